@@ -2,6 +2,13 @@
 // Windows private-profile (ini file) semantics on our own reader and writer.
 // Files are GBK text with CR LF line ends; section and key names compare without case;
 // a write keeps every other section, key, comment and blank line of the file as it stands.
+//
+// Lines: "[name]" opens a section (leading blanks allowed); "key=value" is a key (blanks around
+// both trimmed; the value is the text after the first '='); a line starting with ';' is a comment.
+// When a section or key appears twice, the first occurrence counts.
+// Writes replace the file through a temporary file and a rename, so a failed write leaves the old
+// file whole; a file without write permission is left alone. The read-modify-write of each call is
+// serialised between this user's processes (the program and the companion share their ini file).
 #include <QString>
 #include <QStringList>
 
@@ -9,16 +16,29 @@ namespace win {
 
 // The value of Key in Section, blanks around it trimmed and one pair of enclosing quotes removed;
 // Default when the file, section or key is missing. At most maxChars-1 characters come back.
+// A key that exists with an empty value gives the empty text (not Default).
 QString getPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
                                 const QString &fileName, int maxChars = 1024);
-// Writes Key=Value, creating the file and the section when needed. False when the file can't be written.
+// Writes Key=Value, creating the file and the section when needed: a new key goes after the last key
+// of its section, a new section at the end of the file. Line breaks in Value become blanks; a section
+// name holding ']' or a line break, or a key name that is empty or holds '=' or a line break, is
+// refused. False when nothing could be written.
 bool writePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &fileName);
-// Removes Key from Section.
+// Removes Key from Section. True when the key is gone afterwards (also when it never was there).
 bool deletePrivateProfileKey(const QString &section, const QString &key, const QString &fileName);
-// Removes the whole section.
+// Removes the whole section (its header and every line up to the next section header).
+// True when the section is gone afterwards.
 bool deletePrivateProfileSection(const QString &section, const QString &fileName);
-// The lines "key=value" of the section as they stand (comments left out), cut at maxBytes GBK bytes.
+// The lines "key=value" of the section as they stand (comments left out), cut at maxBytes GBK bytes
+// the way a buffer of that size cuts them (each line counts one more byte for its terminator).
 QStringList getPrivateProfileSection(const QString &section, const QString &fileName, int maxBytes = 16384);
+
+// What separatePrivateProfileSections did.
+enum class SeparateResult { NoFile, Unchanged, Rewritten, WriteFailed };
+// Puts one empty line before every section header ('[' in the first column) that follows a
+// non-empty line; every other byte of the file stays. The file is rewritten only when a line was
+// added. On WriteFailed, *error (when given) holds the file system's message.
+SeparateResult separatePrivateProfileSections(const QString &fileName, QString *error = nullptr);
 
 } // namespace win

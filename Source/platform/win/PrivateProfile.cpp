@@ -1,0 +1,397 @@
+#include "PrivateProfile.h"
+
+#include "FileLock.h"
+#include "Gbk.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+
+namespace win {
+namespace {
+
+// One line of the file: its bytes as they stand, its terminator, and its text decoded.
+struct Line
+{
+    QByteArray body; // without the terminator
+    QByteArray eol;  // "\r\n", "\n" or "" (last line without one)
+    QString text;
+};
+
+enum class LineKind { Other, Section, Key };
+
+struct Parsed
+{
+    LineKind kind = LineKind::Other;
+    QString name;  // section or key name, trimmed
+    QString value; // key value, trimmed (quotes kept)
+};
+
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
+const QString LockName = QStringLiteral("Larkspend-profile.lock");
+
+QList<Line> splitLines(const QByteArray &bytes)
+{
+    QList<Line> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        // Safe on GBK: a trail byte is never below 0x40, so 0x0A always ends a line.
+        const qsizetype nl = bytes.indexOf('\n', start);
+        Line line;
+        if (nl < 0) {
+            line.body = bytes.mid(start);
+            start = bytes.size();
+        } else {
+            line.body = bytes.mid(start, nl - start);
+            line.eol = QByteArrayLiteral("\n");
+            start = nl + 1;
+        }
+        if (line.body.endsWith('\r')) {
+            line.body.chop(1);
+            line.eol.prepend('\r');
+        }
+        line.text = gbk::decode(line.body);
+        lines.append(line);
+    }
+    return lines;
+}
+
+QByteArray joinLines(const QList<Line> &lines)
+{
+    QByteArray out;
+    for (const Line &l : lines)
+        out += l.body + l.eol;
+    return out;
+}
+
+Line makeLine(const QString &text)
+{
+    Line line;
+    line.text = text;
+    line.body = gbk::encode(text);
+    line.eol = CrLf;
+    return line;
+}
+
+Parsed parse(const QString &text)
+{
+    Parsed p;
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
+        return p;
+    if (t.startsWith(QLatin1Char('['))) {
+        const qsizetype close = t.lastIndexOf(QLatin1Char(']'));
+        if (close > 0) {
+            p.kind = LineKind::Section;
+            p.name = t.mid(1, close - 1).trimmed();
+            return p;
+        }
+    }
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return p;
+    p.kind = LineKind::Key;
+    p.name = t.left(eq).trimmed();
+    p.value = t.mid(eq + 1).trimmed();
+    return p;
+}
+
+QString unquote(const QString &value)
+{
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first)
+            return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A section of the file: its header line and the first line after it that belongs to another.
+struct Range
+{
+    qsizetype header;
+    qsizetype end;
+};
+
+QList<Range> sectionsNamed(const QList<Line> &lines, const QString &section)
+{
+    QList<Range> out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Parsed p = parse(lines[i].text);
+        if (p.kind != LineKind::Section || !sameName(p.name, section))
+            continue;
+        qsizetype end = i + 1;
+        while (end < lines.size() && parse(lines[end].text).kind != LineKind::Section)
+            ++end;
+        out.append({i, end});
+        i = end - 1;
+    }
+    return out;
+}
+
+bool readFile(const QString &fileName, QByteArray &bytes)
+{
+    if (fileName.isEmpty())
+        return false;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bytes = f.readAll();
+    return true;
+}
+
+// A file that exists but has no write permission is left alone, as the read-only attribute would
+// keep it. The mode bits are checked as well as access(): the superuser passes access() anyway.
+bool mayWrite(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return true;
+    if (!info.isFile() || !info.isWritable())
+        return false;
+    return (info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) != 0;
+}
+
+bool saveFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool validSection(const QString &section)
+{
+    const QString s = section.trimmed();
+    return !s.isEmpty() && !s.contains(QLatin1Char(']')) && !s.contains(QLatin1Char('\r'))
+           && !s.contains(QLatin1Char('\n'));
+}
+
+bool validKey(const QString &key)
+{
+    const QString k = key.trimmed();
+    return !k.isEmpty() && !k.contains(QLatin1Char('=')) && !k.contains(QLatin1Char('\r'))
+           && !k.contains(QLatin1Char('\n')) && !k.startsWith(QLatin1Char(';'))
+           && !k.startsWith(QLatin1Char('['));
+}
+
+// Runs Change on the file's lines under the lock and saves the result when it differs.
+template<typename Change>
+bool modify(const QString &fileName, Change change)
+{
+    if (fileName.isEmpty())
+        return false;
+    ScopedFileLock lock(LockName);
+    if (!mayWrite(fileName))
+        return false;
+    QByteArray before;
+    readFile(fileName, before);
+    QList<Line> lines = splitLines(before);
+    if (!change(lines))
+        return false;
+    const QByteArray after = joinLines(lines);
+    if (after == before && QFileInfo::exists(fileName))
+        return true;
+    return saveFile(fileName, after);
+}
+
+} // namespace
+
+QString getPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
+                                const QString &fileName, int maxChars)
+{
+    QByteArray bytes;
+    if (section.isEmpty() || key.isEmpty() || !readFile(fileName, bytes))
+        return defaultValue;
+    const QList<Line> lines = splitLines(bytes);
+    const QString wanted = key.trimmed();
+    for (const Range &r : sectionsNamed(lines, section.trimmed())) {
+        for (qsizetype i = r.header + 1; i < r.end; ++i) {
+            const Parsed p = parse(lines[i].text);
+            if (p.kind != LineKind::Key || !sameName(p.name, wanted))
+                continue;
+            QString value = unquote(p.value);
+            const qsizetype room = qMax(0, maxChars - 1);
+            if (value.size() > room) {
+                qsizetype cut = room;
+                if (cut > 0 && value.at(cut - 1).isHighSurrogate())
+                    --cut;
+                value.truncate(cut);
+            }
+            return value;
+        }
+    }
+    return defaultValue;
+}
+
+bool writePrivateProfileString(const QString &section, const QString &key, const QString &value,
+                               const QString &fileName)
+{
+    if (!validSection(section) || !validKey(key))
+        return false;
+    const QString sec = section.trimmed();
+    const QString k = key.trimmed();
+    // A line break would end the value and start a line of its own.
+    QString v = value;
+    v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+
+    return modify(fileName, [&](QList<Line> &lines) {
+        const QList<Range> ranges = sectionsNamed(lines, sec);
+        for (const Range &r : ranges) {
+            for (qsizetype i = r.header + 1; i < r.end; ++i) {
+                const Parsed p = parse(lines[i].text);
+                if (p.kind == LineKind::Key && sameName(p.name, k)) {
+                    Line line = makeLine(p.name + QLatin1Char('=') + v);
+                    line.eol = lines[i].eol;
+                    lines[i] = line;
+                    return true;
+                }
+            }
+        }
+        if (!ranges.isEmpty()) {
+            const Range &r = ranges.first();
+            qsizetype after = r.header;
+            for (qsizetype i = r.header + 1; i < r.end; ++i) {
+                if (parse(lines[i].text).kind == LineKind::Key)
+                    after = i;
+            }
+            if (lines[after].eol.isEmpty())
+                lines[after].eol = CrLf;
+            lines.insert(after + 1, makeLine(k + QLatin1Char('=') + v));
+            return true;
+        }
+        if (!lines.isEmpty() && lines.last().eol.isEmpty())
+            lines.last().eol = CrLf;
+        lines.append(makeLine(QLatin1Char('[') + sec + QLatin1Char(']')));
+        lines.append(makeLine(k + QLatin1Char('=') + v));
+        return true;
+    });
+}
+
+bool deletePrivateProfileKey(const QString &section, const QString &key, const QString &fileName)
+{
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
+        return false;
+    if (!QFileInfo::exists(fileName))
+        return true;
+    const QString sec = section.trimmed();
+    const QString k = key.trimmed();
+    return modify(fileName, [&](QList<Line> &lines) {
+        const QList<Range> ranges = sectionsNamed(lines, sec);
+        // From the back, so that the ranges stay valid while lines go.
+        for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
+            for (qsizetype i = r->end - 1; i > r->header; --i) {
+                const Parsed p = parse(lines[i].text);
+                if (p.kind == LineKind::Key && sameName(p.name, k))
+                    lines.removeAt(i);
+            }
+        }
+        return true;
+    });
+}
+
+bool deletePrivateProfileSection(const QString &section, const QString &fileName)
+{
+    if (section.trimmed().isEmpty())
+        return false;
+    if (!QFileInfo::exists(fileName))
+        return true;
+    const QString sec = section.trimmed();
+    return modify(fileName, [&](QList<Line> &lines) {
+        const QList<Range> ranges = sectionsNamed(lines, sec);
+        for (auto r = ranges.crbegin(); r != ranges.crend(); ++r)
+            lines.remove(r->header, r->end - r->header);
+        return true;
+    });
+}
+
+QStringList getPrivateProfileSection(const QString &section, const QString &fileName, int maxBytes)
+{
+    QStringList out;
+    QByteArray bytes;
+    if (section.trimmed().isEmpty() || !readFile(fileName, bytes))
+        return out;
+    const QList<Line> lines = splitLines(bytes);
+    // The buffer holds every line with its terminating zero, and one zero more at the end.
+    qsizetype room = qMax(0, maxBytes - 1);
+    for (const Range &r : sectionsNamed(lines, section.trimmed())) {
+        for (qsizetype i = r.header + 1; i < r.end; ++i) {
+            const Parsed p = parse(lines[i].text);
+            if (p.kind != LineKind::Key)
+                continue;
+            const QString text = p.name + QLatin1Char('=') + p.value;
+            const QByteArray encoded = gbk::encode(text);
+            if (encoded.size() + 1 <= room) {
+                out.append(text);
+                room -= encoded.size() + 1;
+                continue;
+            }
+            // Cut where the buffer ends, never inside a double-byte character.
+            qsizetype keep = room - 1;
+            if (keep > 0) {
+                qsizetype end = 0;
+                while (end < keep) {
+                    const qsizetype step = gbk::isLeadByteAt(encoded, int(end)) ? 2 : 1;
+                    if (end + step > keep)
+                        break;
+                    end += step;
+                }
+                if (end > 0)
+                    out.append(gbk::decode(encoded.left(end)));
+            }
+            return out;
+        }
+    }
+    return out;
+}
+
+SeparateResult separatePrivateProfileSections(const QString &fileName, QString *error)
+{
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return SeparateResult::NoFile;
+    ScopedFileLock lock(LockName);
+    QByteArray before;
+    if (!readFile(fileName, before)) {
+        if (error)
+            *error = QFile(fileName).errorString();
+        return SeparateResult::WriteFailed;
+    }
+    QList<Line> lines = splitLines(before);
+    bool added = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].text.startsWith(QLatin1Char('[')) && !lines[i - 1].text.isEmpty()) {
+            Line blank;
+            blank.eol = lines[i - 1].eol.isEmpty() ? CrLf : lines[i - 1].eol;
+            lines.insert(i, blank);
+            ++i;
+            added = true;
+        }
+    }
+    if (!added)
+        return SeparateResult::Unchanged;
+    if (!mayWrite(fileName)) {
+        if (error)
+            *error = QStringLiteral("%1: permission denied").arg(fileName);
+        return SeparateResult::WriteFailed;
+    }
+    return saveFile(fileName, joinLines(lines), error) ? SeparateResult::Rewritten : SeparateResult::WriteFailed;
+}
+
+} // namespace win

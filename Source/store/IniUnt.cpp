@@ -1,0 +1,132 @@
+#include "IniUnt.h"
+
+#include "PrivateProfile.h"
+#include "tvUtils.h"
+
+namespace {
+
+constexpr int StringBuffer = 1024;
+constexpr int SectionBuffer = 16384;
+
+// StrToIntDef: optional sign and decimal digits, blanks around allowed, 32-bit range.
+int toIntDef(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+TLsIniFile::TLsIniFile() = default;
+
+TLsIniFile::~TLsIniFile() = default;
+
+QString TLsIniFile::ReadIniString(const QString &FileName, const QString &Section, const QString &Ident,
+                                  const QString &Default)
+{
+    const QString value = win::getPrivateProfileString(Section, Ident, QString(), FileName, StringBuffer);
+    return value.isEmpty() ? Default : value;
+}
+
+QString TLsIniFile::ReadString(const QString &Section, const QString &Ident, const QString &Default) const
+{
+    return ReadIniString(FileName, Section, Ident, Default);
+}
+
+QString TLsIniFile::ReadStr(const QString &Section, const QString &Ident) const
+{
+    return ReadString(Section, Ident, QString());
+}
+
+int TLsIniFile::ReadInteger(const QString &Section, const QString &Ident, int Default) const
+{
+    return toIntDef(ReadString(Section, Ident, QString()), Default);
+}
+
+TDateTime TLsIniFile::ReadDate(const QString &Section, const QString &Ident, TDateTime Default) const
+{
+    TDateTime value = 0;
+    return jetdate::parseDate(ReadString(Section, Ident, QString()), value) ? value : Default;
+}
+
+bool TLsIniFile::ReadBool(const QString &Section, const QString &Ident, bool Default) const
+{
+    const QString value = ReadString(Section, Ident, QString());
+    if (value == QLatin1String("0"))
+        return false;
+    if (value == QLatin1String("1"))
+        return true;
+    return Default;
+}
+
+TColor TLsIniFile::ReadColor(const QString &Section, const QString &Ident, TColor Default) const
+{
+    const QString s = ReadString(Section, Ident, QString());
+    // The integer test reads with the fallback -999, so the number -999 itself does not count as one.
+    if (s.startsWith(QLatin1Char('#')) || (IsIntStr(s) && HexToColor(s) != -999))
+        return HexToColor(s);
+    QString ident = s;
+    if (!ident.toLower().contains(QLatin1String("cl")))
+        ident.prepend(QLatin1String("cl"));
+    TColor color = 0;
+    return color::identToColor(ident, color) ? color : Default;
+}
+
+bool TLsIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
+{
+    return win::writePrivateProfileString(Section, Ident, Value, FileName);
+}
+
+bool TLsIniFile::WriteInteger(const QString &Section, const QString &Ident, int Value)
+{
+    return WriteString(Section, Ident, QString::number(Value));
+}
+
+bool TLsIniFile::WriteDateTime(const QString &Section, const QString &Ident, TDateTime Value)
+{
+    return WriteString(Section, Ident, jetdate::formatDateTime(Value));
+}
+
+bool TLsIniFile::WriteBool(const QString &Section, const QString &Ident, bool Value)
+{
+    return WriteString(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TLsIniFile::WriteColor(const QString &Section, const QString &Ident, TColor Color)
+{
+    return WriteString(Section, Ident, ColorToHex(Color));
+}
+
+bool TLsIniFile::DeleteKey(const QString &Section, const QString &Ident)
+{
+    return win::deletePrivateProfileKey(Section, Ident, FileName);
+}
+
+bool TLsIniFile::EraseSection(const QString &Section)
+{
+    return win::deletePrivateProfileSection(Section, FileName);
+}
+
+int TLsIniFile::ReadSectionLines(const QString &Section)
+{
+    Lines = win::getPrivateProfileSection(Section, FileName, SectionBuffer);
+    return int(Lines.size());
+}
+
+bool TLsIniFile::ValueExists(const QString &Section, const QString &Ident)
+{
+    ReadSectionLines(Section);
+    for (const QString &line : std::as_const(Lines)) {
+        if (line.section(QLatin1Char('='), 0, 0).compare(Ident, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool TLsIniFile::SeparateSections(QString *Error)
+{
+    const win::SeparateResult result = win::separatePrivateProfileSections(FileName, Error);
+    Lines.clear();
+    return result != win::SeparateResult::WriteFailed;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// TLsIniFile, the ini-file object: the program's "Larkspend.ini" (owned by the settings object) and
+// the other ini files (report settings, reminder settings, Version.ini).
+//
+// The object has no open state: every read and write goes straight to FileName through the private
+// profile functions (PrivateProfile.h), so the file may be changed by the companion in between.
+// Value formats every caller relies on:
+//   Boolean  "1" / "0"; reading anything else (also "true") gives the caller's default.
+//   Integer  decimal text; unreadable or missing gives the default.
+//   Date     "yyyy-MM-dd", with " hh:mm:ss" only when the time is not midnight.
+//   Colour   "#rrggbb"; read also as a plain integer or a colour name with or without "cl".
+//   Text     at most 1023 characters are read; an empty value counts as missing.
+// Reads never fail: a missing file, section or key gives the default. Writes the file system
+// refuses (a read-only file) change nothing and return false; callers may ignore that.
+#include "tvObject.h"
+
+#include "Color.h"
+#include "JetDate.h"
+
+#include <QString>
+#include <QStringList>
+
+class TLsIniFile : public TtvObject
+{
+public:
+    TLsIniFile();
+    ~TLsIniFile() override;
+
+    // Filled by ReadSectionLines.
+    QStringList Lines;
+    // The full path of the ini file, set by the owner.
+    QString FileName;
+
+    // Ident of Section in any file, read with a 1024-character buffer; Default when nothing comes back
+    // (missing key or empty value).
+    static QString ReadIniString(const QString &FileName, const QString &Section, const QString &Ident,
+                                 const QString &Default);
+
+    QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const;
+    QString ReadStr(const QString &Section, const QString &Ident) const;
+    int ReadInteger(const QString &Section, const QString &Ident, int Default) const;
+    TDateTime ReadDate(const QString &Section, const QString &Ident, TDateTime Default) const;
+    bool ReadBool(const QString &Section, const QString &Ident, bool Default) const;
+    TColor ReadColor(const QString &Section, const QString &Ident, TColor Default) const;
+
+    bool WriteString(const QString &Section, const QString &Ident, const QString &Value);
+    bool WriteInteger(const QString &Section, const QString &Ident, int Value);
+    bool WriteDateTime(const QString &Section, const QString &Ident, TDateTime Value);
+    bool WriteBool(const QString &Section, const QString &Ident, bool Value);
+    bool WriteColor(const QString &Section, const QString &Ident, TColor Color);
+    bool DeleteKey(const QString &Section, const QString &Ident);
+    bool EraseSection(const QString &Section);
+
+    // Clears Lines and fills it with the section's "key=value" lines, read with a 16384-byte buffer
+    // (a larger section is cut at the buffer's end). Returns the number of lines.
+    int ReadSectionLines(const QString &Section);
+    // ReadSectionLines(Section), then true when a line has the key name Ident (case ignored).
+    bool ValueExists(const QString &Section, const QString &Ident);
+    // When the file exists, puts an empty line before every section header that follows a non-empty
+    // line, then clears Lines. False when the rewritten file could not be saved; *Error (when given)
+    // then holds the file system's message. The file is left whole in that case.
+    bool SeparateSections(QString *Error = nullptr);
+};

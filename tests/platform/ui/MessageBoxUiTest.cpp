@@ -1,0 +1,128 @@
+#include "MessageBoxUi.h"
+
+#include "tvUtils.h"
+
+#include <QPushButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Waits for the message box to appear, hands it to Act (which presses a button), and stops.
+void whenBoxShows(std::function<void(QMessageBox *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                act(box);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+class MessageBoxUi : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_box = GetMessageBoxHook();
+        m_key = GetKeyDownHook();
+        InstallMessageBoxUi();
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(m_box);
+        SetKeyDownHook(m_key);
+    }
+
+private:
+    MessageBoxHook m_box;
+    KeyDownHook m_key;
+};
+
+class KeyRecorder : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            keys.append(static_cast<QKeyEvent *>(e)->key());
+        return QObject::event(e);
+    }
+    QList<int> keys;
+};
+
+} // namespace
+
+TEST_F(MessageBoxUi, InstallsBothHooks)
+{
+    EXPECT_TRUE(bool(GetMessageBoxHook()));
+    EXPECT_TRUE(bool(GetKeyDownHook()));
+}
+
+TEST_F(MessageBoxUi, QuestionBoxAnswersWithThePressedButton)
+{
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QAbstractButton *defaultButton = nullptr, *noButton = nullptr;
+    whenBoxShows([&](QMessageBox *box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        defaultButton = box->defaultButton();
+        noButton = box->button(QMessageBox::No);
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(AskYesNo(QStringLiteral("删除这笔交易吗？")));
+    EXPECT_EQ(title, QStringLiteral("Tovrin Larkspend Brellan版"));
+    EXPECT_EQ(text, QStringLiteral("删除这笔交易吗？"));
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_NE(defaultButton, nullptr);
+    EXPECT_NE(noButton, nullptr);
+
+    whenBoxShows([](QMessageBox *box) { box->button(QMessageBox::Cancel)->click(); });
+    EXPECT_FALSE(AskOkCancel(QStringLiteral("继续吗？"), QStringLiteral("导入")));
+
+    whenBoxShows([&](QMessageBox *box) {
+        defaultButton = box->defaultButton();
+        noButton = box->button(QMessageBox::No);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(AppMessageBox(QStringLiteral("x"), QString(), MB_YESNOCANCEL | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(defaultButton, noButton);
+}
+
+TEST_F(MessageBoxUi, ErrorBoxShowsItsNumberOnItsOwnLine)
+{
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    whenBoxShows([&](QMessageBox *box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ShowErrorBox(QStringLiteral("账簿无法打开"), QStringLiteral("E_01201"), QStringLiteral("打开账簿"), MB_ICONERROR);
+    EXPECT_EQ(title, QStringLiteral("打开账簿"));
+    EXPECT_EQ(text, QStringLiteral("错误编号：01201\n\n账簿无法打开"));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+TEST_F(MessageBoxUi, PostKeyDownPostsAKeyPress)
+{
+    KeyRecorder target;
+    PostKeyDown(&target, Qt::Key_Return);
+    EXPECT_TRUE(target.keys.isEmpty()); // posted, not sent
+    QCoreApplication::processEvents();
+    EXPECT_EQ(target.keys, QList<int>{Qt::Key_Return});
+}

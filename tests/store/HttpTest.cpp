@@ -1,0 +1,149 @@
+#include "tvUtils.h"
+
+#include "ErrProcess.h"
+#include "Gbk.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A small web server on 127.0.0.1 that answers from a table of paths; served while the caller's
+// event loop runs.
+class LocalWebServer
+{
+public:
+    struct Page
+    {
+        int status;
+        QByteArray reason;
+        QByteArray body;
+        QByteArray extraHeaders;
+    };
+
+    LocalWebServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    if (buffer->contains("\r\n\r\n"))
+                        answer(socket, *buffer);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+
+    QMap<QByteArray, Page> pages;
+    QList<QByteArray> requests;
+
+private:
+    void answer(QTcpSocket *socket, const QByteArray &request)
+    {
+        requests.append(request);
+        const QByteArray path = request.split(' ').value(1);
+        const Page page = pages.value(path, Page{404, "Not Found", "no page", {}});
+        socket->write("HTTP/1.1 " + QByteArray::number(page.status) + ' ' + page.reason + "\r\n"
+                      + "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(page.body.size())
+                      + "\r\nConnection: close\r\n" + page.extraHeaders + "\r\n" + page.body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+};
+
+// A port nothing listens on.
+quint16 refusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+class Http : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.pages.insert("/quote", {200, "OK", gbk::encode(QStringLiteral("浦发银行,10.52")), {}});
+        server.pages.insert("/missing", {404, "Not Found", "<html>not here</html>", {}});
+        server.pages.insert("/login", {401, "Unauthorized", "sign in", "WWW-Authenticate: Basic realm=\"x\"\r\n"});
+        server.pages.insert("/nul", {200, "OK", QByteArray("abc\0def", 7), {}});
+    }
+    LocalWebServer server;
+};
+
+} // namespace
+
+TEST_F(Http, GetTextReturnsTheBodyOfAnyStatus)
+{
+    EXPECT_EQ(HttpGetText(server.url(QStringLiteral("/quote"))), QStringLiteral("浦发银行,10.52"));
+    EXPECT_EQ(HttpGetText(server.url(QStringLiteral("/missing"))), QStringLiteral("<html>not here</html>"));
+    ASSERT_FALSE(server.requests.isEmpty());
+    EXPECT_TRUE(server.requests.first().contains("User-Agent: Netbar\r\n"));
+    EXPECT_TRUE(server.requests.first().startsWith("GET /quote HTTP/1.1\r\n"));
+}
+
+TEST_F(Http, GetTextIsEmptyWhenSignInIsAskedOrNoConnectionIsMade)
+{
+    EXPECT_EQ(HttpGetText(server.url(QStringLiteral("/login"))), QString());
+    EXPECT_EQ(HttpGetText(QStringLiteral("http://127.0.0.1:%1/x").arg(refusedPort())), QString());
+    EXPECT_EQ(HttpGetText(server.url(QStringLiteral("/nul"))), QStringLiteral("abc"));
+    EXPECT_EQ(HttpGetBytes(server.url(QStringLiteral("/nul"))), QByteArray("abc\0def", 7));
+}
+
+TEST_F(Http, GetTextRefusesTextThatIsNoUrl)
+{
+    const auto messageOf = [](const QString &url) {
+        try {
+            HttpGetText(url);
+        } catch (const ELsError &e) {
+            return e.message;
+        }
+        return QStringLiteral("no exception");
+    };
+    EXPECT_EQ(messageOf(QString()), QStringLiteral("Internal Error: INet001(12005)"));
+    EXPECT_EQ(messageOf(QStringLiteral("http://[::1")), QStringLiteral("Internal Error: INet001(12005)"));
+    EXPECT_EQ(messageOf(QStringLiteral("www.example.com/quote")), QStringLiteral("Internal Error: INet002"));
+    EXPECT_EQ(messageOf(QStringLiteral("http://")), QStringLiteral("Internal Error: INet002"));
+}
+
+TEST_F(Http, DownloadWritesTheWholeFile)
+{
+    testenv::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("price.txt"));
+    testenv::writeAll(file, "old");
+    EXPECT_TRUE(DownloadToFile(server.url(QStringLiteral("/quote")), file));
+    EXPECT_EQ(testenv::readAll(file), gbk::encode(QStringLiteral("浦发银行,10.52")));
+}
+
+TEST_F(Http, FailedDownloadsLeaveNoFileAndKeepTheOldOne)
+{
+    testenv::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("info.zip"));
+    EXPECT_FALSE(DownloadToFile(QStringLiteral("http://127.0.0.1:%1/info.zip").arg(refusedPort()), file));
+    EXPECT_FALSE(DownloadToFile(server.url(QStringLiteral("/missing")), file));
+    EXPECT_FALSE(DownloadToFile(QStringLiteral("not a url"), file));
+    EXPECT_FALSE(DownloadToFile(server.url(QStringLiteral("/quote")), folder.file(QStringLiteral("no/such/folder.txt"))));
+    EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    testenv::writeAll(file, "previous");
+    EXPECT_FALSE(DownloadToFile(server.url(QStringLiteral("/missing")), file));
+    EXPECT_EQ(testenv::readAll(file), QByteArray("previous"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+}
