@@ -1,0 +1,207 @@
+#include "JetCompact.h"
+
+#include "JetConnection.h"
+#include "JetError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace jet {
+
+namespace {
+
+CompactTestHook &testHook()
+{
+    static CompactTestHook hook;
+    return hook;
+}
+
+// A raw handle, closed on every way out.
+class Db
+{
+public:
+    Db(const QString &fileName, int busyTimeoutMs)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw EOleException(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    }
+    ~Db() { close(); }
+    Db(const Db &) = delete;
+    Db &operator=(const Db &) = delete;
+
+    void close()
+    {
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+
+    [[noreturn]] void fail() const
+    {
+        throw EOleException(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+    }
+
+    // Rows of a query as texts (a single bound text parameter when given).
+    QList<QStringList> rows(const QString &sql, const QString *param = nullptr) const
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            fail();
+        }
+        if (param) {
+            const QByteArray p = param->toUtf8();
+            sqlite3_bind_text(stmt, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+        }
+        QList<QStringList> result;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                         sqlite3_column_bytes(stmt, i));
+            result << row;
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            fail();
+        return result;
+    }
+
+    // Each table's row count, keyed by "type name" of every schema object.
+    QMap<QString, qint64> contents() const
+    {
+        QMap<QString, qint64> result;
+        const auto objects = rows(QStringLiteral("SELECT type, name FROM main.sqlite_schema ORDER BY type, name"));
+        for (const QStringList &o : objects) {
+            qint64 count = -1;
+            if (o[0] == QLatin1String("table")) {
+                count = rows(QStringLiteral("SELECT count(*) FROM main.") + quoteIdentifier(o[1])).value(0).value(0).toLongLong();
+            }
+            result.insert(o[0] + QLatin1Char(' ') + o[1], count);
+        }
+        return result;
+    }
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+void syncFile(const QString &fileName)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    Q_UNUSED(fileName);
+#endif
+}
+
+} // namespace
+
+void setCompactTestHook(CompactTestHook hook) { testHook() = std::move(hook); }
+
+void compactFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        throw EOleException(QStringLiteral("Could not find file '%1'.").arg(fileName));
+    // The real file, so that a link to a book keeps pointing at it.
+    const QString target = info.canonicalFilePath();
+    const QString folder = QFileInfo(target).absolutePath();
+
+    // Hold the file for the whole operation: no other connection may write a change that the copy
+    // would miss, or keep a journal that would no longer belong to the file after the rename.
+    Db source(target, 2000);
+    if (sqlite3_exec(source.handle(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        source.fail();
+    const QMap<QString, qint64> expected = source.contents(); // the first read takes the lock
+    // Changes still in the write-ahead log (left by a crash) go into the file first, so that no
+    // log of the old file is left beside the new one.
+    if (sqlite3_exec(source.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
+        source.fail();
+
+    QString copyName;
+    {
+        QTemporaryFile copy(folder + QStringLiteral("/~$") + info.fileName() + QStringLiteral(".XXXXXX.compact"));
+        copy.setAutoRemove(false);
+        if (!copy.open())
+            throw Error(QStringLiteral("无法在 %1 中创建临时文件：%2").arg(QDir::toNativeSeparators(folder), copy.errorString()));
+        copyName = copy.fileName();
+    }
+    auto removeCopy = [&] {
+        QFile::remove(copyName);
+        QFile::remove(copyName + QStringLiteral("-wal"));
+        QFile::remove(copyName + QStringLiteral("-shm"));
+        QFile::remove(copyName + QStringLiteral("-journal"));
+    };
+
+    try {
+        {
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(source.handle(), "VACUUM main INTO ?1", -1, &stmt, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(stmt);
+                source.fail();
+            }
+            const QByteArray path = QFile::encodeName(copyName);
+            sqlite3_bind_text(stmt, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(stmt);
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE)
+                source.fail();
+        }
+        if (testHook())
+            testHook()(CompactStage::Copied, copyName);
+
+        {
+            Db copy(copyName, 0);
+            sqlite3_exec(copy.handle(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+            const auto check = copy.rows(QStringLiteral("PRAGMA integrity_check"));
+            if (check.size() != 1 || check[0].value(0) != QLatin1String("ok"))
+                throw Error(QStringLiteral("压缩后的账簿未通过完整性检查：%1").arg(check.value(0).value(0)));
+            if (copy.contents() != expected)
+                throw Error(QStringLiteral("压缩后的账簿与原账簿的内容不一致"));
+        }
+        syncFile(copyName);
+        if (testHook())
+            testHook()(CompactStage::Verified, copyName);
+
+        // One step: the file is either the original or the checked copy, never anything between.
+        if (std::rename(QFile::encodeName(copyName).constData(), QFile::encodeName(target).constData()) != 0)
+            throw Error(QStringLiteral("无法用压缩后的账簿替换 %1").arg(QDir::toNativeSeparators(target)));
+        syncFile(folder);
+    } catch (...) {
+        source.close();
+        removeCopy();
+        throw;
+    }
+    source.close();
+    removeCopy(); // journals the copy may have left under its old name
+}
+
+} // namespace jet

@@ -1,0 +1,27 @@
+#pragma once
+// Compaction of a closed database file in place, without ever putting the file at risk: the compact
+// copy is written under a unique name in the file's own folder, checked, and only then renamed over
+// the original in one step. On any failure the copy is deleted and the original is left as it was.
+#include <QString>
+
+#include <functional>
+
+namespace jet {
+
+enum class CompactStage {
+    Copied,   // the compact copy is written, not yet checked
+    Verified, // the copy passed its checks; the rename comes next
+};
+
+// Rewrites the file compactly. The file must not be open on any connection, in this program or
+// another: the file is held exclusively for the whole operation, and a file in use fails with
+// EOleException ("database is locked"). A copy that fails its check (integrity, tables, row counts)
+// or a failed rename raises jet::Error. Throws EOleException when the file is missing.
+void compactFile(const QString &fileName);
+
+// Tests only: called at each stage with the name of the compact copy; throwing from it makes the
+// compaction fail at that point. An empty hook removes it.
+using CompactTestHook = std::function<void(CompactStage stage, const QString &copyFileName)>;
+void setCompactTestHook(CompactTestHook hook);
+
+} // namespace jet

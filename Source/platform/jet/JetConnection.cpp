@@ -1,0 +1,559 @@
+#include "JetConnection.h"
+
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace jet {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+constexpr qsizetype TranslationCacheSize = 512;
+constexpr qsizetype StatementCacheSize = 64;
+constexpr qsizetype ExpressionTypeCacheSize = 256;
+
+QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// Drops the older half of a cache when it has grown past its size.
+template <typename Hash, typename OnDrop>
+void trimCache(Hash &hash, qsizetype limit, OnDrop onDrop)
+{
+    if (hash.size() <= limit)
+        return;
+    std::vector<quint64> uses;
+    uses.reserve(size_t(hash.size()));
+    for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+        uses.push_back(it->lastUse);
+    auto middle = uses.begin() + qsizetype(uses.size() / 2);
+    std::nth_element(uses.begin(), middle, uses.end());
+    const quint64 cutoff = *middle;
+    for (auto it = hash.begin(); it != hash.end();) {
+        if (it->lastUse < cutoff) {
+            onDrop(*it);
+            it = hash.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// The first word of a statement, lower case.
+QString firstWord(const QString &sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && !sql[i].isLetter())
+        ++i;
+    qsizetype j = i;
+    while (j < sql.size() && sql[j].isLetter())
+        ++j;
+    return sql.mid(i, j - i).toLower();
+}
+
+bool changesSchema(const QString &sqliteSql)
+{
+    const QString word = firstWord(sqliteSql);
+    return word == QLatin1String("create") || word == QLatin1String("alter") || word == QLatin1String("drop");
+}
+
+} // namespace
+
+QString quoteIdentifier(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// ------------------------------------------------------------------------------------------------
+// Statement
+
+Statement::Statement(Statement &&other) noexcept
+    : m_connection(std::exchange(other.m_connection, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr)),
+      m_key(std::move(other.m_key)), m_generation(other.m_generation)
+{
+}
+
+Statement &Statement::operator=(Statement &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_connection = std::exchange(other.m_connection, nullptr);
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_key = std::move(other.m_key);
+        m_generation = other.m_generation;
+    }
+    return *this;
+}
+
+Statement::~Statement() { release(); }
+
+void Statement::release()
+{
+    if (!m_stmt)
+        return;
+    if (m_connection)
+        m_connection->giveBack(*this);
+    else
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_connection = nullptr;
+}
+
+void Statement::bindNull(int index) { sqlite3_bind_null(m_stmt, index); }
+void Statement::bindInt(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
+void Statement::bindDouble(int index, double value) { sqlite3_bind_double(m_stmt, index, value); }
+
+void Statement::bindText(int index, const QString &value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void Statement::bindBlob(int index, const QByteArray &value)
+{
+    sqlite3_bind_blob64(m_stmt, index, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3 *db = sqlite3_db_handle(m_stmt);
+    const QString message = lastError(db);
+    const int code = sqlite3_extended_errcode(db);
+    sqlite3_reset(m_stmt);
+    throw EOleException(message, code);
+}
+
+qint64 Statement::run()
+{
+    while (step()) {
+    }
+    return sqlite3_changes64(sqlite3_db_handle(m_stmt));
+}
+
+void Statement::reset() { sqlite3_reset(m_stmt); }
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+bool Statement::columnIsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+qint64 Statement::columnInt(int column) const { return sqlite3_column_int64(m_stmt, column); }
+double Statement::columnDouble(int column) const { return sqlite3_column_double(m_stmt, column); }
+
+QString Statement::columnText(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Connection
+
+Connection::Connection() = default;
+
+Connection::~Connection() { close(); }
+
+void Connection::checkOpen() const
+{
+    if (!m_db)
+        throw EOleException(QStringLiteral("The connection is not open."));
+}
+
+void Connection::fail(int rc, const QString &context) const
+{
+    QString message = m_db ? lastError(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (!context.isEmpty())
+        message = context + QStringLiteral(": ") + message;
+    throw EOleException(message, m_db ? sqlite3_extended_errcode(m_db) : rc);
+}
+
+void Connection::open(const QString &fileName, const OpenOptions &options)
+{
+    close();
+    if (!options.create && !QFileInfo(fileName).isFile())
+        throw EOleException(QStringLiteral("Could not find file '%1'.").arg(fileName));
+
+    int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (options.create && !options.readOnly)
+        flags |= SQLITE_OPEN_CREATE;
+    flags |= SQLITE_OPEN_NOMUTEX; // one connection, one thread
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw EOleException(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // A text in double quotes is a text, never a column name that happens to be missing.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 0, nullptr);
+
+    m_db = db;
+    m_fileName = fileName;
+    ++m_generation;
+    m_schema.reset(db);
+    try {
+        // The first statement reads the header: a file that is no database fails here.
+        if (options.readOnly) {
+            executeNative(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        } else {
+            executeNative(QStringLiteral("PRAGMA journal_mode=WAL"));
+            // In WAL mode NORMAL never corrupts the file; it only defers the sync to checkpoints.
+            executeNative(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
+        executeNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        if (!registerFunctions(db))
+            throw EOleException(QStringLiteral("The Jet functions could not be registered: ") + lastError(db));
+        for (const auto &[alias, file] : std::as_const(m_attachments))
+            attachNow(file, alias);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::close()
+{
+    if (!m_db)
+        return;
+    dropStatementCache();
+    for (auto &cache : m_translations)
+        cache.clear();
+    m_expressionTypes.clear();
+    m_transactionLevel = 0;
+    ++m_generation; // statements still lent out are finalized when they come back
+    sqlite3_close_v2(m_db); // rolls back an open transaction
+    m_db = nullptr;
+    m_schema.reset(nullptr);
+}
+
+void Connection::dropStatementCache()
+{
+    for (auto it = m_statements.cbegin(); it != m_statements.cend(); ++it)
+        sqlite3_finalize(it->stmt);
+    m_statements.clear();
+}
+
+void Connection::schemaChanged()
+{
+    m_schema.invalidate();
+    for (auto &cache : m_translations)
+        cache.clear();
+    m_expressionTypes.clear();
+    dropStatementCache();
+}
+
+Translation Connection::translate(const QString &jetSql, bool addRowId)
+{
+    auto &cache = m_translations[addRowId ? 1 : 0];
+    auto it = cache.find(jetSql);
+    if (it == cache.end()) {
+        TranslateOptions options;
+        options.addRowId = addRowId;
+        it = cache.insert(jetSql, CachedTranslation{jet::translate(jetSql, &m_schema, options), 0});
+        it->lastUse = ++m_useCounter;
+        Translation result = it->translation;
+        trimCache(cache, TranslationCacheSize, [](const CachedTranslation &) {});
+        if (!result.error.isEmpty())
+            throw EOleException(result.error);
+        return result;
+    }
+    it->lastUse = ++m_useCounter;
+    if (!it->translation.error.isEmpty())
+        throw EOleException(it->translation.error);
+    return it->translation;
+}
+
+QHash<QString, FieldType> Connection::expressionTypes(const QString &sqliteSelect)
+{
+    auto it = m_expressionTypes.constFind(sqliteSelect);
+    if (it != m_expressionTypes.cend())
+        return *it;
+    if (m_expressionTypes.size() >= ExpressionTypeCacheSize)
+        m_expressionTypes.clear();
+    return *m_expressionTypes.insert(sqliteSelect, m_schema.expressionTypes(sqliteSelect));
+}
+
+Statement Connection::prepare(const QString &sql)
+{
+    checkOpen();
+    Statement statement;
+    statement.m_connection = this;
+    statement.m_key = sql;
+    statement.m_generation = m_generation;
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end()) {
+        statement.m_stmt = it->stmt;
+        m_statements.erase(it);
+        return statement;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(rc);
+    }
+    if (!stmt)
+        throw EOleException(
+            QStringLiteral("Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'."));
+    // Only blanks, semicolons and comments may follow the statement.
+    const char *end = utf8.constData() + utf8.size();
+    while (tail && tail < end) {
+        sqlite3_stmt *extra = nullptr;
+        const char *next = nullptr;
+        rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &extra, &next);
+        const bool more = extra != nullptr;
+        sqlite3_finalize(extra);
+        if (more || rc != SQLITE_OK || next == tail) {
+            sqlite3_finalize(stmt);
+            throw EOleException(QStringLiteral("Characters found after end of SQL statement."));
+        }
+        tail = next;
+    }
+    statement.m_stmt = stmt;
+    return statement;
+}
+
+void Connection::giveBack(Statement &statement)
+{
+    if (!m_db || statement.m_generation != m_generation || m_statements.contains(statement.m_key)) {
+        sqlite3_finalize(statement.m_stmt);
+        return;
+    }
+    sqlite3_reset(statement.m_stmt);
+    sqlite3_clear_bindings(statement.m_stmt);
+    m_statements.insert(statement.m_key, CachedStatement{statement.m_stmt, ++m_useCounter});
+    trimCache(m_statements, StatementCacheSize, [](const CachedStatement &c) { sqlite3_finalize(c.stmt); });
+}
+
+qint64 Connection::execute(const QString &jetSql)
+{
+    checkOpen();
+    const Translation t = translate(jetSql, false);
+    qint64 changed = 0;
+    {
+        Statement statement = prepare(t.sql);
+        changed = statement.run();
+    }
+    if (t.isDdl || changesSchema(t.sql))
+        schemaChanged();
+    return changed;
+}
+
+void Connection::executeNative(const QString &sql)
+{
+    checkOpen();
+    char *error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : lastError(m_db);
+        sqlite3_free(error);
+        throw EOleException(message, sqlite3_extended_errcode(m_db));
+    }
+    static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch())
+        schemaChanged();
+}
+
+qint64 Connection::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+void Connection::copyTo(const QString &fileName)
+{
+    checkOpen();
+    const QFileInfo target(fileName);
+    QString temporary;
+    {
+        QTemporaryFile file(target.absolutePath() + QStringLiteral("/~$") + target.fileName() + QStringLiteral(".XXXXXX.copy"));
+        file.setAutoRemove(false);
+        if (!file.open())
+            throw EOleException(QStringLiteral("Could not create a file in '%1': %2").arg(target.absolutePath(), file.errorString()));
+        temporary = file.fileName();
+    }
+    sqlite3 *copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    QString message;
+    if (rc == SQLITE_OK) {
+        // The online backup copies every page of one consistent state of the database.
+        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", m_db, "main");
+        if (backup) {
+            sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+        }
+        rc = sqlite3_errcode(copy);
+        if (rc != SQLITE_OK)
+            message = QString::fromUtf8(sqlite3_errmsg(copy));
+    } else {
+        message = QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    sqlite3_close_v2(copy);
+    if (rc == SQLITE_OK && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(fileName).constData()) != 0) {
+        rc = SQLITE_CANTOPEN;
+        message = QStringLiteral("Could not replace '%1'.").arg(fileName);
+    }
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(temporary + QLatin1String(suffix));
+    if (rc != SQLITE_OK)
+        throw EOleException(message, rc);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Attached databases
+
+void Connection::attach(const QString &fileName, const QString &alias)
+{
+    static const QRegularExpression validAlias(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!validAlias.match(alias).hasMatch() || alias.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+        || alias.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0)
+        throw EOleException(QStringLiteral("'%1' is not a valid name for an attached database.").arg(alias));
+    if (!QFileInfo(fileName).isFile())
+        throw EOleException(QStringLiteral("Could not find file '%1'.").arg(fileName));
+    if (m_db) {
+        for (const auto &[a, f] : std::as_const(m_attachments))
+            if (a.compare(alias, Qt::CaseInsensitive) == 0) {
+                detach(alias);
+                break;
+            }
+        attachNow(fileName, alias);
+    }
+    m_attachments.removeIf([&](const auto &a) { return a.first.compare(alias, Qt::CaseInsensitive) == 0; });
+    m_attachments.append({alias, fileName});
+}
+
+void Connection::attachNow(const QString &fileName, const QString &alias)
+{
+    // The file name is bound, never written into the text.
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(quoteIdentifier(alias)).toUtf8();
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray path = QFile::encodeName(fileName);
+        sqlite3_bind_text(stmt, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    const QString message = rc == SQLITE_OK ? QString() : lastError(m_db);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+        throw EOleException(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+    schemaChanged();
+}
+
+void Connection::detach(const QString &alias)
+{
+    m_attachments.removeIf([&](const auto &a) { return a.first.compare(alias, Qt::CaseInsensitive) == 0; });
+    if (!m_db)
+        return;
+    dropStatementCache(); // statements on the attached file would keep it busy
+    sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(alias)).toUtf8().constData(), nullptr,
+                 nullptr, nullptr);
+    schemaChanged();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Transactions
+
+void Connection::beginTransaction()
+{
+    checkOpen();
+    Statement s = prepare(QStringLiteral("SAVEPOINT ls_unit_%1").arg(m_transactionLevel + 1));
+    s.run();
+    ++m_transactionLevel;
+}
+
+void Connection::commit()
+{
+    checkOpen();
+    if (m_transactionLevel == 0)
+        throw EOleException(QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."));
+    if (sqlite3_get_autocommit(m_db)) {
+        // The database already rolled everything back (a full disk, an I/O error).
+        m_transactionLevel = 0;
+        throw EOleException(QStringLiteral("The transaction was rolled back by the database."));
+    }
+    Statement s = prepare(QStringLiteral("RELEASE ls_unit_%1").arg(m_transactionLevel));
+    s.run();
+    --m_transactionLevel;
+}
+
+void Connection::rollback()
+{
+    checkOpen();
+    if (m_transactionLevel == 0)
+        throw EOleException(QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."));
+    if (sqlite3_get_autocommit(m_db)) {
+        m_transactionLevel = 0;
+        return;
+    }
+    const QString name = QStringLiteral("ls_unit_%1").arg(m_transactionLevel);
+    {
+        Statement back = prepare(QStringLiteral("ROLLBACK TO ") + name);
+        back.run();
+    }
+    Statement release = prepare(QStringLiteral("RELEASE ") + name);
+    release.run();
+    --m_transactionLevel;
+}
+
+Transaction::Transaction(Connection &connection) : m_connection(connection) { m_connection.beginTransaction(); }
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_connection.rollback();
+        } catch (...) {
+            // Leaving the scope must not throw; the connection rolls back when it closes.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_connection.commit();
+    m_done = true;
+}
+
+void Transaction::rollback()
+{
+    m_done = true;
+    m_connection.rollback();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Schema
+
+QStringList Connection::tableNames()
+{
+    checkOpen();
+    QStringList names;
+    Statement s = prepare(QStringLiteral("SELECT name FROM main.sqlite_schema WHERE type IN ('table','view') "
+                                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    while (s.step())
+        names << s.columnText(0);
+    return names;
+}
+
+QStringList Connection::columnNames(const QString &table)
+{
+    checkOpen();
+    QStringList names;
+    Statement s = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1) ORDER BY cid"));
+    s.bindText(1, table);
+    while (s.step())
+        names << s.columnText(0);
+    return names;
+}
+
+} // namespace jet

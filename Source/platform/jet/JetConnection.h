@@ -1,0 +1,191 @@
+#pragma once
+// A connection to one database file over the SQLite C API, with Jet's behaviour where the program
+// relies on it: statements are Jet SQL, translated by jet::translate and cached per connection;
+// the shared public database is attached so that unqualified names reach its tables; several
+// statements can run as one all-or-nothing unit.
+#include "JetError.h"
+#include "JetSchema.h"
+#include "JetSql.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace jet {
+
+class Connection;
+
+// A name written as an SQLite identifier: in double quotes, inner quotes doubled.
+QString quoteIdentifier(const QString &name);
+
+// A prepared SQLite statement lent by a connection's cache; it goes back to the cache (reset, its
+// bindings cleared) when the object is destroyed. Move-only; it must not outlive the connection.
+class Statement
+{
+public:
+    Statement() = default;
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement();
+
+    bool isValid() const { return m_stmt != nullptr; }
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+    // Parameters are numbered from 1.
+    void bindNull(int index);
+    void bindInt(int index, qint64 value);
+    void bindDouble(int index, double value);
+    void bindText(int index, const QString &value);
+    void bindBlob(int index, const QByteArray &value);
+
+    // True when a row is ready, false when the statement is done. Throws EOleException.
+    bool step();
+    // Runs the statement to its end; returns the number of rows it changed.
+    qint64 run();
+    void reset();
+
+    int columnCount() const;
+    bool columnIsNull(int column) const;
+    qint64 columnInt(int column) const;
+    double columnDouble(int column) const;
+    QString columnText(int column) const;
+
+private:
+    friend class Connection;
+    void release();
+
+    Connection *m_connection = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_key;            // the SQL text the statement is cached under
+    quint64 m_generation = 0; // the connection's open count when it was prepared
+};
+
+struct OpenOptions
+{
+    bool create = false;   // make the file when it does not exist (schema builders, tests, benchmarks)
+    bool readOnly = false; // open without writing; no journal mode is set
+};
+
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens a database file: WAL journal, a busy timeout, foreign keys off, double-quoted texts never
+    // taken for names, the Jet functions registered, the remembered databases attached again.
+    // Throws EOleException when the file is missing, is not a database, or cannot be opened.
+    void open(const QString &fileName, const OpenOptions &options = {});
+    // Closes the file; an open transaction is rolled back. Attachments stay remembered.
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString fileName() const { return m_fileName; }
+    sqlite3 *handle() const { return m_db; }
+
+    // --- Jet SQL ---
+    // Runs one statement of Jet SQL that returns no rows; returns the number of rows it changed.
+    qint64 execute(const QString &jetSql);
+    // The translation of a statement (cached). Throws EOleException when the text cannot be translated.
+    Translation translate(const QString &jetSql, bool addRowId);
+    // The result columns of a translated select that take their kind from a column (see Schema).
+    QHash<QString, FieldType> expressionTypes(const QString &sqliteSelect);
+
+    // --- SQLite SQL ---
+    // Runs one or more statements of SQLite SQL without rows (schema scripts, pragmas).
+    void executeNative(const QString &sql);
+    // A prepared statement of SQLite SQL from the cache. Throws EOleException.
+    Statement prepare(const QString &sql);
+    qint64 lastInsertRowId() const;
+
+    // A consistent copy of the open database in another file (overwritten), for copies taken while
+    // the file is in use: a plain file copy of a database in WAL mode can miss or tear the latest
+    // changes. The copy is written beside the target under another name and renamed over it.
+    void copyTo(const QString &fileName);
+
+    // --- Attached databases ---
+    // Attaches a database file under an alias and remembers it, so that every later open of this
+    // connection attaches it again. The file must exist. Throws EOleException.
+    void attach(const QString &fileName, const QString &alias);
+    void detach(const QString &alias);
+    // Remembered attachments: (alias, file name).
+    QList<std::pair<QString, QString>> attachments() const { return m_attachments; }
+
+    // --- Transactions: nested units, each all or nothing ---
+    // A unit inside another is a savepoint: its rollback undoes only its own statements, and nothing
+    // is stored until the outermost unit commits.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    int transactionLevel() const { return m_transactionLevel; }
+
+    // --- Schema ---
+    SchemaInfo *schemaInfo() { return &m_schema; }
+    const Schema &schema() const { return m_schema; }
+    // Tables and views of the main database, without SQLite's own tables and attached ones.
+    QStringList tableNames();
+    // Columns of a table or view of the main database or, when it has none of that name, of an
+    // attached one. Empty when there is no such table.
+    QStringList columnNames(const QString &table);
+    // Forgets the schema, the translations and the cached statements (after a change of tables).
+    void schemaChanged();
+
+private:
+    friend class Statement;
+    void checkOpen() const;
+    [[noreturn]] void fail(int rc, const QString &context = QString()) const;
+    void giveBack(Statement &statement);
+    void dropStatementCache();
+    void attachNow(const QString &fileName, const QString &alias);
+
+    sqlite3 *m_db = nullptr;
+    QString m_fileName;
+    quint64 m_generation = 0;
+    int m_transactionLevel = 0;
+    Schema m_schema;
+    QList<std::pair<QString, QString>> m_attachments;
+
+    struct CachedTranslation
+    {
+        Translation translation;
+        quint64 lastUse = 0;
+    };
+    struct CachedStatement
+    {
+        sqlite3_stmt *stmt = nullptr;
+        quint64 lastUse = 0;
+    };
+    QHash<QString, CachedTranslation> m_translations[2]; // [addRowId]
+    QHash<QString, QHash<QString, FieldType>> m_expressionTypes;
+    QHash<QString, CachedStatement> m_statements;
+    quint64 m_useCounter = 0;
+};
+
+// An all-or-nothing unit for a scope: rolled back when it is left without commit().
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+    void rollback();
+
+private:
+    Connection &m_connection;
+    bool m_done = false;
+};
+
+} // namespace jet

@@ -1,0 +1,46 @@
+#pragma once
+// Errors of the database layer. Two kinds matter to callers:
+//   EOleException   the database refused a statement or a file (SQLite's own message, or a statement
+//                   that could not be translated): the query wrapper logs these and returns false;
+//   EDatabaseError  a data set was misused (an unknown field, an edit of a read-only set, a bad
+//                   filter): these pass to the caller.
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace jet {
+
+class Error : public std::exception
+{
+public:
+    explicit Error(QString message) : m_message(std::move(message)) {}
+    const QString &message() const { return m_message; }
+    // The name the error log records for this kind of error.
+    virtual QString className() const { return QStringLiteral("Exception"); }
+    const char *what() const noexcept override;
+
+private:
+    QString m_message;
+    mutable QByteArray m_what;
+};
+
+class EOleException : public Error
+{
+public:
+    explicit EOleException(QString message, int sqliteCode = 0) : Error(std::move(message)), m_code(sqliteCode) {}
+    QString className() const override { return QStringLiteral("EOleException"); }
+    // SQLite's extended result code, 0 when the error did not come from SQLite.
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+class EDatabaseError : public Error
+{
+public:
+    using Error::Error;
+    QString className() const override { return QStringLiteral("EDatabaseError"); }
+};
+
+} // namespace jet

@@ -1,0 +1,246 @@
+// The data layer on a large book: a select of every statement line held in memory and walked field
+// by field, against the same walk over the bare SQLite API; and the cost of translating a statement
+// with the translation cache cold and warm.
+//
+// LARKSPEND_BENCH_TRANSACTIONS sets the size of the generated book (default 100000 transactions,
+// three statement lines each), e.g. LARKSPEND_BENCH_TRANSACTIONS=5000 for a quick run.
+#include "Currency.h"
+#include "DBAccess.h"
+#include "JetConnection.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The two tables with the template book's declared types.
+const char *Schema = R"(
+CREATE TABLE TBTransaction (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT, TransType INTEGER DEFAULT 0, TDate DATETIME, UpdateTime DATETIME,
+    CategoryID INTEGER DEFAULT 0, AcctNo1 INTEGER DEFAULT 0, AcctNo2 INTEGER DEFAULT 0, AssetID1 INTEGER DEFAULT 0,
+    AssetID2 INTEGER DEFAULT 0, Sum1 CURRENCY DEFAULT 0, Sum2 CURRENCY DEFAULT 0, Price CURRENCY DEFAULT 0,
+    PersonID INTEGER DEFAULT 0, Description TEXT(100) COLLATE NOCASE, FIID TEXT(50) COLLATE NOCASE,
+    Commission CURRENCY DEFAULT 0, Commission2 CURRENCY DEFAULT 0, TotalFee CURRENCY DEFAULT 0,
+    FiscalFee CURRENCY DEFAULT 0, TransFee CURRENCY DEFAULT 0, TackFee CURRENCY DEFAULT 0,
+    TransBID INTEGER DEFAULT 0, ChargeMode INTEGER DEFAULT 0, ItemID INTEGER DEFAULT 0);
+CREATE TABLE TBStatement (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT, TransID INTEGER DEFAULT 0, AcctID INTEGER DEFAULT 0,
+    CategoryID INTEGER DEFAULT 0, TransObjectID INTEGER DEFAULT 0, Amount CURRENCY DEFAULT 0,
+    Cost CURRENCY DEFAULT 0, ESum CURRENCY DEFAULT 0, TransDate DATETIME, Description TEXT(100) COLLATE NOCASE);
+CREATE INDEX TBStatement_TransID ON TBStatement(TransID);
+CREATE TABLE TBStdTransObject (TransObjID INTEGER PRIMARY KEY, ObjName TEXT(50) COLLATE NOCASE);
+CREATE TABLE TBPracObj (TransObjID INTEGER PRIMARY KEY, PracName TEXT(50) COLLATE NOCASE, Type INTEGER DEFAULT 0,
+    MessureObjID INTEGER DEFAULT 0, Description TEXT(100) COLLATE NOCASE, [value] CURRENCY DEFAULT 0,
+    InitValue CURRENCY DEFAULT 0);
+CREATE TABLE TBPracType (ID INTEGER PRIMARY KEY, TypeName TEXT(50) COLLATE NOCASE);
+CREATE TABLE TbCurrency (TransObjID INTEGER PRIMARY KEY, ChineseName TEXT(50) COLLATE NOCASE,
+    CashOrBill INTEGER DEFAULT 0);
+)";
+
+// A statement of about 300 characters with joins, iif, Chr and text joins.
+const QString TranslatedStatement = QStringLiteral(
+    "select a.TransObjID,(PracName+Chr(4)+C.TypeName) as ObjName,Type,MessureObjID, Description,[value], InitValue,"
+    "     iif(CashOrBill=0,ChineseName,ChineseName+\"(汇)\") as CurrName  from (TBPracObj as a left join TbCurrency "
+    "on TbCurrency.TransObjID=a.MessureObjID) left join TBPracType as c on a.Type=c.ID order by C.TypeName,a.PracName ");
+
+const QString WalkStatement = QStringLiteral("select * from TBStatement");
+
+struct Book
+{
+    QTemporaryDir dir;
+    QString file;
+    TDBConnect connection;
+    int transactions = 100000;
+
+    Book()
+    {
+        if (const char *n = std::getenv("LARKSPEND_BENCH_TRANSACTIONS"))
+            transactions = std::max(1, std::atoi(n));
+        file = dir.filePath(QStringLiteral("Bench.ls4"));
+        {
+            jet::Connection db;
+            jet::OpenOptions create;
+            create.create = true;
+            db.open(file, create);
+            db.executeNative(QString::fromLatin1(Schema));
+            jet::Transaction unit(db);
+            jet::Statement header = db.prepare(QStringLiteral(
+                "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, Sum1, Description) VALUES (?1,?2,?3,?4,?5,?6)"));
+            jet::Statement line = db.prepare(QStringLiteral(
+                "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate, Description)"
+                " VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)"));
+            for (int t = 1; t <= transactions; ++t) {
+                const double date = 39448 + t / 40;
+                const double amount = double((t * 7919) % 1000000) / 100.0;
+                const QString text = QStringLiteral("日常开支 %1 号").arg(t);
+                header.bindInt(1, 1 + t % 12);
+                header.bindDouble(2, date);
+                header.bindInt(3, 100 + t % 50);
+                header.bindInt(4, 1 + t % 20);
+                header.bindDouble(5, amount);
+                header.bindText(6, text);
+                header.run();
+                header.reset();
+                const qint64 id = db.lastInsertRowId();
+                for (int l = 0; l < 3; ++l) {
+                    line.bindInt(1, id);
+                    line.bindInt(2, l == 2 ? -1 : 1 + (t + l) % 20);
+                    line.bindInt(3, 100 + t % 50);
+                    line.bindInt(4, 1 + l);
+                    line.bindDouble(5, l == 0 ? -amount : amount / 2);
+                    line.bindDouble(6, amount / 3);
+                    line.bindDouble(7, 0.1 * l);
+                    line.bindDouble(8, date);
+                    line.bindText(9, text);
+                    line.run();
+                    line.reset();
+                }
+            }
+            unit.commit();
+        }
+        // The installation marker that TDBConnect::Open asks for.
+        QFile marker(dir.filePath(QStringLiteral("ls.mdw")));
+        marker.open(QIODevice::WriteOnly);
+        SetDBProgramPath(dir.path());
+        connection.SetDatabase(file);
+        connection.Open();
+    }
+};
+
+Book &book()
+{
+    static Book b;
+    return b;
+}
+
+struct Totals
+{
+    qint64 ints = 0;
+    Currency money;
+    double dates = 0;
+    qsizetype text = 0;
+};
+
+void BM_TBaseQuery_OpenAndWalk(benchmark::State &state)
+{
+    Book &b = book();
+    TBaseQuery q;
+    q.SetConnection(&b.connection);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        Totals t;
+        rows = 0;
+        q.OpenSQL(WalkStatement);
+        for (; !q.Eof(); q.Next()) {
+            t.ints += q.FieldByName("ID")->AsInteger() + q.FieldByName("TransID")->AsInteger()
+                      + q.FieldByName("AcctID")->AsInteger() + q.FieldByName("CategoryID")->AsInteger()
+                      + q.FieldByName("TransObjectID")->AsInteger();
+            t.money += q.FieldByName("Amount")->AsCurrency() + q.FieldByName("Cost")->AsCurrency()
+                       + q.FieldByName("ESum")->AsCurrency();
+            t.dates += q.FieldByName("TransDate")->AsDateTime();
+            t.text += q.FieldByName("Description")->AsString().size();
+            ++rows;
+        }
+        q.Close();
+        benchmark::DoNotOptimize(t);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_TBaseQuery_OpenAndWalk)->Unit(benchmark::kMillisecond);
+
+// The same with the fields looked up once, as a grid does.
+void BM_TBaseQuery_OpenAndWalkFields(benchmark::State &state)
+{
+    Book &b = book();
+    TBaseQuery q;
+    q.SetConnection(&b.connection);
+    for (auto _ : state) {
+        Totals t;
+        q.OpenSQL(WalkStatement);
+        jet::DataSet *set = q.GetADOQuery();
+        const jet::Field *f[10];
+        for (int i = 0; i < 10; ++i)
+            f[i] = set->Fields(i);
+        for (; !q.Eof(); q.Next()) {
+            t.ints += f[0]->AsInteger() + f[1]->AsInteger() + f[2]->AsInteger() + f[3]->AsInteger() + f[4]->AsInteger();
+            t.money += f[5]->AsCurrency() + f[6]->AsCurrency() + f[7]->AsCurrency();
+            t.dates += f[8]->AsDateTime();
+            t.text += f[9]->AsString().size();
+        }
+        q.Close();
+        benchmark::DoNotOptimize(t);
+    }
+}
+BENCHMARK(BM_TBaseQuery_OpenAndWalkFields)->Unit(benchmark::kMillisecond);
+
+// Opening alone: the rows read into memory, nothing walked.
+void BM_DataSet_OpenOnly(benchmark::State &state)
+{
+    Book &b = book();
+    jet::DataSet set(b.connection.GetConnection());
+    for (auto _ : state) {
+        set.Open(WalkStatement);
+        benchmark::DoNotOptimize(set.RecordCount());
+        set.Close();
+    }
+}
+BENCHMARK(BM_DataSet_OpenOnly)->Unit(benchmark::kMillisecond);
+
+// The floor: the same statement stepped through the C API, each value read into the same C++ kind.
+void BM_BareSqlite_Walk(benchmark::State &state)
+{
+    Book &b = book();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(b.file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM TBStatement", -1, &stmt, nullptr);
+    for (auto _ : state) {
+        Totals t;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            t.ints += sqlite3_column_int64(stmt, 0) + sqlite3_column_int64(stmt, 1) + sqlite3_column_int64(stmt, 2)
+                      + sqlite3_column_int64(stmt, 3) + sqlite3_column_int64(stmt, 4);
+            t.money += Currency::fromDouble(sqlite3_column_double(stmt, 5)) + Currency::fromDouble(sqlite3_column_double(stmt, 6))
+                       + Currency::fromDouble(sqlite3_column_double(stmt, 7));
+            t.dates += sqlite3_column_double(stmt, 8);
+            t.text += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 9)),
+                                        sqlite3_column_bytes(stmt, 9))
+                          .size();
+        }
+        sqlite3_reset(stmt);
+        benchmark::DoNotOptimize(t);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_BareSqlite_Walk)->Unit(benchmark::kMillisecond);
+
+void BM_Translate_Cold(benchmark::State &state)
+{
+    Book &b = book();
+    jet::Connection *c = b.connection.GetConnection();
+    jet::TranslateOptions options;
+    options.addRowId = true;
+    if (!jet::translate(TranslatedStatement, c->schemaInfo(), options).error.isEmpty())
+        state.SkipWithError("the statement does not translate");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jet::translate(TranslatedStatement, c->schemaInfo(), options));
+    state.counters["chars"] = double(TranslatedStatement.size());
+}
+BENCHMARK(BM_Translate_Cold)->Unit(benchmark::kMicrosecond);
+
+void BM_Translate_Warm(benchmark::State &state)
+{
+    Book &b = book();
+    jet::Connection *c = b.connection.GetConnection();
+    c->translate(TranslatedStatement, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c->translate(TranslatedStatement, true));
+}
+BENCHMARK(BM_Translate_Warm)->Unit(benchmark::kMicrosecond);
+
+} // namespace

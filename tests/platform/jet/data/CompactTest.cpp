@@ -1,0 +1,134 @@
+#include "JetTestDb.h"
+
+#include "JetCompact.h"
+#include "JetDataSet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+using jettest::JetDbTest;
+
+namespace {
+
+class CompactTest : public JetDbTest
+{
+protected:
+    void SetUp() override
+    {
+        JetDbTest::SetUp();
+        // Enough rows to leave free pages behind when most are deleted.
+        db.beginTransaction();
+        jet::Statement insert = db.prepare(QStringLiteral("INSERT INTO Items (Name, Amount, Note) VALUES (?1, ?2, ?3)"));
+        for (int i = 0; i < 2000; ++i) {
+            insert.bindText(1, QStringLiteral("item %1").arg(i));
+            insert.bindDouble(2, i * 0.01);
+            insert.bindText(3, QString(200, QLatin1Char('n')));
+            insert.run();
+            insert.reset();
+        }
+        db.commit();
+        db.execute(QStringLiteral("DELETE FROM Items WHERE ID > 100"));
+        db.close();
+    }
+
+    void TearDown() override { jet::setCompactTestHook({}); }
+
+    QStringList folderEntries() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+    qint64 itemCount()
+    {
+        db.open(fileName);
+        jet::DataSet s(&db);
+        s.Open(QStringLiteral("SELECT count(*) AS n, sum(Amount) AS total FROM Items"));
+        const qint64 n = s.FieldByName("n")->AsLargeInt();
+        EXPECT_EQ(s.FieldByName("total")->AsCurrency(), Currency::fromRaw(495000)); // 0.00 + ... + 0.99
+        db.close();
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(CompactTest, KeepsEveryRowAndShrinksTheFile)
+{
+    const qint64 before = QFileInfo(fileName).size();
+    jet::compactFile(fileName);
+    EXPECT_LT(QFileInfo(fileName).size(), before / 2);
+    EXPECT_EQ(itemCount(), 100);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("test.db")}); // no copy left behind
+}
+
+TEST_F(CompactTest, FailureBeforeTheRenameLeavesTheFileAsItWas)
+{
+    const QByteArray original = testenv::readAll(fileName);
+    QString seenCopy;
+    jet::setCompactTestHook([&](jet::CompactStage stage, const QString &copy) {
+        seenCopy = copy;
+        if (stage == jet::CompactStage::Verified)
+            throw std::runtime_error("disk pulled");
+    });
+    EXPECT_THROW(jet::compactFile(fileName), std::runtime_error);
+    EXPECT_EQ(QFileInfo(seenCopy).absolutePath(), QFileInfo(fileName).absolutePath()); // beside the book
+    EXPECT_EQ(testenv::readAll(fileName), original);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("test.db")});
+    EXPECT_EQ(itemCount(), 100);
+}
+
+TEST_F(CompactTest, ACopyThatFailsItsCheckIsNeverUsed)
+{
+    const QByteArray original = testenv::readAll(fileName);
+    // Damage the copy after it is written: the check must catch it.
+    jet::setCompactTestHook([](jet::CompactStage stage, const QString &copy) {
+        if (stage != jet::CompactStage::Copied)
+            return;
+        QByteArray bytes = testenv::readAll(copy);
+        bytes.truncate(bytes.size() / 2);
+        testenv::writeAll(copy, bytes);
+    });
+    EXPECT_THROW(jet::compactFile(fileName), jet::Error);
+    EXPECT_EQ(testenv::readAll(fileName), original);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("test.db")});
+    EXPECT_EQ(itemCount(), 100);
+}
+
+TEST_F(CompactTest, AFileInUseIsNotCompacted)
+{
+    jet::Connection other;
+    other.open(fileName);
+    jet::DataSet s(&other);
+    s.Open(QStringLiteral("SELECT * FROM Items"));
+    EXPECT_THROW(jet::compactFile(fileName), jet::EOleException);
+    other.execute(QStringLiteral("DELETE FROM Items WHERE ID = 1")); // still usable and writable
+    other.close();
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("test.db")});
+}
+
+TEST_F(CompactTest, MissingFileFails)
+{
+    EXPECT_THROW(jet::compactFile(folder.file(QStringLiteral("nothing.db"))), jet::EOleException);
+}
+
+TEST_F(CompactTest, ChangesLeftInTheLogByACrashAreKept)
+{
+    // A copy of the file and its log taken while a connection has changes only in the log is what
+    // a crash leaves behind.
+    db.open(fileName);
+    db.executeNative(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    db.execute(QStringLiteral("INSERT INTO Items (Name, Amount) VALUES ('late', 0)"));
+    const QString crashed = folder.file(QStringLiteral("crashed.db"));
+    ASSERT_TRUE(QFile::copy(fileName, crashed));
+    ASSERT_TRUE(QFile::copy(fileName + QStringLiteral("-wal"), crashed + QStringLiteral("-wal")));
+    db.close();
+    ASSERT_GT(QFileInfo(crashed + QStringLiteral("-wal")).size(), 0);
+
+    jet::compactFile(crashed);
+    EXPECT_FALSE(QFileInfo::exists(crashed + QStringLiteral("-wal")) && QFileInfo(crashed + QStringLiteral("-wal")).size() > 0);
+    jet::Connection check;
+    check.open(crashed);
+    jet::DataSet s(&check);
+    s.Open(QStringLiteral("SELECT count(*) AS n FROM Items"));
+    EXPECT_EQ(s.FieldByName("n")->AsInteger(), 101);
+}

@@ -1,0 +1,259 @@
+#include "JetTestDb.h"
+
+#include "JetDataSet.h"
+
+#include <QDir>
+#include <QFile>
+
+using jettest::JetDbTest;
+
+namespace {
+
+QString pragma(jet::Connection &db, const QString &name)
+{
+    jet::Statement s = db.prepare(QStringLiteral("PRAGMA ") + name);
+    return s.step() ? s.columnText(0) : QString();
+}
+
+qint64 count(jet::Connection &db, const QString &table)
+{
+    jet::Statement s = db.prepare(QStringLiteral("SELECT count(*) FROM ") + table);
+    s.step();
+    return s.columnInt(0);
+}
+
+} // namespace
+
+TEST_F(JetDbTest, OpensInWalModeWithForeignKeysOff)
+{
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_EQ(pragma(db, QStringLiteral("journal_mode")), QStringLiteral("wal"));
+    EXPECT_EQ(pragma(db, QStringLiteral("foreign_keys")), QStringLiteral("0"));
+    db.close();
+    EXPECT_FALSE(db.isOpen());
+    db.open(fileName);
+    EXPECT_EQ(pragma(db, QStringLiteral("journal_mode")), QStringLiteral("wal"));
+}
+
+TEST_F(JetDbTest, DoubleQuotedTextIsNeverTakenForAName)
+{
+    // Without this a misspelled column in double quotes would silently read as a text.
+    EXPECT_THROW(db.prepare(QStringLiteral("SELECT \"nosuchcolumn\" FROM Items")), jet::EOleException);
+    EXPECT_NO_THROW(db.prepare(QStringLiteral("SELECT \"Name\" FROM Items")));
+}
+
+TEST(JetConnection, OpenRefusesMissingAndDamagedFiles)
+{
+    testenv::TempFolder folder;
+    jet::Connection db;
+    const QString missing = folder.file(QStringLiteral("missing.db"));
+    EXPECT_THROW(db.open(missing), jet::EOleException);
+    EXPECT_FALSE(QFile::exists(missing)); // never made as a side effect
+
+    const QString garbage = folder.file(QStringLiteral("garbage.db"));
+    testenv::writeAll(garbage, QByteArray(4096, 'x'));
+    try {
+        db.open(garbage);
+        FAIL() << "a file that is no database opened";
+    } catch (const jet::EOleException &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("not a database"))) << e.message().toStdString();
+        EXPECT_EQ(e.className(), QStringLiteral("EOleException"));
+    }
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST_F(JetDbTest, ExecuteReportsTheDatabaseMessage)
+{
+    try {
+        db.execute(QStringLiteral("UPDATE Items SET Nmae = 'x'"));
+        FAIL();
+    } catch (const jet::EOleException &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("Nmae"))) << e.message().toStdString();
+        EXPECT_NE(e.code(), 0);
+    }
+    EXPECT_EQ(db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('a')")), 1);
+    EXPECT_EQ(db.execute(QStringLiteral("UPDATE Items SET Qty = 2")), 1);
+}
+
+TEST_F(JetDbTest, OneStatementAtATime)
+{
+    EXPECT_THROW(db.execute(QStringLiteral("DELETE FROM Items; DELETE FROM Owners")), jet::EOleException);
+    EXPECT_NO_THROW(db.execute(QStringLiteral("DELETE FROM Items;")));
+    EXPECT_THROW(db.execute(QStringLiteral("   ")), jet::EOleException);
+}
+
+TEST_F(JetDbTest, ClosedConnectionRefusesStatements)
+{
+    db.close();
+    EXPECT_THROW(db.execute(QStringLiteral("DELETE FROM Items")), jet::EOleException);
+    jet::DataSet set(&db);
+    EXPECT_THROW(set.Open(QStringLiteral("SELECT * FROM Items")), jet::EOleException);
+    EXPECT_FALSE(set.Active());
+}
+
+// ------------------------------------------------------------------------------------------------
+// Transactions
+
+TEST_F(JetDbTest, RollbackUndoesEveryStatementOfTheUnit)
+{
+    db.beginTransaction();
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('a')"));
+    db.execute(QStringLiteral("INSERT INTO Owners (Owner) VALUES ('b')"));
+    EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO Items (Nope) VALUES (1)")), jet::EOleException);
+    EXPECT_EQ(db.transactionLevel(), 1);
+    db.rollback();
+    EXPECT_EQ(db.transactionLevel(), 0);
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("Owners")), 0);
+
+    db.beginTransaction();
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('a')"));
+    db.commit();
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 1);
+}
+
+TEST_F(JetDbTest, NestedUnitsRollBackOnlyTheirOwnStatements)
+{
+    db.beginTransaction();
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('outer')"));
+    db.beginTransaction();
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('inner')"));
+    db.rollback();
+    db.beginTransaction();
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('kept')"));
+    db.commit();
+    EXPECT_EQ(db.transactionLevel(), 1);
+    db.commit();
+    jet::Statement s = db.prepare(QStringLiteral("SELECT group_concat(Name, ',') FROM (SELECT Name FROM Items ORDER BY ID)"));
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.columnText(0), QStringLiteral("outer,kept"));
+}
+
+TEST_F(JetDbTest, ScopedTransactionRollsBackWithoutCommit)
+{
+    {
+        jet::Transaction unit(db);
+        db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('a')"));
+    }
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 0);
+    {
+        jet::Transaction unit(db);
+        db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('a')"));
+        unit.commit();
+    }
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 1);
+    EXPECT_THROW(db.commit(), jet::EOleException);
+    EXPECT_THROW(db.rollback(), jet::EOleException);
+}
+
+TEST_F(JetDbTest, ClosingRollsBackAnOpenUnit)
+{
+    db.beginTransaction();
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('a')"));
+    db.close();
+    db.open(fileName);
+    EXPECT_EQ(db.transactionLevel(), 0);
+    EXPECT_EQ(count(db, QStringLiteral("Items")), 0);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Attached databases and the schema
+
+class AttachTest : public JetDbTest
+{
+protected:
+    void SetUp() override
+    {
+        JetDbTest::SetUp();
+        linkName = folder.file(QStringLiteral("link.mdb"));
+        jet::Connection link;
+        jet::OpenOptions create;
+        create.create = true;
+        link.open(linkName, create);
+        link.executeNative(QStringLiteral("CREATE TABLE Prices (ID INTEGER PRIMARY KEY, PriceDate DATETIME, Price CURRENCY);"
+                                          "INSERT INTO Prices VALUES (1, 39448, 9.5);"));
+    }
+    QString linkName;
+};
+
+TEST_F(AttachTest, UnqualifiedNamesReachTheAttachedDatabaseAcrossReopen)
+{
+    db.attach(linkName, QStringLiteral("lslink"));
+    EXPECT_EQ(count(db, QStringLiteral("Prices")), 1);
+    db.close();
+    db.open(fileName);
+    EXPECT_EQ(count(db, QStringLiteral("Prices")), 1);
+    ASSERT_EQ(db.attachments().size(), 1);
+    EXPECT_EQ(db.attachments().first().first, QStringLiteral("lslink"));
+
+    db.detach(QStringLiteral("lslink"));
+    EXPECT_THROW(db.prepare(QStringLiteral("SELECT * FROM Prices")), jet::EOleException);
+    db.close();
+    db.open(fileName);
+    EXPECT_THROW(db.prepare(QStringLiteral("SELECT * FROM Prices")), jet::EOleException);
+}
+
+TEST_F(AttachTest, AttachRefusesMissingFilesAndBadAliases)
+{
+    const QString missing = folder.file(QStringLiteral("nothere.mdb"));
+    EXPECT_THROW(db.attach(missing, QStringLiteral("lslink")), jet::EOleException);
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_THROW(db.attach(linkName, QStringLiteral("x\"; DROP TABLE Items; --")), jet::EOleException);
+    EXPECT_THROW(db.attach(linkName, QStringLiteral("main")), jet::EOleException);
+    EXPECT_TRUE(db.attachments().isEmpty());
+}
+
+TEST_F(AttachTest, SchemaKnowsDateColumnsOfEveryDatabaseAndFollowsChanges)
+{
+    db.attach(linkName, QStringLiteral("lslink"));
+    const jet::SchemaInfo *schema = db.schemaInfo();
+    EXPECT_TRUE(schema->isDateColumn(QStringLiteral("Items"), QStringLiteral("TDate")));
+    EXPECT_TRUE(schema->isDateColumn(QStringLiteral("items"), QStringLiteral("tdate")));
+    EXPECT_TRUE(schema->isDateColumn(QString(), QStringLiteral("TDATE")));
+    EXPECT_TRUE(schema->isDateColumn(QStringLiteral("Prices"), QStringLiteral("PriceDate")));
+    EXPECT_FALSE(schema->isDateColumn(QStringLiteral("Items"), QStringLiteral("Name")));
+    EXPECT_FALSE(schema->isDateColumn(QStringLiteral("Owners"), QStringLiteral("TDate")));
+    EXPECT_FALSE(schema->isDateColumn(QStringLiteral("Items"), QStringLiteral("Later")));
+
+    db.execute(QStringLiteral("ALTER TABLE Items ADD COLUMN Later DATETIME"));
+    EXPECT_TRUE(schema->isDateColumn(QStringLiteral("Items"), QStringLiteral("Later")));
+    db.executeNative(QStringLiteral("CREATE TABLE Fresh (Stamp DATE)"));
+    EXPECT_TRUE(schema->isDateColumn(QString(), QStringLiteral("Stamp")));
+}
+
+TEST_F(AttachTest, TableNamesListTheBooksTablesAndViewsOnly)
+{
+    db.attach(linkName, QStringLiteral("lslink"));
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('a')")); // makes sqlite_sequence
+    EXPECT_EQ(db.tableNames(), (QStringList{QStringLiteral("BigItems"), QStringLiteral("Items"), QStringLiteral("Owners")}));
+    EXPECT_EQ(db.columnNames(QStringLiteral("owners")),
+              (QStringList{QStringLiteral("ID"), QStringLiteral("ItemID"), QStringLiteral("Owner")}));
+    EXPECT_EQ(db.columnNames(QStringLiteral("Prices")).size(), 3); // an attached table's columns
+    EXPECT_TRUE(db.columnNames(QStringLiteral("Nope")).isEmpty());
+}
+
+TEST_F(JetDbTest, CachedSelectSeesAddedColumns)
+{
+    jet::DataSet set(&db);
+    set.Open(QStringLiteral("SELECT * FROM Owners"));
+    EXPECT_EQ(set.FieldCount(), 3);
+    db.execute(QStringLiteral("ALTER TABLE Owners ADD COLUMN Extra INTEGER"));
+    set.Open(QStringLiteral("SELECT * FROM Owners"));
+    EXPECT_EQ(set.FieldCount(), 4);
+    EXPECT_NE(set.FindField(QStringLiteral("Extra")), nullptr);
+}
+
+TEST_F(JetDbTest, CopyOfAnOpenDatabaseHoldsItsLatestChanges)
+{
+    db.executeNative(QStringLiteral("PRAGMA wal_autocheckpoint=0")); // changes stay in the log
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('only in the log')"));
+    const QString copy = folder.file(QStringLiteral("copy.db"));
+    testenv::writeAll(copy, QByteArray("stale"));
+    db.copyTo(copy);
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('after the copy')"));
+
+    jet::Connection other;
+    other.open(copy);
+    EXPECT_EQ(count(other, QStringLiteral("Items")), 1);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.copy*")}, QDir::Files | QDir::Hidden).size(), 0);
+}
