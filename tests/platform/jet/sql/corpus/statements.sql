@@ -133,7 +133,7 @@ insert into TBTransType (ID, Name) Values (%d, "%s")
 -- #043 FixEdgeBlanks: rows with a leading or trailing blank (column, table, column, column; Format turns %% into %)
 select [%s] from [%s] where [%s] like " %%" or [%s] like "%% "
 
--- #044 FixEdgeBlanks as run for TBCategory.CName (17 further columns listed in the Part)
+-- #044 FixEdgeBlanks as run for TBCategory.CName (17 further columns of other tables)
 select [CName] from [TBCategory] where [CName] like " %" or [CName] like "% "
 
 -- #045 Upgrade406BookStructure 4.03: AddColumn(TBCategory, HideFlag, "Byte")

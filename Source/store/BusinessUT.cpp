@@ -1,0 +1,128 @@
+#include "BusinessUT.h"
+
+#include "JetError.h"
+
+#include <cstdarg>
+
+int DataChangeCount = 0;
+
+void MarkBookChanged() { ++DataChangeCount; }
+
+// ------------------------------------------------------------------------------------------------
+// TLsQuery
+
+TLsQuery::TLsQuery(jet::DataSet *ADOQuery) : TBaseQuery(ADOQuery) { SetConnection(CurrentConnection); }
+
+// ------------------------------------------------------------------------------------------------
+// TBaseObject
+
+TBaseObject::TBaseObject() : OwnsQuery(true), Loaded(false), Query(new TLsQuery()) {}
+
+TBaseObject::~TBaseObject()
+{
+    if (OwnsQuery)
+        delete Query;
+}
+
+bool TBaseObject::Load(int) { throw EAbstractError(); }
+
+bool TBaseObject::Save() { return true; }
+
+void TBaseObject::Clear() { ID = 0; }
+
+bool TBaseObject::Delete() { return false; }
+
+// ------------------------------------------------------------------------------------------------
+// TBaseListQ
+
+TBaseListQ::TBaseListQ(TLsQuery *AQuery) : OwnsQuery(AQuery == nullptr), Query(AQuery ? AQuery : new TLsQuery())
+{
+    Query->SetConnection(CurrentConnection);
+}
+
+TBaseListQ::~TBaseListQ()
+{
+    if (OwnsQuery) {
+        Query->Close();
+        delete Query;
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// TSaveUnit
+
+TSaveUnit::TSaveUnit(TBaseQuery *Query) : m_connection(Query ? Query->GetConnection() : nullptr)
+{
+    if (!m_connection)
+        return;
+    try {
+        m_connection->BeginTrans();
+        m_started = true;
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("BeginTrans"));
+    }
+}
+
+TSaveUnit::~TSaveUnit() { Rollback(); }
+
+bool TSaveUnit::Commit()
+{
+    if (!m_started || m_done)
+        return false;
+    try {
+        m_connection->CommitTrans();
+        m_done = true;
+        return true;
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("CommitTrans"));
+    }
+    Rollback();
+    return false;
+}
+
+void TSaveUnit::Rollback()
+{
+    if (!m_started || m_done)
+        return;
+    m_done = true;
+    try {
+        m_connection->RollbackTrans();
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("RollbackTrans"));
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Helpers
+
+void LogEntityError(const std::exception &E, const QString &Details)
+{
+    if (const auto *db = dynamic_cast<const jet::Error *>(&E)) {
+        TErrProcess::WriteExceptionLog(db->message(), db->className(), Details);
+        return;
+    }
+    TErrProcess::WriteExceptionLog(E, Details);
+}
+
+QString SqlFormat(const char *Format, ...)
+{
+    va_list args;
+    va_start(args, Format);
+    const QString text = QString::vasprintf(Format, args);
+    va_end(args);
+    return text;
+}
+
+bool TextToInt(const QString &Text, int &Value)
+{
+    const QString t = Text.trimmed();
+    bool ok = false;
+    int v = 0;
+    if (t.startsWith(QLatin1Char('$')))
+        v = t.mid(1).toInt(&ok, 16);
+    else
+        v = t.toInt(&ok, 10);
+    if (ok)
+        Value = v;
+    return ok;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The family of stored entities: the query bound to the open book (TLsQuery), the base of every row
+// class (TBaseObject) and of every list or report query (TBaseListQ), the book's data-change
+// counter, and the unit of statements that one save runs as a whole (TSaveUnit).
+//
+// Including this header also gives the small entities of the book: the book settings record
+// (BusiSetting.h), categories (Category.h), account details and online state (AcctDetail.h) and
+// preset descriptions (IncExpCaption.h).
+#include "DBAccess.h"
+#include "ErrProcess.h"
+#include "tvObject.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <exception>
+
+// Pages keep the value they last showed and reload when it has moved. 0 at start, 1 when a book
+// opens; it only grows while the book is open. User interface thread only.
+extern int DataChangeCount;
+void MarkBookChanged(); // DataChangeCount + 1
+
+// A query on the connection that CurrentConnection designates when it is made.
+class TLsQuery : public TBaseQuery
+{
+public:
+    explicit TLsQuery(jet::DataSet *ADOQuery = nullptr);
+};
+
+// Raised by an operation that a class must override and did not.
+class EAbstractError : public ELsError
+{
+public:
+    EAbstractError() : ELsError(QStringLiteral("Abstract Error")) {}
+    QString className() const override { return QStringLiteral("EAbstractError"); }
+};
+
+// One row type of the book. The entity owns its query for its whole life; each operation opens and
+// closes what it needs.
+//
+// Subclass conventions: Load(ID) reads the row with that ID and sets Loaded; Save inserts a row when
+// ID is below 1 (and learns the new ID) or updates the row of ID; Delete needs Loaded and an ID
+// other than 0. A save of several statements runs them in one TSaveUnit, so a failure part-way
+// leaves the book as it was. Text values go into SQL cut to their column (SafeCopy) and through
+// EscapeQuotes.
+class TBaseObject : public TtvObject
+{
+public:
+    // Makes the entity's query on CurrentConnection; Loaded false. Does not call Clear: subclasses
+    // that need defaults call their Clear last in their own constructor.
+    TBaseObject();
+    ~TBaseObject() override;
+    TBaseObject(const TBaseObject &) = delete;
+    TBaseObject &operator=(const TBaseObject &) = delete;
+
+    // Every stored class overrides Load; the base raises EAbstractError.
+    virtual bool Load(int ID);
+    virtual bool Save();   // the base stores nothing and returns true
+    virtual void Clear();  // ID := 0
+    virtual bool Delete(); // the base refuses: false
+
+    bool OwnsQuery = true;
+    bool Loaded = false;
+    TLsQuery *Query = nullptr;
+    int ID = 0; // the row's key; 0 (or negative in some classes) until the row is stored
+};
+
+// The base of the lists and report queries: a query that it owns or borrows.
+class TBaseListQ : public TtvObject
+{
+public:
+    // Uses Query without owning it, or makes and owns one; either way binds it to the connection
+    // that CurrentConnection designates.
+    explicit TBaseListQ(TLsQuery *Query = nullptr);
+    ~TBaseListQ() override;
+    TBaseListQ(const TBaseListQ &) = delete;
+    TBaseListQ &operator=(const TBaseListQ &) = delete;
+
+    bool OwnsQuery;
+    TLsQuery *Query;
+};
+
+// The statements of one save as one all-or-nothing unit on a query's connection: everything is
+// undone when the scope is left without Commit (a failed statement, an early return, an
+// exception). Units nest. Errors of the database while beginning, committing or rolling back are
+// written to the error log and never thrown.
+class TSaveUnit
+{
+public:
+    explicit TSaveUnit(TBaseQuery *Query);
+    ~TSaveUnit();
+    TSaveUnit(const TSaveUnit &) = delete;
+    TSaveUnit &operator=(const TSaveUnit &) = delete;
+
+    bool Started() const { return m_started; } // false: the unit could not begin; run nothing
+    bool Commit();                             // false when the unit could not be stored
+    void Rollback();
+
+private:
+    TDBConnect *m_connection = nullptr;
+    bool m_started = false;
+    bool m_done = false;
+};
+
+// Writes an error of the database layer or of the program to the error log with Details (the SQL
+// text or the operation), under the error's own class name.
+void LogEntityError(const std::exception &E, const QString &Details);
+
+// Small helpers of the entity classes.
+// Delphi-style formatting of SQL text: "%d", "%s" (UTF-8 arguments through qUtf8Printable), "%f".
+// A '%' inside an argument stays as it is.
+QString SqlFormat(const char *Format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(1, 2);
+// The text of a Yes/No value in SQL: "-1" or "0".
+inline QString BoolSql(bool Value) { return Value ? QStringLiteral("-1") : QStringLiteral("0"); }
+// A decimal integer (blanks around it allowed, "$" for hexadecimal); false when it is none.
+bool TextToInt(const QString &Text, int &Value);
+
+#include "AcctDetail.h"
+#include "BusiSetting.h"
+#include "Category.h"
+#include "IncExpCaption.h"

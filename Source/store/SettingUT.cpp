@@ -1,0 +1,553 @@
+#include "SettingUT.h"
+
+#include "DBAccess.h"
+#include "GlobalVar.h"
+#include "IniUnt.h"
+#include "UserFolders.h"
+#include "tvUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+
+TSettings *Settings = nullptr;
+
+namespace {
+
+const QString MainSection = QStringLiteral("Larkspend");
+const QString KobbinSection = QStringLiteral("Kobbin");
+const QString AcctTypeSection = QStringLiteral("UseAcctType");
+const QString IniName = QStringLiteral("Larkspend.ini");
+const QString ProjectVersion = QStringLiteral("5.60");
+
+// The keys of section "UseAcctType", indexed by account kind.
+const char *const AcctTypeKeys[] = {nullptr,    "Cash",   "Current",    "CreditCard", "Check",
+                                    "FixedDeposit", "Debt", "Asset",    "Security",   "NMarketDebt",
+                                    "OpenFund", "Prac",   "Exchange",   "Insure",     "Gold",
+                                    "MoneyProduct"};
+constexpr int LastAcctType = 15;
+constexpr TAcctTypeSet CashBit = 1u << 1;
+
+QString EncodeBlanks(const QString &text)
+{
+    QString out = text;
+    return out.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+}
+
+QString DecodeBlanks(const QString &text)
+{
+    QString out = text;
+    return out.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+}
+
+// A byte setting; a value that is no byte counts as damaged and gives the default.
+quint8 ReadByte(const TLsIniFile &ini, const QString &ident, quint8 fallback)
+{
+    const int value = ini.ReadInteger(MainSection, ident, fallback);
+    return value >= 0 && value <= 255 ? static_cast<quint8>(value) : fallback;
+}
+
+// The program can replace File in Folder: our ini writes go through a temporary file in the same
+// folder and a rename, so the folder must be writable as well as the file.
+bool CanWriteIn(const QString &folder, const QString &file)
+{
+    const QFileInfo dir(folder);
+    if (!dir.isDir() || !dir.isWritable())
+        return false;
+    const QFileInfo info(file);
+    return !info.exists() || (info.isFile() && info.isWritable());
+}
+
+// The file-name part of a path written with either separator.
+QString FileNamePart(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1).trimmed();
+}
+
+QString WriteFailedText(const QString &name) { return QStringLiteral("Failed to set data for '%1'").arg(name); }
+
+} // namespace
+
+QString DefaultUpgradeURL()
+{
+    return QStringLiteral("https://service.larkspend.example/webservice/caculator/TvSoftwareUpgrade.aspx");
+}
+
+// ------------------------------------------------------------------------------------------------
+// TLsRegistry
+
+TLsRegistry::TLsRegistry() : win::Registry(win::RootKey::CurrentUser) {}
+
+TLsRegistry::~TLsRegistry() { CloseKey(); }
+
+QString TLsRegistry::ProductKey() { return QStringLiteral("SOFTWARE\\Tovrin\\Larkspend4"); }
+
+bool TLsRegistry::OpenProductKey(win::RootKey Root, bool CanCreate)
+{
+    CloseKey();
+    SetRootKey(Root);
+    const QString key = QLatin1Char('\\') + ProductKey();
+    if (!CanCreate)
+        return OpenKeyReadOnly(key);
+    if (!KeyExists(key))
+        CreateKey(key);
+    return OpenKey(key, false);
+}
+
+// ------------------------------------------------------------------------------------------------
+// TSettings: folders
+
+QString TSettings::ExecutableInstallDir()
+{
+    return QFileInfo(RemoveBackslash(ExpandLongPath(win::ExecutableFolder()))).absolutePath();
+}
+
+QString TSettings::UserDataFolder()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base) + QStringLiteral("/Larkspend");
+}
+
+QString TSettings::LocateIniFile(const QString &ProgramPath, bool CanCopy)
+{
+    const QString installed = AddBackslash(ProgramPath) + IniName;
+    if (CanWriteIn(ProgramPath, installed))
+        return installed;
+
+    // A read-only installation: the user's own copy, begun from the installed file so that what the
+    // installation ships is not lost.
+    const QString userFolder = UserDataFolder();
+    const QString user = userFolder + QLatin1Char('/') + IniName;
+    if (!QFileInfo::exists(user) && QFileInfo(installed).isFile()) {
+        if (!CanCopy || !QDir().mkpath(userFolder) || !QFile::copy(installed, user))
+            return installed;
+        QFile::setPermissions(user, QFile::permissions(user) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return user;
+}
+
+QString TSettings::InstallSubFolder(const QString &Name) const
+{
+    return AddBackslash(m_installDir) + Name + QLatin1Char('/');
+}
+
+QString TSettings::GetDataPath() const { return InstallSubFolder(QStringLiteral("Data")); }
+QString TSettings::GetProgramPath() const { return InstallSubFolder(QStringLiteral("Program")); }
+QString TSettings::GetPicturePath() const { return InstallSubFolder(QStringLiteral("Picture")); }
+QString TSettings::GetPluginPath() const { return InstallSubFolder(QStringLiteral("Plugin")); }
+QString TSettings::GetCenterPath() const { return InstallSubFolder(QStringLiteral("Center")); }
+QString TSettings::GetHelpPath() const { return InstallSubFolder(QStringLiteral("Help")); }
+QString TSettings::GetSoundPath() const { return InstallSubFolder(QStringLiteral("Sound")); }
+QString TSettings::GetHtmlPath() const { return InstallSubFolder(QStringLiteral("Html")); }
+QString TSettings::GetThemePath() const { return InstallSubFolder(QStringLiteral("Theme")); }
+QString TSettings::GetWorkgroupFile() const { return GetProgramPath() + QStringLiteral("ls.mdw"); }
+
+QString TSettings::DefaultBackupPath() const
+{
+    const QString inInstall = AddBackslash(m_installDir) + QStringLiteral("Backup");
+    const QFileInfo backup(inInstall);
+    const QFileInfo install(m_installDir);
+    const bool writable = backup.exists() ? backup.isDir() && backup.isWritable() : install.isDir() && install.isWritable();
+    return writable ? inInstall : UserDataFolder() + QStringLiteral("/Backup");
+}
+
+// ------------------------------------------------------------------------------------------------
+// TSettings: life
+
+TSettings::TSettings(bool ReadOnly, const QString &DefaultInstallDir)
+    : m_readOnly(ReadOnly), m_iniFile(std::make_unique<TLsIniFile>()), m_registry(std::make_unique<TLsRegistry>()),
+      m_dbConnect(std::make_unique<TDBConnect>())
+{
+    Load(DefaultInstallDir);
+
+    if (!m_readOnly) {
+        try {
+            WriteRegString(QStringLiteral("LsProjectVersion"), ProjectVersion);
+            WriteRegString(QStringLiteral("LsBuildDate"), BuildDate);
+        } catch (const ELsError &e) {
+            TErrProcess::WriteExceptionLog(e, TLsRegistry::ProductKey());
+        }
+    }
+
+    // The book engine is built in, compaction always works, and the grid export writes its workbook
+    // itself: nothing to probe for.
+    m_adoAvailable = true;
+    m_jroAvailable = true;
+    m_excelAvailable = true;
+
+    // Set last, so that a failed construction leaves no pointer behind.
+    CurrentConnection = m_dbConnect.get();
+    Settings = this;
+}
+
+TSettings::~TSettings()
+{
+    m_registry.reset();
+    if (CurrentConnection == m_dbConnect.get())
+        CurrentConnection = nullptr;
+    m_dbConnect.reset();
+    if (!m_readOnly) {
+        QString error;
+        if (!m_iniFile->SeparateSections(&error))
+            TErrProcess::WriteLog(m_iniFile->FileName + QStringLiteral(": ") + error);
+    }
+    m_iniFile.reset();
+    if (Settings == this)
+        Settings = nullptr;
+}
+
+void TSettings::Load(const QString &DefaultInstallDir)
+{
+    const bool canCreate = !m_readOnly;
+    TLsIniFile &ini = *m_iniFile;
+
+    // The installation folder: recorded by the installer, else derived (and recorded) with a warning.
+    if (m_registry->OpenProductKey(win::RootKey::LocalMachine, canCreate)
+        && m_registry->ValueExists(QStringLiteral("InstallDir")))
+        m_installDir = RemoveBackslash(m_registry->ReadString(QStringLiteral("InstallDir")));
+    if (m_installDir.isEmpty()) {
+        try {
+            SetInstallDir(DefaultInstallDir.isEmpty() ? ExecutableInstallDir() : DefaultInstallDir);
+            ShowErrorBox(QStringLiteral("您没有正确安装本软件，程序某些功能可能无法正常使用！"), QStringLiteral("E_01202"),
+                         QString(), MB_ICONERROR);
+        } catch (...) {
+            // The folder is known for this run even when it could not be recorded; no box then.
+        }
+    }
+    SetDBProgramPath(GetProgramPath());
+    ini.FileName = LocateIniFile(GetProgramPath(), canCreate);
+
+    m_registry->OpenProductKey(win::RootKey::CurrentUser, canCreate);
+    m_defaultDB = m_registry->ReadString(QStringLiteral("DefaultDB"));
+
+    // The backup folder: a recorded folder that has gone is replaced for this run only.
+    const QString defaultBackup = DefaultBackupPath();
+    if (m_registry->ValueExists(QStringLiteral("BackupPath"))) {
+        m_backupPath = m_registry->ReadString(QStringLiteral("BackupPath"));
+        if (!QFileInfo(m_backupPath).isDir())
+            m_backupPath = defaultBackup;
+    } else {
+        try {
+            SetBackupPath(defaultBackup);
+        } catch (const ELsError &e) {
+            TErrProcess::WriteExceptionLog(e, TLsRegistry::ProductKey());
+        }
+    }
+    if (!m_readOnly && !QFileInfo(m_backupPath).isDir())
+        QDir().mkpath(m_backupPath);
+
+    // An ini file of an older version (no ThemeName yet) starts with the new look. A file this version
+    // begins gets an empty ThemeName (read as the default), so that the next start does not take it
+    // for an older one and reset what the user chose.
+    if (!m_readOnly) {
+        if (!QFileInfo(ini.FileName).isFile()) {
+            ini.WriteString(MainSection, QStringLiteral("ThemeName"), QString());
+        } else if (!ini.ValueExists(MainSection, QStringLiteral("ThemeName"))) {
+            ini.WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+            ini.WriteInteger(MainSection, QStringLiteral("NavBarStyle"), 0);
+            ini.WriteString(MainSection, QStringLiteral("ThemeName"), QStringLiteral("Larkspend4"));
+        }
+    }
+
+    m_navBarStyle = ReadByte(ini, QStringLiteral("NavBarStyle"), 1);
+    m_exitKind = ReadByte(ini, QStringLiteral("ExitKind"), 2);
+    m_delConf = ini.ReadBool(MainSection, QStringLiteral("DelConf"), true);
+    m_exchangeCurrency = ini.ReadInteger(MainSection, QStringLiteral("ExchangeCurrency"), 2);
+    m_keepOpenWindows = ini.ReadBool(MainSection, QStringLiteral("KeepOpenWindows"), false);
+    // No preferred input method unless the user chose one.
+    m_imeName = DecodeBlanks(ini.ReadString(MainSection, QStringLiteral("IMEName"), QString()));
+    m_usedTimes = std::max(0, ini.ReadInteger(MainSection, QStringLiteral("UsedTimes"), 0));
+    m_reserveBakFileNum = ini.ReadInteger(MainSection, QStringLiteral("ReserveBakFileNum"), 10);
+    m_lastGetAdDate = ini.ReadDate(MainSection, QStringLiteral("LastGetAdDate"), jetdate::today() - 365);
+    m_acctOrderWay = ini.ReadInteger(MainSection, QStringLiteral("AcctOrderWay"), 1);
+    m_themeName = ini.ReadString(MainSection, QStringLiteral("ThemeName"), QString());
+
+    // The colour scheme: a scheme file beside the ini file (or in the Program folder) that names a
+    // scheme, else the ini file itself.
+    m_colorSchemeFile = ini.FileName;
+    const QString schemeFile = FileNamePart(ini.ReadStr(MainSection, QStringLiteral("SchemeFile")));
+    if (!schemeFile.isEmpty()) {
+        QStringList folders{AddBackslash(QFileInfo(ini.FileName).absolutePath())};
+        if (!folders.contains(GetProgramPath()))
+            folders.append(GetProgramPath());
+        for (const QString &folder : folders) {
+            const QString candidate = folder + schemeFile;
+            if (QFileInfo(candidate).isFile()
+                && !TLsIniFile::ReadIniString(candidate, QStringLiteral("ColorScheme"), QStringLiteral("SchemeName"),
+                                              QString())
+                        .trimmed()
+                        .isEmpty()) {
+                m_colorSchemeFile = candidate;
+                break;
+            }
+        }
+    }
+
+    m_passwordProtect = ini.ReadBool(MainSection, QStringLiteral("PasswordProtect"), false);
+    m_allowGridEdit = ini.ReadBool(MainSection, QStringLiteral("AllowGridEdit"), false);
+    m_cateSortMode = ini.ReadInteger(MainSection, QStringLiteral("CateSortMode"), 0);
+    m_autoUpgrade = ini.ReadBool(MainSection, QStringLiteral("AutoUpgrade"), false);
+    m_upgradeURL = ini.ReadString(MainSection, QStringLiteral("UpgradeURL"), DefaultUpgradeURL());
+    m_onlyOneInstance = ini.ReadBool(MainSection, QStringLiteral("OnlyOneInstance"), true);
+
+    // Every construction counts one start.
+    if (m_usedTimes < std::numeric_limits<qint32>::max())
+        SetUsedTimes(m_usedTimes + 1);
+
+    m_autoCheckPluginUpdateInfo = ini.ReadBool(MainSection, QStringLiteral("AutoCheckPluginUpdateInfo"), false);
+    m_userCharacter = ReadByte(ini, QStringLiteral("UserCharacter"), 0);
+
+    // Tells the companion that the program was used today.
+    SetLastRecTransDate(jetdate::today());
+
+    // Cash accounts are always in use, so the key "Cash" is written but never read.
+    m_useAcctTypes = CashBit;
+    for (int kind = 2; kind <= LastAcctType; ++kind)
+        if (ini.ReadBool(AcctTypeSection, QLatin1String(AcctTypeKeys[kind]), true))
+            m_useAcctTypes |= static_cast<TAcctTypeSet>(1u << kind);
+}
+
+// ------------------------------------------------------------------------------------------------
+// TSettings: writing through
+
+void TSettings::WriteRegString(const QString &Name, const QString &Value)
+{
+    // The registry object is shared (the settings dialog reads its own values through it); make sure
+    // it is on the user's product key before writing.
+    const bool onProductKey = m_registry->GetRootKey() == win::RootKey::CurrentUser && m_registry->HasCurrentKey()
+        && TextEquals(m_registry->CurrentPath(), TLsRegistry::ProductKey());
+    if (!onProductKey && !m_registry->OpenProductKey(win::RootKey::CurrentUser))
+        throw ERegistryException(WriteFailedText(Name));
+    if (!m_registry->WriteString(Name, Value))
+        throw ERegistryException(WriteFailedText(Name));
+}
+
+void TSettings::WriteIniInteger(const QString &Ident, int Value)
+{
+    if (!m_readOnly)
+        m_iniFile->WriteInteger(MainSection, Ident, Value);
+}
+
+void TSettings::WriteIniBool(const QString &Ident, bool Value)
+{
+    if (!m_readOnly)
+        m_iniFile->WriteBool(MainSection, Ident, Value);
+}
+
+void TSettings::WriteIniString(const QString &Ident, const QString &Value)
+{
+    if (!m_readOnly)
+        m_iniFile->WriteString(MainSection, Ident, Value);
+}
+
+void TSettings::SetDefaultDB(const QString &FileName)
+{
+    if (FileName == m_defaultDB)
+        return;
+    m_defaultDB = FileName;
+    if (m_readOnly)
+        return;
+    const QString lower = FileName.toLower();
+    if (lower.contains(QLatin1String(".ls4")) || lower.contains(QLatin1String(".qt1")))
+        WriteRegString(QStringLiteral("DefaultDB"), FileName);
+}
+
+void TSettings::SetBackupPath(const QString &Path)
+{
+    if (Path == m_backupPath)
+        return;
+    m_backupPath = Path;
+    if (!m_readOnly)
+        WriteRegString(QStringLiteral("BackupPath"), Path);
+}
+
+void TSettings::SetInstallDir(const QString &Dir)
+{
+    const QString dir = RemoveBackslash(Dir);
+    if (dir == m_installDir)
+        return;
+    m_installDir = dir;
+    SetDBProgramPath(GetProgramPath());
+    if (m_readOnly)
+        return;
+    const bool written = m_registry->OpenProductKey(win::RootKey::LocalMachine)
+        && m_registry->WriteString(QStringLiteral("InstallDir"), dir);
+    m_registry->OpenProductKey(win::RootKey::CurrentUser);
+    if (!written)
+        throw ERegistryException(WriteFailedText(QStringLiteral("InstallDir")));
+}
+
+void TSettings::SetExitKind(quint8 Value)
+{
+    if (Value == m_exitKind)
+        return;
+    m_exitKind = Value;
+    WriteIniInteger(QStringLiteral("ExitKind"), Value);
+}
+
+void TSettings::SetNavBarStyle(quint8 Value)
+{
+    if (Value == m_navBarStyle)
+        return;
+    m_navBarStyle = Value;
+    WriteIniInteger(QStringLiteral("NavBarStyle"), Value);
+}
+
+void TSettings::SetUserCharacter(quint8 Value)
+{
+    if (Value == m_userCharacter)
+        return;
+    m_userCharacter = Value;
+    WriteIniInteger(QStringLiteral("UserCharacter"), Value);
+}
+
+void TSettings::SetUsedTimes(qint32 Value)
+{
+    if (Value == m_usedTimes)
+        return;
+    m_usedTimes = Value;
+    WriteIniInteger(QStringLiteral("UsedTimes"), Value);
+}
+
+void TSettings::SetReserveBakFileNum(qint32 Value)
+{
+    if (Value == m_reserveBakFileNum)
+        return;
+    m_reserveBakFileNum = Value;
+    WriteIniInteger(QStringLiteral("ReserveBakFileNum"), Value);
+}
+
+void TSettings::SetCateSortMode(qint32 Value)
+{
+    if (Value == m_cateSortMode)
+        return;
+    m_cateSortMode = Value;
+    WriteIniInteger(QStringLiteral("CateSortMode"), Value);
+}
+
+void TSettings::SetAcctOrderWay(qint32 Value)
+{
+    if (Value == m_acctOrderWay)
+        return;
+    m_acctOrderWay = Value;
+    WriteIniInteger(QStringLiteral("AcctOrderWay"), Value);
+}
+
+void TSettings::SetDelConf(bool Value)
+{
+    if (Value == m_delConf)
+        return;
+    m_delConf = Value;
+    WriteIniBool(QStringLiteral("DelConf"), Value);
+}
+
+void TSettings::SetKeepOpenWindows(bool Value)
+{
+    if (Value == m_keepOpenWindows)
+        return;
+    m_keepOpenWindows = Value;
+    WriteIniBool(QStringLiteral("KeepOpenWindows"), Value);
+}
+
+void TSettings::SetPasswordProtect(bool Value)
+{
+    if (Value == m_passwordProtect)
+        return;
+    m_passwordProtect = Value;
+    WriteIniBool(QStringLiteral("PasswordProtect"), Value);
+}
+
+void TSettings::SetAllowGridEdit(bool Value)
+{
+    if (Value == m_allowGridEdit)
+        return;
+    m_allowGridEdit = Value;
+    WriteIniBool(QStringLiteral("AllowGridEdit"), Value);
+}
+
+void TSettings::SetAutoUpgrade(bool Value)
+{
+    if (Value == m_autoUpgrade)
+        return;
+    m_autoUpgrade = Value;
+    WriteIniBool(QStringLiteral("AutoUpgrade"), Value);
+}
+
+void TSettings::SetOnlyOneInstance(bool Value)
+{
+    if (Value == m_onlyOneInstance)
+        return;
+    m_onlyOneInstance = Value;
+    WriteIniBool(QStringLiteral("OnlyOneInstance"), Value);
+}
+
+void TSettings::SetAutoCheckPluginUpdateInfo(bool Value)
+{
+    if (Value == m_autoCheckPluginUpdateInfo)
+        return;
+    m_autoCheckPluginUpdateInfo = Value;
+    WriteIniBool(QStringLiteral("AutoCheckPluginUpdateInfo"), Value);
+}
+
+void TSettings::SetThemeName(const QString &Name)
+{
+    if (TextEquals(Name, m_themeName))
+        return;
+    m_themeName = Name;
+    WriteIniString(QStringLiteral("ThemeName"), Name);
+}
+
+void TSettings::SetIMEName(const QString &Name)
+{
+    if (Name == m_imeName)
+        return;
+    m_imeName = Name;
+    WriteIniString(QStringLiteral("IMEName"), EncodeBlanks(Name));
+}
+
+void TSettings::SetLastGetAdDate(TDateTime Date)
+{
+    if (Date == m_lastGetAdDate)
+        return;
+    m_lastGetAdDate = Date;
+    if (!m_readOnly)
+        m_iniFile->WriteDateTime(MainSection, QStringLiteral("LastGetAdDate"), Date);
+}
+
+void TSettings::SetLastRecTransDate(TDateTime Date)
+{
+    if (Date == m_lastRecTransDate)
+        return;
+    m_lastRecTransDate = Date;
+    if (!m_readOnly)
+        m_iniFile->WriteDateTime(KobbinSection, QStringLiteral("LastRecTransDate"), Date);
+}
+
+void TSettings::SetUseAcctTypes(TAcctTypeSet Flags)
+{
+    Flags |= CashBit;
+    if (Flags == m_useAcctTypes)
+        return;
+    m_useAcctTypes = Flags;
+    if (m_readOnly)
+        return;
+    for (int kind = 1; kind <= LastAcctType; ++kind)
+        m_iniFile->WriteBool(AcctTypeSection, QLatin1String(AcctTypeKeys[kind]), (Flags & (1u << kind)) != 0);
+}
+
+bool TSettings::GetQuickBuilded() const
+{
+    return m_iniFile->ReadBool(MainSection, QStringLiteral("QuickBuilded"), false);
+}
+
+void TSettings::SetQuickBuilded(bool Value)
+{
+    if (!m_readOnly)
+        m_iniFile->WriteBool(MainSection, QStringLiteral("QuickBuilded"), Value);
+}

@@ -1,0 +1,244 @@
+#pragma once
+// The program's settings (TSettings, one process-wide instance) and the registry object on the
+// product key (TLsRegistry).
+//
+// Where the settings live:
+//   - the product key "SOFTWARE\Tovrin\Larkspend4" under both roots of our registry hive
+//     (Registry.h): HKEY_LOCAL_MACHINE "InstallDir"; HKEY_CURRENT_USER "DefaultDB", "BackupPath",
+//     "LsProjectVersion", "LsBuildDate";
+//   - everything else in "Larkspend.ini" (section "Larkspend" unless said otherwise), shared with the
+//     companion program;
+//   - per-book values in the book itself (not here).
+//
+// Where "Larkspend.ini" is (LocateIniFile): in the Program folder of the installation when the program
+// can write there; otherwise (a read-only installation) "Larkspend.ini" of the user's data folder
+// ($XDG_DATA_HOME/Larkspend, default ~/.local/share/Larkspend), which starts as a copy of the
+// installation's file when that exists. Reads and writes both go to the file chosen, so what the user
+// changes is what the next start reads. The backup folder follows the same rule (install folder +
+// "/Backup", else the user's data folder + "/Backup").
+//
+// Construction reads every setting; each setter stores the new value and writes it through at once.
+// A read-only object (ReadOnly true) writes nothing anywhere: its values change in memory only.
+//
+// Failures: missing or unreadable values give the defaults. An ini write the file system refuses is
+// not reported. A registry write that fails raises ERegistryException from the setter that made it;
+// during construction such failures are written to the error log instead, so the program still
+// starts with the values it has.
+//
+// Books are SQLite files opened without a login: there is no workgroup account here, only the
+// installation marker "ls.mdw" in the Program folder (GetWorkgroupFile).
+#include "ErrProcess.h"
+#include "JetDate.h"
+#include "Registry.h"
+#include "tvObject.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class TDBConnect;
+class TLsIniFile;
+
+// A registry value could not be written.
+class ERegistryException : public ELsError
+{
+public:
+    using ELsError::ELsError;
+    QString className() const override { return QStringLiteral("ERegistryException"); }
+};
+
+// The registry object of the settings: our registry hive with the product key at hand.
+class TLsRegistry : public win::Registry
+{
+public:
+    TLsRegistry();
+    // Closes the open key first.
+    ~TLsRegistry();
+
+    // "SOFTWARE\Tovrin\Larkspend4".
+    static QString ProductKey();
+
+    // Closes the open key, selects Root, creates the product key when it does not exist and opens it.
+    // With CanCreate false the key is only opened, for reading (writes through it then fail).
+    // False when the key could not be opened; values then read as missing.
+    bool OpenProductKey(win::RootKey Root, bool CanCreate = true);
+};
+
+// The account kinds in use: bit n is account kind n (1 cash ... 15 bank wealth products).
+using TAcctTypeSet = quint16;
+
+class TSettings : public TtvObject
+{
+public:
+    // Reads every setting (see the .cpp for the order), counts one more start, records the start in
+    // [Kobbin] LastRecTransDate, and, unless ReadOnly, writes HKCU "LsProjectVersion" = "5.60" and
+    // "LsBuildDate" = BuildDate. Makes the book connection, points CurrentConnection at it and tells
+    // the database layer where the Program folder is (SetDBProgramPath). Becomes the process-wide
+    // Settings.
+    // DefaultInstallDir: the installation folder taken when HKLM "InstallDir" is missing; empty means
+    // the parent of the executable's folder (the program's case; tests and tools pass their own).
+    explicit TSettings(bool ReadOnly, const QString &DefaultInstallDir = QString());
+    // Frees the registry object and the connection (CurrentConnection and Settings are cleared when
+    // they point at this object's), puts an empty line before every section header of the ini file
+    // (not when read-only), and frees the ini object.
+    ~TSettings() override;
+    TSettings(const TSettings &) = delete;
+    TSettings &operator=(const TSettings &) = delete;
+
+    // The installation folder when the registry names none: the parent of the executable's folder,
+    // the executable's folder first taken in its on-disk form.
+    static QString ExecutableInstallDir();
+    // "$XDG_DATA_HOME/Larkspend" (default "~/.local/share/Larkspend"), without a trailing '/'; not
+    // created here. What the program writes goes there when the installation cannot be written.
+    static QString UserDataFolder();
+    // The "Larkspend.ini" to read and write for the Program folder ProgramPath (see the top of this
+    // file). With CanCopy the user's copy is made from the installation's file when it is needed and
+    // missing; without it (a reader that must not write) the installation's file is returned then.
+    // The companion and the start-up check use this too, so they all meet in the same file.
+    static QString LocateIniFile(const QString &ProgramPath, bool CanCopy = true);
+
+    // --- values -----------------------------------------------------------------------------------
+    bool ReadOnly() const { return m_readOnly; }
+    // DefaultDB without surrounding blanks: the book opened last.
+    QString GetDefaultDB() const { return m_defaultDB.trimmed(); }
+    QString BackupPath() const { return m_backupPath; }
+    // Without a trailing '/'.
+    QString InstallDir() const { return m_installDir; }
+    quint8 ExitKind() const { return m_exitKind; } // 0 back up silently, 1 compact without backup, 2 ask
+    qint32 ExchangeCurrency() const { return m_exchangeCurrency; }
+    bool DelConf() const { return m_delConf; }
+    // Whether the book engine, compaction and the export of grids to a workbook can be used: always
+    // here (the engine is built in and the export writes its workbook itself).
+    bool AdoAvailable() const { return m_adoAvailable; }
+    bool JroAvailable() const { return m_jroAvailable; }
+    bool ExcelAvailable() const { return m_excelAvailable; }
+    bool KeepOpenWindows() const { return m_keepOpenWindows; }
+    QString IMEName() const { return m_imeName; }
+    qint32 UsedTimes() const { return m_usedTimes; }
+    qint32 ReserveBakFileNum() const { return m_reserveBakFileNum; }
+    TDateTime LastGetAdDate() const { return m_lastGetAdDate; }
+    // The file the colour scheme is read from: a scheme file named by "SchemeFile" when it holds a
+    // [ColorScheme] SchemeName, else the ini file itself.
+    QString ColorSchemeFile() const { return m_colorSchemeFile; }
+    bool PasswordProtect() const { return m_passwordProtect; }
+    bool AllowGridEdit() const { return m_allowGridEdit; }
+    qint32 CateSortMode() const { return m_cateSortMode; }
+    bool AutoUpgrade() const { return m_autoUpgrade; }
+    quint8 NavBarStyle() const { return m_navBarStyle; }
+    QString UpgradeURL() const { return m_upgradeURL; }
+    bool OnlyOneInstance() const { return m_onlyOneInstance; }
+    QString ThemeName() const { return m_themeName; }
+    TAcctTypeSet UseAcctTypes() const { return m_useAcctTypes; }
+    quint8 UserCharacter() const { return m_userCharacter; }
+    qint32 AcctOrderWay() const { return m_acctOrderWay; }
+    bool AutoCheckPluginUpdateInfo() const { return m_autoCheckPluginUpdateInfo; }
+    TDateTime LastRecTransDate() const { return m_lastRecTransDate; }
+
+    // The owned objects: the ini file (pages keep their own sections in it), the registry object (left
+    // open on the HKCU product key) and the book connection.
+    TLsIniFile *IniFile() const { return m_iniFile.get(); }
+    TLsRegistry *Registry() const { return m_registry.get(); }
+    TDBConnect *DBConnect() const { return m_dbConnect.get(); }
+
+    // --- setters: each does nothing when the value is unchanged --------------------------------------
+    // Written to HKCU "DefaultDB" only for a book name (holding ".ls4" or ".qt1", case ignored); any
+    // other name is kept for this run only.
+    void SetDefaultDB(const QString &FileName);
+    void SetBackupPath(const QString &Path);
+    // Written to HKLM "InstallDir"; the Program folder of the book connection follows.
+    void SetInstallDir(const QString &Dir);
+    void SetExitKind(quint8 Value);
+    void SetNavBarStyle(quint8 Value);
+    void SetUserCharacter(quint8 Value);
+    void SetUsedTimes(qint32 Value);
+    void SetReserveBakFileNum(qint32 Value);
+    void SetCateSortMode(qint32 Value);
+    void SetAcctOrderWay(qint32 Value);
+    void SetDelConf(bool Value);
+    void SetKeepOpenWindows(bool Value);
+    void SetPasswordProtect(bool Value);
+    void SetAllowGridEdit(bool Value);
+    void SetAutoUpgrade(bool Value);
+    void SetOnlyOneInstance(bool Value);
+    void SetAutoCheckPluginUpdateInfo(bool Value);
+    // Compared ignoring case.
+    void SetThemeName(const QString &Name);
+    // Blanks are written as "&nbsp;" and read back as blanks.
+    void SetIMEName(const QString &Name);
+    void SetLastGetAdDate(TDateTime Date);
+    // [Kobbin] LastRecTransDate.
+    void SetLastRecTransDate(TDateTime Date);
+    // The fifteen keys of section "UseAcctType", one per bit 1 to 15. Cash (bit 1) is always in use.
+    void SetUseAcctTypes(TAcctTypeSet Flags);
+
+    // True only on the very first start (construction has already counted this one).
+    bool IsFirstRun() const { return m_usedTimes < 2; }
+    // "QuickBuilded" read from the ini file on every call (default false).
+    bool GetQuickBuilded() const;
+    void SetQuickBuilded(bool Value);
+
+    // --- folders of the installation, each with a trailing '/' ------------------------------------------
+    QString GetDataPath() const;    // "Data/": the template book and "lslink.mdb"
+    QString GetProgramPath() const; // "Program/": "Larkspend.ini", "ls.mdw", "Version.ini"
+    QString GetPicturePath() const;
+    QString GetPluginPath() const;
+    QString GetCenterPath() const;
+    QString GetHelpPath() const;
+    QString GetSoundPath() const;
+    QString GetHtmlPath() const;
+    QString GetThemePath() const;
+    // The installation marker: Program folder + "ls.mdw".
+    QString GetWorkgroupFile() const;
+
+private:
+    void Load(const QString &DefaultInstallDir);
+    QString InstallSubFolder(const QString &Name) const;
+    QString DefaultBackupPath() const;
+    // Registry writes to the open HKCU product key; raise ERegistryException when refused.
+    void WriteRegString(const QString &Name, const QString &Value);
+    // Ini writes to section "Larkspend"; nothing when read-only.
+    void WriteIniInteger(const QString &Ident, int Value);
+    void WriteIniBool(const QString &Ident, bool Value);
+    void WriteIniString(const QString &Ident, const QString &Value);
+
+    bool m_readOnly;
+    QString m_defaultDB;
+    QString m_backupPath;
+    QString m_installDir;
+    quint8 m_exitKind = 2;
+    qint32 m_exchangeCurrency = 2;
+    bool m_delConf = true;
+    bool m_adoAvailable = false;
+    bool m_jroAvailable = false;
+    bool m_excelAvailable = false;
+    bool m_keepOpenWindows = false;
+    QString m_imeName;
+    qint32 m_usedTimes = 0;
+    qint32 m_reserveBakFileNum = 10;
+    TDateTime m_lastGetAdDate = 0;
+    QString m_colorSchemeFile;
+    bool m_passwordProtect = false;
+    bool m_allowGridEdit = false;
+    qint32 m_cateSortMode = 0;
+    bool m_autoUpgrade = false;
+    quint8 m_navBarStyle = 1;
+    QString m_upgradeURL;
+    bool m_onlyOneInstance = true;
+    QString m_themeName;
+    TAcctTypeSet m_useAcctTypes = 0xFFFE;
+    quint8 m_userCharacter = 0;
+    qint32 m_acctOrderWay = 1;
+    bool m_autoCheckPluginUpdateInfo = false;
+    TDateTime m_lastRecTransDate = 0;
+
+    std::unique_ptr<TLsIniFile> m_iniFile;
+    std::unique_ptr<TLsRegistry> m_registry;
+    std::unique_ptr<TDBConnect> m_dbConnect;
+};
+
+// The default of UpgradeURL: the upgrade page of the maker's web service.
+QString DefaultUpgradeURL();
+
+// The settings of the process: the newest TSettings made, cleared when it is destroyed.
+extern TSettings *Settings;

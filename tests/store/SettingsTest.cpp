@@ -1,0 +1,529 @@
+#include "SettingUT.h"
+
+#include "DBAccess.h"
+#include "ErrProcess.h"
+#include "Gbk.h"
+#include "GlobalVar.h"
+#include "IniUnt.h"
+#include "Registry.h"
+#include "TestEnv.h"
+#include "tvUtils.h"
+// ScopedUserFolders: fresh runtime and configuration folders (so a fresh registry hive) for one test.
+#include "../platform/win/WinTestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+using Getter = std::function<QVariant(const TSettings &)>;
+
+struct ShownBox
+{
+    QString text;
+    QString caption;
+    int flags = -1;
+};
+
+const QString ProductKeyPath = QStringLiteral("\\SOFTWARE\\Tovrin\\Larkspend4");
+const QString FirstStartText = QStringLiteral("错误编号：01202\r\r您没有正确安装本软件，程序某些功能可能无法正常使用！");
+
+// Every test gets an empty HOME of its own: a fresh registry hive, user data folder and error log,
+// an installation folder with an empty Program folder, and a recorder in place of message boxes.
+class SettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        install = folders.file(QStringLiteral("install"));
+        ASSERT_TRUE(QDir().mkpath(install + QStringLiteral("/Program")));
+        ASSERT_TRUE(QDir().mkpath(folders.file(QStringLiteral("log"))));
+        m_hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        m_oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folders.file(QStringLiteral("data"))));
+        TErrProcess::SetLogFolder(folders.file(QStringLiteral("log")));
+        m_programPath = GetDBProgramPath();
+        m_previousHook = GetMessageBoxHook();
+        SetMessageBoxHook([this](const QString &text, const QString &caption, int flags) {
+            boxes.push_back({text, caption, flags});
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(m_previousHook);
+        SetDBProgramPath(m_programPath);
+        TErrProcess::SetLogFolder({});
+        if (m_hadData)
+            qputenv("XDG_DATA_HOME", m_oldData);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+
+    std::unique_ptr<TSettings> start(bool readOnly = false) { return std::make_unique<TSettings>(readOnly, install); }
+    // One start of the program that ends at once.
+    void startAndStop() { start(); }
+
+    QString iniFile() const { return install + QStringLiteral("/Program/Larkspend.ini"); }
+    QString iniText() const { return gbk::decode(testenv::readAll(iniFile())); }
+    void writeIni(const QString &text) const { testenv::writeAll(iniFile(), gbk::encode(text)); }
+
+    static bool regValue(win::RootKey root, const QString &name, QString *value = nullptr)
+    {
+        win::Registry reg(root);
+        if (!reg.OpenKeyReadOnly(ProductKeyPath) || !reg.ValueExists(name))
+            return false;
+        if (value)
+            *value = reg.ReadString(name);
+        return true;
+    }
+    static QString hkcu(const QString &name)
+    {
+        QString v;
+        return regValue(win::RootKey::CurrentUser, name, &v) ? v : QStringLiteral("<missing>");
+    }
+    static QString hklm(const QString &name)
+    {
+        QString v;
+        return regValue(win::RootKey::LocalMachine, name, &v) ? v : QStringLiteral("<missing>");
+    }
+    static void putRegistry(win::RootKey root, const QString &name, const QString &value)
+    {
+        win::Registry reg(root);
+        ASSERT_TRUE(reg.OpenKey(ProductKeyPath, true));
+        ASSERT_TRUE(reg.WriteString(name, value));
+    }
+
+    ScopedUserFolders folders;
+    QString install;
+    std::vector<ShownBox> boxes;
+
+private:
+    MessageBoxHook m_previousHook;
+    QString m_programPath;
+    QByteArray m_oldData;
+    bool m_hadData = false;
+};
+
+QVariant byteValue(quint8 v) { return QVariant(int(v)); }
+
+} // namespace
+
+TEST_F(SettingsTest, FreshStartGivesEveryDefault)
+{
+    const auto s = start();
+    const TDateTime today = jetdate::today();
+    struct Row
+    {
+        const char *name;
+        Getter get;
+        QVariant expected;
+    };
+    const std::vector<Row> rows = {
+        {"ReadOnly", [](const TSettings &t) { return QVariant(t.ReadOnly()); }, false},
+        {"DefaultDB", [](const TSettings &t) { return QVariant(t.GetDefaultDB()); }, QString()},
+        {"BackupPath", [](const TSettings &t) { return QVariant(t.BackupPath()); }, install + QStringLiteral("/Backup")},
+        {"InstallDir", [](const TSettings &t) { return QVariant(t.InstallDir()); }, install},
+        {"ExitKind", [](const TSettings &t) { return byteValue(t.ExitKind()); }, 2},
+        {"ExchangeCurrency", [](const TSettings &t) { return QVariant(t.ExchangeCurrency()); }, 2},
+        {"DelConf", [](const TSettings &t) { return QVariant(t.DelConf()); }, true},
+        {"AdoAvailable", [](const TSettings &t) { return QVariant(t.AdoAvailable()); }, true},
+        {"JroAvailable", [](const TSettings &t) { return QVariant(t.JroAvailable()); }, true},
+        {"ExcelAvailable", [](const TSettings &t) { return QVariant(t.ExcelAvailable()); }, true},
+        {"KeepOpenWindows", [](const TSettings &t) { return QVariant(t.KeepOpenWindows()); }, false},
+        {"IMEName", [](const TSettings &t) { return QVariant(t.IMEName()); }, QString()},
+        {"UsedTimes", [](const TSettings &t) { return QVariant(t.UsedTimes()); }, 1}, // this start counted
+        {"ReserveBakFileNum", [](const TSettings &t) { return QVariant(t.ReserveBakFileNum()); }, 10},
+        {"LastGetAdDate", [](const TSettings &t) { return QVariant(t.LastGetAdDate()); }, today - 365},
+        {"ColorSchemeFile", [](const TSettings &t) { return QVariant(t.ColorSchemeFile()); }, iniFile()},
+        {"PasswordProtect", [](const TSettings &t) { return QVariant(t.PasswordProtect()); }, false},
+        {"AllowGridEdit", [](const TSettings &t) { return QVariant(t.AllowGridEdit()); }, false},
+        {"CateSortMode", [](const TSettings &t) { return QVariant(t.CateSortMode()); }, 0},
+        {"AutoUpgrade", [](const TSettings &t) { return QVariant(t.AutoUpgrade()); }, false},
+        {"NavBarStyle", [](const TSettings &t) { return byteValue(t.NavBarStyle()); }, 1},
+        {"UpgradeURL", [](const TSettings &t) { return QVariant(t.UpgradeURL()); }, DefaultUpgradeURL()},
+        {"OnlyOneInstance", [](const TSettings &t) { return QVariant(t.OnlyOneInstance()); }, true},
+        {"ThemeName", [](const TSettings &t) { return QVariant(t.ThemeName()); }, QString()},
+        {"UseAcctTypes", [](const TSettings &t) { return QVariant(int(t.UseAcctTypes())); }, 0xFFFE},
+        {"UserCharacter", [](const TSettings &t) { return byteValue(t.UserCharacter()); }, 0},
+        {"AcctOrderWay", [](const TSettings &t) { return QVariant(t.AcctOrderWay()); }, 1},
+        {"AutoCheckPluginUpdateInfo", [](const TSettings &t) { return QVariant(t.AutoCheckPluginUpdateInfo()); }, false},
+        {"LastRecTransDate", [](const TSettings &t) { return QVariant(t.LastRecTransDate()); }, today},
+        {"QuickBuilded", [](const TSettings &t) { return QVariant(t.GetQuickBuilded()); }, false},
+        {"IniFile", [](const TSettings &t) { return QVariant(t.IniFile()->FileName); }, iniFile()},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(row.get(*s), row.expected) << row.name;
+    EXPECT_TRUE(DefaultUpgradeURL().endsWith(QStringLiteral("/webservice/caculator/TvSoftwareUpgrade.aspx")));
+}
+
+TEST_F(SettingsTest, FoldersLieInTheInstallation)
+{
+    const auto s = start();
+    const QString root = install + QLatin1Char('/');
+    const std::vector<std::pair<QString, QString>> rows = {
+        {s->GetDataPath(), root + QStringLiteral("Data/")},       {s->GetProgramPath(), root + QStringLiteral("Program/")},
+        {s->GetPicturePath(), root + QStringLiteral("Picture/")}, {s->GetPluginPath(), root + QStringLiteral("Plugin/")},
+        {s->GetCenterPath(), root + QStringLiteral("Center/")},   {s->GetHelpPath(), root + QStringLiteral("Help/")},
+        {s->GetSoundPath(), root + QStringLiteral("Sound/")},     {s->GetHtmlPath(), root + QStringLiteral("Html/")},
+        {s->GetThemePath(), root + QStringLiteral("Theme/")},
+        {s->GetWorkgroupFile(), root + QStringLiteral("Program/ls.mdw")},
+    };
+    for (const auto &[actual, expected] : rows)
+        EXPECT_EQ(actual, expected);
+    // The program's own installation: the folder above the running program's folder.
+    EXPECT_EQ(TSettings::ExecutableInstallDir(),
+              QFileInfo(QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath()).absolutePath());
+}
+
+TEST_F(SettingsTest, FirstStartRecordsTheInstallation)
+{
+    {
+        const auto s = start();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, FirstStartText);
+        EXPECT_EQ(boxes[0].caption, ProductTitle());
+        EXPECT_EQ(boxes[0].flags, MB_ICONERROR);
+        EXPECT_EQ(hklm(QStringLiteral("InstallDir")), install);
+        EXPECT_EQ(hkcu(QStringLiteral("BackupPath")), install + QStringLiteral("/Backup"));
+        EXPECT_TRUE(QFileInfo(install + QStringLiteral("/Backup")).isDir());
+        EXPECT_EQ(hkcu(QStringLiteral("LsProjectVersion")), QStringLiteral("5.60"));
+        EXPECT_EQ(hkcu(QStringLiteral("LsBuildDate")), BuildDate);
+        EXPECT_EQ(s->UsedTimes(), 1);
+        EXPECT_TRUE(s->IsFirstRun());
+        EXPECT_EQ(s->IniFile()->ReadStr(QStringLiteral("Kobbin"), QStringLiteral("LastRecTransDate")),
+                  jetdate::formatDate(jetdate::today()));
+    }
+    // At exit every section header after the first stands after an empty line.
+    EXPECT_TRUE(iniText().contains(QStringLiteral("\r\n\r\n[Kobbin]"))) << iniText().toStdString();
+
+    // The second start: installed now, no box; a file this version made is not reset as an old one.
+    const auto s = start();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(s->UsedTimes(), 2);
+    EXPECT_FALSE(s->IsFirstRun());
+    EXPECT_EQ(s->NavBarStyle(), 1);
+    EXPECT_EQ(s->ThemeName(), QString());
+    EXPECT_FALSE(iniText().contains(QStringLiteral("AcctDispStyle")));
+}
+
+TEST_F(SettingsTest, InstallDirOfTheRegistryWins)
+{
+    const QString other = folders.file(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/Program")));
+    putRegistry(win::RootKey::LocalMachine, QStringLiteral("InstallDir"), other + QLatin1Char('/'));
+
+    const auto s = start();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(s->InstallDir(), other);
+    EXPECT_EQ(s->IniFile()->FileName, other + QStringLiteral("/Program/Larkspend.ini"));
+    EXPECT_EQ(hklm(QStringLiteral("InstallDir")), other + QLatin1Char('/'));
+}
+
+TEST_F(SettingsTest, ValuesRoundTripThroughANewSettings)
+{
+    const QString backup = folders.file(QStringLiteral("bak"));
+    ASSERT_TRUE(QDir().mkpath(backup));
+    const QString book = QStringLiteral("/home/li/账簿/家庭.ls4");
+    const TDateTime adDate = jetdate::encodeDate(2007, 12, 13) + 0.5;
+    const TAcctTypeSet noCheque = 0xFFFE & ~(1u << 4);
+    struct Row
+    {
+        const char *name;
+        std::function<void(TSettings &)> set;
+        Getter get;
+        QVariant expected;
+    };
+    const std::vector<Row> rows = {
+        // text
+        {"ThemeName", [](TSettings &t) { t.SetThemeName(QStringLiteral("春天")); },
+         [](const TSettings &t) { return QVariant(t.ThemeName()); }, QStringLiteral("春天")},
+        {"IMEName", [](TSettings &t) { t.SetIMEName(QStringLiteral("Sogou Pinyin")); },
+         [](const TSettings &t) { return QVariant(t.IMEName()); }, QStringLiteral("Sogou Pinyin")},
+        {"DefaultDB", [&](TSettings &t) { t.SetDefaultDB(book); },
+         [](const TSettings &t) { return QVariant(t.GetDefaultDB()); }, book},
+        {"BackupPath", [&](TSettings &t) { t.SetBackupPath(backup); },
+         [](const TSettings &t) { return QVariant(t.BackupPath()); }, backup},
+        // integers and bytes
+        {"ExitKind", [](TSettings &t) { t.SetExitKind(0); }, [](const TSettings &t) { return byteValue(t.ExitKind()); }, 0},
+        {"NavBarStyle", [](TSettings &t) { t.SetNavBarStyle(0); },
+         [](const TSettings &t) { return byteValue(t.NavBarStyle()); }, 0},
+        {"UserCharacter", [](TSettings &t) { t.SetUserCharacter(3); },
+         [](const TSettings &t) { return byteValue(t.UserCharacter()); }, 3},
+        {"ReserveBakFileNum", [](TSettings &t) { t.SetReserveBakFileNum(-1); },
+         [](const TSettings &t) { return QVariant(t.ReserveBakFileNum()); }, -1},
+        {"CateSortMode", [](TSettings &t) { t.SetCateSortMode(1); },
+         [](const TSettings &t) { return QVariant(t.CateSortMode()); }, 1},
+        {"AcctOrderWay", [](TSettings &t) { t.SetAcctOrderWay(2); },
+         [](const TSettings &t) { return QVariant(t.AcctOrderWay()); }, 2},
+        {"UsedTimes", [](TSettings &t) { t.SetUsedTimes(40); }, [](const TSettings &t) { return QVariant(t.UsedTimes()); },
+         41},
+        // Booleans, each away from its default
+        {"DelConf", [](TSettings &t) { t.SetDelConf(false); }, [](const TSettings &t) { return QVariant(t.DelConf()); },
+         false},
+        {"KeepOpenWindows", [](TSettings &t) { t.SetKeepOpenWindows(true); },
+         [](const TSettings &t) { return QVariant(t.KeepOpenWindows()); }, true},
+        {"PasswordProtect", [](TSettings &t) { t.SetPasswordProtect(true); },
+         [](const TSettings &t) { return QVariant(t.PasswordProtect()); }, true},
+        {"AllowGridEdit", [](TSettings &t) { t.SetAllowGridEdit(true); },
+         [](const TSettings &t) { return QVariant(t.AllowGridEdit()); }, true},
+        {"AutoUpgrade", [](TSettings &t) { t.SetAutoUpgrade(true); },
+         [](const TSettings &t) { return QVariant(t.AutoUpgrade()); }, true},
+        {"OnlyOneInstance", [](TSettings &t) { t.SetOnlyOneInstance(false); },
+         [](const TSettings &t) { return QVariant(t.OnlyOneInstance()); }, false},
+        {"AutoCheckPluginUpdateInfo", [](TSettings &t) { t.SetAutoCheckPluginUpdateInfo(true); },
+         [](const TSettings &t) { return QVariant(t.AutoCheckPluginUpdateInfo()); }, true},
+        {"QuickBuilded", [](TSettings &t) { t.SetQuickBuilded(true); },
+         [](const TSettings &t) { return QVariant(t.GetQuickBuilded()); }, true},
+        // a date with a time of day
+        {"LastGetAdDate", [&](TSettings &t) { t.SetLastGetAdDate(adDate); },
+         [](const TSettings &t) { return QVariant(t.LastGetAdDate()); }, adDate},
+        // a set: every kind but cheque accounts
+        {"UseAcctTypes", [&](TSettings &t) { t.SetUseAcctTypes(noCheque); },
+         [](const TSettings &t) { return QVariant(int(t.UseAcctTypes())); }, int(noCheque)},
+        // a colour kept by a page in the settings' ini file
+        {"colour", [](TSettings &t) { t.IniFile()->WriteColor(QStringLiteral("TFinanceCenterFm"), QStringLiteral("Back"), 0x123456); },
+         [](const TSettings &t) {
+             return QVariant(t.IniFile()->ReadColor(QStringLiteral("TFinanceCenterFm"), QStringLiteral("Back"), 0));
+         },
+         0x123456},
+    };
+    {
+        const auto s = start();
+        for (const Row &row : rows)
+            row.set(*s);
+        for (const Row &row : rows) { // the object itself holds the new value at once
+            if (std::string(row.name) != "UsedTimes") {
+                EXPECT_EQ(row.get(*s), row.expected) << row.name;
+            }
+        }
+    }
+    const auto s = start();
+    for (const Row &row : rows)
+        EXPECT_EQ(row.get(*s), row.expected) << row.name;
+
+    // The stored forms other programs read.
+    EXPECT_EQ(hkcu(QStringLiteral("DefaultDB")), book);
+    EXPECT_EQ(hkcu(QStringLiteral("BackupPath")), backup);
+    const QString text = iniText();
+    for (const char *line : {"IMEName=Sogou&nbsp;Pinyin", "DelConf=0", "ThemeName=春天", "LastGetAdDate=2007-12-13 12:00:00",
+                             "Cash=1", "Check=0", "MoneyProduct=1", "Back=#563412"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line) + QStringLiteral("\r\n"))) << line;
+}
+
+TEST_F(SettingsTest, DamagedIniValuesFallBackToDefaults)
+{
+    struct Row
+    {
+        const char *section;
+        const char *key;
+        const char *value;
+        Getter get;
+        QVariant expected;
+    };
+    const TDateTime lastYear = jetdate::today() - 365;
+    auto hasKind = [](int kind) {
+        return [kind](const TSettings &t) { return QVariant((t.UseAcctTypes() & (1u << kind)) != 0); };
+    };
+    // Each group is one ini file.
+    const std::vector<std::vector<Row>> groups = {
+        {
+            {"Larkspend", "ExitKind", "abc", [](const TSettings &t) { return byteValue(t.ExitKind()); }, 2},
+            {"Larkspend", "NavBarStyle", "abc", [](const TSettings &t) { return byteValue(t.NavBarStyle()); }, 1},
+            {"Larkspend", "UserCharacter", "abc", [](const TSettings &t) { return byteValue(t.UserCharacter()); }, 0},
+            {"Larkspend", "ExchangeCurrency", "abc", [](const TSettings &t) { return QVariant(t.ExchangeCurrency()); }, 2},
+            {"Larkspend", "ReserveBakFileNum", "abc", [](const TSettings &t) { return QVariant(t.ReserveBakFileNum()); }, 10},
+            {"Larkspend", "CateSortMode", "abc", [](const TSettings &t) { return QVariant(t.CateSortMode()); }, 0},
+            {"Larkspend", "AcctOrderWay", "abc", [](const TSettings &t) { return QVariant(t.AcctOrderWay()); }, 1},
+            {"Larkspend", "UsedTimes", "abc", [](const TSettings &t) { return QVariant(t.UsedTimes()); }, 1},
+            {"Larkspend", "LastGetAdDate", "abc", [](const TSettings &t) { return QVariant(t.LastGetAdDate()); }, lastYear},
+            {"Larkspend", "DelConf", "yes", [](const TSettings &t) { return QVariant(t.DelConf()); }, true},
+            {"Larkspend", "KeepOpenWindows", "yes", [](const TSettings &t) { return QVariant(t.KeepOpenWindows()); }, false},
+            {"Larkspend", "PasswordProtect", "yes", [](const TSettings &t) { return QVariant(t.PasswordProtect()); }, false},
+            {"Larkspend", "AllowGridEdit", "yes", [](const TSettings &t) { return QVariant(t.AllowGridEdit()); }, false},
+            {"Larkspend", "AutoUpgrade", "yes", [](const TSettings &t) { return QVariant(t.AutoUpgrade()); }, false},
+            {"Larkspend", "OnlyOneInstance", "yes", [](const TSettings &t) { return QVariant(t.OnlyOneInstance()); }, true},
+            {"Larkspend", "AutoCheckPluginUpdateInfo", "yes",
+             [](const TSettings &t) { return QVariant(t.AutoCheckPluginUpdateInfo()); }, false},
+            {"Larkspend", "QuickBuilded", "yes", [](const TSettings &t) { return QVariant(t.GetQuickBuilded()); }, false},
+            {"UseAcctType", "Check", "yes", hasKind(4), true},
+            {"UseAcctType", "Gold", "0", hasKind(14), false}, // a sound value next to the damaged ones still counts
+        },
+        {
+            // numbers that are no byte, a negative count, a Boolean written in words, an empty value
+            {"Larkspend", "ExitKind", "300", [](const TSettings &t) { return byteValue(t.ExitKind()); }, 2},
+            {"Larkspend", "NavBarStyle", "-1", [](const TSettings &t) { return byteValue(t.NavBarStyle()); }, 1},
+            {"Larkspend", "UsedTimes", "-5", [](const TSettings &t) { return QVariant(t.UsedTimes()); }, 1},
+            {"Larkspend", "DelConf", "false", [](const TSettings &t) { return QVariant(t.DelConf()); }, true},
+            {"Larkspend", "UpgradeURL", "", [](const TSettings &t) { return QVariant(t.UpgradeURL()); }, DefaultUpgradeURL()},
+            {"UseAcctType", "Cash", "0", hasKind(1), true}, // cash accounts are always in use
+        },
+    };
+    for (const auto &group : groups) {
+        QString text = QStringLiteral("[Larkspend]\r\nThemeName=Larkspend4\r\n");
+        QString section = QStringLiteral("Larkspend");
+        for (const Row &row : group) {
+            if (section != QLatin1String(row.section)) {
+                section = QLatin1String(row.section);
+                text += QStringLiteral("[") + section + QStringLiteral("]\r\n");
+            }
+            text += QLatin1String(row.key) + QLatin1Char('=') + QLatin1String(row.value) + QStringLiteral("\r\n");
+        }
+        writeIni(text);
+        const auto s = start();
+        for (const Row &row : group)
+            EXPECT_EQ(row.get(*s), row.expected) << row.key << "=" << row.value;
+    }
+}
+
+TEST_F(SettingsTest, IniOfAnOlderVersionIsResetOnce)
+{
+    writeIni(QStringLiteral("[Larkspend]\r\nNavBarStyle=1\r\nExitKind=1\r\n"));
+    {
+        const auto s = start();
+        EXPECT_EQ(s->ThemeName(), QStringLiteral("Larkspend4"));
+        EXPECT_EQ(s->NavBarStyle(), 0);
+        EXPECT_EQ(s->ExitKind(), 1); // the rest is kept
+        EXPECT_EQ(s->IniFile()->ReadInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), -1), 0);
+        s->SetNavBarStyle(1);
+    }
+    const auto s = start();
+    EXPECT_EQ(s->NavBarStyle(), 1);
+    EXPECT_EQ(s->ThemeName(), QStringLiteral("Larkspend4"));
+}
+
+TEST_F(SettingsTest, SettersWriteOnlyWhatTheyShould)
+{
+    auto s = start();
+    const QByteArray before = testenv::readAll(iniFile());
+
+    // A theme name that differs only in case is the same theme.
+    s->SetThemeName(QStringLiteral("Larkspend4"));
+    const QByteArray afterFirst = testenv::readAll(iniFile());
+    s->SetThemeName(QStringLiteral("LARKSPEND4"));
+    EXPECT_EQ(testenv::readAll(iniFile()), afterFirst);
+    EXPECT_EQ(s->ThemeName(), QStringLiteral("Larkspend4"));
+    EXPECT_NE(before, afterFirst);
+
+    // Only a book becomes the default of the next start; any other file is kept for this run.
+    s->SetDefaultDB(QStringLiteral("/tmp/notes.txt"));
+    EXPECT_EQ(s->GetDefaultDB(), QStringLiteral("/tmp/notes.txt"));
+    EXPECT_EQ(hkcu(QStringLiteral("DefaultDB")), QStringLiteral("<missing>"));
+    s->SetDefaultDB(QStringLiteral(" /tmp/家庭.LS4 "));
+    EXPECT_EQ(hkcu(QStringLiteral("DefaultDB")), QStringLiteral(" /tmp/家庭.LS4 "));
+    EXPECT_EQ(s->GetDefaultDB(), QStringLiteral("/tmp/家庭.LS4"));
+    s->SetDefaultDB(QStringLiteral("/tmp/old.qt1"));
+    EXPECT_EQ(hkcu(QStringLiteral("DefaultDB")), QStringLiteral("/tmp/old.qt1"));
+
+    // Cash accounts cannot be switched off.
+    s->SetUseAcctTypes(0);
+    EXPECT_EQ(s->UseAcctTypes(), 1u << 1);
+    s.reset();
+    EXPECT_EQ(start()->UseAcctTypes(), 1u << 1);
+}
+
+TEST_F(SettingsTest, ARecordedBackupFolderThatIsGoneIsReplacedForThisRun)
+{
+    const QString gone = folders.file(QStringLiteral("gone"));
+    putRegistry(win::RootKey::CurrentUser, QStringLiteral("BackupPath"), gone);
+
+    const auto s = start();
+    EXPECT_EQ(s->BackupPath(), install + QStringLiteral("/Backup"));
+    EXPECT_TRUE(QFileInfo(install + QStringLiteral("/Backup")).isDir());
+    EXPECT_EQ(hkcu(QStringLiteral("BackupPath")), gone);
+    EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+TEST_F(SettingsTest, OwnsTheConnectionAndIsTheProcessSettings)
+{
+    {
+        const auto s = start();
+        ASSERT_NE(s->DBConnect(), nullptr);
+        EXPECT_EQ(CurrentConnection, s->DBConnect());
+        EXPECT_EQ(Settings, s.get());
+        // The connection looks for the installation marker in this installation's Program folder.
+        EXPECT_EQ(GetDBProgramPath(), s->GetProgramPath());
+    }
+    EXPECT_EQ(CurrentConnection, nullptr);
+    EXPECT_EQ(Settings, nullptr);
+}
+
+TEST_F(SettingsTest, ReadOnlySettingsWriteNothing)
+{
+    {
+        const auto s = start(true);
+        EXPECT_TRUE(s->ReadOnly());
+        EXPECT_EQ(s->InstallDir(), install);
+        EXPECT_EQ(boxes.size(), 1u); // still told that the installation is not recorded
+        EXPECT_EQ(s->UsedTimes(), 1);
+        s->SetExitKind(0);
+        s->SetDefaultDB(QStringLiteral("/tmp/a.ls4"));
+        s->SetQuickBuilded(true);
+        s->SetUseAcctTypes(1u << 1);
+        EXPECT_EQ(s->ExitKind(), 0); // changed in memory
+    }
+    EXPECT_FALSE(QFileInfo::exists(iniFile()));
+    EXPECT_FALSE(QFileInfo::exists(win::Registry::StorageFile()));
+    EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/Backup")));
+}
+
+TEST_F(SettingsTest, AnInstallationThatCannotBeWrittenKeepsItsFilesInTheUserFolder)
+{
+    // No installation folder at all: nothing can be written there.
+    install = folders.file(QStringLiteral("nowhere"));
+    const QString user = folders.file(QStringLiteral("data/Larkspend"));
+    {
+        const auto s = start();
+        EXPECT_EQ(s->IniFile()->FileName, user + QStringLiteral("/Larkspend.ini"));
+        EXPECT_EQ(s->BackupPath(), user + QStringLiteral("/Backup"));
+        EXPECT_TRUE(QFileInfo(user + QStringLiteral("/Backup")).isDir());
+        s->SetExitKind(1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(install));
+    EXPECT_EQ(start()->ExitKind(), 1);
+}
+
+TEST_F(SettingsTest, AReadOnlyInstallationStartsTheUserIniFromItsOwn)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    writeIni(QStringLiteral("[Larkspend]\r\nThemeName=Larkspend4\r\nExitKind=1\r\n"));
+    const QString program = install + QStringLiteral("/Program");
+    QFile::setPermissions(iniFile(), QFileDevice::ReadOwner);
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray shipped = testenv::readAll(iniFile());
+    {
+        const auto s = start();
+        EXPECT_EQ(s->IniFile()->FileName, folders.file(QStringLiteral("data/Larkspend/Larkspend.ini")));
+        EXPECT_EQ(s->ExitKind(), 1);
+        s->SetExitKind(0);
+    }
+    EXPECT_EQ(start()->ExitKind(), 0);
+    EXPECT_EQ(testenv::readAll(iniFile()), shipped);
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(SettingsTest, ColourSchemeFileMustNameAScheme)
+{
+    const QString program = install + QStringLiteral("/Program/");
+    testenv::writeAll(program + QStringLiteral("Blue.ini"), gbk::encode(QStringLiteral("[ColorScheme]\r\nSchemeName= 蓝色 \r\n")));
+    testenv::writeAll(program + QStringLiteral("Empty.ini"), gbk::encode(QStringLiteral("[ColorScheme]\r\nSchemeName= \r\n")));
+    const std::vector<std::pair<QString, QString>> rows = {
+        {QStringLiteral("C:\\Larkspend\\Program\\Blue.ini"), program + QStringLiteral("Blue.ini")}, // only its name counts
+        {QStringLiteral("/elsewhere/Blue.ini"), program + QStringLiteral("Blue.ini")},
+        {QStringLiteral("Empty.ini"), iniFile()},
+        {QStringLiteral("Missing.ini"), iniFile()},
+        {QString(), iniFile()},
+    };
+    for (const auto &[schemeFile, expected] : rows) {
+        writeIni(QStringLiteral("[Larkspend]\r\nThemeName=Larkspend4\r\nSchemeFile=") + schemeFile + QStringLiteral("\r\n"));
+        EXPECT_EQ(start()->ColorSchemeFile(), expected) << schemeFile.toStdString();
+    }
+}
