@@ -1,0 +1,1 @@
+// Removed once the model has its first unit.
