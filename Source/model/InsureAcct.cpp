@@ -1,0 +1,10 @@
+#include "InsureAcct.h"
+
+TInsureAcct::TInsureAcct() { TInsureAcct::Clear(); }
+
+void TInsureAcct::Clear()
+{
+    TStdAcct::Clear();
+    Name = QStringLiteral("我的保险");
+    AcctType = atInsure;
+}

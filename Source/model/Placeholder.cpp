@@ -1,1 +1,0 @@
-// Removed once the model has its first unit.

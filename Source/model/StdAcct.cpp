@@ -1,0 +1,574 @@
+#include "StdAcct.h"
+
+#include "ExchangeBusy.h"
+#include "GlobalVar.h"
+#include "SecretStore.h"
+#include "tvUtils.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace {
+
+TAcctDicLink *&dicLink()
+{
+    static TAcctDicLink *link = nullptr;
+    return link;
+}
+
+TAcctBalanceCacheLink &balanceLink()
+{
+    static TAcctBalanceCacheLink link;
+    return link;
+}
+
+void refreshBalanceCache()
+{
+    if (balanceLink().Refresh)
+        balanceLink().Refresh();
+}
+
+// The online-banking password of an account as the secret store holds it before a change, put back
+// when the change is undone: the detail row saves or forgets the password as it goes, but the
+// book's rows only stay when the whole unit is stored.
+class TPasswordBackup
+{
+public:
+    TPasswordBackup(TBaseQuery *Query, int AcctID)
+    {
+        const TDBConnect *connection = Query->GetConnection();
+        const QString book = connection ? connection->GetDatabase() : QString();
+        if (book.isEmpty())
+            return;
+        m_key = AcctPasswordKey(book, AcctID, false);
+        m_had = GetSecretStore()->ReadSecret(m_key, m_secret);
+    }
+
+    void Restore()
+    {
+        if (m_key.isEmpty())
+            return;
+        if (m_had)
+            GetSecretStore()->WriteSecret(m_key, m_secret);
+        else
+            GetSecretStore()->DeleteSecret(m_key);
+    }
+
+private:
+    QString m_key;
+    QString m_secret;
+    bool m_had = false;
+};
+
+} // namespace
+
+TAcctDicLink::~TAcctDicLink() = default;
+
+void SetAcctDicLink(TAcctDicLink *Link) { dicLink() = Link; }
+
+TAcctDicLink *GetAcctDicLink() { return dicLink(); }
+
+void SetAcctBalanceCacheLink(TAcctBalanceCacheLink Link) { balanceLink() = std::move(Link); }
+
+// ------------------------------------------------------------------------------------------------
+// Construction
+
+TStdAcct::TStdAcct()
+    : State(std::make_unique<TAcctState>()), Detail(std::make_unique<TAcctDetail>())
+{
+    TStdAcct::Clear();
+}
+
+TStdAcct::~TStdAcct() = default;
+
+void TStdAcct::Clear()
+{
+    TBaseObject::Clear();
+    Name.clear();
+    Description.clear();
+    CAcct = 0;
+    CurrType = 0;
+    Owner = 0;
+    FWriteOff = 0;
+    HideFlag = false;
+    Finished = false;
+    // BankID, Password and Note of the details stay, as do the kind and the group IDs.
+    Detail->InstitutionID = 0;
+    Detail->SetAcctNo(QString());
+    Detail->SetCardNo(QString());
+    Detail->SetClientNo(QString());
+    Detail->SetContact(QString());
+    Detail->SetTele(QString());
+    Detail->Rate = 0;
+    Detail->SetIsOnline(false);
+    State->LastDownloadDate = 0;
+    State->OnlineBalance = Currency();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Load
+
+bool TStdAcct::Load(int AID)
+{
+    bool result = true;
+    try {
+        if (!Query->OpenSQL(SqlFormat("select * from TBStdAcct where ID=%d", AID))) {
+            Loaded = false;
+            return false;
+        }
+        result = Query->RecordCount() > 0;
+        // Without a row every read gives empty text or 0, ID included.
+        Name = Query->FieldByName("Name")->AsString();
+        CurrType = Query->FieldByName("CurrType")->AsInteger();
+        Description = Query->FieldByName("Description")->AsString();
+        CAcct = Query->FieldByName("cacct")->AsInteger();
+        ID = Query->FieldByName("ID")->AsInteger();
+        Owner = Query->FieldByName("Owner")->AsInteger();
+        HideFlag = Query->FieldByName("HideFlag")->AsInteger() > 0;
+        FWriteOff = Query->FieldByName("WriteOff")->AsInteger();
+        Query->Close();
+
+        GroupIDs.clear();
+        if (ID != 0) {
+            if (!Query->OpenSQL(SqlFormat("select GroupID from TBAcctRelation where AcctId=%d", ID))) {
+                Loaded = false;
+                return false;
+            }
+            for (; !Query->Eof(); Query->Next())
+                GroupIDs << QString::number(Query->FieldByName("GroupID")->AsInteger());
+            Query->Close();
+        }
+
+        Loaded = result;
+        if (Loaded && ID != 0) {
+            Detail->LoadRow(ID); // no row: the details stay as they are
+            State->LoadRow(ID);
+        }
+    } catch (const std::exception &e) {
+        Query->Close();
+        LogEntityError(e, QStringLiteral("TStdAcct.Load"));
+        Loaded = false;
+        return false;
+    }
+
+    bool kindRead = false;
+    try {
+        kindRead = LoadKindRow();
+    } catch (const std::exception &e) {
+        Query->Close();
+        LogEntityError(e, QStringLiteral("TStdAcct.Load"));
+    }
+    if (!kindRead) {
+        Loaded = false;
+        return false;
+    }
+    return result;
+}
+
+bool TStdAcct::LoadKindRow() { return true; }
+
+// ------------------------------------------------------------------------------------------------
+// Save
+
+bool TStdAcct::Save()
+{
+    if (CAcct == ID)
+        CAcct = 0; // never its own capital account
+    Name = SafeCopy(Name.trimmed(), 1, NameMaxLen);
+    Description = SafeCopy(Description, 1, DescMaxLen);
+
+    try {
+        if (NameExists(Name)) {
+            TErrProcess::WriteLog(QStringLiteral("账户") + Name + QStringLiteral("已存在！"));
+            return false;
+        }
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TStdAcct.Save"));
+        return false;
+    }
+
+    const int oldID = ID;
+    bool stored = false;
+    std::optional<TPasswordBackup> password;
+    try {
+        TSaveUnit unit(Query);
+        int newID = ID;
+        if (unit.Started() && SaveRows(newID)) {
+            // The kind's row and the details are keyed by the account's ID, known from here on.
+            ID = newID;
+            password.emplace(Query, ID);
+            stored = Detail->SaveRow(ID) && State->SaveRow(ID) && SaveKindRow() && unit.Commit();
+        }
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TStdAcct.Save"));
+        stored = false;
+    }
+    if (!stored) { // the unit has been undone
+        if (password)
+            password->Restore();
+        ID = oldID;
+        return false;
+    }
+    Loaded = true;
+
+    // Stored: what follows only mirrors it.
+    try {
+        TellDictionary(HideFlag || FWriteOff == 1);
+        MarkBookChanged();
+        UpdateBalanceCache();
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TStdAcct.Save"));
+    }
+    TellNavBar();
+    return true;
+}
+
+// The account row and its memberships; NewID receives the ID of a new row.
+bool TStdAcct::SaveRows(int &NewID)
+{
+    const QByteArray name = EscapeQuotes(Name).toUtf8();
+    const QByteArray desc = EscapeQuotes(Description).toUtf8();
+    if (ID != 0) {
+        if (!Query->ExecSQL(SqlFormat("update TBStdAcct set Name=\"%s\",AcctType=%d,cacct=%d,CurrType=%d,"
+                                      "Description=\"%s\",Owner=%d,HideFlag=%d,writeoff=%d where Id=%d",
+                                      name.constData(), int(AcctType), CAcct, CurrType, desc.constData(), Owner,
+                                      IfThenInt(HideFlag, 1, 0), FWriteOff, ID)))
+            return false;
+        if (!Query->ExecSQL(SqlFormat("delete from TbAcctRelation where AcctID=%d ", ID)))
+            return false;
+        NewID = ID;
+    } else {
+        if (!Query->ExecSQL(SqlFormat("insert into TBStdAcct(Name,AcctType,cacct,CurrType,Description,Owner,HideFlag,"
+                                      "Finished,writeoff) values(\"%s\",%d,%d,%d,\"%s\",%d,%d,%s,%d)",
+                                      name.constData(), int(AcctType), CAcct, CurrType, desc.constData(), Owner,
+                                      IfThenInt(HideFlag, 1, 0), qUtf8Printable(BoolSql(Finished)), FWriteOff)))
+            return false;
+        QString maxID;
+        Query->GetSQLValue(QStringLiteral("select Max(ID) as MID from TBStdAcct"), QStringLiteral("MID"), maxID);
+        if (!TextToInt(maxID, NewID) || NewID <= 0) {
+            TErrProcess::WriteLog(QStringLiteral("TStdAcct.Save: no ID for the new account ") + Name);
+            return false;
+        }
+    }
+    for (const QString &group : std::as_const(GroupIDs)) {
+        // Only numbers reach the SQL text.
+        int groupID = 0;
+        if (!TextToInt(group, groupID)) {
+            TErrProcess::WriteLog(QStringLiteral("TStdAcct.Save: the group ID \"") + group
+                                  + QStringLiteral("\" of account ") + Name + QStringLiteral(" is not a number"));
+            return false;
+        }
+        if (!Query->ExecSQL(SqlFormat("Insert into TbAcctRelation (AcctID,GroupID) values (%d,%d)", NewID, groupID)))
+            return false;
+    }
+    return true;
+}
+
+bool TStdAcct::SaveKindRow() { return true; }
+
+bool TStdAcct::KindRowExists(const char *Table, bool &Exists)
+{
+    Exists = false;
+    if (!Query->OpenSQL(SqlFormat("select * from %s where AcctID=%d", Table, ID)))
+        return false;
+    Exists = Query->RecordCount() > 0;
+    Query->Close();
+    return true;
+}
+
+QString TStdAcct::MoneySql(double Units) { return Currency::fromDouble(RoundCurrency(Units)).toString(4); }
+
+void TStdAcct::UpdateBalanceCache() {}
+
+void TStdAcct::TellDictionary(bool Hidden)
+{
+    if (TAcctDicLink *link = GetAcctDicLink())
+        link->AddAcct(Name, ID, CAcct == 0, Finished, QString::number(CurrType), QString::number(int(AcctType)),
+                      Hidden, 0);
+}
+
+void TStdAcct::TellNavBar()
+{
+    if (ExchangeBusy || !RefreshNavBar)
+        return;
+    win::WindowMessage message;
+    message.msg = UM_REFRESHNAVBAR;
+    RefreshNavBar->Dispatch(message);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Delete
+
+bool TStdAcct::Delete()
+{
+    if (!Loaded || ID == 0)
+        return false;
+    bool deleted = false;
+    TPasswordBackup password(Query, ID);
+    try {
+        TSaveUnit unit(Query);
+        deleted = unit.Started() && DeleteKindRows() && DeleteRows() && unit.Commit();
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TStdAcct.Delete"));
+        deleted = false;
+    }
+    if (!deleted) { // the unit has been undone
+        password.Restore();
+        return false;
+    }
+
+    try {
+        MarkBookChanged();
+        refreshBalanceCache();
+        if (TAcctDicLink *link = GetAcctDicLink())
+            link->RemoveItem(ID);
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TStdAcct.Delete"));
+    }
+    TellNavBar();
+    return true;
+}
+
+bool TStdAcct::DeleteRows()
+{
+    const int id = ID;
+    const auto run = [this](const QString &sql) { return Query->ExecSQL(sql); };
+    // Every transaction whose first or second account this is goes with all its lines, the other
+    // account's lines included.
+    if (!run(SqlFormat("delete From TBstatement where TransId in (select id From TBTransaction where AcctNo1=%d or "
+                       "AcctNo2=%d)",
+                       id, id))
+        || !run(SqlFormat("delete From TBTransaction where AcctNo1=%d or AcctNo2=%d", id, id))
+        || !run(SqlFormat("delete from TBStdAcct where ID=%d", id)))
+        return false;
+    if (!State->DeleteRow(id) || !Detail->DeleteRow(id))
+        return false;
+    const char *kindTable = nullptr;
+    switch (AcctType) {
+    case atCreditCard: kindTable = "TBCreditCardAcct"; break;
+    case atFixedDeposit: kindTable = "TBDepositAcct"; break;
+    case atDebt: kindTable = "TBDebtAcct"; break;
+    case atSecurity: kindTable = "TBSecurityAcct"; break;
+    case atInsure: kindTable = "TBInsure"; break;
+    default: break;
+    }
+    if (kindTable && !run(SqlFormat("delete from %s where AcctID=%d", kindTable, id)))
+        return false;
+    return run(SqlFormat("delete from TBAcctRelation where AcctID=%d", id))
+           && run(SqlFormat("delete from TBSchedule where AcctId =%d", id))
+           && run(SqlFormat("delete from TBSchedule where PlanTransId In(select id from TBPlanTransaction where id In "
+                            "(select TransID from TBPlanstatement where AcctID=%d))",
+                            id))
+           && run(SqlFormat("delete from TBPlanTransaction where id In (select TransID from TBPlanstatement where "
+                            "AcctID=%d)",
+                            id))
+           && run(SqlFormat("delete From TBPlanstatement where  AcctID=%d", id))
+           && run(SqlFormat("delete from TBOldTransaction where id In (select TransId from TBOldstatement where "
+                            "AcctID=%d)",
+                            id))
+           && run(SqlFormat("delete From TBOldStatement where  AcctID=%d", id))
+           && run(SqlFormat("delete from TBAcctTransFee where AcctID=%d", id))
+           && run(SqlFormat("delete from TBRemindSetting where ObjectID =%d ", id));
+}
+
+bool TStdAcct::DeleteKindRows() { return true; }
+
+// ------------------------------------------------------------------------------------------------
+// Write-off
+
+bool TStdAcct::WriteOff()
+{
+    if (!Loaded || ID == 0)
+        return false;
+    try {
+        TSaveUnit unit(Query);
+        if (!unit.Started() || !WriteOffRows() || !unit.Commit())
+            return false;
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TStdAcct.WriteOff"));
+        return false;
+    }
+    FWriteOff = 1;
+
+    try {
+        MarkBookChanged();
+        refreshBalanceCache();
+        TellDictionary(true);
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TStdAcct.WriteOff"));
+    }
+    TellNavBar();
+    return true;
+}
+
+bool TStdAcct::WriteOffRows()
+{
+    const int id = ID;
+    return Query->ExecSQL(SqlFormat("update TBStdAcct set WriteOff=1 where ID=%d", id))
+           // The account's own plans and reminders end, and every plan whose planned transaction
+           // touches it.
+           && Query->ExecSQL(SqlFormat("update TBSchedule set Endflag=true where AcctID=%d", id))
+           && Query->ExecSQL(SqlFormat("update TBSchedule set EndFlag=true where PlanTransId In(select id from "
+                                       "TBPlanTransaction where id In (select TransID from TBPlanstatement where "
+                                       "AcctID=%d))",
+                                       id))
+           // Archived transactions of settled periods and the account's own trading fees go.
+           && Query->ExecSQL(SqlFormat("delete from TBOldTransaction where id In (select TransId from TBOldstatement "
+                                       "where AcctID=%d)",
+                                       id))
+           && Query->ExecSQL(SqlFormat("delete From TBOldStatement where  AcctID=%d", id))
+           && Query->ExecSQL(SqlFormat("delete from TBAcctTransFee where AcctID=%d", id));
+}
+
+bool TStdAcct::CancelWriteOff()
+{
+    const int was = FWriteOff;
+    SetWriteOff(false);
+    if (Save())
+        return true;
+    FWriteOff = was; // the book still has it written off
+    return false;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Flags
+
+bool TStdAcct::GetFinished()
+{
+    if (ID > 0) {
+        try {
+            if (Query->OpenSQL(SqlFormat("select Finished from TBStdAcct where ID=%d", ID))) {
+                Finished = Query->RecordCount() > 0 && Query->FieldByName("Finished")->AsBoolean();
+                Query->Close();
+            }
+        } catch (const std::exception &e) {
+            Query->Close();
+            LogEntityError(e, QStringLiteral("TStdAcct.GetFinished"));
+        }
+    }
+    return Finished;
+}
+
+bool TStdAcct::SetFinished(bool Value)
+{
+    Finished = Value;
+    if (ID <= 0)
+        return true;
+    return Query->ExecSQL(
+        SqlFormat("update TBStdAcct set Finished=%s where ID=%d", qUtf8Printable(BoolSql(Value)), ID));
+}
+
+TAcctType TStdAcct::GetAcctType()
+{
+    try {
+        if (!Query->OpenSQL(SqlFormat("select AcctType from TBStdAcct where ID=%d", ID)))
+            return 0;
+        if (Query->RecordCount() <= 0) {
+            Query->Close();
+            return 0;
+        }
+        AcctType = TAcctType(Query->FieldByName("AcctType")->AsInteger());
+        Query->Close();
+        return AcctType;
+    } catch (const std::exception &e) {
+        Query->Close();
+        LogEntityError(e, QStringLiteral("TStdAcct.GetAcctType"));
+        return 0;
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Questions answered by SQL
+
+bool TStdAcct::NameExists(const QString &AName)
+{
+    return Query->HasRecords(
+        SqlFormat("select * from TBStdAcct where Name=\"%s\" and id<>%d", qUtf8Printable(EscapeQuotes(AName)), ID));
+}
+
+TDateTime TStdAcct::GetLastTransDate()
+{
+    QString text;
+    Query->GetSQLValue(SqlFormat("SELECT max(TransDate) as lastdate from TBStatement where acctid = %d ", ID),
+                       QStringLiteral("lastdate"), text);
+    if (text.isEmpty())
+        return 0;
+    TDateTime date = 0;
+    if (jetdate::parseDate(text, date))
+        return date;
+    bool ok = false;
+    const double serial = text.toDouble(&ok); // a day count when the column's kind was not kept
+    return ok ? serial : 0;
+}
+
+Currency TStdAcct::GetCapitalBalance(TDateTime Date)
+{
+    const int acct = CAcct != 0 ? CAcct : ID;
+    Currency balance;
+    try {
+        if (Query->OpenSQL(SqlFormat("Select Sum(Amount) as Bala from TBStatement where Transdate<#%s# and AcctID=%d "
+                                     "and TransObjectID=%d",
+                                     qUtf8Printable(jetdate::formatDate(std::floor(Date))), acct, CurrType))) {
+            if (Query->RecordCount() > 0)
+                balance = Query->FieldByName("Bala")->AsCurrency();
+            Query->Close();
+        }
+    } catch (const std::exception &e) {
+        Query->Close();
+        LogEntityError(e, QStringLiteral("TStdAcct.GetCapitalBalance"));
+        return Currency();
+    }
+    return balance;
+}
+
+bool TStdAcct::OpenBalanceFlow(TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate)
+{
+    const QByteArray from = jetdate::formatDateTime(BeginDate).toUtf8();
+    const QByteArray to = jetdate::formatDateTime(EndDate).toUtf8();
+    if (CAcct != 0 && AcctType != atDebt && AcctType != atInsure) {
+        return AQuery->OpenSQL(SqlFormat(
+            "select b.Transdate,b.TransID,Sum(iif(b.TransObjectID<>%d or (a.TransType=65 and b.CategoryID=23), "
+            "0,b.Amount)) as IterBala ,iif(IterBala>0,IterBala,0) as inc,iif(IterBala<0,abs(IterBala),0) as Exp from "
+            "TBTransaction a, TBStatement b where a.id=b.transid and (b.AcctID=%d or b.AcctID=%d)  and "
+            "b.TransDate>=#%s# and b.TransDate<=#%s# group by b.Transdate,b.TransID order By b.Transdate,b.TransID ",
+            ObjectID, CAcct, ID, from.constData(), to.constData()));
+    }
+    return AQuery->OpenSQL(SqlFormat(
+        "select Transdate,TransID,Sum(iif(TransObjectID=%d,Amount,0)) as IterBala ,iif(IterBala>0,IterBala,0) as "
+        "inc,iif(IterBala<0,abs(IterBala),0) as Exp  from TBStatement a, TBTransaction b where a.transid=b.id and "
+        "AcctID=%d   and TransDate>=#%s# and TransDate<=#%s# and a.CategoryID not in (71,76) and (a.CategoryID not "
+        "in (22, 23) or b.TransType<>65) group by Transdate,TransID order By Transdate,TransID ",
+        ObjectID, ID, from.constData(), to.constData()));
+}
+
+double TStdAcct::GetBalance()
+{
+    if (!balanceLink().GetAcctBalance)
+        return 0;
+    return balanceLink().GetAcctBalance(ID, true);
+}
+
+QString TStdAcct::GetAcctName(int AcctID)
+{
+    TLsQuery query;
+    QString name;
+    query.GetSQLValue(SqlFormat("select  name from TBStdAcct where ID=%d", AcctID), QStringLiteral("name"), name);
+    return name;
+}
+
+int TStdAcct::GetAcctCurrType(int AcctID)
+{
+    TLsQuery query;
+    QString text;
+    query.GetSQLValue(SqlFormat("select CurrType from TBStdAcct where ID=%d", AcctID), QStringLiteral("CurrType"),
+                      text);
+    int currType = 0;
+    return TextToInt(text, currType) ? currType : 0;
+}
+
+bool AcctExists(int AcctID)
+{
+    TLsQuery query;
+    return query.HasRecords(SqlFormat("select name from TBStdAcct where ID=%d", AcctID));
+}
