@@ -1,6 +1,77 @@
 #include "AcctObjBalance.h"
 
+#include "PriceMemory.h"
+#include "StdAcct.h"
+#include "TransObject.h"
+
+#include "JetDataSet.h"
+#include "JetField.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
 TAcctObjBalance *AcctObjBalance = nullptr;
+
+namespace {
+
+const TBusiSetting *&balanceSetting()
+{
+    static const TBusiSetting *setting = nullptr;
+    return setting;
+}
+
+bool CacheSwitchOn()
+{
+    const TBusiSetting *setting = balanceSetting();
+    return !setting || setting->UseBalanceCache;
+}
+
+// Sums stay on the grid of the book's money (ten-thousandths): a holding that runs out is then
+// exactly 0, and a sum built line by line equals the same sum loaded at once.
+double RoundToMoney(double Units) { return double(std::llround(Units * double(Currency::Scale))) / double(Currency::Scale); }
+
+// The value of one unit of ObjectID in MessureObjectID at the latest cached price; 1 when no price
+// cache exists.
+double RateOf(int ObjectID, int MessureObjectID)
+{
+    if (ObjectID == MessureObjectID)
+        return 1;
+    return PriceMemory ? PriceMemory->GetRate(ObjectID, MessureObjectID) : 1;
+}
+
+// The account part of a key, as the key holds it.
+QString AcctPrefix(int AcctID) { return QStringLiteral("%1").arg(AcctID, 10); }
+
+// Money columns of a load: ten-thousandths read as units; NULL and a missing column read as 0.
+double MoneyOf(const jet::Field *F) { return F ? F->AsCurrency().toDouble() : 0; }
+int IntOf(const jet::Field *F) { return F ? F->AsInteger() : 0; }
+QString TextOf(const jet::Field *F) { return F ? F->AsString() : QString(); }
+jet::Field *FieldOf(const jet::DataSet &Set, const QString &Name)
+{
+    return Name.isEmpty() ? nullptr : Set.FindField(Name);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Items
+
+void TAcctObjBalanceItem::GetObjName(QString &AName)
+{
+    if (TransName.isEmpty()) {
+        try {
+            TStdTransObject::GetObjName(TransObjectID, nullptr, TransName);
+        } catch (const std::exception &e) {
+            LogEntityError(e, QStringLiteral("TAcctObjBalanceItem.GetObjName"));
+        }
+    }
+    AName = TransName;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The cache
 
 TAcctObjBalance::TAcctObjBalance() = default;
 
@@ -11,6 +82,19 @@ void TAcctObjBalance::MakeKey(int AcctID, int ObjectID, QString &Key)
     Key = QStringLiteral("%1%2").arg(AcctID, 10).arg(ObjectID, 10);
 }
 
+TLsQuery *TAcctObjBalance::GetQuery()
+{
+    if (!CurrentConnection)
+        return nullptr;
+    if (!m_query)
+        m_query = std::make_unique<TLsQuery>();
+    else if (m_query->GetConnection() != CurrentConnection)
+        m_query->SetConnection(CurrentConnection); // another book opened since
+    return m_query.get();
+}
+
+void TAcctObjBalance::Clear() { m_items.clear(); }
+
 TAcctObjBalanceItem *TAcctObjBalance::FindItem(int AcctID, int ObjectID) const
 {
     QString key;
@@ -19,43 +103,320 @@ TAcctObjBalanceItem *TAcctObjBalance::FindItem(int AcctID, int ObjectID) const
     return it == m_items.end() ? nullptr : it->second.get();
 }
 
+TAcctObjBalanceItem *TAcctObjBalance::AddItem(const QString &Key, int AcctID)
+{
+    auto item = std::make_unique<TAcctObjBalanceItem>();
+    // Outside a load a new pair asks the book whether the account is a non-saving policy; a load
+    // takes that from the row it reads.
+    if (!Loading) {
+        if (TLsQuery *query = GetQuery();
+            query && query->OpenSQL(SqlFormat("select Assave from TBInsure where Acctid =%d", AcctID))) {
+            if (!query->Eof())
+                item->Counts = query->FieldByName("Assave")->AsBoolean();
+            query->Close();
+        }
+    }
+    TAcctObjBalanceItem *result = item.get();
+    m_items.emplace(Key, std::move(item));
+    return result;
+}
+
 TAcctObjBalanceItem *TAcctObjBalance::GetOrAddItem(int AcctID, int ObjectID)
 {
     QString key;
     MakeKey(AcctID, ObjectID, key);
-    auto &slot = m_items[key];
-    if (!slot)
-        slot = std::make_unique<TAcctObjBalanceItem>();
-    slot->AcctID = AcctID;
-    slot->TransObjectID = ObjectID;
-    return slot.get();
+    const auto it = m_items.find(key);
+    TAcctObjBalanceItem *item = it != m_items.end() ? it->second.get() : AddItem(key, AcctID);
+    item->AcctID = AcctID;
+    item->TransObjectID = ObjectID;
+    return item;
 }
 
 bool TAcctObjBalance::DeleteItem(int AcctID, int ObjectID)
 {
+    if (!CacheSwitchOn())
+        return false;
     QString key;
     MakeKey(AcctID, ObjectID, key);
     return m_items.erase(key) > 0;
 }
 
-void TAcctObjBalance::Clear() { m_items.clear(); }
-
-TAcctObjBalanceItem *TAcctObjBalance::ChangeBalance(int AcctID, int ObjectID, TDateTime Date, double Amount)
+TAcctObjBalanceItem *TAcctObjBalance::ChangeBalance(int AcctID, int ObjectID, TDateTime Date, double Amount,
+                                                    double Cost)
 {
-    const bool upToToday = Date <= jetdate::today();
-    TAcctObjBalanceItem *item = FindItem(AcctID, ObjectID);
-    if (!item) {
-        item = GetOrAddItem(AcctID, ObjectID);
-        item->LastSum = item->Counts ? Amount : 0;
-        item->CurrenctSum = upToToday ? Amount : 0;
-        return item;
-    }
-    item->LastSum = item->Counts ? item->LastSum + Amount : 0;
-    if (upToToday)
-        item->CurrenctSum += Amount;
-    if (item->CurrenctSum == 0 && item->LastSum == 0) {
-        DeleteItem(AcctID, ObjectID);
+    if (!CacheSwitchOn() || AcctID <= 0)
         return nullptr;
+    try {
+        // Today at 00:00: a time of day on today's date counts as later.
+        const bool upToToday = Date <= jetdate::today();
+        TAcctObjBalanceItem *item = FindItem(AcctID, ObjectID);
+        if (!item) {
+            item = GetOrAddItem(AcctID, ObjectID);
+            item->LastSum = item->Counts ? RoundToMoney(Amount) : 0;
+            item->CurrenctSum = item->Counts && upToToday ? RoundToMoney(Amount) : 0;
+            item->LastCost = item->Counts ? RoundToMoney(Cost) : 0;
+            return item;
+        }
+        if (item->Counts) {
+            item->LastSum = RoundToMoney(item->LastSum + Amount);
+            if (upToToday)
+                item->CurrenctSum = RoundToMoney(item->CurrenctSum + Amount);
+            item->LastCost = RoundToMoney(item->LastCost + Cost);
+        } else {
+            // A non-saving policy holds 0, as the load gives it.
+            item->LastSum = item->CurrenctSum = item->LastCost = 0;
+        }
+        if (item->CurrenctSum == 0 && item->LastSum == 0) {
+            DeleteItem(AcctID, ObjectID);
+            return nullptr;
+        }
+        return item;
+    } catch (const std::exception &e) {
+        // Called after the book has stored the change: the cache must not undo the caller's success.
+        LogEntityError(e, QStringLiteral("TAcctObjBalance.ChangeBalance"));
+        return FindItem(AcctID, ObjectID);
     }
-    return item;
+}
+
+void TAcctObjBalance::CopyItemsTo(TAcctObjBalanceItemList &List) const
+{
+    List.reserve(List.size() + qsizetype(m_items.size()));
+    for (const auto &[key, item] : m_items)
+        List.append({key, item.get()});
+}
+
+void TAcctObjBalance::SetObjectName(int ObjectID, const QString &AName)
+{
+    if (!CacheSwitchOn())
+        return;
+    for (const auto &entry : m_items)
+        if (entry.second->TransObjectID == ObjectID)
+            entry.second->TransName = AName;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Loading
+
+void TAcctObjBalance::Refresh(jet::DataSet *Result)
+{
+    Clear();
+    Loading = true;
+    try {
+        if (Result) {
+            Load(*Result);
+        } else if (TLsQuery *query = GetQuery(); query && !SQLText.isEmpty()) {
+            if (query->OpenSQL(SQLText)) {
+                Load(*query->GetADOQuery());
+                query->Close();
+            }
+        }
+    } catch (const std::exception &e) {
+        // What a failing load leaves is no cache to trust: empty, every balance 0 until the next load.
+        Clear();
+        if (m_query)
+            m_query->Close();
+        LogEntityError(e, QStringLiteral("TAcctObjBalance.Refresh"));
+    }
+    Loading = false;
+}
+
+void TAcctObjBalance::Load(jet::DataSet &Result)
+{
+    jet::Field *acct = FieldOf(Result, AcctField);
+    jet::Field *keyObj = FieldOf(Result, KeyObjField);
+    jet::Field *lastSum = FieldOf(Result, LastSumField);
+    jet::Field *name = FieldOf(Result, NameField);
+    if ((!AcctField.isEmpty() && !acct) || !keyObj || !lastSum || (!NameField.isEmpty() && !name))
+        return;
+    jet::Field *currentSum = FieldOf(Result, CurrentSumField);
+    jet::Field *obj = FieldOf(Result, ObjField);
+    jet::Field *objName = FieldOf(Result, ObjNameField);
+    jet::Field *currType = FieldOf(Result, CurrTypeField);
+    jet::Field *currName = FieldOf(Result, CurrNameField);
+    jet::Field *zero = Result.FindField(QStringLiteral("Zero"));
+    jet::Field *lastCost = Result.FindField(QStringLiteral("LastCost"));
+
+    // The stored names, read once per object on a query of the loop's own (Result may be the
+    // cache's query): the name always comes from the object's row.
+    std::unique_ptr<TLsQuery> nameQuery;
+    if (CurrentConnection)
+        nameQuery = std::make_unique<TLsQuery>();
+    QHash<int, QString> objectNames;
+    auto storedName = [&](int ObjectID) {
+        const auto it = objectNames.constFind(ObjectID);
+        if (it != objectNames.constEnd())
+            return *it;
+        QString stored;
+        TStdTransObject::GetObjName(ObjectID, nameQuery.get(), stored);
+        objectNames.insert(ObjectID, stored);
+        return stored;
+    };
+
+    for (Result.First(); !Result.Eof(); Result.Next()) {
+        const int acctID = acct ? acct->AsInteger() : -1;
+        TAcctObjBalanceItem *item = GetOrAddItem(acctID, keyObj->AsInteger());
+        item->Counts = !(zero && zero->AsBoolean());
+        item->LastSum = MoneyOf(lastSum);
+        item->CurrenctSum = MoneyOf(currentSum);
+        item->Name = TextOf(name);
+        item->AcctID = acctID;
+        item->TransObjectID = IntOf(obj);
+        item->TransName = TextOf(objName);
+        if (nameQuery)
+            item->TransName = storedName(item->TransObjectID);
+        item->CurrName = TextOf(currName);
+        item->CurrType = IntOf(currType);
+        item->LastCost = MoneyOf(lastCost);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Balances
+
+bool TAcctObjBalance::ReadAcctCurrType(int AcctID, int &CurrType)
+{
+    TLsQuery *query = GetQuery();
+    if (!query || !query->OpenSQL(SqlFormat("select CurrType from TBStdAcct where ID=%d", AcctID)))
+        return false;
+    const bool found = !query->Eof();
+    if (found)
+        CurrType = query->FieldByName("CurrType")->AsInteger();
+    query->Close();
+    return found;
+}
+
+double TAcctObjBalance::GetAcctBalance(int AcctID, bool AllDates)
+{
+    const QString prefix = AcctPrefix(AcctID);
+    const auto first = m_items.lower_bound(prefix);
+    auto last = first;
+    while (last != m_items.end() && last->first.startsWith(prefix))
+        ++last;
+    if (first == last)
+        return 0;
+
+    // The account's currency, read at most once for the items that do not know it yet.
+    int acctCurrType = -1;
+    double result = 0;
+    try {
+        for (auto it = last; it != first;) {
+            --it;
+            TAcctObjBalanceItem &item = *it->second;
+            if (item.CurrType == 0) {
+                if (acctCurrType < 0) {
+                    acctCurrType = 0;
+                    ReadAcctCurrType(AcctID, acctCurrType);
+                }
+                item.CurrType = acctCurrType;
+            }
+            result += RateOf(item.TransObjectID, item.CurrType) * (AllDates ? item.LastSum : item.CurrenctSum);
+        }
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TAcctObjBalance.GetAcctBalance"));
+    }
+    return result;
+}
+
+double TAcctObjBalance::ConvertAcctSum(int AcctID, int CurrType, double Sum)
+{
+    if (Sum == 0)
+        return 0;
+    const QString prefix = AcctPrefix(AcctID);
+    for (auto it = m_items.lower_bound(prefix); it != m_items.end() && it->first.startsWith(prefix); ++it)
+        if (it->second->CurrType > 0)
+            return Sum * RateOf(it->second->CurrType, CurrType);
+    double rate = 1;
+    try {
+        int acctCurrType = 0;
+        if (ReadAcctCurrType(AcctID, acctCurrType))
+            rate = RateOf(acctCurrType, CurrType);
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TAcctObjBalance.ConvertAcctSum"));
+    }
+    return Sum * rate;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The process-wide cache
+
+QString AcctObjBalanceLoadSQL(TDateTime Today)
+{
+    // One pass over the lines: the sums over all dates and up to today side by side, grouped per
+    // pair, then the account's and the object's own columns. Lines count when they belong to a
+    // header and to an account (the world outside, -1, and counter-lines of accounts are no
+    // holdings); the category-23 line of a warrant given up (kind 65) counts 0 in both quantities; a
+    // non-saving insurance policy (Zero) holds 0; pairs whose sums are both 0 are left out.
+    // The pair is grouped by "+0" expressions on purpose: grouped by the bare columns, the database
+    // walks the lines in the order of the account index and reads the file in random order; grouped
+    // by expressions it reads the lines in file order and sorts the few sums, several times faster
+    // on a large book.
+    return SqlFormat(
+        "select * from (SELECT e.ObjectTypeID, F.TransObjectID, F.AcctID, b.AcctType, b.CurrType,"
+        "iif(isnull((select not AsSave from TBInsure where AcctID=F.AcctID)),false,"
+        "(select not AsSave from TBInsure where AcctID=F.AcctID)) as Zero,"
+        "(Select chinesename from tbCurrency where id=b.currtype) AS currname, b.Name,"
+        "iif(zero,0,F.AllSum) AS LastSum, iif(zero,0,F.AllCost) AS LastCost, iif(zero,0,F.TodaySum) AS CurrenctSum,"
+        "e.ObjName AS transname "
+        "FROM (SELECT a.TransObjectID+0 AS TransObjectID, a.AcctID+0 AS AcctID,"
+        "Sum(iif(h.TransType=65 and a.CategoryID=23, 0, a.Amount)) AS AllSum,"
+        "Sum(iif(a.TransDate<=#%s#, iif(h.TransType=65 and a.CategoryID=23, 0, a.Amount), 0)) AS TodaySum,"
+        "Sum(a.Cost) AS AllCost "
+        "FROM TBTransaction AS h, TBStatement AS a WHERE h.ID=a.TransID and a.AcctID<>-1 "
+        "GROUP BY a.TransObjectID+0, a.AcctID+0) AS F, TBStdAcct AS b, TbStdTransObject AS e "
+        "WHERE F.AcctID=b.ID and F.TransObjectID=e.TransObjID) where CurrenctSum<>0 or LastSum<>0",
+        qUtf8Printable(jetdate::formatDate(std::trunc(Today))));
+}
+
+void InitAcctObjBalance()
+{
+    const QString sql = AcctObjBalanceLoadSQL(jetdate::today());
+    if (!AcctObjBalance)
+        AcctObjBalance = new TAcctObjBalance;
+    AcctObjBalance->SQLText = sql;
+    AcctObjBalance->Refresh(nullptr);
+
+    // The accounts reach whichever cache is the open book's when they ask.
+    TAcctBalanceCacheLink link;
+    link.Refresh = [] {
+        if (AcctObjBalance)
+            AcctObjBalance->Refresh(nullptr);
+    };
+    link.GetAcctBalance = [](int AcctID, bool AllDates) {
+        return AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID, AllDates) : 0.0;
+    };
+    SetAcctBalanceCacheLink(std::move(link));
+}
+
+void FreeAcctObjBalance()
+{
+    SetAcctBalanceCacheLink({});
+    delete AcctObjBalance;
+    AcctObjBalance = nullptr;
+}
+
+void SetAcctObjBalanceSetting(const TBusiSetting *Setting) { balanceSetting() = Setting; }
+
+void GetHeldObjectIDs(const QStringList &AcctIDs, QString &IDs)
+{
+    IDs = QStringLiteral("-1");
+    if (AcctIDs.isEmpty())
+        return;
+    QString text = QStringLiteral("-2,");
+    if (AcctObjBalance) {
+        const QSet<QString> accounts(AcctIDs.cbegin(), AcctIDs.cend());
+        QSet<int> seen;
+        TAcctObjBalanceItemList items;
+        AcctObjBalance->CopyItemsTo(items);
+        for (const auto &[key, item] : items) {
+            Q_UNUSED(item);
+            if (!accounts.contains(QString::number(key.left(10).trimmed().toInt())))
+                continue;
+            const int object = key.mid(10, 10).trimmed().toInt();
+            if (seen.contains(object))
+                continue;
+            seen.insert(object);
+            text += QString::number(object) + QLatin1Char(',');
+        }
+    }
+    IDs = text + QStringLiteral("-1");
 }

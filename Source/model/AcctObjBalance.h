@@ -1,62 +1,152 @@
 #pragma once
-// The balance and holdings cache: one item per (account, object) pair holding the sum of its
-// statement lines, so that balances need no SQL. Transaction saves and deletes move it line by line
-// through ChangeBalance.
+// The balance and holdings cache. The book keeps no balance column: every balance and holding is a
+// sum of statement lines per (account, object). The cache holds those sums in memory, one item per
+// pair, so that balances need no SQL. It is loaded by one select when a book opens
+// (InitAcctObjBalance, again after an import), moved line by line by every transaction save and
+// delete (ChangeBalance), and reloaded whole (Refresh) after the few operations whose effect cannot
+// be told line by line (warrant transactions, deleting or writing off an account).
 //
-// This is the small first form of the cache: it follows the deltas of the transactions (with the
-// item rules below) and can be read back. Loading it from the book, the insurance rule for Counts,
-// the book switch UseBalanceCache and the balance and conversion queries come with the full cache.
+// Invariant kept by ChangeBalance: after any series of saves and deletes the cache holds what a fresh
+// load would give (quantities and cost). Therefore it follows only the lines of accounts (AcctID
+// above 0: the counter-lines of the world outside are nobody's holdings), follows the lines' cost as
+// well as their amounts, keeps non-saving insurance policies at 0 as the load does, and keeps every
+// sum rounded to ten-thousandths (a holding that runs out is exactly 0 and leaves the cache, as the
+// load leaves it out).
+//
+// One process-wide instance (AcctObjBalance) serves the open book: InitAcctObjBalance makes it,
+// FreeAcctObjBalance frees it when the book closes. User interface thread only.
+#include "BusinessUT.h"
 #include "JetDate.h"
-#include "tvObject.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
+#include <utility>
 
-// One cached (account, object) pair. Quantities are in currency units (or units of the object).
+namespace jet {
+class DataSet;
+}
+
+// One cached (account, object) pair. Quantities are in currency units for a currency object, else
+// in shares, units, face value or pieces.
 class TAcctObjBalanceItem : public TtvObject
 {
 public:
+    // The object's stored name (TBStdTransObject.ObjName), read once when TransName is empty.
+    void GetObjName(QString &AName);
+    void SetObjName(const QString &AName) { TransName = AName; }
+
     double LastSum = 0;     // over all dates, future lines included
-    double CurrenctSum = 0; // up to and including today
-    double LastCost = 0;
-    bool Counts = true;
-    QString Name;
+    double CurrenctSum = 0; // lines dated up to and including today
+    double LastCost = 0;    // sum of the lines' Cost over all dates, as loaded
+    bool Counts = true;     // false for an insurance policy that is not a saving policy: sums held at 0
+    QString Name;           // the account's name
     int AcctID = 0;
     int TransObjectID = 0;
-    QString CurrName;
-    int CurrType = 0;
-    QString TransName;
+    QString CurrName; // name of the account's currency
+    int CurrType = 0; // the account's currency; 0 until known (GetAcctBalance fills it)
+    QString TransName; // the object's name; empty until known
 };
+
+// The items with their keys, as CopyItemsTo hands them out.
+using TAcctObjBalanceItemList = QList<std::pair<QString, TAcctObjBalanceItem *>>;
 
 class TAcctObjBalance : public TtvObject
 {
 public:
-    TAcctObjBalance();
+    TAcctObjBalance(); // empty; the column names of the load, no SQLText
     ~TAcctObjBalance() override;
     TAcctObjBalance(const TAcctObjBalance &) = delete;
     TAcctObjBalance &operator=(const TAcctObjBalance &) = delete;
 
-    // The delta of one statement line, Amount in units (the line's ten-thousandths / 10000). A line
-    // dated later than today (today at 00:00) moves LastSum only. An item that the change brings to
-    // exactly 0 in both sums is removed (nullptr); a new item stays even at 0, so Amount 0 gets or
-    // makes the pair's item.
-    TAcctObjBalanceItem *ChangeBalance(int AcctID, int ObjectID, TDateTime Date, double Amount);
-    // The pair's item, made when missing.
+    // Clears the cache and fills it from Result, or, when Result is nullptr, from SQLText run on the
+    // cache's own query. A result without the account, object and sum columns (a load the book
+    // refused) leaves the cache empty.
+    void Refresh(jet::DataSet *Result = nullptr);
+
+    // The delta of one statement line, Amount and Cost in units (the line's ten-thousandths / 10000).
+    // A line dated later than today at 00:00 moves LastSum only (and LastCost, which is over all
+    // dates). A pair not cached yet gets a new item, which stays even when both sums are 0 (so
+    // Amount 0 gets or makes the pair's item); a cached item that the change brings to exactly 0 in
+    // both sums is removed (nullptr). An item that does not count (a non-saving insurance policy)
+    // holds 0 in every sum. Lines of AcctID 0 or below are no account's holdings: nullptr, nothing
+    // changes. Nothing happens (nullptr) while the book's UseBalanceCache is off. Never throws.
+    TAcctObjBalanceItem *ChangeBalance(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost = 0);
+    // The pair's item, made when missing: a new item outside a load counts unless the account is a
+    // non-saving insurance policy (TBInsure.AsSave false).
     TAcctObjBalanceItem *GetOrAddItem(int AcctID, int ObjectID);
     TAcctObjBalanceItem *FindItem(int AcctID, int ObjectID) const; // nullptr when not cached
-    bool DeleteItem(int AcctID, int ObjectID);                      // true when an item was removed
+    // True when an item was removed; false when there was none or the switch is off.
+    bool DeleteItem(int AcctID, int ObjectID);
+    // Appends every key with its item, in key order. The items stay the cache's: valid until the
+    // next change or reload.
+    void CopyItemsTo(TAcctObjBalanceItemList &List) const;
+    // TransName of every item of ObjectID (nothing while the switch is off).
+    void SetObjectName(int ObjectID, const QString &AName);
+
+    // The account's balance in its own currency: each cached holding (over all dates, or up to
+    // today) at the latest price of its object in the account's currency. 0 without items.
+    double GetAcctBalance(int AcctID, bool AllDates);
+    // Sum, in the account's currency, converted to CurrType at the latest rate; 0 for Sum 0. The
+    // account's currency comes from its items, else from its row; an unknown account uses rate 1.
+    double ConvertAcctSum(int AcctID, int CurrType, double Sum);
+
     void Clear();
     int Count() const { return int(m_items.size()); }
-
-    // The account and the object, each right-aligned in ten characters.
+    // The account and the object, each right-aligned in ten characters ("%10d%10d").
     static void MakeKey(int AcctID, int ObjectID, QString &Key);
 
+    // The query on the open book (CurrentConnection), made on first use; nullptr while no book is
+    // open.
+    TLsQuery *GetQuery();
+
+    // The columns that Refresh reads; NameField and AcctField may be empty (not read; AcctID -1).
+    QString KeyObjField = QStringLiteral("transobjectid");
+    QString LastSumField = QStringLiteral("LastSum");
+    QString CurrentSumField = QStringLiteral("CurrenctSum");
+    QString NameField = QStringLiteral("name");
+    QString AcctField = QStringLiteral("acctid");
+    QString ObjField = QStringLiteral("transobjectid");
+    QString ObjNameField = QStringLiteral("transname");
+    QString CurrTypeField = QStringLiteral("currtype");
+    QString CurrNameField = QStringLiteral("currname");
+
+    bool Loading = false; // true only inside Refresh
+    QString SQLText;      // the select that Refresh(nullptr) runs
+
 private:
-    // Sorted by key: by account, then by object.
-    std::map<QString, std::unique_ptr<TAcctObjBalanceItem>> m_items;
+    using TItems = std::map<QString, std::unique_ptr<TAcctObjBalanceItem>>;
+
+    TAcctObjBalanceItem *AddItem(const QString &Key, int AcctID);
+    void Load(jet::DataSet &Result);
+    // The account's currency from its row; false when it has no row or the book cannot tell.
+    bool ReadAcctCurrType(int AcctID, int &CurrType);
+
+    TItems m_items;
+    std::unique_ptr<TLsQuery> m_query;
 };
+
+// The load select of InitAcctObjBalance for the day Today: one row per (account, object) with lines,
+// columns ObjectTypeID, TransObjectID, AcctID, AcctType, CurrType, Zero, currname, Name, LastSum,
+// LastCost, CurrenctSum, transname (money in currency units).
+QString AcctObjBalanceLoadSQL(TDateTime Today);
+
+// Builds the load select for today, makes the process-wide cache when there is none, loads it and
+// lets the accounts reach it (SetAcctBalanceCacheLink). Run at every book open and after an import.
+void InitAcctObjBalance();
+// Frees the process-wide cache and unhooks it from the accounts (the book closes).
+void FreeAcctObjBalance();
+// The book's settings record whose UseBalanceCache switches the cache; nullptr (the default): on.
+// Not owned; the book object sets it when it makes its settings record.
+void SetAcctObjBalanceSetting(const TBusiSetting *Setting);
+
+// The objects that the listed accounts (IDs as decimal text) hold according to the process-wide
+// cache, as an SQL in-list: "-1" for an empty list, else "-2," + the object IDs + "-1" (for instance
+// "-2,5,17,-1"; "-2,-1" when they hold nothing).
+void GetHeldObjectIDs(const QStringList &AcctIDs, QString &IDs);
 
 // The cache of the open book; nullptr while no book is open.
 extern TAcctObjBalance *AcctObjBalance;

@@ -284,7 +284,7 @@ void TStdAcct::UpdateBalanceCache() {}
 void TStdAcct::TellDictionary(bool Hidden)
 {
     if (TAcctDicLink *link = GetAcctDicLink())
-        link->AddAcct(Name, ID, CAcct == 0, Finished, QString::number(CurrType), QString::number(int(AcctType)),
+        link->AddAcct(Name, ID, CAcct == 0, GetFinished(), QString::number(CurrType), QString::number(int(AcctType)),
                       Hidden, 0);
 }
 

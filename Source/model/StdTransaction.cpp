@@ -229,7 +229,7 @@ void TStdTransaction::ApplyBalanceDeltas(const std::vector<TBalanceDelta> &Delta
     if (!AcctObjBalance)
         return;
     for (const TBalanceDelta &d : Deltas)
-        AcctObjBalance->ChangeBalance(d.AcctID, d.ObjectID, d.Date, d.Amount);
+        AcctObjBalance->ChangeBalance(d.AcctID, d.ObjectID, d.Date, d.Amount, d.Cost);
 }
 
 bool TStdTransaction::Save()
@@ -279,7 +279,7 @@ bool TStdTransaction::Save()
             if (recorded)
                 for (int i = 0; i < oldLines.Count(); ++i)
                     deltas.push_back({oldLines[i].AcctID, oldLines[i].TransObjectID, oldDate,
-                                      -oldLines[i].Amount.toDouble()});
+                                      -oldLines[i].Amount.toDouble(), -oldLines[i].Cost.toDouble()});
         } else {
             if (!Query->ExecSQL(SqlFormat(
                     "Insert into %s (TransType,Price,PersonID,Description,FIID,Commission,Commission2,TotalFee,TDate,"
@@ -317,7 +317,8 @@ bool TStdTransaction::Save()
                                           date.constData(), lineDescription.constData())))
                 return false;
             if (recorded)
-                deltas.push_back({line.AcctID, line.TransObjectID, TDate, line.Amount.toDouble()});
+                deltas.push_back(
+                    {line.AcctID, line.TransObjectID, TDate, line.Amount.toDouble(), line.Cost.toDouble()});
         }
         if (!Query->ExecSQL(SqlFormat("Update %s set CategoryID=%d,AcctNo1=%d,AcctNo2=%d,Sum1=%s,Sum2=%s,AssetID1=%d,"
                                       "AssetID2=%d where ID=%d",
@@ -357,8 +358,8 @@ bool TStdTransaction::Delete()
             return false;
         if (recorded)
             for (int i = 0; i < Statements.Count(); ++i)
-                deltas.push_back(
-                    {Statements[i].AcctID, Statements[i].TransObjectID, storedDate, -Statements[i].Amount.toDouble()});
+                deltas.push_back({Statements[i].AcctID, Statements[i].TransObjectID, storedDate,
+                                  -Statements[i].Amount.toDouble(), -Statements[i].Cost.toDouble()});
         if (!Query->ExecSQL(SqlFormat("Delete  from %s where TransId=%d", qUtf8Printable(StatementTable), ID)))
             return false;
         if (!Query->ExecSQL(SqlFormat("Delete from %s where Id=%d", qUtf8Printable(TransTable), ID)))

@@ -107,6 +107,7 @@ private:
         int ObjectID;
         TDateTime Date;
         double Amount;
+        double Cost;
     };
 
     // The lines of TransID and the TransDate of the last line read (0 when none).

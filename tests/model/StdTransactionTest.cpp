@@ -252,10 +252,10 @@ TEST_P(TransTableKindTest, SavesAndDeletesInItsOwnTablesAndOnlyRecordedMovesTheC
         EXPECT_EQ(count(QStringLiteral("from ") + lines[k]), k == kind ? 3 : 0) << lines[k].toStdString();
     }
     if (kind == TransTableRecorded) {
-        EXPECT_EQ(cache.Count(), 3);
+        EXPECT_EQ(cache.Count(), 2);
         EXPECT_DOUBLE_EQ(lastSum(1, 1), -100);
         EXPECT_DOUBLE_EQ(lastSum(2, 1), 60);
-        EXPECT_DOUBLE_EQ(lastSum(-1, 1), 40);
+        EXPECT_EQ(cache.FindItem(-1, 1), nullptr); // the world outside holds nothing
     } else {
         EXPECT_EQ(cache.Count(), 0);
     }
@@ -276,7 +276,7 @@ TEST_P(TransTableKindTest, SavesAndDeletesInItsOwnTablesAndOnlyRecordedMovesTheC
     ASSERT_TRUE(r.Save());
     if (kind == TransTableRecorded) {
         EXPECT_DOUBLE_EQ(lastSum(1, 1), -70);
-        EXPECT_DOUBLE_EQ(lastSum(-1, 1), 10);
+        EXPECT_EQ(cache.FindItem(-1, 1), nullptr);
     } else {
         EXPECT_EQ(cache.Count(), 0);
     }
