@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb fonts-wqy-microhei
   qtkeychain-qt6-dev
+  libssl-dev
 )
 
 missing=()

@@ -1,11 +1,19 @@
 #include "MessageBoxUi.h"
 
+#include "BookPassword.h"
 #include "tvUtils.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -86,8 +94,69 @@ void postKey(QObject *target, int key)
 
 } // namespace
 
+PasswordPrompt::PasswordPrompt(const QString &bookName, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("密码输入"));
+    setObjectName(QStringLiteral("TpwdCheckFm"));
+
+    auto *bookLabel = new QLabel(QStringLiteral("账薄"), this);
+    auto *pwdLabel = new QLabel(QStringLiteral("密码"), this);
+    m_bookName = new QLineEdit(bookName, this);
+    m_bookName->setObjectName(QStringLiteral("edBookName"));
+    m_bookName->setReadOnly(true);
+    m_bookName->setFrame(false);
+    m_bookName->setFocusPolicy(Qt::NoFocus);
+    m_bookName->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("edPwd"));
+    m_password->setMaxLength(BookPasswordMaxLength);
+    m_password->setEchoMode(QLineEdit::Password);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(bookLabel, 0, 0);
+    fields->addWidget(m_bookName, 0, 1);
+    fields->addWidget(pwdLabel, 1, 0);
+    fields->addWidget(m_password, 1, 1);
+
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("该账薄设有密码，请输入正确的密码。"), this));
+    layout->addLayout(fields);
+    layout->addWidget(new QLabel(QStringLiteral("输入时请注意大小写和空格。"), this));
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_password->setFocus();
+}
+
+QString PasswordPrompt::password() const { return m_password->text(); }
+
+QLineEdit *PasswordPrompt::passwordEdit() const { return m_password; }
+
+namespace {
+
+bool askPassword(const QString &bookName, QString &password)
+{
+    PasswordPrompt prompt(bookName, QApplication::activeWindow());
+    if (prompt.exec() != QDialog::Accepted)
+        return false;
+    password = prompt.password();
+    return true;
+}
+
+} // namespace
+
 void InstallMessageBoxUi()
 {
     SetMessageBoxHook(showBox);
     SetKeyDownHook(postKey);
+    SetPasswordPromptHook(askPassword);
 }

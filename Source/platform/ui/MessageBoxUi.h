@@ -1,7 +1,25 @@
 #pragma once
 // The window side of the data layer's message boxes: installed once by every program that has windows.
+#include <QDialog>
 
-// Installs the tvUtils hooks that need widgets: message boxes become a QMessageBox (icon and buttons
-// from the MB_* flags, the caption as given, parented to the active window), and PostKeyDown posts a
-// QKeyEvent.
+class QLineEdit;
+
+// Installs the hooks of the data layer that need widgets: message boxes become a QMessageBox (icon
+// and buttons from the MB_* flags, the caption as given, parented to the active window),
+// PostKeyDown posts a QKeyEvent, and the book password prompt (BookPassword.h) is a PasswordPrompt.
 void InstallMessageBoxUi();
+
+// The modal prompt for a book's password: the book's name shown read-only, the password masked and
+// at most BookPasswordMaxLength characters. Enter confirms, Escape and the close box cancel.
+class PasswordPrompt : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit PasswordPrompt(const QString &bookName, QWidget *parent = nullptr);
+    QString password() const;
+    QLineEdit *passwordEdit() const;
+
+private:
+    QLineEdit *m_bookName;
+    QLineEdit *m_password;
+};

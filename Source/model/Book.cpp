@@ -1,0 +1,732 @@
+#include "Book.h"
+
+#include "AcctDicAdapter.h"
+#include "AcctObjBalance.h"
+#include "BondCalc.h"
+#include "BookPassword.h"
+#include "DicTable.h"
+#include "PriceMemory.h"
+#include "Profile.h"
+#include "SettingUT.h"
+#include "tvUtils.h"
+
+#include "JetConnection.h"
+#include "NamedMutex.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cstdio>
+
+TBusiSetting *TheBusiSetting = nullptr;
+
+namespace {
+
+// Messages of the open. Codes are shown as "错误编号：" and the number.
+const QString MsgMissing = QStringLiteral("不能打开账簿：文件 %1 不存在！");
+const QString MsgReadOnly = QStringLiteral("不能打开具有只读属性的账薄！");
+const QString MsgBackupFile = QStringLiteral("不能直接打开备份账簿，请先使用[账簿恢复]功能恢复此账簿！");
+const QString MsgCannotOpen = QStringLiteral("不能打开账簿：%1");
+const QString MsgDamaged = QStringLiteral("不能打开账簿：文件损坏或者格式不对！");
+const QString MsgOldFormat = QStringLiteral("不能打开账簿：文件可能是低版本的账簿，请用相应的版本打开！");
+const QString MsgNoWorkgroup = QStringLiteral("不能打开账簿：系统文件丢失，您需要重新安装软件！");
+const QString MsgNotABook = QStringLiteral("不能打开账簿：文件格式不对！");
+const QString MsgNoVersion = QStringLiteral("无法识别的版本！");
+const QString MsgOldVersion = QStringLiteral("您打开的账薄的版本是%1，请用相应版本的软件打开！");
+const QString MsgWrongPassword = QStringLiteral("对不起，您的密码不正确，不能打开账簿 %1！");
+const QString MsgHeldElsewhere = QStringLiteral("账簿 %1 已经被其它的已运行的%2所打开！");
+const QString MsgLinkReadOnly = QStringLiteral("无法打开公共数据库：lslink.mdb 具有只读属性！");
+const QString MsgLinkFailed = QStringLiteral("连接公共数据库失败！");
+const QString MsgNoRecovery = QStringLiteral("   账簿无法打开，请检查[新建账簿]是否可用；如可用，请联系技术支持修复账簿，"
+                                             "不可用，请安装环境支持再试。");
+const QString MsgRecoverQuestion =
+    QStringLiteral("由于掉电或磁盘操作问题，您的账簿已经损坏，系统为您保留了上次使用之前的备份数据。\r\n"
+                   "您可以立即恢复上次使用之前的数据，但恢复后上次使用时所做的数据输入将丢失，如果您想找回上次所做的数据"
+                   "修改，此刻请不要选择恢复数据，然后联系技术支持争取修复坏账簿。\r\n"
+                   "您现在要立即恢复数据吗？");
+const QString MsgRestored =
+    QStringLiteral("账簿已恢复为上次使用之前的数据。损坏的账簿已改名保存为 %1，可联系技术支持修复。");
+const QString MsgCannotMoveAside = QStringLiteral("不能恢复账簿：无法将损坏的账簿 %1 改名保存！");
+const QString MsgCannotRestore = QStringLiteral("不能恢复账簿：无法复制备份数据到 %1！");
+const QString MsgNotOpen = QStringLiteral("你必须首先打开一个账薄！");
+const QString MsgFileMissing = QStringLiteral("指定的文件 %1 不存在！");
+
+const QString LinkAlias = QStringLiteral("lslink");
+const QString LinkFileName = QStringLiteral("lslink.mdb");
+const QByteArray SQLiteMagic("SQLite format 3\0", 16);
+// An Access database of an earlier version of the program: its signature text at offset 4.
+const QByteArray JetMagic("Standard Jet DB");
+const QByteArray AceMagic("Standard ACE DB");
+constexpr qint64 MinBookSize = 1024;
+
+QString fileNameOnly(const QString &path) { return QFileInfo(path).fileName(); }
+
+// The read-only attribute: the owner may not write, or this user may not.
+bool isReadOnlyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return !(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable();
+}
+
+QString linkFile() { return (Settings ? Settings->GetDataPath() : QString()) + LinkFileName; }
+
+// The header test of a book: longer than 1024 bytes and an SQLite file. BookCheck::Accepted,
+// Damaged or OldFormat.
+int headerResult(const QByteArray &head, qint64 size)
+{
+    if (size <= MinBookSize)
+        return BookCheck::Damaged;
+    if (head.mid(4, JetMagic.size()) == JetMagic || head.mid(4, AceMagic.size()) == AceMagic)
+        return BookCheck::OldFormat;
+    return head.left(SQLiteMagic.size()) == SQLiteMagic ? BookCheck::Accepted : BookCheck::Damaged;
+}
+
+// Reads the first 100 bytes without locking anything; false (and the reason) when the file cannot
+// be read.
+bool readHead(const QString &path, QByteArray &head, qint64 &size, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    size = file.size();
+    head = file.read(100);
+    return true;
+}
+
+// Opens File for reading only: the checks never write to a file they may reject.
+void openReadOnly(TDBConnect &Temp, const QString &File)
+{
+    Temp.SetDatabase(File);
+    jet::OpenOptions options;
+    options.readOnly = true;
+    Temp.GetConnection()->open(File, options);
+}
+
+// A read-only open of a WAL file leaves its "-wal" and "-shm" behind. Nobody else opens the shadow
+// copy, so they go: a later copy under the same name must never meet an old write-ahead log.
+void removeSidecars(const QString &path)
+{
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+// Copies Source to Target so that Target is either the whole copy or untouched.
+bool copyWhole(const QString &Source, const QString &Target)
+{
+    QFile in(Source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(Target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            break;
+        }
+    if (in.error() != QFileDevice::NoError)
+        out.cancelWriting();
+    return out.commit();
+}
+
+QString asideName(const QString &path)
+{
+    const QString base = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + QStringLiteral("-wal")); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The damage test of OpenBook, on a read-only connection: raises ELsError with the reason when
+// the file is missing, is no SQLite file, fails SQLite's page check or lacks the book's tables.
+void checkBookPages(const QString &File)
+{
+    TBook::CheckFileExists(File);
+    QByteArray head;
+    qint64 size = 0;
+    QString error;
+    if (!readHead(File, head, size, error))
+        throw ELsError(MsgCannotOpen.arg(error));
+    if (headerResult(head, size) != BookCheck::Accepted)
+        throw ELsError(MsgDamaged);
+    TDBConnect temp;
+    openReadOnly(temp, File);
+    QString result;
+    {
+        jet::Statement check = temp.GetConnection()->prepare(QStringLiteral("PRAGMA quick_check"));
+        if (check.step())
+            result = check.columnText(0);
+    }
+    if (result != QLatin1String("ok"))
+        throw ELsError(MsgDamaged + QLatin1Char(' ') + result);
+    QStringList names;
+    if (!TableExists(&temp, QStringLiteral("TbSystem"), &names) || !names.contains(QStringLiteral("TBStdTransObject"), Qt::CaseInsensitive))
+        throw ELsError(MsgNotABook);
+}
+
+void showHeldElsewhere(const QString &File)
+{
+    ShowErrorBox(MsgHeldElsewhere.arg(fileNameOnly(File), ProductTitle()), QStringLiteral("E_00003"), QString(),
+                 MB_ICONERROR);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// The lock by which this instance holds its open book.
+
+struct TBook::BookLock
+{
+    explicit BookLock(const QString &Name) : mutex(Name) {}
+    win::NamedMutex mutex;
+};
+
+QString TBook::BookLockName(const QString &FileName)
+{
+    const QFileInfo info(FileName);
+    QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        path = info.absoluteFilePath();
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha1);
+    return QStringLiteral("Larkspend4Book-") + QString::fromLatin1(hash.toHex());
+}
+
+bool TBook::IsBookOpenElsewhere(const QString &FileName)
+{
+    return win::NamedMutex::IsHeldByAnotherProcess(BookLockName(FileName));
+}
+
+bool TBook::TakeBookLock(const QString &Name)
+{
+    m_lock = std::make_unique<BookLock>(BookLockName(Name));
+    if (m_lock->mutex.IsHeld())
+        return true;
+    m_lock.reset();
+    // Without a runtime folder there is no lock to take; the book still opens.
+    return !IsBookOpenElsewhere(Name);
+}
+
+void TBook::ReleaseBookLock() { m_lock.reset(); }
+
+// ------------------------------------------------------------------------------------------------
+// Life
+
+TBookHooks &TBook::Hooks()
+{
+    static TBookHooks hooks;
+    return hooks;
+}
+
+TBook::TBook(TDBConnect *Connection)
+    : TemplateFileName((Settings ? Settings->GetDataPath() : QString()) + QStringLiteral("blank4")),
+      Connection(Connection), BondCalc(std::make_unique<TBondCalc>()), BusiSetting(TheBusiSetting)
+{
+    // The entities of the store tell the dictionaries and the balance cache of their changes through
+    // links that only the model can fill; they forward to whatever book is open.
+    InstallDicAdapters();
+}
+
+TBook::~TBook()
+{
+    CloseBook();
+    if (Hooks().FreeBookObjects)
+        Hooks().FreeBookObjects();
+    delete PriceMemory;
+    PriceMemory = nullptr;
+    SetDicBusiSetting(nullptr);
+    SetAcctObjBalanceSetting(nullptr);
+    delete TheBusiSetting;
+    TheBusiSetting = nullptr;
+    BusiSetting = nullptr;
+}
+
+bool TBook::IsOpen() const { return Connection && Connection->IsConnected(); }
+
+void TBook::CheckOpen() const
+{
+    if (!IsOpen())
+        throw ELsError(MsgNotOpen);
+}
+
+void TBook::CheckFileExists(const QString &FileName)
+{
+    if (!QFileInfo(FileName).isFile())
+        throw ELsError(MsgFileMissing.arg(FileName));
+}
+
+void TBook::SetFileName(const QString &Name)
+{
+    if (!Name.isEmpty())
+        FileName = Name;
+    ShadowFileName = GetShadowFileName(QString());
+}
+
+QString TBook::GetShadowFileName(const QString &Name) const
+{
+    const QString book = Name.isEmpty() ? FileName : Name;
+    if (book.isEmpty())
+        return QString();
+    return AddBackslash(QFileInfo(book).path()) + QStringLiteral("~$") + ExtractFileTitle(book);
+}
+
+QString TBook::ReadBookVersion(TDBConnect *Connection)
+{
+    TBaseQuery query;
+    query.SetConnection(Connection);
+    QString value;
+    query.GetSQLValue(SqlFormat("select * from TBSystem where ID=%d", 0), QStringLiteral("SysValue"), value);
+    return value.trimmed();
+}
+
+void TBook::CloseConnection()
+{
+    if (Connection && Connection->IsConnected())
+        Connection->Close();
+}
+
+void TBook::ReopenConnection()
+{
+    if (!Connection || Connection->IsConnected() || !QFileInfo(Connection->GetDatabase()).isFile())
+        return;
+    Connection->Open();
+    MarkBookChanged();
+}
+
+// ------------------------------------------------------------------------------------------------
+// The check before an open
+
+int TBook::CanOpenBook(const QString &Name, QString &Hash)
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("CanOpenBook"), 0, guard);
+    Hash.clear();
+    m_pendingDigest = {};
+
+    if (IsBookOpenElsewhere(Name)) {
+        showHeldElsewhere(Name);
+        return BookCheck::HeldElsewhere;
+    }
+    if (Settings && !Settings->AdoAvailable())
+        return BookCheck::Unreadable;
+    if (!QFileInfo(Name).isFile()) {
+        ShowErrorBox(MsgMissing.arg(Name), QStringLiteral("E_01308"), QString(), MB_ICONERROR);
+        return BookCheck::Missing;
+    }
+    if (isReadOnlyFile(Name)) {
+        ShowErrorBox(MsgReadOnly, QStringLiteral("E_01309"), QString(), MB_ICONERROR);
+        return BookCheck::ReadOnly;
+    }
+    if (QFileInfo(Name).suffix().compare(QLatin1String("ls4k"), Qt::CaseInsensitive) == 0) {
+        ShowErrorBox(MsgBackupFile, QStringLiteral("E_01310"), QString(), MB_ICONERROR);
+        return BookCheck::BackupFile;
+    }
+    return CheckBookFile(Name, Name, Hash);
+}
+
+int TBook::CheckBookFile(const QString &File, const QString &DisplayPath, QString &Hash)
+{
+    QByteArray head;
+    qint64 size = 0;
+    QString error;
+    if (!readHead(File, head, size, error)) {
+        ShowErrorBox(MsgCannotOpen.arg(error), QStringLiteral("E_01318"), QString(), MB_ICONERROR);
+        return BookCheck::Unreadable;
+    }
+    switch (headerResult(head, size)) {
+    case BookCheck::Damaged:
+        ShowErrorBox(MsgDamaged, QStringLiteral("E_01311"), QString(), MB_ICONERROR);
+        return BookCheck::Damaged;
+    case BookCheck::OldFormat:
+        ShowErrorBox(MsgOldFormat, QStringLiteral("E_01312"), QString(), MB_ICONERROR);
+        return BookCheck::OldFormat;
+    default:
+        break;
+    }
+    if (!QFileInfo(GetDBProgramPath() + QStringLiteral("ls.mdw")).isFile()) {
+        ShowErrorBox(MsgNoWorkgroup, QStringLiteral("E_01313"), QString(), MB_ICONERROR);
+        return BookCheck::NoWorkgroup;
+    }
+
+    TDBConnect temp;
+    try {
+        openReadOnly(temp, File);
+    } catch (const jet::Error &e) {
+        ShowErrorBox(MsgCannotOpen.arg(e.message()), QStringLiteral("E_01314"), QString(), MB_ICONERROR);
+        return BookCheck::OpenFailed;
+    } catch (const ELsError &e) {
+        ShowErrorBox(MsgCannotOpen.arg(e.message), QStringLiteral("E_01314"), QString(), MB_ICONERROR);
+        return BookCheck::OpenFailed;
+    }
+    QStringList names;
+    if (!TableExists(&temp, QStringLiteral("TbSystem"), &names)
+        || !names.contains(QStringLiteral("TBStdTransObject"), Qt::CaseInsensitive)) {
+        ShowErrorBox(MsgNotABook, QStringLiteral("E_01315"), QString(), MB_ICONERROR);
+        return BookCheck::NotABook;
+    }
+    const QString version = ReadBookVersion(&temp);
+    if (version.isEmpty()) {
+        ShowErrorBox(MsgNoVersion, QStringLiteral("E_01316"), QString(), MB_ICONERROR);
+        return BookCheck::BadVersion;
+    }
+    if (version.at(0) < QLatin1Char('4')) {
+        ShowErrorBox(MsgOldVersion.arg(version), QStringLiteral("E_01317"), QString(), MB_ICONERROR);
+        return BookCheck::BadVersion;
+    }
+
+    QString stored;
+    {
+        TBusiSetting setting;
+        setting.Query->SetConnection(&temp);
+        setting.GetPasswordHash(stored);
+    }
+    stored = stored.trimmed();
+    temp.Close();
+    if (stored.isEmpty())
+        return BookCheck::Accepted;
+    return AskPassword(File, DisplayPath, stored, Hash);
+}
+
+int TBook::AskPassword(const QString &File, const QString &DisplayPath, const QString &Stored, QString &Hash)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QString typed;
+        if (InputBookPassword(typed, 0, fileNameOnly(DisplayPath)) != 1)
+            return BookCheck::PasswordCancelled;
+        if (!CheckBookPassword(typed, Stored))
+            continue;
+        Hash = Stored;
+        // A digest of the old, unsalted form is replaced once the book has opened.
+        if (NeedsNewPasswordDigest(Stored)) {
+            try {
+                m_pendingDigest = {File, Stored, EncodeBookPassword(typed)};
+            } catch (const ELsError &e) {
+                TErrProcess::WriteExceptionLog(e, QStringLiteral("EncodeBookPassword"));
+            }
+        }
+        return BookCheck::Accepted;
+    }
+    ShowMsgBox(MsgWrongPassword.arg(DisplayPath), QString(), MB_ICONWARNING);
+    return BookCheck::WrongPassword;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Opening and closing
+
+int TBook::OpenBook(const QString &Name, const QString &Hash)
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("OpenBook"), 0, guard);
+    TBookHooks &hooks = Hooks();
+
+    // A book that another instance has open is refused before anything of the open book changes.
+    if (IsBookOpenElsewhere(Name)) {
+        showHeldElsewhere(Name);
+        return -1;
+    }
+    if (IsOpen() || m_lock)
+        CloseBook();
+    DataChangeCount = 1;
+    SetFileName(Name);
+    if (!TakeBookLock(Name)) {
+        showHeldElsewhere(Name);
+        return -1;
+    }
+
+    try {
+        // Nothing is written to a file that is not a sound book: it goes to the recovery as it is.
+        checkBookPages(Name);
+
+        Connection->SetDatabase(Name);
+        // The shared database is attached by SetLinkDB below, not by the open: whatever is wrong
+        // with it must not look like a damaged book.
+        jet::Connection *jet = Connection->GetConnection();
+        const auto attached = jet->attachments();
+        for (const auto &[alias, file] : attached)
+            jet->detach(alias);
+        Connection->Open();
+        CurrentConnection = Connection;
+
+        if (!TheBusiSetting)
+            TheBusiSetting = new TBusiSetting();
+        BusiSetting = TheBusiSetting;
+        SetDicBusiSetting(BusiSetting);
+        SetAcctObjBalanceSetting(BusiSetting);
+        BusiSetting->Load();
+        if (hooks.ResetReminders)
+            hooks.ResetReminders();
+        Version = ReadBookVersion(Connection);
+
+        // The shared database is no part of the book: a failure here is no reason to restore it.
+        int link = -1;
+        try {
+            link = SetLinkDB();
+        } catch (const std::exception &e) {
+            TErrProcess::WriteExceptionLog(e, QStringLiteral("SetLinkDB ") + linkFile());
+        }
+        if (link != 0) {
+            if (link == -2)
+                ShowErrorBox(MsgLinkReadOnly, QStringLiteral("E_01302"), QString(), MB_ICONERROR);
+            else
+                ShowErrorBox(MsgLinkFailed, QStringLiteral("E_01303"), QString(), MB_ICONERROR);
+            CloseBook();
+            return -1;
+        }
+        FileName = Name;
+
+        bool ok = false;
+        const double number = Version.toDouble(&ok);
+        if (!ok)
+            throw ELsError(QStringLiteral("'%1' is not a valid floating point value").arg(Version));
+        if (number < 4.5 && hooks.CompactOldBook)
+            hooks.CompactOldBook(*this);
+        bool recalcTradeFees = false;
+        if (hooks.RunSchemaSteps)
+            hooks.RunSchemaSteps(*this, recalcTradeFees);
+
+        if (Settings) {
+            // The book to open at the next start; a registry that refuses it does not damage the book.
+            try {
+                Settings->SetDefaultDB(FileName);
+            } catch (const ELsError &e) {
+                TErrProcess::WriteExceptionLog(e, QStringLiteral("DefaultDB"));
+            }
+        }
+
+        if (!PriceMemory)
+            PriceMemory = new TPriceMemory();
+        BondCalc->Invalidate();
+        PriceMemory->SyncSecuPrices();
+        PriceMemory->Load();
+        InitAcctObjBalance();
+        RebuildDicTables();
+        if (recalcTradeFees && hooks.RecalcStockTradeFees)
+            hooks.RecalcStockTradeFees(*this);
+        if (BusiSetting->GetCurrBudgetID() < 1 && hooks.EnsureDefaultBudget)
+            hooks.EnsureDefaultBudget();
+
+        // The digest of the book as it is stored, the old form replaced by the new one.
+        QString stored;
+        BusiSetting->GetPasswordHash(stored);
+        stored = stored.trimmed();
+        if (!stored.isEmpty() && stored == m_pendingDigest.Old && !m_pendingDigest.New.isEmpty()
+            && BookLockName(m_pendingDigest.File) == BookLockName(Name)) {
+            BusiSetting->SetPasswordHash(m_pendingDigest.New);
+            BusiSetting->GetPasswordHash(stored);
+            stored = stored.trimmed();
+        }
+        m_pendingDigest = {};
+        // The book holds the digest the book stores: after a check that is the caller's digest (or
+        // its replacement), and a book opened without a check still knows it has a password.
+        Q_UNUSED(Hash);
+        PasswordHash = stored;
+
+        CreateTempBook();
+        return 0;
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, QStringLiteral("OpenBook ") + Name);
+        CloseBook();
+        return RecoverBook(Name);
+    }
+}
+
+void TBook::CloseBook()
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("CloseBook"), 0, guard);
+    CloseConnection();
+    PasswordHash.clear();
+    FreeDicTables();
+    if (PriceMemory)
+        PriceMemory->Clear();
+    FreeAcctObjBalance();
+    if (Hooks().ClearClipBoard)
+        Hooks().ClearClipBoard();
+    ReleaseBookLock();
+}
+
+int TBook::RecoverBook(const QString &Name)
+{
+    SetFileName(Name);
+    // A restored copy that does not open either is not restored again.
+    if (m_recovering || !QFileInfo(ShadowFileName).isFile()) {
+        FileName.clear();
+        ShowMsgBox(MsgNoRecovery, QString(), MB_ICONWARNING);
+        return -1;
+    }
+    if (!AskYesNo(MsgRecoverQuestion)) {
+        FileName.clear();
+        return -1;
+    }
+
+    // The copy is checked like any book, its password first of all, before anything is moved.
+    const QString shadow = ShadowFileName;
+    QString hash;
+    m_pendingDigest = {};
+    const int check = CheckBookFile(shadow, Name, hash);
+    removeSidecars(shadow);
+    if (check != BookCheck::Accepted) {
+        FileName.clear();
+        return -1;
+    }
+    if (!m_pendingDigest.New.isEmpty())
+        m_pendingDigest.File = Name;
+
+    // The damaged book is kept for repair, with its write-ahead log: a log left under the book's
+    // name would be replayed into the restored copy.
+    QString aside;
+    if (QFileInfo::exists(Name)) {
+        aside = asideName(Name);
+        if (!renameFile(Name, aside)) {
+            ShowErrorBox(MsgCannotMoveAside.arg(Name), QString(), QString(), MB_ICONERROR);
+            FileName.clear();
+            return -1;
+        }
+        const QString wal = Name + QStringLiteral("-wal");
+        if (QFileInfo::exists(wal) && !renameFile(wal, aside + QStringLiteral("-wal"))) {
+            renameFile(aside, Name);
+            ShowErrorBox(MsgCannotMoveAside.arg(Name), QString(), QString(), MB_ICONERROR);
+            FileName.clear();
+            return -1;
+        }
+        const QString shm = Name + QStringLiteral("-shm");
+        if (QFileInfo::exists(shm) && !renameFile(shm, aside + QStringLiteral("-shm")))
+            QFile::remove(shm);
+    }
+    // The shadow copy itself stays until the restored book has made a new one.
+    if (!copyWhole(shadow, Name)) {
+        ShowErrorBox(MsgCannotRestore.arg(Name), QString(), QString(), MB_ICONERROR);
+        FileName.clear();
+        return -1;
+    }
+
+    m_recovering = true;
+    const int result = OpenBook(Name, hash);
+    m_recovering = false;
+    if (result == 0 && !aside.isEmpty())
+        ShowMsgBox(MsgRestored.arg(aside), QString(), MB_ICONINFORMATION);
+    return result;
+}
+
+int TBook::SetLinkDB()
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("SetLinkDB"), 0, guard);
+    const QString link = linkFile();
+    CheckFileExists(FileName);
+    CheckFileExists(link);
+    if (isReadOnlyFile(link)) {
+        CloseConnection();
+        return -2;
+    }
+    // Every other database attached to the book goes; the shared one is attached (and attached again
+    // at every later open of the connection).
+    jet::Connection *connection = Connection->GetConnection();
+    const auto attached = connection->attachments();
+    for (const auto &[alias, file] : attached)
+        connection->detach(alias);
+    connection->attach(link, LinkAlias);
+    return 0;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The shadow copy
+
+bool TBook::CreateTempBook()
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("CreateTempBook"), 0, guard);
+    ShadowFileName = GetShadowFileName(QString());
+    if (!IsOpen() || ShadowFileName.isEmpty())
+        return false;
+    try {
+        removeSidecars(ShadowFileName);
+        // A consistent copy of the book in use (a plain file copy could miss the write-ahead log).
+        Connection->GetConnection()->copyTo(ShadowFileName);
+        return true;
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, QStringLiteral("CreateTempBook ") + ShadowFileName);
+        return false;
+    }
+}
+
+bool TBook::DeleteTempBook()
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("DeleteTempBook"), 0, guard);
+    if (ShadowFileName.isEmpty() || !QFileInfo::exists(ShadowFileName))
+        return true;
+    removeSidecars(ShadowFileName);
+    return QFile::remove(ShadowFileName);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Password
+
+QString TBook::EncodePassword(const QString &Password) { return EncodeBookPassword(Password); }
+
+bool TBook::CheckPassword(const QString &Password) const { return CheckBookPassword(Password, PasswordHash); }
+
+bool TBook::SetPassword(const QString &NewPassword)
+{
+    CheckOpen();
+    const QString digest = EncodePassword(NewPassword);
+    BusiSetting->SetPasswordHash(digest);
+    QString stored;
+    BusiSetting->GetPasswordHash(stored);
+    if (stored.trimmed() != digest)
+        return false;
+    PasswordHash = digest;
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Pages that were open
+
+int TBook::LoadHistory(QList<THistoryItem> &List)
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("LoadHistory"), 0, guard);
+    CheckOpen();
+    List.clear();
+    TBaseQuery query;
+    query.SetConnection(Connection);
+    if (!query.OpenSQL(QStringLiteral("select * from TbHistory")))
+        return 0;
+    for (query.First(); !query.Eof(); query.Next())
+        List.append({query.FieldByName("ClassName")->AsString(), query.FieldByName("InnerNumber")->AsInteger()});
+    query.Close();
+    return int(List.size());
+}
+
+void TBook::SaveHistory(const QList<THistoryItem> &List)
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("SaveHistory"), 0, guard);
+    CheckOpen();
+    TBaseQuery query;
+    query.SetConnection(Connection);
+    TSaveUnit unit(&query);
+    if (!unit.Started() || !query.ExecSQL(QStringLiteral("delete from TbHistory")))
+        return;
+    for (const THistoryItem &item : List)
+        if (!query.ExecSQL(SqlFormat("insert into TbHistory (ClassName, InnerNumber) values (\"%s\", %d)",
+                                     qUtf8Printable(EscapeQuotes(SafeCopy(item.ClassName, 1, 50))),
+                                     item.InnerNumber)))
+            return;
+    unit.Commit();
+}

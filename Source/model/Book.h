@@ -1,0 +1,210 @@
+#pragma once
+// The open book (TBook): the check of a file before it is opened, opening with the recovery of a
+// damaged book from its shadow copy, closing, the link to the shared public database, the book
+// password as the book object holds it, the version text and the pages that were open.
+//
+// TBook belongs to the book store but lives in the finance model's library: an open loads the
+// model's caches (latest prices, balances), so it needs both libraries.
+//
+// Files of one book F (a full path):
+//   F                     the book, an SQLite file in WAL mode while it is open;
+//   folder of F + "~$" + the name of F without extension
+//                         its shadow copy: a consistent copy of the book taken after every successful
+//                         open, from which a damaged book is restored;
+//   F + ".damaged-<yyyyMMdd-hhmmss>"
+//                         a damaged book that a restore moved aside (with its "-wal" and "-shm"),
+//                         kept for repair;
+//   Data/"lslink.mdb"     the shared public database, attached to the book's connection as "lslink".
+//
+// One running instance of the program at a time holds a book: while a book is open its instance
+// holds a lock named after the book's path (win::NamedMutex), which the other instances see through
+// IsBookOpenElsewhere. It answers the question that the main windows ask each other about a book.
+//
+// A file is never written before it has passed the checks: CanOpenBook reads it through a read-only
+// connection, and OpenBook checks it the same way (and its pages for damage) before it opens it for
+// writing; a file that fails goes to the recovery from the shadow copy untouched.
+//
+// Work that later parts of the program do at fixed points of an open (compaction of an old book,
+// the schema steps, the reminder engine, the default budget, the transaction clipboard) is reached
+// through TBook::Hooks(); an empty hook is skipped.
+//
+// User interface thread only.
+#include "BusinessUT.h"
+#include "DBAccess.h"
+#include "tvObject.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TBondCalc;
+class TBook;
+
+// Result codes of TBook::CanOpenBook. Every refusal shows its own message (none for AdoMissing) and
+// leaves the file and the open book as they were.
+namespace BookCheck {
+inline constexpr int Accepted = 0;
+inline constexpr int NotABook = 1;          // the book's tables are missing
+inline constexpr int BadVersion = 2;        // no version, or a version below 4
+inline constexpr int PasswordCancelled = 3; // the prompt was cancelled
+inline constexpr int WrongPassword = 4;     // three wrong passwords
+inline constexpr int Missing = -1;
+inline constexpr int ReadOnly = -2;
+inline constexpr int Damaged = -3;      // not an SQLite file, or 1024 bytes or less
+inline constexpr int OldFormat = -4;    // an Access (Jet) book of an earlier version of the program
+inline constexpr int BackupFile = -5;   // ".ls4k"
+inline constexpr int Unreadable = -6;   // the engine is missing (AdoMissing) or the file cannot be read
+inline constexpr int OpenFailed = -7;   // the database does not open
+inline constexpr int NoWorkgroup = -8;  // the installation marker "ls.mdw" is missing
+inline constexpr int HeldElsewhere = -9; // another running instance of the program has it open
+} // namespace BookCheck
+
+// One page that was open when the book was last closed.
+struct THistoryItem
+{
+    QString ClassName;
+    int InnerNumber = 0; // the page's number, for instance an account ID
+
+    bool operator==(const THistoryItem &) const = default;
+};
+
+// What later parts of the program do at fixed points of an open, a close and the end of the book
+// object. Each member is empty until the part that does the work installs it; an empty one is
+// skipped. An exception from a hook of an open ends the open in the recovery path, like any other
+// failure of the open.
+struct TBookHooks
+{
+    // Before the schema steps of a book below version 4.5: compacts the book (closing and reopening
+    // the book's connection).
+    std::function<void(TBook &Book)> CompactOldBook;
+    // The schema steps in their order. Sets RecalcTradeFees when a step asks for the trading fees of
+    // stock transactions to be recomputed once the caches are loaded.
+    std::function<void(TBook &Book, bool &RecalcTradeFees)> RunSchemaSteps;
+    // The reminder engine (made when missing) rebuilds its lists on the next request.
+    std::function<void()> ResetReminders;
+    // Recomputes the trading fees of stock transactions.
+    std::function<void(TBook &Book)> RecalcStockTradeFees;
+    // Makes the book's default budget; called when the book has no current budget.
+    std::function<void()> EnsureDefaultBudget;
+    // Empties the registers' transaction clipboard (when a book closes).
+    std::function<void()> ClearClipBoard;
+    // Frees the process-wide objects of later parts (reminder engine, clipboard) when the book
+    // object is destroyed.
+    std::function<void()> FreeBookObjects;
+};
+
+class TBook : public TtvObject
+{
+public:
+    // No book is open. Connection is the process-wide connection (owned by the settings object).
+    explicit TBook(TDBConnect *Connection);
+    // Closes an open book and frees the process-wide latest-price cache, the book-settings object
+    // and the objects of later parts (TBookHooks::FreeBookObjects).
+    ~TBook() override;
+    TBook(const TBook &) = delete;
+    TBook &operator=(const TBook &) = delete;
+
+    // Checks a file before it is opened and asks for its password (up to three tries). Result: one
+    // of BookCheck. PasswordHash is the book's stored digest when its password was accepted (or it
+    // has none: empty), and empty otherwise. Never writes to the file.
+    int CanOpenBook(const QString &FileName, QString &PasswordHash);
+    // Opens the book. 0 when it is open and ready; -1 when not (every message already shown).
+    // PasswordHash: what CanOpenBook returned (empty when the caller skipped the check); the book
+    // object then holds the digest stored in the book (GetPassword), after replacing one of the
+    // old form that CanOpenBook accepted.
+    // Another instance's book is refused (E_00003) before anything changes. A shared database that
+    // is read-only (E_01302) or cannot be attached (E_01303) leaves the book closed. A book that
+    // fails its checks or whose open fails otherwise goes to the recovery from the shadow copy:
+    // after the user agrees and the copy has passed the checks (its password included), the
+    // damaged file is moved aside (never deleted), the copy is put in its place and opened.
+    int OpenBook(const QString &FileName, const QString &PasswordHash);
+    // Safe when nothing is open.
+    void CloseBook();
+    bool IsOpen() const;
+
+    QString GetVersion() const { return Version; }
+    // The stored digest of the open book's password; empty for none.
+    QString GetPassword() const { return PasswordHash; }
+    // Stores a new password (empty: none) in the open book. False when the book could not be
+    // written; the old password then stays. Raises ELsError when no book is open.
+    bool SetPassword(const QString &NewPassword);
+    // True when Password is the open book's password; false when the book has none.
+    bool CheckPassword(const QString &Password) const;
+    // The digest to store for Password (EncodeBookPassword): empty for an empty password.
+    static QString EncodePassword(const QString &Password);
+
+    // Attaches the shared public database (detaching every other attached one). 0, or -2 when
+    // "lslink.mdb" is read-only (the connection is then closed). Raises when the book or
+    // "lslink.mdb" is missing or cannot be attached.
+    int SetLinkDB();
+
+    // The shadow copy's name of FileName, or of the book's FileName when the argument is empty.
+    QString GetShadowFileName(const QString &FileName) const;
+    // Makes the shadow copy of the open book (a consistent copy; the previous one stays until the
+    // new one is complete). False when it could not be made.
+    bool CreateTempBook();
+    // Deletes the shadow copy; true when there was none.
+    bool DeleteTempBook();
+
+    // The pages saved in the open book, in the order they were saved; returns their count.
+    int LoadHistory(QList<THistoryItem> &List);
+    // Replaces the saved pages by List (all or nothing).
+    void SaveHistory(const QList<THistoryItem> &List);
+
+    // Raises ELsError "你必须首先打开一个账薄！" when no book is open.
+    void CheckOpen() const;
+    // Raises ELsError "指定的文件 <name> 不存在！" when the file does not exist.
+    static void CheckFileExists(const QString &FileName);
+    void CloseConnection();
+    // Opens the connection again after compaction or backup (when its file exists) and raises the
+    // data-change counter.
+    void ReopenConnection();
+    // The version text of the book on Connection (TBSystem row 0, trimmed); empty when none.
+    static QString ReadBookVersion(TDBConnect *Connection);
+
+    // True when another running instance of the program has FileName open.
+    static bool IsBookOpenElsewhere(const QString &FileName);
+    // The name of the lock by which an instance holds FileName.
+    static QString BookLockName(const QString &FileName);
+
+    static TBookHooks &Hooks();
+
+    QString ShadowFileName;
+    QString FileName;
+    QString BookExt = QStringLiteral(".ls4");
+    QString TemplateFileName; // Data/"blank4"
+    QString PasswordHash;
+    QString Version;
+    TDBConnect *Connection;
+    std::unique_ptr<TBondCalc> BondCalc; // the trading-fee calculator, owned
+    TBusiSetting *BusiSetting = nullptr; // the process-wide object (TheBusiSetting)
+
+private:
+    void SetFileName(const QString &Name);
+    // The checks of a file through a read-only connection, shared by CanOpenBook and the recovery.
+    // DisplayName names the book in the password prompt.
+    int CheckBookFile(const QString &File, const QString &DisplayName, QString &Hash);
+    int AskPassword(const QString &File, const QString &DisplayName, const QString &Stored, QString &Hash);
+    // Ends an open that failed: closes the connection, drops what the open built, releases the lock.
+    void AbandonOpen();
+    int RecoverBook(const QString &Name);
+    bool TakeBookLock(const QString &Name);
+    void ReleaseBookLock();
+
+    struct BookLock;
+    std::unique_ptr<BookLock> m_lock;
+    bool m_recovering = false;
+    // A digest of the old form accepted by CanOpenBook, to be replaced at the next successful open.
+    struct PendingDigest
+    {
+        QString File;
+        QString Old;
+        QString New;
+    } m_pendingDigest;
+};
+
+// The process-wide book-settings object: made by the first open, kept across books, freed with the
+// book object; nullptr before.
+extern TBusiSetting *TheBusiSetting;

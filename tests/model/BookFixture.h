@@ -1,0 +1,310 @@
+#pragma once
+// An installation of its own for the book tests: Program/ls.mdw, Data/blank4 and Data/lslink.mdb
+// copied into a fresh folder, fresh runtime and configuration folders (so fresh book locks and a
+// fresh registry), read-only settings on that installation, and a book object on the settings'
+// connection. Message boxes and the password prompt are recorded and answered from the test.
+// The process-wide objects that an open makes are put back as they were afterwards.
+#include "AcctObjBalance.h"
+#include "Book.h"
+#include "BookPassword.h"
+#include "DicTable.h"
+#include "PriceMemory.h"
+#include "SettingUT.h"
+#include "tvUtils.h"
+
+#include "Gbk.h"
+#include "JetConnection.h"
+#include "NamedMutex.h"
+#include "TestEnv.h"
+// ScopedUserFolders: fresh runtime and configuration folders for one test.
+#include "../platform/win/WinTestEnv.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace booktest {
+
+struct ShownBox
+{
+    QString text;
+    QString caption;
+    int flags = -1;
+};
+
+// The text of an error box: its number, two CRs and the message.
+inline QString errorText(const QString &code, const QString &text)
+{
+    return QStringLiteral("错误编号：") + code + QStringLiteral("\r\r") + text;
+}
+
+inline QByteArray fileHash(const QString &path)
+{
+    return QCryptographicHash::hash(testenv::readAll(path), QCryptographicHash::Sha256);
+}
+
+// Every table of a database file, rows in rowid order, as text. Read from a copy, so that the file
+// itself is never opened.
+inline QString dumpDatabase(const QString &file, const testenv::TempFolder &scratch)
+{
+    static int n = 0;
+    const QString copy = scratch.file(QStringLiteral("dump-%1.db").arg(++n));
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy))
+        return QStringLiteral("<cannot copy %1>").arg(file);
+    jet::Connection c;
+    c.open(copy);
+    QString text;
+    QStringList tables;
+    {
+        jet::Statement st = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+        while (st.step())
+            tables << st.columnText(0);
+    }
+    for (const QString &table : tables) {
+        text += table + QStringLiteral(":\n");
+        jet::Statement st = c.prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        while (st.step()) {
+            QStringList cells;
+            for (int i = 0; i < st.columnCount(); ++i)
+                cells << (st.columnIsNull(i) ? QStringLiteral("<null>") : st.columnText(i));
+            text += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+// Runs SQLite SQL on a closed book file (set up before the test opens it).
+inline void editBook(const QString &file, const QString &sql)
+{
+    jet::Connection c;
+    c.open(file);
+    c.executeNative(sql);
+}
+
+// Another running instance of the program, played by a child process: it holds the lock of a book
+// until the object goes.
+class OtherInstance
+{
+public:
+    explicit OtherInstance(const QString &bookFile)
+    {
+        const QString lockName = TBook::BookLockName(bookFile);
+        int up[2];
+        int down[2];
+        if (::pipe(up) != 0 || ::pipe(down) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only the two pipe ends stay: the parent's files and locks are none of the child's.
+            for (int fd = 3; fd < 1024; ++fd)
+                if (fd != up[1] && fd != down[0])
+                    ::close(fd);
+            win::NamedMutex mutex(lockName);
+            char c = mutex.IsHeld() ? '1' : '0';
+            if (::write(up[1], &c, 1) != 1 || ::read(down[0], &c, 1) < 0)
+                ::_exit(1);
+            ::_exit(0);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        m_down = down[1];
+        char c = '0';
+        m_held = m_pid > 0 && ::read(up[0], &c, 1) == 1 && c == '1';
+        ::close(up[0]);
+    }
+    ~OtherInstance()
+    {
+        if (m_pid <= 0)
+            return;
+        const char c = 'x';
+        if (::write(m_down, &c, 1) != 1)
+            ::kill(m_pid, SIGKILL);
+        ::close(m_down);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    OtherInstance(const OtherInstance &) = delete;
+    OtherInstance &operator=(const OtherInstance &) = delete;
+
+    bool holds() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    int m_down = -1;
+    bool m_held = false;
+};
+
+// Whether another process sees the book held: a lock test through a description of the lock file
+// of its own, which sees the locks of every other description, this process's included.
+inline bool heldForOthers(const QString &bookFile)
+{
+    const QString path = win::NamedMutex::LockFileFor(TBook::BookLockName(bookFile));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+class BookFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        install = folder.file(QStringLiteral("install"));
+        books = folder.file(QStringLiteral("books"));
+        for (const char *sub : {"install/Program", "install/Data", "books", "log"})
+            ASSERT_TRUE(QDir(folder.path()).mkpath(QString::fromLatin1(sub)));
+        ASSERT_TRUE(QFile::copy(testenv::programDir() + QStringLiteral("/ls.mdw"), install + QStringLiteral("/Program/ls.mdw")));
+        ASSERT_TRUE(copyWritable(testenv::dataDir() + QStringLiteral("/blank4"), install + QStringLiteral("/Data/blank4")));
+        ASSERT_TRUE(copyWritable(testenv::dataDir() + QStringLiteral("/lslink.mdb"), install + QStringLiteral("/Data/lslink.mdb")));
+        home = newBook(QStringLiteral("Home.ls4"));
+        ASSERT_FALSE(home.isEmpty());
+
+        TErrProcess::SetLogFolder(folder.file(QStringLiteral("log")));
+        m_savedDataHome = qgetenv("XDG_DATA_HOME");
+        m_hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder.file(QStringLiteral("data"))));
+        m_savedProgramPath = GetDBProgramPath();
+        m_savedConnection = CurrentConnection;
+        m_savedPriceMemory = PriceMemory;
+        m_savedBalance = AcctObjBalance;
+        m_savedDataChange = DataChangeCount;
+        PriceMemory = nullptr;
+        AcctObjBalance = nullptr;
+        m_savedHooks = TBook::Hooks();
+        TBook::Hooks() = TBookHooks();
+
+        m_savedBoxHook = GetMessageBoxHook();
+        SetMessageBoxHook([this](const QString &text, const QString &caption, int flags) {
+            boxes.push_back({text, caption, flags});
+            return (flags & MB_TYPEMASK) == MB_YESNO ? (answerYes ? IDYES : IDNO) : IDOK;
+        });
+        m_savedPromptHook = GetPasswordPromptHook();
+        SetPasswordPromptHook([this](const QString &bookName, QString &password) {
+            prompted << bookName;
+            if (passwords.empty())
+                return false;
+            const std::optional<QString> answer = passwords.front();
+            passwords.pop_front();
+            if (!answer)
+                return false;
+            password = *answer;
+            return true;
+        });
+
+        settings = std::make_unique<TSettings>(true, install);
+        boxes.clear(); // the settings' own notice of a fresh installation
+        book = std::make_unique<TBook>(settings->DBConnect());
+    }
+
+    void TearDown() override
+    {
+        others.clear();
+        book.reset();
+        settings.reset();
+        SetPasswordPromptHook(m_savedPromptHook);
+        SetMessageBoxHook(m_savedBoxHook);
+        TBook::Hooks() = m_savedHooks;
+        if (AcctObjBalance)
+            FreeAcctObjBalance();
+        AcctObjBalance = m_savedBalance;
+        PriceMemory = m_savedPriceMemory;
+        CurrentConnection = m_savedConnection;
+        DataChangeCount = m_savedDataChange;
+        SetDBProgramPath(m_savedProgramPath);
+        if (m_hadDataHome)
+            qputenv("XDG_DATA_HOME", m_savedDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+        TErrProcess::SetLogFolder(QString());
+    }
+
+public:
+    // The helpers and the state are open to the tables of cases.
+    static bool copyWritable(const QString &from, const QString &to)
+    {
+        if (!QFile::copy(from, to))
+            return false;
+        return QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    // A fresh book from the template in the books folder.
+    QString newBook(const QString &name)
+    {
+        const QString path = books + QLatin1Char('/') + name;
+        return copyWritable(testenv::dataDir() + QStringLiteral("/blank4"), path) ? path : QString();
+    }
+    // Stores a password digest in a closed book.
+    void storeDigest(const QString &file, const QString &digest)
+    {
+        editBook(file, QStringLiteral("UPDATE TBSystem SET SysValue='%1' WHERE ID=2").arg(digest));
+    }
+    QString storedDigest(const QString &file)
+    {
+        jet::Connection c;
+        jet::OpenOptions ro;
+        ro.readOnly = true;
+        c.open(file, ro);
+        jet::Statement st = c.prepare(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=2"));
+        return st.step() ? st.columnText(0) : QString();
+    }
+    // Opens a book the way the controller does: check, then open with the digest of the check.
+    int checkAndOpen(const QString &file)
+    {
+        QString hash;
+        const int check = book->CanOpenBook(file, hash);
+        if (check != BookCheck::Accepted)
+            return check;
+        return book->OpenBook(file, hash);
+    }
+    // The files of the books folder, by name.
+    QStringList bookFolder() const { return QDir(books).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QString shadowOf(const QString &file) const { return QFileInfo(file).path() + QStringLiteral("/~$") + QFileInfo(file).completeBaseName(); }
+    QString logText() const { return gbk::decode(testenv::readAll(folder.file(QStringLiteral("log/Ls4Log.txt")))); }
+
+    testenv::TempFolder folder;
+    ScopedUserFolders userFolders;
+    QString install;
+    QString books;
+    QString home;
+    std::unique_ptr<TSettings> settings;
+    std::unique_ptr<TBook> book;
+    std::vector<ShownBox> boxes;
+    bool answerYes = true;
+    std::deque<std::optional<QString>> passwords; // answers of the prompt; nullopt or none: cancel
+    QStringList prompted;
+    std::vector<std::unique_ptr<OtherInstance>> others;
+    testenv::TempFolder scratch;
+
+private:
+    QByteArray m_savedDataHome;
+    bool m_hadDataHome = false;
+    QString m_savedProgramPath;
+    TDBConnect *m_savedConnection = nullptr;
+    TPriceMemory *m_savedPriceMemory = nullptr;
+    TAcctObjBalance *m_savedBalance = nullptr;
+    int m_savedDataChange = 0;
+    TBookHooks m_savedHooks;
+    MessageBoxHook m_savedBoxHook;
+    PasswordPromptHook m_savedPromptHook;
+};
+
+} // namespace booktest
