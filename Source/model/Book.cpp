@@ -3,6 +3,7 @@
 #include "AcctDicAdapter.h"
 #include "AcctObjBalance.h"
 #include "BondCalc.h"
+#include "BookUpgrade.h"
 #include "BookPassword.h"
 #include "DicTable.h"
 #include "PriceMemory.h"
@@ -239,6 +240,11 @@ TBook::TBook(TDBConnect *Connection)
     // The entities of the store tell the dictionaries and the balance cache of their changes through
     // links that only the model can fill; they forward to whatever book is open.
     InstallDicAdapters();
+    // The schema steps of an open and the fee recomputation after them.
+    InstallSchemaSteps();
+    // A book below 4.5 is compacted before its schema steps.
+    if (!Hooks().CompactOldBook)
+        Hooks().CompactOldBook = [](TBook &Book) { Book.CompactBook(Book.FileName, QString()); };
 }
 
 TBook::~TBook()

@@ -171,6 +171,40 @@ public:
 
     static TBookHooks &Hooks();
 
+    // --- Book files: new books, backups, restores, compaction (BookFiles.cpp) ---------------------
+    // Every file is replaced in one step by a copy that has passed its checks (integrity, the book's
+    // tables and version); on any failure the file that was there is left as it was.
+    // A copy of the template. A name without any folder means the Data folder + name + ".ls4".
+    // Refuses the open book or a book another program has open (E_01306). Does not open it.
+    bool CreateBook(const QString &NewFile);
+    // Compacts the book (empty: the book named by FileName) and copies it to BackupFile (empty: today's
+    // default name). An existing backup of that name is replaced only by a complete new one. With
+    // KeepCount >= 0 the oldest dated backups of the same book beyond KeepCount are deleted after the
+    // new backup is made (never the new one). Raises ELsError when the backup folder cannot be made.
+    bool BackupBook(const QString &BookFile, const QString &BackupFile, bool Silent, int KeepCount = -1);
+    // Backup folder [+ "Upgrade/"] + the book's name + "_" + today as yyyy-MM-dd + ".ls4k".
+    QString GetBackupFileName(const QString &BookFile, bool ToUpgradeFolder) const;
+    // The same name ending in " 结算备份.ls4k": the backup a settlement makes (never pruned).
+    QString GetSettleBackupFileName(const QString &BookFile) const;
+    // Backup folder [+ "Upgrade/"] + the book's name without extension and without a leading "~$".
+    QString GetBackupBaseName(const QString &BookFile, bool ToUpgradeFolder) const;
+    // The dated backups of one book in the backup folder (settlement backups left out).
+    void FindBackups(const QString &BookFile, QString &OldestFile, TDateTime &NewestDate, int &Count,
+                     QString &NewestFile) const;
+    // The last-write time of the newest backup of the book named by FileName; 0 when none.
+    TDateTime GetLastBackupDate() const;
+    // Deletes the oldest dated backups of the book named by FileName beyond KeepCount (negative:
+    // nothing). Backups of other books and settlement backups are never touched.
+    void DeleteTooMuchBackupFiles(int KeepCount);
+    // Puts a checked copy of BackupFile in place of BookFile (asks first when BookFile exists). False
+    // when declined, when BookFile is the open book or in use, or when the backup is damaged; BookFile
+    // is then unchanged. Raises ELsError when BackupFile does not exist.
+    bool RestoreBook(const QString &BackupFile, const QString &BookFile);
+    // Compacts File in place (and copies it to CopyTo when given). Refuses "~$" files (E_01304).
+    // The open book's connection is closed meanwhile and reopened afterwards, also when an error
+    // (jet::EOleException, jet::Error, ELsError) passes to the caller.
+    bool CompactBook(const QString &File, const QString &CopyTo);
+
     QString ShadowFileName;
     QString FileName;
     QString BookExt = QStringLiteral(".ls4");

@@ -1,0 +1,660 @@
+// The file operations of TBook besides opening and closing: new books from the template, backups
+// with their names and pruning, restores and compaction; and the entries of the lists of books.
+//
+// One rule for every file this unit writes (a new book, a backup, a restored book): the new content
+// is first written under a work name beside the target, through SQLite (the online backup of a
+// database, never a byte copy of a file that may be open), then checked as a book (integrity, the
+// book's tables, a version), and only then renamed over the target in one step. A file that was
+// there stays as it was until that rename; a failure leaves it untouched and removes the work file.
+#include "Book.h"
+#include "BookFiles.h"
+
+#include "Profile.h"
+#include "SettingUT.h"
+#include "tvUtils.h"
+
+#include "JetConnection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString BackupExt = QStringLiteral(".ls4k");
+const QString SettleMark = QStringLiteral("结算");
+const QString TempMark = QStringLiteral("~$");
+constexpr int HoldTimeoutMs = 2000;
+
+const QString MsgNoTemplate = QStringLiteral("无法找到账簿模板文件，请重新安装软件！");
+const QString MsgBookInUse = QStringLiteral("创建账簿失败：账簿 %1 正在使用中！");
+const QString MsgBookExists = QStringLiteral("账簿 %1 已经存在，是否覆盖？");
+const QString MsgBackupExists = QStringLiteral("备份账簿 %1 已经存在，是否覆盖？");
+const QString MsgCannotMakeFolder = QStringLiteral("创建目录 %1 失败！");
+const QString MsgOverwriteBook = QStringLiteral("是否覆盖已存在的账薄 %1 ？");
+const QString MsgCompactTemp = QStringLiteral("错误：不能压缩临时文件！");
+
+TBookBusyHook &busyHook()
+{
+    static TBookBusyHook hook;
+    return hook;
+}
+
+// Tells the window side that file work is under way, for the life of the object.
+class BusyGuard
+{
+public:
+    BusyGuard()
+    {
+        if (busyHook())
+            busyHook()(true);
+    }
+    ~BusyGuard()
+    {
+        if (busyHook())
+            busyHook()(false);
+    }
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+};
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *ls = dynamic_cast<const ELsError *>(&e))
+        return ls->message;
+    if (const auto *db = dynamic_cast<const jet::Error *>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
+// The name after the last folder separator ('/' or '\').
+QString nameOnly(const QString &path)
+{
+    auto i = path.size() - 1;
+    while (i >= 0 && !isSeparator(path[i]))
+        --i;
+    return path.mid(i + 1);
+}
+
+bool hasFolder(const QString &name) { return std::any_of(name.begin(), name.end(), isSeparator); }
+
+// The file's real path when it exists, else its absolute path: two names of one file compare equal.
+QString realPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    return !a.trimmed().isEmpty() && !b.trimmed().isEmpty() && realPath(a) == realPath(b);
+}
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+void syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+const char *const Sidecars[] = {"-wal", "-shm", "-journal"};
+
+void removeWithSidecars(const QString &file)
+{
+    QFile::remove(file);
+    for (const char *suffix : Sidecars)
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// A work file beside Target, made empty under a unique name. Raises ELsError when the folder does
+// not take it.
+QString makeWorkFile(const QString &target)
+{
+    const QFileInfo info(target);
+    QTemporaryFile file(info.absolutePath() + QLatin1Char('/') + TempMark + info.fileName() + QStringLiteral(".XXXXXX.tmp"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw ELsError(QStringLiteral("无法在 %1 中创建临时文件：%2").arg(info.absolutePath(), file.errorString()));
+    return file.fileName();
+}
+
+// A raw SQLite handle for the checks and the hold, closed on every way out.
+class RawDb
+{
+public:
+    RawDb(const QString &file, int busyTimeoutMs)
+    {
+        m_rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (m_db) {
+            sqlite3_extended_result_codes(m_db, 1);
+            sqlite3_busy_timeout(m_db, busyTimeoutMs);
+        }
+    }
+    ~RawDb() { sqlite3_close_v2(m_db); }
+    RawDb(const RawDb &) = delete;
+    RawDb &operator=(const RawDb &) = delete;
+
+    int rc() const { return m_rc; }
+    QString error() const
+    {
+        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(m_rc));
+    }
+    int exec(const char *sql)
+    {
+        m_rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        return m_rc;
+    }
+    // The first column of every row; false (and rc()) when the statement fails.
+    bool column(const char *sql, QStringList &values)
+    {
+        values.clear();
+        sqlite3_stmt *stmt = nullptr;
+        m_rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+        if (m_rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        while ((m_rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), sqlite3_column_bytes(stmt, 0));
+        sqlite3_finalize(stmt);
+        if (m_rc != SQLITE_DONE)
+            return false;
+        m_rc = SQLITE_OK;
+        return true;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+// Checks a copy before it counts as made: a whole database that opens as a book. The copy is left
+// in rollback-journal mode, a single self-contained file. Empty when it passed, else the reason.
+QString checkCopy(const QString &file)
+{
+    QString why;
+    {
+        RawDb db(file, 0);
+        QStringList values;
+        if (db.rc() != SQLITE_OK || db.exec("PRAGMA journal_mode=DELETE") != SQLITE_OK)
+            why = db.error();
+        else if (!db.column("PRAGMA integrity_check", values))
+            why = db.error();
+        else if (values != QStringList{QStringLiteral("ok")})
+            why = QStringLiteral("完整性检查未通过：") + values.join(QLatin1Char(' '));
+        else if (!db.column("SELECT name FROM sqlite_schema WHERE type IN ('table','view')", values))
+            why = db.error();
+        else if (!values.contains(QStringLiteral("TbSystem"), Qt::CaseInsensitive)
+                 || !values.contains(QStringLiteral("TBStdTransObject"), Qt::CaseInsensitive))
+            why = QStringLiteral("文件格式不对");
+        else if (!db.column("SELECT SysValue FROM TBSystem WHERE ID=0", values))
+            why = db.error();
+        else if (values.value(0).trimmed().isEmpty() || values.value(0).trimmed().at(0) < QLatin1Char('4'))
+            why = QStringLiteral("无法识别的版本：") + values.value(0);
+    }
+    // Nothing may stay beside the copy once it is renamed into place.
+    for (const char *suffix : Sidecars)
+        QFile::remove(file + QLatin1String(suffix));
+    return why;
+}
+
+enum class Replaced { Done, InUse, Failed };
+
+// Renames the checked Work over Target in one step. An existing target is held exclusively for the
+// rename (nobody may be writing to a file that is about to go) and its write-ahead log is emptied
+// first, so that no log of the old file is ever read with the new one. A target that SQLite cannot
+// read (a damaged book) cannot be held: its journals are moved out of the way instead, and put back
+// when the rename fails. InUse: another connection has the target; nothing was changed.
+Replaced replaceFile(const QString &work, const QString &target, QString &why)
+{
+    const QFileInfo info(target);
+    std::unique_ptr<RawDb> hold;
+    QList<std::pair<QString, QString>> moved; // journal of the old file, where it went
+    auto putBack = [&] {
+        for (const auto &[from, to] : std::as_const(moved))
+            renameFile(to, from);
+    };
+
+    if (info.exists()) {
+        if (!info.isFile()) {
+            why = QStringLiteral("%1 不是文件").arg(target);
+            return Replaced::Failed;
+        }
+        // The replacement keeps the access rights of the file it replaces.
+        QFile::setPermissions(work, QFile::permissions(target));
+        hold = std::make_unique<RawDb>(target, HoldTimeoutMs);
+        int rc = hold->rc();
+        for (const char *sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA wal_checkpoint(TRUNCATE)"}) {
+            if (rc != SQLITE_OK)
+                break;
+            rc = hold->exec(sql);
+        }
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+            why = QStringLiteral("%1 正在使用中").arg(target);
+            return Replaced::InUse;
+        }
+        if (rc != SQLITE_OK) {
+            hold.reset();
+            for (const char *suffix : {"-wal", "-journal"}) {
+                const QString journal = target + QLatin1String(suffix);
+                if (!QFileInfo::exists(journal))
+                    continue;
+                const QString away = work + QStringLiteral(".old") + QLatin1String(suffix);
+                if (!renameFile(journal, away)) {
+                    putBack();
+                    why = QStringLiteral("无法移走 %1").arg(journal);
+                    return Replaced::Failed;
+                }
+                moved.append({journal, away});
+            }
+        }
+    }
+
+    syncPath(work);
+    if (!renameFile(work, target)) {
+        why = QStringLiteral("无法替换 %1").arg(target);
+        hold.reset();
+        putBack();
+        return Replaced::Failed;
+    }
+    syncPath(info.absolutePath());
+    hold.reset(); // its emptied log goes with it
+    for (const auto &[from, to] : std::as_const(moved))
+        QFile::remove(to);
+    return Replaced::Done;
+}
+
+enum class CopySource {
+    Book,       // a book, maybe open elsewhere: read through a connection of its own
+    ClosedFile, // a backup: read without writing to it
+    Template,   // the installed template, never open: its bytes
+};
+
+void copyBytes(const QString &source, const QString &target)
+{
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly))
+        throw ELsError(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ELsError(QStringLiteral("无法写入 %1：%2").arg(target, out.errorString()));
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size())
+            throw ELsError(QStringLiteral("无法写入 %1：%2").arg(target, out.errorString()));
+    if (in.error() != QFileDevice::NoError)
+        throw ELsError(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
+    if (!out.flush())
+        throw ELsError(QStringLiteral("无法写入 %1：%2").arg(target, out.errorString()));
+}
+
+void copyDatabase(const QString &source, CopySource kind, const QString &work)
+{
+    if (kind == CopySource::Template) {
+        copyBytes(source, work);
+        return;
+    }
+    // A read-only open of a file in WAL mode makes its "-wal" and "-shm"; only those go afterwards.
+    QStringList present;
+    for (const char *suffix : Sidecars)
+        if (QFileInfo::exists(source + QLatin1String(suffix)))
+            present << QLatin1String(suffix);
+    const auto removeMadeSidecars = [&] {
+        if (kind == CopySource::ClosedFile)
+            for (const char *suffix : Sidecars)
+                if (!present.contains(QLatin1String(suffix)))
+                    QFile::remove(source + QLatin1String(suffix));
+    };
+    jet::OpenOptions options;
+    options.readOnly = kind == CopySource::ClosedFile;
+    try {
+        jet::Connection connection;
+        connection.open(source, options);
+        connection.copyTo(work);
+    } catch (...) {
+        removeMadeSidecars();
+        throw;
+    }
+    removeMadeSidecars();
+}
+
+// Puts a checked copy of Source in place of Target. Failures are written to the error log.
+Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &target, const QString &what)
+{
+    QString work;
+    QString why;
+    Replaced result = Replaced::Failed;
+    try {
+        work = makeWorkFile(target);
+        copyDatabase(source, kind, work);
+        why = checkCopy(work);
+        if (why.isEmpty())
+            result = replaceFile(work, target, why);
+    } catch (const std::exception &e) {
+        why = errorText(e);
+    }
+    if (result != Replaced::Done) {
+        if (!work.isEmpty())
+            removeWithSidecars(work);
+        TErrProcess::WriteLog(QStringLiteral("%1失败：%2 -> %3：%4").arg(what, source, target, why));
+    }
+    return result;
+}
+
+QString backupFolder()
+{
+    return AddBackslash(Settings ? Settings->BackupPath() : QString());
+}
+
+// The folder a bare book name goes to: the Data folder, or the user's own when it cannot be written.
+QString bareNameFolder()
+{
+    const QString data = Settings ? Settings->GetDataPath() : QString();
+    const QFileInfo info(data);
+    if (!data.isEmpty() && info.isDir() && info.isWritable())
+        return data;
+    const QString own = TSettings::UserDataFolder() + QStringLiteral("/Data/");
+    QDir().mkpath(own);
+    return own;
+}
+
+struct BackupEntry
+{
+    QString file;
+    QDateTime time;
+};
+
+// The dated backups of the book whose backup base name is Base: Base + "_" + yyyy-MM-dd + ".ls4k"
+// exactly, so that the backups of "Home2" or "Home_B" are never taken for those of "Home".
+// Settlement backups, folders and hidden files are left out. Oldest first.
+QList<BackupEntry> datedBackups(const QString &base)
+{
+    const qsizetype cut = base.size() - nameOnly(base).size();
+    const QString folder = base.left(cut);
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(nameOnly(base))
+                                     + QStringLiteral("_\\d{4}-\\d{2}-\\d{2}\\.ls4k$"));
+    QList<BackupEntry> list;
+    const QFileInfoList entries = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).entryInfoList(QDir::Files);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (name.contains(SettleMark) || !pattern.match(name).hasMatch())
+            continue;
+        list.append({folder + name, entry.lastModified()});
+    }
+    std::sort(list.begin(), list.end(), [](const BackupEntry &a, const BackupEntry &b) {
+        return a.time != b.time ? a.time < b.time : a.file < b.file;
+    });
+    return list;
+}
+
+// Deletes the oldest dated backups of BookFile beyond KeepCount, never Keep. A file that cannot
+// be deleted is skipped.
+void pruneBackups(const TBook &book, const QString &bookFile, int keepCount, const QString &keep)
+{
+    if (keepCount < 0 || bookFile.trimmed().isEmpty())
+        return;
+    const QList<BackupEntry> list = datedBackups(book.GetBackupBaseName(bookFile, false));
+    qsizetype remaining = list.size();
+    for (const BackupEntry &entry : list) {
+        if (remaining <= keepCount)
+            break;
+        if (!keep.isEmpty() && sameFile(entry.file, keep))
+            continue;
+        if (QFile::remove(entry.file))
+            --remaining;
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Lists of books
+
+TBookRec MakeBookRec(const QString &FileName) { return {ExtractFileTitle(FileName), FileName}; }
+
+void ClearBookRecList(TBookRecList &List) { List.clear(); }
+
+QString GetBookRecFileName(const TBookRecList &List, int Index)
+{
+    if (Index < 0 || Index >= List.size())
+        throw ELsError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return List.at(Index).FileName;
+}
+
+void SetBookBusyHook(TBookBusyHook Hook) { busyHook() = std::move(Hook); }
+
+// ------------------------------------------------------------------------------------------------
+// New books
+
+bool TBook::CreateBook(const QString &NewFile)
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("CreateBook"), 0, guard);
+    if (!QFileInfo(TemplateFileName).isFile()) {
+        ShowErrorBox(MsgNoTemplate, QStringLiteral("E_01305"), QString(), MB_ICONERROR);
+        return false;
+    }
+    QString target = NewFile;
+    if (!hasFolder(target))
+        target = bareNameFolder() + target + BookExt;
+
+    const auto inUse = [&] {
+        ShowErrorBox(MsgBookInUse.arg(nameOnly(target)), QStringLiteral("E_01306"), QString(), MB_ICONERROR);
+        return false;
+    };
+    if (QFileInfo::exists(target)) {
+        if ((IsOpen() && sameFile(target, FileName)) || IsBookOpenElsewhere(target))
+            return inUse();
+        if (!AskYesNo(MsgBookExists.arg(nameOnly(target))))
+            return false;
+    }
+    switch (putCheckedCopy(TemplateFileName, CopySource::Template, target, QStringLiteral("创建账簿"))) {
+    case Replaced::Done:
+        return true;
+    case Replaced::InUse:
+        return inUse();
+    case Replaced::Failed:
+        break;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Backups
+
+QString TBook::GetBackupBaseName(const QString &BookFile, bool ToUpgradeFolder) const
+{
+    QString title = ExtractFileTitle(BookFile);
+    if (title.startsWith(TempMark))
+        title = title.mid(TempMark.size());
+    return backupFolder() + (ToUpgradeFolder ? QStringLiteral("Upgrade/") : QString()) + title;
+}
+
+QString TBook::GetBackupFileName(const QString &BookFile, bool ToUpgradeFolder) const
+{
+    if (ToUpgradeFolder) {
+        const QString folder = backupFolder() + QStringLiteral("Upgrade");
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+            throw ELsError(MsgCannotMakeFolder.arg(folder));
+    }
+    return GetBackupBaseName(BookFile, ToUpgradeFolder) + QLatin1Char('_')
+           + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + BackupExt;
+}
+
+QString TBook::GetSettleBackupFileName(const QString &BookFile) const
+{
+    QString name = GetBackupFileName(BookFile, false);
+    name.chop(BackupExt.size());
+    return name + QStringLiteral(" 结算备份") + BackupExt;
+}
+
+void TBook::FindBackups(const QString &BookFile, QString &OldestFile, TDateTime &NewestDate, int &Count,
+                        QString &NewestFile) const
+{
+    OldestFile.clear();
+    NewestFile.clear();
+    NewestDate = 0;
+    const QList<BackupEntry> list = datedBackups(GetBackupBaseName(BookFile, false));
+    Count = int(list.size());
+    if (list.isEmpty())
+        return;
+    OldestFile = list.first().file;
+    NewestFile = list.last().file;
+    NewestDate = jetdate::fromDateTime(list.last().time);
+}
+
+TDateTime TBook::GetLastBackupDate() const
+{
+    if (FileName.trimmed().isEmpty())
+        return 0;
+    QString oldest;
+    QString newest;
+    TDateTime date = 0;
+    int count = 0;
+    FindBackups(FileName, oldest, date, count, newest);
+    return date;
+}
+
+void TBook::DeleteTooMuchBackupFiles(int KeepCount)
+{
+    if (KeepCount < 0)
+        return;
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("DeleteTooMuchBackupFiles"), 0, guard);
+    pruneBackups(*this, FileName, KeepCount, QString());
+}
+
+bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool Silent, int KeepCount)
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("BackupBook"), 0, guard);
+    const QString source = BookFile.isEmpty() ? FileName : BookFile;
+    const QString target = BackupFile.isEmpty() ? GetBackupFileName(source, false) : BackupFile;
+
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw ELsError(MsgCannotMakeFolder.arg(folder));
+    // The backup of the same name is replaced only when the new one is complete.
+    if (QFileInfo::exists(target) && !Silent && !AskYesNo(MsgBackupExists.arg(nameOnly(target))))
+        return false;
+
+    const bool reopen = IsOpen();
+    if (reopen)
+        CloseConnection();
+    bool result = false;
+    try {
+        BusyGuard busy;
+        if (CompactBook(source, QString()))
+            result = putCheckedCopy(source, CopySource::Book, target, QStringLiteral("备份账簿")) == Replaced::Done;
+        // Old backups go only once the new one exists, and only those of this book.
+        if (result)
+            pruneBackups(*this, source, KeepCount, target);
+    } catch (...) {
+        if (reopen) {
+            try {
+                ReopenConnection();
+            } catch (const std::exception &e) {
+                TErrProcess::WriteExceptionLog(e, QStringLiteral("ReopenConnection ") + source);
+            }
+        }
+        throw;
+    }
+    if (reopen)
+        ReopenConnection();
+    return result;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Restore
+
+bool TBook::RestoreBook(const QString &BackupFile, const QString &BookFile)
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("RestoreBook"), 0, guard);
+    CheckFileExists(BackupFile);
+    if (QFileInfo::exists(BookFile) && !AskYesNo(MsgOverwriteBook.arg(nameOnly(BookFile))))
+        return false;
+    // The caller closes the open book first; a file still in use is never replaced under it.
+    if (IsOpen() && sameFile(BookFile, FileName)) {
+        TErrProcess::WriteLog(QStringLiteral("恢复账簿失败：账簿 %1 正在使用中").arg(BookFile));
+        return false;
+    }
+    return putCheckedCopy(BackupFile, CopySource::ClosedFile, BookFile, QStringLiteral("恢复账簿")) == Replaced::Done;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Compaction
+
+bool TBook::CompactBook(const QString &File, const QString &CopyTo)
+{
+    TProfileGuard guard;
+    TFunctionTimeProfiler::StartProfile(QStringLiteral("CompactBook"), 0, guard);
+    if (Settings && !Settings->JroAvailable())
+        return false;
+    if (File.contains(TempMark)) {
+        ShowErrorBox(MsgCompactTemp, QStringLiteral("E_01304"), QString(), MB_ICONERROR);
+        return false;
+    }
+    const QString file = File.trimmed();
+    const QString copyTo = CopyTo.trimmed();
+
+    const bool reopen = IsOpen() && sameFile(file, FileName);
+    if (reopen)
+        CloseConnection();
+    bool result = false;
+    try {
+        TDBConnect temp;
+        TBaseQuery query;
+        query.SetConnection(&temp);
+        temp.SetDatabase(file);
+        temp.Open();
+        // An early 4.x book keeps its version in NameValue of row 0.
+        const QString versionSql = SqlFormat("select * from TBSystem where ID=%d", 0);
+        QString version;
+        query.GetSQLValue(versionSql, QStringLiteral("NameValue"), version);
+        if (!version.contains(QLatin1String("4.")))
+            query.GetSQLValue(versionSql, QStringLiteral("SysValue"), version);
+        query.SetConnection(nullptr);
+        Currency number;
+        Currency::parse(version.trimmed(), number);
+        result = temp.Compact(number);
+        if (result && !copyTo.isEmpty())
+            result = putCheckedCopy(file, CopySource::Book, copyTo, QStringLiteral("复制账簿")) == Replaced::Done;
+    } catch (...) {
+        // The book was left as it was: it stays usable.
+        if (reopen) {
+            try {
+                ReopenConnection();
+            } catch (const std::exception &e) {
+                TErrProcess::WriteExceptionLog(e, QStringLiteral("ReopenConnection ") + file);
+            }
+        }
+        throw;
+    }
+    if (reopen)
+        ReopenConnection();
+    return result;
+}
