@@ -223,3 +223,66 @@ bool TSecurityAcct::DeleteKindRows()
 {
     return Query->ExecSQL(SqlFormat("delete from TBSecurityAcct where AcctID=%d", ID));
 }
+
+void TSecurityAcct::SetSecuAcctType(quint8 Value)
+{
+    switch (Value) {
+    case 1:
+        CurrType = 1;
+        break;
+    case 2:
+    case 5:
+        CurrType = 2;
+        break;
+    case 3:
+    case 4:
+        CurrType = 3;
+        break;
+    default: // other markets: the currency the user chose
+        break;
+    }
+    SecuAcctType = Value;
+}
+
+bool TSecurityAcct::IsBShareAcct(int AcctID)
+{
+    Load(AcctID);
+    return SecuAcctType == 2 || SecuAcctType == 3;
+}
+
+Currency TSecurityAcct::GetIncomeSum()
+{
+    if (!Query->OpenSQL(SqlFormat(
+            "select Sum(iif(c.TransType not in(18,26,31,32) and a.ESum>0,a.Cost+a.ESum,0)) as Income,"
+            "Sum(iif(c.TransType in(18,26,31,32),a.Cost+a.ESum,0)) as Interest  from (TBStdAcct AS b Left join "
+            "TBStatement as a  on a.AcctID=b.ID) left join TBTransaction  as c on c.ID=a.TransID where b.ID=%d ",
+            ID)))
+        return Currency();
+    Currency result;
+    if (!Query->Eof())
+        result = Query->FieldByName("Income")->AsCurrency() + Query->FieldByName("Interest")->AsCurrency();
+    Query->Close();
+    return result;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Gold account
+
+Currency TGoldAcct::GetIncomeSum(TDateTime BeginDate, TDateTime EndDate)
+{
+    QString sql = SqlFormat("select Sum(iif(a.ESum>0,a.Cost+a.ESum,0)) as Income  from (TBStdAcct AS b Left join "
+                            "TBStatement as a  on a.AcctID=b.ID) left join TBTransaction  as c on c.ID=a.TransID "
+                            "where b.ID=%d ",
+                            ID);
+    if (BeginDate > 0)
+        sql += SqlFormat(" and a.transdate>=#%s# ", qUtf8Printable(jetdate::formatDateTime(BeginDate)));
+    if (EndDate > 0)
+        sql += SqlFormat(" and a.transdate<=#%s# ", qUtf8Printable(jetdate::formatDateTime(EndDate)));
+    if (!Query->OpenSQL(sql))
+        return Currency();
+    Currency result;
+    if (!Query->Eof())
+        result = Query->FieldByName("Income")->AsCurrency();
+    Query->Close();
+    return result;
+}

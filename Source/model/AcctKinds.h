@@ -71,6 +71,16 @@ public:
     QString code1; // the two shareholder codes
     QString code2;
 
+    // The sub-kind and the currency it trades in: 1 currency 1; 2 and 5 currency 2; 3 and 4
+    // currency 3; 6 (other) and unknown values keep the currency chosen.
+    void SetSecuAcctType(quint8 Value);
+    // Loads AcctID into this object; true for a B-share account (sub-kind 2 or 3).
+    bool IsBShareAcct(int AcctID);
+    // The income recorded on the account: every line of dividends, interest and reinvestments
+    // (kinds 18, 26, 31, 32) and every other line with a realised gain, as cost + gain. 0 when the
+    // query fails.
+    Currency GetIncomeSum();
+
 protected:
     bool LoadKindRow() override;
     bool SaveKindRow() override;
@@ -110,4 +120,7 @@ class TGoldAcct : public TStdAcct
 public:
     TGoldAcct();
     void Clear() override; // "我的黄金交易", currency 1
+    // The realised gains of the account's sales (cost + gain of each line with a gain), between the
+    // two dates (both included; 0: no limit on that side).
+    Currency GetIncomeSum(TDateTime BeginDate, TDateTime EndDate);
 };

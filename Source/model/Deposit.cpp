@@ -1,98 +1,31 @@
 #include "Deposit.h"
 
 #include "AcctObjBalance.h"
-#include "FinCalc.h"
+#include "DepositAcct.h"
 #include "StdAcct.h"
 #include "TransLine.h"
 #include "tvUtils.h"
 
-#include <cmath>
 #include <functional>
 
 namespace {
 
 bool OnPlannedTables(const TStdTransaction &T) { return TextEquals(T.TransTable, QStringLiteral("TBPlanTransaction")); }
 
-// The terms of a deposit or wealth product as its row in TBDepositAcct keeps them.
-struct TDepositTerms
-{
-    int Kind = 0; // 0 lump sum, 1 monthly in, 2 fixed or demand, 3 interest out, 4 monthly out, 5 education
-    int Term = 0; // months
-    double InitSum = 0;
-    bool TaxDeduct = false;
-    double EndAmount = 0;
-    TDateTime BeginDate = 0;
-    TDateTime EndDate = 0;
-    double Yrate = 0; // the annual rate in per cent x 1,000,000
-};
-
-// False when the row could not be read; Found tells whether the account has one.
-bool ReadDepositTerms(TBaseQuery &Query, int AcctID, TDepositTerms &Terms, bool &Found)
-{
-    Found = false;
-    if (!Query.OpenSQL(SqlFormat("select * from TBDepositAcct where AcctID=%d", AcctID)))
-        return false;
-    if (!Query.Eof()) {
-        Found = true;
-        Terms.Kind = Query.FieldByName("type")->AsInteger();
-        Terms.Term = Query.FieldByName("term")->AsInteger();
-        Terms.InitSum = Query.FieldByName("InitSum")->AsCurrency().toDouble();
-        Terms.TaxDeduct = Query.FieldByName("TaxDeduct")->AsBoolean();
-        Terms.EndAmount = Query.FieldByName("EndAmount")->AsCurrency().toDouble();
-        Terms.BeginDate = Query.FieldByName("BeginDate")->AsDateTime();
-        Terms.EndDate = Query.FieldByName("EndDate")->AsDateTime();
-        Terms.Yrate = Query.FieldByName("Yrate")->AsFloat();
-    }
-    Query.Close();
-    return true;
-}
-
-// Only what a maturity changes: the period, the principal and the maturity amount.
-bool WriteDepositTerms(TBaseQuery &Query, int AcctID, const TDepositTerms &Terms)
-{
-    return Query.ExecSQL(SqlFormat(
-        "update TBDepositAcct set BeginDate=#%s#,EndDate=#%s#,InitSum=%s,EndAmount=%s where AcctID=%d",
-        qUtf8Printable(jetdate::formatDate(std::trunc(Terms.BeginDate))),
-        qUtf8Printable(jetdate::formatDate(std::trunc(Terms.EndDate))),
-        qUtf8Printable(Currency::fromDouble(Terms.InitSum).toString(4)),
-        qUtf8Printable(Currency::fromDouble(Terms.EndAmount).toString(4)), AcctID));
-}
-
 TDateTime AddMonths(TDateTime Date, int Months)
 {
     return jetdate::fromDate(jetdate::toDate(Date).addMonths(Months));
 }
 
-// The amount at maturity of a deposit of Kind (Rate in per cent).
-double DepositEndAmount(int Kind, bool TaxDeduct, double Rate, int TermMonths, double Principal, TDateTime BeginDate)
-{
-    switch (Kind) {
-    case 0:
-    case 3:
-        return TSavingCalc::CalcLumpSumEndAmount(TaxDeduct, Rate, TermMonths, Principal, BeginDate);
-    case 1:
-    case 5:
-        return TSavingCalc::CalcMonthlyEndAmount(TaxDeduct, Rate, TermMonths, Principal, BeginDate);
-    case 2: // 60 % of the lump-sum interest for the same term
-        return Principal +
-               (TSavingCalc::CalcLumpSumEndAmount(TaxDeduct, Rate, TermMonths, Principal, BeginDate) - Principal) *
-                   0.6;
-    case 4:
-        return TSavingCalc::CalcWithdrawalEndAmount(TaxDeduct, Rate, TermMonths, Principal, BeginDate);
-    default:
-        return Principal;
-    }
-}
-
 // The renewal's new principal and maturity amount: a lump sum is renewed with its interest; the
 // maturity amount follows the principal (a monthly withdrawal keeps its own).
-void RenewAmounts(TDepositTerms &Terms, double LumpSumPrincipal)
+void RenewAmounts(TFixedDepositAcct &Deposit, double LumpSumPrincipal)
 {
-    if (Terms.Kind == 0)
-        Terms.InitSum = LumpSumPrincipal;
-    if (Terms.Kind != 4)
-        Terms.EndAmount = DepositEndAmount(Terms.Kind, Terms.TaxDeduct, Terms.Yrate / 1000000.0, Terms.Term,
-                                           Terms.InitSum, Terms.BeginDate);
+    if (Deposit.type == 0)
+        Deposit.InitSum = LumpSumPrincipal;
+    if (Deposit.type != 4)
+        Deposit.EndAmount = TFixedDepositAcct::CalcEndAmount(Deposit.type, Deposit.TaxDeduct, Deposit.GetRate(),
+                                                             Deposit.Term, Deposit.InitSum, Deposit.BeginDate);
 }
 
 // After a unit was undone whose transaction part had already moved the balance cache.
@@ -286,27 +219,22 @@ bool TFixedDepositMature::Save()
     if (OnPlannedTables(*this))
         return TCashwithdraw::Save();
     const bool isNew = ID == 0;
-    TDepositTerms terms;
-    bool hasTerms = false;
+    // The deposit's terms move on in the account object; its own save (in the same unit) stores them.
     auto before = [&](TStdAcct &Acct) {
         if (RollOver) {
             ToAcct = Acct.ID;
-            if (!ReadDepositTerms(*Query, Acct.ID, terms, hasTerms))
-                return false;
-            if (hasTerms) {
-                if (isNew) {
-                    terms.BeginDate = terms.EndDate;
-                    terms.EndDate = AddMonths(terms.BeginDate, terms.Term);
-                }
-                RenewAmounts(terms, (Principal + Interest).toDouble());
+            if (auto *deposit = dynamic_cast<TFixedDepositAcct *>(&Acct)) {
+                if (isNew)
+                    deposit->BeginDate = deposit->EndDate;
+                deposit->EndDate = AddMonths(deposit->BeginDate, deposit->Term);
+                RenewAmounts(*deposit, (Principal + Interest).toDouble());
             }
         } else if (ToAcct == Acct.ID) {
             ToAcct = 0;
         }
         return Acct.SetFinished(!RollOver);
     };
-    // The terms are written after the account's own save, which must not write its older ones back.
-    auto after = [&](TStdAcct &Acct) { return !hasTerms || WriteDepositTerms(*Query, Acct.ID, terms); };
+    auto after = [](TStdAcct &) { return true; };
     return SaveMaturity(*this, before, after, QStringLiteral("TFixedDepositMature.Save"));
 }
 
@@ -319,19 +247,13 @@ bool TFixedDepositMature::Delete()
     auto step = [this](TStdAcct &Acct) {
         if (!Acct.SetFinished(false))
             return false;
-        TDepositTerms terms;
-        bool hasTerms = false;
-        if (RollOver) {
-            if (!ReadDepositTerms(*Query, Acct.ID, terms, hasTerms))
-                return false;
-            if (hasTerms) {
-                terms.EndDate = terms.BeginDate;
-                terms.BeginDate = AddMonths(terms.BeginDate, -terms.Term);
-                // Only a lump sum was renewed with its interest; the other kinds keep their amount.
-                RenewAmounts(terms, Principal.toDouble());
-            }
+        if (auto *deposit = dynamic_cast<TFixedDepositAcct *>(&Acct); deposit && RollOver) {
+            deposit->EndDate = deposit->BeginDate;
+            deposit->BeginDate = AddMonths(deposit->BeginDate, -deposit->Term);
+            // Only a lump sum was renewed with its interest; the other kinds keep their amount.
+            RenewAmounts(*deposit, Principal.toDouble());
         }
-        return Acct.Save() && (!hasTerms || WriteDepositTerms(*Query, Acct.ID, terms));
+        return Acct.Save();
     };
     return DeleteMaturity(*this, step, QStringLiteral("TFixedDepositMature.Delete"));
 }

@@ -4,13 +4,13 @@
 #include "FundSplit.h"
 #include "StockInOut.h"
 #include "StockTrans.h"
+#include "Subscription.h"
 #include "WarrantTrans.h"
 
 std::unique_ptr<TStdTransaction> TStdTransaction::CreateByTransType(int TransType, TTransTableKind TableKind)
 {
     // Each kind's class, made through its table-kind constructor; a kind whose class is not built yet
     // makes nothing.
-    (void)TableKind;
     switch (TransType) {
     case TTT_CashAdjust: return std::make_unique<TAcctBalaAdjust>(TableKind); // the dialog makes TCashAdjust itself
     case TTT_Inc: return std::make_unique<TIncExp>(TableKind);
@@ -23,7 +23,6 @@ std::unique_ptr<TStdTransaction> TStdTransaction::CreateByTransType(int TransTyp
     case TTT_LZCashDeposit: return std::make_unique<TFixedLZDeposit>(TableKind);
     case TTT_Cashwithdraw: return std::make_unique<TCashwithdraw>(TableKind);
     case TTT_FixedDepositMature: return std::make_unique<TFixedDepositMature>(TableKind);
-        break;
     case TTT_StockIn: return std::make_unique<TStockIn>(TableKind);
     case TTT_StockOut: return std::make_unique<TStockOut>(TableKind);
     case TTT_StockBuy: return std::make_unique<TStockBuy>(TableKind);
@@ -46,29 +45,26 @@ std::unique_ptr<TStdTransaction> TStdTransaction::CreateByTransType(int TransTyp
     case TTT_FundSell: return std::make_unique<TFundSell>(TableKind);
     case TTT_FundInterest: return std::make_unique<TFundInterest>(TableKind);
     case TTT_FundReInvest: return std::make_unique<TFundReInvest>(TableKind);
-        break;
-    case TTT_DebtLend:             // TDebtLend
-    case TTT_DebtBorrow:           // TDebtBorrow
-    case TTT_DebtPay:              // TDebtPay
-    case TTT_Debtwithdrawal:       // TDebtwithdrawal
-    case TTT_DebtStagePay:         // TDebtStagePay
-    case TTT_DebtStageWithdrawal:  // TDebtStageWithdrawal
-    case TTT_PracAssetBuy:         // TPracAssetBuy
-    case TTT_PracAssetSell:        // TPracAssetSell
-    case TTT_PracInOut:            // TPracInOut
-    case TTT_AssetInvest:          // TAssetInvest
-    case TTT_AssetEncash:          // TAssetEncash
-    case TTT_AssetIncrement:       // TAssetIncrement
-    case TTT_AssetDevaluate:       // TAssetDevaluate
-    case TTT_InsurePayFee:         // TInsurePayFee
-    case TTT_InsureOver:           // TInsureOver
-    case TTT_InsureGetFee:         // TInsureGetFee
-    case TTT_InsureBalaIn:         // TInsureBalaIn
-    case TTT_InsureBalaOut:        // TInsureBalaOut
-        break; // the kinds above make nothing yet
+    case TTT_DebtLend: return std::make_unique<TDebtLend>(TableKind);
+    case TTT_DebtBorrow: return std::make_unique<TDebtBorrow>(TableKind);
+    case TTT_DebtPay: return std::make_unique<TDebtPay>(TableKind);
+    case TTT_Debtwithdrawal: return std::make_unique<TDebtwithdrawal>(TableKind);
+    case TTT_DebtStagePay: return std::make_unique<TDebtStagePay>(TableKind);
+    case TTT_DebtStageWithdrawal: return std::make_unique<TDebtStageWithdrawal>(TableKind);
+    case TTT_PracAssetBuy: return std::make_unique<TPracAssetBuy>(TableKind);
+    case TTT_PracAssetSell: return std::make_unique<TPracAssetSell>(TableKind);
+    case TTT_PracInOut: return std::make_unique<TPracInOut>(TableKind);
+    case TTT_AssetInvest: return std::make_unique<TAssetInvest>(TableKind);
+    case TTT_AssetEncash: return std::make_unique<TAssetEncash>(TableKind);
+    case TTT_AssetIncrement: return std::make_unique<TAssetIncrement>(TableKind);
+    case TTT_AssetDevaluate: return std::make_unique<TAssetDevaluate>(TableKind);
+    case TTT_InsurePayFee: return std::make_unique<TInsurePayFee>(TableKind);
+    case TTT_InsureOver: return std::make_unique<TInsureOver>(TableKind);
+    case TTT_InsureGetFee: return std::make_unique<TInsureGetFee>(TableKind);
+    case TTT_InsureBalaIn: return std::make_unique<TInsureBalaIn>(TableKind);
+    case TTT_InsureBalaOut: return std::make_unique<TInsureBalaOut>(TableKind);
     case TTT_DebtAdjust: return std::make_unique<TDebtAdjust>(TableKind);
     case TTT_InvestFee: return std::make_unique<TInvestFee>(TableKind);
-        break;
     case TTT_GoldIn: return std::make_unique<TGoldIn>(TableKind);
     case TTT_GoldOut: return std::make_unique<TGoldOut>(TableKind);
     case TTT_GoldBuy: return std::make_unique<TGoldBuy>(TableKind);
@@ -76,14 +72,13 @@ std::unique_ptr<TStdTransaction> TStdTransaction::CreateByTransType(int TransTyp
     case TTT_PracInc: return std::make_unique<TPracInc>(TableKind);
     case TTT_Moneywithdraw: return std::make_unique<TMoneywithdraw>(TableKind);
     case TTT_MoneyMature: return std::make_unique<TMoneyMature>(TableKind);
-    case TTT_FundOrderBuy:         // TFundOrderBuy
-    case TTT_StockOrderBuy:        // TStockOrderBuy
-    case TTT_FundMarkBuy:          // TStdOrderyMarkBuy
-    case TTT_StockMarkBuy:         // TStdOrderyMarkBuy
-    case TTT_FundOrderReturn:      // TStdOrderyMarkBuy
-    case TTT_StockOrderReturn:     // TStdOrderyMarkBuy
-    case TTT_FundOrderInterest:    // TStdOrderyMarkBuy
-        break;
+    case TTT_FundOrderBuy: return std::make_unique<TFundOrderBuy>(TableKind);
+    case TTT_StockOrderBuy: return std::make_unique<TStockOrderBuy>(TableKind);
+    case TTT_FundMarkBuy: return std::make_unique<TStdOrderyMarkBuy>(TableKind, TTT_FundMarkBuy);
+    case TTT_StockMarkBuy: return std::make_unique<TStdOrderyMarkBuy>(TableKind, TTT_StockMarkBuy);
+    case TTT_FundOrderReturn: return std::make_unique<TStdOrderyMarkBuy>(TableKind, TTT_FundOrderReturn);
+    case TTT_StockOrderReturn: return std::make_unique<TStdOrderyMarkBuy>(TableKind, TTT_StockOrderReturn);
+    case TTT_FundOrderInterest: return std::make_unique<TStdOrderyMarkBuy>(TableKind, TTT_FundOrderInterest);
     case TTT_ExertionRight: return std::make_unique<TExertionRight>(TableKind);
     case TTT_ExertionRightNo: return std::make_unique<TQuitExerRight>(TableKind);
     case TTT_FundSplit: return std::make_unique<TFundSplit>(TableKind);

@@ -5,4 +5,5 @@
 #include "BalaAdjust.h"
 #include "Deposit.h"
 #include "IncExp.h"
+#include "LoanAssetKinds.h"
 #include "Transfer.h"
