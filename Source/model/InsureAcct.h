@@ -18,6 +18,18 @@ public:
     void UpdateBalanceCache() override;
     // The downloaded balance of the account's TbAcctState row; 0 without an ID or a row.
     Currency GetOnlineBalance();
+    // The premium plan: the account's first schedule, named "保险账户[<name>]缴费计划" when made here.
+    // PlanKind 0 debits the premium from PayAcctID through a planned premium payment (kind 46), 1
+    // only reminds, 2 has no plan; Period 0 yearly, 1 monthly, 2 quarterly, 3 once.
+    // Reads the stored plan (kind 2, period 0, no premium or paying account when there is none);
+    // false when the book could not be read.
+    bool GetPremiumPlan(int &PlanKind, int &Period, double &Premium, int &PayAcctID);
+    // Makes, changes or (PlanKind 2) removes the plan with its planned payment, over the policy's
+    // BeginDate and Years. UpdateOnly keeps the plan's kind, period and premium and only moves its
+    // start to BeginDate and its count to Years (false, nothing changed, without a plan). The plan
+    // ends while the account is finished. One unit: false, the book unchanged, when a statement is
+    // refused, for an account without ID, an unknown kind, or removing a plan that is not there.
+    bool SavePremiumPlan(int PlanKind, int Period, bool UpdateOnly, double Premium, int PayAcctID);
     // True for the social-insurance categories, which keep a TBInsureAcctInfo row.
     bool IsSocialInsure() const { return InsureType >= 10 && InsureType <= 14; }
 
@@ -56,4 +68,7 @@ protected:
     bool LoadKindRow() override;
     bool SaveKindRow() override;
     bool DeleteKindRows() override;
+
+private:
+    bool WritePremiumPlan(int PlanID, int PlanTransID, int PlanKind, int Period, double Premium, int PayAcctID);
 };
