@@ -3,6 +3,7 @@
 #include "AcctDicAdapter.h"
 #include "AcctObjBalance.h"
 #include "BondCalc.h"
+#include "Budget.h"
 #include "BookUpgrade.h"
 #include "BookPassword.h"
 #include "DicTable.h"
@@ -242,6 +243,8 @@ TBook::TBook(TDBConnect *Connection)
     InstallDicAdapters();
     // The schema steps of an open and the fee recomputation after them.
     InstallSchemaSteps();
+    if (!Hooks().EnsureDefaultBudget)
+        Hooks().EnsureDefaultBudget = EnsureDefaultBudget;
     // A book below 4.5 is compacted before its schema steps.
     if (!Hooks().CompactOldBook)
         Hooks().CompactOldBook = [](TBook &Book) { Book.CompactBook(Book.FileName, QString()); };

@@ -614,6 +614,7 @@ TEST_F(BookFilesTest, ABookBelowVersion45IsCompactedWhenItOpens)
 {
     // The schema steps would bring the book to the current version; here only the compaction counts.
     TBook::Hooks().RunSchemaSteps = [](TBook &, bool &) {};
+    TBook::Hooks().EnsureDefaultBudget = nullptr;
     editBook(home, FillAndThin + QStringLiteral("UPDATE TBSystem SET SysValue='4.4' WHERE ID=0;"));
     const QString rows = dumpDatabase(home, scratch);
     const qint64 size = QFileInfo(home).size();

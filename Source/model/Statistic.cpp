@@ -1,0 +1,327 @@
+#include "Statistic.h"
+
+#include "Book.h"
+#include "DicTable.h"
+#include "FillDropDown.h"
+#include "PriceMemory.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Puts Args in place of each "%s" / "%S" of Format, in order. The arguments are never scanned for
+// further place holders.
+QString fillArgs(const char *Format, const QStringList &Args)
+{
+    const QString text = QString::fromUtf8(Format);
+    QString out;
+    out.reserve(text.size() + 256);
+    int next = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 1 < text.size()
+            && (text[i + 1] == QLatin1Char('s') || text[i + 1] == QLatin1Char('S'))) {
+            out += Args.value(next++);
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+QString sqlDate(TDateTime Date) { return jetdate::toDate(Date).toString(QStringLiteral("yyyy-MM-dd")); }
+
+// The filter pair of one ID list: the list itself, "not" with a list that matches no real row
+// when it is empty, and a list that matches nothing when it is no list of integers (x in (NULL)
+// and x not in (NULL) both keep no row).
+void filterPair(const QString &Text, const QString &Unset, QString &Not, QString &List)
+{
+    if (Text.trimmed().isEmpty()) {
+        Not = QStringLiteral("not");
+        List = Unset;
+        return;
+    }
+    Not.clear();
+    if (!NormalizeIdList(Text, List))
+        List = QStringLiteral("NULL");
+}
+
+int baseCurrency() { return TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1; }
+
+double rate(int From, int To) { return PriceMemory ? PriceMemory->GetRate(From, To) : 1.0; }
+
+int acctCurrency(int AcctID, int Base)
+{
+    int value = 0;
+    return TextToInt(GetAcctCurrType(AcctID), value) ? value : Base;
+}
+
+QString categoryName(int ID)
+{
+    if (ID == 0 || !DicTables)
+        return QString();
+    return DicTables->GetCategoryTable()->GetItemName(ID);
+}
+
+QString pad10(const QString &Text)
+{
+    QString r;
+    PadLeftChar(QLatin1Char('0'), Text, 10, r);
+    return r;
+}
+
+TDateTime lastDayOfPrevMonth(TDateTime Date)
+{
+    const QDate d = jetdate::toDate(Date);
+    return jetdate::fromDate(QDate(d.year(), d.month(), 1).addDays(-1));
+}
+
+const char IncExpSQL[] =
+    "select h.*,iif(h.transType in (37,38),0,cateID) as CategoryID from ( SELECT e.transType,a.AcctID,a.TransObjectID,a.TransID,a.TransDate, "
+    "Sum(a.Amount) AS Quant,iif(Quant>0,Quant,0) AS InQuant, iif(Quant<0,-Quant,0) AS OutQuant,abs(Quant) as absQuant,f.ID as cateID, "
+    "e.personID,iif(e.TransType in(39,40),g.objName+ Trim(e.description), iif(Trim(e.description)<>'',Trim(e.description),'') ) as description, "
+    "iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1)) as CType, iif(e.TransType not in (37,38),f.CName,e.TransName) as CName, "
+    "iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0) AS FatherID FROM (((([select TBStdAcct.*,TBAcctType.Name as AcctTypeName from "
+    "TBStdAcct left join TBAcctType on TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s) and TBStdAcct.hideflag=0  and "
+    "TBStdAcct.AcctType %s in (%s) and TBStdAcct.CAcct=0]. AS c LEFT JOIN TBStatement AS a ON a.AcctID=c.Id) LEFT JOIN TBStdTransObject AS d "
+    "ON d.TransObjID=a.TransObjectId) LEFT JOIN [select TBTransaction.*,TBTransType.Name as TransName from TBTransaction left join TBTransType "
+    "on TBTransType.ID=TBTransaction.TransType]. AS e ON e.Id=a.TransID) LEFT JOIN TBStdTransObject AS g ON g.TransObjID=e.AssetID1) LEFT JOIN "
+    "TBCategory AS f ON f.ID=a.categoryID WHERE iif(e.transType not in (37,38),f.Ctype in (1,2),a.categoryID>0) and a.Transdate>=#%s# and "
+    "a.Transdate<=#%S# and d.ObjectTypeid=1 and d.TransObjID %s in (%s) and e.personId %s in (%s) and a.categoryID %s in (%s) GROUP BY "
+    "a.AcctID,a.TransObjectID,a.TransDate,a.TransID,f.ID, e.TransType,e.personID,iif(e.TransType in(39,40),g.objName+ Trim( e.description ),  "
+    "iif(Trim(e.description)<>'',Trim(e.description),'') ),e.TransName, iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1)), "
+    "iif(e.TransType not in (37,38),f.CName,e.TransName), iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0)) as h";
+
+} // namespace
+
+TStatistic::TStatistic(TLsQuery *Query) : TBaseListQ(Query) {}
+
+TStatistic::~TStatistic() = default;
+
+void TStatistic::PrepareFilters(TStatisticSet &Set)
+{
+    Set.BeginDate = std::floor(Set.BeginDate);
+    Set.EndDate = std::floor(Set.EndDate);
+    SecuTypeFilter = Set.SecuTypeStr;
+    filterPair(Set.AcctSetString, QStringLiteral("0"), AcctNot, AcctList);
+    if (!Set.AcctTypeSetStr.trimmed().isEmpty()) {
+        filterPair(Set.AcctTypeSetStr, QStringLiteral("-1"), KindNot, KindList);
+    } else if (Set.AcctTypeSet != 0) {
+        QStringList kinds;
+        for (int k = 1; k <= 13; ++k)
+            if (Set.AcctTypeSet & (1u << k))
+                kinds << QString::number(k);
+        KindNot.clear();
+        // Only kinds 0, 14 or 15: a list that keeps nothing rather than an empty "in ()".
+        KindList = kinds.isEmpty() ? QStringLiteral("NULL") : kinds.join(QLatin1Char(','));
+    } else {
+        KindNot = QStringLiteral("not");
+        KindList = QStringLiteral("-1");
+    }
+    filterPair(Set.ObjSetStr, QStringLiteral("-1"), ObjNot, ObjList);
+    filterPair(Set.CategorySetStr, QStringLiteral("-1"), CateNot, CateList);
+    filterPair(Set.PersonSetStr, QStringLiteral("-1"), PersonNot, PersonList);
+}
+
+void TStatistic::GetIncExpSQL(TStatisticSet &Set, bool SecondPeriod, QString &SQL)
+{
+    PrepareFilters(Set);
+    const TDateTime begin = SecondPeriod ? Set.BeginDate2 : Set.BeginDate;
+    const TDateTime end = SecondPeriod ? Set.EndDate2 : Set.EndDate;
+    SQL = fillArgs(IncExpSQL, {AcctNot, AcctList, KindNot, KindList, sqlDate(begin), sqlDate(end), ObjNot, ObjList,
+                               PersonNot, PersonList, CateNot, CateList});
+}
+
+void TStatistic::GetAcctIncExpSQL(int AcctID, QString &SQL, TDateTime BeginDate, TDateTime EndDate)
+{
+    TStatisticSet set;
+    set.AcctSetString = QString::number(AcctID);
+    set.AcctTypeSetStr = QStringLiteral("1,2,3,4");
+    set.AcctTypeSet = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4);
+    set.DateSectIndex = 0;
+    set.InvestKind = 1;
+    set.BeginDate = BeginDate;
+    set.EndDate = EndDate;
+    GetIncExpSQL(set, false, SQL);
+}
+
+void TStatistic::GetCategoryIncExpSQL(TStatisticSet &Set, bool SecondPeriod, QString &SQL)
+{
+    QString prefix, suffix;
+    if (Set.ListChild && Set.GroupByPerson) {
+        prefix = QStringLiteral("select ctype,personid,Fatherid,CategoryID, Acctid,max(cname) as ccname, sum(quant) as Cquant from (");
+        suffix = QStringLiteral("group by personid,ctype,Fatherid,CategoryID,Acctid ");
+    } else if (Set.ListChild) {
+        prefix = QStringLiteral("select ctype,Fatherid,CategoryID, Acctid,max(cname) as ccname, sum(quant) as Cquant from (");
+        suffix = QStringLiteral("group by ctype,Fatherid,CategoryID,Acctid ");
+    } else if (Set.GroupByPerson) {
+        prefix = QStringLiteral("select ctype,personid,Fatherid,Fatherid as CategoryID, Acctid,max(cname) as ccname, sum(quant) as Cquant from (");
+        suffix = QStringLiteral("group by personid ,ctype,Fatherid,Acctid ");
+    } else {
+        prefix = QStringLiteral("select ctype,Fatherid,Fatherid as CategoryID, Acctid,max(cname) as ccname, sum(quant) as Cquant from (");
+        suffix = QStringLiteral("group by ctype,Fatherid,Acctid ");
+    }
+    QString inner;
+    GetIncExpSQL(Set, SecondPeriod, inner);
+    SQL = prefix + inner + QStringLiteral(") as incexp ") + suffix;
+}
+
+void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TStatisticSet &Set)
+{
+    List.clear();
+    const int base = baseCurrency();
+    for (int period = 0; period < 2; ++period) {
+        QString sql;
+        GetCategoryIncExpSQL(Set, period == 1, sql);
+        if (!Query->OpenSQL(sql))
+            continue;
+        Query->First();
+        for (; !Query->Eof(); Query->Next()) {
+            const int categoryID = Query->FieldByName(u"CategoryID")->AsInteger();
+            const QString categoryText = Query->FieldByName(u"CategoryID")->AsString();
+            const QString fatherText = Query->FieldByName(u"Fatherid")->AsString();
+            QString name = categoryID != 0 ? categoryName(categoryID) : Query->FieldByName(u"ccname")->AsString();
+            if (categoryText != fatherText)
+                name = QStringLiteral("    ") + name;
+            const QString key = Query->FieldByName(u"ctype")->AsString() + QLatin1Char(',') + pad10(fatherText)
+                + QLatin1Char(',') + pad10(categoryText) + QLatin1Char(',') + name + QLatin1Char(',');
+            const int currency = acctCurrency(Query->FieldByName(u"Acctid")->AsInteger(), base);
+            const double value = rate(currency, base) * Query->FieldByName(u"Cquant")->AsFloat();
+            auto it = std::find_if(List.begin(), List.end(), [&](const TCompareIncExpEntry &e) { return e.Key == key; });
+            if (it == List.end()) {
+                TCompareIncExpEntry entry;
+                entry.Key = key;
+                (period == 0 ? entry.FirstSum : entry.SecondSum) = value;
+                List.push_back(entry);
+            } else {
+                (period == 0 ? it->FirstSum : it->SecondSum) += value;
+            }
+        }
+        Query->Close();
+    }
+    std::stable_sort(List.begin(), List.end(), [](const TCompareIncExpEntry &a, const TCompareIncExpEntry &b) {
+        return QString::localeAwareCompare(a.Key.toLower(), b.Key.toLower()) < 0;
+    });
+}
+
+void TStatistic::AdjustEndDate(TStatisticSet &Set)
+{
+    switch (Set.DateSectIndex) {
+    case 1:
+    case 4:
+    case 5:
+    case 6:
+        Set.EndDate = jetdate::today();
+        break;
+    case 10:
+        Set.EndDate = lastDayOfPrevMonth(Set.EndDate);
+        break;
+    case 11: {
+        const QDate end = jetdate::toDate(Set.EndDate);
+        if (end.month() >= jetdate::toDate(jetdate::today()).month())
+            Set.EndDate = lastDayOfPrevMonth(Set.EndDate);
+        else
+            Set.EndDate = jetdate::fromDate(QDate(end.year(), end.month(), end.daysInMonth()));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TStatisticSet &Set)
+{
+    List.clear();
+    const int base = baseCurrency();
+    AdjustEndDate(Set);
+    QString sql;
+    GetCategoryIncExpSQL(Set, false, sql);
+    if (Query->OpenSQL(sql)) {
+        for (Query->First(); !Query->Eof(); Query->Next()) {
+            const double quant = Query->FieldByName(u"Cquant")->AsFloat();
+            if (quant == 0)
+                continue;
+            const int categoryID = Query->FieldByName(u"CategoryID")->AsInteger();
+            QString name = categoryName(categoryID);
+            if (name.isEmpty())
+                name = Query->FieldByName(u"ccname")->AsString();
+            const QString father = pad10(Query->FieldByName(u"Fatherid")->AsString());
+            const QString category = pad10(Query->FieldByName(u"CategoryID")->AsString());
+            if (father != category)
+                name = QStringLiteral("    ") + name;
+            const QString person = Set.GroupByPerson ? pad10(Query->FieldByName(u"personid")->AsString()) : QStringLiteral("0");
+            const QString key = person + QLatin1Char(',') + Query->FieldByName(u"ctype")->AsString() + QLatin1Char(',') + father
+                + QLatin1Char(',') + category + QLatin1Char(',') + name + QLatin1Char(',');
+            const int currency = acctCurrency(Query->FieldByName(u"Acctid")->AsInteger(), base);
+            const auto value = static_cast<qint32>(std::trunc(rate(currency, base) * quant * 100));
+            auto it = std::find_if(List.begin(), List.end(), [&](const TMonthIncExpEntry &e) { return e.Key == key; });
+            if (it == List.end())
+                List.push_back({key, value});
+            else
+                it->Value += value;
+        }
+        Query->Close();
+    }
+    const QDate b = jetdate::toDate(Set.BeginDate);
+    const QDate e = jetdate::toDate(Set.EndDate);
+    const int months = (e.year() - b.year()) * 12 + e.month() - b.month() + 1;
+    // A period that ends before it begins has no months to share the sums; keep them whole.
+    if (months > 0)
+        for (TMonthIncExpEntry &entry : List)
+            entry.Value = entry.Value / months; // integer division truncates toward zero
+}
+
+void SumInBaseCurrency(TBaseQuery *Query, const QString &AmountField1, const QString &AmountField2,
+                       const QString &CurrField1, const QString &CurrField2, double &Sum1, double &Sum2)
+{
+    Sum1 = 0;
+    Sum2 = 0;
+    const int base = baseCurrency();
+    for (Query->First(); !Query->Eof(); Query->Next()) {
+        if (!AmountField1.isEmpty())
+            Sum1 += rate(Query->FieldByName(CurrField1)->AsInteger(), base) * Query->FieldByName(AmountField1)->AsFloat();
+        if (!AmountField2.isEmpty())
+            Sum2 += rate(Query->FieldByName(CurrField2)->AsInteger(), base) * Query->FieldByName(AmountField2)->AsFloat();
+    }
+}
+
+void PadLeftChar(QChar Ch, const QString &Text, int Width, QString &Result)
+{
+    Result = Text;
+    if (Result.size() < Width)
+        Result.prepend(QString(Width - Result.size(), Ch));
+}
+
+void SortStringsByText(QStringList &Strings)
+{
+    QStringList placed;
+    for (const QString &s : Strings) {
+        const QByteArray sb = s.toUtf8();
+        qsizetype at = placed.size();
+        for (qsizetype i = 0; i < placed.size(); ++i)
+            if (placed[i].toUtf8() >= sb) {
+                at = i;
+                break;
+            }
+        placed.insert(at, s);
+    }
+    Strings = placed;
+}
+
+bool NormalizeIdList(const QString &Text, QString &Result)
+{
+    Result.clear();
+    QStringList ids;
+    for (const QString &item : Text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qlonglong id = item.trimmed().toLongLong(&ok);
+        if (!ok)
+            return false;
+        ids << QString::number(id);
+    }
+    Result = ids.join(QLatin1Char(','));
+    return true;
+}

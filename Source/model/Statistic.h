@@ -1,0 +1,92 @@
+#pragma once
+// The query builder behind the report pages: turns the parameters of one report into SQL over the
+// transaction tables, and sums incomes and expenses per category in the book's base currency.
+// Most operations only build text; the caller opens it on its own query, so the column aliases
+// are part of the interface.
+#include "BusinessUT.h"
+#include "JetDate.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The report parameters the statistics queries read.
+struct TStatisticSet
+{
+    QString AcctSetString;  // account IDs, comma separated
+    QString AcctTypeSetStr; // account kinds as text
+    quint16 AcctTypeSet = 0; // account kinds 0..15 as bits (bit n = kind n)
+    QString CategorySetStr;
+    QString PersonSetStr;
+    QString ObjSetStr;
+    QString SecuTypeStr;
+    TDateTime BeginDate = 0, EndDate = 0;   // first period
+    TDateTime BeginDate2 = 0, EndDate2 = 0; // second period
+    int DateSectIndex = 0; // the period preset chosen on the report page
+    int InvestKind = 0;
+    bool GroupByPerson = false;
+    bool ListChild = false;
+    int GroupDateSect = 0;
+};
+
+// One key of the two-period comparison: sums in units of the base currency.
+struct TCompareIncExpEntry
+{
+    QString Key;
+    double FirstSum = 0;
+    double SecondSum = 0;
+};
+
+// One key of the monthly averages: hundredths of the base currency.
+struct TMonthIncExpEntry
+{
+    QString Key;
+    qint32 Value = 0;
+};
+
+class TStatistic : public TBaseListQ
+{
+public:
+    explicit TStatistic(TLsQuery *Query = nullptr);
+    ~TStatistic() override;
+
+    // Fills the filter pairs from Set and cuts the set's dates to whole days. A list that is not
+    // made of integers matches no row at all (it never reaches the SQL as typed).
+    void PrepareFilters(TStatisticSet &Set);
+    // The income and expense lines of the period, grouped per account, currency, date,
+    // transaction and category.
+    void GetIncExpSQL(TStatisticSet &Set, bool SecondPeriod, QString &SQL);
+    // GetIncExpSQL for one account of kinds 1 to 4 over the given period.
+    void GetAcctIncExpSQL(int AcctID, QString &SQL, TDateTime BeginDate, TDateTime EndDate);
+    // One row per category (and person) and account: ctype, [personid,] Fatherid, CategoryID,
+    // Acctid, ccname, Cquant.
+    void GetCategoryIncExpSQL(TStatisticSet &Set, bool SecondPeriod, QString &SQL);
+    // Both periods per category key in the base currency, sorted by key (case-insensitive,
+    // locale-aware). A period whose query does not open adds nothing.
+    void GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TStatisticSet &Set);
+    // The monthly average per category key in hundredths of the base currency (not sorted).
+    void GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TStatisticSet &Set);
+    // Fits EndDate to whole months for averaging, by the period preset.
+    void AdjustEndDate(TStatisticSet &Set);
+
+    TStatisticSet ReportSet; // a set of its own, for operations that choose their own period
+    QString LastSQL;
+    QString AcctNot, AcctList;
+    QString KindNot, KindList;
+    QString ObjNot, ObjList;
+    QString CateNot, CateList;
+    QString PersonNot, PersonList;
+    QString SecuTypeFilter;
+};
+
+// Sums the rows of Query from the first to the end, each amount converted from its row's
+// currency (or object) to the base currency. An empty AmountField leaves its sum 0.
+void SumInBaseCurrency(TBaseQuery *Query, const QString &AmountField1, const QString &AmountField2,
+                       const QString &CurrField1, const QString &CurrField2, double &Sum1, double &Sum2);
+// Text with Ch put in front until it is Width long (longer text unchanged).
+void PadLeftChar(QChar Ch, const QString &Text, int Width, QString &Result);
+// Reorders Strings ascending by byte-wise comparison (stable).
+void SortStringsByText(QStringList &Strings);
+// A comma list of integers in its normal form; false (Result empty) when an item is no integer.
+bool NormalizeIdList(const QString &Text, QString &Result);

@@ -1,0 +1,220 @@
+// The monthly income and expense statistics of one year on a generated book of 30 accounts (every
+// fifth in dollars) with three statement lines per income or expense, against the same sums in one
+// bare SQLite aggregate on the same file. Prints the median of both side by side (goal: the
+// statistics under 200 ms on 100000 transactions).
+//
+// LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000 transactions), e.g.
+// LARKSPEND_BENCH_TRANSACTIONS=5000 for a quick run.
+#include "BusinessUT.h"
+#include "DicTable.h"
+#include "PriceMemory.h"
+#include "Statistic.h"
+#include "TransType.h"
+
+#include "JetConnection.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int Accounts = 30;
+
+int Transactions()
+{
+    if (const char *n = std::getenv("LARKSPEND_BENCH_TRANSACTIONS"))
+        return std::max(1, std::atoi(n));
+    return 100000;
+}
+
+// The year before this one: a whole year of data in every book size.
+QDate yearStart() { return QDate(QDate::currentDate().year() - 1, 1, 1); }
+
+struct Book
+{
+    QTemporaryDir dir;
+    QString file;
+    TDBConnect connection;
+    std::unique_ptr<TPriceMemory> prices;
+
+    Book()
+    {
+        file = dir.filePath(QStringLiteral("Bench.ls4"));
+        QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            jet::Connection db;
+            db.open(file);
+            jet::Transaction unit(db);
+            jet::Statement acct = db.prepare(
+                QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (?1, ?2, ?3, ?4)"));
+            for (int a = 1; a <= Accounts; ++a) {
+                acct.bindInt(1, a);
+                acct.bindText(2, QStringLiteral("账户%1").arg(a));
+                acct.bindInt(3, 1 + a % 4);
+                acct.bindInt(4, a % 5 == 0 ? 2 : 1);
+                acct.run();
+                acct.reset();
+            }
+            jet::Statement header = db.prepare(QStringLiteral(
+                "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, Sum1) VALUES (?1, ?2, ?3, ?4, ?5)"));
+            jet::Statement line = db.prepare(
+                QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+            auto addLine = [&](qint64 id, int acctID, int category, int objectID, double amount, double date) {
+                line.bindInt(1, id);
+                line.bindInt(2, acctID);
+                line.bindInt(3, category);
+                line.bindInt(4, objectID);
+                line.bindDouble(5, amount);
+                line.bindDouble(6, date);
+                line.run();
+                line.reset();
+            };
+            const int transactions = Transactions();
+            const double today = jetdate::today();
+            for (int t = 1; t <= transactions; ++t) {
+                const double date = std::floor(today - 3650 + double(t) * 3650 / transactions);
+                const int a = 1 + t * 7 % Accounts;
+                const double amount = double(t * 7919 % 1000000) / 100.0;
+                const int currency = a % 5 == 0 ? 2 : 1;
+                const bool expense = t % 3 != 0;
+                const int category = expense ? 110 + t % 40 : 100 + t % 10;
+                header.bindInt(1, expense ? TTT_Exp : TTT_Inc);
+                header.bindDouble(2, date);
+                header.bindInt(3, category);
+                header.bindInt(4, a);
+                header.bindDouble(5, amount);
+                header.run();
+                header.reset();
+                const qint64 id = db.lastInsertRowId();
+                const double sign = expense ? -1 : 1;
+                addLine(id, a, category, currency, sign * amount, date);
+                addLine(id, -1, category, currency, -sign * amount * 0.75, date);
+                addLine(id, -a, category, currency, -sign * amount * 0.25, date);
+            }
+            unit.commit();
+        }
+        QFile marker(dir.filePath(QStringLiteral("ls.mdw")));
+        marker.open(QIODevice::WriteOnly);
+        TErrProcess::SetLogFolder(dir.path());
+        SetDBProgramPath(dir.path());
+        connection.SetDatabase(file);
+        connection.Open();
+        CurrentConnection = &connection;
+        prices = std::make_unique<TPriceMemory>();
+        prices->Load();
+        PriceMemory = prices.get();
+        RebuildDicTables();
+    }
+};
+
+Book &book()
+{
+    static Book b;
+    return b;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The independent floor: the per-category, per-account sums of the year in one statement, the
+// dollar rows converted with the book's rate.
+struct BareAggregate
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+
+    explicit BareAggregate(const QString &file)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_prepare_v2(db,
+                           "select c.CType, case when c.ID1=0 then c.ID else c.ID1 end, "
+                           "sum(a.Amount * case when a.TransObjectID=1 then 1 else "
+                           "(select MessureQuant/ObjectQuant from TBStdPrice p where p.ObjectID=a.TransObjectID "
+                           "and p.MessureObjectID=1) end) "
+                           "from TBStatement a join TBStdAcct s on s.ID=a.AcctID join TBCategory c on c.ID=a.CategoryID "
+                           "where s.HideFlag=0 and s.cacct=0 and c.CType in (1,2) and a.TransDate>=?1 and a.TransDate<=?2 "
+                           "group by 1,2",
+                           -1, &stmt, nullptr);
+        const QDate start = yearStart();
+        sqlite3_bind_double(stmt, 1, jetdate::fromDate(start));
+        sqlite3_bind_double(stmt, 2, jetdate::fromDate(start.addYears(1).addDays(-1)));
+    }
+    ~BareAggregate()
+    {
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+    int run()
+    {
+        int rows = 0;
+        double total = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            total += sqlite3_column_double(stmt, 2);
+            ++rows;
+        }
+        sqlite3_reset(stmt);
+        benchmark::DoNotOptimize(total);
+        return rows;
+    }
+};
+
+std::vector<double> bareTimes, statTimes;
+
+void BM_BareSqlite_YearByCategory(benchmark::State &state)
+{
+    Book &b = book();
+    BareAggregate bare(b.file);
+    int rows = 0;
+    for (auto _ : state) {
+        const auto from = std::chrono::steady_clock::now();
+        rows = bare.run();
+        bareTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+    }
+    state.counters["categories"] = double(rows);
+}
+BENCHMARK(BM_BareSqlite_YearByCategory)->Unit(benchmark::kMillisecond);
+
+void BM_GetMonthIncExp_OneYear(benchmark::State &state)
+{
+    book();
+    TStatistic stat;
+    std::vector<TMonthIncExpEntry> list;
+    for (auto _ : state) {
+        TStatisticSet set;
+        set.BeginDate = jetdate::fromDate(yearStart());
+        set.EndDate = jetdate::fromDate(yearStart().addYears(1).addDays(-1));
+        const auto from = std::chrono::steady_clock::now();
+        stat.GetMonthIncExp(list, set);
+        statTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+    }
+    state.counters["keys"] = double(list.size());
+}
+BENCHMARK(BM_GetMonthIncExp_OneYear)->Unit(benchmark::kMillisecond);
+
+void BM_Summary(benchmark::State &state)
+{
+    for (auto _ : state) {
+    }
+    const double bare = median(bareTimes) * 1000, stat = median(statTimes) * 1000;
+    std::printf("\nmonthly statistics of one year on %d transactions: %.1f ms (goal < 200 ms); "
+                "bare SQLite aggregate: %.1f ms; ratio %.1f\n",
+                Transactions(), stat, bare, bare > 0 ? stat / bare : 0.0);
+}
+BENCHMARK(BM_Summary)->Iterations(1);
+
+} // namespace

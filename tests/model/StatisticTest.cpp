@@ -1,0 +1,427 @@
+// The statistics queries on a small book in two currencies: category totals, the two-period
+// comparison and the monthly averages, checked against sums the test works out from the lines it
+// stored and the book's exchange rates.
+#include "Statistic.h"
+
+#include "DicTable.h"
+#include "ModelBook.h"
+#include "PriceMemory.h"
+
+#include <QMap>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace {
+
+using modeltest::ModelBook;
+
+constexpr int Cash = 1;      // RMB
+constexpr int Dollars = 2;   // USD, in the same filters as Cash
+constexpr int Hidden = 3;    // hidden: left out
+constexpr int Linked = 4;    // with a linked capital account: left out
+constexpr int Usd = 2;
+
+TDateTime date(int y, int m, int d) { return jetdate::encodeDate(y, m, d); }
+
+struct Line
+{
+    int acct;
+    int category;
+    int kind;
+    TDateTime day;
+    double amount; // signed: income positive
+};
+
+class Statistic : public ModelBook
+{
+protected:
+    void SetUp() override
+    {
+        ModelBook::SetUp();
+        if (HasFatalFailure())
+            return;
+        exec(QStringLiteral("insert into TBStdAcct (ID, Name, AcctType, CurrType, HideFlag, cacct) values (1, \"现金\", 1, 1, 0, 0)"));
+        exec(QStringLiteral("insert into TBStdAcct (ID, Name, AcctType, CurrType, HideFlag, cacct) values (2, \"美元\", 2, 2, 0, 0)"));
+        exec(QStringLiteral("insert into TBStdAcct (ID, Name, AcctType, CurrType, HideFlag, cacct) values (3, \"隐藏\", 1, 1, 1, 0)"));
+        exec(QStringLiteral("insert into TBStdAcct (ID, Name, AcctType, CurrType, HideFlag, cacct) values (4, \"关联\", 2, 1, 0, 9)"));
+        savedPrices = PriceMemory;
+        prices = std::make_unique<TPriceMemory>();
+        prices->Load();
+        PriceMemory = prices.get();
+        RebuildDicTables();
+    }
+    void TearDown() override
+    {
+        FreeDicTables();
+        PriceMemory = savedPrices;
+        prices.reset();
+        ModelBook::TearDown();
+    }
+
+    // One transaction of Kind: the account's line and the outside world's counter-line.
+    void add(const Line &l, int person = 0)
+    {
+        const int currency = l.acct == Dollars ? Usd : 1;
+        const QString day = jetdate::toDate(l.day).toString(QStringLiteral("yyyy-MM-dd"));
+        exec(QStringLiteral("insert into TBTransaction (TransType, TDate, CategoryID, AcctNo1, PersonID, Description) "
+                            "values (%1, #%2#, %3, %4, %5, \"\")")
+                 .arg(l.kind).arg(day).arg(l.category).arg(l.acct).arg(person));
+        const int trans = value(QStringLiteral("select max(ID) as M from TBTransaction"), QStringLiteral("M")).toInt();
+        for (int acct : {l.acct, -1})
+            exec(QStringLiteral("insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) "
+                                "values (%1, %2, %3, %4, %5, #%6#)")
+                     .arg(trans).arg(acct).arg(l.category).arg(currency)
+                     .arg(QString::number(acct == -1 ? -l.amount : l.amount, 'f', 2), day));
+        lines.push_back(l);
+    }
+
+    // A year of incomes and expenses on both accounts, and lines every query must leave out.
+    void fillBook()
+    {
+        const int categories[] = {101, 102, 106, 111, 112, 115, 121, 110, 100};
+        unsigned seed = 7;
+        for (int i = 0; i < 240; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int category = categories[(seed >> 8) % 9];
+            const bool income = category < 110;
+            const int acct = (seed >> 4) % 3 == 0 ? Dollars : Cash;
+            const double amount = double((seed >> 12) % 100000) / 100.0 + 0.01;
+            const int year = i % 5 == 0 ? 2023 : 2024;
+            add({acct, category, income ? 1 : 2, date(year, 1 + (seed >> 20) % 12, 1 + (seed >> 16) % 28),
+                 income ? amount : -amount});
+        }
+        add({Hidden, 111, 2, date(2024, 5, 5), -900});
+        add({Linked, 111, 2, date(2024, 5, 5), -800});
+        add({Cash, 20, 8, date(2024, 5, 5), -700});   // investment category
+        add({Cash, 111, 2, date(2025, 1, 1), -600});  // after the period
+    }
+
+    TDateTime rateOf(int currency)
+    {
+        if (currency == 1)
+            return 1;
+        const QString sql = QStringLiteral("select MessureQuant/ObjectQuant as R from TBStdPrice where ObjectID=%1 and MessureObjectID=1")
+                                .arg(currency);
+        return value(sql, QStringLiteral("R")).toDouble();
+    }
+
+    // ctype, parent, category (the parent too unless listing children) -> base-currency sum.
+    using Key = std::tuple<int, int, int>;
+    std::map<Key, double> expected(TDateTime from, TDateTime to, bool listChild)
+    {
+        std::map<Key, double> sums;
+        const double usd = rateOf(Usd);
+        for (const Line &l : lines) {
+            if (l.acct == Hidden || l.acct == Linked || l.category < 100 || l.day < from || l.day > to)
+                continue;
+            const int parent = l.category % 100 == 0 || l.category == 105 || l.category == 110 || l.category == 114
+                    || l.category == 120 ? l.category
+                                         : value(QStringLiteral("select ID1 from TBCategory where ID=%1").arg(l.category),
+                                                 QStringLiteral("ID1")).toInt();
+            const int ctype = l.category < 110 ? 1 : 2;
+            sums[{ctype, parent, listChild ? l.category : parent}] += l.amount * (l.acct == Dollars ? usd : 1);
+        }
+        return sums;
+    }
+
+    static Key keyOf(const QString &k)
+    {
+        const QStringList p = k.split(QLatin1Char(','));
+        return {p.value(0).toInt(), p.value(1).toInt(), p.value(2).toInt()};
+    }
+
+    std::vector<Line> lines;
+    TPriceMemory *savedPrices = nullptr;
+    std::unique_ptr<TPriceMemory> prices;
+};
+
+TEST_F(Statistic, ComparisonMatchesIndependentSumsInBothCurrencies)
+{
+    fillBook();
+    ASSERT_NEAR(rateOf(Usd), 7.1, 1e-9);
+    for (bool listChild : {false, true}) {
+        TStatisticSet set;
+        set.ListChild = listChild;
+        set.BeginDate = date(2024, 1, 1);
+        set.EndDate = date(2024, 12, 31) + 0.75; // a time of day is cut off
+        set.BeginDate2 = date(2023, 1, 1);
+        set.EndDate2 = date(2023, 12, 31);
+        TStatistic stat;
+        std::vector<TCompareIncExpEntry> list;
+        stat.GetCompareIncExp(list, set);
+        EXPECT_EQ(set.EndDate, date(2024, 12, 31));
+
+        const auto first = expected(date(2024, 1, 1), date(2024, 12, 31), listChild);
+        const auto second = expected(date(2023, 1, 1), date(2023, 12, 31), listChild);
+        std::map<Key, std::pair<double, double>> got;
+        for (const TCompareIncExpEntry &e : list) {
+            EXPECT_EQ(got.count(keyOf(e.Key)), 0u) << e.Key.toStdString();
+            got[keyOf(e.Key)] = {e.FirstSum, e.SecondSum};
+        }
+        std::set<Key> keys;
+        for (const auto &[k, v] : first)
+            keys.insert(k);
+        for (const auto &[k, v] : second)
+            keys.insert(k);
+        ASSERT_EQ(got.size(), keys.size()) << "listChild " << listChild;
+        for (const Key &k : keys) {
+            ASSERT_EQ(got.count(k), 1u) << std::get<2>(k);
+            EXPECT_NEAR(got[k].first, first.count(k) ? first.at(k) : 0.0, 1e-6) << std::get<2>(k);
+            EXPECT_NEAR(got[k].second, second.count(k) ? second.at(k) : 0.0, 1e-6) << std::get<2>(k);
+        }
+        // Sorted by type, then parent, then category; a child's name is indented under its parent.
+        for (size_t i = 1; i < list.size(); ++i)
+            EXPECT_LT(keyOf(list[i - 1].Key), keyOf(list[i].Key));
+        for (const TCompareIncExpEntry &e : list) {
+            const auto [ctype, parent, category] = keyOf(e.Key);
+            const QString name = e.Key.section(QLatin1Char(','), 3, 3);
+            EXPECT_EQ(name.startsWith(QStringLiteral("    ")), parent != category) << e.Key.toStdString();
+            EXPECT_EQ(name.trimmed(), DicTables->GetCategoryTable()->GetItemName(category).trimmed());
+        }
+    }
+}
+
+TEST_F(Statistic, CategoryOnlyInSecondPeriodHasNoFirstSum)
+{
+    add({Cash, 117, 2, date(2023, 6, 1), -50});
+    add({Cash, 111, 2, date(2024, 6, 1), -20});
+    TStatisticSet set;
+    set.ListChild = true;
+    set.BeginDate = date(2024, 1, 1);
+    set.EndDate = date(2024, 12, 31);
+    set.BeginDate2 = date(2023, 1, 1);
+    set.EndDate2 = date(2023, 12, 31);
+    TStatistic stat;
+    std::vector<TCompareIncExpEntry> list;
+    stat.GetCompareIncExp(list, set);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(keyOf(list[0].Key), Key(2, 110, 111));
+    EXPECT_EQ(list[0].FirstSum, -20);
+    EXPECT_EQ(list[0].SecondSum, 0);
+    EXPECT_EQ(keyOf(list[1].Key), Key(2, 114, 117));
+    EXPECT_EQ(list[1].FirstSum, 0);
+    EXPECT_EQ(list[1].SecondSum, -50);
+}
+
+TEST_F(Statistic, MonthlyAverageInHundredthsOfTheBaseCurrency)
+{
+    fillBook();
+    TStatisticSet set;
+    set.BeginDate = date(2024, 1, 1);
+    set.EndDate = date(2024, 12, 31);
+    TStatistic stat;
+    std::vector<TMonthIncExpEntry> list;
+    stat.GetMonthIncExp(list, set);
+    // Each account's row is cut to hundredths before the rows of a key are added.
+    std::map<Key, std::map<int, double>> perAcct;
+    for (const Line &l : lines)
+        if (l.acct <= Dollars && l.category >= 100 && l.day >= set.BeginDate && l.day <= set.EndDate) {
+            const int parent = value(QStringLiteral("select iif(ID1=0,ID,ID1) as P from TBCategory where ID=%1").arg(l.category),
+                                     QStringLiteral("P")).toInt();
+            perAcct[{l.category < 110 ? 1 : 2, parent, parent}][l.acct] += l.amount;
+        }
+    ASSERT_EQ(list.size(), perAcct.size());
+    for (const TMonthIncExpEntry &e : list) {
+        ASSERT_TRUE(e.Key.startsWith(QStringLiteral("0,")));
+        const Key k = keyOf(e.Key.section(QLatin1Char(','), 1));
+        ASSERT_EQ(perAcct.count(k), 1u) << e.Key.toStdString();
+        qint64 total = 0;
+        for (const auto &[acct, sum] : perAcct[k])
+            total += qint64(std::trunc(sum * (acct == Dollars ? 7.1 : 1) * 100));
+        EXPECT_EQ(e.Value, total / 12) << e.Key.toStdString();
+    }
+}
+
+TEST_F(Statistic, MonthsOfThePeriodAndTinyAverages)
+{
+    add({Cash, 111, 2, date(2024, 2, 1), -10});
+    add({Cash, 101, 1, date(2024, 2, 1), 0.02});
+    TStatisticSet set;
+    set.ListChild = true;
+    set.GroupByPerson = true;
+    set.BeginDate = date(2024, 1, 15);
+    set.EndDate = date(2024, 3, 14);
+    TStatistic stat;
+    std::vector<TMonthIncExpEntry> list;
+    stat.GetMonthIncExp(list, set);
+    std::map<QString, qint32> got;
+    for (const auto &e : list)
+        got[e.Key] = e.Value;
+    const QMap<QString, qint32> want{
+        {QStringLiteral("0000000000,2,0000000110,0000000111,    早午晚餐,"), -333},
+        {QStringLiteral("0000000000,1,0000000100,0000000101,    工资收入,"), 0},
+    };
+    ASSERT_EQ(got.size(), size_t(want.size()));
+    for (auto it = want.begin(); it != want.end(); ++it)
+        EXPECT_EQ(got[it.key()], it.value()) << it.key().toStdString();
+
+    // 1 to 31 March is one month.
+    add({Cash, 111, 2, date(2024, 3, 2), -9});
+    set.BeginDate = date(2024, 3, 1);
+    set.EndDate = date(2024, 3, 31);
+    stat.GetMonthIncExp(list, set);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Value, -900);
+}
+
+TEST_F(Statistic, InstalmentKindsCountWithoutCategory)
+{
+    add({Cash, 50, 37, date(2024, 4, 1), -120});
+    add({Cash, 50, 38, date(2024, 4, 2), 80});
+    TStatisticSet set;
+    set.BeginDate = date(2024, 4, 1);
+    set.EndDate = date(2024, 4, 30);
+    const QString names[] = {value(QStringLiteral("select Name from TBTransType where ID=37"), QStringLiteral("Name")),
+                             value(QStringLiteral("select Name from TBTransType where ID=38"), QStringLiteral("Name"))};
+    ASSERT_FALSE(names[0].isEmpty());
+    TStatistic stat;
+    QString sql;
+    stat.GetIncExpSQL(set, false, sql);
+    ASSERT_TRUE(q->OpenSQL(sql));
+    ASSERT_EQ(q->RecordCount(), 2);
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int kind = q->FieldByName(u"transType")->AsInteger();
+        EXPECT_EQ(q->FieldByName(u"CategoryID")->AsInteger(), 0);
+        EXPECT_EQ(q->FieldByName(u"FatherID")->AsInteger(), 0);
+        EXPECT_EQ(q->FieldByName(u"CType")->AsInteger(), kind == 37 ? 2 : 1);
+        EXPECT_EQ(q->FieldByName(u"CName")->AsString(), names[kind - 37]);
+        EXPECT_EQ(q->FieldByName(u"OutQuant")->AsFloat(), kind == 37 ? 120 : 0);
+        EXPECT_EQ(q->FieldByName(u"InQuant")->AsFloat(), kind == 37 ? 0 : 80);
+    }
+    q->Close();
+}
+
+TEST_F(Statistic, FiltersOfTheSet)
+{
+    TStatistic stat;
+    TStatisticSet set;
+    stat.PrepareFilters(set);
+    EXPECT_EQ(QStringList({stat.AcctNot, stat.AcctList, stat.KindNot, stat.KindList, stat.ObjNot, stat.ObjList,
+                           stat.CateNot, stat.CateList, stat.PersonNot, stat.PersonList}),
+              QStringList({"not", "0", "not", "-1", "not", "-1", "not", "-1", "not", "-1"}));
+
+    set.AcctTypeSet = (1u << 0) | (1u << 3) | (1u << 1) | (1u << 14) | (1u << 15);
+    set.AcctSetString = QStringLiteral(" 2, 1 ");
+    stat.PrepareFilters(set);
+    EXPECT_EQ(stat.AcctNot, QString());
+    EXPECT_EQ(stat.AcctList, QStringLiteral("2,1"));
+    EXPECT_EQ(stat.KindNot, QString());
+    EXPECT_EQ(stat.KindList, QStringLiteral("1,3"));
+    set.AcctTypeSetStr = QStringLiteral("2");
+    stat.PrepareFilters(set);
+    EXPECT_EQ(stat.KindList, QStringLiteral("2"));
+}
+
+TEST_F(Statistic, TextInAnIdListNeverReachesTheSql)
+{
+    add({Cash, 111, 2, date(2024, 4, 1), -120});
+    add({Dollars, 111, 2, date(2024, 4, 1), -10});
+    struct Case
+    {
+        const char *field;
+        const char *list;
+        int rows;
+    } cases[] = {
+        {"acct", "1", 1},
+        {"acct", "1) or (1=1", 0},
+        {"acct", "1,2", 2},
+        {"cate", "111", 2},
+        {"cate", "111\" or \"1\"=\"1", 0},
+        {"person", "0); delete from TBStatement; --", 0},
+        {"obj", "2", 1},
+    };
+    for (const Case &c : cases) {
+        TStatisticSet set;
+        set.BeginDate = date(2024, 1, 1);
+        set.EndDate = date(2024, 12, 31);
+        QString &target = QByteArray(c.field) == "acct" ? set.AcctSetString
+                          : QByteArray(c.field) == "cate" ? set.CategorySetStr
+                          : QByteArray(c.field) == "person" ? set.PersonSetStr
+                                                            : set.ObjSetStr;
+        target = QString::fromUtf8(c.list);
+        TStatistic stat;
+        QString sql;
+        stat.GetIncExpSQL(set, false, sql);
+        EXPECT_FALSE(sql.contains(QStringLiteral("1=1")) || sql.contains(QStringLiteral("delete"))) << c.list;
+        ASSERT_TRUE(q->OpenSQL(sql)) << c.list;
+        EXPECT_EQ(q->RecordCount(), c.rows) << c.list;
+        q->Close();
+    }
+    EXPECT_EQ(count(QStringLiteral("from TBStatement")), 4);
+}
+
+TEST_F(Statistic, AcctIncExpOfOneAccount)
+{
+    add({Cash, 111, 2, date(2024, 4, 1), -120});
+    add({Dollars, 111, 2, date(2024, 4, 1), -10});
+    TStatistic stat;
+    QString sql;
+    stat.GetAcctIncExpSQL(Dollars, sql, date(2024, 4, 1), date(2024, 4, 30));
+    ASSERT_TRUE(q->OpenSQL(sql));
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName(u"AcctID")->AsInteger(), Dollars);
+    EXPECT_EQ(q->FieldByName(u"Quant")->AsFloat(), -10);
+    q->Close();
+    double s1 = 0, s2 = 0;
+    ASSERT_TRUE(q->OpenSQL(QStringLiteral("select Amount, TransObjectID from TBStatement where AcctID>0")));
+    SumInBaseCurrency(q.get(), QStringLiteral("Amount"), QString(), QStringLiteral("TransObjectID"), QString(), s1, s2);
+    EXPECT_NEAR(s1, -120 - 71, 1e-9);
+    EXPECT_EQ(s2, 0);
+    q->Close();
+}
+
+TEST(StatisticText, AdjustEndDateByPreset)
+{
+    const TDateTime today = jetdate::today();
+    const QDate t = jetdate::toDate(today);
+    const QDate lastMonthEnd = QDate(t.year(), t.month(), 1).addDays(-1);
+    struct Case
+    {
+        int preset;
+        QDate end;
+        QDate want;
+    } cases[] = {
+        {1, QDate(2000, 5, 5), t},
+        {6, QDate(2000, 5, 5), t},
+        {10, QDate(2024, 1, 20), QDate(2023, 12, 31)},
+        {10, QDate(2024, 7, 20), QDate(2024, 6, 30)},
+        {11, t, lastMonthEnd},
+        {0, QDate(2024, 7, 20), QDate(2024, 7, 20)},
+    };
+    TStatistic stat(nullptr);
+    for (const Case &c : cases) {
+        TStatisticSet set;
+        set.DateSectIndex = c.preset;
+        set.EndDate = jetdate::fromDate(c.end);
+        stat.AdjustEndDate(set);
+        EXPECT_EQ(jetdate::toDate(set.EndDate), c.want) << c.preset;
+    }
+    if (t.month() > 1) { // an end month before today's month goes to that month's last day
+        TStatisticSet set;
+        set.DateSectIndex = 11;
+        set.EndDate = jetdate::fromDate(QDate(t.year(), 1, 10));
+        stat.AdjustEndDate(set);
+        EXPECT_EQ(jetdate::toDate(set.EndDate), QDate(t.year(), 1, 31));
+    }
+}
+
+TEST(StatisticText, SmallTextRoutines)
+{
+    QString r;
+    PadLeftChar(QLatin1Char('0'), QStringLiteral("42"), 5, r);
+    EXPECT_EQ(r, QStringLiteral("00042"));
+    PadLeftChar(QLatin1Char('0'), QStringLiteral("123456"), 3, r);
+    EXPECT_EQ(r, QStringLiteral("123456"));
+    QStringList s{"b", "B", "a", "b", "A"};
+    SortStringsByText(s);
+    EXPECT_EQ(s, QStringList({"A", "B", "a", "b", "b"}));
+    QString list;
+    EXPECT_TRUE(NormalizeIdList(QStringLiteral(" 3 ,-1"), list));
+    EXPECT_EQ(list, QStringLiteral("3,-1"));
+    EXPECT_FALSE(NormalizeIdList(QStringLiteral("3,"), list));
+    EXPECT_FALSE(NormalizeIdList(QStringLiteral("3;4"), list));
+}
+
+} // namespace
