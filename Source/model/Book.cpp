@@ -1,4 +1,5 @@
 #include "Book.h"
+#include "Reminder.h"
 
 #include "AcctDicAdapter.h"
 #include "AcctObjBalance.h"
@@ -243,6 +244,7 @@ TBook::TBook(TDBConnect *Connection)
     InstallDicAdapters();
     // The schema steps of an open and the fee recomputation after them.
     InstallSchemaSteps();
+    InstallReminderLinks(); // the reminder engine follows plan changes and book opens
     if (!Hooks().EnsureDefaultBudget)
         Hooks().EnsureDefaultBudget = EnsureDefaultBudget;
     // A book below 4.5 is compacted before its schema steps.

@@ -1,0 +1,383 @@
+#include "BudgetQuery.h"
+
+#include "Book.h"
+#include "BusiSetting.h"
+#include "PriceMemory.h"
+
+#include <QDate>
+
+#include <array>
+#include <cmath>
+#include <exception>
+#include <map>
+#include <tuple>
+
+namespace {
+
+QString sqlDate(const QDate &Date) { return Date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QDate firstOfMonth(TDateTime Date)
+{
+    const QDate d = jetdate::toDate(Date);
+    return QDate(d.year(), d.month(), 1);
+}
+
+QDate lastOfMonth(TDateTime Date)
+{
+    const QDate d = jetdate::toDate(Date);
+    return QDate(d.year(), d.month(), d.daysInMonth());
+}
+
+int quarterOf(int Month) { return (Month - 1) / 3 + 1; }
+
+struct Section
+{
+    int Y = 0, Q = 0, M = 0;
+    bool operator<(const Section &o) const { return std::tie(Y, Q, M) < std::tie(o.Y, o.Q, o.M); }
+};
+
+// The section of a day under the grouping.
+Section sectionOf(const QDate &Day, int Grouping)
+{
+    switch (Grouping) {
+    case 0:
+        return {Day.year(), quarterOf(Day.month()), Day.month()};
+    case 1:
+        return {Day.year(), quarterOf(Day.month()), 0};
+    default:
+        return {Day.year(), 0, 0};
+    }
+}
+
+// One budget row: a category with its twelve monthly amounts.
+struct BudgetRow
+{
+    int ID = 0;
+    int ID1 = 0;
+    QString CName;
+    int CType = 0;
+    std::array<double, 12> Sums{};
+};
+
+double sectionBudget(const BudgetRow &Row, const Section &S)
+{
+    if (S.M != 0)
+        return Row.Sums[static_cast<size_t>(S.M - 1)];
+    int from = 1, to = 12;
+    if (S.Q >= 1 && S.Q <= 4) {
+        from = (S.Q - 1) * 3 + 1;
+        to = from + 2;
+    }
+    double sum = 0;
+    for (int m = from; m <= to; ++m)
+        sum += Row.Sums[static_cast<size_t>(m - 1)];
+    return sum;
+}
+
+// The category column of both sides: with children listed every category stands for itself,
+// else a child's lines count for its parent.
+QString categoryColumn(bool ListChild)
+{
+    return ListChild ? QStringLiteral("a.ID") : QStringLiteral("iif(a.ID1=0,a.ID,a.ID1)");
+}
+
+QString sectionText(const BudgetActualRecord &E, int Grouping)
+{
+    switch (Grouping) {
+    case 0:
+        return QStringLiteral("%1年%2月").arg(E.SectY).arg(E.SectM, 2, 10, QLatin1Char('0'));
+    case 1:
+        return QStringLiteral("%1年第%2季度").arg(E.SectY).arg(E.SectQ);
+    default:
+        return QStringLiteral("%1年").arg(E.SectY);
+    }
+}
+
+QString padded(int Value, int Width)
+{
+    QString r;
+    PadLeftChar(QLatin1Char('0'), QString::number(Value), Width, r);
+    return r;
+}
+
+QString floatText(double Value) { return QString::number(Value, 'g', 15); }
+
+bool isChild(const BudgetActualRecord &E) { return E.CName.contains(BudgetChildMark); }
+
+} // namespace
+
+TBudgetQuery::TBudgetQuery(TLsQuery *Query)
+    : TStatistic(Query), ActualQuery(std::make_unique<TLsQuery>()), SectionQuery(std::make_unique<TLsQuery>())
+{
+    ActualQuery->SetConnection(CurrentConnection);
+    SectionQuery->SetConnection(CurrentConnection);
+}
+
+TBudgetQuery::~TBudgetQuery()
+{
+    ActualQuery->Close();
+    SectionQuery->Close();
+}
+
+int TBudgetQuery::BudgetCurrency(int BudgetID)
+{
+    QString text;
+    Query->GetSQLValue(SqlFormat("select *  from TBBudget where ID=%d", BudgetID), QStringLiteral("CurrTypeID"), text);
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (ok && value > 0)
+        return value;
+    return TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1;
+}
+
+void TBudgetQuery::FillSectIndex(TDateTime &Start, TDateTime &RangeStart, TDateTime &RangeEnd, const TStatisticSet &Set)
+{
+    TLsQuery q;
+    q.SetConnection(CurrentConnection);
+    q.ExecSQL(QStringLiteral("delete * from TBSectIndex"));
+    const QDate begin = jetdate::toDate(Set.BeginDate);
+    const QDate end = jetdate::toDate(Set.EndDate);
+    QDate start, rangeEnd;
+    int step = 1;
+    switch (Set.GroupDateSect) {
+    case 0:
+        start = QDate(begin.year(), begin.month(), 1);
+        rangeEnd = lastOfMonth(Set.EndDate);
+        RangeStart = jetdate::fromDate(start);
+        break;
+    case 1: {
+        start = QDate(begin.year(), (quarterOf(begin.month()) - 1) * 3 + 1, 1);
+        const QDate last(end.year(), quarterOf(end.month()) * 3, 1);
+        rangeEnd = QDate(last.year(), last.month(), last.daysInMonth());
+        RangeStart = jetdate::fromDate(start);
+        step = 3;
+        break;
+    }
+    default:
+        start = QDate(begin.year(), 1, 1);
+        rangeEnd = QDate(end.year(), 12, 31);
+        step = 12;
+        break;
+    }
+    for (QDate d = start; d < rangeEnd; d = d.addMonths(step)) {
+        const Section s = sectionOf(d, Set.GroupDateSect);
+        q.ExecSQL(SqlFormat("Insert into TBSectIndex(SectY,SectQ,SectM) values(%d,%d,%d)", s.Y, s.Q, s.M));
+    }
+    Start = jetdate::fromDate(start);
+    RangeEnd = jetdate::fromDate(rangeEnd);
+    RangeStart = std::floor(RangeStart);
+}
+
+namespace {
+
+// The budget rows of BudgetID in walk order: each parent followed by its children (top-level
+// categories only without ListChild). A repeated category adds its amounts to its first row.
+std::vector<BudgetRow> loadBudgetRows(TLsQuery *Query, int BudgetID, bool ListChild, const QString &CateNot,
+                                      const QString &CateList, bool ExpenseFirst)
+{
+    const QString cond = ListChild ? QString() : QStringLiteral("and a.ID1=0 ");
+    const QString order = ListChild ? QStringLiteral("iif(a.ID1=0,a.ID,a.ID1),a.ID1,a.ID")
+                                    : QStringLiteral("iif(a.ID1=0,a.ID,a.ID1),a.ID1");
+    const QString sql = QStringLiteral("SELECT a.ID AS categoryID,a.ID1,a.CName,a.CType,Sum1,Sum2,Sum3,Sum4,Sum5,Sum6,Sum7,"
+                                       "Sum8,Sum9,Sum10,Sum11,Sum12 FROM TBcategory AS a LEFT JOIN (select * from "
+                                       "TBBudgetItem where BudgetID=%1) AS b ON a.ID=b.categoryID WHERE a.Id %2 In (%3) "
+                                       "And a.cname<>\"\" %4ORDER BY a.CType%5,%6")
+                            .arg(QString::number(BudgetID), CateNot, CateList, cond,
+                                 ExpenseFirst ? QStringLiteral(" DESC") : QString(), order);
+    std::vector<BudgetRow> rows;
+    if (!Query->OpenSQL(sql))
+        return rows;
+    for (Query->First(); !Query->Eof(); Query->Next()) {
+        BudgetRow row;
+        row.ID = Query->FieldByName(u"categoryID")->AsInteger();
+        row.ID1 = ListChild ? Query->FieldByName(u"ID1")->AsInteger() : 0;
+        row.CName = Query->FieldByName(u"CName")->AsString();
+        row.CType = Query->FieldByName(u"CType")->AsInteger();
+        for (int m = 1; m <= 12; ++m)
+            row.Sums[static_cast<size_t>(m - 1)] = Query->FieldByName(QStringLiteral("Sum%1").arg(m))->AsFloat();
+        if (!rows.empty() && rows.back().ID == row.ID) {
+            for (size_t i = 0; i < 12; ++i)
+                rows.back().Sums[i] += row.Sums[i];
+            continue;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Actual amounts keyed by section and category, in Currency units.
+using ActualMap = std::map<std::pair<Section, int>, double>;
+
+} // namespace
+
+// The actual lines from First to Last per day, category and object, summed per section (Grouping
+// -1: one whole-period section) and category in Currency. Only currency objects count.
+static ActualMap loadActuals(TBudgetQuery &Q, const TStatisticSet &Set, const QDate &First, const QDate &Last,
+                             int Grouping, int Currency)
+{
+    const QString cat = categoryColumn(Set.ListChild);
+    const QString sql =
+        QStringLiteral("SELECT %1 AS categoryID,c.TransObjectID,c.TransDate,Sum(c.Amount) AS ActualAMT FROM "
+                       "((TBStatement AS c INNER JOIN TBStdAcct AS d ON d.ID=c.AcctID) INNER JOIN TBCategory AS a ON "
+                       "a.ID=c.categoryID) INNER JOIN TBStdTransObject AS o ON o.TransObjID=c.TransObjectID "
+                       "WHERE d.ID %2 in (%3) and d.hideflag=0 and d.AcctType %4 in (%5) and d.CAcct=0 and a.Id %6 In (%7) "
+                       "and o.ObjectTypeID=1 and c.TransDate>=#%8# And c.TransDate<#%9# and c.categoryID<>0 "
+                       "GROUP BY %1,c.TransObjectID,c.TransDate")
+            .arg(cat, Q.AcctNot, Q.AcctList, Q.KindNot, Q.KindList, Q.CateNot, Q.CateList, sqlDate(First),
+                 sqlDate(Last.addDays(1)));
+    ActualMap sums;
+    if (!Q.ActualQuery->OpenSQL(sql))
+        return sums;
+    for (Q.ActualQuery->First(); !Q.ActualQuery->Eof(); Q.ActualQuery->Next()) {
+        const int object = Q.ActualQuery->FieldByName(u"TransObjectID")->AsInteger();
+        const double rate = PriceMemory ? PriceMemory->GetRate(object, Currency) : (object == Currency ? 1.0 : 0.0);
+        const QDate day = jetdate::toDate(Q.ActualQuery->FieldByName(u"TransDate")->AsDateTime());
+        const Section s = Grouping < 0 ? Section{} : sectionOf(day, Grouping);
+        sums[{s, Q.ActualQuery->FieldByName(u"categoryID")->AsInteger()}] +=
+            rate * Q.ActualQuery->FieldByName(u"ActualAMT")->AsFloat();
+    }
+    return sums;
+}
+
+namespace {
+
+// Walks the budget rows for one section: each parent's entry carries its own and its children's
+// actual amounts, its children's entries follow it. Categories with neither budget nor actual make
+// no entry; a parent whose children have entries always gets one, so that no child is listed
+// under (and netted from) another parent.
+template <typename BudgetOf>
+void mergeSection(const std::vector<BudgetRow> &Rows, const ActualMap &Actuals, const Section &S, const QString &ChildPrefix,
+                  BudgetOf budgetOf, TBudgetActualList &List)
+{
+    auto actualOf = [&](int ID) {
+        const auto it = Actuals.find({S, ID});
+        return it == Actuals.end() ? 0.0 : it->second;
+    };
+    size_t i = 0;
+    while (i < Rows.size()) {
+        const BudgetRow &parent = Rows[i++];
+        BudgetActualRecord entry{S.Y, S.Q, S.M, parent.ID, parent.CName, parent.CType, actualOf(parent.ID), budgetOf(parent)};
+        TBudgetActualList held;
+        while (i < Rows.size() && Rows[i].ID1 != 0 && Rows[i].ID1 == parent.ID) {
+            const BudgetRow &child = Rows[i++];
+            const double actual = actualOf(child.ID);
+            const double budget = budgetOf(child);
+            entry.ActualAMT += actual;
+            if (actual != 0 || budget != 0)
+                held.push_back({S.Y, S.Q, S.M, child.ID, ChildPrefix + child.CName + BudgetChildMark, child.CType, actual, budget});
+        }
+        if (entry.ActualAMT == 0 && entry.BudgetSum == 0 && held.empty())
+            continue;
+        List.push_back(entry);
+        List.insert(List.end(), held.begin(), held.end());
+    }
+}
+
+} // namespace
+
+int TBudgetQuery::GetSectionItems(int BudgetID, TStatisticSet &Set, TBudgetActualList &List)
+{
+    List.clear();
+    const int currency = BudgetCurrency(BudgetID);
+    Query->SetFiltered(false);
+    try {
+        PrepareFilters(Set);
+        TDateTime start = jetdate::fromDate(firstOfMonth(Set.BeginDate));
+        TDateTime rangeStart = start;
+        TDateTime rangeEnd = jetdate::fromDate(lastOfMonth(Set.EndDate));
+        FillSectIndex(start, rangeStart, rangeEnd, Set);
+        const std::vector<BudgetRow> rows = loadBudgetRows(Query, BudgetID, Set.ListChild, CateNot, CateList, false);
+        const ActualMap actuals = loadActuals(*this, Set, jetdate::toDate(rangeStart), jetdate::toDate(rangeEnd),
+                                              Set.GroupDateSect, currency);
+        if (!SectionQuery->OpenSQL(QStringLiteral("Select * from TBSectIndex Order By SectY,SectQ,SectM")))
+            return currency;
+        for (SectionQuery->First(); !SectionQuery->Eof(); SectionQuery->Next()) {
+            const Section s{SectionQuery->FieldByName(u"SectY")->AsInteger(), SectionQuery->FieldByName(u"SectQ")->AsInteger(),
+                            SectionQuery->FieldByName(u"SectM")->AsInteger()};
+            mergeSection(rows, actuals, s, QStringLiteral("  "), [&](const BudgetRow &r) { return sectionBudget(r, s); }, List);
+        }
+    } catch (const std::exception &) {
+        // The caller gets the entries made so far.
+    }
+    return currency;
+}
+
+int TBudgetQuery::GetPeriodItems(int BudgetID, TStatisticSet &Set, TBudgetActualList &List)
+{
+    List.clear();
+    const int currency = BudgetCurrency(BudgetID);
+    try {
+        PrepareFilters(Set);
+        const QDate first = firstOfMonth(Set.BeginDate);
+        const QDate last = lastOfMonth(Set.EndDate);
+        // How often each calendar month occurs in the period.
+        std::array<int, 12> times{};
+        for (QDate d = first; d <= last; d = d.addMonths(1))
+            ++times[static_cast<size_t>(d.month() - 1)];
+        const std::vector<BudgetRow> rows = loadBudgetRows(Query, BudgetID, Set.ListChild, CateNot, CateList, true);
+        const ActualMap actuals = loadActuals(*this, Set, first, last, -1, currency);
+        mergeSection(rows, actuals, Section{}, QString(),
+                     [&](const BudgetRow &r) {
+                         double sum = 0;
+                         for (size_t m = 0; m < 12; ++m)
+                             sum += r.Sums[m] * times[m];
+                         return sum;
+                     },
+                     List);
+    } catch (const std::exception &) {
+        // The caller gets the entries made so far.
+    }
+    return currency;
+}
+
+int TBudgetQuery::GetMonthItems(int BudgetID, int Year, int Month, TBudgetActualList &List)
+{
+    const QDate first(Year, Month, 1);
+    ReportSet.CategorySetStr.clear();
+    ReportSet.BeginDate = jetdate::fromDate(first);
+    ReportSet.EndDate = jetdate::fromDate(QDate(Year, Month, first.daysInMonth()));
+    ReportSet.GroupDateSect = 0;
+    Query->SetFiltered(false);
+    return GetPeriodItems(BudgetID, ReportSet, List);
+}
+
+int TBudgetQuery::GetBudgetLines(int BudgetID, TStatisticSet &Set, QStringList *Lines)
+{
+    if (!Lines)
+        return 0;
+    Lines->clear();
+    TBudgetActualList list;
+    const int currency = GetSectionItems(BudgetID, Set, list);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const BudgetActualRecord &e = list[i];
+        double a = 0, b = 0;
+        if (!isChild(e))
+            for (size_t j = i + 1; j < list.size() && isChild(list[j]); ++j) {
+                a += list[j].ActualAMT;
+                b += list[j].BudgetSum;
+            }
+        Lines->append(sectionText(e, Set.GroupDateSect) + QLatin1Char(',') + padded(e.CType, 4) + QLatin1Char(',') + e.CName
+                      + QLatin1Char(',') + padded(e.CategoryID, 10) + QLatin1Char(',') + floatText(e.ActualAMT - a)
+                      + QLatin1Char(',') + floatText(e.BudgetSum - b));
+    }
+    return currency;
+}
+
+int TBudgetQuery::GetBudgetDetailLines(int BudgetID, TStatisticSet &Set, QStringList *Lines)
+{
+    if (!Lines)
+        return 0;
+    Lines->clear();
+    TBudgetActualList list;
+    const int currency = GetPeriodItems(BudgetID, Set, list);
+    for (BudgetActualRecord &e : list) {
+        if (e.CType == 2)
+            e.BudgetSum = -e.BudgetSum;
+        Lines->append(sectionText(e, Set.GroupDateSect) + QLatin1Char(',') + padded(e.CType, 4) + QLatin1Char(',') + e.CName
+                      + padded(e.CategoryID, 10) + QLatin1Char(',') + e.CName + QLatin1Char(',') + floatText(e.ActualAMT)
+                      + QLatin1Char(',') + floatText(e.BudgetSum));
+    }
+    return currency;
+}
+
+void FreeBudgetActualRecords(TBudgetActualList &List) { List.clear(); }
