@@ -10,8 +10,6 @@
 
 namespace {
 
-bool OnPlannedTables(const TStdTransaction &T) { return TextEquals(T.TransTable, QStringLiteral("TBPlanTransaction")); }
-
 TDateTime AddMonths(TDateTime Date, int Months)
 {
     return jetdate::fromDate(jetdate::toDate(Date).addMonths(Months));
@@ -216,7 +214,7 @@ bool TFixedDepositMature::LoadForAcct(int AID, int AAcctID)
 
 bool TFixedDepositMature::Save()
 {
-    if (OnPlannedTables(*this))
+    if (IsOnPlannedTables())
         return TCashwithdraw::Save();
     const bool isNew = ID == 0;
     // The deposit's terms move on in the account object; its own save (in the same unit) stores them.
@@ -242,7 +240,7 @@ bool TFixedDepositMature::Delete()
 {
     if (!Loaded)
         Load(ID);
-    if (OnPlannedTables(*this))
+    if (IsOnPlannedTables())
         return TStdTransaction::Delete();
     auto step = [this](TStdAcct &Acct) {
         if (!Acct.SetFinished(false))
@@ -283,7 +281,7 @@ void TMoneyMature::Clear()
 
 bool TMoneyMature::Save()
 {
-    if (OnPlannedTables(*this))
+    if (IsOnPlannedTables())
         return TCashwithdraw::Save();
     auto before = [this](TStdAcct &Acct) {
         if (ToAcct == Acct.ID)
@@ -298,7 +296,7 @@ bool TMoneyMature::Delete()
 {
     if (!Loaded)
         Load(ID);
-    if (OnPlannedTables(*this))
+    if (IsOnPlannedTables())
         return TStdTransaction::Delete();
     auto step = [](TStdAcct &Acct) { return Acct.SetFinished(false) && Acct.Save(); };
     return DeleteMaturity(*this, step, QStringLiteral("TMoneyMature.Delete"));

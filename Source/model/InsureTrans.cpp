@@ -10,8 +10,6 @@ namespace {
 constexpr int CatPremium = 60;
 constexpr int CatBenefit = 61;
 
-bool OnPlanned(const TStdTransaction &T) { return TextEquals(T.TransTable, QStringLiteral("TBPlanTransaction")); }
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -124,7 +122,7 @@ void TInsureOver::Clear()
 bool TInsureOver::Save()
 {
     // A planned surrender has not happened: the policy stays open.
-    if (OnPlanned(*this))
+    if (IsOnPlannedTables())
         return TInsureGetFee::Save();
     if (InsureAcct == 0 && CashAcct == 0) {
         TErrProcess::WriteLog(QStringLiteral("账户信息不足"));
@@ -151,7 +149,7 @@ bool TInsureOver::Delete()
         return false;
     if (!Loaded && !Load(ID))
         return false;
-    if (OnPlanned(*this))
+    if (IsOnPlannedTables())
         return TStdTransaction::Delete();
     return RunKindUnit(
         *this,

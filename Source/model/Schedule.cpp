@@ -412,8 +412,7 @@ bool TPlanTrans::Delete()
         if (!FTransaction)
             PrepareTransaction();
         // Only a stored planned transaction goes with the plan (a loan plan's is never stored).
-        const bool planned = FTransaction && FTransaction->ID > 0
-                             && FTransaction->TransTable.compare(QStringLiteral("TBPlanTransaction"), Qt::CaseInsensitive) == 0;
+        const bool planned = FTransaction && FTransaction->ID > 0 && FTransaction->IsOnPlannedTables();
         if (planned && !FTransaction->Delete())
             return false;
         if (!unit.Commit())

@@ -101,6 +101,11 @@ void TStdTransaction::Clear()
     TackFee = Currency();
 }
 
+bool TStdTransaction::IsOnPlannedTables() const
+{
+    return TransTable.compare(PlannedTransTable, Qt::CaseInsensitive) == 0;
+}
+
 void TStdTransaction::SetTransDate(TDateTime Date)
 {
     if (ID <= 0 || std::fabs(Date - TDate) >= 1)

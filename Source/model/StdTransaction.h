@@ -61,6 +61,8 @@ public:
 
     // Switches to the tables of TableKind; other values are ignored.
     void SetTableKind(TTransTableKind TableKind);
+    // True on the planned tables: plan templates, which change no account.
+    bool IsOnPlannedTables() const;
     // A new transaction (ID <= 0) takes any Date. A stored one keeps its date unless Date is one day
     // or more away from it, so a time on the same day does not move it.
     void SetTransDate(TDateTime Date);

@@ -19,7 +19,6 @@ void TXfer::Clear()
     OutAmount = InAmount = Currency();
 }
 
-bool TXfer::OnPlannedTables() const { return TextEquals(TransTable, QStringLiteral("TBPlanTransaction")); }
 
 void TXfer::SetToAcct(int AcctID) { ToAcct = AcctID; }
 
@@ -94,7 +93,7 @@ bool TXfer::Load(int AID)
     const bool result = TStdTransaction::Load(AID);
     if (!result)
         return result;
-    if (OnPlannedTables())
+    if (IsOnPlannedTables())
         SidesFromLines();
     else
         SidesFromHeader();
@@ -124,7 +123,7 @@ bool TXfer::LoadForAcct(int AID, int AAcctID)
     } else {
         SidesFromHeader();
     }
-    if (OnPlannedTables())
+    if (IsOnPlannedTables())
         SidesFromLines();
     return result;
 }

@@ -41,7 +41,6 @@ public:
 private:
     void SidesFromHeader();
     void SidesFromLines();
-    bool OnPlannedTables() const;
 };
 
 // A transfer between two accounts (kind 4).
