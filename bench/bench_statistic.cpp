@@ -195,9 +195,9 @@ void BM_GetMonthIncExp_OneYear(benchmark::State &state)
     TStatistic stat;
     std::vector<TMonthIncExpEntry> list;
     for (auto _ : state) {
-        TStatisticSet set;
-        set.BeginDate = jetdate::fromDate(yearStart());
-        set.EndDate = jetdate::fromDate(yearStart().addYears(1).addDays(-1));
+        TReportSet set;
+        set.SetBeginDate(jetdate::fromDate(yearStart()));
+        set.SetEndDate(jetdate::fromDate(yearStart().addYears(1).addDays(-1)));
         const auto from = std::chrono::steady_clock::now();
         stat.GetMonthIncExp(list, set);
         statTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());

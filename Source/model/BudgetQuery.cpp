@@ -130,19 +130,19 @@ int TBudgetQuery::BudgetCurrency(int BudgetID)
     return TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1;
 }
 
-void TBudgetQuery::FillSectIndex(TDateTime &Start, TDateTime &RangeStart, TDateTime &RangeEnd, const TStatisticSet &Set)
+void TBudgetQuery::FillSectIndex(TDateTime &Start, TDateTime &RangeStart, TDateTime &RangeEnd, const TReportSet &Set)
 {
     TLsQuery q;
     q.SetConnection(CurrentConnection);
     q.ExecSQL(QStringLiteral("delete * from TBSectIndex"));
-    const QDate begin = jetdate::toDate(Set.BeginDate);
-    const QDate end = jetdate::toDate(Set.EndDate);
+    const QDate begin = jetdate::toDate(Set.GetBeginDate());
+    const QDate end = jetdate::toDate(Set.GetEndDate());
     QDate start, rangeEnd;
     int step = 1;
     switch (Set.GroupDateSect) {
     case 0:
         start = QDate(begin.year(), begin.month(), 1);
-        rangeEnd = lastOfMonth(Set.EndDate);
+        rangeEnd = lastOfMonth(Set.GetEndDate());
         RangeStart = jetdate::fromDate(start);
         break;
     case 1: {
@@ -212,7 +212,7 @@ using ActualMap = std::map<std::pair<Section, int>, double>;
 
 // The actual lines from First to Last per day, category and object, summed per section (Grouping
 // -1: one whole-period section) and category in Currency. Only currency objects count.
-static ActualMap loadActuals(TBudgetQuery &Q, const TStatisticSet &Set, const QDate &First, const QDate &Last,
+static ActualMap loadActuals(TBudgetQuery &Q, const TReportSet &Set, const QDate &First, const QDate &Last,
                              int Grouping, int Currency)
 {
     const QString cat = categoryColumn(Set.ListChild);
@@ -275,16 +275,16 @@ void mergeSection(const std::vector<BudgetRow> &Rows, const ActualMap &Actuals, 
 
 } // namespace
 
-int TBudgetQuery::GetSectionItems(int BudgetID, TStatisticSet &Set, TBudgetActualList &List)
+int TBudgetQuery::GetSectionItems(int BudgetID, TReportSet &Set, TBudgetActualList &List)
 {
     List.clear();
     const int currency = BudgetCurrency(BudgetID);
     Query->SetFiltered(false);
     try {
         PrepareFilters(Set);
-        TDateTime start = jetdate::fromDate(firstOfMonth(Set.BeginDate));
+        TDateTime start = jetdate::fromDate(firstOfMonth(Set.GetBeginDate()));
         TDateTime rangeStart = start;
-        TDateTime rangeEnd = jetdate::fromDate(lastOfMonth(Set.EndDate));
+        TDateTime rangeEnd = jetdate::fromDate(lastOfMonth(Set.GetEndDate()));
         FillSectIndex(start, rangeStart, rangeEnd, Set);
         const std::vector<BudgetRow> rows = loadBudgetRows(Query, BudgetID, Set.ListChild, CateNot, CateList, false);
         const ActualMap actuals = loadActuals(*this, Set, jetdate::toDate(rangeStart), jetdate::toDate(rangeEnd),
@@ -302,14 +302,14 @@ int TBudgetQuery::GetSectionItems(int BudgetID, TStatisticSet &Set, TBudgetActua
     return currency;
 }
 
-int TBudgetQuery::GetPeriodItems(int BudgetID, TStatisticSet &Set, TBudgetActualList &List)
+int TBudgetQuery::GetPeriodItems(int BudgetID, TReportSet &Set, TBudgetActualList &List)
 {
     List.clear();
     const int currency = BudgetCurrency(BudgetID);
     try {
         PrepareFilters(Set);
-        const QDate first = firstOfMonth(Set.BeginDate);
-        const QDate last = lastOfMonth(Set.EndDate);
+        const QDate first = firstOfMonth(Set.GetBeginDate());
+        const QDate last = lastOfMonth(Set.GetEndDate());
         // How often each calendar month occurs in the period.
         std::array<int, 12> times{};
         for (QDate d = first; d <= last; d = d.addMonths(1))
@@ -334,14 +334,14 @@ int TBudgetQuery::GetMonthItems(int BudgetID, int Year, int Month, TBudgetActual
 {
     const QDate first(Year, Month, 1);
     ReportSet.CategorySetStr.clear();
-    ReportSet.BeginDate = jetdate::fromDate(first);
-    ReportSet.EndDate = jetdate::fromDate(QDate(Year, Month, first.daysInMonth()));
+    ReportSet.SetBeginDate(jetdate::fromDate(first));
+    ReportSet.SetEndDate(jetdate::fromDate(QDate(Year, Month, first.daysInMonth())));
     ReportSet.GroupDateSect = 0;
     Query->SetFiltered(false);
     return GetPeriodItems(BudgetID, ReportSet, List);
 }
 
-int TBudgetQuery::GetBudgetLines(int BudgetID, TStatisticSet &Set, QStringList *Lines)
+int TBudgetQuery::GetBudgetLines(int BudgetID, TReportSet &Set, QStringList *Lines)
 {
     if (!Lines)
         return 0;
@@ -363,7 +363,7 @@ int TBudgetQuery::GetBudgetLines(int BudgetID, TStatisticSet &Set, QStringList *
     return currency;
 }
 
-int TBudgetQuery::GetBudgetDetailLines(int BudgetID, TStatisticSet &Set, QStringList *Lines)
+int TBudgetQuery::GetBudgetDetailLines(int BudgetID, TReportSet &Set, QStringList *Lines)
 {
     if (!Lines)
         return 0;

@@ -40,19 +40,19 @@ public:
 
     // The section comparison as comma lines, parents net of the children listed after them.
     // Answers the budget currency; 0 with a null Lines.
-    int GetBudgetLines(int BudgetID, TStatisticSet &Set, QStringList *Lines);
+    int GetBudgetLines(int BudgetID, TReportSet &Set, QStringList *Lines);
     // The whole-period comparison as comma lines (expense budgets negated to the actual's sign).
-    int GetBudgetDetailLines(int BudgetID, TStatisticSet &Set, QStringList *Lines);
+    int GetBudgetDetailLines(int BudgetID, TReportSet &Set, QStringList *Lines);
     // Whole-month entries of Year/Month for the reminders, on the object's own ReportSet.
     int GetMonthItems(int BudgetID, int Year, int Month, TBudgetActualList &List);
     // Entries per section of Set's grouping (GroupDateSect 0 months, 1 quarters, 2 years).
-    int GetSectionItems(int BudgetID, TStatisticSet &Set, TBudgetActualList &List);
+    int GetSectionItems(int BudgetID, TReportSet &Set, TBudgetActualList &List);
     // Whole-period entries; each month's budget counts as often as the month occurs in the period.
-    int GetPeriodItems(int BudgetID, TStatisticSet &Set, TBudgetActualList &List);
+    int GetPeriodItems(int BudgetID, TReportSet &Set, TBudgetActualList &List);
     // Empties TBSectIndex and fills one row per section of Set's period. Start and RangeStart become
     // the first day of the first section (for years RangeStart keeps the caller's value), RangeEnd
     // the last day of the last section.
-    void FillSectIndex(TDateTime &Start, TDateTime &RangeStart, TDateTime &RangeEnd, const TStatisticSet &Set);
+    void FillSectIndex(TDateTime &Start, TDateTime &RangeStart, TDateTime &RangeEnd, const TReportSet &Set);
 
     // The budget's currency; the book's base currency when it has none.
     int BudgetCurrency(int BudgetID);

@@ -35,18 +35,17 @@ QString fillArgs(const char *Format, const QStringList &Args)
 QString sqlDate(TDateTime Date) { return jetdate::toDate(Date).toString(QStringLiteral("yyyy-MM-dd")); }
 
 // The filter pair of one ID list: the list itself, "not" with a list that matches no real row
-// when it is empty, and a list that matches nothing when it is no list of integers (x in (NULL)
+// when it holds no ID, and a list that matches nothing when it is no list of integers (x in (NULL)
 // and x not in (NULL) both keep no row).
 void filterPair(const QString &Text, const QString &Unset, QString &Not, QString &List)
 {
-    if (Text.trimmed().isEmpty()) {
+    Not.clear();
+    if (!NormalizeIDList(Text, List)) {
+        List = QStringLiteral("NULL");
+    } else if (List.isEmpty()) {
         Not = QStringLiteral("not");
         List = Unset;
-        return;
     }
-    Not.clear();
-    if (!NormalizeIdList(Text, List))
-        List = QStringLiteral("NULL");
 }
 
 int baseCurrency() { return TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1; }
@@ -101,10 +100,8 @@ TStatistic::TStatistic(TLsQuery *Query) : TBaseListQ(Query) {}
 
 TStatistic::~TStatistic() = default;
 
-void TStatistic::PrepareFilters(TStatisticSet &Set)
+void TStatistic::PrepareFilters(TReportSet &Set)
 {
-    Set.BeginDate = std::floor(Set.BeginDate);
-    Set.EndDate = std::floor(Set.EndDate);
     SecuTypeFilter = Set.SecuTypeStr;
     filterPair(Set.AcctSetString, QStringLiteral("0"), AcctNot, AcctList);
     if (!Set.AcctTypeSetStr.trimmed().isEmpty()) {
@@ -126,29 +123,29 @@ void TStatistic::PrepareFilters(TStatisticSet &Set)
     filterPair(Set.PersonSetStr, QStringLiteral("-1"), PersonNot, PersonList);
 }
 
-void TStatistic::GetIncExpSQL(TStatisticSet &Set, bool SecondPeriod, QString &SQL)
+void TStatistic::GetIncExpSQL(TReportSet &Set, bool SecondPeriod, QString &SQL)
 {
     PrepareFilters(Set);
-    const TDateTime begin = SecondPeriod ? Set.BeginDate2 : Set.BeginDate;
-    const TDateTime end = SecondPeriod ? Set.EndDate2 : Set.EndDate;
+    const TDateTime begin = SecondPeriod ? Set.GetBeginDate2() : Set.GetBeginDate();
+    const TDateTime end = SecondPeriod ? Set.GetEndDate2() : Set.GetEndDate();
     SQL = fillArgs(IncExpSQL, {AcctNot, AcctList, KindNot, KindList, sqlDate(begin), sqlDate(end), ObjNot, ObjList,
                                PersonNot, PersonList, CateNot, CateList});
 }
 
 void TStatistic::GetAcctIncExpSQL(int AcctID, QString &SQL, TDateTime BeginDate, TDateTime EndDate)
 {
-    TStatisticSet set;
+    TReportSet set;
     set.AcctSetString = QString::number(AcctID);
     set.AcctTypeSetStr = QStringLiteral("1,2,3,4");
     set.AcctTypeSet = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4);
     set.DateSectIndex = 0;
     set.InvestKind = 1;
-    set.BeginDate = BeginDate;
-    set.EndDate = EndDate;
+    set.SetBeginDate(BeginDate);
+    set.SetEndDate(EndDate);
     GetIncExpSQL(set, false, SQL);
 }
 
-void TStatistic::GetCategoryIncExpSQL(TStatisticSet &Set, bool SecondPeriod, QString &SQL)
+void TStatistic::GetCategoryIncExpSQL(TReportSet &Set, bool SecondPeriod, QString &SQL)
 {
     QString prefix, suffix;
     if (Set.ListChild && Set.GroupByPerson) {
@@ -169,7 +166,7 @@ void TStatistic::GetCategoryIncExpSQL(TStatisticSet &Set, bool SecondPeriod, QSt
     SQL = prefix + inner + QStringLiteral(") as incexp ") + suffix;
 }
 
-void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TStatisticSet &Set)
+void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TReportSet &Set)
 {
     List.clear();
     const int base = baseCurrency();
@@ -207,24 +204,24 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TStati
     });
 }
 
-void TStatistic::AdjustEndDate(TStatisticSet &Set)
+void TStatistic::AdjustEndDate(TReportSet &Set)
 {
     switch (Set.DateSectIndex) {
     case 1:
     case 4:
     case 5:
     case 6:
-        Set.EndDate = jetdate::today();
+        Set.SetEndDate(jetdate::today());
         break;
     case 10:
-        Set.EndDate = lastDayOfPrevMonth(Set.EndDate);
+        Set.SetEndDate(lastDayOfPrevMonth(Set.GetEndDate()));
         break;
     case 11: {
-        const QDate end = jetdate::toDate(Set.EndDate);
+        const QDate end = jetdate::toDate(Set.GetEndDate());
         if (end.month() >= jetdate::toDate(jetdate::today()).month())
-            Set.EndDate = lastDayOfPrevMonth(Set.EndDate);
+            Set.SetEndDate(lastDayOfPrevMonth(Set.GetEndDate()));
         else
-            Set.EndDate = jetdate::fromDate(QDate(end.year(), end.month(), end.daysInMonth()));
+            Set.SetEndDate(jetdate::fromDate(QDate(end.year(), end.month(), end.daysInMonth())));
         break;
     }
     default:
@@ -232,7 +229,7 @@ void TStatistic::AdjustEndDate(TStatisticSet &Set)
     }
 }
 
-void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TStatisticSet &Set)
+void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet &Set)
 {
     List.clear();
     const int base = baseCurrency();
@@ -265,8 +262,8 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TStatistic
         }
         Query->Close();
     }
-    const QDate b = jetdate::toDate(Set.BeginDate);
-    const QDate e = jetdate::toDate(Set.EndDate);
+    const QDate b = jetdate::toDate(Set.GetBeginDate());
+    const QDate e = jetdate::toDate(Set.GetEndDate());
     const int months = (e.year() - b.year()) * 12 + e.month() - b.month() + 1;
     // A period that ends before it begins has no months to share the sums; keep them whole.
     if (months > 0)
@@ -311,17 +308,3 @@ void SortStringsByText(QStringList &Strings)
     Strings = placed;
 }
 
-bool NormalizeIdList(const QString &Text, QString &Result)
-{
-    Result.clear();
-    QStringList ids;
-    for (const QString &item : Text.split(QLatin1Char(','))) {
-        bool ok = false;
-        const qlonglong id = item.trimmed().toLongLong(&ok);
-        if (!ok)
-            return false;
-        ids << QString::number(id);
-    }
-    Result = ids.join(QLatin1Char(','));
-    return true;
-}

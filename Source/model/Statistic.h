@@ -5,30 +5,12 @@
 // are part of the interface.
 #include "BusinessUT.h"
 #include "JetDate.h"
+#include "ReportSet.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <vector>
-
-// The report parameters the statistics queries read.
-struct TStatisticSet
-{
-    QString AcctSetString;  // account IDs, comma separated
-    QString AcctTypeSetStr; // account kinds as text
-    quint16 AcctTypeSet = 0; // account kinds 0..15 as bits (bit n = kind n)
-    QString CategorySetStr;
-    QString PersonSetStr;
-    QString ObjSetStr;
-    QString SecuTypeStr;
-    TDateTime BeginDate = 0, EndDate = 0;   // first period
-    TDateTime BeginDate2 = 0, EndDate2 = 0; // second period
-    int DateSectIndex = 0; // the period preset chosen on the report page
-    int InvestKind = 0;
-    bool GroupByPerson = false;
-    bool ListChild = false;
-    int GroupDateSect = 0;
-};
 
 // One key of the two-period comparison: sums in units of the base currency.
 struct TCompareIncExpEntry
@@ -53,24 +35,24 @@ public:
 
     // Fills the filter pairs from Set and cuts the set's dates to whole days. A list that is not
     // made of integers matches no row at all (it never reaches the SQL as typed).
-    void PrepareFilters(TStatisticSet &Set);
+    void PrepareFilters(TReportSet &Set);
     // The income and expense lines of the period, grouped per account, currency, date,
     // transaction and category.
-    void GetIncExpSQL(TStatisticSet &Set, bool SecondPeriod, QString &SQL);
+    void GetIncExpSQL(TReportSet &Set, bool SecondPeriod, QString &SQL);
     // GetIncExpSQL for one account of kinds 1 to 4 over the given period.
     void GetAcctIncExpSQL(int AcctID, QString &SQL, TDateTime BeginDate, TDateTime EndDate);
     // One row per category (and person) and account: ctype, [personid,] Fatherid, CategoryID,
     // Acctid, ccname, Cquant.
-    void GetCategoryIncExpSQL(TStatisticSet &Set, bool SecondPeriod, QString &SQL);
+    void GetCategoryIncExpSQL(TReportSet &Set, bool SecondPeriod, QString &SQL);
     // Both periods per category key in the base currency, sorted by key (case-insensitive,
     // locale-aware). A period whose query does not open adds nothing.
-    void GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TStatisticSet &Set);
+    void GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TReportSet &Set);
     // The monthly average per category key in hundredths of the base currency (not sorted).
-    void GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TStatisticSet &Set);
+    void GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet &Set);
     // Fits EndDate to whole months for averaging, by the period preset.
-    void AdjustEndDate(TStatisticSet &Set);
+    void AdjustEndDate(TReportSet &Set);
 
-    TStatisticSet ReportSet; // a set of its own, for operations that choose their own period
+    TReportSet ReportSet; // a set of its own, for operations that choose their own period
     QString LastSQL;
     QString AcctNot, AcctList;
     QString KindNot, KindList;
@@ -88,5 +70,3 @@ void SumInBaseCurrency(TBaseQuery *Query, const QString &AmountField1, const QSt
 void PadLeftChar(QChar Ch, const QString &Text, int Width, QString &Result);
 // Reorders Strings ascending by byte-wise comparison (stable).
 void SortStringsByText(QStringList &Strings);
-// A comma list of integers in its normal form; false (Result empty) when an item is no integer.
-bool NormalizeIdList(const QString &Text, QString &Result);

@@ -123,9 +123,9 @@ TEST_F(BudgetQueryTest, BudgetAgainstActualForAMonthAndAQuarter)
 {
     TBudgetQuery bq;
     // Months: 15 January to 10 March count whole January to March.
-    TStatisticSet set;
-    set.BeginDate = date(2024, 1, 15);
-    set.EndDate = date(2024, 3, 10);
+    TReportSet set;
+    set.SetBeginDate(date(2024, 1, 15));
+    set.SetEndDate(date(2024, 3, 10));
     set.GroupDateSect = 0;
     set.ListChild = true;
     TBudgetActualList list;
@@ -155,8 +155,8 @@ TEST_F(BudgetQueryTest, BudgetAgainstActualForAMonthAndAQuarter)
     EXPECT_EQ(find(list, 2024, 2, 4, Salary), nullptr);
 
     // Quarters: 15 February to 10 May give the first two quarters, January to June.
-    set.BeginDate = date(2024, 2, 15);
-    set.EndDate = date(2024, 5, 10);
+    set.SetBeginDate(date(2024, 2, 15));
+    set.SetEndDate(date(2024, 5, 10));
     set.GroupDateSect = 1;
     set.ListChild = false;
     bq.GetSectionItems(budgetID, set, list);
@@ -174,8 +174,8 @@ TEST_F(BudgetQueryTest, BudgetAgainstActualForAMonthAndAQuarter)
     }
 
     // The lines: parents net of their children, months as two digits.
-    set.BeginDate = date(2024, 2, 1);
-    set.EndDate = date(2024, 2, 29);
+    set.SetBeginDate(date(2024, 2, 1));
+    set.SetEndDate(date(2024, 2, 29));
     set.GroupDateSect = 0;
     set.ListChild = true;
     QStringList text;
@@ -189,9 +189,9 @@ TEST_F(BudgetQueryTest, BudgetAgainstActualForAMonthAndAQuarter)
 TEST_F(BudgetQueryTest, PeriodCountsEachMonthsBudgetAsOftenAsItOccurs)
 {
     TBudgetQuery bq;
-    TStatisticSet set;
-    set.BeginDate = date(2023, 12, 20);
-    set.EndDate = date(2024, 2, 3);
+    TReportSet set;
+    set.SetBeginDate(date(2023, 12, 20));
+    set.SetEndDate(date(2024, 2, 3));
     TBudgetActualList list;
     bq.GetPeriodItems(budgetID, set, list);
     const auto *salary = find(list, 0, 0, 0, Salary);

@@ -142,16 +142,16 @@ TEST_F(Statistic, ComparisonMatchesIndependentSumsInBothCurrencies)
     fillBook();
     ASSERT_NEAR(rateOf(Usd), 7.1, 1e-9);
     for (bool listChild : {false, true}) {
-        TStatisticSet set;
+        TReportSet set;
         set.ListChild = listChild;
-        set.BeginDate = date(2024, 1, 1);
-        set.EndDate = date(2024, 12, 31) + 0.75; // a time of day is cut off
-        set.BeginDate2 = date(2023, 1, 1);
-        set.EndDate2 = date(2023, 12, 31);
+        set.SetBeginDate(date(2024, 1, 1));
+        set.SetEndDate(date(2024, 12, 31) + 0.75); // a time of day is cut off
+        set.SetBeginDate2(date(2023, 1, 1));
+        set.SetEndDate2(date(2023, 12, 31));
         TStatistic stat;
         std::vector<TCompareIncExpEntry> list;
         stat.GetCompareIncExp(list, set);
-        EXPECT_EQ(set.EndDate, date(2024, 12, 31));
+        EXPECT_EQ(set.GetEndDate(), date(2024, 12, 31));
 
         const auto first = expected(date(2024, 1, 1), date(2024, 12, 31), listChild);
         const auto second = expected(date(2023, 1, 1), date(2023, 12, 31), listChild);
@@ -187,12 +187,12 @@ TEST_F(Statistic, CategoryOnlyInSecondPeriodHasNoFirstSum)
 {
     add({Cash, 117, 2, date(2023, 6, 1), -50});
     add({Cash, 111, 2, date(2024, 6, 1), -20});
-    TStatisticSet set;
+    TReportSet set;
     set.ListChild = true;
-    set.BeginDate = date(2024, 1, 1);
-    set.EndDate = date(2024, 12, 31);
-    set.BeginDate2 = date(2023, 1, 1);
-    set.EndDate2 = date(2023, 12, 31);
+    set.SetBeginDate(date(2024, 1, 1));
+    set.SetEndDate(date(2024, 12, 31));
+    set.SetBeginDate2(date(2023, 1, 1));
+    set.SetEndDate2(date(2023, 12, 31));
     TStatistic stat;
     std::vector<TCompareIncExpEntry> list;
     stat.GetCompareIncExp(list, set);
@@ -208,16 +208,16 @@ TEST_F(Statistic, CategoryOnlyInSecondPeriodHasNoFirstSum)
 TEST_F(Statistic, MonthlyAverageInHundredthsOfTheBaseCurrency)
 {
     fillBook();
-    TStatisticSet set;
-    set.BeginDate = date(2024, 1, 1);
-    set.EndDate = date(2024, 12, 31);
+    TReportSet set;
+    set.SetBeginDate(date(2024, 1, 1));
+    set.SetEndDate(date(2024, 12, 31));
     TStatistic stat;
     std::vector<TMonthIncExpEntry> list;
     stat.GetMonthIncExp(list, set);
     // Each account's row is cut to hundredths before the rows of a key are added.
     std::map<Key, std::map<int, double>> perAcct;
     for (const Line &l : lines)
-        if (l.acct <= Dollars && l.category >= 100 && l.day >= set.BeginDate && l.day <= set.EndDate) {
+        if (l.acct <= Dollars && l.category >= 100 && l.day >= set.GetBeginDate() && l.day <= set.GetEndDate()) {
             const int parent = value(QStringLiteral("select iif(ID1=0,ID,ID1) as P from TBCategory where ID=%1").arg(l.category),
                                      QStringLiteral("P")).toInt();
             perAcct[{l.category < 110 ? 1 : 2, parent, parent}][l.acct] += l.amount;
@@ -238,11 +238,11 @@ TEST_F(Statistic, MonthsOfThePeriodAndTinyAverages)
 {
     add({Cash, 111, 2, date(2024, 2, 1), -10});
     add({Cash, 101, 1, date(2024, 2, 1), 0.02});
-    TStatisticSet set;
+    TReportSet set;
     set.ListChild = true;
     set.GroupByPerson = true;
-    set.BeginDate = date(2024, 1, 15);
-    set.EndDate = date(2024, 3, 14);
+    set.SetBeginDate(date(2024, 1, 15));
+    set.SetEndDate(date(2024, 3, 14));
     TStatistic stat;
     std::vector<TMonthIncExpEntry> list;
     stat.GetMonthIncExp(list, set);
@@ -259,8 +259,8 @@ TEST_F(Statistic, MonthsOfThePeriodAndTinyAverages)
 
     // 1 to 31 March is one month.
     add({Cash, 111, 2, date(2024, 3, 2), -9});
-    set.BeginDate = date(2024, 3, 1);
-    set.EndDate = date(2024, 3, 31);
+    set.SetBeginDate(date(2024, 3, 1));
+    set.SetEndDate(date(2024, 3, 31));
     stat.GetMonthIncExp(list, set);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].Value, -900);
@@ -270,9 +270,9 @@ TEST_F(Statistic, InstalmentKindsCountWithoutCategory)
 {
     add({Cash, 50, 37, date(2024, 4, 1), -120});
     add({Cash, 50, 38, date(2024, 4, 2), 80});
-    TStatisticSet set;
-    set.BeginDate = date(2024, 4, 1);
-    set.EndDate = date(2024, 4, 30);
+    TReportSet set;
+    set.SetBeginDate(date(2024, 4, 1));
+    set.SetEndDate(date(2024, 4, 30));
     const QString names[] = {value(QStringLiteral("select Name from TBTransType where ID=37"), QStringLiteral("Name")),
                              value(QStringLiteral("select Name from TBTransType where ID=38"), QStringLiteral("Name"))};
     ASSERT_FALSE(names[0].isEmpty());
@@ -296,7 +296,7 @@ TEST_F(Statistic, InstalmentKindsCountWithoutCategory)
 TEST_F(Statistic, FiltersOfTheSet)
 {
     TStatistic stat;
-    TStatisticSet set;
+    TReportSet set;
     stat.PrepareFilters(set);
     EXPECT_EQ(QStringList({stat.AcctNot, stat.AcctList, stat.KindNot, stat.KindList, stat.ObjNot, stat.ObjList,
                            stat.CateNot, stat.CateList, stat.PersonNot, stat.PersonList}),
@@ -333,9 +333,9 @@ TEST_F(Statistic, TextInAnIdListNeverReachesTheSql)
         {"obj", "2", 1},
     };
     for (const Case &c : cases) {
-        TStatisticSet set;
-        set.BeginDate = date(2024, 1, 1);
-        set.EndDate = date(2024, 12, 31);
+        TReportSet set;
+        set.SetBeginDate(date(2024, 1, 1));
+        set.SetEndDate(date(2024, 12, 31));
         QString &target = QByteArray(c.field) == "acct" ? set.AcctSetString
                           : QByteArray(c.field) == "cate" ? set.CategorySetStr
                           : QByteArray(c.field) == "person" ? set.PersonSetStr
@@ -392,18 +392,18 @@ TEST(StatisticText, AdjustEndDateByPreset)
     };
     TStatistic stat(nullptr);
     for (const Case &c : cases) {
-        TStatisticSet set;
+        TReportSet set;
         set.DateSectIndex = c.preset;
-        set.EndDate = jetdate::fromDate(c.end);
+        set.SetEndDate(jetdate::fromDate(c.end));
         stat.AdjustEndDate(set);
-        EXPECT_EQ(jetdate::toDate(set.EndDate), c.want) << c.preset;
+        EXPECT_EQ(jetdate::toDate(set.GetEndDate()), c.want) << c.preset;
     }
     if (t.month() > 1) { // an end month before today's month goes to that month's last day
-        TStatisticSet set;
+        TReportSet set;
         set.DateSectIndex = 11;
-        set.EndDate = jetdate::fromDate(QDate(t.year(), 1, 10));
+        set.SetEndDate(jetdate::fromDate(QDate(t.year(), 1, 10)));
         stat.AdjustEndDate(set);
-        EXPECT_EQ(jetdate::toDate(set.EndDate), QDate(t.year(), 1, 31));
+        EXPECT_EQ(jetdate::toDate(set.GetEndDate()), QDate(t.year(), 1, 31));
     }
 }
 
@@ -417,11 +417,6 @@ TEST(StatisticText, SmallTextRoutines)
     QStringList s{"b", "B", "a", "b", "A"};
     SortStringsByText(s);
     EXPECT_EQ(s, QStringList({"A", "B", "a", "b", "b"}));
-    QString list;
-    EXPECT_TRUE(NormalizeIdList(QStringLiteral(" 3 ,-1"), list));
-    EXPECT_EQ(list, QStringLiteral("3,-1"));
-    EXPECT_FALSE(NormalizeIdList(QStringLiteral("3,"), list));
-    EXPECT_FALSE(NormalizeIdList(QStringLiteral("3;4"), list));
 }
 
 } // namespace
