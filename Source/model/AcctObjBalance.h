@@ -54,6 +54,24 @@ public:
 // The items with their keys, as CopyItemsTo hands them out.
 using TAcctObjBalanceItemList = QList<std::pair<QString, TAcctObjBalanceItem *>>;
 
+// One row of the holdings reports and charts: a text with an integer amount (hundredths or whole
+// units, as the operation says).
+struct TStringValue
+{
+    QString Text;
+    qint64 Value = 0;
+};
+using TStringValueList = QList<TStringValue>;
+
+// One security of the cost-against-value report, in the currency of the accounts asked for.
+struct TCostPriceRec
+{
+    QString Name;     // the security's name
+    double Cost = 0;  // total cost
+    double Value = 0; // market value
+};
+using TCostPriceList = QList<TCostPriceRec>;
+
 class TAcctObjBalance : public TtvObject
 {
 public:
@@ -93,6 +111,29 @@ public:
     // Sum, in the account's currency, converted to CurrType at the latest rate; 0 for Sum 0. The
     // account's currency comes from its items, else from its row; an unknown account uses rate 1.
     double ConvertAcctSum(int AcctID, int CurrType, double Sum);
+
+    // Holdings values for the investment reports (AcctObjValues.cpp). They read the cached items,
+    // skip the items of hidden accounts and put integers truncated toward zero into the rows.
+    //
+    // The eight rows of the portfolio chart in CurrType, in whole units: "其它投资" (securities of
+    // other types), "上市基金" (listed funds, security types 5 and 6), "股票" (types 3 and 4),
+    // "上市股票" (shares, types 1 and 2), "基金", "国债", "外汇投资" (holdings of foreign-exchange
+    // accounts), "证券资金" (the cash of securities, bond and fund accounts). List is cleared first.
+    void GetInvestDistribution(TStringValueList &List, int CurrType);
+    // One row per treasury bond used in the book, in hundredths of CurrType, counting the accounts
+    // of currency AcctCurrType; a bond without such holdings gives an empty name and 0. Appended.
+    void GetBondValues(TStringValueList &List, int CurrType, int AcctCurrType);
+    // One row per fund used in the book: holdings of accounts of currency AcctCurrType at the fund's
+    // latest shared net value on or before Date (1 when none), in hundredths. Appended.
+    void GetFundValues(TStringValueList &List, int CurrType, int AcctCurrType, TDateTime Date);
+    // One row per security of class SecuKind (TDicList::OpenBondList) that some visible account
+    // holds: at cost, or at the latest shared price on or before Date (none: 100 for exchange
+    // bonds, which are quoted per 100 of face value, else 1), in hundredths of the book's base
+    // currency (callers pass it as CurrType). Appended.
+    void GetSecuValues(TStringValueList &List, int CurrType, int SecuKind, TDateTime Date, bool AtCost);
+    // One record per security held in visible accounts of currency CurrType, from the book's lines
+    // up to Date: total cost and value at the latest shared price on or before Date. Appended.
+    void GetSecuCostValues(TCostPriceList &List, int CurrType, TDateTime Date);
 
     void Clear();
     int Count() const { return int(m_items.size()); }
@@ -147,6 +188,9 @@ void SetAcctObjBalanceSetting(const TBusiSetting *Setting);
 // cache, as an SQL in-list: "-1" for an empty list, else "-2," + the object IDs + "-1" (for instance
 // "-2,5,17,-1"; "-2,-1" when they hold nothing).
 void GetHeldObjectIDs(const QStringList &AcctIDs, QString &IDs);
+
+// Reorders List ascending by Value; among equal values, a row that came later ends up first.
+void SortStringsByObject(TStringValueList &List);
 
 // The cache of the open book; nullptr while no book is open.
 extern TAcctObjBalance *AcctObjBalance;

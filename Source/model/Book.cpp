@@ -1,5 +1,6 @@
 #include "Book.h"
 #include "Reminder.h"
+#include "ClipBoardRecord.h"
 
 #include "AcctDicAdapter.h"
 #include "AcctObjBalance.h"
@@ -245,6 +246,12 @@ TBook::TBook(TDBConnect *Connection)
     // The schema steps of an open and the fee recomputation after them.
     InstallSchemaSteps();
     InstallReminderLinks(); // the reminder engine follows plan changes and book opens
+    InstallClipBoardLinks(); // a closed book leaves nothing to paste
+    if (!Hooks().FreeBookObjects)
+        Hooks().FreeBookObjects = [] {
+            FreeBookReminder();
+            FreeBookClipBoard();
+        };
     if (!Hooks().EnsureDefaultBudget)
         Hooks().EnsureDefaultBudget = EnsureDefaultBudget;
     // A book below 4.5 is compacted before its schema steps.
@@ -547,12 +554,20 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         PasswordHash = stored;
 
         CreateTempBook();
-        return 0;
     } catch (const std::exception &e) {
         TErrProcess::WriteExceptionLog(e, QStringLiteral("OpenBook ") + Name);
         CloseBook();
         return RecoverBook(Name);
     }
+    // Work on the open book rather than part of opening it: its failure is no reason to restore.
+    if (hooks.RunAutoPlans) {
+        try {
+            hooks.RunAutoPlans();
+        } catch (const std::exception &e) {
+            TErrProcess::WriteExceptionLog(e, QStringLiteral("RunAutoPlans ") + Name);
+        }
+    }
+    return 0;
 }
 
 void TBook::CloseBook()

@@ -88,6 +88,9 @@ struct TBookHooks
     std::function<void(TBook &Book)> RecalcStockTradeFees;
     // Makes the book's default budget; called when the book has no current budget.
     std::function<void()> EnsureDefaultBudget;
+    // Once an open has succeeded (the shadow copy made): enters the automatic plans that have
+    // fallen due. An exception from it is logged and the book stays open.
+    std::function<void()> RunAutoPlans;
     // Empties the registers' transaction clipboard (when a book closes).
     std::function<void()> ClearClipBoard;
     // Frees the process-wide objects of later parts (reminder engine, clipboard) when the book

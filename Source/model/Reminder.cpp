@@ -1,13 +1,19 @@
 #include "Reminder.h"
 
+#include "AcctKinds.h"
 #include "Book.h"
+#include "BudgetQuery.h"
+#include "FillDropDown.h"
 #include "IniUnt.h"
+#include "PriceMemory.h"
 #include "Schedule.h"
 #include "SettingUT.h"
+#include "StdAcct.h"
 #include "tvUtils.h"
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -31,6 +37,56 @@ TDateTime yearlyDayWithin(TDateTime Day, TDateTime Today)
             return d;
     }
     return 0;
+}
+
+// An amount with thousands separators and Decimals places: "1,234.50".
+QString amountText(Currency Value, int Decimals)
+{
+    QString text = Value.toString(Decimals);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    int dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        dot = int(text.size());
+    for (int at = dot - 3; at > 0; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+// "(" + the currency's name + ")", or nothing when it has no name.
+QString currencySuffix(int CurrType)
+{
+    const QString name = GetCurrencyName(CurrType);
+    return name.trimmed().isEmpty() ? QString() : QStringLiteral("(%1)").arg(name);
+}
+
+int textCount(const TRemindList &List)
+{
+    return int(std::count_if(List.begin(), List.end(), [](const RRemind &R) { return !R.RemindText.isEmpty(); }));
+}
+
+// The book's current budget; 0 when none is set (or the stored value is not a number).
+int currentBudgetID()
+{
+    try {
+        if (TheBusiSetting)
+            return TheBusiSetting->GetCurrBudgetID();
+        TBusiSetting setting;
+        return setting.GetCurrBudgetID();
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, QStringLiteral("TReminder.BuildBudgetReminds"));
+        return 0;
+    }
+}
+
+int baseCurrency()
+{
+    if (TheBusiSetting)
+        return TheBusiSetting->GetBaseCurrency();
+    TBusiSetting setting;
+    setting.Load();
+    return setting.GetBaseCurrency();
 }
 
 void loadPlans(TOwnedItemList &List, const QList<int> &IDs)
@@ -70,6 +126,129 @@ TRemindList &TReminder::GetReminds()
 void TReminder::BuildReminds(TRemindList &List)
 {
     List.clear();
+    if (IsKindOn(1))
+        AddBalanceReminds(List);
+    if (IsKindOn(2))
+        AddCreditCardReminds(List);
+    if (IsKindOn(3))
+        AddPriceReminds(List, 3);
+    if (IsKindOn(4))
+        AddPriceReminds(List, 4);
+    AddDateReminds(List);
+}
+
+void TReminder::AddBalanceReminds(TRemindList &List)
+{
+    TLsQuery settings;
+    if (!OpenSettings(&settings, 1))
+        return;
+    for (; !settings.Eof(); settings.Next()) {
+        TStdAcct acct;
+        if (!acct.Load(settings.FieldByName("ObjectID")->AsInteger()))
+            continue;
+        RRemind r;
+        r.ID = settings.FieldByName("ID")->AsInteger();
+        r.RemindType = 1;
+        r.ObjectID = acct.ID;
+        r.MinValue = settings.FieldByName("MinValue")->AsCurrency();
+        r.MaxValue = settings.FieldByName("MaxValue")->AsCurrency();
+        r.CurrentValue = Currency::fromDouble(acct.GetBalance());
+        r.ObjName = acct.Name;
+        r.ListText = QStringLiteral("账户余额提醒");
+        const QString suffix = currencySuffix(acct.CurrType);
+        if (r.MinValue > r.CurrentValue)
+            r.RemindText = QStringLiteral("账户\"%1\"余额比账户最小限额低%2元%3")
+                               .arg(r.ObjName, amountText(r.MinValue - r.CurrentValue, 2), suffix);
+        else if (!r.MaxValue.isZero() && r.CurrentValue > r.MaxValue) // a maximum of 0 is no maximum
+            r.RemindText = QStringLiteral("账户\"%1\"余额比账户最大限额高%2元%3")
+                               .arg(r.ObjName, amountText(r.CurrentValue - r.MaxValue, 2), suffix);
+        else
+            continue;
+        List.push_back(r);
+    }
+}
+
+void TReminder::AddCreditCardReminds(TRemindList &List)
+{
+    TLsQuery settings;
+    if (!OpenSettings(&settings, 2))
+        return;
+    for (; !settings.Eof(); settings.Next()) {
+        TCreditCardAcct card;
+        if (!card.Load(settings.FieldByName("ObjectID")->AsInteger()))
+            continue;
+        const Currency balance = Currency::fromDouble(card.GetBalance());
+        if (balance > Currency())
+            continue;
+        RRemind r;
+        r.ID = settings.FieldByName("ID")->AsInteger();
+        r.RemindType = 2;
+        r.ObjectID = card.ID;
+        r.MinValue = settings.FieldByName("MinValue")->AsCurrency();
+        r.MaxValue = settings.FieldByName("MaxValue")->AsCurrency(); // the reminder point
+        r.CurrentValue = -balance;                                    // the overdraft
+        r.ObjName = card.Name;
+        r.ListText = QStringLiteral("账户余额提醒");
+        const QString suffix = currencySuffix(card.CurrType);
+        if (r.MaxValue < r.CurrentValue) {
+            RRemind point = r;
+            point.RemindText = QStringLiteral("信用卡账户\"%1\"透支超过提醒点%2元%3")
+                                   .arg(r.ObjName, amountText(r.CurrentValue - r.MaxValue, 2), suffix);
+            List.push_back(point);
+        }
+        const Currency limit = Currency::fromDouble(card.Limited);
+        if (r.CurrentValue > limit) {
+            r.RemindText = QStringLiteral("信用卡账户\"%1\"透支超过限额%2元%3")
+                               .arg(r.ObjName, amountText(r.CurrentValue - limit, 2), suffix);
+            List.push_back(r);
+        }
+    }
+}
+
+void TReminder::AddPriceReminds(TRemindList &List, int Kind)
+{
+    // The latest price of each object with a setting: one row of its latest price date.
+    const char *sql =
+        Kind == 3
+            ? "SELECT a.ID,a.ObjectID,a.MinValue,a.MaxValue ,(select SecuName from TBsecurities where "
+              "TransObjID=a.ObjectID) as ObjName,(select top 1 MessureQuant from TBStdPrice where ObjectID=a.ObjectID "
+              "and PriceDate =(select max(PriceDate) from TBstdPrice where ObjectID=a.ObjectID)) as CurrentValue From "
+              "TBRemindSetting as a where remindtype=%d;"
+            : "SELECT a.ID,a.ObjectID,a.MinValue,a.MaxValue ,(select ShortName from TBOpenFund where "
+              "TransObjID=a.ObjectID) as ObjName,(select top 1 MessureQuant from TBStdPrice where ObjectID=a.ObjectID "
+              "and PriceDate =(select max(PriceDate) from TBstdPrice where ObjectID=a.ObjectID)) as CurrentValue From "
+              "TBRemindSetting as a where remindtype=%d;";
+    const QString what = Kind == 3 ? QStringLiteral("证券") : QStringLiteral("基金");
+    TLsQuery rows;
+    if (!rows.OpenSQL(SqlFormat(sql, Kind)))
+        return;
+    for (; !rows.Eof(); rows.Next()) {
+        // An object without any price has no price to compare.
+        if (rows.FieldByName("CurrentValue")->IsNull())
+            continue;
+        RRemind r;
+        r.ID = rows.FieldByName("ID")->AsInteger();
+        r.RemindType = quint8(Kind);
+        r.ObjectID = rows.FieldByName("ObjectID")->AsInteger();
+        r.MinValue = rows.FieldByName("MinValue")->AsCurrency();
+        r.MaxValue = rows.FieldByName("MaxValue")->AsCurrency();
+        r.CurrentValue = rows.FieldByName("CurrentValue")->AsCurrency();
+        r.ObjName = rows.FieldByName("ObjName")->AsString();
+        r.ListText = Kind == 3 ? QStringLiteral("证券行情提醒") : QStringLiteral("基金行情提醒");
+        if (r.MinValue > r.CurrentValue)
+            r.RemindText = QStringLiteral("%1\"%2\"行情低于提醒设置%3元")
+                               .arg(what, r.ObjName, amountText(r.MinValue - r.CurrentValue, 4));
+        else if (!r.MaxValue.isZero() && r.CurrentValue > r.MaxValue) // a high price of 0 is no upper limit
+            r.RemindText = QStringLiteral("%1\"%2\"行情超出提醒设置%3元")
+                               .arg(what, r.ObjName, amountText(r.CurrentValue - r.MaxValue, 4));
+        else
+            continue;
+        List.push_back(r);
+    }
+}
+
+void TReminder::AddDateReminds(TRemindList &List)
+{
     const TDateTime today = Today();
     // Birthdays of household members.
     if (Query->OpenSQL(SqlFormat("select * from TBPerson where [type]=%d and Birth is not null", 0))) {
@@ -82,9 +261,10 @@ void TReminder::BuildReminds(TRemindList &List)
             r.RemindType = 10;
             r.ObjName = Query->FieldByName("Name")->AsString();
             const int days = static_cast<int>(d - today);
-            r.RemindText = days == 0
-                               ? QStringLiteral("今天是\"%1\"的生日[%2]").arg(r.ObjName, dateText(d))
-                               : QStringLiteral("今天离\"%1\"的生日[%2]还有%3天").arg(r.ObjName, dateText(d)).arg(days);
+            r.ListText = QStringLiteral("生日提醒");
+            r.RemindText = days == 0 ? QStringLiteral("今天是\"%1\"的生日[%2]").arg(r.ObjName, dateText(d))
+                                     : QStringLiteral("今天离\"%1\"的生日[%2]还有%3天")
+                                           .arg(r.ObjName, dateText(d), QString::number(days));
             List.push_back(r);
         }
     }
@@ -106,11 +286,67 @@ void TReminder::BuildReminds(TRemindList &List)
             r.ID = Query->FieldByName("id")->AsInteger();
             r.RemindType = Query->FieldByName("accttype")->AsInteger() == 5 ? 12 : 15;
             r.ObjName = Query->FieldByName("name")->AsString();
+            r.ListText = QStringLiteral("账户到期提醒");
             r.RemindText = QStringLiteral("账户\"%1\"%2到期").arg(r.ObjName, dateText(end));
             List.push_back(r);
         }
     }
     Query->Close();
+}
+
+TRemindList &TReminder::GetBudgetReminds()
+{
+    if (!Stale())
+        return BudgetReminds;
+    BudgetReminds.clear();
+    if (IsKindOn(5))
+        BuildBudgetReminds(BudgetReminds);
+    return BudgetReminds;
+}
+
+void TReminder::BuildBudgetReminds(TRemindList &List)
+{
+    // The budget the pages chose; the book's current budget when none was handed over.
+    const int budgetID = BudgetID > 0 ? BudgetID : currentBudgetID();
+    if (budgetID <= 0)
+        return;
+    const QDate today = jetdate::toDate(Today());
+    TBudgetQuery query;
+    TBudgetActualList lines;
+    // The amounts come in the budget's currency, which also names the texts' currency.
+    const QString suffix = currencySuffix(query.GetMonthItems(budgetID, today.year(), today.month(), lines));
+    const double tolerance = GetBudgetTolerance();
+    for (const BudgetActualRecord &line : lines) {
+        RRemind r;
+        r.RemindType = line.CType == 1 ? 13 : line.CType == 2 ? 14 : 5;
+        r.ObjectID = line.CType;
+        r.MaxValue = Currency::fromDouble(line.BudgetSum);
+        r.CurrentValue = Currency::fromDouble(line.ActualAMT);
+        r.ObjName = line.CName;
+        r.ListText = QStringLiteral("预算提醒");
+        const Currency d = r.CurrentValue - r.MaxValue;
+        const double deviation = r.MaxValue.isZero() ? tolerance + 1
+                                                     : std::fabs(d.toDouble()) / std::fabs(r.MaxValue.toDouble());
+        if ((line.CType == 1 || line.CType == 2) && deviation >= tolerance) {
+            QString name = line.CName;
+            name.remove(BudgetChildMark);
+            const QString amount = amountText(d < Currency() ? -d : d, 2);
+            const bool income = line.CType == 1;
+            const QString head = income ? QStringLiteral("本月实际收入\"%1\"").arg(name)
+                                        : QStringLiteral("本月实际支出\"%1\"").arg(name);
+            if (d.isZero())
+                r.RemindText = head + (income ? QStringLiteral("与该项预算收入持平") : QStringLiteral("与该项预算支出持平"));
+            else if (income)
+                r.RemindText = head
+                               + (d < Currency() ? QStringLiteral("低于该项预算收入") : QStringLiteral("超过该项预算收入"))
+                               + amount + QStringLiteral("元") + suffix;
+            else // expense amounts are negative: below the budget is spending more
+                r.RemindText = head
+                               + (d < Currency() ? QStringLiteral("超过该项预算支出") : QStringLiteral("低于该项预算支出"))
+                               + amount + QStringLiteral("元") + suffix;
+        }
+        List.push_back(r);
+    }
 }
 
 TRemindList &TReminder::GetBondReminds()
@@ -129,6 +365,7 @@ TRemindList &TReminder::GetBondReminds()
             base.ObjName = Query->FieldByName("DebtName")->AsString();
             auto add = [&](TDateTime D, const QString &What) {
                 RRemind r = base;
+                r.ListText = QStringLiteral("国债提醒");
                 r.RemindText = QStringLiteral("国债\"%1\"%2%3").arg(base.ObjName, dateText(D), What);
                 BondReminds.push_back(r);
             };
@@ -161,13 +398,90 @@ TOwnedItemList &TReminder::GetTodayExecutedPlans()
     return TodayExecutedPlans;
 }
 
+TRemindList &TReminder::GetGoalReminds()
+{
+    if (!Stale())
+        return GoalReminds;
+    GoalReminds.clear();
+    AddGoalReminds(false);
+    AddGoalReminds(true);
+    return GoalReminds;
+}
+
+void TReminder::AddGoalReminds(bool AllAccounts)
+{
+    const TDateTime today = Today();
+    std::vector<TGoalResultItem> goals;
+    TLsQuery q;
+    if (q.OpenSQL(AllAccounts ? QStringLiteral("select a.* from TBGoalSetting a where  a.id in (select goalid from "
+                                               "TBGoalAcctRelation b where b.acctid=0)")
+                              : QStringLiteral("select a.* from TBGoalSetting a where  a.id in (select goalid from "
+                                               "TBGoalAcctRelation b where b.acctid>0)")))
+        for (; !q.Eof(); q.Next()) {
+            TGoalResultItem goal;
+            goal.EndDate = dayOf(q.FieldByName("EndDate")->AsDateTime());
+            if (goal.EndDate != today)
+                continue;
+            goal.ID = q.FieldByName("ID")->AsInteger();
+            goal.GoalType = q.FieldByName("GoalType")->AsInteger();
+            goal.Name = q.FieldByName("Name")->AsString();
+            goal.BeginDate = dayOf(q.FieldByName("BeginDate")->AsDateTime());
+            goal.GoalValue = q.FieldByName("GoalValue")->AsCurrency().toDouble();
+            goals.push_back(goal);
+        }
+    q.Close();
+    if (goals.empty())
+        return;
+
+    const int base = baseCurrency();
+    for (TGoalResultItem &goal : goals) {
+        const QString sql =
+            AllAccounts ? QStringLiteral("SELECT c.TransObjectID,c.Amount,c.TransDate,d.ObjectTypeID,e.AcctType FROM "
+                                         "TBStatement AS c ,TBStdTransObject AS d ,TbStdAcct As e WHERE "
+                                         "c.transObjectid=d.Transobjid and c.Acctid=e.id and c.acctid>0")
+                        : SqlFormat("SELECT c.TransObjectID,c.Amount,c.TransDate,d.ObjectTypeID FROM TBGoalAcctRelation "
+                                    "AS b, TBStatement AS c ,TBStdTransObject AS d WHERE b.GoalID=%d AND b.AcctID>0 AND "
+                                    "b.AcctID=c.acctid And c.transObjectid=d.Transobjid",
+                                    goal.ID);
+        Currency value;
+        if (q.OpenSQL(sql))
+            for (; !q.Eof(); q.Next()) {
+                const bool money = q.FieldByName("ObjectTypeID")->AsInteger() == 1;
+                if ((goal.GoalType == 0 && !money) || (goal.GoalType == 2 && money))
+                    continue;
+                // A securities goal over all accounts counts the stock accounts only.
+                if (AllAccounts && goal.GoalType == 2 && q.FieldByName("AcctType")->AsInteger() != atSecurity)
+                    continue;
+                if (dayOf(q.FieldByName("TransDate")->AsDateTime()) > today)
+                    continue;
+                const int object = q.FieldByName("TransObjectID")->AsInteger();
+                const double rate = PriceMemory ? PriceMemory->GetRate(object, base) : 1.0;
+                value += Currency::fromDouble(q.FieldByName("Amount")->AsCurrency().toDouble() * rate);
+            }
+        q.Close();
+        goal.CurrentValue = value.toDouble();
+
+        RRemind r;
+        r.ID = goal.ID;
+        r.RemindType = 16;
+        r.ObjName = goal.Name;
+        r.ListText = QStringLiteral("理财目标到期");
+        r.RemindText = QStringLiteral("理财目标\"%1\"%2")
+                           .arg(goal.Name, Currency::fromDouble(goal.GoalValue) > value ? QStringLiteral("未达到")
+                                                                                         : QStringLiteral("达到"));
+        GoalReminds.push_back(r);
+    }
+}
+
 QString TReminder::Counts() const
 {
-    return QStringLiteral("%1,%2,%3,%4")
+    // Budget lines within the tolerance are listed without a text: nothing to tell.
+    return QStringLiteral("%1,%2,%3,%4,%5")
         .arg(DuePlans.size())
         .arg(Reminds.size())
+        .arg(textCount(BudgetReminds))
         .arg(BondReminds.size())
-        .arg(TodayExecutedPlans.size());
+        .arg(GoalReminds.size());
 }
 
 bool TReminder::HasReminds()
@@ -176,11 +490,13 @@ bool TReminder::HasReminds()
     GetBondReminds();
     GetDuePlans();
     GetReminds();
+    GetBudgetReminds();
     GetTodayExecutedPlans();
     const QString after = Counts();
     if (Seen && before == after)
         return false;
-    return !DuePlans.empty() || !Reminds.empty() || !BondReminds.empty() || !TodayExecutedPlans.empty();
+    return !DuePlans.empty() || !Reminds.empty() || textCount(BudgetReminds) > 0 || !BondReminds.empty()
+           || !GoalReminds.empty();
 }
 
 bool TReminder::IsKindOn(int Kind)
@@ -346,6 +662,19 @@ void InstallReminderLinks()
             BookReminder = new TReminder();
         BookReminder->RefreshStamp = -1;
     };
+    if (!TBook::Hooks().RunAutoPlans)
+        TBook::Hooks().RunAutoPlans = [] {
+        RunAutoPlans();
+        // The plans just entered stamp the engine; what an open brings is still to be looked at.
+        if (BookReminder)
+            BookReminder->RefreshStamp = -1;
+    };
+}
+
+void FreeBookReminder()
+{
+    delete BookReminder;
+    BookReminder = nullptr;
 }
 
 // ---- Goals ---------------------------------------------------------------------------------------

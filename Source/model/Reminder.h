@@ -1,7 +1,11 @@
 #pragma once
-// The reminder engine: what the user should be told about today (birthdays, bonds, accounts that
-// reach their end date, plans that fall due or ran today), the reminder switches and limits of the
-// book, and the financial goals (TGoal, TGoalAcctRelation).
+// The reminder engine: what the user should be told about today (account balances, credit-card
+// overdrafts, security and fund prices outside their limits, budget lines of this month that depart
+// from the budget, birthdays, bonds, accounts that reach their end date, plans that fall due or ran
+// today, goals that end today), the reminder switches and limits of the book, and the financial
+// goals (TGoal, TGoalAcctRelation).
+//
+// Money is compared in ten-thousandths. Amounts in the texts have thousands separators ("1,234.50").
 #include "BusinessUT.h"
 #include "Currency.h"
 #include "DicList.h"
@@ -25,8 +29,21 @@ struct RRemind
     QString RemindText;
     Currency CurrentValue;
     QString ObjName;
+    QString ListText; // the heading of its group in the reminder lists ("账户余额提醒", ...)
 };
 using TRemindList = std::vector<RRemind>;
+
+// One goal under evaluation (values in the book's base currency).
+struct TGoalResultItem
+{
+    int ID = 0;
+    int GoalType = 0; // 0 savings, 1 asset value, 2 securities market value
+    QString Name;
+    TDateTime BeginDate = 0;
+    TDateTime EndDate = 0;
+    double GoalValue = 0;
+    double CurrentValue = 0;
+};
 
 class TReminder : public TBaseObject
 {
@@ -37,13 +54,24 @@ public:
     bool Load(int) override { return true; }
     bool Save() override { return true; }
 
+    // The getters rebuild their list only when the book changed since RefreshStamp or ForceRefresh
+    // is set; the lists stay the engine's.
     TOwnedItemList &GetDuePlans();
     TRemindList &GetReminds();
+    // Empty while kind 5 is off.
+    TRemindList &GetBudgetReminds();
     TRemindList &GetBondReminds();
+    TRemindList &GetGoalReminds();
     TOwnedItemList &GetTodayExecutedPlans();
 
-    // Birthdays (kind 10) and account end dates (12, 15) into List.
+    // List := balances (kind 1), credit cards (2), security and fund prices (3, 4), each while its
+    // kind is on, then birthdays (10) and account end dates (12, 15).
     void BuildReminds(TRemindList &List);
+    // Appends one record per line of this month of the budget (BudgetID, else the book's current
+    // budget): kind 13 income, 14 expense, 5 other. Only lines that depart from the budget by the
+    // tolerance or more carry a text. Nothing without a budget.
+    void BuildBudgetReminds(TRemindList &List);
+    // Whether there is something to show: with Seen set, only when a list's count changed.
     bool HasReminds();
 
     bool IsKindOn(int Kind);
@@ -74,7 +102,9 @@ public:
 
     TOwnedItemList DuePlans;
     TRemindList Reminds;
+    TRemindList BudgetReminds;
     TRemindList BondReminds;
+    TRemindList GoalReminds;
     TOwnedItemList TodayExecutedPlans;
     bool Seen = false;
     bool FirstShow = true;
@@ -86,14 +116,24 @@ private:
     TDateTime Today() const;
     bool Stale() const { return ForceRefresh || RefreshStamp != DataChangeCount; }
     QString Counts() const;
+    void AddBalanceReminds(TRemindList &List);
+    void AddCreditCardReminds(TRemindList &List);
+    void AddPriceReminds(TRemindList &List, int Kind);
+    void AddDateReminds(TRemindList &List);
+    // The goals that end today, valued over the statement lines of their chosen accounts (or, with
+    // AllAccounts, of the goals over every account), appended to GoalReminds.
+    void AddGoalReminds(bool AllAccounts);
     TLsIniFile *Ini() const;
     TLsIniFile *FIni;
 };
 
 // The book's engine (nullptr until a book opens) and the links that keep it informed: the plan
-// link stamps it, the book's open resets it, the book's end frees it.
+// link stamps it, the book's open resets it (making it when missing) and, once the book is open,
+// enters the due automatic plans.
 extern TReminder *BookReminder;
 void InstallReminderLinks();
+// Frees the book's engine (when the book object goes).
+void FreeBookReminder();
 
 // Enters every due automatic plan; called once when a book has been opened.
 void RunAutoPlans();

@@ -4,6 +4,7 @@
 #include "DicTable.h"
 #include "FillDropDown.h"
 #include "PriceMemory.h"
+#include "StatisticFormat.h"
 
 #include <QLocale>
 
@@ -12,27 +13,8 @@
 
 namespace {
 
-// Puts Args in place of each "%s" / "%S" of Format, in order. The arguments are never scanned for
-// further place holders.
-QString fillArgs(const char *Format, const QStringList &Args)
-{
-    const QString text = QString::fromUtf8(Format);
-    QString out;
-    out.reserve(text.size() + 256);
-    int next = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('%') && i + 1 < text.size()
-            && (text[i + 1] == QLatin1Char('s') || text[i + 1] == QLatin1Char('S'))) {
-            out += Args.value(next++);
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-QString sqlDate(TDateTime Date) { return jetdate::toDate(Date).toString(QStringLiteral("yyyy-MM-dd")); }
+using statisticfmt::fillArgs;
+using statisticfmt::sqlDate;
 
 // The filter pair of one ID list: the list itself, "not" with a list that matches no real row
 // when it holds no ID, and a list that matches nothing when it is no list of integers (x in (NULL)

@@ -52,6 +52,52 @@ public:
     // Fits EndDate to whole months for averaging, by the period preset.
     void AdjustEndDate(TReportSet &Set);
 
+    // Balance, holding and dealing-line queries. Each prepares the filters from Set and hands back
+    // one SQL text for the caller to open; the column aliases are part of the interface.
+    // Quantity held per account and object up to EndDate: AcctID, TransObjectID, ObjType, AType,
+    // PersonID (the owner), ASum, Zero, Quant (0 for insurance not counted as savings), LocalCurr.
+    // Also kept in LastSQL.
+    void GetHoldingSQL(TReportSet &Set, QString &SQL);
+    // The accounts with lines up to EndDate, once each (insurance only when counted as savings):
+    // AcctID, AType, PersonID (the owner; the person filter applies to it), LocalCurr. Also in LastSQL.
+    void GetAssetAcctSQL(TReportSet &Set, QString &SQL);
+    // Bala and HoldCost per account, person and object of the lines from BeginDate to EndDate:
+    // AcctId, AcctName, AcctType, LocalCurr, PersonID (the transaction's person for loan accounts,
+    // else 0; rows still split per person), TransObjectID, Bala, HoldCost.
+    void GetPeriodBalanceSQL(TReportSet &Set, QString &SQL);
+    // As GetPeriodBalanceSQL for every line up to EndDate.
+    void GetBalanceSQL(TReportSet &Set, QString &SQL);
+    // As GetBalanceSQL without the lines of a given-up right (kind 65) on the account's currency.
+    void GetAssetBalanceSQL(TReportSet &Set, QString &SQL);
+    // Cash held in securities and fund accounts up to EndDate: AcctId, AcctName, AcctType,
+    // LocalCurr, TransObjectID, Bala.
+    void GetSecuCashBalanceSQL(TReportSet &Set, QString &SQL);
+    // Bala per account, person, object and month (TransMonth = year * 100 + month) from BeginDate
+    // to the set's EndDate, ordered by month; also ObjectTypeID.
+    void GetMonthBalanceSQL(TReportSet &Set, QString &SQL, TDateTime BeginDate);
+    // The lines of the chosen accounts in the period with their fee line and counter account: id,
+    // transtype, PersonID, TransDate, acctid, transobjectid, quant, fundid, fee, AType, Description,
+    // TransName, LocalCurr.
+    void GetDebtTransSQL(TReportSet &Set, QString &SQL);
+    // Cash lines of cash-like, stock, bond, fund and exchange accounts in the period: AcctID,
+    // TransObjectID, TransID, TransDate, Amount, categoryID, Description, CAcct, transType,
+    // TransName, AcctCurrType, AcctType, AcctTypeName.
+    void GetAcctCapitalDetailSQL(TReportSet &Set, QString &SQL);
+    // Lines of household-goods accounts in the period with the goods' measure object
+    // (MessureObjID), the money side (CurrSum), AcctName and ObjName.
+    void GetPracChangeDetailSQL(TReportSet &Set, QString &SQL);
+    // Exchange transactions of foreign-exchange accounts in the period: AcctId, AcctName, every
+    // transaction column, OutCurrID, InCurrId, OutSum, InSum, CAcct, TransName.
+    void GetExchangeDetailSQL(TReportSet &Set, QString &SQL);
+    // Dealing lines of securities, fund or bond accounts (by the set's InvestKind) in the period:
+    // AcctId, TransObjectID, TransID, TransDate, AMT, DCost, categoryID, CAcct, transType,
+    // TransName, MessureID, Price, Description, PersonID, Commission, TotalFee, Quantity.
+    // SecuTypeFilter must be one integer; anything else keeps no row.
+    void GetInvestDetailSQL(TReportSet &Set, QString &SQL);
+
+    // Eight figures for the investing center (this month, base currency), each as currency text.
+    void GetInvestSummary(QStringList &Lines);
+
     TReportSet ReportSet; // a set of its own, for operations that choose their own period
     QString LastSQL;
     QString AcctNot, AcctList;

@@ -1,0 +1,503 @@
+#include "InvestSurvey.h"
+
+#include "BondCalc.h"
+#include "PriceMemory.h"
+#include "StatisticFormat.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+const std::array<QString, 12> SecuTypeNames = {
+    QStringLiteral("证券指数"), QStringLiteral("深A股"), QStringLiteral("沪A股"),  QStringLiteral("深债券"),
+    QStringLiteral("沪债券"),   QStringLiteral("深基金"), QStringLiteral("沪基金"), QStringLiteral("深B股"),
+    QStringLiteral("沪B股"),    QStringLiteral("港股"),   QStringLiteral("纳斯达克"), QStringLiteral("其它")};
+
+QString SecuTypeName(int SecuType)
+{
+    return SecuType >= 0 && SecuType < int(SecuTypeNames.size()) ? SecuTypeNames[size_t(SecuType)] : QString();
+}
+
+namespace {
+
+constexpr int KindSecurities = 3;
+constexpr int KindFunds = 4;
+constexpr int KindBonds = 5;
+
+using statisticfmt::fillArgs;
+using statisticfmt::sqlDate;
+
+// The set's security-account kind or account currency as SQL: one integer, or NULL (no account
+// matches) for anything else.
+QString secuTypeValue(const QString &Filter)
+{
+    int value = 0;
+    return TextToInt(Filter, value) ? QString::number(value) : QStringLiteral("NULL");
+}
+
+// A number as the reports print it: up to 15 significant digits, no trailing zeros.
+QString floatText(double Value)
+{
+    if (Value == 0)
+        return QStringLiteral("0");
+    return QString::number(Value, 'g', 15);
+}
+
+QString pad(int Value, int Width)
+{
+    QString r;
+    PadLeftChar(QLatin1Char('0'), QString::number(Value), Width, r);
+    return r;
+}
+
+// A date of a report line: empty before 1980 (unset dates).
+QString lineDate(TDateTime Date)
+{
+    static const TDateTime earliest = jetdate::encodeDate(1980, 1, 1);
+    if (Date < earliest || !jetdate::isValidDate(Date))
+        return QString();
+    return jetdate::toDate(Date).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A money or quantity column in units, rounded to the four places the book keeps.
+double units(TLsQuery *Query, const char *Field)
+{
+    return Currency::fromDouble(Query->FieldByName(QLatin1String(Field))->AsFloat()).toDouble();
+}
+
+double rate(int From, int To) { return PriceMemory ? PriceMemory->GetRate(From, To) : 1.0; }
+
+bool isListedBond(int SecuType) { return SecuType == 3 || SecuType == 4; }
+
+const char SecuritiesSQL[] =
+    " SELECT a.AcctID,c.Name AS AcctName,c.CurrType AS AcctCurr,a.TransObjectID, Sum(iif(a.Transdate>=#%s#,iif([a.Amount]>0,[a.Amount],0),0)) AS InQuant, "
+    "Sum(iif(a.Transdate>=#%s#,iif([a.Amount]<0,[a.Amount],0),0)) AS OutQuant, Sum(iif(a.Transdate>=#%s#,IIf(a.ESum<0,[a.ESum],0),0)) AS InvestSum, "
+    "Sum(iif(a.Transdate>=#%s#,IIf(a.ESum>0,[a.ESum],0),0)) AS WithdrawSum, Sum(iif(a.Transdate>=#%s#,iif(a.ESum>0 or d.TransType=65,a.ESum+a.cost,0),0)) AS RealizedIncome, "
+    "Sum(iif(a.Transdate>=#%s#,d.TotalFee,0)) as TFee, Sum(iif((a.Transdate>=#%s#) and (d.TransType in (18,26,31)),d.Sum2,0)) AS Interest, "
+    "Sum([a.Amount]) AS HoldQuant,Sum([a.Cost]) AS HoldCost,b.SecuType, b.SecuCode as BondCode,b.SecuCode+b.SecuName AS BondName FROM "
+    "(([select TbSecurityAcct.AcctID,TBStdAcct.* from TbSecurityAcct left join TBStdAcct on TbSecurityAcct.AcctID=TBStdAcct.ID where "
+    "TbSecurityAcct.SecuAcctType=%s and TBStdAcct.hideflag%s and TbSecurityAcct.AcctID %s in (%s)]. AS c LEFT JOIN TBStatement AS a ON "
+    "a.AcctId=c.ID) LEFT JOIN [select TBSecurities.*,TBStdTransObject.ObjectTypeId from TBSecurities Left join TBStdTransObject on "
+    "TBStdTransObject.TransObjID=TBSecurities.TransObjID]. AS b ON b.TransObjID=a.TransObjectID) Left join TBTransaction as d on a.TransID=d.ID "
+    "WHERE b.ObjectTypeId=3 and a.Transdate<=#%s# and a.TransObjectID %s In (%s)";
+
+const char FundsSQL[] =
+    " SELECT a.AcctID,c.Name AS AcctName,c.CurrType AS AcctCurr,a.TransObjectID, Sum(iif(a.Transdate>=#%s#,iif([a.Amount]>0,[a.Amount],0),0)) AS InQuant, "
+    "Sum(iif(a.Transdate>=#%s#,iif([a.Amount]<0,[a.Amount],0),0)) AS OutQuant, Sum(iif(a.Transdate>=#%s#,IIf(a.ESum<0,[a.ESum],0),0)) AS InvestSum, "
+    "Sum(iif(a.Transdate>=#%s#,IIf(a.ESum>0,[a.ESum],0),0)) AS WithdrawSum, Sum(iif(a.Transdate>=#%s#,iif(a.ESum>0,a.ESum+a.cost,iif(d.TransType=32,a.cost,0)),0)) AS RealizedIncome, "
+    "Sum(iif(a.Transdate>=#%s#,d.TotalFee,0)) as TFee, Sum(iif((a.Transdate>=#%s#) and (d.TransType in (18,26,31)),d.Sum2,0)) AS Interest, "
+    "Sum([a.Amount]) AS HoldQuant,Sum([a.Cost]) AS HoldCost, b.Code as BondCode,b.Code+b.ShortName AS BondName FROM (([select * from TBStdAcct  "
+    "where ID %s in (%s)  and hideflag%s and AcctType=10]. AS c LEFT JOIN TBStatement AS a ON a.AcctId=c.ID) LEFT JOIN [select TBOpenfund.*,"
+    "TBStdTransObject.ObjectTypeId from TBOpenfund Left join TBStdTransObject on TBStdTransObject.TransObjID=TBOpenfund.TransObjID]. AS b ON "
+    "b.TransObjID=a.TransObjectID) Left join TBTransaction as d on a.TransID=d.ID WHERE b.ObjectTypeId=4 and c.CurrType = %s and a.Transdate<=#%s# "
+    "and a.TransObjectID %s In (%s)";
+
+const char BondsSQL[] =
+    " SELECT a.AcctID,c.Name AS AcctName,c.CurrType AS AcctCurr,a.TransObjectID, Sum(iif(a.Transdate>=#%s#,iif([a.Amount]>0,[a.Amount],0),0)) AS InQuant, "
+    "Sum(iif(a.Transdate>=#%s#,iif([a.Amount]<0,[a.Amount],0),0)) AS OutQuant, Sum(iif(a.Transdate>=#%s#,IIf(a.ESum<0,[a.ESum],0),0)) AS InvestSum, "
+    "Sum(iif(a.Transdate>=#%s#,IIf(a.ESum>0,[a.ESum],0),0)) AS WithdrawSum, Sum(iif(a.Transdate>=#%s#,iif(a.ESum>0 ,a.ESum+a.cost,0),0)) AS RealizedIncome, "
+    "Sum(iif(a.Transdate>=#%s#,d.TotalFee,0)) as TFee, Sum(iif((a.Transdate>=#%s#) and (d.TransType in (18,26,31)),d.Sum2,0)) AS Interest, "
+    "Sum([a.Amount]) AS HoldQuant,Sum([a.Cost]) AS HoldCost, b.EndDate AS MatureDay,b.PayDate1 AS PayDay1,b.PayDate2 AS PayDay2,b.DebtName AS BondName "
+    "FROM (([select * from TBStdAcct where ID %s in (%s)  and TBStdAcct.hideflag%s and AcctType=9]. AS c  LEFT JOIN TBStatement AS a ON a.AcctId=c.ID) "
+    "LEFT JOIN [select TBDebtObject.*,TBStdTransObject.ObjectTypeId from TBDebtObject Left join TBStdTransObject on "
+    "TBStdTransObject.TransObjID=TBDebtObject.TransObjID]. AS b ON b.TransObjID=a.TransObjectID) Left join TBTransaction as d on a.TransID=d.ID "
+    "WHERE b.ObjectTypeId=5 and c.CurrType = %s and a.Transdate<=#%s# and a.TransObjectID %s In (%s)";
+
+const char CurrencyInvestSQL[] =
+    " SELECT a.AcctID,a.TransObjectID,c.Name AS AcctName,d.ObjName AS ObjName, Sum(iif((a.Transdate>=#%s#)and (A.Amount>0) and(TransType=5),a.Amount,0)) AS BuySum, "
+    "Sum(iif((a.Transdate>=#%s#)and (A.Amount<0) and(TransType=5),a.Amount,0)) AS SellSum, Sum(a.Amount) AS HoldSum, Sum(iif(a.Transdate<#%s#,Amount,0)) AS BeginSum, "
+    "Sum(iif((a.Transdate>=#%s#)and (A.Amount>0) and(TransType<>5),a.Amount,0)) AS InSum, Sum(iif((a.Transdate>=#%s#)and (A.Amount<0) and(TransType<>5),a.Amount,0)) AS OutSum "
+    "FROM ((TBStdAcct AS c LEFT JOIN TBStatement AS a ON a.AcctId=c.ID) LEFT JOIN TBStdTransObject AS d ON d.TransObjId=a.TransObjectID) LEFT JOIN "
+    "TbTransaction AS b ON b.Id=a.TransID WHERE c.AcctType=12  and c.hideflag=0  and AcctID %s in (%S) and a.Transdate<=#%s# and d.TransObjID %s in (%s) "
+    "GROUP BY a.AcctID,c.Name,a.TransObjectID,d.ObjName";
+
+// The latest closing price on or before a date of every code of one object type (3 securities,
+// 4 funds), from the shared price history.
+class ClosingPrices
+{
+public:
+    ClosingPrices(int ObjType, TDateTime EndDate)
+    {
+        TLsQuery query;
+        const QString sql = SqlFormat(
+            "select a.secucode as secucode,a.price as price from TbSecuPrice as a inner join (select secucode as code,"
+            "max(pricedate) as lastdate from TbSecuPrice where objtype=%d and pricedate<=#%s# group by secucode) as m "
+            "on (a.secucode=m.code and a.pricedate=m.lastdate) where a.objtype=%d",
+            ObjType, qUtf8Printable(sqlDate(EndDate)), ObjType);
+        if (!query.OpenSQL(sql))
+            return;
+        for (query.First(); !query.Eof(); query.Next()) {
+            const QString code = query.FieldByName(u"secucode")->AsString();
+            if (!m_prices.contains(code))
+                m_prices.insert(code, units(&query, "price"));
+        }
+        query.Close();
+    }
+
+    // The price of a code (exactly as written); without one, 100 for exchange-traded bonds and 1
+    // otherwise.
+    double Lookup(int SecuType, const QString &Code) const
+    {
+        const auto it = m_prices.constFind(Code);
+        if (it != m_prices.constEnd())
+            return it.value();
+        return isListedBond(SecuType) ? 100.0 : 1.0;
+    }
+
+private:
+    QHash<QString, double> m_prices;
+};
+
+void addInto(BondInvestRecord &To, const BondInvestRecord &From)
+{
+    To.InQuant += From.InQuant;
+    To.OutQuant += From.OutQuant;
+    To.RealizedIncome += From.RealizedIncome;
+    To.HoldQuant += From.HoldQuant;
+    To.TFee += From.TFee;
+    To.MarketValue += From.MarketValue;
+    To.FloatGain += From.FloatGain;
+    To.HoldCost += From.HoldCost;
+    To.Interest += From.Interest;
+    To.InvestSum += From.InvestSum;
+    To.WithdrawSum += From.WithdrawSum;
+}
+
+// Merges the entries of each object into its last one (which keeps its account fields). The result
+// holds one entry per object, the object seen last first. Averages per 100 of face value for listed
+// bonds and for treasury bonds (Kind 5).
+std::vector<BondInvestRecord> mergeByObject(std::vector<BondInvestRecord> &List, int Kind)
+{
+    std::vector<BondInvestRecord> merged;
+    while (!List.empty()) {
+        BondInvestRecord entry = std::move(List.back());
+        List.pop_back();
+        for (const BondInvestRecord &earlier : List)
+            if (earlier.TransObjectID == entry.TransObjectID)
+                addInto(entry, earlier);
+        std::erase_if(List, [&](const BondInvestRecord &r) { return r.TransObjectID == entry.TransObjectID; });
+        entry.AvgCost = entry.HoldQuant != 0 ? entry.HoldCost / entry.HoldQuant : 0;
+        if (isListedBond(entry.SecuType) || Kind == KindBonds)
+            entry.AvgCost *= 100;
+        merged.push_back(std::move(entry));
+    }
+    return merged;
+}
+
+// The price change against the average cost in per cent, cut (not rounded) to two decimals.
+QString percentText(double Price, double AvgCost)
+{
+    if (AvgCost == 0)
+        return QString();
+    // Rounded to six places first, so that a quotient such as 1999.9999999998 counts as 2000.
+    const double hundredths = std::round((Price - AvgCost) / AvgCost * 10000 * 1e6) / 1e6;
+    return floatText(std::trunc(hundredths) / 100);
+}
+
+} // namespace
+
+TDateTime BondNextPayDay(TDateTime MatureDay, TDateTime PayDay1, TDateTime PayDay2, TDateTime Today)
+{
+    if (MatureDay == 0 || !(Today < MatureDay))
+        return 0;
+    const int year = jetdate::toDate(Today).year();
+    auto thisYear = [year](TDateTime Day) -> TDateTime {
+        if (Day == 0)
+            return 0;
+        const QDate d = jetdate::toDate(Day);
+        // 29 February in a common year falls on the 28th.
+        return jetdate::fromDate(QDate(year, d.month(), std::min(d.day(), QDate(year, d.month(), 1).daysInMonth())));
+    };
+    TDateTime p1 = thisYear(PayDay1);
+    TDateTime p2 = thisYear(PayDay2);
+    // One pay day set: it is the first, whichever of the two fields holds it.
+    if (p1 == 0)
+        std::swap(p1, p2);
+    if (p1 == 0)
+        return 0;
+    if (p2 != 0 && p1 > p2)
+        std::swap(p1, p2);
+    if (Today < p1)
+        return p1;
+    if (p2 != 0 && Today < p2)
+        return p2;
+    const QDate first = jetdate::toDate(p1);
+    return jetdate::fromDate(QDate(year + 1, first.month(), std::min(first.day(), QDate(year + 1, first.month(), 1).daysInMonth())));
+}
+
+TBondInvestSurvey::TBondInvestSurvey(TLsQuery *Query, TBondCalc *BondCalc) : TStatistic(Query), m_bondCalc(BondCalc) {}
+
+TBondInvestSurvey::~TBondInvestSurvey() { delete m_ownBondCalc; }
+
+TBondCalc *TBondInvestSurvey::FeeCalc()
+{
+    if (m_bondCalc)
+        return m_bondCalc;
+    if (!m_ownBondCalc)
+        m_ownBondCalc = new TBondCalc;
+    return m_ownBondCalc;
+}
+
+void TBondInvestSurvey::BuildSurveySQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    const QString hidden = Set.ShowHidden ? QStringLiteral(">=0") : QStringLiteral("=0");
+    const QString begin = sqlDate(Set.GetBeginDate());
+    const QString end = sqlDate(Set.GetEndDate());
+    const QString secuType = secuTypeValue(SecuTypeFilter);
+    QStringList args;
+    for (int i = 0; i < 7; ++i)
+        args << begin;
+    SQL.clear();
+    switch (Set.InvestKind) {
+    case KindSecurities:
+        args << secuType << hidden << AcctNot << AcctList << end << ObjNot << ObjList;
+        SQL = fillArgs(SecuritiesSQL, args)
+            + (Set.GroupByAcct
+                   ? QStringLiteral(" GROUP BY a.AcctID,c.NAme,c.CurrType,b.SecuType,b.SecuCode,a.TransObjectID,b.SecuCode+b.SecuName")
+                   : QStringLiteral(" GROUP BY c.CurrType,b.SecuType,b.SecuCode,a.TransObjectID,b.SecuCode+b.SecuName,a.AcctID,c.NAme"));
+        break;
+    case KindFunds:
+        args << AcctNot << AcctList << hidden << secuType << end << ObjNot << ObjList;
+        SQL = fillArgs(FundsSQL, args)
+            + (Set.GroupByAcct ? QStringLiteral(" GROUP BY a.AcctID,c.NAme,c.CurrType,a.TransObjectID,b.Code,b.Code+b.ShortName")
+                               : QStringLiteral(" GROUP BY c.CurrType,a.TransObjectID,b.Code,b.Code+b.ShortName,a.AcctID,c.NAme"));
+        break;
+    case KindBonds:
+        args << AcctNot << AcctList << hidden << secuType << end << ObjNot << ObjList;
+        SQL = fillArgs(BondsSQL, args)
+            + (Set.GroupByAcct
+                   ? QStringLiteral(" GROUP BY a.AcctID,c.NAme,c.CurrType,a.TransObjectID,b.DebtName,b.EndDate,b.PayDate1,b.PayDate2")
+                   : QStringLiteral(" GROUP BY c.CurrType,a.TransObjectID,b.DebtName,b.EndDate,b.PayDate1,b.PayDate2,a.AcctID,c.NAme"));
+        break;
+    default:
+        break;
+    }
+    KindText = QString::number(Set.InvestKind);
+}
+
+void TBondInvestSurvey::FillRecords(int Kind, FillMode Mode, std::vector<BondInvestRecord> &List, TDateTime EndDate)
+{
+    if (Kind != KindSecurities && Kind != KindFunds && Kind != KindBonds)
+        return;
+    std::unique_ptr<ClosingPrices> prices;
+    if (Kind != KindBonds)
+        prices = std::make_unique<ClosingPrices>(Kind, EndDate);
+    const TDateTime today = Today != 0 ? Today : jetdate::today();
+    for (Query->First(); !Query->Eof(); Query->Next()) {
+        BondInvestRecord e;
+        e.InQuant = units(Query, "InQuant");
+        e.OutQuant = units(Query, "OutQuant");
+        e.HoldQuant = units(Query, "HoldQuant");
+        if (e.HoldQuant == 0 && e.InQuant == 0 && e.OutQuant == 0)
+            continue;
+        e.TransObjectID = Query->FieldByName(u"TransObjectID")->AsInteger();
+        e.BondName = Query->FieldByName(u"BondName")->AsString();
+        if (Mode == FillMode::Holding)
+            e.BondName = e.BondName.trimmed();
+        e.AcctID = Query->FieldByName(u"AcctID")->AsInteger();
+        e.AcctName = Query->FieldByName(u"AcctName")->AsString();
+        e.HoldCost = units(Query, "HoldCost");
+        e.InvestSum = units(Query, "InvestSum");
+        e.WithdrawSum = units(Query, "WithdrawSum");
+        e.RealizedIncome = units(Query, "RealizedIncome");
+        e.AcctCurr = Query->FieldByName(u"AcctCurr")->AsInteger();
+        e.AvgCost = e.HoldQuant != 0 ? e.HoldCost / e.HoldQuant : 0;
+        switch (Kind) {
+        case KindSecurities:
+            e.BondCode = Query->FieldByName(u"BondCode")->AsString();
+            e.SecuType = Query->FieldByName(u"SecuType")->AsInteger();
+            e.Price = prices->Lookup(e.SecuType, e.BondCode);
+            e.BreakEvenPrice = e.HoldQuant != 0 ? FeeCalc()->CalcBreakEvenPrice(e.TransObjectID, 0, e.HoldQuant, e.AvgCost) : 0;
+            e.MarketValue = e.HoldQuant != 0 ? e.HoldQuant * e.Price : 0;
+            if (isListedBond(e.SecuType)) {
+                e.AvgCost *= 100;
+                e.MarketValue /= 100;
+            }
+            e.SecuTypeName = SecuTypeName(e.SecuType);
+            break;
+        case KindFunds:
+            e.BondCode = Query->FieldByName(u"BondCode")->AsString();
+            e.Price = prices->Lookup(0, e.BondCode);
+            e.SecuType = 0;
+            e.MarketValue = e.HoldQuant != 0 ? e.HoldQuant * e.Price : 0;
+            break;
+        case KindBonds: {
+            e.SecuType = 0;
+            const double r = rate(e.TransObjectID, e.AcctCurr);
+            e.Price = r * 100;
+            e.AvgCost *= 100;
+            e.MarketValue = e.HoldQuant != 0 ? e.HoldQuant * r : 0;
+            const jet::Field *mature = Query->FieldByName(u"MatureDay");
+            e.MatureDay = mature->IsNull() ? 0 : mature->AsDateTime();
+            const jet::Field *pay1 = Query->FieldByName(u"PayDay1");
+            const jet::Field *pay2 = Query->FieldByName(u"PayDay2");
+            e.NextPayDay = BondNextPayDay(e.MatureDay, pay1->IsNull() ? 0 : pay1->AsDateTime(),
+                                          pay2->IsNull() ? 0 : pay2->AsDateTime(), today);
+            break;
+        }
+        }
+        e.FloatGain = e.MarketValue - e.HoldCost;
+        // Fees and interest are sums over the period: a holding untouched in it shows 0, one that
+        // only received interest shows that interest.
+        if (Mode == FillMode::Survey) {
+            e.TFee = units(Query, "TFee");
+            e.Interest = units(Query, "Interest");
+        }
+        List.push_back(std::move(e));
+    }
+}
+
+void TBondInvestSurvey::GetSurveyItems(TReportSet &Set, std::vector<BondInvestRecord> &List)
+{
+    FreeBondInvestRecords(List);
+    Query->Close();
+    Query->SetFiltered(false);
+    QString sql;
+    BuildSurveySQL(Set, sql);
+    if (sql.isEmpty() || !Query->OpenSQL(sql))
+        return;
+    FillRecords(Set.InvestKind, FillMode::Survey, List, Set.GetEndDate());
+    Query->Close();
+}
+
+void TBondInvestSurvey::GetSurveyLines(TReportSet &Set, QStringList *Lines, int /*Reserved*/)
+{
+    if (!Lines)
+        return;
+    std::vector<BondInvestRecord> list;
+    GetSurveyItems(Set, list);
+    const int kind = Set.InvestKind;
+    if (!Set.GroupByAcct)
+        list = mergeByObject(list, kind);
+    const QLatin1Char comma(',');
+    for (const BondInvestRecord &e : list) {
+        const QString acctPart = pad(e.AcctID, 5) + comma + e.AcctName + comma;
+        const QString kindPart = pad(e.SecuType, 7) + comma + e.SecuTypeName + comma;
+        QString line = Set.GroupByAcct ? acctPart + kindPart : kindPart + acctPart;
+        line += pad(e.TransObjectID, 10) + comma + e.BondCode + comma + QStringLiteral("    ") + e.BondName + comma;
+        for (double v : {e.InQuant, std::fabs(e.OutQuant), e.RealizedIncome, e.HoldQuant,
+                         kind == KindBonds ? e.TFee : e.AvgCost, e.MarketValue, e.FloatGain})
+            line += floatText(v) + comma;
+        if (kind == KindBonds)
+            line += lineDate(e.NextPayDay) + comma + floatText(e.Interest) + comma + lineDate(e.MatureDay) + comma;
+        else
+            line += floatText(e.Price) + comma + floatText(e.HoldCost) + comma + percentText(e.Price, e.AvgCost) + comma;
+        line += floatText(std::fabs(e.InvestSum) - e.WithdrawSum) + comma + floatText(e.WithdrawSum) + comma
+            + floatText(std::fabs(e.InvestSum)) + comma + QString::number(e.AcctCurr) + comma;
+        Lines->append(line);
+    }
+    SortStringsByText(*Lines);
+}
+
+void TBondInvestSurvey::GetHoldSecuList(TReportSet &Set, std::vector<BondInvestRecord> &List)
+{
+    FreeBondInvestRecords(List);
+    Query->Close();
+    Query->SetFiltered(false);
+    // The holding list reads the columns of the securities text only.
+    const quint8 kind = Set.InvestKind;
+    Set.InvestKind = KindSecurities;
+    QString sql;
+    BuildSurveySQL(Set, sql);
+    Set.InvestKind = kind;
+    if (!Query->OpenSQL(sql))
+        return;
+    FillRecords(KindSecurities, FillMode::Holding, List, Set.GetEndDate());
+    Query->Close();
+    if (!Set.GroupByAcct) {
+        List = mergeByObject(List, KindSecurities);
+        std::reverse(List.begin(), List.end());
+    }
+}
+
+void TBondInvestSurvey::GetAcctCashFlow(TReportSet &Set, int AcctID, Currency &Deposited, Currency &Withdrawn,
+                                        Currency &Balance)
+{
+    Query->Close();
+    Query->SetFiltered(false);
+    const QString cash = SqlFormat("select Sum([Amount]) as Bala from TBStatement where Transdate<=#%s# and AcctID=%d and "
+                                   "TransObjectID=(select CurrType from TBStdAcct where ID=%d and hideflag=0)",
+                                   qUtf8Printable(sqlDate(Set.GetEndDate())), AcctID, AcctID);
+    auto sum = [this](const QString &SQL) {
+        QString text;
+        Query->GetSQLValue(SQL, QStringLiteral("Bala"), text);
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        return ok ? Currency::fromDouble(value) : Currency();
+    };
+    auto period = [&](const char *Sign) {
+        return cash + SqlFormat(" and Transdate>=#%s# and [Amount]%s0 and TransID in (select Id from TBTransaction where Transtype<=10)",
+                                qUtf8Printable(sqlDate(Set.GetBeginDate())), Sign);
+    };
+    Balance = sum(cash);
+    Deposited = sum(period(">"));
+    Withdrawn = sum(period("<"));
+}
+
+TCurrencyInvest::TCurrencyInvest(TLsQuery *Query) : TStatistic(Query) {}
+
+void TCurrencyInvest::GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord> &List)
+{
+    FreeCurrencyRecords(List);
+    Query->Close();
+    Query->SetFiltered(false);
+    PrepareFilters(Set);
+    const QString begin = sqlDate(Set.GetBeginDate());
+    const QString sql = fillArgs(CurrencyInvestSQL, {begin, begin, begin, begin, begin, AcctNot, AcctList,
+                                                     sqlDate(Set.GetEndDate()), ObjNot, ObjList});
+    if (!Query->OpenSQL(sql))
+        return;
+    for (Query->First(); !Query->Eof(); Query->Next()) {
+        CurrencyRecord e;
+        e.HoldSum = units(Query, "HoldSum");
+        e.InSum = units(Query, "InSum");
+        e.OutSum = units(Query, "OutSum");
+        e.BuySum = units(Query, "BuySum");
+        e.SellSum = units(Query, "SellSum");
+        if (e.HoldSum == 0 && e.InSum == 0 && e.OutSum == 0 && e.BuySum == 0 && e.SellSum == 0)
+            continue;
+        e.AcctID = Query->FieldByName(u"AcctID")->AsInteger();
+        e.AcctName = Query->FieldByName(u"AcctName")->AsString();
+        e.TransObjectID = Query->FieldByName(u"TransObjectID")->AsInteger();
+        e.ObjName = Query->FieldByName(u"ObjName")->AsString();
+        e.BeginSum = units(Query, "BeginSum");
+        const double r = rate(e.TransObjectID, 2);
+        e.BeginValue = r * e.BeginSum;
+        e.InValue = r * e.InSum;
+        e.OutValue = r * e.OutSum;
+        e.HoldValue = r * e.HoldSum;
+        e.Result = e.HoldValue - e.BeginValue - e.InValue - e.OutValue;
+        List.push_back(std::move(e));
+    }
+    Query->Close();
+}
+
+Currency TCurrencyInvest::GetInvestTotal(TReportSet &Set, std::vector<CurrencyRecord> &List)
+{
+    GetInvestItems(Set, List);
+    Currency total;
+    for (const CurrencyRecord &e : List)
+        total += Currency::fromDouble(e.Result);
+    return total;
+}
+
+void TCurrencyInvest::GetInvestLines(TReportSet &Set, QStringList &Lines)
+{
+    std::vector<CurrencyRecord> list;
+    GetInvestItems(Set, list);
+    Lines.clear();
+    const QLatin1Char comma(',');
+    for (const CurrencyRecord &e : list) {
+        QString line = pad(e.AcctID, 5) + comma + e.AcctName + comma + pad(e.TransObjectID, 10) + comma + e.ObjName.trimmed() + comma;
+        for (double v : {e.BeginSum, std::fabs(e.BuySum), std::fabs(e.InSum), std::fabs(e.SellSum), std::fabs(e.OutSum), e.HoldSum,
+                         e.BeginValue, e.InValue, e.OutValue, e.HoldValue, e.Result})
+            line += floatText(v) + comma;
+        Lines.append(line);
+    }
+    SortStringsByText(Lines);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The running balance of one account register: the balance after every row and the totals of money
+// in and out, filled once from the register's query and then moved row by row as the user adds,
+// edits and deletes rows, so that the grid never queries the book again for its balance column.
+//
+// Rows are kept in key order (FormatIterKey: the row's day, then its transaction ID), which is the
+// order of the registers' selects (date, then ID); balances always follow that order. Amounts and
+// balances are in currency units; the totals are Currency (ten-thousandths).
+//
+// Use by a register: SetIDFieldName when its select names the transaction otherwise than "ID";
+// Load with the grid's query and the balance before the first listed row; EndBalance := the
+// account's balance over all dates (TAcctObjBalance::GetAcctBalance); then, for a posted row,
+// PutItem under its new key when the row is new or its transaction ID changed, else ChangeItem from
+// its old key to its new key (its date may have moved it); DeleteItem before a row is deleted;
+// FindItem to show a row's Balance. User interface thread only.
+#include "BusinessUT.h"
+#include "JetDate.h"
+
+#include "Currency.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The key of one register row: the day as "yyyyMMdd", then ID right-aligned in twelve characters
+// ("20240305" + eleven blanks + "7" for ID 7 on 2024-03-05).
+void FormatIterKey(int ID, QString &Key, TDateTime Date);
+QString FormatIterKey(int ID, TDateTime Date);
+
+// Raised for a second row under a key that is present (same day and ID).
+class EIterKeyDuplicate : public ELsError
+{
+public:
+    EIterKeyDuplicate() : ELsError(QStringLiteral("String list does not allow duplicates")) {}
+    QString className() const override { return QStringLiteral("EStringListError"); }
+};
+
+// One row of a running balance.
+class TSumIter : public TtvObject
+{
+public:
+    TSumIter(double Prior, double Amount); // Balance := Prior + Amount
+    // Balance := Prior + Amount; returns Balance.
+    double Recalc(double Prior);
+
+    double Amount = 0;  // the row's signed amount
+    double Balance = 0; // the balance after the row
+};
+
+class TIterBalance : public TtvObject
+{
+public:
+    TIterBalance(); // no rows, totals 0, Enabled
+    ~TIterBalance() override;
+    TIterBalance(const TIterBalance &) = delete;
+    TIterBalance &operator=(const TIterBalance &) = delete;
+
+    // Replaces every row by the rows of Query (DateField, IDField, AmountField; an amount that is
+    // NULL counts as 0) and sets OpeningBalance and the totals; EndBalance is left as it is. Nothing
+    // happens for nullptr; a closed query gives no rows. Two rows of one key raise EIterKeyDuplicate
+    // and a missing column raises jet::EDatabaseError; either way nothing changes. The query's
+    // current row is kept.
+    void Load(TBaseQuery *Query, Currency OpeningBalance);
+    // The row under Key; nullptr when there is none.
+    TSumIter *FindItem(const QString &Key) const;
+    // A new row under Key (or ChangeItem(Key, Key, Amount) when Key is present); the totals and
+    // EndBalance take Amount, every later balance moves. Returns the row under Key.
+    TSumIter *PutItem(const QString &Key, double Amount);
+    // Moves the row of OldKey to NewKey with Amount: the totals and EndBalance lose the old amount
+    // and take the new one, and balances are recomputed from the lower of the two positions.
+    // Nothing happens when OldKey is absent. A NewKey that another row has raises EIterKeyDuplicate
+    // and changes nothing.
+    void ChangeItem(const QString &OldKey, const QString &NewKey, double Amount);
+    // Removes the row of Key: the totals and EndBalance lose its amount and later balances move.
+    // Nothing happens when Key is absent.
+    void DeleteItem(const QString &Key);
+    void SetIDFieldName(const QString &Name);
+    // Frees every row; InSum and OutSum := 0.
+    void Clear();
+    // Balances from row FromIndex (negative: 0) to the last, starting from the balance of the row
+    // before it (OpeningBalance for row 0).
+    void Recalc(int FromIndex);
+
+    // The rows in key order.
+    int Count() const { return int(m_items.size()); }
+    const QString &Key(int Index) const { return m_items.at(size_t(Index)).Key; }
+    TSumIter *Item(int Index) const { return m_items.at(size_t(Index)).Item.get(); }
+    int IndexOf(const QString &Key) const; // -1 when absent
+
+    Currency OutSum;     // total of the negative amounts, as a positive number
+    Currency InSum;      // total of the amounts that are 0 or more
+    Currency EndBalance; // the account's ending balance: set by the register, moved by every row change
+    bool Enabled = true; // the register adds and changes rows only while it is true
+    Currency OpeningBalance; // the balance before the first row
+    QString DateField = QStringLiteral("TransDate");
+    QString IDField = QStringLiteral("ID");
+    QString AmountField = QStringLiteral("IterBala");
+
+private:
+    struct Entry
+    {
+        QString Key;
+        std::unique_ptr<TSumIter> Item;
+    };
+
+    // The position of Key, or where it would go.
+    std::vector<Entry>::const_iterator LowerBound(const QString &Key) const;
+    void AddToTotals(double Amount, int Sign);
+    int Insert(const QString &Key, double Amount); // the new row's index; the key must be absent
+
+    std::vector<Entry> m_items;
+};

@@ -1,0 +1,263 @@
+// The balance, holding and dealing-line queries of TStatistic: each prepares the filters from the
+// caller's report set and fills one fixed SQL text with them.
+#include "Statistic.h"
+
+#include "StatisticFormat.h"
+
+namespace {
+
+using statisticfmt::fillArgs;
+using statisticfmt::sqlDate;
+
+// The sum reads TransType and CategoryID of the derived table a: the names aaa and bbb exist only
+// inside it, and Jet would ask for them as parameters.
+const char HoldingSQL[] =
+    "SELECT a.AcctID,a.TransObjectID,c.ObjectTypeID as ObjType,b.AcctType as AType,b.Owner as PersonID,"
+    "Sum(iif((a.TransType=65 and a.CategoryID=23) or (a.CategoryID=71 or a.CategoryID=76), 0, a.Amount)) AS ASum,"
+    "iif(IsNull(d.AsSave),false,not(d.AsSave)) as Zero,iif((not zero) or isnull(zero),ASum,0) as Quant,b.CurrType as "
+    "LocalCurr FROM (((SELECT aaa.TransType, bbb.* FROM TBTransaction aaa, TBStatement bbb where aaa.id=bbb.transid) AS "
+    "a left join TBStdAcct as b on a.AcctID=b.ID) left join TBStdTransObject as c on a.TransObjectID=c.TransObjID) left "
+    "join TBInsure as d on d.AcctID=a.AcctID WHERE a.TransDate<=#%s# and b.Id %s in (%s)  and b.hideflag=0  and "
+    "b.AcctType %s in (%s) and a.TransObjectID %s in (%s) Group by b.AcctType,iif(IsNull(d.AsSave),false,not(d.AsSave)),"
+    "b.Owner,a.AcctID,c.ObjectTypeID,b.CurrType,a.TransObjectID";
+
+const char AssetAcctSQL[] =
+    "SELECT a.AcctID,b.AcctType as AType,b.Owner as PersonID,b.CurrType as LocalCurr FROM (Tbstatement AS a inner join "
+    "TBStdAcct as b on a.AcctID=b.ID) left join TBInsure as d on  d.AcctID=a.AcctID WHERE  a.TransDate<=#%s#   and b.Id "
+    "%s in (%s)   and b.hideflag=0  and b.AcctType %s in (%s) and a.TransObjectID %s in (%s)   and (IsNull(d.AsSave) or "
+    "d.AsSave=true) and b.Owner %s in (%s) GROUP BY a.AcctID, b.AcctType, b.Owner, b.CurrType";
+
+const char PeriodBalanceSQL[] =
+    "Select f.Id as AcctId, f.Name as AcctName,f.AcctType,f.CurrType as LocalCurr,iif(f.AcctType=6,a.PersonID,0) as "
+    "PersonID,b.TransObjectID,Sum(b.Amount) as Bala,sum(b.Cost) as HoldCost FROM((select id,AcctType,CurrType ,Name "
+    "from TBStdAcct where Id %s in (%s) and hideflag=0 and AcctType %s in (%s)) as f left join TBStatement AS b on "
+    "f.id=b.acctid) left join TBTransaction AS a on a.id=b.TransID WHERE  b.TransObjectID %s in (%s) and "
+    "b.transdate>=#%s# and b.transdate<=#%s# and a.PersonID %s in (%s) Group By f.AcctType,f.ID,f.Name,f.CurrType,"
+    "a.PersonId,b.TransObjectID";
+
+const char BalanceSQL[] =
+    "Select f.Id as AcctId, f.Name as AcctName,f.AcctType,f.CurrType as LocalCurr,iif(f.AcctType=6,a.PersonID,0) as "
+    "PersonID,b.TransObjectID,Sum(b.Amount) as Bala,sum(b.Cost) as HoldCost FROM((select id,AcctType,CurrType ,Name "
+    "from TBStdAcct where Id %s in (%s) and hideflag=0 and AcctType %s in (%s)) as f left join TBStatement AS b on "
+    "f.id=b.acctid) left join TBTransaction AS a on a.id=b.TransID WHERE  b.TransObjectID %s in (%s) and "
+    "b.transdate<=#%s# and a.PersonID %s in (%s) Group By f.AcctType,f.ID,f.Name,f.CurrType,a.PersonId,b.TransObjectID";
+
+const char AssetBalanceSQL[] =
+    "Select f.Id as AcctId, f.Name as AcctName,f.AcctType,f.CurrType as LocalCurr,iif(f.AcctType=6,a.PersonID,0) as "
+    "PersonID,b.TransObjectID,Sum(b.Amount) as Bala,sum(b.Cost) as HoldCost FROM((select id,AcctType,CurrType ,Name "
+    "from TBStdAcct where Id %s in (%s) and hideflag=0 and AcctType %s in (%s)) as f left join TBStatement AS b on "
+    "f.id=b.acctid) left join TBTransaction AS a on a.id=b.TransID WHERE  b.TransObjectID %s in (%s) and "
+    "b.transdate<=#%s# and a.PersonID %s in (%s) and (a.TransType<>65 or b.TransObjectID<>f.CurrType)  Group By "
+    "f.AcctType,f.ID,f.Name,f.CurrType,a.PersonId,b.TransObjectID";
+
+const char SecuCashBalanceSQL[] =
+    "Select f.Id as AcctId, f.Name as AcctName,f.AcctType,f.CurrType as LocalCurr,b.TransObjectID,Sum(b.Amount) as Bala "
+    "FROM((select id,AcctType,CurrType ,Name from TBStdAcct where Id %s in (%s) and hideflag=0 and AcctType in (8,10)) "
+    "as f left join TBStatement AS b on f.id=b.acctid) left join TBTransaction AS a on a.id=b.TransID WHERE  "
+    "b.TransObjectID in (select TransObjID from TBStdTransObject where ObjectTypeID=1) and b.transdate<=#%s# and "
+    "a.PersonID %s in (%s) and (a.TransType<>65 or b.TransObjectID<>f.CurrType)  Group By f.AcctType,f.ID,f.Name,"
+    "f.CurrType,a.PersonId,b.TransObjectID";
+
+// AcctId is qualified by k outside the derived table, since TBInsure e has an AcctId column too.
+const char MonthBalanceSQL[] =
+    "select  k.AcctId,  AcctName,  AcctType,  LocalCurr,  PersonID,  TransObjectID,  sum(k.Amount) as Bala,  "
+    "g.ObjectTypeID, TransMonth  from  ((  SELECT f.Id AS AcctId,   f.Name AS AcctName,  f.AcctType,      f.CurrType AS "
+    "LocalCurr,  iif(f.AcctType = 6, a.PersonID, 0) AS PersonID,  b.TransObjectID,  iif(a.transtype=65 and "
+    "b.categoryid=23, 0, b.Amount) as Amount,   (Year(b.transdate) * 100 + month(b.transdate)) AS TransMonth  FROM (  ( "
+    " SELECT id, AcctType, CurrType, Name  FROM TBStdAcct  WHERE Id %s IN (%s)  AND hideflag=0  AND AcctType %s IN (%s) "
+    " ) AS f LEFT JOIN TBStatement AS b ON f.id = b.acctid ) LEFT JOIN   TBTransaction AS a ON a.id = b.TransID   WHERE "
+    "b.TransObjectID %s IN (%s)  AND b.transdate >= #%s#  AND b.transdate <= #%s#  AND a.PersonID %s IN (%s)  ) as k "
+    "left join TBStdTransObject as g on g.TransObjID=k.TransObjectID)  left join TbInsure as e on k.acctid=e.acctid "
+    "where IsNull(e.AsSave) or e.AsSave=true  GROUP BY AcctType, k.AcctId, AcctName, LocalCurr, PersonId,ObjectTypeID, "
+    "TransObjectID, TransMonth     order by TransMonth, AcctType, k.AcctId, AcctName, LocalCurr, PersonId, "
+    "TransObjectID ";
+
+const char DebtTransSQL[] =
+    "SELECT e.id, e.transtype,iif(e.AType=6, e.personid,0) as PersonID, e.TransDate, e.acctid,e.transobjectid, e.quant, "
+    "e.fundid, c.fee,e.AType,e.Description,t.name AS TransName,e.CurrType as LocalCurr FROM((SELECT a.ID, a.Description,"
+    "a.TransType,f.AcctType as AType,f.CurrType,a.PersonID, b.TransDate, b.acctid, b.transobjectid, b.amount AS quant,"
+    "iif(a.AcctNo1=b.acctid,a.AcctNo2,a.AcctNo1)  AS fundid FROM((select id,AcctType,CurrType from TBStdAcct where Id "
+    "%s in (%s)  and hideflag=0  and AcctType %s in (%s)) as f left join TBStatement AS b on f.id=b.acctid) left join  "
+    "TBTransaction AS a on a.id=b.TransID WHERE  b.TransObjectID %s in (%s)  and b.transdate>=#%s#  and "
+    "b.transdate<=#%s# and a.PersonID %s in (%s) ) AS e LEFT JOIN (select transid,amount as fee from tbstatement where "
+    "(acctid =-1) and (categoryid in (3,4,52,53))) AS c ON e.id=c.transid) left join TBTransType as t on "
+    "t.ID=e.TransType";
+
+const char AcctCapitalDetailSQL[] =
+    "select a.AcctID,a.TransObjectID,a.TransID,a.TransDate,Sum(a.Amount) as Amount,e.categoryID,e.Description,"
+    "iif(e.AcctNo2<>AcctId,e.AcctNo2,iif(e.AcctNo1<>AcctID,e.AcctNo1,0))as CAcct,e.transType,e.TransName,c.CurrType as "
+    "AcctCurrType,c.AcctType,c.AcctTypeName from(((select TBStdAcct.*,TBAcctType.Name as AcctTypeName from TBStdAcct "
+    "left join TBAcctType on TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s)  and TBStdAcct.hideflag=0  "
+    "and TBStdAcct.AcctType in (%d,%d,%d,%d,%d,%d,%d,%d) and TBStdAcct.Cacct=0) as c left join TBStatement as a on "
+    "a.AcctID=c.Id) Left join TBStdTransObject as d on d.TransObjID=a.TransObjectId) left join (select TBTransaction.*,"
+    "TBTransType.Name as TransName from TBTransaction left join TBTransType on TBTransType.ID=TBTransaction.TransType "
+    "where TBTransaction.TransType not in (60,61,66,67) ) as e on e.Id=a.TransID where a.Transdate>=#%s# and "
+    "a.Transdate<=#%s# and d.ObjectTypeid=%d and d.TransObjID %s in (%s) and e.personId %s in (%s) %s Group By "
+    "c.AcctType,c.AcctTypeName,c.CurrType,a.AcctID,a.TransObjectID, a.TransDate,a.TransID,e.transType, e.TransName,"
+    "e.categoryID,e.Description, iif(e.AcctNo2<>AcctId,e.AcctNo2,iif(e.AcctNo1<>AcctID,e.AcctNo1,0))";
+
+const char PracChangeDetailSQL[] =
+    " SELECT a.AcctID,a.TransObjectID,a.TransID,a.TransDate,Sum(a.Amount) AS Amount, e.categoryID,"
+    "TBPracObj.MessureObjID, iif(e.AcctNo2<>AcctId,e.AcctNo2,iif(e.AcctNo1<>AcctID,e.AcctNo1,0)) AS CAcct, e.transType,"
+    "e.TransName,c.Name as AcctName,d.ObjName,c.CurrType AS AcctCurrType, c.AcctType,c.AcctTypeName,e.Sum2 as CurrSum "
+    "FROM ((([select TBStdAcct.*,TBAcctType.Name as AcctTypeName from TBStdAcct left join TBAcctType on "
+    "TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s)  and TBStdAcct.hideflag=0  and TBStdAcct.AcctType "
+    "in (%d) ]. AS c LEFT JOIN TBStatement AS a ON a.AcctID=c.Id) LEFT JOIN TBStdTransObject AS d ON "
+    "d.TransObjID=a.TransObjectId) LEFT JOIN [select TBTransaction.*,TBTransType.Name as TransName from TBTransaction "
+    "left join TBTransType on TBTransType.ID=TBTransaction.TransType]. AS e ON e.Id=a.TransID) Left join TBPracObj on "
+    "TBPracObj.TransObjID=a.TransObjectID WHERE a.Transdate>=#%s# and a.Transdate<=#%s# and d.ObjectTypeid=%d and "
+    "d.TransObjID %s in (%s) GROUP BY c.AcctType,c.AcctTypeName,c.CurrType,a.AcctID,c.Name,a.TransObjectID, d.ObjName,"
+    "TBPracObj.MessureObjID,a.TransDate,a.TransID,e.transType,e.TransName, e.categoryID,iif(e.AcctNo2<>AcctId,e.AcctNo2,"
+    "iif(e.AcctNo1<>AcctID,e.AcctNo1,0)),e.Sum2";
+
+const char ExchangeDetailSQL[] =
+    " SELECT  c.ID as AcctId,c.Name as AcctName, a.*,  iif(AcctNo1=AcctID and Sum1<0,AssetID1,iif(AcctNo2=AcctID and "
+    "Sum2<0,AssetID2,Null)) as OutCurrID, iif(AcctNo1=AcctID and Sum1>0,AssetID1,iif(AcctNo2=AcctID and Sum2>0,AssetID2,"
+    "Null)) as InCurrId, iif(AcctNo1=AcctID and Sum1<0,abs(Sum1),iif(AcctNo2=AcctID and Sum2<0,abs(Sum2),Null)) as "
+    "OutSum, iif(AcctNo1=AcctID and Sum1>0,abs(Sum1),iif(AcctNo2=AcctID and Sum2>0,abs(Sum2),Null)) as InSum, "
+    "iif(AcctNo1=AcctID and AcctNo2<>AcctID,AcctNo2,iif(AcctNo2=AcctID and AcctNo1<>AcctID,AcctNo1,0)) AS CAcct, b.Name "
+    "as TransName FROM TBStdAcct as c ,TBTransaction AS a,TBTransType as b WHERE c.AcctType=%d and (c.Id %s in (%s)) "
+    "and a.personID %s in (%s)  and c.hideflag=0  and (a.AcctNo1=c.Id or (a.AcctNo2=c.ID and a.AcctNo2<>a.AcctNo1)) and "
+    "a.TransType=b.ID and ((a.AssetID1 %s in (%s)) or (a.AssetID1=0)) and ((a.AssetID2 %s in (%s)) or (a.AssetID2=0)) "
+    "and a.TDate>=#%s# and a.TDate<=#%s# ";
+
+// The inner text of the dealing lines; the outer select filters its rows by object and account.
+const char InvestDetailInnerSQL[] =
+    "SELECT iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AcctNo1,a.AcctID) as "
+    "AcctId,iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AssetID1,"
+    "a.TransObjectID) as TransObjectID,a.TransID,a.TransDate,Sum(iif(a.TransObjectID=c.CurrType,iif((((TransType=60 or "
+    "TransType=61)or(TransType >= 66 and TransType <= 68)) and a.CategoryID<>71 and a.CategoryID<>76),0,"
+    "iif(TransType=65 and a.CategoryID=23,0,iif(TransType=60 or TransType=61 or TransType=66 or TransType=67,-a.Amount,"
+    "a.Amount))),0)) AS AMT,Sum(a.Cost) as DCost,e.categoryID,iif(((TransType >= 11 and TransType <= 32)or(TransType >= "
+    "60 and TransType <= 68)),iif(e.AcctNo2<>e.AcctNo1,e.AcctNo2,0),iif(e.AcctNo2<>a.AcctID,e.AcctNo2,"
+    "iif(e.AcctNo1<>a.AcctID,e.AcctNo1,0))) AS CAcct,e.transType,e.TransName,c.CurrType AS MessureID,e.Price,"
+    "e.Description,e.PersonID,iif(TransType=64,0,e.Commission) as Commission,e.TotalFee,iif(((TransType >= 11 and "
+    "TransType <= 32)or(TransType >= 60 and TransType <= 65)or(TransType=69)),iif(TransType=64,e.Commission*e.Sum1,"
+    "e.Sum1),0) as Quantity FROM (([select TBStdAcct.*,TBAcctType.Name as AcctTypeName from TBStdAcct left join "
+    "TBAcctType on TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s)  and TBStdAcct.hideflag=0  and "
+    "TBStdAcct.AcctType<>11 ]. AS c LEFT JOIN TBStatement AS a ON a.AcctID=c.Id) LEFT JOIN TBStdTransObject AS d ON "
+    "d.TransObjID=a.TransObjectId) LEFT JOIN (select TBTransaction.*,TBTransType.Name as TransName from TBTransaction "
+    "left join TBTransType on TBTransType.ID=TBTransaction.TransType) AS e ON e.Id=a.TransID WHERE iif(c.AcctType Not "
+    "in (%d),((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)), not isnull(TransType))and "
+    "a.Transdate>=#%s# and a.Transdate<=#%s# %s and e.personID %s in (%s) GROUP BY  c.CurrType, iif(((TransType >= 11 "
+    "and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AcctNo1,a.AcctID), iif(((TransType >= 11 and "
+    "TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AssetID1,a.TransObjectID), a.TransDate,a.TransID,"
+    "e.transType,e.TransName,e.categoryID, iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType "
+    "<= 68)),iif(e.AcctNo2<>e.AcctNo1,e.AcctNo2,0), iif(e.AcctNo2<>a.AcctID,e.AcctNo2,iif(e.AcctNo1<>a.AcctID,e.AcctNo1,"
+    "0))),e.Price, e.Description,e.PersonID, iif(TransType=64,0,e.Commission),e.TotalFee, iif(((TransType >= 11 and "
+    "TransType <= 32)or(TransType >= 60 and TransType <= 65)or(TransType=69)),iif(TransType=64,e.Commission*e.Sum1,"
+    "e.Sum1),0)";
+
+// One integer as text, or "NULL" (which keeps no row) for anything else: the filter comes from the
+// report settings file and goes into the SQL as it stands.
+QString singleInteger(const QString &Text)
+{
+    bool ok = false;
+    const int value = Text.trimmed().toInt(&ok);
+    return ok ? QString::number(value) : QStringLiteral("NULL");
+}
+
+} // namespace
+
+void TStatistic::GetHoldingSQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    SQL = fillArgs(HoldingSQL, {sqlDate(Set.GetEndDate()), AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList});
+    LastSQL = SQL;
+}
+
+void TStatistic::GetAssetAcctSQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    SQL = fillArgs(AssetAcctSQL, {sqlDate(Set.GetEndDate()), AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList,
+                                  PersonNot, PersonList});
+    LastSQL = SQL;
+}
+
+void TStatistic::GetPeriodBalanceSQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    SQL = fillArgs(PeriodBalanceSQL, {AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList, sqlDate(Set.GetBeginDate()),
+                                      sqlDate(Set.GetEndDate()), PersonNot, PersonList});
+}
+
+void TStatistic::GetBalanceSQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    SQL = fillArgs(BalanceSQL, {AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList, sqlDate(Set.GetEndDate()),
+                                PersonNot, PersonList});
+}
+
+void TStatistic::GetAssetBalanceSQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    SQL = fillArgs(AssetBalanceSQL, {AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList, sqlDate(Set.GetEndDate()),
+                                     PersonNot, PersonList});
+}
+
+void TStatistic::GetSecuCashBalanceSQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    SQL = fillArgs(SecuCashBalanceSQL, {AcctNot, AcctList, sqlDate(Set.GetEndDate()), PersonNot, PersonList});
+}
+
+void TStatistic::GetMonthBalanceSQL(TReportSet &Set, QString &SQL, TDateTime BeginDate)
+{
+    PrepareFilters(Set);
+    SQL = fillArgs(MonthBalanceSQL, {AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList, sqlDate(BeginDate),
+                                     sqlDate(Set.GetEndDate()), PersonNot, PersonList});
+}
+
+void TStatistic::GetDebtTransSQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    SQL = fillArgs(DebtTransSQL, {AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList, sqlDate(Set.GetBeginDate()),
+                                  sqlDate(Set.GetEndDate()), PersonNot, PersonList});
+}
+
+void TStatistic::GetAcctCapitalDetailSQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    // A chosen category list keeps only incomes and expenses of those categories.
+    const bool chosen = !CateList.isEmpty() && CateList != QLatin1String("-1") && CateList != QLatin1String("0");
+    const QString cateClause = (chosen ? QStringLiteral("and e.TransType in (1,2) and a.categoryID %1 in (%2)")
+                                       : QStringLiteral("and a.categoryID %1 in (%2)"))
+                                   .arg(CateNot, CateList);
+    QStringList args{AcctNot, AcctList};
+    for (int kind : {1, 2, 3, 4, 8, 9, 10, 12})
+        args << QString::number(kind);
+    args << sqlDate(Set.GetBeginDate()) << sqlDate(Set.GetEndDate()) << QStringLiteral("1") << ObjNot << ObjList
+         << PersonNot << PersonList << cateClause;
+    SQL = fillArgs(AcctCapitalDetailSQL, args);
+}
+
+void TStatistic::GetPracChangeDetailSQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    SQL = fillArgs(PracChangeDetailSQL, {AcctNot, AcctList, QStringLiteral("11"), sqlDate(Set.GetBeginDate()),
+                                         sqlDate(Set.GetEndDate()), QStringLiteral("2"), ObjNot, ObjList});
+}
+
+void TStatistic::GetExchangeDetailSQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    SQL = fillArgs(ExchangeDetailSQL, {QStringLiteral("12"), AcctNot, AcctList, PersonNot, PersonList, ObjNot, ObjList,
+                                       ObjNot, ObjList, sqlDate(Set.GetBeginDate()), sqlDate(Set.GetEndDate())});
+}
+
+void TStatistic::GetInvestDetailSQL(TReportSet &Set, QString &SQL)
+{
+    PrepareFilters(Set);
+    const int kind = Set.InvestKind == 4 ? 10 : Set.InvestKind == 5 ? 9 : 8;
+    const bool filtered = !SecuTypeFilter.isEmpty();
+    const QString filter = singleInteger(SecuTypeFilter);
+    const QString extra = kind != 8 && filtered ? QStringLiteral(" and c.CurrType=") + filter : QString();
+    const QString inner = fillArgs(InvestDetailInnerSQL, {AcctNot, AcctList, QString::number(kind), sqlDate(Set.GetBeginDate()),
+                                                          sqlDate(Set.GetEndDate()), extra, PersonNot, PersonList});
+    const QString accounts =
+        kind == 8 && filtered
+            ? QStringLiteral(" and g.AcctID in (select AcctID from TbSecurityAcct where  SecuAcctType=%1)").arg(filter)
+            : QStringLiteral(" and g.AcctID in (select ID from TbstdAcct where  AcctType=%1)").arg(kind);
+    SQL = QStringLiteral("Select g.* from (") + inner + QStringLiteral(") as g where g.TransObjectID ") + ObjNot
+        + QStringLiteral(" in (") + ObjList + QStringLiteral(") ") + accounts;
+}

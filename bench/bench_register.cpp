@@ -1,0 +1,211 @@
+// The register of one account on a generated book: the cash account under test has 50,000
+// transactions (incomes, expenses and transfers, several a day over ten years) among as many
+// transactions of other accounts. Figures:
+// - opening the account's register list (the cash list over all its dates) and reading its first
+//   100 rows, as the grid shows them: the time the user waits for the first screen;
+// - the same select through SQLite itself, stepping only the first 100 rows (the floor of a cursor
+//   that does not read every row before the first is shown), and stepping all of them;
+// - filling the running balance from the open list (TIterBalance::Load), which the register does
+//   before its first screen too.
+//
+// LARKSPEND_BENCH_REGISTER sets the number of the account's transactions (default 50000).
+#include "BusinessUT.h"
+#include "IterBalance.h"
+#include "TranslList.h"
+#include "TransType.h"
+
+#include "JetConnection.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int Accounts = 20;   // 1 is the register's account, 2..20 others
+constexpr int FirstRows = 100; // one screen and a half
+
+int Transactions()
+{
+    if (const char *n = std::getenv("LARKSPEND_BENCH_REGISTER"))
+        return std::max(1, std::atoi(n));
+    return 50000;
+}
+
+struct Book
+{
+    QTemporaryDir dir;
+    QString file;
+    TDBConnect connection;
+    int rows = 0; // of account 1
+
+    Book()
+    {
+        file = dir.filePath(QStringLiteral("Register.ls4"));
+        QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            jet::Connection db;
+            db.open(file);
+            jet::Transaction unit(db);
+            jet::Statement acct = db.prepare(
+                QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (?1, ?2, ?3, 1)"));
+            for (int a = 1; a <= Accounts; ++a) {
+                acct.bindInt(1, a);
+                acct.bindText(2, QStringLiteral("账户%1").arg(a));
+                acct.bindInt(3, a == 1 ? 1 : 2);
+                acct.run();
+                acct.reset();
+            }
+            jet::Statement header = db.prepare(QStringLiteral(
+                "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AcctNo2, AssetID1, AssetID2, Sum1, "
+                "Sum2, Description) VALUES (?1, ?2, ?3, ?4, ?5, 1, 1, ?6, ?7, ?8)"));
+            jet::Statement line = db.prepare(QStringLiteral(
+                "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) VALUES (?1, ?2, ?3, 1, ?4, ?5)"));
+            auto addLine = [&](qint64 id, int acctID, int category, double amount, double date) {
+                line.bindInt(1, id);
+                line.bindInt(2, acctID);
+                line.bindInt(3, category);
+                line.bindDouble(4, amount);
+                line.bindDouble(5, date);
+                line.run();
+                line.reset();
+            };
+            const int n = Transactions();
+            const double today = jetdate::today();
+            // Every other transaction is the register account's; the rest move money between others.
+            for (int t = 1; t <= 2 * n; ++t) {
+                const double date = std::trunc(today - 3650 + double(t) * 3650 / (2 * n));
+                const bool mine = t % 2 == 0;
+                const int a1 = mine ? 1 : 2 + t % (Accounts - 1);
+                const double amount = double(t * 7919 % 1000000) / 100.0;
+                const int kind = t % 5 == 0 ? TTT_CashXfer : (t % 3 ? TTT_Exp : TTT_Inc);
+                const int category = kind == TTT_CashXfer ? 0 : 100 + t % 50;
+                const int a2 = kind == TTT_CashXfer ? 2 + (t / 5) % (Accounts - 1) : 0;
+                const double sum1 = kind == TTT_Inc ? amount : -amount;
+                header.bindInt(1, kind);
+                header.bindDouble(2, date);
+                header.bindInt(3, category);
+                header.bindInt(4, a1);
+                header.bindInt(5, a2);
+                header.bindDouble(6, sum1);
+                header.bindDouble(7, a2 ? amount : 0);
+                header.bindText(8, QStringLiteral("午餐 %1").arg(t % 97));
+                header.run();
+                header.reset();
+                const qint64 id = db.lastInsertRowId();
+                addLine(id, a1, category, sum1, date);
+                addLine(id, a2 ? a2 : -1, category, -sum1, date);
+                if (a1 == 1 || a2 == 1)
+                    ++rows;
+            }
+            unit.commit();
+        }
+        // The installation marker that TDBConnect::Open asks for.
+        QFile marker(dir.filePath(QStringLiteral("ls.mdw")));
+        marker.open(QIODevice::WriteOnly);
+        TErrProcess::SetLogFolder(dir.path());
+        SetDBProgramPath(dir.path());
+        connection.SetDatabase(file);
+        connection.Open();
+        CurrentConnection = &connection;
+    }
+};
+
+Book &book()
+{
+    static Book b;
+    return b;
+}
+
+const TDateTime AllFrom = 1;      // 1899-12-31
+const TDateTime AllTo = 401768.0; // 2999-12-31
+
+// What the grid reads of a row.
+double readRow(TLsQuery &q)
+{
+    double sum = q.FieldByName(u"ID")->AsInteger() + q.FieldByName(u"TransDate")->AsDateTime()
+                 + q.FieldByName(u"Iterbala")->AsFloat() + q.FieldByName(u"XX")->AsInteger();
+    sum += q.FieldByName(u"CategoryName")->AsString().size() + q.FieldByName(u"Description")->AsString().size();
+    return sum;
+}
+
+void BM_CashRegister_OpenAndFirst100Rows(benchmark::State &state)
+{
+    Book &b = book();
+    int count = 0;
+    for (auto _ : state) {
+        TTranslList list;
+        if (!list.OpenCashTransList(1, 1, AllFrom, AllTo))
+            state.SkipWithError("the list did not open");
+        double sum = 0;
+        TLsQuery &q = *list.Query;
+        for (int i = 0; i < FirstRows && !q.Eof(); ++i, q.Next())
+            sum += readRow(q);
+        benchmark::DoNotOptimize(sum);
+        count = q.RecordCount();
+    }
+    state.counters["account_rows"] = double(b.rows);
+    state.counters["list_rows"] = double(count);
+}
+BENCHMARK(BM_CashRegister_OpenAndFirst100Rows)->Unit(benchmark::kMillisecond);
+
+// Open, first screen and the running balance: what the register does before it shows anything.
+void BM_CashRegister_OpenWithRunningBalance(benchmark::State &state)
+{
+    Book &b = book();
+    for (auto _ : state) {
+        TTranslList list;
+        list.OpenCashTransList(1, 1, AllFrom, AllTo);
+        TIterBalance balance;
+        balance.SetIDFieldName(QStringLiteral("TransId"));
+        balance.Load(list.Query, Currency());
+        benchmark::DoNotOptimize(balance.InSum);
+    }
+    state.counters["account_rows"] = double(b.rows);
+}
+BENCHMARK(BM_CashRegister_OpenWithRunningBalance)->Unit(benchmark::kMillisecond);
+
+void BM_IterBalance_Load(benchmark::State &state)
+{
+    book();
+    TTranslList list;
+    list.OpenCashTransList(1, 1, AllFrom, AllTo);
+    for (auto _ : state) {
+        TIterBalance balance;
+        balance.SetIDFieldName(QStringLiteral("TransId"));
+        balance.Load(list.Query, Currency());
+        benchmark::DoNotOptimize(balance.InSum);
+    }
+    state.counters["rows"] = double(list.Query->RecordCount());
+}
+BENCHMARK(BM_IterBalance_Load)->Unit(benchmark::kMillisecond);
+
+// The translated select stepped on the book's own connection, without the data set: the first 100
+// rows (argument 100) or all of them (argument 0).
+void BM_BareSqlite_CashList(benchmark::State &state)
+{
+    Book &b = book();
+    const int limit = int(state.range(0));
+    const jet::Translation t = b.connection.GetConnection()->translate(CashTransListSQL(1, 1, AllFrom, AllTo), false);
+    jet::Statement st = b.connection.GetConnection()->prepare(t.sql);
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        double sum = 0;
+        while ((limit == 0 || rows < limit) && st.step()) {
+            sum += double(st.columnInt(0));
+            ++rows;
+        }
+        st.reset();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_BareSqlite_CashList)->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace

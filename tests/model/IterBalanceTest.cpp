@@ -1,0 +1,261 @@
+// The running balance of a register: filled from the cash list of a book, then moved row by row as
+// a register does, and compared with a fresh fill from the book after the same change.
+#include "RegisterBook.h"
+
+#include "JetError.h"
+
+#include <string>
+#include <tuple>
+
+using namespace modeltest;
+
+TEST(IterKey, DayThenIDRightAlignedInTwelve)
+{
+    QString key;
+    FormatIterKey(7, key, day(2024, 3, 5));
+    EXPECT_EQ(key, QStringLiteral("20240305") + QString(11, QLatin1Char(' ')) + QStringLiteral("7"));
+    // The time of day does not enter the key.
+    EXPECT_EQ(FormatIterKey(7, day(2024, 3, 5) + 0.9), key);
+    // Keys sort by day, then by ID (as numbers, not as digits).
+    EXPECT_LT(FormatIterKey(999, day(2024, 3, 4)), FormatIterKey(1, day(2024, 3, 5)));
+    EXPECT_LT(FormatIterKey(9, day(2024, 3, 5)), FormatIterKey(10, day(2024, 3, 5)));
+    EXPECT_LT(FormatIterKey(99999, day(2024, 3, 5)), FormatIterKey(100000, day(2024, 3, 5)));
+}
+
+namespace {
+
+// Everything a register reads from the running balance, with balances in ten-thousandths.
+struct Picture
+{
+    std::vector<std::tuple<std::string, qint64, qint64>> rows; // key, amount, balance
+    qint64 in = 0, out = 0, end = 0, opening = 0;
+    bool operator==(const Picture &) const = default;
+};
+
+void PrintTo(const Picture &p, std::ostream *os)
+{
+    *os << "in " << p.in << " out " << p.out << " end " << p.end << " opening " << p.opening << "\n";
+    for (const auto &[k, a, b] : p.rows)
+        *os << "  [" << k << "] " << a << " -> " << b << "\n";
+}
+
+Picture picture(const TIterBalance &b)
+{
+    Picture p;
+    for (int i = 0; i < b.Count(); ++i)
+        p.rows.emplace_back(b.Key(i).toStdString(), Currency::fromDouble(b.Item(i)->Amount).raw,
+                            Currency::fromDouble(b.Item(i)->Balance).raw);
+    p.in = b.InSum.raw;
+    p.out = b.OutSum.raw;
+    p.end = b.EndBalance.raw;
+    p.opening = b.OpeningBalance.raw;
+    return p;
+}
+
+class IterBalanceTest : public RegisterBook
+{
+protected:
+    const TDateTime from = day(2024, 3, 1);
+    const TDateTime to = day(2024, 3, 31);
+
+    void SetUp() override
+    {
+        RegisterBook::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Stored out of date order, three on one day; one before and one after the window.
+        addIncExp(RA_Cash, day(2024, 2, 20), 1000);
+        expense = addIncExp(RA_Cash, day(2024, 3, 5), -30);
+        income = addIncExp(RA_Cash, day(2024, 3, 2), 200);
+        transfer = addTransfer(RA_Cash, RA_Current, day(2024, 3, 5), 50);
+        small = addIncExp(RA_Cash, day(2024, 3, 5), 15.25);
+        self = addTransfer(RA_Cash, RA_Cash, day(2024, 3, 3), 20);
+        last = addIncExp(RA_Cash, day(2024, 3, 31), -99.99);
+        addIncExp(RA_Cash, day(2024, 4, 2), 500);
+    }
+
+    // What the cash register does when it fills its grid.
+    void load(TIterBalance &b)
+    {
+        TTranslList list;
+        ASSERT_TRUE(list.OpenCashTransList(RA_Cash, 1, from, to));
+        b.SetIDFieldName(QStringLiteral("TransId"));
+        b.Load(list.Query, lineSum(RA_Cash, 1, from - 1));
+        b.EndBalance = lineSum(RA_Cash, 1);
+    }
+    Picture fresh()
+    {
+        TIterBalance b;
+        load(b);
+        return picture(b);
+    }
+
+    int expense = 0, income = 0, transfer = 0, small = 0, self = 0, last = 0;
+};
+
+} // namespace
+
+// The balance after every row is the opening balance plus the rows up to it, in date-then-ID order
+// (several rows on one day included), and the last one is the account's line sum at the window's end.
+TEST_F(IterBalanceTest, RunningBalanceIsTheCumulativeSumInDateThenIDOrder)
+{
+    TIterBalance b;
+    load(b);
+    const Picture p = picture(b);
+    const std::vector<std::tuple<std::string, qint64, qint64>> rows = {
+        {FormatIterKey(income, day(2024, 3, 2)).toStdString(), 2000000, 12000000},
+        {FormatIterKey(self, day(2024, 3, 3)).toStdString(), 0, 12000000},
+        {FormatIterKey(expense, day(2024, 3, 5)).toStdString(), -300000, 11700000},
+        {FormatIterKey(transfer, day(2024, 3, 5)).toStdString(), -500000, 11200000},
+        {FormatIterKey(small, day(2024, 3, 5)).toStdString(), 152500, 11352500},
+        {FormatIterKey(last, day(2024, 3, 31)).toStdString(), -999900, 10352600},
+    };
+    EXPECT_EQ(p.rows, rows);
+    EXPECT_EQ(p.opening, 10000000);
+    EXPECT_EQ(b.InSum, Currency::fromDouble(215.25));
+    EXPECT_EQ(b.OutSum, Currency::fromDouble(179.99));
+    EXPECT_EQ(Currency::fromDouble(b.Item(b.Count() - 1)->Balance), lineSum(RA_Cash, 1, to));
+    EXPECT_EQ(b.EndBalance, Currency::fromDouble(1535.26));
+    EXPECT_TRUE(b.Enabled);
+    ASSERT_NE(b.FindItem(FormatIterKey(small, day(2024, 3, 5))), nullptr);
+    EXPECT_DOUBLE_EQ(b.FindItem(FormatIterKey(small, day(2024, 3, 5)))->Balance, 1135.25);
+    EXPECT_EQ(b.FindItem(FormatIterKey(small, day(2024, 3, 4))), nullptr);
+}
+
+// Each change a register makes, done to the book and to the running balance: afterwards every
+// balance, both totals and the ending balance are what a fresh fill from the book gives.
+TEST_F(IterBalanceTest, RowChangesKeepEveryLaterBalanceAndTheTotals)
+{
+    TIterBalance b;
+    load(b);
+    const auto key = [](int id, TDateTime d) { return FormatIterKey(id, d); };
+    const auto setAmount = [this](int id, double amount) {
+        native(QStringLiteral("UPDATE TBTransaction SET Sum1=%1 WHERE ID=%2").arg(amount).arg(id));
+        native(QStringLiteral("UPDATE TBStatement SET Amount=%1 WHERE TransID=%2 AND AcctID=%3").arg(amount).arg(id).arg(RA_Cash));
+    };
+
+    {
+        SCOPED_TRACE("a new row before every other row");
+        const int id = addIncExp(RA_Cash, day(2024, 3, 1), -40);
+        TSumIter *row = b.PutItem(key(id, day(2024, 3, 1)), -40);
+        ASSERT_NE(row, nullptr);
+        EXPECT_DOUBLE_EQ(row->Balance, 960);
+        EXPECT_EQ(b.Item(0), row);
+        EXPECT_EQ(picture(b), fresh());
+    }
+    {
+        SCOPED_TRACE("a row moved later with a new amount");
+        moveTrans(expense, day(2024, 3, 20));
+        setAmount(expense, -35.5);
+        b.ChangeItem(key(expense, day(2024, 3, 5)), key(expense, day(2024, 3, 20)), -35.5);
+        EXPECT_EQ(picture(b), fresh());
+    }
+    {
+        SCOPED_TRACE("a row moved earlier, before rows of a lower ID on its new day");
+        moveTrans(last, day(2024, 3, 2));
+        b.ChangeItem(key(last, day(2024, 3, 31)), key(last, day(2024, 3, 2)), -99.99);
+        EXPECT_EQ(picture(b), fresh());
+    }
+    {
+        SCOPED_TRACE("an amount changed in place, through PutItem of a present key");
+        setAmount(small, -15.25);
+        b.PutItem(key(small, day(2024, 3, 5)), -15.25);
+        EXPECT_EQ(picture(b), fresh());
+    }
+    {
+        SCOPED_TRACE("the first row deleted");
+        const QString first = b.Key(0);
+        const double next = b.Item(1)->Amount;
+        deleteTrans(first.mid(8).trimmed().toInt());
+        b.DeleteItem(first);
+        EXPECT_DOUBLE_EQ(b.Item(0)->Balance, 1000 + next);
+        EXPECT_EQ(picture(b), fresh());
+    }
+    {
+        SCOPED_TRACE("the last row deleted");
+        const QString lastKey = b.Key(b.Count() - 1);
+        deleteTrans(lastKey.mid(8).trimmed().toInt());
+        b.DeleteItem(lastKey);
+        EXPECT_EQ(picture(b), fresh());
+    }
+    {
+        SCOPED_TRACE("a new row among rows of its day");
+        const int id = addIncExp(RA_Cash, day(2024, 3, 5), 0.0001);
+        b.PutItem(key(id, day(2024, 3, 5)), 0.0001);
+        EXPECT_EQ(picture(b), fresh());
+    }
+}
+
+// Keys that are not present change nothing; a key that another row has is refused without losing
+// the row that was to move.
+TEST_F(IterBalanceTest, AbsentAndDuplicateKeys)
+{
+    TIterBalance b;
+    load(b);
+    const Picture before = picture(b);
+    b.DeleteItem(FormatIterKey(income, day(2024, 3, 3)));
+    b.ChangeItem(FormatIterKey(9999, day(2024, 3, 2)), FormatIterKey(9999, day(2024, 3, 9)), 5);
+    EXPECT_EQ(picture(b), before);
+
+    EXPECT_THROW(b.ChangeItem(FormatIterKey(income, day(2024, 3, 2)), FormatIterKey(self, day(2024, 3, 3)), 1),
+                 EIterKeyDuplicate);
+    EXPECT_EQ(picture(b), before);
+
+    b.Recalc(-3);
+    EXPECT_EQ(picture(b), before);
+}
+
+// A select with two rows of one day and ID refuses the load; so does a missing column. Either way
+// the rows loaded before stay as they were.
+TEST_F(IterBalanceTest, RefusedLoadChangesNothing)
+{
+    TIterBalance b;
+    load(b);
+    const Picture before = picture(b);
+
+    TLsQuery twice;
+    ASSERT_TRUE(twice.OpenSQL(QStringLiteral(
+        "select a.ID, a.TDate as TransDate, s.Amount as IterBala from TBTransaction as a, TBStatement as s "
+        "where s.TransID=a.ID order by a.TDate, a.ID")));
+    b.SetIDFieldName(QStringLiteral("ID"));
+    try {
+        b.Load(&twice, Currency());
+        ADD_FAILURE() << "no exception";
+    } catch (const EIterKeyDuplicate &e) {
+        EXPECT_EQ(e.className(), QStringLiteral("EStringListError"));
+    }
+    b.SetIDFieldName(QStringLiteral("TransId"));
+    EXPECT_EQ(picture(b), before);
+
+    TTranslList invest;
+    addTrans(13, day(2024, 3, 3), RA_Stock, 0, 10, -100, {{RA_Stock, 20, 100, 10}}, 100, 1);
+    ASSERT_TRUE(invest.OpenInvestTransList(RA_Stock, from, to));
+    EXPECT_THROW(b.Load(invest.Query, Currency()), jet::EDatabaseError); // no "TransId", no "IterBala"
+    EXPECT_EQ(picture(b), before);
+}
+
+// Load of nothing does nothing; a closed query gives no rows; the query keeps its current row.
+TEST_F(IterBalanceTest, LoadEdges)
+{
+    TIterBalance b;
+    load(b);
+    const Picture before = picture(b);
+    b.Load(nullptr, Currency::fromUnits(5));
+    EXPECT_EQ(picture(b), before);
+
+    TLsQuery closed;
+    b.EndBalance = Currency::fromUnits(77);
+    b.Load(&closed, Currency::fromUnits(5));
+    EXPECT_EQ(b.Count(), 0);
+    EXPECT_EQ(b.InSum, Currency());
+    EXPECT_EQ(b.OutSum, Currency());
+    EXPECT_EQ(b.OpeningBalance, Currency::fromUnits(5));
+    EXPECT_EQ(b.EndBalance, Currency::fromUnits(77)); // the register's to set
+
+    TTranslList list;
+    ASSERT_TRUE(list.OpenCashTransList(RA_Cash, 1, from, to));
+    list.Query->SetRecNo(3);
+    b.Load(list.Query, Currency());
+    EXPECT_EQ(list.Query->GetRecNo(), 3);
+    EXPECT_EQ(b.Count(), 6);
+}

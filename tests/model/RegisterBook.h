@@ -1,0 +1,165 @@
+#pragma once
+// A template book with accounts of every kind and transactions written straight into the recorded
+// tables (header and lines), for the register lists and the running balance. Money in currency
+// units, dates as day serials.
+#include "ModelBook.h"
+#include "TransTestData.h" // day()
+
+#include "IterBalance.h"
+#include "TranslList.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <vector>
+
+namespace modeltest {
+
+// The accounts of the register book, by kind.
+enum RegAcct : int {
+    RA_Cash = 1,      // kind 1, yuan
+    RA_Current = 2,   // kind 2, yuan
+    RA_Dollar = 3,    // kind 2, dollars
+    RA_Fixed = 5,     // kind 5
+    RA_Loan = 6,      // kind 6
+    RA_Asset = 7,     // kind 7
+    RA_Stock = 8,     // kind 8
+    RA_Bond = 9,      // kind 9
+    RA_Fund = 10,     // kind 10
+    RA_Goods = 11,    // kind 11
+    RA_Forex = 12,    // kind 12
+    RA_Insure = 13,   // kind 13
+    RA_Gold = 14,     // kind 14
+    RA_Product = 15,  // kind 15
+    RA_Product2 = 16, // kind 15, finished, written off and hidden
+};
+
+struct RegLine
+{
+    int acct;
+    int category;
+    int object;
+    double amount;
+};
+
+class RegisterBook : public ModelBook
+{
+protected:
+    void SetUp() override
+    {
+        ModelBook::SetUp();
+        if (HasFatalFailure())
+            return;
+        const struct
+        {
+            int id, kind, curr;
+        } accts[] = {{RA_Cash, 1, 1},   {RA_Current, 2, 1}, {RA_Dollar, 2, 2}, {RA_Fixed, 5, 1},  {RA_Loan, 6, 1},
+                     {RA_Asset, 7, 1},  {RA_Stock, 8, 1},   {RA_Bond, 9, 1},   {RA_Fund, 10, 1},  {RA_Goods, 11, 1},
+                     {RA_Forex, 12, 1}, {RA_Insure, 13, 1}, {RA_Gold, 14, 1},  {RA_Product, 15, 1}, {RA_Product2, 15, 1}};
+        for (const auto &a : accts)
+            native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (%1, '账户%1', %2, %3)")
+                       .arg(a.id)
+                       .arg(a.kind)
+                       .arg(a.curr));
+        native(QStringLiteral("UPDATE TBStdAcct SET Finished=-1, WriteOff=1, HideFlag=1 WHERE ID=%1").arg(RA_Product2));
+    }
+
+    // A header row and its lines; returns the transaction's ID.
+    int addTrans(int kind, TDateTime date, int acct1, int acct2, double sum1, double sum2,
+                 const std::vector<RegLine> &lines, int asset1 = 1, int asset2 = 1, int category = 0,
+                 const QString &description = QString(), double commission = 0)
+    {
+        jet::Connection *db = conn.GetConnection();
+        jet::Statement h = db->prepare(QStringLiteral(
+            "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AcctNo2, AssetID1, AssetID2, Sum1, Sum2, "
+            "Description, Commission) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
+        h.bindInt(1, kind);
+        h.bindDouble(2, date);
+        h.bindInt(3, category);
+        h.bindInt(4, acct1);
+        h.bindInt(5, acct2);
+        h.bindInt(6, asset1);
+        h.bindInt(7, asset2);
+        h.bindDouble(8, sum1);
+        h.bindDouble(9, sum2);
+        h.bindText(10, description);
+        h.bindDouble(11, commission);
+        h.run();
+        h = jet::Statement();
+        const int id = int(db->lastInsertRowId());
+        for (const RegLine &l : lines) {
+            jet::Statement s = db->prepare(QStringLiteral(
+                "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+            s.bindInt(1, id);
+            s.bindInt(2, l.acct);
+            s.bindInt(3, l.category);
+            s.bindInt(4, l.object);
+            s.bindDouble(5, l.amount);
+            s.bindDouble(6, date);
+            s.run();
+        }
+        return id;
+    }
+
+    // An income (amount > 0) or an expense of a money account in its currency.
+    int addIncExp(int acct, TDateTime date, double amount, int category = 101, int currency = 1)
+    {
+        return addTrans(amount >= 0 ? 1 : 2, date, acct, 0, amount, 0,
+                        {{acct, category, currency, amount}, {-1, category, currency, -amount}}, currency, 0, category);
+    }
+
+    // A transfer of amount from one account to another (the same account is allowed).
+    int addTransfer(int from, int to, TDateTime date, double amount, int currency = 1)
+    {
+        return addTrans(4, date, from, to, -amount, amount, {{from, 0, currency, -amount}, {to, 0, currency, amount}},
+                        currency, currency);
+    }
+
+    // Moves a stored transaction (header and lines) to another day.
+    void moveTrans(int id, TDateTime date)
+    {
+        const QString d = QString::number(date, 'f', 6);
+        native(QStringLiteral("UPDATE TBTransaction SET TDate=%1 WHERE ID=%2").arg(d).arg(id));
+        native(QStringLiteral("UPDATE TBStatement SET TransDate=%1 WHERE TransID=%2").arg(d).arg(id));
+    }
+    void deleteTrans(int id)
+    {
+        native(QStringLiteral("DELETE FROM TBStatement WHERE TransID=%1").arg(id));
+        native(QStringLiteral("DELETE FROM TBTransaction WHERE ID=%1").arg(id));
+    }
+
+    // The sum of an account's lines in a currency, over all dates or up to a day, in ten-thousandths.
+    Currency lineSum(int acct, int currency, TDateTime upTo = 0)
+    {
+        jet::Statement st = conn.GetConnection()->prepare(
+            QStringLiteral("SELECT total(Amount) FROM TBStatement WHERE AcctID=%1 AND TransObjectID=%2%3")
+                .arg(acct)
+                .arg(currency)
+                .arg(upTo > 0 ? QStringLiteral(" AND TransDate<=%1").arg(QString::number(upTo, 'f', 6)) : QString()));
+        st.step();
+        return Currency::fromDouble(st.columnText(0).toDouble());
+    }
+
+    // One column of every row of the open query, as text ("<null>" for NULL).
+    static QStringList column(TBaseQuery &query, const char *field)
+    {
+        QStringList out;
+        if (!query.GetActive())
+            return out;
+        for (query.First(); !query.Eof(); query.Next()) {
+            jet::Field *f = query.FieldByName(QLatin1String(field));
+            out << (f->IsNull() ? QStringLiteral("<null>") : f->AsString());
+        }
+        query.First();
+        return out;
+    }
+    static QList<int> ids(TBaseQuery &query, const char *field = "ID")
+    {
+        QList<int> out;
+        for (const QString &v : column(query, field))
+            out << v.toInt();
+        return out;
+    }
+};
+
+} // namespace modeltest
