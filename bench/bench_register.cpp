@@ -154,6 +154,22 @@ void BM_CashRegister_OpenAndFirst100Rows(benchmark::State &state)
 }
 BENCHMARK(BM_CashRegister_OpenAndFirst100Rows)->Unit(benchmark::kMillisecond);
 
+// A small account of the same book (about 1/19 of the other half): the date-ordered walk reads the
+// whole window, so this is the price of the plan that makes the large register fast.
+void BM_CashRegister_SmallAccount(benchmark::State &state)
+{
+    book();
+    int count = 0;
+    for (auto _ : state) {
+        TTranslList list;
+        if (!list.OpenCashTransList(2, 1, AllFrom, AllTo))
+            state.SkipWithError("the list did not open");
+        count = list.Query->RecordCount();
+    }
+    state.counters["list_rows"] = double(count);
+}
+BENCHMARK(BM_CashRegister_SmallAccount)->Unit(benchmark::kMillisecond);
+
 // Open, first screen and the running balance: what the register does before it shows anything.
 void BM_CashRegister_OpenWithRunningBalance(benchmark::State &state)
 {

@@ -11,6 +11,10 @@ namespace {
 //
 // Cash: Iterbala is Inc - Exp, so that a transfer between two sides of the same account (both
 // account numbers this one) nets to 0 instead of counting only the money that came in.
+// The account test is written "id in (AcctNo1, AcctNo2)" rather than two equalities joined by or:
+// that keeps the account indexes out of the plan, so the rows come off the date index already in
+// the list's order and the first screen needs no sort of the whole account (a large register opens
+// in a fraction of the time; a small one pays a walk over the window).
 // Loans and claims: TransID is the transaction's ID (the registers key their running balance by it).
 
 const char CashSQL[] =
@@ -21,7 +25,7 @@ const char CashSQL[] =
     "Sum1>0,Sum1, iif(AcctNO2=AID and AssetID2=%d and Sum2>0,Sum2,NULL)) as Inc,  iif(AcctNO1=AID and "
     "AssetID1=%d and Sum1<0,abs(Sum1), iif(AcctNO2=AID and AssetID2=%d and Sum2<0,abs(Sum2),NULL)) as Exp , "
     "iif(isnull(Inc) and isnull(Exp),Null,iif(isnull(Inc),0,Inc)-iif(isnull(Exp),0,Exp))  as Iterbala ,b.Name "
-    "as TransName  FROM TBTransaction AS a, TBTransType as b WHERE  (a.AcctNo1=%d or a.AcctNo2=%d) and  "
+    "as TransName  FROM TBTransaction AS a, TBTransType as b WHERE  (%d in (a.AcctNo1, a.AcctNo2)) and  "
     "a.TDate>=#%s# and a.TDate<=#%s# and a.TransType=b.ID and (a.TransType not in (62, 63, 68))) e  LEFT JOIN "
     "tbStdacct AS f ON e.XX = f.ID) LEFT JOIN TBCategory AS g ON e.CategoryID = g.ID ORDER BY e.transdate,e.id";
 
@@ -143,7 +147,7 @@ QByteArray sqlDate(TDateTime Date)
 
 QString CashTransListSQL(int AcctID, int CurrencyID, TDateTime BeginDate, TDateTime EndDate)
 {
-    return SqlFormat(CashSQL, AcctID, AcctID, AcctID, CurrencyID, CurrencyID, CurrencyID, CurrencyID, AcctID, AcctID,
+    return SqlFormat(CashSQL, AcctID, AcctID, AcctID, CurrencyID, CurrencyID, CurrencyID, CurrencyID, AcctID,
                      sqlDate(BeginDate).constData(), sqlDate(EndDate).constData());
 }
 
