@@ -1,7 +1,7 @@
 #include "Deposit.h"
 
-#include "AcctObjBalance.h"
 #include "DepositAcct.h"
+#include "KindUnit.h"
 #include "StdAcct.h"
 #include "TransLine.h"
 #include "tvUtils.h"
@@ -26,15 +26,6 @@ void RenewAmounts(TFixedDepositAcct &Deposit, double LumpSumPrincipal)
                                                              Deposit.Term, Deposit.InitSum, Deposit.BeginDate);
 }
 
-// After a unit was undone whose transaction part had already moved the balance cache.
-void ReloadBalanceCache()
-{
-    if (!AcctObjBalance)
-        return;
-    AcctObjBalance->SQLText = AcctObjBalanceLoadSQL(jetdate::today());
-    AcctObjBalance->Refresh(nullptr);
-}
-
 // The delete of a maturity on the recorded or settled tables, as one unit: the account's step
 // (when the account exists), the accounts of the transaction's lines open again, then the
 // transaction itself.
@@ -42,28 +33,20 @@ bool DeleteMaturity(TCashwithdraw &T, const std::function<bool(TStdAcct &)> &Acc
 {
     if (T.ID == 0)
         return false;
-    bool deleted = false;
-    bool ok = false;
-    try {
-        TSaveUnit unit(T.Query);
-        if (unit.Started()) {
-            ok = true;
+    return RunKindUnit(
+        T,
+        [&] {
+            bool ok = true;
             if (std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(T.FromAcct))
                 ok = AccountStep(*acct);
             // The transaction's own lines, of the table kind it is stored in.
-            ok = ok && T.Query->ExecSQL(SqlFormat("update TBStdAcct Set Finished=false where ID in (select acctID "
-                                                  "from %s where TransID=%d)",
-                                                  qUtf8Printable(T.StatementTable), T.ID));
-            ok = ok && (deleted = T.TStdTransaction::Delete());
-            ok = ok && unit.Commit();
-        }
-    } catch (const std::exception &e) {
-        LogEntityError(e, Where);
-        ok = false;
-    }
-    if (!ok && deleted)
-        ReloadBalanceCache();
-    return ok;
+            return ok
+                   && T.Query->ExecSQL(SqlFormat("update TBStdAcct Set Finished=false where ID in (select acctID "
+                                                 "from %s where TransID=%d)",
+                                                 qUtf8Printable(T.StatementTable), T.ID))
+                   && T.TStdTransaction::Delete();
+        },
+        Where);
 }
 
 // The save of a maturity on the recorded or settled tables, as one unit: the account's step, the
@@ -77,31 +60,11 @@ bool SaveMaturity(TCashwithdraw &T, const std::function<bool(TStdAcct &)> &Befor
         TErrProcess::WriteLog(Where + QStringLiteral(": 账户不存在"));
         return false;
     }
-    const int oldID = T.ID;
-    const bool oldLoaded = T.Loaded;
     const int oldToAcct = T.ToAcct;
-    bool saved = false;
-    bool ok = false;
-    try {
-        TSaveUnit unit(T.Query);
-        if (unit.Started()) {
-            ok = BeforeSave(*acct);
-            ok = ok && (saved = T.TCashwithdraw::Save());
-            ok = ok && acct->Save();
-            ok = ok && AfterSave(*acct);
-            ok = ok && unit.Commit();
-        }
-    } catch (const std::exception &e) {
-        LogEntityError(e, Where);
-        ok = false;
-    }
-    if (!ok) {
-        T.ID = oldID;
-        T.Loaded = oldLoaded;
+    const bool ok = RunKindUnit(
+        T, [&] { return BeforeSave(*acct) && T.TCashwithdraw::Save() && acct->Save() && AfterSave(*acct); }, Where);
+    if (!ok)
         T.ToAcct = oldToAcct;
-        if (saved)
-            ReloadBalanceCache();
-    }
     return ok;
 }
 

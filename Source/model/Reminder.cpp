@@ -711,10 +711,8 @@ int TGoal::GetMaxID(TLsQuery *AQuery)
 
 bool TGoal::NameExists(TLsQuery *AQuery, const QString &AName, int ExceptID)
 {
-    QString name = AName;
-    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return AQuery->HasRecords(
-        SqlFormat("select * from TBGoalSetting where Name=\"%s\" and ID <>%d", qUtf8Printable(name), ExceptID));
+    return AQuery->HasRecords(SqlFormat("select * from TBGoalSetting where Name=\"%s\" and ID <>%d",
+                                        qUtf8Printable(EscapeQuotes(AName)), ExceptID));
 }
 
 bool TGoal::DeleteAcctRelations(TLsQuery *AQuery, int GoalID)
