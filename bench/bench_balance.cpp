@@ -11,17 +11,15 @@
 #include "BusinessUT.h"
 #include "StdTransaction.h"
 
+#include "BenchBook.h"
 #include "JetConnection.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -30,20 +28,7 @@ constexpr int Accounts = 30;
 constexpr int Securities = 40; // objects 100.. besides the template's ten
 constexpr int FirstSecurity = 100;
 
-int Transactions()
-{
-    if (const char *n = std::getenv("LARKSPEND_BENCH_TRANSACTIONS"))
-        return std::max(1, std::atoi(n));
-    return 100000;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
 double seconds(std::chrono::steady_clock::time_point from)
 {
@@ -53,18 +38,12 @@ double seconds(std::chrono::steady_clock::time_point from)
 // A copy of the template book: accounts 1..30 (every fifth in dollars, 26..30 stock accounts),
 // incomes and expenses on the money accounts and share deals on the stock accounts, dated over ten
 // years up to a few weeks ahead.
-struct Book
+struct Book : BenchBook
 {
-    QTemporaryDir dir;
-    QString file;
-    TDBConnect connection;
     qint64 lines = 0;
 
-    Book()
+    Book() : BenchBook(QStringLiteral("Bench.ls4"))
     {
-        file = dir.filePath(QStringLiteral("Bench.ls4"));
-        QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), file);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         {
             jet::Connection db;
             db.open(file);
@@ -135,14 +114,7 @@ struct Book
             }
             unit.commit();
         }
-        // The installation marker that TDBConnect::Open asks for.
-        QFile marker(dir.filePath(QStringLiteral("ls.mdw")));
-        marker.open(QIODevice::WriteOnly);
-        TErrProcess::SetLogFolder(dir.path());
-        SetDBProgramPath(dir.path());
-        connection.SetDatabase(file);
-        connection.Open();
-        CurrentConnection = &connection;
+        open();
     }
 };
 

@@ -4,17 +4,15 @@
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the generated book (default 100000 transactions,
 // three statement lines each), e.g. LARKSPEND_BENCH_TRANSACTIONS=5000 for a quick run.
+#include "BenchBook.h"
 #include "Currency.h"
 #include "DBAccess.h"
 #include "JetConnection.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -50,18 +48,13 @@ const QString TranslatedStatement = QStringLiteral(
 
 const QString WalkStatement = QStringLiteral("select * from TBStatement");
 
-struct Book
+// A book of the schema above, made here rather than copied from the template book.
+struct Book : BenchBook
 {
-    QTemporaryDir dir;
-    QString file;
-    TDBConnect connection;
-    int transactions = 100000;
+    int transactions = benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000);
 
-    Book()
+    Book() : BenchBook(QStringLiteral("Bench.ls4"), MadeByCaller)
     {
-        if (const char *n = std::getenv("LARKSPEND_BENCH_TRANSACTIONS"))
-            transactions = std::max(1, std::atoi(n));
-        file = dir.filePath(QStringLiteral("Bench.ls4"));
         {
             jet::Connection db;
             jet::OpenOptions create;
@@ -103,12 +96,7 @@ struct Book
             }
             unit.commit();
         }
-        // The installation marker that TDBConnect::Open asks for.
-        QFile marker(dir.filePath(QStringLiteral("ls.mdw")));
-        marker.open(QIODevice::WriteOnly);
-        SetDBProgramPath(dir.path());
-        connection.SetDatabase(file);
-        connection.Open();
+        open();
     }
 };
 

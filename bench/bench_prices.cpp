@@ -9,14 +9,11 @@
 #include "BusinessUT.h"
 #include "PriceMemory.h"
 
+#include "BenchBook.h"
 #include "JetConnection.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -25,34 +22,22 @@ constexpr int Securities = 40;
 constexpr int Funds = 10;
 constexpr int FirstObject = 100;
 
-int Days()
-{
-    if (const char *n = std::getenv("LARKSPEND_BENCH_PRICE_DAYS"))
-        return std::max(1, std::atoi(n));
-    return 2000;
-}
+int Days() { return benchSize("LARKSPEND_BENCH_PRICE_DAYS", 2000); }
 
 // A copy of the template book and of the shared public database, filled with objects and prices.
 // With PricesInBook every day's price is a row of the book's TBStdPrice; else the days are the
 // shared history and the book holds no security or fund price yet.
-struct Book
+struct Book : BenchBook
 {
-    QTemporaryDir dir;
-    TDBConnect connection;
     std::unique_ptr<TPriceMemory> memory;
     qint64 priceRows = 0;
 
-    explicit Book(bool PricesInBook)
+    explicit Book(bool PricesInBook) : BenchBook(QStringLiteral("Bench.ls4"))
     {
-        const QString book = dir.filePath(QStringLiteral("Bench.ls4"));
-        const QString shared = dir.filePath(QStringLiteral("lslink.mdb"));
-        QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), book);
-        QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/lslink.mdb"), shared);
-        QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner);
+        const QString shared = copyData(QStringLiteral("lslink.mdb"));
         {
             jet::Connection db;
-            db.open(book);
+            db.open(file);
             db.attach(shared, QStringLiteral("lslink"));
             jet::Transaction unit(db);
             jet::Statement object = db.prepare(
@@ -106,14 +91,8 @@ struct Book
             }
             unit.commit();
         }
-        // The installation marker that TDBConnect::Open asks for.
-        QFile marker(dir.filePath(QStringLiteral("ls.mdw")));
-        marker.open(QIODevice::WriteOnly);
-        SetDBProgramPath(dir.path());
-        connection.SetDatabase(book);
-        connection.Open();
+        open();
         connection.GetConnection()->attach(shared, QStringLiteral("lslink"));
-        CurrentConnection = &connection;
         memory = std::make_unique<TPriceMemory>();
     }
 

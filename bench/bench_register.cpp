@@ -14,40 +14,26 @@
 #include "TranslList.h"
 #include "TransType.h"
 
+#include "BenchBook.h"
 #include "JetConnection.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdlib>
+#include <cmath>
 
 namespace {
 
 constexpr int Accounts = 20;   // 1 is the register's account, 2..20 others
 constexpr int FirstRows = 100; // one screen and a half
 
-int Transactions()
-{
-    if (const char *n = std::getenv("LARKSPEND_BENCH_REGISTER"))
-        return std::max(1, std::atoi(n));
-    return 50000;
-}
+int Transactions() { return benchSize("LARKSPEND_BENCH_REGISTER", 50000); }
 
-struct Book
+struct Book : BenchBook
 {
-    QTemporaryDir dir;
-    QString file;
-    TDBConnect connection;
     int rows = 0; // of account 1
 
-    Book()
+    Book() : BenchBook(QStringLiteral("Register.ls4"))
     {
-        file = dir.filePath(QStringLiteral("Register.ls4"));
-        QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), file);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         {
             jet::Connection db;
             db.open(file);
@@ -105,14 +91,7 @@ struct Book
             }
             unit.commit();
         }
-        // The installation marker that TDBConnect::Open asks for.
-        QFile marker(dir.filePath(QStringLiteral("ls.mdw")));
-        marker.open(QIODevice::WriteOnly);
-        TErrProcess::SetLogFolder(dir.path());
-        SetDBProgramPath(dir.path());
-        connection.SetDatabase(file);
-        connection.Open();
-        CurrentConnection = &connection;
+        open();
     }
 };
 

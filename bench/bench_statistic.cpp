@@ -11,47 +11,35 @@
 #include "Statistic.h"
 #include "TransType.h"
 
+#include "BenchBook.h"
 #include "JetConnection.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int Accounts = 30;
 
-int Transactions()
-{
-    if (const char *n = std::getenv("LARKSPEND_BENCH_TRANSACTIONS"))
-        return std::max(1, std::atoi(n));
-    return 100000;
-}
+int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
 // The year before this one: a whole year of data in every book size.
 QDate yearStart() { return QDate(QDate::currentDate().year() - 1, 1, 1); }
 
-struct Book
+struct Book : BenchBook
 {
-    QTemporaryDir dir;
-    QString file;
-    TDBConnect connection;
     std::unique_ptr<TPriceMemory> prices;
 
-    Book()
+    Book() : BenchBook(QStringLiteral("Bench.ls4"))
     {
-        file = dir.filePath(QStringLiteral("Bench.ls4"));
-        QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), file);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         {
             jet::Connection db;
             db.open(file);
@@ -105,13 +93,7 @@ struct Book
             }
             unit.commit();
         }
-        QFile marker(dir.filePath(QStringLiteral("ls.mdw")));
-        marker.open(QIODevice::WriteOnly);
-        TErrProcess::SetLogFolder(dir.path());
-        SetDBProgramPath(dir.path());
-        connection.SetDatabase(file);
-        connection.Open();
-        CurrentConnection = &connection;
+        open();
         prices = std::make_unique<TPriceMemory>();
         prices->Load();
         PriceMemory = prices.get();
@@ -123,12 +105,6 @@ Book &book()
 {
     static Book b;
     return b;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The independent floor: the per-category, per-account sums of the year in one statement, the

@@ -6,47 +6,21 @@
 #include "StdAcct.h"
 
 #include "ExchangeBusy.h"
-#include "Gbk.h"
+#include "FakeSecretStore.h"
 #include "GlobalVar.h"
-#include "SecretStore.h"
-#include "TestEnv.h"
+#include "TemplateBook.h"
 #include "WindowMessages.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QHash>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace accttest {
 
-class FakeSecretStore : public TSecretStore
-{
-public:
-    bool IsAvailable() const override { return true; }
-    bool ReadSecret(const QString &Key, QString &Secret) override
-    {
-        Secret = secrets.value(Key);
-        return secrets.contains(Key);
-    }
-    bool WriteSecret(const QString &Key, const QString &Secret) override
-    {
-        secrets.insert(Key, Secret);
-        return true;
-    }
-    bool DeleteSecret(const QString &Key) override
-    {
-        secrets.remove(Key);
-        return true;
-    }
-
-    QHash<QString, QString> secrets;
-};
+using testenv::FakeSecretStore;
 
 // One line per call: "Add|name|id|cacct0|finished|curr|kind|hidden|group" or "Remove|id".
 class RecordingAcctDic : public TAcctDicLink
@@ -69,23 +43,14 @@ public:
     QStringList calls;
 };
 
-class AcctBook : public ::testing::Test
+class AcctBook : public testenv::TemplateBookTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        book = folder.file(QStringLiteral("Home.ls4"));
-        ASSERT_TRUE(QFile::copy(testenv::dataDir() + QStringLiteral("/blank4"), book));
-        QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
-        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("log")));
-        TErrProcess::SetLogFolder(folder.file(QStringLiteral("log")));
-        SetDBProgramPath(testenv::programDir());
-        conn.SetDatabase(book);
-        conn.Open();
-        savedConnection = CurrentConnection;
-        CurrentConnection = &conn;
-        DataChangeCount = 0;
+        TemplateBookTest::SetUp();
+        if (HasFatalFailure())
+            return;
         SetSecretStore(&secrets);
         SetAcctDicLink(&dic);
         TAcctBalanceCacheLink link;
@@ -101,45 +66,17 @@ protected:
         QObject::connect(&mainWindow, &win::WindowMessageSink::messageReceived,
                          [this](const win::WindowMessage &m) { received << m.msg; });
         ExchangeBusy = false;
-        q = std::make_unique<TLsQuery>();
     }
 
     void TearDown() override
     {
         QCoreApplication::processEvents(); // nothing posted may reach the next test
-        q.reset();
+        TemplateBookTest::TearDown();
         ExchangeBusy = false;
         RefreshNavBar = savedRelay;
         SetAcctBalanceCacheLink({});
         SetAcctDicLink(nullptr);
         SetSecretStore(nullptr);
-        CurrentConnection = savedConnection;
-        conn.Close();
-        SetDBProgramPath(QString());
-        TErrProcess::SetLogFolder(QString());
-    }
-
-    QString value(const QString &sql, const QString &field)
-    {
-        QString v;
-        q->GetSQLValue(sql, field, v);
-        return v;
-    }
-    int count(const QString &fromWhere)
-    {
-        return value(QStringLiteral("select count(*) as N ") + fromWhere, QStringLiteral("N")).toInt();
-    }
-    // SQLite's own SQL, for what the program never does (fixture rows, triggers).
-    void native(const QString &sql) { conn.GetConnection()->executeNative(sql); }
-    // Makes every statement of Kind ("INSERT", "UPDATE", "DELETE") on Table fail (for each row it
-    // touches); returns the trigger's name.
-    QString refuse(const QString &kind, const QString &table)
-    {
-        static int n = 0;
-        const QString name = QStringLiteral("refuse_%1").arg(++n);
-        native(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'refused'); END;")
-                   .arg(name, kind, table));
-        return name;
     }
 
     // Rows that hang on account A: transactions (901 of A, 902 a transfer from B to A), archived
@@ -205,14 +142,8 @@ protected:
         return int(received.count(UM_REFRESHNAVBAR));
     }
 
-    QString logText() const { return gbk::decode(testenv::readAll(folder.file(QStringLiteral("log/Ls4Log.txt")))); }
     QString passwordKey(int AcctID) const { return AcctPasswordKey(book, AcctID, false); }
 
-    testenv::TempFolder folder;
-    QString book;
-    TDBConnect conn;
-    TDBConnect *savedConnection = nullptr;
-    std::unique_ptr<TLsQuery> q;
     FakeSecretStore secrets;
     RecordingAcctDic dic;
     int balanceRefreshes = 0;

@@ -12,10 +12,9 @@
 #include "SettingUT.h"
 #include "tvUtils.h"
 
-#include "Gbk.h"
 #include "JetConnection.h"
 #include "NamedMutex.h"
-#include "TestEnv.h"
+#include "TemplateBook.h"
 // ScopedUserFolders: fresh runtime and configuration folders for one test.
 #include "../platform/win/WinTestEnv.h"
 
@@ -74,16 +73,9 @@ inline QString dumpDatabase(const QString &file, const testenv::TempFolder &scra
         while (st.step())
             tables << st.columnText(0);
     }
-    for (const QString &table : tables) {
-        text += table + QStringLiteral(":\n");
-        jet::Statement st = c.prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
-        while (st.step()) {
-            QStringList cells;
-            for (int i = 0; i < st.columnCount(); ++i)
-                cells << (st.columnIsNull(i) ? QStringLiteral("<null>") : st.columnText(i));
-            text += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
-        }
-    }
+    for (const QString &table : tables)
+        text += table + QStringLiteral(":\n") +
+                testenv::rowsText(c, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
     return text;
 }
 
@@ -240,17 +232,11 @@ protected:
 
 public:
     // The helpers and the state are open to the tables of cases.
-    static bool copyWritable(const QString &from, const QString &to)
-    {
-        if (!QFile::copy(from, to))
-            return false;
-        return QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    static bool copyWritable(const QString &from, const QString &to) { return testenv::copyWritable(from, to); }
     // A fresh book from the template in the books folder.
     QString newBook(const QString &name)
     {
-        const QString path = books + QLatin1Char('/') + name;
-        return copyWritable(testenv::dataDir() + QStringLiteral("/blank4"), path) ? path : QString();
+        return testenv::copyTemplateBook(books, name);
     }
     // Stores a password digest in a closed book.
     void storeDigest(const QString &file, const QString &digest)
@@ -278,7 +264,7 @@ public:
     // The files of the books folder, by name.
     QStringList bookFolder() const { return QDir(books).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
     QString shadowOf(const QString &file) const { return QFileInfo(file).path() + QStringLiteral("/~$") + QFileInfo(file).completeBaseName(); }
-    QString logText() const { return gbk::decode(testenv::readAll(folder.file(QStringLiteral("log/Ls4Log.txt")))); }
+    QString logText() const { return testenv::errorLog(folder.file(QStringLiteral("log"))); }
 
     testenv::TempFolder folder;
     ScopedUserFolders userFolders;

@@ -191,7 +191,6 @@ protected:
             native(QStringLiteral("DROP TRIGGER temp.") + name);
         triggers.clear();
     }
-    int logRecords() const { return int(logText().count(QStringLiteral("错误信息："))); }
 
     TAcctObjBalance balances;
     TAcctObjBalance *savedBalances = nullptr;

@@ -5,96 +5,44 @@
 #include "AcctObjBalance.h"
 #include "BusinessUT.h"
 
-#include "Gbk.h"
-#include "TestEnv.h"
+#include "TemplateBook.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace modeltest {
 
 // Opens a copy of the template book in Folder as Name.
 inline QString copyTemplateBook(const testenv::TempFolder &Folder, const QString &Name)
 {
-    const QString book = Folder.file(Name);
-    if (!QFile::copy(testenv::dataDir() + QStringLiteral("/blank4"), book))
-        return QString();
-    QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
-    return book;
+    return testenv::copyTemplateBook(Folder.path(), Name);
 }
 
 // Every row of a table as text, in ID order, through SQLite's own SQL.
 inline QString dumpTable(TDBConnect &Conn, const QString &Table, const QString &Order = QStringLiteral("ID"))
 {
-    jet::Statement st = Conn.GetConnection()->prepare(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(Table, Order));
-    QString text;
-    while (st.step()) {
-        QStringList cells;
-        for (int c = 0; c < st.columnCount(); ++c)
-            cells << (st.columnIsNull(c) ? QStringLiteral("<null>") : st.columnText(c));
-        text += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
-    }
-    return text;
+    return testenv::rowsText(*Conn.GetConnection(), QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(Table, Order));
 }
 
-class ModelBook : public ::testing::Test
+class ModelBook : public testenv::TemplateBookTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        book = copyTemplateBook(folder, QStringLiteral("Home.ls4"));
-        ASSERT_FALSE(book.isEmpty());
-        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("log")));
-        TErrProcess::SetLogFolder(folder.file(QStringLiteral("log")));
-        SetDBProgramPath(testenv::programDir());
-        conn.SetDatabase(book);
-        conn.Open();
-        savedConnection = CurrentConnection;
-        CurrentConnection = &conn;
+        TemplateBookTest::SetUp();
+        if (HasFatalFailure())
+            return;
         savedCache = AcctObjBalance;
         AcctObjBalance = &cache;
-        DataChangeCount = 0;
-        q = std::make_unique<TLsQuery>();
     }
 
     void TearDown() override
     {
-        q.reset();
+        TemplateBookTest::TearDown();
         AcctObjBalance = savedCache;
-        CurrentConnection = savedConnection;
-        conn.Close();
-        SetDBProgramPath(QString());
-        TErrProcess::SetLogFolder(QString());
     }
 
-    QString value(const QString &sql, const QString &field)
-    {
-        QString v;
-        q->GetSQLValue(sql, field, v);
-        return v;
-    }
-    int count(const QString &fromWhere)
-    {
-        return value(QStringLiteral("select count(*) as N ") + fromWhere, QStringLiteral("N")).toInt();
-    }
-    void exec(const QString &sql) { ASSERT_TRUE(q->ExecSQL(sql)) << sql.toStdString(); }
-    // SQLite's own SQL, for what the program never does (triggers that make a statement fail).
-    void native(const QString &sql) { conn.GetConnection()->executeNative(sql); }
-    // Makes every statement of Kind ("INSERT", "UPDATE", "DELETE") on Table fail, optionally only
-    // when Condition holds for the row (NEW./OLD. names).
-    void refuse(const QString &kind, const QString &table, const QString &condition = QString())
-    {
-        static int n = 0;
-        native(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'refused'); END;")
-                   .arg(++n)
-                   .arg(kind, table, condition.isEmpty() ? QString() : QStringLiteral("WHEN ") + condition));
-    }
     // Drops every trigger that refuse() made.
     void allowAll()
     {
@@ -118,16 +66,8 @@ protected:
         return text;
     }
 
-    QString logText() const { return gbk::decode(testenv::readAll(folder.file(QStringLiteral("log/Ls4Log.txt")))); }
-    int logRecords() const { return int(logText().count(QStringLiteral("错误信息："))); }
-
-    testenv::TempFolder folder;
-    QString book;
-    TDBConnect conn;
-    TDBConnect *savedConnection = nullptr;
     TAcctObjBalance cache;
     TAcctObjBalance *savedCache = nullptr;
-    std::unique_ptr<TLsQuery> q;
 };
 
 } // namespace modeltest

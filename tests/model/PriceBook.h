@@ -7,11 +7,8 @@
 #include "PriceMemory.h"
 #include "TransObject.h"
 
-#include "Gbk.h"
-#include "TestEnv.h"
+#include "TemplateBook.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QStringList>
 
@@ -50,60 +47,33 @@ public:
 
 inline TDateTime day(int y, int m, int d) { return jetdate::encodeDate(y, m, d); }
 
-class PriceBook : public ::testing::Test
+class PriceBook : public testenv::TemplateBookTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        book = folder.file(QStringLiteral("Home.ls4"));
+        TemplateBookTest::SetUp();
+        if (HasFatalFailure())
+            return;
         shared = folder.file(QStringLiteral("lslink.mdb"));
-        for (const auto &[from, to] : {std::pair{QStringLiteral("/blank4"), book},
-                                       std::pair{QStringLiteral("/lslink.mdb"), shared}}) {
-            ASSERT_TRUE(QFile::copy(testenv::dataDir() + from, to));
-            QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-        }
-        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("log")));
-        TErrProcess::SetLogFolder(folder.file(QStringLiteral("log")));
-        SetDBProgramPath(testenv::programDir());
-        conn.SetDatabase(book);
-        conn.Open();
+        ASSERT_TRUE(testenv::copyWritable(testenv::dataDir() + QStringLiteral("/lslink.mdb"), shared));
         conn.GetConnection()->attach(shared, QStringLiteral("lslink"));
-        savedConnection = CurrentConnection;
-        CurrentConnection = &conn;
         savedCache = PriceMemory;
         cache = std::make_unique<TPriceMemory>();
         PriceMemory = cache.get();
         SetTransObjectDicLink(&dic);
-        DataChangeCount = 0;
-        q = std::make_unique<TLsQuery>();
     }
 
     void TearDown() override
     {
-        q.reset();
+        TemplateBookTest::TearDown();
         SetTransObjectDicLink(nullptr);
         PriceMemory = savedCache;
         cache.reset();
-        CurrentConnection = savedConnection;
-        conn.Close();
-        SetDBProgramPath(QString());
-        TErrProcess::SetLogFolder(QString());
     }
 
-    QString value(const QString &sql, const QString &field)
-    {
-        QString v;
-        q->GetSQLValue(sql, field, v);
-        return v;
-    }
-    int count(const QString &fromWhere)
-    {
-        return value(QStringLiteral("select count(*) as N ") + fromWhere, QStringLiteral("N")).toInt();
-    }
-    void exec(const QString &sql) { ASSERT_TRUE(q->ExecSQL(sql)) << sql.toStdString(); }
-    void native(const QString &sql) { conn.GetConnection()->executeNative(sql); }
-    // Makes every statement of Kind ("INSERT", "UPDATE", "DELETE") on Table fail.
+    // Makes every statement of Kind ("INSERT", "UPDATE", "DELETE") on Table fail; a temporary
+    // trigger, which may name a table of the attached shared database too.
     void refuse(const QString &kind, const QString &table)
     {
         static int n = 0;
@@ -180,16 +150,9 @@ protected:
         return f.ID;
     }
 
-    QString logText() const { return gbk::decode(testenv::readAll(folder.file(QStringLiteral("log/Ls4Log.txt")))); }
-
-    testenv::TempFolder folder;
-    QString book;
     QString shared;
-    TDBConnect conn;
-    TDBConnect *savedConnection = nullptr;
     TPriceMemory *savedCache = nullptr;
     std::unique_ptr<TPriceMemory> cache;
-    std::unique_ptr<TLsQuery> q;
     RecordingObjectDic dic;
 };
 

@@ -170,16 +170,8 @@ protected:
     // Rows of a table, in ID order, through SQLite's own SQL.
     QString rows(const QString &table, const QString &where = QStringLiteral("1"))
     {
-        jet::Statement st = book->Connection->GetConnection()->prepare(
-            QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY ID").arg(table, where));
-        QString text;
-        while (st.step()) {
-            QStringList cells;
-            for (int c = 0; c < st.columnCount(); ++c)
-                cells << (st.columnIsNull(c) ? QStringLiteral("<null>") : st.columnText(c));
-            text += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
-        }
-        return text;
+        return testenv::rowsText(*book->Connection->GetConnection(),
+                                 QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY ID").arg(table, where));
     }
     QString recordedTables() { return rows(QStringLiteral("TBTransaction")) + rows(QStringLiteral("TBStatement")); }
     // The lines of one transaction as "acct|category|object|amount|cost".

@@ -3,48 +3,18 @@
 // tests: the error log in the test folder, the data-change counter at 0, a fake secret store, a
 // recording category dictionary and a settable category sort mode.
 #include "BusinessUT.h"
-#include "SecretStore.h"
+#include "Category.h"
 
-#include "Gbk.h"
-#include "TestEnv.h"
+#include "FakeSecretStore.h"
+#include "TemplateBook.h"
 
-#include <QDir>
-#include <QFile>
-#include <QHash>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace entitytest {
 
-// Keeps secrets in memory; can be told to refuse writes.
-class FakeSecretStore : public TSecretStore
-{
-public:
-    bool IsAvailable() const override { return true; }
-    bool ReadSecret(const QString &Key, QString &Secret) override
-    {
-        Secret = secrets.value(Key);
-        return secrets.contains(Key);
-    }
-    bool WriteSecret(const QString &Key, const QString &Secret) override
-    {
-        if (refuse)
-            return false;
-        secrets.insert(Key, Secret);
-        return true;
-    }
-    bool DeleteSecret(const QString &Key) override
-    {
-        secrets.remove(Key);
-        return true;
-    }
-
-    QHash<QString, QString> secrets;
-    bool refuse = false;
-};
+using testenv::FakeSecretStore;
 
 // Records what the category entity tells the dictionary, one line per call.
 class RecordingDic : public TCategoryDicLink
@@ -61,72 +31,27 @@ public:
     QStringList calls;
 };
 
-class EntityBook : public ::testing::Test
+class EntityBook : public testenv::TemplateBookTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        book = folder.file(QStringLiteral("Home.ls4"));
-        ASSERT_TRUE(QFile::copy(testenv::dataDir() + QStringLiteral("/blank4"), book));
-        QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
-        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("log")));
-        TErrProcess::SetLogFolder(folder.file(QStringLiteral("log")));
-        SetDBProgramPath(testenv::programDir());
-        conn.SetDatabase(book);
-        conn.Open();
-        savedConnection = CurrentConnection;
-        CurrentConnection = &conn;
-        DataChangeCount = 0;
+        TemplateBookTest::SetUp();
+        if (HasFatalFailure())
+            return;
         SetSecretStore(&secrets);
         SetCategoryDicLink(&dic);
         SetCategorySortModeSource([this] { return sortMode; });
-        q = std::make_unique<TLsQuery>();
     }
 
     void TearDown() override
     {
-        q.reset();
+        TemplateBookTest::TearDown();
         SetCategorySortModeSource({});
         SetCategoryDicLink(nullptr);
         SetSecretStore(nullptr);
-        CurrentConnection = savedConnection;
-        conn.Close();
-        SetDBProgramPath(QString());
-        TErrProcess::SetLogFolder(QString());
     }
 
-    QString value(const QString &sql, const QString &field)
-    {
-        QString v;
-        q->GetSQLValue(sql, field, v);
-        return v;
-    }
-    int count(const QString &fromWhere)
-    {
-        return value(QStringLiteral("select count(*) as N ") + fromWhere, QStringLiteral("N")).toInt();
-    }
-    void exec(const QString &sql) { ASSERT_TRUE(q->ExecSQL(sql)) << sql.toStdString(); }
-    // SQLite's own SQL, for what the program never does (triggers that make a statement fail).
-    void native(const QString &sql) { conn.GetConnection()->executeNative(sql); }
-    // Makes every statement of Kind ("INSERT", "UPDATE", "DELETE") on Table fail, optionally only
-    // when Condition holds for the row (NEW./OLD. names).
-    void refuse(const QString &kind, const QString &table, const QString &condition = QString())
-    {
-        static int n = 0;
-        native(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'refused'); END;")
-                   .arg(++n)
-                   .arg(kind, table, condition.isEmpty() ? QString() : QStringLiteral("WHEN ") + condition));
-    }
-
-    QString logText() const { return gbk::decode(testenv::readAll(folder.file(QStringLiteral("log/Ls4Log.txt")))); }
-    int logRecords() const { return int(logText().count(QStringLiteral("错误信息："))); }
-
-    testenv::TempFolder folder;
-    QString book;
-    TDBConnect conn;
-    TDBConnect *savedConnection = nullptr;
-    std::unique_ptr<TLsQuery> q;
     FakeSecretStore secrets;
     RecordingDic dic;
     int sortMode = 0;
