@@ -1,7 +1,10 @@
 #include "AcctDicAdapter.h"
 
 #include "AcctObjBalance.h"
+#include "DicList.h"
 #include "DicTable.h"
+#include "StdAcct.h"
+#include "WarrantTrans.h"
 
 namespace {
 
@@ -116,6 +119,21 @@ void InstallDicAdapters()
     };
     SetDicBalanceCacheLink(cache);
     cacheLinkInstalled() = true;
+
+    // What the store's lists need of accounts, securities and holdings; a link set elsewhere (the
+    // reminder engine's plan loader) is kept.
+    TDicListModelLink lists = GetDicListModelLink();
+    if (!lists.CreateAcct)
+        lists.CreateAcct = [](int AcctID) -> std::unique_ptr<TtvObject> { return TStdAcct::CreateByID(AcctID); };
+    if (!lists.GetSecuKind)
+        lists.GetSecuKind = [](int SecuObjID) { return TExertionRight::GetSecuKind(SecuObjID); };
+    if (!lists.GetHeldObjectIDs)
+        lists.GetHeldObjectIDs = [](const QStringList &AcctIDs) {
+            QString ids;
+            GetHeldObjectIDs(AcctIDs, ids);
+            return ids;
+        };
+    SetDicListModelLink(std::move(lists));
 }
 
 void RemoveDicAdapters()
@@ -127,5 +145,10 @@ void RemoveDicAdapters()
     if (cacheLinkInstalled()) {
         SetDicBalanceCacheLink({});
         cacheLinkInstalled() = false;
+        TDicListModelLink lists = GetDicListModelLink();
+        lists.CreateAcct = nullptr;
+        lists.GetSecuKind = nullptr;
+        lists.GetHeldObjectIDs = nullptr;
+        SetDicListModelLink(std::move(lists));
     }
 }

@@ -28,12 +28,19 @@ double rate(int ObjectID, int MessureObjectID)
     return PriceMemory ? PriceMemory->GetRate(ObjectID, MessureObjectID) : 1;
 }
 
-// Report amounts are truncated toward zero. The value is first put back on the grid of the book's
-// money (ten-thousandths), so that a product such as 1234.56 * 100 that the floating point gives
-// as 123455.99999... still reads 123456 hundredths.
-qint64 moneyGrid(double Value) { return std::llround(Value * double(Currency::Scale)); }
-qint64 hundredths(double Value) { return moneyGrid(Value) / 100; }
-qint64 wholeUnits(double Value) { return moneyGrid(Value) / Currency::Scale; }
+// Report amounts are truncated toward zero. A value within the floating point's own error of a
+// whole number counts as that number, so that 4.35 * 100, which the floating point gives as
+// 434.99999999999994, still reads 435 hundredths; anything further below stays truncated
+// (1999.919999 is 199991 hundredths, where rounding to the money grid first would give 199992).
+qint64 truncated(double Value)
+{
+    const double nearest = std::nearbyint(Value);
+    if (std::fabs(Value - nearest) <= 1e-9 + std::fabs(Value) * 1e-13)
+        return qint64(nearest);
+    return qint64(std::trunc(Value));
+}
+qint64 hundredths(double Value) { return truncated(Value * 100); }
+qint64 wholeUnits(double Value) { return truncated(Value); }
 
 int baseCurrency()
 {

@@ -13,14 +13,22 @@
 
 namespace {
 
-// One row per (account, object) with lines up to the date, real accounts only.
+// One row per (account, object) with lines up to the date, real accounts only. The lines are summed
+// as the balance cache counts them: only lines that belong to a transaction, and the category-23
+// line of a warrant given up (kind 65) as 0; summed raw, a settlement would turn lines that no
+// balance counts into money of the opening entries.
 const char *const SumsSQL =
     "select a.*,(select AcctType from TBStdAcct where ID=A.AcctID) as AcctType,(select ObjectTypeID from "
-    "TBStdTransObject where TransObjID=A.TransObjectID) as ObjType from (SELECT Sum(Amount) AS tAmount, Sum(Cost) "
-    "AS tCost,AcctID,TransObjectID,Max(TransDate) AS MaxTransDate FROM TBStatement where (TransDate <=#%s#) and "
-    "(Acctid >0)  GROUP BY AcctID,TransObjectID) as A";
+    "TBStdTransObject where TransObjID=A.TransObjectID) as ObjType from (SELECT Sum(iif(h.TransType=65 and "
+    "s.CategoryID=23,0,s.Amount)) AS tAmount, Sum(s.Cost) AS tCost,s.AcctID as AcctID,s.TransObjectID as "
+    "TransObjectID,Max(s.TransDate) AS MaxTransDate FROM TBStatement as s, TBTransaction as h where h.ID=s.TransID "
+    "and (s.TransDate <=#%s#) and (s.Acctid >0)  GROUP BY s.AcctID,s.TransObjectID) as A";
 const char *const DeleteLinesSQL = "Delete FROM TBStatement where TransDate <=#%s# ";
-const char *const DeleteHeadersSQL = "Delete FROM TBTransaction where TDate <=#%s# ";
+// A transaction dated up to the date that still has lines after it keeps its header: without it the
+// balances would no longer count those lines.
+const char *const DeleteHeadersSQL =
+    "Delete FROM TBTransaction where TDate <=#%s# and ID not in (select TransID from TBStatement where TransID is "
+    "not null)";
 
 QByteArray dateText(TDateTime Date) { return jetdate::formatDate(std::trunc(Date)).toUtf8(); }
 
@@ -251,11 +259,18 @@ bool TCheckBook::ReadHoldings(QString &Holdings)
 {
     Holdings.clear();
     const QByteArray today = dateText(jetdate::today());
-    const char *const sums = "select AcctID, TransObjectID, Sum(Amount) as tAmount, Sum(Cost) as tCost from TBStatement "
-                             "where (Acctid >0)%s group by AcctID, TransObjectID order by AcctID, TransObjectID";
-    const QString untilToday = SqlFormat(" and (TransDate <=#%s#)", today.constData());
+    // As the balance cache counts the lines (see SumsSQL).
+    const char *const sums = "select s.AcctID as AcctID, s.TransObjectID as TransObjectID, Sum(iif(h.TransType=65 and "
+                             "s.CategoryID=23,0,s.Amount)) as tAmount, Sum(s.Cost) as tCost from TBStatement as s, "
+                             "TBTransaction as h where h.ID=s.TransID and (s.Acctid >0)%s group by s.AcctID, "
+                             "s.TransObjectID order by s.AcctID, s.TransObjectID";
+    const QString untilToday = SqlFormat(" and (s.TransDate <=#%s#)", today.constData());
+    // The register and balance queries that leave the subscription reserves (categories 71 and 76)
+    // out must see the same money too: a reserve still open at the settlement date would otherwise
+    // go into the opening entry, and the order's later steps would count it a second time there.
+    const QString withoutReserves = QStringLiteral(" and (s.CategoryID not in (71,76))");
     try {
-        for (const QString &filter : {QString(), untilToday}) {
+        for (const QString &filter : {QString(), untilToday, withoutReserves}) {
             if (!Query->OpenSQL(SqlFormat(sums, qUtf8Printable(filter))))
                 return false;
             while (!Query->Eof()) {

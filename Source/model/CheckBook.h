@@ -53,8 +53,9 @@ public:
     // error log) when any of that fails; nothing in the book changes either way.
     bool MakeVerifiedBackup(TBook &Book, const QString &BackupFile);
 
-    // The data step: collects the sums up to the settlement date and deletes those lines and the
-    // headers dated up to it, as one unit, then reloads the balance cache. Refuses (false, nothing
+    // The data step: collects the sums up to the settlement date (as the balances count the lines:
+    // lines of a transaction only, a given-up warrant's category-23 line as 0) and deletes those
+    // lines and the headers dated up to it that have no lines left, as one unit, then reloads the balance cache. Refuses (false, nothing
     // deleted, no sums) without a verified backup of the book as it stands now, for a settlement
     // date that is not valid or lies after today, or when the book refuses a statement. A verified
     // backup serves one settlement.
@@ -62,8 +63,9 @@ public:
 
     // The whole settlement: MakeVerifiedBackup, then in one unit the sums, the deletes and one
     // opening entry per sum (dated the day before the settlement date; see the source for the
-    // kinds), checked to leave every (account, object) quantity and cost as it was, over all dates
-    // and up to today. Afterwards the balance cache is reloaded. False when any step fails: the
+    // kinds), checked to leave every (account, object) quantity and cost as it was, over all dates,
+    // up to today and without the subscription reserves (so a book with a reserve still open at the
+    // settlement date is not settled at that date). Afterwards the balance cache is reloaded. False when any step fails: the
     // history is then untouched and GetCount is 0. Progress, when given, follows the entries.
     bool SettleBook(TBook &Book, const QString &BackupFile, const TSettleProgress &Progress = {});
 
@@ -93,7 +95,8 @@ private:
     // Collects the sums into Items and deletes the settled history; inside the caller's unit.
     bool CollectAndDelete();
     bool WriteOpeningEntries(const TSettleProgress &Progress);
-    // Every (account, object) quantity and cost over all dates and up to today, as text.
+    // Every (account, object) quantity and cost over all dates, up to today, and over all dates
+    // without the subscription reserves, as text.
     bool ReadHoldings(QString &Holdings);
     static void ReloadBalanceCache();
 

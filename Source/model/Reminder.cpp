@@ -253,7 +253,11 @@ void TReminder::AddDateReminds(TRemindList &List)
     // Birthdays of household members.
     if (Query->OpenSQL(SqlFormat("select * from TBPerson where [type]=%d and Birth is not null", 0))) {
         for (; !Query->Eof(); Query->Next()) {
-            const TDateTime d = yearlyDayWithin(Query->FieldByName("Birth")->AsDateTime(), today);
+            // A member saved without a birthday keeps the empty date (day 0): nothing to remind.
+            const TDateTime birth = dayOf(Query->FieldByName("Birth")->AsDateTime());
+            if (birth == 0)
+                continue;
+            const TDateTime d = yearlyDayWithin(birth, today);
             if (d == 0)
                 continue;
             RRemind r;
@@ -651,6 +655,25 @@ void GetRemindKindName(int Kind, QString &Name)
 
 void InstallReminderLinks()
 {
+    // The due-plan list of the store asks the model for each plan's next date and notice.
+    TDicListModelLink lists = GetDicListModelLink();
+    if (!lists.LoadSchedule) {
+        lists.LoadSchedule = [](int ScheduleID, TDateTime &NextDate, int &AheadDays) -> std::unique_ptr<TtvObject> {
+            auto plan = std::make_unique<TSchedule>();
+            if (!plan->Load(ScheduleID))
+                return nullptr;
+            try {
+                NextDate = plan->GetNextDate();
+            } catch (const std::exception &e) {
+                // A next date beyond the year 9999 never falls due.
+                LogEntityError(e, QStringLiteral("TReminder.GetDuePlans"));
+                return nullptr;
+            }
+            AheadDays = plan->AheadDays;
+            return plan;
+        };
+        SetDicListModelLink(std::move(lists));
+    }
     if (!PlansChangedLink)
         PlansChangedLink = [](int Count) {
         if (BookReminder)

@@ -129,7 +129,7 @@ private:
 
 // The book's engine (nullptr until a book opens) and the links that keep it informed: the plan
 // link stamps it, the book's open resets it (making it when missing) and, once the book is open,
-// enters the due automatic plans.
+// enters the due automatic plans; the store's due-plan list loads its plans through them.
 extern TReminder *BookReminder;
 void InstallReminderLinks();
 // Frees the book's engine (when the book object goes).

@@ -3,6 +3,7 @@
 #include "AcctDicAdapter.h"
 #include "AcctKinds.h"
 #include "AcctObjBalance.h"
+#include "DicList.h"
 #include "DicTable.h"
 #include "TransObject.h"
 
@@ -223,4 +224,30 @@ TEST_F(AcctDic, ACurrencySavedAndDeletedLeavesWhatAFreshBuildShows)
     ASSERT_TRUE(gone.Delete());
     EXPECT_TRUE(same());
     EXPECT_EQ(DicTables->GetTransObjectTable()->Currencies->IndexOfID(money.ID), -1);
+}
+
+// The store's lists reach the model through the adapters: an account list carries the account
+// objects themselves, and the links go again with the adapters.
+TEST_F(AcctDic, AccountListsCarryTheirAccountObjects)
+{
+    TCashAcct wallet;
+    wallet.Name = QStringLiteral("钱包");
+    wallet.CurrType = 1;
+    ASSERT_TRUE(wallet.Save());
+    TDicList list;
+    TOwnedItemList items;
+    ASSERT_TRUE(list.OpenAcctList(QString::number(wallet.ID), 0, {}, QString(), true, &items, false, true, true));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].Text, QStringLiteral("钱包"));
+    const auto *acct = dynamic_cast<const TStdAcct *>(items[0].Object.get());
+    ASSERT_NE(acct, nullptr);
+    EXPECT_EQ(acct->ID, wallet.ID);
+    EXPECT_TRUE(GetDicListModelLink().GetSecuKind);
+    EXPECT_TRUE(GetDicListModelLink().GetHeldObjectIDs);
+
+    RemoveDicAdapters();
+    EXPECT_FALSE(GetDicListModelLink().CreateAcct);
+    EXPECT_FALSE(GetDicListModelLink().GetSecuKind);
+    EXPECT_FALSE(GetDicListModelLink().GetHeldObjectIDs);
+    InstallDicAdapters();
 }

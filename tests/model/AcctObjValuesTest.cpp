@@ -310,6 +310,40 @@ TEST_F(ValuesBook, FailingPriceReadFallsBackToTheDefaultPrices)
 }
 
 // ------------------------------------------------------------------------------------------------
+// Truncation: values with more places than the money keeps are cut, not rounded to the money
+// first; values that the floating point puts a hair below a whole number still read it.
+
+TEST_F(ValuesBook, RowValuesAreTruncatedNotRoundedToTheMoneyGrid)
+{
+    shared(QStringLiteral("519001"), 4, 25, 1.9999, 1);
+    struct Case
+    {
+        double delta; // moves the USD fund account's holding of the fund (200 at the start)
+        TDateTime date;
+        const char *fund;
+    };
+    const Case cases[] = {
+        {800.01, march(25), "成长基金|199991"},    // 1000.01 x 1.9999 = 1999.919999
+        {0.04, march(25), "成长基金|199999"},      // 1000.05 x 1.9999 = 1999.999995
+        {-995.70, march(1) - 1, "成长基金|435"},   // 4.35 x 1, which the floating point gives as 434.99999...
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(balances.ChangeBalance(UsdFunds, Fund, march(6), c.delta), nullptr);
+        TStringValueList rows;
+        balances.GetFundValues(rows, Rmb, Usd, c.date);
+        EXPECT_THAT(strings(rows), UnorderedElementsAre(c.fund, "|0")) << c.delta;
+    }
+
+    // Whole units of the portfolio chart: 1000 x 1.2 + 0.8333 x 1.2 + 200 x 1.2 = 1440.99996.
+    ASSERT_NE(balances.ChangeBalance(Funds, Fund, march(6), 0.8333), nullptr);
+    ASSERT_NE(balances.ChangeBalance(UsdFunds, Fund, march(6), 195.65), nullptr); // back to 200
+    TStringValueList rows;
+    balances.GetInvestDistribution(rows, Rmb);
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(strings(rows)[4], "基金|1440");
+}
+
+// ------------------------------------------------------------------------------------------------
 // Sorting the chart rows
 
 TEST(SortStringsByObject, AscendsAndPutsLaterEqualRowsFirst)

@@ -266,7 +266,7 @@ TEST_F(CheckBookTest, AFailedStepChangesNothing)
          [this] { native(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON TBTransaction BEGIN SELECT RAISE(ABORT, 'refused'); END;")); },
          [this] { native(QStringLiteral("DROP TRIGGER refuse_delete")); }, true},
         {"a line without an object", SettleDay, backup + QStringLiteral("/noobject.ls4k"),
-         [this] { native(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) VALUES (0, 2, 0, 5, %1)").arg(on(2024, 3, 1))); },
+         [this] { native(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) SELECT min(ID), 2, 0, 5, %1 FROM TBTransaction").arg(on(2024, 3, 1))); },
          [this] { native(QStringLiteral("DELETE FROM TBStatement WHERE TransObjectID=0")); }, true},
     };
     for (const Case &c : cases) {

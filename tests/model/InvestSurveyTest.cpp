@@ -35,26 +35,9 @@ const CurrencyRecord *find(const std::vector<CurrencyRecord> &list, int acct, in
 
 } // namespace
 
-class InvestSurvey : public surveytest::SurveyBook
+class InvestSurvey : public surveytest::MarchSurvey
 {
 protected:
-    void SetUp() override
-    {
-        SurveyBook::SetUp();
-        set.SetBeginDate(date(2024, 3, 1));
-        set.SetEndDate(date(2024, 3, 31));
-    }
-
-    void sharedPrice(const QString &code, int objType, TDateTime when, double price)
-    {
-        native(QStringLiteral("INSERT INTO lslink.TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) "
-                              "VALUES ('%1', %2, %3, 1, 1, %4)")
-                   .arg(code)
-                   .arg(when)
-                   .arg(price)
-                   .arg(objType));
-    }
-
     // 1000 shares of 600000 bought on 2 March for 10,041 (fees 41), 400 sold on 10 March for 5,178
     // (fees 22), a dividend of 150 on 15 March; 1000 of face value of the listed bond 010107 bought
     // for 1,015 in February and untouched since.
@@ -71,8 +54,6 @@ protected:
         set.InvestKind = 3;
         set.SecuTypeStr = QStringLiteral("1");
     }
-
-    TReportSet set;
 };
 
 // Hand figures of the share: the sale takes 400/1000 of 10,041 = 4,016.40 and realises

@@ -2,6 +2,7 @@
 #include "Diary.h"
 #include "IncExp.h"
 #include "ModelBook.h"
+#include "PlanRows.h"
 #include "Schedule.h"
 
 #include <QDate>
@@ -31,25 +32,7 @@ protected:
     // A stored monthly expense plan of its own (no account) with its planned transaction.
     int storeExpensePlan(TDateTime Begin, int Repeat, int Frequency = 1, bool Auto = true)
     {
-        TPlanTrans plan;
-        plan.Describe = QStringLiteral("房租");
-        plan.SetCyc(TSchedule::CycMonth);
-        plan.Frequency = Frequency;
-        plan.RepeatTimes = Repeat;
-        plan.BeginDate = Begin;
-        plan.AutoExecute = Auto;
-        auto *t = dynamic_cast<TIncExp *>(plan.NewTransaction(TTT_Exp));
-        EXPECT_NE(t, nullptr);
-        if (!t)
-            return 0;
-        t->Category.CategoryID = 105;
-        t->Category.TransType = TTT_Exp;
-        t->AcctID = 1;
-        t->CurrType = 1;
-        t->SetSum(Currency::fromUnits(1500));
-        t->SetTransDate(Begin);
-        EXPECT_TRUE(plan.Save());
-        return plan.ID;
+        return plantest::storeExpensePlan(QStringLiteral("房租"), TSchedule::CycMonth, Frequency, Begin, Repeat, 1500, Auto);
     }
 
     QList<int> stamps;

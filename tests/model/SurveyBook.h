@@ -5,6 +5,7 @@
 // when any statement was written to the error log.
 #include "HoldingBook.h"
 
+#include "ReportSet.h"
 #include "StockTrans.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,28 @@ protected:
         exec(QStringLiteral("insert into TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) values (%1, %2, %3, %4, #%5#)")
                  .arg(trans).arg(acct).arg(object).arg(amount, 0, 'f', 4).arg(day));
     }
+};
+
+// A survey of March 2024 on the book, with closing prices of the shared price history.
+class MarchSurvey : public SurveyBook
+{
+protected:
+    void SetUp() override
+    {
+        SurveyBook::SetUp();
+        set.SetBeginDate(jetdate::encodeDate(2024, 3, 1));
+        set.SetEndDate(jetdate::encodeDate(2024, 3, 31));
+    }
+    void sharedPrice(const QString &code, int objType, TDateTime when, double price)
+    {
+        native(QStringLiteral("INSERT INTO lslink.TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) "
+                              "VALUES ('%1', %2, %3, 1, 1, %4)")
+                   .arg(code)
+                   .arg(when)
+                   .arg(price)
+                   .arg(objType));
+    }
+    TReportSet set;
 };
 
 } // namespace surveytest
