@@ -573,6 +573,11 @@ TEST_F(BookRecoveryTest, FilesThatFailTheChecksAreNeverWrittenByOpen)
 
 enum class Damage { Header, TablePage, Missing };
 
+void PrintTo(Damage What, std::ostream *Out)
+{
+    *Out << (What == Damage::Header ? "Header" : What == Damage::TablePage ? "TablePage" : "Missing");
+}
+
 class BookRestoreTest : public BookRecoveryTest, public ::testing::WithParamInterface<Damage>
 {
 };

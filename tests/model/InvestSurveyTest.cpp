@@ -301,6 +301,9 @@ struct PayDayCase
     TDateTime mature, pay1, pay2, today, expected;
 };
 
+// The case's name in failure messages instead of its bytes.
+void PrintTo(const PayDayCase &Case, std::ostream *Out) { *Out << Case.name; }
+
 class NextPayDay : public ::testing::TestWithParam<PayDayCase>
 {
 };
