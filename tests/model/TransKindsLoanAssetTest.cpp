@@ -31,7 +31,7 @@ constexpr int Chair = 500;  // a goods object
 
 const QDate Day = QDate(2024, 3, 5);
 
-class Kinds104 : public modeltest::ModelBook
+class LoanAssetKinds : public modeltest::ModelBook
 {
 protected:
     void SetUp() override
@@ -415,7 +415,7 @@ std::vector<KindCase> kindCases()
     return c;
 }
 
-TEST_F(Kinds104, EachKindStoresItsLinesAndMovesTheBalances)
+TEST_F(LoanAssetKinds, EachKindStoresItsLinesAndMovesTheBalances)
 {
     for (const KindCase &c : kindCases()) {
         SCOPED_TRACE(c.name);
@@ -455,7 +455,7 @@ TEST_F(Kinds104, EachKindStoresItsLinesAndMovesTheBalances)
 }
 
 // The factory makes each kind's class on every table kind.
-TEST_F(Kinds104, FactoryMakesEachKind)
+TEST_F(LoanAssetKinds, FactoryMakesEachKind)
 {
     const std::vector<std::pair<int, const std::type_info *>> kinds = {
         {33, &typeid(TDebtLend)},        {34, &typeid(TDebtBorrow)},     {35, &typeid(TDebtPay)},
@@ -486,7 +486,7 @@ struct MissingCase
     const char *message;
 };
 
-TEST_F(Kinds104, MissingRequiredFieldsWriteNothing)
+TEST_F(LoanAssetKinds, MissingRequiredFieldsWriteNothing)
 {
     const std::vector<MissingCase> cases = {
         {"lent without a loan",
@@ -568,7 +568,7 @@ TEST_F(Kinds104, MissingRequiredFieldsWriteNothing)
 // ------------------------------------------------------------------------------------------------
 // Loan terms, stock-take, surrender
 
-TEST_F(Kinds104, LoanPrincipalFollowsItsOtherTransactions)
+TEST_F(LoanAssetKinds, LoanPrincipalFollowsItsOtherTransactions)
 {
     auto first = dated<TDebtLend>();
     first->DebtAcct = Lent;
@@ -601,7 +601,7 @@ TEST_F(Kinds104, LoanPrincipalFollowsItsOtherTransactions)
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
 
-TEST_F(Kinds104, PlannedLoanKindsLeaveTheLoanAlone)
+TEST_F(LoanAssetKinds, PlannedLoanKindsLeaveTheLoanAlone)
 {
     auto lend = std::make_unique<TDebtLend>(TransTablePlanned);
     lend->DebtAcct = Lent;
@@ -622,7 +622,7 @@ TEST_F(Kinds104, PlannedLoanKindsLeaveTheLoanAlone)
 }
 
 // The item link goes into the header table the transaction is stored in.
-TEST_F(Kinds104, ItemIDGoesIntoTheObjectsOwnHeaderTable)
+TEST_F(LoanAssetKinds, ItemIDGoesIntoTheObjectsOwnHeaderTable)
 {
     auto recorded = dated<TPracAssetBuy>();
     recorded->GoodsAcct = Goods;
@@ -655,7 +655,7 @@ TEST_F(Kinds104, ItemIDGoesIntoTheObjectsOwnHeaderTable)
 }
 
 // A refused part of a loan save or delete undoes all of it and is reported.
-TEST_F(Kinds104, RefusedLoanSaveReportsFalseAndChangesNothing)
+TEST_F(LoanAssetKinds, RefusedLoanSaveReportsFalseAndChangesNothing)
 {
     auto lend = dated<TDebtLend>();
     lend->DebtAcct = Lent;
@@ -712,7 +712,7 @@ TEST_F(Kinds104, RefusedLoanSaveReportsFalseAndChangesNothing)
     EXPECT_EQ(loan(Owed), QStringLiteral("800.00|9"));
 }
 
-TEST_F(Kinds104, StockTakeStoresTheDifferenceToWhatWasHeld)
+TEST_F(LoanAssetKinds, StockTakeStoresTheDifferenceToWhatWasHeld)
 {
     auto bought = dated<TPracAssetBuy>();
     bought->GoodsAcct = Goods;
@@ -741,7 +741,7 @@ TEST_F(Kinds104, StockTakeStoresTheDifferenceToWhatWasHeld)
     EXPECT_EQ(lines(change->ID), QStringList{QStringLiteral("12|0|500|3.00|0.00|0.00")});
 }
 
-TEST_F(Kinds104, SurrenderMarksThePolicyFinishedAsOneUnit)
+TEST_F(LoanAssetKinds, SurrenderMarksThePolicyFinishedAsOneUnit)
 {
     auto over = insurance<TInsureOver>(2000);
     ASSERT_TRUE(over->Save());
@@ -763,7 +763,7 @@ TEST_F(Kinds104, SurrenderMarksThePolicyFinishedAsOneUnit)
 }
 
 // As seen from the money account: that account's movement, the other side cleared when it was it.
-TEST_F(Kinds104, LoadForAcctShowsTheMoneyAccountsSide)
+TEST_F(LoanAssetKinds, LoadForAcctShowsTheMoneyAccountsSide)
 {
     auto paid = repayment<TDebtPay>(Owed, 800, 50);
     ASSERT_TRUE(paid->Save());

@@ -34,7 +34,7 @@ constexpr int UsdObj = 2;
 
 const QDate Day = QDate(2024, 3, 5);
 
-class Kinds102 : public modeltest::ModelBook
+class EverydayKinds : public modeltest::ModelBook
 {
 protected:
     void SetUp() override
@@ -375,7 +375,7 @@ std::vector<KindCase> kindCases()
     return cases;
 }
 
-TEST_F(Kinds102, EachKindStoresItsLinesAndMovesTheBalances)
+TEST_F(EverydayKinds, EachKindStoresItsLinesAndMovesTheBalances)
 {
     for (const KindCase &c : kindCases()) {
         SCOPED_TRACE(c.name);
@@ -420,7 +420,7 @@ struct MissingCase
     const char *message;
 };
 
-TEST_F(Kinds102, WithoutRequiredFieldsNothingIsWrittenAndTheCauseIsLogged)
+TEST_F(EverydayKinds, WithoutRequiredFieldsNothingIsWrittenAndTheCauseIsLogged)
 {
     const char *incExp = "收支项目、账户、币种信息不足";
     const char *adjust = "账户、交易对象信息不足，或调整额为0均不可保存成功！";
@@ -590,7 +590,7 @@ TEST_F(Kinds102, WithoutRequiredFieldsNothingIsWrittenAndTheCauseIsLogged)
 // ------------------------------------------------------------------------------------------------
 // Setters and their signs
 
-TEST_F(Kinds102, SettersStoreTheSignOfTheMovement)
+TEST_F(EverydayKinds, SettersStoreTheSignOfTheMovement)
 {
     TIncExp e;
     e.SetCategory(111); // an expense category: kind 2
@@ -660,7 +660,7 @@ TEST_F(Kinds102, SettersStoreTheSignOfTheMovement)
     EXPECT_EQ(c.ToObject, 0);
 }
 
-TEST_F(Kinds102, EachKindClearsToItsOwnCode)
+TEST_F(EverydayKinds, EachKindClearsToItsOwnCode)
 {
     const std::pair<int, const std::type_info *> kinds[] = {
         {0, &typeid(TAcctBalaAdjust)},   {1, &typeid(TIncExp)},         {2, &typeid(TIncExp)},
@@ -692,7 +692,7 @@ TEST_F(Kinds102, EachKindClearsToItsOwnCode)
 // ------------------------------------------------------------------------------------------------
 // Loading, as stored and as one account sees it
 
-TEST_F(Kinds102, IncomeAndExpenseReloadWithTheirFields)
+TEST_F(EverydayKinds, IncomeAndExpenseReloadWithTheirFields)
 {
     TPracInc rent;
     rent.SetTransDate(jetdate::fromDate(Day));
@@ -743,7 +743,7 @@ TEST_F(Kinds102, IncomeAndExpenseReloadWithTheirFields)
     EXPECT_EQ(seen.Items[0].Amount, money(30));
 }
 
-TEST_F(Kinds102, IncomeAndExpenseSeenFromAnAccount)
+TEST_F(EverydayKinds, IncomeAndExpenseSeenFromAnAccount)
 {
     TIncExp income;
     income.SetCategory(101);
@@ -775,7 +775,7 @@ TEST_F(Kinds102, IncomeAndExpenseSeenFromAnAccount)
     EXPECT_EQ(feeSeen.Sum, money(-8));
 }
 
-TEST_F(Kinds102, ATransferSeenFromEitherSide)
+TEST_F(EverydayKinds, ATransferSeenFromEitherSide)
 {
     TCashXfer x;
     x.SetFromAcct(Current);
@@ -799,7 +799,7 @@ TEST_F(Kinds102, ATransferSeenFromEitherSide)
     EXPECT_EQ(z.GetToObject(), Rmb);
 }
 
-TEST_F(Kinds102, APlannedTransferReadsItsSidesFromItsLinesAndLeavesTheBalances)
+TEST_F(EverydayKinds, APlannedTransferReadsItsSidesFromItsLinesAndLeavesTheBalances)
 {
     TCashXfer plan(TransTablePlanned);
     plan.SetFromAcct(Cash);
@@ -821,7 +821,7 @@ TEST_F(Kinds102, APlannedTransferReadsItsSidesFromItsLinesAndLeavesTheBalances)
     EXPECT_EQ(count(QStringLiteral("from TBPlanTransaction")), 1);
 }
 
-TEST_F(Kinds102, AdjustmentsAndWithdrawalsSeenFromAnAccount)
+TEST_F(EverydayKinds, AdjustmentsAndWithdrawalsSeenFromAnAccount)
 {
     TCashAdjust adj;
     adj.SetAcct(Cash);
@@ -865,7 +865,7 @@ TEST_F(Kinds102, AdjustmentsAndWithdrawalsSeenFromAnAccount)
 // ------------------------------------------------------------------------------------------------
 // Reconciliation
 
-TEST_F(Kinds102, ReconciliationComparesWithTheBookBeforeIt)
+TEST_F(EverydayKinds, ReconciliationComparesWithTheBookBeforeIt)
 {
     auto income = [this](double amount, QDate date, int category = 101) {
         TIncExp t;
@@ -915,7 +915,7 @@ TEST_F(Kinds102, ReconciliationComparesWithTheBookBeforeIt)
 // ------------------------------------------------------------------------------------------------
 // Maturities and their deposit accounts
 
-TEST_F(Kinds102, ARenewedDepositMovesOnOnePeriodAndBackWhenTheMaturityIsDeleted)
+TEST_F(EverydayKinds, ARenewedDepositMovesOnOnePeriodAndBackWhenTheMaturityIsDeleted)
 {
     TFixedDepositMature m;
     m.SetTransDate(on(2024, 1, 1));
@@ -951,7 +951,7 @@ TEST_F(Kinds102, ARenewedDepositMovesOnOnePeriodAndBackWhenTheMaturityIsDeleted)
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
 
-TEST_F(Kinds102, UndoingTheRenewalOfAMonthlySavingKeepsItsMonthlyDeposit)
+TEST_F(EverydayKinds, UndoingTheRenewalOfAMonthlySavingKeepsItsMonthlyDeposit)
 {
     // 500 a month for 12 months at 2.25 %: principal 6000 at maturity.
     setTerms(Fixed, 1, 12, 500, 6073.13, on(2023, 1, 1), on(2024, 1, 1));
@@ -969,7 +969,7 @@ TEST_F(Kinds102, UndoingTheRenewalOfAMonthlySavingKeepsItsMonthlyDeposit)
     EXPECT_EQ(terms(Fixed), QStringLiteral("1|12|500.00|%1|2023-01-01|2024-01-01").arg(Currency::fromDouble(before).toString(2)));
 }
 
-TEST_F(Kinds102, AMaturityPaidOutFinishesTheDepositUntilItIsDeleted)
+TEST_F(EverydayKinds, AMaturityPaidOutFinishesTheDepositUntilItIsDeleted)
 {
     TFixedDepositMature m;
     m.FromAcct = Fixed;
@@ -1001,7 +1001,7 @@ TEST_F(Kinds102, AMaturityPaidOutFinishesTheDepositUntilItIsDeleted)
     EXPECT_FALSE(finished(Product));
 }
 
-TEST_F(Kinds102, AMaturityThatFailsPartWayLeavesBookCacheAndObjectAsTheyWere)
+TEST_F(EverydayKinds, AMaturityThatFailsPartWayLeavesBookCacheAndObjectAsTheyWere)
 {
     TIncExp before; // something in the cache already
     before.SetCategory(101);
@@ -1051,7 +1051,7 @@ TEST_F(Kinds102, AMaturityThatFailsPartWayLeavesBookCacheAndObjectAsTheyWere)
     EXPECT_EQ(cacheText(), cacheBefore);
 }
 
-TEST_F(Kinds102, DeletingASettledMaturityReopensOnlyItsOwnAccounts)
+TEST_F(EverydayKinds, DeletingASettledMaturityReopensOnlyItsOwnAccounts)
 {
     // A recorded transaction whose ID the settled maturity will share, on a finished account.
     TCashXfer other;
@@ -1078,7 +1078,7 @@ TEST_F(Kinds102, DeletingASettledMaturityReopensOnlyItsOwnAccounts)
     EXPECT_EQ(count(QStringLiteral("from TBStatement")), 2);
 }
 
-TEST_F(Kinds102, APlannedMaturityLeavesTheDepositAlone)
+TEST_F(EverydayKinds, APlannedMaturityLeavesTheDepositAlone)
 {
     TFixedDepositMature plan(TransTablePlanned);
     plan.FromAcct = Fixed;

@@ -481,7 +481,7 @@ TEST_F(HoldingTest, CalcTradeAmountByKind)
 }
 
 // The setters store the entered value with the sign of the kind; other kinds are left alone.
-TEST(TransKinds103, SettersSignByKind)
+TEST(InvestKinds, SettersSignByKind)
 {
     const std::set<int> quantityIn{11, 13, 15, 16, 17, 20, 22, 27, 29, 32, 53, 55};
     const std::set<int> quantityOut{12, 14, 19, 21, 23, 24, 25, 28, 30, 54, 56};
