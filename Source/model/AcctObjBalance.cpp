@@ -350,6 +350,9 @@ QString AcctObjBalanceLoadSQL(TDateTime Today)
     // walks the lines in the order of the account index and reads the file in random order; grouped
     // by expressions it reads the lines in file order and sorts the few sums, several times faster
     // on a large book.
+    // The sums are taken back to money (CCur): the book's money columns add up exactly, the
+    // database's binary fractions do not (0.1 + 0.2 - 0.3 is 5.6e-17), and a holding that has run
+    // out must compare as 0 here, or the cache would keep an empty pair.
     return SqlFormat(
         "select * from (SELECT e.ObjectTypeID, F.TransObjectID, F.AcctID, b.AcctType, b.CurrType,"
         "iif(isnull((select not AsSave from TBInsure where AcctID=F.AcctID)),false,"
@@ -358,9 +361,9 @@ QString AcctObjBalanceLoadSQL(TDateTime Today)
         "iif(zero,0,F.AllSum) AS LastSum, iif(zero,0,F.AllCost) AS LastCost, iif(zero,0,F.TodaySum) AS CurrenctSum,"
         "e.ObjName AS transname "
         "FROM (SELECT a.TransObjectID+0 AS TransObjectID, a.AcctID+0 AS AcctID,"
-        "Sum(iif(h.TransType=65 and a.CategoryID=23, 0, a.Amount)) AS AllSum,"
-        "Sum(iif(a.TransDate<=#%s#, iif(h.TransType=65 and a.CategoryID=23, 0, a.Amount), 0)) AS TodaySum,"
-        "Sum(a.Cost) AS AllCost "
+        "CCur(Sum(iif(h.TransType=65 and a.CategoryID=23, 0, a.Amount))) AS AllSum,"
+        "CCur(Sum(iif(a.TransDate<=#%s#, iif(h.TransType=65 and a.CategoryID=23, 0, a.Amount), 0))) AS TodaySum,"
+        "CCur(Sum(a.Cost)) AS AllCost "
         "FROM TBTransaction AS h, TBStatement AS a WHERE h.ID=a.TransID and a.AcctID<>-1 "
         "GROUP BY a.TransObjectID+0, a.AcctID+0) AS F, TBStdAcct AS b, TbStdTransObject AS e "
         "WHERE F.AcctID=b.ID and F.TransObjectID=e.TransObjID) where CurrenctSum<>0 or LastSum<>0",

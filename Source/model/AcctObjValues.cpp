@@ -7,6 +7,7 @@
 #include "PriceMemory.h"
 
 #include "BusiSetting.h"
+#include "DecimalRound.h"
 #include "DicList.h"
 
 #include "JetField.h"
@@ -28,19 +29,10 @@ double rate(int ObjectID, int MessureObjectID)
     return PriceMemory ? PriceMemory->GetRate(ObjectID, MessureObjectID) : 1;
 }
 
-// Report amounts are truncated toward zero. A value within the floating point's own error of a
-// whole number counts as that number, so that 4.35 * 100, which the floating point gives as
-// 434.99999999999994, still reads 435 hundredths; anything further below stays truncated
-// (1999.919999 is 199991 hundredths, where rounding to the money grid first would give 199992).
-qint64 truncated(double Value)
-{
-    const double nearest = std::nearbyint(Value);
-    if (std::fabs(Value - nearest) <= 1e-9 + std::fabs(Value) * 1e-13)
-        return qint64(nearest);
-    return qint64(std::trunc(Value));
-}
-qint64 hundredths(double Value) { return truncated(Value * 100); }
-qint64 wholeUnits(double Value) { return truncated(Value); }
+// Report amounts are truncated toward zero; a value that stands for a whole number (4.35 * 100 is
+// 434.99999999999994 in binary) counts as that number.
+qint64 hundredths(double Value) { return qint64(decimalround::truncSteps(Value, 2)); }
+qint64 wholeUnits(double Value) { return qint64(decimalround::truncSteps(Value, 0)); }
 
 int baseCurrency()
 {

@@ -2,18 +2,19 @@
 
 #include "TransObject.h"
 
+#include "DecimalRound.h"
+
 #include <cmath>
 
 namespace {
 
 // Money to the cent: the whole part of (x * 100 + 0.5), divided by 100.
-double RoundToCent(long double Value) { return double(std::trunc(Value * 100 + 0.5L) / 100); }
+double RoundToCent(long double Value) { return decimalround::halfUpSteps(double(Value), 2) / 100; }
 
 // Fund arithmetic rounds to the nearest, ties to even.
 double RoundEven(double Value, int Decimals)
 {
-    const double scale = std::pow(10.0, Decimals);
-    return std::nearbyint(Value * scale) / scale;
+    return decimalround::halfEvenSteps(Value, Decimals) / std::pow(10.0, Decimals);
 }
 
 bool IsBondFeeType(int FeeType) { return FeeType == 4 || FeeType == 8; }

@@ -1,6 +1,7 @@
 #include "DebtAcct.h"
 
 #include "BalaAdjust.h"
+#include "DecimalRound.h"
 #include "tvUtils.h"
 
 #include <algorithm>
@@ -618,8 +619,10 @@ qint64 clampCents(double cents)
         return -qint64(limit);
     return qint64(cents);
 }
-qint64 ceilCents(double Units) { return clampCents(std::ceil(Units * 100.0)); }
-qint64 roundCents(double Units) { return clampCents(std::nearbyint(Units * 100.0)); } // half to even
+// An amount worked out in binary that stands for a whole or half cent is taken as that cent, so
+// rounding up adds no cent that is not owed and a half cent goes to the even cent.
+qint64 ceilCents(double Units) { return clampCents(decimalround::ceilSteps(Units, 2)); }
+qint64 roundCents(double Units) { return clampCents(decimalround::halfEvenSteps(Units, 2)); }
 
 } // namespace
 

@@ -145,8 +145,9 @@ bool TDebtLend::Delete()
 {
     if (ID == 0)
         return false;
-    // The principal that leaves the loan is the stored one.
-    if (!Loaded && !Load(ID))
+    // The principal that leaves the loan is the stored one: an object loaded as an account sees it
+    // (LoadForAcct) or edited since holds other figures.
+    if (!Load(ID))
         return false;
     return RunKindUnit(
         *this,
@@ -281,7 +282,7 @@ bool TDebtwithdrawal::Delete()
 {
     if (ID == 0)
         return false;
-    if (!Loaded && !Load(ID))
+    if (!Load(ID)) // the stored figures, as for TDebtLend
         return false;
     return RunKindUnit(
         *this,

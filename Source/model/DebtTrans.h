@@ -20,7 +20,8 @@ public:
     bool Load(int AID) override;
     // Seen from a money account: that account as CashAcct and the amount its lines move, negated.
     bool LoadForAcct(int AID, int AAcctID) override;
-    // On the recorded tables the outstanding principal loses Amount again. One unit.
+    // On the recorded tables the outstanding principal loses the stored Amount again (the object is
+    // reloaded first: one loaded as an account sees it holds other figures). One unit.
     bool Delete() override;
     void Clear() override;
 
@@ -65,7 +66,7 @@ public:
     // Seen from a money account: that account's movement as the principal, no interest.
     bool LoadForAcct(int AID, int AAcctID) override;
     // On the recorded tables an instalment gives its instalment back and the outstanding principal
-    // loses Principal again. One unit.
+    // loses the stored Principal again (reloaded first, as for TDebtLend). One unit.
     bool Delete() override;
     void Clear() override;
 

@@ -201,7 +201,9 @@ bool TFixedDepositMature::Save()
 
 bool TFixedDepositMature::Delete()
 {
-    if (!Loaded)
+    // The undo follows the stored maturity: one loaded from an account's side (a register) lacks
+    // the deposit side and the renewal.
+    if (ID != 0)
         Load(ID);
     if (IsOnPlannedTables())
         return TStdTransaction::Delete();
@@ -257,7 +259,8 @@ bool TMoneyMature::Save()
 
 bool TMoneyMature::Delete()
 {
-    if (!Loaded)
+    // As for a deposit's maturity: the product account is the stored one, whichever side was loaded.
+    if (ID != 0)
         Load(ID);
     if (IsOnPlannedTables())
         return TStdTransaction::Delete();

@@ -147,7 +147,8 @@ bool TInsureOver::Delete()
 {
     if (ID == 0)
         return false;
-    if (!Loaded && !Load(ID))
+    // The stored policy: an object loaded as the policy account sees it has no InsureAcct.
+    if (!Load(ID))
         return false;
     if (IsOnPlannedTables())
         return TStdTransaction::Delete();

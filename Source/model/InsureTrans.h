@@ -54,7 +54,7 @@ public:
     void Clear() override;
 
     bool Save() override;
-    // Loads when not loaded; the policy account is open again. One unit.
+    // Reloads the stored transaction; its policy account is open again. One unit.
     bool Delete() override;
 };
 

@@ -106,7 +106,12 @@ bool TXfer::LoadForAcct(int AID, int AAcctID)
     if (!result)
         return result;
     const Currency s = LinesSumOfAcct(Statements, AAcctID);
-    if (AAcctID == AcctNo1 && s > Currency()) {
+    // With both sides on one account (an exchange) that sum adds two currencies and says nothing
+    // about the direction: the stored order stands.
+    const bool oneAccount = AcctNo1 == AcctNo2;
+    if (oneAccount) {
+        SidesFromHeader();
+    } else if (AAcctID == AcctNo1 && s > Currency()) {
         FromAcct = AcctNo2;
         ToAcct = AcctNo1;
         FromObject = AssetID2;

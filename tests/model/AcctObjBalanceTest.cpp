@@ -273,6 +273,34 @@ TEST_F(AcctObjBalanceLoadTest, TheOnePassLoadGivesWhatThePlainFormGives)
     EXPECT_EQ(logRecords(), 0);
 }
 
+// Money and quantities add up exactly in the book; a holding whose lines come to 0 is empty even
+// when their binary fractions do not cancel (0.1 + 0.2 - 0.3), over all dates and up to today.
+TEST_F(AcctObjBalanceLoadTest, APairWhoseLinesComeToZeroInMoneyIsLeftOut)
+{
+    seed(1, TTT_Inc, today - 3, {makeLine(Cash, 101, Rmb, 0.1), makeLine(Cash, 101, Rmb, 0.2)});
+    seed(2, TTT_Exp, today - 2, {makeLine(Cash, 105, Rmb, -0.3)});
+    // Fund-like units bought in fractions and sold out, the sale dated tomorrow: held up to today
+    // only.
+    seed(3, TTT_StockBuy, today - 1, {makeLine(Stocks, 20, Share, 1234.5678, 100.1), makeLine(Stocks, 20, Share, 0.1)});
+    seed(4, TTT_StockSell, today + 1, {makeLine(Stocks, 20, Share, -1000.4678, -80.08), makeLine(Stocks, 20, Share, -234.2)});
+    InitAcctObjBalance();
+
+    EXPECT_EQ(cache.FindItem(Cash, Rmb), nullptr);
+    const TAcctObjBalanceItem *share = cache.FindItem(Stocks, Share);
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ(share->LastSum, 0);
+    EXPECT_EQ(share->CurrenctSum, 1234.6678);
+    EXPECT_EQ(share->LastCost, 20.02);
+    QString ids;
+    GetHeldObjectIDs({QStringLiteral("1")}, ids);
+    EXPECT_EQ(ids, QStringLiteral("-2,-1"));
+
+    // Once the sale's day has passed, nothing is held at all.
+    cache.SQLText = AcctObjBalanceLoadSQL(today + 1);
+    cache.Refresh();
+    EXPECT_EQ(cache.Count(), 0);
+}
+
 TEST_F(AcctObjBalanceLoadTest, AResultWithoutTheRequiredColumnsLeavesTheCacheEmpty)
 {
     seed(1, TTT_Inc, today, {makeLine(Cash, 101, Rmb, 5)});

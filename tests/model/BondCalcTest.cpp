@@ -179,6 +179,36 @@ TEST_F(BondCalcTest, FeesOfATableOfDeals)
     }
 }
 
+// A fee that is an exact half cent in decimals is rounded up, also when the binary product of
+// quantity, price and rate falls a hair below the half (0.0003 and 3.05 are not exact in binary).
+TEST_F(BondCalcTest, HalfCentsRoundUpWhateverTheBinaryProduct)
+{
+    struct Case
+    {
+        const char *what;
+        FeeRow rates; // as the Shanghai A row
+        double quantity, price;
+        double total, commission;
+    } cases[] = {
+        // commission 35,050 x 0.03 % = 10.515
+        {"commission", {1, 0.0003, 0, 0, 0, 0, 0, 0, 0}, 35050, 1, 10.52, 10.52},
+        // commission 3,050 x 0.15 % = 4.575
+        {"commission on a decimal price", {1, 0.0015, 0, 0, 0, 0, 0, 0, 0}, 1000, 3.05, 4.58, 4.58},
+        // stamp duty 35,050 x 0.03 % = 10.515, no commission
+        {"stamp duty in the total", {1, 0, 0.0003, 0, 0, 0, 0, 0, 0}, 35050, 1, 10.52, 0},
+        // 35,049 x 0.03 % = 10.5147 stays below the half
+        {"below the half", {1, 0.0003, 0, 0, 0, 0, 0, 0, 0}, 35049, 1, 10.51, 10.51},
+    };
+    for (const Case &c : cases) {
+        setPublic(c.rates);
+        calc().Invalidate();
+        double total = -1, commission = -1;
+        calc().CalcTradeFee(0, c.quantity, c.price, total, commission, 0, QStringLiteral("600000"), 2);
+        EXPECT_NEAR(total, c.total, 1e-9) << c.what;
+        EXPECT_NEAR(commission, c.commission, 1e-9) << c.what;
+    }
+}
+
 // The fee of a deal does not depend on its side: the schedule's stamp duty is part of every deal
 // of a fee type that has one, and of none of a type without.
 TEST_F(BondCalcTest, StampDutyComesFromTheRowOfTheFeeType)
@@ -420,6 +450,11 @@ TEST_F(BondCalcTest, FundSubscriptionRedemptionAndReinvestment)
         {"redemption at 0.5 %", 30, 0.5, 1000, 0, 1.5, 7.5, 0.5, 1000, 1492.5},
         {"redemption at the fund's rate", 30, 0, 1000, 0, 1.5, 7.5, 0, 1000, 1492.5},
         {"redemption, fee tie", 30, 50, 0.25, 0, 1, 0.12, 50, 0.25, 0.13},
+        // decimal ties that binary products put a hair below the half: 5.115 and 0.575 go up to the
+        // even cent, 11.725 stays on it
+        {"redemption, decimal tie up", 30, 0.5, 1000, 0, 1.023, 5.12, 0.5, 1000, 1017.88},
+        {"redemption, small decimal tie up", 30, 0.5, 100, 0, 1.15, 0.58, 0.5, 100, 114.42},
+        {"redemption, decimal tie down", 30, 0.5, 1000, 0, 2.345, 11.72, 0.5, 1000, 2333.28},
         {"dividend reinvested", 32, 3, 0, 150, 1.2, -1, 0, 125, 150},
         {"no net value", 29, 1.5, 7, 10000, 0, -1, 1.5, 7, 10000},
         {"another kind", 13, 1.5, 7, 10000, 1.2, -1, 1.5, 7, 10000},

@@ -54,14 +54,14 @@ protected:
 
     // A loan set up as the wizard does: terms on the unsaved object, then one Save.
     void setUp(TDebtAcct &loan, const QString &name, double principal, double rate, int times, TDateTime begin,
-               int mode = dpmEqualPayment)
+               int mode = dpmEqualPayment, int payFreq = 1)
     {
         loan.Name = name;
         loan.CurrType = 1;
         ASSERT_TRUE(loan.SetCorpusSum(principal));
         ASSERT_TRUE(loan.SetRemainSum(principal));
         ASSERT_TRUE(loan.SetAnnualRate(rate));
-        ASSERT_TRUE(loan.SetPayFreq(1));
+        ASSERT_TRUE(loan.SetPayFreq(payFreq));
         ASSERT_TRUE(loan.SetTimes(times));
         ASSERT_TRUE(loan.SetRemainTimes(times));
         ASSERT_TRUE(loan.SetBeginDate(begin));
@@ -319,6 +319,37 @@ TEST_F(DebtBook, InstalmentRounding)
     TDebtAcct free; // interest-free: the plain quotient, not rounded up
     setUp(free, QStringLiteral("免息"), -1200, 0, 12, day(2024, 3, 5));
     EXPECT_DOUBLE_EQ(free.PaySum, 100);
+}
+
+// Instalments that come to whole or half cents keep them: the binary arithmetic behind them may not
+// push a cent up that is not owed, nor a half cent to the odd cent.
+TEST_F(DebtBook, InstalmentsThatComeToWholeCentsKeepThem)
+{
+    struct Case
+    {
+        const char *what;
+        double principal, rate;
+        int times, payFreq, mode;
+        double pay;
+    };
+    const Case cases[] = {
+        {"the last instalment: a quarter at 4.35 % on 4,000", -4000, 0.0435, 1, 3, dpmEqualPayment, 4043.50},
+        {"two quarters at 12 % on 2,030", -2030, 0.12, 2, 3, dpmEqualPayment, 1060.90},
+        {"a half cent to the even cent: 1,202.45 in two parts", 1202.45, 0.05, 2, 1, dpmEqualPrincipal, 601.22},
+        {"a half cent to the even cent: 2.45 in two parts", -2.45, 0.05, 2, 1, dpmEqualPrincipal, 1.22},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TDebtAcct loan;
+        setUp(loan, QStringLiteral("整分%1").arg(++n), c.principal, c.rate, c.times, day(2024, 1, 10), c.mode, c.payFreq);
+        EXPECT_DOUBLE_EQ(loan.PaySum, c.pay);
+        EXPECT_EQ(Currency::fromDouble(debtRow(loan.ID, "PaySum").toDouble()), Currency::fromDouble(c.pay));
+        TPayList list;
+        loan.GetRepaySchedule(list);
+        ASSERT_EQ(list.size(), size_t(c.times));
+        EXPECT_NEAR(sumOf(list, &TPayItem::Principal), std::fabs(c.principal), 1e-9) << "the last settles the rest";
+    }
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -118,6 +118,69 @@ TEST(SavingCalc, MonthlyTermsAcrossTaxChangesLieBetweenTheirPeriodsRates)
     }
 }
 
+// Worked deposit by deposit: each monthly deposit (or each monthly part of a lump sum paid out by
+// month) earns simple interest for the days it is held, 30 days to every month, and the days before
+// 1999-11-01, up to 2007-08-14 and from 2007-08-15 on keep 100 %, 80 % and 95 % of their interest.
+double days360(const QDate &x, const QDate &y)
+{
+    return (y.year() - x.year()) * 360.0 + (y.month() - x.month()) * 30.0 + (std::min(y.day(), 30) - std::min(x.day(), 30));
+}
+
+// The interest kept on one unit held from From to To.
+double keptInterest(double r, const QDate &From, const QDate &To)
+{
+    const QDate d1(1999, 11, 1);
+    const QDate d2(2007, 8, 15);
+    double kept = 0;
+    auto part = [&](const QDate &a, const QDate &b, double keep) {
+        const QDate s = std::max(From, a);
+        const QDate e = std::min(To, b);
+        if (s < e)
+            kept += keep * r * days360(s, e) / 360;
+    };
+    part(QDate(1900, 1, 1), d1, 1.0);
+    part(d1, d2, 0.8);
+    part(d2, QDate(2100, 1, 1), 0.95);
+    return kept;
+}
+
+TEST(SavingCalc, MonthlyTermsAcrossTaxChangesMatchInterestWorkedDepositByDeposit)
+{
+    struct Case
+    {
+        const char *what;
+        QDate begin;
+        int months;
+    } cases[] = {
+        {"untaxed into 20 %", QDate(1999, 5, 10), 12},
+        {"untaxed into 20 %, late day", QDate(1999, 5, 20), 12},
+        {"untaxed through 20 % into 5 %", QDate(1999, 5, 10), 120},
+        {"untaxed through 20 % into 5 %, late day", QDate(1999, 5, 20), 120},
+        {"20 % into 5 %", QDate(2007, 3, 10), 12},
+        {"20 % into 5 %, late day", QDate(2007, 3, 20), 24},
+        {"20 % into 5 %, on the 15th", QDate(2007, 3, 15), 12},
+        {"untaxed through 20 % into 5 %, on the 15th", QDate(1998, 12, 15), 108},
+        {"wholly at 5 %", QDate(2009, 2, 3), 36},
+    };
+    const double r = 0.0171;
+    const double unit = 1000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDate maturity = c.begin.addMonths(c.months);
+        double saved = 0; // a deposit on each monthly date, all held to maturity
+        double paidOut = 0; // the part paid out after j months was held j months
+        for (int j = 0; j < c.months; ++j) {
+            saved += keptInterest(r, c.begin.addMonths(j), maturity);
+            paidOut += keptInterest(r, c.begin, c.begin.addMonths(j + 1));
+        }
+        const TDateTime begin = jetdate::fromDate(c.begin);
+        EXPECT_NEAR(TSavingCalc::CalcMonthlyEndAmount(true, r * 100, c.months, unit, begin),
+                    unit * (c.months + saved), 0.0051);
+        EXPECT_NEAR(TSavingCalc::CalcWithdrawalEndAmount(true, r * 100, c.months, unit, begin),
+                    unit * (c.months + paidOut), 0.0051);
+    }
+}
+
 TEST(SavingCalc, DemandInterestCountsThirtyDaysAMonth)
 {
     // 2008-01-01 to 2008-07-01: 180 days.

@@ -799,6 +799,48 @@ TEST_F(EverydayKinds, ATransferSeenFromEitherSide)
     EXPECT_EQ(z.GetToObject(), Rmb);
 }
 
+// An exchange inside one account has both sides on that account, in two currencies: seen from the
+// account it keeps which currency was paid and which received, whichever amount is larger, and
+// saving it again from there leaves it as it was.
+TEST_F(EverydayKinds, AForeignExchangeSeenFromItsAccountKeepsItsCurrencies)
+{
+    struct Trade
+    {
+        int paid;
+        double out;
+        int received;
+        double in;
+    };
+    for (const Trade &trade : {Trade{UsdObj, 100, Rmb, 700}, Trade{Rmb, 700, UsdObj, 100}}) {
+        SCOPED_TRACE(trade.paid);
+        TCurrExchange x;
+        x.SetTransDate(jetdate::fromDate(Day));
+        x.SetAcct(Usd);
+        x.FromObject = trade.paid;
+        x.ToObject = trade.received;
+        x.SetOutAmount(money(trade.out));
+        x.InAmount = money(trade.in);
+        ASSERT_TRUE(x.Save());
+        const QStringList stored = lines(x.ID);
+
+        std::unique_ptr<TStdTransaction> loaded =
+            TStdTransaction::LoadByType(x.ID, TransTableRecorded, TTT_CurrExchange, Usd);
+        ASSERT_NE(loaded, nullptr);
+        auto &seen = dynamic_cast<TCurrExchange &>(*loaded);
+        EXPECT_EQ(seen.FromAcct, Usd);
+        EXPECT_EQ(seen.ToAcct, Usd);
+        EXPECT_EQ(seen.FromObject, trade.paid);
+        EXPECT_EQ(seen.ToObject, trade.received);
+        EXPECT_EQ(seen.GetOutAmount(), money(trade.out));
+        EXPECT_EQ(seen.InAmount, money(trade.in));
+
+        ASSERT_TRUE(seen.Save());
+        EXPECT_EQ(lines(x.ID), stored);
+        ASSERT_TRUE(seen.Delete());
+    }
+    EXPECT_EQ(cacheText(), QString());
+}
+
 TEST_F(EverydayKinds, APlannedTransferReadsItsSidesFromItsLinesAndLeavesTheBalances)
 {
     TCashXfer plan(TransTablePlanned);
@@ -948,6 +990,47 @@ TEST_F(EverydayKinds, ARenewedDepositMovesOnOnePeriodAndBackWhenTheMaturityIsDel
     EXPECT_FALSE(finished(Fixed));
     EXPECT_EQ(count(QStringLiteral("from TBStatement")), 0);
     EXPECT_EQ(cacheText(), QString());
+    EXPECT_EQ(logRecords(), 0) << logText().toStdString();
+}
+
+// A register loads a maturity as its own account sees it, which leaves out the other side; its
+// delete must still undo what the stored maturity did to the deposit.
+TEST_F(EverydayKinds, AMaturityDeletedFromAnAccountsRegisterRestoresTheDeposit)
+{
+    const QString original = terms(Fixed);
+    TFixedDepositMature m;
+    m.SetTransDate(on(2024, 1, 1));
+    m.FromAcct = Fixed;
+    m.RollOver = true;
+    m.CurrType = Rmb;
+    m.Principal = money(10000);
+    m.Interest = money(225);
+    ASSERT_TRUE(m.Save());
+    ASSERT_NE(terms(Fixed), original);
+
+    std::unique_ptr<TStdTransaction> seen =
+        TStdTransaction::LoadByType(m.ID, TransTableRecorded, TTT_FixedDepositMature, Fixed);
+    ASSERT_NE(seen, nullptr);
+    ASSERT_TRUE(seen->Delete());
+    EXPECT_EQ(terms(Fixed), original);
+    EXPECT_FALSE(finished(Fixed));
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), 0);
+    EXPECT_EQ(cacheText(), QString());
+
+    // Paid out and deleted from the receiving account's register: the deposit is open again.
+    TFixedDepositMature paid;
+    paid.FromAcct = Fixed;
+    paid.ToAcct = Current;
+    paid.CurrType = Rmb;
+    paid.Principal = money(10000);
+    paid.Interest = money(225);
+    ASSERT_TRUE(paid.Save());
+    ASSERT_TRUE(finished(Fixed));
+    seen = TStdTransaction::LoadByType(paid.ID, TransTableRecorded, TTT_FixedDepositMature, Current);
+    ASSERT_NE(seen, nullptr);
+    ASSERT_TRUE(seen->Delete());
+    EXPECT_FALSE(finished(Fixed));
+    EXPECT_EQ(terms(Fixed), original);
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
 

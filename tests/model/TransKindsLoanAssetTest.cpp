@@ -712,6 +712,48 @@ TEST_F(LoanAssetKinds, RefusedLoanSaveReportsFalseAndChangesNothing)
     EXPECT_EQ(loan(Owed), QStringLiteral("800.00|9"));
 }
 
+// A register shows a transaction as its own account sees it (LoadForAcct); deleting that object
+// gives the loan back what the stored transaction took, whichever account it was seen from.
+TEST_F(LoanAssetKinds, DeletingALoanKindSeenFromAnAccountRestoresTheLoan)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<std::unique_ptr<TStdTransaction>()> make;
+        int type, loanAcct, seenFrom;
+    };
+    const Case cases[] = {
+        {"instalment paid, seen from the money account", [] { return repayment<TDebtStagePay>(Owed, 800, 50); },
+         TTT_DebtStagePay, Owed, Current},
+        {"instalment paid, seen from the loan", [] { return repayment<TDebtStagePay>(Owed, 800, 50); },
+         TTT_DebtStagePay, Owed, Owed},
+        {"repayment received, seen from the money account", [] { return repayment<TDebtwithdrawal>(Lent, 1000, 20); },
+         TTT_Debtwithdrawal, Lent, Current},
+        {"money lent, seen from the loan",
+         [] {
+             auto t = dated<TDebtLend>();
+             t->DebtAcct = Lent;
+             t->CashAcct = Current;
+             t->SetAmount(money(5000));
+             return t;
+         },
+         TTT_DebtLend, Lent, Lent},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = loan(c.loanAcct);
+        std::unique_ptr<TStdTransaction> t = c.make();
+        ASSERT_TRUE(t->Save());
+        ASSERT_NE(loan(c.loanAcct), before);
+        std::unique_ptr<TStdTransaction> seen =
+            TStdTransaction::LoadByType(t->ID, TransTableRecorded, c.type, c.seenFrom);
+        ASSERT_TRUE(seen);
+        ASSERT_TRUE(seen->Delete());
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction where ID=%1").arg(t->ID)), 0);
+        EXPECT_EQ(loan(c.loanAcct).toStdString(), before.toStdString());
+    }
+}
+
 TEST_F(LoanAssetKinds, StockTakeStoresTheDifferenceToWhatWasHeld)
 {
     auto bought = dated<TPracAssetBuy>();
@@ -750,6 +792,17 @@ TEST_F(LoanAssetKinds, SurrenderMarksThePolicyFinishedAsOneUnit)
     TInsureOver again;
     again.ID = over->ID;
     ASSERT_TRUE(again.Delete());
+    EXPECT_FALSE(finished(Policy));
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), 0);
+
+    // So does deleting it from the policy's register, where it is seen as the policy account sees it.
+    auto fromRegister = insurance<TInsureOver>(2000);
+    ASSERT_TRUE(fromRegister->Save());
+    ASSERT_TRUE(finished(Policy));
+    std::unique_ptr<TStdTransaction> seen =
+        TStdTransaction::LoadByType(fromRegister->ID, TransTableRecorded, TTT_InsureOver, Policy);
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(seen->Delete());
     EXPECT_FALSE(finished(Policy));
     EXPECT_EQ(count(QStringLiteral("from TBTransaction")), 0);
 

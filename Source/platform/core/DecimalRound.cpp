@@ -1,0 +1,23 @@
+#include "DecimalRound.h"
+
+#include <cmath>
+
+namespace decimalround {
+
+double cleanSteps(double Value, int Decimals)
+{
+    const double steps = Value * std::pow(10.0, Decimals);
+    const double half = std::nearbyint(steps * 2.0) / 2.0;
+    // A millionth of a step is far above binary noise and far below anything an amount means.
+    return std::fabs(steps - half) <= 1e-6 + 1e-14 * std::fabs(steps) ? half : steps;
+}
+
+double halfUpSteps(double Value, int Decimals) { return std::trunc(cleanSteps(Value, Decimals) + 0.5); }
+
+double halfEvenSteps(double Value, int Decimals) { return std::nearbyint(cleanSteps(Value, Decimals)); }
+
+double ceilSteps(double Value, int Decimals) { return std::ceil(cleanSteps(Value, Decimals)); }
+
+double truncSteps(double Value, int Decimals) { return std::trunc(cleanSteps(Value, Decimals)); }
+
+} // namespace decimalround
