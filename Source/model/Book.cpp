@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -76,6 +77,10 @@ bool isReadOnlyFile(const QString &path)
     const QFileInfo info(path);
     return !(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable();
 }
+
+// A book in a folder that takes no new file cannot be opened for writing either: the database keeps
+// its write-ahead log and shared-memory file beside the book.
+bool isReadOnlyFolder(const QString &path) { return !QFileInfo(QFileInfo(path).absolutePath()).isWritable(); }
 
 QString linkFile() { return (Settings ? Settings->GetDataPath() : QString()) + LinkFileName; }
 
@@ -154,6 +159,16 @@ QString asideName(const QString &path)
 bool renameFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A new empty file beside Book for the copy that a restore puts in its place; empty when the folder
+// takes no new file.
+QString restoreWorkName(const QString &Book)
+{
+    const QFileInfo info(Book);
+    QTemporaryFile file(info.absolutePath() + QStringLiteral("/~$") + info.fileName() + QStringLiteral(".XXXXXX.tmp"));
+    file.setAutoRemove(false);
+    return file.open() ? file.fileName() : QString();
 }
 
 // The damage test of OpenBook, on a read-only connection: raises ELsError with the reason when
@@ -345,7 +360,7 @@ int TBook::CanOpenBook(const QString &Name, QString &Hash)
         ShowErrorBox(MsgMissing.arg(Name), QStringLiteral("E_01308"), QString(), MB_ICONERROR);
         return BookCheck::Missing;
     }
-    if (isReadOnlyFile(Name)) {
+    if (isReadOnlyFile(Name) || isReadOnlyFolder(Name)) {
         ShowErrorBox(MsgReadOnly, QStringLiteral("E_01309"), QString(), MB_ICONERROR);
         return BookCheck::ReadOnly;
     }
@@ -485,6 +500,19 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         SetDicBusiSetting(BusiSetting);
         SetAcctObjBalanceSetting(BusiSetting);
         BusiSetting->Load();
+        // A caller that skipped the check, or holds a digest that is not this book's, gets no book
+        // that has a password without the password.
+        {
+            QString stored;
+            BusiSetting->GetPasswordHash(stored);
+            stored = stored.trimmed();
+            QString accepted;
+            if (!stored.isEmpty() && Hash.trimmed() != stored
+                && AskPassword(Name, Name, stored, accepted) != BookCheck::Accepted) {
+                CloseBook();
+                return -1;
+            }
+        }
         if (hooks.ResetReminders)
             hooks.ResetReminders();
         Version = ReadBookVersion(Connection);
@@ -548,9 +576,8 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
             stored = stored.trimmed();
         }
         m_pendingDigest = {};
-        // The book holds the digest the book stores: after a check that is the caller's digest (or
-        // its replacement), and a book opened without a check still knows it has a password.
-        Q_UNUSED(Hash);
+        // The book holds the digest the book stores: the caller's digest or the one just asked for
+        // (or its replacement).
         PasswordHash = stored;
 
         CreateTempBook();
@@ -612,29 +639,51 @@ int TBook::RecoverBook(const QString &Name)
     if (!m_pendingDigest.New.isEmpty())
         m_pendingDigest.File = Name;
 
+    // The copy is written beside the book before anything is moved: a copy that cannot be made (a
+    // full disk, a folder that takes no new file) leaves the book where and as it was. The shadow
+    // copy itself stays until the restored book has made a new one.
+    const QString work = restoreWorkName(Name);
+    if (work.isEmpty() || !copyWhole(shadow, work)) {
+        if (!work.isEmpty())
+            QFile::remove(work);
+        ShowErrorBox(MsgCannotRestore.arg(Name), QString(), QString(), MB_ICONERROR);
+        FileName.clear();
+        return -1;
+    }
+    // The restored book keeps the access rights of the book it replaces (a work file starts private);
+    // its owner may always write it, or it would not open.
+    QFile::setPermissions(work, QFile::permissions(QFileInfo::exists(Name) ? Name : shadow) | QFileDevice::ReadOwner
+                                    | QFileDevice::WriteOwner);
+    const auto cannotMoveAside = [&] {
+        QFile::remove(work);
+        ShowErrorBox(MsgCannotMoveAside.arg(Name), QString(), QString(), MB_ICONERROR);
+        FileName.clear();
+        return -1;
+    };
+
     // The damaged book is kept for repair, with its write-ahead log: a log left under the book's
     // name would be replayed into the restored copy.
     QString aside;
     if (QFileInfo::exists(Name)) {
         aside = asideName(Name);
-        if (!renameFile(Name, aside)) {
-            ShowErrorBox(MsgCannotMoveAside.arg(Name), QString(), QString(), MB_ICONERROR);
-            FileName.clear();
-            return -1;
-        }
+        if (!renameFile(Name, aside))
+            return cannotMoveAside();
         const QString wal = Name + QStringLiteral("-wal");
         if (QFileInfo::exists(wal) && !renameFile(wal, aside + QStringLiteral("-wal"))) {
             renameFile(aside, Name);
-            ShowErrorBox(MsgCannotMoveAside.arg(Name), QString(), QString(), MB_ICONERROR);
-            FileName.clear();
-            return -1;
+            return cannotMoveAside();
         }
         const QString shm = Name + QStringLiteral("-shm");
         if (QFileInfo::exists(shm) && !renameFile(shm, aside + QStringLiteral("-shm")))
             QFile::remove(shm);
     }
-    // The shadow copy itself stays until the restored book has made a new one.
-    if (!copyWhole(shadow, Name)) {
+    if (!renameFile(work, Name)) {
+        // Everything goes back to where it was.
+        if (!aside.isEmpty()) {
+            renameFile(aside + QStringLiteral("-wal"), Name + QStringLiteral("-wal"));
+            renameFile(aside, Name);
+        }
+        QFile::remove(work);
         ShowErrorBox(MsgCannotRestore.arg(Name), QString(), QString(), MB_ICONERROR);
         FileName.clear();
         return -1;

@@ -51,7 +51,7 @@ inline constexpr int BadVersion = 2;        // no version, or a version below 4
 inline constexpr int PasswordCancelled = 3; // the prompt was cancelled
 inline constexpr int WrongPassword = 4;     // three wrong passwords
 inline constexpr int Missing = -1;
-inline constexpr int ReadOnly = -2;
+inline constexpr int ReadOnly = -2;     // the file, or its folder, cannot be written
 inline constexpr int Damaged = -3;      // not an SQLite file, or 1024 bytes or less
 inline constexpr int OldFormat = -4;    // an Access (Jet) book of an earlier version of the program
 inline constexpr int BackupFile = -5;   // ".ls4k"
@@ -114,9 +114,10 @@ public:
     // has none: empty), and empty otherwise. Never writes to the file.
     int CanOpenBook(const QString &FileName, QString &PasswordHash);
     // Opens the book. 0 when it is open and ready; -1 when not (every message already shown).
-    // PasswordHash: what CanOpenBook returned (empty when the caller skipped the check); the book
-    // object then holds the digest stored in the book (GetPassword), after replacing one of the
-    // old form that CanOpenBook accepted.
+    // PasswordHash: what CanOpenBook returned (empty when the caller skipped the check). A book with
+    // a password whose digest the caller does not hold asks for the password (three tries) and
+    // stays closed when it is not given. The book object then holds the digest stored in the book
+    // (GetPassword), after replacing one of the old form that was accepted.
     // Another instance's book is refused (E_00003) before anything changes. A shared database that
     // is read-only (E_01302) or cannot be attached (E_01303) leaves the book closed. A book that
     // fails its checks or whose open fails otherwise goes to the recovery from the shadow copy:

@@ -411,20 +411,20 @@ QList<BackupEntry> datedBackups(const QString &base)
 }
 
 // Deletes the oldest dated backups of BookFile beyond KeepCount, never Keep. A file that cannot
-// be deleted is skipped.
+// be deleted is skipped; a newer backup is never deleted in its place.
 void pruneBackups(const TBook &book, const QString &bookFile, int keepCount, const QString &keep)
 {
     if (keepCount < 0 || bookFile.trimmed().isEmpty())
         return;
     const QList<BackupEntry> list = datedBackups(book.GetBackupBaseName(bookFile, false));
-    qsizetype remaining = list.size();
+    qsizetype excess = list.size() - keepCount;
     for (const BackupEntry &entry : list) {
-        if (remaining <= keepCount)
+        if (excess <= 0)
             break;
         if (!keep.isEmpty() && sameFile(entry.file, keep))
             continue;
-        if (QFile::remove(entry.file))
-            --remaining;
+        QFile::remove(entry.file);
+        --excess;
     }
 }
 

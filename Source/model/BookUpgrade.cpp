@@ -438,13 +438,19 @@ void TBookUpgrade::Upgrade406BookStructure()
             AddColumn(QStringLiteral("TBTransaction"), QStringLiteral("UpdateTime"), QStringLiteral("DateTime"));
             Exec(QStringLiteral("update TBTransaction set UpdateTime=[TDate]"));
         }
-        if (!HasTable(QStringLiteral("TBDebtRate")))
+        // The new tables get the index a new book has on them, so that an account's rate history
+        // and fee schedule are found as quickly as there.
+        if (!HasTable(QStringLiteral("TBDebtRate"))) {
             Exec(QStringLiteral("create table TBDebtRate(ID AUTOINCREMENT, AcctID LONG, TDate DATETIME, Rate LONG, "
                                 "CONSTRAINT TBDebtRateCSTR PRIMARY KEY(ID))"));
-        if (!HasTable(QStringLiteral("TBAcctTransFee")))
+            Exec(QStringLiteral("create index AcctID on TBDebtRate (AcctID, TDate)"));
+        }
+        if (!HasTable(QStringLiteral("TBAcctTransFee"))) {
             Exec(QStringLiteral("create table TBAcctTransFee(ID AUTOINCREMENT, AcctID LONG,  Type LONG, YJFL DOUBLE, "
                                 "YHSL DOUBLE, ZDYJ DOUBLE, GHF DOUBLE,  FJF DOUBLE, JSFL DOUBLE, JSFSX DOUBLE, "
                                 "JYGF DOUBLE,  CONSTRAINT TBAcctTransFeeCSTR PRIMARY KEY(ID))"));
+            Exec(QStringLiteral("create index AcctID on TBAcctTransFee (AcctID)"));
+        }
         Exec(QStringLiteral("create table TBBeta(ID Bit)"));
 
         for (const auto &[table, column] : EdgeBlankColumns)
@@ -591,12 +597,15 @@ void TBookUpgrade::UpgradeTo47()
     if (!InRange(46000, 47000))
         return;
     RunUnit(QStringLiteral("4.7"), [&] {
-        if (!HasTable(QStringLiteral("TBInsureAcctInfo")))
+        if (!HasTable(QStringLiteral("TBInsureAcctInfo"))) {
             Exec(QStringLiteral("create table TBInsureAcctInfo(ID AUTOINCREMENT, AcctID LONG,  City string, NetFlag LONG, "
                                 "InsuranceCardNo string,  Balance currency, PersonID string, IdentityCardNo string,  "
                                 "JobDate date, Employment string, FirstInsuranceDate date,  DeclareSalary currency, "
                                 "PaySalary currency, OverDate date,  OverCausation string, LocateFlag LONG, Accrual "
                                 "currency,  CONSTRAINT TBInsureAcctInfoCSTR PRIMARY KEY(ID))"));
+            // As in a new book: an account's row is found by its index.
+            Exec(QStringLiteral("create index AcctID on TBInsureAcctInfo (AcctID)"));
+        }
     });
 }
 

@@ -51,7 +51,7 @@ inline constexpr QChar ObjNameSeparator = QChar(4);
 // The currency in which a security of SecuType is priced (OwnCurrType for type 11).
 int SecuCurrency(int SecuType, int OwnCurrType);
 // The class of a security in the object lists: types 1 to 6 give 1, 7 gives 3, 8 gives 2, 9 gives 4,
-// 10 gives 5, any other 6.
+// 10 gives 5, 11 gives 6, any other (an index) 0, as the lists give it when the book opens.
 int SecuClass(int SecuType);
 
 class TStdTransObject : public TBaseObject

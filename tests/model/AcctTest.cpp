@@ -417,8 +417,10 @@ TEST_F(AcctBook, DeleteOfEachKindRemovesItsKindRow)
         int kind;
         const char *table;
     };
+    // A wealth product (15) is a fixed deposit: its row is in the deposit table too.
     const Case cases[] = {{3, "TBCreditCardAcct"}, {5, "TBDepositAcct"}, {6, "TBDebtAcct"},
-                          {7, "TBAssetAcct"},      {8, "TBSecurityAcct"}, {13, "TBInsure"}};
+                          {7, "TBAssetAcct"},      {8, "TBSecurityAcct"}, {13, "TBInsure"},
+                          {15, "TBDepositAcct"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         std::unique_ptr<TStdAcct> acct = NewAcctOfType(c.kind);

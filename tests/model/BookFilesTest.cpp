@@ -361,6 +361,26 @@ TEST_F(BookFilesTest, DeleteTooMuchBackupFilesPrunesOnlyTheOpenBooksDatedBackups
     }
 }
 
+TEST_F(BookFilesTest, ABackupThatCannotBeDeletedIsSkippedAndNoNewerOneGoesInItsPlace)
+{
+    const QStringList dated = homeBackups();
+    QStringList expected = neighbours();
+    book->FileName = home;
+    {
+        ScopedImmutable stuck(dated[0]);
+        if (!stuck.Held())
+            GTEST_SKIP() << "the file system cannot make a file undeletable";
+        book->DeleteTooMuchBackupFiles(2);
+    }
+    // The three oldest were to go: the first could not, the two after it went, the newest two stay.
+    expected << dated[0] << dated[3] << dated[4];
+    expected.sort();
+    QStringList left;
+    for (const QString &name : backupFiles())
+        left << inBackup(name);
+    EXPECT_EQ(left, expected);
+}
+
 TEST_F(BookFilesTest, LastBackupDateAndFindBackupsSeeOnlyThisBooksDatedBackups)
 {
     book->FileName = home;

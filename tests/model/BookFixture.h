@@ -32,6 +32,9 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +157,72 @@ inline bool heldForOthers(const QString &bookFile)
     ::close(fd);
     return held;
 }
+
+// Makes a file or folder immutable for the life of the object: nothing in such a folder can be
+// created, renamed or deleted, and such a file cannot be deleted, even by root. Held() is false
+// where the file system or the user's rights do not allow it; the test then skips.
+class ScopedImmutable
+{
+public:
+    explicit ScopedImmutable(const QString &path) : m_path(path) { m_held = set(true); }
+    ~ScopedImmutable()
+    {
+        if (m_held)
+            set(false);
+    }
+    ScopedImmutable(const ScopedImmutable &) = delete;
+    ScopedImmutable &operator=(const ScopedImmutable &) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    bool set(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    QString m_path;
+    bool m_held = false;
+};
+
+// A full disk for the life of the object: no file of this process grows beyond Bytes (a write
+// past it fails instead of raising SIGXFSZ).
+class ScopedFullDisk
+{
+public:
+    explicit ScopedFullDisk(rlim_t Bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        struct rlimit limit = m_old;
+        limit.rlim_cur = Bytes;
+        m_held = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~ScopedFullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    ScopedFullDisk(const ScopedFullDisk &) = delete;
+    ScopedFullDisk &operator=(const ScopedFullDisk &) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    struct rlimit m_old {};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_held = false;
+};
 
 class BookFixture : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <functional>
+#include <memory>
 
 namespace booktest {
 namespace {
@@ -53,6 +54,17 @@ void damageTablePage(const QString &file, const QString &table, const testenv::T
     }
     ASSERT_GT(rootPage, 1);
     overwrite(file, (rootPage - 1) * pageSize, QByteArray(int(pageSize), '\xA5'));
+}
+
+// The files under Prefix (a book and its companions) that this process holds open.
+QStringList openFilesOf(const QString &Prefix)
+{
+    QStringList files;
+    const QFileInfoList fds = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fd : fds)
+        if (fd.symLinkTarget().startsWith(Prefix))
+            files << fd.symLinkTarget();
+    return files;
 }
 
 bool isSqliteCompanion(const QString &name)
@@ -251,6 +263,30 @@ TEST_F(BookCheckTest, EachRefusalShowsItsMessageReturnsItsCodeAndChangesNothing)
     }
 }
 
+TEST_F(BookCheckTest, BookInAFolderThatCannotBeWrittenIsRefusedAsReadOnly)
+{
+    // The book has a shadow copy: a refusal that came too late would offer to restore it.
+    ASSERT_EQ(checkAndOpen(home), 0);
+    book->CloseBook();
+    const QByteArray before = fileHash(home);
+    const QStringList folderBefore = bookFolder();
+    boxes.clear();
+    {
+        ScopedImmutable frozen(books);
+        if (!frozen.Held())
+            GTEST_SKIP() << "the file system cannot make a folder unwritable";
+        QString hash = QStringLiteral("stale");
+        EXPECT_EQ(book->CanOpenBook(home, hash), BookCheck::ReadOnly);
+        EXPECT_TRUE(hash.isEmpty());
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01309"), QStringLiteral("不能打开具有只读属性的账薄！")));
+    EXPECT_EQ(fileHash(home), before);
+    EXPECT_EQ(bookFolder(), folderBefore);
+    // Writable again, it opens.
+    EXPECT_EQ(checkAndOpen(home), 0);
+}
+
 TEST_F(BookCheckTest, BookWithoutPasswordIsAcceptedWithoutPrompt)
 {
     QString hash = QStringLiteral("stale");
@@ -272,6 +308,40 @@ TEST_F(BookCheckTest, RightPasswordOnTheThirdTryIsAcceptedWithoutMessage)
     EXPECT_EQ(hash, digest);
     EXPECT_EQ(prompted, QStringList(3, QStringLiteral("Home.ls4")));
     EXPECT_TRUE(boxes.empty());
+}
+
+// A caller that skipped the check, or passes a digest that is not the book's, is asked for the
+// password by the open itself; without it the book stays closed.
+TEST_F(BookCheckTest, OpenWithoutTheBooksDigestAsksForThePassword)
+{
+    storeDigest(home, EncodeBookPassword(QStringLiteral("家庭"), 1000));
+    const QString other = EncodeBookPassword(QStringLiteral("别的"), 1000);
+    const struct
+    {
+        const char *what;
+        bool givesStored;
+        QString given;
+        std::deque<std::optional<QString>> answers;
+        int result;
+        int prompts;
+    } cases[] = {
+        {"the book's digest", true, QString(), {}, 0, 0},
+        {"no digest, three wrong answers", false, QString(), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, -1, 3},
+        {"no digest, cancelled", false, QString(), {}, -1, 1},
+        {"another digest, right answer", false, other, {QStringLiteral("家庭")}, 0, 1},
+        {"no digest, right answer", false, QString(), {QStringLiteral("家庭")}, 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        passwords = c.answers;
+        prompted.clear();
+        EXPECT_EQ(book->OpenBook(home, c.givesStored ? storedDigest(home) : c.given), c.result);
+        EXPECT_EQ(prompted.size(), c.prompts);
+        EXPECT_EQ(book->IsOpen(), c.result == 0);
+        if (c.result == 0)
+            EXPECT_TRUE(book->CheckPassword(QStringLiteral("家庭")));
+        book->CloseBook();
+    }
 }
 
 TEST_F(BookCheckTest, OldMd5DigestIsAcceptedOnceAndReplacedBySaltedDigestOnOpen)
@@ -408,8 +478,9 @@ TEST_F(BookOpenTest, TradeFeesAreRecomputedOnlyWhenAStepAsksAndBudgetOnlyWhenMis
 
 TEST_F(BookOpenTest, CloseDropsTheCachesAndKeepsNameVersionAndShadowCopy)
 {
-    int clipboardClears = 0;
-    TBook::Hooks().ClearClipBoard = [&] { ++clipboardClears; };
+    // The hook outlives the test body (the fixture's tear-down closes the book again).
+    const auto clipboardClears = std::make_shared<int>(0);
+    TBook::Hooks().ClearClipBoard = [clipboardClears] { ++*clipboardClears; };
     storeDigest(home, EncodeBookPassword(QStringLiteral("pw"), 1000));
     passwords = {QStringLiteral("pw")};
     ASSERT_EQ(checkAndOpen(home), 0);
@@ -417,21 +488,25 @@ TEST_F(BookOpenTest, CloseDropsTheCachesAndKeepsNameVersionAndShadowCopy)
     TPriceMemory *prices = PriceMemory;
     PriceMemory->AddRecord({jetdate::encodeDate(2008, 1, 1), 1, Currency::fromUnits(1), 2, Currency::fromUnits(7)});
 
+    ASSERT_FALSE(openFilesOf(QFileInfo(home).canonicalFilePath()).isEmpty());
+
     book->CloseBook();
     EXPECT_FALSE(book->IsOpen());
+    // No handle on the book or its log is left for a backup, a restore or the companion to meet.
+    EXPECT_EQ(openFilesOf(QFileInfo(home).canonicalFilePath()), QStringList());
     EXPECT_TRUE(book->GetPassword().isEmpty());
     EXPECT_EQ(DicTables, nullptr);
     EXPECT_EQ(AcctObjBalance, nullptr);
     EXPECT_EQ(PriceMemory, prices) << "the price cache object stays";
     EXPECT_EQ(PriceMemory->Count(), 0);
-    EXPECT_EQ(clipboardClears, 1);
+    EXPECT_EQ(*clipboardClears, 1);
     EXPECT_EQ(book->FileName, home);
     EXPECT_EQ(book->GetVersion(), QStringLiteral("5.13"));
     EXPECT_TRUE(QFileInfo(shadowOf(home)).isFile());
     EXPECT_NE(TheBusiSetting, nullptr);
 
     book->CloseBook(); // nothing open: nothing happens
-    EXPECT_EQ(clipboardClears, 2);
+    EXPECT_EQ(*clipboardClears, 2);
 }
 
 TEST_F(BookOpenTest, OpeningTheOpenBookAgainClosesAndReopensIt)
@@ -707,6 +782,38 @@ TEST_F(BookRecoveryTest, ShadowCopysPasswordIsAskedBeforeAnythingIsRestored)
     EXPECT_EQ(book->GetPassword(), shadowDigest);
     EXPECT_TRUE(book->CheckPassword(QStringLiteral("秘密")));
     EXPECT_EQ(asideFiles().size(), 1);
+}
+
+TEST_F(BookRecoveryTest, ARestoreThatCannotBeWrittenLeavesTheDamagedBookUnderItsName)
+{
+    twoSessions();
+    overwrite(home, 0, QByteArray(16, '\0'));
+    const QByteArray damaged = fileHash(home);
+    const QByteArray shadow = fileHash(shadowOf(home));
+    {
+        // Room for the checks, none for a copy of the book.
+        ScopedFullDisk full(100000);
+        ASSERT_TRUE(full.Held());
+        EXPECT_EQ(book->OpenBook(home, QString()), -1);
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, RecoverQuestion);
+    EXPECT_TRUE(boxes[1].text.contains(QStringLiteral("不能恢复账簿：无法复制备份数据到 %1！").arg(home))) << boxes[1].text.toStdString();
+    EXPECT_FALSE(book->IsOpen());
+    EXPECT_TRUE(book->FileName.isEmpty());
+    // The book is where and as it was, the shadow copy too, and no work file is left.
+    EXPECT_EQ(fileHash(home), damaged);
+    EXPECT_EQ(fileHash(shadowOf(home)), shadow);
+    EXPECT_EQ(withoutCompanions(bookFolder()), QStringList({"Home.ls4", "~$Home"}));
+
+    // With room again the same restore goes through.
+    boxes.clear();
+    ASSERT_EQ(book->OpenBook(home, QString()), 0);
+    QList<THistoryItem> history;
+    book->LoadHistory(history);
+    EXPECT_EQ(history, pages({{"TFirstFm", 1}}));
+    ASSERT_EQ(asideFiles().size(), 1);
+    EXPECT_EQ(fileHash(books + QLatin1Char('/') + asideFiles().at(0)), damaged);
 }
 
 TEST_F(BookRecoveryTest, DamagedShadowCopyIsRefusedAndNothingIsMoved)

@@ -37,6 +37,7 @@ struct ColumnInfo
     QString type;
     QString dflt;
     bool pk = false;
+    QString collation; // how the column compares text (Jet compares without case)
     bool operator==(const ColumnInfo &) const = default;
 };
 using BookSchema = std::map<QString, std::map<QString, ColumnInfo>>; // lower-case table -> column
@@ -74,10 +75,36 @@ public:
                 QString dflt = st.columnIsNull(4) ? QString() : st.columnText(4);
                 while (dflt.startsWith(QLatin1Char('(')) && dflt.endsWith(QLatin1Char(')')))
                     dflt = dflt.mid(1, dflt.size() - 2);
-                s[table][st.columnText(1).toLower()] = {st.columnText(2).toUpper(), dflt, st.columnInt(5) != 0};
+                const QByteArray column = st.columnText(1).toUtf8();
+                const char *collation = nullptr;
+                sqlite3_table_column_metadata(m_c.handle(), nullptr, table.toUtf8().constData(), column.constData(),
+                                              nullptr, &collation, nullptr, nullptr, nullptr);
+                s[table][st.columnText(1).toLower()] = {st.columnText(2).toUpper(), dflt, st.columnInt(5) != 0,
+                                                        QString::fromUtf8(collation).toUpper()};
             }
         }
         return s;
+    }
+    // Every index and trigger: "index name on table(columns)", "trigger name on table", sorted.
+    QStringList indexesAndTriggers()
+    {
+        QStringList lines;
+        jet::Statement st = m_c.prepare(QStringLiteral(
+            "SELECT type, lower(name), lower(tbl_name) FROM sqlite_master WHERE type IN ('index', 'trigger') "
+            "AND name NOT LIKE 'sqlite_%'"));
+        while (st.step()) {
+            QString line = st.columnText(0) + QLatin1Char(' ') + st.columnText(1) + QStringLiteral(" on ") + st.columnText(2);
+            if (st.columnText(0) == QLatin1String("index")) {
+                QStringList columns;
+                jet::Statement info = m_c.prepare(QStringLiteral("PRAGMA index_info(\"%1\")").arg(st.columnText(1)));
+                while (info.step())
+                    columns << info.columnText(2).toLower();
+                line += QLatin1Char('(') + columns.join(QLatin1Char(',')) + QLatin1Char(')');
+            }
+            lines << line;
+        }
+        lines.sort();
+        return lines;
     }
     BookRows rows()
     {
@@ -269,10 +296,14 @@ void expectSameSchemaAsTemplate(BookReader &upgraded, BookReader &fresh, bool ma
             EXPECT_EQ(have.type, info.type) << (table + QLatin1Char('.') + column).toStdString();
             EXPECT_EQ(have.dflt, info.dflt) << (table + QLatin1Char('.') + column).toStdString();
             EXPECT_EQ(have.pk, info.pk) << (table + QLatin1Char('.') + column).toStdString();
+            EXPECT_EQ(have.collation, info.collation) << (table + QLatin1Char('.') + column).toStdString();
         }
         EXPECT_EQ(got[table].size(), columns.size()) << table.toStdString();
     }
     EXPECT_EQ(got.size(), want.size());
+    // The lookups of the registers, balances and reports are as quick as in a new book.
+    EXPECT_EQ(upgraded.indexesAndTriggers().join(QLatin1Char('\n')).toStdString(),
+              fresh.indexesAndTriggers().join(QLatin1Char('\n')).toStdString());
 }
 
 void expectSameLookupRows(BookReader &upgraded, BookReader &fresh)
@@ -766,6 +797,9 @@ TEST_F(BookUpgradeTest, CurrencyAndBudgetAreFoundByNamesThatHoldQuotes)
     }();
     ASSERT_GT(budget, 1);
     EXPECT_EQ(BudgetIDByName(QStringLiteral("\"年度\"预算")), budget);
+    // Single quotes, brackets and # are plain text inside the name too.
+    ASSERT_TRUE(q.ExecSQL(QStringLiteral("insert into TBBudget (Name) values (\"it's [#1]\")")));
+    EXPECT_EQ(BudgetIDByName(QStringLiteral("it's [#1]")), budget + 1);
     EXPECT_EQ(CurrencyIDByName(QStringLiteral("美元")), 2);
     // A name that would end the text early finds nothing and changes nothing.
     EXPECT_EQ(CurrencyIDByName(QStringLiteral("x\" or ChineseName=\"美元")), 1);

@@ -345,4 +345,71 @@ TEST_F(SubscriptionTest, SavesAreAllOrNothing)
     expectCacheMatchesBook();
 }
 
+// Amounts with cents: the reserve of the chain ends at exactly 0 and every figure reads back as
+// entered; price, fee and interest rate keep their four places.
+TEST_F(SubscriptionTest, CentsOfAFundChainAddUpExactly)
+{
+    std::unique_ptr<TFundOrderBuy> order = fundOrder(10000.01);
+    ASSERT_TRUE(order->Save());
+    EXPECT_EQ(lines(order->ID), (QStringList{"9|76|1|10000.01|0|0", "9|75|1|-10000.01|0|0"}));
+    TFundMarkBuyOperat allot;
+    ASSERT_TRUE(allot.Load(order->ID));
+    allot.TDate = day(10);
+    allot.AllotObjectID = Fund;
+    allot.AllotPrice = units(1.0123);
+    allot.AllotQuantity = units(9681.47);
+    allot.AllotFee = units(0.07);
+    allot.AllotAmount = units(9800.55);
+    allot.RefundAmount = units(199.83);
+    allot.InterestAmount = units(0.37);
+    allot.InterestRate = units(0.0072);
+    ASSERT_TRUE(allot.Save());
+    EXPECT_EQ(reserve(Bank, 76), QStringLiteral("0")); // 10000.01 + 0.37 - 9800.55 - 199.83
+    EXPECT_EQ(money(Bank, false), QStringLiteral("-9800.18"));
+    EXPECT_EQ(balance(Bank, Rmb), QStringLiteral("9|1|-9800.18|0"));
+    EXPECT_EQ(balance(Funds, Fund), QStringLiteral("21|102|9681.47|9800.55"));
+
+    TFundMarkBuyOperat again;
+    ASSERT_TRUE(again.Load(idOfKind(TTT_FundOrderInterest)));
+    EXPECT_EQ(fmt(again.OrderAmount), QStringLiteral("10000.01"));
+    EXPECT_EQ(fmt(again.AllotPrice), QStringLiteral("1.0123"));
+    EXPECT_EQ(fmt(again.AllotFee), QStringLiteral("0.07"));
+    EXPECT_EQ(fmt(again.RefundAmount), QStringLiteral("199.83"));
+    EXPECT_EQ(fmt(again.InterestAmount), QStringLiteral("0.37"));
+    EXPECT_EQ(fmt(again.InterestRate), QStringLiteral("0.0072"));
+    // Saved again unchanged: the same four rows, the reserve still 0.
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(chainRows(order->TransBID), 4);
+    EXPECT_EQ(reserve(Bank, 76), QStringLiteral("0"));
+    expectCacheMatchesBook();
+}
+
+// A planned share chain writes and deletes the planned lines and never moves the balance cache.
+TEST_F(SubscriptionTest, APlannedChainLeavesTheBalancesAlone)
+{
+    TStockOrderBuy order(TransTablePlanned);
+    order.SecuAcct = Stocks;
+    order.ObjectID = Share;
+    order.SetAmount(units(33.33));
+    order.TDate = day(3);
+    ASSERT_TRUE(order.Save());
+    EXPECT_EQ(lines(order.ID, QStringLiteral("TBPlanStatement")),
+              (QStringList{"20|71|1|33.33|0|0", "20|70|1|-33.33|0|0"}));
+
+    TStockMarkBuyOperat refund(TransTablePlanned);
+    ASSERT_TRUE(refund.Load(order.ID));
+    EXPECT_EQ(refund.OrderAmount, units(33.33));
+    refund.RefundAmount = units(33.33);
+    ASSERT_TRUE(refund.Save());
+    EXPECT_EQ(idOfKind(TTT_StockOrderReturn), 0) << "not on the recorded tables";
+    EXPECT_EQ(count(QStringLiteral("from TBPlanStatement where CategoryID=73")), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBStatement")), 0);
+    expectCacheMatchesBook();
+
+    ASSERT_TRUE(refund.Delete());
+    EXPECT_EQ(count(QStringLiteral("from TBPlanStatement")), 0);
+    EXPECT_EQ(count(QStringLiteral("from TBPlanTransaction")), 0);
+    expectCacheMatchesBook();
+}
+
 } // namespace
