@@ -601,7 +601,9 @@ QString SafeCopy(const QString &text, int from, int count)
     // beginning with a lead byte. Only whole characters inside [first, end) are kept.
     qsizetype bytePos = 0, charPos = 0, keepFrom = -1, keepTo = -1;
     while (charPos < text.size() && bytePos < end) {
-        const qsizetype charLength = text[charPos].isHighSurrogate() && charPos + 1 < text.size() ? 2 : 1;
+        // Only a whole surrogate pair is one character; a lone surrogate is encoded as a '?' of its own.
+        const qsizetype charLength
+            = text[charPos].isHighSurrogate() && charPos + 1 < text.size() && text[charPos + 1].isLowSurrogate() ? 2 : 1;
         const qsizetype byteLength = isGbkLeadByte(bytes[bytePos]) ? 2 : 1;
         if (bytePos >= first && bytePos + byteLength <= end) {
             if (keepFrom < 0)

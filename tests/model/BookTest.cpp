@@ -338,8 +338,9 @@ TEST_F(BookCheckTest, OpenWithoutTheBooksDigestAsksForThePassword)
         EXPECT_EQ(book->OpenBook(home, c.givesStored ? storedDigest(home) : c.given), c.result);
         EXPECT_EQ(prompted.size(), c.prompts);
         EXPECT_EQ(book->IsOpen(), c.result == 0);
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_TRUE(book->CheckPassword(QStringLiteral("家庭")));
+        }
         book->CloseBook();
     }
 }

@@ -209,6 +209,26 @@ TEST(SafeCopy, DropsTheLeadByteAtTheCutAndTrailingBlanks)
     EXPECT_EQ(SafeCopy(QStringLiteral("abc"), 9, 3), QString());
 }
 
+TEST(SafeCopy, ABrokenSurrogateStillCountsItsOwnByte)
+{
+    // Pasted text can hold a lone high surrogate: it is one '?' byte and must not swallow the
+    // character after it, or the cut overruns the column.
+    const QString text = QChar(0xD800) + QStringLiteral("Ab家c");
+    const QByteArray bytes = gbk::encode(text);
+    ASSERT_EQ(bytes.size(), 6);
+    for (int count = 0; count <= bytes.size(); ++count) {
+        const QString cut = SafeCopy(text, 1, count);
+        SCOPED_TRACE(count);
+        EXPECT_TRUE(text.startsWith(cut));
+        EXPECT_LE(gbk::encode(cut).size(), count);
+    }
+    EXPECT_EQ(SafeCopy(text, 1, 2), text.left(2));
+    EXPECT_EQ(SafeCopy(text, 1, 4), text.left(3));
+    // A whole pair is one character (one '?' byte).
+    const QString emoji = QStringLiteral("a\U0001F600b");
+    EXPECT_EQ(SafeCopy(emoji, 1, 2), emoji.left(3));
+}
+
 // ---- text ----
 
 TEST(TextRoutines, EscapeQuotesDoublesEveryQuote)

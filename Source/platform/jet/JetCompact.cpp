@@ -187,6 +187,8 @@ void compactFile(const QString &fileName)
             if (copy.contents() != expected)
                 throw Error(QStringLiteral("压缩后的账簿与原账簿的内容不一致"));
         }
+        // The copy was made private to this user; the book keeps the access it had.
+        QFile::setPermissions(copyName, QFileInfo(target).permissions());
         syncFile(copyName);
         if (testHook())
             testHook()(CompactStage::Verified, copyName);

@@ -735,7 +735,12 @@ void DataSet::applyView()
                 if (nullA || nullB) {
                     cmp = nullA == nullB ? 0 : (nullA ? -1 : 1);
                 } else if (isNumberKind(ca.kind) && isNumberKind(cb.kind)) {
-                    if (ca.kind == CellKind::Money && cb.kind == CellKind::Money)
+                    if (m_fields[size_t(keys[k].column)]->DataType() == FieldType::Currency) {
+                        // As the values read: rows whose money reads equal keep their order.
+                        const qint64 x = ca.kind == CellKind::Money ? ca.i : Currency::fromDouble(cellNumber(ca)).raw;
+                        const qint64 y = cb.kind == CellKind::Money ? cb.i : Currency::fromDouble(cellNumber(cb)).raw;
+                        cmp = x < y ? -1 : (x > y ? 1 : 0);
+                    } else if (ca.kind == CellKind::Money && cb.kind == CellKind::Money)
                         cmp = ca.i < cb.i ? -1 : (ca.i > cb.i ? 1 : 0);
                     else if (ca.kind == CellKind::Int && cb.kind == CellKind::Int)
                         cmp = ca.i < cb.i ? -1 : (ca.i > cb.i ? 1 : 0);

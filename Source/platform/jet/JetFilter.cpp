@@ -345,6 +345,8 @@ bool RowFilter::matches(quint32 row) const
             case CellKind::Real:
                 if (f.DataType() == FieldType::DateTime)
                     return jetdate::formatDateTime(c.d);
+                if (f.DataType() == FieldType::Currency)
+                    return formatMoney(Currency::fromDouble(c.d).raw);
                 return formatFloat(c.d);
             case CellKind::Null: return {};
             }
@@ -353,6 +355,10 @@ bool RowFilter::matches(quint32 row) const
 
         std::optional<double> cellAsNumber(const Cell &c, const Field &f) const
         {
+            // Money is compared as it reads: on the ten-thousandths grid, not as the binary
+            // fraction that the database holds (0.1 + 0.2 must equal 0.3).
+            if (c.kind == CellKind::Real && f.DataType() == FieldType::Currency)
+                return Currency::fromDouble(c.d).toDouble();
             if (isNumberKind(c.kind))
                 return cellNumber(c);
             switch (c.kind) {

@@ -132,3 +132,13 @@ TEST_F(CompactTest, ChangesLeftInTheLogByACrashAreKept)
     s.Open(QStringLiteral("SELECT count(*) AS n FROM Items"));
     EXPECT_EQ(s.FieldByName("n")->AsInteger(), 101);
 }
+
+TEST_F(CompactTest, TheCompactedFileKeepsItsAccess)
+{
+    const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
+                        | QFile::WriteGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(fileName, shared));
+    jet::compactFile(fileName);
+    EXPECT_EQ(QFileInfo(fileName).permissions(), shared);
+    EXPECT_EQ(itemCount(), 100);
+}

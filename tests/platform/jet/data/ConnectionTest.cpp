@@ -129,6 +129,19 @@ TEST_F(JetDbTest, NestedUnitsRollBackOnlyTheirOwnStatements)
     EXPECT_EQ(s.columnText(0), QStringLiteral("outer,kept"));
 }
 
+TEST_F(JetDbTest, OnlyTheOutermostCommitStoresTheChange)
+{
+    jet::Connection other;
+    other.open(fileName);
+    db.beginTransaction();
+    db.beginTransaction();
+    db.execute(QStringLiteral("INSERT INTO Items (Name) VALUES ('x')"));
+    db.commit();
+    EXPECT_EQ(count(other, QStringLiteral("Items")), 0);
+    db.commit();
+    EXPECT_EQ(count(other, QStringLiteral("Items")), 1);
+}
+
 TEST_F(JetDbTest, ScopedTransactionRollsBackWithoutCommit)
 {
     {

@@ -208,6 +208,41 @@ TEST_F(DataSetTest, CurrencyReadsRoundedToFourPlaces)
     EXPECT_EQ(set.FieldByName("Amount")->AsFloat(), 1.2346);
 }
 
+// The database holds money as binary fractions: 0.1 + 0.2 is stored as 0.30000000000000004 and
+// 0.1 + 0.2 - 0.3 as 5.5e-17. Filters and sorts must see what the fields read.
+TEST_F(DataSetTest, FiltersAndSortsSeeMoneyOnTheTenThousandthsGrid)
+{
+    db.executeNative(QStringLiteral("DELETE FROM Items;"
+                                    "INSERT INTO Items (ID, Name, Amount) VALUES (1, 'a', 0.1 + 0.2), (2, 'b', 0.3),"
+                                    " (3, 'c', 0.1 + 0.2 - 0.3), (4, 'd', 0), (5, 'e', 0.30000001)"));
+    set.Open(QStringLiteral("SELECT ID, Name, Amount FROM Items ORDER BY ID"));
+    auto names = [&] {
+        QStringList out;
+        for (set.First(); !set.Eof(); set.Next())
+            out << set.FieldByName("Name")->AsString();
+        return out;
+    };
+    const std::pair<const char *, QStringList> cases[] = {
+        {"Amount = 0.3", {"a", "b", "e"}},
+        {"Amount <> 0", {"a", "b", "e"}},
+        {"Amount = 0", {"c", "d"}},
+        {"Amount > 0.3", {}},
+        {"Amount <= 0", {"c", "d"}},
+        {"Amount LIKE '0.3'", {"a", "b", "e"}},
+    };
+    set.SetFiltered(true);
+    for (const auto &[filter, expected] : cases) {
+        set.SetFilter(QString::fromLatin1(filter));
+        EXPECT_EQ(names(), expected) << filter;
+    }
+    set.SetFiltered(false);
+    // Equal amounts keep their natural order in both directions.
+    set.SetSort(QStringLiteral("Amount DESC"));
+    EXPECT_EQ(names(), (QStringList{"a", "b", "e", "c", "d"}));
+    set.SetSort(QStringLiteral("Amount"));
+    EXPECT_EQ(names(), (QStringList{"c", "d", "a", "b", "e"}));
+}
+
 TEST_F(DataSetTest, ExpressionsAreTypedByColumnOrByValue)
 {
     set.Open(QStringLiteral("SELECT max(TDate) AS lastdate, min(I.TDate) AS firstdate, count(*) AS n, "
