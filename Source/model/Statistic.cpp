@@ -1,6 +1,7 @@
 #include "Statistic.h"
 
 #include "Book.h"
+#include "DecimalRound.h"
 #include "DicTable.h"
 #include "FillDropDown.h"
 #include "PriceMemory.h"
@@ -235,7 +236,9 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
             const QString key = person + QLatin1Char(',') + Query->FieldByName(u"ctype")->AsString() + QLatin1Char(',') + father
                 + QLatin1Char(',') + category + QLatin1Char(',') + name + QLatin1Char(',');
             const int currency = acctCurrency(Query->FieldByName(u"Acctid")->AsInteger(), base);
-            const auto value = static_cast<qint32>(std::trunc(rate(currency, base) * quant * 100));
+            // Cut to whole hundredths of what the product stands for: in doubles 0.29 x 100 is
+            // 28.999..., and a plain cut would lose a fen the book holds.
+            const auto value = static_cast<qint32>(decimalround::truncSteps(rate(currency, base) * quant, 2));
             auto it = std::find_if(List.begin(), List.end(), [&](const TMonthIncExpEntry &e) { return e.Key == key; });
             if (it == List.end())
                 List.push_back({key, value});

@@ -266,6 +266,48 @@ TEST_F(Statistic, MonthsOfThePeriodAndTinyAverages)
     EXPECT_EQ(list[0].Value, -900);
 }
 
+// Amounts that double arithmetic puts a hair below a whole fen (0.29 x 100, 7.1 x 0.10 x 100) still
+// count as that fen: the average of one month is the amount itself.
+TEST_F(Statistic, MonthlyAverageKeepsEveryFen)
+{
+    add({Cash, 111, 2, date(2024, 3, 5), -0.29});
+    add({Cash, 101, 1, date(2024, 3, 6), 0.57});
+    add({Dollars, 117, 2, date(2024, 3, 7), -0.10});
+    TReportSet set;
+    set.ListChild = true;
+    set.SetBeginDate(date(2024, 3, 1));
+    set.SetEndDate(date(2024, 3, 31));
+    TStatistic stat;
+    std::vector<TMonthIncExpEntry> list;
+    stat.GetMonthIncExp(list, set);
+    std::map<int, qint32> byCategory;
+    for (const TMonthIncExpEntry &e : list)
+        byCategory[std::get<2>(keyOf(e.Key.section(QLatin1Char(','), 1)))] = e.Value;
+    EXPECT_EQ(byCategory, (std::map<int, qint32>{{101, 57}, {111, -29}, {117, -71}}));
+}
+
+// The first and the last day of a period both count; the days around them do not.
+TEST_F(Statistic, PeriodEdgesAreInclusive)
+{
+    add({Cash, 111, 2, date(2024, 2, 29), -1});
+    add({Cash, 111, 2, date(2024, 3, 1), -10});
+    add({Cash, 111, 2, date(2024, 3, 31), -100});
+    add({Cash, 111, 2, date(2024, 4, 1), -1000});
+    add({Cash, 111, 2, date(2024, 4, 30), -5});
+    TReportSet set;
+    set.ListChild = true;
+    set.SetBeginDate(date(2024, 3, 1));
+    set.SetEndDate(date(2024, 3, 31));
+    set.SetBeginDate2(date(2024, 4, 1));
+    set.SetEndDate2(date(2024, 4, 30));
+    TStatistic stat;
+    std::vector<TCompareIncExpEntry> list;
+    stat.GetCompareIncExp(list, set);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].FirstSum, -110);
+    EXPECT_EQ(list[0].SecondSum, -1005);
+}
+
 TEST_F(Statistic, InstalmentKindsCountWithoutCategory)
 {
     add({Cash, 50, 37, date(2024, 4, 1), -120});

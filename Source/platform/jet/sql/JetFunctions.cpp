@@ -76,27 +76,55 @@ bool parseNumberText(QStringView text, double &out)
     return ok;
 }
 
+namespace {
+
+// Rounds v at the given decimal places on its decimal form (15 significant digits, as Jet shows
+// the number), so that 600857.575 is a half like 2.675 is, whatever the binary value beneath.
+// Halves go to the even neighbour or away from zero.
+double decimalRound(double v, int places, bool halfEven)
+{
+    if (!std::isfinite(v) || v == 0)
+        return v;
+    if (places < 0)
+        return std::nearbyint(v);
+    // "d.dddddddddddddde+XX": the 15 digits D and exponent E, v = D * 10^(E - 14).
+    const QByteArray text = QByteArray::number(std::fabs(v), 'e', 14);
+    const qsizetype e = text.indexOf('e');
+    if (e != 16)
+        return v;
+    const int exponent = text.mid(e + 1).toInt();
+    const qint64 mantissa = (text.left(1) + text.mid(2, 14)).toLongLong();
+    const int shift = exponent - 14 + places; // v * 10^places = D * 10^shift
+    if (shift >= 0)
+        return v; // no digits beyond the places asked for
+    if (shift < -15)
+        return v > 0 ? 0.0 : -0.0; // below a tenth of the last place
+    qint64 unit = 1;
+    for (int k = 0; k < -shift; ++k)
+        unit *= 10;
+    qint64 q = mantissa / unit;
+    const qint64 rem = mantissa % unit;
+    if (rem * 2 > unit || (rem * 2 == unit && (!halfEven || q % 2 != 0)))
+        ++q;
+    double r = double(q);
+    if (places <= 22)
+        r /= std::pow(10.0, places);
+    else
+        r *= std::pow(10.0, -places);
+    return v < 0 ? -r : r;
+}
+
+} // namespace
+
 double bankersRound(double v, int places)
 {
-    if (!std::isfinite(v))
-        return v;
     if (places <= 0)
-        return std::nearbyint(v);
-    const double scale = std::pow(10.0, places);
-    const double scaled = v * scale;
-    if (std::fabs(scaled) > 9e15)
-        return v;
-    // Round the decimal representation, not the binary one: 2.675 * 100 is 267.49999...
-    const double r = std::nearbyint(scaled);
-    const double diff = scaled - std::trunc(scaled);
-    if (std::fabs(std::fabs(diff) - 0.5) < 1e-9) {
-        double t = std::trunc(scaled);
-        double away = t + (scaled > 0 ? 1 : -1);
-        double even = std::fmod(t, 2.0) == 0 ? t : away;
-        return even / scale;
-    }
-    return r / scale;
+        return std::isfinite(v) ? std::nearbyint(v) : v;
+    return decimalRound(v, places, true);
 }
+
+// Format's rounding: half away from zero on the decimal form.
+double formatRound(double v, int places) { return decimalRound(v, places, false); }
 
 } // namespace jet::detail
 
@@ -1102,8 +1130,7 @@ QString formatNumberSection(double v, QStringView f)
         a /= std::pow(10.0, exponent);
     }
     // Round half away from zero at the decimals shown.
-    const double scale = std::pow(10.0, decimals);
-    double r = std::floor(a * scale + 0.5 + 1e-9) / scale;
+    double r = formatRound(a, decimals);
     if (sciDigits >= 0 && r >= std::pow(10.0, qMax(intPlaces, 1))) {
         r /= 10;
         ++exponent;
