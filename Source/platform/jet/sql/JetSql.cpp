@@ -272,6 +272,7 @@ private:
     void binary(int node, const Scope &scope);
     void compare(int node, const Scope &scope);
     void comparand(int node, int other, const Scope &scope);
+    bool needsNoCase(int node, const Scope &scope);
     void like(int node, const Scope &scope);
     void dateText(int stringNode);
     void dateLiteral(int node);
@@ -825,6 +826,8 @@ void Translator::expr(int node, Ctx ctx, const Scope &scope)
     case NK::In: {
         const bool date = typeOf(x.a, scope) == VT::Date;
         operand(x.a, scope);
+        if (needsNoCase(x.a, scope)) // SQLite takes an IN's collation from its left side
+            out(" COLLATE NOCASE");
         out(x.op ? " NOT IN(" : " IN(");
         if (x.c >= 0) {
             query(x.c, &scope, false);
@@ -844,6 +847,8 @@ void Translator::expr(int node, Ctx ctx, const Scope &scope)
     case NK::Between: {
         const bool date = typeOf(x.a, scope) == VT::Date;
         operand(x.a, scope);
+        if (needsNoCase(x.a, scope)) // as for IN: the left side's collation counts
+            out(" COLLATE NOCASE");
         out(x.op ? " NOT BETWEEN " : " BETWEEN ");
         if (date && isStringLiteral(x.b))
             dateText(x.b);
@@ -1016,10 +1021,19 @@ void Translator::binary(int node, const Scope &scope)
     default: break;
     }
     if (fn) {
+        // & joins a date as its text, as CStr writes it, not as the stored day count.
+        auto arg = [&](int a) {
+            const bool date = x.op == BConcat && typeOf(a, scope) == VT::Date;
+            if (date)
+                out("jet_cstrdate(");
+            expr(a, Ctx::Value, scope);
+            if (date)
+                out(')');
+        };
         out(fn);
-        expr(x.a, Ctx::Value, scope);
+        arg(x.a);
         out(',');
-        expr(x.b, Ctx::Value, scope);
+        arg(x.b);
         out(')');
         return;
     }
@@ -1115,6 +1129,20 @@ void Translator::comparand(int node, int other, const Scope &scope)
     operand(node, scope);
 }
 
+// True when node's text, in a comparison, needs its own NOCASE: it may be a text and neither a
+// literal (comparand gives those theirs) nor a table's column (whose declared NOCASE SQLite uses).
+// Without it two computed texts (Left(a,1)=Left(b,1), a & "" in (...)) compared with case.
+bool Translator::needsNoCase(int node, const Scope &scope)
+{
+    const Node &x = n(node);
+    if (x.kind == NK::String)
+        return false;
+    if (x.kind == NK::Column && !(x.tok2 < 0 && aliasItem(scope, tokText(x.tok))))
+        return false;
+    const VT t = typeOf(node, scope);
+    return t == VT::Text || t == VT::Unknown;
+}
+
 void Translator::compare(int node, const Scope &scope)
 {
     const Node &x = n(node);
@@ -1122,6 +1150,8 @@ void Translator::compare(int node, const Scope &scope)
     comparand(x.a, x.b, scope);
     out(ops[x.op - BEq]);
     comparand(x.b, x.a, scope);
+    if (needsNoCase(x.a, scope) && needsNoCase(x.b, scope))
+        out(" COLLATE NOCASE");
 }
 
 // LIKE with Jet's wildcards. A literal pattern that SQLite's LIKE can express (any run, one
