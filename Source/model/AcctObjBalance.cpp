@@ -370,6 +370,14 @@ QString AcctObjBalanceLoadSQL(TDateTime Today)
         qUtf8Printable(jetdate::formatDate(std::trunc(Today))));
 }
 
+void ReloadAcctObjBalance()
+{
+    if (!AcctObjBalance)
+        return;
+    AcctObjBalance->SQLText = AcctObjBalanceLoadSQL(jetdate::today());
+    AcctObjBalance->Refresh(nullptr);
+}
+
 void InitAcctObjBalance()
 {
     const QString sql = AcctObjBalanceLoadSQL(jetdate::today());

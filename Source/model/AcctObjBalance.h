@@ -178,6 +178,9 @@ QString AcctObjBalanceLoadSQL(TDateTime Today);
 // Builds the load select for today, makes the process-wide cache when there is none, loads it and
 // lets the accounts reach it (SetAcctBalanceCacheLink). Run at every book open and after an import.
 void InitAcctObjBalance();
+// Reloads an existing cache from the book (after a unit that had moved it was undone); nothing
+// when there is no cache.
+void ReloadAcctObjBalance();
 // Frees the process-wide cache and unhooks it from the accounts (the book closes).
 void FreeAcctObjBalance();
 // The book's settings record whose UseBalanceCache switches the cache; nullptr (the default): on.

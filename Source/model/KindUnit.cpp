@@ -4,18 +4,6 @@
 #include "StdAcct.h"
 #include "tvUtils.h"
 
-namespace {
-
-void ReloadBalanceCache()
-{
-    if (!AcctObjBalance)
-        return;
-    AcctObjBalance->SQLText = AcctObjBalanceLoadSQL(jetdate::today());
-    AcctObjBalance->Refresh(nullptr);
-}
-
-} // namespace
-
 bool RunKindUnit(TStdTransaction &T, const std::function<bool()> &Steps, const QString &Where)
 {
     const int oldID = T.ID;
@@ -38,7 +26,7 @@ bool RunKindUnit(TStdTransaction &T, const std::function<bool()> &Steps, const Q
         T.Loaded = oldLoaded;
         // The transaction's stored part moves the cache as soon as it is stored inside the unit.
         if (started && TextEquals(T.StatementTable, QStringLiteral("TBStatement")))
-            ReloadBalanceCache();
+            ReloadAcctObjBalance();
     }
     return ok;
 }

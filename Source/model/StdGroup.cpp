@@ -287,8 +287,8 @@ bool TStdGroup::SaveWithMembers(const std::vector<TStdAcct *> &Members)
         else if (ID > 0 && ID != oldID)
             Detail->ForgetPassword(ID, true);
         ID = oldID;
-        if (memberStored && AcctObjBalance)
-            AcctObjBalance->Refresh(nullptr); // the members' figures went in as their parts were stored
+        if (memberStored)
+            ReloadAcctObjBalance(); // the members' figures went in as their parts were stored
         return false;
     }
     TellNavBar();

@@ -117,3 +117,23 @@ private:
     bool OnRecordedTables() const;
     static void ApplyBalanceDeltas(const std::vector<TBalanceDelta> &Deltas);
 };
+
+// A kind that only differs from its base by its code (and sometimes its object): the class, and its
+// constructors and Clear. ClearObject is a statement run after the code is set (or nothing).
+#define LS_TRANS_KIND(Name, Base)                                                                                      \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        Name();                                                                                                        \
+        explicit Name(TTransTableKind TableKind);                                                                      \
+        void Clear() override;                                                                                         \
+    };
+#define LS_TRANS_KIND_IMPL(Name, Base, Kind, ClearObject)                                                              \
+    Name::Name() : Name(TransTableRecorded) {}                                                                         \
+    Name::Name(TTransTableKind TableKind) : Base(TableKind) { Name::Clear(); }                                         \
+    void Name::Clear()                                                                                                 \
+    {                                                                                                                  \
+        Base::Clear();                                                                                                 \
+        Category.TransType = Kind;                                                                                     \
+        ClearObject                                                                                                    \
+    }

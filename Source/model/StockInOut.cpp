@@ -78,21 +78,10 @@ bool TStockOut::Delete()
     return DeleteMove(*this, [this] { return TStdTransaction::Delete(); });
 }
 
-#define LS_STOCK_MOVE_KIND_IMPL(Name, Base, Kind, ClearObject)                                                         \
-    Name::Name() : Name(TransTableRecorded) {}                                                                         \
-    Name::Name(TTransTableKind TableKind) : Base(TableKind) { Name::Clear(); }                                         \
-    void Name::Clear()                                                                                                 \
-    {                                                                                                                  \
-        Base::Clear();                                                                                                 \
-        Category.TransType = Kind;                                                                                     \
-        ClearObject                                                                                                    \
-    }
+LS_TRANS_KIND_IMPL(TNMarketBondIn, TStockIn, TTT_NMarketBondIn, )
+LS_TRANS_KIND_IMPL(TNMarketBondOut, TStockOut, TTT_NMarketBondOut, )
+LS_TRANS_KIND_IMPL(TFundIn, TStockIn, TTT_FundIn, )
+LS_TRANS_KIND_IMPL(TFundOut, TStockOut, TTT_FundOut, )
+LS_TRANS_KIND_IMPL(TGoldIn, TStockIn, TTT_GoldIn, ObjectID = StandardGoldObjectID();)
+LS_TRANS_KIND_IMPL(TGoldOut, TStockOut, TTT_GoldOut, ObjectID = StandardGoldObjectID();)
 
-LS_STOCK_MOVE_KIND_IMPL(TNMarketBondIn, TStockIn, TTT_NMarketBondIn, )
-LS_STOCK_MOVE_KIND_IMPL(TNMarketBondOut, TStockOut, TTT_NMarketBondOut, )
-LS_STOCK_MOVE_KIND_IMPL(TFundIn, TStockIn, TTT_FundIn, )
-LS_STOCK_MOVE_KIND_IMPL(TFundOut, TStockOut, TTT_FundOut, )
-LS_STOCK_MOVE_KIND_IMPL(TGoldIn, TStockIn, TTT_GoldIn, ObjectID = StandardGoldObjectID();)
-LS_STOCK_MOVE_KIND_IMPL(TGoldOut, TStockOut, TTT_GoldOut, ObjectID = StandardGoldObjectID();)
-
-#undef LS_STOCK_MOVE_KIND_IMPL

@@ -33,20 +33,10 @@ public:
     void Clear() override; // kind 12, sign -1
 };
 
-#define LS_STOCK_MOVE_KIND(Name, Base)                                                                                 \
-    class Name : public Base                                                                                           \
-    {                                                                                                                  \
-    public:                                                                                                            \
-        Name();                                                                                                        \
-        explicit Name(TTransTableKind TableKind);                                                                      \
-        void Clear() override;                                                                                         \
-    };
+LS_TRANS_KIND(TNMarketBondIn, TStockIn)   // 20
+LS_TRANS_KIND(TNMarketBondOut, TStockOut) // 21
+LS_TRANS_KIND(TFundIn, TStockIn)          // 27
+LS_TRANS_KIND(TFundOut, TStockOut)        // 28
+LS_TRANS_KIND(TGoldIn, TStockIn)          // 53, the standard gold object
+LS_TRANS_KIND(TGoldOut, TStockOut)        // 54, the standard gold object
 
-LS_STOCK_MOVE_KIND(TNMarketBondIn, TStockIn)   // 20
-LS_STOCK_MOVE_KIND(TNMarketBondOut, TStockOut) // 21
-LS_STOCK_MOVE_KIND(TFundIn, TStockIn)          // 27
-LS_STOCK_MOVE_KIND(TFundOut, TStockOut)        // 28
-LS_STOCK_MOVE_KIND(TGoldIn, TStockIn)          // 53, the standard gold object
-LS_STOCK_MOVE_KIND(TGoldOut, TStockOut)        // 54, the standard gold object
-
-#undef LS_STOCK_MOVE_KIND

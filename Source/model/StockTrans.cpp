@@ -83,8 +83,8 @@ bool RunWithCostRecalc(TStdTransaction &T, const std::function<bool()> &Step, in
     // The unit is undone: the object and the cache go back to the book as it is.
     T.ID = oldID;
     T.Loaded = oldLoaded;
-    if (partStored && AcctObjBalance)
-        AcctObjBalance->Refresh(nullptr);
+    if (partStored)
+        ReloadAcctObjBalance();
     return false;
 }
 
@@ -528,30 +528,19 @@ bool TFundReInvest::Save()
 // ------------------------------------------------------------------------------------------------
 // The kinds
 
-#define LS_STOCK_KIND_IMPL(Name, Base, Kind, ClearObject)                                                              \
-    Name::Name() : Name(TransTableRecorded) {}                                                                         \
-    Name::Name(TTransTableKind TableKind) : Base(TableKind) { Name::Clear(); }                                         \
-    void Name::Clear()                                                                                                 \
-    {                                                                                                                  \
-        Base::Clear();                                                                                                 \
-        Category.TransType = Kind;                                                                                     \
-        ClearObject                                                                                                    \
-    }
+LS_TRANS_KIND_IMPL(TStockBuy, TBuy, TTT_StockBuy, )
+LS_TRANS_KIND_IMPL(TStockSell, TSell, TTT_StockSell, )
+LS_TRANS_KIND_IMPL(TStockQuota, TBuy, TTT_StockQuota, )
+LS_TRANS_KIND_IMPL(TStockBuyNew, TBuy, TTT_StockBuyNew, )
+LS_TRANS_KIND_IMPL(TStockBondMature, TSell, TTT_StockBondMature, )
+LS_TRANS_KIND_IMPL(TNMarketBondBuy, TBuy, TTT_NMarketBondBuy, )
+LS_TRANS_KIND_IMPL(TNMarketBondSell, TSell, TTT_NMarketBondSell, )
+LS_TRANS_KIND_IMPL(TNMarketBondMature, TSell, TTT_NMarketBondMature, )
+LS_TRANS_KIND_IMPL(TNMarketBondCashAhead, TSell, TTT_NMarketBondCashAhead, )
+LS_TRANS_KIND_IMPL(TNMarketBondInterest, TStockInterest, TTT_NMarketInterest, )
+LS_TRANS_KIND_IMPL(TFundBuy, TBuy, TTT_FundBuy, )
+LS_TRANS_KIND_IMPL(TFundSell, TSell, TTT_FundSell, )
+LS_TRANS_KIND_IMPL(TFundInterest, TStockInterest, TTT_FundInterest, )
+LS_TRANS_KIND_IMPL(TGoldBuy, TBuy, TTT_GoldBuy, ObjectID = StandardGoldObjectID();)
+LS_TRANS_KIND_IMPL(TGoldSell, TSell, TTT_GoldSell, ObjectID = StandardGoldObjectID();)
 
-LS_STOCK_KIND_IMPL(TStockBuy, TBuy, TTT_StockBuy, )
-LS_STOCK_KIND_IMPL(TStockSell, TSell, TTT_StockSell, )
-LS_STOCK_KIND_IMPL(TStockQuota, TBuy, TTT_StockQuota, )
-LS_STOCK_KIND_IMPL(TStockBuyNew, TBuy, TTT_StockBuyNew, )
-LS_STOCK_KIND_IMPL(TStockBondMature, TSell, TTT_StockBondMature, )
-LS_STOCK_KIND_IMPL(TNMarketBondBuy, TBuy, TTT_NMarketBondBuy, )
-LS_STOCK_KIND_IMPL(TNMarketBondSell, TSell, TTT_NMarketBondSell, )
-LS_STOCK_KIND_IMPL(TNMarketBondMature, TSell, TTT_NMarketBondMature, )
-LS_STOCK_KIND_IMPL(TNMarketBondCashAhead, TSell, TTT_NMarketBondCashAhead, )
-LS_STOCK_KIND_IMPL(TNMarketBondInterest, TStockInterest, TTT_NMarketInterest, )
-LS_STOCK_KIND_IMPL(TFundBuy, TBuy, TTT_FundBuy, )
-LS_STOCK_KIND_IMPL(TFundSell, TSell, TTT_FundSell, )
-LS_STOCK_KIND_IMPL(TFundInterest, TStockInterest, TTT_FundInterest, )
-LS_STOCK_KIND_IMPL(TGoldBuy, TBuy, TTT_GoldBuy, ObjectID = StandardGoldObjectID();)
-LS_STOCK_KIND_IMPL(TGoldSell, TSell, TTT_GoldSell, ObjectID = StandardGoldObjectID();)
-
-#undef LS_STOCK_KIND_IMPL

@@ -173,32 +173,22 @@ protected:
 
 // The kinds. Each constructor gives a cleared transaction of its kind; the gold kinds also name the
 // book's standard gold object.
-#define LS_STOCK_KIND(Name, Base)                                                                                      \
-    class Name : public Base                                                                                           \
-    {                                                                                                                  \
-    public:                                                                                                            \
-        Name();                                                                                                        \
-        explicit Name(TTransTableKind TableKind);                                                                      \
-        void Clear() override;                                                                                         \
-    };
 
-LS_STOCK_KIND(TStockBuy, TBuy)                // 13
-LS_STOCK_KIND(TStockSell, TSell)              // 14
-LS_STOCK_KIND(TStockQuota, TBuy)              // 16 rights issue
-LS_STOCK_KIND(TStockBuyNew, TBuy)             // 17 new issue
-LS_STOCK_KIND(TStockBondMature, TSell)        // 19 listed bond repaid
-LS_STOCK_KIND(TNMarketBondBuy, TBuy)          // 22
-LS_STOCK_KIND(TNMarketBondSell, TSell)        // 23
-LS_STOCK_KIND(TNMarketBondMature, TSell)      // 24
-LS_STOCK_KIND(TNMarketBondCashAhead, TSell)   // 25 early encashment
-LS_STOCK_KIND(TNMarketBondInterest, TStockInterest) // 26
-LS_STOCK_KIND(TFundBuy, TBuy)                 // 29
-LS_STOCK_KIND(TFundSell, TSell)               // 30 redemption
-LS_STOCK_KIND(TFundInterest, TStockInterest)  // 31 cash dividend
-LS_STOCK_KIND(TGoldBuy, TBuy)                 // 55
-LS_STOCK_KIND(TGoldSell, TSell)               // 56
-
-#undef LS_STOCK_KIND
+LS_TRANS_KIND(TStockBuy, TBuy)                // 13
+LS_TRANS_KIND(TStockSell, TSell)              // 14
+LS_TRANS_KIND(TStockQuota, TBuy)              // 16 rights issue
+LS_TRANS_KIND(TStockBuyNew, TBuy)             // 17 new issue
+LS_TRANS_KIND(TStockBondMature, TSell)        // 19 listed bond repaid
+LS_TRANS_KIND(TNMarketBondBuy, TBuy)          // 22
+LS_TRANS_KIND(TNMarketBondSell, TSell)        // 23
+LS_TRANS_KIND(TNMarketBondMature, TSell)      // 24
+LS_TRANS_KIND(TNMarketBondCashAhead, TSell)   // 25 early encashment
+LS_TRANS_KIND(TNMarketBondInterest, TStockInterest) // 26
+LS_TRANS_KIND(TFundBuy, TBuy)                 // 29
+LS_TRANS_KIND(TFundSell, TSell)               // 30 redemption
+LS_TRANS_KIND(TFundInterest, TStockInterest)  // 31 cash dividend
+LS_TRANS_KIND(TGoldBuy, TBuy)                 // 55
+LS_TRANS_KIND(TGoldSell, TSell)               // 56
 
 // The book's standard gold object (made when the book has none); 0 when it cannot be had, so that a
 // gold transaction without it is refused instead of naming no object.

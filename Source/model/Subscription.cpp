@@ -33,12 +33,6 @@ bool MissingAcctOrObject(int ObjectID, int CashAcct)
     return true;
 }
 
-void ReloadBalanceCache()
-{
-    if (AcctObjBalance)
-        AcctObjBalance->Refresh(nullptr);
-}
-
 // A part of a unit that saves through the base (a nested unit that moves the cache when it is
 // stored): when the whole unit then fails, the object gets its ID back and the cache is reloaded.
 class TStepGuard
@@ -50,7 +44,7 @@ public:
         m_t.ID = m_id;
         m_t.Loaded = m_loaded;
         if (PartStored)
-            ReloadBalanceCache();
+            ReloadAcctObjBalance();
     }
 
 private:
@@ -146,14 +140,14 @@ bool TStdOrderyMarkBuy::Delete()
                 }
         if (!recomputed || !unit.Commit()) {
             if (partStored)
-                ReloadBalanceCache();
+                ReloadAcctObjBalance();
             return false;
         }
     } catch (const std::exception &e) {
         Query->Close();
         LogEntityError(e, QStringLiteral("TStdOrderyMarkBuy.Delete"));
         if (partStored)
-            ReloadBalanceCache();
+            ReloadAcctObjBalance();
         return false;
     }
     MarkBookChanged();
@@ -656,7 +650,7 @@ bool TFinanceMarkBuyOperat::Save()
         refundGuard.Undo(false);
         allotGuard.Undo(false);
     }
-    ReloadBalanceCache();
+    ReloadAcctObjBalance();
     return stored;
 }
 

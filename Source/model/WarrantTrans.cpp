@@ -38,12 +38,6 @@ int AcctCurrency(TBaseQuery &Query, int AcctID)
     return TextToInt(text, currType) ? currType : -1;
 }
 
-void ReloadBalanceCache()
-{
-    if (AcctObjBalance)
-        AcctObjBalance->Refresh(nullptr);
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -170,14 +164,14 @@ bool TExertionRight::Save()
         LogEntityError(e, QStringLiteral("TExertionRight.Save"));
         saved = false;
     }
-    ReloadBalanceCache();
+    ReloadAcctObjBalance();
     return saved;
 }
 
 bool TExertionRight::Delete()
 {
     const bool deleted = TStdTransaction::Delete();
-    ReloadBalanceCache();
+    ReloadAcctObjBalance();
     return deleted;
 }
 
@@ -240,13 +234,13 @@ bool TQuitExerRight::Save()
         LogEntityError(e, QStringLiteral("TQuitExerRight.Save"));
         saved = false;
     }
-    ReloadBalanceCache();
+    ReloadAcctObjBalance();
     return saved;
 }
 
 bool TQuitExerRight::Delete()
 {
     const bool deleted = TStdTransaction::Delete();
-    ReloadBalanceCache();
+    ReloadAcctObjBalance();
     return deleted;
 }

@@ -2,6 +2,7 @@
 // its stored header and lines are read back with SQL of the test's own, then the balances it leaves
 // and, for loans, the loan's outstanding principal and instalments left.
 #include "ModelBook.h"
+#include "StoredTransRows.h"
 
 #include "TransKinds.h"
 
@@ -58,38 +59,13 @@ protected:
         native(QStringLiteral("INSERT INTO TBInsure (AcctID, AsSave) VALUES (60, -1)"));
     }
 
-    // The stored header: "type|category|acct1|acct2|asset1|asset2|sum1|sum2".
     QString header(int id, const QString &table = QStringLiteral("TBTransaction"))
     {
-        if (!q->OpenSQL(QStringLiteral("select * from %1 where ID=%2").arg(table).arg(id)) || q->Eof()) {
-            q->Close();
-            return QStringLiteral("-");
-        }
-        QStringList cells;
-        for (const char *f : {"TransType", "CategoryID", "AcctNo1", "AcctNo2", "AssetID1", "AssetID2"})
-            cells << QString::number(q->FieldByName(f)->AsInteger());
-        for (const char *f : {"Sum1", "Sum2"})
-            cells << q->FieldByName(f)->AsCurrency().toString(2);
-        q->Close();
-        return cells.join(QLatin1Char('|'));
+        return storedrows::header(*q, id, table);
     }
-    // The stored lines in order: "acct|category|object|amount|cost|esum".
     QStringList lines(int id, const QString &table = QStringLiteral("TBStatement"))
     {
-        QStringList out;
-        if (!q->OpenSQL(QStringLiteral("select * from %1 where TransID=%2 order by ID").arg(table).arg(id)))
-            return {QStringLiteral("<failed>")};
-        while (!q->Eof()) {
-            QStringList cells;
-            for (const char *f : {"AcctID", "CategoryID", "TransObjectID"})
-                cells << QString::number(q->FieldByName(f)->AsInteger());
-            for (const char *f : {"Amount", "Cost", "ESum"})
-                cells << q->FieldByName(f)->AsCurrency().toString(2);
-            out << cells.join(QLatin1Char('|'));
-            q->Next();
-        }
-        q->Close();
-        return out;
+        return storedrows::lines(*q, id, table);
     }
     double bookBalance(int acct, int obj)
     {
