@@ -361,13 +361,19 @@ QString AcctObjBalanceLoadSQL(TDateTime Today)
         "iif(zero,0,F.AllSum) AS LastSum, iif(zero,0,F.AllCost) AS LastCost, iif(zero,0,F.TodaySum) AS CurrenctSum,"
         "e.ObjName AS transname "
         "FROM (SELECT a.TransObjectID+0 AS TransObjectID, a.AcctID+0 AS AcctID,"
-        "CCur(Sum(iif(h.TransType=65 and a.CategoryID=23, 0, a.Amount))) AS AllSum,"
-        "CCur(Sum(iif(a.TransDate<=#%s#, iif(h.TransType=65 and a.CategoryID=23, 0, a.Amount), 0))) AS TodaySum,"
+        "CCur(Sum(%s)) AS AllSum,"
+        "CCur(Sum(iif(a.TransDate<=#%s#, %s, 0))) AS TodaySum,"
         "CCur(Sum(a.Cost)) AS AllCost "
         "FROM TBTransaction AS h, TBStatement AS a WHERE h.ID=a.TransID and a.AcctID<>-1 "
         "GROUP BY a.TransObjectID+0, a.AcctID+0) AS F, TBStdAcct AS b, TbStdTransObject AS e "
         "WHERE F.AcctID=b.ID and F.TransObjectID=e.TransObjID) where CurrenctSum<>0 or LastSum<>0",
-        qUtf8Printable(jetdate::formatDate(std::trunc(Today))));
+        qUtf8Printable(CountedAmountSQL("a", "h")), qUtf8Printable(jetdate::formatDate(std::trunc(Today))),
+        qUtf8Printable(CountedAmountSQL("a", "h")));
+}
+
+QString CountedAmountSQL(const char *Line, const char *Header)
+{
+    return SqlFormat("iif(%s.TransType=65 and %s.CategoryID=23, 0, %s.Amount)", Header, Line, Line);
 }
 
 void ReloadAcctObjBalance()

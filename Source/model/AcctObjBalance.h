@@ -178,6 +178,9 @@ QString AcctObjBalanceLoadSQL(TDateTime Today);
 // Builds the load select for today, makes the process-wide cache when there is none, loads it and
 // lets the accounts reach it (SetAcctBalanceCacheLink). Run at every book open and after an import.
 void InitAcctObjBalance();
+// The amount of a statement line (alias Line, of transaction alias Header) as the cache counts it:
+// the category-23 line of a warrant given up (kind 65) counts 0.
+QString CountedAmountSQL(const char *Line, const char *Header);
 // Reloads an existing cache from the book (after a unit that had moved it was undone); nothing
 // when there is no cache.
 void ReloadAcctObjBalance();

@@ -19,9 +19,8 @@ namespace {
 // balance counts into money of the opening entries.
 const char *const SumsSQL =
     "select a.*,(select AcctType from TBStdAcct where ID=A.AcctID) as AcctType,(select ObjectTypeID from "
-    "TBStdTransObject where TransObjID=A.TransObjectID) as ObjType from (SELECT Sum(iif(h.TransType=65 and "
-    "s.CategoryID=23,0,s.Amount)) AS tAmount, Sum(s.Cost) AS tCost,s.AcctID as AcctID,s.TransObjectID as "
-    "TransObjectID,Max(s.TransDate) AS MaxTransDate FROM TBStatement as s, TBTransaction as h where h.ID=s.TransID "
+    "TBStdTransObject where TransObjID=A.TransObjectID) as ObjType from (SELECT Sum(%s) AS tAmount, Sum(s.Cost) "
+    "AS tCost,s.AcctID as AcctID,s.TransObjectID as TransObjectID,Max(s.TransDate) AS MaxTransDate FROM TBStatement as s, TBTransaction as h where h.ID=s.TransID "
     "and (s.TransDate <=#%s#) and (s.Acctid >0)  GROUP BY s.AcctID,s.TransObjectID) as A";
 const char *const DeleteLinesSQL = "Delete FROM TBStatement where TransDate <=#%s# ";
 // A transaction dated up to the date that still has lines after it keeps its header: without it the
@@ -202,7 +201,7 @@ bool TCheckBook::CollectAndDelete()
     Items.clear();
     const QByteArray date = dateText(SettleDate);
     try {
-        if (!Query->OpenSQL(SqlFormat(SumsSQL, date.constData())))
+        if (!Query->OpenSQL(SqlFormat(SumsSQL, qUtf8Printable(CountedAmountSQL("s", "h")), date.constData())))
             return false;
         while (!Query->Eof()) {
             TCheckBookItem item;
@@ -260,9 +259,8 @@ bool TCheckBook::ReadHoldings(QString &Holdings)
     Holdings.clear();
     const QByteArray today = dateText(jetdate::today());
     // As the balance cache counts the lines (see SumsSQL).
-    const char *const sums = "select s.AcctID as AcctID, s.TransObjectID as TransObjectID, Sum(iif(h.TransType=65 and "
-                             "s.CategoryID=23,0,s.Amount)) as tAmount, Sum(s.Cost) as tCost from TBStatement as s, "
-                             "TBTransaction as h where h.ID=s.TransID and (s.Acctid >0)%s group by s.AcctID, "
+    const char *const sums = "select s.AcctID as AcctID, s.TransObjectID as TransObjectID, Sum(%s) as tAmount, "
+                             "Sum(s.Cost) as tCost from TBStatement as s, TBTransaction as h where h.ID=s.TransID and (s.Acctid >0)%s group by s.AcctID, "
                              "s.TransObjectID order by s.AcctID, s.TransObjectID";
     const QString untilToday = SqlFormat(" and (s.TransDate <=#%s#)", today.constData());
     // The register and balance queries that leave the subscription reserves (categories 71 and 76)
@@ -271,7 +269,8 @@ bool TCheckBook::ReadHoldings(QString &Holdings)
     const QString withoutReserves = QStringLiteral(" and (s.CategoryID not in (71,76))");
     try {
         for (const QString &filter : {QString(), untilToday, withoutReserves}) {
-            if (!Query->OpenSQL(SqlFormat(sums, qUtf8Printable(filter))))
+            const QString sql = SqlFormat(sums, qUtf8Printable(CountedAmountSQL("s", "h")), qUtf8Printable(filter));
+            if (!Query->OpenSQL(sql))
                 return false;
             while (!Query->Eof()) {
                 Holdings += QStringLiteral("%1|%2|%3|%4\n")
