@@ -3,6 +3,7 @@
 // open's balance load makes (amount per account and object) read in file order through the C API.
 // Floor and open run one after the other in every iteration and the ratio of their medians is
 // printed. Besides the open:
+// - open_cpu_ms: the processor time of the open's thread (steadier than the time on a busy machine);
 // - copy_ms: how long the shadow copy and its page check still run after the open has returned
 //   (on their worker thread; nothing waits for them);
 // - BM_OpenBook_PagesCheckedFirst: the open when the book is marked for a check of its pages before
@@ -30,6 +31,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -46,6 +48,14 @@ int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 double seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The processor time of the calling thread: the open's own work, whatever else the machine runs.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // Accounts 1..30 (every fifth in dollars, 26..30 stock accounts), incomes and expenses on the money
@@ -232,7 +242,7 @@ void runOpen(benchmark::State &state, Mode mode)
 {
     Installation install;
     TrueScan scan(install.book);
-    std::vector<double> floor, open, copy;
+    std::vector<double> floor, open, copy, openCpu;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         scan.run();
@@ -244,6 +254,7 @@ void runOpen(benchmark::State &state, Mode mode)
                 state.SkipWithError("cannot write the check mark");
         }
         start = std::chrono::steady_clock::now();
+        const double cpuStart = threadSeconds();
         if (install.object->OpenBook(install.book, QString()) != 0) {
             state.SkipWithError("the open failed");
             break;
@@ -251,6 +262,7 @@ void runOpen(benchmark::State &state, Mode mode)
         if (mode == Mode::ThenCopyOnThisThread && !install.object->CreateTempBook())
             state.SkipWithError("the copy failed");
         open.push_back(seconds(start));
+        openCpu.push_back(threadSeconds() - cpuStart);
         state.SetIterationTime(open.back());
 
         start = std::chrono::steady_clock::now();
@@ -263,6 +275,7 @@ void runOpen(benchmark::State &state, Mode mode)
     state.counters["lines"] = double(install.lines);
     state.counters["floor_median_ms"] = median(floor) * 1e3;
     state.counters["open_median_ms"] = median(open) * 1e3;
+    state.counters["open_cpu_ms"] = median(openCpu) * 1e3;
     state.counters["copy_ms"] = median(copy) * 1e3;
     state.counters["ratio"] = median(floor) > 0 ? median(open) / median(floor) : 0;
 }
