@@ -289,6 +289,8 @@ bool TShadowCopy::Start(const QString &Book, const QString &Shadow, const QStrin
     QString why;
     sqlite3 *source = pinState(Book, why);
     if (!source) {
+        // No copy and no check this time: the next open checks every page.
+        writeMark(Mark, QStringLiteral("copy not begun %1: %2\n").arg(now(), why));
         report({TShadowCopyState::Failed, why}, Book, Shadow);
         m_state = TShadowCopyState::Failed;
         return false;
