@@ -171,9 +171,14 @@ QString restoreWorkName(const QString &Book)
     return file.open() ? file.fileName() : QString();
 }
 
+// The tables that grow with the book. The open only reads them; their pages are checked after it,
+// on the shadow copy, unless the book is marked for a check of every page.
+const QStringList LateCheckedTables = {QStringLiteral("TBStatement"), QStringLiteral("TBTransaction")};
+
 // The damage test of OpenBook, on a read-only connection: raises ELsError with the reason when
-// the file is missing, is no SQLite file, fails SQLite's page check or lacks the book's tables.
-void checkBookPages(const QString &File)
+// the file is missing, is no SQLite file, fails SQLite's check of its pages (with AllPages every
+// page, else those of every table and index but the late-checked ones) or lacks the book's tables.
+void checkBookPages(const QString &File, bool AllPages)
 {
     TBook::CheckFileExists(File);
     QByteArray head;
@@ -185,14 +190,28 @@ void checkBookPages(const QString &File)
         throw ELsError(MsgDamaged);
     TDBConnect temp;
     openReadOnly(temp, File);
-    QString result;
-    {
-        jet::Statement check = temp.GetConnection()->prepare(QStringLiteral("PRAGMA quick_check"));
-        if (check.step())
-            result = check.columnText(0);
+    QStringList checks;
+    if (AllPages) {
+        checks << QStringLiteral("PRAGMA quick_check");
+    } else {
+        jet::Statement tables = temp.GetConnection()->prepare(
+            QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' UNION ALL SELECT 'sqlite_schema'"));
+        while (tables.step()) {
+            QString name = tables.columnText(0);
+            if (!LateCheckedTables.contains(name, Qt::CaseInsensitive))
+                checks << QStringLiteral("PRAGMA quick_check('%1')").arg(name.replace(QLatin1Char('\''), QStringLiteral("''")));
+        }
     }
-    if (result != QLatin1String("ok"))
-        throw ELsError(MsgDamaged + QLatin1Char(' ') + result);
+    for (const QString &sql : std::as_const(checks)) {
+        QString result;
+        {
+            jet::Statement check = temp.GetConnection()->prepare(sql);
+            if (check.step())
+                result = check.columnText(0);
+        }
+        if (result != QLatin1String("ok"))
+            throw ELsError(MsgDamaged + QLatin1Char(' ') + result);
+    }
     QStringList names;
     if (!TableExists(&temp, QStringLiteral("TbSystem"), &names) || !names.contains(QStringLiteral("TBStdTransObject"), Qt::CaseInsensitive))
         throw ELsError(MsgNotABook);
@@ -328,6 +347,7 @@ QString TBook::ReadBookVersion(TDBConnect *Connection)
 
 void TBook::CloseConnection()
 {
+    m_shadowCopy.Finish(false);
     if (Connection && Connection->IsConnected())
         Connection->Close();
 }
@@ -473,6 +493,7 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
     }
     if (IsOpen() || m_lock)
         CloseBook();
+    m_shadowCopy.Finish(true);
     DataChangeCount = 1;
     SetFileName(Name);
     if (!TakeBookLock(Name)) {
@@ -482,7 +503,13 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
 
     try {
         // Nothing is written to a file that is not a sound book: it goes to the recovery as it is.
-        checkBookPages(Name);
+        // Its pages are checked here only when the check after the last open did not pass (or did
+        // not finish); otherwise that check runs after this open, with the shadow copy.
+        const QString mark = GetCheckMarkFileName(Name);
+        const bool checkPages = QFileInfo::exists(mark);
+        if (checkPages)
+            TErrProcess::WriteLog(QStringLiteral("账簿上次打开后的检查未完成或未通过，打开前检查账簿：%1").arg(Name));
+        checkBookPages(Name, checkPages);
 
         Connection->SetDatabase(Name);
         // The shared database is attached by SetLinkDB below, not by the open: whatever is wrong
@@ -580,7 +607,9 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         // (or its replacement).
         PasswordHash = stored;
 
-        CreateTempBook();
+        // The shadow copy of the state the open leaves, and the check of its pages, after the
+        // first window: the copy's own connection holds that state from here on.
+        m_shadowCopy.Start(FileName, ShadowFileName, GetCheckMarkFileName(QString()));
     } catch (const std::exception &e) {
         TErrProcess::WriteExceptionLog(e, QStringLiteral("OpenBook ") + Name);
         CloseBook();
@@ -601,6 +630,8 @@ void TBook::CloseBook()
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("CloseBook"), 0, guard);
+    // A copy that has not ended leaves the previous shadow copy and the check mark.
+    m_shadowCopy.Finish(true);
     CloseConnection();
     PasswordHash.clear();
     FreeDicTables();
@@ -725,24 +756,28 @@ bool TBook::CreateTempBook()
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("CreateTempBook"), 0, guard);
+    m_shadowCopy.Finish(true);
     ShadowFileName = GetShadowFileName(QString());
     if (!IsOpen() || ShadowFileName.isEmpty())
         return false;
-    try {
-        removeSidecars(ShadowFileName);
-        // A consistent copy of the book in use (a plain file copy could miss the write-ahead log).
-        Connection->GetConnection()->copyTo(ShadowFileName);
-        return true;
-    } catch (const std::exception &e) {
-        TErrProcess::WriteExceptionLog(e, QStringLiteral("CreateTempBook ") + ShadowFileName);
-        return false;
-    }
+    removeSidecars(ShadowFileName);
+    // A consistent copy of the book in use (a plain file copy could miss the write-ahead log).
+    return TShadowCopy::Make(FileName, ShadowFileName, GetCheckMarkFileName(QString())) == TShadowCopyState::Done;
 }
+
+QString TBook::GetCheckMarkFileName(const QString &Name) const
+{
+    const QString shadow = GetShadowFileName(Name);
+    return shadow.isEmpty() ? QString() : shadow + QStringLiteral(".unchecked");
+}
+
+TShadowCopyState TBook::FinishShadowCopy(bool Cancel) { return m_shadowCopy.Finish(Cancel); }
 
 bool TBook::DeleteTempBook()
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("DeleteTempBook"), 0, guard);
+    m_shadowCopy.Finish(true);
     if (ShadowFileName.isEmpty() || !QFileInfo::exists(ShadowFileName))
         return true;
     removeSidecars(ShadowFileName);

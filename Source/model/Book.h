@@ -11,6 +11,9 @@
 //   folder of F + "~$" + the name of F without extension
 //                         its shadow copy: a consistent copy of the book taken after every successful
 //                         open, from which a damaged book is restored;
+//   folder of F + "~$" + the name of F without extension + ".unchecked"
+//                         the check mark: the book's pages have not passed a check since it was
+//                         last opened (TShadowCopy, ShadowCopy.h); the next open checks them first;
 //   F + ".damaged-<yyyyMMdd-hhmmss>"
 //                         a damaged book that a restore moved aside (with its "-wal" and "-shm"),
 //                         kept for repair;
@@ -21,16 +24,27 @@
 // IsBookOpenElsewhere. It answers the question that the main windows ask each other about a book.
 //
 // A file is never written before it has passed the checks: CanOpenBook reads it through a read-only
-// connection, and OpenBook checks it the same way (and its pages for damage) before it opens it for
-// writing; a file that fails goes to the recovery from the shadow copy untouched.
+// connection, and OpenBook checks it the same way before it opens it for writing; a file that fails
+// goes to the recovery from the shadow copy untouched.
+//
+// The open checks the pages of every table but the two that grow with the book (transactions and
+// their statement lines), which it only reads. Their check and the shadow copy do not hold up the
+// first window: once the open has succeeded, a worker thread copies the state the open left, checks
+// the copy page by page and only then puts it in place of the shadow copy (TShadowCopy). A late check that finds damage, or does
+// not finish, leaves the previous shadow copy and the check mark; the next open then checks the
+// pages before it uses the book, so that a damaged book still goes to the recovery. Closing the
+// book (or the process) cancels a running copy; closing the connection for compaction or a backup
+// waits for it.
 //
 // Work that later parts of the program do at fixed points of an open (compaction of an old book,
 // the schema steps, the reminder engine, the default budget, the transaction clipboard) is reached
 // through TBook::Hooks(); an empty hook is skipped.
 //
-// User interface thread only.
+// User interface thread only (the background shadow copy keeps to a thread and a connection of
+// its own).
 #include "BusinessUT.h"
 #include "DBAccess.h"
+#include "ShadowCopy.h"
 #include "tvObject.h"
 
 #include <QList>
@@ -146,11 +160,17 @@ public:
 
     // The shadow copy's name of FileName, or of the book's FileName when the argument is empty.
     QString GetShadowFileName(const QString &FileName) const;
-    // Makes the shadow copy of the open book (a consistent copy; the previous one stays until the
-    // new one is complete). False when it could not be made.
+    // The check mark's name of FileName, or of the book's FileName when the argument is empty.
+    QString GetCheckMarkFileName(const QString &FileName) const;
+    // Makes the shadow copy of the open book on this thread (a consistent copy that replaces the
+    // previous one only once it is complete and has passed its check). A background copy still
+    // running is cancelled first. False when it could not be made or failed its check.
     bool CreateTempBook();
-    // Deletes the shadow copy; true when there was none.
+    // Deletes the shadow copy (cancelling a background copy first); true when there was none.
     bool DeleteTempBook();
+    // Waits for the background copy that the last open started (cancelling it when Cancel) and
+    // returns its outcome; at once when none runs.
+    TShadowCopyState FinishShadowCopy(bool Cancel = false);
 
     // The pages saved in the open book, in the order they were saved; returns their count.
     int LoadHistory(QList<THistoryItem> &List);
@@ -161,6 +181,7 @@ public:
     void CheckOpen() const;
     // Raises ELsError "指定的文件 <name> 不存在！" when the file does not exist.
     static void CheckFileExists(const QString &FileName);
+    // Waits for a background shadow copy first: compaction and backups work on a quiet file.
     void CloseConnection();
     // Opens the connection again after compaction or backup (when its file exists) and raises the
     // data-change counter.
@@ -233,6 +254,7 @@ private:
 
     struct BookLock;
     std::unique_ptr<BookLock> m_lock;
+    TShadowCopy m_shadowCopy;
     bool m_recovering = false;
     // A digest of the old form accepted by CanOpenBook, to be replaced at the next successful open.
     struct PendingDigest

@@ -603,6 +603,7 @@ TEST_F(BookFilesTest, CompactingTheOpenBookReopensIt)
 TEST_F(BookFilesTest, TemporaryFilesAreNeverCompactedAndAFailureKeepsTheBookUsable)
 {
     ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
     book->CloseBook();
     const QString shadow = shadowOf(home);
     ASSERT_TRUE(QFileInfo(shadow).isFile());

@@ -90,6 +90,37 @@ inline void editBook(const QString &file, const QString &sql)
     c.executeNative(sql);
 }
 
+// Overwrites bytes of a file in place.
+inline void overwrite(const QString &file, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Overwrites the first page of a table's b-tree with garbage.
+inline void damageTablePage(const QString &file, const QString &table, const testenv::TempFolder &scratch)
+{
+    const QString copy = scratch.file(QStringLiteral("pages.db"));
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(file, copy));
+    qint64 pageSize = 0;
+    qint64 rootPage = 0;
+    {
+        jet::Connection c;
+        c.open(copy);
+        jet::Statement size = c.prepare(QStringLiteral("PRAGMA page_size"));
+        ASSERT_TRUE(size.step());
+        pageSize = size.columnInt(0);
+        jet::Statement root = c.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='%1'").arg(table));
+        ASSERT_TRUE(root.step());
+        rootPage = root.columnInt(0);
+    }
+    ASSERT_GT(rootPage, 1);
+    overwrite(file, (rootPage - 1) * pageSize, QByteArray(int(pageSize), '\xA5'));
+}
+
 // Another running instance of the program, played by a child process: it holds the lock of a book
 // until the object goes.
 class OtherInstance

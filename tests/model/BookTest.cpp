@@ -25,37 +25,6 @@ QList<THistoryItem> pages(std::initializer_list<std::pair<const char *, int>> it
     return list;
 }
 
-// Overwrites bytes of a file in place.
-void overwrite(const QString &file, qint64 offset, const QByteArray &bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(offset));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// Overwrites the first page of a table's b-tree with garbage.
-void damageTablePage(const QString &file, const QString &table, const testenv::TempFolder &scratch)
-{
-    const QString copy = scratch.file(QStringLiteral("pages.db"));
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(file, copy));
-    qint64 pageSize = 0;
-    qint64 rootPage = 0;
-    {
-        jet::Connection c;
-        c.open(copy);
-        jet::Statement size = c.prepare(QStringLiteral("PRAGMA page_size"));
-        ASSERT_TRUE(size.step());
-        pageSize = size.columnInt(0);
-        jet::Statement root = c.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='%1'").arg(table));
-        ASSERT_TRUE(root.step());
-        rootPage = root.columnInt(0);
-    }
-    ASSERT_GT(rootPage, 1);
-    overwrite(file, (rootPage - 1) * pageSize, QByteArray(int(pageSize), '\xA5'));
-}
-
 // The files under Prefix (a book and its companions) that this process holds open.
 QStringList openFilesOf(const QString &Prefix)
 {
@@ -100,6 +69,7 @@ TEST_F(BookCheckTest, EachRefusalShowsItsMessageReturnsItsCodeAndChangesNothing)
 {
     const QString open = newBook(QStringLiteral("Open.ls4"));
     ASSERT_EQ(checkAndOpen(open), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done); // the folder holds still from here on
     book->SaveHistory(pages({{"TOpenFm", 3}}));
 
     const auto errorBox = [](const char *code, const QString &text) {
@@ -450,6 +420,7 @@ TEST_F(BookOpenTest, OpenRunsItsStepsInOrderAndLeavesABookReadyForUse)
     DataChangeCount = 41;
     ASSERT_EQ(checkAndOpen(home), 0);
     EXPECT_EQ(events, QStringList({"reminders", "steps", "recalc", "budget"}));
+    EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
     EXPECT_TRUE(book->IsOpen());
     EXPECT_EQ(book->FileName, home);
     EXPECT_EQ(book->ShadowFileName, shadowOf(home));
@@ -485,6 +456,7 @@ TEST_F(BookOpenTest, CloseDropsTheCachesAndKeepsNameVersionAndShadowCopy)
     storeDigest(home, EncodeBookPassword(QStringLiteral("pw"), 1000));
     passwords = {QStringLiteral("pw")};
     ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
     ASSERT_FALSE(book->GetPassword().isEmpty());
     TPriceMemory *prices = PriceMemory;
     PriceMemory->AddRecord({jetdate::encodeDate(2008, 1, 1), 1, Currency::fromUnits(1), 2, Currency::fromUnits(7)});
@@ -567,7 +539,8 @@ TEST_F(BookOpenTest, ReadOnlySharedDatabaseLeavesTheBookClosedWithoutRecovery)
 
 TEST_F(BookOpenTest, MissingSharedDatabaseIsNoReasonToRestoreTheBook)
 {
-    ASSERT_EQ(checkAndOpen(home), 0); // a shadow copy exists from now on
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done); // a shadow copy exists from now on
     book->SaveHistory(pages({{"TNewerFm", 1}}));
     book->CloseBook();
     const QByteArray before = fileHash(home);
@@ -593,9 +566,11 @@ protected:
     QString twoSessions()
     {
         EXPECT_EQ(checkAndOpen(home), 0);
+        EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
         book->SaveHistory(pages({{"TFirstFm", 1}}));
         book->CloseBook();
         EXPECT_EQ(checkAndOpen(home), 0);
+        EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
         book->SaveHistory(pages({{"TFirstFm", 1}, {"TSecondFm", 2}}));
         book->CloseBook();
         boxes.clear();
@@ -751,6 +726,7 @@ TEST_F(BookRecoveryTest, ShadowCopysPasswordIsAskedBeforeAnythingIsRestored)
     storeDigest(home, EncodeBookPassword(QStringLiteral("秘密"), 1000));
     passwords = {QStringLiteral("秘密")};
     ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
     book->CloseBook();
     const QString shadowDigest = storedDigest(shadowOf(home));
     ASSERT_TRUE(shadowDigest.startsWith(QStringLiteral("PBKDF2-SHA256$")));

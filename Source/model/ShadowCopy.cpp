@@ -1,0 +1,326 @@
+#include "ShadowCopy.h"
+
+#include "ErrProcess.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Pages per step of the copy: a cancelled copy stops within one step (4 MiB with 4 KiB pages).
+constexpr int StepPages = 1024;
+// How long the pinning waits for a writer that is checkpointing the book.
+constexpr int BusyTimeoutMs = 2000;
+
+std::mutex &hookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+TShadowCopyStepHook &stepHook()
+{
+    static TShadowCopyStepHook hook;
+    return hook;
+}
+
+TShadowCopyStepHook currentStepHook()
+{
+    std::lock_guard lock(hookMutex());
+    return stepHook();
+}
+
+QByteArray nativeName(const QString &path) { return QFile::encodeName(path); }
+
+void syncPath(const QString &path)
+{
+    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void removeWithSidecars(const QString &file)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// The mark is on disk before the copy begins: a process that dies while copying leaves it.
+void writeMark(const QString &mark, const QString &text)
+{
+    QFile file(mark);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(text.toUtf8());
+    file.flush();
+    ::fsync(file.handle());
+}
+
+QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+QString errorOf(sqlite3 *db, int rc)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// A read-only connection to Book inside a read transaction: the state the copy takes, held until
+// the connection is closed, whatever the program writes to the book meanwhile. nullptr (and the
+// reason) when it cannot be had.
+sqlite3 *pinState(const QString &book, QString &why)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(nativeName(book).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        // The first read of a deferred transaction takes the snapshot; it lasts until the end.
+        rc = sqlite3_exec(db, "BEGIN; PRAGMA schema_version;", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        why = errorOf(db, rc);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
+void releaseState(sqlite3 *&db)
+{
+    if (!db)
+        return;
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+int stopRequested(void *token) { return static_cast<const std::stop_token *>(token)->stop_requested() ? 1 : 0; }
+
+// The first column of every row of Sql; false when the statement fails (rc set).
+bool column(sqlite3 *db, const char *sql, QStringList &values, int &rc)
+{
+    values.clear();
+    sqlite3_stmt *stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), sqlite3_column_bytes(stmt, 0));
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return false;
+    rc = SQLITE_OK;
+    return true;
+}
+
+bool isDamage(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+struct Outcome
+{
+    TShadowCopyState state = TShadowCopyState::Failed;
+    QString why;
+};
+
+// Checks the copy in File as the recovery needs it: a self-contained file (rollback journal) whose
+// every page passes the quick check and that holds the book's tables and a version of 4 or later.
+Outcome checkCopy(const QString &file, const std::stop_token &stop)
+{
+    Outcome result;
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(nativeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_progress_handler(db, 1000, stopRequested, const_cast<std::stop_token *>(&stop));
+        // The copy carries the book's WAL mark, which SQLite reads with the first page: only then
+        // can the journal mode be changed for good.
+        rc = sqlite3_exec(db, "PRAGMA schema_version; PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
+    QStringList values;
+    if (rc != SQLITE_OK) {
+        result.why = errorOf(db, rc);
+        result.state = isDamage(rc) ? TShadowCopyState::Damaged : TShadowCopyState::Failed;
+    } else if (!column(db, "PRAGMA quick_check", values, rc)) {
+        result.why = errorOf(db, rc);
+        result.state = isDamage(rc) ? TShadowCopyState::Damaged : TShadowCopyState::Failed;
+    } else if (values != QStringList{QStringLiteral("ok")}) {
+        result.why = values.join(QLatin1Char(' '));
+        result.state = TShadowCopyState::Damaged;
+    } else if (!column(db, "SELECT name FROM sqlite_schema WHERE type='table'", values, rc)) {
+        result.why = errorOf(db, rc);
+    } else if (!values.contains(QStringLiteral("TbSystem"), Qt::CaseInsensitive)
+               || !values.contains(QStringLiteral("TBStdTransObject"), Qt::CaseInsensitive)) {
+        result.why = QStringLiteral("文件格式不对");
+        result.state = TShadowCopyState::Damaged;
+    } else if (!column(db, "SELECT SysValue FROM TBSystem WHERE ID=0", values, rc)) {
+        result.why = errorOf(db, rc);
+        result.state = isDamage(rc) ? TShadowCopyState::Damaged : TShadowCopyState::Failed;
+    } else if (values.value(0).trimmed().isEmpty() || values.value(0).trimmed().at(0) < QLatin1Char('4')) {
+        result.why = QStringLiteral("无法识别的版本：") + values.value(0);
+        result.state = TShadowCopyState::Damaged;
+    } else {
+        result.state = TShadowCopyState::Done;
+    }
+    sqlite3_close_v2(db);
+    if (stop.stop_requested() && result.state != TShadowCopyState::Done)
+        result.state = TShadowCopyState::Cancelled;
+    return result;
+}
+
+// Copies the state pinned on Source (closed here) into a work file beside Shadow, checks it and
+// renames it over Shadow. The mark is written first and removed only when the copy is in place.
+Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark, const std::stop_token &stop,
+                     const TShadowCopyStepHook &hook)
+{
+    Outcome result;
+    writeMark(mark, QStringLiteral("copy and check begun %1\n").arg(now()));
+
+    const QFileInfo target(shadow);
+    QString work;
+    {
+        QTemporaryFile file(target.absolutePath() + QStringLiteral("/~$") + target.fileName() + QStringLiteral(".XXXXXX.tmp"));
+        file.setAutoRemove(false);
+        if (!file.open()) {
+            releaseState(source);
+            result.why = QStringLiteral("无法在 %1 中创建临时文件：%2").arg(target.absolutePath(), file.errorString());
+            return result;
+        }
+        work = file.fileName();
+    }
+
+    sqlite3 *copy = nullptr;
+    int rc = sqlite3_open_v2(nativeName(work).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(copy, 1);
+        // The online backup copies the pages of the one state that the source's transaction holds.
+        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+        if (backup) {
+            int pages = 0;
+            for (;;) {
+                if (hook)
+                    hook(pages, stop);
+                if (stop.stop_requested()) {
+                    result.state = TShadowCopyState::Cancelled;
+                    break;
+                }
+                rc = sqlite3_backup_step(backup, StepPages);
+                pages = sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup);
+                if (rc != SQLITE_OK)
+                    break;
+            }
+            sqlite3_backup_finish(backup);
+        }
+        rc = sqlite3_errcode(copy);
+        if (rc != SQLITE_OK)
+            result.why = errorOf(copy, rc);
+    } else {
+        result.why = errorOf(copy, rc);
+    }
+    sqlite3_close_v2(copy);
+    // Checkpoints of the book wait for no reader from here on.
+    releaseState(source);
+
+    if (result.state != TShadowCopyState::Cancelled) {
+        if (rc != SQLITE_OK)
+            result.state = isDamage(rc) ? TShadowCopyState::Damaged : TShadowCopyState::Failed;
+        else
+            result = checkCopy(work, stop);
+    }
+    if (result.state == TShadowCopyState::Done) {
+        // Nothing may stay beside the copy once it is renamed into place.
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(work + QLatin1String(suffix));
+        syncPath(work);
+        if (std::rename(nativeName(work).constData(), nativeName(shadow).constData()) == 0) {
+            syncPath(target.absolutePath());
+            QFile::remove(mark);
+            return result;
+        }
+        result = {TShadowCopyState::Failed, QStringLiteral("无法替换 %1").arg(shadow)};
+    }
+    removeWithSidecars(work);
+    if (result.state == TShadowCopyState::Damaged)
+        writeMark(mark, QStringLiteral("check failed %1: %2\n").arg(now(), result.why));
+    return result;
+}
+
+void report(const Outcome &outcome, const QString &book, const QString &shadow)
+{
+    switch (outcome.state) {
+    case TShadowCopyState::Damaged:
+        TErrProcess::WriteLog(QStringLiteral("账簿检查未通过：%1：%2。影子副本未更新，下次打开前先检查账簿。").arg(book, outcome.why));
+        break;
+    case TShadowCopyState::Failed:
+        TErrProcess::WriteLog(QStringLiteral("制作影子副本失败：%1 -> %2：%3").arg(book, shadow, outcome.why));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void SetShadowCopyStepHook(TShadowCopyStepHook Hook)
+{
+    std::lock_guard lock(hookMutex());
+    stepHook() = std::move(Hook);
+}
+
+TShadowCopy::~TShadowCopy() { Finish(true); }
+
+bool TShadowCopy::Start(const QString &Book, const QString &Shadow, const QString &Mark)
+{
+    Finish(true);
+    QString why;
+    sqlite3 *source = pinState(Book, why);
+    if (!source) {
+        // No copy and no check this time: the next open checks every page.
+        writeMark(Mark, QStringLiteral("copy not begun %1: %2\n").arg(now(), why));
+        report({TShadowCopyState::Failed, why}, Book, Shadow);
+        m_state = TShadowCopyState::Failed;
+        return false;
+    }
+    m_state = TShadowCopyState::Running;
+    m_worker = std::jthread([this, source, Book, Shadow, Mark, hook = currentStepHook()](std::stop_token stop) {
+        const Outcome outcome = copyAndCheck(source, Shadow, Mark, stop, hook);
+        report(outcome, Book, Shadow);
+        m_state = outcome.state;
+    });
+    return true;
+}
+
+TShadowCopyState TShadowCopy::Make(const QString &Book, const QString &Shadow, const QString &Mark)
+{
+    QString why;
+    sqlite3 *source = pinState(Book, why);
+    Outcome outcome{TShadowCopyState::Failed, why};
+    if (source)
+        outcome = copyAndCheck(source, Shadow, Mark, std::stop_token(), TShadowCopyStepHook());
+    report(outcome, Book, Shadow);
+    return outcome.state;
+}
+
+TShadowCopyState TShadowCopy::Finish(bool Cancel)
+{
+    if (m_worker.joinable()) {
+        if (Cancel)
+            m_worker.request_stop();
+        m_worker.join();
+    }
+    return m_state.load();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The shadow copy of an open book, made after the open on a worker thread, so that the first
+// window never waits for a copy of the whole book nor for the check of its pages.
+//
+// Start pins the state that the open has just prepared: a read-only connection of the copy's own
+// begins a read transaction on the book (a few page reads on the calling thread). The worker thread
+// then copies that one state, page for page, into a work file beside the shadow copy, checks the
+// work file (SQLite's quick check of every page, the book's tables and version) and only then
+// renames it over the shadow copy in one step. The previous shadow copy is never touched before
+// that rename: a copy that is cancelled, fails or fails its check leaves it as it was. Nothing but
+// the worker uses the copy's connection once it has started.
+//
+// The check mark (the shadow copy's name + ".unchecked", beside the book) says that the book's
+// pages have not passed a check since its last open. The worker writes it before it copies and
+// removes it once the check has passed; a copy that is cancelled (the book closed meanwhile), that
+// fails, or that ends in a process that dies leaves it, and a check that finds damage writes the
+// reason into it and into the error log. An open that finds the mark checks the pages of the book
+// before it uses it, as every open did before the check moved off it: a damaged book then takes
+// the road to the recovery from the shadow copy, which is still the last good one.
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <stop_token>
+#include <thread>
+
+enum class TShadowCopyState {
+    None,      // no copy was started since the book opened
+    Running,   // the worker is copying or checking
+    Done,      // the shadow copy was replaced by a checked copy; the mark is gone
+    Cancelled, // stopped before the end (the book closed); the previous copy and the mark stay
+    Failed,    // the copy could not be written (a full disk, a folder that takes no file)
+    Damaged,   // the copy of the book failed its check: the mark says so, the previous copy stays
+};
+
+// Called on the thread that copies, before each step of the copy with the pages copied so far;
+// tests hold the copy there. Empty: none.
+using TShadowCopyStepHook = std::function<void(int Pages, const std::stop_token &Stop)>;
+void SetShadowCopyStepHook(TShadowCopyStepHook Hook);
+
+class TShadowCopy
+{
+public:
+    TShadowCopy() = default;
+    // Cancels a running copy and waits for its end.
+    ~TShadowCopy();
+    TShadowCopy(const TShadowCopy &) = delete;
+    TShadowCopy &operator=(const TShadowCopy &) = delete;
+
+    // Pins the present state of Book and copies it on a worker thread into Shadow. A copy still
+    // running is cancelled first. False when the state could not be pinned (logged); the previous
+    // shadow copy then stays.
+    bool Start(const QString &Book, const QString &Shadow, const QString &Mark);
+    // The same copy and check on this thread, from a connection opened here.
+    static TShadowCopyState Make(const QString &Book, const QString &Shadow, const QString &Mark);
+    // Waits for the worker to end (asking it to stop first when Cancel); the outcome of the last
+    // copy. Returns at once when none runs.
+    TShadowCopyState Finish(bool Cancel);
+    TShadowCopyState State() const { return m_state.load(); }
+
+private:
+    std::jthread m_worker;
+    std::atomic<TShadowCopyState> m_state{TShadowCopyState::None};
+};

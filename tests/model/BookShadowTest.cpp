@@ -1,0 +1,247 @@
+// The shadow copy made after an open on a worker thread: what it holds, what a close during it
+// leaves, and the recovery of a book damaged right after an open.
+#include "BookFixture.h"
+
+#include <QDir>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace booktest {
+namespace {
+
+using namespace std::chrono_literals;
+
+QList<THistoryItem> pages(std::initializer_list<std::pair<const char *, int>> items)
+{
+    QList<THistoryItem> list;
+    for (const auto &[name, number] : items)
+        list.append({QString::fromUtf8(name), number});
+    return list;
+}
+
+template <class Done> bool waitFor(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Holds the background copy before its first page until the test releases it or the book asks it
+// to stop.
+struct CopyGate
+{
+    std::atomic<bool> reached{false};
+    std::atomic<bool> released{false};
+
+    void install()
+    {
+        SetShadowCopyStepHook([this](int Pages, const std::stop_token &Stop) {
+            if (Pages != 0)
+                return;
+            reached = true;
+            waitFor([&] { return released || Stop.stop_requested(); });
+        });
+    }
+    void remove() { SetShadowCopyStepHook({}); }
+};
+
+class BookShadowTest : public BookFixture
+{
+protected:
+    void TearDown() override
+    {
+        gate.released = true;
+        BookFixture::TearDown(); // the book object goes, and with it any copy still running
+        gate.remove();
+    }
+
+    // A session that writes History after the copy of its open is in place.
+    void session(const QList<THistoryItem> &history)
+    {
+        ASSERT_EQ(checkAndOpen(home), 0);
+        ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+        book->SaveHistory(history);
+        book->CloseBook();
+    }
+    QStringList workFiles() const
+    {
+        QStringList names = bookFolder();
+        names.removeIf([](const QString &n) { return !n.endsWith(QLatin1String(".tmp")); });
+        return names;
+    }
+    QString mark() const { return shadowOf(home) + QStringLiteral(".unchecked"); }
+    QList<THistoryItem> history()
+    {
+        QList<THistoryItem> list;
+        book->LoadHistory(list);
+        return list;
+    }
+
+    CopyGate gate;
+};
+
+TEST_F(BookShadowTest, CopyHoldsTheStateTheOpenLeftAndIsCheckedAndSelfContained)
+{
+    session(pages({{"TFirstFm", 1}}));
+    gate.install();
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_TRUE(waitFor([&] { return gate.reached.load(); }));
+    // Written after the open, while the copy has not read a page yet: not part of the copy.
+    book->SaveHistory(pages({{"TFirstFm", 1}, {"TLaterFm", 2}}));
+    const QString atOpen = dumpDatabase(home, scratch);
+    gate.released = true;
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+
+    const QString shadow = dumpDatabase(shadowOf(home), scratch);
+    EXPECT_TRUE(shadow.contains(QStringLiteral("TFirstFm|1")));
+    EXPECT_FALSE(shadow.contains(QStringLiteral("TLaterFm")));
+    EXPECT_FALSE(QFileInfo::exists(mark()));
+    EXPECT_EQ(workFiles(), QStringList());
+    // A file of its own, without a write-ahead log: byte 18 of the header is 1 (rollback journal).
+    const QByteArray head = testenv::readAll(shadowOf(home)).left(100);
+    EXPECT_EQ(head.at(18), 1);
+    EXPECT_FALSE(QFileInfo::exists(shadowOf(home) + QStringLiteral("-wal")));
+    book->CloseBook();
+    EXPECT_TRUE(dumpDatabase(home, scratch).contains(QStringLiteral("TLaterFm"))) << atOpen.toStdString();
+}
+
+enum class Leave { CloseBook, DestroyBook };
+
+class BookShadowCloseTest : public BookShadowTest, public ::testing::WithParamInterface<Leave>
+{
+};
+
+TEST_P(BookShadowCloseTest, LeavingDuringTheCopyKeepsThePreviousCopyAndTheNextOpenChecksFirst)
+{
+    session(pages({{"TFirstFm", 1}}));
+    const QByteArray previous = fileHash(shadowOf(home));
+    gate.install();
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_TRUE(waitFor([&] { return gate.reached.load(); }));
+    book->SaveHistory(pages({{"TFirstFm", 1}, {"TSecondFm", 2}}));
+    if (GetParam() == Leave::CloseBook) {
+        book->CloseBook();
+        EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Cancelled);
+    } else {
+        book.reset();
+    }
+    gate.remove();
+
+    // The copy of the last open is whole and untouched; nothing half-written is left beside it.
+    EXPECT_EQ(fileHash(shadowOf(home)), previous);
+    EXPECT_EQ(workFiles(), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(mark())) << "the pages of this open were never checked";
+
+    // The next open checks the pages before it uses the book, then makes the copy again.
+    if (!book)
+        book = std::make_unique<TBook>(settings->DBConnect());
+    ASSERT_EQ(checkAndOpen(home), 0);
+    EXPECT_TRUE(logText().contains(QStringLiteral("打开前检查账簿：") + home)) << logText().toStdString();
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    EXPECT_FALSE(QFileInfo::exists(mark()));
+    EXPECT_TRUE(dumpDatabase(shadowOf(home), scratch).contains(QStringLiteral("TSecondFm|2")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BookShadowCloseTest, ::testing::Values(Leave::CloseBook, Leave::DestroyBook),
+                         [](const ::testing::TestParamInfo<Leave> &info) {
+                             return std::string(info.param == Leave::CloseBook ? "CloseBook" : "DestroyBook");
+                         });
+
+enum class DamageAt { BeforeTheCopyReadsIt, AfterTheCopyIsInPlace };
+
+class BookLateDamageTest : public BookShadowTest, public ::testing::WithParamInterface<DamageAt>
+{
+};
+
+// The first session writes A after its copy; the second opens (its copy holds A) and writes B; the
+// book is damaged right after the third open. Damaged before the copy of that open has read it, the
+// copy fails its check and the second open's copy (A) stays; damaged once the copy (A and B) is in
+// place, the next open's late check finds it and keeps that copy. Either way the open after the
+// late check goes to the recovery and brings back the good copy.
+TEST_P(BookLateDamageTest, BookDamagedRightAfterAnOpenIsRestoredFromAGoodCopy)
+{
+    session(pages({{"TFirstFm", 1}}));
+    session(pages({{"TFirstFm", 1}, {"TSecondFm", 2}}));
+    QByteArray good = fileHash(shadowOf(home));
+    QList<THistoryItem> restored = pages({{"TFirstFm", 1}});
+    ASSERT_TRUE(dumpDatabase(shadowOf(home), scratch).contains(QStringLiteral("TFirstFm|1")));
+
+    if (GetParam() == DamageAt::BeforeTheCopyReadsIt) {
+        gate.install();
+        ASSERT_EQ(checkAndOpen(home), 0);
+        ASSERT_TRUE(waitFor([&] { return gate.reached.load(); }));
+        damageTablePage(home, QStringLiteral("TBTransaction"), scratch);
+        gate.released = true;
+        EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Damaged);
+        gate.remove();
+    } else {
+        ASSERT_EQ(checkAndOpen(home), 0);
+        ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+        const QByteArray made = fileHash(shadowOf(home));
+        damageTablePage(home, QStringLiteral("TBTransaction"), scratch);
+        book->CloseBook();
+        // The open checks the pages of every table but the large ones and reads nothing damaged: it
+        // opens, and its late check finds the damage.
+        boxes.clear();
+        ASSERT_EQ(checkAndOpen(home), 0);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Damaged);
+        good = made;
+        restored = pages({{"TFirstFm", 1}, {"TSecondFm", 2}});
+    }
+    // The damaged state never replaced the good copy; the book is marked and the log says why.
+    EXPECT_EQ(fileHash(shadowOf(home)), good);
+    EXPECT_TRUE(testenv::readAll(mark()).contains("check failed"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("账簿检查未通过：") + home)) << logText().toStdString();
+    EXPECT_EQ(workFiles(), QStringList());
+    book->CloseBook();
+
+    // The next open checks the pages first and takes the road to the recovery.
+    boxes.clear();
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].flags, MB_ICONQUESTION | MB_YESNO);
+    EXPECT_EQ(history(), restored);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    EXPECT_FALSE(QFileInfo::exists(mark()));
+    // The damaged book kept aside (with its journal companions).
+    QStringList aside = QDir(books).entryList({QStringLiteral("Home.ls4.damaged-*")}, QDir::Files);
+    aside.removeIf([](const QString &n) { return n.endsWith(QLatin1String("-wal")) || n.endsWith(QLatin1String("-shm")); });
+    EXPECT_EQ(aside.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, BookLateDamageTest,
+                         ::testing::Values(DamageAt::BeforeTheCopyReadsIt, DamageAt::AfterTheCopyIsInPlace),
+                         [](const ::testing::TestParamInfo<DamageAt> &info) {
+                             return std::string(info.param == DamageAt::BeforeTheCopyReadsIt ? "BeforeTheCopyReadsIt"
+                                                                                             : "AfterTheCopyIsInPlace");
+                         });
+
+TEST_F(BookShadowTest, CopyThatCannotBeWrittenKeepsThePreviousCopyAndTheMark)
+{
+    session(pages({{"TFirstFm", 1}}));
+    const QByteArray previous = fileHash(shadowOf(home));
+    gate.install();
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_TRUE(waitFor([&] { return gate.reached.load(); }));
+    {
+        // Room for the mark, none for a copy of the book.
+        ScopedFullDisk full(64 * 1024);
+        ASSERT_TRUE(full.Held());
+        gate.released = true;
+        EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Failed);
+    }
+    EXPECT_EQ(fileHash(shadowOf(home)), previous);
+    EXPECT_TRUE(QFileInfo::exists(mark()));
+    EXPECT_EQ(workFiles(), QStringList());
+    EXPECT_TRUE(logText().contains(QStringLiteral("制作影子副本失败：") + home)) << logText().toStdString();
+}
+
+} // namespace
+} // namespace booktest
