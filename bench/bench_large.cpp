@@ -30,6 +30,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -46,6 +47,15 @@ int RegisterRows() { return benchSize("LARKSPEND_BENCH_REGISTER", 50000); }
 double seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The processor time of this thread, in seconds: on a busy machine the wall time of a step also
+// counts the time other processes had, the thread's own time does not.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 LargeBookShape shape;
@@ -152,9 +162,9 @@ void resetPeak()
 }
 
 double registerPeak = 0, registerBase = 0;
-std::vector<double> registerTimes, registerFloor;
-std::vector<double> statTimes, statFloor;
-std::vector<double> walkTimes, walkFloor;
+std::vector<double> registerTimes, registerFloor, registerCpu, registerFloorCpu;
+std::vector<double> statTimes, statFloor, statCpu, statFloorCpu;
+std::vector<double> walkTimes, walkFloor, walkCpu, walkFloorCpu;
 double walkFirst = 0, walkFloorFirst = 0;
 
 // First, while the process is small: the peak of the process during the register's first screen.
@@ -178,13 +188,17 @@ void BM_Register_FirstScreenWithBalance(benchmark::State &state)
     const jet::Translation t = b.connection.GetConnection()->translate(CashTransListSQL(1, 1, AllFrom, AllTo), false);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        double cpu = threadSeconds();
         {
             jet::Statement s = b.connection.GetConnection()->prepare(t.sql);
             benchmark::DoNotOptimize(bareFirstScreen(s.handle()));
         }
+        registerFloorCpu.push_back(threadSeconds() - cpu);
         registerFloor.push_back(seconds(start));
         start = std::chrono::steady_clock::now();
+        cpu = threadSeconds();
         benchmark::DoNotOptimize(registerFirstScreen());
+        registerCpu.push_back(threadSeconds() - cpu);
         registerTimes.push_back(seconds(start));
         state.SetIterationTime(registerTimes.back());
     }
@@ -244,13 +258,17 @@ void BM_Statistics_OneYear(benchmark::State &state)
     std::vector<TMonthIncExpEntry> list;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        double cpu = threadSeconds();
         bare.run();
+        statFloorCpu.push_back(threadSeconds() - cpu);
         statFloor.push_back(seconds(start));
         TReportSet set;
         set.SetBeginDate(jetdate::fromDate(yearStart()));
         set.SetEndDate(jetdate::fromDate(yearStart().addYears(1).addDays(-1)));
         start = std::chrono::steady_clock::now();
+        cpu = threadSeconds();
         stat.GetMonthIncExp(list, set);
+        statCpu.push_back(threadSeconds() - cpu);
         statTimes.push_back(seconds(start));
         state.SetIterationTime(statTimes.back());
     }
@@ -286,6 +304,7 @@ void BM_Walk_ForwardOnlyAgainstBare(benchmark::State &state)
     bool first = true;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        double cpu = threadSeconds();
         Totals bare;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             bare.ints += sqlite3_column_int64(stmt, 0) + sqlite3_column_int64(stmt, 1) + sqlite3_column_int64(stmt, 2)
@@ -299,9 +318,11 @@ void BM_Walk_ForwardOnlyAgainstBare(benchmark::State &state)
         }
         sqlite3_reset(stmt);
         benchmark::DoNotOptimize(bare);
+        walkFloorCpu.push_back(threadSeconds() - cpu);
         walkFloor.push_back(seconds(start));
 
         start = std::chrono::steady_clock::now();
+        cpu = threadSeconds();
         Totals jet;
         q.OpenSQL(QStringLiteral("select * from TBStatement"), jet::FetchMode::ForwardOnly);
         jet::DataSet *set = q.GetADOQuery();
@@ -316,6 +337,7 @@ void BM_Walk_ForwardOnlyAgainstBare(benchmark::State &state)
         }
         q.Close();
         benchmark::DoNotOptimize(jet);
+        walkCpu.push_back(threadSeconds() - cpu);
         walkTimes.push_back(seconds(start));
         if (first) {
             walkFloorFirst = walkFloor.back();
@@ -343,14 +365,21 @@ void BM_Summary(benchmark::State &state)
     std::printf("  register first screen with running balance: %.2f ms, floor %.2f ms, ratio %.2f\n",
                 median(registerTimes) * ms, median(registerFloor) * ms,
                 median(registerFloor) > 0 ? median(registerTimes) / median(registerFloor) : 0.0);
+    auto cpuLine = [&](const char *what, const std::vector<double> &m, const std::vector<double> &f) {
+        std::printf("    %s in processor time of the thread: %.2f ms, floor %.2f ms, ratio %.2f\n", what, median(m) * ms,
+                    median(f) * ms, median(f) > 0 ? median(m) / median(f) : 0.0);
+    };
+    cpuLine("register", registerCpu, registerFloorCpu);
     std::printf("  register peak memory of the process: %.1f MiB (%.1f MiB before)\n", registerPeak, registerBase);
     std::printf("  a year of monthly statistics: %.2f ms, bare aggregate %.2f ms, ratio %.2f\n", median(statTimes) * ms,
                 median(statFloor) * ms, median(statFloor) > 0 ? median(statTimes) / median(statFloor) : 0.0);
+    cpuLine("statistics", statCpu, statFloorCpu);
     std::printf("  forward-only walk of the lines: %.1f ms, bare C %.1f ms, ratio %.2f; first iteration %.1f ms "
                 "against %.1f ms, ratio %.2f\n",
                 median(walkTimes) * ms, median(walkFloor) * ms,
                 median(walkFloor) > 0 ? median(walkTimes) / median(walkFloor) : 0.0, walkFirst * ms,
                 walkFloorFirst * ms, walkFloorFirst > 0 ? walkFirst / walkFloorFirst : 0.0);
+    cpuLine("walk", walkCpu, walkFloorCpu);
 }
 BENCHMARK(BM_Summary)->Iterations(1);
 

@@ -186,6 +186,11 @@ void DataSet::recycleRows()
 {
     m_dropped += m_rowCount;
     m_rowCount = 0;
+    m_bytesUsed = 0;
+    m_pos = 0;
+    // The usual case of a forward-only walk: one block of rows and at most one of bytes.
+    if (m_rowBlocks.size() <= 1 && m_byteBlocks.size() <= 1 && (m_byteBlocks.empty() || m_byteBlocks[0].pooled))
+        return;
     while (m_rowBlocks.size() > 1) {
         detail::BlockPool::give(std::move(m_rowBlocks.back()));
         m_rowBlocks.pop_back();
@@ -386,7 +391,8 @@ void DataSet::settleTypes()
 
 quint32 DataSet::appendRow()
 {
-    if ((m_rowCount & m_rowMask) == 0)
+    // A block for the row unless one is held already (a forward-only set keeps its first block).
+    if ((size_t(m_rowCount) >> m_rowShift) >= m_rowBlocks.size())
         m_rowBlocks.push_back(detail::BlockPool::take());
     return m_rowCount++;
 }
