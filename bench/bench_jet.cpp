@@ -216,6 +216,12 @@ double seconds(std::chrono::steady_clock::time_point from)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
+struct WalkResult
+{
+    double walk = 0, floor = 0, firstWalk = 0, firstFloor = 0;
+};
+WalkResult walkResults[2]; // fields looked up once, fields by name
+
 // A walk over the bare C API, as BM_BareSqlite_Walk does one.
 Totals bareWalk(sqlite3_stmt *stmt)
 {
@@ -292,13 +298,26 @@ void BM_ForwardOnlyWalk_AgainstBare(benchmark::State &state)
     state.counters["ratio"] = ratio;
     state.counters["first_ms"] = walk.empty() ? 0 : walk.front() * 1e3;
     state.counters["first_ratio"] = firstRatio;
-    std::printf("\nforward-only walk (%s) of %d transactions' lines: %.1f ms, bare C %.1f ms, ratio %.2f "
-                "(goal <= 1.2); first iteration %.1f ms against %.1f ms, ratio %.2f\n",
-                byName ? "fields by name" : "fields looked up once", b.transactions, median(walk) * 1e3,
-                median(floor) * 1e3, ratio, walk.empty() ? 0 : walk.front() * 1e3,
-                floor.empty() ? 0 : floor.front() * 1e3, firstRatio);
+    // The last run of each argument is the measured one (the first runs only find the iteration count).
+    WalkResult &r = walkResults[byName ? 1 : 0];
+    r = {median(walk), median(floor), walk.empty() ? 0 : walk.front(), floor.empty() ? 0 : floor.front()};
 }
 BENCHMARK(BM_ForwardOnlyWalk_AgainstBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+
+void BM_ForwardOnlyWalk_Summary(benchmark::State &state)
+{
+    for (auto _ : state) {
+    }
+    for (int byName = 0; byName < 2; ++byName) {
+        const WalkResult &r = walkResults[byName];
+        std::printf("\nforward-only walk (%s) of %d transactions' lines: %.1f ms, bare C %.1f ms, ratio %.2f "
+                    "(goal <= 1.2); first iteration %.1f ms against %.1f ms, ratio %.2f\n",
+                    byName ? "fields by name" : "fields looked up once", book().transactions, r.walk * 1e3,
+                    r.floor * 1e3, r.floor > 0 ? r.walk / r.floor : 0.0, r.firstWalk * 1e3, r.firstFloor * 1e3,
+                    r.firstFloor > 0 ? r.firstWalk / r.firstFloor : 0.0);
+    }
+}
+BENCHMARK(BM_ForwardOnlyWalk_Summary)->Iterations(1);
 
 void BM_Translate_Cold(benchmark::State &state)
 {
