@@ -207,6 +207,10 @@ QString LargeBookFile(int Transactions, int RegisterRows, LargeBookShape *Shape)
                              .arg(qint64(shape.lastDay));
     if (QFileInfo::exists(name))
         return name;
+    // Books of this size made on earlier days go: they are large and no run reads them again.
+    QDir dir(folder);
+    for (const QString &old : dir.entryList({QStringLiteral("Large-%1-%2-*").arg(Transactions).arg(shape.registerRows)}, QDir::Files))
+        dir.remove(old);
     const QString part = name + QStringLiteral(".part");
     QFile::remove(part);
     QFile::remove(part + QStringLiteral("-wal"));
