@@ -2,7 +2,15 @@
 
 #include "ErrProcess.h"
 
+#include "JetConnection.h"
+#include "JetDate.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +30,7 @@ BenchBook::BenchBook(const QString &Name, Origin From)
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot make a temporary folder");
-    file = m_dir.filePath(Name);
+    file = From == InPlace ? Name : m_dir.filePath(Name);
     if (From == FromTemplate)
         copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), file);
 }
@@ -67,4 +75,150 @@ double median(std::vector<double> Values)
         return 0;
     std::sort(Values.begin(), Values.end());
     return Values[Values.size() / 2];
+}
+
+namespace {
+
+LargeBookShape shapeOf(int Transactions, int RegisterRows)
+{
+    LargeBookShape shape;
+    shape.transactions = Transactions;
+    shape.registerRows = std::min(RegisterRows, Transactions);
+    shape.lastDay = std::trunc(jetdate::today());
+    const double span = std::ceil(double(Transactions) * 365.25 / LargeBookShape::YearTransactions);
+    shape.firstDay = shape.lastDay - span;
+    return shape;
+}
+
+// Transaction t (1-based) of the book: its day, and whether it is account 1's.
+double dayOf(const LargeBookShape &Shape, qint64 t)
+{
+    return std::trunc(Shape.firstDay + double(t) * (Shape.lastDay - Shape.firstDay) / Shape.transactions);
+}
+bool isRegisters(const LargeBookShape &Shape, qint64 t)
+{
+    return t * Shape.registerRows / Shape.transactions != (t - 1) * Shape.registerRows / Shape.transactions;
+}
+
+void generate(const QString &File, const LargeBookShape &Shape)
+{
+    jet::Connection db;
+    db.open(File);
+    db.executeNative(QStringLiteral("PRAGMA synchronous=OFF"));
+    jet::Transaction unit(db);
+    jet::Statement acct =
+        db.prepare(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (?1, ?2, ?3, ?4)"));
+    for (int a = 1; a <= LargeBookShape::Accounts; ++a) {
+        acct.bindInt(1, a);
+        acct.bindText(2, QStringLiteral("账户%1").arg(a));
+        acct.bindInt(3, a == 1 ? 1 : 1 + a % 4);
+        acct.bindInt(4, a % 5 == 0 ? 2 : 1);
+        acct.run();
+        acct.reset();
+    }
+    jet::Statement header = db.prepare(QStringLiteral(
+        "INSERT INTO TBTransaction (TransType, TDate, UpdateTime, CategoryID, AcctNo1, AcctNo2, AssetID1, AssetID2, "
+        "Sum1, Sum2, Description) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+    jet::Statement line = db.prepare(QStringLiteral(
+        "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    auto addLine = [&](qint64 id, int acctID, int category, int object, double amount, double date) {
+        line.bindInt(1, id);
+        line.bindInt(2, acctID);
+        line.bindInt(3, category);
+        line.bindInt(4, object);
+        line.bindDouble(5, amount);
+        line.bindDouble(6, date);
+        line.run();
+        line.reset();
+    };
+    qint64 mine = 0;
+    for (qint64 t = 1; t <= Shape.transactions; ++t) {
+        const double date = dayOf(Shape, t);
+        const bool registers = isRegisters(Shape, t);
+        if (registers)
+            ++mine;
+        const int other = 2 + int(t % (LargeBookShape::Accounts - 1));
+        const int a = registers ? 1 : other;
+        const int currency = a % 5 == 0 ? 2 : 1;
+        const double amount = double(t * 7919 % 1000000) / 100.0;
+        const bool transfer = registers && mine % 5 == 0;
+        if (transfer) {
+            // Half of them reach the register's account from its second side.
+            const int partner = 2 + int(mine / 5 % 19);
+            const int p = partner % 5 == 0 ? partner + 1 : partner; // a yuan account, not a dollar one
+            const bool incoming = mine % 10 == 0;
+            const int from = incoming ? p : 1, to = incoming ? 1 : p;
+            header.bindInt(1, 4);
+            header.bindDouble(2, date);
+            header.bindInt(3, 0);
+            header.bindInt(4, from);
+            header.bindInt(5, to);
+            header.bindInt(6, 1);
+            header.bindInt(7, 1);
+            header.bindDouble(8, -amount);
+            header.bindDouble(9, amount);
+            header.bindText(10, QStringLiteral("转账 %1").arg(t % 97));
+            header.run();
+            header.reset();
+            const qint64 id = db.lastInsertRowId();
+            addLine(id, from, 0, 1, -amount, date);
+            addLine(id, to, 0, 1, amount, date);
+            continue;
+        }
+        const bool expense = t % 3 != 0;
+        const int category = expense ? 110 + int(t % 40) : 100 + int(t % 10);
+        const double sum = expense ? -amount : amount;
+        header.bindInt(1, expense ? 2 : 1);
+        header.bindDouble(2, date);
+        header.bindInt(3, category);
+        header.bindInt(4, a);
+        header.bindInt(5, 0);
+        header.bindInt(6, currency);
+        header.bindInt(7, 0);
+        header.bindDouble(8, sum);
+        header.bindDouble(9, 0);
+        header.bindText(10, QStringLiteral("午餐 %1").arg(t % 97));
+        header.run();
+        header.reset();
+        const qint64 id = db.lastInsertRowId();
+        addLine(id, a, category, currency, sum, date);
+        addLine(id, -1, category, currency, -sum, date);
+    }
+    unit.commit();
+    db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    db.close();
+}
+
+} // namespace
+
+QString LargeBookFile(int Transactions, int RegisterRows, LargeBookShape *Shape)
+{
+    const LargeBookShape shape = shapeOf(Transactions, RegisterRows);
+    if (Shape)
+        *Shape = shape;
+    const QString folder = QStringLiteral(LARKSPEND_BENCH_BOOKS);
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot make the folder of the generated books");
+    // The day enters the name: the book ends today, so a book of another day is made again.
+    const QString name = QStringLiteral("%1/Large-%2-%3-%4.ls4")
+                             .arg(folder)
+                             .arg(Transactions)
+                             .arg(shape.registerRows)
+                             .arg(qint64(shape.lastDay));
+    if (QFileInfo::exists(name))
+        return name;
+    // Books of this size made on earlier days go: they are large and no run reads them again.
+    QDir dir(folder);
+    for (const QString &old : dir.entryList({QStringLiteral("Large-%1-%2-*").arg(Transactions).arg(shape.registerRows)}, QDir::Files))
+        dir.remove(old);
+    const QString part = name + QStringLiteral(".part");
+    QFile::remove(part);
+    QFile::remove(part + QStringLiteral("-wal"));
+    QFile::remove(part + QStringLiteral("-shm"));
+    copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), part);
+    std::fprintf(stderr, "generating a book of %d transactions into %s ...\n", Transactions, qPrintable(name));
+    generate(part, shape);
+    if (!QFile::rename(part, name))
+        throw std::runtime_error("cannot rename the generated book");
+    return name;
 }

@@ -12,11 +12,12 @@
 class BenchBook
 {
 public:
-    enum Origin { FromTemplate, MadeByCaller };
+    enum Origin { FromTemplate, MadeByCaller, InPlace };
 
     // A fresh folder with the book Name in it: a writable copy of the template book, or no file
-    // yet for a benchmark that writes its own schema. Throws std::runtime_error when the folder or
-    // the copy cannot be made.
+    // yet for a benchmark that writes its own schema; InPlace: Name is the path of a book that is
+    // opened where it is (a large generated book, read only by the benchmark). Throws
+    // std::runtime_error when the folder or the copy cannot be made.
     explicit BenchBook(const QString &Name, Origin From = FromTemplate);
     ~BenchBook();
     BenchBook(const BenchBook &) = delete;
@@ -35,6 +36,27 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The shape of a large generated book (see LargeBookFile).
+struct LargeBookShape
+{
+    static constexpr int Accounts = 30;        // 1 is the register's cash account (yuan); every fifth in dollars
+    static constexpr int YearTransactions = 10000; // the density: every book size has years of this size
+    int transactions = 0;
+    int registerRows = 0; // transactions of account 1
+    double firstDay = 0;  // day serials of the first and the last transaction (the last is today)
+    double lastDay = 0;
+};
+
+// A book of Transactions transactions made from the template once into the build tree and reused
+// by every later run (never by the tests): incomes and expenses of 30 accounts with a line of the
+// account and a counter line, transfers between accounts, at about 10,000 transactions a year up to
+// today, so that a year holds as many transactions in a book of 100,000 as in one of 1,000,000.
+// Account 1 (cash, yuan) holds RegisterRows of them, spread over the whole span, every fifth a
+// transfer (half of them from its second side). The path of the book; Shape receives its figures.
+// Throws std::runtime_error when it cannot be made. A book cut short is never reused: it is
+// written under another name and renamed when complete.
+QString LargeBookFile(int Transactions, int RegisterRows = 50000, LargeBookShape *Shape = nullptr);
 
 // The integer in the environment variable Name, at least 1; Default when it is not set.
 int benchSize(const char *Name, int Default);

@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -216,6 +217,9 @@ void BM_SaveIncExp(benchmark::State &state)
         t.Category.TransType = income ? TTT_Inc : TTT_Exp;
         t.Category.CategoryID = 100 + n % 50;
         t.AcctNo1 = 1 + n % 25;
+        // A real day of the book's last year, as the entry dialog gives: lines and the cache are
+        // dated, so a save of day 0 would measure another path through the indexes.
+        t.SetTransDate(std::trunc(jetdate::today()) - n % 365);
         t.Sum1 = income ? amount : -amount;
         t.Description = QStringLiteral("午餐");
         TStatement line;

@@ -11,6 +11,10 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -206,6 +210,114 @@ void BM_BareSqlite_Walk(benchmark::State &state)
     sqlite3_close(db);
 }
 BENCHMARK(BM_BareSqlite_Walk)->Unit(benchmark::kMillisecond);
+
+double seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+struct WalkResult
+{
+    double walk = 0, floor = 0, firstWalk = 0, firstFloor = 0;
+};
+WalkResult walkResults[2]; // fields looked up once, fields by name
+
+// A walk over the bare C API, as BM_BareSqlite_Walk does one.
+Totals bareWalk(sqlite3_stmt *stmt)
+{
+    Totals t;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        t.ints += sqlite3_column_int64(stmt, 0) + sqlite3_column_int64(stmt, 1) + sqlite3_column_int64(stmt, 2)
+                  + sqlite3_column_int64(stmt, 3) + sqlite3_column_int64(stmt, 4);
+        t.money += Currency::fromDouble(sqlite3_column_double(stmt, 5)) + Currency::fromDouble(sqlite3_column_double(stmt, 6))
+                   + Currency::fromDouble(sqlite3_column_double(stmt, 7));
+        t.dates += sqlite3_column_double(stmt, 8);
+        t.text += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 9)), sqlite3_column_bytes(stmt, 9))
+                      .size();
+    }
+    sqlite3_reset(stmt);
+    return t;
+}
+
+// The data set's walk of one row at a time (FetchMode ForwardOnly) with the fields looked up by
+// name every row (argument 1) or once (argument 0), and the bare C walk, one after the other in
+// every iteration; the time is the data set's, the ratio that of the medians. The first iteration
+// of each is timed apart: a walk that faults in fresh memory shows there.
+void BM_ForwardOnlyWalk_AgainstBare(benchmark::State &state)
+{
+    Book &b = book();
+    const bool byName = state.range(0) != 0;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(b.file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM TBStatement", -1, &stmt, nullptr);
+    bareWalk(stmt); // the file's pages read once before, for both
+    TBaseQuery q;
+    q.SetConnection(&b.connection);
+    std::vector<double> walk, floor;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const Totals bare = bareWalk(stmt);
+        floor.push_back(seconds(start));
+        start = std::chrono::steady_clock::now();
+        Totals t;
+        q.OpenSQL(WalkStatement, jet::FetchMode::ForwardOnly);
+        if (byName) {
+            for (; !q.Eof(); q.Next()) {
+                t.ints += q.FieldByName("ID")->AsInteger() + q.FieldByName("TransID")->AsInteger()
+                          + q.FieldByName("AcctID")->AsInteger() + q.FieldByName("CategoryID")->AsInteger()
+                          + q.FieldByName("TransObjectID")->AsInteger();
+                t.money += q.FieldByName("Amount")->AsCurrency() + q.FieldByName("Cost")->AsCurrency()
+                           + q.FieldByName("ESum")->AsCurrency();
+                t.dates += q.FieldByName("TransDate")->AsDateTime();
+                t.text += q.FieldByName("Description")->AsString().size();
+            }
+        } else {
+            jet::DataSet *set = q.GetADOQuery();
+            const jet::Field *f[10];
+            for (int i = 0; i < 10; ++i)
+                f[i] = set->Fields(i);
+            for (; !q.Eof(); q.Next()) {
+                t.ints += f[0]->AsInteger() + f[1]->AsInteger() + f[2]->AsInteger() + f[3]->AsInteger() + f[4]->AsInteger();
+                t.money += f[5]->AsCurrency() + f[6]->AsCurrency() + f[7]->AsCurrency();
+                t.dates += f[8]->AsDateTime();
+                t.text += f[9]->AsString().size();
+            }
+        }
+        q.Close();
+        walk.push_back(seconds(start));
+        if (t.ints != bare.ints || t.money != bare.money || t.text != bare.text)
+            state.SkipWithError("the walks read different values");
+        state.SetIterationTime(walk.back());
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    const double ratio = median(floor) > 0 ? median(walk) / median(floor) : 0;
+    const double firstRatio = !floor.empty() && floor.front() > 0 ? walk.front() / floor.front() : 0;
+    state.counters["bare_median_ms"] = median(floor) * 1e3;
+    state.counters["ratio"] = ratio;
+    state.counters["first_ms"] = walk.empty() ? 0 : walk.front() * 1e3;
+    state.counters["first_ratio"] = firstRatio;
+    // The last run of each argument is the measured one (the first runs only find the iteration count).
+    WalkResult &r = walkResults[byName ? 1 : 0];
+    r = {median(walk), median(floor), walk.empty() ? 0 : walk.front(), floor.empty() ? 0 : floor.front()};
+}
+BENCHMARK(BM_ForwardOnlyWalk_AgainstBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+
+void BM_ForwardOnlyWalk_Summary(benchmark::State &state)
+{
+    for (auto _ : state) {
+    }
+    for (int byName = 0; byName < 2; ++byName) {
+        const WalkResult &r = walkResults[byName];
+        std::printf("\nforward-only walk (%s) of %d transactions' lines: %.1f ms, bare C %.1f ms, ratio %.2f "
+                    "(goal <= 1.2); first iteration %.1f ms against %.1f ms, ratio %.2f\n",
+                    byName ? "fields by name" : "fields looked up once", book().transactions, r.walk * 1e3,
+                    r.floor * 1e3, r.floor > 0 ? r.walk / r.floor : 0.0, r.firstWalk * 1e3, r.firstFloor * 1e3,
+                    r.firstFloor > 0 ? r.firstWalk / r.firstFloor : 0.0);
+    }
+}
+BENCHMARK(BM_ForwardOnlyWalk_Summary)->Iterations(1);
 
 void BM_Translate_Cold(benchmark::State &state)
 {

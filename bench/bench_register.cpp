@@ -5,8 +5,9 @@
 //   100 rows, as the grid shows them: the time the user waits for the first screen;
 // - the same select through SQLite itself, stepping only the first 100 rows (the floor of a cursor
 //   that does not read every row before the first is shown), and stepping all of them;
-// - filling the running balance from the open list (TIterBalance::Load), which the register does
-//   before its first screen too.
+// - the register's first screen: the list opened, its running balance loaded and the first
+//   screen's data read, against the same rows stepped bare in the same iteration (ratio printed);
+// - the running balance of the whole account.
 //
 // LARKSPEND_BENCH_REGISTER sets the number of the account's transactions (default 50000).
 #include "BusinessUT.h"
@@ -18,8 +19,12 @@
 #include "JetConnection.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -149,23 +154,79 @@ void BM_CashRegister_SmallAccount(benchmark::State &state)
 }
 BENCHMARK(BM_CashRegister_SmallAccount)->Unit(benchmark::kMillisecond);
 
-// Open, first screen and the running balance: what the register does before it shows anything.
-void BM_CashRegister_OpenWithRunningBalance(benchmark::State &state)
+double seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// What the register does before it shows anything: the list opened, its running balance loaded and
+// the first screen's data read (the grid's columns and each row's balance).
+double firstScreenWithBalance()
+{
+    TTranslList list;
+    if (!list.OpenCashTransList(1, 1, AllFrom, AllTo))
+        return -1;
+    TIterBalance balance;
+    balance.SetIDFieldName(QStringLiteral("TransId"));
+    balance.Load(list.Query, Currency());
+    TLsQuery &q = *list.Query;
+    double sum = 0;
+    QString key;
+    for (int i = 0; i < FirstRows && !q.Eof(); ++i, q.Next()) {
+        sum += readRow(q);
+        FormatIterKey(int(q.FieldByName(u"TransId")->AsInteger()), key, q.FieldByName(u"TransDate")->AsDateTime());
+        if (const TSumIter *row = balance.FindItem(key))
+            sum += row->Balance;
+    }
+    return sum;
+}
+
+// The floor, in the same iteration: the translated select stepped through SQLite for the same rows,
+// every column read, with a running sum.
+double bareFirstScreen(jet::Statement &st)
+{
+    double sum = 0, balance = 0;
+    const int columns = st.columnCount();
+    for (int i = 0; i < FirstRows && st.step(); ++i)
+        for (int c = 0; c < columns; ++c)
+            if (sqlite3_column_type(st.handle(), c) == SQLITE_TEXT)
+                sum += double(st.columnText(c).size());
+            else
+                balance += st.columnDouble(c);
+    st.reset();
+    return sum + balance;
+}
+
+void BM_CashRegister_FirstScreenWithRunningBalance(benchmark::State &state)
 {
     Book &b = book();
+    const jet::Translation t = b.connection.GetConnection()->translate(CashTransListSQL(1, 1, AllFrom, AllTo), false);
+    std::vector<double> times, floor;
     for (auto _ : state) {
-        TTranslList list;
-        list.OpenCashTransList(1, 1, AllFrom, AllTo);
-        TIterBalance balance;
-        balance.SetIDFieldName(QStringLiteral("TransId"));
-        balance.Load(list.Query, Currency());
-        benchmark::DoNotOptimize(balance.InSum);
+        auto start = std::chrono::steady_clock::now();
+        {
+            jet::Statement st = b.connection.GetConnection()->prepare(t.sql);
+            benchmark::DoNotOptimize(bareFirstScreen(st));
+        }
+        floor.push_back(seconds(start));
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(firstScreenWithBalance());
+        times.push_back(seconds(start));
+        state.SetIterationTime(times.back());
     }
+    const double ratio = median(floor) > 0 ? median(times) / median(floor) : 0;
     state.counters["account_rows"] = double(b.rows);
+    state.counters["bare_median_ms"] = median(floor) * 1e3;
+    state.counters["ratio"] = ratio;
+    std::printf("\nregister first screen with running balance (%d rows of the account): %.2f ms (goal < 50 ms); "
+                "the same rows stepped bare: %.2f ms; ratio %.2f\n",
+                b.rows, median(times) * 1e3, median(floor) * 1e3, ratio);
 }
-BENCHMARK(BM_CashRegister_OpenWithRunningBalance)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashRegister_FirstScreenWithRunningBalance)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
-void BM_IterBalance_Load(benchmark::State &state)
+// The running balance of the whole account, every row read (what a register pays when it is
+// scrolled to its end or its totals are shown).
+void BM_IterBalance_WholeAccount(benchmark::State &state)
 {
     book();
     TTranslList list;
@@ -174,11 +235,11 @@ void BM_IterBalance_Load(benchmark::State &state)
         TIterBalance balance;
         balance.SetIDFieldName(QStringLiteral("TransId"));
         balance.Load(list.Query, Currency());
-        benchmark::DoNotOptimize(balance.InSum);
+        benchmark::DoNotOptimize(balance.InSum());
     }
     state.counters["rows"] = double(list.Query->RecordCount());
 }
-BENCHMARK(BM_IterBalance_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IterBalance_WholeAccount)->Unit(benchmark::kMillisecond);
 
 // The translated select stepped on the book's own connection, without the data set: the first 100
 // rows (argument 100) or all of them (argument 0).

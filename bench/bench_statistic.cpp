@@ -1,7 +1,7 @@
 // The monthly income and expense statistics of one year on a generated book of 30 accounts (every
 // fifth in dollars) with three statement lines per income or expense, against the same sums in one
-// bare SQLite aggregate on the same file. Prints the median of both side by side (goal: the
-// statistics under 200 ms on 100000 transactions).
+// bare SQLite aggregate on the same file, measured one after the other in every iteration. Prints
+// the median of both and their ratio (goal: the statistics under 50 ms on 100000 transactions).
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000 transactions), e.g.
 // LARKSPEND_BENCH_TRANSACTIONS=5000 for a quick run.
@@ -151,44 +151,46 @@ struct BareAggregate
 
 std::vector<double> bareTimes, statTimes;
 
-void BM_BareSqlite_YearByCategory(benchmark::State &state)
+double seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The floor and the statistics one after the other in every iteration, so that both see the same
+// state of the machine; the time is the statistics', the ratio that of the medians.
+void BM_GetMonthIncExp_OneYear_AgainstBare(benchmark::State &state)
 {
     Book &b = book();
     BareAggregate bare(b.file);
-    int rows = 0;
-    for (auto _ : state) {
-        const auto from = std::chrono::steady_clock::now();
-        rows = bare.run();
-        bareTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
-    }
-    state.counters["categories"] = double(rows);
-}
-BENCHMARK(BM_BareSqlite_YearByCategory)->Unit(benchmark::kMillisecond);
-
-void BM_GetMonthIncExp_OneYear(benchmark::State &state)
-{
-    book();
     TStatistic stat;
     std::vector<TMonthIncExpEntry> list;
+    int rows = 0;
     for (auto _ : state) {
+        auto from = std::chrono::steady_clock::now();
+        rows = bare.run();
+        bareTimes.push_back(seconds(from));
         TReportSet set;
         set.SetBeginDate(jetdate::fromDate(yearStart()));
         set.SetEndDate(jetdate::fromDate(yearStart().addYears(1).addDays(-1)));
-        const auto from = std::chrono::steady_clock::now();
+        from = std::chrono::steady_clock::now();
         stat.GetMonthIncExp(list, set);
-        statTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        statTimes.push_back(seconds(from));
+        state.SetIterationTime(statTimes.back());
     }
     state.counters["keys"] = double(list.size());
+    state.counters["categories"] = double(rows);
+    state.counters["bare_median_ms"] = median(bareTimes) * 1e3;
+    state.counters["ratio"] = median(bareTimes) > 0 ? median(statTimes) / median(bareTimes) : 0;
 }
-BENCHMARK(BM_GetMonthIncExp_OneYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetMonthIncExp_OneYear_AgainstBare)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 void BM_Summary(benchmark::State &state)
 {
     for (auto _ : state) {
     }
     const double bare = median(bareTimes) * 1000, stat = median(statTimes) * 1000;
-    std::printf("\nmonthly statistics of one year on %d transactions: %.1f ms (goal < 200 ms); "
-                "bare SQLite aggregate: %.1f ms; ratio %.1f\n",
+    std::printf("\nmonthly statistics of one year on %d transactions: %.1f ms (goal < 50 ms at 100000); "
+                "bare SQLite aggregate in the same run: %.1f ms; ratio %.2f\n",
                 Transactions(), stat, bare, bare > 0 ? stat / bare : 0.0);
 }
 BENCHMARK(BM_Summary)->Iterations(1);

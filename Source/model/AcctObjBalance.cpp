@@ -205,7 +205,7 @@ void TAcctObjBalance::Refresh(jet::DataSet *Result)
         if (Result) {
             Load(*Result);
         } else if (TLsQuery *query = GetQuery(); query && !SQLText.isEmpty()) {
-            if (query->OpenSQL(SQLText)) {
+            if (query->OpenSQL(SQLText, jet::FetchMode::ForwardOnly)) {
                 Load(*query->GetADOQuery());
                 query->Close();
             }

@@ -194,6 +194,7 @@ void TBookUpgrade::RunSchemaSteps(bool &RecalcTradeFees)
     UpgradeTo512();
     UpgradeTo513();
     MergeDuplicateAcctRelations();
+    AddReadingIndexes();
     RecalcTradeFees = m_recalcTradeFees;
 }
 
@@ -745,6 +746,32 @@ void TBookUpgrade::SpreadDuplicateChildFrequencies()
             top = 0;
         Exec(SqlFormat("update tbcategory set Freq=%d where id=%d", top + 1, id));
     }
+}
+
+void TBookUpgrade::AddReadingIndexes()
+{
+    m_book.CheckOpen();
+    static const char *const Indexes[] = {
+        "CREATE INDEX IF NOT EXISTS TBTransaction_Acct1Date ON TBTransaction(AcctNo1, TDate, ID)",
+        "CREATE INDEX IF NOT EXISTS TBTransaction_Acct2Date ON TBTransaction(AcctNo2, TDate, ID)",
+        "CREATE INDEX IF NOT EXISTS TBStatement_TransDate ON TBStatement(TransDate)",
+    };
+    jet::Connection *db = m_book.Connection->GetConnection();
+    auto schemaVersion = [db] {
+        jet::Statement s = db->prepare(QStringLiteral("PRAGMA schema_version"));
+        return s.step() ? s.columnInt(0) : 0;
+    };
+    const qint64 before = schemaVersion();
+    for (const char *sql : Indexes) {
+        const QString text = QString::fromLatin1(sql);
+        try {
+            db->executeNative(text);
+        } catch (const jet::EOleException &e) {
+            TErrProcess::WriteExceptionLog(e.message(), e.className(), text);
+        }
+    }
+    if (schemaVersion() != before)
+        db->schemaChanged(); // plans prepared before the indexes would not use them
 }
 
 void TBookUpgrade::MergeDuplicateAcctRelations()

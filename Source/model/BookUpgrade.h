@@ -81,6 +81,11 @@ public:
     // At every open: an account in more than one group keeps the group of its first row. All or
     // nothing: a failure leaves the rows as they were (written to the error log).
     void MergeDuplicateAcctRelations();
+    // At every open: the indexes that registers and period statistics read through (an account's
+    // transactions in date order from either side, statement lines by date), added to books made
+    // before they were in the template. A book that refuses them (written to the error log) still
+    // works, only slower.
+    void AddReadingIndexes();
 
     // Whether a step of this chain asked for the trading fees to be computed again.
     bool RecalcTradeFeesAsked() const { return m_recalcTradeFees; }

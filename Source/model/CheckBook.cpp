@@ -201,7 +201,8 @@ bool TCheckBook::CollectAndDelete()
     Items.clear();
     const QByteArray date = dateText(SettleDate);
     try {
-        if (!Query->OpenSQL(SqlFormat(SumsSQL, qUtf8Printable(CountedAmountSQL("s", "h")), date.constData())))
+        if (!Query->OpenSQL(SqlFormat(SumsSQL, qUtf8Printable(CountedAmountSQL("s", "h")), date.constData()),
+                            jet::FetchMode::ForwardOnly))
             return false;
         while (!Query->Eof()) {
             TCheckBookItem item;
@@ -270,7 +271,7 @@ bool TCheckBook::ReadHoldings(QString &Holdings)
     try {
         for (const QString &filter : {QString(), untilToday, withoutReserves}) {
             const QString sql = SqlFormat(sums, qUtf8Printable(CountedAmountSQL("s", "h")), qUtf8Printable(filter));
-            if (!Query->OpenSQL(sql))
+            if (!Query->OpenSQL(sql, jet::FetchMode::ForwardOnly))
                 return false;
             while (!Query->Eof()) {
                 Holdings += QStringLiteral("%1|%2|%3|%4\n")

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -50,6 +51,40 @@ double TSumIter::Recalc(double Prior)
 // ------------------------------------------------------------------------------------------------
 // TIterBalance
 
+namespace {
+constexpr size_t ReadBatch = 256; // rows read on when a later row is asked for
+} // namespace
+
+TIterBalance::RowKey TIterBalance::RowKey::from(const QString &Key)
+{
+    RowKey k;
+    if (Key.size() == Size) {
+        for (int i = 0; i < Size; ++i) {
+            const char16_t c = Key[i].unicode();
+            if (c == 0 || c >= 0x80) {
+                k.isFixed = false;
+                break;
+            }
+            k.fixed[i] = char(c);
+        }
+    } else {
+        k.isFixed = false;
+    }
+    if (!k.isFixed)
+        k.other = Key;
+    return k;
+}
+
+QString TIterBalance::RowKey::text() const { return isFixed ? QString::fromLatin1(fixed, Size) : other; }
+
+int TIterBalance::compareKeys(const RowKey &A, const RowKey &B)
+{
+    if (A.isFixed && B.isFixed)
+        return std::memcmp(A.fixed, B.fixed, RowKey::Size);
+    // As the texts compare: by UTF-16 code units.
+    return QString::compare(A.text(), B.text(), Qt::CaseSensitive);
+}
+
 TIterBalance::TIterBalance() = default;
 
 TIterBalance::~TIterBalance() = default;
@@ -60,7 +95,10 @@ void TIterBalance::Load(TBaseQuery *Query, Currency AOpeningBalance)
         return;
     // The rows are read into a list of their own first, so that a refused load changes nothing.
     std::vector<Entry> rows;
-    const int count = std::max(0, Query->RecordCount());
+    jet::DataSet *set = Query->GetADOQuery();
+    const bool partly = set->Active() && !set->AllFetched();
+    // Only the rows held: a set still reading holds them in its natural order, without a view.
+    const int count = partly ? set->FetchedCount() : std::max(0, Query->RecordCount());
     if (count > 0) {
         rows.reserve(size_t(count));
         const int recNo = Query->GetRecNo();
@@ -70,9 +108,13 @@ void TIterBalance::Load(TBaseQuery *Query, Currency AOpeningBalance)
             jet::Field *date = Query->FieldByName(DateField);
             jet::Field *id = Query->FieldByName(IDField);
             jet::Field *amount = Query->FieldByName(AmountField);
-            for (int i = 0; i < count && !Query->Eof(); ++i, Query->Next())
-                rows.push_back({FormatIterKey(id->AsInteger(), date->AsDateTime()),
-                                std::make_unique<TSumIter>(0.0, units(amount->AsCurrency()))});
+            QString key;
+            for (int i = 0; i < count && !Query->Eof(); ++i) {
+                FormatIterKey(int(id->AsInteger()), key, date->AsDateTime());
+                rows.push_back({RowKey::from(key), TSumIter(0.0, units(amount->AsCurrency()))});
+                if (i + 1 < count)
+                    Query->Next(); // never past the rows held
+            }
         } catch (...) {
             Query->SetRecNo(recNo);
             Query->EnableControls();
@@ -81,82 +123,229 @@ void TIterBalance::Load(TBaseQuery *Query, Currency AOpeningBalance)
         Query->SetRecNo(recNo);
         Query->EnableControls();
     }
-    // The registers' selects come in key order already; a stable sort keeps the rare other case
-    // right and costs nothing on sorted rows.
-    if (!std::is_sorted(rows.begin(), rows.end(), [](const Entry &a, const Entry &b) { return a.Key < b.Key; }))
-        std::stable_sort(rows.begin(), rows.end(), [](const Entry &a, const Entry &b) { return a.Key < b.Key; });
-    if (std::adjacent_find(rows.begin(), rows.end(), [](const Entry &a, const Entry &b) { return a.Key == b.Key; })
-        != rows.end())
+    const auto less = [](const Entry &a, const Entry &b) { return compareKeys(a.Key, b.Key) < 0; };
+    const bool ordered = std::is_sorted(rows.begin(), rows.end(), less);
+    if (ordered && std::adjacent_find(rows.begin(), rows.end(), [](const Entry &a, const Entry &b) {
+                       return compareKeys(a.Key, b.Key) == 0;
+                   }) != rows.end())
         throw EIterKeyDuplicate();
 
     Clear();
     OpeningBalance = AOpeningBalance;
     m_items = std::move(rows);
     for (const Entry &e : m_items)
-        AddToTotals(e.Item->Amount, 1);
+        AddToTotals(e.Item.Amount, 1);
+    m_ordered = ordered;
+    if (partly && set->Active()) {
+        m_source = set;
+        m_sourceLife = set->Liveness();
+        m_sourceOpen = set->OpenSerial();
+        m_taken = count;
+    }
+    if (!m_ordered) {
+        // Rows out of key order: the balances follow the keys, so every row is needed first.
+        try {
+            ReadAll();
+        } catch (...) {
+            Clear();
+            throw;
+        }
+        FinishReading();
+    } else {
+        Recalc(0);
+    }
+}
+
+bool TIterBalance::ReadRows(size_t Limit)
+{
+    if (!m_source)
+        return false;
+    if (m_sourceLife.expired() || !m_source->Active() || m_source->OpenSerial() != m_sourceOpen) {
+        m_source = nullptr;
+        return false;
+    }
+    jet::DataSet *query = m_source;
+    // Moving the cursor would post a row being edited: the rest waits until the edit is over.
+    if (query->State() == jet::DataSetState::Edit || query->State() == jet::DataSetState::Insert)
+        return false;
+    const int recNo = query->RecNo();
+    query->DisableControls();
+    bool more = true;
+    bool duplicate = false;
+    try {
+        query->SetRecNo(m_taken + 1);
+        if (query->RecNo() != m_taken + 1) {
+            more = false;
+        } else {
+            jet::Field *date = query->FieldByName(DateField);
+            jet::Field *id = query->FieldByName(IDField);
+            jet::Field *amount = query->FieldByName(AmountField);
+            QString key;
+            for (size_t n = 0; n < Limit; ++n) {
+                FormatIterKey(int(id->AsInteger()), key, date->AsDateTime());
+                Entry e{RowKey::from(key), TSumIter(0.0, units(amount->AsCurrency()))};
+                if (!m_items.empty()) {
+                    const int c = compareKeys(m_items.back().Key, e.Key);
+                    if (c == 0 && m_ordered) {
+                        duplicate = true;
+                        break;
+                    }
+                    m_ordered = m_ordered && c < 0;
+                }
+                const double prior = m_items.empty() ? units(OpeningBalance) : m_items.back().Item.Balance;
+                e.Item.Recalc(prior);
+                AddToTotals(e.Item.Amount, 1);
+                m_items.push_back(std::move(e));
+                ++m_taken;
+                query->Next();
+                if (query->Eof()) {
+                    more = false;
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        query->SetRecNo(recNo);
+        query->EnableControls();
+        m_source = nullptr;
+        throw;
+    }
+    query->SetRecNo(recNo);
+    query->EnableControls();
+    if (duplicate) {
+        m_source = nullptr;
+        throw EIterKeyDuplicate();
+    }
+    if (!more)
+        m_source = nullptr;
+    return more;
+}
+
+void TIterBalance::ReadOn(size_t Count, const RowKey *Key)
+{
+    if (!m_source)
+        return;
+    while (m_source && m_items.size() < Count
+           && (!Key || m_items.empty() || compareKeys(m_items.back().Key, *Key) < 0)) {
+        if (!ReadRows(ReadBatch))
+            break;
+        // A row out of key order: the keys and balances need every row.
+        while (!m_ordered && m_source)
+            if (!ReadRows(size_t(-1)))
+                break;
+    }
+    FinishReading();
+}
+
+void TIterBalance::FinishReading()
+{
+    if (m_ordered)
+        return;
+    const auto less = [](const Entry &a, const Entry &b) { return compareKeys(a.Key, b.Key) < 0; };
+    std::stable_sort(m_items.begin(), m_items.end(), less);
+    m_ordered = true;
     Recalc(0);
+    if (std::adjacent_find(m_items.begin(), m_items.end(), [](const Entry &a, const Entry &b) {
+            return compareKeys(a.Key, b.Key) == 0;
+        }) != m_items.end())
+        throw EIterKeyDuplicate();
 }
 
-std::vector<TIterBalance::Entry>::const_iterator TIterBalance::LowerBound(const QString &Key) const
+size_t TIterBalance::LowerBound(const RowKey &Key) const
 {
-    return std::lower_bound(m_items.begin(), m_items.end(), Key,
-                            [](const Entry &e, const QString &k) { return e.Key < k; });
+    return size_t(std::lower_bound(m_items.begin(), m_items.end(), Key,
+                                   [](const Entry &e, const RowKey &k) { return compareKeys(e.Key, k) < 0; })
+                  - m_items.begin());
 }
 
-int TIterBalance::IndexOf(const QString &Key) const
+int TIterBalance::IndexOf(const QString &Key)
 {
-    const auto it = LowerBound(Key);
-    return it != m_items.end() && it->Key == Key ? int(it - m_items.begin()) : -1;
+    const RowKey k = RowKey::from(Key);
+    ReadOn(size_t(-1), &k);
+    const size_t i = LowerBound(k);
+    return i < m_items.size() && compareKeys(m_items[i].Key, k) == 0 ? int(i) : -1;
 }
 
-TSumIter *TIterBalance::FindItem(const QString &Key) const
+TSumIter *TIterBalance::FindItem(const QString &Key)
 {
     const int i = IndexOf(Key);
-    return i < 0 ? nullptr : Item(i);
+    return i < 0 ? nullptr : &m_items[size_t(i)].Item;
+}
+
+int TIterBalance::Count()
+{
+    ReadAll();
+    return int(m_items.size());
+}
+
+QString TIterBalance::Key(int Index)
+{
+    ReadOn(size_t(Index) + 1);
+    return m_items.at(size_t(Index)).Key.text();
+}
+
+TSumIter *TIterBalance::Item(int Index)
+{
+    ReadOn(size_t(Index) + 1);
+    return &m_items.at(size_t(Index)).Item;
+}
+
+Currency TIterBalance::OutSum()
+{
+    ReadAll();
+    return m_outSum;
+}
+
+Currency TIterBalance::InSum()
+{
+    ReadAll();
+    return m_inSum;
 }
 
 void TIterBalance::AddToTotals(double Amount, int Sign)
 {
     const qint64 v = tenThousandths(Amount);
     if (Amount >= 0)
-        InSum.raw += Sign * v;
+        m_inSum.raw += Sign * v;
     else
-        OutSum.raw -= Sign * v;
+        m_outSum.raw -= Sign * v;
 }
 
-int TIterBalance::Insert(const QString &Key, double Amount)
+int TIterBalance::Insert(const RowKey &Key, double Amount)
 {
-    const auto at = m_items.begin() + (LowerBound(Key) - m_items.cbegin());
-    const auto it = m_items.insert(at, Entry{Key, std::make_unique<TSumIter>(0.0, Amount)});
-    return int(it - m_items.begin());
+    const size_t at = LowerBound(Key);
+    m_items.insert(m_items.begin() + ptrdiff_t(at), Entry{Key, TSumIter(0.0, Amount)});
+    return int(at);
 }
 
 TSumIter *TIterBalance::PutItem(const QString &Key, double Amount)
 {
+    ReadAll();
     if (IndexOf(Key) >= 0) {
         ChangeItem(Key, Key, Amount);
         return FindItem(Key);
     }
-    const int index = Insert(Key, Amount);
+    const int index = Insert(RowKey::from(Key), Amount);
     AddToTotals(Amount, 1);
     EndBalance.raw += tenThousandths(Amount);
     Recalc(index);
-    return Item(index);
+    return &m_items[size_t(index)].Item;
 }
 
 void TIterBalance::ChangeItem(const QString &OldKey, const QString &NewKey, double Amount)
 {
+    ReadAll();
     const int oldIndex = IndexOf(OldKey);
     if (oldIndex < 0)
         return;
     // Checked before anything moves: a refused change must not lose the old row.
     if (NewKey != OldKey && IndexOf(NewKey) >= 0)
         throw EIterKeyDuplicate();
-    const double oldAmount = Item(oldIndex)->Amount;
+    const double oldAmount = m_items[size_t(oldIndex)].Item.Amount;
     AddToTotals(oldAmount, -1);
     EndBalance.raw -= tenThousandths(oldAmount);
     m_items.erase(m_items.begin() + oldIndex);
-    const int newIndex = Insert(NewKey, Amount);
+    const int newIndex = Insert(RowKey::from(NewKey), Amount);
     AddToTotals(Amount, 1);
     EndBalance.raw += tenThousandths(Amount);
     Recalc(std::min(oldIndex, newIndex));
@@ -164,10 +353,11 @@ void TIterBalance::ChangeItem(const QString &OldKey, const QString &NewKey, doub
 
 void TIterBalance::DeleteItem(const QString &Key)
 {
+    ReadAll();
     const int index = IndexOf(Key);
     if (index < 0)
         return;
-    const double amount = Item(index)->Amount;
+    const double amount = m_items[size_t(index)].Item.Amount;
     AddToTotals(amount, -1);
     EndBalance.raw -= tenThousandths(amount);
     m_items.erase(m_items.begin() + index);
@@ -183,8 +373,11 @@ void TIterBalance::SetIDFieldName(const QString &Name)
 void TIterBalance::Clear()
 {
     m_items.clear();
-    InSum = Currency();
-    OutSum = Currency();
+    m_inSum = Currency();
+    m_outSum = Currency();
+    m_source = nullptr;
+    m_taken = 0;
+    m_ordered = true;
 }
 
 void TIterBalance::Recalc(int FromIndex)
@@ -194,7 +387,7 @@ void TIterBalance::Recalc(int FromIndex)
     const size_t from = size_t(std::max(0, FromIndex));
     if (from >= m_items.size())
         return;
-    double prior = from == 0 ? units(OpeningBalance) : m_items[from - 1].Item->Balance;
+    double prior = from == 0 ? units(OpeningBalance) : m_items[from - 1].Item.Balance;
     for (size_t i = from; i < m_items.size(); ++i)
-        prior = m_items[i].Item->Recalc(prior);
+        prior = m_items[i].Item.Recalc(prior);
 }

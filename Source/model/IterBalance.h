@@ -57,13 +57,19 @@ public:
     TIterBalance &operator=(const TIterBalance &) = delete;
 
     // Replaces every row by the rows of Query (DateField, IDField, AmountField; an amount that is
-    // NULL counts as 0) and sets OpeningBalance and the totals; EndBalance is left as it is. Nothing
-    // happens for nullptr; a closed query gives no rows. Two rows of one key raise EIterKeyDuplicate
-    // and a missing column raises jet::EDatabaseError; either way nothing changes. The query's
-    // current row is kept.
+    // NULL counts as 0) and sets OpeningBalance; EndBalance is left as it is. Nothing happens for
+    // nullptr; a closed query gives no rows. A missing column raises jet::EDatabaseError and changes
+    // nothing. The query's current row is kept.
+    //
+    // Only the rows that the query holds already are read here (a register's query holds its first
+    // screen, a query that read every row holds them all): the balances of the rows on screen are
+    // known at once. The rest is read from the same open query when a later row, the totals or a
+    // change is asked for. Two rows of one key raise EIterKeyDuplicate: from Load among the rows it
+    // reads, later from the call that reads the rest (the rows read stay then, and no more are read).
+    // A query that is closed, opened again or destroyed before the rest is read gives no further rows.
     void Load(TBaseQuery *Query, Currency OpeningBalance);
-    // The row under Key; nullptr when there is none.
-    TSumIter *FindItem(const QString &Key) const;
+    // The row under Key; nullptr when there is none. A row pointer stays valid until the next change.
+    TSumIter *FindItem(const QString &Key);
     // A new row under Key (or ChangeItem(Key, Key, Amount) when Key is present); the totals and
     // EndBalance take Amount, every later balance moves. Returns the row under Key.
     TSumIter *PutItem(const QString &Key, double Amount);
@@ -82,14 +88,16 @@ public:
     // before it (OpeningBalance for row 0).
     void Recalc(int FromIndex);
 
-    // The rows in key order.
-    int Count() const { return int(m_items.size()); }
-    const QString &Key(int Index) const { return m_items.at(size_t(Index)).Key; }
-    TSumIter *Item(int Index) const { return m_items.at(size_t(Index)).Item.get(); }
-    int IndexOf(const QString &Key) const; // -1 when absent
+    // The rows in key order (reading the rest of the query's rows as far as asked).
+    int Count();
+    QString Key(int Index);
+    TSumIter *Item(int Index);
+    int IndexOf(const QString &Key); // -1 when absent
 
-    Currency OutSum;     // total of the negative amounts, as a positive number
-    Currency InSum;      // total of the amounts that are 0 or more
+    // Total of the negative amounts, as a positive number, and of the amounts that are 0 or more
+    // (reading the rest of the query's rows first).
+    Currency OutSum();
+    Currency InSum();
     Currency EndBalance; // the account's ending balance: set by the register, moved by every row change
     bool Enabled = true; // the register adds and changes rows only while it is true
     Currency OpeningBalance; // the balance before the first row
@@ -98,16 +106,44 @@ public:
     QString AmountField = QStringLiteral("IterBala");
 
 private:
+    // A row's key: the twenty characters of FormatIterKey in place (no allocation for the tens of
+    // thousands of rows of a register), any other text as itself.
+    struct RowKey
+    {
+        static constexpr int Size = 20;
+        char fixed[Size] = {};
+        QString other; // used when the key is not twenty Latin-1 characters
+        bool isFixed = true;
+
+        static RowKey from(const QString &Key);
+        QString text() const;
+    };
+    static int compareKeys(const RowKey &A, const RowKey &B);
     struct Entry
     {
-        QString Key;
-        std::unique_ptr<TSumIter> Item;
+        RowKey Key;
+        TSumIter Item{0.0, 0.0};
     };
 
-    // The position of Key, or where it would go.
-    std::vector<Entry>::const_iterator LowerBound(const QString &Key) const;
+    // The position of Key among the rows read, or where it would go.
+    size_t LowerBound(const RowKey &Key) const;
     void AddToTotals(double Amount, int Sign);
-    int Insert(const QString &Key, double Amount); // the new row's index; the key must be absent
+    int Insert(const RowKey &Key, double Amount); // the new row's index; the key must be absent
+    // Reads further rows of the query: until Count rows are held, until a key not below Key is held,
+    // or to the end (the defaults).
+    void ReadOn(size_t Count = size_t(-1), const RowKey *Key = nullptr);
+    void ReadAll() { ReadOn(); }
+    bool ReadRows(size_t Limit); // appends up to Limit rows from the query; false at its end
+    void FinishReading();        // sorts rows that came out of order, checks keys, computes balances
 
     std::vector<Entry> m_items;
+    Currency m_outSum;
+    Currency m_inSum;
+    // The data set that still has rows to give (while it lives), the open they belong to and the
+    // rows taken from it.
+    jet::DataSet *m_source = nullptr;
+    std::weak_ptr<const void> m_sourceLife;
+    quint64 m_sourceOpen = 0;
+    int m_taken = 0;
+    bool m_ordered = true; // the rows came in key order so far
 };

@@ -30,7 +30,7 @@ void TPriceMemory::Load()
 {
     Clear();
     try {
-        if (!Query->OpenSQL(QString::fromLatin1(LoadSql)))
+        if (!Query->OpenSQL(QString::fromLatin1(LoadSql), jet::FetchMode::ForwardOnly))
             return;
         // The rows come newest first and PutPrice never replaces a record by an older one, so each
         // pair keeps its newest price.

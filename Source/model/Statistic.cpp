@@ -61,6 +61,10 @@ TDateTime lastDayOfPrevMonth(TDateTime Date)
     return jetdate::fromDate(QDate(d.year(), d.month(), 1).addDays(-1));
 }
 
+// The lines of the period are read through the date index first and everything else is looked up
+// from them: "+0" on a.AcctID, a.TransObjectId and a.categoryID (the same integers) keeps their
+// indexes out of the plan, which fixes the join order, so a year costs what its lines cost however
+// many years, accounts or lines of one currency the book holds. The sums are those of the plain joins.
 const char IncExpSQL[] =
     "select h.*,iif(h.transType in (37,38),0,cateID) as CategoryID from ( SELECT e.transType,a.AcctID,a.TransObjectID,a.TransID,a.TransDate, "
     "Sum(a.Amount) AS Quant,iif(Quant>0,Quant,0) AS InQuant, iif(Quant<0,-Quant,0) AS OutQuant,abs(Quant) as absQuant,f.ID as cateID, "
@@ -68,11 +72,11 @@ const char IncExpSQL[] =
     "iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1)) as CType, iif(e.TransType not in (37,38),f.CName,e.TransName) as CName, "
     "iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0) AS FatherID FROM (((([select TBStdAcct.*,TBAcctType.Name as AcctTypeName from "
     "TBStdAcct left join TBAcctType on TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s) and TBStdAcct.hideflag=0  and "
-    "TBStdAcct.AcctType %s in (%s) and TBStdAcct.CAcct=0]. AS c LEFT JOIN TBStatement AS a ON a.AcctID=c.Id) LEFT JOIN TBStdTransObject AS d "
-    "ON d.TransObjID=a.TransObjectId) LEFT JOIN [select TBTransaction.*,TBTransType.Name as TransName from TBTransaction left join TBTransType "
+    "TBStdAcct.AcctType %s in (%s) and TBStdAcct.CAcct=0]. AS c LEFT JOIN TBStatement AS a ON a.AcctID+0=c.Id) LEFT JOIN TBStdTransObject AS d "
+    "ON d.TransObjID=a.TransObjectId+0) LEFT JOIN [select TBTransaction.*,TBTransType.Name as TransName from TBTransaction left join TBTransType "
     "on TBTransType.ID=TBTransaction.TransType]. AS e ON e.Id=a.TransID) LEFT JOIN TBStdTransObject AS g ON g.TransObjID=e.AssetID1) LEFT JOIN "
     "TBCategory AS f ON f.ID=a.categoryID WHERE iif(e.transType not in (37,38),f.Ctype in (1,2),a.categoryID>0) and a.Transdate>=#%s# and "
-    "a.Transdate<=#%S# and d.ObjectTypeid=1 and d.TransObjID %s in (%s) and e.personId %s in (%s) and a.categoryID %s in (%s) GROUP BY "
+    "a.Transdate<=#%S# and d.ObjectTypeid=1 and d.TransObjID %s in (%s) and e.personId %s in (%s) and a.categoryID+0 %s in (%s) GROUP BY "
     "a.AcctID,a.TransObjectID,a.TransDate,a.TransID,f.ID, e.TransType,e.personID,iif(e.TransType in(39,40),g.objName+ Trim( e.description ),  "
     "iif(Trim(e.description)<>'',Trim(e.description),'') ),e.TransName, iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1)), "
     "iif(e.TransType not in (37,38),f.CName,e.TransName), iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0)) as h";
@@ -156,7 +160,7 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
     for (int period = 0; period < 2; ++period) {
         QString sql;
         GetCategoryIncExpSQL(Set, period == 1, sql);
-        if (!Query->OpenSQL(sql))
+        if (!Query->OpenSQL(sql, jet::FetchMode::ForwardOnly))
             continue;
         Query->First();
         for (; !Query->Eof(); Query->Next()) {
@@ -219,7 +223,7 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
     AdjustEndDate(Set);
     QString sql;
     GetCategoryIncExpSQL(Set, false, sql);
-    if (Query->OpenSQL(sql)) {
+    if (Query->OpenSQL(sql, jet::FetchMode::ForwardOnly)) {
         for (Query->First(); !Query->Eof(); Query->Next()) {
             const double quant = Query->FieldByName(u"Cquant")->AsFloat();
             if (quant == 0)

@@ -11,23 +11,32 @@ namespace {
 //
 // Cash: Iterbala is Inc - Exp, so that a transfer between two sides of the same account (both
 // account numbers this one) nets to 0 instead of counting only the money that came in.
-// The account test is written "id in (AcctNo1, AcctNo2)" rather than two equalities joined by or:
-// that keeps the account indexes out of the plan, so the rows come off the date index already in
-// the list's order and the first screen needs no sort of the whole account (a large register opens
-// in a fraction of the time; a small one pays a walk over the window).
+// The account's rows are read as two sides, each off the index that leads with its account column
+// and then the date ((AcctNo1, TDate, ID) and (AcctNo2, TDate, ID)): the first side every
+// transaction whose first account is this one, the second side those whose second account is this
+// one and whose first is not (so that a transfer inside the account is listed once). Both sides come
+// in date and ID order, and the ordered union merges them without sorting, so the first screen costs
+// what its rows cost, whatever the size of the book or of the account.
 // Loans and claims: TransID is the transaction's ID (the registers key their running balance by it).
 
-const char CashSQL[] =
-    "SELECT e.*, IIf(e.transtype In (1,2),g.cname,iif(xx>0,f.name+\"|\"+e.transname,e.transname)) AS "
-    "CategoryName FROM ((select a.ID,a.ID as TransId, iif(AcctNo1<>%d and AcctNo1>0,a.AcctNo1 "
-    ",iif(a.AcctNo2=%d,0,a.AcctNo2)) as XX,  AcctNO1,AcctNO2,  Description, TransType, PersonID,FIID,Tdate as "
-    "TransDate, %d as AID, CategoryID ,AssetID1 ,AssetID2,Sum1 ,Sum2, iif(AcctNO1=AID and AssetID1=%d and "
-    "Sum1>0,Sum1, iif(AcctNO2=AID and AssetID2=%d and Sum2>0,Sum2,NULL)) as Inc,  iif(AcctNO1=AID and "
-    "AssetID1=%d and Sum1<0,abs(Sum1), iif(AcctNO2=AID and AssetID2=%d and Sum2<0,abs(Sum2),NULL)) as Exp , "
-    "iif(isnull(Inc) and isnull(Exp),Null,iif(isnull(Inc),0,Inc)-iif(isnull(Exp),0,Exp))  as Iterbala ,b.Name "
-    "as TransName  FROM TBTransaction AS a, TBTransType as b WHERE  (%d in (a.AcctNo1, a.AcctNo2)) and  "
-    "a.TDate>=#%s# and a.TDate<=#%s# and a.TransType=b.ID and (a.TransType not in (62, 63, 68))) e  LEFT JOIN "
-    "tbStdacct AS f ON e.XX = f.ID) LEFT JOIN TBCategory AS g ON e.CategoryID = g.ID ORDER BY e.transdate,e.id";
+// One side of the cash list; %s is the side's own test on the account columns.
+#define LS_CASH_SIDE(ACCOUNT_TEST)                                                                              \
+    "SELECT a.ID,a.ID as TransId, iif(AcctNo1<>%d and AcctNo1>0,a.AcctNo1 ,iif(a.AcctNo2=%d,0,a.AcctNo2)) as XX, " \
+    " AcctNO1,AcctNO2,  a.Description, TransType, PersonID,FIID,Tdate as TransDate, %d as AID, a.CategoryID "      \
+    ",AssetID1 ,AssetID2,Sum1 ,Sum2, iif(AcctNO1=AID and AssetID1=%d and Sum1>0,Sum1, iif(AcctNO2=AID and "        \
+    "AssetID2=%d and Sum2>0,Sum2,NULL)) as Inc,  iif(AcctNO1=AID and AssetID1=%d and Sum1<0,abs(Sum1), "           \
+    "iif(AcctNO2=AID and AssetID2=%d and Sum2<0,abs(Sum2),NULL)) as Exp , iif(isnull(Inc) and "                    \
+    "isnull(Exp),Null,iif(isnull(Inc),0,Inc)-iif(isnull(Exp),0,Exp))  as Iterbala ,b.Name as TransName, "          \
+    "IIf(a.transtype In (1,2),g.cname,iif(XX>0,f.name+\"|\"+b.Name,b.Name)) AS CategoryName "                       \
+    "FROM ((TBTransaction AS a INNER JOIN TBTransType as b ON a.TransType=b.ID) LEFT JOIN tbStdacct AS f ON "      \
+    "f.ID=iif(a.AcctNo1<>%d and a.AcctNo1>0,a.AcctNo1 ,iif(a.AcctNo2=%d,0,a.AcctNo2))) LEFT JOIN TBCategory AS g " \
+    "ON a.CategoryID = g.ID WHERE " ACCOUNT_TEST " and a.TDate>=#%s# and a.TDate<=#%s# and (a.TransType not in "   \
+    "(62, 63, 68))"
+
+const char CashSQL[] = LS_CASH_SIDE("a.AcctNo1=%d") " UNION ALL " LS_CASH_SIDE(
+    "a.AcctNo2=%d and (a.AcctNo1<>%d or a.AcctNo1 is null)") " ORDER BY TransDate, ID";
+
+#undef LS_CASH_SIDE
 
 const char InvestSQL[] =
     "SELECT a.ID, %d as AcctID, TDate as Transdate, iif(AcctNo1<>AcctID and AcctNo1>0,a.AcctNo1 , "
@@ -147,8 +156,10 @@ QByteArray sqlDate(TDateTime Date)
 
 QString CashTransListSQL(int AcctID, int CurrencyID, TDateTime BeginDate, TDateTime EndDate)
 {
-    return SqlFormat(CashSQL, AcctID, AcctID, AcctID, CurrencyID, CurrencyID, CurrencyID, CurrencyID, AcctID,
-                     sqlDate(BeginDate).constData(), sqlDate(EndDate).constData());
+    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    const int a = AcctID, c = CurrencyID;
+    return SqlFormat(CashSQL, a, a, a, c, c, c, c, a, a, a, b.constData(), e.constData(), // first side
+                     a, a, a, c, c, c, c, a, a, a, a, b.constData(), e.constData());    // second side
 }
 
 QString InvestTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
@@ -230,7 +241,8 @@ TTranslList::~TTranslList()
 
 bool TTranslList::OpenCashTransList(int AcctID, int CurrencyID, TDateTime BeginDate, TDateTime EndDate)
 {
-    return Query->OpenSQL(CashTransListSQL(AcctID, CurrencyID, BeginDate, EndDate));
+    // A register of any size shows its first screen as soon as its first rows are read.
+    return Query->OpenSQL(CashTransListSQL(AcctID, CurrencyID, BeginDate, EndDate), jet::FetchMode::OnDemand);
 }
 
 bool TTranslList::OpenInvestTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)

@@ -25,7 +25,8 @@
 //
 // Each Open replaces the rows on Query and returns what TBaseQuery::OpenSQL returns: a select that
 // the book refuses is in the error log and leaves the query closed (the register shows no rows).
-// Dates enter the text as whole days; the planned and settled tables are never read.
+// Dates enter the text as whole days; the planned and settled tables are never read. The cash list
+// reads its rows as the grid scrolls (jet::FetchMode::OnDemand), from the account's own indexes.
 #include "BusinessUT.h"
 #include "JetDate.h"
 

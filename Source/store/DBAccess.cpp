@@ -142,6 +142,20 @@ bool TBaseQuery::OpenSQL(const QString &SQL)
     }
 }
 
+bool TBaseQuery::OpenSQL(const QString &SQL, jet::FetchMode Mode)
+{
+    const jet::FetchMode kept = m_query->GetFetchMode();
+    m_query->SetFetchMode(Mode);
+    try {
+        const bool opened = OpenSQL(SQL);
+        m_query->SetFetchMode(kept);
+        return opened;
+    } catch (...) {
+        m_query->SetFetchMode(kept);
+        throw;
+    }
+}
+
 void TBaseQuery::GetSQLValue(const QString &SQL, const QString &FieldName, QString &Value)
 {
     Value.clear();

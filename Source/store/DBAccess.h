@@ -80,6 +80,9 @@ public:
     bool ExecSQL(const QString &SQL);
     // Opens a select on its first row. After a failure the query is closed with Bof and Eof true.
     bool OpenSQL(const QString &SQL);
+    // The same, reading the rows as Mode says for this open only (see jet::FetchMode): loops that
+    // read each row once open ForwardOnly, grids OnDemand.
+    bool OpenSQL(const QString &SQL, jet::FetchMode Mode);
     // The named field of the first row as text; empty when there is no row, the value is NULL or the
     // select fails. The query is closed afterwards.
     void GetSQLValue(const QString &SQL, const QString &FieldName, QString &Value);

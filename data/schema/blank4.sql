@@ -287,6 +287,8 @@ CREATE INDEX TBTransaction_TDate ON TBTransaction(TDate);          -- period fil
 CREATE INDEX TBTransaction_TransType ON TBTransaction(TransType);  -- "TransType in (...)" lists, fee recomputation
 CREATE INDEX TBTransaction_AcctNo1 ON TBTransaction(AcctNo1);      -- register lists by first account
 CREATE INDEX TBTransaction_AcctNo2 ON TBTransaction(AcctNo2);      -- ... and by second account
+CREATE INDEX TBTransaction_Acct1Date ON TBTransaction(AcctNo1, TDate, ID);  -- one account's register in date order
+CREATE INDEX TBTransaction_Acct2Date ON TBTransaction(AcctNo2, TDate, ID);  -- ... from its second side
 
 CREATE TABLE TBStatement (
     ID            INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -304,6 +306,7 @@ CREATE INDEX TBStatement_TransID ON TBStatement(TransID);          -- lines of a
 CREATE INDEX TBStatement_AcctID ON TBStatement(AcctID, TransObjectID, TransDate);  -- balances and holdings per account
 CREATE INDEX TBStatement_TransObjectID ON TBStatement(TransObjectID);  -- "object in use" tests, price purges
 CREATE INDEX TBStatement_CategoryID ON TBStatement(CategoryID);    -- "category in use" test, category reports
+CREATE INDEX TBStatement_TransDate ON TBStatement(TransDate);      -- statistics of a period
 
 CREATE TABLE TBOldTransaction (
     ID          INTEGER PRIMARY KEY AUTOINCREMENT,

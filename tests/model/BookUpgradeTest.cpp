@@ -485,6 +485,26 @@ TEST_F(BookUpgradeTest, A513BookIsNotTouchedByTheSteps)
     EXPECT_TRUE(upgradeBackups().isEmpty());
 }
 
+// A book made before the registers and statistics had their own indexes gets them at its next open,
+// with its rows and version as they were; the plans of the cash list and the statistics then read
+// through them.
+TEST_F(BookUpgradeTest, ABookWithoutTheReadingIndexesGetsThemAtOpen)
+{
+    const QString file = oldBook(QStringLiteral("5.13"));
+    ASSERT_FALSE(file.isEmpty());
+    editBook(file, QStringLiteral("DROP INDEX TBTransaction_Acct1Date; DROP INDEX TBTransaction_Acct2Date; "
+                                  "DROP INDEX TBStatement_TransDate;"));
+    editBook(file, QStringLiteral("DELETE FROM TBAcctRelation WHERE AcctID IN (12, 112)")); // nothing else to repair
+    const QString rows = dumpDatabase(file, scratch);
+    ASSERT_EQ(openAndClose(file), 0);
+    EXPECT_EQ(dumpDatabase(file, scratch), rows);
+    EXPECT_TRUE(upgradeBackups().isEmpty()); // no step of the chain ran
+    BookReader after(file, scratch);
+    BookReader fresh(templateFile(), scratch);
+    EXPECT_EQ(after.indexesAndTriggers().join(QLatin1Char('\n')).toStdString(),
+              fresh.indexesAndTriggers().join(QLatin1Char('\n')).toStdString());
+}
+
 TEST_F(BookUpgradeTest, A50BookRunsTheLastFourStepsAndRecomputesTheStockFeesOnce)
 {
     const QString file = oldBook(QStringLiteral("5.0"));

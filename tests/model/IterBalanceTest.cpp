@@ -39,14 +39,14 @@ void PrintTo(const Picture &p, std::ostream *os)
         *os << "  [" << k << "] " << a << " -> " << b << "\n";
 }
 
-Picture picture(const TIterBalance &b)
+Picture picture(TIterBalance &b)
 {
     Picture p;
     for (int i = 0; i < b.Count(); ++i)
         p.rows.emplace_back(b.Key(i).toStdString(), Currency::fromDouble(b.Item(i)->Amount).raw,
                             Currency::fromDouble(b.Item(i)->Balance).raw);
-    p.in = b.InSum.raw;
-    p.out = b.OutSum.raw;
+    p.in = b.InSum().raw;
+    p.out = b.OutSum().raw;
     p.end = b.EndBalance.raw;
     p.opening = b.OpeningBalance.raw;
     return p;
@@ -112,8 +112,8 @@ TEST_F(IterBalanceTest, RunningBalanceIsTheCumulativeSumInDateThenIDOrder)
     };
     EXPECT_EQ(p.rows, rows);
     EXPECT_EQ(p.opening, 10000000);
-    EXPECT_EQ(b.InSum, Currency::fromDouble(215.25));
-    EXPECT_EQ(b.OutSum, Currency::fromDouble(179.99));
+    EXPECT_EQ(b.InSum(), Currency::fromDouble(215.25));
+    EXPECT_EQ(b.OutSum(), Currency::fromDouble(179.99));
     EXPECT_EQ(Currency::fromDouble(b.Item(b.Count() - 1)->Balance), lineSum(RA_Cash, 1, to));
     EXPECT_EQ(b.EndBalance, Currency::fromDouble(1535.26));
     EXPECT_TRUE(b.Enabled);
@@ -247,8 +247,8 @@ TEST_F(IterBalanceTest, LoadEdges)
     b.EndBalance = Currency::fromUnits(77);
     b.Load(&closed, Currency::fromUnits(5));
     EXPECT_EQ(b.Count(), 0);
-    EXPECT_EQ(b.InSum, Currency());
-    EXPECT_EQ(b.OutSum, Currency());
+    EXPECT_EQ(b.InSum(), Currency());
+    EXPECT_EQ(b.OutSum(), Currency());
     EXPECT_EQ(b.OpeningBalance, Currency::fromUnits(5));
     EXPECT_EQ(b.EndBalance, Currency::fromUnits(77)); // the register's to set
 
@@ -258,4 +258,60 @@ TEST_F(IterBalanceTest, LoadEdges)
     b.Load(list.Query, Currency());
     EXPECT_EQ(list.Query->GetRecNo(), 3);
     EXPECT_EQ(b.Count(), 6);
+}
+
+// A register of more rows than its first screen: the balances of the rows on screen come from the
+// rows read so far, the rest as the register asks; rows, balances and totals equal those filled from
+// the one select over the window that reads every row at once. A change moves the rows not yet read.
+TEST_F(IterBalanceTest, FirstScreenBalancesWithoutReadingTheWholeAccount)
+{
+    const int days = addBusyDays(day(2024, 5, 1));
+    const TDateTime first = day(2024, 5, 1), last = first + days;
+    const Currency opening = lineSum(RA_Cash, 1, first - 1);
+    const QByteArray b1 = jetdate::toDate(first).toString("yyyy-MM-dd").toLatin1();
+    const QByteArray b2 = jetdate::toDate(last).toString("yyyy-MM-dd").toLatin1();
+    TLsQuery whole;
+    ASSERT_TRUE(whole.OpenSQL(SqlFormat(CashListOneSelectSQL, RA_Cash, RA_Cash, RA_Cash, 1, 1, 1, 1, RA_Cash,
+                                        b1.constData(), b2.constData())));
+    TIterBalance expected;
+    expected.SetIDFieldName(QStringLiteral("TransId"));
+    expected.Load(&whole, opening);
+    const Picture all = picture(expected);
+    ASSERT_GT(all.rows.size(), 150u); // more than a first screen holds
+
+    TTranslList list;
+    ASSERT_TRUE(list.OpenCashTransList(RA_Cash, 1, first, last));
+    TIterBalance b;
+    b.SetIDFieldName(QStringLiteral("TransId"));
+    b.Load(list.Query, opening);
+    jet::DataSet &set = *list.Query->GetADOQuery();
+    const int held = set.FetchedCount();
+    EXPECT_LT(size_t(held), all.rows.size());
+    // The rows on screen, read from the grid's query as the grid shows them.
+    for (int i = 0; i < 40; ++i, list.Query->Next()) {
+        const QString key = FormatIterKey(int(list.Query->FieldByName("TransId")->AsInteger()),
+                                          list.Query->FieldByName("TransDate")->AsDateTime());
+        ASSERT_EQ(key.toStdString(), std::get<0>(all.rows[size_t(i)]));
+        const TSumIter *row = b.FindItem(key);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Currency::fromDouble(row->Balance).raw, std::get<2>(all.rows[size_t(i)]));
+    }
+    EXPECT_EQ(set.FetchedCount(), held); // nothing more read for the first screen
+    // A row further down is read when it is asked for.
+    const std::string &later = std::get<0>(all.rows[all.rows.size() - 5]);
+    ASSERT_NE(b.FindItem(QString::fromStdString(later)), nullptr);
+    EXPECT_EQ(Currency::fromDouble(b.FindItem(QString::fromStdString(later))->Balance).raw,
+              std::get<2>(all.rows[all.rows.size() - 5]));
+    EXPECT_EQ(picture(b), all);
+
+    // A change before the rows read so far moves every later balance, read or not.
+    TTranslList again;
+    ASSERT_TRUE(again.OpenCashTransList(RA_Cash, 1, first, last));
+    TIterBalance c;
+    c.SetIDFieldName(QStringLiteral("TransId"));
+    c.Load(again.Query, opening);
+    const QString early = FormatIterKey(999999, first);
+    c.PutItem(early, 1000);
+    expected.PutItem(early, 1000);
+    EXPECT_EQ(picture(c), picture(expected));
 }

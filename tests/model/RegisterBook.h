@@ -15,6 +15,23 @@
 
 namespace modeltest {
 
+// The cash list as one select over every transaction of the window, read through the date index
+// and filtered to the account: the rows, order and columns that the cash list must keep giving.
+// Placeholders as CashTransListSQL: account x3, currency x4, account, first and last day.
+inline const char CashListOneSelectSQL[] =
+    "SELECT e.*, IIf(e.transtype In (1,2),g.cname,iif(xx>0,f.name+\"|\"+e.transname,e.transname)) AS "
+    "CategoryName FROM ((select a.ID,a.ID as TransId, iif(AcctNo1<>%d and AcctNo1>0,a.AcctNo1 "
+    ",iif(a.AcctNo2=%d,0,a.AcctNo2)) as XX,  AcctNO1,AcctNO2,  Description, TransType, PersonID,FIID,Tdate as "
+    "TransDate, %d as AID, CategoryID ,AssetID1 ,AssetID2,Sum1 ,Sum2, iif(AcctNO1=AID and AssetID1=%d and "
+    "Sum1>0,Sum1, iif(AcctNO2=AID and AssetID2=%d and Sum2>0,Sum2,NULL)) as Inc,  iif(AcctNO1=AID and "
+    "AssetID1=%d and Sum1<0,abs(Sum1), iif(AcctNO2=AID and AssetID2=%d and Sum2<0,abs(Sum2),NULL)) as Exp , "
+    "iif(isnull(Inc) and isnull(Exp),Null,iif(isnull(Inc),0,Inc)-iif(isnull(Exp),0,Exp))  as Iterbala ,b.Name "
+    "as TransName  FROM TBTransaction AS a, TBTransType as b WHERE  (%d in (a.AcctNo1, a.AcctNo2)) and  "
+    "a.TDate>=#%s# and a.TDate<=#%s# and a.TransType=b.ID and (a.TransType not in (62, 63, 68))) e  LEFT JOIN "
+    "tbStdacct AS f ON e.XX = f.ID) LEFT JOIN TBCategory AS g ON e.CategoryID = g.ID ORDER BY e.transdate,e.id";
+
+
+
 // The accounts of the register book, by kind.
 enum RegAcct : int {
     RA_Cash = 1,      // kind 1, yuan
@@ -113,6 +130,33 @@ protected:
     {
         return addTrans(4, date, from, to, -amount, amount, {{from, 0, currency, -amount}, {to, 0, currency, amount}},
                         currency, currency);
+    }
+
+    // A busy stretch of the cash account from the window's first day: several transactions a day
+    // (incomes, expenses, money of another currency), transfers to and from another account,
+    // transfers inside the account, kinds the cash list leaves out, and other accounts' rows, stored
+    // out of date order; more rows than a first screen. Returns the number of days it spans.
+    int addBusyDays(TDateTime first, int days = 60)
+    {
+        for (int d = days - 1; d >= 0; --d) {
+            const TDateTime date = first + d;
+            addIncExp(RA_Cash, date, 100 + d);
+            addIncExp(RA_Cash, date, -(12.34 + d));
+            if (d % 2 == 0)
+                addTransfer(RA_Cash, RA_Current, date, 5.5);
+            if (d % 3 == 0)
+                addTransfer(RA_Current, RA_Cash, date, 7.25);
+            if (d % 4 == 0)
+                addTransfer(RA_Cash, RA_Cash, date, 3);
+            if (d % 5 == 0)
+                addIncExp(RA_Cash, date, -9, 101, 2);
+            if (d % 7 == 0) {
+                const int leftOut[] = {62, 63, 68};
+                addTrans(leftOut[d / 7 % 3], date, RA_Cash, RA_Fund, -1, 1, {{RA_Cash, 0, 1, -1}});
+            }
+            addIncExp(RA_Current, date, 1);
+        }
+        return days;
     }
 
     // Moves a stored transaction (header and lines) to another day.

@@ -183,6 +183,26 @@ TEST_F(Statistic, ComparisonMatchesIndependentSumsInBothCurrencies)
     }
 }
 
+// The period's lines are read through the date index, whatever else the book holds: the year of a
+// large book costs what its own lines cost.
+TEST_F(Statistic, ThePlanLeadsWithTheDateOfTheLines)
+{
+    TReportSet set;
+    set.SetBeginDate(date(2024, 1, 1));
+    set.SetEndDate(date(2024, 12, 31));
+    QString sql;
+    TStatistic().GetCategoryIncExpSQL(set, false, sql);
+    jet::Connection *db = conn.GetConnection();
+    jet::Statement plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + db->translate(sql, false).sql);
+    QStringList steps;
+    while (plan.step())
+        if (plan.columnText(3).startsWith(QLatin1String("SEARCH")) || plan.columnText(3).startsWith(QLatin1String("SCAN")))
+            steps << plan.columnText(3);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.first().toStdString(), "SEARCH a USING INDEX TBStatement_TransDate (TransDate>? AND TransDate<?)")
+        << steps.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(Statistic, CategoryOnlyInSecondPeriodHasNoFirstSum)
 {
     add({Cash, 117, 2, date(2023, 6, 1), -50});

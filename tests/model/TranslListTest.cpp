@@ -116,6 +116,72 @@ TEST_F(TranslListTest, EachListShowsTheAccountsTransactionsInTheWindow)
 
 // The cash register's own columns: money in and out in the account's currency, the signed change,
 // the other account and the text of the category column.
+// The cash list reads the account's rows from its own indexes, a screen at a time: every row,
+// column and the order stay those of the one select over the whole window, for the account seen
+// from either side of a transfer, for a window cut inside the busy days and for an empty window.
+TEST_F(TranslListTest, CashListGivesTheRowsOfTheOneSelectOverTheWindow)
+{
+    const int days = addBusyDays(from);
+    struct Case
+    {
+        const char *name;
+        int acct, currency;
+        TDateTime first, last;
+    };
+    const Case cases[] = {
+        {"cash, whole stretch", RA_Cash, 1, from, from + days},
+        {"cash, inside the stretch", RA_Cash, 1, from + 10, from + 20},
+        {"cash in dollars", RA_Cash, 2, from, from + days},
+        {"other side of the transfers", RA_Current, 1, from, from + days},
+        {"no rows", RA_Cash, 1, from - 30, from - 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLsQuery expected;
+        ASSERT_TRUE(expected.OpenSQL(SqlFormat(CashListOneSelectSQL, c.acct, c.acct, c.acct, c.currency, c.currency,
+                                               c.currency, c.currency, c.acct,
+                                               jetdate::toDate(c.first).toString("yyyy-MM-dd").toLatin1().constData(),
+                                               jetdate::toDate(c.last).toString("yyyy-MM-dd").toLatin1().constData())));
+        TTranslList list;
+        ASSERT_TRUE(list.OpenCashTransList(c.acct, c.currency, c.first, c.last));
+        jet::DataSet &got = *list.Query->GetADOQuery();
+        jet::DataSet &want = *expected.GetADOQuery();
+        ASSERT_EQ(got.FieldCount(), want.FieldCount());
+        for (int f = 0; f < want.FieldCount(); ++f)
+            EXPECT_EQ(got.Fields(f)->FieldName().toLower(), want.Fields(f)->FieldName().toLower());
+        int rows = 0;
+        for (; !want.Eof(); want.Next(), got.Next(), ++rows) {
+            ASSERT_FALSE(got.Eof()) << "row " << rows;
+            for (int f = 0; f < want.FieldCount(); ++f) {
+                const jet::Field *w = want.Fields(f), *g = got.Fields(f);
+                EXPECT_EQ(g->IsNull() ? QStringLiteral("<null>") : g->AsString(),
+                          w->IsNull() ? QStringLiteral("<null>") : w->AsString())
+                    << "row " << rows << " " << w->FieldName().toStdString();
+            }
+        }
+        EXPECT_TRUE(got.Eof());
+        EXPECT_EQ(got.RecordCount(), rows);
+    }
+    EXPECT_EQ(logRecords(), 0) << logText().toStdString();
+}
+
+// The cash list reads the account's rows from the two indexes that lead with the account and the
+// date, merged in order: nothing is sorted, and no other account's rows are read.
+TEST_F(TranslListTest, CashListPlanReadsTheAccountsOwnIndexesInOrder)
+{
+    jet::Connection *db = conn.GetConnection();
+    jet::Statement plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
+                                      + db->translate(CashTransListSQL(RA_Cash, 1, from, to), false).sql);
+    QStringList steps;
+    while (plan.step())
+        steps << plan.columnText(3);
+    const std::string text = steps.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("MERGE (UNION ALL)"))) << text;
+    EXPECT_TRUE(steps.contains(QStringLiteral("SEARCH a USING INDEX TBTransaction_Acct1Date (AcctNo1=? AND TDate>? AND TDate<?)"))) << text;
+    EXPECT_TRUE(steps.contains(QStringLiteral("SEARCH a USING INDEX TBTransaction_Acct2Date (AcctNo2=? AND TDate>? AND TDate<?)"))) << text;
+    EXPECT_FALSE(steps.join(QLatin1Char(' ')).contains(QLatin1String("TEMP B-TREE"))) << text;
+}
+
 TEST_F(TranslListTest, CashListColumns)
 {
     const int income = addIncExp(RA_Cash, day(2024, 3, 1), 200, 101);

@@ -120,6 +120,9 @@ void Statement::bindBlob(int index, const QByteArray &value)
 
 bool Statement::step()
 {
+    // A statement that writes runs only after the connection's pending readers have read their rows.
+    if (m_connection && !m_connection->m_readers.empty() && !sqlite3_stmt_busy(m_stmt) && !sqlite3_stmt_readonly(m_stmt))
+        m_connection->finishReaders();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -224,6 +227,7 @@ void Connection::close()
 {
     if (!m_db)
         return;
+    finishReaders(); // their rows stay readable after the close
     dropStatementCache();
     for (auto &cache : m_translations)
         cache.clear();
@@ -233,6 +237,27 @@ void Connection::close()
     sqlite3_close_v2(m_db); // rolls back an open transaction
     m_db = nullptr;
     m_schema.reset(nullptr);
+}
+
+void Connection::addReader(PendingReader *reader)
+{
+    if (std::find(m_readers.begin(), m_readers.end(), reader) == m_readers.end())
+        m_readers.push_back(reader);
+}
+
+void Connection::removeReader(PendingReader *reader)
+{
+    m_readers.erase(std::remove(m_readers.begin(), m_readers.end(), reader), m_readers.end());
+}
+
+void Connection::finishReaders()
+{
+    // Each reader removes itself when it has read its last row.
+    while (!m_readers.empty()) {
+        PendingReader *reader = m_readers.back();
+        reader->finishReading();
+        removeReader(reader);
+    }
 }
 
 void Connection::dropStatementCache()
@@ -353,6 +378,7 @@ qint64 Connection::execute(const QString &jetSql)
 void Connection::executeNative(const QString &sql)
 {
     checkOpen();
+    finishReaders();
     char *error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -467,6 +493,7 @@ void Connection::detach(const QString &alias)
 void Connection::beginTransaction()
 {
     checkOpen();
+    finishReaders();
     Statement s = prepare(QStringLiteral("SAVEPOINT ls_unit_%1").arg(m_transactionLevel + 1));
     s.run();
     ++m_transactionLevel;
@@ -475,6 +502,7 @@ void Connection::beginTransaction()
 void Connection::commit()
 {
     checkOpen();
+    finishReaders();
     if (m_transactionLevel == 0)
         throw EOleException(QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."));
     if (sqlite3_get_autocommit(m_db)) {
@@ -490,6 +518,7 @@ void Connection::commit()
 void Connection::rollback()
 {
     checkOpen();
+    finishReaders();
     if (m_transactionLevel == 0)
         throw EOleException(QStringLiteral("You tried to commit or rollback a transaction without first beginning a transaction."));
     if (sqlite3_get_autocommit(m_db)) {

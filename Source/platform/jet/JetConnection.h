@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -22,6 +23,19 @@ struct sqlite3_stmt;
 namespace jet {
 
 class Connection;
+
+// Something that still steps a select of a connection (a data set that reads its rows as they are
+// needed). Before the connection writes, begins, commits or rolls back a unit, or closes, every such
+// reader reads the rest of its rows: a change made on the same connection never shows halfway
+// through a reader's rows, and a rollback never cuts a reader short.
+class PendingReader
+{
+public:
+    virtual void finishReading() noexcept = 0;
+
+protected:
+    ~PendingReader() = default;
+};
 
 // A name written as an SQLite identifier: in double quotes, inner quotes doubled.
 QString quoteIdentifier(const QString &name);
@@ -141,6 +155,12 @@ public:
     // Forgets the schema, the translations and the cached statements (after a change of tables).
     void schemaChanged();
 
+    // --- Readers that still step a select (see PendingReader) ---
+    void addReader(PendingReader *reader);
+    void removeReader(PendingReader *reader);
+    // Every pending reader reads the rest of its rows.
+    void finishReaders();
+
 private:
     friend class Statement;
     void checkOpen() const;
@@ -169,6 +189,7 @@ private:
     QHash<QString, CachedTranslation> m_translations[2]; // [addRowId]
     QHash<QString, QHash<QString, FieldType>> m_expressionTypes;
     QHash<QString, CachedStatement> m_statements;
+    std::vector<PendingReader *> m_readers;
     quint64 m_useCounter = 0;
 };
 

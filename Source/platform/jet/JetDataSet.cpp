@@ -94,7 +94,11 @@ QString utf8(const char *text) { return text ? QString::fromUtf8(text) : QString
 
 DataSet::DataSet(Connection *connection) : m_connection(connection) {}
 
-DataSet::~DataSet() { clearRows(); }
+DataSet::~DataSet()
+{
+    endPending();
+    clearRows();
+}
 
 void DataSet::SetConnection(Connection *connection)
 {
@@ -111,9 +115,16 @@ void DataSet::checkActive() const
 // ------------------------------------------------------------------------------------------------
 // Opening and closing
 
+namespace {
+constexpr size_t FirstFetch = 128; // a first screen and more
+constexpr size_t FetchBatch = 128;
+} // namespace
+
 void DataSet::Open(const QString &jetSql)
 {
     Close();
+    static quint64 opens = 0;
+    m_openSerial = ++opens;
     m_sql = jetSql;
     if (!m_connection || !m_connection->isOpen())
         throw EOleException(QStringLiteral("The connection is not open."));
@@ -129,7 +140,20 @@ void DataSet::Open(const QString &jetSql)
         statement = m_connection->prepare(t.sql);
     }
     try {
-        load(statement, t);
+        setUpFields(statement, t);
+        m_pending = std::move(statement);
+        m_connection->addReader(this);
+        const bool filtering = m_filtered && !m_filterText.trimmed().isEmpty();
+        m_dropRows = m_fetchMode == FetchMode::ForwardOnly && !filtering;
+        if (m_fetchMode == FetchMode::All || filtering)
+            FetchAll();
+        else
+            fetchRows(m_dropRows ? 1 : FirstFetch);
+        settleTypes();
+        m_nullValues.assign(std::max<size_t>(m_stride, 1), 0);
+        m_nullKinds.assign(std::max<size_t>(m_stride, 1), CellKind::Null);
+        m_active = true;
+        m_state = DataSetState::Browse;
         applyView();
     } catch (...) {
         Close();
@@ -155,10 +179,43 @@ void DataSet::clearRows()
     m_buffer.clear();
     m_changed.clear();
     m_pos = 0;
+    m_dropped = 0;
+}
+
+void DataSet::recycleRows()
+{
+    m_dropped += m_rowCount;
+    m_rowCount = 0;
+    m_bytesUsed = 0;
+    m_pos = 0;
+    // The usual case of a forward-only walk: one block of rows and at most one of bytes.
+    if (m_rowBlocks.size() <= 1 && m_byteBlocks.size() <= 1 && (m_byteBlocks.empty() || m_byteBlocks[0].pooled))
+        return;
+    while (m_rowBlocks.size() > 1) {
+        detail::BlockPool::give(std::move(m_rowBlocks.back()));
+        m_rowBlocks.pop_back();
+    }
+    while (m_byteBlocks.size() > 1 || (!m_byteBlocks.empty() && !m_byteBlocks.back().pooled)) {
+        if (m_byteBlocks.back().pooled)
+            detail::BlockPool::give(std::move(m_byteBlocks.back().data));
+        m_byteBlocks.pop_back();
+    }
+    m_bytesUsed = 0;
+    m_pos = 0;
+}
+
+void DataSet::endPending()
+{
+    if (!m_pending.isValid())
+        return;
+    m_pending = Statement();
+    if (m_connection)
+        m_connection->removeReader(this);
 }
 
 void DataSet::Close()
 {
+    endPending();
     m_active = false;
     m_editable = false;
     m_state = DataSetState::Inactive;
@@ -167,6 +224,10 @@ void DataSet::Close()
     clearRows();
     m_fields.clear();
     m_columns.clear();
+    m_source.clear();
+    m_untyped.clear();
+    m_rowIdColumn = -1;
+    m_dropRows = false;
     m_filter.reset();
     m_sortText.clear();
     m_baseDatabase.clear();
@@ -179,34 +240,33 @@ void DataSet::Close()
     m_lastLookup = 0;
 }
 
-void DataSet::load(Statement &statement, const Translation &translation)
+void DataSet::setUpFields(Statement &statement, const Translation &translation)
 {
     sqlite3_stmt *stmt = statement.handle();
     const int resultColumns = sqlite3_column_count(stmt);
-    int rowIdColumn = -1;
-    std::vector<int> source; // result column of each field
     QHash<QString, FieldType> hinted;
     bool hintsRead = false;
 
+    m_rowIdColumn = -1;
+    m_source.clear();
     for (int i = 0; i < resultColumns; ++i) {
         const QString name = utf8(sqlite3_column_name(stmt, i));
-        if (rowIdColumn < 0 && name == RowIdColumn) {
-            rowIdColumn = i;
+        if (m_rowIdColumn < 0 && name == RowIdColumn) {
+            m_rowIdColumn = i;
             continue;
         }
-        source.push_back(i);
+        m_source.push_back(i);
     }
-    if (rowIdColumn >= 0) {
-        m_baseDatabase = utf8(sqlite3_column_database_name(stmt, rowIdColumn));
-        m_baseTable = utf8(sqlite3_column_table_name(stmt, rowIdColumn));
+    if (m_rowIdColumn >= 0) {
+        m_baseDatabase = utf8(sqlite3_column_database_name(stmt, m_rowIdColumn));
+        m_baseTable = utf8(sqlite3_column_table_name(stmt, m_rowIdColumn));
         // The rows must come from the very table the select names: a view gives no rowid (or one
         // of a table behind it), and its rows are not written through.
         const QString named = translation.baseTable.mid(translation.baseTable.lastIndexOf(QLatin1Char('.')) + 1);
         m_editable = !m_baseTable.isEmpty() && (named.isEmpty() || named.compare(m_baseTable, Qt::CaseInsensitive) == 0);
     }
 
-    const size_t fieldCount = source.size();
-    std::vector<FieldType> types(fieldCount);
+    const size_t fieldCount = m_source.size();
     m_columns.resize(fieldCount);
     m_stride = fieldCount + (m_editable ? 1 : 0);
     const size_t rowBytes = std::max<size_t>(m_stride, 1) * (sizeof(quint64) + sizeof(CellKind));
@@ -216,8 +276,9 @@ void DataSet::load(Statement &statement, const Translation &translation)
     m_rowMask = (1u << m_rowShift) - 1;
     m_kindsOffset = (size_t(1) << m_rowShift) * m_stride * sizeof(quint64);
     m_fields.reserve(fieldCount);
+    m_untyped.clear();
     for (size_t f = 0; f < fieldCount; ++f) {
-        const int i = source[f];
+        const int i = m_source[f];
         const QString name = utf8(sqlite3_column_name(stmt, i));
         int size = 0;
         FieldType type = fieldTypeFromDeclared(QByteArrayView(sqlite3_column_decltype(stmt, i)), &size);
@@ -232,59 +293,106 @@ void DataSet::load(Statement &statement, const Translation &translation)
         const bool writable = m_editable && !originColumn.isEmpty()
                               && utf8(sqlite3_column_table_name(stmt, i)).compare(m_baseTable, Qt::CaseInsensitive) == 0
                               && utf8(sqlite3_column_database_name(stmt, i)).compare(m_baseDatabase, Qt::CaseInsensitive) == 0;
-        types[f] = type;
+        if (type == FieldType::Unknown)
+            m_untyped.push_back(int(f));
         m_columns[f].originColumn = writable ? originColumn : QString();
         m_columns[f].nameHash = nameHash(name);
         m_fields.emplace_back(new Field(this, int(f), name, type, size, writable));
     }
+}
 
-    while (statement.step()) {
-        const quint32 row = appendRow();
-        quint64 *values = rowValues(row);
-        CellKind *kinds = rowKinds(row);
-        for (size_t f = 0; f < fieldCount; ++f) {
-            const Cell c = readCell(stmt, source[f]);
-            std::memcpy(values + f, static_cast<const void *>(&c), sizeof(quint64));
-            kinds[f] = c.kind;
-        }
-        if (m_editable) {
-            values[fieldCount] = quint64(sqlite3_column_int64(stmt, rowIdColumn));
-            kinds[fieldCount] = CellKind::Int;
-        }
-    }
-    statement.reset();
-
-    // Expressions that SQLite does not type take the kind of their values.
-    const quint32 rows = m_rowCount;
+void DataSet::storeRow()
+{
+    sqlite3_stmt *stmt = m_pending.handle();
+    const size_t fieldCount = m_source.size();
+    const quint32 row = appendRow();
+    quint64 *values = rowValues(row);
+    CellKind *kinds = rowKinds(row);
     for (size_t f = 0; f < fieldCount; ++f) {
-        if (types[f] != FieldType::Unknown)
-            continue;
-        bool text = false, real = false, integer = false, blob = false;
-        for (quint32 r = 0; r < rows; ++r) {
-            switch (rowKinds(r)[f]) {
-            case CellKind::Text: text = true; break;
-            case CellKind::Real: real = true; break;
-            case CellKind::Int: integer = true; break;
-            case CellKind::Blob: blob = true; break;
-            default: break;
-            }
-        }
-        m_fields[f]->m_type = text ? FieldType::String
-                              : real ? FieldType::Float
-                              : integer ? FieldType::Integer
-                              : blob ? FieldType::Blob
-                                     : FieldType::String;
+        const Cell c = readCell(stmt, m_source[f]);
+        std::memcpy(values + f, static_cast<const void *>(&c), sizeof(quint64));
+        kinds[f] = c.kind;
     }
+    if (m_editable) {
+        values[fieldCount] = quint64(sqlite3_column_int64(stmt, m_rowIdColumn));
+        kinds[fieldCount] = CellKind::Int;
+    }
+}
 
-    m_nullValues.assign(std::max<size_t>(m_stride, 1), 0);
-    m_nullKinds.assign(std::max<size_t>(m_stride, 1), CellKind::Null);
-    m_active = true;
-    m_state = DataSetState::Browse;
+bool DataSet::fetchRows(size_t rows)
+{
+    try {
+        for (size_t n = 0; n < rows && m_pending.isValid(); ++n) {
+            if (!m_pending.step()) {
+                endPending();
+                break;
+            }
+            storeRow();
+        }
+    } catch (...) {
+        endPending();
+        throw;
+    }
+    return m_pending.isValid();
+}
+
+void DataSet::FetchAll()
+{
+    if (!m_pending.isValid())
+        return;
+    fetchRows(std::numeric_limits<size_t>::max());
+}
+
+void DataSet::finishReading() noexcept
+{
+    try {
+        fetchRows(std::numeric_limits<size_t>::max());
+    } catch (...) {
+        // The rows read so far stay; the next write must not fail for a reader's error.
+    }
+    m_pending = Statement();
+}
+
+void DataSet::checkScrollable(const char *what) const
+{
+    if (m_dropRows)
+        throw EDatabaseError(QStringLiteral("%1 is not allowed on a forward-only data set").arg(QLatin1String(what)));
+}
+
+void DataSet::settleTypes()
+{
+    // Expressions that SQLite does not type take the kind of their values.
+    for (;;) {
+        bool undecided = false;
+        for (int f : m_untyped) {
+            bool text = false, real = false, integer = false, blob = false;
+            for (quint32 r = 0; r < m_rowCount; ++r) {
+                switch (rowKinds(r)[f]) {
+                case CellKind::Text: text = true; break;
+                case CellKind::Real: real = true; break;
+                case CellKind::Int: integer = true; break;
+                case CellKind::Blob: blob = true; break;
+                default: break;
+                }
+            }
+            undecided = undecided || !(text || real || integer || blob);
+            m_fields[size_t(f)]->m_type = text ? FieldType::String
+                                          : real ? FieldType::Float
+                                          : integer ? FieldType::Integer
+                                          : blob ? FieldType::Blob
+                                                 : FieldType::String;
+        }
+        // Rows held only so far: read on while a column has shown no value yet.
+        if (!undecided || !m_pending.isValid())
+            return;
+        fetchRows(FetchBatch);
+    }
 }
 
 quint32 DataSet::appendRow()
 {
-    if ((m_rowCount & m_rowMask) == 0)
+    // A block for the row unless one is held already (a forward-only set keeps its first block).
+    if ((size_t(m_rowCount) >> m_rowShift) >= m_rowBlocks.size())
         m_rowBlocks.push_back(detail::BlockPool::take());
     return m_rowCount++;
 }
@@ -435,6 +543,8 @@ void DataSet::checkBrowseMode()
 void DataSet::First()
 {
     checkBrowseMode();
+    if (m_dropped > 0)
+        checkScrollable("First");
     m_pos = 0;
     m_bof = true;
     m_eof = viewSize() == 0;
@@ -444,6 +554,8 @@ void DataSet::First()
 void DataSet::Last()
 {
     checkBrowseMode();
+    checkScrollable("Last");
+    FetchAll();
     m_pos = viewSize() == 0 ? 0 : viewSize() - 1;
     m_eof = true;
     m_bof = viewSize() == 0;
@@ -453,6 +565,33 @@ void DataSet::Last()
 void DataSet::Next()
 {
     checkBrowseMode();
+    if (m_pos + 1 >= viewSize() && m_pending.isValid()) {
+        if (m_dropRows) {
+            // The next row replaces every row held; at the end the current row stays.
+            bool more = false;
+            try {
+                more = m_pending.step();
+            } catch (...) {
+                endPending();
+                throw;
+            }
+            if (more) {
+                recycleRows();
+                try {
+                    storeRow();
+                } catch (...) {
+                    endPending();
+                    throw;
+                }
+                m_bof = m_eof = false;
+                updateCurrent();
+                return;
+            }
+            endPending();
+        } else {
+            fetchRows(FetchBatch);
+        }
+    }
     if (viewSize() == 0) {
         m_bof = m_eof = true;
         return;
@@ -479,6 +618,8 @@ void DataSet::Prior()
         --m_pos;
         m_bof = false;
     } else {
+        if (m_dropped > 0)
+            checkScrollable("Prior");
         m_bof = true;
     }
     updateCurrent();
@@ -488,15 +629,39 @@ int DataSet::RecNo() const
 {
     if (!m_active || m_state == DataSetState::Insert)
         return -1;
-    return viewSize() == 0 ? 0 : int(m_pos) + 1;
+    return viewSize() == 0 ? 0 : int(m_dropped + m_pos) + 1;
+}
+
+int DataSet::RecordCount() const
+{
+    if (!m_active)
+        return -1;
+    if (m_dropRows)
+        return -1;
+    const_cast<DataSet *>(this)->FetchAll();
+    return int(viewSize());
 }
 
 void DataSet::SetRecNo(int recNo)
 {
     checkBrowseMode();
-    if (recNo < 1 || size_t(recNo) > viewSize())
+    if (recNo < 1)
         return;
-    m_pos = size_t(recNo - 1);
+    if (m_dropRows) {
+        if (size_t(recNo) <= m_dropped)
+            checkScrollable("Moving back");
+        while (size_t(recNo) > m_dropped + viewSize() && m_pending.isValid() && !m_eof)
+            Next();
+        if (size_t(recNo) > m_dropped + viewSize())
+            return;
+        m_pos = size_t(recNo) - 1 - m_dropped;
+    } else {
+        if (size_t(recNo) > viewSize() && m_pending.isValid())
+            fetchRows(size_t(recNo) - viewSize());
+        if (size_t(recNo) > viewSize())
+            return;
+        m_pos = size_t(recNo - 1);
+    }
     m_bof = m_eof = false;
     updateCurrent();
 }
@@ -504,6 +669,8 @@ void DataSet::SetRecNo(int recNo)
 bool DataSet::Locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options)
 {
     checkBrowseMode();
+    checkScrollable("Locate");
+    FetchAll();
     std::vector<Field *> fields;
     for (const QString &name : keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (!name.trimmed().isEmpty())
@@ -676,6 +843,11 @@ void DataSet::applyView()
     m_view.clear();
     const bool filtering = m_filtered && !m_filterText.trimmed().isEmpty();
     const bool sorting = !m_sortText.trimmed().isEmpty();
+    if (filtering || sorting) {
+        if (m_dropRows)
+            checkScrollable(filtering ? "A filter" : "A sort");
+        FetchAll();
+    }
     m_identity = !filtering && !sorting && !m_deleted;
     if (filtering) {
         if (!m_filter)
@@ -799,6 +971,7 @@ void DataSet::Append()
     checkBrowseMode();
     if (!m_editable)
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    FetchAll(); // the new row comes after every row of the select
     m_buffer.assign(m_columns.size(), Cell{});
     m_changed.assign(m_columns.size(), false);
     m_modified = false;
@@ -945,6 +1118,7 @@ void DataSet::Delete()
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     if (viewSize() == 0)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    FetchAll();
     const quint32 row = viewRow(m_pos);
     const QString table = qualifiedBaseTable();
     Statement s = m_connection->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(table));

@@ -15,6 +15,18 @@
 // (through the hidden "__rowid" column that the translation adds). A join, a grouping or a view
 // gives a read-only set. Moving the cursor posts a pending change, or cancels it when nothing
 // changed.
+//
+// Fetching (SetFetchMode, kept across Close and Open): by default Open reads every row. OnDemand
+// keeps the statement and reads rows as the cursor reaches them (a first screen at Open, then a
+// batch whenever the cursor passes the last row read), so a large select opens at the cost of its
+// first rows; RecordCount, Last, Locate, a filter, a sort, Append and Delete read the rest first.
+// ForwardOnly keeps only the current row: Next replaces it. It serves loops that read each row once;
+// RecordCount is -1 (as for a forward-only cursor), and First after the first row, Prior past the
+// kept rows, Last, SetRecNo backwards, Locate, a filter and a sort raise EDatabaseError. Either way
+// the rest of the rows is read before the connection writes, opens or ends a unit, or closes, so a
+// change on the connection never shows halfway through the rows. An expression column that SQLite
+// does not type takes its kind from the rows read at Open (at least one value that is not NULL when
+// there is one).
 #include "JetBlocks.h"
 #include "JetConnection.h"
 #include "JetField.h"
@@ -66,7 +78,9 @@ class RowFilter;
 struct SortKey;
 } // namespace detail
 
-class DataSet
+enum class FetchMode { All, OnDemand, ForwardOnly };
+
+class DataSet final : private PendingReader
 {
 public:
     explicit DataSet(Connection *connection = nullptr);
@@ -87,6 +101,17 @@ public:
     DataSetState State() const { return m_state; }
     bool CanModify() const { return m_active && m_editable; }
 
+    // --- Fetching (see above) ---
+    void SetFetchMode(FetchMode mode) { m_fetchMode = mode; } // for the next Open
+    FetchMode GetFetchMode() const { return m_fetchMode; }
+    bool AllFetched() const { return !m_pending.isValid(); }
+    int FetchedCount() const { return int(m_rowCount); } // rows held now
+    void FetchAll();
+    // A number of its own for every Open in the process: tells whether a set was opened again.
+    quint64 OpenSerial() const { return m_openSerial; }
+    // Expires when the set is destroyed: for readers that come back to a set later.
+    std::weak_ptr<const void> Liveness() const { return m_life; }
+
     // --- Fields ---
     int FieldCount() const { return int(m_fields.size()); }
     Field *Fields(int index) const { return m_fields.at(size_t(index)).get(); }
@@ -101,7 +126,7 @@ public:
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
     bool IsEmpty() const { return !m_active || viewSize() == 0; }
-    int RecordCount() const { return m_active ? int(viewSize()) : -1; } // visible rows; -1 closed
+    int RecordCount() const; // visible rows; -1 closed (and forward only)
     int RecNo() const;          // 1-based; 0 on an empty set, -1 when closed or appending
     void SetRecNo(int recNo);   // out of range: no move
     // KeyFields "A;B"; KeyValues one value, or a QVariantList with one value per field.
@@ -143,7 +168,14 @@ private:
 
     void checkActive() const;
     void checkBrowseMode();
-    void load(Statement &statement, const Translation &translation);
+    void setUpFields(Statement &statement, const Translation &translation);
+    void settleTypes();
+    bool fetchRows(size_t rows); // reads up to rows more; false when the statement has ended
+    void storeRow();             // the statement's current row as a new stored row
+    void endPending();
+    void recycleRows();          // forgets every stored row, keeping one block of each kind
+    void finishReading() noexcept override;
+    void checkScrollable(const char *what) const;
     void applyView();
     void clearRows();
 
@@ -199,6 +231,15 @@ private:
     QString qualifiedBaseTable() const;
 
     Connection *m_connection = nullptr;
+    FetchMode m_fetchMode = FetchMode::All;
+    quint64 m_openSerial = 0;
+    std::shared_ptr<const void> m_life = std::make_shared<char>(0);
+    bool m_dropRows = false; // forward only in this open: rows before the current one are dropped
+    size_t m_dropped = 0;    // rows dropped before the first stored one
+    Statement m_pending;     // the select still being read
+    std::vector<int> m_source; // result column of each field
+    int m_rowIdColumn = -1;
+    std::vector<int> m_untyped; // fields whose kind the rows decide
     QString m_sql;
     bool m_active = false;
     bool m_editable = false;

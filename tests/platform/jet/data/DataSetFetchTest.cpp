@@ -1,0 +1,188 @@
+// A data set that reads its rows as they are needed (OnDemand) or keeps only the current row
+// (ForwardOnly) answers as the set that reads every row at Open does.
+#include "JetTestDb.h"
+
+#include "JetDataSet.h"
+
+#include <string>
+#include <vector>
+
+using jettest::JetDbTest;
+
+namespace {
+
+constexpr int Rows = 1000; // several fetch batches
+
+class DataSetFetchTest : public JetDbTest
+{
+protected:
+    void SetUp() override
+    {
+        JetDbTest::SetUp();
+        jet::Transaction unit(db);
+        jet::Statement add = db.prepare(QStringLiteral("INSERT INTO Items (Name, Amount, Qty, Ratio) VALUES (?1, ?2, ?3, ?4)"));
+        for (int i = 1; i <= Rows; ++i) {
+            add.bindText(1, QStringLiteral("item %1").arg(i % 97, 3, 10, QLatin1Char('0')));
+            add.bindDouble(2, double(i * 37 % 1000) / 4);
+            add.bindInt(3, i % 13);
+            if (i % 5)
+                add.bindDouble(4, i / 8.0);
+            else
+                add.bindNull(4);
+            add.run();
+            add.reset();
+        }
+        unit.commit();
+        all.Open(Select);
+    }
+
+    static std::vector<std::string> rows(jet::DataSet &s, int limit = -1)
+    {
+        std::vector<std::string> out;
+        for (; !s.Eof() && limit != 0; s.Next(), --limit)
+            out.push_back(QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(s.RecNo())
+                       .arg(s.FieldByName("ID")->AsInteger())
+                       .arg(s.FieldByName("Name")->AsString())
+                       .arg(s.FieldByName("Amount")->AsCurrency().raw)
+                       .arg(s.FieldByName("Half")->AsString())
+                           .toStdString());
+        return out;
+    }
+
+    void openLazy(jet::FetchMode mode = jet::FetchMode::OnDemand)
+    {
+        lazy.SetFetchMode(mode);
+        lazy.Open(Select);
+    }
+
+    // An untyped expression (Half) that is NULL in the first rows and a number later.
+    const QString Select = QStringLiteral("SELECT ID, Name, Amount, Qty, iif(ID > 300, Qty / 2, Null) AS Half FROM Items ORDER BY ID DESC");
+    jet::DataSet all{&db};
+    jet::DataSet lazy{&db};
+};
+
+TEST_F(DataSetFetchTest, FirstScreenReadsOnlyItsRows)
+{
+    openLazy();
+    EXPECT_FALSE(lazy.AllFetched());
+    EXPECT_LT(lazy.FetchedCount(), Rows);
+    EXPECT_EQ(rows(lazy, 40), rows(all, 40));
+    EXPECT_FALSE(lazy.AllFetched());
+    EXPECT_EQ(lazy.FieldByName("Half")->DataType(), all.FieldByName("Half")->DataType());
+}
+
+TEST_F(DataSetFetchTest, WalkToTheEndAndJumpsGiveTheSameRows)
+{
+    openLazy();
+    EXPECT_EQ(rows(lazy), rows(all));
+    EXPECT_TRUE(lazy.AllFetched());
+
+    openLazy();
+    lazy.SetRecNo(700); // past the first screen
+    all.SetRecNo(700);
+    EXPECT_EQ(rows(lazy, 3), rows(all, 3));
+
+    openLazy();
+    lazy.Last();
+    all.Last();
+    EXPECT_TRUE(lazy.Eof());
+    EXPECT_EQ(lazy.RecNo(), Rows);
+    EXPECT_EQ(lazy.FieldByName("ID")->AsInteger(), all.FieldByName("ID")->AsInteger());
+    lazy.Prior();
+    all.Prior();
+    EXPECT_EQ(lazy.FieldByName("ID")->AsInteger(), all.FieldByName("ID")->AsInteger());
+
+    openLazy();
+    EXPECT_EQ(lazy.RecordCount(), Rows);
+    EXPECT_EQ(lazy.RecNo(), 1); // counting does not move the cursor
+}
+
+TEST_F(DataSetFetchTest, LocateSortAndFilterReadTheRest)
+{
+    openLazy();
+    ASSERT_TRUE(lazy.Locate(QStringLiteral("ID"), 3));
+    ASSERT_TRUE(all.Locate(QStringLiteral("ID"), 3));
+    EXPECT_EQ(lazy.RecNo(), all.RecNo());
+    EXPECT_EQ(rows(lazy), rows(all));
+
+    openLazy();
+    lazy.SetSort(QStringLiteral("Name, Amount DESC"));
+    all.SetSort(QStringLiteral("Name, Amount DESC"));
+    EXPECT_EQ(rows(lazy), rows(all));
+
+    openLazy();
+    all.Open(Select);
+    lazy.SetFilter(QStringLiteral("Qty = 3 AND Amount > 100"));
+    lazy.SetFiltered(true);
+    all.SetFilter(QStringLiteral("Qty = 3 AND Amount > 100"));
+    all.SetFiltered(true);
+    EXPECT_EQ(lazy.RecordCount(), all.RecordCount());
+    EXPECT_EQ(rows(lazy), rows(all));
+}
+
+TEST_F(DataSetFetchTest, ForwardOnlyKeepsOneRowAndRefusesToGoBack)
+{
+    openLazy(jet::FetchMode::ForwardOnly);
+    EXPECT_EQ(lazy.RecordCount(), -1);
+    EXPECT_EQ(rows(lazy), rows(all));
+    EXPECT_LE(lazy.FetchedCount(), 1);
+    EXPECT_TRUE(lazy.Eof());
+    EXPECT_EQ(lazy.FieldByName("ID")->AsInteger(), 1); // the last row stays current
+    EXPECT_THROW(lazy.First(), jet::EDatabaseError);
+    EXPECT_THROW(lazy.Locate(QStringLiteral("ID"), 3), jet::EDatabaseError);
+    EXPECT_THROW(lazy.SetSort(QStringLiteral("Name")), jet::EDatabaseError);
+}
+
+// The rows read are those of the book before the write, every one of them: none is read after it.
+TEST_F(DataSetFetchTest, AWriteOnTheConnectionWaitsUntilTheRowsAreRead)
+{
+    openLazy();
+    lazy.Next();
+    db.execute(QStringLiteral("UPDATE Items SET Amount = Amount + 1000, Name = 'changed'"));
+    EXPECT_TRUE(lazy.AllFetched());
+    lazy.First();
+    EXPECT_EQ(rows(lazy), rows(all));
+}
+
+TEST_F(DataSetFetchTest, ForwardOnlyKeepsItsRowsWhenTheConnectionWrites)
+{
+    openLazy(jet::FetchMode::ForwardOnly);
+    std::vector<std::string> seen = rows(lazy, 10);
+    {
+        jet::Transaction unit(db);
+        db.execute(QStringLiteral("DELETE FROM Items WHERE ID < 500"));
+        unit.rollback();
+    }
+    for (const std::string &row : rows(lazy))
+        seen.push_back(row);
+    EXPECT_EQ(seen, rows(all));
+}
+
+TEST_F(DataSetFetchTest, RowsStayReadableAfterTheConnectionCloses)
+{
+    openLazy();
+    db.close();
+    EXPECT_EQ(rows(lazy), rows(all));
+}
+
+TEST_F(DataSetFetchTest, EditAndAppendOnAPartlyReadSet)
+{
+    lazy.SetFetchMode(jet::FetchMode::OnDemand);
+    lazy.Open(QStringLiteral("SELECT * FROM Items ORDER BY ID"));
+    lazy.Edit();
+    lazy.FieldByName("Name")->SetAsString(QStringLiteral("first"));
+    lazy.Post();
+    lazy.Append();
+    lazy.FieldByName("Name")->SetAsString(QStringLiteral("last"));
+    lazy.Post();
+    EXPECT_EQ(lazy.RecNo(), Rows + 1);
+    EXPECT_EQ(lazy.RecordCount(), Rows + 1);
+    lazy.First();
+    EXPECT_EQ(lazy.FieldByName("Name")->AsString(), QStringLiteral("first"));
+    jet::DataSet check(&db);
+    check.Open(QStringLiteral("SELECT count(*) AS N FROM Items"));
+    EXPECT_EQ(check.FieldByName("N")->AsInteger(), Rows + 1);
+}
+
+} // namespace
