@@ -15,8 +15,11 @@ THistory::THistory(TMainCtrl *Ctrl) : m_ctrl(Ctrl) {}
 
 THistory::~THistory()
 {
-    if (!m_entries.isEmpty())
-        CloseAll();
+    // The controller closes the pages before it lets the cache go; what is left is freed here.
+    for (const Entry &e : m_entries) {
+        if (e.Page && !e.Page->ResidentPage)
+            TMainCtrl::freePage(e.Page);
+    }
 }
 
 void THistory::Add(const QString &Name, int Id, TChildForm *Page)

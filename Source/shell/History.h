@@ -26,7 +26,7 @@ class THistory : public TtvObject
 {
 public:
     explicit THistory(TMainCtrl *Ctrl);
-    // Closes every page left (CloseAll).
+    // Frees the pages left (not the resident ones).
     ~THistory() override;
     THistory(const THistory &) = delete;
     THistory &operator=(const THistory &) = delete;

@@ -107,6 +107,7 @@ TMainCtrl::~TMainCtrl()
         SideBar->Clear();
         SideBar->OnChange = nullptr;
     }
+    PageCache->CloseAll();
     PageCache.reset();
     History.reset();
     m_book.reset();
