@@ -69,6 +69,22 @@ QString bookValue(const QString &Sql, const QString &Field)
     return v;
 }
 
+// Whether File holds the table TBBeta of the old book format; read without writing.
+bool isOldFormatBook(const QString &File)
+{
+    try {
+        jet::Connection c;
+        jet::OpenOptions options;
+        options.readOnly = true;
+        c.open(File, options);
+        jet::Statement st = c.prepare(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='TBBeta' COLLATE NOCASE"));
+        return st.step();
+    } catch (...) {
+        return false;
+    }
+}
+
 // The text of an exception that an open may raise.
 QString exceptionText(const std::exception &e)
 {
@@ -525,6 +541,15 @@ bool TMainCtrl::OpenBook(const QString &FileName, bool NoCheck)
             status = m_book->CanOpenBook(file, digest);
         }
         // 6.
+        const bool convertible = Hooks().ExportForUpgrade && Hooks().ImportForUpgrade;
+        if ((status == 0 || status == 1 || status == -3 || status == -6 || status == -7) && !convertible
+            && isOldFormatBook(file)) {
+            // A book of the old format cannot be converted in this build: it is left as it is, and so
+            // is the book that is open.
+            ShowErrorBox(QStringLiteral("账簿升级失败！"), QStringLiteral("E_00002"));
+            stopped = true;
+            status = BookCheck::OldFormat;
+        }
         if (status == 0 || status == 1 || status == -3 || status == -6 || status == -7) {
             if (CloseBook()) {
                 Site->LockWindow(QStringLiteral("正在打开账簿..."));
