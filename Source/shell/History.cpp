@@ -265,7 +265,7 @@ void THistoryObject::Add(const QString &Name, int Id)
 bool THistoryObject::mayLeave() const
 {
     TChildForm *current = m_ctrl ? m_ctrl->CurrentPage.data() : nullptr;
-    return !current || SendPageMessage(current, UM_MAYLEAVE) >= 0;
+    return !current || SendPageMessage(current, UM_CANLEAVE) >= 0;
 }
 
 void THistoryObject::showPosition()

@@ -199,7 +199,7 @@ bool TMainCtrl::ShowForm(const QString &Name, int Id, bool Silent, int Page)
     if (Busy || Name.isEmpty() || Id < 0)
         return false;
     // 2.
-    if (CurrentPage && !Silent && SendPageMessage(CurrentPage, UM_MAYLEAVE) < 0)
+    if (CurrentPage && !Silent && SendPageMessage(CurrentPage, UM_CANLEAVE) < 0)
         return false;
     // 3. and 4.
     int hit = PageCache->IndexOf(Name, Id, false);

@@ -13,6 +13,7 @@
 #include "SideBar.h"
 
 #include "tvObject.h"
+#include "UserMessages.h"
 
 #include <QHash>
 #include <QPointer>
@@ -29,10 +30,6 @@ class TChildForm;
 class TLsDropDownList;
 class TLsStrings;
 class TLsTreeCloumDropDownList;
-
-// The messages of the page protocol that the controller sends and posts.
-inline constexpr quint32 UM_MAYLEAVE = 0x1406;     // may the current page be left? negative: no
-inline constexpr quint32 UM_REBUILDREPORT = 0x1409; // a stale report page rebuilds once shown
 
 // The work of later parts that the controller calls; an empty member stands for a part not built
 // yet (see each member for what that gives).

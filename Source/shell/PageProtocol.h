@@ -8,7 +8,7 @@
 // Sends a message to the page and returns its answer (0 when it does not handle it).
 inline qint64 SendPageMessage(TChildForm *Page, quint32 Msg, qint64 WParam = 0, qint64 LParam = 0)
 {
-    return Page ? Page->SendMessageResult(Msg, WParam, LParam) : 0;
+    return win::SendMessageToWindow(Page, Msg, WParam, LParam);
 }
 
 // Queues a message for the page.

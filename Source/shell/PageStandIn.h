@@ -12,7 +12,7 @@ class TChildForm : public QWidget
 public:
     explicit TChildForm(QWidget *parent = nullptr) : QWidget(parent) {}
     virtual bool GetCanPrint() { return false; }
-    virtual bool GetCanClose() { return SendMessageResult(0x1410) != 1; }
+    virtual bool GetCanClose() { return win::SendMessageToWindow(this, 0x1410) != 1; }
     virtual int GetPage() { return 0; }
     virtual void SetPage(int) {}
     virtual void RefreshData() { DataStamp = DataChangeCount; }
@@ -20,7 +20,6 @@ public:
     virtual void ApplyTheme() {}
     virtual qint64 WindowMessage(quint32, qint64, qint64) { return 0; }
     void PlaceCaptionButtons() {}
-    qint64 SendMessageResult(quint32 msg, qint64 w = 0, qint64 l = 0) { return WindowMessage(msg, w, l); }
 
     bool RegisterPage = false;
     bool ReportPage = false;
@@ -35,8 +34,8 @@ protected:
     bool event(QEvent *e) override
     {
         if (e->type() == win::WindowMessageEvent::Type()) {
-            const auto &m = static_cast<win::WindowMessageEvent *>(e)->message();
-            WindowMessage(m.msg, m.wParam, m.lParam);
+            auto *m = static_cast<win::WindowMessageEvent *>(e);
+            m->setResult(WindowMessage(m->msg(), m->wParam(), m->lParam()));
             return true;
         }
         return QWidget::event(e);

@@ -11,6 +11,7 @@
 //
 // User interface thread only.
 #include "SettingUT.h"
+#include "UserMessages.h"
 
 #include <QLocale>
 #include <QString>
@@ -49,12 +50,6 @@ int ExpandTwoDigitYear(int Year, int CurrentYear, int Window);
 // else DefaultInstallDir, else the parent of the executable's folder; the ini file is the one the
 // settings object will use (TSettings::LocateIniFile, never copied here).
 bool ReadOnlyOneInstance(const QString &DefaultInstallDir = QString());
-
-// The messages of a hand-over.
-inline constexpr quint32 UM_ACTIVATE = 0x1400;
-inline constexpr quint32 UM_OPENBOOK = 0x1401;
-inline constexpr quint32 UM_INSTALLTHEME = 0x1414;
-inline constexpr quint32 UM_SHOWREMINDERS = 0x1416;
 
 // True when FileName ends in "." + Ext, compared without case.
 bool HasExtension(const QString &FileName, const QString &Ext);

@@ -10,17 +10,13 @@
 #include "tvObject.h"
 
 #include "NamedMutex.h"
+#include "UserMessages.h"
 #include "WindowMessages.h"
 
 #include <QPointer>
 #include <QString>
 
 class QObject;
-
-// Window messages of these globals.
-inline constexpr quint32 UM_REFRESHNAVBAR = 0x1413; // the main window rebuilds its account navigation
-inline constexpr quint32 UM_KOBBINNORMAL = 0x1417;  // to the companion: the main program has closed
-inline constexpr quint32 UM_KOBBINSHOW = 0x1418;    // to the companion: the main program has started
 
 inline constexpr QLatin1String AppMutexName("Larkspend4AppMutex");
 inline constexpr QLatin1String MainWindowClass("TLarkspend4");

@@ -42,7 +42,7 @@ public:
         (void)WParam;
         (void)LParam;
         Received << Msg;
-        if (Msg == UM_MAYLEAVE)
+        if (Msg == UM_CANLEAVE)
             return MayLeave;
         if (Msg == 0x1410)
             return RefuseClose ? 1 : 0;

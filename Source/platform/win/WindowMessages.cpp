@@ -416,6 +416,15 @@ bool PostMessageToWindow(QObject *window, quint32 msg, qint64 wParam, qint64 lPa
     return true;
 }
 
+qint64 SendMessageToWindow(QObject *window, quint32 msg, qint64 wParam, qint64 lParam, const QString &payload)
+{
+    if (!window)
+        return 0;
+    WindowMessageEvent event({msg, wParam, lParam, payload});
+    QCoreApplication::sendEvent(window, &event);
+    return event.result();
+}
+
 bool PostMessageToClass(const QString &className, quint32 msg, qint64 wParam, qint64 lParam, const QString &payload)
 {
     if (!validClassName(className))

@@ -1,6 +1,8 @@
 #pragma once
 // Window messages by window class, between the windows of this process and between this user's
-// programs (a second instance of the main program, the companion).
+// programs (a second instance of the main program, the companion). Inside the process every window
+// message is a WindowMessageEvent: posted (PostMessageToWindow) or sent (SendMessageToWindow, which
+// hands back the handler's result). UserMessages.h names the numbers.
 //
 // A window is any QObject registered under a class name ("TLarkspend4", "TKobbin"). A message
 // posted to it arrives later, from its thread's event loop, as a WindowMessageEvent; never during
@@ -29,16 +31,23 @@ struct WindowMessage
     QString payload;
 };
 
-// The event by which a posted message reaches its window.
+// The event by which a message reaches its window. A handler of a sent message answers through
+// setResult; the result stays 0 when nobody answers.
 class WindowMessageEvent : public QEvent
 {
 public:
     explicit WindowMessageEvent(WindowMessage message);
     static QEvent::Type Type();
     const WindowMessage &message() const { return m_message; }
+    quint32 msg() const { return m_message.msg; }
+    qint64 wParam() const { return m_message.wParam; }
+    qint64 lParam() const { return m_message.lParam; }
+    qint64 result() const { return m_result; }
+    void setResult(qint64 result) { m_result = result; }
 
 private:
     WindowMessage m_message;
+    qint64 m_result = 0;
 };
 
 // A ready-made window that turns the messages it receives into a signal.
@@ -69,6 +78,10 @@ bool FindWindowOfClass(const QString &className);
 // Queues the message for Window (a live object of this process). False when Window is null.
 bool PostMessageToWindow(QObject *window, quint32 msg, qint64 wParam = 0, qint64 lParam = 0,
                          const QString &payload = QString());
+// Delivers the message to Window at once, on the calling thread (which must be Window's thread), and
+// returns the handler's result: 0 when Window is null or nothing handles the message.
+qint64 SendMessageToWindow(QObject *window, quint32 msg, qint64 wParam = 0, qint64 lParam = 0,
+                           const QString &payload = QString());
 // Queues the message for the window of ClassName: a window of this process when there is one,
 // otherwise the oldest running process that answers for the class. Waits at most about a second
 // for each process that answers for the class but does not take the message (a hung one); a

@@ -154,3 +154,37 @@ TEST(WindowMessages, TheSocketOfADeadProcessIsClearedAway)
     EXPECT_FALSE(win::FindWindowOfClass(QStringLiteral("TKobbin")));
     EXPECT_FALSE(QFile::exists(stale));
 }
+
+namespace {
+
+// Answers 0x1410 with wParam + 1 and leaves every other message alone.
+class Answerer : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == win::WindowMessageEvent::Type()) {
+            auto *m = static_cast<win::WindowMessageEvent *>(e);
+            seen.append(m->msg());
+            if (m->msg() == 0x1410)
+                m->setResult(m->wParam() + 1);
+            return true;
+        }
+        return QObject::event(e);
+    }
+    QList<quint32> seen;
+};
+
+} // namespace
+
+TEST(WindowMessages, ASentMessageIsHandledAtOnceAndBringsBackTheAnswer)
+{
+    Answerer window;
+    EXPECT_EQ(win::SendMessageToWindow(&window, 0x1410, 41), 42);
+    EXPECT_EQ(window.seen, QList<quint32>{0x1410});
+    // A message nobody answers, and no window at all, give 0.
+    EXPECT_EQ(win::SendMessageToWindow(&window, 0x1406, 5), 0);
+    EXPECT_EQ(win::SendMessageToWindow(nullptr, 0x1410, 5), 0);
+    QObject plain;
+    EXPECT_EQ(win::SendMessageToWindow(&plain, 0x1410, 5), 0);
+}

@@ -1,0 +1,9 @@
+#include "PendingMessages.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+void ProcessPendingMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
