@@ -1,0 +1,29 @@
+#include "OkCancelDialgUFM.h"
+
+#include "ui_TOkCancelDialogFm.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+TOkCancelDialogFm::TOkCancelDialogFm(QWidget *parent)
+    : TDialogForm(parent), okUi(std::make_unique<Ui::TOkCancelDialogFm>())
+{
+    okUi->setupUi(ClientPanel());
+    connect(okUi->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TOkCancelDialogFm::~TOkCancelDialogFm() = default;
+
+void TOkCancelDialogFm::EnableControls(bool Enabled)
+{
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setEnabled(Enabled);
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->setEnabled(Enabled);
+}
+
+QPushButton *TOkCancelDialogFm::BtnOk() const { return okUi->BtnOk; }
+QPushButton *TOkCancelDialogFm::BtnCancel() const { return okUi->BtnCancel; }
+QPushButton *TOkCancelDialogFm::BtnHelp() const { return okUi->BtnHelp; }
+QWidget *TOkCancelDialogFm::Panel1() const { return okUi->Panel1; }
+TLsImage *TOkCancelDialogFm::Image1() const { return okUi->Image1; }
