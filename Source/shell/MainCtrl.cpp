@@ -2,6 +2,10 @@
 
 #include "PageProtocol.h"
 
+#include "ColorUnit.h"
+#include "PageHost.h"
+#include "ThemeUI.h"
+
 #include "Book.h"
 #include "BusiSetting.h"
 #include "BusinessUT.h"
@@ -115,6 +119,9 @@ TMainCtrl::TMainCtrl(QObject *MainWindowHandle, TSideBar *SideBar, QWidget *Clie
     History->SetButtons(BackButton, ForwardButton);
     m_book = std::make_unique<TBook>(Settings ? Settings->DBConnect() : nullptr);
     MainCtrl = this;
+    // The page and dialog bases reach the current page and the help through these.
+    SetCurrentPageSource([this]() -> TChildForm * { return CurrentPage.data(); });
+    SetShowHelpHandler([this](const QString &Topic) { ShowHelp(Topic); });
 }
 
 TMainCtrl::~TMainCtrl()
@@ -123,6 +130,8 @@ TMainCtrl::~TMainCtrl()
         SideBar->Clear();
         SideBar->OnChange = nullptr;
     }
+    SetCurrentPageSource(nullptr);
+    SetShowHelpHandler(nullptr);
     PageCache->CloseAll();
     PageCache.reset();
     History.reset();
@@ -862,29 +871,55 @@ void TMainCtrl::ShowHelp(const QString &Topic)
         Hooks().ShowHelp(Topic);
 }
 
+namespace {
+
+// Until themes can be installed only the built-in one loads: the scheme goes back to its defaults.
+bool loadBuiltInTheme(const QString &ThemeName)
+{
+    if (!ThemeName.isEmpty())
+        return false;
+    if (ColorScheme)
+        ColorScheme->ResetToDefaults();
+    return true;
+}
+
+void applyHolderPictures()
+{
+    if (ThemeUIFm)
+        ThemeUIFm->ApplyTheme();
+}
+
+bool schemeIsDefault() { return CurrentScheme().IsDefault; }
+
+} // namespace
+
 void TMainCtrl::SetTheme(const QString &ThemeName)
 {
-    const TMainCtrlHooks &hooks = Hooks();
+    TMainCtrlHooks hooks = Hooks();
+    if (!hooks.LoadTheme)
+        hooks.LoadTheme = loadBuiltInTheme;
+    if (!hooks.ApplyThemeBitmaps)
+        hooks.ApplyThemeBitmaps = applyHolderPictures;
+    if (!hooks.IsDefaultScheme)
+        hooks.IsDefaultScheme = schemeIsDefault;
     QString name = ThemeName;
     // 1.
-    if (!hooks.LoadTheme || !hooks.LoadTheme(name))
+    if (!hooks.LoadTheme(name))
         return;
     // 2.
     try {
-        if (hooks.ApplyThemeBitmaps)
-            hooks.ApplyThemeBitmaps();
+        hooks.ApplyThemeBitmaps();
     } catch (const std::exception &e) {
         ShowMsgBox(exceptionText(e) + QStringLiteral("\r将使用Larkspend默认主题！"));
         name.clear();
         hooks.LoadTheme(name);
         try {
-            if (hooks.ApplyThemeBitmaps)
-                hooks.ApplyThemeBitmaps();
+            hooks.ApplyThemeBitmaps();
         } catch (const std::exception &) {
         }
     }
     // 3. and 4.
-    const bool isDefault = hooks.IsDefaultScheme ? hooks.IsDefaultScheme() : name.isEmpty();
+    const bool isDefault = hooks.IsDefaultScheme();
     Site->MarkThemeMenu(name, isDefault);
     Site->ApplyOwnTheme();
     // 5.

@@ -1,7 +1,7 @@
 #pragma once
 // The few calls of the page protocol that the page controller and its cache make on a page, in one
 // place.
-#include "PageStandIn.h"
+#include "ChildFormUnt.h"
 
 #include "WindowMessages.h"
 

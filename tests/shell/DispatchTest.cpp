@@ -195,3 +195,20 @@ TEST_F(DispatchTest, AThemeThatCannotBeAppliedFallsBackToTheDefault)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DispatchTest, OnlyTheBuiltInThemeLoadsUntilThemesCanBeInstalled)
+{
+    TMainCtrl::Hooks() = TMainCtrlHooks();
+    Settings->SetThemeName(QStringLiteral("旧主题"));
+    ctrl->SetTheme(QStringLiteral("蓝色"));
+    EXPECT_EQ(Settings->ThemeName(), QStringLiteral("旧主题")) << "no such theme: nothing changes";
+    EXPECT_TRUE(site.MarkedTheme.isEmpty());
+    ctrl->SetTheme(QString());
+    EXPECT_EQ(Settings->ThemeName(), QString());
+    EXPECT_TRUE(site.MarkedDefault);
+    EXPECT_EQ(site.WorkPanelRepaints, 1);
+}
+
+} // namespace

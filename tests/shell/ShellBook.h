@@ -37,16 +37,18 @@ public:
     }
     bool GetCanPrint() override { return CanPrint; }
     void ApplyTheme() override { ++Themes; }
-    qint64 WindowMessage(quint32 Msg, qint64 WParam, qint64 LParam) override
+    bool HandleMessage(win::WindowMessageEvent &Message) override
     {
-        (void)WParam;
-        (void)LParam;
-        Received << Msg;
-        if (Msg == UM_CANLEAVE)
-            return MayLeave;
-        if (Msg == 0x1410)
-            return RefuseClose ? 1 : 0;
-        return 0;
+        Received << Message.msg();
+        if (Message.msg() == UM_CANLEAVE) {
+            Message.setResult(MayLeave);
+            return true;
+        }
+        if (Message.msg() == UM_CANCLOSE) {
+            Message.setResult(RefuseClose ? 1 : 0);
+            return true;
+        }
+        return TChildForm::HandleMessage(Message);
     }
 
     QString Title;
