@@ -150,3 +150,11 @@ TStartState RunStartup(const TStartOptions &Options)
     state.StartPage = StartPageFromArgs(args);
     return state;
 }
+
+void RunUpdateChecks(const TSettings &Settings, const TUpdateChecks &Checks)
+{
+    if (Settings.AutoUpgrade() && Checks.CheckUpgrade)
+        Checks.CheckUpgrade();
+    if (Settings.AutoCheckPluginUpdateInfo() && Checks.ShowUpdatePluginDlg)
+        Checks.ShowUpdatePluginDlg(true, 0, -1);
+}

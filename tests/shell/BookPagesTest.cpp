@@ -313,3 +313,20 @@ TEST_F(OldBookTest, AFailedImportPutsTheOldBookBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BookPagesTest, APageThatRefusesToCloseKeepsTheSavedListAsItWas)
+{
+    booktest::editBook(home, QStringLiteral("INSERT INTO TbHistory VALUES ('TCATEGORYLISTFM', 0)"));
+    ASSERT_TRUE(ctrl->OpenBook(home, false));
+    ASSERT_TRUE(ctrl->ShowForm(Cash, 5, false, 1));
+    current()->RefuseClose = true;
+    EXPECT_FALSE(ctrl->CloseBook());
+    current()->RefuseClose = false;
+    ctrl.reset();
+    ctrl = nullptr;
+    EXPECT_EQ(savedPages(home), QStringLiteral("TCATEGORYLISTFM|0\n"));
+}
+
+} // namespace

@@ -287,3 +287,30 @@ TEST_F(StartupTest, AShortcutStartsTheCompanionInItsFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheUpdateChecksRunAsTheSettingsSay)
+{
+    TStartState state = start({});
+    ASSERT_TRUE(state.SettingsObject);
+    TSettings &settings = *state.SettingsObject;
+    QStringList ran;
+    TUpdateChecks checks;
+    checks.CheckUpgrade = [&ran] { return ran << QStringLiteral("upgrade"), false; };
+    checks.ShowUpdatePluginDlg = [&ran](bool AutoFetch, int Id, int Type) {
+        ran << QStringLiteral("plugins %1 %2 %3").arg(AutoFetch).arg(Id).arg(Type);
+        return false;
+    };
+    settings.SetAutoUpgrade(false);
+    settings.SetAutoCheckPluginUpdateInfo(false);
+    RunUpdateChecks(settings, checks);
+    EXPECT_TRUE(ran.isEmpty());
+    settings.SetAutoUpgrade(true);
+    settings.SetAutoCheckPluginUpdateInfo(true);
+    RunUpdateChecks(settings, checks);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("upgrade"), QStringLiteral("plugins 1 0 -1")}));
+    RunUpdateChecks(settings, TUpdateChecks()); // nothing to run yet: nothing happens
+}
+
+} // namespace
