@@ -142,6 +142,8 @@ struct Refusal
     int id;
 };
 
+void PrintTo(const Refusal &c, std::ostream *os) { *os << c.name; }
+
 class ShowFormRefusal : public PageCacheTest, public ::testing::WithParamInterface<Refusal>
 {
 };

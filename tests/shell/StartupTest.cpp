@@ -101,6 +101,8 @@ struct LocaleCase
     bool runs;
 };
 
+void PrintTo(const LocaleCase &c, std::ostream *os) { *os << c.name; }
+
 class LocaleTable : public StartupTest, public ::testing::WithParamInterface<LocaleCase>
 {
 };
@@ -142,6 +144,8 @@ struct OnlyOneCase
     const char *value; // nullptr: no key
     bool expected;
 };
+
+void PrintTo(const OnlyOneCase &c, std::ostream *os) { *os << c.name; }
 
 class OnlyOneInstanceTable : public StartupTest, public ::testing::WithParamInterface<OnlyOneCase>
 {
