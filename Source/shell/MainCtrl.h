@@ -152,6 +152,8 @@ public:
 
 private:
     bool checkPageLimit(const QString &Name, bool IsNew);
+    // Whether Name is in the page table and has a factory or a resident page.
+    bool canMakePage(const QString &Name) const;
     // Creates and prepares a page; nil refuses (the page freed unless resident).
     TChildForm *makePage(const QString &Name, int Id, int &Index, int &Group);
     void dock(TChildForm *Page);
