@@ -3,6 +3,7 @@
 #include "ShellBook.h"
 
 #include "Book.h"
+#include "InstanceReceiver.h"
 #include "UpgradeBetaBookUFM.h"
 
 #include <QLabel>
@@ -336,6 +337,24 @@ TEST_F(BookPagesTest, APageThatRefusesToCloseKeepsTheSavedListAsItWas)
     ctrl.reset();
     ctrl = nullptr;
     EXPECT_EQ(savedPages(home), QStringLiteral("TCATEGORYLISTFM|0\n"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BookPagesTest, TheReceiverOpensBooksAndShowsRemindersThroughTheController)
+{
+    pages.add(QStringLiteral("TRecentRemindsFm"));
+    TInstanceReceiver receiver;
+    receiver.UseController(ctrl.get());
+    EXPECT_TRUE(receiver.HandleMessage({UM_OPENBOOK, 1, home.size() + 1, home}));
+    EXPECT_TRUE(ctrl->Book()->IsOpen());
+    EXPECT_EQ(ctrl->Book()->FileName, home);
+    EXPECT_TRUE(receiver.HandleMessage({UM_SHOWREMINDERS, 0, 0, QString()}));
+    EXPECT_EQ(currentTitle(), QStringLiteral("TRecentRemindsFm"));
+    EXPECT_FALSE(receiver.HandleMessage({UM_OPENBOOK, 1, 5, books + QStringLiteral("/none.ls4")}));
+    EXPECT_EQ(ctrl->Book()->FileName, home);
 }
 
 } // namespace
