@@ -74,7 +74,8 @@ struct TStartHooks
     std::function<void()> InitApplication;
     // Step 6: installs a theme package; the name of the installed theme, empty when none.
     std::function<QString(const QString &PackageFile)> InstallThemePackage;
-    // Step 7: the colour scheme, the theme holder and the splash window.
+    // Step 7: the colour scheme, the theme holder and the splash window. Empty: the process-wide
+    // scheme and holder are made (ColorUnit.h, ThemeUI.h) and the splash window shown.
     std::function<void()> CreateThemeAndSplash;
 };
 

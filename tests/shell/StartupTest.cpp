@@ -1,6 +1,9 @@
 // The start of the program up to its main window: the locale, the setting OnlyOneInstance, the
 // command line and the companion's shortcuts.
+#include "ColorUnit.h"
 #include "CompanionShortcut.h"
+#include "SplashUnit.h"
+#include "ThemeUI.h"
 #include "Startup.h"
 
 #include "PrivateProfile.h"
@@ -69,6 +72,7 @@ protected:
         options.Args = Args;
         options.Locale = Locale;
         options.DefaultInstallDir = install;
+        options.Hooks.CreateThemeAndSplash = [this] { ++themesMade; };
         options.Hooks.InstallThemePackage = [this](const QString &Package) {
             installed << Package;
             return QStringLiteral("蓝色");
@@ -82,6 +86,7 @@ protected:
     QStringList boxes;
     QList<int> flags_;
     QStringList installed;
+    int themesMade = 0;
 
 private:
     struct Saved
@@ -315,6 +320,30 @@ TEST_F(StartupTest, TheUpdateChecksRunAsTheSettingsSay)
     RunUpdateChecks(settings, checks);
     EXPECT_EQ(ran, (QStringList{QStringLiteral("upgrade"), QStringLiteral("plugins 1 0 -1")}));
     RunUpdateChecks(settings, TUpdateChecks()); // nothing to run yet: nothing happens
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheSchemeTheHolderAndTheSplashAreMadeOnceTheSettingsExist)
+{
+    TStartOptions options;
+    options.Locale = QLocale(QLocale::Chinese, QLocale::China);
+    options.DefaultInstallDir = install;
+    ASSERT_EQ(ColorScheme, nullptr);
+    TStartState state = RunStartup(options);
+    EXPECT_NE(ColorScheme, nullptr);
+    EXPECT_NE(ThemeUIFm, nullptr);
+    ASSERT_NE(SplashForm, nullptr);
+    EXPECT_TRUE(SplashForm->isVisible());
+    FreeSplash();
+    FreeThemeHolder();
+    FreeColorScheme();
+    EXPECT_EQ(start({}, QLocale(QLocale::English, QLocale::UnitedStates)).Result, TStartResult::WrongLocale);
+    EXPECT_EQ(themesMade, 0) << "not on a wrong locale";
+    start({});
+    EXPECT_EQ(themesMade, 1);
 }
 
 } // namespace
