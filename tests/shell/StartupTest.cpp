@@ -1,0 +1,349 @@
+// The start of the program up to its main window: the locale, the setting OnlyOneInstance, the
+// command line and the companion's shortcuts.
+#include "ColorUnit.h"
+#include "CompanionShortcut.h"
+#include "SplashUnit.h"
+#include "ThemeUI.h"
+#include "Startup.h"
+
+#include "PrivateProfile.h"
+#include "Registry.h"
+#include "SettingUT.h"
+#include "TestEnv.h"
+#include "tvUtils.h"
+#include "../platform/win/WinTestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Fresh user folders (runtime, configuration, data, desktop, the system's data folder) and an
+// installation of its own, with message boxes recorded.
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        install = folder.file(QStringLiteral("install"));
+        for (const char *sub : {"install/Program", "install/Data", "data", "system", "desktop"})
+            ASSERT_TRUE(QDir(folder.path()).mkpath(QString::fromLatin1(sub)));
+        saveEnv("XDG_DATA_HOME", folder.file(QStringLiteral("data")));
+        saveEnv("XDG_DATA_DIRS", folder.file(QStringLiteral("system")));
+        testenv::writeAll(userFolders.config() + QStringLiteral("/user-dirs.dirs"),
+                          QFile::encodeName(QStringLiteral("XDG_DESKTOP_DIR=\"%1\"\n").arg(desktop())));
+        m_savedHook = GetMessageBoxHook();
+        SetMessageBoxHook([this](const QString &text, const QString &, int flags) {
+            boxes << text;
+            flags_ << flags;
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(m_savedHook);
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->had)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
+        }
+    }
+    void saveEnv(const char *name, const QString &value)
+    {
+        m_saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv(name, QFile::encodeName(value));
+    }
+    QString desktop() const { return folder.file(QStringLiteral("desktop")); }
+    QString ini() const { return install + QStringLiteral("/Program/Larkspend.ini"); }
+    QString desktopLink() const { return desktop() + QStringLiteral("/TovrinKobbin.desktop"); }
+    QString menuLink() const
+    {
+        return folder.file(QStringLiteral("data")) + QStringLiteral("/applications/Tovrin Larkspend Brellan版/TovrinKobbin.desktop");
+    }
+    QString companion() const { return install + QStringLiteral("/Program/Kobbin"); }
+    TStartState start(const QStringList &Args, const QLocale &Locale = QLocale(QLocale::Chinese, QLocale::China))
+    {
+        TStartOptions options;
+        options.Args = Args;
+        options.Locale = Locale;
+        options.DefaultInstallDir = install;
+        options.Hooks.CreateThemeAndSplash = [this] { ++themesMade; };
+        options.Hooks.InstallThemePackage = [this](const QString &Package) {
+            installed << Package;
+            return QStringLiteral("蓝色");
+        };
+        return RunStartup(options);
+    }
+
+    ScopedUserFolders userFolders;
+    testenv::TempFolder folder;
+    QString install;
+    QStringList boxes;
+    QList<int> flags_;
+    QStringList installed;
+    int themesMade = 0;
+
+private:
+    struct Saved
+    {
+        const char *name;
+        QByteArray value;
+        bool had;
+    };
+    std::vector<Saved> m_saved;
+    MessageBoxHook m_savedHook;
+};
+
+struct LocaleCase
+{
+    const char *name;
+    QLocale locale;
+    bool runs;
+};
+
+void PrintTo(const LocaleCase &c, std::ostream *os) { *os << c.name; }
+
+class LocaleTable : public StartupTest, public ::testing::WithParamInterface<LocaleCase>
+{
+};
+
+TEST_P(LocaleTable, OnlySimplifiedChineseRuns)
+{
+    const TStartState state = start({}, GetParam().locale);
+    EXPECT_EQ(state.Result == TStartResult::Run, GetParam().runs);
+    EXPECT_EQ(boxes.contains(WrongLocaleMessage()), !GetParam().runs);
+    if (!GetParam().runs) {
+        EXPECT_EQ(boxes, QStringList{WrongLocaleMessage()});
+        EXPECT_EQ(flags_, QList<int>{MB_ICONERROR});
+        EXPECT_EQ(state.SettingsObject, nullptr) << "nothing is made before the message";
+        EXPECT_FALSE(QFileInfo::exists(ini()));
+    }
+}
+
+const LocaleCase localeCases[] = {
+    {"zh_CN", QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China), true},
+    {"en_US", QLocale(QLocale::English, QLocale::UnitedStates), false},
+    {"zh_TW", QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), false},
+    {"zh_HK", QLocale(QLocale::Chinese, QLocale::HongKong), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LocaleTable, ::testing::ValuesIn(localeCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, TheMessageNamesTheRegionalSettings)
+{
+    EXPECT_EQ(WrongLocaleMessage(),
+              QStringLiteral("Tovrin Larkspend Brellan版是针对简体中文版操作系统而设计的应用软件，如果您使用的操作系统就是简体中文版，\r"
+                             "您需要在控制面板->区域(和语言)选项->常规页中检查一下区域设置是否为\"中文(中国)\"，\r"
+                             "否则界面可能会出现乱码而影响您正常使用软件！"));
+}
+
+struct OnlyOneCase
+{
+    const char *name;
+    const char *value; // nullptr: no key
+    bool expected;
+};
+
+void PrintTo(const OnlyOneCase &c, std::ostream *os) { *os << c.name; }
+
+class OnlyOneInstanceTable : public StartupTest, public ::testing::WithParamInterface<OnlyOneCase>
+{
+};
+
+TEST_P(OnlyOneInstanceTable, ReadsTheIniFileBeforeTheSettings)
+{
+    testenv::writeAll(ini(), "[Larkspend]\r\nThemeName=\r\n");
+    if (GetParam().value)
+        win::writePrivateProfileString(QStringLiteral("Larkspend"), QStringLiteral("OnlyOneInstance"),
+                                       QString::fromLatin1(GetParam().value), ini());
+    EXPECT_EQ(ReadOnlyOneInstance(install), GetParam().expected);
+}
+
+const OnlyOneCase onlyOneCases[] = {
+    {"One", "1", true}, {"Zero", "0", false}, {"NotANumber", "x", true}, {"Empty", "", true}, {"Missing", nullptr, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, OnlyOneInstanceTable, ::testing::ValuesIn(onlyOneCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, TheRegisteredInstallFolderWins)
+{
+    const QString other = folder.file(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/Program")));
+    testenv::writeAll(other + QStringLiteral("/Program/Larkspend.ini"), "[Larkspend]\r\nOnlyOneInstance=0\r\n");
+    testenv::writeAll(ini(), "[Larkspend]\r\nOnlyOneInstance=1\r\n");
+    win::Registry reg(win::RootKey::LocalMachine);
+    ASSERT_TRUE(reg.OpenKey(TLsRegistry::ProductKey(), true));
+    ASSERT_TRUE(reg.WriteString(QStringLiteral("InstallDir"), other + QLatin1Char('/')));
+    EXPECT_FALSE(ReadOnlyOneInstance(install));
+}
+
+TEST_F(StartupTest, ABookOnTheCommandLineBecomesTheLastBook)
+{
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const TStartState state = start({QStringLiteral("家.LS4")});
+    QDir::setCurrent(old);
+    ASSERT_EQ(state.Result, TStartResult::Run);
+    EXPECT_EQ(state.SettingsObject->GetDefaultDB(), folder.file(QStringLiteral("家.LS4")));
+    EXPECT_TRUE(installed.isEmpty());
+}
+
+TEST_F(StartupTest, AThemePackageOnTheCommandLineIsInstalled)
+{
+    const TStartState state = start({folder.file(QStringLiteral("Blue.lf4"))});
+    EXPECT_EQ(installed, QStringList{folder.file(QStringLiteral("Blue.lf4"))});
+    EXPECT_EQ(state.InstalledTheme, QStringLiteral("蓝色"));
+}
+
+TEST_F(StartupTest, TheCompanionNamesTheStartPage)
+{
+    EXPECT_EQ(start({QStringLiteral("TKobbin"), QStringLiteral("TRecentRemindsFm")}).StartPage, QStringLiteral("TRecentRemindsFm"));
+    EXPECT_EQ(start({QStringLiteral("/x/TKobbin.exe"), QStringLiteral("TPlanListFm")}).StartPage, QStringLiteral("TPlanListFm"));
+    EXPECT_TRUE(start({QStringLiteral("tkobbin"), QStringLiteral("TPlanListFm")}).StartPage.isEmpty()) << "exact case";
+    EXPECT_TRUE(start({QStringLiteral("TKobbin")}).StartPage.isEmpty());
+}
+
+TEST_F(StartupTest, TheProgramsDatesAreYearMonthDayWithASeventyYearWindow)
+{
+    start({});
+    EXPECT_EQ(ProgramDateFormats().ShortDateFormat, QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(ProgramDateFormats().DateSeparator, QLatin1Char('-'));
+    EXPECT_EQ(ProgramDateFormats().TwoDigitYearCenturyWindow, 70);
+    EXPECT_EQ(ExpandTwoDigitYear(56, 2026, 70), 1956);
+    EXPECT_EQ(ExpandTwoDigitYear(55, 2026, 70), 2055);
+    EXPECT_EQ(ExpandTwoDigitYear(99, 2026, 70), 1999);
+    EXPECT_EQ(ExpandTwoDigitYear(0, 2026, 70), 2000);
+    EXPECT_EQ(ExpandTwoDigitYear(30, 2000, 70), 1930) << "1930 is the first year of the hundred";
+    EXPECT_EQ(ExpandTwoDigitYear(29, 2000, 70), 2029);
+    EXPECT_EQ(ExpandTwoDigitYear(2024, 2026, 70), 2024);
+}
+
+// --- the companion's shortcuts --------------------------------------------------------------------
+
+TEST_F(StartupTest, TheShortcutsAreMadeOnce)
+{
+    testenv::writeAll(companion(), "#!/bin/sh\n");
+    TStartState first = start({});
+    ASSERT_EQ(first.Result, TStartResult::Run);
+    EXPECT_TRUE(QFileInfo(desktopLink()).isFile());
+    EXPECT_TRUE(QFileInfo(menuLink()).isFile());
+    EXPECT_TRUE(first.SettingsObject->GetQuickBuilded());
+    EXPECT_EQ(win::getPrivateProfileString(QStringLiteral("Larkspend"), QStringLiteral("QuickBuilded"), QString(), ini()),
+              QStringLiteral("1"));
+    first.SettingsObject.reset();
+
+    QFile::remove(desktopLink());
+    QFile::remove(menuLink());
+    TStartState second = start({});
+    EXPECT_FALSE(QFileInfo::exists(desktopLink()));
+    EXPECT_FALSE(QFileInfo::exists(menuLink()));
+}
+
+TEST_F(StartupTest, NoShortcutIsMadeWhenTheSystemMenuHasOne)
+{
+    testenv::writeAll(companion(), "#!/bin/sh\n");
+    const QString system = folder.file(QStringLiteral("system/applications/Tovrin Larkspend Brellan版"));
+    ASSERT_TRUE(QDir().mkpath(system));
+    testenv::writeAll(system + QStringLiteral("/TovrinKobbin.desktop"), "[Desktop Entry]\n");
+    TStartState state = start({});
+    EXPECT_FALSE(QFileInfo::exists(desktopLink()));
+    EXPECT_FALSE(QFileInfo::exists(menuLink()));
+    EXPECT_TRUE(state.SettingsObject->GetQuickBuilded());
+}
+
+TEST_F(StartupTest, NoShortcutIsMadeWhenTheUsersMenuHasOne)
+{
+    testenv::writeAll(companion(), "#!/bin/sh\n");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(menuLink()).path()));
+    testenv::writeAll(menuLink(), "[Desktop Entry]\n");
+    TStartState state = start({});
+    EXPECT_FALSE(QFileInfo::exists(desktopLink()));
+    EXPECT_EQ(testenv::readAll(menuLink()), QByteArray("[Desktop Entry]\n"));
+    EXPECT_TRUE(state.SettingsObject->GetQuickBuilded());
+}
+
+TEST_F(StartupTest, WithoutTheCompanionNothingIsMade)
+{
+    TStartState state = start({});
+    EXPECT_FALSE(QFileInfo::exists(desktopLink()));
+    EXPECT_FALSE(QFileInfo::exists(menuLink()));
+    EXPECT_FALSE(state.SettingsObject->GetQuickBuilded());
+}
+
+TEST_F(StartupTest, AShortcutStartsTheCompanionInItsFolder)
+{
+    const QString target = folder.file(QStringLiteral("my $dir \"x\"/Kobbin"));
+    ASSERT_TRUE(CreateCompanionShortcut(target, QStringLiteral("TovrinKobbin"), 1));
+    const QString entry = QString::fromUtf8(testenv::readAll(desktopLink()));
+    EXPECT_TRUE(entry.startsWith(QStringLiteral("[Desktop Entry]\nType=Application\nName=TovrinKobbin\n")));
+    // In the Exec key the reserved characters are escaped, and each backslash written twice.
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"%1\"\n")
+                                   .arg(QString(target).replace(QLatin1Char('$'), QStringLiteral("\\\\$"))
+                                            .replace(QLatin1Char('"'), QStringLiteral("\\\\\"")))))
+        << entry.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("Path=%1\n").arg(QFileInfo(target).path())));
+    EXPECT_TRUE(QFileInfo(desktopLink()).permissions() & QFileDevice::ExeOwner);
+    EXPECT_FALSE(CreateCompanionShortcut(target, QStringLiteral("TovrinKobbin"), 3));
+    EXPECT_FALSE(CreateCompanionShortcut(QStringLiteral("/a\nb"), QStringLiteral("TovrinKobbin"), 2));
+    EXPECT_FALSE(QFileInfo::exists(menuLink()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheUpdateChecksRunAsTheSettingsSay)
+{
+    TStartState state = start({});
+    ASSERT_TRUE(state.SettingsObject);
+    TSettings &settings = *state.SettingsObject;
+    QStringList ran;
+    TUpdateChecks checks;
+    checks.CheckUpgrade = [&ran] { return ran << QStringLiteral("upgrade"), false; };
+    checks.ShowUpdatePluginDlg = [&ran](bool AutoFetch, int Id, int Type) {
+        ran << QStringLiteral("plugins %1 %2 %3").arg(AutoFetch).arg(Id).arg(Type);
+        return false;
+    };
+    settings.SetAutoUpgrade(false);
+    settings.SetAutoCheckPluginUpdateInfo(false);
+    RunUpdateChecks(settings, checks);
+    EXPECT_TRUE(ran.isEmpty());
+    settings.SetAutoUpgrade(true);
+    settings.SetAutoCheckPluginUpdateInfo(true);
+    RunUpdateChecks(settings, checks);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("upgrade"), QStringLiteral("plugins 1 0 -1")}));
+    RunUpdateChecks(settings, TUpdateChecks()); // nothing to run yet: nothing happens
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheSchemeTheHolderAndTheSplashAreMadeOnceTheSettingsExist)
+{
+    TStartOptions options;
+    options.Locale = QLocale(QLocale::Chinese, QLocale::China);
+    options.DefaultInstallDir = install;
+    ASSERT_EQ(ColorScheme, nullptr);
+    TStartState state = RunStartup(options);
+    EXPECT_NE(ColorScheme, nullptr);
+    EXPECT_NE(ThemeUIFm, nullptr);
+    ASSERT_NE(SplashForm, nullptr);
+    EXPECT_TRUE(SplashForm->isVisible());
+    FreeSplash();
+    FreeThemeHolder();
+    FreeColorScheme();
+    EXPECT_EQ(start({}, QLocale(QLocale::English, QLocale::UnitedStates)).Result, TStartResult::WrongLocale);
+    EXPECT_EQ(themesMade, 0) << "not on a wrong locale";
+    start({});
+    EXPECT_EQ(themesMade, 1);
+}
+
+} // namespace
