@@ -93,6 +93,11 @@ public:
     // holds 0 in every sum. Lines of AcctID 0 or below are no account's holdings: nullptr, nothing
     // changes. Nothing happens (nullptr) while the book's UseBalanceCache is off. Never throws.
     TAcctObjBalanceItem *ChangeBalance(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost = 0);
+    // The same for one stored statement line (transaction saves, deletes and cost recomputations):
+    // a pair not cached yet that the line leaves at 0 in both sums gets no item (nullptr), so the
+    // cache keeps no pair that a load would leave out. Only account code that wants a pair's item
+    // to fill in itself calls ChangeBalance with Amount 0.
+    TAcctObjBalanceItem *ChangeLineBalance(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost = 0);
     // The pair's item, made when missing: a new item outside a load counts unless the account is a
     // non-saving insurance policy (TBInsure.AsSave false).
     TAcctObjBalanceItem *GetOrAddItem(int AcctID, int ObjectID);
@@ -162,6 +167,7 @@ private:
     using TItems = std::map<QString, std::unique_ptr<TAcctObjBalanceItem>>;
 
     TAcctObjBalanceItem *AddItem(const QString &Key, int AcctID);
+    TAcctObjBalanceItem *Move(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost, bool KeepNewItem);
     void Load(jet::DataSet &Result);
     // The account's currency from its row; false when it has no row or the book cannot tell.
     bool ReadAcctCurrType(int AcctID, int &CurrType);
