@@ -6,12 +6,14 @@
 // delete (ChangeBalance), and reloaded whole (Refresh) after the few operations whose effect cannot
 // be told line by line (warrant transactions, deleting or writing off an account).
 //
-// Invariant kept by ChangeBalance: after any series of saves and deletes the cache holds what a fresh
-// load would give (quantities and cost). Therefore it follows only the lines of accounts (AcctID
+// Invariant kept by ChangeLineBalance: after any series of saves and deletes the cache holds what a
+// fresh load would give (the same pairs, quantities and cost). Therefore it follows only the lines
+// of accounts (AcctID
 // above 0: the counter-lines of the world outside are nobody's holdings), follows the lines' cost as
 // well as their amounts, keeps non-saving insurance policies at 0 as the load does, and keeps every
 // sum rounded to ten-thousandths (a holding that runs out is exactly 0 and leaves the cache, as the
-// load leaves it out).
+// load leaves it out; a line never makes a pair at 0). Only account code that asks ChangeBalance
+// for a pair's item with Amount 0, to fill it in itself, keeps an item at 0.
 //
 // One process-wide instance (AcctObjBalance) serves the open book: InitAcctObjBalance makes it,
 // FreeAcctObjBalance frees it when the book closes. User interface thread only.
