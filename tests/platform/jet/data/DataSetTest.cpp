@@ -193,7 +193,7 @@ TEST_F(DataSetTest, ADateCellOutsideTheCalendarReadsAsNoDate)
 {
     db.executeNative(QStringLiteral("INSERT INTO Items (Name, TDate) VALUES ('huge', 1e300), ('tiny', -1e300),"
                                     " ('last', 2958465), ('next', 2958466)"));
-    set.Open(QStringLiteral("SELECT Name, TDate FROM Items ORDER BY ID"));
+    set.Open(QStringLiteral("SELECT Name, TDate FROM Items WHERE Name IN ('huge', 'tiny', 'last', 'next') ORDER BY ID"));
     QStringList texts;
     for (; !set.Eof(); set.Next())
         texts << set.FieldByName("Name")->AsString() + QLatin1Char('=') + set.FieldByName("TDate")->AsString();
