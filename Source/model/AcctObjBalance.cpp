@@ -144,6 +144,18 @@ bool TAcctObjBalance::DeleteItem(int AcctID, int ObjectID)
 TAcctObjBalanceItem *TAcctObjBalance::ChangeBalance(int AcctID, int ObjectID, TDateTime Date, double Amount,
                                                     double Cost)
 {
+    return Move(AcctID, ObjectID, Date, Amount, Cost, true);
+}
+
+TAcctObjBalanceItem *TAcctObjBalance::ChangeLineBalance(int AcctID, int ObjectID, TDateTime Date, double Amount,
+                                                        double Cost)
+{
+    return Move(AcctID, ObjectID, Date, Amount, Cost, false);
+}
+
+TAcctObjBalanceItem *TAcctObjBalance::Move(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost,
+                                           bool KeepNewItem)
+{
     if (!CacheSwitchOn() || AcctID <= 0)
         return nullptr;
     try {
@@ -155,6 +167,11 @@ TAcctObjBalanceItem *TAcctObjBalance::ChangeBalance(int AcctID, int ObjectID, TD
             item->LastSum = item->Counts ? RoundToMoney(Amount) : 0;
             item->CurrenctSum = item->Counts && upToToday ? RoundToMoney(Amount) : 0;
             item->LastCost = item->Counts ? RoundToMoney(Cost) : 0;
+            // A line that leaves a new pair at 0 holds nothing: a load would not list the pair.
+            if (!KeepNewItem && item->LastSum == 0 && item->CurrenctSum == 0) {
+                DeleteItem(AcctID, ObjectID);
+                return nullptr;
+            }
             return item;
         }
         if (item->Counts) {

@@ -6,12 +6,14 @@
 // delete (ChangeBalance), and reloaded whole (Refresh) after the few operations whose effect cannot
 // be told line by line (warrant transactions, deleting or writing off an account).
 //
-// Invariant kept by ChangeBalance: after any series of saves and deletes the cache holds what a fresh
-// load would give (quantities and cost). Therefore it follows only the lines of accounts (AcctID
+// Invariant kept by ChangeLineBalance: after any series of saves and deletes the cache holds what a
+// fresh load would give (the same pairs, quantities and cost). Therefore it follows only the lines
+// of accounts (AcctID
 // above 0: the counter-lines of the world outside are nobody's holdings), follows the lines' cost as
 // well as their amounts, keeps non-saving insurance policies at 0 as the load does, and keeps every
 // sum rounded to ten-thousandths (a holding that runs out is exactly 0 and leaves the cache, as the
-// load leaves it out).
+// load leaves it out; a line never makes a pair at 0). Only account code that asks ChangeBalance
+// for a pair's item with Amount 0, to fill it in itself, keeps an item at 0.
 //
 // One process-wide instance (AcctObjBalance) serves the open book: InitAcctObjBalance makes it,
 // FreeAcctObjBalance frees it when the book closes. User interface thread only.
@@ -93,6 +95,11 @@ public:
     // holds 0 in every sum. Lines of AcctID 0 or below are no account's holdings: nullptr, nothing
     // changes. Nothing happens (nullptr) while the book's UseBalanceCache is off. Never throws.
     TAcctObjBalanceItem *ChangeBalance(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost = 0);
+    // The same for one stored statement line (transaction saves, deletes and cost recomputations):
+    // a pair not cached yet that the line leaves at 0 in both sums gets no item (nullptr), so the
+    // cache keeps no pair that a load would leave out. Only account code that wants a pair's item
+    // to fill in itself calls ChangeBalance with Amount 0.
+    TAcctObjBalanceItem *ChangeLineBalance(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost = 0);
     // The pair's item, made when missing: a new item outside a load counts unless the account is a
     // non-saving insurance policy (TBInsure.AsSave false).
     TAcctObjBalanceItem *GetOrAddItem(int AcctID, int ObjectID);
@@ -162,6 +169,7 @@ private:
     using TItems = std::map<QString, std::unique_ptr<TAcctObjBalanceItem>>;
 
     TAcctObjBalanceItem *AddItem(const QString &Key, int AcctID);
+    TAcctObjBalanceItem *Move(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost, bool KeepNewItem);
     void Load(jet::DataSet &Result);
     // The account's currency from its row; false when it has no row or the book cannot tell.
     bool ReadAcctCurrType(int AcctID, int &CurrType);

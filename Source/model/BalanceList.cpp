@@ -178,8 +178,9 @@ bool TBalanceList::RecalcCost(int AcctID, int TransID, TDateTime Date, int Objec
     // pairs, and the holding's cost over all dates is what the walk ended with.
     if (AcctObjBalance) {
         for (const TLineDelta &d : deltas)
-            AcctObjBalance->ChangeBalance(d.AcctID, d.ObjectID, d.Date, d.Amount);
-        if (TAcctObjBalanceItem *item = AcctObjBalance->ChangeBalance(AcctID, ObjectID, jetdate::today(), 0))
+            AcctObjBalance->ChangeLineBalance(d.AcctID, d.ObjectID, d.Date, d.Amount);
+        // A holding that no longer exists (its last line deleted) stays out of the cache.
+        if (TAcctObjBalanceItem *item = AcctObjBalance->FindItem(AcctID, ObjectID))
             item->LastCost = Units(costSum);
     }
     return true;

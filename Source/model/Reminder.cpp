@@ -525,6 +525,11 @@ bool TReminder::OpenSettings(TLsQuery *AQuery, int Kind)
     return AQuery->OpenSQL(SqlFormat("select * from TBRemindSetting where RemindType=%d", Kind));
 }
 
+bool TReminder::OpenCreditCardAccts(TLsQuery *AQuery)
+{
+    return AQuery->OpenSQL(QStringLiteral("select * from TBCreditCardAcct"));
+}
+
 bool TReminder::SettingExists(int Kind, int ObjectID, int ExceptID)
 {
     return Query->HasRecords(SqlFormat("select * from tbremindsetting where RemindType=%d and ObjectID=%d and id<>%d",

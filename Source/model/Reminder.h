@@ -77,6 +77,8 @@ public:
     bool IsKindOn(int Kind);
     bool SetKindOn(int Kind, bool On);
     bool OpenSettings(TLsQuery *AQuery, int Kind);
+    // Every credit card's row (TBCreditCardAcct: the account and its credit limit) on AQuery.
+    bool OpenCreditCardAccts(TLsQuery *AQuery);
     bool SettingExists(int Kind, int ObjectID, int ExceptID);
     bool DeleteRemind(int Kind, int SettingID);
     bool SetCreditLimitRemind(int AcctID, Currency Point);

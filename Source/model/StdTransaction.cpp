@@ -234,7 +234,7 @@ void TStdTransaction::ApplyBalanceDeltas(const std::vector<TBalanceDelta> &Delta
     if (!AcctObjBalance)
         return;
     for (const TBalanceDelta &d : Deltas)
-        AcctObjBalance->ChangeBalance(d.AcctID, d.ObjectID, d.Date, d.Amount, d.Cost);
+        AcctObjBalance->ChangeLineBalance(d.AcctID, d.ObjectID, d.Date, d.Amount, d.Cost);
 }
 
 bool TStdTransaction::Save()

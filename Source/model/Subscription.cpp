@@ -130,7 +130,7 @@ bool TStdOrderyMarkBuy::Delete()
         partStored = true;
         if (AcctObjBalance)
             for (const TDelta &d : deltas)
-                AcctObjBalance->ChangeBalance(d.AcctID, d.ObjectID, d.Date, d.Amount, d.Cost);
+                AcctObjBalance->ChangeLineBalance(d.AcctID, d.ObjectID, d.Date, d.Amount, d.Cost);
         bool recomputed = true;
         if (recorded)
             for (const TRow &row : rows)

@@ -11,6 +11,7 @@ const char *const UpdateRowSql = "Update TBsystem Set Namevalue=\"%s\",SysValue=
 const char *const InsertRowSql = "Insert into TBsystem (ID,Namevalue,SysValue) values(%d,\"%s\",\"%s\")";
 
 const QString Blank = QStringLiteral(" ");
+constexpr int PasswordRow = 2;
 
 } // namespace
 
@@ -36,14 +37,28 @@ bool TBusiSetting::RowExists(int RowID, bool &Exists)
 bool TBusiSetting::UpdateRow(int RowID, const QString &NameValue, const QString &SysValue)
 {
     // Values come from users and pages (class names, digests): always escaped.
-    return Query->ExecSQL(SqlFormat(UpdateRowSql, qUtf8Printable(EscapeQuotes(NameValue)),
-                                    qUtf8Printable(EscapeQuotes(SysValue)), RowID));
+    const auto sql = [&](const QString &Value) {
+        return SqlFormat(UpdateRowSql, qUtf8Printable(EscapeQuotes(NameValue)), qUtf8Printable(EscapeQuotes(Value)),
+                         RowID);
+    };
+    return Query->ExecSQL(sql(SysValue), sql(LoggedValue(RowID, SysValue)));
 }
 
 bool TBusiSetting::InsertRow(int RowID, const QString &NameValue, const QString &SysValue)
 {
-    return Query->ExecSQL(SqlFormat(InsertRowSql, RowID, qUtf8Printable(EscapeQuotes(NameValue)),
-                                    qUtf8Printable(EscapeQuotes(SysValue))));
+    const auto sql = [&](const QString &Value) {
+        return SqlFormat(InsertRowSql, RowID, qUtf8Printable(EscapeQuotes(NameValue)),
+                         qUtf8Printable(EscapeQuotes(Value)));
+    };
+    return Query->ExecSQL(sql(SysValue), sql(LoggedValue(RowID, SysValue)));
+}
+
+QString TBusiSetting::LoggedValue(int RowID, const QString &SysValue)
+{
+    // The book-password digest never reaches the error log (a refused write logs its statement).
+    if (RowID == PasswordRow && !SysValue.trimmed().isEmpty())
+        return QStringLiteral("********");
+    return SysValue;
 }
 
 bool TBusiSetting::WriteRow(int RowID, const QString &NameValue, const QString &SysValue, bool NameUsed)
@@ -105,9 +120,9 @@ void TBusiSetting::SetBaseCurrency(int CurrencyID)
     LoadBaseCurrencyName();
 }
 
-void TBusiSetting::GetPasswordHash(QString &Hash) { Hash = RowValue(2, QStringLiteral("SysValue")); }
+void TBusiSetting::GetPasswordHash(QString &Hash) { Hash = RowValue(PasswordRow, QStringLiteral("SysValue")); }
 
-void TBusiSetting::SetPasswordHash(const QString &Hash) { WriteRow(2, QString(), Hash, false); }
+void TBusiSetting::SetPasswordHash(const QString &Hash) { WriteRow(PasswordRow, QString(), Hash, false); }
 
 int TBusiSetting::GetCurrBudgetID()
 {

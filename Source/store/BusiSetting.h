@@ -66,6 +66,8 @@ private:
     bool RowExists(int RowID, bool &Exists);
     bool UpdateRow(int RowID, const QString &NameValue, const QString &SysValue);
     bool InsertRow(int RowID, const QString &NameValue, const QString &SysValue);
+    // SysValue as a refused statement logs it: the password digest masked.
+    static QString LoggedValue(int RowID, const QString &SysValue);
     // Updates the row when it exists (with an empty unused column), else inserts it (with a blank).
     bool WriteRow(int RowID, const QString &NameValue, const QString &SysValue, bool NameUsed);
     void LoadBaseCurrencyName();

@@ -108,7 +108,8 @@ void LogEntityError(const std::exception &E, const QString &Details);
 
 // Small helpers of the entity classes.
 // Delphi-style formatting of SQL text: "%d", "%s" (UTF-8 arguments through qUtf8Printable), "%f".
-// A '%' inside an argument stays as it is.
+// A '%' inside an argument stays as it is. Text arguments go through EscapeQuotes first, which
+// also keeps a NUL character from ending the C string (and so cutting the text).
 QString SqlFormat(const char *Format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(1, 2);
 // The text of a Yes/No value in SQL: "-1" or "0".
 inline QString BoolSql(bool Value) { return Value ? QStringLiteral("-1") : QStringLiteral("0"); }

@@ -113,7 +113,9 @@ void TBaseQuery::SetConnection(TDBConnect *Connection)
     m_query->SetConnection(Connection ? Connection->GetConnection() : nullptr);
 }
 
-bool TBaseQuery::ExecSQL(const QString &SQL)
+bool TBaseQuery::ExecSQL(const QString &SQL) { return ExecSQL(SQL, SQL); }
+
+bool TBaseQuery::ExecSQL(const QString &SQL, const QString &LoggedSQL)
 {
     m_query->Close();
     if (!m_connection)
@@ -122,7 +124,7 @@ bool TBaseQuery::ExecSQL(const QString &SQL)
         m_connection->GetConnection()->execute(SQL);
         return true;
     } catch (const jet::EOleException &e) {
-        TErrProcess::WriteExceptionLog(e.message(), e.className(), SQL);
+        TErrProcess::WriteExceptionLog(e.message(), e.className(), LoggedSQL);
         return false;
     }
 }

@@ -78,6 +78,9 @@ public:
     TDBConnect *GetConnection() const { return m_connection; }
 
     bool ExecSQL(const QString &SQL);
+    // The same, logging LoggedSQL in place of SQL when the book refuses it (a statement that carries
+    // a secret logs its masked form).
+    bool ExecSQL(const QString &SQL, const QString &LoggedSQL);
     // Opens a select on its first row. After a failure the query is closed with Bof and Eof true.
     bool OpenSQL(const QString &SQL);
     // The same, reading the rows as Mode says for this open only (see jet::FetchMode): loops that

@@ -587,9 +587,18 @@ bool TDicList::OpenOnlineInsureAccts()
 bool TDicList::OpenSchedulesAndDiary(bool IncludeDiary, bool IncludeEnded, bool IncludeAcctPlans,
                                      const QString &SearchText)
 {
-    // The search text is a value: quoted, its quotes doubled.
+    // The search text is a value: quoted, its quotes doubled, and searched for as typed: each
+    // character that LIKE would read as a wildcard or a class ([ % _ * ? #) stands in brackets.
+    QString literal;
+    literal.reserve(SearchText.size() + 8);
+    for (const QChar c : SearchText) {
+        if (c == u'[' || c == u'%' || c == u'_' || c == u'*' || c == u'?' || c == u'#')
+            literal += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            literal += c;
+    }
     const QString pattern =
-        QLatin1Char('"') + EscapeQuotes(QLatin1Char('%') + SearchText + QLatin1Char('%')) + QLatin1Char('"');
+        QLatin1Char('"') + EscapeQuotes(QLatin1Char('%') + literal + QLatin1Char('%')) + QLatin1Char('"');
     QString s = QStringLiteral("(select id,Acctid,[type],[describe],begindate from tbschedule where [type]>1");
     if (!SearchText.isEmpty())
         s += QStringLiteral(" and [Describe] like ") + pattern;

@@ -27,22 +27,49 @@ QString programFolder()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
+// A field is one line of its record. A line break or other control character in it (a refused
+// statement may quote any text a user typed) would start a line of its own and could forge a
+// record, so each is written as a visible escape: \r, \n, \t, else \xNN (\uNNNN for the Unicode
+// line and paragraph separators).
+QString oneLine(const QString &field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (const QChar c : field) {
+        const char16_t u = c.unicode();
+        if (u == u'\r')
+            out += QLatin1String("\\r");
+        else if (u == u'\n')
+            out += QLatin1String("\\n");
+        else if (u == u'\t')
+            out += QLatin1String("\\t");
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            out += QStringLiteral("\\x%1").arg(QString::number(unsigned(u), 16).toUpper(), 2, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QByteArray makeRecord(const QString &message, const QString *className, const QString *details)
 {
     const QString crlf = QStringLiteral("\r\n");
     QString text = crlf + QString(45, QLatin1Char('-')) + crlf + QStringLiteral("时间：")
                    + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + crlf
-                   + QStringLiteral("错误信息：") + message + crlf;
+                   + QStringLiteral("错误信息：") + oneLine(message) + crlf;
     if (className && details)
-        text += QStringLiteral("错误对象：") + *className + crlf + crlf + QStringLiteral("调试信息：") + *details
-                + crlf;
+        text += QStringLiteral("错误对象：") + oneLine(*className) + crlf + crlf + QStringLiteral("调试信息：")
+                + oneLine(*details) + crlf;
     return gbk::encode(text);
 }
 
 bool appendTo(const QString &fileName, const QByteArray &record)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // The log quotes statements and paths of the user's books: a new log is the user's alone.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     const bool written = file.write(record) == record.size();
     file.close();

@@ -22,6 +22,8 @@ private:
 // Appends records to the error log. A record is an empty line, 45 '-', "时间：" with the local time
 // (yyyy-mm-dd hh:nn:ss), "错误信息：" with the message and, for an exception, "错误对象：" with its
 // class name, an empty line and "调试信息：" with the details: GBK, CR LF, no byte-order mark.
+// Each field stays on its one line: control characters in it are written as escapes (\r, \n, \t,
+// \xNN), so no text can start a record of its own. A new log file is readable by its owner only.
 //
 // Writing the log never fails the caller and never throws: when the log beside the program cannot be
 // opened for appending (a read-only installation), the record goes to the user's data folder

@@ -467,6 +467,9 @@ QString EscapeQuotes(const QString &text)
 {
     QString result = text;
     result.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    // SQL texts pass through C strings (SqlFormat), which end at the first NUL: a NUL leaves the
+    // literal as a joined Chr(0), so the text is stored whole.
+    result.replace(QChar(0), QLatin1String("\"&chr(0)&\""));
     return result;
 }
 

@@ -133,7 +133,9 @@ int LastCharPos(const QString &text, QChar ch, int n);
 // Appends to List the items of Text split at any separator character and at line breaks; tab and
 // blank are skipped at the start of an item; empty items are not added. Returns the number added.
 int SplitText(const QString &separators, const QString &text, QStringList &list);
-// Text with every '"' doubled, for a text value between double quotes in SQL.
+// Text with every '"' doubled, for a text value between double quotes in SQL. A NUL character
+// becomes "&chr(0)&" (the literal is closed, joined with Chr(0) and reopened), so that the value
+// keeps it and the SQL text itself holds none.
 QString EscapeQuotes(const QString &text);
 
 // Base64 (RFC 4648). With WrapLines a CR LF follows every 76 characters of full groups. The QString

@@ -93,10 +93,9 @@ protected:
         TAcctObjBalanceItemList items;
         c.CopyItemsTo(items);
         std::map<Pair, Sums> out;
+        // Every item counts: a pair left at 0 in both sums must not linger, as the load leaves it out.
         for (const auto &[key, item] : items)
-            // A pair whose quantities are both 0 is as good as absent: the load leaves it out.
-            if (item->LastSum != 0 || item->CurrenctSum != 0)
-                out[{item->AcctID, item->TransObjectID}] = {item->LastSum, item->CurrenctSum, item->LastCost, item->Counts};
+            out[{item->AcctID, item->TransObjectID}] = {item->LastSum, item->CurrenctSum, item->LastCost, item->Counts};
         return out;
     }
     static std::map<Pair, Sums> freshLoad()
@@ -425,6 +424,28 @@ TEST_F(ChangeBalanceTest, SumsStayOnTheMoneyGridSoAHoldingThatRunsOutLeaves)
     }
     ASSERT_NE(cache.FindItem(Cash, Usd), nullptr);
     EXPECT_EQ(cache.FindItem(Cash, Usd)->LastSum, Currency::fromDouble(expected).toDouble());
+}
+
+// A stored line never leaves a pair at 0 behind: a new pair that the line leaves at 0 gets no item,
+// while the account code's request for a pair's item (ChangeBalance with Amount 0) still makes one.
+TEST_F(ChangeBalanceTest, ALineThatLeavesANewPairAtZeroMakesNoItem)
+{
+    EXPECT_EQ(cache.ChangeLineBalance(Cash, Rmb, today, 0, 25), nullptr);
+    EXPECT_EQ(cache.FindItem(Cash, Rmb), nullptr);
+    EXPECT_EQ(cache.ChangeLineBalance(Policy, Rmb, today, 300, 300), nullptr); // a policy that holds nothing
+    EXPECT_EQ(cache.FindItem(Policy, Rmb), nullptr);
+
+    const TAcctObjBalanceItem *future = cache.ChangeLineBalance(Cash, Usd, today + 1, 10);
+    ASSERT_NE(future, nullptr); // held over all dates, not yet today
+    EXPECT_EQ(future->LastSum, 10);
+    EXPECT_EQ(future->CurrenctSum, 0);
+    EXPECT_EQ(cache.ChangeLineBalance(Cash, Usd, today + 1, -10), nullptr);
+
+    ASSERT_NE(cache.ChangeBalance(Dollars, Usd, today, 0), nullptr);
+    EXPECT_NE(cache.FindItem(Dollars, Usd), nullptr);
+    QString held;
+    GetHeldObjectIDs({QString::number(Cash)}, held);
+    EXPECT_EQ(held, QStringLiteral("-2,-1"));
 }
 
 TEST_F(ChangeBalanceTest, ANonSavingPolicyHoldsNothingAsTheLoadGivesIt)

@@ -76,7 +76,7 @@ protected:
     double lastCost(int acct, int object)
     {
         const TAcctObjBalanceItem *item = cache.FindItem(acct, object);
-        return item ? item->LastCost : -999;
+        return item ? item->LastCost : 0;
     }
     double lastSum(int acct, int object)
     {
@@ -166,7 +166,8 @@ TEST_F(BalanceListTest, EveryLaterOutflowFollowsAndOtherTransactionsAreLeftAlone
     // The other half costs the remaining 550: a loss of 50 on proceeds of 500.
     EXPECT_EQ(lines(saleB), (QStringList{QStringLiteral("11|20|-50.00|-550.00"), QStringLiteral("12|20|550.00|0.00"),
                                          QStringLiteral("12|23|-50.00|0.00"), QStringLiteral("-1|23|50.00|0.00")}));
-    EXPECT_NEAR(lastCost(Secu, Share), 0, 1e-9);
+    // Nothing is held any more: the pair leaves the cache, as a load leaves it out.
+    EXPECT_EQ(cache.FindItem(Secu, Share), nullptr);
     expectCacheMatchesLines();
 }
 

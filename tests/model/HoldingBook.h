@@ -140,8 +140,8 @@ protected:
             .arg(object)
             .arg(fmt(units(item ? item->LastSum : 0)), fmt(units(item ? item->LastCost : 0)));
     }
-    // The live cache against a fresh load of the book: every pair with its sums and cost (a pair
-    // missing on one side counts 0).
+    // The live cache against a fresh load of the book: the same pairs (a pair a load leaves out must
+    // not linger, even at 0), each with the same sums and cost, and the same held objects per account.
     void expectCacheMatchesBook()
     {
         TAcctObjBalance fresh;
@@ -163,8 +163,18 @@ protected:
         for (auto &[key, texts] : pairs) {
             for (QString *text : {&texts.first, &texts.second})
                 if (text->isEmpty())
-                    *text = QStringLiteral("0|0|0");
+                    *text = QStringLiteral("not cached");
             EXPECT_EQ(texts.first, texts.second) << "pair " << key.toStdString() << " (cache, book)";
+        }
+        const QStringList accounts = {QString::number(Capital), QString::number(Bank),  QString::number(Stocks),
+                                      QString::number(Funds),   QString::number(Bonds), QString::number(GoldAcct)};
+        for (const QString &acct : accounts) {
+            QString live, loaded;
+            GetHeldObjectIDs({acct}, live);
+            AcctObjBalance = &fresh;
+            GetHeldObjectIDs({acct}, loaded);
+            AcctObjBalance = &balances;
+            EXPECT_EQ(live, loaded) << "objects held by account " << acct.toStdString() << " (cache, book)";
         }
     }
 

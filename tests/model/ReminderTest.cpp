@@ -115,6 +115,27 @@ TEST_F(ReminderBook, SwitchesAndLimits)
     EXPECT_FALSE(r.SettingExists(2, 3, 0));
 }
 
+// The reminder settings list the credit cards to choose from: every card row with its limit.
+TEST_F(ReminderBook, CreditCardAccountsAreOpenedOnTheCallersQuery)
+{
+    TReminder r;
+    exec(QStringLiteral("delete from TBCreditCardAcct"));
+    exec(QStringLiteral("insert into TBCreditCardAcct (AcctID, Limited) values (3, 5000)"));
+    exec(QStringLiteral("insert into TBCreditCardAcct (AcctID, Limited) values (8, 1234.5)"));
+    TLsQuery q;
+    ASSERT_TRUE(r.OpenCreditCardAccts(&q));
+    QStringList cards;
+    for (; !q.Eof(); q.Next())
+        cards << QStringLiteral("%1|%2").arg(q.FieldByName("AcctID")->AsInteger()).arg(q.FieldByName("Limited")->AsCurrency().toDouble());
+    std::sort(cards.begin(), cards.end());
+    EXPECT_EQ(cards, QStringList({QStringLiteral("3|5000"), QStringLiteral("8|1234.5")}));
+    EXPECT_EQ(logRecords(), 0);
+
+    exec(QStringLiteral("delete from TBCreditCardAcct"));
+    ASSERT_TRUE(r.OpenCreditCardAccts(&q));
+    EXPECT_TRUE(q.Eof());
+}
+
 TEST_F(ReminderBook, NoRemindTodayLastsOnlyToday)
 {
     TLsIniFile ini;

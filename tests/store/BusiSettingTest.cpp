@@ -178,6 +178,29 @@ TEST_F(BusiSettingTest, ThePasswordDigestRowIsMadeWhenMissing)
     EXPECT_EQ(systemRows(2), 1);
 }
 
+// A refused write of the password digest logs its statement with the digest masked, whether the
+// row is updated or inserted; other rows log their values as written.
+TEST_F(BusiSettingTest, ARefusedDigestWriteLogsNoDigest)
+{
+    TBusiSetting s;
+    const QString digest = QStringLiteral("PBKDF2-SHA256$1000$c2FsdHNhbHRzYWx0c2FsdA==$a2V5a2V5a2V5");
+    refuse(QStringLiteral("UPDATE"), QStringLiteral("TBSystem"));
+    s.SetPasswordHash(digest);
+    dropRow(2);
+    refuse(QStringLiteral("INSERT"), QStringLiteral("TBSystem"));
+    s.SetPasswordHash(digest);
+    s.SetCurrBudgetID(4321);
+
+    const QString log = logText();
+    EXPECT_EQ(logRecords(), 3);
+    EXPECT_FALSE(log.contains(QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("a2V5a2V5a2V5"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("SysValue=\"********\" where Id=2")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("values(2,\" \",\"********\")")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("SysValue=\"4321\" where Id=3"))) << log.toStdString();
+    EXPECT_EQ(systemRows(2), 0);
+}
+
 TEST_F(BusiSettingTest, TheCurrentBudgetIsStoredInTheExistingEmptyRow)
 {
     TBusiSetting s;

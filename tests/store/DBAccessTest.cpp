@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,19 @@ TEST_F(DBAccessTest, ExecFailureLogsOneRecordAndTheWrapperGoesOn)
     EXPECT_TRUE(q.ExecSQL(QStringLiteral("update TBSystem set NameValue = \"x\" where ID = 6")));
     EXPECT_FALSE(q.GetActive()); // each statement closes what was open
     EXPECT_EQ(logRecords(), 1);
+}
+
+// A refused statement quotes whatever text it carried; a text made to look like the start of a
+// record stays inside the one record of the refusal.
+TEST_F(DBAccessTest, ARefusedStatementWithARecordInItsTextLogsOneRecord)
+{
+    const QString text = QStringLiteral("备注\r\n") + QString(45, QLatin1Char('-')) + QStringLiteral("\r\n时间：2020-01-01 00:00:00");
+    EXPECT_FALSE(q.ExecSQL(QStringLiteral("update TBSystem set NoSuchCol = \"") + text + QStringLiteral("\" where ID = 0")));
+    const QStringList lines = logText().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.count(QString(45, QLatin1Char('-'))), 1);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^时间："))).size(), 1);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^错误信息："))).size(), 1);
+    EXPECT_EQ(lines.size(), 8);
 }
 
 TEST_F(DBAccessTest, HasRecordsFailsQuietlyIntoTheLog)

@@ -413,6 +413,46 @@ TEST_F(ListBook, EveryListOpensWithItsColumnsAndRows)
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
 
+// A search text is found as typed: characters that LIKE reads as wildcards or classes match only
+// themselves, and a NUL in the text neither cuts it nor fails the statement.
+TEST_F(ListBook, PlansAndDiaryAreSearchedForTheTextAsTyped)
+{
+    native(QStringLiteral("INSERT INTO TBDiary (ID, Content, TheDate) VALUES (10, '涨了50%', 39016), "
+                          "(11, 'a_b', 39017), (12, 'a*b?', 39018), (13, '[备注]', 39019), (14, '#1号', 39020), "
+                          "(15, 'axb', 39021), (16, '50', 39022), (17, '1', 39023), (18, 'x' || char(0) || 'y', 39024)"));
+    struct Search
+    {
+        QString text;
+        QStringList ids;
+    };
+    const Search searches[] = {
+        {QStringLiteral("%"), {QStringLiteral("10")}},
+        {QStringLiteral("50%"), {QStringLiteral("10")}},
+        {QStringLiteral("_"), {QStringLiteral("11")}},
+        {QStringLiteral("a_b"), {QStringLiteral("11")}},
+        {QStringLiteral("*"), {QStringLiteral("12")}},
+        {QStringLiteral("?"), {QStringLiteral("12")}},
+        {QStringLiteral("b?"), {QStringLiteral("12")}},
+        {QStringLiteral("["), {QStringLiteral("13")}},
+        {QStringLiteral("[备注]"), {QStringLiteral("13")}},
+        {QStringLiteral("]"), {QStringLiteral("13")}},
+        {QStringLiteral("#"), {QStringLiteral("14")}},
+        {QStringLiteral("#1"), {QStringLiteral("14")}},
+        {QStringLiteral("!"), {}},
+        {QStringLiteral("x") + QChar(0) + QStringLiteral("y"), {QStringLiteral("18")}},
+    };
+    for (const Search &search : searches) {
+        TDicList list;
+        ASSERT_TRUE(list.OpenSchedulesAndDiary(true, true, true, search.text)) << search.text.toStdString();
+        QStringList ids;
+        for (const QString &row : rows(list, QStringList{QStringLiteral("id"), QStringLiteral("type")}))
+            if (row.endsWith(QLatin1String("|1")))
+                ids << row.section(QLatin1Char('|'), 0, 0);
+        EXPECT_EQ(ids, search.ids) << search.text.toStdString();
+    }
+    EXPECT_EQ(logRecords(), 0) << logText().toStdString();
+}
+
 // ------------------------------------------------------------------------------------------------
 // Categories
 

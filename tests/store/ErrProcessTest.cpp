@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -116,6 +118,56 @@ TEST_F(ErrorLog, ExceptionsNameTheirClass)
     EXPECT_TRUE(text.contains(QStringLiteral("错误信息：disk full\r\n错误对象：Exception\r\n\r\n调试信息：备份\r\n")));
     EXPECT_EQ(text.count(QString(45, QLatin1Char('-'))), 2);
     EXPECT_STREQ(EOleTestError(QStringLiteral("表")).what(), "表");
+}
+
+// A text with line breaks or other control characters in any field stays on its field's line: it
+// can never start a record of its own. Each character is written as a visible escape.
+TEST_F(ErrorLog, ControlCharactersInAnyFieldCannotForgeARecord)
+{
+    const QString forged = QStringLiteral("x\r\n\r\n") + QString(45, QLatin1Char('-')) + QStringLiteral("\r\n时间：2020-01-01 00:00:00\r\n错误信息：伪造");
+    struct Case
+    {
+        const char *field;
+        QString message, className, details;
+    };
+    const Case cases[] = {
+        {"message", forged, QStringLiteral("EOleException"), QStringLiteral("SELECT 1")},
+        {"class", QStringLiteral("m"), forged, QStringLiteral("SELECT 1")},
+        {"details", QStringLiteral("m"), QStringLiteral("EOleException"), forged},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(logFile());
+        TErrProcess::WriteExceptionLog(c.message, c.className, c.details);
+        const QString text = gbk::decode(testenv::readAll(logFile()));
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.size(), 8) << c.field; // seven lines and the end of the last
+        EXPECT_EQ(lines.count(QString(45, QLatin1Char('-'))), 1) << c.field;
+        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^时间："))).size(), 1) << c.field;
+        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^错误信息："))).size(), 1) << c.field;
+        EXPECT_TRUE(text.contains(QStringLiteral("x\\r\\n\\r\\n-----"))) << c.field;
+    }
+
+    QFile::remove(logFile());
+    TErrProcess::WriteLog(QStringLiteral("a\tb") + QChar(0) + QChar(0x1B) + QChar(0x7F) + QChar(0x85) + QChar(0x2028)
+                          + QStringLiteral("\n中\\n"));
+    EXPECT_EQ(masked(testenv::readAll(logFile())), "\r\n" + Dashes + "\r\n" + gbkOf(u"时间：") + "<TIME>\r\n"
+                                                        + gbkOf(u"错误信息：a\\tb\\x00\\x1B\\x7F\\x85\\u2028\\n中\\n")
+                                                        + "\r\n");
+}
+
+// The log quotes statements and paths of the user's books: a new log is the owner's alone, in the
+// program's folder and in the fallback folder alike.
+TEST_F(ErrorLog, ANewLogIsReadableByItsOwnerOnly)
+{
+    TErrProcess::WriteLog(QStringLiteral("新日志"));
+    EXPECT_EQ(QFileInfo(logFile()).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    TErrProcess::SetLogFolder(folder.file(QStringLiteral("missing/folder")));
+    TErrProcess::WriteLog(QStringLiteral("备用日志"));
+    ASSERT_TRUE(QFileInfo::exists(fallbackFile()));
+    EXPECT_EQ(QFileInfo(fallbackFile()).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 TEST_F(ErrorLog, FallsBackToTheUserDataFolderWhenTheProgramFolderIsReadOnly)

@@ -118,6 +118,36 @@ TEST_F(PersonTest, ANewPersonIsStoredLearnsItsIDAndLoadsBackWhole)
     EXPECT_EQ(dicEntries().first(), QStringLiteral("李四|%1|0").arg(p.ID)); // family members first
 }
 
+// A NUL inside a text is stored with everything after it, found by an equal name and only by it.
+// (Trailing control characters are trimmed with the blanks, as every saved text is.)
+TEST_F(PersonTest, ANameWithANulCharacterIsStoredWhole)
+{
+    const QString name = QStringLiteral("张") + QChar(0) + QStringLiteral("\"三\"") + QChar(0) + QStringLiteral("丰");
+    const QString address = QChar(0) + QStringLiteral("北京");
+    TPersonOrg p;
+    p.Name = name;
+    p.Address = address;
+    p.Type = ptContact;
+    ASSERT_TRUE(p.Save());
+    EXPECT_EQ(logRecords(), 0) << logText().toStdString();
+
+    TPersonOrg back;
+    ASSERT_TRUE(back.Load(p.ID));
+    EXPECT_EQ(back.Name, name);
+    EXPECT_EQ(back.Name.size(), 7);
+    EXPECT_EQ(back.Address, address);
+
+    TPersonOrg other;
+    EXPECT_TRUE(other.NameExists(name));
+    EXPECT_FALSE(other.NameExists(QStringLiteral("张")));
+
+    back.Name = name + QStringLiteral("x");
+    ASSERT_TRUE(back.Save()); // the update keeps it too
+    TPersonOrg again;
+    ASSERT_TRUE(again.Load(p.ID));
+    EXPECT_EQ(again.Name, name + QStringLiteral("x"));
+}
+
 TEST_F(PersonTest, EachClassStoresItsTypeAndAnUnsetSexIsFemale)
 {
     struct Case

@@ -115,7 +115,8 @@ TEST_F(NoHook, WithoutWindowsBoxesAreLoggedAndQuestionsTakeTheSafeAnswer)
 
     const QString text = log();
     EXPECT_TRUE(text.contains(QStringLiteral("错误信息：Tovrin Larkspend Brellan版: 覆盖文件吗？\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("错误编号：01201\r\r出错了\r\n")));
+    // The box's line breaks stay inside the record's one line, written as escapes.
+    EXPECT_TRUE(text.contains(QStringLiteral("错误编号：01201\\r\\r出错了\r\n")));
 }
 
 TEST(KeyDown, GoesThroughTheHookOnlyWhenThereIsOne)
@@ -238,6 +239,9 @@ TEST(TextRoutines, EscapeQuotesDoublesEveryQuote)
     EXPECT_EQ(EscapeQuotes(QStringLiteral("a\"\"b")), QStringLiteral("a\"\"\"\"b"));
     EXPECT_EQ(EscapeQuotes(QStringLiteral("it's")), QStringLiteral("it's"));
     EXPECT_EQ(EscapeQuotes(QString()), QString());
+    // A NUL would end the C string the SQL passes through: it is joined in as Chr(0).
+    EXPECT_EQ(EscapeQuotes(QStringLiteral("a") + QChar(0) + QStringLiteral("\"b")),
+              QStringLiteral("a\"&chr(0)&\"\"\"b"));
 }
 
 TEST(TextRoutines, LastCharPosCountsFromTheEnd)

@@ -32,11 +32,15 @@ TDateTime encodeDate(int year, int month, int day)
 
 QDate toDate(TDateTime d)
 {
+    if (!inRange(d)) // also NaN; a huge number must never reach the integer conversion
+        return {};
     return epoch().addDays(static_cast<qint64>(std::trunc(d)));
 }
 
 QDateTime toDateTime(TDateTime d)
 {
+    if (!inRange(d))
+        return {};
     const double whole = std::trunc(d);
     const qint64 ms = std::llround(std::fabs(d - whole) * 86400000.0);
     QDate date = toDate(d);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(JetDate, SerialsMatchTheBookCalendar)
 {
     struct Case { int y, m, d; double serial; };
@@ -37,4 +39,37 @@ TEST(JetDate, TextRoundTrips)
     EXPECT_EQ(jetdate::formatDate(d + 0.75), QStringLiteral("2024-01-05"));
     for (const char *bad : {"", "2024-13-01", "2023-02-29", "2024/01", "abc", "2024-01-15x"})
         EXPECT_FALSE(jetdate::parseDate(QString::fromLatin1(bad), d)) << bad;
+}
+
+// Every number reaches a date only inside the calendar's range (0100-01-01 to 9999-12-31); anything
+// else, a huge number or NaN included, is an invalid date and an empty text, never a wrapped one.
+TEST(JetDate, NumbersOutsideTheCalendarAreInvalidDates)
+{
+    struct Case
+    {
+        double serial;
+        QDate date; // invalid: no date
+        const char *text;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {1e300, QDate(), ""},
+        {-1e300, QDate(), ""},
+        {nan, QDate(), ""},
+        {inf, QDate(), ""},
+        {-inf, QDate(), ""},
+        {9.3e18, QDate(), ""},
+        {2958466, QDate(), ""},
+        {-657435, QDate(), ""},
+        {401769, QDate(3000, 1, 1), "3000-01-01"},
+        {0, QDate(1899, 12, 30), "1899-12-30"},
+        {2958465.5, QDate(9999, 12, 31), "9999-12-31 12:00:00"},
+        {-657434, QDate(100, 1, 1), "0100-01-01"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(jetdate::toDate(c.serial), c.date) << c.serial;
+        EXPECT_EQ(jetdate::toDateTime(c.serial).isValid(), c.date.isValid()) << c.serial;
+        EXPECT_EQ(jetdate::formatDateTime(c.serial), QString::fromLatin1(c.text)) << c.serial;
+    }
 }

@@ -486,7 +486,61 @@ void fnCDate(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     if (!argDate(argv[0], v))
         return mismatch(ctx);
+    // A number that is no date (outside 0100-01-01 to 9999-12-31, or NaN) stops the statement.
+    DateParts parts;
+    if (!splitDateValue(v, parts)) {
+        sqlite3_result_error(ctx, "Overflow", -1);
+        return;
+    }
     resultNumber(ctx, v);
+}
+
+// Val of "&H…" (hexadecimal) and "&O…" (octal), blanks ignored as everywhere in Val; the digits end
+// at the first character that is not one. A value up to &HFFFF is a 16-bit integer (so &HFFFF is
+// -1), a larger one a 32-bit integer; beyond 32 bits is an overflow.
+struct RadixValue
+{
+    bool prefixed = false;
+    bool overflow = false;
+    qint64 value = 0;
+};
+
+RadixValue radixPrefixed(const QString &s)
+{
+    RadixValue out;
+    int stage = 0; // 0 before '&', 1 before the letter, 2 in the digits
+    int base = 0;
+    quint64 value = 0;
+    for (const QChar c : s) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+            continue;
+        if (stage == 0) {
+            if (c != u'&')
+                return out;
+            stage = 1;
+        } else if (stage == 1) {
+            const char16_t u = c.toUpper().unicode();
+            if (u != u'H' && u != u'O')
+                return out;
+            base = u == u'H' ? 16 : 8;
+            stage = 2;
+        } else {
+            const char16_t u = c.toUpper().unicode();
+            const int digit = u >= u'0' && u <= u'9' ? int(u - u'0') : (u >= u'A' && u <= u'F' ? int(u - u'A') + 10 : 99);
+            if (digit >= base)
+                break;
+            value = value * quint64(base) + quint64(digit);
+            if (value > 0xFFFFFFFFull) {
+                out.prefixed = out.overflow = true;
+                return out;
+            }
+        }
+    }
+    if (stage < 2)
+        return out;
+    out.prefixed = true;
+    out.value = value <= 0xFFFF ? qint64(qint16(quint16(value))) : qint64(qint32(quint32(value)));
+    return out;
 }
 
 void fnVal(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -501,6 +555,14 @@ void fnVal(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     // Leading number, blanks ignored, as VBA's Val.
     const QString s = valueText(argv[0]);
+    if (const RadixValue radix = radixPrefixed(s); radix.prefixed) {
+        if (radix.overflow) {
+            sqlite3_result_error(ctx, "Overflow", -1);
+            return;
+        }
+        sqlite3_result_int64(ctx, radix.value);
+        return;
+    }
     QString digits;
     bool point = false, exp = false;
     for (qsizetype i = 0; i < s.size(); ++i) {

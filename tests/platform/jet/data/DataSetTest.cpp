@@ -188,6 +188,19 @@ TEST_F(DataSetTest, ValuesReadInEveryKind)
     EXPECT_EQ(set.FieldByName("Note")->AsString(), QString());
 }
 
+// A date cell holding a number no date can have (a damaged or foreign book) reads as no date.
+TEST_F(DataSetTest, ADateCellOutsideTheCalendarReadsAsNoDate)
+{
+    db.executeNative(QStringLiteral("INSERT INTO Items (Name, TDate) VALUES ('huge', 1e300), ('tiny', -1e300),"
+                                    " ('last', 2958465), ('next', 2958466)"));
+    set.Open(QStringLiteral("SELECT Name, TDate FROM Items WHERE Name IN ('huge', 'tiny', 'last', 'next') ORDER BY ID"));
+    QStringList texts;
+    for (; !set.Eof(); set.Next())
+        texts << set.FieldByName("Name")->AsString() + QLatin1Char('=') + set.FieldByName("TDate")->AsString();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("huge="), QStringLiteral("tiny="), QStringLiteral("last=9999-12-31"),
+                                  QStringLiteral("next=")}));
+}
+
 TEST_F(DataSetTest, CurrencyReadsRoundedToFourPlaces)
 {
     db.executeNative(QStringLiteral("DELETE FROM Items"));

@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, JetFunction, ::testing::Values(
     FnCase{"jet_timeserial(12, 0, 0)", d(0.5)},
     FnCase{"jet_cdate('2024-01-15')", i(45306)},             FnCase{"jet_cdate('2024/1/15 18:00')", d(45306.75)},
     FnCase{"jet_cdate('1/15/2024')", i(45306)},              FnCase{"jet_cdate('15-Jan-2024')", i(45306)},
-    FnCase{"jet_cdate(45306)", i(45306)},                    FnCase{"jet_isdate('2024-02-30')", i(0)},
+    FnCase{"jet_cdate(45306)", i(45306)}, FnCase{"jet_cdate(2958465)", i(2958465)},
+    FnCase{"jet_cdate(-657434)", i(-657434)},                    FnCase{"jet_isdate('2024-02-30')", i(0)},
     FnCase{"jet_isdate('2024-02-29')", i(-1)},               FnCase{"jet_date() = CAST(jet_date() AS INTEGER)", i(1)},
     FnCase{"jet_now() >= jet_date()", i(1)}
 ));
@@ -111,6 +112,13 @@ INSTANTIATE_TEST_SUITE_P(Numbers, JetFunction, ::testing::Values(
     FnCase{"jet_cbool('False')", i(0)},
     FnCase{"jet_val(' 12 34abc')", i(1234)}, FnCase{"jet_val('abc')", i(0)}, FnCase{"jet_val('1.5e2x')", i(150)},
     FnCase{"jet_val('-3.5')", d(-3.5)},
+    // Radix prefixes: four hex digits (six octal) are a 16-bit integer, more a 32-bit one.
+    FnCase{"jet_val('&H10')", i(16)}, FnCase{"jet_val('&HFFFF')", i(-1)}, FnCase{"jet_val('&h7fff')", i(32767)},
+    FnCase{"jet_val('&H8000')", i(-32768)}, FnCase{"jet_val('&H10000')", i(65536)},
+    FnCase{"jet_val('&HFFFFFFFF')", i(-1)}, FnCase{"jet_val('&H7FFFFFFF')", i(2147483647)},
+    FnCase{"jet_val('&H1G')", i(1)}, FnCase{"jet_val(' & H 1 0')", i(16)}, FnCase{"jet_val('&H')", i(0)},
+    FnCase{"jet_val('&O17')", i(15)}, FnCase{"jet_val('&o177777')", i(-1)}, FnCase{"jet_val('&O200000')", i(65536)},
+    FnCase{"jet_val('&O78')", i(7)}, FnCase{"jet_val('&X1')", i(0)}, FnCase{"jet_val('  12abc')", i(12)},
     FnCase{"jet_str(5)", s(" 5")},     FnCase{"jet_str(-5)", s("-5")},
     FnCase{"jet_isnumeric('1.5')", i(-1)}, FnCase{"jet_isnumeric('1.5x')", i(0)},
     FnCase{"jet_mod(7, 3)", i(1)},     FnCase{"jet_mod(-7, 3)", i(-1)},       FnCase{"jet_mod(7.6, 2)", i(0)},
@@ -151,7 +159,11 @@ TEST(JetFunctionErrors, BadArgumentsFailTheStatement)
 {
     TestDb db;
     for (const char *expr : {"jet_cint(40000)", "jet_cint('abc')", "jet_cdate('x')", "jet_datepart('zz', 1)",
-                             "jet_idiv(1, 0)", "jet_round(1, 99)", "jet_dateadd('yyyy', 9000, 45306)"}) {
+                             "jet_idiv(1, 0)", "jet_round(1, 99)", "jet_dateadd('yyyy', 9000, 45306)",
+                             // numbers that are no date: outside 0100-01-01 .. 9999-12-31, or not a number
+                             "jet_cdate(1e300)", "jet_cdate(-1e300)", "jet_cdate('1e300')", "jet_cdate(2958466)",
+                             "jet_cdate(-657435)",
+                             "jet_val('&H123456789')"}) {
         QString error;
         db.rows(QStringLiteral("SELECT ") + QString::fromLatin1(expr), &error);
         EXPECT_FALSE(error.isEmpty()) << expr;
