@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <openssl/evp.h>
+
 #include <functional>
 #include <memory>
 
@@ -367,6 +369,37 @@ TEST_F(BookCheckTest, OldMd5DigestIsAcceptedOnceAndReplacedBySaltedDigestOnOpen)
     passwords = {QStringLiteral("abc")};
     EXPECT_EQ(book->CanOpenBook(home, hash), BookCheck::Accepted);
     EXPECT_EQ(hash, now);
+}
+
+// A digest that names more than twice our iteration count is a damaged one: even the right password
+// fails, with the message of a wrong one, at once, and nothing of the file changes.
+TEST_F(BookCheckTest, ADigestNamingTooManyIterationsFailsThePasswordCheckAndChangesNothing)
+{
+    const QString password = QStringLiteral("家庭");
+    const int iterations = 2 * BookPasswordIterations + 1;
+    const QByteArray salt(16, '\x5a');
+    const QByteArray bytes = password.toUtf8();
+    QByteArray key(32, '\0');
+    ASSERT_EQ(PKCS5_PBKDF2_HMAC(bytes.constData(), int(bytes.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                                int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                                reinterpret_cast<unsigned char *>(key.data())),
+              1);
+    const QString digest = QStringLiteral("PBKDF2-SHA256$%1$%2$%3")
+                               .arg(iterations)
+                               .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    storeDigest(home, digest);
+    const QByteArray before = fileHash(home);
+    passwords = {password, password, password};
+
+    QString hash = QStringLiteral("stale");
+    EXPECT_EQ(book->CanOpenBook(home, hash), BookCheck::WrongPassword);
+    EXPECT_TRUE(hash.isEmpty());
+    EXPECT_EQ(prompted.size(), 3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("对不起，您的密码不正确，不能打开账簿 %1！").arg(home));
+    EXPECT_EQ(fileHash(home), before);
+    EXPECT_EQ(storedDigest(home), digest);
+    EXPECT_FALSE(book->IsOpen());
 }
 
 TEST_F(BookCheckTest, ThisInstancesOpenBookIsHeldForOtherInstancesOnly)
