@@ -238,7 +238,9 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
             renameFile(to, from);
     };
 
-    if (info.exists()) {
+    // A link under the name is no file of ours but a new name: the rename replaces the link itself,
+    // and what it points at is never opened nor lends its access rights (the copy stays private).
+    if (!info.isSymLink() && info.exists()) {
         if (!info.isFile()) {
             why = QStringLiteral("%1 不是文件").arg(target);
             return Replaced::Failed;
@@ -557,8 +559,10 @@ bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool 
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         throw ELsError(MsgCannotMakeFolder.arg(folder));
-    // The backup of the same name is replaced only when the new one is complete.
-    if (QFileInfo::exists(target) && !Silent && !AskYesNo(MsgBackupExists.arg(nameOnly(target))))
+    // The backup of the same name is replaced only when the new one is complete. A link planted under
+    // the name is no backup to ask about: it is replaced like a new name.
+    if (!QFileInfo(target).isSymLink() && QFileInfo::exists(target) && !Silent
+        && !AskYesNo(MsgBackupExists.arg(nameOnly(target))))
         return false;
 
     const bool reopen = IsOpen();
