@@ -1,3 +1,4 @@
+#include "BookFiles.h"
 #include "BookFixture.h"
 
 #include <QDate>
@@ -400,6 +401,74 @@ TEST_F(BookCheckTest, ADigestNamingTooManyIterationsFailsThePasswordCheckAndChan
     EXPECT_EQ(fileHash(home), before);
     EXPECT_EQ(storedDigest(home), digest);
     EXPECT_FALSE(book->IsOpen());
+}
+
+// A book under a path of Bytes bytes in the books folder (folders of 100 letters, then the name).
+QString bookAtPathOf(BookFixture &f, int bytes)
+{
+    QString dir = f.books;
+    while (QFile::encodeName(dir).size() + 1 + 100 + 1 + 20 < bytes)
+        dir += QLatin1Char('/') + QString(100, QLatin1Char('d'));
+    EXPECT_TRUE(QDir().mkpath(dir));
+    const int rest = bytes - int(QFile::encodeName(dir).size()) - 1 - 4;
+    const QString file = dir + QLatin1Char('/') + QString(rest, QLatin1Char('h')) + QStringLiteral(".ls4");
+    EXPECT_EQ(QFile::encodeName(file).size(), bytes);
+    QFile::remove(file);
+    EXPECT_TRUE(QFile::copy(f.home, file));
+    return file;
+}
+
+// A sound book under a path longer than the database can open is refused with a message that says
+// so, before any check, never as a damaged book with the offer to restore it; the file and the book
+// that is open stay as they were.
+TEST_F(BookCheckTest, APathTooLongIsRefusedWithItsOwnMessageAndNeverSentToTheRecovery)
+{
+    const QString longBook = bookAtPathOf(*this, 600);
+    const QString expected = QStringLiteral("不能打开账簿：文件路径太长（600 字节，最多 %1 字节），请把账簿移到路径较短的文件夹中再打开！")
+                                 .arg(BookPathMaxBytes());
+    const QString link = books + QStringLiteral("/Short.ls4");
+    ASSERT_TRUE(QFile::link(longBook, link)); // the database would follow it
+    const QByteArray before = fileHash(longBook);
+    const QStringList folderBefore = QDir(QFileInfo(longBook).path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(checkAndOpen(home), 0);
+    boxes.clear();
+
+    for (const QString &name : {longBook, link}) {
+        SCOPED_TRACE(name.size());
+        QString hash = QStringLiteral("stale");
+        EXPECT_EQ(book->CanOpenBook(name, hash), BookCheck::PathTooLong);
+        EXPECT_TRUE(hash.isEmpty());
+        EXPECT_EQ(book->OpenBook(name, QString()), -1);
+        ASSERT_EQ(boxes.size(), 2u);
+        for (const ShownBox &box : boxes) {
+            EXPECT_EQ(box.text, expected);
+            EXPECT_EQ(box.flags, MB_ICONERROR);
+        }
+        boxes.clear();
+        EXPECT_TRUE(prompted.isEmpty());
+        EXPECT_TRUE(book->IsOpen()) << "the open book stays open";
+        EXPECT_EQ(book->FileName, home);
+        EXPECT_EQ(fileHash(longBook), before);
+        EXPECT_EQ(QDir(QFileInfo(longBook).path()).entryList(QDir::Files | QDir::Hidden), folderBefore);
+    }
+}
+
+// The limit leaves room for the work copy that compaction writes beside a book under a longer name:
+// a book at the limit opens and backs up, one byte more is refused.
+TEST_F(BookCheckTest, ABookAtThePathLimitOpensAndBacksUpAndOneByteMoreIsRefused)
+{
+    const QString atLimit = bookAtPathOf(*this, BookPathMaxBytes());
+    ASSERT_EQ(checkAndOpen(atLimit), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(book->BackupBook(QString(), folder.file(QStringLiteral("AtLimit.ls4k")), true));
+    EXPECT_TRUE(book->CompactBook(atLimit, QString()));
+    EXPECT_TRUE(book->IsOpen());
+    book->CloseBook();
+
+    const QString over = bookAtPathOf(*this, BookPathMaxBytes() + 1);
+    QString hash;
+    EXPECT_EQ(book->CanOpenBook(over, hash), BookCheck::PathTooLong);
+    ASSERT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(BookCheckTest, ThisInstancesOpenBookIsHeldForOtherInstancesOnly)
