@@ -2,6 +2,7 @@
 #include "Reminder.h"
 #include "ClipBoardRecord.h"
 
+#include "AcctDetail.h"
 #include "AcctDicAdapter.h"
 #include "AcctObjBalance.h"
 #include "BondCalc.h"
@@ -540,6 +541,8 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
                 return -1;
             }
         }
+        // Online-banking passwords an old book keeps in the clear leave it before any copy is taken.
+        MoveAcctPasswordsOutOfBook(Connection);
         if (hooks.ResetReminders)
             hooks.ResetReminders();
         Version = ReadBookVersion(Connection);
@@ -633,6 +636,7 @@ void TBook::CloseBook()
     TFunctionTimeProfiler::StartProfile(QStringLiteral("CloseBook"), 0, guard);
     CloseConnection();
     PasswordHash.clear();
+    ForgetHeldAcctPasswords();
     FreeDicTables();
     if (PriceMemory)
         PriceMemory->Clear();
