@@ -2,6 +2,7 @@
 #include "Reminder.h"
 #include "ClipBoardRecord.h"
 
+#include "AcctDetail.h"
 #include "AcctDicAdapter.h"
 #include "AcctObjBalance.h"
 #include "BondCalc.h"
@@ -14,7 +15,9 @@
 #include "SettingUT.h"
 #include "tvUtils.h"
 
+#include "BookFiles.h"
 #include "JetConnection.h"
+#include "JetWorkFile.h"
 #include "NamedMutex.h"
 
 #include <QByteArray>
@@ -24,7 +27,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -59,6 +61,8 @@ const QString MsgRestored =
 const QString MsgCannotMoveAside = QStringLiteral("不能恢复账簿：无法将损坏的账簿 %1 改名保存！");
 const QString MsgCannotRestore = QStringLiteral("不能恢复账簿：无法复制备份数据到 %1！");
 const QString MsgNotOpen = QStringLiteral("你必须首先打开一个账薄！");
+const QString MsgPathTooLong =
+    QStringLiteral("不能打开账簿：文件路径太长（%1 字节，最多 %2 字节），请把账簿移到路径较短的文件夹中再打开！");
 const QString MsgFileMissing = QStringLiteral("指定的文件 %1 不存在！");
 
 const QString LinkAlias = QStringLiteral("lslink");
@@ -161,14 +165,26 @@ bool renameFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// A new empty file beside Book for the copy that a restore puts in its place; empty when the folder
-// takes no new file.
-QString restoreWorkName(const QString &Book)
+// A new empty work file beside Book, held, for the copy that a restore puts in its place; null when
+// the folder takes no new file.
+std::unique_ptr<jet::WorkFile> makeRestoreWork(const QString &Book)
 {
-    const QFileInfo info(Book);
-    QTemporaryFile file(info.absolutePath() + QStringLiteral("/~$") + info.fileName() + QStringLiteral(".XXXXXX.tmp"));
-    file.setAutoRemove(false);
-    return file.open() ? file.fileName() : QString();
+    try {
+        return std::make_unique<jet::WorkFile>(Book, QStringLiteral(".tmp"));
+    } catch (const jet::Error &) {
+        return nullptr;
+    }
+}
+
+// A path that the database cannot open (nor compact) is refused with its own message before
+// anything else: it is no damaged book and must never be sent to the recovery.
+bool refusePathTooLong(const QString &File)
+{
+    const int bytes = BookPathBytes(File);
+    if (bytes <= BookPathMaxBytes())
+        return false;
+    ShowErrorBox(MsgPathTooLong.arg(bytes).arg(BookPathMaxBytes()), QString(), QString(), MB_ICONERROR);
+    return true;
 }
 
 // The tables that grow with the book. The open only reads them; their pages are checked after it,
@@ -369,6 +385,8 @@ int TBook::CanOpenBook(const QString &Name, QString &Hash)
     TFunctionTimeProfiler::StartProfile(QStringLiteral("CanOpenBook"), 0, guard);
     Hash.clear();
     m_pendingDigest = {};
+    if (refusePathTooLong(Name))
+        return BookCheck::PathTooLong;
 
     if (IsBookOpenElsewhere(Name)) {
         showHeldElsewhere(Name);
@@ -388,7 +406,12 @@ int TBook::CanOpenBook(const QString &Name, QString &Hash)
         ShowErrorBox(MsgBackupFile, QStringLiteral("E_01310"), QString(), MB_ICONERROR);
         return BookCheck::BackupFile;
     }
-    return CheckBookFile(Name, Name, Hash);
+    // A refused file keeps nothing new beside it.
+    const TNewSidecars sidecars(Name);
+    const int result = CheckBookFile(Name, Name, Hash);
+    if (result != BookCheck::Accepted)
+        sidecars.RemoveCreated();
+    return result;
 }
 
 int TBook::CheckBookFile(const QString &File, const QString &DisplayPath, QString &Hash)
@@ -486,7 +509,10 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
     TFunctionTimeProfiler::StartProfile(QStringLiteral("OpenBook"), 0, guard);
     TBookHooks &hooks = Hooks();
 
-    // A book that another instance has open is refused before anything of the open book changes.
+    // A book that another instance has open, or whose path is too long, is refused before anything
+    // of the open book changes.
+    if (refusePathTooLong(Name))
+        return -1;
     if (IsBookOpenElsewhere(Name)) {
         showHeldElsewhere(Name);
         return -1;
@@ -500,6 +526,8 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         showHeldElsewhere(Name);
         return -1;
     }
+    RemoveStaleBookWorkFiles(*this, Name);
+    const TNewSidecars sidecars(Name);
 
     try {
         // Nothing is written to a file that is not a sound book: it goes to the recovery as it is.
@@ -540,6 +568,8 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
                 return -1;
             }
         }
+        // Online-banking passwords an old book keeps in the clear leave it before any copy is taken.
+        MoveAcctPasswordsOutOfBook(Connection);
         if (hooks.ResetReminders)
             hooks.ResetReminders();
         Version = ReadBookVersion(Connection);
@@ -613,7 +643,10 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
     } catch (const std::exception &e) {
         TErrProcess::WriteExceptionLog(e, QStringLiteral("OpenBook ") + Name);
         CloseBook();
-        return RecoverBook(Name);
+        const int recovered = RecoverBook(Name);
+        if (recovered != 0)
+            sidecars.RemoveCreated(); // a refused book keeps nothing new beside it
+        return recovered;
     }
     // Work on the open book rather than part of opening it: its failure is no reason to restore.
     if (hooks.RunAutoPlans) {
@@ -634,6 +667,7 @@ void TBook::CloseBook()
     m_shadowCopy.Finish(true);
     CloseConnection();
     PasswordHash.clear();
+    ForgetHeldAcctPasswords();
     FreeDicTables();
     if (PriceMemory)
         PriceMemory->Clear();
@@ -673,8 +707,12 @@ int TBook::RecoverBook(const QString &Name)
     // The copy is written beside the book before anything is moved: a copy that cannot be made (a
     // full disk, a folder that takes no new file) leaves the book where and as it was. The shadow
     // copy itself stays until the restored book has made a new one.
-    const QString work = restoreWorkName(Name);
-    if (work.isEmpty() || !copyWhole(shadow, work)) {
+    std::unique_ptr<jet::WorkFile> workHold = makeRestoreWork(Name);
+    const QString work = workHold ? workHold->fileName() : QString();
+    const bool copied = !work.isEmpty() && copyWhole(shadow, work);
+    if (copied)
+        workHold->holdAgain(); // the copy was renamed over the empty work file
+    if (!copied) {
         if (!work.isEmpty())
             QFile::remove(work);
         ShowErrorBox(MsgCannotRestore.arg(Name), QString(), QString(), MB_ICONERROR);
@@ -720,6 +758,7 @@ int TBook::RecoverBook(const QString &Name)
         return -1;
     }
 
+    workHold->release(); // it is the book now: the open's own locks must not meet the hold
     m_recovering = true;
     const int result = OpenBook(Name, hash);
     m_recovering = false;

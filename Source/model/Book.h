@@ -73,6 +73,7 @@ inline constexpr int Unreadable = -6;   // the engine is missing (AdoMissing) or
 inline constexpr int OpenFailed = -7;   // the database does not open
 inline constexpr int NoWorkgroup = -8;  // the installation marker "ls.mdw" is missing
 inline constexpr int HeldElsewhere = -9; // another running instance of the program has it open
+inline constexpr int PathTooLong = -10;  // a path longer than the database can open (BookPathMaxBytes)
 } // namespace BookCheck
 
 // One page that was open when the book was last closed.

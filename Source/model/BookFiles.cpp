@@ -14,6 +14,7 @@
 #include "tvUtils.h"
 
 #include "JetConnection.h"
+#include "JetWorkFile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,12 +22,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -129,18 +130,6 @@ void removeWithSidecars(const QString &file)
         QFile::remove(file + QLatin1String(suffix));
 }
 
-// A work file beside Target, made empty under a unique name. Raises ELsError when the folder does
-// not take it.
-QString makeWorkFile(const QString &target)
-{
-    const QFileInfo info(target);
-    QTemporaryFile file(info.absolutePath() + QLatin1Char('/') + TempMark + info.fileName() + QStringLiteral(".XXXXXX.tmp"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw ELsError(QStringLiteral("无法在 %1 中创建临时文件：%2").arg(info.absolutePath(), file.errorString()));
-    return file.fileName();
-}
-
 // A raw SQLite handle for the checks and the hold, closed on every way out.
 class RawDb
 {
@@ -238,7 +227,9 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
             renameFile(to, from);
     };
 
-    if (info.exists()) {
+    // A link under the name is no file of ours but a new name: the rename replaces the link itself,
+    // and what it points at is never opened nor lends its access rights (the copy stays private).
+    if (!info.isSymLink() && info.exists()) {
         if (!info.isFile()) {
             why = QStringLiteral("%1 不是文件").arg(target);
             return Replaced::Failed;
@@ -347,12 +338,16 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
     QString work;
     QString why;
     Replaced result = Replaced::Failed;
+    std::unique_ptr<jet::WorkFile> hold; // the work file, held until it is renamed or removed
     try {
-        work = makeWorkFile(target);
+        hold = std::make_unique<jet::WorkFile>(target, QStringLiteral(".tmp"));
+        work = hold->fileName();
         copyDatabase(source, kind, work);
+        hold->holdAgain(); // the copy was renamed over the empty work file
         why = checkCopy(work);
         if (why.isEmpty())
             result = replaceFile(work, target, why);
+        hold->release();
     } catch (const std::exception &e) {
         why = errorText(e);
     }
@@ -429,6 +424,94 @@ void pruneBackups(const TBook &book, const QString &bookFile, int keepCount, con
 }
 
 } // namespace
+
+// ------------------------------------------------------------------------------------------------
+// What a killed or failed operation left behind
+
+void RemoveStaleBookWorkFiles(const TBook &Book, const QString &BookFile, const QString &OtherTarget)
+{
+    if (BookFile.trimmed().isEmpty())
+        return;
+    QStringList removed;
+    const auto clean = [&removed](const QString &folder, const QString &pattern) {
+        for (const QString &name : jet::removeStaleWorkFiles(folder, pattern))
+            removed << QDir(folder).filePath(name);
+    };
+    // Beside the book, under its name or the real file's when it is a link (compaction works on
+    // the real file): its compaction, restore and new-book copies, and its shadow copy's.
+    const QFileInfo info(BookFile);
+    QStringList names;
+    QStringList folders{info.absolutePath()};
+    for (const QFileInfo &file : {info, QFileInfo(info.canonicalFilePath())}) {
+        if (file.fileName().isEmpty())
+            continue;
+        names << QRegularExpression::escape(file.fileName())
+              << QRegularExpression::escape(TempMark + ExtractFileTitle(file.fileName()));
+        if (!folders.contains(file.absolutePath()))
+            folders << file.absolutePath();
+    }
+    for (const QString &folder : std::as_const(folders))
+        clean(folder, names.join(QLatin1Char('|')));
+    // Beside the other target: its own work files and those of the book's dated backups.
+    if (!OtherTarget.trimmed().isEmpty()) {
+        const QFileInfo other(OtherTarget);
+        const QString dated = QRegularExpression::escape(nameOnly(Book.GetBackupBaseName(BookFile, false)))
+                              + QStringLiteral("_\\d{4}-\\d{2}-\\d{2}(?: ") + QRegularExpression::escape(QStringLiteral("结算备份"))
+                              + QStringLiteral(")?") + QRegularExpression::escape(BackupExt);
+        clean(other.absolutePath(), QRegularExpression::escape(other.fileName()) + QLatin1Char('|') + dated);
+    }
+    if (!removed.isEmpty())
+        TErrProcess::WriteLog(QStringLiteral("已删除中断的操作留下的临时文件：%1").arg(removed.join(QStringLiteral("，"))));
+}
+
+int BookPathMaxBytes()
+{
+    // "~$" + the book's name + ".XXXXXX" + ".compact": the longest name written beside a book.
+    return jet::maxDatabasePathBytes() - int(std::strlen("~$.XXXXXX.compact"));
+}
+
+int BookPathBytes(const QString &File)
+{
+    const QFileInfo info(File);
+    const QString canonical = info.canonicalFilePath();
+    return int(QFile::encodeName(canonical.isEmpty() ? info.absoluteFilePath() : canonical).size());
+}
+
+TNewSidecars::TNewSidecars(const QString &File)
+    : m_file(File), m_hadWal(QFileInfo::exists(File + QStringLiteral("-wal"))),
+      m_hadShm(QFileInfo::exists(File + QStringLiteral("-shm")))
+{
+}
+
+void TNewSidecars::RemoveCreated() const
+{
+    const QString wal = m_file + QStringLiteral("-wal");
+    const QString shm = m_file + QStringLiteral("-shm");
+    if ((m_hadWal || !QFileInfo::exists(wal)) && (m_hadShm || !QFileInfo::exists(shm)))
+        return;
+    // A connection to the book, of any process, keeps a read lock on the shared memory's
+    // "dead man switch" byte (offset 128) for as long as it is open: then nothing goes.
+    if (QFileInfo::exists(shm)) {
+        const int fd = ::open(QFile::encodeName(shm).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 128;
+        fl.l_len = 1;
+        const bool inUse = ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+        ::close(fd);
+        if (inUse)
+            return;
+    }
+    // A log with content holds changes of the book: it stays, whoever made it.
+    const QFileInfo log(wal);
+    if (!m_hadWal && log.isFile() && !log.isSymLink() && log.size() == 0)
+        QFile::remove(wal);
+    if (!m_hadShm && QFileInfo(shm).isFile() && !QFileInfo(shm).isSymLink())
+        QFile::remove(shm);
+}
 
 // ------------------------------------------------------------------------------------------------
 // Lists of books
@@ -557,8 +640,11 @@ bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool 
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         throw ELsError(MsgCannotMakeFolder.arg(folder));
-    // The backup of the same name is replaced only when the new one is complete.
-    if (QFileInfo::exists(target) && !Silent && !AskYesNo(MsgBackupExists.arg(nameOnly(target))))
+    RemoveStaleBookWorkFiles(*this, source, target);
+    // The backup of the same name is replaced only when the new one is complete. A link planted under
+    // the name is no backup to ask about: it is replaced like a new name.
+    if (!QFileInfo(target).isSymLink() && QFileInfo::exists(target) && !Silent
+        && !AskYesNo(MsgBackupExists.arg(nameOnly(target))))
         return false;
 
     const bool reopen = IsOpen();
@@ -620,6 +706,7 @@ bool TBook::CompactBook(const QString &File, const QString &CopyTo)
     }
     const QString file = File.trimmed();
     const QString copyTo = CopyTo.trimmed();
+    RemoveStaleBookWorkFiles(*this, file, copyTo);
 
     const bool reopen = IsOpen() && sameFile(file, FileName);
     if (reopen)

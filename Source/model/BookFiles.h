@@ -10,11 +10,15 @@
 //   a settlement backup the same name ending in " 结算备份.ls4k" (never counted, never deleted);
 //   an upgrade backup   backup folder + "Upgrade/" + the dated name;
 //   work files          "~$" + target name + ".XXXXXX" + ".tmp" beside the target while a copy is
-//                       checked; gone when the operation ends.
+//                       checked; gone when the operation ends. A killed process leaves its work
+//                       files behind: the next open, backup or compaction of the book removes them
+//                       (never one that a live process holds).
 #include <QList>
 #include <QString>
 
 #include <functional>
+
+class TBook;
 
 // One book in a list of books.
 struct TBookRec
@@ -38,3 +42,33 @@ QString GetBookRecFileName(const TBookRecList &List, int Index);
 // error), so that the window side can show the busy cursor. An empty hook removes it.
 using TBookBusyHook = std::function<void(bool Busy)>;
 void SetBookBusyHook(TBookBusyHook Hook);
+
+// Removes the work files that a killed process left beside BookFile (of its compaction, restore,
+// new book or shadow copy) and, when OtherTarget is given, beside that file (a backup or a copy):
+// those of its name and of the book's dated and settlement backups. A work file that a live process
+// holds stays. What was removed is written to the error log.
+void RemoveStaleBookWorkFiles(const TBook &Book, const QString &BookFile, const QString &OtherTarget = QString());
+
+// The write-ahead log and shared-memory files that a failed look at a book creates beside it. Made
+// before the look; RemoveCreated afterwards removes the ones that were not there before, as long as
+// they hold nothing of the book (an empty log) and no connection of any process is on them. Files
+// that were there before are never touched.
+class TNewSidecars
+{
+public:
+    explicit TNewSidecars(const QString &File);
+    void RemoveCreated() const;
+
+private:
+    QString m_file;
+    bool m_hadWal = false;
+    bool m_hadShm = false;
+};
+
+// The longest path of a book, in bytes of the file system's encoding: what SQLite opens, less the
+// room for the work copy that a compaction (and so every backup) writes beside the book under a
+// longer name. A longer path is refused before anything is done with the book.
+int BookPathMaxBytes();
+// The length of the path the database would use for File: its real path when it exists (links
+// resolved), else its absolute path.
+int BookPathBytes(const QString &File);

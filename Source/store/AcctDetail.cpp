@@ -3,9 +3,21 @@
 #include "SecretStore.h"
 #include "tvUtils.h"
 
+#include "JetConnection.h"
+
+#include <QHash>
+
 namespace {
 
 const char *keyColumn(bool IsGroup) { return IsGroup ? "GroupID" : "AcctID"; }
+
+// Passwords taken out of an old book that the secret store could not keep, by key, for as long as
+// the book is open.
+QHash<QString, QString> &heldPasswords()
+{
+    static QHash<QString, QString> held;
+    return held;
+}
 
 // Opens the row of OwnerID in Table; Exists tells whether there is one. False when the select failed.
 bool findRow(TBaseQuery *Query, const char *Table, int OwnerID, bool IsGroup, bool &Exists)
@@ -46,9 +58,19 @@ bool TAcctDetail::StorePassword(int OwnerID, bool IsGroup)
     const QString key = PasswordKey(OwnerID, IsGroup);
     if (key.isEmpty())
         return false;
-    if (Password.isEmpty())
+    if (Password.isEmpty()) {
+        heldPasswords().remove(key);
         return GetSecretStore()->DeleteSecret(key);
-    return GetSecretStore()->WriteSecret(key, Password);
+    }
+    if (GetSecretStore()->WriteSecret(key, Password)) {
+        heldPasswords().remove(key);
+        return true;
+    }
+    // A password held in memory follows its changes while the book is open.
+    if (!heldPasswords().contains(key))
+        return false;
+    heldPasswords().insert(key, Password);
+    return true;
 }
 
 bool TAcctDetail::RecallPassword(int OwnerID, bool IsGroup)
@@ -58,8 +80,12 @@ bool TAcctDetail::RecallPassword(int OwnerID, bool IsGroup)
     if (key.isEmpty())
         return false;
     QString secret;
-    if (!GetSecretStore()->ReadSecret(key, secret))
-        return false;
+    if (!GetSecretStore()->ReadSecret(key, secret)) {
+        const auto held = heldPasswords().constFind(key);
+        if (held == heldPasswords().cend())
+            return false;
+        secret = held.value();
+    }
     SetPassword(secret);
     return true;
 }
@@ -67,6 +93,8 @@ bool TAcctDetail::RecallPassword(int OwnerID, bool IsGroup)
 bool TAcctDetail::ForgetPassword(int OwnerID, bool IsGroup)
 {
     const QString key = PasswordKey(OwnerID, IsGroup);
+    if (!key.isEmpty())
+        heldPasswords().remove(key);
     return !key.isEmpty() && GetSecretStore()->DeleteSecret(key);
 }
 
@@ -153,6 +181,89 @@ bool TAcctDetail::DeleteRow(int OwnerID, bool IsGroup)
     MarkBookChanged();
     return true;
 }
+
+// ------------------------------------------------------------------------------------------------
+// Passwords of old books
+
+namespace {
+
+// Keeps Password under Key: in the secret store, unless it already keeps one there; else in memory.
+// False when it is held in memory.
+bool keepMovedPassword(const QString &key, const QString &password)
+{
+    TSecretStore *store = GetSecretStore();
+    QString kept;
+    if (store->IsAvailable() && ((store->ReadSecret(key, kept) && !kept.isEmpty()) || store->WriteSecret(key, password)))
+        return true;
+    heldPasswords().insert(key, password);
+    return false;
+}
+
+} // namespace
+
+int MoveAcctPasswordsOutOfBook(TDBConnect *Connection)
+{
+    if (!Connection || !Connection->IsConnected())
+        return 0;
+    const QString book = Connection->GetDatabase();
+    jet::Connection *db = Connection->GetConnection();
+    try {
+        // Books from before online banking have no such column.
+        const QStringList columns = db->columnNames(QStringLiteral("TBAcctDetail"));
+        if (!columns.contains(QStringLiteral("Password"), Qt::CaseInsensitive))
+            return 0;
+        const QString where = QStringLiteral(" WHERE Password IS NOT NULL AND Password <> ''");
+        int moved = 0;
+        int held = 0;
+        {
+            jet::Statement rows = db->prepare(QStringLiteral("SELECT AcctID, GroupID, Password FROM TBAcctDetail") + where);
+            while (rows.step()) {
+                const QString password = rows.columnText(2);
+                ++moved;
+                // The row is found by its account, or by its group.
+                for (const bool isGroup : {false, true}) {
+                    const int column = isGroup ? 1 : 0;
+                    if (rows.columnIsNull(column) || rows.columnInt(column) <= 0)
+                        continue;
+                    if (!keepMovedPassword(AcctPasswordKey(book, int(rows.columnInt(column)), isGroup), password))
+                        ++held;
+                }
+            }
+        }
+        if (moved == 0)
+            return 0;
+        // One unit, with the freed bytes overwritten; then the log, which held the changed pages,
+        // goes back into the file and is emptied.
+        int secureBefore = 0;
+        {
+            jet::Statement mode = db->prepare(QStringLiteral("PRAGMA secure_delete"));
+            if (mode.step())
+                secureBefore = int(mode.columnInt(0));
+        }
+        db->executeNative(QStringLiteral("PRAGMA secure_delete=ON"));
+        try {
+            jet::Transaction unit(*db);
+            db->executeNative(QStringLiteral("UPDATE TBAcctDetail SET Password=''") + where);
+            unit.commit();
+        } catch (...) {
+            db->executeNative(QStringLiteral("PRAGMA secure_delete=%1").arg(secureBefore));
+            throw;
+        }
+        db->executeNative(QStringLiteral("PRAGMA secure_delete=%1").arg(secureBefore));
+        db->executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (held > 0)
+            TErrProcess::WriteLog(QStringLiteral("账簿 %1 中有 %2 个网上银行密码无法保存到系统的密钥库，"
+                                                 "已从账簿中移除，只在本次打开账簿期间保留。")
+                                      .arg(book)
+                                      .arg(held));
+        return moved;
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, QStringLiteral("MoveAcctPasswordsOutOfBook ") + book);
+        return -1;
+    }
+}
+
+void ForgetHeldAcctPasswords() { heldPasswords().clear(); }
 
 // ------------------------------------------------------------------------------------------------
 // TAcctState

@@ -5,8 +5,9 @@
 //
 // The online-banking password is never written to the book (nor, with it, to backups, shadow copies
 // or logged SQL): it is kept in the desktop's secret store (SecretStore.h) under the book and the
-// account or group. The book's Password column is always written empty; a password still found
-// there in an old book is taken over on load and leaves the book at the next save.
+// account or group. The book's Password column is always written empty. Passwords that an old book
+// still keeps there leave it when the book opens (MoveAcctPasswordsOutOfBook); where the secret
+// store cannot keep them they are held in memory while the book is open.
 #include "BusinessUT.h"
 
 #include "Currency.h"
@@ -83,3 +84,14 @@ public:
     TDateTime LastDownloadDate = 0; // 0: never downloaded
     Currency OnlineBalance;         // the balance the bank reported at the last download
 };
+
+// Moves every password that the book on Connection still keeps in TBAcctDetail.[Password] into the
+// secret store (a password the store already keeps for that account stays as it is) and blanks the
+// column in one unit, with secure deletion on so that the old bytes leave the file, then empties
+// the write-ahead log so that it keeps no copy of them either. A password the store cannot keep is
+// held in memory until ForgetHeldAcctPasswords (the book closes), and the error log says once how
+// many. Returns the number of passwords moved; -1 when the column could not be blanked (the error
+// log says why; the book is left as it was).
+int MoveAcctPasswordsOutOfBook(TDBConnect *Connection);
+// Forgets the passwords held in memory for the open book.
+void ForgetHeldAcctPasswords();

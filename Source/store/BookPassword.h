@@ -36,10 +36,12 @@ bool IsLegacyPasswordDigest(const QString &Digest);
 // or the salted form with fewer iterations than books are written with today.
 bool NeedsNewPasswordDigest(const QString &Digest);
 
-// The iteration count of new digests, and the range a stored digest may name.
+// The iteration count of new digests, and the range a stored digest may name. A digest that names
+// more than twice the count we write is taken for a damaged one (it never matches): checking it would
+// block the window for seconds per try.
 inline constexpr int BookPasswordIterations = 600000;
 inline constexpr int BookPasswordMinIterations = 1000;
-inline constexpr int BookPasswordMaxIterations = 10000000;
+inline constexpr int BookPasswordMaxIterations = 2 * BookPasswordIterations;
 
 // RFC 1321 MD5 of the GBK bytes of Text (the whole length, no terminating zero), and its text: the
 // 16 bytes in order, two upper-case hexadecimal digits each. Used only to read the old digest form.

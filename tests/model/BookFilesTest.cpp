@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <sys/stat.h>
+
 namespace booktest {
 namespace {
 
@@ -64,6 +66,13 @@ void damageTable(const QString &file, const QString &table)
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.seek((rootPage - 1) * pageSize));
     ASSERT_EQ(f.write(QByteArray(int(pageSize), '\xA5')), pageSize);
+}
+
+// The access bits of a file (a link's own when it is one).
+unsigned modeOf(const QString &file)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0xFFFFu;
 }
 
 QStringList withoutSidecars(QStringList names)
@@ -424,6 +433,43 @@ TEST_F(BookFilesTest, ASecondBackupOnTheSameDayReplacesTheFirstOnlyWhenAllowed)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(diaryRows(made, QStringLiteral("second")), 1);
     EXPECT_EQ(backupFiles(), QStringList({QFileInfo(made).fileName()}));
+}
+
+// A link planted under the backup's name is a new name: the link goes, a private backup takes its
+// place, and whatever it pointed at is neither opened nor changed.
+TEST_F(BookFilesTest, ABackupNamePlantedAsALinkIsReplacedWithoutTouchingItsTarget)
+{
+    const QString made = book->GetBackupFileName(home, false);
+    const QString victim = folder.file(QStringLiteral("victim.ls4"));
+    ASSERT_TRUE(copyWritable(home, victim));
+    // A database in the middle of its use: a hold through the link would checkpoint it.
+    editBook(victim, QStringLiteral("PRAGMA journal_mode=WAL; INSERT INTO TBDiary (Content, TheDate) VALUES ('victim', 40000)"));
+    ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0644), 0);
+    const QByteArray before = fileHash(victim);
+    const QStringList victimFolder = QDir(folder.path()).entryList({QStringLiteral("victim*")}, QDir::Files | QDir::Hidden);
+    ASSERT_TRUE(QFile::link(victim, made));
+
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "asking");
+        ASSERT_TRUE(book->BackupBook(home, QString(), silent));
+        EXPECT_TRUE(boxes.empty()) << "a link is no backup to ask about";
+        EXPECT_FALSE(QFileInfo(made).isSymLink());
+        EXPECT_EQ(modeOf(made), 0600u);
+        EXPECT_EQ(integrity(made), QStringLiteral("ok"));
+        EXPECT_EQ(diaryRows(made, QStringLiteral("victim")), 0);
+        EXPECT_EQ(fileHash(victim), before);
+        EXPECT_EQ(modeOf(victim), 0644u);
+        EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("victim*")}, QDir::Files | QDir::Hidden), victimFolder);
+        // Again with a link that points nowhere yet.
+        ASSERT_TRUE(QFile::remove(made));
+        ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("nowhere.ls4k")), made));
+        ASSERT_TRUE(book->BackupBook(home, QString(), silent));
+        EXPECT_FALSE(QFileInfo(made).isSymLink());
+        EXPECT_EQ(modeOf(made), 0600u);
+        EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("nowhere.ls4k"))));
+        ASSERT_TRUE(QFile::remove(made));
+        ASSERT_TRUE(QFile::link(victim, made));
+    }
 }
 
 TEST_F(BookFilesTest, ABackupThatCannotBeMadeLeavesTheOldBackupsAndTheOpenBook)

@@ -1,6 +1,9 @@
+#include "BookFiles.h"
 #include "BookFixture.h"
 
 #include <QDate>
+
+#include <openssl/evp.h>
 
 #include <functional>
 #include <memory>
@@ -337,6 +340,105 @@ TEST_F(BookCheckTest, OldMd5DigestIsAcceptedOnceAndReplacedBySaltedDigestOnOpen)
     passwords = {QStringLiteral("abc")};
     EXPECT_EQ(book->CanOpenBook(home, hash), BookCheck::Accepted);
     EXPECT_EQ(hash, now);
+}
+
+// A digest that names more than twice our iteration count is a damaged one: even the right password
+// fails, with the message of a wrong one, at once, and nothing of the file changes.
+TEST_F(BookCheckTest, ADigestNamingTooManyIterationsFailsThePasswordCheckAndChangesNothing)
+{
+    const QString password = QStringLiteral("家庭");
+    const int iterations = 2 * BookPasswordIterations + 1;
+    const QByteArray salt(16, '\x5a');
+    const QByteArray bytes = password.toUtf8();
+    QByteArray key(32, '\0');
+    ASSERT_EQ(PKCS5_PBKDF2_HMAC(bytes.constData(), int(bytes.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                                int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                                reinterpret_cast<unsigned char *>(key.data())),
+              1);
+    const QString digest = QStringLiteral("PBKDF2-SHA256$%1$%2$%3")
+                               .arg(iterations)
+                               .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    storeDigest(home, digest);
+    const QByteArray before = fileHash(home);
+    passwords = {password, password, password};
+
+    QString hash = QStringLiteral("stale");
+    EXPECT_EQ(book->CanOpenBook(home, hash), BookCheck::WrongPassword);
+    EXPECT_TRUE(hash.isEmpty());
+    EXPECT_EQ(prompted.size(), 3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("对不起，您的密码不正确，不能打开账簿 %1！").arg(home));
+    EXPECT_EQ(fileHash(home), before);
+    EXPECT_EQ(storedDigest(home), digest);
+    EXPECT_FALSE(book->IsOpen());
+}
+
+// A book under a path of Bytes bytes in the books folder (folders of 100 letters, then the name).
+QString bookAtPathOf(BookFixture &f, int bytes)
+{
+    QString dir = f.books;
+    while (QFile::encodeName(dir).size() + 1 + 100 + 1 + 20 < bytes)
+        dir += QLatin1Char('/') + QString(100, QLatin1Char('d'));
+    EXPECT_TRUE(QDir().mkpath(dir));
+    const int rest = bytes - int(QFile::encodeName(dir).size()) - 1 - 4;
+    const QString file = dir + QLatin1Char('/') + QString(rest, QLatin1Char('h')) + QStringLiteral(".ls4");
+    EXPECT_EQ(QFile::encodeName(file).size(), bytes);
+    QFile::remove(file);
+    EXPECT_TRUE(QFile::copy(f.home, file));
+    return file;
+}
+
+// A sound book under a path longer than the database can open is refused with a message that says
+// so, before any check, never as a damaged book with the offer to restore it; the file and the book
+// that is open stay as they were.
+TEST_F(BookCheckTest, APathTooLongIsRefusedWithItsOwnMessageAndNeverSentToTheRecovery)
+{
+    const QString longBook = bookAtPathOf(*this, 600);
+    const QString expected = QStringLiteral("不能打开账簿：文件路径太长（600 字节，最多 %1 字节），请把账簿移到路径较短的文件夹中再打开！")
+                                 .arg(BookPathMaxBytes());
+    const QString link = books + QStringLiteral("/Short.ls4");
+    ASSERT_TRUE(QFile::link(longBook, link)); // the database would follow it
+    const QByteArray before = fileHash(longBook);
+    const QStringList folderBefore = QDir(QFileInfo(longBook).path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(checkAndOpen(home), 0);
+    boxes.clear();
+
+    for (const QString &name : {longBook, link}) {
+        SCOPED_TRACE(name.size());
+        QString hash = QStringLiteral("stale");
+        EXPECT_EQ(book->CanOpenBook(name, hash), BookCheck::PathTooLong);
+        EXPECT_TRUE(hash.isEmpty());
+        EXPECT_EQ(book->OpenBook(name, QString()), -1);
+        ASSERT_EQ(boxes.size(), 2u);
+        for (const ShownBox &box : boxes) {
+            EXPECT_EQ(box.text, expected);
+            EXPECT_EQ(box.flags, MB_ICONERROR);
+        }
+        boxes.clear();
+        EXPECT_TRUE(prompted.isEmpty());
+        EXPECT_TRUE(book->IsOpen()) << "the open book stays open";
+        EXPECT_EQ(book->FileName, home);
+        EXPECT_EQ(fileHash(longBook), before);
+        EXPECT_EQ(QDir(QFileInfo(longBook).path()).entryList(QDir::Files | QDir::Hidden), folderBefore);
+    }
+}
+
+// The limit leaves room for the work copy that compaction writes beside a book under a longer name:
+// a book at the limit opens and backs up, one byte more is refused.
+TEST_F(BookCheckTest, ABookAtThePathLimitOpensAndBacksUpAndOneByteMoreIsRefused)
+{
+    const QString atLimit = bookAtPathOf(*this, BookPathMaxBytes());
+    ASSERT_EQ(checkAndOpen(atLimit), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(book->BackupBook(QString(), folder.file(QStringLiteral("AtLimit.ls4k")), true));
+    EXPECT_TRUE(book->CompactBook(atLimit, QString()));
+    EXPECT_TRUE(book->IsOpen());
+    book->CloseBook();
+
+    const QString over = bookAtPathOf(*this, BookPathMaxBytes() + 1);
+    QString hash;
+    EXPECT_EQ(book->CanOpenBook(over, hash), BookCheck::PathTooLong);
+    ASSERT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(BookCheckTest, ThisInstancesOpenBookIsHeldForOtherInstancesOnly)

@@ -1,7 +1,10 @@
 #include "BookPassword.h"
+#include "ErrProcess.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <openssl/evp.h>
 
 namespace {
 
@@ -113,6 +116,34 @@ TEST(BookPasswordDigest, DamagedWeakOrForeignDigestsNeverMatch)
     };
     for (const auto &c : cases)
         EXPECT_FALSE(CheckBookPassword(pw, c.digest)) << c.what;
+}
+
+// The stored form of a true PBKDF2 digest of Password with any iteration count, made here without
+// the limits of EncodeBookPassword.
+QString trueDigest(const QString &password, int iterations)
+{
+    const QByteArray salt = QByteArray::fromBase64(KnownSalt.toLatin1());
+    const QByteArray bytes = password.toUtf8();
+    QByteArray key(32, '\0');
+    EXPECT_EQ(PKCS5_PBKDF2_HMAC(bytes.constData(), int(bytes.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                                int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                                reinterpret_cast<unsigned char *>(key.data())),
+              1);
+    return salted(iterations, KnownSalt, QString::fromLatin1(key.toBase64()));
+}
+
+TEST(BookPasswordDigest, ADigestNamingMoreThanTwiceOurIterationCountIsDamaged)
+{
+    const QString pw = QStringLiteral("密码Pass");
+    EXPECT_EQ(BookPasswordMaxIterations, 2 * BookPasswordIterations);
+    // Up to twice the count still checks (a later version may have raised it).
+    const QString atLimit = EncodeBookPassword(pw, 2 * BookPasswordIterations);
+    EXPECT_TRUE(CheckBookPassword(pw, atLimit));
+    // One more is a damaged digest even when it is the password's true digest: it is never worked
+    // through, so a planted count cannot hold the window.
+    EXPECT_FALSE(CheckBookPassword(pw, trueDigest(pw, 2 * BookPasswordIterations + 1)));
+    EXPECT_FALSE(NeedsNewPasswordDigest(trueDigest(pw, 2 * BookPasswordIterations + 1)));
+    EXPECT_THROW(EncodeBookPassword(pw, 2 * BookPasswordIterations + 1), ELsError);
 }
 
 // --- the prompt --------------------------------------------------------------------------------

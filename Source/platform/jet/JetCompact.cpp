@@ -2,12 +2,12 @@
 
 #include "JetConnection.h"
 #include "JetError.h"
+#include "JetWorkFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
@@ -146,14 +146,9 @@ void compactFile(const QString &fileName)
     if (sqlite3_exec(source.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
         source.fail();
 
-    QString copyName;
-    {
-        QTemporaryFile copy(folder + QStringLiteral("/~$") + info.fileName() + QStringLiteral(".XXXXXX.compact"));
-        copy.setAutoRemove(false);
-        if (!copy.open())
-            throw Error(QStringLiteral("无法在 %1 中创建临时文件：%2").arg(QDir::toNativeSeparators(folder), copy.errorString()));
-        copyName = copy.fileName();
-    }
+    // Held until the end, so that another process's clean-up never takes it for a killed one's.
+    const WorkFile work(folder + QLatin1Char('/') + info.fileName(), QStringLiteral(".compact"));
+    const QString copyName = work.fileName();
     auto removeCopy = [&] {
         QFile::remove(copyName);
         QFile::remove(copyName + QStringLiteral("-wal"));

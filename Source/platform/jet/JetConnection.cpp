@@ -1,7 +1,7 @@
 #include "JetConnection.h"
+#include "JetWorkFile.h"
 
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -397,15 +397,13 @@ qint64 Connection::lastInsertRowId() const { return m_db ? sqlite3_last_insert_r
 void Connection::copyTo(const QString &fileName)
 {
     checkOpen();
-    const QFileInfo target(fileName);
-    QString temporary;
-    {
-        QTemporaryFile file(target.absolutePath() + QStringLiteral("/~$") + target.fileName() + QStringLiteral(".XXXXXX.copy"));
-        file.setAutoRemove(false);
-        if (!file.open())
-            throw EOleException(QStringLiteral("Could not create a file in '%1': %2").arg(target.absolutePath(), file.errorString()));
-        temporary = file.fileName();
+    std::unique_ptr<WorkFile> work; // held while it is written
+    try {
+        work = std::make_unique<WorkFile>(fileName, QStringLiteral(".copy"));
+    } catch (const Error &e) {
+        throw EOleException(e.message());
     }
+    const QString temporary = work->fileName();
     sqlite3 *copy = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     QString message;

@@ -19,6 +19,18 @@ bool isPrivateFolder(const QString &path)
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
+// Makes Path as a folder with mode 0700 (its parents as needed) and returns it when it is a real
+// folder of this user closed to others; empty otherwise.
+QString privateFolder(const QString &path, bool makeParents)
+{
+    if (makeParents)
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return isPrivateFolder(path) ? path : QString();
+}
+
 } // namespace
 
 QString RuntimeFolder()
@@ -29,11 +41,19 @@ QString RuntimeFolder()
 
     // The shared temporary folder is open to every user: only a folder of our own, closed to
     // others, keeps another user from planting a lock or a socket under our names.
-    const QString path = QDir::tempPath() + QStringLiteral("/larkspend-%1").arg(::geteuid());
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return isPrivateFolder(path) ? path : QString();
+    const QString shared = privateFolder(QDir::tempPath() + QStringLiteral("/larkspend-%1").arg(::geteuid()), false);
+    if (!shared.isEmpty())
+        return shared;
+    // Someone else has that name: the user's own cache folder is out of other users' reach.
+    return privateFolder(CacheFolder() + QStringLiteral("/Larkspend/runtime"), true);
+}
+
+QString CacheFolder()
+{
+    const QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!base.isEmpty() && QDir::isAbsolutePath(base))
+        return QDir::cleanPath(base);
+    return QDir::homePath() + QStringLiteral("/.cache");
 }
 
 QString ConfigFolder()

@@ -7,9 +7,15 @@ namespace win {
 // The user's runtime folder for locks and message sockets: $XDG_RUNTIME_DIR when it is set to an
 // existing absolute folder; otherwise a private folder "larkspend-<uid>" under the temporary folder,
 // created with mode 0700 and used only when it is a real folder owned by this user and closed to
-// others. Empty when no such folder can be had (the callers then work without locks and sockets).
-// Read from the environment on every call.
+// others; and when that name is taken (another user made it, or it is a link or open to others), a
+// private folder "Larkspend/runtime" under the user's cache folder (CacheFolder), made the same way,
+// so that the program never runs without book locks and message sockets because of what another
+// user left in the temporary folder. Empty only when none of them can be had (the callers then work
+// without locks and sockets). Read from the environment on every call.
 QString RuntimeFolder();
+
+// "$XDG_CACHE_HOME" when it is an absolute path, else "~/.cache"; not created here.
+QString CacheFolder();
 
 // "$XDG_CONFIG_HOME/Larkspend" (default "~/.config/Larkspend"); not created here.
 QString ConfigFolder();

@@ -1,5 +1,8 @@
+#include "NamedMutex.h"
 #include "UserFolders.h"
 #include "WinTestEnv.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -46,15 +49,74 @@ TEST(UserFolders, RuntimeFolderIsTheSessionsOrAPrivateOneInTheTemporaryFolder)
     const QString own = QDir::cleanPath(folders.file(QStringLiteral("larkspend-%1").arg(::geteuid())));
     EXPECT_EQ(win::RuntimeFolder(), own);
     EXPECT_EQ(QFile::permissions(own) & 0x0077, 0) << "closed to group and others";
+    EXPECT_FALSE(QFileInfo::exists(folders.cache() + QStringLiteral("/Larkspend"))) << "the cache folder is not needed";
+}
 
-    // A folder of that name that others may enter is not used.
-    QFile::setPermissions(own, QFile::permissions(own) | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    EXPECT_TRUE(win::RuntimeFolder().isEmpty());
-    QDir(own).removeRecursively();
+// When the name in the temporary folder is taken by someone else, the program still gets locks and
+// message sockets: in a private folder under the user's own cache folder, never in what is there.
+TEST(UserFolders, ATakenNameInTheTemporaryFolderFallsBackToAPrivateFolderInTheCache)
+{
+    ScopedUserFolders folders;
+    ScopedEnv tmp("TMPDIR", QFile::encodeName(folders.file(QStringLiteral("tmp"))));
+    ScopedEnv unset("XDG_RUNTIME_DIR", {}, false);
+    ASSERT_TRUE(QDir().mkpath(folders.file(QStringLiteral("tmp"))));
+    const QString shared = folders.file(QStringLiteral("tmp/larkspend-%1").arg(::geteuid()));
+    const QString fallback = folders.cache() + QStringLiteral("/Larkspend/runtime");
+    const QString elsewhere = folders.file(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
 
-    // Nor is a link planted under the name.
-    ASSERT_TRUE(QFile::link(folders.runtime(), own));
+    const struct
+    {
+        const char *what;
+        std::function<bool()> take; // false: cannot be staged here
+    } cases[] = {
+        {"a folder open to others", [&] {
+             return QDir().mkpath(shared)
+                    && QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+         }},
+        {"a link to another folder", [&] { return QFile::link(elsewhere, shared); }},
+        {"a file", [&] {
+             testenv::writeAll(shared, "x");
+             return QFileInfo(shared).isFile();
+         }},
+        {"a folder of another user", [&] {
+             // Only the superuser can give a folder away; elsewhere the case is left out.
+             return ::geteuid() == 0 && QDir().mkpath(shared) && QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+                    && ::chown(QFile::encodeName(shared).constData(), 65534, 65534) == 0;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.take())
+            continue;
+        EXPECT_EQ(win::RuntimeFolder(), fallback);
+        EXPECT_EQ(QFile::permissions(fallback) & 0x0077, 0) << "closed to group and others";
+        EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing is made in what another user left";
+        // Locks work there: a second holder of the same name is refused.
+        {
+            win::NamedMutex first(QStringLiteral("Larkspend4AppMutex"));
+            EXPECT_TRUE(first.IsHeld());
+            EXPECT_TRUE(QFileInfo::exists(fallback + QStringLiteral("/Larkspend4AppMutex.lock")));
+        }
+        QFile::remove(shared);
+        QDir(shared).removeRecursively();
+        QDir(fallback).removeRecursively();
+    }
+
+    // A fallback that is itself open to others is not used either.
+    ASSERT_TRUE(QFile::link(elsewhere, shared));
+    ASSERT_TRUE(QDir().mkpath(fallback));
+    ASSERT_TRUE(QFile::setPermissions(fallback, QFile::permissions(fallback) | QFileDevice::ReadOther | QFileDevice::ExeOther));
     EXPECT_TRUE(win::RuntimeFolder().isEmpty());
+}
+
+TEST(UserFolders, CacheFolderFollowsXdgCacheHome)
+{
+    ScopedUserFolders folders;
+    EXPECT_EQ(win::CacheFolder(), folders.cache());
+    ScopedEnv relative("XDG_CACHE_HOME", "relative/cache");
+    EXPECT_EQ(win::CacheFolder(), QDir::homePath() + QStringLiteral("/.cache"));
 }
 
 TEST(UserFolders, ConfigFolderFollowsXdgConfigHome)

@@ -1,0 +1,145 @@
+#include "JetWorkFile.h"
+
+#include "JetError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace jet {
+
+namespace {
+
+// Longest first: ".old-wal" also ends in "-wal".
+const char *const Journals[] = {".old-wal", ".old-journal", "-wal", "-shm", "-journal"};
+
+// "~$" + target + "." + six letters or digits + a work suffix; the target is the first group.
+const QRegularExpression &workName()
+{
+    static const QRegularExpression re(QStringLiteral("^~\\$(.+)\\.[A-Za-z0-9]{6}\\.(?:tmp|compact|copy)$"));
+    return re;
+}
+
+QString targetOf(const QString &name)
+{
+    const QRegularExpressionMatch m = workName().match(name);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Whether Name is a work file of a target that matches Pattern, or a work file of such a work file.
+bool belongsTo(const QString &name, const QRegularExpression &pattern)
+{
+    for (QString target = targetOf(name); !target.isEmpty(); target = targetOf(target))
+        if (pattern.match(target).hasMatch())
+            return true;
+    return false;
+}
+
+bool isRegularFile(const QByteArray &path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool removeFile(const QString &path)
+{
+    return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+} // namespace
+
+int maxDatabasePathBytes()
+{
+    const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    return (vfs ? vfs->mxPathname : 512) - int(std::strlen("-journal"));
+}
+
+WorkFile::WorkFile(const QString &target, const QString &suffix)
+{
+    const QFileInfo info(target);
+    QByteArray name = QFile::encodeName(info.absolutePath() + QStringLiteral("/~$") + info.fileName()
+                                        + QStringLiteral(".XXXXXX") + suffix);
+    const int fd = ::mkostemps(name.data(), int(QFile::encodeName(suffix).size()), O_CLOEXEC);
+    if (fd < 0)
+        throw Error(QStringLiteral("无法在 %1 中创建临时文件：%2")
+                        .arg(QDir::toNativeSeparators(info.absolutePath()), QString::fromLocal8Bit(std::strerror(errno))));
+    // A new file of a unique name: nobody else can hold it yet.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    m_fd = fd;
+    m_fileName = QFile::decodeName(name);
+}
+
+WorkFile::~WorkFile() { release(); }
+
+void WorkFile::holdAgain()
+{
+    const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    release();
+    m_fd = fd;
+}
+
+void WorkFile::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+QStringList removeStaleWorkFiles(const QString &folder, const QString &targetPattern)
+{
+    const QRegularExpression pattern(QStringLiteral("^(?:") + targetPattern + QStringLiteral(")$"));
+    QStringList removed;
+    if (folder.isEmpty() || !pattern.isValid())
+        return removed;
+    const QString prefix = QDir::cleanPath(folder) + QLatin1Char('/');
+    const QStringList names = QDir(folder).entryList({QStringLiteral("~$*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : names) {
+        const QString path = prefix + name;
+        if (belongsTo(name, pattern)) {
+            const QByteArray native = QFile::encodeName(path);
+            if (!isRegularFile(native))
+                continue;
+            // Taking the hold proves that no live process has it; it is kept while the file goes.
+            const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0)
+                continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                if (removeFile(path))
+                    removed << name;
+                for (const char *journal : Journals)
+                    if (removeFile(path + QLatin1String(journal)))
+                        removed << name + QLatin1String(journal);
+            }
+            ::close(fd);
+            continue;
+        }
+        // A journal left without its work file (the work file was renamed into place or removed).
+        for (const char *journal : Journals) {
+            const QLatin1String suffix(journal);
+            const QString base = name.endsWith(suffix) ? name.chopped(suffix.size()) : QString();
+            if (base.isEmpty() || !belongsTo(base, pattern))
+                continue;
+            if (!QFileInfo::exists(prefix + base) && isRegularFile(QFile::encodeName(path)) && removeFile(path))
+                removed << name;
+            break;
+        }
+    }
+    return removed;
+}
+
+} // namespace jet
