@@ -5,6 +5,7 @@
 #include "PopupWindow.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,12 +19,14 @@ template <class T>
 void whenPopup(std::function<void(T *)> Step)
 {
     QTimer::singleShot(0, [Step] {
-        Step(qobject_cast<T *>(TPopupWindow::Current()));
-        // A popup still open after its step is closed by the safety net below.
-        QTimer::singleShot(3000, [] {
-            if (TPopupWindow *open = TPopupWindow::Current())
-                open->CloseWith(TPopupWindow::mrCancel);
-        });
+        QPointer<TPopupWindow> popup = TPopupWindow::Current();
+        Step(qobject_cast<T *>(popup.data()));
+        // A popup that its step left open is cancelled by this safety net.
+        if (popup && popup->Running())
+            QTimer::singleShot(3000, popup, [popup] {
+                if (popup && popup->Running())
+                    popup->CloseWith(TPopupWindow::mrCancel);
+            });
     });
 }
 
