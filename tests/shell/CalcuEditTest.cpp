@@ -154,6 +154,47 @@ TEST_F(CalcuEdit, DownAndF4OpenAndTheFirstClickSelectsAll)
     EXPECT_EQ(edit->selectedText(), QString()) << "the second click places the caret";
 }
 
+TEST_F(CalcuEdit, TypingTakesNumbersOnlyAndTheRangeHoldsOnExit)
+{
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("-1a2,3.4x5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-12,3.45"));
+    EXPECT_DOUBLE_EQ(edit->Value(), -123.45);
+    edit->IntegersOnly = true;
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("7.5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("75"));
+
+    edit->IntegersOnly = false;
+    edit->Min = 0;
+    edit->Max = 100;
+    auto *other = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    edit->setText(QStringLiteral("250"));
+    other->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("100.00"));
+
+    struct Case
+    {
+        QString format;
+        double value;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("0.00"), 1234.5, QStringLiteral("1234.50")},
+        {QStringLiteral("0.00;-0.00"), -3, QStringLiteral("-3.00")},
+        {QStringLiteral("0.######;-0.######"), 2.5, QStringLiteral("2.5")},
+        {QStringLiteral("0.######;-0.######"), 7, QStringLiteral("7")},
+        {QStringLiteral("0.0000"), 0.035, QStringLiteral("0.0350")},
+    };
+    for (const Case &c : cases) {
+        edit->DisplayFormat = c.format;
+        edit->SetValue(c.value);
+        EXPECT_EQ(edit->text(), c.shown) << c.format.toStdString();
+    }
+}
+
 TEST(Calculator, KeysAndOperations)
 {
     struct Case

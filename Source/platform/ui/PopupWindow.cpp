@@ -89,8 +89,6 @@ void TPopupWindow::keyPressEvent(QKeyEvent *event)
     QFrame::keyPressEvent(event);
 }
 
-void TPopupWindow::showEvent(QShowEvent *event) { QFrame::showEvent(event); }
-
 void TPopupWindow::hideEvent(QHideEvent *event)
 {
     QFrame::hideEvent(event);

@@ -85,6 +85,14 @@ void TLsCalcuEdit::keyPressEvent(QKeyEvent *event)
         DropDown();
         return;
     }
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const QChar c = typed.at(0);
+        const bool number = c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char(',')
+                            || (c == QLatin1Char('.') && !IntegersOnly);
+        if (!number)
+            return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 
@@ -100,5 +108,7 @@ void TLsCalcuEdit::mousePressEvent(QMouseEvent *event)
 void TLsCalcuEdit::focusOutEvent(QFocusEvent *event)
 {
     m_selectedOnce = false;
+    if ((Min != 0 || Max != 0) && (Value() < Min || Value() > Max))
+        SetValue(qBound(Min, Value(), Max));
     QLineEdit::focusOutEvent(event);
 }

@@ -20,6 +20,11 @@ public:
     // How SetValue writes numbers: "0.00", "0.00;-0.00", "0.######;-0.######", "0.0000" (the
     // decimals of the part before ';'; '#' places are dropped when zero).
     QString DisplayFormat = QStringLiteral("0.00");
+    // Typing takes digits, '-', ',' and, unless IntegersOnly, '.'. A value outside Min .. Max is
+    // brought into that range when the edit loses the focus (Min and Max both 0: no range).
+    bool IntegersOnly = false;
+    double Min = 0;
+    double Max = 0;
 
     // Fired on every change of the text, except while the calculator runs.
     std::function<void(QObject *Sender)> OnChange;

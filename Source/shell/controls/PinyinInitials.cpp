@@ -2,6 +2,7 @@
 
 #include "Gbk.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <array>
@@ -102,3 +103,7 @@ QString pinyin::Initials(const QString &Text, int MaxLen)
     }
     return result;
 }
+
+// The table is read when the program's application object is made, once.
+static void loadPinyinAtStart() { pinyin::EnsureLoaded(); }
+Q_COREAPP_STARTUP_FUNCTION(loadPinyinAtStart)

@@ -2,7 +2,8 @@
 // The pinyin initials of Chinese text, through the program's initials table (the resource
 // ":/pinyin/PY": one line per letter A to Z without I and V, the letter and then the GBK
 // characters whose reading begins with it; the first line that holds a character wins). The table
-// is read once, on first use, into an index by character.
+// is read once, when the application object is made (or on first use before that), into an index
+// by character.
 #include <QByteArray>
 #include <QString>
 
