@@ -330,8 +330,8 @@ bool TCalendarPopup::eventFilter(QObject *watched, QEvent *event)
             ShowYearEdit();
             return true;
         }
-        if (watched == m_title || watched == m_bottom || qobject_cast<QWidget *>(watched)->parentWidget() == m_calendar
-            || m_calendar->isAncestorOf(qobject_cast<QWidget *>(watched)))
+        // Any other press on the title, the days or the bottom strip puts the year edit away.
+        if (watched == m_title || watched == m_bottom || m_calendar->isAncestorOf(static_cast<QWidget *>(watched)))
             HideYearEdit();
     }
     if (type == QEvent::MouseButtonRelease && (watched == m_left || watched == m_right)

@@ -6,7 +6,7 @@
 #include "JetDataSet.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
