@@ -51,6 +51,14 @@ void TLsStrings::Add(const QString &Text, int Key)
     Changed();
 }
 
+void TLsStrings::Insert(int Index, const QString &Text, int Key)
+{
+    checkIndex(Index, Count() + 1);
+    m_texts.insert(Index, Text);
+    m_keys.insert(Index, Key);
+    Changed();
+}
+
 void TLsStrings::Delete(int Index)
 {
     checkIndex(Index, Count());
@@ -119,8 +127,17 @@ void TLsDropDownList::ListColumns(const QString &Text, QString &Left, QString &R
     int cut = int(text.indexOf(QLatin1Char(',')));
     if (cut < 0)
         cut = int(text.indexOf(QChar(4)));
+    if (cut < 0)
+        cut = int(text.indexOf(QLatin1Char('|')));
     if (cut < 0) {
-        Left = text;
+        // A lone name is trimmed; a first part keeps its blanks, which indent a sub-category.
+        qsizetype from = 0;
+        qsizetype to = text.size();
+        while (from < to && text.at(from).unicode() <= ' ')
+            ++from;
+        while (to > from && text.at(to - 1).unicode() <= ' ')
+            --to;
+        Left = text.mid(from, to - from);
         Right.clear();
         return;
     }

@@ -29,6 +29,7 @@ public:
     int Objects(int Index) const;
     void SetString(int Index, const QString &Text);
     void Add(const QString &Text, int Key); // appends
+    void Insert(int Index, const QString &Text, int Key); // Index 0 .. Count() (ELsError otherwise)
     void Delete(int Index);
     void Clear();
     int IndexOf(const QString &Text) const; // the first item with that text, -1 when none
@@ -91,8 +92,9 @@ public:
 
     // What the edit shows of an item's text: DicDisplayText.
     static QString EditText(const QString &Text);
-    // The two columns of the list: before and after the first comma, else before and after the
-    // first character 4, else the whole text and nothing (the colour tag cut off first).
+    // The two columns of the list: before and after the first comma, else the first character 4,
+    // else the first "|" (neither part trimmed), else the whole text trimmed of blanks and control
+    // characters and nothing (the colour tag cut off first).
     static void ListColumns(const QString &Text, QString &Left, QString &Right);
     // The colour tag after the backquote ("$00bbggrr", or a decimal number); false when the text has
     // none or it is no number.

@@ -705,6 +705,12 @@ TEST(LsDropDownList, WhatTheEditAndTheColumnsShow)
         {QStringLiteral("a,b") + four + QStringLiteral("c`255"), QStringLiteral("a | b") + four + QStringLiteral("c"),
          QStringLiteral("a"), QStringLiteral("b") + four + QStringLiteral("c"), true, 255},
         {QStringLiteral("x`nonsense"), QStringLiteral("x"), QStringLiteral("x"), QString(), false, 0},
+        {QStringLiteral("招商|6225`$00426CC4"), QStringLiteral("招商|6225"), QStringLiteral("招商"),
+         QStringLiteral("6225"), true, 0x00426CC4},
+        {QStringLiteral("a|b") + four + QStringLiteral("c"), QStringLiteral("a|b") + four + QStringLiteral("c"),
+         QStringLiteral("a|b"), QStringLiteral("c"), false, 0},
+        {QStringLiteral("  家人 \t"), QStringLiteral("  家人 \t"), QStringLiteral("家人"), QString(), false, 0},
+        {QStringLiteral(" 甲 , 乙 "), QStringLiteral(" 甲  |  乙 "), QStringLiteral(" 甲 "), QStringLiteral(" 乙 "), false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());

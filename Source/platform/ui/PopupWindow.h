@@ -1,0 +1,52 @@
+#pragma once
+// A popup that its caller shows and then reads, as a modal form is used: Exec shows it as a
+// Qt::Popup window and runs a local event loop until it closes. A press outside the popup closes it
+// as cancelled (the window system swallows that press); Esc cancels too.
+#include <QFrame>
+#include <QPointer>
+#include <QRect>
+
+class QEventLoop;
+
+class TPopupWindow : public QFrame
+{
+    Q_OBJECT
+public:
+    enum { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+    explicit TPopupWindow(QWidget *parent = nullptr);
+    ~TPopupWindow() override;
+
+    // Shows the popup with its top-left corner at the screen point and returns its modal result once
+    // it is closed (mrCancel when nothing else was set).
+    int ExecAt(const QPoint &TopLeft);
+    // Places the popup for the screen rectangle (PlaceBelow in the work area of its screen) and
+    // runs it.
+    int ShowBelow(const QRect &ScreenRect);
+    // Sets the modal result and closes the popup.
+    void CloseWith(int Result);
+    int ModalResult() const { return m_result; }
+    bool Running() const { return !m_loop.isNull(); }
+
+    // The top-left corner of a popup of Size for the screen rectangle Rect: right-aligned with it
+    // but never left of 0, below it while the popup ends above the work area's bottom, else above it.
+    static QPoint PlaceBelow(const QSize &Size, const QRect &Rect, const QRect &WorkArea);
+    // The available area of the screen that holds the point (the primary screen when none does).
+    static QRect WorkAreaAt(const QPoint &At);
+
+    // The popup that is running now (the innermost one), nullptr when none.
+    static TPopupWindow *Current();
+
+signals:
+    // Emitted once the popup is shown and its loop runs: tests drive it from here.
+    void Shown();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int m_result = mrNone;
+    QPointer<QEventLoop> m_loop;
+    TPopupWindow *m_outer = nullptr;
+};

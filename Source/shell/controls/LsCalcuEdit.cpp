@@ -1,0 +1,114 @@
+#include "LsCalcuEdit.h"
+
+#include "CalcuFormUt.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+// The drop button's picture: a small calculator.
+QIcon calcGlyph()
+{
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.drawRect(2, 0, 10, 13);
+    painter.fillRect(4, 2, 7, 3, QColor(0x40, 0x40, 0x40));
+    for (int y : {7, 9, 11})
+        for (int x : {4, 7, 10})
+            painter.drawPoint(x, y);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TLsCalcuEdit::TLsCalcuEdit(QWidget *parent) : QLineEdit(parent)
+{
+    m_dropButton = addAction(calcGlyph(), QLineEdit::TrailingPosition);
+    m_dropButton->setObjectName(QStringLiteral("DropButton"));
+    connect(m_dropButton, &QAction::triggered, this, [this] { DropDown(); });
+    setText(QStringLiteral("0"));
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_holdChange && OnChange)
+            OnChange(this);
+    });
+}
+
+double TLsCalcuEdit::Value() const { return QString(text()).remove(QLatin1Char(',')).trimmed().toDouble(); }
+
+void TLsCalcuEdit::SetValue(double Value)
+{
+    const QString format = DisplayFormat.section(QLatin1Char(';'), 0, 0);
+    const qsizetype point = format.indexOf(QLatin1Char('.'));
+    const QString decimals = point < 0 ? QString() : format.mid(point + 1);
+    const int places = int(decimals.size());
+    const int fixed = int(decimals.count(QLatin1Char('0')));
+    QString shown = QString::number(Value, 'f', places);
+    if (places > fixed) {
+        // Optional places: drop their trailing zeros.
+        const qsizetype dot = shown.indexOf(QLatin1Char('.'));
+        while (shown.size() > dot + 1 + fixed && shown.endsWith(QLatin1Char('0')))
+            shown.chop(1);
+        if (shown.endsWith(QLatin1Char('.')))
+            shown.chop(1);
+    }
+    setText(shown);
+}
+
+void TLsCalcuEdit::DropDown()
+{
+    // The calculator's work fires no change events; the handler runs once at the end.
+    m_holdChange = true;
+    setText(QString(text()).remove(QLatin1Char(',')));
+    do {
+        TCalcuFm form(this);
+        if (text().isEmpty())
+            setText(QStringLiteral("0"));
+        form.Calculator()->Associate(this);
+        form.Error = false;
+        ShowFormBelow(&form, QRect(mapToGlobal(QPoint(0, 0)), size()));
+        if (form.Error)
+            setText(QStringLiteral("0"));
+        m_retry = form.Error;
+    } while (m_retry);
+    m_holdChange = false;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TLsCalcuEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_F4) {
+        DropDown();
+        return;
+    }
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const QChar c = typed.at(0);
+        const bool number = c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char(',')
+                            || (c == QLatin1Char('.') && !IntegersOnly);
+        if (!number)
+            return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TLsCalcuEdit::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (!m_selectedOnce) {
+        selectAll();
+        m_selectedOnce = true;
+    }
+}
+
+void TLsCalcuEdit::focusOutEvent(QFocusEvent *event)
+{
+    m_selectedOnce = false;
+    if ((Min != 0 || Max != 0) && (Value() < Min || Value() > Max))
+        SetValue(qBound(Min, Value(), Max));
+    QLineEdit::focusOutEvent(event);
+}

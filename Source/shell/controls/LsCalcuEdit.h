@@ -1,0 +1,45 @@
+#pragma once
+// The amount edit: a numeric edit whose drop button (or Down, or F4) opens the calculator popup on
+// its value. While the calculator runs the edit's change handler is held back; it fires once when
+// the calculator is done. A calculator error resets the edit to "0" and opens it again.
+#include <QLineEdit>
+
+#include <functional>
+
+class QAction;
+
+class TLsCalcuEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TLsCalcuEdit(QWidget *parent = nullptr);
+
+    // The number the text holds, group separators ignored (0 when none).
+    double Value() const;
+    void SetValue(double Value);
+    // How SetValue writes numbers: "0.00", "0.00;-0.00", "0.######;-0.######", "0.0000" (the
+    // decimals of the part before ';'; '#' places are dropped when zero).
+    QString DisplayFormat = QStringLiteral("0.00");
+    // Typing takes digits, '-', ',' and, unless IntegersOnly, '.'. A value outside Min .. Max is
+    // brought into that range when the edit loses the focus (Min and Max both 0: no range).
+    bool IntegersOnly = false;
+    double Min = 0;
+    double Max = 0;
+
+    // Fired on every change of the text, except while the calculator runs.
+    std::function<void(QObject *Sender)> OnChange;
+
+    void DropDown();
+    QAction *DropButton() const { return m_dropButton; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QAction *m_dropButton;
+    bool m_selectedOnce = false;
+    bool m_holdChange = false;
+    bool m_retry = false;
+};
