@@ -1,0 +1,85 @@
+#include "ProgressUnit.h"
+
+#include "ui_TProgressForm.h"
+
+#include "PendingMessages.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+
+TProgressForm *ProgressForm = nullptr;
+
+TProgressForm::TProgressForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TProgressForm>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QPalette pal = ui->RzPanel1->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    ui->RzPanel1->setPalette(pal);
+    if (QScreen *screen = this->screen())
+        move(screen->geometry().center() - rect().center());
+}
+
+TProgressForm::~TProgressForm()
+{
+    if (ProgressForm == this)
+        ProgressForm = nullptr;
+}
+
+QLabel *TProgressForm::RzPanel1() const { return ui->RzPanel1; }
+QProgressBar *TProgressForm::RzProgressBar() const { return ui->RzProgressBar; }
+
+bool TProgressForm::event(QEvent *event)
+{
+    if (event->type() == win::WindowMessageEvent::Type()) {
+        const auto *m = static_cast<win::WindowMessageEvent *>(event);
+        if (m->msg() == UM_PROGRESSSTEP)
+            ui->RzProgressBar->setValue(ui->RzProgressBar->value() + 1);
+        else if (m->msg() == UM_PROGRESSMAX && m->wParam() > 0)
+            ui->RzProgressBar->setMaximum(int(m->wParam()));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TProgressForm::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0x49, 0xB3, 0x3A));
+    g.setColorAt(1, QColor(0x1E, 0x7F, 0x10));
+    p.fillRect(rect(), g);
+    // The white separator under the text's panel.
+    QLinearGradient line(0, 0, width(), 0);
+    line.setColorAt(0, QColor(255, 255, 255, 0));
+    line.setColorAt(0.5, Qt::white);
+    line.setColorAt(1, QColor(255, 255, 255, 0));
+    p.fillRect(QRect(0, height() - 6, width(), 2), line);
+    p.setPen(QColor(0x14, 0x5C, 0x0A));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ShowProgress(int Total, int Done, const QString &Text)
+{
+    if (Done == Total) {
+        HideProgress();
+        return;
+    }
+    if (!ProgressForm) {
+        ProgressForm = new TProgressForm;
+        ProgressForm->show();
+        ProgressForm->raise();
+    }
+    ProgressForm->RzProgressBar()->setMaximum(Total);
+    ProgressForm->RzProgressBar()->setValue(Done);
+    if (!Text.isEmpty())
+        ProgressForm->RzPanel1()->setText(QStringLiteral("  ") + Text);
+    ProcessPendingMessages();
+}
+
+void HideProgress()
+{
+    delete ProgressForm;
+    ProgressForm = nullptr;
+}
