@@ -8,6 +8,9 @@
 //   UM_CANLEAVE (sent by the controller): a negative answer refuses; unhandled answers 0;
 //   UM_DATACHANGED (posted): pending messages are processed, then RefreshData;
 //   UM_REBUILDREPORT (posted to report pages), WM_HOTKEY: for the pages that handle them.
+// Every page class carries Q_OBJECT: its class name (the help topic, the controller's key) is the
+// meta-object's. Pages put their controls into ClientArea() (a vertical layout whose first item is
+// the tool bar panel), e.g. with their own Designer form set up on a widget added to it.
 // Closing a page (close()) asks GetCanClose, sends UM_PAGECLOSED (wParam PageIndex, lParam PageId)
 // to OwnerWnd while the page still exists, and then frees the page.
 #include "SkinFrame.h"

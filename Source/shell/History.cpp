@@ -219,8 +219,11 @@ bool THistory::SaveToBook(TBook &Book)
         }
         list.append({name, e.Id});
     }
+    // Written once the pages are closed: a page that refuses to close keeps the book as it was.
+    if (!CloseAll())
+        return false;
     Book.SaveHistory(list);
-    return CloseAll();
+    return true;
 }
 
 void THistory::RestoreFromBook(TBook &Book)

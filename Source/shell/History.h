@@ -63,8 +63,8 @@ public:
     bool CloseAll();
     // Closes the pages whose group or index in the page table is Group.
     bool CloseGroup(int Group);
-    // Saves the open pages into the book, then CloseAll. False when the pages could not be closed
-    // (the list is written all the same).
+    // Closes every page (CloseAll) and saves the pages that were open into the book. False, with
+    // nothing closed or written, while the current page refuses to close.
     bool SaveToBook(TBook &Book);
     // Shows the pages saved in the book silently (created, cached, listed, made current).
     void RestoreFromBook(TBook &Book);

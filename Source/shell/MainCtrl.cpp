@@ -192,6 +192,14 @@ TChildForm *TMainCtrl::makePage(const QString &Name, int Id, int &Index, int &Gr
     return page;
 }
 
+bool TMainCtrl::canMakePage(const QString &Name) const
+{
+    int index = -1;
+    int group = -1;
+    pagetable::LookupPage(Name, index, group);
+    return index >= 0 && (m_resident.contains(Name.toUpper()) || pagetable::FindPageClass(Name));
+}
+
 bool TMainCtrl::checkPageLimit(const QString &Name, bool IsNew)
 {
     if (Name.toUpper().indexOf(QLatin1String("CENTERFM")) > 0)
@@ -212,6 +220,9 @@ bool TMainCtrl::ShowForm(const QString &Name, int Id, bool Silent, int Page)
         return false;
     // 3. and 4.
     int hit = PageCache->IndexOf(Name, Id, false);
+    // A page that cannot be made is refused before the limit closes another page for it.
+    if (hit < 0 && !canMakePage(Name))
+        return false;
     if (!checkPageLimit(Name, hit < 0))
         return false;
     if (hit >= 0)

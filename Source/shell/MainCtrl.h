@@ -50,10 +50,11 @@ struct TMainCtrlHooks
     std::function<void()> ApplyThemeBitmaps;
     std::function<bool()> IsDefaultScheme;
     // The conversion of a book of the old format (table TBBeta): exports the open book's data into
-    // File (0 ok) / imports File into the new open book (0 ok). Empty: the conversion is not
-    // available and such a book is refused.
-    std::function<int(const QString &File, const QString &SourceVersion)> ExportForUpgrade;
-    std::function<int(const QString &File)> ImportForUpgrade;
+    // File (0 ok) / imports File into the new open book (0 ok), each reporting its progress to
+    // ProgressWnd (UM_PROGRESSMAX, UM_PROGRESSSTEP). Empty: the conversion is not available and
+    // such a book is refused.
+    std::function<int(const QString &File, const QString &SourceVersion, QObject *ProgressWnd)> ExportForUpgrade;
+    std::function<int(const QString &File, QObject *ProgressWnd)> ImportForUpgrade;
 };
 
 class TMainCtrl : public TtvObject
@@ -151,6 +152,8 @@ public:
 
 private:
     bool checkPageLimit(const QString &Name, bool IsNew);
+    // Whether Name is in the page table and has a factory or a resident page.
+    bool canMakePage(const QString &Name) const;
     // Creates and prepares a page; nil refuses (the page freed unless resident).
     TChildForm *makePage(const QString &Name, int Id, int &Index, int &Group);
     void dock(TChildForm *Page);

@@ -6,6 +6,8 @@
 // stops with the old book untouched and the exported data kept. On any failure the book is closed.
 #include "MainCtrl.h"
 
+#include "UpgradeBetaBookUFM.h"
+
 #include "Book.h"
 #include "BusiSetting.h"
 #include "DBAccess.h"
@@ -49,6 +51,8 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
         return false;
     }
     const QString temp = tempDir.filePath(QStringLiteral("~TV265C.TMP"));
+    // 3.
+    ShowUpgradeProgress(QFileInfo(File).fileName(), m_book->GetVersion());
     Site->SetEnabled(false);
 
     // 4. What the new book takes over.
@@ -74,14 +78,18 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
     bool backedUp = false;
     const QString backup = m_book->GetBackupFileName(File, true);
     // 5.
-    if (hooks.ExportForUpgrade(temp, m_book->GetVersion()) == 0) {
+    SetUpgradeInfo(QStringLiteral("正在导出账簿数据"));
+    if (hooks.ExportForUpgrade(temp, m_book->GetVersion(), UpgradeBetaBookFm) == 0) {
         // 6.
+        StepUpgradeProgress(-1);
+        SetUpgradeInfo(QStringLiteral("正在备份账簿"));
         const QString shadow = m_book->GetShadowFileName(QString());
         QFile::remove(backup);
         if (!QFile::copy(shadow, backup)) {
             // No copy of the old book: stop before anything is deleted and keep the exported data.
             tempDir.setAutoRemove(false);
             m_book->CloseBook();
+            CloseUpgradeProgress();
             Site->SetEnabled(true);
             ShowErrorBox(failedText + QStringLiteral("\r\r无法备份账簿 %1，原账簿未作任何改动；导出的数据保留在 %2 中。")
                                           .arg(File, QDir::toNativeSeparators(temp)),
@@ -92,10 +100,13 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
         // 7.
         m_book->CloseBook();
         // 8.
+        SetUpgradeInfo(QStringLiteral("正在创建新账簿"));
         if (QFile::remove(File) && m_book->CreateBook(File) && m_book->OpenBook(File, QString()) == 0
             && m_book->GetVersion().toDouble() > 4.04) {
             // 9.
-            success = hooks.ImportForUpgrade(temp) == 0;
+            StepUpgradeProgress(-1);
+            SetUpgradeInfo(QStringLiteral("正在导入账簿数据"));
+            success = hooks.ImportForUpgrade(temp, UpgradeBetaBookFm) == 0;
             // 10.
             if (TheBusiSetting) {
                 if (!digest.isEmpty()) {
@@ -112,6 +123,7 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
         }
     }
     // 11.
+    CloseUpgradeProgress();
     Site->SetEnabled(true);
     if (success) {
         ShowMsgBox(QStringLiteral("账簿升级完成！\r\r升级前的账簿已自动备份到Backup\\Upgrade目录下，以备您日后查用。"));

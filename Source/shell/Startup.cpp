@@ -1,6 +1,9 @@
 #include "Startup.h"
 
+#include "ColorUnit.h"
 #include "CompanionShortcut.h"
+#include "SplashUnit.h"
+#include "ThemeUI.h"
 #include "GlobalVar.h"
 #include "IniUnt.h"
 #include "tvUtils.h"
@@ -134,8 +137,13 @@ TStartState RunStartup(const TStartOptions &Options)
             state.InstalledTheme = Options.Hooks.InstallThemePackage(QFileInfo(arg).absoluteFilePath());
     }
     // 7.
-    if (Options.Hooks.CreateThemeAndSplash)
+    if (Options.Hooks.CreateThemeAndSplash) {
         Options.Hooks.CreateThemeAndSplash();
+    } else {
+        CreateColorScheme();
+        CreateThemeHolder();
+        ShowSplash();
+    }
     // 8. The companion's shortcuts, once per installation.
     const QString companion = settings.GetProgramPath() + CompanionProgramName();
     if (QFileInfo(companion).isFile() && !settings.GetQuickBuilded()) {
@@ -149,4 +157,12 @@ TStartState RunStartup(const TStartOptions &Options)
     // 15.
     state.StartPage = StartPageFromArgs(args);
     return state;
+}
+
+void RunUpdateChecks(const TSettings &Settings, const TUpdateChecks &Checks)
+{
+    if (Settings.AutoUpgrade() && Checks.CheckUpgrade)
+        Checks.CheckUpgrade();
+    if (Settings.AutoCheckPluginUpdateInfo() && Checks.ShowUpdatePluginDlg)
+        Checks.ShowUpdatePluginDlg(true, 0, -1);
 }

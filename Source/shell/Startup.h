@@ -74,7 +74,8 @@ struct TStartHooks
     std::function<void()> InitApplication;
     // Step 6: installs a theme package; the name of the installed theme, empty when none.
     std::function<QString(const QString &PackageFile)> InstallThemePackage;
-    // Step 7: the colour scheme, the theme holder and the splash window.
+    // Step 7: the colour scheme, the theme holder and the splash window. Empty: the process-wide
+    // scheme and holder are made (ColorUnit.h, ThemeUI.h) and the splash window shown.
     std::function<void()> CreateThemeAndSplash;
 };
 
@@ -107,3 +108,16 @@ struct TStartState
 // Steps 1 to 9 of the start, and the start page of step 15. The main window, the resident pages
 // and the update checks (steps 10 to 14) follow in the caller.
 TStartState RunStartup(const TStartOptions &Options);
+
+// The checks of steps 11 and 12, run by the caller once the main window exists.
+struct TUpdateChecks
+{
+    // The main window's silent upgrade check; true when the upgrade was handed over. Empty: false.
+    std::function<bool()> CheckUpgrade;
+    // The plug-in update dialog (AutoFetch, PluginId, PluginType); true when it ended with OK.
+    // Empty: false.
+    std::function<bool(bool AutoFetch, int PluginId, int PluginType)> ShowUpdatePluginDlg;
+};
+// Step 11 when the setting AutoUpgrade is on, step 12 (fetch at once, every plug-in, every type)
+// when AutoCheckPluginUpdateInfo is on.
+void RunUpdateChecks(const TSettings &Settings, const TUpdateChecks &Checks);

@@ -3,6 +3,10 @@
 #include "ShellBook.h"
 
 #include "Book.h"
+#include "InstanceReceiver.h"
+#include "UpgradeBetaBookUFM.h"
+
+#include <QLabel>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -240,12 +244,12 @@ TEST_F(OldBookTest, AFailedBackupStopsBeforeTheOldBookIsDeleted)
 {
     QString exported;
     int imports = 0;
-    TMainCtrl::Hooks().ExportForUpgrade = [&](const QString &File, const QString &) {
+    TMainCtrl::Hooks().ExportForUpgrade = [&](const QString &File, const QString &, QObject *) {
         exported = File;
         testenv::writeAll(File, "exported data");
         return 0;
     };
-    TMainCtrl::Hooks().ImportForUpgrade = [&](const QString &) { return ++imports, 0; };
+    TMainCtrl::Hooks().ImportForUpgrade = [&](const QString &, QObject *) { return ++imports, 0; };
     // A folder where the backup would go: the copy cannot be made.
     const QString backup = ctrl->Book()->GetBackupFileName(old, true);
     ASSERT_TRUE(QDir().mkpath(backup));
@@ -272,12 +276,15 @@ TEST_F(OldBookTest, TheConversionMakesANewBookAndCarriesTheSettingsOver)
                                            "UPDATE TBSystem SET NameValue='2' WHERE ID=1; "
                                            "UPDATE TBSystem SET NameValue='TCategoryListFm', SysValue='0' WHERE ID=4;"));
     QString exportedVersion;
-    TMainCtrl::Hooks().ExportForUpgrade = [&](const QString &File, const QString &Version) {
+    QStringList progress;
+    TMainCtrl::Hooks().ExportForUpgrade = [&](const QString &File, const QString &Version, QObject *ProgressWnd) {
         exportedVersion = Version;
+        progress << (ProgressWnd == UpgradeBetaBookFm && ProgressWnd ? UpgradeBetaBookFm->windowTitle() : QString());
         testenv::writeAll(File, "data");
         return 0;
     };
-    TMainCtrl::Hooks().ImportForUpgrade = [&](const QString &) {
+    TMainCtrl::Hooks().ImportForUpgrade = [&](const QString &, QObject *ProgressWnd) {
+        progress << (ProgressWnd && ProgressWnd == UpgradeBetaBookFm ? UpgradeBetaBookFm->lblInfo()->text() : QString());
         // The import brings the currency back under its old name.
         TLsQuery q;
         q.ExecSQL(QStringLiteral("update TBCurrency set ChineseName='美\"元' where TransObjID=2"));
@@ -288,6 +295,9 @@ TEST_F(OldBookTest, TheConversionMakesANewBookAndCarriesTheSettingsOver)
     ASSERT_TRUE(ctrl->OpenBook(old, false));
 
     EXPECT_EQ(exportedVersion, QStringLiteral("5.13"));
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("正在升级4.0测试版账簿 Old.ls4"),
+                                     QStringLiteral("此操作可能会花费较长的时间，请耐心等待...\n正在导入账簿数据")}));
+    EXPECT_EQ(UpgradeBetaBookFm, nullptr) << "the progress dialog is gone";
     EXPECT_TRUE(ctrl->Book()->IsOpen());
     QStringList names;
     EXPECT_FALSE(TableExists(ctrl->Book()->Connection, QStringLiteral("TBBeta"), &names));
@@ -300,16 +310,51 @@ TEST_F(OldBookTest, TheConversionMakesANewBookAndCarriesTheSettingsOver)
 
 TEST_F(OldBookTest, AFailedImportPutsTheOldBookBack)
 {
-    TMainCtrl::Hooks().ExportForUpgrade = [](const QString &File, const QString &) {
+    TMainCtrl::Hooks().ExportForUpgrade = [](const QString &File, const QString &, QObject *) {
         testenv::writeAll(File, "data");
         return 0;
     };
-    TMainCtrl::Hooks().ImportForUpgrade = [](const QString &) { return -1; };
+    TMainCtrl::Hooks().ImportForUpgrade = [](const QString &, QObject *) { return -1; };
     EXPECT_FALSE(ctrl->OpenBook(old, false));
     EXPECT_FALSE(ctrl->Book()->IsOpen());
     EXPECT_NE(dump(old).find("旧账户"), std::string::npos);
     EXPECT_NE(dump(old).find("TBBeta"), std::string::npos);
     EXPECT_EQ(boxTexts().last(), errorText(QStringLiteral("00002"), QStringLiteral("账簿升级失败！")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BookPagesTest, APageThatRefusesToCloseKeepsTheSavedListAsItWas)
+{
+    booktest::editBook(home, QStringLiteral("INSERT INTO TbHistory VALUES ('TCATEGORYLISTFM', 0)"));
+    ASSERT_TRUE(ctrl->OpenBook(home, false));
+    ASSERT_TRUE(ctrl->ShowForm(Cash, 5, false, 1));
+    current()->RefuseClose = true;
+    EXPECT_FALSE(ctrl->CloseBook());
+    current()->RefuseClose = false;
+    ctrl.reset();
+    ctrl = nullptr;
+    EXPECT_EQ(savedPages(home), QStringLiteral("TCATEGORYLISTFM|0\n"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BookPagesTest, TheReceiverOpensBooksAndShowsRemindersThroughTheController)
+{
+    pages.add(QStringLiteral("TRecentRemindsFm"));
+    TInstanceReceiver receiver;
+    receiver.UseController(ctrl.get());
+    EXPECT_TRUE(receiver.HandleMessage({UM_OPENBOOK, 1, home.size() + 1, home}));
+    EXPECT_TRUE(ctrl->Book()->IsOpen());
+    EXPECT_EQ(ctrl->Book()->FileName, home);
+    EXPECT_TRUE(receiver.HandleMessage({UM_SHOWREMINDERS, 0, 0, QString()}));
+    EXPECT_EQ(currentTitle(), QStringLiteral("TRecentRemindsFm"));
+    EXPECT_FALSE(receiver.HandleMessage({UM_OPENBOOK, 1, 5, books + QStringLiteral("/none.ls4")}));
+    EXPECT_EQ(ctrl->Book()->FileName, home);
 }
 
 } // namespace

@@ -123,6 +123,15 @@ TEST_F(DialogForm, EnterMovesToTheNextControlAndEscCancels)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+TEST_F(DialogForm, TextEditsTakeNoInputMethodWhenNoneIsChosen)
+{
+    TTestDialog dialog;
+    auto *edit = new QLineEdit(dialog.ClientPanel());
+    ASSERT_TRUE(dialog.GetImeName().isEmpty()); // no settings: none chosen
+    dialog.ensurePolished();
+    EXPECT_FALSE(edit->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
 TEST_F(DialogForm, TheCaptionFollowsTheTitle)
 {
     TTestDialog dialog;
@@ -211,7 +220,12 @@ INSTANTIATE_TEST_SUITE_P(Table, DialogClose,
                          ::testing::Values(CloseCase{true, false, true, true}, CloseCase{true, false, false, false},
                                            CloseCase{true, true, true, false}, CloseCase{true, true, false, false},
                                            CloseCase{false, false, true, false}, CloseCase{false, false, false, false},
-                                           CloseCase{false, true, true, false}, CloseCase{false, true, false, false}));
+                                           CloseCase{false, true, true, false}, CloseCase{false, true, false, false}),
+                         [](const ::testing::TestParamInfo<CloseCase> &info) {
+                             const CloseCase &c = info.param;
+                             return std::string(c.notifyOnClose ? "Notify" : "Quiet") + (c.reportPage ? "Report" : "Page")
+                                    + (c.stale ? "Stale" : "Fresh");
+                         });
 
 TEST_F(DialogForm, NotifyDataChangedReachesAStaleReportPageToo)
 {

@@ -128,6 +128,8 @@ struct HandOverCase
     QStringList messages;        // "@path" is the absolute path of the first argument
 };
 
+void PrintTo(const HandOverCase &c, std::ostream *os) { *os << c.name; }
+
 class HandOverTable : public HandOverTest, public ::testing::WithParamInterface<HandOverCase>
 {
 };
@@ -248,6 +250,8 @@ struct ReceiverCase
     QString payload; // "@name": a file of that name; "@@name": a folder of that name
     QStringList acted; // "@path": the payload's path
 };
+
+void PrintTo(const ReceiverCase &c, std::ostream *os) { *os << c.name; }
 
 class ReceiverTable : public ReceiverTest, public ::testing::WithParamInterface<ReceiverCase>
 {

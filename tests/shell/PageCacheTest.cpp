@@ -142,6 +142,8 @@ struct Refusal
     int id;
 };
 
+void PrintTo(const Refusal &c, std::ostream *os) { *os << c.name; }
+
 class ShowFormRefusal : public PageCacheTest, public ::testing::WithParamInterface<Refusal>
 {
 };
@@ -185,6 +187,15 @@ const Refusal refusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ShowFormRefusal, ::testing::ValuesIn(refusals),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PageCacheTest, APageThatCannotBeMadeClosesNothingAtTheLimit)
+{
+    showRegisters(1, 15);
+    EXPECT_FALSE(ctrl->ShowForm(QStringLiteral("TBudgetFM"), 0, false, 0));
+    EXPECT_FALSE(ctrl->ShowForm(QStringLiteral("TNoSuchFm"), 0, false, 0));
+    EXPECT_TRUE(pageOf(1));
+    EXPECT_EQ(ctrl->PageCache->CountUnfixed(), 15);
+}
 
 TEST_F(PageCacheTest, ANegativeAnswerOfTheCurrentPageIsAskedOnlyWhenNotSilent)
 {

@@ -1,6 +1,9 @@
 // The start of the program up to its main window: the locale, the setting OnlyOneInstance, the
 // command line and the companion's shortcuts.
+#include "ColorUnit.h"
 #include "CompanionShortcut.h"
+#include "SplashUnit.h"
+#include "ThemeUI.h"
 #include "Startup.h"
 
 #include "PrivateProfile.h"
@@ -69,6 +72,7 @@ protected:
         options.Args = Args;
         options.Locale = Locale;
         options.DefaultInstallDir = install;
+        options.Hooks.CreateThemeAndSplash = [this] { ++themesMade; };
         options.Hooks.InstallThemePackage = [this](const QString &Package) {
             installed << Package;
             return QStringLiteral("蓝色");
@@ -82,6 +86,7 @@ protected:
     QStringList boxes;
     QList<int> flags_;
     QStringList installed;
+    int themesMade = 0;
 
 private:
     struct Saved
@@ -100,6 +105,8 @@ struct LocaleCase
     QLocale locale;
     bool runs;
 };
+
+void PrintTo(const LocaleCase &c, std::ostream *os) { *os << c.name; }
 
 class LocaleTable : public StartupTest, public ::testing::WithParamInterface<LocaleCase>
 {
@@ -142,6 +149,8 @@ struct OnlyOneCase
     const char *value; // nullptr: no key
     bool expected;
 };
+
+void PrintTo(const OnlyOneCase &c, std::ostream *os) { *os << c.name; }
 
 class OnlyOneInstanceTable : public StartupTest, public ::testing::WithParamInterface<OnlyOneCase>
 {
@@ -284,6 +293,57 @@ TEST_F(StartupTest, AShortcutStartsTheCompanionInItsFolder)
     EXPECT_FALSE(CreateCompanionShortcut(target, QStringLiteral("TovrinKobbin"), 3));
     EXPECT_FALSE(CreateCompanionShortcut(QStringLiteral("/a\nb"), QStringLiteral("TovrinKobbin"), 2));
     EXPECT_FALSE(QFileInfo::exists(menuLink()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheUpdateChecksRunAsTheSettingsSay)
+{
+    TStartState state = start({});
+    ASSERT_TRUE(state.SettingsObject);
+    TSettings &settings = *state.SettingsObject;
+    QStringList ran;
+    TUpdateChecks checks;
+    checks.CheckUpgrade = [&ran] { return ran << QStringLiteral("upgrade"), false; };
+    checks.ShowUpdatePluginDlg = [&ran](bool AutoFetch, int Id, int Type) {
+        ran << QStringLiteral("plugins %1 %2 %3").arg(AutoFetch).arg(Id).arg(Type);
+        return false;
+    };
+    settings.SetAutoUpgrade(false);
+    settings.SetAutoCheckPluginUpdateInfo(false);
+    RunUpdateChecks(settings, checks);
+    EXPECT_TRUE(ran.isEmpty());
+    settings.SetAutoUpgrade(true);
+    settings.SetAutoCheckPluginUpdateInfo(true);
+    RunUpdateChecks(settings, checks);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("upgrade"), QStringLiteral("plugins 1 0 -1")}));
+    RunUpdateChecks(settings, TUpdateChecks()); // nothing to run yet: nothing happens
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheSchemeTheHolderAndTheSplashAreMadeOnceTheSettingsExist)
+{
+    TStartOptions options;
+    options.Locale = QLocale(QLocale::Chinese, QLocale::China);
+    options.DefaultInstallDir = install;
+    ASSERT_EQ(ColorScheme, nullptr);
+    TStartState state = RunStartup(options);
+    EXPECT_NE(ColorScheme, nullptr);
+    EXPECT_NE(ThemeUIFm, nullptr);
+    ASSERT_NE(SplashForm, nullptr);
+    EXPECT_TRUE(SplashForm->isVisible());
+    FreeSplash();
+    FreeThemeHolder();
+    FreeColorScheme();
+    EXPECT_EQ(start({}, QLocale(QLocale::English, QLocale::UnitedStates)).Result, TStartResult::WrongLocale);
+    EXPECT_EQ(themesMade, 0) << "not on a wrong locale";
+    start({});
+    EXPECT_EQ(themesMade, 1);
 }
 
 } // namespace
