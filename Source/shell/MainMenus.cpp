@@ -519,7 +519,7 @@ void TMainForm::SetDefaultPageClick()
     if (!AskYesNo(QStringLiteral("您是否真的希望将当前页面\"") + title + QStringLiteral("\"设置为首页？"),
                   QStringLiteral("操作确认")))
         return;
-    TheBusiSetting->SetHomePage(page->ClassName(), page->PageId, page->RegisterPage);
+    TheBusiSetting->SetHomePage(pagetable::CanonicalName(m_ctrl->CurrentName()), page->PageId, page->RegisterPage);
     ShowMsgBox(QStringLiteral("您已将 \"") + title + QStringLiteral("\" 设置为首页，下次进入软件时将直接进入该页面。"));
 }
 

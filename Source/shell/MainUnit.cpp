@@ -258,7 +258,6 @@ void TMainForm::placeOpenClose()
 void TMainForm::SetTitle(const QString &Title)
 {
     m_title = Title;
-    QApplication::setApplicationDisplayName(QString());
     if (Valid())
         setWindowTitle(Title);
 }
@@ -465,7 +464,7 @@ void TMainForm::StartTimerFired()
                                  : QStringLiteral("TFinanceCenterFm");
         if (OpenDefaultBook(page, 0) && m_ctrl->CurrentPage && TheBusiSetting) {
             TChildForm *shown = m_ctrl->CurrentPage;
-            TheBusiSetting->SetHomePage(shown->ClassName(), shown->PageId, shown->RegisterPage);
+            TheBusiSetting->SetHomePage(pagetable::CanonicalName(m_ctrl->CurrentName()), shown->PageId, shown->RegisterPage);
         }
     }
 }
@@ -653,7 +652,7 @@ void TMainForm::CheckReminders()
     if (!m_ctrl->Book()->IsOpen() || !m_ctrl->CurrentPage)
         return;
     // 1.
-    if (m_ctrl->CurrentPage->ClassName().compare(RecentReminds, Qt::CaseInsensitive) == 0) {
+    if (m_ctrl->CurrentName().compare(RecentReminds, Qt::CaseInsensitive) == 0) {
         if (BookReminder)
             BookReminder->SetSeen(true);
         setRemindPanel(false, 10);

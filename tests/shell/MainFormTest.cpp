@@ -5,12 +5,15 @@
 #include "ShellBook.h"
 
 #include "Book.h"
+#include "Reminder.h"
 #include "TemplateBook.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 
 namespace {
 
@@ -337,6 +340,98 @@ INSTANTIATE_TEST_SUITE_P(
                       RestoreCase{"RightOnTheSecondTry", true, {QStringLiteral("a"), QStringLiteral("secret")}, true, false, 2}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// --- messages, keys and the reminder panel --------------------------------------------------------------
+
+TEST_F(MainFormTest, MessagesOfPagesAndOtherProcesses)
+{
+    shelltest::PageClasses pages;
+    pages.add(QStringLiteral("TAccountManagerFm"));
+    pages.add(QStringLiteral("TRecentRemindsFm"));
+    int dialogs = 0;
+    TMainForm::Hooks().ShowOpenBookDialog = [&] { ++dialogs; };
+    makeForm();
+    EXPECT_EQ(win::SendMessageToWindow(form.get(), UM_BOOKPATH), 0) << "no book open";
+    ASSERT_TRUE(form->Ctrl()->OpenBook(home, false));
+    EXPECT_EQ(win::SendMessageToWindow(form.get(), UM_BOOKPATH), 1);
+
+    win::SendMessageToWindow(form.get(), UM_OPENBOOK, 0, 0);
+    EXPECT_EQ(dialogs, 1);
+    win::SendMessageToWindow(form.get(), UM_INSTALLTHEME, 1, 0, books + QStringLiteral("/Blue.lf4"));
+    EXPECT_EQ(currentClass(), QStringLiteral("TFinanceCenterFm")) << "no package is installed without the installer";
+
+    win::SendMessageToWindow(form.get(), UM_SHOWREMINDERS);
+    EXPECT_EQ(form->Ctrl()->CurrentPage->GetTitle(), QStringLiteral("TRecentRemindsFm"));
+
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TAccountManagerFm"), 0, false, 0));
+    QPointer<TChildForm> page = form->Ctrl()->CurrentPage;
+    page->close(); // the page tells the window, which closes it in the controller
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(form->Ctrl()->CurrentPage->GetTitle(), QStringLiteral("TRecentRemindsFm"));
+}
+
+TEST_F(MainFormTest, KeysReachThePageAndEscClosesOrGoesBack)
+{
+    shelltest::PageClasses pages;
+    pages.add(QStringLiteral("TAccountManagerFm"));
+    openOn(home);
+    form->show();
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TAccountManagerFm"), 0, false, 0));
+    QPointer<shelltest::TestPage> page = pages.made.value(0);
+    ASSERT_TRUE(page);
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(page, &f5);
+    EXPECT_TRUE(page->Received.contains(WM_HOTKEY));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(page, &esc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull()) << "Esc closes a page that is not fixed";
+    ASSERT_EQ(currentClass(), QStringLiteral("TFinanceCenterFm"));
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TAccountManagerFm"), 0, false, 0));
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TFinanceCenterFm"), 0, false, 0));
+    QKeyEvent escHome(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form->Ctrl()->CurrentPage, &escHome);
+    EXPECT_EQ(form->Ctrl()->CurrentPage->GetTitle(), QStringLiteral("TAccountManagerFm")) << "Esc on a fixed page goes back";
+}
+
+TEST_F(MainFormTest, TheReminderPanelBlinksUntilTheRemindersPageIsShown)
+{
+    shelltest::PageClasses pages;
+    pages.add(QStringLiteral("TRecentRemindsFm"));
+    openOn(home);
+    EXPECT_EQ(form->RemindImage(), 10);
+    form->RemindTimerTick();
+    EXPECT_EQ(form->RemindImage(), 11);
+    form->RemindTimerTick();
+    EXPECT_EQ(form->RemindImage(), 10);
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TRecentRemindsFm"), 0, false, 0));
+    form->RemindTimerTick();
+    form->CheckReminders();
+    EXPECT_EQ(form->RemindImage(), 10);
+    EXPECT_FALSE(form->RemindBlinking());
+    ASSERT_TRUE(BookReminder);
+    EXPECT_TRUE(BookReminder->Seen);
+}
+
+TEST_F(MainFormTest, LockingSwapsTheMenuBarsAndShowsTheNotice)
+{
+    openOn(home);
+    EXPECT_FALSE(reducedMenu());
+    form->LockWindow(QStringLiteral("正在关闭账簿..."));
+    EXPECT_TRUE(reducedMenu());
+    EXPECT_FALSE(form->Valid());
+    auto *notice = form->findChild<QLabel *>(QStringLiteral("pnlOpenClose"));
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), QStringLiteral("正在关闭账簿..."));
+    form->SetTitle(QStringLiteral("账簿 Home"));
+    EXPECT_EQ(form->windowTitle(), ProductTitle()) << "the caption waits while the window is locked";
+    form->UnlockWindow();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("账簿 Home"));
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_FALSE(reducedMenu());
+}
+
 // --- bookkeeping submenus --------------------------------------------------------------------------------
 
 class AcctMenuTest : public MainFormTest
@@ -447,7 +542,7 @@ TEST_F(AcctMenuTest, StartPageCommandAsksAndStores)
     int param = -1;
     bool isAcct = true;
     TheBusiSetting->GetHomePage(page, param, isAcct);
-    EXPECT_EQ(page, form->Ctrl()->CurrentPage->ClassName());
+    EXPECT_EQ(page, QStringLiteral("TAccountManagerFm"));
 }
 
 TEST_F(AcctMenuTest, BackListShowsTheEarlierPagesNewestFirst)

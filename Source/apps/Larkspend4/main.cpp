@@ -33,10 +33,6 @@ int main(int argc, char *argv[])
 
     TStartOptions options;
     options.Args = QApplication::arguments().mid(1);
-    options.Hooks.CreateThemeAndSplash = [] {
-        CreateThemeHolder();
-        ShowSplash();
-    };
     TStartState state = RunStartup(options);
     if (state.Result != TStartResult::Run)
         return 0;
