@@ -58,6 +58,15 @@ struct LargeBookShape
 // written under another name and renamed when complete.
 QString LargeBookFile(int Transactions, int RegisterRows = 50000, LargeBookShape *Shape = nullptr);
 
+// The generated book of the benchmarks, written into the closed book File (a copy of the template):
+// accounts 1..30 (every fifth in dollars, 26..30 stock accounts) and 40 securities (objects 100..139),
+// incomes and expenses on the money accounts and share deals on the stock accounts, three statement
+// lines each, dated over ten years up to a few weeks ahead. Returns the number of statement lines.
+inline constexpr int GeneratedAccounts = 30;
+inline constexpr int GeneratedSecurities = 40;
+inline constexpr int GeneratedFirstSecurity = 100;
+qint64 FillGeneratedBook(const QString &File, int Transactions);
+
 // The integer in the environment variable Name, at least 1; Default when it is not set.
 int benchSize(const char *Name, int Default);
 

@@ -203,6 +203,9 @@ public:
     // A copy of the template. A name without any folder means the Data folder + name + ".ls4".
     // Refuses the open book or a book another program has open (E_01306). Does not open it.
     bool CreateBook(const QString &NewFile);
+    // The folder (with a trailing '/') a bare book name goes to: the Data folder, or the user's own
+    // data folder when the Data folder cannot be written (made then).
+    static QString BareNameFolder();
     // Compacts the book (empty: the book named by FileName) and copies it to BackupFile (empty: today's
     // default name). An existing backup of that name is replaced only by a complete new one. With
     // KeepCount >= 0 the oldest dated backups of the same book beyond KeepCount are deleted after the

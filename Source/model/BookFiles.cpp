@@ -364,8 +364,9 @@ QString backupFolder()
     return AddBackslash(Settings ? Settings->BackupPath() : QString());
 }
 
-// The folder a bare book name goes to: the Data folder, or the user's own when it cannot be written.
-QString bareNameFolder()
+} // namespace
+
+QString TBook::BareNameFolder()
 {
     const QString data = Settings ? Settings->GetDataPath() : QString();
     const QFileInfo info(data);
@@ -375,6 +376,8 @@ QString bareNameFolder()
     QDir().mkpath(own);
     return own;
 }
+
+namespace {
 
 struct BackupEntry
 {
@@ -542,7 +545,7 @@ bool TBook::CreateBook(const QString &NewFile)
     }
     QString target = NewFile;
     if (!hasFolder(target))
-        target = bareNameFolder() + target + BookExt;
+        target = TBook::BareNameFolder() + target + BookExt;
 
     const auto inUse = [&] {
         ShowErrorBox(MsgBookInUse.arg(nameOnly(target)), QStringLiteral("E_01306"), QString(), MB_ICONERROR);

@@ -147,6 +147,8 @@ public:
     bool Upgrading = false;
     QString StartPage;
     QPointer<TChildForm> CurrentPage;
+    // The name the current page was shown under (its registered class name).
+    QString CurrentName() const { return m_currentName; }
     // The title last set through UpdateCaption.
     QString Caption;
 

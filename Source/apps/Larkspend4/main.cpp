@@ -1,10 +1,52 @@
-// Larkspend4, the main program. The main window is not built yet: until it is, the program only
-// reports that and ends.
-#include <cstdio>
+// Larkspend4, the main program: the start (locale, one instance, settings, the companion's
+// shortcuts), the splash window, then the main window, which opens the book once it is on screen.
+#include "MainCtrl.h"
+#include "MainUnit.h"
+#include "MessageBoxUi.h"
+#include "SplashUnit.h"
+#include "Startup.h"
+#include "ThemeUI.h"
 
-int main()
+#include "SettingUT.h"
+
+#include <QApplication>
+
+namespace {
+
+// The build tree is laid out as an installation and nothing installs it: on the first start the
+// program records its own installation folder, as the installer would, so that the settings find it.
+void RecordInstallFolder()
 {
-    std::fputs("Larkspend4: 主程序窗口尚未完成（The main window is not built yet; the data layer and its tests are.)\n",
-                stdout);
-    return 0;
+    TLsRegistry registry;
+    if (registry.OpenProductKey(win::RootKey::LocalMachine, true) && !registry.ValueExists(QStringLiteral("InstallDir")))
+        registry.WriteString(QStringLiteral("InstallDir"), TSettings::ExecutableInstallDir());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Larkspend4"));
+    InstallMessageBoxUi();
+    RecordInstallFolder();
+
+    TStartOptions options;
+    options.Args = QApplication::arguments().mid(1);
+    TStartState state = RunStartup(options);
+    if (state.Result != TStartResult::Run)
+        return 0;
+
+    int result = 0;
+    {
+        TMainForm window;
+        window.RegisterWindowClass();
+        window.Ctrl()->StartPage = state.StartPage;
+        window.show();
+        result = QApplication::exec();
+    }
+    FreeSplash();
+    FreeThemeHolder();
+    state.SettingsObject.reset();
+    return result;
 }

@@ -1,0 +1,565 @@
+// The main window on real books: the start road, the layout and the recent books, the exit
+// sequence, the password when the window is restored, the bookkeeping submenus and the items that
+// create accounts.
+#include "MainFormFixture.h"
+#include "ShellBook.h"
+
+#include "Book.h"
+#include "Reminder.h"
+#include "TemplateBook.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace {
+
+using shelltest::MainFormFixture;
+
+class MainFormTest : public MainFormFixture
+{
+protected:
+    void TearDown() override
+    {
+        MainFormFixture::TearDown();
+        pagetable::RegisterPageClass(QStringLiteral("TFinanceCenterFm"), nullptr);
+    }
+    QString homeBookOfDataFolder() const { return install + QStringLiteral("/Data/我的家.ls4"); }
+    QStringList questions() const
+    {
+        QStringList list;
+        for (const booktest::ShownBox &b : boxes)
+            list << b.text;
+        return list;
+    }
+};
+
+// --- the start road ----------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, FirstRunMakesTheHomeBookAndStoresTheHomePageAsStartPage)
+{
+    ASSERT_TRUE(settings->IsFirstRun());
+    makeForm();
+    EXPECT_FALSE(form->Valid()) << "locked until a book is open";
+    form->StartTimerFired();
+
+    EXPECT_TRUE(QFileInfo::exists(homeBookOfDataFolder()));
+    ASSERT_TRUE(openBook().IsOpen());
+    EXPECT_EQ(QFileInfo(openBook().FileName).canonicalFilePath(), QFileInfo(homeBookOfDataFolder()).canonicalFilePath());
+    EXPECT_EQ(currentClass(), QStringLiteral("TFinanceCenterFm"));
+    EXPECT_TRUE(form->Valid());
+    EXPECT_FALSE(reducedMenu());
+    EXPECT_TRUE(questions().isEmpty()) << questions().join(QLatin1Char('\n')).toStdString();
+    QString page;
+    int param = -1;
+    bool isAcct = true;
+    TheBusiSetting->GetHomePage(page, param, isAcct);
+    EXPECT_EQ(page, QStringLiteral("TFinanceCenterFm"));
+    EXPECT_EQ(param, 0);
+    EXPECT_FALSE(isAcct);
+}
+
+TEST_F(MainFormTest, SecondStartOpensTheBookLastUsed)
+{
+    settings->SetDefaultDB(home);
+    makeSettings();
+    ASSERT_FALSE(settings->IsFirstRun());
+    makeForm();
+    form->StartTimerFired();
+    ASSERT_TRUE(openBook().IsOpen());
+    EXPECT_EQ(QFileInfo(openBook().FileName).canonicalFilePath(), QFileInfo(home).canonicalFilePath());
+    EXPECT_FALSE(QFileInfo::exists(homeBookOfDataFolder())) << "no book is made on a later start";
+    EXPECT_TRUE(form->Valid());
+}
+
+TEST_F(MainFormTest, AMissingBookLastUsedLeavesTheWindowLockedWithTheReducedMenu)
+{
+    settings->SetDefaultDB(books + QStringLiteral("/Gone.ls4"));
+    makeSettings();
+    makeForm();
+    form->StartTimerFired();
+    EXPECT_FALSE(openBook().IsOpen());
+    EXPECT_FALSE(form->Valid());
+    EXPECT_TRUE(reducedMenu());
+    EXPECT_EQ(form->windowTitle(), ProductTitle());
+}
+
+// --- layout and recent books -------------------------------------------------------------------------
+
+TEST_F(MainFormTest, NoWidthOpensMaximisedAndClosingMaximisedWritesZeros)
+{
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), 0);
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Height"), 600);
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 30);
+    makeForm();
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+    form.reset();
+    for (const char *key : {"Width", "Height", "Left", "Top"})
+        EXPECT_EQ(iniFile().ReadInteger(QStringLiteral("MainForm"), QString::fromLatin1(key), -1), 0) << key;
+}
+
+TEST_F(MainFormTest, AStoredSizeIsTakenAndWrittenBack)
+{
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), 900);
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Height"), 600);
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 20);
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), 10);
+    makeForm();
+    EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form->size(), QSize(900, 600));
+    form.reset();
+    EXPECT_EQ(iniFile().ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), -1), 900);
+    EXPECT_EQ(iniFile().ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), -1), 10);
+}
+
+TEST_F(MainFormTest, RecentBooksWithAGapInTheNumbersKeepTheirOrder)
+{
+    const QString section = QStringLiteral("Recent File List");
+    iniFile().WriteString(section, QStringLiteral("File1"), books + QStringLiteral("/A.ls4"));
+    iniFile().WriteString(section, QStringLiteral("File2"), books + QStringLiteral("/B.ls4"));
+    iniFile().WriteString(section, QStringLiteral("File4"), books + QStringLiteral("/D.ls4"));
+    makeForm();
+    EXPECT_EQ(form->RecentBooks, (QStringList{books + QStringLiteral("/A.ls4"), books + QStringLiteral("/B.ls4"),
+                                              books + QStringLiteral("/D.ls4")}));
+    EXPECT_TRUE(action(QStringLiteral("mmiBookMRU3"))->isVisible());
+    EXPECT_FALSE(action(QStringLiteral("mmiBookMRU4"))->isVisible());
+    EXPECT_EQ(action(QStringLiteral("mmiDisableBookMRU2"))->text(),
+              QStringLiteral("&2 ") + ShortenPath(books + QStringLiteral("/B.ls4"), 50));
+}
+
+TEST_F(MainFormTest, APathDifferingInCaseMovesToTheHeadWithoutADuplicate)
+{
+    makeForm();
+    form->AddRecentBook(books + QStringLiteral("/Third.ls4"));
+    form->AddRecentBook(books + QStringLiteral("/Second.ls4"));
+    form->AddRecentBook(books + QStringLiteral("/First.ls4"));
+    form->AddRecentBook(books + QStringLiteral("/THIRD.LS4"));
+    EXPECT_EQ(form->RecentBooks, (QStringList{books + QStringLiteral("/THIRD.LS4"), books + QStringLiteral("/First.ls4"),
+                                              books + QStringLiteral("/Second.ls4")}));
+}
+
+TEST_F(MainFormTest, ASixthBookDropsTheOldestFromMenuAndIni)
+{
+    makeForm();
+    for (int i = 1; i <= 6; ++i)
+        form->AddRecentBook(books + QStringLiteral("/B%1.ls4").arg(i));
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(action(QStringLiteral("mmiBookMRU%1").arg(n))->statusTip(), books + QStringLiteral("/B%1.ls4").arg(7 - n));
+    form.reset();
+    QStringList stored;
+    for (int n = 1; n <= 6; ++n)
+        stored << iniFile().ReadString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(n), QString());
+    EXPECT_EQ(stored, (QStringList{books + QStringLiteral("/B6.ls4"), books + QStringLiteral("/B5.ls4"),
+                                   books + QStringLiteral("/B4.ls4"), books + QStringLiteral("/B3.ls4"),
+                                   books + QStringLiteral("/B2.ls4"), QString()}));
+}
+
+TEST_F(MainFormTest, ABookOfTheDataFolderShowsItsNameAndAMissingFileIsGreyed)
+{
+    const QString inData = install + QStringLiteral("/Data/Family.ls4");
+    ASSERT_TRUE(copyWritable(testenv::dataDir() + QStringLiteral("/blank4"), inData));
+    makeForm();
+    form->AddRecentBook(books + QStringLiteral("/Missing.ls4"));
+    form->AddRecentBook(inData);
+    EXPECT_EQ(action(QStringLiteral("mmiBookMRU1"))->text(), QStringLiteral("&1 Family.ls4"));
+    emit menu(QStringLiteral("mmiFile"))->aboutToShow();
+    EXPECT_TRUE(action(QStringLiteral("mmiBookMRU1"))->isEnabled());
+    EXPECT_FALSE(action(QStringLiteral("mmiBookMRU2"))->isEnabled());
+}
+
+TEST_F(MainFormTest, TheOpenBookIsCheckedInTheRecentList)
+{
+    openOn(home);
+    EXPECT_EQ(form->RecentBooks.value(0), QFileInfo(home).canonicalFilePath());
+    EXPECT_TRUE(action(QStringLiteral("mmiBookMRU1"))->isChecked());
+}
+
+// --- exit -----------------------------------------------------------------------------------------------
+
+struct ExitCase
+{
+    const char *name;
+    int exitKind;
+    bool backedUp;
+    bool compacted;
+};
+
+class ExitTable : public MainFormTest, public ::testing::WithParamInterface<ExitCase>
+{
+protected:
+    // Free pages left in the book, so that a compaction shows in its size.
+    void bloat(const QString &File)
+    {
+        booktest::editBook(File, QStringLiteral("CREATE TABLE Junk(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
+                                                "FROM n WHERE i < 400) INSERT INTO Junk SELECT randomblob(4000) FROM n; "
+                                                "DROP TABLE Junk;"));
+    }
+    QString backupFolder() const { return settings->BackupPath(); }
+    QString dated(const QString &Title, int DaysAgo) const
+    {
+        return backupFolder() + QLatin1Char('/') + Title + QLatin1Char('_')
+               + QDate::currentDate().addDays(-DaysAgo).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".ls4k");
+    }
+    void oldBackup(const QString &Title, int DaysAgo)
+    {
+        const QString file = dated(Title, DaysAgo);
+        ASSERT_TRUE(copyWritable(testenv::dataDir() + QStringLiteral("/blank4"), file));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addDays(-DaysAgo), QFileDevice::FileModificationTime);
+    }
+};
+
+TEST_P(ExitTable, TheExitSettingDecidesBackupAndCompaction)
+{
+    settings->SetExitKind(quint8(GetParam().exitKind));
+    settings->SetReserveBakFileNum(2);
+    ASSERT_TRUE(QDir().mkpath(backupFolder()));
+    for (int days = 1; days <= 5; ++days) {
+        oldBackup(QStringLiteral("Home"), days);
+        oldBackup(QStringLiteral("Other"), days);
+    }
+    bloat(home);
+    openOn(home);
+    const qint64 sizeBefore = QFileInfo(home).size();
+
+    EXPECT_TRUE(form->CloseQuery());
+    EXPECT_FALSE(openBook().IsOpen());
+    EXPECT_TRUE(questions().isEmpty()) << questions().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QFileInfo::exists(dated(QStringLiteral("Home"), 0)), GetParam().backedUp);
+    const int homeBackups = int(QDir(backupFolder()).entryList({QStringLiteral("Home_*.ls4k")}).size());
+    const int otherBackups = int(QDir(backupFolder()).entryList({QStringLiteral("Other_*.ls4k")}).size());
+    EXPECT_EQ(otherBackups, 5) << "another book's backups are never pruned";
+    if (GetParam().backedUp) {
+        EXPECT_EQ(homeBackups, 3) << "ReserveBakFileNum + 1 remain, the new one among them";
+        EXPECT_FALSE(QFileInfo::exists(dated(QStringLiteral("Home"), 5)));
+    } else {
+        EXPECT_EQ(homeBackups, 5);
+    }
+    if (GetParam().compacted) {
+        EXPECT_LT(QFileInfo(home).size(), sizeBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainForm, ExitTable,
+                         ::testing::Values(ExitCase{"SilentBackup", 0, true, false}, ExitCase{"Compact", 1, false, true},
+                                           ExitCase{"AskStandsInAsCompact", 2, false, true},
+                                           ExitCase{"UnknownActsAsCompact", 5, false, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, ABackupThatFailsAsksBeforeTheExit)
+{
+    settings->SetExitKind(0);
+    openOn(home);
+    // The backup folder cannot be made: a file stands in its place.
+    QDir().rmdir(settings->BackupPath());
+    testenv::writeAll(RemoveBackslash(settings->BackupPath()), "not a folder");
+    answerYes = false;
+    EXPECT_FALSE(form->CloseQuery());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, QStringLiteral("账簿备份失败，是否不备份直接退出？"));
+    EXPECT_TRUE(openBook().IsOpen()) << "the book is open again when the user stays";
+    answerYes = true;
+    EXPECT_TRUE(form->CloseQuery());
+    EXPECT_FALSE(openBook().IsOpen());
+}
+
+TEST_F(MainFormTest, APageThatRefusesToCloseBlocksEveryExitKind)
+{
+    shelltest::PageClasses pages;
+    pages.add(QStringLiteral("TAccountManagerFm"), [](shelltest::TestPage &p) { p.RefuseClose = true; });
+    openOn(home);
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TAccountManagerFm"), 0, false, 0));
+    for (int kind : {0, 1, 2, 5}) {
+        settings->SetExitKind(quint8(kind));
+        EXPECT_FALSE(form->CloseQuery()) << kind;
+        EXPECT_TRUE(openBook().IsOpen()) << kind;
+    }
+    pages.made.value(0)->RefuseClose = false;
+}
+
+TEST_F(MainFormTest, ACloseWhileBusyIsRefused)
+{
+    settings->SetExitKind(1);
+    openOn(home);
+    form->Ctrl()->Busy = true;
+    EXPECT_FALSE(form->CloseQuery());
+    EXPECT_TRUE(openBook().IsOpen());
+    form->Ctrl()->Busy = false;
+}
+
+// --- the password when the window is restored -----------------------------------------------------------
+
+struct RestoreCase
+{
+    const char *name;
+    bool withPassword;
+    std::vector<std::optional<QString>> answers;
+    bool unlocked;
+    bool warned;
+    int prompts;
+};
+
+class RestoreTable : public MainFormTest, public ::testing::WithParamInterface<RestoreCase>
+{
+};
+
+TEST_P(RestoreTable, RestoringUnderPasswordProtection)
+{
+    settings->SetPasswordProtect(true);
+    if (GetParam().withPassword) {
+        storeDigest(home, TBook::EncodePassword(QStringLiteral("secret")));
+        passwords.push_back(QStringLiteral("secret"));
+    }
+    openOn(home);
+    ASSERT_TRUE(openBook().IsOpen());
+    prompted.clear();
+    boxes.clear();
+    for (const auto &answer : GetParam().answers)
+        passwords.push_back(answer);
+
+    form->ApplicationMinimized();
+    EXPECT_EQ(form->Valid(), !GetParam().withPassword);
+    form->ApplicationRestored();
+
+    EXPECT_EQ(int(prompted.size()), GetParam().prompts);
+    EXPECT_EQ(form->Valid(), GetParam().unlocked);
+    EXPECT_EQ(openBook().IsOpen(), GetParam().unlocked);
+    const QString warning = QStringLiteral("对不起，您的密码不正确，不能打开账簿 ") + home + QStringLiteral("！");
+    EXPECT_EQ(questions().contains(warning), GetParam().warned) << questions().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainForm, RestoreTable,
+    ::testing::Values(RestoreCase{"NoPasswordNoPrompt", false, {}, true, false, 0},
+                      RestoreCase{"CancelAtOnce", true, {std::nullopt}, false, false, 1},
+                      RestoreCase{"ThreeWrong", true, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, false, true, 3},
+                      RestoreCase{"RightOnTheSecondTry", true, {QStringLiteral("a"), QStringLiteral("secret")}, true, false, 2}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- messages, keys and the reminder panel --------------------------------------------------------------
+
+TEST_F(MainFormTest, MessagesOfPagesAndOtherProcesses)
+{
+    shelltest::PageClasses pages;
+    pages.add(QStringLiteral("TAccountManagerFm"));
+    pages.add(QStringLiteral("TRecentRemindsFm"));
+    int dialogs = 0;
+    TMainForm::Hooks().ShowOpenBookDialog = [&] { ++dialogs; };
+    makeForm();
+    EXPECT_EQ(win::SendMessageToWindow(form.get(), UM_BOOKPATH), 0) << "no book open";
+    ASSERT_TRUE(form->Ctrl()->OpenBook(home, false));
+    EXPECT_EQ(win::SendMessageToWindow(form.get(), UM_BOOKPATH), 1);
+
+    win::SendMessageToWindow(form.get(), UM_OPENBOOK, 0, 0);
+    EXPECT_EQ(dialogs, 1);
+    win::SendMessageToWindow(form.get(), UM_INSTALLTHEME, 1, 0, books + QStringLiteral("/Blue.lf4"));
+    EXPECT_EQ(currentClass(), QStringLiteral("TFinanceCenterFm")) << "no package is installed without the installer";
+
+    win::SendMessageToWindow(form.get(), UM_SHOWREMINDERS);
+    EXPECT_EQ(form->Ctrl()->CurrentPage->GetTitle(), QStringLiteral("TRecentRemindsFm"));
+
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TAccountManagerFm"), 0, false, 0));
+    QPointer<TChildForm> page = form->Ctrl()->CurrentPage;
+    page->close(); // the page tells the window, which closes it in the controller
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(form->Ctrl()->CurrentPage->GetTitle(), QStringLiteral("TRecentRemindsFm"));
+}
+
+TEST_F(MainFormTest, KeysReachThePageAndEscClosesOrGoesBack)
+{
+    shelltest::PageClasses pages;
+    pages.add(QStringLiteral("TAccountManagerFm"));
+    openOn(home);
+    form->show();
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TAccountManagerFm"), 0, false, 0));
+    QPointer<shelltest::TestPage> page = pages.made.value(0);
+    ASSERT_TRUE(page);
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(page, &f5);
+    EXPECT_TRUE(page->Received.contains(WM_HOTKEY));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(page, &esc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull()) << "Esc closes a page that is not fixed";
+    ASSERT_EQ(currentClass(), QStringLiteral("TFinanceCenterFm"));
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TAccountManagerFm"), 0, false, 0));
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TFinanceCenterFm"), 0, false, 0));
+    QKeyEvent escHome(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form->Ctrl()->CurrentPage, &escHome);
+    EXPECT_EQ(form->Ctrl()->CurrentPage->GetTitle(), QStringLiteral("TAccountManagerFm")) << "Esc on a fixed page goes back";
+}
+
+TEST_F(MainFormTest, TheReminderPanelBlinksUntilTheRemindersPageIsShown)
+{
+    shelltest::PageClasses pages;
+    pages.add(QStringLiteral("TRecentRemindsFm"));
+    openOn(home);
+    EXPECT_EQ(form->RemindImage(), 10);
+    form->RemindTimerTick();
+    EXPECT_EQ(form->RemindImage(), 11);
+    form->RemindTimerTick();
+    EXPECT_EQ(form->RemindImage(), 10);
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TRecentRemindsFm"), 0, false, 0));
+    form->RemindTimerTick();
+    form->CheckReminders();
+    EXPECT_EQ(form->RemindImage(), 10);
+    EXPECT_FALSE(form->RemindBlinking());
+    ASSERT_TRUE(BookReminder);
+    EXPECT_TRUE(BookReminder->Seen);
+}
+
+TEST_F(MainFormTest, LockingSwapsTheMenuBarsAndShowsTheNotice)
+{
+    openOn(home);
+    EXPECT_FALSE(reducedMenu());
+    form->LockWindow(QStringLiteral("正在关闭账簿..."));
+    EXPECT_TRUE(reducedMenu());
+    EXPECT_FALSE(form->Valid());
+    auto *notice = form->findChild<QLabel *>(QStringLiteral("pnlOpenClose"));
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), QStringLiteral("正在关闭账簿..."));
+    form->SetTitle(QStringLiteral("账簿 Home"));
+    EXPECT_EQ(form->windowTitle(), ProductTitle()) << "the caption waits while the window is locked";
+    form->UnlockWindow();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("账簿 Home"));
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_FALSE(reducedMenu());
+}
+
+// --- bookkeeping submenus --------------------------------------------------------------------------------
+
+class AcctMenuTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        booktest::editBook(home, QStringLiteral(
+            "INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (1, '钱包', 1, 1), (2, '工资卡', 2, 1), "
+            "(3, '信用卡', 3, 1), (4, '一年定期', 5, 1), (5, '股票账户', 8, 1), (6, '金条', 14, 1), (7, '稳健理财', 15, 1), "
+            "(8, '旧卡', 2, 1);"
+            "UPDATE TBStdAcct SET HideFlag=1 WHERE ID=8;"
+            "INSERT INTO TBAcctGroup (ID, Name) VALUES (1, '招行一卡通'), (2, '黄金组合');"
+            "INSERT INTO TBAcctRelation (AcctID, GroupID) VALUES (2, 1), (4, 1), (6, 2);"));
+        openOn(home);
+    }
+    // The captions the submenu added, separators as "-".
+    QStringList added(const QString &Menu)
+    {
+        QStringList list;
+        for (QAction *a : menu(Menu)->actions())
+            if (a->statusTip() == QLatin1String("_automenu_"))
+                list << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return list;
+    }
+};
+
+TEST_F(AcctMenuTest, BankMenuListsEachAccountOnceAndGroupedOnesUnderTheirGroup)
+{
+    form->RebuildAcctMenu(QStringLiteral("mmiBankTrans"));
+    form->RebuildAcctMenu(QStringLiteral("mmiBankTrans"));
+    EXPECT_EQ(added(QStringLiteral("mmiBankTrans")),
+              (QStringList{QStringLiteral("-"), QStringLiteral("信用卡"), QStringLiteral("-"), QStringLiteral("招行一卡通"),
+                           QStringLiteral("    工资卡"), QStringLiteral("    一年定期")}));
+    EXPECT_TRUE(action(QStringLiteral("miSavingAcctList"))) << "the form's own items stay";
+    EXPECT_TRUE(action(QStringLiteral("mmiNewBankAcct")));
+}
+
+TEST_F(AcctMenuTest, GoldAndWealthProductsAreListedFlatEvenInAGroup)
+{
+    form->RebuildAcctMenu(QStringLiteral("mmiInvestTrans"));
+    EXPECT_EQ(added(QStringLiteral("mmiInvestTrans")),
+              (QStringList{QStringLiteral("-"), QStringLiteral("股票账户"), QStringLiteral("-"), QStringLiteral("金条"),
+                           QStringLiteral("-"), QStringLiteral("稳健理财")}));
+}
+
+TEST_F(AcctMenuTest, AKindNotInUseIsLeftOutOfTheInvestMenu)
+{
+    settings->SetUseAcctTypes(TAcctTypeSet(0xFFFE & ~(1u << 8)));
+    form->RebuildAcctMenu(QStringLiteral("mmiInvestTrans"));
+    form->RebuildAcctMenu(QStringLiteral("mmiInvestTrans"));
+    EXPECT_EQ(added(QStringLiteral("mmiInvestTrans")),
+              (QStringList{QStringLiteral("-"), QStringLiteral("金条"), QStringLiteral("-"), QStringLiteral("稳健理财")}));
+}
+
+TEST_F(AcctMenuTest, NewAccountItemFollowsTheLastOpenedMenu)
+{
+    QList<QPair<int, int>> wizards;
+    QList<quint16> chooser;
+    TMainCtrl::Hooks().RunAccountWizard = [&](int kind, int param) {
+        wizards.append({kind, param});
+        return 0;
+    };
+    TMainCtrl::Hooks().ChooseAccountKind = [&](quint16 kinds) {
+        chooser.append(kinds);
+        return 0;
+    };
+    form->RebuildAcctMenu(QStringLiteral("mmiCashtrans"));
+    action(QStringLiteral("mmiNewCashAcct"))->trigger();
+    EXPECT_EQ(wizards, (QList<QPair<int, int>>{{1, 1}}));
+    form->RebuildAcctMenu(QStringLiteral("mmiBankTrans"));
+    EXPECT_EQ(form->NewAccountKind, -2);
+    action(QStringLiteral("mmiNewBankAcct"))->trigger();
+    EXPECT_EQ(wizards.size(), 1) << "the bank group goes through the kind chooser";
+    ASSERT_EQ(chooser.size(), 1);
+    EXPECT_EQ(chooser.first(), TMainCtrl::NeedsToKinds(quint16(1u << 2)));
+}
+
+TEST_F(AcctMenuTest, AnAccountItemOpensItsRegister)
+{
+    shelltest::PageClasses pages;
+    pages.add(QStringLiteral("TCashRegisterFm"));
+    form->RebuildAcctMenu(QStringLiteral("mmiBankTrans"));
+    for (QAction *a : menu(QStringLiteral("mmiBankTrans"))->actions())
+        if (a->text() == QStringLiteral("    工资卡"))
+            a->trigger();
+    ASSERT_TRUE(form->Ctrl()->CurrentPage);
+    EXPECT_EQ(form->Ctrl()->CurrentPage->PageId, 2);
+    form->OpenAccountRegister(999);
+    EXPECT_EQ(form->Ctrl()->CurrentPage->PageId, 2) << "an unknown account does nothing";
+}
+
+TEST_F(AcctMenuTest, StartPageCommandAsksAndStores)
+{
+    shelltest::PageClasses pages;
+    pages.add(QStringLiteral("TAccountManagerFm"));
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TAccountManagerFm"), 0, false, 0));
+    boxes.clear();
+    form->SetDefaultPageClick();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.at(0).text, QStringLiteral("您是否真的希望将当前页面\"TAccountManagerFm\"设置为首页？"));
+    EXPECT_EQ(boxes.at(0).caption, QStringLiteral("操作确认"));
+    EXPECT_EQ(boxes.at(1).text, QStringLiteral("您已将 \"TAccountManagerFm\" 设置为首页，下次进入软件时将直接进入该页面。"));
+    QString page;
+    int param = -1;
+    bool isAcct = true;
+    TheBusiSetting->GetHomePage(page, param, isAcct);
+    EXPECT_EQ(page, QStringLiteral("TAccountManagerFm"));
+}
+
+TEST_F(AcctMenuTest, BackListShowsTheEarlierPagesNewestFirst)
+{
+    shelltest::PageClasses pages;
+    for (const char *name : {"TAccountManagerFm", "TCategoryListFm", "TPersonListFm"})
+        pages.add(QString::fromLatin1(name));
+    for (const char *name : {"TAccountManagerFm", "TCategoryListFm", "TPersonListFm"})
+        ASSERT_TRUE(form->Ctrl()->ShowForm(QString::fromLatin1(name), 0, false, 0));
+    form->FillHistoryMenu(false);
+    QStringList titles;
+    for (QAction *a : form->HistoryMenu()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles.value(0), QStringLiteral("TCategoryListFm"));
+    EXPECT_EQ(titles.value(1), QStringLiteral("TAccountManagerFm"));
+    form->HistoryMenu()->actions().value(1)->trigger();
+    EXPECT_EQ(form->Ctrl()->CurrentPage->GetTitle(), QStringLiteral("TAccountManagerFm"));
+}
+
+} // namespace
