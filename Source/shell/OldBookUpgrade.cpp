@@ -85,7 +85,9 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
         SetUpgradeInfo(QStringLiteral("正在备份账簿"));
         const QString shadow = m_book->GetShadowFileName(QString());
         QFile::remove(backup);
-        if (!QFile::copy(shadow, backup)) {
+        // The shadow copy of this open is made in the background: only a finished, checked one is
+        // the old book.
+        if (m_book->FinishShadowCopy() != TShadowCopyState::Done || !QFile::copy(shadow, backup)) {
             // No copy of the old book: stop before anything is deleted and keep the exported data.
             tempDir.setAutoRemove(false);
             m_book->CloseBook();

@@ -31,6 +31,7 @@
 #include <optional>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -128,19 +129,34 @@ class OtherInstance
 public:
     explicit OtherInstance(const QString &bookFile)
     {
-        const QString lockName = TBook::BookLockName(bookFile);
+        const QString lockPath = win::NamedMutex::LockFileFor(TBook::BookLockName(bookFile));
+        if (lockPath.isEmpty())
+            return;
+        const QByteArray path = QFile::encodeName(lockPath);
         int up[2];
         int down[2];
         if (::pipe(up) != 0 || ::pipe(down) != 0)
             return;
         m_pid = ::fork();
         if (m_pid == 0) {
-            // Only the two pipe ends stay: the parent's files and locks are none of the child's.
+            // A child of a process with threads (the book's shadow copy runs on one) may call only
+            // plain system calls: a lock that another thread held at the fork is never released here.
+            // It takes the lock as the book lock does: an open-file lock on the whole lock file, with
+            // its own process ID written into it.
             for (int fd = 3; fd < 1024; ++fd)
                 if (fd != up[1] && fd != down[0])
                     ::close(fd);
-            win::NamedMutex mutex(lockName);
-            char c = mutex.IsHeld() ? '1' : '0';
+            char c = '0';
+            const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0) {
+                char pid[24];
+                const int n = std::snprintf(pid, sizeof pid, "%lld\n", static_cast<long long>(::getpid()));
+                if (::ftruncate(fd, 0) == 0 && n > 0 && ::pwrite(fd, pid, size_t(n), 0) == n)
+                    c = '1';
+            }
             if (::write(up[1], &c, 1) != 1 || ::read(down[0], &c, 1) < 0)
                 ::_exit(1);
             ::_exit(0);

@@ -267,6 +267,7 @@ TEST_F(OldBookTest, AFailedBackupStopsBeforeTheOldBookIsDeleted)
     EXPECT_TRUE(boxes[0].text.contains(QDir::toNativeSeparators(exported)));
     QFile::remove(exported);
     QDir().rmdir(QFileInfo(exported).path());
+    QDir().rmdir(backup); // the upgrade folder outlives the test
 }
 
 TEST_F(OldBookTest, TheConversionMakesANewBookAndCarriesTheSettingsOver)

@@ -1,5 +1,7 @@
 #include "CalendarPopup.h"
 
+#include <algorithm>
+
 #include "LsBmpButton.h"
 #include "tvUtils.h"
 
@@ -269,8 +271,13 @@ bool TCalendarPopup::SetMonth(int Month) { return StepMonths(Month - CalendarDat
 
 bool TCalendarPopup::SetYear(int Year)
 {
-    const TDateTime moved = ChangeYear(Year, jetdate::fromDate(CalendarDate()));
-    return moved != 0.0 && SetCalendarDate(jetdate::toDate(moved));
+    // On calendar dates, not day counts: the month pages reach back to year 1, before the first
+    // day a stored date may hold. 29 February becomes the 28th in a common year, as ChangeYear does.
+    if (Year < 1 || Year > 9999)
+        return false;
+    const QDate shown = CalendarDate();
+    const int day = std::min(shown.day(), QDate(Year, shown.month(), 1).daysInMonth());
+    return SetCalendarDate(QDate(Year, shown.month(), day));
 }
 
 void TCalendarPopup::GoToToday() { SetCalendarDate(QDate::currentDate()); }
