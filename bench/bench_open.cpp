@@ -1,8 +1,8 @@
-// Opening a book to its first window (TBook::OpenBook) on a generated book of 30 accounts and 50
-// objects with three statement lines per transaction, against its floor: a true scan, the sums the
-// open's balance load makes (amount per account and object) read in file order through the C API.
-// Floor and open run one after the other in every iteration and the ratio of their medians is
-// printed. Besides the open:
+// Opening a book to its first window (TBook::OpenBook) on the large generated book of the benchmarks
+// (LargeBookFile: 30 accounts, incomes, expenses and transfers at about 10,000 transactions a year up
+// to today), against its floor: a true scan, the sums the open's balance load makes (amount per
+// account and object) read in file order through the C API. Floor and open run one after the other
+// in every iteration and the ratio of their medians is printed. Besides the open:
 // - open_cpu_ms: the processor time of the open's thread (steadier than the time on a busy machine);
 // - copy_ms: how long the shadow copy and its page check still run after the open has returned
 //   (on their worker thread; nothing waits for them);
@@ -12,19 +12,18 @@
 //   calling thread, which is what an open cost when both were part of it.
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000). The book of each size is
-// generated once into the build tree (bench/books/) and copied for a run, e.g.
-// LARKSPEND_BENCH_TRANSACTIONS=1000000 for the book of a million transactions.
+// generated once into the build tree (bench/books/, shared with the other benchmarks of large
+// books) and copied for a run, e.g. LARKSPEND_BENCH_TRANSACTIONS=1000000 for the book of a million
+// transactions.
 #include "Book.h"
 #include "BusinessUT.h"
 #include "SettingUT.h"
-#include "TransType.h"
 
 #include "BenchBook.h"
 #include "JetConnection.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -39,10 +38,6 @@
 
 namespace {
 
-constexpr int Accounts = 30;
-constexpr int Securities = 40; // objects 100.. besides the template's ten
-constexpr int FirstSecurity = 100;
-
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
 double seconds(std::chrono::steady_clock::time_point from)
@@ -56,100 +51,6 @@ double threadSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Accounts 1..30 (every fifth in dollars, 26..30 stock accounts), incomes and expenses on the money
-// accounts and share deals on the stock accounts, dated over ten years up to a few weeks ahead.
-void fill(const QString &file, int transactions)
-{
-    jet::Connection db;
-    db.open(file);
-    jet::Transaction unit(db);
-    jet::Statement acct =
-        db.prepare(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (?1, ?2, ?3, ?4)"));
-    for (int a = 1; a <= Accounts; ++a) {
-        acct.bindInt(1, a);
-        acct.bindText(2, QStringLiteral("账户%1").arg(a));
-        acct.bindInt(3, a > 25 ? 8 : 2);
-        acct.bindInt(4, a % 5 == 0 && a <= 25 ? 2 : 1);
-        acct.run();
-        acct.reset();
-    }
-    jet::Statement object =
-        db.prepare(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (?1, 3, ?2)"));
-    for (int i = 0; i < Securities; ++i) {
-        object.bindInt(1, FirstSecurity + i);
-        object.bindText(2, QStringLiteral("证券%1").arg(i) + QChar(4) + QString::number(600000 + i));
-        object.run();
-        object.reset();
-    }
-    jet::Statement header = db.prepare(QStringLiteral(
-        "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, Sum1) VALUES (?1, ?2, ?3, ?4, ?5)"));
-    jet::Statement line = db.prepare(
-        QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, "
-                       "TransDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
-    auto addLine = [&](qint64 id, int acctID, int category, int objectID, double amount, double cost, double date) {
-        line.bindInt(1, id);
-        line.bindInt(2, acctID);
-        line.bindInt(3, category);
-        line.bindInt(4, objectID);
-        line.bindDouble(5, amount);
-        line.bindDouble(6, cost);
-        line.bindDouble(7, date);
-        line.run();
-        line.reset();
-    };
-    const double today = jetdate::today();
-    for (int t = 1; t <= transactions; ++t) {
-        const double date = today - 3650 + double(t) * 3680 / transactions;
-        const int a = 1 + t * 7 % Accounts;
-        const double amount = double(qint64(t) * 7919 % 1000000) / 100.0;
-        const bool deal = a > 25;
-        const int currency = a % 5 == 0 && !deal ? 2 : 1;
-        header.bindInt(1, deal ? TTT_StockBuy : (t % 3 ? TTT_Exp : TTT_Inc));
-        header.bindDouble(2, date);
-        header.bindInt(3, deal ? 20 : 100 + t % 50);
-        header.bindInt(4, a);
-        header.bindDouble(5, amount);
-        header.run();
-        header.reset();
-        const qint64 id = db.lastInsertRowId();
-        if (deal) {
-            const double quantity = (t % 2 ? 100 : -100);
-            addLine(id, a, 20, FirstSecurity + t / Accounts % Securities, quantity, quantity > 0 ? amount : -amount / 2, date);
-            addLine(id, a, 20, 1, quantity > 0 ? -amount : amount, 0, date);
-            addLine(id, -1, 25, 1, 5, 0, date);
-        } else {
-            const double sign = t % 3 ? -1 : 1;
-            addLine(id, a, 100 + t % 50, currency, sign * amount, 0, date);
-            addLine(id, -1, 100 + t % 50, currency, -sign * amount * 0.75, 0, date);
-            addLine(id, -a, 100 + t % 50, currency, -sign * amount * 0.25, 0, date);
-        }
-    }
-    unit.commit();
-    db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-}
-
-// The generated book of this size in the build tree, made when missing (under a work name first,
-// so that an interrupted generation leaves nothing that looks complete).
-QString generatedBook(int transactions)
-{
-    const QString folder = QStringLiteral(LARKSPEND_BENCH_BOOKS);
-    const QString file = folder + QStringLiteral("/open-%1.ls4").arg(transactions);
-    if (QFileInfo(file).isFile())
-        return file;
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error("cannot make the folder of the generated books");
-    const QString work = file + QStringLiteral(".part");
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(work + QLatin1String(suffix));
-    if (!QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), work)
-        || !QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner))
-        throw std::runtime_error("cannot copy the template book");
-    fill(work, transactions);
-    if (!QFile::rename(work, file))
-        throw std::runtime_error("cannot rename the generated book");
-    return file;
 }
 
 void setEnv(const char *name, const QString &value) { qputenv(name, QFile::encodeName(value)); }
@@ -187,7 +88,7 @@ struct Installation
         }
         TErrProcess::SetLogFolder(root + QStringLiteral("/log"));
         book = root + QStringLiteral("/books/Bench.ls4");
-        if (!QFile::copy(generatedBook(Transactions()), book) || !QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner))
+        if (!QFile::copy(LargeBookFile(Transactions()), book) || !QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner))
             throw std::runtime_error("cannot copy the generated book");
         settings = std::make_unique<TSettings>(true, root + QStringLiteral("/install"));
         object = std::make_unique<TBook>(settings->DBConnect());

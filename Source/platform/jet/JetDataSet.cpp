@@ -206,6 +206,14 @@ void DataSet::recycleRows()
 
 void DataSet::endPending()
 {
+    if (m_inStatement) {
+        // The statement's row goes with it: the row that stood for it reads NULL.
+        m_inStatement = false;
+        quint64 *values = rowValues(m_rowCount - 1);
+        CellKind *kinds = rowKinds(m_rowCount - 1);
+        std::fill(values, values + m_stride, 0);
+        std::fill(kinds, kinds + m_stride, CellKind::Null);
+    }
     if (!m_pending.isValid())
         return;
     m_pending = Statement();
@@ -215,6 +223,7 @@ void DataSet::endPending()
 
 void DataSet::Close()
 {
+    m_inStatement = false;
     endPending();
     m_active = false;
     m_editable = false;
@@ -297,15 +306,24 @@ void DataSet::setUpFields(Statement &statement, const Translation &translation)
             m_untyped.push_back(int(f));
         m_columns[f].originColumn = writable ? originColumn : QString();
         m_columns[f].nameHash = nameHash(name);
-        m_fields.emplace_back(new Field(this, int(f), name, type, size, writable));
+        m_fields.emplace_back(new Field(this, int(f), i, name, type, size, writable));
     }
 }
 
-void DataSet::storeRow()
+void DataSet::storeRow() { writeRow(appendRow()); }
+
+void DataSet::storeStatementRow()
+{
+    if (!m_inStatement)
+        return;
+    m_inStatement = false;
+    writeRow(m_rowCount - 1);
+}
+
+void DataSet::writeRow(quint32 row)
 {
     sqlite3_stmt *stmt = m_pending.handle();
     const size_t fieldCount = m_source.size();
-    const quint32 row = appendRow();
     quint64 *values = rowValues(row);
     CellKind *kinds = rowKinds(row);
     for (size_t f = 0; f < fieldCount; ++f) {
@@ -321,6 +339,7 @@ void DataSet::storeRow()
 
 bool DataSet::fetchRows(size_t rows)
 {
+    storeStatementRow(); // the current row stays when the statement moves on
     try {
         for (size_t n = 0; n < rows && m_pending.isValid(); ++n) {
             if (!m_pending.step()) {
@@ -457,6 +476,8 @@ detail::Cell DataSet::textCell(const char *data, qsizetype size, bool blob)
 
 QByteArrayView DataSet::cellBytes(const Cell &cell) const
 {
+    if (cell.inStatement)
+        return QByteArrayView(cell.data, qsizetype(cell.dataLength));
     if (cell.bytes.length == 0)
         return {};
     const auto *block = reinterpret_cast<const char *>(
@@ -564,6 +585,24 @@ void DataSet::Last()
 
 void DataSet::Next()
 {
+    if (m_inStatement) {
+        // A forward-only walk: the statement steps to the next row, which the fields read there.
+        bool more = false;
+        try {
+            more = m_pending.step();
+        } catch (...) {
+            endPending();
+            throw;
+        }
+        if (more) {
+            ++m_dropped;
+            return;
+        }
+        endPending();
+        m_eof = true;
+        updateCurrent();
+        return;
+    }
     checkBrowseMode();
     if (m_pos + 1 >= viewSize() && m_pending.isValid()) {
         if (m_dropRows) {
@@ -576,13 +615,11 @@ void DataSet::Next()
                 throw;
             }
             if (more) {
+                // The fields read the new row in the statement; one stored row stands for it.
+                m_inStatement = false;
                 recycleRows();
-                try {
-                    storeRow();
-                } catch (...) {
-                    endPending();
-                    throw;
-                }
+                appendRow();
+                m_inStatement = true;
                 m_bof = m_eof = false;
                 updateCurrent();
                 return;
@@ -955,6 +992,7 @@ void DataSet::Edit()
         Append();
         return;
     }
+    storeStatementRow();
     const size_t n = m_columns.size();
     const quint32 row = viewRow(m_pos);
     m_buffer.resize(n);

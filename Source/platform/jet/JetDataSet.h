@@ -22,7 +22,9 @@
 // first rows; RecordCount, Last, Locate, a filter, a sort, Append and Delete read the rest first.
 // ForwardOnly keeps only the current row: Next replaces it. It serves loops that read each row once;
 // RecordCount is -1 (as for a forward-only cursor), and First after the first row, Prior past the
-// kept rows, Last, SetRecNo backwards, Locate, a filter and a sort raise EDatabaseError. Either way
+// kept rows, Last, SetRecNo backwards, Locate, a filter and a sort raise EDatabaseError. The fields
+// read each row after the first straight from the statement, nothing copied; so once Next has passed
+// the last row the fields read NULL (the row is gone with the statement's end). Either way
 // the rest of the rows is read before the connection writes, opens or ends a unit, or closes, so a
 // change on the connection never shows halfway through the rows. An expression column that SQLite
 // does not type takes its kind from the rows read at Open (at least one value that is not NULL when
@@ -48,8 +50,10 @@ using LocateOptions = unsigned;
 
 namespace detail {
 enum class CellKind : quint8 { Null, Int, Real, Money, Text, Blob };
-// One value of a row: numbers in place, text and binary as a slice of the data set's byte store.
-// Stored rows keep the 8 value bytes and the kind apart (9 bytes a cell); Cell{} is NULL.
+// One value of a row: numbers in place, text and binary as a slice of the data set's byte store, or
+// (a cell read straight from the statement's current row: inStatement) as the statement's own bytes,
+// valid until the statement steps. Stored rows keep the 8 value bytes and the kind apart (9 bytes a
+// cell); Cell{} is NULL.
 struct Cell
 {
     union {
@@ -59,9 +63,12 @@ struct Cell
         {
             quint32 offset;
             quint32 length;
-        } bytes; // Text (UTF-8), Blob
+        } bytes;          // Text (UTF-8), Blob
+        const char *data; // Text, Blob in the statement
     };
     CellKind kind;
+    bool inStatement;
+    quint32 dataLength; // of data
 };
 inline bool isNumberKind(CellKind k) { return k == CellKind::Int || k == CellKind::Real || k == CellKind::Money; }
 // The number a numeric cell holds (money in currency units); 0 for any other cell.
@@ -172,6 +179,7 @@ private:
     void settleTypes();
     bool fetchRows(size_t rows); // reads up to rows more; false when the statement has ended
     void storeRow();             // the statement's current row as a new stored row
+    void writeRow(quint32 row);  // the statement's current row into a stored row
     void endPending();
     void recycleRows();          // forgets every stored row, keeping one block of each kind
     void finishReading() noexcept override;
@@ -179,12 +187,16 @@ private:
     void applyView();
     void clearRows();
 
+    // The current row's cell, unless the statement holds the row (the fields read it there).
     Cell currentCell(int column) const
     {
         if (m_editing)
             return m_buffer[size_t(column)];
         return cellFrom(m_currentValues, m_currentKinds, column);
     }
+    // The statement's current row copied into the stored row that stands for it, before anything
+    // steps the statement or needs the row stored (edits, reading the rest).
+    void storeStatementRow();
     void updateCurrent(); // after every move and change of state
     Cell &bufferCell(int column); // checks the state and the field
     // Stored rows live in pooled blocks, 2^m_rowShift rows to a block, so that a large select never
@@ -193,7 +205,7 @@ private:
     // (1 byte a cell), so that a cell takes 9 bytes.
     static Cell cellFrom(const quint64 *values, const CellKind *kinds, int column)
     {
-        Cell c;
+        Cell c{};
         std::memcpy(static_cast<void *>(&c), values + column, sizeof(quint64));
         c.kind = kinds[column];
         return c;
@@ -235,6 +247,9 @@ private:
     quint64 m_openSerial = 0;
     std::shared_ptr<const void> m_life = std::make_shared<char>(0);
     bool m_dropRows = false; // forward only in this open: rows before the current one are dropped
+    // The current row is the statement's (forward only, after the first row): the one stored row
+    // stands for it and the fields read the statement.
+    bool m_inStatement = false;
     size_t m_dropped = 0;    // rows dropped before the first stored one
     Statement m_pending;     // the select still being read
     std::vector<int> m_source; // result column of each field

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <sqlite3.h>
+
 namespace jet {
 
 using detail::Cell;
@@ -21,11 +23,46 @@ namespace {
 
 } // namespace
 
-bool Field::IsNull() const { return m_set->currentCell(m_index).kind == CellKind::Null; }
+// While the statement holds the current row (a forward-only walk) the value is read there, in place;
+// otherwise from the stored row or the edit buffer. Inline in every accessor: a walk pays one read of
+// the statement's value and the accessor's own conversion.
+inline Cell Field::current() const
+{
+    if (!m_set->m_inStatement)
+        return m_set->currentCell(m_index);
+    sqlite3_value *value = sqlite3_column_value(m_set->m_pending.handle(), m_column);
+    Cell c{};
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        c.i = sqlite3_value_int64(value);
+        c.kind = CellKind::Int;
+        break;
+    case SQLITE_FLOAT:
+        c.d = sqlite3_value_double(value);
+        c.kind = CellKind::Real;
+        break;
+    case SQLITE_TEXT:
+        c.data = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        c.dataLength = quint32(sqlite3_value_bytes(value));
+        c.kind = CellKind::Text;
+        c.inStatement = true;
+        break;
+    case SQLITE_BLOB:
+        c.data = static_cast<const char *>(sqlite3_value_blob(value));
+        c.dataLength = quint32(sqlite3_value_bytes(value));
+        c.kind = CellKind::Blob;
+        c.inStatement = true;
+        break;
+    default: break;
+    }
+    return c;
+}
+
+bool Field::IsNull() const { return current().kind == CellKind::Null; }
 
 QString Field::AsString() const
 {
-    const Cell c = m_set->currentCell(m_index);
+    const Cell c = current();
     switch (c.kind) {
     case CellKind::Null: return {};
     case CellKind::Text:
@@ -46,7 +83,7 @@ QString Field::AsString() const
 
 qint64 Field::AsLargeInt() const
 {
-    const Cell c = m_set->currentCell(m_index);
+    const Cell c = current();
     switch (c.kind) {
     case CellKind::Null: return 0;
     case CellKind::Int: return c.i;
@@ -69,7 +106,7 @@ int Field::AsInteger() const { return static_cast<int>(AsLargeInt()); }
 
 double Field::AsFloat() const
 {
-    const Cell c = m_set->currentCell(m_index);
+    const Cell c = current();
     if (c.kind == CellKind::Null)
         return 0;
     if (detail::isNumberKind(c.kind))
@@ -85,7 +122,7 @@ double Field::AsFloat() const
 
 Currency Field::AsCurrency() const
 {
-    const Cell c = m_set->currentCell(m_index);
+    const Cell c = current();
     switch (c.kind) {
     case CellKind::Null: return {};
     case CellKind::Money: return Currency::fromRaw(c.i);
@@ -106,7 +143,7 @@ Currency Field::AsCurrency() const
 
 TDateTime Field::AsDateTime() const
 {
-    const Cell c = m_set->currentCell(m_index);
+    const Cell c = current();
     if (c.kind == CellKind::Null)
         return 0;
     if (detail::isNumberKind(c.kind))
@@ -121,7 +158,7 @@ TDateTime Field::AsDateTime() const
 
 bool Field::AsBoolean() const
 {
-    const Cell c = m_set->currentCell(m_index);
+    const Cell c = current();
     if (c.kind == CellKind::Null)
         return false;
     if (detail::isNumberKind(c.kind))
@@ -134,7 +171,7 @@ bool Field::AsBoolean() const
 
 QByteArray Field::AsBytes() const
 {
-    const Cell c = m_set->currentCell(m_index);
+    const Cell c = current();
     if (c.kind == CellKind::Text || c.kind == CellKind::Blob)
         return m_set->cellBytes(c).toByteArray();
     return AsString().toUtf8();
@@ -142,7 +179,7 @@ QByteArray Field::AsBytes() const
 
 QVariant Field::Value() const
 {
-    const Cell c = m_set->currentCell(m_index);
+    const Cell c = current();
     switch (c.kind) {
     case CellKind::Null: return {};
     case CellKind::Text: return m_set->cellText(c);

@@ -19,6 +19,9 @@
 namespace jet {
 
 class DataSet;
+namespace detail {
+struct Cell;
+}
 
 class Field
 {
@@ -57,11 +60,14 @@ public:
 
 private:
     friend class DataSet;
-    Field(DataSet *set, int index, QString name, FieldType type, int size, bool writable)
-        : m_set(set), m_index(index), m_name(std::move(name)), m_type(type), m_size(size), m_writable(writable) {}
+    Field(DataSet *set, int index, int column, QString name, FieldType type, int size, bool writable)
+        : m_set(set), m_index(index), m_column(column), m_name(std::move(name)), m_type(type), m_size(size),
+          m_writable(writable) {}
+    detail::Cell current() const;
 
     DataSet *m_set;
     int m_index;
+    int m_column; // in the statement's result
     QString m_name;
     FieldType m_type;
     int m_size;

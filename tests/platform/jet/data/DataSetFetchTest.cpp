@@ -128,7 +128,8 @@ TEST_F(DataSetFetchTest, ForwardOnlyKeepsOneRowAndRefusesToGoBack)
     EXPECT_EQ(rows(lazy), rows(all));
     EXPECT_LE(lazy.FetchedCount(), 1);
     EXPECT_TRUE(lazy.Eof());
-    EXPECT_EQ(lazy.FieldByName("ID")->AsInteger(), 1); // the last row stays current
+    // The rows were read in the statement itself: past the last one nothing is left to read.
+    EXPECT_TRUE(lazy.FieldByName("ID")->IsNull());
     EXPECT_THROW(lazy.First(), jet::EDatabaseError);
     EXPECT_THROW(lazy.Locate(QStringLiteral("ID"), 3), jet::EDatabaseError);
     EXPECT_THROW(lazy.SetSort(QStringLiteral("Name")), jet::EDatabaseError);
