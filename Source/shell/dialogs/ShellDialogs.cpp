@@ -1,5 +1,6 @@
 #include "ShellDialogs.h"
 
+#include "BackupBookUFm.h"
 #include "ExitDialog.h"
 #include "MainUnit.h"
 #include "PwdChangeUFm.h"
@@ -11,6 +12,8 @@ void InstallShellDialogs()
 {
     TMainFormHooks &hooks = TMainForm::Hooks();
     hooks.ShowExitDialog = ShowExitDialog;
+    // The menu asks the current page to let go before it runs these.
+    hooks.Commands.insert(QStringLiteral("mmiBackup"), ShowBackupDialog);
     hooks.Commands.insert(QStringLiteral("mmiSetBookPassword"), [] {
         try {
             ShowPasswordDialog();
