@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -88,11 +89,13 @@ TEST_P(RefusalTable, NothingIsCopied)
     const QString bookName = c.book(home);
     dialog->edSBookName()->setText(bookName);
     dialog->edDBookName()->setText(c.backup(home));
-    const QStringList before = bookFolder();
+    // The open book's shadow copy is written in the background: only the books count here.
+    const auto booksOnly = [this] { return bookFolder().filter(QRegularExpression(QStringLiteral("^(?!~\\$)"))); };
+    const QStringList before = booksOnly();
     dialog->BtnOk()->click();
     EXPECT_TRUE(lastBox().contains(QString::fromUtf8(c.code))) << lastBox().toStdString();
     EXPECT_TRUE(lastBox().endsWith(QString::fromUtf8(c.text).arg(bookName))) << lastBox().toStdString();
-    EXPECT_EQ(bookFolder(), before);
+    EXPECT_EQ(booksOnly(), before);
     EXPECT_FALSE(QFileInfo::exists(todaysBackup()));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(openBook().IsOpen());

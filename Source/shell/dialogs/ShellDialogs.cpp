@@ -1,6 +1,7 @@
 #include "ShellDialogs.h"
 
 #include "BackupBookUFm.h"
+#include "CompactBookUFM.h"
 #include "ExitDialog.h"
 #include "MainUnit.h"
 #include "PwdChangeUFm.h"
@@ -14,6 +15,7 @@ void InstallShellDialogs()
     hooks.ShowExitDialog = ShowExitDialog;
     // The menu asks the current page to let go before it runs these.
     hooks.Commands.insert(QStringLiteral("mmiBackup"), ShowBackupDialog);
+    hooks.Commands.insert(QStringLiteral("mmiCompact"), ShowCompactDialog);
     hooks.Commands.insert(QStringLiteral("mmiSetBookPassword"), [] {
         try {
             ShowPasswordDialog();
