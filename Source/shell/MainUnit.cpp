@@ -508,10 +508,17 @@ bool TMainForm::CloseQuery()
     if (book->IsOpen()) {
         int kind = Settings ? Settings->ExitKind() : 2;
         if (kind == 2) {
+            const QString file = book->FileName;
             const int answer = Hooks().ShowExitDialog ? Hooks().ShowExitDialog() : 1;
             if (answer == 2)
                 return false;
-            kind = answer == 0 ? -1 : 1; // 0: the dialog has backed the book up already
+            // 3: the dialog closed the book but its backup failed; never leave as if backed up.
+            if (answer == 3 && !AskYesNo(QStringLiteral("账簿备份失败，是否不备份直接退出？"))) {
+                if (!book->IsOpen())
+                    m_ctrl->OpenBook(file, false);
+                return false;
+            }
+            kind = answer == 1 ? 1 : -1; // 0 and 3: the dialog has closed (and backed up) the book
         }
         if (kind == 0) {
             const QString file = book->FileName;

@@ -37,7 +37,8 @@ class TMainForm;
 // The work of parts built later that the window calls; an empty member is the stand-in noted.
 struct TMainFormHooks
 {
-    // The exit dialog: 0 backed up and exit, 1 exit, 2 cancel. Empty: acts as 1 (exit, compacted).
+    // The exit dialog: 0 backed up and exit, 1 exit, 2 cancel, 3 the book was closed for a backup that
+    // failed (the user is asked whether to leave anyway). Empty: acts as 1 (exit, compacted).
     std::function<int()> ShowExitDialog;
     // The first-run dialog in Mode; its result. Empty: 0, nothing shown.
     std::function<int(int Mode)> RunFirstSetup;

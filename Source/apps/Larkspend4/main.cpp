@@ -4,6 +4,7 @@
 #include "MainUnit.h"
 #include "MessageBoxUi.h"
 #include "SplashUnit.h"
+#include "ShellDialogs.h"
 #include "Startup.h"
 #include "ThemeUI.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     if (state.Result != TStartResult::Run)
         return 0;
 
+    InstallShellDialogs();
     int result = 0;
     {
         TMainForm window;

@@ -1,0 +1,122 @@
+#include "CompactBookUFM.h"
+
+#include "ui_TCompactBookFm.h"
+
+#include "ChildFormUnt.h"
+#include "FileChooser.h"
+#include "MainCtrl.h"
+
+#include "Book.h"
+#include "ErrProcess.h"
+#include "SettingUT.h"
+#include "tvUtils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const ELsError *>(&e))
+        return own->message;
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+TCompactBookFm::TCompactBookFm(TBook &Book, QWidget *parent)
+    : TOkCancelDialogFm(parent), cmpUi(std::make_unique<Ui::TCompactBookFm>()), m_book(Book)
+{
+    cmpUi->setupUi(ClientPanel());
+    setObjectName(QStringLiteral("CompactBookFm"));
+    setWindowTitle(QStringLiteral("账薄整理"));
+    connect(cmpUi->edBookName, &QLineEdit::textChanged, this, &TCompactBookFm::updateOk);
+    connect(cmpUi->BtnBrowse, &QPushButton::clicked, this, &TCompactBookFm::BtnBrowseClick);
+    connect(BtnOk(), &QPushButton::clicked, this, &TCompactBookFm::BtnOkClick);
+}
+
+TCompactBookFm::~TCompactBookFm() = default;
+
+QLineEdit *TCompactBookFm::edBookName() const { return cmpUi->edBookName; }
+QPushButton *TCompactBookFm::BtnBrowse() const { return cmpUi->BtnBrowse; }
+QCheckBox *TCompactBookFm::chkBackup() const { return cmpUi->chkBackup; }
+
+void TCompactBookFm::showEvent(QShowEvent *event)
+{
+    TOkCancelDialogFm::showEvent(event);
+    cmpUi->edBookName->setText(Settings ? Settings->GetDefaultDB() : QString());
+    updateOk();
+}
+
+void TCompactBookFm::updateOk() { BtnOk()->setEnabled(!cmpUi->edBookName->text().trimmed().isEmpty()); }
+
+void TCompactBookFm::BtnBrowseClick()
+{
+    TFileChoice choice;
+    choice.Title = QStringLiteral("选择账簿文件");
+    choice.Filter = QStringLiteral("账薄文件(*.ls4)");
+    choice.Folder = Settings ? Settings->GetDataPath() : QString();
+    const QString file = ChooseFile(choice);
+    if (file.isEmpty())
+        return;
+    if (!QFileInfo::exists(file)) {
+        ShowErrorBox(QStringLiteral("账薄 ") + file + QStringLiteral(" 不存在！"), QStringLiteral("E_00502"));
+        return;
+    }
+    if (file.contains(QStringLiteral("~$"))) {
+        ShowErrorBox(QStringLiteral("你不能选择临时文件！"), QStringLiteral("E_00501"));
+        return;
+    }
+    cmpUi->edBookName->setText(file);
+}
+
+void TCompactBookFm::BtnOkClick()
+{
+    const QString name = cmpUi->edBookName->text().trimmed();
+    if (!QFileInfo::exists(name)) {
+        ShowErrorBox(QStringLiteral("账薄整理失败：账薄 ") + name + QStringLiteral(" 不存在！"), QStringLiteral("E_00504"));
+        return;
+    }
+    if (cmpUi->chkBackup->isChecked()) {
+        // The user asked for a backup first: without it nothing is compacted.
+        bool backedUp = false;
+        try {
+            backedUp = m_book.BackupBook(name, QString(), false);
+        } catch (const std::exception &) {
+            backedUp = false;
+        }
+        if (!backedUp) {
+            ShowMsgBox(QStringLiteral("备份失败！"));
+            return;
+        }
+    }
+    EnableControls(false);
+    bool compacted = false;
+    try {
+        // False: the book store has said why.
+        compacted = m_book.CompactBook(name, QString());
+    } catch (const std::exception &e) {
+        ShowErrorBox(QStringLiteral("账薄整理失败：") + messageOf(e), QStringLiteral("E_00503"));
+    }
+    if (MainCtrl && MainCtrl->CurrentPage)
+        MainCtrl->CurrentPage->RefreshData();
+    if (compacted) {
+        ShowMsgBox(QStringLiteral("账薄整理成功！"), QString(), MB_ICONINFORMATION);
+        accept();
+        return;
+    }
+    EnableControls(true);
+    updateOk();
+}
+
+void ShowCompactDialog()
+{
+    if (!MainCtrl)
+        return;
+    TCompactBookFm dialog(*MainCtrl->Book(), QApplication::activeWindow());
+    dialog.exec();
+}
