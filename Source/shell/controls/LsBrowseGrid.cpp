@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <exception>
+
 namespace shell {
 
 TLsBrowseGrid::TLsBrowseGrid(QWidget *parent) : QTableView(parent), m_model(new TLsGridModel(this))
@@ -93,7 +95,13 @@ void TLsBrowseGrid::currentChanged(const QModelIndex &current, const QModelIndex
         return;
     if (current.row() >= set->RowsHeld())
         return; // the new row being appended is current already
-    set->SetRecNo(current.row() + 1);
+    try {
+        set->SetRecNo(current.row() + 1); // posts a pending change first
+    } catch (const std::exception &) {
+        // The change could not be posted: the record stays current and the view goes back to it.
+        QMetaObject::invokeMethod(this, &TLsBrowseGrid::ShowCurrentRecord, Qt::QueuedConnection);
+        return;
+    }
     if (AfterScroll)
         AfterScroll(set);
 }
