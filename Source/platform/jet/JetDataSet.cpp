@@ -355,6 +355,26 @@ bool DataSet::fetchRows(size_t rows)
     return m_pending.isValid();
 }
 
+bool DataSet::FetchMore(int rows)
+{
+    if (!m_active || m_dropRows || rows <= 0)
+        return m_pending.isValid();
+    return fetchRows(size_t(rows));
+}
+
+detail::Cell DataSet::cellAt(int row, int column) const
+{
+    if (!m_active || row < 0 || column < 0 || size_t(column) >= m_columns.size())
+        return Cell{};
+    if (m_editing
+        && ((m_state == DataSetState::Edit && size_t(row) == m_pos)
+            || (m_state == DataSetState::Insert && size_t(row) == viewSize())))
+        return m_buffer[size_t(column)];
+    if (size_t(row) >= viewSize())
+        return Cell{};
+    return storedCell(viewRow(size_t(row)), column);
+}
+
 void DataSet::FetchAll()
 {
     if (!m_pending.isValid())

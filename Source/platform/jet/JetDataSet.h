@@ -139,6 +139,18 @@ public:
     // KeyFields "A;B"; KeyValues one value, or a QVariantList with one value per field.
     bool Locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options = 0);
 
+    // --- Reading by row, for views: the cursor does not move ---
+    // Visible rows read so far (all of them unless the set fetches on demand); 0 when closed.
+    int RowsHeld() const { return m_active ? int(viewSize()) : 0; }
+    // Reads up to rows more of an on-demand set; false once the select has ended.
+    bool FetchMore(int rows);
+    // The cursor's visible row counted from 0 (RecNo - 1 on a set that keeps its rows); -1 when
+    // closed, empty or appending.
+    int CurrentRow() const
+    {
+        return (!m_active || viewSize() == 0 || m_state == DataSetState::Insert) ? -1 : int(m_pos);
+    }
+
     // --- Filter and sort ---
     QString Filter() const { return m_filterText; }
     void SetFilter(const QString &filter);
@@ -187,6 +199,9 @@ private:
     void applyView();
     void clearRows();
 
+    // The cell of a visible row (0-based): the edit buffer for the row being edited, and for the
+    // row after the last while a new one is appended; NULL out of range.
+    Cell cellAt(int row, int column) const;
     // The current row's cell, unless the statement holds the row (the fields read it there).
     Cell currentCell(int column) const
     {

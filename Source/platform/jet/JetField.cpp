@@ -60,9 +60,13 @@ inline Cell Field::current() const
 
 bool Field::IsNull() const { return current().kind == CellKind::Null; }
 
-QString Field::AsString() const
+QString Field::AsString() const { return textOf(current()); }
+bool Field::IsNullAt(int row) const { return m_set->cellAt(row, m_index).kind == CellKind::Null; }
+QString Field::AsStringAt(int row) const { return textOf(m_set->cellAt(row, m_index)); }
+QVariant Field::ValueAt(int row) const { return valueOf(m_set->cellAt(row, m_index)); }
+
+QString Field::textOf(const Cell &c) const
 {
-    const Cell c = current();
     switch (c.kind) {
     case CellKind::Null: return {};
     case CellKind::Text:
@@ -177,9 +181,10 @@ QByteArray Field::AsBytes() const
     return AsString().toUtf8();
 }
 
-QVariant Field::Value() const
+QVariant Field::Value() const { return valueOf(current()); }
+
+QVariant Field::valueOf(const Cell &c) const
 {
-    const Cell c = current();
     switch (c.kind) {
     case CellKind::Null: return {};
     case CellKind::Text: return m_set->cellText(c);

@@ -47,6 +47,12 @@ public:
     QByteArray AsBytes() const;   // text as UTF-8, binary as it is
     QVariant Value() const;       // invalid for NULL; else qlonglong, double, bool, QString or QByteArray
 
+    // The same reads on a visible row of the data set (0-based, see DataSet::RowsHeld) without
+    // moving its cursor: what a view shows.
+    bool IsNullAt(int row) const;
+    QString AsStringAt(int row) const;
+    QVariant ValueAt(int row) const;
+
     // An empty text stored into a field that is not text stores NULL.
     void SetAsString(const QString &value);
     void SetAsInteger(qint64 value);
@@ -64,6 +70,8 @@ private:
         : m_set(set), m_index(index), m_column(column), m_name(std::move(name)), m_type(type), m_size(size),
           m_writable(writable) {}
     detail::Cell current() const;
+    QString textOf(const detail::Cell &c) const;
+    QVariant valueOf(const detail::Cell &c) const;
 
     DataSet *m_set;
     int m_index;

@@ -187,3 +187,63 @@ TEST_F(DataSetFetchTest, EditAndAppendOnAPartlyReadSet)
 }
 
 } // namespace
+
+namespace {
+
+// What a view reads by row is what the cursor reads on that row, and reading never moves it.
+TEST_F(DataSetFetchTest, ReadingByRowLeavesTheCursorAndFollowsTheView)
+{
+    openLazy();
+    const int held = lazy.RowsHeld();
+    ASSERT_GT(held, 0);
+    ASSERT_LT(held, Rows);
+    lazy.SetRecNo(3);
+    jet::Field *name = lazy.FieldByName("Name");
+    jet::Field *half = lazy.FieldByName("Half");
+    for (int r : {0, held - 1}) {
+        all.SetRecNo(r + 1);
+        EXPECT_EQ(name->AsStringAt(r), all.FieldByName("Name")->AsString()) << r;
+        EXPECT_EQ(half->ValueAt(r), all.FieldByName("Half")->Value()) << r;
+    }
+    EXPECT_EQ(lazy.RecNo(), 3);
+    EXPECT_EQ(lazy.CurrentRow(), 2);
+    EXPECT_TRUE(name->IsNullAt(held)) << "a row not read yet reads as NULL";
+    EXPECT_TRUE(name->IsNullAt(-1));
+
+    EXPECT_TRUE(lazy.FetchMore(10));
+    EXPECT_EQ(lazy.RowsHeld(), held + 10);
+    EXPECT_EQ(lazy.RecNo(), 3);
+    while (lazy.FetchMore(400)) {
+    }
+    EXPECT_EQ(lazy.RowsHeld(), Rows);
+    EXPECT_TRUE(lazy.AllFetched());
+
+    // A sorted view is read in its order.
+    lazy.SetSort(QStringLiteral("ID ASC"));
+    EXPECT_EQ(lazy.FieldByName("ID")->AsStringAt(0), QStringLiteral("1"));
+    EXPECT_EQ(lazy.FieldByName("ID")->AsStringAt(Rows - 1), QString::number(Rows));
+}
+
+TEST_F(DataSetFetchTest, TheRowBeingChangedReadsItsEdits)
+{
+    all.SetRecNo(2);
+    all.Edit();
+    all.FieldByName("Name")->SetAsString(QStringLiteral("changed"));
+    EXPECT_EQ(all.FieldByName("Name")->AsStringAt(1), QStringLiteral("changed"));
+    EXPECT_NE(all.FieldByName("Name")->AsStringAt(0), QStringLiteral("changed"));
+    all.Cancel();
+    EXPECT_NE(all.FieldByName("Name")->AsStringAt(1), QStringLiteral("changed"));
+
+    all.Append();
+    all.FieldByName("Name")->SetAsString(QStringLiteral("new"));
+    EXPECT_EQ(all.CurrentRow(), -1);
+    EXPECT_EQ(all.FieldByName("Name")->AsStringAt(all.RowsHeld()), QStringLiteral("new"));
+    all.Cancel();
+    EXPECT_TRUE(all.FieldByName("Name")->IsNullAt(all.RowsHeld()));
+
+    all.Close();
+    EXPECT_EQ(all.RowsHeld(), 0);
+    EXPECT_EQ(all.CurrentRow(), -1);
+}
+
+} // namespace
