@@ -287,6 +287,14 @@ void TWizardCtrl::paintEvent(QPaintEvent *event)
         ApplyUnbound();
 }
 
+// Shown unbound, the strip is a finish button before anything is painted or pressed.
+void TWizardCtrl::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_noteBook)
+        ApplyUnbound();
+}
+
 void TWizardCtrl::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
