@@ -1,6 +1,7 @@
 // Larkspend4, the main program: the start (locale, one instance, settings, the companion's
 // shortcuts), the splash window, then the main window, which opens the book once it is on screen.
 #include "MainCtrl.h"
+#include "UAcctGuideMain.h"
 #include "MainUnit.h"
 #include "MessageBoxUi.h"
 #include "SplashUnit.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
     InstallMessageBoxUi();
+    TAcctGuideMain::InstallIntoController();
     RecordInstallFolder();
 
     TStartOptions options;

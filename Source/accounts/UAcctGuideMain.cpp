@@ -1,0 +1,119 @@
+#include "UAcctGuideMain.h"
+
+#include "LsImage.h"
+#include "MainCtrl.h"
+#include "tvUtils.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <QPixmap>
+#include <QRadialGradient>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+std::map<int, TAcctGuideMain::TGuideFactory> &factories()
+{
+    static std::map<int, TAcctGuideMain::TGuideFactory> table;
+    return table;
+}
+
+bool isWizardKind(int Kind) { return Kind >= 1 && Kind <= 19; }
+
+// The small light bulb shown beside the pages' hints.
+QPixmap lightBulb()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient glow(QPointF(7, 5), 7);
+    glow.setColorAt(0, QColor(255, 250, 200));
+    glow.setColorAt(1, QColor(240, 190, 30));
+    p.setBrush(glow);
+    p.setPen(QPen(QColor(170, 120, 0), 1));
+    p.drawEllipse(QRectF(2.5, 0.5, 11, 11));
+    p.setBrush(QColor(150, 150, 150));
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.drawRect(QRectF(5.5, 11.5, 5, 3));
+    return picture;
+}
+
+} // namespace
+
+TAcctGuideMain::TAcctGuideMain(QWidget *parent) : TGuideDlg(parent)
+{
+    setObjectName(QStringLiteral("AcctGuideMain"));
+    setWindowTitle(QStringLiteral("AcctGuideMain"));
+    QWidget *client = ClientPanel();
+    pnlLeft = new QFrame(client);
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    pnlLeft->setFrameStyle(QFrame::Box | QFrame::Sunken); // a grooved edge
+    pnlLeft->setGeometry(0, 0, LeftPanelWidth, client->height() - TWizardCtrl::DefaultHeight);
+    imgLeft = new TLsImage(pnlLeft);
+    imgLeft->setObjectName(QStringLiteral("imgLeft"));
+    imgLeft->setGeometry(pnlLeft->contentsRect());
+    imgLight = new TLsImage(client);
+    imgLight->setObjectName(QStringLiteral("imgLight"));
+    imgLight->setGeometry(0, 0, 16, 16);
+    imgLight->SetPicture(lightBulb());
+    imgLight->hide();
+    WizardCtrl()->OnFinishClick = [this](TWizardCtrl *Sender) { WizardCtrlFinishClick(Sender); };
+}
+
+TAcctGuideMain::~TAcctGuideMain() = default;
+
+TAcctGuideMain *TAcctGuideMain::CreateGuide(int Kind)
+{
+    if (!isWizardKind(Kind))
+        return nullptr;
+    const auto it = factories().find(Kind);
+    return it == factories().end() ? nullptr : it->second();
+}
+
+bool TAcctGuideMain::RegisterGuide(int Kind, TGuideFactory Factory)
+{
+    if (!isWizardKind(Kind))
+        return false;
+    if (Factory)
+        factories()[Kind] = std::move(Factory);
+    else
+        factories().erase(Kind);
+    return true;
+}
+
+void TAcctGuideMain::InstallIntoController()
+{
+    TMainCtrl::Hooks().RunAccountWizard = [](int Kind, int Param) {
+        const std::unique_ptr<TAcctGuideMain> guide(CreateGuide(Kind));
+        return guide ? guide->Execute(Param) : 0;
+    };
+}
+
+bool TAcctGuideMain::Validate() { return true; }
+
+bool TAcctGuideMain::Save() { return true; }
+
+int TAcctGuideMain::Execute(int) { return 0; }
+
+int TAcctGuideMain::LoadGuideImage(const QString &Name, QPixmap *Graphic) const
+{
+    if (Graphic && Name.compare(QStringLiteral("Light"), Qt::CaseInsensitive) == 0)
+        *Graphic = imgLight->Picture();
+    return 0;
+}
+
+void TAcctGuideMain::WizardCtrlFinishClick(TWizardCtrl *)
+{
+    if (!Validate())
+        return;
+    if (!Save()) {
+        // Nothing of the account stays in the book; the user may correct the pages and try again.
+        NewAcctID = 0;
+        ShowMsgBox(QStringLiteral("保存失败！"));
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The base of the account wizards: a wizard dialog with a picture panel on the left (pnlLeft with
+// imgLeft), a hidden hint picture (imgLight), and a finish that checks the pages (Validate), saves
+// (Save) and closes only when the save succeeded. Execute runs a wizard and returns the ID of the
+// account it created (0: none). CreateGuide is the factory from a wizard kind (1-19) to its wizard.
+#include "GuideDlgUnt.h"
+
+#include <functional>
+
+class QFrame;
+class QPixmap;
+class TLsImage;
+
+class TAcctGuideMain : public TGuideDlg
+{
+    Q_OBJECT
+public:
+    using TGuideFactory = std::function<TAcctGuideMain *()>;
+
+    explicit TAcctGuideMain(QWidget *parent = nullptr);
+    ~TAcctGuideMain() override;
+
+    // The wizard of Kind, not shown, without owner; none for a kind outside 1-19 or a kind whose
+    // wizard is not registered. The caller runs Execute and frees it.
+    static TAcctGuideMain *CreateGuide(int Kind);
+    // A wizard's unit registers its kind here; kinds outside 1-19 are refused. An empty factory
+    // takes the kind back.
+    static bool RegisterGuide(int Kind, TGuideFactory Factory);
+    // Wires the factory into the page controller's new-account dispatch.
+    static void InstallIntoController();
+
+    // Checks the pages; on a failure shows one warning, turns to the faulty page and returns false.
+    virtual bool Validate();
+    // Saves the account and what belongs to it as one unit; false leaves the book as it was.
+    virtual bool Save();
+    // Prepares and shows the wizard modally; the ID of the new account (0: cancelled or nothing
+    // saved). The base shows nothing.
+    virtual int Execute(int Mode);
+
+    // Copies imgLight's picture into Graphic when Name is "Light" in any letter case; returns 0.
+    int LoadGuideImage(const QString &Name, QPixmap *Graphic) const;
+
+    // The strip's finish: Validate, then Save; the dialog closes only after a successful save.
+    // A failed save shows "保存失败！" and keeps the wizard open.
+    virtual void WizardCtrlFinishClick(TWizardCtrl *Sender);
+
+    int NewAcctID = 0;
+
+    QFrame *pnlLeft = nullptr;
+    TLsImage *imgLeft = nullptr;
+    TLsImage *imgLight = nullptr;
+
+    static constexpr int LeftPanelWidth = 139;
+};
