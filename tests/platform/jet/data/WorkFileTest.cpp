@@ -76,18 +76,26 @@ TEST(WorkFile, OnlyStaleWorkFilesOfTheNamedTargetsGoWithTheirJournals)
 
     // Once the holder is gone, its work file is stale too.
     const QString liveName = live.fileName();
+    // The child says when it holds its work file: the file appears a moment before its hold.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     if (child == 0) {
+        ::close(ready[0]);
         const jet::WorkFile held(dir + QStringLiteral("/Home.ls4"), QStringLiteral(".copy"));
+        const char c = '1';
+        if (::write(ready[1], &c, 1) != 1)
+            ::_exit(1);
         ::pause();
         ::_exit(0);
     }
     ASSERT_GT(child, 0);
-    QStringList childs;
-    for (int i = 0; i < 500 && childs.isEmpty(); ++i) {
-        ::usleep(2000);
-        childs = filesIn(dir).filter(QRegularExpression(QStringLiteral("\\.copy$")));
-    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool held = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ASSERT_TRUE(held);
+    const QStringList childs = filesIn(dir).filter(QRegularExpression(QStringLiteral("\\.copy$")));
     ASSERT_EQ(childs.size(), 1);
     EXPECT_TRUE(jet::removeStaleWorkFiles(dir, QStringLiteral("Home\\.ls4")).isEmpty()) << "both are held";
     ::kill(child, SIGKILL);
