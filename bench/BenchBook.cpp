@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -298,4 +300,39 @@ qint64 FillGeneratedBook(const QString &File, int Transactions)
     unit.commit();
 
     return count;
+}
+
+BareYearStatistics::BareYearStatistics(sqlite3 *Db, const QDate &YearStart) : db(Db)
+{
+    sqlite3_prepare_v2(db,
+                           "select c.CType, case when c.ID1=0 then c.ID else c.ID1 end, "
+                           "sum(a.Amount * case when a.TransObjectID=1 then 1 else "
+                           "(select MessureQuant/ObjectQuant from TBStdPrice p where p.ObjectID=a.TransObjectID "
+                           "and p.MessureObjectID=1) end) "
+                           "from TBStatement a join TBStdAcct s on s.ID=a.AcctID join TBCategory c on c.ID=a.CategoryID "
+                           "where s.HideFlag=0 and s.cacct=0 and c.CType in (1,2) and a.TransDate>=?1 and a.TransDate<=?2 "
+                           "group by 1,2",
+                       -1, &stmt, nullptr);
+    sqlite3_bind_double(stmt, 1, jetdate::fromDate(YearStart));
+    sqlite3_bind_double(stmt, 2, jetdate::fromDate(YearStart.addYears(1).addDays(-1)));
+}
+
+BareYearStatistics::~BareYearStatistics()
+{
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+int BareYearStatistics::run()
+{
+    int rows = 0;
+    double total = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        total += sqlite3_column_double(stmt, 2);
+        ++rows;
+    }
+    sqlite3_reset(stmt);
+    volatile double sink = total; // keeps the sums from being optimised away
+    (void)sink;
+    return rows;
 }

@@ -4,6 +4,7 @@
 // way the program opens a book; the size of a run from the environment; medians of timings.
 #include "DBAccess.h"
 
+#include <QDate>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -71,3 +72,20 @@ qint64 FillGeneratedBook(const QString &File, int Transactions);
 int benchSize(const char *Name, int Default);
 
 double median(std::vector<double> Values);
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The floor of the year statistics: one bare SQLite aggregate of a year's incomes and expenses per
+// category, in the base currency, over the connection Db (owned from here on).
+struct BareYearStatistics
+{
+    BareYearStatistics(sqlite3 *Db, const QDate &YearStart);
+    ~BareYearStatistics();
+    BareYearStatistics(const BareYearStatistics &) = delete;
+    BareYearStatistics &operator=(const BareYearStatistics &) = delete;
+    int run(); // the rows of one run
+
+    sqlite3 *db;
+    sqlite3_stmt *stmt = nullptr;
+};

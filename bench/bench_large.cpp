@@ -212,48 +212,11 @@ BENCHMARK(BM_Register_FirstScreenWithBalance)->Unit(benchmark::kMillisecond)->Us
 
 QDate yearStart() { return QDate(QDate::currentDate().year() - 1, 1, 1); }
 
-struct BareAggregate
-{
-    sqlite3 *db;
-    sqlite3_stmt *stmt = nullptr;
-
-    explicit BareAggregate(const QString &file) : db(bareConnection(file))
-    {
-        sqlite3_prepare_v2(db,
-                           "select c.CType, case when c.ID1=0 then c.ID else c.ID1 end, "
-                           "sum(a.Amount * case when a.TransObjectID=1 then 1 else "
-                           "(select MessureQuant/ObjectQuant from TBStdPrice p where p.ObjectID=a.TransObjectID "
-                           "and p.MessureObjectID=1) end) "
-                           "from TBStatement a join TBStdAcct s on s.ID=a.AcctID join TBCategory c on c.ID=a.CategoryID "
-                           "where s.HideFlag=0 and s.cacct=0 and c.CType in (1,2) and a.TransDate>=?1 and a.TransDate<=?2 "
-                           "group by 1,2",
-                           -1, &stmt, nullptr);
-        sqlite3_bind_double(stmt, 1, jetdate::fromDate(yearStart()));
-        sqlite3_bind_double(stmt, 2, jetdate::fromDate(yearStart().addYears(1).addDays(-1)));
-    }
-    ~BareAggregate()
-    {
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
-    int run()
-    {
-        int rows = 0;
-        double total = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            total += sqlite3_column_double(stmt, 2);
-            ++rows;
-        }
-        sqlite3_reset(stmt);
-        benchmark::DoNotOptimize(total);
-        return rows;
-    }
-};
 
 void BM_Statistics_OneYear(benchmark::State &state)
 {
     Book &b = book();
-    BareAggregate bare(b.file);
+    BareYearStatistics bare(bareConnection(b.file), yearStart());
     TStatistic stat;
     std::vector<TMonthIncExpEntry> list;
     for (auto _ : state) {

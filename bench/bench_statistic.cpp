@@ -109,45 +109,6 @@ Book &book()
 
 // The independent floor: the per-category, per-account sums of the year in one statement, the
 // dollar rows converted with the book's rate.
-struct BareAggregate
-{
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *stmt = nullptr;
-
-    explicit BareAggregate(const QString &file)
-    {
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_prepare_v2(db,
-                           "select c.CType, case when c.ID1=0 then c.ID else c.ID1 end, "
-                           "sum(a.Amount * case when a.TransObjectID=1 then 1 else "
-                           "(select MessureQuant/ObjectQuant from TBStdPrice p where p.ObjectID=a.TransObjectID "
-                           "and p.MessureObjectID=1) end) "
-                           "from TBStatement a join TBStdAcct s on s.ID=a.AcctID join TBCategory c on c.ID=a.CategoryID "
-                           "where s.HideFlag=0 and s.cacct=0 and c.CType in (1,2) and a.TransDate>=?1 and a.TransDate<=?2 "
-                           "group by 1,2",
-                           -1, &stmt, nullptr);
-        const QDate start = yearStart();
-        sqlite3_bind_double(stmt, 1, jetdate::fromDate(start));
-        sqlite3_bind_double(stmt, 2, jetdate::fromDate(start.addYears(1).addDays(-1)));
-    }
-    ~BareAggregate()
-    {
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
-    int run()
-    {
-        int rows = 0;
-        double total = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            total += sqlite3_column_double(stmt, 2);
-            ++rows;
-        }
-        sqlite3_reset(stmt);
-        benchmark::DoNotOptimize(total);
-        return rows;
-    }
-};
 
 std::vector<double> bareTimes, statTimes;
 
@@ -161,7 +122,9 @@ double seconds(std::chrono::steady_clock::time_point from)
 void BM_GetMonthIncExp_OneYear_AgainstBare(benchmark::State &state)
 {
     Book &b = book();
-    BareAggregate bare(b.file);
+    sqlite3 *bareDb = nullptr;
+    sqlite3_open_v2(QFile::encodeName(b.file).constData(), &bareDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    BareYearStatistics bare(bareDb, yearStart());
     TStatistic stat;
     std::vector<TMonthIncExpEntry> list;
     int rows = 0;
