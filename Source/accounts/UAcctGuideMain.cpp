@@ -4,6 +4,15 @@
 #include "MainCtrl.h"
 #include "tvUtils.h"
 
+#include "Book.h"
+#include "FillDropDown.h"
+#include "LsDropDownEdit.h"
+#include "NewAcctUnit.h"
+#include "StdAcct.h"
+#include "UAcctDetailDlg.h"
+
+#include <QLineEdit>
+
 #include <QFrame>
 #include <QPainter>
 #include <QPixmap>
@@ -116,4 +125,73 @@ void TAcctGuideMain::WizardCtrlFinishClick(TWizardCtrl *)
         return;
     }
     accept();
+}
+
+void TAcctGuideMain::PlaceLeftPanel()
+{
+    QWidget *client = ClientPanel();
+    pnlLeft->setGeometry(0, 0, LeftPanelWidth, client->height() - TWizardCtrl::DefaultHeight);
+    imgLeft->setGeometry(pnlLeft->contentsRect());
+}
+
+bool TAcctGuideMain::RefuseAt(const QString &Text, int Page, QWidget *Focus)
+{
+    ShowMsgBox(Text);
+    if (Page >= 0)
+        WizardCtrl()->SetPageIndex(Page);
+    if (Focus)
+        Focus->setFocus();
+    return false;
+}
+
+bool TAcctGuideMain::SaveAccountUnit(TStdAcct &Acct, const std::function<bool()> &Then)
+{
+    if (!RunNewAcctUnit(Acct, Then, QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Save")))
+        return false;
+    NewAcctID = Acct.ID;
+    return true;
+}
+
+bool TAcctGuideMain::BookOpeningBalance(const TStdAcct &Acct, double Amount, TDateTime Date, int Person,
+                                        int CapitalAcct)
+{
+    return ::BookOpeningBalance(Acct, Amount, Date, Person, CapitalAcct);
+}
+
+void TAcctGuideMain::FillCapitalAcctDropDown(shell::TLsDropDownList *DropDown, int CurrType)
+{
+    if (!DropDown)
+        return;
+    DropDown->AllowNone = true;
+    TKindSet kinds = 0;
+    for (int kind : {1, 2, 3, 4, 8, 9, 10, 12})
+        kinds |= TKindSet(1u << kind);
+    FillAcctDropDown(kinds, 0, DropDown, 1,
+                     QStringLiteral(",%1,").arg(CurrType), -1);
+    DropDown->SetKey(-1);
+}
+
+int TAcctGuideMain::BaseCurrency()
+{
+    if (TheBusiSetting)
+        return TheBusiSetting->GetBaseCurrency();
+    if (!CurrentConnection)
+        return 1;
+    TBusiSetting setting;
+    setting.Load();
+    return setting.GetBaseCurrency();
+}
+
+void TAcctGuideMain::ShowAcctDetail(TStdAcct &Acct, const QString &Name, shell::TLsDropDownList *Bank,
+                                    QLineEdit *AcctNo)
+{
+    if (Bank)
+        Acct.Detail->InstitutionID = std::max(Bank->Key(), 0);
+    if (AcctNo)
+        Acct.Detail->SetAcctNo(AcctNo->text());
+    TAcctDetailDlg::ShowDetail(Name, *Acct.Detail, QStringLiteral("账户"));
+    if (Bank)
+        Bank->SetKey(Acct.Detail->InstitutionID);
+    if (AcctNo)
+        AcctNo->setText(Acct.Detail->AcctNo);
 }

@@ -5,11 +5,18 @@
 // account it created (0: none). CreateGuide is the factory from a wizard kind (1-19) to its wizard.
 #include "GuideDlgUnt.h"
 
+#include "JetDate.h"
+
 #include <functional>
 
 class QFrame;
+class QLineEdit;
 class QPixmap;
 class TLsImage;
+class TStdAcct;
+namespace shell {
+class TLsDropDownList;
+}
 
 class TAcctGuideMain : public TGuideDlg
 {
@@ -51,4 +58,28 @@ public:
     TLsImage *imgLight = nullptr;
 
     static constexpr int LeftPanelWidth = 139;
+
+    // --- What the account wizards share ---------------------------------------------------------
+    // Places the picture panel along the left edge of the client panel, above the strip; a wizard
+    // calls it once its form has given the client panel its size.
+    void PlaceLeftPanel();
+    // A refused check: Text in a warning box, the strip turned to Page (-1: no turn), the focus on
+    // Focus (none: no focus). Returns false.
+    bool RefuseAt(const QString &Text, int Page, QWidget *Focus);
+    // Saves the new account Acct and then Then (its opening balance, reminders, plans) as one unit;
+    // on success NewAcctID := the account's ID. False leaves the book, the dictionary, the balance
+    // cache and the account's ID as they were.
+    bool SaveAccountUnit(TStdAcct &Acct, const std::function<bool()> &Then = {});
+    // The opening balance of a stored account: an adjustment, or a transfer from CapitalAcct when it
+    // is 1 or more; nothing for an amount of 0. False when the book refused the transaction.
+    static bool BookOpeningBalance(const TStdAcct &Acct, double Amount, TDateTime Date, int Person,
+                                   int CapitalAcct = 0);
+    // The capital-account list of a wizard's currency: unfinished, visible money and securities
+    // accounts without a capital account of their own, "<无>" allowed; the selection is cleared.
+    static void FillCapitalAcctDropDown(shell::TLsDropDownList *DropDown, int CurrType);
+    // The book's base currency (1 while no book setting is loaded).
+    static int BaseCurrency();
+    // The detail-sheet button: the bank and account number into Acct's details, the sheet for Name,
+    // and what the user confirmed back into the two controls (AcctNo may be none).
+    void ShowAcctDetail(TStdAcct &Acct, const QString &Name, shell::TLsDropDownList *Bank, QLineEdit *AcctNo);
 };

@@ -2,6 +2,7 @@
 // shortcuts), the splash window, then the main window, which opens the book once it is on screen.
 #include "MainCtrl.h"
 #include "UAcctGuideMain.h"
+#include "AccountSetup.h"
 #include "MainUnit.h"
 #include "MessageBoxUi.h"
 #include "SplashUnit.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
     InstallMessageBoxUi();
     TAcctGuideMain::InstallIntoController();
+    InstallAccountSetup();
     RecordInstallFolder();
 
     TStartOptions options;

@@ -1,0 +1,4 @@
+#pragma once
+// Puts the account setup into the page controller at start-up: the kind-to-wizard factory with the
+// wizards built so far, the kind chooser and the account-group editor.
+void InstallAccountSetup();
