@@ -98,15 +98,16 @@ const QColor IconColors[] = {QColor(0x3A, 0x8F, 0x3A), QColor(0x2F, 0x6E, 0xBA),
                              QColor(0x8C, 0x6D, 0x1F), QColor(0x2B, 0x5C, 0x8A), QColor(0x4E, 0x8C, 0x5C),
                              QColor(0xA8, 0x66, 0x3E), QColor(0x6B, 0x6B, 0x6B), QColor(0x9A, 0x3E, 0x6E),
                              QColor(0x2E, 0x7D, 0x5B), QColor(0x3E, 0x5E, 0xA8), QColor(0x5E, 0x3E, 0xA8),
-                             QColor(0xB0, 0x3A, 0x5A), QColor(0x2A, 0x9A, 0x7A), QColor(0xC8, 0x9A, 0x10)};
+                             QColor(0xB0, 0x3A, 0x5A), QColor(0x2A, 0x9A, 0x7A), QColor(0xC8, 0x9A, 0x10),
+                             QColor(0x35, 0x7A, 0x8E)};
 const char *const IconLetters[] = {"现", "活", "信", "定", "股", "基", "国", "汇", "保",
-                                   "家", "资", "借", "通", "定", "活", "双", "理", "金"};
+                                   "家", "资", "借", "通", "定", "活", "双", "理", "金", "支"};
 
 } // namespace
 
 QPixmap AcctKindPicture(int Index, int Size)
 {
-    const int i = std::clamp(Index, 1, 18) - 1;
+    const int i = std::clamp(Index, 1, 19) - 1;
     QPixmap picture(Size, Size);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
@@ -163,7 +164,10 @@ TNewAcctTypeDlg::TNewAcctTypeDlg(quint16 KindBits, QWidget *parent)
         item->setToolTip(entry.Description.trimmed().isEmpty() ? entry.Caption : entry.Description);
     }
     connect(list, &QListWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
-    connect(list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(list, &QListWidget::itemDoubleClicked, this, [this, list](QListWidgetItem *Item) {
+        list->setCurrentItem(Item); // the entry double-clicked is the one chosen
+        accept();
+    });
     connect(form->btnIcon, &QToolButton::clicked, this, [this] { SetIconView(true); });
     connect(form->btnList, &QToolButton::clicked, this, [this] { SetIconView(false); });
     connect(form->btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -50,5 +50,5 @@ private:
 // Shows the chooser modally; the chosen kind after OK or a double click, 0 after cancel.
 int ChooseAcctKind(quint16 KindBits);
 
-// The large picture of chooser icon Index (1-18).
+// The large picture of chooser icon Index (1-18; 19 is the cheque account's, which has no entry).
 QPixmap AcctKindPicture(int Index, int Size);

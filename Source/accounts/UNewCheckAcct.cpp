@@ -13,7 +13,7 @@ TNewCheckAcct::TNewCheckAcct(QWidget *parent)
     setObjectName(QStringLiteral("NewCheckAcct"));
     setWindowTitle(QStringLiteral("新建支票账户"));
     PlaceLeftPanel();
-    imgLeft->SetPicture(GuideSidePicture(2, imgLeft->size()));
+    imgLeft->SetPicture(GuideSidePicture(19, imgLeft->size()));
     Fields = {form->edtAcctName, form->edtDescription, form->edtOwner, form->edtCurrType,
               form->edtBank,     form->edtAcctNo,      form->edtOpenDate, form->edtOpenBalance};
     FirstFields = {form->edtAcctName0, form->edtDescription0, form->edtOwner0, form->edtCurrType0,
