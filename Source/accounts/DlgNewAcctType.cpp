@@ -158,7 +158,9 @@ TNewAcctTypeDlg::TNewAcctTypeDlg(quint16 KindBits, QWidget *parent)
     QListWidget *list = form->lvAcctType;
     list->setItemDelegate(new TTwoColumnDelegate(list));
     for (const TAcctKindEntry &entry : std::as_const(m_entries)) {
-        auto *item = new QListWidgetItem(QIcon(AcctKindPicture(entry.Icon, 32)), entry.Caption, list);
+        QIcon icon(AcctKindPicture(entry.Icon, 40));
+        icon.addPixmap(AcctKindPicture(entry.Icon, 16));
+        auto *item = new QListWidgetItem(icon, entry.Caption, list);
         item->setData(KindRole, entry.Kind);
         item->setData(DescriptionRole, entry.Description);
         item->setToolTip(entry.Description.trimmed().isEmpty() ? entry.Caption : entry.Description);
@@ -190,12 +192,18 @@ void TNewAcctTypeDlg::SetIconView(bool Icons)
     QListWidget *list = form->lvAcctType;
     auto *delegate = static_cast<TTwoColumnDelegate *>(list->itemDelegate());
     delegate->Columns = !Icons;
+    // The list view's column headings sit above the list.
+    const QRect area = m_listArea.isValid() ? m_listArea : list->geometry();
+    m_listArea = area;
+    form->hdrColumns->setGeometry(area.left(), area.top(), area.width(), 20);
+    form->hdrColumns->setVisible(!Icons);
+    list->setGeometry(Icons ? area : area.adjusted(0, 20, 0, 0));
     form->btnIcon->setChecked(Icons);
     form->btnList->setChecked(!Icons);
     if (Icons) {
         list->setViewMode(QListView::IconMode);
-        list->setIconSize(QSize(32, 32));
-        list->setGridSize(QSize(100, 64));
+        list->setIconSize(QSize(40, 40));
+        list->setGridSize(QSize(100, 72));
         list->setMovement(QListView::Static);
         list->setResizeMode(QListView::Adjust);
         list->setWordWrap(true);

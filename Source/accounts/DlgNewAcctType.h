@@ -5,6 +5,7 @@
 #include "DialogFormUnt.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -45,6 +46,7 @@ protected:
 private:
     void SelectionChanged();
     QList<TAcctKindEntry> m_entries;
+    QRect m_listArea;
 };
 
 // Shows the chooser modally; the chosen kind after OK or a double click, 0 after cancel.
