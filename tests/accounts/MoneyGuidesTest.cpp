@@ -464,3 +464,29 @@ TEST_F(MoneyGuideTest, TheControllersNewAccountCreatesACashAccountEndToEnd)
     EXPECT_GT(id, 0);
     TMainCtrl::Hooks() = TMainCtrlHooks();
 }
+
+TEST_F(MoneyGuideTest, ABookLockedByAnotherWriterRefusesTheSaveAndStaysAsItWas)
+{
+    TDBConnect other;
+    other.SetDatabase(book);
+    other.Open();
+    CurrentConnection = &conn;
+    other.GetConnection()->executeNative(QStringLiteral("BEGIN EXCLUSIVE"));
+    const QString before = dumpAll();
+    auto guide = make(1);
+    const int id = drive(*guide, 0, [&] {
+        edit(*guide, "edtAcctName")->setText(QStringLiteral("锁住的"));
+        next(*guide);
+        amount(*guide, "edtOpenBalance")->setText(QStringLiteral("5"));
+        next(*guide);
+    });
+    other.GetConnection()->executeNative(QStringLiteral("ROLLBACK"));
+    other.Close();
+    EXPECT_EQ(id, 0);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败！"));
+    EXPECT_EQ(dumpAll(), before);
+    EXPECT_EQ(DicTables->GetAcctTable()->IndexOfID(5), -1);
+    EXPECT_TRUE(logText().contains(QStringLiteral("locked"))) << logText().toStdString();
+}
