@@ -12,6 +12,7 @@
 
 #include "StdAcct.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStackedWidget>
@@ -48,6 +49,32 @@ bool TMoneyGuide::Save()
     return SaveAccountUnit(account, [&account, amount, date, owner, capital] {
         return BookOpeningBalance(account, amount, date, owner, capital);
     });
+}
+
+void TMoneyGuide::Dress(const QString &Caption, int Icon)
+{
+    setWindowTitle(Caption);
+    PlaceLeftPanel();
+    imgLeft->SetPicture(GuideSidePicture(Icon, imgLeft->size()));
+}
+
+void TMoneyGuide::WireFields(bool Refill)
+{
+    Fields.Setup(*m_account);
+    HookAddNew(Fields.Owner, QStringLiteral("Family"), Refill);
+    HookAddNew(Fields.Currency, QStringLiteral("Currency"), Refill);
+    HookAddNew(Fields.Bank, QStringLiteral("Institution"), Refill);
+}
+
+void TMoneyGuide::WireDetailButton(QAbstractButton *Button)
+{
+    connect(Button, &QAbstractButton::clicked, this,
+            [this] { ShowAcctDetail(*m_account, Fields.Name->text(), Fields.Bank, Fields.AcctNo); });
+}
+
+TMoneyGuide::TCheckTexts TMoneyGuide::ExclaimedChecks(int Page)
+{
+    return {QStringLiteral("账户名称不能为空！"), QStringLiteral("已有相同名称账户！"), QStringLiteral("请选择币种！"), Page};
 }
 
 void TMoneyGuide::StartOn(QStackedWidget *Notebook, int StartPage)

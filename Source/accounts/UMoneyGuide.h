@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QStackedWidget;
 class TStdAcct;
 
@@ -38,6 +39,15 @@ protected:
     };
     TCheckTexts Checks;
 
+    // The caption and the left picture (chooser icon Icon), once the form has sized the client panel.
+    void Dress(const QString &Caption, int Icon);
+    // Fields' limits and formats, and the add-new buttons of its owner, currency and bank lists
+    // (Refill: see HookAddNew).
+    void WireFields(bool Refill);
+    // The detail-sheet button over the name, bank and account-number fields.
+    void WireDetailButton(QAbstractButton *Button);
+    // The texts of the three checks that most wizards use, turning to Page.
+    static TCheckTexts ExclaimedChecks(int Page);
     // Binds the strip to Notebook and starts on StartPage.
     void StartOn(QStackedWidget *Notebook, int StartPage);
     // The "Light" picture into each hint picture.

@@ -9,16 +9,12 @@ TNewCashAcct::TNewCashAcct(QWidget *parent)
 {
     form->setupUi(ClientPanel());
     setObjectName(QStringLiteral("NewCashAcct"));
-    setWindowTitle(QStringLiteral("新建现金账户"));
-    PlaceLeftPanel();
-    imgLeft->SetPicture(GuideSidePicture(1, imgLeft->size()));
+    Dress(QStringLiteral("新建现金账户"), 1);
     Fields = {form->edtAcctName, form->edtDescription, form->edtOwner, form->edtCurrType,
               nullptr,           nullptr,              form->edtOpenDate, form->edtOpenBalance};
-    Fields.Setup(Account());
+    // The controller's reload decides what the owner and currency lists show after an add.
+    WireFields(false);
     Checks = {QStringLiteral("账户名称不能为空"), QStringLiteral("已有相同名称账户"), QStringLiteral("请选择币种"), 0};
-    // The controller's reload decides what these two show after an add.
-    HookAddNew(form->edtOwner, QStringLiteral("Family"), false);
-    HookAddNew(form->edtCurrType, QStringLiteral("Currency"), false);
 }
 
 TNewCashAcct::~TNewCashAcct() = default;

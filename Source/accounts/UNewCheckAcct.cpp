@@ -4,16 +4,13 @@
 
 #include "AcctKinds.h"
 
-#include <QPushButton>
 
 TNewCheckAcct::TNewCheckAcct(QWidget *parent)
     : TMoneyGuide(std::make_unique<TCheckAcct>(), parent), form(std::make_unique<Ui::TNewCheckAcct>())
 {
     form->setupUi(ClientPanel());
     setObjectName(QStringLiteral("NewCheckAcct"));
-    setWindowTitle(QStringLiteral("新建支票账户"));
-    PlaceLeftPanel();
-    imgLeft->SetPicture(GuideSidePicture(19, imgLeft->size()));
+    Dress(QStringLiteral("新建支票账户"), 19);
     Fields = {form->edtAcctName, form->edtDescription, form->edtOwner, form->edtCurrType,
               form->edtBank,     form->edtAcctNo,      form->edtOpenDate, form->edtOpenBalance};
     FirstFields = {form->edtAcctName0, form->edtDescription0, form->edtOwner0, form->edtCurrType0,
@@ -21,7 +18,7 @@ TNewCheckAcct::TNewCheckAcct(QWidget *parent)
     Fields.Setup(Account());
     FirstFields.Setup(Account());
     // Finish is on "Last": the checks turn no page.
-    Checks = {QStringLiteral("账户名称不能为空！"), QStringLiteral("已有相同名称账户！"), QStringLiteral("请选择币种！"), -1};
+    Checks = ExclaimedChecks(-1);
     HookAddNew(form->edtOwner, QStringLiteral("Family"), true, {form->edtOwner0});
     HookAddNew(form->edtOwner0, QStringLiteral("Family"), true, {form->edtOwner});
     HookAddNew(form->edtCurrType, QStringLiteral("Currency"), true, {form->edtCurrType0});
@@ -30,8 +27,7 @@ TNewCheckAcct::TNewCheckAcct(QWidget *parent)
     HookAddNew(form->edtBank0, QStringLiteral("Institution"), true, {form->edtBank});
     WizardCtrl()->OnNextClick = [this](TWizardCtrl *, bool &AllowChange) { NextClick(AllowChange); };
     WizardCtrl()->OnBackClick = [this](TWizardCtrl *, bool &AllowChange) { BackClick(AllowChange); };
-    connect(form->btnDetail, &QPushButton::clicked, this,
-            [this] { ShowAcctDetail(Account(), form->edtAcctName->text(), form->edtBank, form->edtAcctNo); });
+    WireDetailButton(form->btnDetail);
 }
 
 TNewCheckAcct::~TNewCheckAcct() = default;

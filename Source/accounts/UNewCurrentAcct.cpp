@@ -7,7 +7,6 @@
 #include "AcctKinds.h"
 #include "DicList.h"
 
-#include <QPushButton>
 
 TNewCurrentAcct::TNewCurrentAcct(QWidget *parent)
     : TMoneyGuide(std::make_unique<TCurrentAcct>(), parent), form(std::make_unique<Ui::TNewCurrentAcct>()),
@@ -15,16 +14,12 @@ TNewCurrentAcct::TNewCurrentAcct(QWidget *parent)
 {
     form->setupUi(ClientPanel());
     setObjectName(QStringLiteral("NewCurrentAcct"));
-    setWindowTitle(QStringLiteral("新建活期账户"));
-    PlaceLeftPanel();
-    imgLeft->SetPicture(GuideSidePicture(2, imgLeft->size()));
+    Dress(QStringLiteral("新建活期账户"), 2);
     Fields = {form->edtAcctName, form->edtDescription, form->edtOwner, form->edtCurrType,
               form->edtBank,     form->edtAcctNo,      form->edtOpenDate, form->edtOpenBalance};
-    Fields.Setup(Account());
-    Checks = {QStringLiteral("账户名称不能为空！"), QStringLiteral("已有相同名称账户！"), QStringLiteral("请选择币种！"), 0};
-    HookAddNew(form->edtOwner, QStringLiteral("Family"), true);
-    HookAddNew(form->edtCurrType, QStringLiteral("Currency"), true);
-    HookAddNew(form->edtBank, QStringLiteral("Institution"), true);
+    WireFields(true);
+    Checks = ExclaimedChecks(0);
+    WireDetailButton(form->btnDetail);
     form->edtCurrType->OnCloseUp = [this](QObject *) { CurrTypeCloseUp(); };
     form->edtCapitalAcct->AllowNone = true;
     // "<无账户组>" (0) is the group list's own none entry.
@@ -37,8 +32,6 @@ TNewCurrentAcct::TNewCurrentAcct(QWidget *parent)
         DisplayNewText = false;
         FillGroups(NewId);
     };
-    connect(form->btnDetail, &QPushButton::clicked, this,
-            [this] { ShowAcctDetail(Account(), form->edtAcctName->text(), form->edtBank, form->edtAcctNo); });
 }
 
 TNewCurrentAcct::~TNewCurrentAcct()
