@@ -142,10 +142,9 @@ TEST_F(MoneyGuideTest, ValidationNamesTheFaultWithEachWizardsOwnTextAndPage)
         QWidget *focused = nullptr;
         const int id = drive(*guide, c.mode, [&] {
             c.spoil(*guide);
-            guide->activateWindow();
             finish(*guide);
             page = guide->WizardCtrl()->PageIndex();
-            focused = QApplication::focusWidget();
+            focused = guide->focusWidget();
         });
         EXPECT_EQ(id, 0);
         EXPECT_TRUE(stillOpen);
@@ -153,8 +152,8 @@ TEST_F(MoneyGuideTest, ValidationNamesTheFaultWithEachWizardsOwnTextAndPage)
         EXPECT_EQ(boxes[0].text, QString::fromUtf8(c.text));
         EXPECT_TRUE(boxes[0].flags & MB_ICONWARNING);
         EXPECT_EQ(page, c.page);
-        if (focused)
-            EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.focus));
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.focus));
     }
     EXPECT_EQ(rowsOf(5) + QString::number(count(QStringLiteral("from TBStdAcct"))), before);
 }
@@ -265,8 +264,7 @@ TEST_F(MoneyGuideTest, CurrentAccountJoinsOnlyARealGroup)
         });
         ASSERT_GT(id, 0);
         EXPECT_EQ(count(QStringLiteral("from TBAcctRelation where AcctID=%1").arg(id)), c.relations);
-        if (c.relations)
-            EXPECT_EQ(count(QStringLiteral("from TBAcctRelation where AcctID=%1 and GroupID=7").arg(id)), 1);
+        EXPECT_EQ(count(QStringLiteral("from TBAcctRelation where AcctID=%1 and GroupID=7").arg(id)), c.relations);
     }
 }
 
