@@ -32,16 +32,15 @@ bool RunNewAcctUnit(TStdAcct &Acct, const std::function<bool()> &Then, const QSt
         password.emplace();
         password->RecallPassword(oldID);
     }
-    bool started = false;
+    bool accountStored = false;
     bool stored = false;
     {
         // The parts' own notices wait for the whole unit.
         TExchangeBusyScope quiet;
         try {
             TSaveUnit unit(Acct.Query);
-            started = unit.Started();
-            stored = started && Acct.Save();
-            stored = stored && (!Then || Then());
+            accountStored = unit.Started() && Acct.Save();
+            stored = accountStored && (!Then || Then());
             stored = stored && unit.Commit();
         } catch (const std::exception &e) {
             LogEntityError(e, Where);
@@ -63,7 +62,7 @@ bool RunNewAcctUnit(TStdAcct &Acct, const std::function<bool()> &Then, const QSt
         }
         Acct.ID = oldID;
         Acct.Loaded = oldLoaded;
-        if (started)
+        if (accountStored)
             ReloadAcctObjBalance(); // the stored parts moved the cache as they went in
         return false;
     }
