@@ -350,6 +350,29 @@ TEST_F(OpenBookTest, AnOtherFileChosenIsOpened)
     EXPECT_EQ(QDir::cleanPath(openBook().FileName), QDir::cleanPath(other));
 }
 
+TEST_F(OpenBookTest, AnOtherFileGoneWhenTheDialogClosedIsNamedAndTheDialogComesBack)
+{
+    const QString other = newBook(QStringLiteral("Other.ls4"));
+    SetFileChooser([other](const TFileChoice &) { return other; });
+    openOn(home);
+    int shows = 0;
+    std::function<void(TOpenBookFm *)> step = [&shows, &step, other](TOpenBookFm *dialog) {
+        if (++shows == 1) {
+            dialog->btnOthers()->click();
+            QFile::remove(other); // gone before the opener looks at it
+            onModal<TOpenBookFm>(step);
+        } else {
+            dialog->reject();
+        }
+    };
+    onModal<TOpenBookFm>(step);
+    ShowOpenBookDialog();
+    EXPECT_EQ(shows, 2);
+    EXPECT_TRUE(boxed(QStringLiteral("无法打开账簿：文件 %1 不存在！").arg(other)));
+    EXPECT_TRUE(boxed(QStringLiteral("00301")));
+    EXPECT_EQ(QDir::cleanPath(openBook().FileName), QDir::cleanPath(home));
+}
+
 // --- deleting ---------------------------------------------------------------------------------------
 
 struct DeleteCase
