@@ -100,6 +100,23 @@ protected:
         ASSERT_EQ(found.size(), 1) << Name.toStdString();
         Dialog.lbBookList()->setCurrentItem(found.first());
     }
+    // Runs ShowOpenBookDialog with First on the first showing and cancels every later one; the
+    // number of showings.
+    static int showingsWhen(std::function<void(TOpenBookFm *)> First)
+    {
+        int shows = 0;
+        std::function<void(TOpenBookFm *)> step = [&shows, &step, First](TOpenBookFm *dialog) {
+            if (++shows > 1) {
+                dialog->reject();
+                return;
+            }
+            First(dialog);
+            onModal<TOpenBookFm>(step);
+        };
+        onModal<TOpenBookFm>(step);
+        ShowOpenBookDialog();
+        return shows;
+    }
     QString lastBox() const { return boxes.empty() ? QString() : boxes.back().text; }
     bool boxed(const QString &Text) const
     {
@@ -286,20 +303,11 @@ TEST_F(OpenBookTest, ARefusedBookBringsTheDialogBack)
     const QString locked = bookInData(QStringLiteral("Locked.ls4"));
     storeDigest(locked, TBook::EncodePassword(QStringLiteral("pw")));
     openOn(home);
-    int shows = 0;
-    std::function<void(TOpenBookFm *)> step = [&shows, &step](TOpenBookFm *dialog) {
-        ++shows;
-        if (shows == 1) {
-            select(*dialog, QStringLiteral("Locked"));
-            dialog->BtnOk()->click();
-            onModal<TOpenBookFm>(step);
-        } else {
-            dialog->reject();
-        }
-    };
-    onModal<TOpenBookFm>(step);
-    ShowOpenBookDialog();
-    EXPECT_EQ(shows, 2);
+    EXPECT_EQ(showingsWhen([](TOpenBookFm *dialog) {
+                  select(*dialog, QStringLiteral("Locked"));
+                  dialog->BtnOk()->click();
+              }),
+              2);
     EXPECT_TRUE(openBook().IsOpen());
     EXPECT_EQ(QDir::cleanPath(openBook().FileName), QDir::cleanPath(home));
 }
@@ -355,19 +363,11 @@ TEST_F(OpenBookTest, AnOtherFileGoneWhenTheDialogClosedIsNamedAndTheDialogComesB
     const QString other = newBook(QStringLiteral("Other.ls4"));
     SetFileChooser([other](const TFileChoice &) { return other; });
     openOn(home);
-    int shows = 0;
-    std::function<void(TOpenBookFm *)> step = [&shows, &step, other](TOpenBookFm *dialog) {
-        if (++shows == 1) {
-            dialog->btnOthers()->click();
-            QFile::remove(other); // gone before the opener looks at it
-            onModal<TOpenBookFm>(step);
-        } else {
-            dialog->reject();
-        }
-    };
-    onModal<TOpenBookFm>(step);
-    ShowOpenBookDialog();
-    EXPECT_EQ(shows, 2);
+    EXPECT_EQ(showingsWhen([other](TOpenBookFm *dialog) {
+                  dialog->btnOthers()->click();
+                  QFile::remove(other); // gone before the opener looks at it
+              }),
+              2);
     EXPECT_TRUE(boxed(QStringLiteral("无法打开账簿：文件 %1 不存在！").arg(other)));
     EXPECT_TRUE(boxed(QStringLiteral("00301")));
     EXPECT_EQ(QDir::cleanPath(openBook().FileName), QDir::cleanPath(home));

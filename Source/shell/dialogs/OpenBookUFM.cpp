@@ -3,6 +3,7 @@
 #include "ui_TOpenBookFm.h"
 
 #include "ChildFormUnt.h"
+#include "DialogFiles.h"
 #include "FileChooser.h"
 #include "MainCtrl.h"
 #include "PwdChangeUFm.h"
@@ -29,13 +30,6 @@ namespace {
 
 const QString BookExt = QStringLiteral(".ls4");
 const QString ShadowMark = QStringLiteral("~$");
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *own = dynamic_cast<const ELsError *>(&e))
-        return own->message;
-    return QString::fromLocal8Bit(e.what());
-}
 
 bool sameFile(const QString &A, const QString &B)
 {
@@ -126,16 +120,8 @@ void TOpenBookFm::fillList()
     list->clear();
     m_books.clear();
     // Books only: no folders, no hidden files, no shadow copies, and ".ls4" exactly (not ".ls4k").
-    QStringList names;
-    const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::Files);
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        if (name.contains(ShadowMark) || !name.endsWith(BookExt, Qt::CaseInsensitive))
-            continue;
-        names << name;
-    }
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QStringList names = FilesWithExtension(m_folder, BookExt);
+    names.removeIf([](const QString &Name) { return Name.contains(ShadowMark); });
     for (const QString &name : std::as_const(names)) {
         const TBookRec rec{name.left(name.size() - BookExt.size()), m_folder + name};
         m_books.append(rec);
@@ -310,7 +296,7 @@ void runOpenBookDialog()
                     break;
                 }
             } catch (const std::exception &e) {
-                ShowErrorBox(QStringLiteral("新建账薄失败：") + messageOf(e) + QStringLiteral("！"), QStringLiteral("E_00302"));
+                ShowErrorBox(QStringLiteral("新建账薄失败：") + ErrorText(e) + QStringLiteral("！"), QStringLiteral("E_00302"));
             }
         } else {
             toOpen = dialog.ChosenBook();

@@ -2,6 +2,7 @@
 
 #include "ui_TRestoreBookFm.h"
 
+#include "DialogFiles.h"
 #include "FileChooser.h"
 #include "MainCtrl.h"
 
@@ -59,15 +60,7 @@ void TRestoreBookFm::fillList()
     const QSignalBlocker quiet(list);
     list->clear();
     m_backups.clear();
-    QStringList names;
-    if (!m_folder.isEmpty()) {
-        // Files only (no folders, no hidden files) ending in ".ls4k" in any letter case.
-        for (const QFileInfo &entry : QDir(m_folder).entryInfoList(QDir::Files))
-            if (entry.fileName().endsWith(BackupExt, Qt::CaseInsensitive))
-                names << entry.fileName();
-    }
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const QStringList names = FilesWithExtension(m_folder, BackupExt);
     for (const QString &name : std::as_const(names)) {
         m_backups.append({name, QDir(m_folder).filePath(name)});
         list->addItem(name);

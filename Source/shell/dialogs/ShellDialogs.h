@@ -1,8 +1,8 @@
 #pragma once
-#include <QString>
-
 // Hands the book dialogs to the main window: its exit question and its menu and toolbar commands.
 // Call before the main window is made (its items are enabled by the commands present then).
+#include <QString>
+
 void InstallShellDialogs();
 
 // The link commands of the program's own HTML pages that open these dialogs ("_OpenBook",
