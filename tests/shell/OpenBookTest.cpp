@@ -439,6 +439,27 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteCase{"Declined", false, "", std::nullopt, false, false, "你确定要删除账薄 Victim.ls4 吗？"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(OpenBookTest, AFileTheTrashRefusesIsKeptAndNamed)
+{
+    const QString victim = bookInData(QStringLiteral("Victim.ls4"));
+    // No trash can be made where the user's data folder is a plain file.
+    const QString blocker = folder.file(QStringLiteral("not-a-folder"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
+    openOn(home);
+    auto dialog = shown();
+    select(*dialog, QStringLiteral("Victim"));
+    dialog->btnDel()->click();
+    EXPECT_TRUE(QFileInfo::exists(victim)) << "never removed outright";
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("files/Victim.ls4"))))
+        << "nor left in the working folder";
+    EXPECT_TRUE(lastBox().contains(QDir::toNativeSeparators(victim))) << lastBox().toStdString();
+    EXPECT_EQ(entries(*dialog), QStringList{QStringLiteral("Victim")});
+}
+
 TEST_F(OpenBookTest, TheDeleteKeyAndThePopupDeleteToo)
 {
     bookInData(QStringLiteral("One.ls4"));

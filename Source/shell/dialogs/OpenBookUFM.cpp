@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QStandardPaths>
 
 namespace {
 
@@ -217,12 +216,10 @@ void TOpenBookFm::btnDelClick()
         return;
     if (!AskYesNo(QStringLiteral("你确定要删除账薄 ") + QFileInfo(file).fileName() + QStringLiteral(" 吗？")))
         return;
-    // Each file to the trash on its own; one the trash refuses is kept (never removed outright). The
-    // user's trash lives in the data folder, which a fresh account may not have yet.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    // Each file to the trash on its own; one the trash refuses is kept (never removed outright).
     QStringList kept;
     const auto toTrash = [&kept](const QString &File) {
-        if (QFileInfo::exists(File) && !QFile::moveToTrash(File))
+        if (QFileInfo::exists(File) && !MoveFileToTrash(File))
             kept << QDir::toNativeSeparators(File);
     };
     toTrash(file);
