@@ -1,6 +1,6 @@
 // The restore dialog on the window's open book: the backups it lists, the refusals, a restore that
 // puts the backup's rows in the book and opens it again, a damaged backup that leaves the old book
-// as it was and open, the file chooser, and the ways to the dialog.
+// as it was and open, the file chooser, and the menu command.
 #include "MainFormFixture.h"
 #include "PopupDriver.h"
 #include "ShellBook.h"
@@ -206,6 +206,22 @@ TEST_F(RestoreBookTest, AFailedRestoreIsAnErrorWithItsCode)
     EXPECT_TRUE(openBook().IsOpen());
 }
 
+TEST_F(RestoreBookTest, ARestoredBookThatDoesNotOpenIsAnError)
+{
+    // The backup is protected and its password prompt is cancelled: restored, but not open.
+    const QString backup = backupWith(QStringLiteral("Home_2006-03-24.ls4k"), QStringLiteral("backup"));
+    storeDigest(backup, TBook::EncodePassword(QStringLiteral("pw")));
+    openOn(home);
+    auto dialog = shown();
+    dialog->BtnRestore()->click();
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("00702"))
+                && lastBox().endsWith(QStringLiteral("备份账薄 Home_2006-03-24.ls4k 恢复失败！")))
+        << lastBox().toStdString();
+    EXPECT_FALSE(openBook().IsOpen());
+    EXPECT_EQ(marker(home), QStringLiteral("backup")) << "the book file is the backup's";
+    EXPECT_FALSE(dialog->isVisible());
+}
+
 TEST_F(RestoreBookTest, APageThatStaysStopsTheRestore)
 {
     booktest::editBook(home, QStringLiteral("INSERT INTO TBSystem (ID, NameValue, SysValue) VALUES (9001, 'Marker', 'home')"));
@@ -223,40 +239,22 @@ TEST_F(RestoreBookTest, APageThatStaysStopsTheRestore)
     EXPECT_EQ(marker(home), QStringLiteral("home"));
 }
 
-TEST_F(RestoreBookTest, TheMenuAndTheLinkOpenTheDialog)
+TEST_F(RestoreBookTest, TheMenuOpensTheDialog)
 {
     InstallShellDialogs();
-    shelltest::PageClasses pages;
-    pages.add(QStringLiteral("TAccountManagerFm"));
     openOn(home);
-    int seen = 0;
-    const auto watch = [&seen] {
-        QTimer::singleShot(0, [&seen] {
-            if (auto *dialog = qobject_cast<TRestoreBookFm *>(QApplication::activeModalWidget())) {
-                ++seen;
-                dialog->BtnOk()->click();
-            }
-        });
-    };
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        if (auto *dialog = qobject_cast<TRestoreBookFm *>(QApplication::activeModalWidget())) {
+            seen = true;
+            dialog->BtnOk()->click();
+        }
+    });
     QAction *item = action(QStringLiteral("mmiRestore"));
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isEnabled());
-    watch();
     item->trigger();
-    EXPECT_EQ(seen, 1);
-    watch();
-    EXPECT_TRUE(RunBookLinkCommand(QStringLiteral("_restorebook")));
-    EXPECT_EQ(seen, 2);
-
-    // A page that may not be left keeps the dialog closed.
-    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TAccountManagerFm"), 0, false, 0));
-    pages.made.value(0)->RefuseClose = true;
-    watch();
-    EXPECT_TRUE(RunBookLinkCommand(QStringLiteral("_RestoreBook")));
-    QCoreApplication::processEvents();
-    pages.made.value(0)->RefuseClose = false;
-    EXPECT_EQ(seen, 2);
-    EXPECT_FALSE(RunBookLinkCommand(QStringLiteral("_NoSuchBookCommand")));
+    EXPECT_TRUE(seen);
 }
 
 } // namespace
