@@ -199,6 +199,45 @@ bool drawGlyphs(const QString &folder)
     return ok;
 }
 
+// The exit question's picture: a disk that a green arrow backs the book up into.
+bool drawBackupPicture(const QString &folder)
+{
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1F, 0x3A, 0x70), 1.5));
+    p.setBrush(QColor(0x3A, 0x64, 0xB0));
+    p.drawRoundedRect(QRectF(4.5, 14.5, 30, 30), 3, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(11, 15.5, 17, 10));
+    p.setBrush(QColor(0x3A, 0x64, 0xB0));
+    p.drawRect(QRectF(22, 17.5, 4, 6));
+    p.setBrush(QColor(0xD8, 0xD8, 0xD8));
+    p.drawRect(QRectF(10, 31, 19, 12.5));
+    p.setPen(QPen(QColor(0x9A, 0x9A, 0x9A), 1));
+    for (int y = 34; y <= 40; y += 3)
+        p.drawLine(QPointF(12.5, y + 0.5), QPointF(26.5, y + 0.5));
+    // The arrow comes from the upper right and points down into the disk.
+    p.setPen(QPen(QColor(0x1E, 0x93, 0x0B), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath bow;
+    bow.moveTo(44, 20);
+    bow.cubicTo(44, 6, 30, 3, 24, 12);
+    p.drawPath(bow);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1E, 0x93, 0x0B));
+    QPainterPath head;
+    head.moveTo(17, 8);
+    head.lineTo(29, 9);
+    head.lineTo(21, 19);
+    head.closeSubpath();
+    p.drawPath(head);
+    p.end();
+    return save(image, folder, QStringLiteral("IMG_BACKUP"));
+}
+
 bool drawSplash(const QString &folder)
 {
     QImage image(420, 260, QImage::Format_RGB32);
@@ -255,6 +294,7 @@ int main(int argc, char **argv)
                           QColor(0x2A, 0x8C, 0x1A)};
     bool ok = drawFrame(dialog, QStringLiteral("Dlg"), folder) && drawFrame(page, QStringLiteral("Child"), folder)
               && drawCaptionButtons(QStringLiteral("Dlg"), 18, folder)
-              && drawCaptionButtons(QStringLiteral("Child"), 16, folder) && drawGlyphs(folder) && drawSplash(folder);
+              && drawCaptionButtons(QStringLiteral("Child"), 16, folder) && drawGlyphs(folder) && drawSplash(folder)
+              && drawBackupPicture(folder);
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "PopupDriver.h"
 
 #include "ExitDialog.h"
+#include "LsImage.h"
 #include "ShellDialogs.h"
 
 #include "Book.h"
@@ -69,6 +70,9 @@ TEST_F(ExitDialogTest, WithoutBackupTheDateIsUnknown)
     openOn(home);
     TExitDialogFm dialog(true);
     EXPECT_EQ(dialog.lblLastBackupInfo()->text(), QStringLiteral("上次备份日期：(未知)"));
+    auto *picture = dialog.findChild<TLsImage *>(QStringLiteral("Image1"));
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->Picture().isNull()) << "the dialog's own picture";
     dialog.show();
     shelltest::shot(&dialog, QStringLiteral("ExitDialog"));
 }

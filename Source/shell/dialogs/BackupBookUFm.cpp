@@ -3,6 +3,7 @@
 #include "ui_TBackupBookFm.h"
 
 #include "ChildFormUnt.h"
+#include "DialogFiles.h"
 #include "FileChooser.h"
 #include "MainCtrl.h"
 
@@ -104,10 +105,8 @@ void TBackupBookFm::BtnOkClick()
             ShowMsgBox(QStringLiteral("备份成功！"), QString(), MB_ICONINFORMATION);
         else
             ShowMsgBox(QStringLiteral("备份失败！"));
-    } catch (const ELsError &e) {
-        ShowErrorBox(QStringLiteral("备份失败：") + e.message, QStringLiteral("E_00603"));
     } catch (const std::exception &e) {
-        ShowErrorBox(QStringLiteral("备份失败：") + QString::fromLocal8Bit(e.what()), QStringLiteral("E_00603"));
+        ShowErrorBox(QStringLiteral("备份失败：") + ErrorText(e), QStringLiteral("E_00603"));
     }
     if (MainCtrl && MainCtrl->CurrentPage)
         MainCtrl->CurrentPage->RefreshData();

@@ -3,6 +3,7 @@
 #include "ui_TCompactBookFm.h"
 
 #include "ChildFormUnt.h"
+#include "DialogFiles.h"
 #include "FileChooser.h"
 #include "MainCtrl.h"
 
@@ -16,17 +17,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *own = dynamic_cast<const ELsError *>(&e))
-        return own->message;
-    return QString::fromLocal8Bit(e.what());
-}
-
-} // namespace
 
 TCompactBookFm::TCompactBookFm(TBook &Book, QWidget *parent)
     : TOkCancelDialogFm(parent), cmpUi(std::make_unique<Ui::TCompactBookFm>()), m_book(Book)
@@ -100,7 +90,7 @@ void TCompactBookFm::BtnOkClick()
         // False: the book store has said why.
         compacted = m_book.CompactBook(name, QString());
     } catch (const std::exception &e) {
-        ShowErrorBox(QStringLiteral("账薄整理失败：") + messageOf(e), QStringLiteral("E_00503"));
+        ShowErrorBox(QStringLiteral("账薄整理失败：") + ErrorText(e), QStringLiteral("E_00503"));
     }
     if (MainCtrl && MainCtrl->CurrentPage)
         MainCtrl->CurrentPage->RefreshData();

@@ -2,6 +2,8 @@
 
 #include "ui_TExitDialogFm.h"
 
+#include "Glyphs.h"
+#include "LsImage.h"
 #include "MainCtrl.h"
 #include "MainUnit.h"
 
@@ -24,6 +26,7 @@ TExitDialogFm::TExitDialogFm(bool CanBackup, QWidget *parent)
     : TDialogForm(parent), exitUi(std::make_unique<Ui::TExitDialogFm>())
 {
     exitUi->setupUi(ClientPanel());
+    exitUi->Image1->SetPicture(ButtonGlyph(IMG_BACKUP));
     setObjectName(QStringLiteral("ExitDialogFm"));
     setWindowTitle(QStringLiteral("退出"));
     TBook *book = MainCtrl ? MainCtrl->Book() : nullptr;
