@@ -45,7 +45,8 @@ TIncExpDlgFm::TIncExpDlgFm(QWidget *parent)
     AttachDictAddNew(dlgUi->SelPerson, QStringLiteral("FAMILY"));
     AttachAcctAddNew(dlgUi->SelAcct, 1);
     m_selDesp->OnAddNew = [this](QObject *, int &NewId, bool &Show) {
-        Show = MainCtrl && TMainCtrl::Hooks().AddNewCaption && TMainCtrl::Hooks().AddNewCaption(NewId, m_selDesp);
+        const auto &addNewCaption = TMainCtrl::Hooks().AddNewCaption;
+        Show = addNewCaption && addNewCaption(NewId, m_selDesp);
     };
     connect(dlgUi->btn1, &QToolButton::clicked, this, &TIncExpDlgFm::btn1Click);
     edDescription()->installEventFilter(this);

@@ -60,6 +60,7 @@ public:
             const QRect button(opt.rect.right() - 15, opt.rect.top() + 1, 15, opt.rect.height() - 2);
             opt.rect.setRight(button.left() - 1);
             QStyledItemDelegate::paint(painter, opt, index);
+            painter->save();
             painter->fillRect(button, QColor(0xE8, 0xE8, 0xE8));
             painter->setPen(QColor(0x90, 0x90, 0x90));
             painter->drawRect(button.adjusted(0, 0, -1, -1));
@@ -68,6 +69,7 @@ public:
             const QPoint c = button.center();
             const QPolygon arrow({QPoint(c.x() - 3, c.y() - 1), QPoint(c.x() + 4, c.y() - 1), QPoint(c.x(), c.y() + 3)});
             painter->drawPolygon(arrow);
+            painter->restore();
             return;
         }
         QStyledItemDelegate::paint(painter, opt, index);
@@ -153,6 +155,10 @@ TSplitIncExpDlgFm::TSplitIncExpDlgFm(QWidget *parent)
     });
     connect(grid, &QTableWidget::currentCellChanged, grid->viewport(), [grid] { grid->viewport()->update(); });
     connect(dlgUi->BtnClear, &QPushButton::clicked, this, &TSplitIncExpDlgFm::BtnClearClick);
+    // The total's panel is disabled, its caption stays readable.
+    QPalette caption = dlgUi->Label1->palette();
+    caption.setColor(QPalette::Disabled, QPalette::WindowText, caption.color(QPalette::Active, QPalette::WindowText));
+    dlgUi->Label1->setPalette(caption);
     EmptyLines();
     ShowTotal();
 }

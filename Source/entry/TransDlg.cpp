@@ -5,6 +5,7 @@
 #include "EntryDialogs.h"
 #include "TransDlgFactory.h"
 
+#include "Glyphs.h"
 #include "LsDropDownEdit.h"
 #include "MainCtrl.h"
 #include "MainUnit.h"
@@ -300,7 +301,7 @@ int TTransDlgFm::ExecutePlan(int PlanId)
     dialog->OwnsTrans = false;
     dialog->setWindowTitle(QStringLiteral("执行收支计划-") + dialog->windowTitle());
     dialog->btnSaveNew()->setText(QStringLiteral("立即入账"));
-    dialog->btnSaveNew()->setProperty("Tag", 1); // keeps its caption through the glyph rule
+    TDialogForm::LoadButtonGlyph(IMG_SAVENEW, dialog->btnSaveNew());
     dialog->btnSaveExit()->hide();
     const int result = dialog->Execute(trans);
     dialog.reset();

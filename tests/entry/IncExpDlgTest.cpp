@@ -4,6 +4,10 @@
 
 #include "IncExpDlg.h"
 
+#include "MainCtrl.h"
+
+#include "DicTable.h"
+
 #include "Dropform.h"
 #include "PopupWindow.h"
 
@@ -259,6 +263,35 @@ TEST_F(IncExpDlgTest, PresetDescriptionsDropDownUnderTheDescription)
     EXPECT_EQ(afterPick, QStringLiteral("超市购物"));
     EXPECT_TRUE(afterNone.isEmpty());
     EXPECT_EQ(afterEscape, QStringLiteral("保留"));
+}
+
+// The list's add-new entry runs the preset-description dialog of the controller's hook and takes
+// the new description.
+TEST_F(IncExpDlgTest, ANewPresetDescriptionIsTakenAtOnce)
+{
+    const auto saved = TMainCtrl::Hooks().AddNewCaption;
+    TMainCtrl::Hooks().AddNewCaption = [this](int &NewId, TLsTreeCloumDropDownList *DropDown) {
+        native(QStringLiteral("INSERT INTO TBMemoTemp (ID, Name) VALUES (12, '加油')"));
+        NewId = 12;
+        DropDown->Items()->Clear();
+        FillMemoTemplates(DropDown->Items());
+        return true;
+    };
+    QString after;
+    whenModal<TIncExpDlgFm>([&](TIncExpDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        whenPopup<TDropFM>([](TDropFM *popup) {
+            ASSERT_NE(popup, nullptr);
+            popup->Tag = 100; // "新增"
+            popup->CloseWith(TPopupWindow::mrOk);
+        });
+        dialog->btn1()->click();
+        after = dialog->edDescription()->text();
+        click(dialog, "btnCancel");
+    });
+    TTransDlgFm::NewTransaction(TTT_Exp, 0, 0, 0);
+    TMainCtrl::Hooks().AddNewCaption = saved;
+    EXPECT_EQ(after, QStringLiteral("加油"));
 }
 
 } // namespace
