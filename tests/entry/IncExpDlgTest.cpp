@@ -294,4 +294,41 @@ TEST_F(IncExpDlgTest, ANewPresetDescriptionIsTakenAtOnce)
     EXPECT_EQ(after, QStringLiteral("加油"));
 }
 
+TEST_F(IncExpDlgTest, AHiddenCategoryIsOfferedOnlyToItsOwnTransaction)
+{
+    ASSERT_EQ(enter(Meals, QStringLiteral("3")), 1);
+    const int id = lastTransId();
+    native(QStringLiteral("UPDATE TBCategory SET HideFlag=1 WHERE ID IN (111, 112)"));
+    RebuildDicTables();
+    bool ownShown = false, otherShown = true, ownOnNew = true;
+    whenModal<TIncExpDlgFm>([&](TIncExpDlgFm *dialog) {
+        ownShown = dialog->SelCategory()->Items()->IndexOfObject(Meals) >= 0 && dialog->SelCategory()->Key() == Meals;
+        otherShown = dialog->SelCategory()->Items()->IndexOfObject(112) >= 0;
+        click(dialog, "btnCancel");
+    });
+    TTransDlgFm::EditTransaction(id, 0);
+    whenModal<TIncExpDlgFm>([&](TIncExpDlgFm *dialog) {
+        ownOnNew = dialog->SelCategory()->Items()->IndexOfObject(Meals) >= 0;
+        click(dialog, "btnCancel");
+    });
+    TTransDlgFm::NewTransaction(TTT_Exp, 0, 0, 0);
+    EXPECT_TRUE(ownShown);
+    EXPECT_FALSE(otherShown);
+    EXPECT_FALSE(ownOnNew);
+}
+
+TEST_F(IncExpDlgTest, PlannedEntriesGoToThePlannedTables)
+{
+    whenModal<TIncExpDlgFm>([](TIncExpDlgFm *dialog) {
+        EXPECT_EQ(dialog->edDescription()->maxLength(), 100);
+        dialog->SelCategory()->SetKey(Meals);
+        setText(dialog, "edAmount", QStringLiteral("7"));
+        click(dialog, "btnSaveExit");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_Exp, CashAcct, 0, 2), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), 0);
+    EXPECT_EQ(count(QStringLiteral("from TBPlanTransaction where TransType=2")), 1);
+    EXPECT_DOUBLE_EQ(cached(CashAcct, RMB), 0);
+}
+
 } // namespace

@@ -4,12 +4,15 @@
 
 #include "SplitIncExpDlg.h"
 
+#include "Dropform.h"
+
 #include "IncExp.h"
 #include "TransType.h"
 
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,47 @@ TEST_F(SplitIncExpDlgTest, NoAccountNoSplit)
     });
     EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_Split, 0, 0, 0), 2);
     EXPECT_EQ(lastBox(), QStringLiteral("请选择收支账户"));
+}
+
+// A line's category is chosen from the category list over its cell; "<无>" empties the line.
+TEST_F(SplitIncExpDlgTest, TheCategoryListOverALine)
+{
+    QStringList names;
+    int chosen = -1, cleared = -1;
+    QString cellText = QStringLiteral("x");
+    whenModal<Split>([&](Split *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        whenPopup<TDropFM>([&](TDropFM *popup) {
+            ASSERT_NE(popup, nullptr);
+            auto *list = popup->findChild<QTreeWidget *>();
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < 3 && i < list->topLevelItemCount(); ++i)
+                names << list->topLevelItem(i)->text(TDropFM::colData1);
+            const QList<QTreeWidgetItem *> rows = list->findItems(QStringLiteral("衣服裤子"), Qt::MatchContains | Qt::MatchRecursive,
+                                                                  TDropFM::colData1);
+            ASSERT_FALSE(rows.isEmpty());
+            list->setCurrentItem(rows.first());
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        dialog->ColCateIdEditButtonClick(2);
+        chosen = dialog->LineCategory(2);
+        whenPopup<TDropFM>([](TDropFM *popup) {
+            ASSERT_NE(popup, nullptr);
+            auto *list = popup->findChild<QTreeWidget *>();
+            list->setCurrentItem(list->topLevelItem(0));
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        dialog->ColCateIdEditButtonClick(2);
+        cleared = dialog->LineCategory(2);
+        cellText = dialog->dxTreeList()->item(2, Split::ColCateId)->text();
+        click(dialog, "btnCancel");
+    });
+    TTransDlgFm::NewTransaction(TTT_Split, CashAcct, 0, 0);
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.first(), QStringLiteral("<无>"));
+    EXPECT_EQ(chosen, Clothes);
+    EXPECT_EQ(cleared, 0);
+    EXPECT_TRUE(cellText.isEmpty());
 }
 
 } // namespace
