@@ -133,6 +133,10 @@ TEST_F(FactoryTest, FundRatesAndStockAccountKinds)
     EXPECT_EQ(lastBox(), QStringLiteral("费率读取失败"));
     EXPECT_EQ(TTransDlgFm::GetSecuAcctKind(CashAcct), 0);
     EXPECT_EQ(TTransDlgFm::GetSecuAcctKind(99), 0);
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (20, '股票A', 8, 1), (21, '股票其它', 8, 1)"));
+    native(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, SecuAcctType) VALUES (20, 2), (21, 6)"));
+    EXPECT_EQ(TTransDlgFm::GetSecuAcctKind(20), 2);
+    EXPECT_EQ(TTransDlgFm::GetSecuAcctKind(21), 11);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ShellDialogs.h"
 #include "Startup.h"
 #include "ThemeUI.h"
+#include "TransDlg.h"
 
 #include "SettingUT.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
     InstallMessageBoxUi();
     TAcctGuideMain::InstallIntoController();
+    TTransDlgFm::InstallIntoController();
     RecordInstallFolder();
 
     TStartOptions options;
