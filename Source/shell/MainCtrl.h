@@ -55,6 +55,13 @@ struct TMainCtrlHooks
     // such a book is refused.
     std::function<int(const QString &File, const QString &SourceVersion, QObject *ProgressWnd)> ExportForUpgrade;
     std::function<int(const QString &File, QObject *ProgressWnd)> ImportForUpgrade;
+    // The transaction entry dialogs: a new entry of TransType with the account, object and table
+    // kind (0 recorded, 1 settled, 2 planned) preset; the dialog's modal result (1 saved, 2
+    // cancelled), -1 when the kind has no dialog. Empty: -1, nothing shown.
+    std::function<int(int TransType, int AcctId, int ObjectId, int Mode)> NewTransaction;
+    // The add-new of the preset-description lists: the new description's ID in NewId (-1 when
+    // cancelled), the descriptions loaded into DropDown again; true on OK. Empty: false, NewId -1.
+    std::function<bool(int &NewId, TLsTreeCloumDropDownList *DropDown)> AddNewCaption;
 };
 
 class TMainCtrl : public TtvObject

@@ -9,6 +9,7 @@
 #include "ShellDialogs.h"
 #include "Startup.h"
 #include "ThemeUI.h"
+#include "TransDlg.h"
 
 #include "SettingUT.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     InstallMessageBoxUi();
     TAcctGuideMain::InstallIntoController();
     InstallAccountSetup();
+    TTransDlgFm::InstallIntoController();
     RecordInstallFolder();
 
     TStartOptions options;

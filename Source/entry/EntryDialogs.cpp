@@ -1,0 +1,47 @@
+#include "EntryDialogs.h"
+
+#include "CashAdjustDlg.h"
+#include "IncExpDlg.h"
+#include "ReconcileDlg.h"
+#include "SplitIncExpDlg.h"
+#include "TransDlgFactory.h"
+
+#include "LsDropDownEdit.h"
+#include "MainCtrl.h"
+
+#include "TransType.h"
+
+void RegisterEntryDialogs()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterTransDialog(TTT_CashAdjust, [] { return new TCashAdjustDlgFm; });
+    RegisterTransDialog(TTT_Inc, [] { return new TIncExpDlgFm; });
+    RegisterTransDialog(TTT_Exp, [] { return new TIncExpDlgFm; });
+    RegisterTransDialog(TTT_Split, [] { return new TSplitIncExpDlgFm; });
+    RegisterTransDialog(TTT_Reconcile, [] { return new TReconcileDlgFm; });
+}
+
+void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)
+{
+    DropDown->OnAddNew = [DropDown, DictName](QObject *, int &NewId, bool &Show) {
+        Show = MainCtrl && MainCtrl->AddNewDictItem(DictName, NewId, DropDown);
+    };
+}
+
+void AttachAcctAddNew(shell::TLsDropDownList *DropDown, int Group, std::function<void(int NewId)> After)
+{
+    DropDown->OnAddNew = [DropDown, Group, After](QObject *, int &NewId, bool &Show) {
+        const int id = MainCtrl ? MainCtrl->AddNewAccountOfGroup(DropDown, Group, false) : -1;
+        Show = id > 0;
+        if (!Show)
+            return;
+        NewId = id;
+        if (After) {
+            DropDown->SetKey(id);
+            After(id);
+        }
+    };
+}

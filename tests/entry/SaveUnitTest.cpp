@@ -1,0 +1,105 @@
+// A save is one unit: whatever part of it the book refuses (a statement line, a use count), the
+// dialog stays open with its values and says "保存失败", and the book, the use counts and the
+// balance cache stay as they were; nothing is heard and no page is told.
+#include "EntryFixture.h"
+
+#include "IncExpDlg.h"
+
+#include "TransType.h"
+
+#include <gtest/gtest.h>
+
+using namespace entrytest;
+
+namespace {
+
+struct Refused
+{
+    const char *name;
+    const char *kind;
+    const char *table;
+};
+
+void PrintTo(const Refused &r, std::ostream *os) { *os << r.name; }
+
+class SaveUnitTest : public EntryTest, public ::testing::WithParamInterface<Refused>
+{
+};
+
+TEST_P(SaveUnitTest, ARefusedPartLeavesTheBookAndKeepsTheDialogOpen)
+{
+    // Something in the cache already, so that an undone save could have moved it.
+    whenModal<TIncExpDlgFm>([](TIncExpDlgFm *dialog) {
+        dialog->SelCategory()->SetKey(Windfall);
+        setText(dialog, "edAmount", QStringLiteral("100"));
+        click(dialog, "btnSaveExit");
+    });
+    ASSERT_EQ(TTransDlgFm::NewTransaction(TTT_Inc, CashAcct, 0, 0), 1);
+    pump();
+    sounds.clear();
+    page->notices = 0;
+    page->DataStamp = DataChangeCount;
+
+    const QString before = bookState();
+    const double cacheBefore = cached(CashAcct, RMB);
+    refuse(QString::fromLatin1(GetParam().kind), QString::fromLatin1(GetParam().table));
+
+    bool openAfterExit = false, openAfterNew = false;
+    QString amountAfter;
+    int categoryAfter = 0;
+    whenModal<TIncExpDlgFm>([&](TIncExpDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        dialog->SelCategory()->SetKey(Meals);
+        setText(dialog, "edAmount", QStringLiteral("12.5"));
+        setText(dialog, "edDescription", QStringLiteral("不该存下"));
+        click(dialog, "btnSaveExit");
+        openAfterExit = dialog->isVisible();
+        click(dialog, "btnSaveNew");
+        openAfterNew = dialog->isVisible();
+        amountAfter = dialog->edAmount()->text();
+        categoryAfter = dialog->SelCategory()->Key();
+        shot(dialog, QStringLiteral("SaveFailed"));
+        click(dialog, "btnCancel");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_Exp, CashAcct, 0, 0), 2);
+    pump();
+    EXPECT_TRUE(openAfterExit);
+    EXPECT_TRUE(openAfterNew);
+    EXPECT_EQ(amountAfter, QStringLiteral("12.5"));
+    EXPECT_EQ(categoryAfter, Meals);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败"));
+    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_EQ(bookState(), before);
+    EXPECT_DOUBLE_EQ(cached(CashAcct, RMB), cacheBefore);
+    EXPECT_TRUE(sounds.isEmpty());
+    EXPECT_EQ(page->notices, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, SaveUnitTest,
+                         ::testing::Values(Refused{"StatementLine", "INSERT", "TBStatement"},
+                                           Refused{"Header", "INSERT", "TBTransaction"},
+                                           Refused{"UseCount", "UPDATE", "TBCategory"}),
+                         [](const ::testing::TestParamInfo<Refused> &info) { return std::string(info.param.name); });
+
+// The same dialog saves once the book takes it again: the failed try left nothing behind.
+TEST_F(EntryTest, AFailedSaveCanBeRepeated)
+{
+    const QString trigger = refuse(QStringLiteral("UPDATE"), QStringLiteral("TBCategory"));
+    const int before = freq(Meals);
+    whenModal<TIncExpDlgFm>([&](TIncExpDlgFm *dialog) {
+        dialog->SelCategory()->SetKey(Meals);
+        setText(dialog, "edAmount", QStringLiteral("8"));
+        click(dialog, "btnSaveExit");
+        ASSERT_TRUE(dialog->isVisible());
+        native(QStringLiteral("DROP TRIGGER ") + trigger);
+        click(dialog, "btnSaveExit");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_Exp, CashAcct, 0, 0), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), 1);
+    EXPECT_EQ(lineAmounts(lastTransId(), CashAcct), QStringLiteral("-80000"));
+    EXPECT_EQ(freq(Meals), before + 1);
+    EXPECT_DOUBLE_EQ(cached(CashAcct, RMB), -8);
+}
+
+} // namespace
