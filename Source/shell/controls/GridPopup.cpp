@@ -110,6 +110,7 @@ void TCustColumnFm::Fill(TLsBrowseGrid *Grid)
         auto *item = new QTreeWidgetItem(DtlCustColumn, {column.Caption, QString(), value});
         item->setData(ListColField, ColumnRole, c);
         item->setFont(ListColField, bold);
+        item->setForeground(ListColField, QColor(Qt::black)); // only the box of a fixed column is grey
         item->setCheckState(ListColVisible, stateOf(value));
         item->setSizeHint(ListColField, QSize(96, RowHeight));
         // The flip is ours: the box itself takes no clicks, and a grey one looks disabled.
