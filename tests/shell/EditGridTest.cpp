@@ -144,6 +144,30 @@ TEST_F(EditGrid, TheEditorOpensOnTheNewCellAndEnterWritesAndMovesOn)
     EXPECT_EQ(buttonClicks, 0) << "a record that is not new opens no selection box";
 }
 
+TEST_F(EditGrid, TheEditorStaysOpenAsUpAndDownMoveBetweenRecords)
+{
+    goTo(0, 1);
+    pump();
+    ASSERT_TRUE(grid->Editing());
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("第一条"));
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1));
+    EXPECT_EQ(set()->RecNo(), 2);
+    EXPECT_EQ(sqlValue(QStringLiteral("select count(*) as N from TBCategory where Description='第一条'"), QStringLiteral("N")),
+              QStringLiteral("1"))
+        << "leaving the record posted its edit";
+    pump();
+    EXPECT_TRUE(grid->Editing()) << "the editor opened again on the next record";
+    editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 1));
+    pump();
+    EXPECT_TRUE(grid->Editing());
+}
+
 TEST_F(EditGrid, MovingIntoAButtonColumnOnANewRowRunsItsHandlerUnlessRefused)
 {
     int asked = 0;
@@ -237,6 +261,9 @@ TEST_F(EditGrid, Picture)
     goTo(lastRow(), 3);
     QTest::keyClick(grid, Qt::Key_Down);
     goTo(lastRow() + 1, 1);
+    goTo(lastRow() + 1, 2);
+    pump(); // the editor of the button column opens
+    EXPECT_TRUE(grid->Editing());
     shot(&window, QStringLiteral("edit-grid"));
     const QString out = qEnvironmentVariable("LARKSPEND_GRAB_DIR");
     if (!out.isEmpty())

@@ -258,9 +258,12 @@ void TLsEditGrid::currentChanged(const QModelIndex &current, const QModelIndex &
         && m_model->rowCount() != set->RowsHeld())
         m_model->SyncRows();
     m_sameRow = previous.isValid() && current.isValid() && current.row() == previous.row();
-    if (!m_isEditGrid || Syncing() || m_appending || !m_sameRow || current.column() == previous.column())
+    if (!m_isEditGrid || Syncing() || m_appending || !current.isValid())
         return;
+    // The editor stays open as the focus moves, to another cell or another record.
     win::PostMessageToWindow(this, WM_OPENEDITOR);
+    if (!m_sameRow || current.column() == previous.column())
+        return;
     bool canPopup = true;
     if (OnPopupCellSelBoxEvent)
         OnPopupCellSelBoxEvent(this, current.column(), canPopup);
