@@ -226,6 +226,33 @@ TEST_F(EditGrid, RowColoursAndTheEntryLine)
     set()->Cancel();
 }
 
+TEST_F(EditGrid, AnUntouchedNewRecordIsDroppedWhenTheFocusLeavesTheGrid)
+{
+    auto *other = new QLineEdit(&window);
+    other->move(0, 200);
+    other->show();
+    const int rows = set()->RowsHeld();
+    goTo(lastRow(), 3);
+    QTest::keyClick(grid, Qt::Key_Down);
+    pump(); // the editor opens on the new record: still inside the grid
+    ASSERT_EQ(set()->State(), jet::DataSetState::Insert);
+    other->setFocus(Qt::TabFocusReason);
+    pump();
+    EXPECT_EQ(set()->State(), jet::DataSetState::Browse);
+    EXPECT_EQ(grid->model()->rowCount(), rows);
+    EXPECT_EQ(grid->currentIndex().row(), rows - 1);
+
+    // A record with something typed stays for the page to post.
+    grid->setFocus();
+    goTo(lastRow(), 3);
+    QTest::keyClick(grid, Qt::Key_Down);
+    grid->model()->setData(grid->currentIndex(), QStringLiteral("900"));
+    other->setFocus(Qt::TabFocusReason);
+    pump();
+    EXPECT_EQ(set()->State(), jet::DataSetState::Insert);
+    set()->Cancel();
+}
+
 TEST_F(EditGrid, BrowseModeSelectsWholeRowsAndTakesNoEdits)
 {
     EXPECT_TRUE(grid->IsEditGrid());

@@ -2,7 +2,7 @@
 
 #include "WindowMessages.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -101,6 +101,7 @@ TLsEditGrid::TLsEditGrid(QWidget *parent) : TLsBrowseGrid(parent)
     setItemDelegate(new TLsCellDelegate(this));
     setTabKeyNavigation(true);
     SetIsEditGrid(true);
+    connect(qApp, &QApplication::focusChanged, this, &TLsEditGrid::focusChanged);
 }
 
 void TLsEditGrid::SetIsEditGrid(bool Value)
@@ -270,6 +271,20 @@ void TLsEditGrid::currentChanged(const QModelIndex &current, const QModelIndex &
     const TLsGridColumn &column = m_model->Column(current.column());
     if (canPopup && set && set->Active() && set->State() == jet::DataSetState::Insert && column.OnButtonClick)
         column.OnButtonClick();
+}
+
+void TLsEditGrid::focusChanged(QWidget *Old, QWidget *Now)
+{
+    // Only a move to another control of the window leaves the grid: not one into its own editor,
+    // nor into a popup (another window), nor the window losing the focus (none).
+    const bool wasHere = Old && (Old == this || isAncestorOf(Old));
+    if (!CancelOnExit || !wasHere || !Now || Now == this || isAncestorOf(Now) || Now->window() != window())
+        return;
+    jet::DataSet *set = DataSet();
+    if (!set || !set->Active() || set->State() != jet::DataSetState::Insert || set->Modified())
+        return;
+    set->Cancel();
+    ShowCurrentRecord();
 }
 
 void TLsEditGrid::paintEvent(QPaintEvent *event)

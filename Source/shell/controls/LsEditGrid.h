@@ -22,6 +22,9 @@ public:
     void SetIsEditGrid(bool Value);
 
     QColor ColorSelectRow = Qt::white;
+    // A new record nothing was typed into is dropped when the focus leaves the grid for another
+    // control of the window (not for the grid's own editors and popups).
+    bool CancelOnExit = true;
     TOnPopupCellSelBoxEvent OnPopupCellSelBoxEvent;
 
     // Appends a new record and makes it the current row, in Column (-1: the first shown column).
@@ -37,6 +40,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    void focusChanged(QWidget *Old, QWidget *Now);
     bool onLastColumn() const;
     bool onLastRecord() const;
     int firstShownColumn() const;
