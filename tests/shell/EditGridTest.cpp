@@ -266,7 +266,9 @@ TEST_F(EditGrid, BrowseModeSelectsWholeRowsAndTakesNoEdits)
     EXPECT_EQ(set()->State(), jet::DataSetState::Browse) << "no new record outside entry mode";
     goTo(0, 1);
     QTest::keyClick(grid, Qt::Key_Tab);
-    EXPECT_EQ(grid->currentIndex().row(), 1) << "Tab goes to the next row";
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0)) << "Tab goes to the next row's first column";
+    QTest::keyClick(grid, Qt::Key_Backtab);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 3)) << "Shift+Tab to the previous row's last column";
     grid->SetIsEditGrid(true);
     EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectItems);
 }

@@ -307,6 +307,11 @@ void TLsBrowseGrid::paintEvent(QPaintEvent *event)
         if (!isColumnHidden(c))
             lastColumn = c;
     QPainter painter(viewport());
+    // A line in the header's colour under every heading.
+    const QColor headerColour = horizontalHeader()->palette().color(QPalette::Button);
+    for (int c = 0; c <= lastColumn; ++c)
+        if (!isColumnHidden(c))
+            painter.fillRect(QRect(columnViewportPosition(c), 0, columnWidth(c), 1), headerColour);
     for (int c = 0; c < lastColumn; ++c) {
         if (isColumnHidden(c))
             continue;

@@ -129,6 +129,16 @@ int TLsEditGrid::firstShownColumn() const
     return -1;
 }
 
+int TLsEditGrid::lastShownColumn() const
+{
+    for (int v = horizontalHeader()->count() - 1; v >= 0; --v) {
+        const int logical = horizontalHeader()->logicalIndex(v);
+        if (!isColumnHidden(logical))
+            return logical;
+    }
+    return -1;
+}
+
 bool TLsEditGrid::onLastColumn() const
 {
     const QModelIndex at = currentIndex();
@@ -231,10 +241,11 @@ void TLsEditGrid::keyPressEvent(QKeyEvent *event)
             return;
         }
         if (selectionBehavior() == QAbstractItemView::SelectRows) {
-            // Whole rows: on to the next (back to the previous) row.
+            // Whole rows: on to the next row's first column (back to the previous row's last).
             const int row = currentIndex().row() + (forward ? 1 : -1);
-            if (currentIndex().isValid() && row >= 0 && row < m_model->rowCount())
-                setCurrentIndex(m_model->index(row, currentIndex().column()));
+            const int column = forward ? firstShownColumn() : lastShownColumn();
+            if (currentIndex().isValid() && row >= 0 && row < m_model->rowCount() && column >= 0)
+                setCurrentIndex(m_model->index(row, column));
             return;
         }
         const QModelIndex next = nextCell(currentIndex(), forward);

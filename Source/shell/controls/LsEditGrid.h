@@ -44,6 +44,7 @@ private:
     bool onLastColumn() const;
     bool onLastRecord() const;
     int firstShownColumn() const;
+    int lastShownColumn() const;
     // The next (Forward) or previous shown cell, across rows; invalid at either end.
     QModelIndex nextCell(const QModelIndex &From, bool Forward) const;
 
