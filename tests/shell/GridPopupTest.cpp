@@ -213,6 +213,19 @@ TEST_F(ColumnChooser, TheLayoutIsKeptPerGridInItsIniSection)
         EXPECT_FALSE(third.RestoreLayout()) << name.toStdString() << count;
         EXPECT_FALSE(third.isColumnHidden(3));
     }
+
+    // A value that is no layout leaves the columns as the form made them.
+    for (const QString &garbage : {QStringLiteral("5:not base64 at all"), QStringLiteral("5:AAAA"), QStringLiteral("5")}) {
+        win::writePrivateProfileString(QStringLiteral("TCashRegisterFmGridOptions"), QStringLiteral("dbgBad"), garbage, ini);
+        TLsBrowseGrid bad;
+        bad.setObjectName(QStringLiteral("dbgBad"));
+        bad.SetColumns(columns());
+        bad.IniFileName = ini;
+        bad.IniSectionName = QStringLiteral("TCashRegisterFmGridOptions");
+        EXPECT_FALSE(bad.RestoreLayout()) << garbage.toStdString();
+        EXPECT_EQ(bad.columnWidth(2), 140);
+        EXPECT_FALSE(bad.isColumnHidden(3));
+    }
 }
 
 } // namespace
