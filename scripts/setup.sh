@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb fonts-wqy-microhei
   qtkeychain-qt6-dev
   libssl-dev
+  poppler-utils
 )
 
 missing=()

@@ -1,7 +1,10 @@
 #include "LsBrowseGrid.h"
 
 #include "DBAccess.h"
+#include "GridPopup.h"
+#include "PrivateProfile.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -27,6 +30,65 @@ TLsBrowseGrid::TLsBrowseGrid(QWidget *parent) : QTableView(parent), m_model(new 
     horizontalHeader()->setSortIndicatorShown(false);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TLsBrowseGrid::SortByColumn);
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, &TLsBrowseGrid::headerMenuRequested);
+}
+
+TLsBrowseGrid::~TLsBrowseGrid()
+{
+    if (m_layoutRestored)
+        SaveLayout();
+}
+
+QString TLsBrowseGrid::layoutKey() const
+{
+    return objectName().isEmpty() ? QStringLiteral("Layout") : objectName();
+}
+
+// The layout is kept as "<columns>:<base64 of the header's state>", so that a layout kept for
+// another set of columns is never laid over these.
+bool TLsBrowseGrid::RestoreLayout()
+{
+    m_layoutRestored = true;
+    if (IniFileName.isEmpty() || IniSectionName.isEmpty() || !QFileInfo::exists(IniFileName))
+        return false;
+    const QString text = win::getPrivateProfileString(IniSectionName, layoutKey(), QString(), IniFileName, 8192);
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0 || text.left(colon).toInt() != m_model->columnCount())
+        return false;
+    return horizontalHeader()->restoreState(QByteArray::fromBase64(text.mid(colon + 1).toLatin1()));
+}
+
+bool TLsBrowseGrid::SaveLayout()
+{
+    if (IniFileName.isEmpty() || IniSectionName.isEmpty() || m_model->columnCount() == 0)
+        return false;
+    const QString text = QString::number(m_model->columnCount()) + QLatin1Char(':')
+                         + QString::fromLatin1(horizontalHeader()->saveState().toBase64());
+    return win::writePrivateProfileString(IniSectionName, layoutKey(), text, IniFileName);
+}
+
+void TLsBrowseGrid::PostEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void TLsBrowseGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (!m_layoutRestored)
+        RestoreLayout();
+}
+
+void TLsBrowseGrid::headerMenuRequested(const QPoint &At)
+{
+    if (ShowColumnListPopup && horizontalHeader()->isVisible())
+        ShowColumnChooser(this, horizontalHeader()->mapToGlobal(At));
 }
 
 void TLsBrowseGrid::SetDataSet(jet::DataSet *DataSet)
@@ -76,7 +138,8 @@ void TLsBrowseGrid::ShowCurrentRecord()
     jet::DataSet *set = DataSet();
     m_syncing = true;
     m_model->SyncRows();
-    const int row = set ? set->CurrentRow() : -1;
+    // The record being appended is the row after the last.
+    const int row = !set ? -1 : set->State() == jet::DataSetState::Insert ? set->RowsHeld() : set->CurrentRow();
     if (row >= 0 && row < m_model->rowCount() && m_model->columnCount() > 0) {
         const int column = currentIndex().isValid() ? currentIndex().column() : 0;
         setCurrentIndex(m_model->index(row, column));
@@ -244,6 +307,11 @@ void TLsBrowseGrid::paintEvent(QPaintEvent *event)
         if (!isColumnHidden(c))
             lastColumn = c;
     QPainter painter(viewport());
+    // A line in the header's colour under every heading.
+    const QColor headerColour = horizontalHeader()->palette().color(QPalette::Button);
+    for (int c = 0; c <= lastColumn; ++c)
+        if (!isColumnHidden(c))
+            painter.fillRect(QRect(columnViewportPosition(c), 0, columnWidth(c), 1), headerColour);
     for (int c = 0; c < lastColumn; ++c) {
         if (isColumnHidden(c))
             continue;

@@ -27,6 +27,7 @@ public:
     using TDataSetNotifyEvent = std::function<void(jet::DataSet *DataSet)>;
 
     explicit TLsBrowseGrid(QWidget *parent = nullptr);
+    ~TLsBrowseGrid() override;
 
     void SetDataSet(jet::DataSet *DataSet);
     void SetDataSet(TBaseQuery *Query);
@@ -56,6 +57,21 @@ public:
     // The pop-up menu of a right-click in the rows (not owned).
     QPointer<QMenu> PopupMenu;
 
+    // Where the column layout is kept: the ini file (full path) and its section; the key is the
+    // grid's object name. Both empty: the layout is not kept.
+    QString IniFileName;
+    QString IniSectionName;
+    // Restores the kept layout (column order, widths, hidden columns) when the file holds one for
+    // this grid's columns; true when it did. Runs by itself when the grid is first shown.
+    bool RestoreLayout();
+    // Keeps the layout; runs by itself when a column is shown or hidden by the chooser and when the
+    // grid goes.
+    bool SaveLayout();
+    // Whether an in-place editor is open.
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+    // Writes the text of an open in-place editor into the record and closes the editor.
+    void PostEditor();
+
     // Whether the last mouse press hit a row.
     bool ClickedOnRow() const { return m_clickedOnRow; }
     // The base select that sorts wrap (empty until the first sort).
@@ -75,14 +91,21 @@ public:
     void ShowCurrentRecord();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void clearSortMark();
+    // Whether the view is being moved to the data set's record (not by the user).
+    bool Syncing() const { return m_syncing; }
 
     TLsGridModel *m_model;
 
 private:
+    void headerMenuRequested(const QPoint &At);
+    QString layoutKey() const;
+
+    bool m_layoutRestored = false;
     bool m_clickedOnRow = false;
     bool m_syncing = false;
     QString m_baseQueryText;

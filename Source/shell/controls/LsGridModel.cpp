@@ -1,5 +1,7 @@
 #include "LsGridModel.h"
 
+#include <exception>
+
 namespace shell {
 
 TLsGridModel::TLsGridModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -70,6 +72,40 @@ void TLsGridModel::SyncRows()
 int TLsGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
 
 int TLsGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+
+Qt::ItemFlags TLsGridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (!Editable || !index.isValid() || m_columns.at(index.column()).Calculated)
+        return flags;
+    const jet::Field *field = FieldOf(index.column());
+    if (field && !field->ReadOnly() && m_set->CanModify())
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TLsGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    // Only the record under the cursor is written: the one being appended is the row after the last.
+    const bool appending = m_set->State() == jet::DataSetState::Insert;
+    if (index.row() != (appending ? m_set->RowsHeld() : m_set->CurrentRow()))
+        return false;
+    jet::Field *field = FieldOf(index.column());
+    const QString text = value.toString();
+    if (field->AsString() == text)
+        return true; // nothing changed: the record is not put into editing for it
+    try {
+        if (m_set->State() == jet::DataSetState::Browse)
+            m_set->Edit();
+        field->SetAsString(text);
+    } catch (const std::exception &) {
+        return false; // a text the field cannot hold keeps its old value
+    }
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), int(m_columns.size()) - 1));
+    return true;
+}
 
 QVariant TLsGridModel::data(const QModelIndex &index, int role) const
 {

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace shell {
 
 // One column of a grid: the field it shows (by name), its caption and the tag the pages set
@@ -21,6 +23,9 @@ struct TLsGridColumn
     int Width = 80;
     bool Calculated = false; // a value the page computes: no heading sort
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // A button column of an entry grid: the handler opens the column's selection box (the
+    // registers' category, account or object drop-down).
+    std::function<void()> OnButtonClick;
 };
 
 class TLsGridModel : public QAbstractTableModel
@@ -54,7 +59,13 @@ public:
     QColor ColorOdd = QColor(0xE9, 0xE8, 0xD1);  // $00D1E8E9
     QColor Coloreven = QColor(0xE7, 0xFA, 0xF1); // $00F1FAE7
 
+    // Cells of the current record (or of the record being appended) take edits, which go into the
+    // data set's fields; the data set posts them when the record is left.
+    bool Editable = false;
+
     int rowCount(const QModelIndex &parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

@@ -1,0 +1,451 @@
+#include "PrintGR.h"
+
+#include "LsBrowseGrid.h"
+#include "PageHost.h"
+#include "tvUtils.h"
+
+#include "Gbk.h"
+#include "JetDataSet.h"
+
+#include <QDate>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTableWidget>
+#include <QTreeView>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+PrintDialogHook &dialogHook()
+{
+    static PrintDialogHook hook;
+    return hook;
+}
+
+bool confirmPrint()
+{
+    QPrinter *printer = Printer();
+    printer->setCopyCount(1);
+    printer->setCollateCopies(true);
+    if (dialogHook())
+        return dialogHook()(printer);
+    QPrintDialog dialog(printer);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// One column of the printed table.
+struct PrintColumn
+{
+    int logical = 0;
+    QString caption;
+    int screenWidth = 0;
+    bool shown = true;
+    bool sizable = true;
+    bool hasField = true;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int x = 0;     // printed, from the table's left edge
+    int width = 0; // printed; 0: not printed
+};
+
+// The rows to print, as the view's model gives them.
+struct PrintRow
+{
+    const QAbstractItemModel *model;
+    QPersistentModelIndex index; // column 0 of the row
+};
+
+void addTreeRows(const QAbstractItemModel *Model, const QModelIndex &Parent, QList<PrintRow> &Rows)
+{
+    if (!Model)
+        return;
+    auto *model = const_cast<QAbstractItemModel *>(Model);
+    while (model->canFetchMore(Parent))
+        model->fetchMore(Parent);
+    for (int r = 0; r < Model->rowCount(Parent); ++r) {
+        const QModelIndex row = Model->index(r, 0, Parent);
+        Rows << PrintRow{Model, row};
+        if (Model->hasChildren(row))
+            addTreeRows(Model, row, Rows);
+    }
+}
+
+QHeaderView *headerOf(QAbstractItemView *View)
+{
+    if (auto *table = qobject_cast<QTableView *>(View))
+        return table->horizontalHeader();
+    if (auto *tree = qobject_cast<QTreeView *>(View))
+        return tree->header();
+    return nullptr;
+}
+
+// Restores the data set's bound views however the print ends.
+struct ControlsGuard
+{
+    jet::DataSet *set;
+    explicit ControlsGuard(jet::DataSet *Set) : set(Set) { set->DisableControls(); }
+    ~ControlsGuard() { set->EnableControls(); }
+};
+
+class GridPrinter
+{
+public:
+    GridPrinter(QAbstractItemView *Grid, QTreeView *SecondTree) : m_grid(Grid), m_second(SecondTree) {}
+
+    void Print(const QString &Title, const QStringList &HeadLines, const QStringList &FootLines)
+    {
+        auto *browse = qobject_cast<shell::TLsBrowseGrid *>(m_grid);
+        m_dataSetWalk = browse && !browse->LoadAllRecords;
+        std::unique_ptr<ControlsGuard> guard;
+        if (m_dataSetWalk) {
+            jet::DataSet *set = browse->DataSet();
+            if (!set || !set->Active())
+                return; // nothing to print
+            guard = std::make_unique<ControlsGuard>(set);
+            // The rows are read where they are: the current record never moves.
+            set->FetchAll();
+            browse->GridModel()->SyncRows();
+            for (int r = 0; r < set->RowsHeld(); ++r)
+                m_rows << PrintRow{browse->model(), browse->model()->index(r, 0)};
+        } else {
+            addTreeRows(m_grid->model(), {}, m_rows);
+            const qsizetype own = m_rows.size();
+            if (m_second)
+                addTreeRows(m_second->model(), {}, m_rows);
+            if (own == 0 && m_second && m_rows.isEmpty())
+                return;
+        }
+        collectColumns(browse);
+
+        QPrinter *printer = Printer();
+        printer->setDocName(Title);
+        QPainter painter;
+        if (!painter.begin(printer))
+            return;
+        try {
+            layOut(painter);
+            printPages(painter, Title, HeadLines, FootLines);
+        } catch (...) {
+            painter.end(); // the job ends also when printing fails
+            throw;
+        }
+        painter.end();
+    }
+
+private:
+    void collectColumns(shell::TLsBrowseGrid *Browse)
+    {
+        QHeaderView *header = headerOf(m_grid);
+        const QAbstractItemModel *model = m_grid->model();
+        if (!header || !model)
+            return;
+        for (int v = 0; v < header->count(); ++v) {
+            PrintColumn column;
+            column.logical = header->logicalIndex(v);
+            column.shown = !header->isSectionHidden(column.logical);
+            column.screenWidth = column.shown ? header->sectionSize(column.logical) : 0;
+            column.sizable = header->sectionResizeMode(column.logical) != QHeaderView::Fixed;
+            column.caption = model->headerData(column.logical, Qt::Horizontal).toString();
+            if (Browse) {
+                column.alignment = Browse->GridModel()->Column(column.logical).Alignment;
+                column.hasField = Browse->GridModel()->FieldOf(column.logical) != nullptr;
+            } else if (!m_rows.isEmpty()) {
+                const QVariant align = model->index(0, column.logical).data(Qt::TextAlignmentRole);
+                if (align.isValid())
+                    column.alignment = Qt::Alignment(align.toInt());
+            }
+            m_columns << column;
+        }
+        m_autoWidth = false;
+        for (const PrintColumn &column : m_columns)
+            if (column.shown && header->sectionResizeMode(column.logical) == QHeaderView::Stretch)
+                m_autoWidth = true;
+    }
+
+    void layOut(QPainter &painter)
+    {
+        const QPaintDevice *device = painter.device();
+        m_pageWidth = device->width();
+        m_pageHeight = device->height();
+        const int body = int(m_pageHeight * 0.8);
+        m_fontHeight = int((body / 50) * 0.8);
+        m_font = m_dataSetWalk ? QFont(QStringLiteral("Ms Sans Serif")) : QFont(m_grid->font().family());
+        const int gridFontHeight = qMax(1, QFontInfo(m_grid->font()).pixelSize());
+
+        // The screen widths at the width the table gets.
+        const int target = qMin(m_pageWidth - 16, m_grid->width());
+        int sum = 0, fixed = 0;
+        for (const PrintColumn &column : m_columns) {
+            if (!column.shown)
+                continue;
+            sum += column.screenWidth;
+            if (!column.sizable)
+                fixed += column.screenWidth;
+        }
+        if (m_autoWidth && sum > fixed)
+            for (PrintColumn &column : m_columns)
+                if (column.shown && column.sizable)
+                    column.screenWidth = int(double(column.screenWidth) * (target - fixed) / (sum - fixed));
+
+        // The font shrinks until the table fits into the paper's width.
+        for (;;) {
+            m_font.setPixelSize(qMax(1, m_fontHeight));
+            const QFontMetrics metrics(m_font, device);
+            m_blank = metrics.horizontalAdvance(m_dataSetWalk ? QStringLiteral(" ") : QStringLiteral("A"));
+            m_half = m_blank / 2;
+            m_pad = m_half / 3;
+            int x = 0;
+            for (PrintColumn &column : m_columns) {
+                const bool printed = column.screenWidth >= 6 && column.shown && (!m_dataSetWalk || column.hasField);
+                column.x = x;
+                column.width = printed ? int(double(column.screenWidth) * m_fontHeight / gridFontHeight) + m_blank : 0;
+                x += column.width;
+            }
+            m_tableWidth = x;
+            if (5 * m_blank >= m_tableWidth - m_pageWidth * 0.95 || m_fontHeight <= 1)
+                break;
+            m_fontHeight = int(m_fontHeight * 0.95);
+        }
+        const int lineHeight = qMax(1, int(m_fontHeight * 1.676923076923077));
+        m_rowsPerPage = qMax(2, body / lineHeight);
+        m_pitch = body / m_rowsPerPage;
+        m_left = int((m_pageWidth - m_tableWidth) / 2.0);
+        m_top = int(m_pageHeight * 0.13333333333333333);
+        m_penWidth = qMax(1, painter.pen().width());
+    }
+
+    bool showsHeading() const
+    {
+        auto *tree = qobject_cast<QTreeView *>(m_grid);
+        return m_dataSetWalk || !tree || !tree->isHeaderHidden();
+    }
+
+    void text(QPainter &painter, int X, int Y, const QString &Text)
+    {
+        painter.drawText(X, Y + painter.fontMetrics().ascent(), Text);
+    }
+
+    void printPages(QPainter &painter, const QString &Title, const QStringList &HeadLines, const QStringList &FootLines)
+    {
+        const int perPage = m_rowsPerPage - 1;
+        // Every page full but the last; a table without rows still prints its heading once.
+        const qsizetype pages = qMax<qsizetype>(1, (m_rows.size() + perPage - 1) / perPage);
+        qsizetype next = 0;
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                Printer()->newPage();
+            painter.setFont(m_font);
+            painter.setPen(QPen(Qt::black, m_penWidth));
+            const QFontMetrics metrics = painter.fontMetrics();
+            const bool heading = showsHeading();
+            if (heading) {
+                painter.drawLine(m_left + m_tableWidth, m_top + m_pitch + m_pad, m_left, m_top + m_pitch + m_pad);
+                for (const PrintColumn &column : m_columns) {
+                    if (column.width == 0)
+                        continue;
+                    painter.drawRect(m_left + column.x, m_top, column.width, m_pitch);
+                    text(painter, m_left + column.x + int((column.width - metrics.horizontalAdvance(column.caption)) / 2.0),
+                         m_top + m_pad + 4, column.caption);
+                }
+            }
+            int bottom = m_top + m_pitch;
+            for (int k = 1; k <= perPage && next < m_rows.size(); ++k, ++next) {
+                const int top = m_top + k * m_pitch;
+                bottom = top + m_pitch;
+                for (const PrintColumn &column : m_columns) {
+                    if (column.width == 0)
+                        continue;
+                    const int left = m_left + column.x, right = left + column.width;
+                    painter.drawLine(left, top, left, bottom);
+                    painter.drawLine(left, bottom, right, bottom);
+                    painter.drawLine(right, top, right, bottom);
+                    printCell(painter, column, m_rows.at(next), top);
+                }
+            }
+            painter.setPen(QPen(Qt::black, 2 * m_penWidth));
+            const int frameTop = heading ? m_top : m_top + m_pitch;
+            painter.drawRect(m_left, frameTop, m_tableWidth, bottom - frameTop);
+            painter.setPen(QPen(Qt::black, m_penWidth));
+
+            const QString number = QStringLiteral("第%1页").arg(page);
+            text(painter, int(m_pageWidth * 0.95) - metrics.horizontalAdvance(QStringLiteral("第几页")),
+                 int(m_pageHeight * 0.95), number);
+            for (int i = 0; i < FootLines.size(); ++i)
+                text(painter, int(m_pageWidth * 0.05), int(m_pageHeight * 0.95) + (i + 1) * m_pitch, FootLines.at(i));
+            for (int i = 0; i < HeadLines.size(); ++i)
+                text(painter, m_left + m_tableWidth - metrics.horizontalAdvance(HeadLines.at(i)), m_top - (i + 1) * m_pitch,
+                     HeadLines.at(i));
+
+            QFont titleFont = m_font;
+            titleFont.setPixelSize(2 * qMax(1, m_fontHeight));
+            painter.setFont(titleFont);
+            const int titleWidth = painter.fontMetrics().horizontalAdvance(Title);
+            text(painter, (m_pageWidth - titleWidth) / 2, int(m_pageHeight * 0.13333333333333333) / 2,
+                 page > 1 ? Title + QStringLiteral("(续)") : Title);
+        }
+    }
+
+    void printCell(QPainter &painter, const PrintColumn &Column, const PrintRow &Row, int Top)
+    {
+        const QModelIndex cell = Row.model->index(Row.index.row(), Column.logical, Row.index.parent());
+        QString value = cell.data(Qt::DisplayRole).toString();
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int width = metrics.horizontalAdvance(value);
+        int offset = 0;
+        if (width + m_blank < Column.width) {
+            if (Column.alignment & Qt::AlignRight)
+                offset = Column.width - width - m_blank;
+            else if (Column.alignment & Qt::AlignHCenter)
+                offset = (Column.width - width - m_blank) / 2;
+        } else {
+            value = CutToFit(value, [&](const QString &t) { return metrics.horizontalAdvance(t) + m_blank < Column.width; });
+        }
+        text(painter, m_left + Column.x + m_half + offset, Top + m_pad + 4, value);
+    }
+
+    QAbstractItemView *m_grid;
+    QTreeView *m_second;
+    bool m_dataSetWalk = false;
+    bool m_autoWidth = false;
+    QList<PrintRow> m_rows;
+    QList<PrintColumn> m_columns;
+    QFont m_font;
+    int m_pageWidth = 0, m_pageHeight = 0;
+    int m_fontHeight = 0;
+    int m_blank = 0, m_half = 0, m_pad = 0;
+    int m_tableWidth = 0;
+    int m_rowsPerPage = 2, m_pitch = 1;
+    int m_left = 0, m_top = 0;
+    int m_penWidth = 1;
+};
+
+// Text right-aligned in a field of Width columns of a fixed-width face (a Chinese character takes
+// two, as it takes two bytes).
+QString rightAligned(const QString &Text, int Width)
+{
+    const int used = gbk::byteLength(Text);
+    return used >= Width ? Text : QString(Width - used, QLatin1Char(' ')) + Text;
+}
+
+QString todayInChinese() { return FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))); }
+
+} // namespace
+
+QPrinter *Printer()
+{
+    static QPrinter *printer = new QPrinter(QPrinter::HighResolution);
+    return printer;
+}
+
+void SetPrintDialogHook(PrintDialogHook Hook) { dialogHook() = std::move(Hook); }
+
+bool PrinterReady()
+{
+    if (!InstalledPrinters().isEmpty())
+        return true;
+    ShowErrorBox(QStringLiteral("打印机没有正确安装，系统将无法打印！"), QStringLiteral("E_00401"));
+    return false;
+}
+
+QString CutToFit(QString Text, const std::function<bool(const QString &)> &Fits)
+{
+    while (!Text.isEmpty() && !Fits(Text)) {
+        Text.chop(1);
+        if (!Text.isEmpty() && Text.back().isHighSurrogate())
+            Text.chop(1); // never half a character
+    }
+    return Text;
+}
+
+void PrintGrid(QAbstractItemView *Grid, const QString &Title, const QStringList &HeadLines, const QStringList &FootLines)
+{
+    if (!PrinterReady() || !confirmPrint())
+        return;
+    PrintGridEx(Grid, nullptr, Title, HeadLines, FootLines);
+}
+
+void PrintGridEx(QAbstractItemView *Grid, QTreeView *SecondTree, const QString &Title, const QStringList &HeadLines,
+                 const QStringList &FootLines)
+{
+    if (!Grid)
+        return;
+    GridPrinter(Grid, SecondTree).Print(Title, HeadLines, FootLines);
+}
+
+void PrintStringGrid(const QString &Title, const QStringList &Captions, const QStringList &FooterCells,
+                     const QList<int> &Widths, QTableWidget *Grid)
+{
+    if (!Grid || !PrinterReady() || !confirmPrint())
+        return;
+    QPrinter *printer = Printer();
+    printer->setDocName(Title);
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    // The fields line up by character count: a fixed-width face wherever the named one is not.
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSize(9);
+    if (!QFontInfo(font).fixedPitch()) {
+        font.setStyleHint(QFont::Monospace);
+        font.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("monospace")});
+    }
+    painter.setFont(font);
+    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int pageWidth = printer->width(), pageHeight = printer->height();
+    const int line = int(std::nearbyint(metrics.height() * 1.5)); // halves to even
+    const int margin = 3 * line + 10;
+    const int left = 2 * line;
+    const int usable = pageHeight - 3 * line - 2 * margin;
+    const int perPage = qMax(1, usable / line);
+    const int rows = Grid->rowCount();
+    // Every page but the last holds perPage rows; the footer line follows the last row.
+    const int pages = (rows + 1 + perPage - 1) / perPage;
+    const auto fields = [&](const QStringList &cells) {
+        QString out;
+        for (int c = 0; c < Widths.size(); ++c)
+            out += rightAligned(c < cells.size() ? cells.at(c) : QString(), Widths.at(c));
+        return out;
+    };
+    QFont bold = font;
+    bold.setBold(true);
+    bold.setPointSize(12);
+    const QString today = todayInChinese();
+    const auto text = [&](int x, int y, const QString &t) { painter.drawText(x, y + painter.fontMetrics().ascent(), t); };
+    int row = 0;
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            printer->newPage();
+        painter.setFont(font);
+        text(left, 2 * line + margin, QStringLiteral("打印日期: %1").arg(today));
+        const QString number = QStringLiteral("第%1页 共%2页").arg(page).arg(pages);
+        text(pageWidth - 2 * left - metrics.horizontalAdvance(number), 2 * line + margin, number);
+        painter.setFont(bold);
+        text((pageWidth - painter.fontMetrics().horizontalAdvance(Title)) / 2, line + margin - 10, Title);
+        painter.setFont(font);
+        text(left, 3 * line + margin, fields(Captions));
+        for (int i = 0; i < perPage; ++i) {
+            const int y = (i + 4) * line + margin;
+            if (row < rows) {
+                QStringList cells;
+                for (int c = 0; c < Grid->columnCount(); ++c)
+                    cells << (Grid->item(row, c) ? Grid->item(row, c)->text() : QString());
+                text(left, y, fields(cells));
+                ++row;
+                continue;
+            }
+            text(left, y, fields(FooterCells));
+            painter.drawLine(left, y - 2, pageWidth - 2 * left, y - 2);
+            painter.drawLine(left, y + line - 2, pageWidth - 2 * left, y + line - 2);
+            ++row;
+            break;
+        }
+        for (const int y : {3 * line + margin - 2, 4 * line + margin - 2, 3 * line + (perPage + 1) * line + margin + 2})
+            painter.drawLine(left, y, pageWidth - 2 * left, y);
+    }
+    painter.end();
+}
