@@ -330,7 +330,7 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     }
 
     // Every line of an account side with a header, in the file's order (the header found by its
-    // key), summed per pair. The database still compares the date and tells the line of a warrant
+    // key; "+0" keeps the line indexes out of the plan), summed per pair. The database still compares the date and tells the line of a warrant
     // given up, exactly as the select would; each line is taken to ten-thousandths as its money
     // column holds it, so the sums are exact whatever the order.
     struct Sums
@@ -343,7 +343,7 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
             "SELECT a.AcctID+0, a.TransObjectID+0, "
             "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, a.TransDate<=?1 "
             "FROM TBStatement AS a CROSS JOIN TBTransaction AS h "
-            "WHERE h.ID=a.TransID AND a.AcctID<>-1 AND a.TransObjectID IS NOT NULL"));
+            "WHERE h.ID=a.TransID AND a.AcctID+0<>-1 AND a.TransObjectID+0 IS NOT NULL"));
         lines.bindDouble(1, std::trunc(Today));
         quint64 lastKey = ~quint64(0);
         Sums *last = nullptr;
