@@ -330,9 +330,10 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     }
 
     // Every line of an account side with a header, in the file's order (the header found by its
-    // key; "+0" keeps the line indexes out of the plan), summed per pair. The database still compares the date and tells the line of a warrant
-    // given up, exactly as the select would; each line is taken to ten-thousandths as its money
-    // column holds it, so the sums are exact whatever the order.
+    // key; "+0" keeps the line indexes out of the plan), summed per pair. The database still
+    // compares the date and tells the line of a warrant given up, exactly as the select would; each
+    // line is taken to ten-thousandths as its money column holds it, so the sums are exact whatever
+    // the order.
     struct Sums
     {
         qint64 All = 0, UpToToday = 0, Cost = 0;

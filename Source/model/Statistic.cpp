@@ -65,29 +65,31 @@ TDateTime lastDayOfPrevMonth(TDateTime Date)
 // from them: "+0" on a.AcctID, a.TransObjectId and a.categoryID (the same integers) keeps their
 // indexes out of the plan, which fixes the join order, so a year costs what its lines cost however
 // many years, accounts or lines of one currency the book holds. The sums are those of the plain joins.
-// Where the lines of one report come from: the accounts, lines, objects, transactions and categories
-// with the filters and the period, shared by the wide select per line and the narrow sums per key.
+// The source and its filters are shared by the select per transaction line (select list, source,
+// grouping) and the narrower sums per category key (GetCategoryIncExpSumSQL).
 const char IncExpFromSQL[] =
-    "FROM (((([select TBStdAcct.*,TBAcctType.Name as AcctTypeName from TBStdAcct left join TBAcctType on TBAcctType.ID=TBStdAcct.AcctTy"
-    "pe where TBStdAcct.ID %s in (%s) and TBStdAcct.hideflag=0  and TBStdAcct.AcctType %s in (%s) and TBStdAcct.CAcct=0]. AS c LEFT JOI"
-    "N TBStatement AS a ON a.AcctID+0=c.Id) LEFT JOIN TBStdTransObject AS d ON d.TransObjID=a.TransObjectId+0) LEFT JOIN [select TBTran"
-    "saction.*,TBTransType.Name as TransName from TBTransaction left join TBTransType on TBTransType.ID=TBTransaction.TransType]. AS e "
-    "ON e.Id=a.TransID) LEFT JOIN TBStdTransObject AS g ON g.TransObjID=e.AssetID1) LEFT JOIN TBCategory AS f ON f.ID=a.categoryID WHER"
-    "E iif(e.transType not in (37,38),f.Ctype in (1,2),a.categoryID>0) and a.Transdate>=#%s# and a.Transdate<=#%S# and d.ObjectTypeid=1"
-    " and d.TransObjID %s in (%s) and e.personId %s in (%s) and a.categoryID+0 %s in (%s)";
+    "FROM (((([select TBStdAcct.*,TBAcctType.Name as AcctTypeName from TBStdAcct left join TBAcctType on "
+    "TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s) and TBStdAcct.hideflag=0  and TBStdAcct.AcctType %s in "
+    "(%s) and TBStdAcct.CAcct=0]. AS c LEFT JOIN TBStatement AS a ON a.AcctID+0=c.Id) LEFT JOIN TBStdTransObject AS d ON "
+    "d.TransObjID=a.TransObjectId+0) LEFT JOIN [select TBTransaction.*,TBTransType.Name as TransName from TBTransaction "
+    "left join TBTransType on TBTransType.ID=TBTransaction.TransType]. AS e ON e.Id=a.TransID) LEFT JOIN TBStdTransObject "
+    "AS g ON g.TransObjID=e.AssetID1) LEFT JOIN TBCategory AS f ON f.ID=a.categoryID WHERE iif(e.transType not in "
+    "(37,38),f.Ctype in (1,2),a.categoryID>0) and a.Transdate>=#%s# and a.Transdate<=#%S# and d.ObjectTypeid=1 and "
+    "d.TransObjID %s in (%s) and e.personId %s in (%s) and a.categoryID+0 %s in (%s)";
 
 const char IncExpSelectSQL[] =
-    "select h.*,iif(h.transType in (37,38),0,cateID) as CategoryID from ( SELECT e.transType,a.AcctID,a.TransObjectID,a.TransID,a.Trans"
-    "Date, Sum(a.Amount) AS Quant,iif(Quant>0,Quant,0) AS InQuant, iif(Quant<0,-Quant,0) AS OutQuant,abs(Quant) as absQuant,f.ID as cat"
-    "eID, e.personID,iif(e.TransType in(39,40),g.objName+ Trim(e.description), iif(Trim(e.description)<>'',Trim(e.description),'') ) as"
-    " description, iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1)) as CType, iif(e.TransType not in (37,38),f.CName,e.T"
-    "ransName) as CName, iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0) AS FatherID ";
+    "select h.*,iif(h.transType in (37,38),0,cateID) as CategoryID from ( SELECT "
+    "e.transType,a.AcctID,a.TransObjectID,a.TransID,a.TransDate, Sum(a.Amount) AS Quant,iif(Quant>0,Quant,0) AS InQuant, "
+    "iif(Quant<0,-Quant,0) AS OutQuant,abs(Quant) as absQuant,f.ID as cateID, e.personID,iif(e.TransType "
+    "in(39,40),g.objName+ Trim(e.description), iif(Trim(e.description)<>'',Trim(e.description),'') ) as description, "
+    "iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1)) as CType, iif(e.TransType not in "
+    "(37,38),f.CName,e.TransName) as CName, iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0) AS FatherID ";
 
 const char IncExpGroupSQL[] =
-    " GROUP BY a.AcctID,a.TransObjectID,a.TransDate,a.TransID,f.ID, e.TransType,e.personID,iif(e.TransType in(39,40),g.objName+ Trim( e"
-    ".description ),  iif(Trim(e.description)<>'',Trim(e.description),'') ),e.TransName, iif(e.TransType not in (37,38),f.Ctype,iif(e.T"
-    "ransType=37,2,1)), iif(e.TransType not in (37,38),f.CName,e.TransName), iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0))"
-    " as h";
+    " GROUP BY a.AcctID,a.TransObjectID,a.TransDate,a.TransID,f.ID, e.TransType,e.personID,iif(e.TransType "
+    "in(39,40),g.objName+ Trim( e.description ),  iif(Trim(e.description)<>'',Trim(e.description),'') ),e.TransName, "
+    "iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1)), iif(e.TransType not in (37,38),f.CName,e.TransName), "
+    "iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0)) as h";
 
 } // namespace
 
@@ -124,8 +126,8 @@ void TStatistic::GetIncExpSQL(TReportSet &Set, bool SecondPeriod, QString &SQL)
     const TDateTime begin = SecondPeriod ? Set.GetBeginDate2() : Set.GetBeginDate();
     const TDateTime end = SecondPeriod ? Set.GetEndDate2() : Set.GetEndDate();
     static const QByteArray text = QByteArray(IncExpSelectSQL) + IncExpFromSQL + IncExpGroupSQL;
-    SQL = fillArgs(text.constData(), {AcctNot, AcctList, KindNot, KindList, sqlDate(begin), sqlDate(end), ObjNot, ObjList,
-                               PersonNot, PersonList, CateNot, CateList});
+    SQL = fillArgs(text.constData(), {AcctNot, AcctList, KindNot, KindList, sqlDate(begin), sqlDate(end), ObjNot,
+                                      ObjList, PersonNot, PersonList, CateNot, CateList});
 }
 
 void TStatistic::GetAcctIncExpSQL(int AcctID, QString &SQL, TDateTime BeginDate, TDateTime EndDate)
