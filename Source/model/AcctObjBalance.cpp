@@ -5,12 +5,14 @@
 #include "TransObject.h"
 
 #include "JetDataSet.h"
+#include "JetConnection.h"
 #include "JetField.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <cmath>
+#include <unordered_map>
 
 TAcctObjBalance *AcctObjBalance = nullptr;
 
@@ -222,7 +224,10 @@ void TAcctObjBalance::Refresh(jet::DataSet *Result)
         if (Result) {
             Load(*Result);
         } else if (TLsQuery *query = GetQuery(); query && !SQLText.isEmpty()) {
-            if (query->OpenSQL(SQLText, jet::FetchMode::ForwardOnly)) {
+            TDateTime today = 0;
+            if (WalkStandardLoad && IsAcctObjBalanceLoadSQL(SQLText, today)) {
+                WalkLines(today);
+            } else if (query->OpenSQL(SQLText, jet::FetchMode::ForwardOnly)) {
                 Load(*query->GetADOQuery());
                 query->Close();
             }
@@ -284,6 +289,99 @@ void TAcctObjBalance::Load(jet::DataSet &Result)
         item->CurrName = TextOf(currName);
         item->CurrType = IntOf(currType);
         item->LastCost = MoneyOf(lastCost);
+    }
+}
+
+void TAcctObjBalance::WalkLines(TDateTime Today)
+{
+    // The accounts and the objects first, from two small selects, with the columns (and the
+    // non-saving policy test) that the standard load joins to its sums.
+    struct Acct
+    {
+        QString Name, CurrName;
+        int CurrType = 0;
+        bool Zero = false;
+    };
+    QHash<int, Acct> accounts;
+    QHash<int, QString> objects;
+    {
+        TLsQuery side;
+        if (side.OpenSQL(QStringLiteral(
+                             "SELECT b.ID, b.CurrType, (Select chinesename from tbCurrency where id=b.currtype) AS currname, "
+                             "b.Name, iif(isnull((select not AsSave from TBInsure where AcctID=b.ID)),false,"
+                             "(select not AsSave from TBInsure where AcctID=b.ID)) as Zero FROM TBStdAcct AS b"),
+                         jet::FetchMode::ForwardOnly)) {
+            const jet::Field *id = side.FieldByName(u"ID");
+            const jet::Field *currType = side.FieldByName(u"CurrType");
+            const jet::Field *currName = side.FieldByName(u"currname");
+            const jet::Field *name = side.FieldByName(u"Name");
+            const jet::Field *zero = side.FieldByName(u"Zero");
+            for (; !side.Eof(); side.Next())
+                accounts.insert(id->AsInteger(), {name->AsString(), currName->AsString(), currType->AsInteger(), zero->AsBoolean()});
+            side.Close();
+        }
+        if (side.OpenSQL(QStringLiteral("SELECT TransObjID, ObjName FROM TBStdTransObject"), jet::FetchMode::ForwardOnly)) {
+            const jet::Field *id = side.FieldByName(u"TransObjID");
+            const jet::Field *name = side.FieldByName(u"ObjName");
+            for (; !side.Eof(); side.Next())
+                objects.insert(id->AsInteger(), name->AsString());
+            side.Close();
+        }
+    }
+
+    // Every line of an account side with a header, in the file's order (the header found by its
+    // key; "+0" keeps the line indexes out of the plan), summed per pair. The database still
+    // compares the date and tells the line of a warrant given up, exactly as the select would; each
+    // line is taken to ten-thousandths as its money column holds it, so the sums are exact whatever
+    // the order.
+    struct Sums
+    {
+        qint64 All = 0, UpToToday = 0, Cost = 0;
+    };
+    std::unordered_map<quint64, Sums> sums;
+    {
+        jet::Statement lines = CurrentConnection->GetConnection()->prepare(QStringLiteral(
+            "SELECT a.AcctID+0, a.TransObjectID+0, "
+            "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, a.TransDate<=?1 "
+            "FROM TBStatement AS a CROSS JOIN TBTransaction AS h "
+            "WHERE h.ID=a.TransID AND a.AcctID+0<>-1 AND a.TransObjectID+0 IS NOT NULL"));
+        lines.bindDouble(1, std::trunc(Today));
+        quint64 lastKey = ~quint64(0);
+        Sums *last = nullptr;
+        while (lines.step()) {
+            const quint64 key = quint64(quint32(qint32(lines.columnInt(0)))) << 32 | quint32(qint32(lines.columnInt(1)));
+            if (key != lastKey) {
+                last = &sums[key];
+                lastKey = key;
+            }
+            const qint64 amount = Currency::fromDouble(lines.columnDouble(2)).raw;
+            last->All += amount;
+            if (lines.columnInt(4) != 0)
+                last->UpToToday += amount;
+            last->Cost += Currency::fromDouble(lines.columnDouble(3)).raw;
+        }
+    }
+
+    for (const auto &[key, sum] : sums) {
+        if (sum.All == 0 && sum.UpToToday == 0)
+            continue;
+        const int acctID = qint32(quint32(key >> 32));
+        const int objectID = qint32(quint32(key));
+        const auto acct = accounts.constFind(acctID);
+        const auto object = objects.constFind(objectID);
+        // Lines of no account (counter-lines, -1 excepted above) or of no object are nobody's
+        // holdings; a non-saving policy holds 0 and a pair at 0 is left out.
+        if (acct == accounts.constEnd() || object == objects.constEnd() || acct->Zero)
+            continue;
+        TAcctObjBalanceItem *item = GetOrAddItem(acctID, objectID);
+        item->Counts = true;
+        item->LastSum = Currency::fromRaw(sum.All).toDouble();
+        item->CurrenctSum = Currency::fromRaw(sum.UpToToday).toDouble();
+        item->LastCost = Currency::fromRaw(sum.Cost).toDouble();
+        item->Name = acct->Name;
+        item->CurrName = acct->CurrName;
+        item->CurrType = acct->CurrType;
+        item->TransName = *object;
     }
 }
 
@@ -386,6 +484,19 @@ QString AcctObjBalanceLoadSQL(TDateTime Today)
         "WHERE F.AcctID=b.ID and F.TransObjectID=e.TransObjID) where CurrenctSum<>0 or LastSum<>0",
         qUtf8Printable(CountedAmountSQL("a", "h")), qUtf8Printable(jetdate::formatDate(std::trunc(Today))),
         qUtf8Printable(CountedAmountSQL("a", "h")));
+}
+
+bool IsAcctObjBalanceLoadSQL(const QString &SQL, TDateTime &Today)
+{
+    // The text holds one date literal: the day it was made for. Made again for that day, a
+    // standard load reads the same.
+    const qsizetype open = SQL.indexOf(QLatin1Char('#'));
+    const qsizetype close = open < 0 ? -1 : SQL.indexOf(QLatin1Char('#'), open + 1);
+    TDateTime day = 0;
+    if (close < 0 || !jetdate::parseDate(SQL.mid(open + 1, close - open - 1), day) || AcctObjBalanceLoadSQL(day) != SQL)
+        return false;
+    Today = day;
+    return true;
 }
 
 QString CountedAmountSQL(const char *Line, const char *Header)

@@ -164,6 +164,11 @@ public:
 
     bool Loading = false; // true only inside Refresh
     QString SQLText;      // the select that Refresh(nullptr) runs
+    // When SQLText is the standard load of some day (AcctObjBalanceLoadSQL), Refresh(nullptr) gives
+    // its result by one forward walk of the lines in file order, summed per pair here in exact
+    // ten-thousandths, instead of the database's sort of every line by pair. Off: the select runs
+    // as written (the tests compare both).
+    bool WalkStandardLoad = true;
 
 private:
     using TItems = std::map<QString, std::unique_ptr<TAcctObjBalanceItem>>;
@@ -171,6 +176,8 @@ private:
     TAcctObjBalanceItem *AddItem(const QString &Key, int AcctID);
     TAcctObjBalanceItem *Move(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost, bool KeepNewItem);
     void Load(jet::DataSet &Result);
+    // The standard load for the day Today as one walk of the lines (see WalkStandardLoad).
+    void WalkLines(TDateTime Today);
     // The account's currency from its row; false when it has no row or the book cannot tell.
     bool ReadAcctCurrType(int AcctID, int &CurrType);
 
@@ -182,6 +189,8 @@ private:
 // columns ObjectTypeID, TransObjectID, AcctID, AcctType, CurrType, Zero, currname, Name, LastSum,
 // LastCost, CurrenctSum, transname (money in currency units).
 QString AcctObjBalanceLoadSQL(TDateTime Today);
+// True when SQL is AcctObjBalanceLoadSQL of some day, which goes to Today.
+bool IsAcctObjBalanceLoadSQL(const QString &SQL, TDateTime &Today);
 
 // Builds the load select for today, makes the process-wide cache when there is none, loads it and
 // lets the accounts reach it (SetAcctBalanceCacheLink). Run at every book open and after an import.

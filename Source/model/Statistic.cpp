@@ -65,21 +65,31 @@ TDateTime lastDayOfPrevMonth(TDateTime Date)
 // from them: "+0" on a.AcctID, a.TransObjectId and a.categoryID (the same integers) keeps their
 // indexes out of the plan, which fixes the join order, so a year costs what its lines cost however
 // many years, accounts or lines of one currency the book holds. The sums are those of the plain joins.
-const char IncExpSQL[] =
-    "select h.*,iif(h.transType in (37,38),0,cateID) as CategoryID from ( SELECT e.transType,a.AcctID,a.TransObjectID,a.TransID,a.TransDate, "
-    "Sum(a.Amount) AS Quant,iif(Quant>0,Quant,0) AS InQuant, iif(Quant<0,-Quant,0) AS OutQuant,abs(Quant) as absQuant,f.ID as cateID, "
-    "e.personID,iif(e.TransType in(39,40),g.objName+ Trim(e.description), iif(Trim(e.description)<>'',Trim(e.description),'') ) as description, "
-    "iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1)) as CType, iif(e.TransType not in (37,38),f.CName,e.TransName) as CName, "
-    "iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0) AS FatherID FROM (((([select TBStdAcct.*,TBAcctType.Name as AcctTypeName from "
-    "TBStdAcct left join TBAcctType on TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s) and TBStdAcct.hideflag=0  and "
-    "TBStdAcct.AcctType %s in (%s) and TBStdAcct.CAcct=0]. AS c LEFT JOIN TBStatement AS a ON a.AcctID+0=c.Id) LEFT JOIN TBStdTransObject AS d "
-    "ON d.TransObjID=a.TransObjectId+0) LEFT JOIN [select TBTransaction.*,TBTransType.Name as TransName from TBTransaction left join TBTransType "
-    "on TBTransType.ID=TBTransaction.TransType]. AS e ON e.Id=a.TransID) LEFT JOIN TBStdTransObject AS g ON g.TransObjID=e.AssetID1) LEFT JOIN "
-    "TBCategory AS f ON f.ID=a.categoryID WHERE iif(e.transType not in (37,38),f.Ctype in (1,2),a.categoryID>0) and a.Transdate>=#%s# and "
-    "a.Transdate<=#%S# and d.ObjectTypeid=1 and d.TransObjID %s in (%s) and e.personId %s in (%s) and a.categoryID+0 %s in (%s) GROUP BY "
-    "a.AcctID,a.TransObjectID,a.TransDate,a.TransID,f.ID, e.TransType,e.personID,iif(e.TransType in(39,40),g.objName+ Trim( e.description ),  "
-    "iif(Trim(e.description)<>'',Trim(e.description),'') ),e.TransName, iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1)), "
-    "iif(e.TransType not in (37,38),f.CName,e.TransName), iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0)) as h";
+// The source and its filters are shared by the select per transaction line (select list, source,
+// grouping) and the narrower sums per category key (GetCategoryIncExpSumSQL).
+const char IncExpFromSQL[] =
+    "FROM (((([select TBStdAcct.*,TBAcctType.Name as AcctTypeName from TBStdAcct left join TBAcctType on "
+    "TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s) and TBStdAcct.hideflag=0  and TBStdAcct.AcctType %s in "
+    "(%s) and TBStdAcct.CAcct=0]. AS c LEFT JOIN TBStatement AS a ON a.AcctID+0=c.Id) LEFT JOIN TBStdTransObject AS d ON "
+    "d.TransObjID=a.TransObjectId+0) LEFT JOIN [select TBTransaction.*,TBTransType.Name as TransName from TBTransaction "
+    "left join TBTransType on TBTransType.ID=TBTransaction.TransType]. AS e ON e.Id=a.TransID) LEFT JOIN TBStdTransObject "
+    "AS g ON g.TransObjID=e.AssetID1) LEFT JOIN TBCategory AS f ON f.ID=a.categoryID WHERE iif(e.transType not in "
+    "(37,38),f.Ctype in (1,2),a.categoryID>0) and a.Transdate>=#%s# and a.Transdate<=#%S# and d.ObjectTypeid=1 and "
+    "d.TransObjID %s in (%s) and e.personId %s in (%s) and a.categoryID+0 %s in (%s)";
+
+const char IncExpSelectSQL[] =
+    "select h.*,iif(h.transType in (37,38),0,cateID) as CategoryID from ( SELECT "
+    "e.transType,a.AcctID,a.TransObjectID,a.TransID,a.TransDate, Sum(a.Amount) AS Quant,iif(Quant>0,Quant,0) AS InQuant, "
+    "iif(Quant<0,-Quant,0) AS OutQuant,abs(Quant) as absQuant,f.ID as cateID, e.personID,iif(e.TransType "
+    "in(39,40),g.objName+ Trim(e.description), iif(Trim(e.description)<>'',Trim(e.description),'') ) as description, "
+    "iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1)) as CType, iif(e.TransType not in "
+    "(37,38),f.CName,e.TransName) as CName, iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0) AS FatherID ";
+
+const char IncExpGroupSQL[] =
+    " GROUP BY a.AcctID,a.TransObjectID,a.TransDate,a.TransID,f.ID, e.TransType,e.personID,iif(e.TransType "
+    "in(39,40),g.objName+ Trim( e.description ),  iif(Trim(e.description)<>'',Trim(e.description),'') ),e.TransName, "
+    "iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1)), iif(e.TransType not in (37,38),f.CName,e.TransName), "
+    "iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0)) as h";
 
 } // namespace
 
@@ -115,8 +125,9 @@ void TStatistic::GetIncExpSQL(TReportSet &Set, bool SecondPeriod, QString &SQL)
     PrepareFilters(Set);
     const TDateTime begin = SecondPeriod ? Set.GetBeginDate2() : Set.GetBeginDate();
     const TDateTime end = SecondPeriod ? Set.GetEndDate2() : Set.GetEndDate();
-    SQL = fillArgs(IncExpSQL, {AcctNot, AcctList, KindNot, KindList, sqlDate(begin), sqlDate(end), ObjNot, ObjList,
-                               PersonNot, PersonList, CateNot, CateList});
+    static const QByteArray text = QByteArray(IncExpSelectSQL) + IncExpFromSQL + IncExpGroupSQL;
+    SQL = fillArgs(text.constData(), {AcctNot, AcctList, KindNot, KindList, sqlDate(begin), sqlDate(end), ObjNot,
+                                      ObjList, PersonNot, PersonList, CateNot, CateList});
 }
 
 void TStatistic::GetAcctIncExpSQL(int AcctID, QString &SQL, TDateTime BeginDate, TDateTime EndDate)
@@ -153,13 +164,40 @@ void TStatistic::GetCategoryIncExpSQL(TReportSet &Set, bool SecondPeriod, QStrin
     SQL = prefix + inner + QStringLiteral(") as incexp ") + suffix;
 }
 
+void TStatistic::GetCategoryIncExpSumSQL(TReportSet &Set, bool SecondPeriod, QString &SQL)
+{
+    // The same lines and the same keys as GetCategoryIncExpSQL, summed per key in one step: the
+    // lines are never grouped per transaction and description first, which was most of the work.
+    static const char CType[] = "iif(e.TransType not in (37,38),f.Ctype,iif(e.TransType=37,2,1))";
+    static const char Father[] = "iif(e.TransType not in (37,38),iif(f.ID1=0,f.ID,f.ID1),0)";
+    static const char Category[] = "iif(e.transType in (37,38),0,f.ID)";
+    static const char CName[] = "iif(e.TransType not in (37,38),f.CName,e.TransName)";
+    const char *category = Set.ListChild ? Category : Father;
+    const QString person = Set.GroupByPerson ? QStringLiteral("e.personID as personid,") : QString();
+    const QString personKey = Set.GroupByPerson ? QStringLiteral("e.personID,") : QString();
+    PrepareFilters(Set);
+    const TDateTime begin = SecondPeriod ? Set.GetBeginDate2() : Set.GetBeginDate();
+    const TDateTime end = SecondPeriod ? Set.GetEndDate2() : Set.GetEndDate();
+    const QString select = QStringLiteral("select %1 as ctype,%2%3 as Fatherid,%4 as CategoryID,a.AcctID as Acctid,"
+                                          "max(%5) as ccname,sum(a.Amount) as Cquant ")
+                               .arg(QLatin1String(CType), person, QLatin1String(Father), QLatin1String(category),
+                                    QLatin1String(CName));
+    const QString group = QStringLiteral(" group by %1%2,%3,%4,a.AcctID")
+                              .arg(personKey, QLatin1String(CType), QLatin1String(Father),
+                                   QLatin1String(Set.ListChild ? Category : Father));
+    SQL = select
+        + fillArgs(IncExpFromSQL, {AcctNot, AcctList, KindNot, KindList, sqlDate(begin), sqlDate(end), ObjNot, ObjList,
+                                   PersonNot, PersonList, CateNot, CateList})
+        + group;
+}
+
 void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TReportSet &Set)
 {
     List.clear();
     const int base = baseCurrency();
     for (int period = 0; period < 2; ++period) {
         QString sql;
-        GetCategoryIncExpSQL(Set, period == 1, sql);
+        GetCategoryIncExpSumSQL(Set, period == 1, sql);
         if (!Query->OpenSQL(sql, jet::FetchMode::ForwardOnly))
             continue;
         Query->First();
@@ -222,7 +260,7 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
     const int base = baseCurrency();
     AdjustEndDate(Set);
     QString sql;
-    GetCategoryIncExpSQL(Set, false, sql);
+    GetCategoryIncExpSumSQL(Set, false, sql);
     if (Query->OpenSQL(sql, jet::FetchMode::ForwardOnly)) {
         for (Query->First(); !Query->Eof(); Query->Next()) {
             const double quant = Query->FieldByName(u"Cquant")->AsFloat();

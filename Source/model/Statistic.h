@@ -44,6 +44,10 @@ public:
     // One row per category (and person) and account: ctype, [personid,] Fatherid, CategoryID,
     // Acctid, ccname, Cquant.
     void GetCategoryIncExpSQL(TReportSet &Set, bool SecondPeriod, QString &SQL);
+    // The rows of GetCategoryIncExpSQL (ctype, [personid,] Fatherid, CategoryID, Acctid, ccname,
+    // Cquant) from a narrower select that sums the lines per key directly (Cquant may differ from
+    // the nested sums only by the order in which binary fractions are added).
+    void GetCategoryIncExpSumSQL(TReportSet &Set, bool SecondPeriod, QString &SQL);
     // Both periods per category key in the base currency, sorted by key (case-insensitive,
     // locale-aware). A period whose query does not open adds nothing.
     void GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TReportSet &Set);

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <ostream>
+#include <string>
+#include <vector>
 #include <tuple>
 
 using namespace modeltest;
@@ -98,12 +102,38 @@ protected:
             out[{item->AcctID, item->TransObjectID}] = {item->LastSum, item->CurrenctSum, item->LastCost, item->Counts};
         return out;
     }
-    static std::map<Pair, Sums> freshLoad()
+    // A fresh load of the book, by the walk of the lines; the select run as written must give the
+    // same items, columns included.
+    static std::map<Pair, Sums> freshLoad(TDateTime day = jetdate::today())
     {
-        TAcctObjBalance fresh;
-        fresh.SQLText = AcctObjBalanceLoadSQL(jetdate::today());
-        fresh.Refresh();
-        return sumsOf(fresh);
+        TAcctObjBalance walked, selected;
+        walked.SQLText = selected.SQLText = AcctObjBalanceLoadSQL(day);
+        selected.WalkStandardLoad = false;
+        walked.Refresh();
+        selected.Refresh();
+        EXPECT_EQ(itemsText(walked), itemsText(selected)) << "the walk against the select";
+        return sumsOf(walked);
+    }
+    // Every item of a cache with every column, one line each in key order.
+    static std::string itemsText(const TAcctObjBalance &c)
+    {
+        TAcctObjBalanceItemList items;
+        c.CopyItemsTo(items);
+        std::string text;
+        for (const auto &[key, item] : items)
+            text += QStringLiteral("[%1] %2/%3 %4 %5 %6 %7 %8 %9 %10 %11\n")
+                        .arg(key)
+                        .arg(item->AcctID)
+                        .arg(item->TransObjectID)
+                        .arg(item->LastSum, 0, 'f', 6)
+                        .arg(item->CurrenctSum, 0, 'f', 6)
+                        .arg(item->LastCost, 0, 'f', 6)
+                        .arg(item->Counts)
+                        .arg(item->Name, item->CurrName)
+                        .arg(item->CurrType)
+                        .arg(item->TransName)
+                        .toStdString();
+        return text;
     }
     // The sums of the recorded lines, read through SQLite itself and added up in ten-thousandths:
     // lines of accounts only, kind-65 category-23 lines count 0 in the quantities, a non-saving
@@ -253,7 +283,12 @@ TEST_F(AcctObjBalanceLoadTest, TheOnePassLoadGivesWhatThePlainFormGives)
     plain.Refresh();
     TAcctObjBalance onePass;
     onePass.SQLText = AcctObjBalanceLoadSQL(today);
+    onePass.WalkStandardLoad = false;
     onePass.Refresh();
+    TAcctObjBalance walked;
+    walked.SQLText = AcctObjBalanceLoadSQL(today);
+    walked.Refresh();
+    EXPECT_EQ(itemsText(walked), itemsText(onePass));
     ASSERT_GE(plain.Count(), 8);
     EXPECT_EQ(show(sumsOf(onePass)), show(sumsOf(plain)));
     EXPECT_EQ(show(sumsOf(onePass)), show(linesSums()));
@@ -270,6 +305,116 @@ TEST_F(AcctObjBalanceLoadTest, TheOnePassLoadGivesWhatThePlainFormGives)
         EXPECT_EQ(a[i].second->TransName, b[i].second->TransName);
     }
     EXPECT_EQ(logRecords(), 0);
+}
+
+// The standard load is given by a walk of the lines summed here; it must give the select's items
+// on every kind of line, the edge rows included. Each case seeds its transactions (and rows written
+// as they are, "%1" standing for today's serial) and compares the walk with the select for today,
+// for yesterday and for tomorrow.
+struct WalkCase
+{
+    const char *name;
+    std::vector<std::tuple<int, int, std::vector<TStatement>>> transactions; // kind, days from today, lines
+    std::vector<const char *> rows;
+};
+
+void PrintTo(const WalkCase &c, std::ostream *os) { *os << c.name; }
+
+std::vector<WalkCase> WalkCases()
+{
+    return {
+        {"a transfer between two accounts, both sides",
+         {{TTT_CashXfer, -3, {makeLine(Cash, 0, Rmb, -250.5), makeLine(Saving, 0, Rmb, 250.5)}},
+          {TTT_CashXfer, 0, {makeLine(Saving, 0, Rmb, -50), makeLine(Cash, 0, Rmb, 50)}}},
+         {}},
+        {"a transfer inside one account",
+         {{TTT_CashXfer, -1, {makeLine(Cash, 0, Rmb, -80), makeLine(Cash, 0, Rmb, 80)}},
+          {TTT_Inc, -1, {makeLine(Cash, 101, Rmb, 3), makeLine(-1, 101, Rmb, -3)}}},
+         {}},
+        {"two currencies and a currency exchange",
+         {{TTT_Inc, -9, {makeLine(Dollars, 101, Usd, 1000), makeLine(-1, 101, Usd, -1000)}},
+          {TTT_CashXfer, -2, {makeLine(Dollars, 0, Usd, -100), makeLine(Cash, 0, Rmb, 712.3456)}},
+          {TTT_Exp, 2, {makeLine(Dollars, 105, Usd, -0.0001), makeLine(-Dollars, 105, Usd, 0.0001)}}},
+         {}},
+        {"shares bought and sold, cost, a warrant given up",
+         {{TTT_StockBuy, -5, {makeLine(Stocks, 20, Share, 300, 3600), makeLine(Stocks, 20, Rmb, -3600)}},
+          {TTT_StockSell, 1, {makeLine(Stocks, 20, Share, -300, -3600), makeLine(Stocks, 20, Rmb, 4000)}},
+          {TTT_ExertionRightNo, -1, {makeLine(Stocks, 23, Share, 40, 7), makeLine(Stocks, 20, Rmb, 9)}}},
+         {}},
+        {"policies: one that saves, one that does not",
+         {{TTT_InsurePayFee, -1, {makeLine(Policy, 60, Rmb, 300, 300), makeLine(Saving, 60, Rmb, 200, 200)}}},
+         {}},
+        {"sums that come to zero, over all dates and up to today",
+         {{TTT_Inc, -3, {makeLine(Cash, 101, Rmb, 0.1), makeLine(Cash, 101, Rmb, 0.2)}},
+          {TTT_Exp, -2, {makeLine(Cash, 105, Rmb, -0.3)}},
+          {TTT_Inc, -1, {makeLine(Dollars, 101, Usd, 5)}},
+          {TTT_Exp, 1, {makeLine(Dollars, 105, Usd, -5)}}},
+         {}},
+        {"lines of no account, of an unknown object, of the world outside, without a header",
+         {{TTT_Exp, -4, {makeLine(99, 0, Rmb, 10), makeLine(Cash, 0, 999, 10), makeLine(-Stocks, 0, Rmb, 4),
+                         makeLine(-1, 0, Rmb, -24), makeLine(Cash, 0, Rmb, 1)}}},
+         {"insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) values (777, 1, 0, 1, 1000, %1)"}},
+        {"a time of day today, no date, no amount, no object, no cost",
+         {{TTT_Inc, 0, {makeLine(Cash, 101, Rmb, 2)}}},
+         {"insert into TBTransaction (ID, TransType, TDate) values (50, 1, %1)",
+          "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, TransDate) values (50, 1, 101, 1, 7, 1, %1 + 0.5)",
+          "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, TransDate) values (50, 1, 101, 1, 11, 2, NULL)",
+          "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, TransDate) values (50, 2, 101, 2, NULL, 3, %1)",
+          "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, TransDate) values (50, 1, 101, NULL, 13, 0, %1)",
+          "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, TransDate) values (50, NULL, 101, 1, 17, 0, %1)",
+          "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, TransDate) values (50, 3, 101, 100, 19, NULL, %1 - 1)"}},
+        {"a header of no kind and a deleted transaction's leftover lines",
+         {{TTT_Inc, -6, {makeLine(Cash, 101, Rmb, 40)}}},
+         {"insert into TBTransaction (ID, TransType, TDate) values (60, NULL, %1)",
+          "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) values (60, 1, 23, 1, 6, %1)",
+          "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) values (61, 1, 23, 1, 600, %1)",
+          "insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) values (NULL, 1, 0, 1, 900, %1)"}},
+    };
+}
+
+class WalkedLoadTest : public BalanceBook, public ::testing::WithParamInterface<WalkCase>
+{
+};
+
+TEST_P(WalkedLoadTest, TheWalkOfTheLinesGivesWhatTheSelectGives)
+{
+    int id = 0;
+    for (const auto &[kind, days, lines] : GetParam().transactions)
+        seed(++id, kind, today + days, lines);
+    for (const char *row : GetParam().rows)
+        native(QString::fromUtf8(row).arg(today, 0, 'f', 1));
+    for (int day : {0, -1, 1}) {
+        SCOPED_TRACE(day);
+        const std::map<Pair, Sums> walked = freshLoad(today + day);
+        if (day == 0 && GetParam().rows.empty()) // the rows written as they are hold what linesSums does not read
+            EXPECT_EQ(show(walked), show(linesSums()));
+    }
+    EXPECT_EQ(logRecords(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WalkedLoadTest, ::testing::ValuesIn(WalkCases()),
+                         [](const ::testing::TestParamInfo<WalkCase> &info) { return "case" + std::to_string(info.index); });
+
+TEST_F(AcctObjBalanceLoadTest, OnlyTheStandardLoadOfSomeDayIsWalked)
+{
+    TDateTime day = 0;
+    EXPECT_TRUE(IsAcctObjBalanceLoadSQL(AcctObjBalanceLoadSQL(today), day));
+    EXPECT_EQ(day, std::trunc(today));
+    EXPECT_TRUE(IsAcctObjBalanceLoadSQL(AcctObjBalanceLoadSQL(today - 400), day));
+    EXPECT_EQ(day, std::trunc(today - 400));
+    EXPECT_FALSE(IsAcctObjBalanceLoadSQL(AcctObjBalanceLoadSQL(today) + QStringLiteral(" and AcctID=1"), day));
+    EXPECT_FALSE(IsAcctObjBalanceLoadSQL(QString(AcctObjBalanceLoadSQL(today)).replace(QStringLiteral("a.AcctID<>-1"),
+                                                                                      QStringLiteral("a.AcctID<>-2")),
+                                         day));
+    EXPECT_FALSE(IsAcctObjBalanceLoadSQL(QStringLiteral("select * from TBStatement where TransDate<#2020-01-01#"), day));
+    EXPECT_FALSE(IsAcctObjBalanceLoadSQL(QString(), day));
+
+    // A select that is not the standard one runs as written.
+    seed(1, TTT_Inc, today - 1, {makeLine(Cash, 101, Rmb, 5), makeLine(Dollars, 101, Usd, 7)});
+    cache.SQLText = QString(AcctObjBalanceLoadSQL(today)).replace(QStringLiteral("a.AcctID<>-1"), QStringLiteral("a.AcctID<>2"));
+    cache.Refresh();
+    EXPECT_NE(cache.FindItem(Cash, Rmb), nullptr);
+    EXPECT_EQ(cache.FindItem(Dollars, Usd), nullptr);
 }
 
 // Money and quantities add up exactly in the book; a holding whose lines come to 0 is empty even

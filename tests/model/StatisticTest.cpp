@@ -190,17 +190,86 @@ TEST_F(Statistic, ThePlanLeadsWithTheDateOfTheLines)
     TReportSet set;
     set.SetBeginDate(date(2024, 1, 1));
     set.SetEndDate(date(2024, 12, 31));
-    QString sql;
-    TStatistic().GetCategoryIncExpSQL(set, false, sql);
-    jet::Connection *db = conn.GetConnection();
-    jet::Statement plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + db->translate(sql, false).sql);
-    QStringList steps;
-    while (plan.step())
-        if (plan.columnText(3).startsWith(QLatin1String("SEARCH")) || plan.columnText(3).startsWith(QLatin1String("SCAN")))
-            steps << plan.columnText(3);
-    ASSERT_FALSE(steps.isEmpty());
-    EXPECT_EQ(steps.first().toStdString(), "SEARCH a USING INDEX TBStatement_TransDate (TransDate>? AND TransDate<?)")
-        << steps.join(QLatin1Char('\n')).toStdString();
+    for (bool narrow : {false, true}) {
+        QString sql;
+        if (narrow)
+            TStatistic().GetCategoryIncExpSumSQL(set, false, sql);
+        else
+            TStatistic().GetCategoryIncExpSQL(set, false, sql);
+        jet::Connection *db = conn.GetConnection();
+        jet::Statement plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + db->translate(sql, false).sql);
+        QStringList steps;
+        while (plan.step())
+            if (plan.columnText(3).startsWith(QLatin1String("SEARCH")) || plan.columnText(3).startsWith(QLatin1String("SCAN")))
+                steps << plan.columnText(3);
+        ASSERT_FALSE(steps.isEmpty());
+        EXPECT_EQ(steps.first().toStdString(), "SEARCH a USING INDEX TBStatement_TransDate (TransDate>? AND TransDate<?)")
+            << steps.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The statistics read their keys from a narrower select that sums the lines per key at once; it must
+// give the rows of the nested category select for every grouping, filter and period, on a book with
+// two currencies, persons, instalment kinds and lines every select leaves out.
+TEST_F(Statistic, TheNarrowSumsGiveTheRowsOfTheNestedSelect)
+{
+    fillBook();
+    add({Cash, 50, 37, date(2024, 4, 1), -120}, 3);
+    add({Dollars, 50, 38, date(2024, 4, 2), 80}, 3);
+    add({Cash, 111, 2, date(2024, 4, 2), -33.33}, 4);
+    add({Cash, 111, 2, date(2024, 4, 2), -0.01}, 4); // the same transaction's key twice
+    auto rowsOf = [&](const QString &sql, bool byPerson) {
+        QStringList rows;
+        if (!q->OpenSQL(sql))
+            return QStringList{QStringLiteral("does not open")};
+        for (q->First(); !q->Eof(); q->Next())
+            rows << QStringList{q->FieldByName(u"ctype")->AsString(),
+                                byPerson ? q->FieldByName(u"personid")->AsString() : QString(),
+                                q->FieldByName(u"Fatherid")->AsString(),
+                                q->FieldByName(u"CategoryID")->AsString(),
+                                q->FieldByName(u"Acctid")->AsString(),
+                                q->FieldByName(u"ccname")->AsString(),
+                                q->FieldByName(u"Cquant")->AsCurrency().toString()}
+                        .join(QLatin1Char('|'));
+        q->Close();
+        rows.sort();
+        return rows;
+    };
+    struct Filter
+    {
+        const char *what;
+        QString TReportSet::*field;
+        const char *list;
+    };
+    const Filter filters[] = {{"none", nullptr, ""},
+                              {"categories", &TReportSet::CategorySetStr, "111,101,50"},
+                              {"one account", &TReportSet::AcctSetString, "2"},
+                              {"persons", &TReportSet::PersonSetStr, "3,4"}};
+    for (const Filter &filter : filters)
+        for (bool listChild : {false, true})
+            for (bool byPerson : {false, true})
+                for (bool second : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << filter.what << " listChild " << listChild << " byPerson "
+                                                    << byPerson << " second period " << second);
+                    TReportSet set;
+                    set.ListChild = listChild;
+                    set.GroupByPerson = byPerson;
+                    set.SetBeginDate(date(2024, 1, 1));
+                    set.SetEndDate(date(2024, 12, 31));
+                    set.SetBeginDate2(date(2023, 1, 1));
+                    set.SetEndDate2(date(2023, 12, 31));
+                    if (filter.field)
+                        set.*filter.field = QString::fromUtf8(filter.list);
+                    TStatistic stat;
+                    QString nested, narrow;
+                    stat.GetCategoryIncExpSQL(set, second, nested);
+                    stat.GetCategoryIncExpSumSQL(set, second, narrow);
+                    const QStringList want = rowsOf(nested, byPerson);
+                    if (!second) // the persons' lines are all in the first period
+                        EXPECT_FALSE(want.isEmpty());
+                    EXPECT_EQ(rowsOf(narrow, byPerson).join(QLatin1Char('\n')).toStdString(),
+                              want.join(QLatin1Char('\n')).toStdString());
+                }
 }
 
 TEST_F(Statistic, CategoryOnlyInSecondPeriodHasNoFirstSum)
