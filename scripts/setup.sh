@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb fonts-wqy-microhei
   qtkeychain-qt6-dev
   libssl-dev
+  libquazip1-qt6-dev qt6-multimedia-dev
 )
 
 missing=()

@@ -7,6 +7,8 @@
 #include "MainCtrl.h"
 #include "PageTable.h"
 #include "SplashUnit.h"
+#include "ThemeUI.h"
+#include "ColorUnit.h"
 #include "ToolbarStrip.h"
 #include "ViewBarList.h"
 
@@ -300,6 +302,40 @@ void TMainForm::ApplyThemeColours()
     m_viewBar->MoveBarBorderColor = QColor(0x9C, 0xBD, 0xE2);
     m_viewBar->MoveBarFontColor = Qt::black;
     ui->RzPanelTitle->setStyleSheet(QStringLiteral("#RzPanelTitle { background: #3A6EA5; } #ImageTitle { color: white; }"));
+    applyThemeLooks();
+}
+
+void TMainForm::applyThemeLooks()
+{
+    // A loaded theme colours the side bar and the bars around the pages.
+    const TColorScheme &scheme = CurrentScheme();
+    if (!scheme.IsDefault) {
+        const TMainFormTheme &t = scheme.MainForm;
+        for (QWidget *w : {static_cast<QWidget *>(ui->RzPanelToolBar), static_cast<QWidget *>(ui->RzStatusBar),
+                           static_cast<QWidget *>(ui->ClientArea), static_cast<QWidget *>(ui->RzNavPanel),
+                           static_cast<QWidget *>(ui->PnlNavLeft), static_cast<QWidget *>(ui->PnlWeb)}) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Window, ToQColor(t.MainColor));
+            w->setPalette(p);
+        }
+        m_viewBar->SetListColor(ToQColor(t.MainColor));
+        m_viewBar->SelectedBarColor = ToQColor(t.ViewBarSelectedBarColor);
+        m_viewBar->SelectedBarBorderColor = ToQColor(t.ViewBarSelectedBarBorderColor);
+        m_viewBar->SelBarFontColor = ToQColor(t.ViewBarSelectedBarFontColor);
+        m_viewBar->MoveBarColor = ToQColor(t.ViewBarHoverBarColor);
+        m_viewBar->MoveBarBorderColor = ToQColor(t.ViewBarHoverBarBorderColor);
+        m_viewBar->MoveBarFontColor = ToQColor(t.ViewBarHoverBarFontColor);
+        ui->RzPanelTitle->setStyleSheet(QStringLiteral("#RzPanelTitle { background: %1; } #ImageTitle { color: %2; }")
+                                            .arg(ToQColor(t.ViewBarSelectedBarColor).name(),
+                                                 ToQColor(t.ViewBarSelectedBarFontColor).name()));
+    }
+    // The menu looks of the holder: the menu bars and every popup menu of the window.
+    if (ThemeUIFm) {
+        for (QMenuBar *bar : findChildren<QMenuBar *>())
+            bar->setStyleSheet(ThemeUIFm->MainMenuStyleSheet);
+        for (QMenu *menu : findChildren<QMenu *>())
+            menu->setStyleSheet(ThemeUIFm->MenuStyleSheet);
+    }
 }
 
 void TMainForm::ApplyNavigation()

@@ -86,6 +86,8 @@ public:
     TMainCtrl *Ctrl() const { return m_ctrl.get(); }
     void SetTheme(const QString &Name);
     void ApplyThemeColours();
+    // The theme's side-bar colours (a loaded theme only) and menu looks.
+    void applyThemeLooks();
 
     // --- start and exit --------------------------------------------------------------------------------
     // The start timer's work (once, after the window was shown).

@@ -2,6 +2,8 @@
 // shortcuts), the splash window, then the main window, which opens the book once it is on screen.
 #include "MainCtrl.h"
 #include "UAcctGuideMain.h"
+#include "IncExpCapionDlg.h"
+#include "SettingsDialogs.h"
 #include "MainUnit.h"
 #include "MessageBoxUi.h"
 #include "SplashUnit.h"
@@ -36,11 +38,13 @@ int main(int argc, char *argv[])
 
     TStartOptions options;
     options.Args = QApplication::arguments().mid(1);
+    InstallStartThemeHooks(options.Hooks);
     TStartState state = RunStartup(options);
     if (state.Result != TStartResult::Run)
         return 0;
 
     InstallShellDialogs();
+    InstallIncExpCaptionCommands();
     int result = 0;
     {
         TMainForm window;

@@ -5,6 +5,7 @@
 #include "ExitDialog.h"
 #include "MainUnit.h"
 #include "PwdChangeUFm.h"
+#include "SettingsDialogs.h"
 
 #include "ErrProcess.h"
 #include "tvUtils.h"
@@ -23,4 +24,5 @@ void InstallShellDialogs()
             ShowMsgBox(e.message);
         }
     });
+    InstallSettingsDialogs();
 }
