@@ -88,6 +88,7 @@ TEST_F(SettingsDialogTest, OkStoresEverySettingForAFreshSettingsObject)
     shelltest::shot(&dialog, QStringLiteral("Settings"));
 
     const QString backups = folder.file(QStringLiteral("bak"));
+    ASSERT_TRUE(QDir().mkpath(backups));
     SetFolderChooser([&](const QString &Title, const QString &) {
         EXPECT_EQ(Title, QStringLiteral("选择备份目录"));
         return backups;
@@ -116,20 +117,20 @@ TEST_F(SettingsDialogTest, OkStoresEverySettingForAFreshSettingsObject)
     dialog.btnOK()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
-    const TSettings fresh(true, install);
-    EXPECT_EQ(fresh.ExitKind(), 0);
-    EXPECT_EQ(fresh.BackupPath(), backups);
-    EXPECT_EQ(fresh.ReserveBakFileNum(), -1);
-    EXPECT_TRUE(fresh.KeepOpenWindows());
-    EXPECT_TRUE(fresh.AutoUpgrade());
-    EXPECT_TRUE(fresh.AutoCheckPluginUpdateInfo());
-    EXPECT_TRUE(fresh.PasswordProtect());
-    EXPECT_FALSE(fresh.OnlyOneInstance());
-    EXPECT_FALSE(fresh.DelConf());
-    EXPECT_FALSE(fresh.AllowGridEdit());
-    EXPECT_TRUE(fresh.IMEName().isEmpty());
+    const auto fresh = readBack();
+    EXPECT_EQ(fresh->ExitKind(), 0);
+    EXPECT_EQ(fresh->BackupPath(), backups);
+    EXPECT_EQ(fresh->ReserveBakFileNum(), -1);
+    EXPECT_TRUE(fresh->KeepOpenWindows());
+    EXPECT_TRUE(fresh->AutoUpgrade());
+    EXPECT_TRUE(fresh->AutoCheckPluginUpdateInfo());
+    EXPECT_TRUE(fresh->PasswordProtect());
+    EXPECT_FALSE(fresh->OnlyOneInstance());
+    EXPECT_FALSE(fresh->DelConf());
+    EXPECT_FALSE(fresh->AllowGridEdit());
+    EXPECT_TRUE(fresh->IMEName().isEmpty());
     TSoundItem stored{};
-    ASSERT_TRUE(DecodeSoundItem(fresh.Registry()->ReadString(QStringLiteral("SoundItem")), stored));
+    ASSERT_TRUE(DecodeSoundItem(fresh->Registry()->ReadString(QStringLiteral("SoundItem")), stored));
     EXPECT_EQ(stored, (TSoundItem{TSoundPair{1, 0}, TSoundPair{0, 0}, TSoundPair{0, 0}, TSoundPair{1, 9}}));
     EXPECT_EQ(DataChangeCount, 0);
 }
@@ -150,18 +151,19 @@ TEST_F(SettingsDialogTest, StoredValuesShowAndOnlyGridEditingRaisesTheCounter)
         EXPECT_EQ(dialog.cbList()->item(3)->text(), QStringLiteral("事务提醒    啊喔!"));
         dialog.btnOK()->click();
         EXPECT_EQ(DataChangeCount, 0);
-        EXPECT_EQ(TSettings(true, install).IMEName(), QStringLiteral("拼音"));
+        EXPECT_EQ(readBack()->IMEName(), QStringLiteral("拼音"));
     }
     {
         TSettingFm dialog;
         dialog.ShowPage(3);
+        dialog.show();
         EXPECT_EQ(dialog.PageControl()->currentIndex(), 2);
         child<QCheckBox>(dialog, "RzCkAllowGridEdit")->setChecked(true);
         dialog.RzCBIME()->setCurrentIndex(0);
         dialog.btnOK()->click();
         EXPECT_EQ(DataChangeCount, 1);
-        EXPECT_TRUE(TSettings(true, install).AllowGridEdit());
-        EXPECT_TRUE(TSettings(true, install).IMEName().isEmpty());
+        EXPECT_TRUE(readBack()->AllowGridEdit());
+        EXPECT_TRUE(readBack()->IMEName().isEmpty());
     }
 }
 
@@ -181,7 +183,7 @@ TEST_F(SettingsDialogTest, CancelStoresNothing)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(testenv::readAll(settings->IniFile()->FileName), ini);
     EXPECT_EQ(storedSoundItem(), sounds);
-    EXPECT_EQ(TSettings(true, install).BackupPath(), backup);
+    EXPECT_EQ(readBack()->BackupPath(), backup);
     EXPECT_EQ(DataChangeCount, 0);
 }
 
@@ -241,6 +243,17 @@ TEST_F(SettingsDialogTest, SilenceCases)
     EXPECT_EQ(storedSoundItem(), EncodeSoundItem(DefaultSoundItem()));
 }
 
+TEST_F(SettingsDialogTest, QtPlayerReturnsAtOnceAndSaysNothing)
+{
+    // The program's own player: with or without an output device (a test machine has none) the
+    // event sounds return and show nothing.
+    SoundPlayer() = TSoundPlayer();
+    for (const int event : {0, 1, 2, 4})
+        PlayEventSound(event);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST(SoundItemTest, SixtyFourDigitsRoundTrip)
 {
     const TSoundItem item{TSoundPair{1, 9}, TSoundPair{0, 4}, TSoundPair{-1, 0x01020304}, TSoundPair{1, 7}};
@@ -283,15 +296,15 @@ TEST_F(SettingsDialogTest, PortraitFromSettingsStoresTheChoiceAndAppliesItsTheme
         emit w->Portrait(3)->clicked();
     });
     dialog.findChild<QPushButton *>(QStringLiteral("btnFirstSetup"))->click();
-    const TSettings fresh(true, install);
-    EXPECT_EQ(fresh.UserCharacter(), 3);
-    EXPECT_EQ(fresh.UseAcctTypes(), 65518);
-    EXPECT_EQ(fresh.NavBarStyle(), 1);
-    EXPECT_EQ(fresh.ThemeName(), QStringLiteral("白领丽人"));
+    const auto fresh = readBack();
+    EXPECT_EQ(fresh->UserCharacter(), 3);
+    EXPECT_EQ(fresh->UseAcctTypes(), 65518);
+    EXPECT_EQ(fresh->NavBarStyle(), 1);
+    EXPECT_EQ(fresh->ThemeName(), QStringLiteral("白领丽人"));
     EXPECT_EQ(pixelOf(ThemeUIFm->ThemeDlg.TopLeft), QColor(160, 70, 190));
     // The dialog's own cancel keeps what the wizard did.
     dialog.btnCancel()->click();
-    EXPECT_EQ(TSettings(true, install).ThemeName(), QStringLiteral("白领丽人"));
+    EXPECT_EQ(readBack()->ThemeName(), QStringLiteral("白领丽人"));
 }
 
 TEST_F(SettingsDialogTest, WizardResults)
@@ -308,19 +321,18 @@ TEST_F(SettingsDialogTest, WizardResults)
     // First-run mode: 0 whatever the choice.
     shelltest::whenModal<TFirstSetupDlg>([](TFirstSetupDlg *w) { w->PortraitClick(0); });
     EXPECT_EQ(RunFirstSetup(1), 0);
-    EXPECT_EQ(TSettings(true, install).UserCharacter(), 0);
+    EXPECT_EQ(readBack()->UserCharacter(), 0);
     shelltest::whenModal<TFirstSetupDlg>([](TFirstSetupDlg *w) { w->reject(); });
     EXPECT_EQ(RunFirstSetup(1), 0);
-    // The wizard's own strip: next on the first page in settings mode turns to the last page,
-    // whose finish stores the portrait that is down.
+    // The wizard's own strip reads "完成" in settings mode and finishes with the portrait that is down.
+    settings->SetUserCharacter(2);
     TFirstSetupDlg wizard;
     wizard.Mode = 0;
     wizard.show();
-    wizard.wcStep()->NextButton()->click();
-    EXPECT_EQ(wizard.nbStep()->currentIndex(), 1);
-    EXPECT_EQ(wizard.lbStepCaption()->text(), QStringLiteral("现在让我们开始吧"));
+    EXPECT_EQ(wizard.wcStep()->NextButton()->text(), QStringLiteral("完成"));
     wizard.wcStep()->NextButton()->click();
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_EQ(readBack()->UserCharacter(), 2);
 }
 
 } // namespace

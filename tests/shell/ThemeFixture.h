@@ -17,6 +17,25 @@ namespace shelltest {
 
 using IniValues = QMap<QString, QMap<QString, QString>>; // section -> key -> value
 
+// Settings read back as the next start reads them; the test's own settings stay the process's.
+class FreshSettings
+{
+public:
+    FreshSettings(const QString &Install, TSettings *Keep) : m_keep(Keep), m_fresh(std::make_unique<TSettings>(true, Install)) {}
+    ~FreshSettings()
+    {
+        m_fresh.reset();
+        Settings = m_keep;
+    }
+    FreshSettings(const FreshSettings &) = delete;
+    FreshSettings &operator=(const FreshSettings &) = delete;
+    const TSettings *operator->() const { return m_fresh.get(); }
+
+private:
+    TSettings *m_keep;
+    std::unique_ptr<TSettings> m_fresh;
+};
+
 class ThemeFixture : public MainFormFixture
 {
 protected:
@@ -60,6 +79,7 @@ protected:
         }
         return folder;
     }
+    FreshSettings readBack() { return FreshSettings(install, settings.get()); }
     static QColor pixelOf(const QPixmap &Picture) { return Picture.toImage().pixelColor(1, 1); }
 
     QString themeRoot;

@@ -95,7 +95,8 @@ TEST_F(ThemePackageTest, FilesInASubfolderLandFlatAndTheNameIsStored)
               (QStringList{QStringLiteral("DlgBorderLeft.bmp"), QStringLiteral("Preview.bmp"), QStringLiteral("Theme.ini")}));
     EXPECT_EQ(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(settings->ThemeName(), QStringLiteral("春天"));
-    EXPECT_EQ(TSettings(true, install).ThemeName(), QStringLiteral("春天"));
+    EXPECT_EQ(readBack()->ThemeName(), QStringLiteral("春天"));
+    EXPECT_EQ(testenv::readAll(folder + QStringLiteral("Theme.ini")), iniFor(QStringLiteral("春天")));
     TThemeInfo info;
     TColorScheme::GetThemeInfo(QStringLiteral("春天"), info);
     EXPECT_EQ(info.ThemeName, QStringLiteral("春天"));

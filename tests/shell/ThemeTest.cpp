@@ -154,7 +154,7 @@ TEST_F(ThemeTest, FolderWithoutIniChangesNothing)
     form->Ctrl()->SetTheme(QStringLiteral("空壳"));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(settings->ThemeName(), QStringLiteral("蓝天"));
-    EXPECT_EQ(TSettings(true, install).ThemeName(), QStringLiteral("蓝天"));
+    EXPECT_EQ(readBack()->ThemeName(), QStringLiteral("蓝天"));
     EXPECT_EQ(ThemeUIFm->ThemeDlg.TopLeft.toImage(), before);
 }
 
