@@ -331,8 +331,12 @@ void TMainForm::applyThemeLooks()
     }
     // The menu looks of the holder: the menu bars and every popup menu of the window.
     if (ThemeUIFm) {
-        for (QMenuBar *bar : findChildren<QMenuBar *>())
+        for (QMenuBar *bar : findChildren<QMenuBar *>()) {
+            // A bar keeps its own height (its gradient runs over the bar, not the window).
+            bar->setSizePolicy(bar->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+            ui->MenuHostLayout->setAlignment(bar, Qt::AlignTop);
             bar->setStyleSheet(ThemeUIFm->MainMenuStyleSheet);
+        }
         for (QMenu *menu : findChildren<QMenu *>())
             menu->setStyleSheet(ThemeUIFm->MenuStyleSheet);
     }

@@ -302,6 +302,7 @@ TEST_F(SettingsDialogTest, PortraitFromSettingsStoresTheChoiceAndAppliesItsTheme
     EXPECT_EQ(fresh->NavBarStyle(), 1);
     EXPECT_EQ(fresh->ThemeName(), QStringLiteral("白领丽人"));
     EXPECT_EQ(pixelOf(ThemeUIFm->ThemeDlg.TopLeft), QColor(160, 70, 190));
+    shelltest::shot(&dialog, QStringLiteral("SettingsThemed"));
     // The dialog's own cancel keeps what the wizard did.
     dialog.btnCancel()->click();
     EXPECT_EQ(readBack()->ThemeName(), QStringLiteral("白领丽人"));

@@ -96,7 +96,12 @@ TEST_F(ThemeTest, AppliedThemeFillsThePicturesAndMenuLooks)
         EXPECT_EQ(pixelOf(*p), QColor(20, 40, 200));
     EXPECT_TRUE(ThemeUIFm->MainMenuStyleSheet.contains(QStringLiteral("#123456")));
     EXPECT_EQ(form->findChild<QMenuBar *>(QStringLiteral("MainMenu"))->styleSheet(), ThemeUIFm->MainMenuStyleSheet);
+    form->resize(900, 600);
+    form->show();
+    QCoreApplication::processEvents();
     shelltest::shot(form.get(), QStringLiteral("MainFormThemed"));
+    for (QMenuBar *bar : form->findChildren<QMenuBar *>())
+        EXPECT_LT(bar->height(), 40) << bar->objectName().toStdString();
 }
 
 TEST_F(ThemeTest, EmptyNameGivesBuiltInLookWithSplashOfPictureFolder)
@@ -175,6 +180,34 @@ TEST_F(ThemeTest, ListAndInfoOfThemeFolders)
     EXPECT_EQ(info.PreviewPicture, themeRoot + QStringLiteral("蓝天/Preview.bmp"));
     TColorScheme::GetThemeInfo(QString(), info);
     EXPECT_TRUE(info.ThemeName.isEmpty() && info.PreviewPicture.isEmpty());
+}
+
+TEST_F(ThemeTest, ShippedThemesApplyWithoutWarning)
+{
+    const QString shipped = QDir(testenv::dataDir() + QStringLiteral("/../Theme")).absolutePath();
+    const QStringList names{QStringLiteral("Larkspend4"), QStringLiteral("温馨的家"), QStringLiteral("二人世界"),
+                            QStringLiteral("潇洒男士"), QStringLiteral("白领丽人")};
+    for (const QString &name : names) {
+        const QString to = themeRoot + name + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(to));
+        for (const QString &file : QDir(shipped + QLatin1Char('/') + name).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + name + QLatin1Char('/') + file, to + file)) << file.toStdString();
+    }
+    makeForm();
+    for (const QString &name : names) {
+        form->Ctrl()->SetTheme(name);
+        EXPECT_TRUE(boxes.empty()) << name.toStdString();
+        EXPECT_EQ(settings->ThemeName(), name);
+        EXPECT_FALSE(CurrentScheme().IsDefault);
+        TThemeInfo info;
+        TColorScheme::GetThemeInfo(name, info);
+        EXPECT_EQ(info.ThemeName, name);
+        EXPECT_TRUE(QFileInfo(info.PreviewPicture).isFile());
+    }
+    TThemeManagerFm manager;
+    manager.show();
+    manager.lbTheme()->setCurrentRow(manager.lbTheme()->count() - 1);
+    shelltest::shot(&manager, QStringLiteral("ThemeManagerShipped"));
 }
 
 TEST(PreviewRectTest, ScalesByTheLargerRatioAndCentres)

@@ -8,6 +8,7 @@
 #include "Book.h"
 #include "tvUtils.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -74,8 +75,16 @@ TFeeSetFm::TFeeSetFm(TBondCalc *Calc, QWidget *parent)
     }
     for (QTableWidget *grid : {fUi->Grid1, fUi->Grid2}) {
         grid->verticalHeader()->hide();
+        grid->verticalHeader()->setDefaultSectionSize(22);
         grid->horizontalHeader()->setStretchLastSection(true);
-        grid->setColumnWidth(0, 82);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        constexpr int TypeWidth = 80;
+        const int valueWidth = (grid->width() - TypeWidth - 4) / (grid->columnCount() - 1);
+        grid->setColumnWidth(0, TypeWidth);
+        for (int c = 1; c < grid->columnCount(); ++c)
+            grid->setColumnWidth(c, valueWidth);
+        ApplyGridColors(grid);
         for (int r = 0; r < grid->rowCount(); ++r)
             if (QTableWidgetItem *name = grid->item(r, 0))
                 name->setFlags(name->flags() & ~Qt::ItemIsEditable);
