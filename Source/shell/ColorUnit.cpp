@@ -145,12 +145,28 @@ void readCaptionStyle(const TLsIniFile &Ini, const QString &Section, TCaptionSty
     Style.StrikeOut = Ini.ReadBool(Section, QStringLiteral("CaptionTextStyle_StrikeOut"), false);
 }
 
+// The frame and caption values that pages and dialogs share, in the order of their records.
+template <class Theme>
+void readFrameCaption(const TLsIniFile &Ini, const QString &Section, Theme &T)
+{
+    const auto integer = [&](const char *Key, int &Value) { Value = Ini.ReadInteger(Section, QLatin1String(Key), Value); };
+    integer("BorderFillStyle", T.BorderFillStyle);
+    T.CaptionBtnTransparent = Ini.ReadBool(Section, QStringLiteral("CaptionBtnTransparent"), T.CaptionBtnTransparent);
+    integer("CaptionBtnInterval", T.CaptionBtnInterval);
+    integer("CaptionBtnRightMargin", T.CaptionBtnRightMargin);
+    integer("CaptionBtnTopMargin", T.CaptionBtnTopMargin);
+    integer("CaptionTextLeftMargin", T.CaptionTextLeftMargin);
+    integer("CaptionTextTopMargin", T.CaptionTextTopMargin);
+    T.CaptionTextColor = Ini.ReadColor(Section, QStringLiteral("CaptionTextColor"), T.CaptionTextColor);
+    integer("CaptionTextSize", T.CaptionTextSize);
+    readCaptionStyle(Ini, Section, T.CaptionTextStyle);
+}
+
 TChildFormTheme readChildForm(const TLsIniFile &Ini, const QString &Folder)
 {
     const QString s = QStringLiteral("ChildForm");
     TChildFormTheme t;
     const auto color = [&](const char *Key, TColor &Value) { Value = Ini.ReadColor(s, QLatin1String(Key), Value); };
-    const auto integer = [&](const char *Key, int &Value) { Value = Ini.ReadInteger(s, QLatin1String(Key), Value); };
     color("BGColor", t.BGColor);
     t.Bitmaps = TFramePaths::Of(Folder, false);
     t.ToolBtnNormal = Folder + QStringLiteral("ChildFormToolBtnNormal.bmp");
@@ -160,16 +176,7 @@ TChildFormTheme readChildForm(const TLsIniFile &Ini, const QString &Folder)
     color("ToolBtnHighlightColor", t.ToolBtnHighlightColor);
     color("ToolBtnHotTrackColor", t.ToolBtnHotTrackColor);
     color("ToolBtnCaptionColor", t.ToolBtnCaptionColor);
-    integer("BorderFillStyle", t.BorderFillStyle);
-    t.CaptionBtnTransparent = Ini.ReadBool(s, QStringLiteral("CaptionBtnTransparent"), t.CaptionBtnTransparent);
-    integer("CaptionBtnInterval", t.CaptionBtnInterval);
-    integer("CaptionBtnRightMargin", t.CaptionBtnRightMargin);
-    integer("CaptionBtnTopMargin", t.CaptionBtnTopMargin);
-    integer("CaptionTextLeftMargin", t.CaptionTextLeftMargin);
-    integer("CaptionTextTopMargin", t.CaptionTextTopMargin);
-    color("CaptionTextColor", t.CaptionTextColor);
-    integer("CaptionTextSize", t.CaptionTextSize);
-    readCaptionStyle(Ini, s, t.CaptionTextStyle);
+    readFrameCaption(Ini, s, t);
     color("PanelColor", t.PanelColor);
     color("PanelHeaderColor", t.PanelHeaderColor);
     color("PanelHeaderFontColor", t.PanelHeaderFontColor);
@@ -185,22 +192,12 @@ TDialogTheme readDialog(const TLsIniFile &Ini, const QString &Folder)
     const QString s = QStringLiteral("Dialog");
     TDialogTheme t;
     const auto color = [&](const char *Key, TColor &Value) { Value = Ini.ReadColor(s, QLatin1String(Key), Value); };
-    const auto integer = [&](const char *Key, int &Value) { Value = Ini.ReadInteger(s, QLatin1String(Key), Value); };
     color("BGColor", t.BGColor);
     color("MainPanelColor", t.MainPanelColor);
     t.Bitmaps = TFramePaths::Of(Folder, true);
     t.BorderTransparent = Ini.ReadBool(s, QStringLiteral("BorderTransparent"), t.BorderTransparent);
     color("BorderTransparentColor", t.BorderTransparentColor);
-    integer("BorderFillStyle", t.BorderFillStyle);
-    t.CaptionBtnTransparent = Ini.ReadBool(s, QStringLiteral("CaptionBtnTransparent"), t.CaptionBtnTransparent);
-    integer("CaptionBtnInterval", t.CaptionBtnInterval);
-    integer("CaptionBtnRightMargin", t.CaptionBtnRightMargin);
-    integer("CaptionBtnTopMargin", t.CaptionBtnTopMargin);
-    integer("CaptionTextLeftMargin", t.CaptionTextLeftMargin);
-    integer("CaptionTextTopMargin", t.CaptionTextTopMargin);
-    color("CaptionTextColor", t.CaptionTextColor);
-    integer("CaptionTextSize", t.CaptionTextSize);
-    readCaptionStyle(Ini, s, t.CaptionTextStyle);
+    readFrameCaption(Ini, s, t);
     color("ButtonColor", t.ButtonColor);
     color("ButtonHighlightColor", t.ButtonHighlightColor);
     color("ButtonHotTrackColor", t.ButtonHotTrackColor);

@@ -156,8 +156,10 @@ QString InstallThemePackage(const QString &FileName)
     for (const Entry &e : std::as_const(entries)) {
         const QString target = folder + QLatin1Char('/') + e.fileName;
         const QFileInfo existing(target);
-        if (existing.isSymLink() || (existing.exists() && (!existing.isFile() || !existing.isWritable())))
-            continue; // read-only files and anything that is not a plain file stay as they are
+        // Read-only files (by their mode, whoever runs us) and anything not a plain file stay as they are.
+        if (existing.isSymLink()
+            || (existing.exists() && (!existing.isFile() || !(existing.permissions() & QFileDevice::WriteOwner))))
+            continue;
         const QByteArray data = readEntry(zip, e.archiveName, ok);
         if (!ok)
             continue;

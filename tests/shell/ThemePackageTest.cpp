@@ -111,8 +111,6 @@ TEST_F(ThemePackageTest, ReadOnlyFilesAreNotReplaced)
     kept.write("mine");
     kept.close();
     ASSERT_TRUE(QFile::setPermissions(kept.fileName(), QFile::ReadOwner));
-    if (QFileInfo(kept.fileName()).isWritable())
-        GTEST_SKIP() << "this user may write read-only files";
     const QString package = zip({{QStringLiteral("Theme.ini"), iniFor(QStringLiteral("春天"))},
                                  {QStringLiteral("Preview.bmp"), bmp()}});
     EXPECT_EQ(InstallThemePackage(package), QStringLiteral("春天"));
