@@ -8,6 +8,7 @@
 #include "PageTable.h"
 #include "SplashUnit.h"
 #include "ThemeUI.h"
+#include "ThemeMenu.h"
 #include "ColorUnit.h"
 #include "ToolbarStrip.h"
 #include "ViewBarList.h"
@@ -133,6 +134,17 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     buildMenus();
     buildToolbar();
     LockWindow(QString());
+    // The side bar's menu with the theme entries.
+    m_viewBarMenu = new QMenu(this);
+    m_viewBarMenu->setObjectName(QStringLiteral("ViewBarMenu"));
+    m_themeMenu = new TThemeMenu(
+        m_viewBarMenu, [this](const QString &Name) { SetTheme(Name); },
+        Hooks().Commands.contains(QStringLiteral("mmiThemeManager"))
+            ? std::function<void()>([this] { runCommand(QStringLiteral("mmiThemeManager")); })
+            : std::function<void()>());
+    m_viewBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_viewBar, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &At) { m_viewBarMenu->popup(m_viewBar->mapToGlobal(At)); });
     // 4. The controller, with the stored theme.
     m_ctrl = std::make_unique<TMainCtrl>(this, m_sideBar.get(), ui->ClientPanel, this,
                                          m_toolbar->findChild<QWidget *>(QStringLiteral("RzTBBack")),
@@ -156,7 +168,10 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     m_receiver->InstallThemePackage = [](const QString &Package) {
         return Hooks().InstallThemePackage ? Hooks().InstallThemePackage(Package) : QString();
     };
-    m_receiver->ApplyTheme = [this](const QString &Theme) { SetTheme(Theme); };
+    m_receiver->ApplyTheme = [this](const QString &Theme) {
+        SetTheme(Theme);
+        m_themeMenu->Rebuild();
+    };
     // 6.
     loadLayout();
     ApplyThemeColours();
@@ -276,7 +291,11 @@ void TMainForm::SetTheme(const QString &Name)
         m_ctrl->SetTheme(Name);
 }
 
-void TMainForm::MarkThemeMenu(const QString &, bool) {}
+void TMainForm::MarkThemeMenu(const QString &Theme, bool DefaultScheme)
+{
+    if (m_themeMenu)
+        m_themeMenu->Mark(Theme, DefaultScheme);
+}
 
 void TMainForm::ApplyOwnTheme() { ApplyThemeColours(); }
 

@@ -7,6 +7,7 @@
 #include "DialogFormUnt.h"
 #include "FmThemeManager.h"
 #include "LsImage.h"
+#include "ThemeMenu.h"
 
 #include <QFile>
 #include <QLabel>
@@ -208,6 +209,46 @@ TEST_F(ThemeTest, ShippedThemesApplyWithoutWarning)
     manager.show();
     manager.lbTheme()->setCurrentRow(manager.lbTheme()->count() - 1);
     shelltest::shot(&manager, QStringLiteral("ThemeManagerShipped"));
+}
+
+TEST_F(ThemeTest, SideBarMenuListsThemesAndMarksTheOneInForce)
+{
+    {
+        makeForm();
+        TThemeMenu *menu = form->ThemeMenu();
+        EXPECT_TRUE(menu->ThemeEntries().isEmpty());
+        EXPECT_FALSE(menu->miThemeSeparator->isVisible());
+        EXPECT_TRUE(menu->miDefaultScheme->isChecked());
+    }
+    writeTheme(QStringLiteral("蓝天"), {}, {}, QColor(20, 40, 200));
+    writeTheme(QStringLiteral("绿地"), {}, {}, QColor(20, 200, 40));
+    settings->SetThemeName(QStringLiteral("绿地"));
+    makeForm();
+    TThemeMenu *menu = form->ThemeMenu();
+    ASSERT_EQ(form->ViewBarMenu()->objectName(), QStringLiteral("ViewBarMenu"));
+    const QList<QAction *> entries = menu->ThemeEntries();
+    ASSERT_EQ(entries.size(), 2);
+    const auto marks = [&] {
+        QString m;
+        for (QAction *e : menu->ThemeEntries())
+            m += e->text() + (e->isChecked() ? QStringLiteral("+ ") : QStringLiteral("- "));
+        return m + (menu->miDefaultScheme->isChecked() ? QStringLiteral("default+") : QStringLiteral("default-"));
+    };
+    EXPECT_TRUE(menu->miThemeSeparator->isVisible());
+    EXPECT_EQ(marks(), QStringLiteral("绿地+ 蓝天- default-"));
+    entries.at(1)->trigger();
+    EXPECT_EQ(settings->ThemeName(), QStringLiteral("蓝天"));
+    EXPECT_EQ(marks(), QStringLiteral("绿地- 蓝天+ default-"));
+    menu->miDefaultScheme->trigger();
+    EXPECT_TRUE(settings->ThemeName().isEmpty());
+    EXPECT_EQ(marks(), QStringLiteral("绿地- 蓝天- default+"));
+    // A folder that cannot be applied changes no mark.
+    writeTheme(QStringLiteral("空壳"), {}, {}, QColor(0, 0, 0), false);
+    menu->Rebuild();
+    ASSERT_EQ(menu->ThemeEntries().size(), 3);
+    menu->ThemeEntries().at(0)->trigger();
+    EXPECT_EQ(marks(), QStringLiteral("空壳- 绿地- 蓝天- default+"));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST(PreviewRectTest, ScalesByTheLargerRatioAndCentres)
