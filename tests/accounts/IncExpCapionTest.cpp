@@ -101,6 +101,7 @@ TEST_F(IncExpCapionTest, EditingAsksFirstAndNoWritesNothing)
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("编辑备选收支说明"));
     EXPECT_EQ(dialog.edtCaption()->text(), QStringLiteral("房租"));
+    shelltest::shot(&dialog, QStringLiteral("IncExpCapionEdit"));
     // The name it has is no duplicate of itself.
     dialog.edtCaption()->setText(QStringLiteral("房租水电"));
     answerYes = false;

@@ -315,6 +315,8 @@ TEST_F(SettingsDialogTest, WizardResults)
     // Settings mode closed by its close box: 4, nothing changed.
     shelltest::whenModal<TFirstSetupDlg>([](TFirstSetupDlg *w) {
         ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->wcStep()->isHidden());
+        shelltest::shot(w, QStringLiteral("FirstSetupRun"));
         w->reject();
     });
     EXPECT_EQ(RunFirstSetup(0), 4);
