@@ -12,6 +12,7 @@ PACKAGES=(
   qtkeychain-qt6-dev
   libssl-dev
   poppler-utils
+  libquazip1-qt6-dev qt6-multimedia-dev
 )
 
 missing=()

@@ -884,14 +884,12 @@ void TMainCtrl::ShowHelp(const QString &Topic)
 
 namespace {
 
-// Until themes can be installed only the built-in one loads: the scheme goes back to its defaults.
+// The colour scheme loads the theme; without a scheme only the built-in theme loads.
 bool loadBuiltInTheme(const QString &ThemeName)
 {
-    if (!ThemeName.isEmpty())
-        return false;
     if (ColorScheme)
-        ColorScheme->ResetToDefaults();
-    return true;
+        return ColorScheme->LoadTheme(ThemeName);
+    return ThemeName.trimmed().isEmpty();
 }
 
 void applyHolderPictures()

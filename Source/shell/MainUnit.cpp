@@ -7,6 +7,9 @@
 #include "MainCtrl.h"
 #include "PageTable.h"
 #include "SplashUnit.h"
+#include "ThemeUI.h"
+#include "ThemeMenu.h"
+#include "ColorUnit.h"
 #include "ToolbarStrip.h"
 #include "ViewBarList.h"
 
@@ -131,6 +134,17 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     buildMenus();
     buildToolbar();
     LockWindow(QString());
+    // The side bar's menu with the theme entries.
+    m_viewBarMenu = new QMenu(this);
+    m_viewBarMenu->setObjectName(QStringLiteral("ViewBarMenu"));
+    m_themeMenu = new TThemeMenu(
+        m_viewBarMenu, [this](const QString &Name) { SetTheme(Name); },
+        Hooks().Commands.contains(QStringLiteral("mmiThemeManager"))
+            ? std::function<void()>([this] { runCommand(QStringLiteral("mmiThemeManager")); })
+            : std::function<void()>());
+    m_viewBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_viewBar, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &At) { m_viewBarMenu->popup(m_viewBar->mapToGlobal(At)); });
     // 4. The controller, with the stored theme.
     m_ctrl = std::make_unique<TMainCtrl>(this, m_sideBar.get(), ui->ClientPanel, this,
                                          m_toolbar->findChild<QWidget *>(QStringLiteral("RzTBBack")),
@@ -154,7 +168,10 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     m_receiver->InstallThemePackage = [](const QString &Package) {
         return Hooks().InstallThemePackage ? Hooks().InstallThemePackage(Package) : QString();
     };
-    m_receiver->ApplyTheme = [this](const QString &Theme) { SetTheme(Theme); };
+    m_receiver->ApplyTheme = [this](const QString &Theme) {
+        SetTheme(Theme);
+        m_themeMenu->Rebuild();
+    };
     // 6.
     loadLayout();
     ApplyThemeColours();
@@ -274,7 +291,11 @@ void TMainForm::SetTheme(const QString &Name)
         m_ctrl->SetTheme(Name);
 }
 
-void TMainForm::MarkThemeMenu(const QString &, bool) {}
+void TMainForm::MarkThemeMenu(const QString &Theme, bool DefaultScheme)
+{
+    if (m_themeMenu)
+        m_themeMenu->Mark(Theme, DefaultScheme);
+}
 
 void TMainForm::ApplyOwnTheme() { ApplyThemeColours(); }
 
@@ -300,6 +321,44 @@ void TMainForm::ApplyThemeColours()
     m_viewBar->MoveBarBorderColor = QColor(0x9C, 0xBD, 0xE2);
     m_viewBar->MoveBarFontColor = Qt::black;
     ui->RzPanelTitle->setStyleSheet(QStringLiteral("#RzPanelTitle { background: #3A6EA5; } #ImageTitle { color: white; }"));
+    applyThemeLooks();
+}
+
+void TMainForm::applyThemeLooks()
+{
+    // A loaded theme colours the side bar and the bars around the pages.
+    const TColorScheme &scheme = CurrentScheme();
+    if (!scheme.IsDefault) {
+        const TMainFormTheme &t = scheme.MainForm;
+        for (QWidget *w : {static_cast<QWidget *>(ui->RzPanelToolBar), static_cast<QWidget *>(ui->RzStatusBar),
+                           static_cast<QWidget *>(ui->ClientArea), static_cast<QWidget *>(ui->RzNavPanel),
+                           static_cast<QWidget *>(ui->PnlNavLeft), static_cast<QWidget *>(ui->PnlWeb)}) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Window, ToQColor(t.MainColor));
+            w->setPalette(p);
+        }
+        m_viewBar->SetListColor(ToQColor(t.MainColor));
+        m_viewBar->SelectedBarColor = ToQColor(t.ViewBarSelectedBarColor);
+        m_viewBar->SelectedBarBorderColor = ToQColor(t.ViewBarSelectedBarBorderColor);
+        m_viewBar->SelBarFontColor = ToQColor(t.ViewBarSelectedBarFontColor);
+        m_viewBar->MoveBarColor = ToQColor(t.ViewBarHoverBarColor);
+        m_viewBar->MoveBarBorderColor = ToQColor(t.ViewBarHoverBarBorderColor);
+        m_viewBar->MoveBarFontColor = ToQColor(t.ViewBarHoverBarFontColor);
+        ui->RzPanelTitle->setStyleSheet(QStringLiteral("#RzPanelTitle { background: %1; } #ImageTitle { color: %2; }")
+                                            .arg(ToQColor(t.ViewBarSelectedBarColor).name(),
+                                                 ToQColor(t.ViewBarSelectedBarFontColor).name()));
+    }
+    // The menu looks of the holder: the menu bars and every popup menu of the window.
+    if (ThemeUIFm) {
+        for (QMenuBar *bar : findChildren<QMenuBar *>()) {
+            // A bar keeps its own height (its gradient runs over the bar, not the window).
+            bar->setSizePolicy(bar->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+            ui->MenuHostLayout->setAlignment(bar, Qt::AlignTop);
+            bar->setStyleSheet(ThemeUIFm->MainMenuStyleSheet);
+        }
+        for (QMenu *menu : findChildren<QMenu *>())
+            menu->setStyleSheet(ThemeUIFm->MenuStyleSheet);
+    }
 }
 
 void TMainForm::ApplyNavigation()

@@ -29,6 +29,7 @@ class TMainCtrl;
 class TToolbarStrip;
 class TViewBarList;
 class TViewBarSideBar;
+class TThemeMenu;
 
 namespace Ui {
 class TMainForm;
@@ -86,6 +87,11 @@ public:
     TMainCtrl *Ctrl() const { return m_ctrl.get(); }
     void SetTheme(const QString &Name);
     void ApplyThemeColours();
+    // The theme's side-bar colours (a loaded theme only) and menu looks.
+    void applyThemeLooks();
+    // The side bar's menu and its theme entries.
+    QMenu *ViewBarMenu() const { return m_viewBarMenu; }
+    TThemeMenu *ThemeMenu() const { return m_themeMenu; }
 
     // --- start and exit --------------------------------------------------------------------------------
     // The start timer's work (once, after the window was shown).
@@ -179,6 +185,9 @@ private:
     TInstanceReceiver *m_receiver = nullptr;
     TViewBarList *m_viewBar = nullptr;
     std::unique_ptr<TViewBarSideBar> m_sideBar;
+    // The side bar's menu (ViewBarMenu) with its theme entries.
+    QMenu *m_viewBarMenu = nullptr;
+    TThemeMenu *m_themeMenu = nullptr;
     TToolbarStrip *m_toolbar = nullptr;
     QMenuBar *m_mainMenu = nullptr;
     QMenuBar *m_mainMenuDisable = nullptr;

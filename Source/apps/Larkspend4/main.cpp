@@ -3,6 +3,8 @@
 #include "MainCtrl.h"
 #include "UAcctGuideMain.h"
 #include "AccountSetup.h"
+#include "IncExpCapionDlg.h"
+#include "SettingsDialogs.h"
 #include "MainUnit.h"
 #include "MessageBoxUi.h"
 #include "SplashUnit.h"
@@ -40,11 +42,13 @@ int main(int argc, char *argv[])
 
     TStartOptions options;
     options.Args = QApplication::arguments().mid(1);
+    InstallStartThemeHooks(options.Hooks);
     TStartState state = RunStartup(options);
     if (state.Result != TStartResult::Run)
         return 0;
 
     InstallShellDialogs();
+    InstallIncExpCaptionCommands();
     int result = 0;
     {
         TMainForm window;

@@ -10,6 +10,7 @@
 #include "RestoreBookUFm.h"
 
 #include "ChildFormUnt.h"
+#include "SettingsDialogs.h"
 
 #include "ErrProcess.h"
 #include "UserMessages.h"
@@ -42,6 +43,7 @@ void InstallShellDialogs()
     hooks.Commands.insert(QStringLiteral("mmiOpen_New"), ShowOpenBookDialogAfterPageCheck);
     hooks.Commands.insert(QStringLiteral("mmiRestore"), ShowRestoreDialog);
     hooks.Commands.insert(QStringLiteral("mmiSetBookPassword"), showPasswordDialog);
+    InstallSettingsDialogs();
 }
 
 bool RunBookLinkCommand(const QString &Command)

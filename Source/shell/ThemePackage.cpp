@@ -1,0 +1,175 @@
+#include "ThemePackage.h"
+
+#include "ColorUnit.h"
+
+#include "IniUnt.h"
+#include "SettingUT.h"
+#include "tvUtils.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Entry
+{
+    QString archiveName; // as stored
+    QString fileName;    // the flat name it lands under
+};
+
+// The flat name of an archive entry; empty when the entry must refuse the package. Directory
+// entries give "/" (skipped).
+QString checkedName(const QuaZipFileInfo64 &Info)
+{
+    QString name = Info.name;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.endsWith(QLatin1Char('/')))
+        return Info.uncompressedSize == 0 ? QStringLiteral("/") : QString();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || (name.size() > 1 && name.at(1) == QLatin1Char(':')))
+        return QString();
+    const QStringList parts = name.split(QLatin1Char('/'));
+    for (const QString &part : parts)
+        if (part.isEmpty() || part == QLatin1String("..") || part == QLatin1String("."))
+            return QString();
+    // Unix file types (high half of the external attributes, made on Unix): regular files only.
+    const quint32 mode = Info.externalAttr >> 16;
+    if (mode != 0 && (mode & S_IFMT) != S_IFREG)
+        return QString();
+    if (Info.isEncrypted() || Info.uncompressedSize > MaxThemeEntrySize)
+        return QString();
+    for (const QString &allowed : ThemeFileNames())
+        if (parts.last().compare(allowed, Qt::CaseInsensitive) == 0)
+            return allowed;
+    return QString();
+}
+
+// The entries to extract, or false when the package is refused.
+bool listEntries(QuaZip &Zip, QList<Entry> &Entries)
+{
+    QHash<QString, bool> seen;
+    int count = 0;
+    for (bool more = Zip.goToFirstFile(); more; more = Zip.goToNextFile()) {
+        if (++count > MaxThemeEntries)
+            return false;
+        QuaZipFileInfo64 info;
+        if (!Zip.getCurrentFileInfo(&info))
+            return false;
+        const QString flat = checkedName(info);
+        if (flat.isEmpty())
+            return false;
+        if (flat == QLatin1String("/"))
+            continue;
+        const QString key = flat.toLower();
+        if (seen.contains(key))
+            return false; // two entries would land on one file
+        seen.insert(key, true);
+        Entries.append({info.name, flat});
+    }
+    return Zip.getZipError() == UNZ_OK;
+}
+
+QByteArray readEntry(QuaZip &Zip, const QString &ArchiveName, bool &Ok)
+{
+    Ok = false;
+    if (!Zip.setCurrentFile(ArchiveName, QuaZip::csSensitive))
+        return {};
+    QuaZipFile file(&Zip);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.read(MaxThemeEntrySize + 1);
+    file.close();
+    Ok = file.getZipError() == UNZ_OK && data.size() <= MaxThemeEntrySize;
+    return data;
+}
+
+} // namespace
+
+const QStringList &ThemeFileNames()
+{
+    static const QStringList names = [] {
+        QStringList list{QStringLiteral("Theme.ini"), QStringLiteral("Preview.bmp"), QStringLiteral("Splash.bmp"),
+                         QStringLiteral("MenuBackground.bmp"), QStringLiteral("ChildFormToolBtnNormal.bmp"),
+                         QStringLiteral("ChildFormToolBtnHot.bmp"), QStringLiteral("ChildFormToolBtnDown.bmp")};
+        list << TFramePaths::Of(QString(), false).InLoadOrder() << TFramePaths::Of(QString(), true).InLoadOrder()
+             << TViewBarTabPaths::Of(QString()).InLoadOrder();
+        return list;
+    }();
+    return names;
+}
+
+bool IsSafeThemeName(const QString &Name)
+{
+    return IsValidFileName(Name) && !Name.startsWith(QLatin1Char('.'))
+           && !Name.contains(QStringLiteral("..")) && !Name.contains(QLatin1Char('/'))
+           && !Name.contains(QLatin1Char('\\'));
+}
+
+QString InstallThemePackage(const QString &FileName)
+{
+    // 1.
+    if (!Settings || !QFileInfo(FileName).isFile())
+        return QString();
+    // 2. Every entry is checked before anything is written.
+    QuaZip zip(FileName);
+    if (!zip.open(QuaZip::mdUnzip))
+        return QString();
+    QList<Entry> entries;
+    if (!listEntries(zip, entries))
+        return QString();
+    // 3. and 4. The package's "Theme.ini" is read from a temporary copy.
+    const auto ini = std::find_if(entries.cbegin(), entries.cend(),
+                                  [](const Entry &e) { return e.fileName == QLatin1String("Theme.ini"); });
+    if (ini == entries.cend())
+        return QString();
+    QTemporaryDir temp;
+    if (!temp.isValid())
+        return QString();
+    bool ok = false;
+    const QByteArray iniData = readEntry(zip, ini->archiveName, ok);
+    const QString tempIni = temp.filePath(QStringLiteral("Theme.ini"));
+    {
+        QFile f(tempIni);
+        if (!ok || !f.open(QIODevice::WriteOnly) || f.write(iniData) != iniData.size())
+            return QString();
+    }
+    const QString name = TLsIniFile::ReadIniString(tempIni, QStringLiteral("ThemeInfo"), QStringLiteral("ThemeName"), QString());
+    if (name.isEmpty() || !IsSafeThemeName(name))
+        return QString();
+    const QString root = QDir::cleanPath(QFileInfo(Settings->GetThemePath()).absoluteFilePath());
+    const QString folder = QDir::cleanPath(root + QLatin1Char('/') + name);
+    if (!folder.startsWith(root + QLatin1Char('/')) || folder.mid(root.size() + 1).contains(QLatin1Char('/')))
+        return QString();
+    // 5. Every entry lands flat in the theme folder.
+    if (!QDir().mkpath(folder))
+        return QString();
+    int written = 0;
+    for (const Entry &e : std::as_const(entries)) {
+        const QString target = folder + QLatin1Char('/') + e.fileName;
+        const QFileInfo existing(target);
+        // Read-only files (by their mode, whoever runs us) and anything not a plain file stay as they are.
+        if (existing.isSymLink()
+            || (existing.exists() && (!existing.isFile() || !(existing.permissions() & QFileDevice::WriteOwner))))
+            continue;
+        const QByteArray data = readEntry(zip, e.archiveName, ok);
+        if (!ok)
+            continue;
+        QSaveFile out(target);
+        if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit())
+            ++written;
+    }
+    // 6.
+    if (written == 0)
+        return QString();
+    Settings->SetThemeName(name);
+    return name;
+}

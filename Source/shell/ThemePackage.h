@@ -1,0 +1,27 @@
+#pragma once
+// Theme packages (".lf4"): a zip archive of one theme folder. Installing one unpacks it into
+// <Theme folder>/<ThemeName>/ (ThemeName from the package's own "Theme.ini") and makes it the stored
+// theme.
+//
+// Packages come from the command line and from other processes, so nothing in one is trusted: the
+// theme name must be a plain folder name (no separator, no "..", no leading dot) that stays inside
+// the Theme folder; every entry must be a regular file named "Theme.ini" or one of the theme's
+// picture files (entries in subfolders land flat in the theme folder), not encrypted and not larger
+// than MaxThemeEntrySize; a single entry that breaks these rules refuses the whole package before
+// anything is written. Existing read-only files are left as they are.
+#include <QString>
+#include <QStringList>
+
+inline constexpr qint64 MaxThemeEntrySize = 8 * 1024 * 1024;
+inline constexpr int MaxThemeEntries = 200;
+
+// Every file name a theme folder may hold.
+const QStringList &ThemeFileNames();
+
+// Whether Name may name a theme folder.
+bool IsSafeThemeName(const QString &Name);
+
+// Installs the package FileName; the name of the installed theme, empty when nothing was installed
+// (no such file, not a zip, no "Theme.ini" or an empty ThemeName in it, a refused entry or name, no
+// file written). The installed name is stored as the settings' ThemeName.
+QString InstallThemePackage(const QString &FileName);

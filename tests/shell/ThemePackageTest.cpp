@@ -1,0 +1,190 @@
+// Theme packages: a package made in the test lands flat in its theme folder and becomes the stored
+// theme; a package with a name or an entry that could write elsewhere, a link, an over-size entry or
+// a file a theme does not have is refused whole before anything is written.
+#include "ThemeFixture.h"
+
+#include "ThemePackage.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+using shelltest::ThemeFixture;
+
+struct ZipEntry
+{
+    QString name;
+    QByteArray data;
+    quint32 unixMode = 0; // 0: a regular file
+};
+
+class ThemePackageTest : public ThemeFixture
+{
+protected:
+    QByteArray iniFor(const QString &ThemeName)
+    {
+        const QString file = scratch.file(QStringLiteral("ini-%1").arg(++m_n));
+        TLsIniFile ini;
+        ini.FileName = file;
+        ini.WriteString(QStringLiteral("ThemeInfo"), QStringLiteral("ThemeName"), ThemeName);
+        ini.WriteString(QStringLiteral("Dialog"), QStringLiteral("BGColor"), QStringLiteral("#102030"));
+        return testenv::readAll(file);
+    }
+    QByteArray bmp()
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return data;
+    }
+    QString zip(const QList<ZipEntry> &Entries)
+    {
+        const QString file = scratch.file(QStringLiteral("p%1.lf4").arg(++m_n));
+        QuaZip z(file);
+        EXPECT_TRUE(z.open(QuaZip::mdCreate));
+        for (const ZipEntry &e : Entries) {
+            QuaZipNewInfo info(e.name);
+            if (e.unixMode)
+                info.externalAttr = e.unixMode << 16;
+            QuaZipFile f(&z);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly, info));
+            f.write(e.data);
+            f.close();
+        }
+        z.close();
+        return file;
+    }
+    // Every file below the test's folder, outside the scratch folder.
+    QStringList filesOutsideThemes() const
+    {
+        QStringList files;
+        QDirIterator it(folder.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (!f.startsWith(themeRoot))
+                files << f;
+        }
+        files.sort();
+        return files;
+    }
+    QStringList themeFolders() const { return QDir(themeRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    int m_n = 0;
+};
+
+TEST_F(ThemePackageTest, FilesInASubfolderLandFlatAndTheNameIsStored)
+{
+    const QString package = zip({{QStringLiteral("春天/"), {}},
+                                 {QStringLiteral("春天/Theme.ini"), iniFor(QStringLiteral("春天"))},
+                                 {QStringLiteral("春天/DlgBorderLeft.bmp"), bmp()},
+                                 {QStringLiteral("春天/pics/Preview.bmp"), bmp()}});
+    EXPECT_EQ(InstallThemePackage(package), QStringLiteral("春天"));
+    const QString folder = themeRoot + QStringLiteral("春天/");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("DlgBorderLeft.bmp"), QStringLiteral("Preview.bmp"), QStringLiteral("Theme.ini")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(settings->ThemeName(), QStringLiteral("春天"));
+    EXPECT_EQ(readBack()->ThemeName(), QStringLiteral("春天"));
+    EXPECT_EQ(testenv::readAll(folder + QStringLiteral("Theme.ini")), iniFor(QStringLiteral("春天")));
+    TThemeInfo info;
+    TColorScheme::GetThemeInfo(QStringLiteral("春天"), info);
+    EXPECT_EQ(info.ThemeName, QStringLiteral("春天"));
+}
+
+TEST_F(ThemePackageTest, ReadOnlyFilesAreNotReplaced)
+{
+    const QString folder = themeRoot + QStringLiteral("春天/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile kept(folder + QStringLiteral("Preview.bmp"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("mine");
+    kept.close();
+    ASSERT_TRUE(QFile::setPermissions(kept.fileName(), QFile::ReadOwner));
+    const QString package = zip({{QStringLiteral("Theme.ini"), iniFor(QStringLiteral("春天"))},
+                                 {QStringLiteral("Preview.bmp"), bmp()}});
+    EXPECT_EQ(InstallThemePackage(package), QStringLiteral("春天"));
+    EXPECT_EQ(testenv::readAll(kept.fileName()), QByteArray("mine"));
+}
+
+class ThemePackageNameTest : public ThemePackageTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(ThemePackageNameTest, UnsafeThemeNameIsRefused)
+{
+    const QString before = settings->ThemeName();
+    const QStringList files = filesOutsideThemes();
+    const QString package = zip({{QStringLiteral("Theme.ini"), iniFor(QString::fromUtf8(GetParam()))},
+                                 {QStringLiteral("DlgBorderLeft.bmp"), bmp()}});
+    EXPECT_TRUE(InstallThemePackage(package).isEmpty());
+    EXPECT_EQ(settings->ThemeName(), before);
+    EXPECT_EQ(themeFolders(), QStringList());
+    EXPECT_EQ(filesOutsideThemes(), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ThemePackageNameTest, ::testing::Values("..\\x", "/abs", "a/b", ".x", "..", "x/../../y"));
+
+struct EntryCase
+{
+    const char *label;
+    ZipEntry entry;
+};
+
+class ThemePackageEntryTest : public ThemePackageTest, public ::testing::WithParamInterface<EntryCase>
+{
+};
+
+TEST_P(ThemePackageEntryTest, BadEntryRefusesThePackageBeforeAnythingIsWritten)
+{
+    const QString before = settings->ThemeName();
+    const QStringList files = filesOutsideThemes();
+    const QString package = zip({{QStringLiteral("Theme.ini"), iniFor(QStringLiteral("春天"))},
+                                 {QStringLiteral("DlgBorderLeft.bmp"), bmp()},
+                                 GetParam().entry});
+    EXPECT_TRUE(InstallThemePackage(package).isEmpty());
+    EXPECT_EQ(settings->ThemeName(), before);
+    EXPECT_EQ(themeFolders(), QStringList());
+    EXPECT_EQ(filesOutsideThemes(), files);
+    EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/p.bmp")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ThemePackageEntryTest,
+    ::testing::Values(EntryCase{"parent", {QStringLiteral("../p.bmp"), QByteArray("x")}},
+                      EntryCase{"deeper_parent", {QStringLiteral("a/../../p.bmp"), QByteArray("x")}},
+                      EntryCase{"absolute", {QStringLiteral("/tmp/p.bmp"), QByteArray("x")}},
+                      EntryCase{"backslash_parent", {QStringLiteral("..\\p.bmp"), QByteArray("x")}},
+                      EntryCase{"link", {QStringLiteral("Splash.bmp"), QByteArray("/etc/passwd"), quint32(S_IFLNK | 0777)}},
+                      EntryCase{"oversize", {QStringLiteral("Splash.bmp"), QByteArray(int(MaxThemeEntrySize + 1), 'a')}},
+                      EntryCase{"not_a_theme_file", {QStringLiteral("run.sh"), QByteArray("#!/bin/sh")}},
+                      EntryCase{"other_bitmap", {QStringLiteral("Other.bmp"), QByteArray("x")}}),
+    [](const ::testing::TestParamInfo<EntryCase> &Info) { return std::string(Info.param.label); });
+
+TEST_F(ThemePackageTest, PackagesThatInstallNothing)
+{
+    QFile notZip(scratch.file(QStringLiteral("plain.lf4")));
+    ASSERT_TRUE(notZip.open(QIODevice::WriteOnly));
+    notZip.write("this is not an archive");
+    notZip.close();
+    const QString before = settings->ThemeName();
+    const QStringList packages{notZip.fileName(), scratch.file(QStringLiteral("missing.lf4")),
+                               zip({{QStringLiteral("DlgBorderLeft.bmp"), bmp()}}),
+                               zip({{QStringLiteral("Theme.ini"), iniFor(QString())}, {QStringLiteral("DlgBorderLeft.bmp"), bmp()}})};
+    for (const QString &p : packages)
+        EXPECT_TRUE(InstallThemePackage(p).isEmpty()) << p.toStdString();
+    EXPECT_EQ(settings->ThemeName(), before);
+    EXPECT_EQ(themeFolders(), QStringList());
+}
+
+} // namespace
