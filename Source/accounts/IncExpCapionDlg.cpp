@@ -4,6 +4,7 @@
 #include "ui_TIncExpCapionEditDlgFm.h"
 
 #include "LsDropDownEdit.h"
+#include "MainCtrl.h"
 #include "MainUnit.h"
 
 #include "DicTable.h"
@@ -195,4 +196,8 @@ void ShowIncExpCaptionList()
 void InstallIncExpCaptionCommands()
 {
     TMainForm::Hooks().Commands.insert(QStringLiteral("mmiDescStore"), ShowIncExpCaptionList);
+    // The entry dialogs' "add new" of a description drop-down opens the list editor.
+    TMainCtrl::Hooks().AddNewCaption = [](int &NewID, TLsTreeCloumDropDownList *DropDown) {
+        return TIncExpCapionDlgFm::AddNewCaption(NewID, DropDown);
+    };
 }
