@@ -84,8 +84,11 @@ bool TAcctGuideMain::RegisterGuide(int Kind, TGuideFactory Factory)
     return true;
 }
 
+std::function<bool(QWidget *, const QString &, TAcctDetail *, const QString &)> TAcctGuideMain::ShowDetailSheet;
+
 void TAcctGuideMain::InstallIntoController()
 {
+    RegisterCardAndAssetGuides();
     TMainCtrl::Hooks().RunAccountWizard = [](int Kind, int Param) {
         const std::unique_ptr<TAcctGuideMain> guide(CreateGuide(Kind));
         return guide ? guide->Execute(Param) : 0;

@@ -9,6 +9,7 @@
 
 class QFrame;
 class QPixmap;
+class TAcctDetail;
 class TLsImage;
 
 class TAcctGuideMain : public TGuideDlg
@@ -51,4 +52,13 @@ public:
     TLsImage *imgLight = nullptr;
 
     static constexpr int LeftPanelWidth = 139;
+
+    // The account detail sheet, installed by its unit: shows Detail of the account named Name under
+    // the prefix ("账户") and returns whether it was confirmed. Unset: the detail buttons do nothing.
+    static std::function<bool(QWidget *Parent, const QString &Name, TAcctDetail *Detail, const QString &Prefix)>
+        ShowDetailSheet;
 };
+
+// Registers the credit-card, securities, asset, goods, gold, wealth-product and combined-card
+// wizards with the factory (kinds 3, 7 to 11, 14 to 19). Calling it again changes nothing.
+void RegisterCardAndAssetGuides();
