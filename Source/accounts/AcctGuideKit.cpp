@@ -424,6 +424,9 @@ void TGuideSaveUnit::Undo()
     m_saved.clear();
     if (m_moved)
         ReloadAcctObjBalance();
+    for (const std::function<void()> &action : m_atUndo)
+        action();
+    m_atUndo.clear();
     m_quiet.reset();
 }
 

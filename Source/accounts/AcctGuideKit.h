@@ -127,6 +127,8 @@ public:
     // is 1 or more, else an adjustment; described "新开户[" + name + "]".
     bool BookOpeningBalance(TStdAcct &Acct, double Amount, TDateTime Date, int Person, int CapitalAcct);
     bool Commit();
+    // Run when the unit is undone, after the objects got their IDs back (caches to reread).
+    void AtUndo(std::function<void()> Action) { m_atUndo.push_back(std::move(Action)); }
 
 private:
     void Undo();
@@ -141,6 +143,7 @@ private:
     std::unique_ptr<TExchangeBusyScope> m_quiet;
     std::unique_ptr<TSaveUnit> m_unit;
     std::vector<TSaved> m_saved;
+    std::vector<std::function<void()>> m_atUndo;
     bool m_ok = false;
     bool m_done = false;
     bool m_moved = false; // a part moved the balance cache

@@ -1,14 +1,22 @@
 // The factory entries of the wizards of this folder beyond the money accounts.
 #include "UAcctGuideMain.h"
+#include "UNewAssetAcct.h"
 #include "UNewCreditCardAcct.h"
+#include "UNewGoldAcctDlgFm.h"
+#include "UNewMoneyAcctDlgFm.h"
 #include "UNewNMarketDebtAcct.h"
 #include "UNewOpenFundAcct.h"
+#include "UNewPracAcct.h"
 #include "UNewSecurityAcct.h"
 
 void RegisterCardAndAssetGuides()
 {
     TAcctGuideMain::RegisterGuide(3, [] { return new TNewCreditCardAcct; });
+    TAcctGuideMain::RegisterGuide(7, [] { return new TNewAssetAcct; });
     TAcctGuideMain::RegisterGuide(8, [] { return new TNewSecurityAcct; });
     TAcctGuideMain::RegisterGuide(9, [] { return new TNewNMarketDebtAcct; });
     TAcctGuideMain::RegisterGuide(10, [] { return new TNewOpenFundAcct; });
+    TAcctGuideMain::RegisterGuide(11, [] { return new TNewPracAcct; });
+    TAcctGuideMain::RegisterGuide(14, [] { return new TNewGoldAcctDlgFm; });
+    TAcctGuideMain::RegisterGuide(15, [] { return new TNewMoneyAcctDlgFm; });
 }

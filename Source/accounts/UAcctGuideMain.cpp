@@ -101,6 +101,8 @@ bool TAcctGuideMain::Save() { return true; }
 
 int TAcctGuideMain::Execute(int) { return 0; }
 
+void TAcctGuideMain::SetLinkedAcct(int) {}
+
 int TAcctGuideMain::LoadGuideImage(const QString &Name, QPixmap *Graphic) const
 {
     if (Graphic && Name.compare(QStringLiteral("Light"), Qt::CaseInsensitive) == 0)

@@ -38,6 +38,10 @@ public:
     // saved). The base shows nothing.
     virtual int Execute(int Mode);
 
+    // The account that the new account is tied to, set by a caller before Execute: the asset of a
+    // loan, the loan of an asset. Wizards without such a tie ignore it.
+    virtual void SetLinkedAcct(int AcctID);
+
     // Copies imgLight's picture into Graphic when Name is "Light" in any letter case; returns 0.
     int LoadGuideImage(const QString &Name, QPixmap *Graphic) const;
 

@@ -1,6 +1,7 @@
 #include "UNewInvestAcct.h"
 
 #include "AcctKinds.h"
+#include "FillDropDown.h"
 
 using namespace acctguide;
 
@@ -43,13 +44,13 @@ TNewInvestAcct::TNewInvestAcct(std::unique_ptr<TStdAcct> AAcct, int AKind, QWidg
     gbAcctBala = new QGroupBox(box);
     gbAcctBala->setObjectName(QStringLiteral("gbAcctBala"));
     gbAcctBala->setGeometry(8, y, box->width() - 16, 64);
-    TRows bala(gbAcctBala, 8, 6, 116);
+    TRows bala(gbAcctBala, 8, 6, 116, 200);
     edtOpenDate = bala.Date(QStringLiteral("开户日期："), QStringLiteral("edtOpenDate"));
     edtOpenBala = bala.Amount(QStringLiteral("开户余额："), QStringLiteral("edtOpenBala"));
     if (Kind == 8) {
         lbCurr = new QLabel(gbAcctBala);
         lbCurr->setObjectName(QStringLiteral("lbCurr"));
-        lbCurr->setGeometry(edtOpenBala->geometry().right() + 6, edtOpenBala->y() + 2, 60, 18);
+        lbCurr->setGeometry(edtOpenBala->geometry().right() + 6, edtOpenBala->y() + 2, 70, 18);
     }
     gbCapital = new QGroupBox(box);
     gbCapital->setObjectName(QStringLiteral("gbCapital"));
@@ -76,7 +77,7 @@ TNewInvestAcct::TNewInvestAcct(std::unique_ptr<TStdAcct> AAcct, int AKind, QWidg
         edtCurrType->OnCloseUp = [this](QObject *) {
             FillCapital(edtCapitalAcct, KeyOf(edtCurrType));
             edtCapitalAcct->SetKey(Acct->CAcct);
-            lbCurr->setText(Shown(edtCurrType));
+            lbCurr->setText(CurrencyName());
         };
     } else if (Kind == 10) {
         edtCurrType->OnCloseUp = [this](QObject *) { FillCapital(edtCapitalAcct, KeyOf(edtCurrType)); };
@@ -136,13 +137,19 @@ QString TNewInvestAcct::CurrencyText() const
     return Shown(edtCurrType);
 }
 
+QString TNewInvestAcct::CurrencyName() const
+{
+    const int fixed = SecuTypeCurrency(KeyOf(edtSecuType));
+    return fixed > 0 ? FixedCurrencyName(fixed) : GetCurrencyName(KeyOf(edtCurrType));
+}
+
 void TNewInvestAcct::SecuTypeChanged()
 {
     const int type = KeyOf(edtSecuType);
     if (type == RememberedType)
         return;
     RememberedType = type;
-    lbCurr->setText(CurrencyText());
+    lbCurr->setText(CurrencyName());
     // "其它" starts from currency 1 until a currency is chosen.
     FillCapital(edtCapitalAcct, type == 6 ? 1 : SecuTypeCurrency(type));
     edtCapitalAcct->SetKey(Acct->CAcct);
@@ -172,7 +179,7 @@ int TNewInvestAcct::Execute(int)
         RememberedType = KeyOf(edtSecuType);
         edtCurrType->setVisible(RememberedType == 6);
         lbCurrType->setVisible(RememberedType == 6);
-        lbCurr->setText(CurrencyText());
+        lbCurr->setText(CurrencyName());
         edtCodea->setText(stock->code1);
         edtCodeb->setText(stock->code2);
     }

@@ -51,7 +51,7 @@ TEST_F(InvestGuides, TheStockTypeDecidesTheCurrencyStoredAndShown)
         });
         ASSERT_GT(id, 0);
         EXPECT_EQ(currencyShown, c.type == 6);
-        EXPECT_EQ(label.trimmed(), QString::fromUtf8(c.shown).trimmed() + (c.type == 6 ? QStringLiteral(" EUR") : QString()));
+        EXPECT_EQ(label, QString::fromUtf8(c.shown));
         EXPECT_TRUE(summary.contains(QStringLiteral("类    型：") + QString::fromUtf8(c.text))) << summary.toStdString();
         EXPECT_TRUE(summary.contains(QStringLiteral("币    种：") + QString::fromUtf8(c.shown)));
         EXPECT_EQ(rows(QStringLiteral("select AcctType,CurrType from TBStdAcct where ID=%1").arg(id)),
