@@ -2,12 +2,16 @@
 #include "UAcctGuideMain.h"
 #include "UNewAssetAcct.h"
 #include "UNewCreditCardAcct.h"
+#include "UNewCurrentOneCardAcct.h"
+#include "UNewDepositOneCardAcct.h"
 #include "UNewGoldAcctDlgFm.h"
 #include "UNewMoneyAcctDlgFm.h"
 #include "UNewNMarketDebtAcct.h"
+#include "UNewOneCardAcct.h"
 #include "UNewOpenFundAcct.h"
 #include "UNewPracAcct.h"
 #include "UNewSecurityAcct.h"
+#include "UNewTwoCurrCreditAcct.h"
 
 void RegisterCardAndAssetGuides()
 {
@@ -19,4 +23,8 @@ void RegisterCardAndAssetGuides()
     TAcctGuideMain::RegisterGuide(11, [] { return new TNewPracAcct; });
     TAcctGuideMain::RegisterGuide(14, [] { return new TNewGoldAcctDlgFm; });
     TAcctGuideMain::RegisterGuide(15, [] { return new TNewMoneyAcctDlgFm; });
+    TAcctGuideMain::RegisterGuide(16, [] { return new TNewOneCardAcct; });
+    TAcctGuideMain::RegisterGuide(17, [] { return new TNewCurrentOneCardAcct; });
+    TAcctGuideMain::RegisterGuide(18, [] { return new TNewDepositOneCardAcct; });
+    TAcctGuideMain::RegisterGuide(19, [] { return new TNewTwoCurrCreditAcct; });
 }

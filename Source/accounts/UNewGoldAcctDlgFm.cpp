@@ -34,8 +34,11 @@ TNewGoldAcctDlgFm::TNewGoldAcctDlgFm(QWidget *parent) : TAcctGuideMain(parent), 
     page = AddPage(NoteBook, QStringLiteral("Capital"));
     box = AddGroup(page, QString());
     rbSelf = AddRadio(box, QStringLiteral("交易中使用黄金账户本身的资金进行买卖操作"), QStringLiteral("rbSelf"), 14, 20, 380);
-    auto *balaText = new QLabel(QStringLiteral("请输入资金余额                 元（人民币）"), box);
-    balaText->setGeometry(36, 48, 360, 20);
+    // The caption around the balance field, in two labels so that the field never covers it.
+    auto *balaText = new QLabel(QStringLiteral("请输入资金余额"), box);
+    balaText->setGeometry(36, 48, 90, 20);
+    auto *balaUnit = new QLabel(QStringLiteral("元（人民币）"), box);
+    balaUnit->setGeometry(228, 48, 120, 20);
     edtBala = new TLsCalcuEdit(box);
     edtBala->setObjectName(QStringLiteral("edtBala"));
     edtBala->DisplayFormat = QStringLiteral("0.######");
