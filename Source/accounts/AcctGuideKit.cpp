@@ -18,6 +18,9 @@
 #include "tvUtils.h"
 
 #include <QFrame>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -28,6 +31,30 @@ namespace {
 constexpr int FieldHeight = 21;
 constexpr int StackLeft = TAcctGuideMain::LeftPanelWidth + 6;
 
+// The side picture of the wizards: a soft green fall with a few coins.
+QPixmap SidePicture(const QSize &Size)
+{
+    QPixmap picture(Size);
+    QPainter p(&picture);
+    QLinearGradient fall(0, 0, 0, Size.height());
+    fall.setColorAt(0, QColor(214, 236, 214));
+    fall.setColorAt(1, QColor(250, 252, 250));
+    p.fillRect(picture.rect(), fall);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int x = Size.width() / 2;
+    const int bottom = Size.height() - 40;
+    for (int i = 0; i < 4; ++i) {
+        const QRectF coin(x - 30, bottom - i * 12, 60, 18);
+        p.setPen(QPen(QColor(150, 110, 20), 1));
+        p.setBrush(QColor(235, 190, 70));
+        p.drawEllipse(coin);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 170, 120, 60));
+    p.drawEllipse(QPointF(x, Size.height() / 3.0), Size.width() / 3.0, Size.width() / 3.0);
+    return picture;
+}
+
 } // namespace
 
 QStackedWidget *MakeNoteBook(TAcctGuideMain *Guide, int Width, int Height)
@@ -37,6 +64,7 @@ QStackedWidget *MakeNoteBook(TAcctGuideMain *Guide, int Width, int Height)
     const int pagesHeight = Height - TWizardCtrl::DefaultHeight;
     Guide->pnlLeft->setGeometry(0, 0, TAcctGuideMain::LeftPanelWidth, pagesHeight);
     Guide->imgLeft->setGeometry(Guide->pnlLeft->contentsRect());
+    Guide->imgLeft->SetPicture(SidePicture(Guide->imgLeft->size()));
     auto *noteBook = new QStackedWidget(client);
     noteBook->setObjectName(QStringLiteral("NoteBook"));
     noteBook->setGeometry(StackLeft, 4, Width - StackLeft - 6, pagesHeight - 6);

@@ -43,6 +43,12 @@ TNewCardGroupAcct::TNewCardGroupAcct(TCardSpec ASpec, QWidget *parent) : TAcctGu
     edtResult = AddSummaryPage(NoteBook, QStringLiteral("End"));
 
     edtBank->OnCloseUp = [this](QObject *) { NameFromBank(); };
+    edtCurrType->OnAddNew = [this](QObject *, int &NewId, bool &DisplayNewText) {
+        if (!MainCtrl || !MainCtrl->AddNewDictItem(QStringLiteral("Currency"), NewId, edtCurrType))
+            return;
+        DisplayNewText = false;
+        RefillCurrencies(edtCurrType, NewId);
+    };
     edtCurrType->OnCloseUp = [this](QObject *) {
         for (TSubPage &sub : Subs)
             if (sub.Spec.Base) {
@@ -247,13 +253,6 @@ int TNewCardGroupAcct::Execute(int)
     FillBanks(edtBank);
     const int base = BaseCurrency();
     FillCurrencies(edtCurrType, base, false);
-    SetAddNew(edtCurrType, QStringLiteral("Currency"));
-    edtCurrType->OnAddNew = [this](QObject *, int &NewId, bool &DisplayNewText) {
-        if (!MainCtrl || !MainCtrl->AddNewDictItem(QStringLiteral("Currency"), NewId, edtCurrType))
-            return;
-        DisplayNewText = false;
-        RefillCurrencies(edtCurrType, NewId);
-    };
     edtName->clear();
     for (TSubPage &sub : Subs) {
         FillCurrencyDropDown(sub.CurrType);

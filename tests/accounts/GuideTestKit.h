@@ -11,6 +11,7 @@
 #include "UAcctGuideMain.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -119,7 +120,19 @@ inline void shootPages(TAcctGuideMain &Guide, const QString &Prefix)
         nb->setCurrentIndex(i);
         Guide.WizardCtrl()->RefreshButtons();
         pump();
-        Guide.grab().save(QStringLiteral("%1/%2-%3-%4.png").arg(dir, Prefix).arg(i).arg(nb->widget(i)->objectName()));
+        const QString name = QStringLiteral("%1/%2-%3-%4").arg(dir, Prefix).arg(i).arg(nb->widget(i)->objectName());
+        Guide.grab().save(name + QStringLiteral(".png"));
+        // The other tabs of a tabbed page too.
+        for (QTabWidget *tabs : nb->widget(i)->findChildren<QTabWidget *>()) {
+            const int shown = tabs->currentIndex();
+            for (int t = 1; t < tabs->count(); ++t)
+                if (tabs->isTabVisible(t)) {
+                    tabs->setCurrentIndex(t);
+                    pump();
+                    Guide.grab().save(name + QStringLiteral("-tab%1.png").arg(t));
+                }
+            tabs->setCurrentIndex(shown);
+        }
     }
     nb->setCurrentIndex(current);
     Guide.WizardCtrl()->RefreshButtons();
