@@ -312,7 +312,15 @@ bool Refuse(TAcctGuideMain *Guide, const QString &Text, int Page, QWidget *Focus
     return false;
 }
 
-qint64 TenThousandths(double Value) { return Currency::fromDouble(Value).raw; }
+bool CheckNewAcctName(TAcctGuideMain *Guide, QLineEdit *Name, const QString &EmptyText, bool Plain)
+{
+    const QString name = Name->text().trimmed();
+    if (name.isEmpty())
+        return Refuse(Guide, EmptyText, 0, Name, Plain);
+    if (AcctNameTaken(name))
+        return Refuse(Guide, QStringLiteral("已有相同名称账户！"), 0, Name, Plain);
+    return true;
+}
 
 // ------------------------------------------------------------------------------------------------
 // TGuideSaveUnit
@@ -338,32 +346,17 @@ bool TGuideSaveUnit::Step(bool Result)
 
 bool TGuideSaveUnit::SaveAcct(TStdAcct &Acct)
 {
-    if (!m_ok)
-        return false;
     const int oldID = Acct.ID;
-    try {
-        m_ok = Acct.Save();
-    } catch (const std::exception &e) {
-        LogEntityError(e, QStringLiteral("TGuideSaveUnit.SaveAcct"));
-        m_ok = false;
-    }
+    SaveObject(Acct);
     if (Acct.ID != oldID)
         m_saved.push_back({&Acct, nullptr, oldID});
-    m_moved = m_moved || m_ok;
     return m_ok;
 }
 
 bool TGuideSaveUnit::SaveGroup(TStdGroup &Group)
 {
-    if (!m_ok)
-        return false;
     const int oldID = Group.ID;
-    try {
-        m_ok = Group.Save();
-    } catch (const std::exception &e) {
-        LogEntityError(e, QStringLiteral("TGuideSaveUnit.SaveGroup"));
-        m_ok = false;
-    }
+    SaveObject(Group);
     if (Group.ID != oldID)
         m_saved.push_back({nullptr, &Group, oldID});
     return m_ok;
@@ -402,14 +395,21 @@ bool TGuideSaveUnit::BookOpeningBalance(TStdAcct &Acct, double Amount, TDateTime
         adjust.Description = description;
         return SaveObject(adjust);
     }
+    return BookTransfer(Acct, Amount, Date, Person, CapitalAcct);
+}
+
+bool TGuideSaveUnit::BookTransfer(TStdAcct &Acct, double Amount, TDateTime Date, int Person, int FromAcct)
+{
+    if (!m_ok)
+        return false;
     TCashXfer transfer;
-    transfer.SetFromAcct(CapitalAcct);
+    transfer.SetFromAcct(FromAcct);
     transfer.SetToAcct(Acct.ID);
     transfer.SetObject(Acct.CurrType);
-    transfer.SetAmount(amount);
+    transfer.SetAmount(Currency::fromDouble(Amount));
     transfer.SetTransDate(Date);
     transfer.PersonID = Person;
-    transfer.Description = description;
+    transfer.Description = QStringLiteral("新开户[") + Acct.Name + QStringLiteral("]");
     return SaveObject(transfer);
 }
 

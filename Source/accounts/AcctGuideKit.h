@@ -101,8 +101,9 @@ bool GroupNameTaken(const QString &Name);
 // the focus on Focus when given. Always false, for "return Refuse(...)".
 bool Refuse(TAcctGuideMain *Guide, const QString &Text, int Page, QWidget *Focus, bool Plain = false);
 
-// Amounts of the pages in ten-thousandths, rounded half to even.
-qint64 TenThousandths(double Value);
+// The first checks of a new account's name: "EmptyText" when it is blank, "已有相同名称账户！" when
+// another account has the trimmed name; both turn to the first page and focus the name.
+bool CheckNewAcctName(TAcctGuideMain *Guide, QLineEdit *Name, const QString &EmptyText, bool Plain = false);
 
 // The unit of one wizard's save: accounts, groups, transactions and settings stored by the
 // model's classes inside one database transaction. Nothing of it reaches the book unless every
@@ -126,6 +127,9 @@ public:
     // The opening balance of a saved account: nothing for 0; a transfer from CapitalAcct when it
     // is 1 or more, else an adjustment; described "新开户[" + name + "]".
     bool BookOpeningBalance(TStdAcct &Acct, double Amount, TDateTime Date, int Person, int CapitalAcct);
+    // The money of a new account paid in from FromAcct (0: from no account), as a transfer described
+    // "新开户[" + name + "]" in the account's currency.
+    bool BookTransfer(TStdAcct &Acct, double Amount, TDateTime Date, int Person, int FromAcct);
     bool Commit();
     // Run when the unit is undone, after the objects got their IDs back (caches to reread).
     void AtUndo(std::function<void()> Action) { m_atUndo.push_back(std::move(Action)); }

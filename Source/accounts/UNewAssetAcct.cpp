@@ -86,10 +86,8 @@ int TNewAssetAcct::Execute(int)
 
 bool TNewAssetAcct::Validate()
 {
-    if (edtAcctName0->text().trimmed().isEmpty())
-        return Refuse(this, QStringLiteral("账户名称不能为空！"), 0, edtAcctName0);
-    if (AcctNameTaken(edtAcctName0->text().trimmed()))
-        return Refuse(this, QStringLiteral("已有相同名称账户！"), 0, edtAcctName0);
+    if (!CheckNewAcctName(this, edtAcctName0, QStringLiteral("账户名称不能为空！")))
+        return false;
     if (KeyOf(edtCurrType0) <= 0)
         return Refuse(this, QStringLiteral("请选择本币币种！"), 0, nullptr);
     if (edtAssetName0->text().trimmed().isEmpty()) {

@@ -5,7 +5,6 @@
 #include "Price.h"
 #include "PriceMemory.h"
 #include "StockInOut.h"
-#include "Transfer.h"
 
 using namespace acctguide;
 
@@ -81,11 +80,8 @@ int TNewGoldAcctDlgFm::Execute(int)
 
 bool TNewGoldAcctDlgFm::Validate()
 {
-    const QString name = edtAcctName->text().trimmed();
-    if (name.isEmpty())
-        return Refuse(this, QStringLiteral("账户名称不能为空！"), 0, edtAcctName, true);
-    if (AcctNameTaken(name))
-        return Refuse(this, QStringLiteral("已有相同名称账户！"), 0, edtAcctName, true);
+    if (!CheckNewAcctName(this, edtAcctName, QStringLiteral("账户名称不能为空！"), true))
+        return false;
     if (KeyOf(edtBank) == 0)
         return Refuse(this, QStringLiteral("请选择开户银行！"), 0, edtBank, true);
     if (rbOther->isChecked() && KeyOf(edtOpenCapitalAcct) <= 0)
@@ -122,17 +118,8 @@ bool TNewGoldAcctDlgFm::Save()
         }
         unit.SaveObject(goldIn);
     }
-    const Currency balance = Currency::fromDouble(edtBala->Value());
-    if (unit.Ok() && rbSelf->isChecked() && !balance.isZero()) {
-        TCashXfer transfer;
-        transfer.SetFromAcct(0);
-        transfer.SetToAcct(Acct->ID);
-        transfer.SetObject(Acct->CurrType);
-        transfer.SetAmount(balance);
-        transfer.SetTransDate(today);
-        transfer.Description = QStringLiteral("新开户[") + Acct->Name + QStringLiteral("]");
-        unit.SaveObject(transfer);
-    }
+    if (rbSelf->isChecked() && !Currency::fromDouble(edtBala->Value()).isZero())
+        unit.BookTransfer(*Acct, edtBala->Value(), today, 0, 0);
     if (!unit.Commit())
         return false;
     NewAcctID = Acct->ID;

@@ -224,10 +224,8 @@ void TNewInvestAcct::BuildSummary()
 
 bool TNewInvestAcct::Validate()
 {
-    if (edtAcctName->text().trimmed().isEmpty())
-        return Refuse(this, QStringLiteral("账户名称不能为空！"), 0, edtAcctName);
-    if (AcctNameTaken(edtAcctName->text().trimmed()))
-        return Refuse(this, QStringLiteral("已有相同名称账户！"), 0, edtAcctName);
+    if (!CheckNewAcctName(this, edtAcctName, QStringLiteral("账户名称不能为空！")))
+        return false;
     if (Kind == 8 && rbOther->isChecked() && KeyOf(edtCapitalAcct) <= 0)
         return Refuse(this, QStringLiteral("请选择资金账户！"), 1, nullptr);
     return true;

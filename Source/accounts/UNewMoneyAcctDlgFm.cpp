@@ -2,7 +2,6 @@
 
 #include "DepositAcct.h"
 #include "DicList.h"
-#include "Transfer.h"
 
 using namespace acctguide;
 
@@ -122,11 +121,8 @@ void TNewMoneyAcctDlgFm::ComputeEndDate(QWidget *Left)
 
 bool TNewMoneyAcctDlgFm::Validate()
 {
-    const QString name = edtAcctName->text().trimmed();
-    if (name.isEmpty())
-        return Refuse(this, QStringLiteral("账户名称不能为空！"), 0, edtAcctName, true);
-    if (AcctNameTaken(name))
-        return Refuse(this, QStringLiteral("已有相同名称账户！"), 0, edtAcctName, true);
+    if (!CheckNewAcctName(this, edtAcctName, QStringLiteral("账户名称不能为空！"), true))
+        return false;
     if (KeyOf(edtCurrType) <= 0)
         return Refuse(this, QStringLiteral("请选择币种！"), 0, edtCurrType, true);
     if (KeyOf(edtBank) == 0)
@@ -154,18 +150,9 @@ bool TNewMoneyAcctDlgFm::Save()
         Acct->GroupIDs << QString::number(KeyOf(edtAcctGroup));
     TGuideSaveUnit unit;
     unit.SaveAcct(*Acct);
-    const Currency amount = Currency::fromDouble(Acct->InitSum);
-    if (unit.Ok() && !amount.isZero()) {
-        TCashXfer transfer;
-        transfer.SetFromAcct(KeyOf(edtOpenCapitalAcct)); // 0: no paying account
-        transfer.SetToAcct(Acct->ID);
-        transfer.SetObject(Acct->CurrType);
-        transfer.SetAmount(amount);
-        transfer.SetTransDate(Acct->BeginDate);
-        transfer.PersonID = Acct->Owner;
-        transfer.Description = QStringLiteral("新开户[") + Acct->Name + QStringLiteral("]");
-        unit.SaveObject(transfer);
-    }
+    // Always a transfer: without a capital account its paying side names no account.
+    if (!Currency::fromDouble(Acct->InitSum).isZero())
+        unit.BookTransfer(*Acct, Acct->InitSum, Acct->BeginDate, Acct->Owner, KeyOf(edtOpenCapitalAcct));
     if (!unit.Commit())
         return false;
     NewAcctID = Acct->ID;

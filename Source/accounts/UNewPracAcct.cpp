@@ -48,10 +48,8 @@ int TNewPracAcct::Execute(int)
 
 bool TNewPracAcct::Validate()
 {
-    if (edtAcctName->text().trimmed().isEmpty())
-        return Refuse(this, QStringLiteral("账户名称不能为空！"), 0, edtAcctName);
-    if (AcctNameTaken(edtAcctName->text().trimmed()))
-        return Refuse(this, QStringLiteral("已有相同名称账户！"), 0, edtAcctName);
+    if (!CheckNewAcctName(this, edtAcctName, QStringLiteral("账户名称不能为空！")))
+        return false;
     if (KeyOf(edtCurrType) <= 0)
         return Refuse(this, QStringLiteral("请选择估值币种！"), 0, nullptr);
     return true;

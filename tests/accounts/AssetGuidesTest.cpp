@@ -302,3 +302,73 @@ TEST_F(AssetGuides, WealthProductStoresItsTermsAndTheTransfer)
                   QStringLiteral("4|%1|10000|2|2008-01-31\n").arg(withCapital ? wallet : 0));
     }
 }
+
+// Every wizard of the factory, filled just enough to pass its checks, against a book that refuses
+// one of its statements: the account row itself, or a line of what is booked with it.
+TEST_F(AssetGuides, EveryWizardLeavesTheBookAsItWasWhenAStatementIsRefused)
+{
+    using Fill = std::function<void(TAcctGuideMain &)>;
+    const auto amountOf = [](const char *Name, double Value) {
+        return [Name, Value](TAcctGuideMain &g) { field<TLsCalcuEdit>(g, Name)->SetValue(Value); };
+    };
+    struct Case
+    {
+        int kind;
+        const char *table; // the refused insert
+        Fill fill;         // on the first page
+        Fill later;        // on the next page(s), before finishing
+    };
+    const auto cardName = [](TAcctGuideMain &g) { field<QLineEdit>(g, "edtName")->setText(QStringLiteral("Card")); };
+    const Case cases[] = {
+        {3, "TBStdAcct", {}, {}},
+        {7, "TBStatement", {},
+         [](TAcctGuideMain &g) {
+             field<QLineEdit>(g, "edtAssetName0")->setText(QStringLiteral("Flat"));
+             field<TLsCalcuEdit>(g, "edtAssetValue0")->SetValue(5);
+         }},
+        {8, "TBSecurityAcct", {}, {}},
+        {9, "TBStatement", {}, amountOf("edtOpenBala", 3)},
+        {10, "TBAcctDetail", {}, {}},
+        {11, "TBStdAcct", {}, {}},
+        {14, "TBStatement", [](TAcctGuideMain &g) { choose(field<shell::TLsDropDownList>(g, "edtBank"), 1); }, {}},
+        {15, "TBTransaction",
+         [](TAcctGuideMain &g) {
+             choose(field<shell::TLsDropDownList>(g, "edtCurrType"), 1);
+             choose(field<shell::TLsDropDownList>(g, "edtBank"), 1);
+             field<TLsCalcuEdit>(g, "edtInitSum")->SetValue(100);
+         },
+         {}},
+        {16, "TBAcctRelation", cardName, {}},
+        {17, "TBStatement", cardName, amountOf("edtBaseChildOpenBala", 4)},
+        {18, "TBDepositAcct", cardName, {}},
+        {19, "TBCreditCardAcct", cardName,
+         [](TAcctGuideMain &g) {
+             if (pageName(g) == QStringLiteral("CurrAcct1"))
+                 choose(field<shell::TLsDropDownList>(g, "edtCurrChild1CurrType"), 2);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        boxes.clear();
+        const QString trigger = refuse(QStringLiteral("INSERT"), QString::fromLatin1(c.table));
+        const QString before = bookState();
+        std::unique_ptr<TAcctGuideMain> guide(TAcctGuideMain::CreateGuide(c.kind));
+        ASSERT_NE(guide, nullptr);
+        bool open = false;
+        const int id = runGuide(*guide, [&] {
+            if (c.fill)
+                c.fill(*guide);
+            // Forward to the last page, then finish.
+            for (int turns = 0; turns < 8 && guide->WizardCtrl()->NextButton()->text() != QStringLiteral("完成"); ++turns) {
+                next(*guide);
+                if (c.later)
+                    c.later(*guide);
+            }
+            EXPECT_TRUE(boxes.empty()) << lastBox();
+            next(*guide);
+            open = guide->isVisible();
+        });
+        expectRefused(id, open, before);
+        native(QStringLiteral("DROP TRIGGER ") + trigger);
+    }
+}

@@ -188,11 +188,7 @@ TEST_F(CardGroupGuides, ARefusedSecondCardLeavesNothingOfTheCard)
         next(guide);
         open = guide.isVisible();
     });
-    EXPECT_EQ(id, 0);
-    EXPECT_TRUE(open);
-    EXPECT_EQ(lastBox(), "保存失败！");
-    EXPECT_EQ(bookState(), before);
-    EXPECT_EQ(DicTables->GetAcctTable()->IndexOfID(1), -1);
+    expectRefused(id, open, before);
 }
 
 TEST_F(CardGroupGuides, DepositPagesFollowTheKindTable)
@@ -329,10 +325,7 @@ TEST_F(CardGroupGuides, ARefusedDepositSubAccountLeavesNothingOfTheCard)
         next(guide);
         open = guide.isVisible();
     });
-    EXPECT_EQ(id, 0);
-    EXPECT_TRUE(open);
-    EXPECT_EQ(lastBox(), "保存失败！");
-    EXPECT_EQ(bookState(), before);
+    expectRefused(id, open, before);
 }
 
 TEST_F(CardGroupGuides, TheDepositPassbookSavesItsBaseDeposit)

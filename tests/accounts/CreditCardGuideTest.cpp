@@ -164,9 +164,5 @@ TEST_F(CreditCardGuide, ARefusedStatementLeavesTheBookAsItWasAndTheWizardOpen)
         next(guide);
         open = guide.isVisible();
     });
-    EXPECT_TRUE(open);
-    EXPECT_EQ(id, 0);
-    EXPECT_EQ(lastBox(), "保存失败！");
-    EXPECT_EQ(bookState(), before);
-    EXPECT_EQ(DicTables->GetAcctTable()->IndexOfID(1), -1);
+    expectRefused(id, open, before);
 }

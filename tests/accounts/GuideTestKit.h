@@ -62,6 +62,18 @@ protected:
     // The rows of a select in SQLite's own SQL, cells joined by '|', one line each.
     QString rows(const QString &Sql) { return testenv::rowsText(*conn.GetConnection(), Sql); }
 
+    // A save that the book refused: the wizard still open with "保存失败！", nothing written, and the
+    // account dictionary without the account that was to be made.
+    void expectRefused(int Result, bool StillOpen, const QString &Before)
+    {
+        EXPECT_EQ(Result, 0);
+        EXPECT_TRUE(StillOpen);
+        EXPECT_EQ(lastBox(), "保存失败！");
+        EXPECT_EQ(bookState(), Before);
+        const int next = rows(QStringLiteral("select coalesce(max(ID),0)+1 from TBStdAcct")).trimmed().toInt();
+        EXPECT_EQ(DicTables->GetAcctTable()->IndexOfID(next), -1);
+    }
+
     std::string lastBox() const { return boxes.empty() ? std::string() : boxes.back().text.toStdString(); }
 };
 

@@ -162,8 +162,5 @@ TEST_F(InvestGuides, ARefusedStatementLeavesTheBookAsItWas)
         next(guide);
         open = guide.isVisible();
     });
-    EXPECT_EQ(id, 0);
-    EXPECT_TRUE(open);
-    EXPECT_EQ(lastBox(), "保存失败！");
-    EXPECT_EQ(bookState(), before);
+    expectRefused(id, open, before);
 }
