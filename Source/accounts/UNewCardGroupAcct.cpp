@@ -54,6 +54,9 @@ TNewCardGroupAcct::TNewCardGroupAcct(TCardSpec ASpec, QWidget *parent) : TAcctGu
             if (sub.Spec.Base) {
                 sub.CurrType->SetKey(KeyOf(edtCurrType));
                 FillCapital(sub.Capital, KeyOf(edtCurrType));
+                if (sub.Kind) // the default rates are the new currency's
+                    for (int tab = 0; tab < 2; ++tab)
+                        TermChanged(sub, tab);
             }
     };
     WizardCtrl()->OnNextClick = [this](TWizardCtrl *Sender, bool &AllowChange) {

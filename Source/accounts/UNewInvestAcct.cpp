@@ -168,6 +168,20 @@ void TNewInvestAcct::CapitalSourceChanged()
 
 int TNewInvestAcct::Execute(int)
 {
+    if (Kind != 9)
+        return Run();
+    // The treasury-bond wizard ends with 0 on any error while it prepares or runs.
+    try {
+        return Run();
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TNewNMarketDebtAcct.Execute"));
+        NewAcctID = 0;
+        return 0;
+    }
+}
+
+int TNewInvestAcct::Run()
+{
     NewAcctID = 0;
     NoteBook->setCurrentIndex(0);
     WizardCtrl()->SetNoteBook(NoteBook);

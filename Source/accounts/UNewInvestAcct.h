@@ -53,6 +53,7 @@ protected:
     TNewInvestAcct(std::unique_ptr<TStdAcct> AAcct, int AKind, QWidget *parent);
     ~TNewInvestAcct() override;
     QString CurrencyText() const;
+    int Run();
     // The name beside the opening balance: the type's fixed name, or the chosen currency's.
     QString CurrencyName() const;
 
