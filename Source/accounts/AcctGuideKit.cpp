@@ -190,28 +190,32 @@ TLsDatetimePicker *TRows::Date(const QString &LabelText, const QString &Name)
     return field;
 }
 
+namespace {
+
+template <class T>
+T *AddCaptioned(QWidget *Parent, const QString &Caption, const QString &Name, const QRect &Place)
+{
+    auto *widget = new T(Caption, Parent);
+    widget->setObjectName(Name);
+    widget->setGeometry(Place);
+    return widget;
+}
+
+} // namespace
+
 QPushButton *AddButton(QWidget *Parent, const QString &Caption, const QString &Name, int X, int Y, int Width)
 {
-    auto *button = new QPushButton(Caption, Parent);
-    button->setObjectName(Name);
-    button->setGeometry(X, Y, Width, 25);
-    return button;
+    return AddCaptioned<QPushButton>(Parent, Caption, Name, QRect(X, Y, Width, 25));
 }
 
 QRadioButton *AddRadio(QWidget *Parent, const QString &Caption, const QString &Name, int X, int Y, int Width)
 {
-    auto *radio = new QRadioButton(Caption, Parent);
-    radio->setObjectName(Name);
-    radio->setGeometry(X, Y, Width, 20);
-    return radio;
+    return AddCaptioned<QRadioButton>(Parent, Caption, Name, QRect(X, Y, Width, 20));
 }
 
 QCheckBox *AddCheck(QWidget *Parent, const QString &Caption, const QString &Name, int X, int Y, int Width)
 {
-    auto *check = new QCheckBox(Caption, Parent);
-    check->setObjectName(Name);
-    check->setGeometry(X, Y, Width, 20);
-    return check;
+    return AddCaptioned<QCheckBox>(Parent, Caption, Name, QRect(X, Y, Width, 20));
 }
 
 // ------------------------------------------------------------------------------------------------
