@@ -166,3 +166,25 @@ TEST_F(CreditCardGuide, ARefusedStatementLeavesTheBookAsItWasAndTheWizardOpen)
     });
     expectRefused(id, open, before);
 }
+
+TEST_F(CreditCardGuide, AfterARefusedSaveTheSameWizardCanSaveAgain)
+{
+    const QString trigger = refuse(QStringLiteral("INSERT"), QStringLiteral("TBStatement"));
+    TNewCreditCardAcct guide;
+    const int id = runGuide(guide, [&] {
+        next(guide);
+        field<TLsCalcuEdit>(guide, "edtOpenBalance")->SetValue(-300);
+        next(guide);
+        next(guide);
+        next(guide);
+        EXPECT_TRUE(guide.isVisible());
+        EXPECT_EQ(lastBox(), "保存失败！");
+        native(QStringLiteral("DROP TRIGGER ") + trigger);
+        next(guide);
+    });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(rows(QStringLiteral("select ID,Name from TBStdAcct")), QStringLiteral("%1|我的信用卡\n").arg(id));
+    EXPECT_EQ(rows(QStringLiteral("select AcctID,Amount from TBStatement")), QStringLiteral("%1|-300\n").arg(id));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from TBAcctDetail")), QStringLiteral("1\n"));
+    EXPECT_NE(DicTables->GetAcctTable()->IndexOfID(id), -1);
+}
