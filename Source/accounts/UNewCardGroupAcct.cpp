@@ -22,22 +22,22 @@ const QStringList &TNewCardGroupAcct::DepositKindNames()
     return names;
 }
 
-TNewCardGroupAcct::TNewCardGroupAcct(TCardSpec ASpec, QWidget *parent) : TAcctGuideMain(parent), Spec(std::move(ASpec))
+TNewCardGroupAcct::TNewCardGroupAcct(TCardLayout ALayout, QWidget *parent) : TAcctGuideMain(parent), Card(std::move(ALayout))
 {
-    setObjectName(Spec.ObjectName);
-    setWindowTitle(Spec.Caption);
+    setObjectName(Card.ObjectName);
+    setWindowTitle(Card.Caption);
     NoteBook = MakeNoteBook(this, 580, 400);
 
     QWidget *page = AddPage(NoteBook, QStringLiteral("OneCardInfo"));
-    TRows one(AddGroup(page, Spec.FirstTitle));
+    TRows one(AddGroup(page, Card.FirstTitle));
     edtBank = one.DropDown(QStringLiteral("开户银行："), QStringLiteral("edtBank"), true);
     edtName = one.Edit(QStringLiteral("名称："), QStringLiteral("edtName"), 50);
     edtCurrType = one.DropDown(QStringLiteral("币种："), QStringLiteral("edtCurrType"));
     edtOwner = one.DropDown(QStringLiteral("所有人："), QStringLiteral("edtOwner"), true);
 
-    Subs.resize(Spec.Subs.size());
+    Subs.resize(Card.Subs.size());
     for (size_t i = 0; i < Subs.size(); ++i) {
-        Subs[i].Spec = Spec.Subs[i];
+        Subs[i].Layout = Card.Subs[i];
         BuildSubPage(Subs[i]);
     }
     edtResult = AddSummaryPage(NoteBook, QStringLiteral("End"));
@@ -51,7 +51,7 @@ TNewCardGroupAcct::TNewCardGroupAcct(TCardSpec ASpec, QWidget *parent) : TAcctGu
     };
     edtCurrType->OnCloseUp = [this](QObject *) {
         for (TSubPage &sub : Subs)
-            if (sub.Spec.Base) {
+            if (sub.Layout.Base) {
                 sub.CurrType->SetKey(KeyOf(edtCurrType));
                 FillCapital(sub.Capital, KeyOf(edtCurrType));
                 if (sub.Kind) // the default rates are the new currency's
@@ -75,10 +75,10 @@ TNewCardGroupAcct::~TNewCardGroupAcct() = default;
 
 void TNewCardGroupAcct::BuildSubPage(TSubPage &Sub)
 {
-    Sub.Page = AddPage(NoteBook, Sub.Spec.PageName);
-    QGroupBox *box = AddGroup(Sub.Page, Sub.Spec.GroupTitle);
-    const QString &p = Sub.Spec.Prefix;
-    if (Sub.Spec.Kind == TSubKind::Deposit) {
+    Sub.Page = AddPage(NoteBook, Sub.Layout.PageName);
+    QGroupBox *box = AddGroup(Sub.Page, Sub.Layout.GroupTitle);
+    const QString &p = Sub.Layout.Prefix;
+    if (Sub.Layout.Kind == TSubKind::Deposit) {
         BuildDepositPage(Sub, box);
     } else {
         TRows rows(box);
@@ -87,10 +87,10 @@ void TNewCardGroupAcct::BuildSubPage(TSubPage &Sub)
         Sub.OpenDate = rows.Date(QStringLiteral("开户日期："), p + QStringLiteral("OpenDate"));
         Sub.OpenBala = rows.Amount(QStringLiteral("开户余额："), p + QStringLiteral("OpenBala"));
         Sub.Capital = rows.DropDown(QStringLiteral("资金来源账户："), p + QStringLiteral("Capital"), true);
-        if (Sub.Spec.Kind == TSubKind::Credit)
+        if (Sub.Layout.Kind == TSubKind::Credit)
             Sub.Limitation = rows.Amount(QStringLiteral("透支限额："), p + QStringLiteral("Limitation"));
     }
-    Sub.CurrType->setEnabled(!Sub.Spec.Base);
+    Sub.CurrType->setEnabled(!Sub.Layout.Base);
     TSubPage *sub = &Sub;
     Sub.CurrType->OnCloseUp = [this, sub](QObject *) {
         FillCapital(sub->Capital, KeyOf(sub->CurrType));
@@ -108,7 +108,7 @@ void TNewCardGroupAcct::BuildSubPage(TSubPage &Sub)
 
 void TNewCardGroupAcct::BuildDepositPage(TSubPage &Sub, QGroupBox *Box)
 {
-    const QString &p = Sub.Spec.Prefix;
+    const QString &p = Sub.Layout.Prefix;
     Sub.Tabs = new QTabWidget(Box);
     Sub.Tabs->setObjectName(p + QStringLiteral("Tabs"));
     Sub.Tabs->setGeometry(8, 20, Box->width() - 16, Box->height() - 28);
@@ -243,8 +243,8 @@ void TNewCardGroupAcct::RefillCurrencies(shell::TLsDropDownList *Asking, int New
 
 void TNewCardGroupAcct::NameFromBank()
 {
-    if (edtName->text().trimmed().isEmpty() || edtName->text().contains(Spec.NameSuffix))
-        edtName->setText(QStringLiteral("(") + Shown(edtBank) + Spec.NameSuffix);
+    if (edtName->text().trimmed().isEmpty() || edtName->text().contains(Card.NameSuffix))
+        edtName->setText(QStringLiteral("(") + Shown(edtBank) + Card.NameSuffix);
 }
 
 int TNewCardGroupAcct::Execute(int)
@@ -285,13 +285,13 @@ bool TNewCardGroupAcct::CheckCard(bool OnNext)
 {
     const QString name = edtName->text().trimmed();
     if (name.isEmpty())
-        return Refuse(this, Spec.EmptyName, OnNext ? -1 : 0, edtName);
+        return Refuse(this, Card.EmptyName, OnNext ? -1 : 0, edtName);
     if (GroupNameTaken(name))
-        return Refuse(this, Spec.NameTaken, OnNext ? -1 : 0, edtName);
+        return Refuse(this, Card.NameTaken, OnNext ? -1 : 0, edtName);
     if (OnNext)
         for (TSubPage &sub : Subs)
-            if (!sub.Spec.AutoSuffix.isEmpty() && sub.Name->text().trimmed().isEmpty())
-                sub.Name->setText(edtName->text() + sub.Spec.AutoSuffix);
+            if (!sub.Layout.AutoSuffix.isEmpty() && sub.Name->text().trimmed().isEmpty())
+                sub.Name->setText(edtName->text() + sub.Layout.AutoSuffix);
     return true;
 }
 
@@ -306,17 +306,17 @@ bool TNewCardGroupAcct::CheckSub(size_t Index, bool OnNext)
     };
     const QString name = sub.Name->text().trimmed();
     if (name.isEmpty()) {
-        if (sub.Spec.Base || sub.Spec.Required)
-            return refuse(OnNext ? sub.Spec.EmptyOnNext : sub.Spec.EmptyOnFinish, sub.Name);
+        if (sub.Layout.Base || sub.Layout.Required)
+            return refuse(OnNext ? sub.Layout.EmptyOnNext : sub.Layout.EmptyOnFinish, sub.Name);
         return true; // an unnamed sub-account is not made
     }
     bool taken = AcctNameTaken(name);
     for (size_t i = 0; i < Index && !taken; ++i)
         taken = sameName(Subs[i].Name->text(), name);
     if (taken)
-        return refuse(OnNext ? sub.Spec.TakenOnNext : sub.Spec.TakenOnFinish, sub.Name);
-    if (OnNext && !Spec.SameCurrency.isEmpty() && !sub.Spec.Base && KeyOf(sub.CurrType) == KeyOf(Subs[0].CurrType))
-        return refuse(Spec.SameCurrency, nullptr);
+        return refuse(OnNext ? sub.Layout.TakenOnNext : sub.Layout.TakenOnFinish, sub.Name);
+    if (OnNext && !Card.SameCurrency.isEmpty() && !sub.Layout.Base && KeyOf(sub.CurrType) == KeyOf(Subs[0].CurrType))
+        return refuse(Card.SameCurrency, nullptr);
     return true;
 }
 
@@ -332,10 +332,10 @@ bool TNewCardGroupAcct::Validate()
 
 QStringList TNewCardGroupAcct::SubLines(const TSubPage &Sub) const
 {
-    QStringList lines{Sub.Spec.Section, QStringLiteral("账户名称：") + Sub.Name->text(),
+    QStringList lines{Sub.Layout.Section, QStringLiteral("账户名称：") + Sub.Name->text(),
                       QStringLiteral("币种    ：") + Shown(Sub.CurrType), QStringLiteral("开户日期：") + Sub.OpenDate->text()};
     const QString capital = KeyOf(Sub.Capital) > 0 ? QStringLiteral("资金来源：") + Shown(Sub.Capital) : QString();
-    if (Sub.Spec.Kind != TSubKind::Deposit) {
+    if (Sub.Layout.Kind != TSubKind::Deposit) {
         lines << QStringLiteral("开户余额：") + Sub.OpenBala->text();
         if (!capital.isEmpty())
             lines << capital;
@@ -368,12 +368,12 @@ QStringList TNewCardGroupAcct::SubLines(const TSubPage &Sub) const
 
 void TNewCardGroupAcct::BuildSummary()
 {
-    QStringList lines{Spec.FirstSection, QStringLiteral("名称    ：") + edtName->text()};
+    QStringList lines{Card.FirstSection, QStringLiteral("名称    ：") + edtName->text()};
     if (KeyOf(edtBank) > 0)
         lines << QStringLiteral("开户银行：") + Shown(edtBank);
     lines << QStringLiteral("币种    ：") + Shown(edtCurrType) << QStringLiteral("所有人  ：") + Shown(edtOwner);
     for (const TSubPage &sub : Subs)
-        if (sub.Spec.Base || !sub.Name->text().trimmed().isEmpty())
+        if (sub.Layout.Base || !sub.Name->text().trimmed().isEmpty())
             lines << QString() << SubLines(sub);
     edtResult->setPlainText(lines.join(QLatin1Char('\n')));
 }
@@ -391,10 +391,10 @@ bool TNewCardGroupAcct::Save()
     for (TSubPage &sub : Subs) {
         if (!unit.Ok())
             break;
-        if (!sub.Spec.Base && sub.Name->text().trimmed().isEmpty())
+        if (!sub.Layout.Base && sub.Name->text().trimmed().isEmpty())
             continue;
         std::unique_ptr<TStdAcct> acct;
-        if (sub.Spec.Kind == TSubKind::Deposit) {
+        if (sub.Layout.Kind == TSubKind::Deposit) {
             auto deposit = std::make_unique<TFixedDepositAcct>();
             deposit->BeginDate = sub.OpenDate->Date();
             deposit->TaxDeduct = sub.TaxDeduct->isChecked();
@@ -413,7 +413,7 @@ bool TNewCardGroupAcct::Save()
                 deposit->SetAutoRenew(sub.AutoRenew[tab]->isChecked());
             }
             acct = std::move(deposit);
-        } else if (sub.Spec.Kind == TSubKind::Credit) {
+        } else if (sub.Layout.Kind == TSubKind::Credit) {
             auto card = std::make_unique<TCreditCardAcct>();
             card->Limited = sub.Limitation->Value();
             acct = std::move(card);
@@ -421,11 +421,11 @@ bool TNewCardGroupAcct::Save()
             acct = std::make_unique<TCurrentAcct>();
         }
         acct->Name = sub.Name->text();
-        acct->CurrType = sub.Spec.Base ? KeyOf(edtCurrType) : KeyOf(sub.CurrType);
+        acct->CurrType = sub.Layout.Base ? KeyOf(edtCurrType) : KeyOf(sub.CurrType);
         acct->Owner = owner;
         acct->Detail->InstitutionID = KeyOf(edtBank);
         acct->GroupIDs = QStringList{QString::number(group.ID)};
-        if (unit.SaveAcct(*acct) && sub.Spec.Base)
+        if (unit.SaveAcct(*acct) && sub.Layout.Base)
             baseID = acct->ID;
         unit.BookOpeningBalance(*acct, sub.OpenBala->Value(), sub.OpenDate->Date(), owner, KeyOf(sub.Capital));
         accounts.push_back(std::move(acct));

@@ -19,7 +19,7 @@ public:
     enum class TSubKind { Current, Deposit, Credit };
 
     // One sub-account page: its texts and its rules.
-    struct TSubSpec
+    struct TSubLayout
     {
         QString PageName;
         QString GroupTitle;
@@ -31,10 +31,10 @@ public:
         QString AutoSuffix; // appended to the card name on leaving the first page (empty: none)
         QString EmptyOnNext, TakenOnNext, EmptyOnFinish, TakenOnFinish;
     };
-    struct TCardSpec
+    struct TCardLayout
     {
         QString Caption, ObjectName, FirstTitle, NameSuffix, EmptyName, NameTaken, FirstSection;
-        std::vector<TSubSpec> Subs;
+        std::vector<TSubLayout> Subs;
         // Sub-account 1 must not have the base sub-account's currency (checked on Next only).
         QString SameCurrency;
     };
@@ -42,7 +42,7 @@ public:
     // The fields of one sub-account page.
     struct TSubPage
     {
-        TSubSpec Spec;
+        TSubLayout Layout;
         QWidget *Page = nullptr;
         QLineEdit *Name = nullptr;
         acctguide::TLsDropDownList *CurrType = nullptr, *Capital = nullptr, *Kind = nullptr;
@@ -73,7 +73,7 @@ public:
     void Recalculate(TSubPage &Sub);
     static int TermMonths(const TSubPage &Sub, int Tab);
 
-    TCardSpec Spec;
+    TCardLayout Card;
     std::vector<TSubPage> Subs;
     QStackedWidget *NoteBook;
     acctguide::TLsDropDownList *edtBank, *edtCurrType, *edtOwner;
@@ -83,7 +83,7 @@ public:
     static const QStringList &DepositKindNames();
 
 protected:
-    explicit TNewCardGroupAcct(TCardSpec ASpec, QWidget *parent = nullptr);
+    explicit TNewCardGroupAcct(TCardLayout ALayout, QWidget *parent = nullptr);
     ~TNewCardGroupAcct() override;
 
 private:

@@ -220,8 +220,9 @@ TEST_F(CardGroupGuides, DepositPagesFollowTheKindTable)
             choose(kind, c.kind);
             EXPECT_EQ(tabs->isTabVisible(1), c.lumpTab);
             EXPECT_EQ(tabs->isTabVisible(2), c.instalTab);
-            if (c.lumpTab)
+            if (c.lumpTab) {
                 EXPECT_EQ(tabs->tabText(1), QString::fromUtf8(c.caption));
+            }
             if (c.instalTab) {
                 EXPECT_EQ(tabs->tabText(2), QString::fromUtf8(c.caption));
                 auto *label = qobject_cast<QLabel *>(
@@ -229,8 +230,9 @@ TEST_F(CardGroupGuides, DepositPagesFollowTheKindTable)
                 ASSERT_NE(label, nullptr);
                 EXPECT_EQ(label->text(), QString::fromUtf8(c.amountLabel));
             }
-            if (c.tax >= 0)
+            if (c.tax >= 0) {
                 EXPECT_EQ(tax->isChecked(), c.tax == 1);
+            }
             EXPECT_EQ(tax->isVisibleTo(tabs->widget(0)), c.taxShown);
         }
         choose(kind, 0);
