@@ -22,6 +22,31 @@ const QStringList &TNewCardGroupAcct::DepositKindNames()
     return names;
 }
 
+TNewCardGroupAcct::TSubLayout TNewCardGroupAcct::BaseCurrentSub()
+{
+    const QString empty = QStringLiteral("基本子账户名称不能为空！");
+    const QString taken = QStringLiteral("基本子账户的名称已存在，清重新输入！");
+    return {QStringLiteral("BaseAcctInfo"), QStringLiteral(" 基本子账户信息 "), QStringLiteral("基本子账户信息"),
+            TSubKind::Current, QStringLiteral("edtBaseChild"), true, true, QStringLiteral("-基本子账户"),
+            empty, taken, empty, taken};
+}
+
+TNewCardGroupAcct::TSubLayout TNewCardGroupAcct::CurrentSub(int N)
+{
+    const QString taken = QStringLiteral("活期子账户%1的名称已存在，清重新输入！").arg(N);
+    return {QStringLiteral("CurrAcct%1").arg(N), QStringLiteral(" 活期子账户%1信息 ").arg(N),
+            QStringLiteral("活期子账户%1信息").arg(N), TSubKind::Current, QStringLiteral("edtCurrChild%1").arg(N),
+            false, false, QString(), QString(), taken, QString(), taken};
+}
+
+TNewCardGroupAcct::TSubLayout TNewCardGroupAcct::DepositSub(int N)
+{
+    const QString taken = QStringLiteral("定期子账户%1的名称已存在，清重新输入！").arg(N);
+    return {QStringLiteral("DepositAcct%1").arg(N), QStringLiteral(" 定期子账户%1信息 ").arg(N),
+            QStringLiteral("定期子账户%1信息").arg(N), TSubKind::Deposit, QStringLiteral("edtDepositChild%1").arg(N),
+            false, false, QString(), QString(), taken, QString(), taken};
+}
+
 TNewCardGroupAcct::TNewCardGroupAcct(TCardLayout ALayout, QWidget *parent) : TAcctGuideMain(parent), Card(std::move(ALayout))
 {
     setObjectName(Card.ObjectName);

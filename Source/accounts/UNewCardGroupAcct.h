@@ -62,6 +62,12 @@ public:
         QLabel *MonthSumLabel = nullptr, *EndAmountLabel = nullptr;
     };
 
+    // The sub-accounts of the combined cards: the base current account, current sub-account N
+    // and fixed-deposit sub-account N, each on its page of that name.
+    static TSubLayout BaseCurrentSub();
+    static TSubLayout CurrentSub(int N);
+    static TSubLayout DepositSub(int N);
+
     bool Validate() override;
     bool Save() override;
     int Execute(int Mode) override;

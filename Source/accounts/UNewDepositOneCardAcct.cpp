@@ -4,7 +4,6 @@ namespace {
 
 TNewCardGroupAcct::TCardLayout cardLayout()
 {
-    using TSubKind = TNewCardGroupAcct::TSubKind;
     TNewCardGroupAcct::TCardLayout s{QStringLiteral("新建定期一本通账户"),
                                      QStringLiteral("NewDepositOneCardAcct"),
                                      QStringLiteral(" 定期一本通信息 "),
@@ -14,16 +13,22 @@ TNewCardGroupAcct::TCardLayout cardLayout()
                                      QStringLiteral("定期一本通信息"),
                                      {},
                                      QString()};
-    s.Subs = {
-        {QStringLiteral("DepositAcct1"), QStringLiteral(" 基本子账户信息 "), QStringLiteral("基本子账户信息"),
-         TSubKind::Deposit, QStringLiteral("edtDepositChild1"), true, true, QStringLiteral("-基本子账户"),
-         QStringLiteral("基本子账户名称不能为空！"), QStringLiteral("基本子账户的名称已存在，清重新输入！"),
-         QStringLiteral("基本子账户名称不能为空！"), QStringLiteral("基本子账户的名称已存在，清重新输入！")},
-        {QStringLiteral("DepositAcct2"), QStringLiteral(" 定期子账户1信息 "), QStringLiteral("定期子账户1信息"),
-         TSubKind::Deposit, QStringLiteral("edtDepositChild2"), false, false, QString(), QString(),
-         QStringLiteral("定期子账户1的名称已存在，清重新输入！"), QString(),
-         QStringLiteral("定期子账户1的名称已存在，清重新输入！")},
-    };
+    // The base sub-account is a fixed deposit on the first deposit page; the second deposit page is
+    // titled as sub-account 1.
+    TNewCardGroupAcct::TSubLayout base = TNewCardGroupAcct::DepositSub(1);
+    const TNewCardGroupAcct::TSubLayout current = TNewCardGroupAcct::BaseCurrentSub();
+    base.GroupTitle = current.GroupTitle;
+    base.Section = current.Section;
+    base.Base = base.Required = true;
+    base.AutoSuffix = current.AutoSuffix;
+    base.EmptyOnNext = base.EmptyOnFinish = current.EmptyOnNext;
+    base.TakenOnNext = base.TakenOnFinish = current.TakenOnNext;
+    TNewCardGroupAcct::TSubLayout second = TNewCardGroupAcct::DepositSub(2);
+    const TNewCardGroupAcct::TSubLayout first = TNewCardGroupAcct::DepositSub(1);
+    second.GroupTitle = first.GroupTitle;
+    second.Section = first.Section;
+    second.TakenOnNext = second.TakenOnFinish = first.TakenOnNext;
+    s.Subs = {base, second};
     return s;
 }
 
