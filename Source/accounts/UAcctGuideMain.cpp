@@ -93,8 +93,11 @@ bool TAcctGuideMain::RegisterGuide(int Kind, TGuideFactory Factory)
     return true;
 }
 
+std::function<bool(QWidget *, const QString &, TAcctDetail *, const QString &)> TAcctGuideMain::ShowDetailSheet;
+
 void TAcctGuideMain::InstallIntoController()
 {
+    RegisterCardAndAssetGuides();
     TMainCtrl::Hooks().RunAccountWizard = [](int Kind, int Param) {
         const std::unique_ptr<TAcctGuideMain> guide(CreateGuide(Kind));
         return guide ? guide->Execute(Param) : 0;
@@ -106,6 +109,8 @@ bool TAcctGuideMain::Validate() { return true; }
 bool TAcctGuideMain::Save() { return true; }
 
 int TAcctGuideMain::Execute(int) { return 0; }
+
+void TAcctGuideMain::SetLinkedAcct(int) {}
 
 int TAcctGuideMain::LoadGuideImage(const QString &Name, QPixmap *Graphic) const
 {

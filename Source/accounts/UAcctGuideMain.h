@@ -12,6 +12,7 @@
 class QFrame;
 class QLineEdit;
 class QPixmap;
+class TAcctDetail;
 class TLsImage;
 class TStdAcct;
 namespace shell {
@@ -43,6 +44,14 @@ public:
     // Prepares and shows the wizard modally; the ID of the new account (0: cancelled or nothing
     // saved). The base shows nothing.
     virtual int Execute(int Mode);
+
+    // The account that the new account is tied to, set by a caller before Execute: the asset of a
+    // loan, the loan of an asset. Wizards without such a tie ignore it.
+    virtual void SetLinkedAcct(int AcctID);
+    // The account detail sheet, installed by its unit: shows Detail of the account named Name under
+    // the prefix ("账户") and returns whether it was confirmed. Unset: the detail buttons do nothing.
+    static std::function<bool(QWidget *Parent, const QString &Name, TAcctDetail *Detail, const QString &Prefix)>
+        ShowDetailSheet;
 
     // Copies imgLight's picture into Graphic when Name is "Light" in any letter case; returns 0.
     int LoadGuideImage(const QString &Name, QPixmap *Graphic) const;
@@ -83,3 +92,7 @@ public:
     // and what the user confirmed back into the two controls (AcctNo may be none).
     void ShowAcctDetail(TStdAcct &Acct, const QString &Name, shell::TLsDropDownList *Bank, QLineEdit *AcctNo);
 };
+
+// Registers the credit-card, securities, asset, goods, gold, wealth-product and combined-card
+// wizards with the factory (kinds 3, 7 to 11, 14 to 19). Calling it again changes nothing.
+void RegisterCardAndAssetGuides();
