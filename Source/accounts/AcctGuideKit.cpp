@@ -469,15 +469,7 @@ namespace acctguide {
 void RunDetailSheet(TAcctGuideMain *Guide, TStdAcct *Acct, TLsDropDownList *Bank, QLineEdit *AcctNo,
                     const QString &Name)
 {
-    Acct->Detail->InstitutionID = KeyOf(Bank);
-    if (AcctNo)
-        Acct->Detail->AcctNo = AcctNo->text();
-    if (!TAcctGuideMain::ShowDetailSheet)
-        return;
-    TAcctGuideMain::ShowDetailSheet(Guide, Name, Acct->Detail.get(), QStringLiteral("账户"));
-    Bank->SetKey(Acct->Detail->InstitutionID);
-    if (AcctNo)
-        AcctNo->setText(Acct->Detail->AcctNo);
+    Guide->ShowAcctDetail(*Acct, Name, Bank, AcctNo);
 }
 
 } // namespace acctguide

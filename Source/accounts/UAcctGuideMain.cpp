@@ -93,7 +93,6 @@ bool TAcctGuideMain::RegisterGuide(int Kind, TGuideFactory Factory)
     return true;
 }
 
-std::function<bool(QWidget *, const QString &, TAcctDetail *, const QString &)> TAcctGuideMain::ShowDetailSheet;
 
 void TAcctGuideMain::InstallIntoController()
 {

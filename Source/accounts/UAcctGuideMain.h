@@ -48,10 +48,6 @@ public:
     // The account that the new account is tied to, set by a caller before Execute: the asset of a
     // loan, the loan of an asset. Wizards without such a tie ignore it.
     virtual void SetLinkedAcct(int AcctID);
-    // The account detail sheet, installed by its unit: shows Detail of the account named Name under
-    // the prefix ("账户") and returns whether it was confirmed. Unset: the detail buttons do nothing.
-    static std::function<bool(QWidget *Parent, const QString &Name, TAcctDetail *Detail, const QString &Prefix)>
-        ShowDetailSheet;
 
     // Copies imgLight's picture into Graphic when Name is "Light" in any letter case; returns 0.
     int LoadGuideImage(const QString &Name, QPixmap *Graphic) const;
