@@ -24,7 +24,8 @@ TEST_F(FactoryTest, EveryCodeOpensItsRegisteredDialogOrNothing)
     RegisterEntryDialogs();
     const QMap<int, QString> registered{{0, QStringLiteral("资金开户/余额调整")}, {1, QStringLiteral("普通收支")},
                                         {2, QStringLiteral("普通收支")},         {3, QStringLiteral("分拆收支")},
-                                        {7, QStringLiteral("对账")}};
+                                        {7, QStringLiteral("对账")},
+                                        {13, QStringLiteral("买入证券")},        {14, QStringLiteral("卖出证券")}};
     for (int code = 0; code <= 70; ++code) {
         SCOPED_TRACE(code);
         QString caption;
