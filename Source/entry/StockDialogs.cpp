@@ -1,5 +1,6 @@
 #include "StockDialogs.h"
 
+#include "ExertionRightsDlg.h"
 #include "StockBuyDlg.h"
 #include "StockInOutDlg.h"
 #include "StockQuotaDlg.h"
@@ -20,4 +21,6 @@ void RegisterStockDialogs()
     RegisterTransDialog(TTT_StockOut, [] { return new TStockOutDlgFm; });
     RegisterTransDialog(TTT_StockDivid, [] { return new TStockDividDlgFm; });
     RegisterTransDialog(TTT_StockInterest, [] { return new TStockInterestDlgFm; });
+    RegisterTransDialog(TTT_ExertionRight, [] { return new TExertionRightsDlgFm; });
+    RegisterTransDialog(TTT_ExertionRightNo, [] { return new TQuitExertionRightFM; });
 }

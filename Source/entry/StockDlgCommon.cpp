@@ -84,7 +84,10 @@ void FillMoneyAccts(shell::TLsDropDownList *DropDown, int StockAcct, int EditedM
         if (money && money->CurrType == stock.CurrType)
             include = EditedMoneyAcct;
     }
+    const int kept = DropDown->Key();
     FillAcctDropDown(MoneyAcctKinds, 0, DropDown, 1, QStringLiteral(",%1,").arg(stock.CurrType), include);
+    // The chosen account stays when it is still listed, else "<无>" shows.
+    DropDown->SetKey(kept);
 }
 
 int FeeTypeOfSecurity(int ObjectId)

@@ -32,7 +32,8 @@ TStockAcctInfo LoadStockAcct(int AcctId);
 void FillStockAccts(shell::TLsDropDownList *DropDown, int IncludeAcct);
 // The money accounts that may pay or receive for StockAcct: the unfinished visible cash, bank,
 // card, cheque, stock, bond, fund and exchange accounts without a capital account, in the stock
-// account's currency; EditedMoneyAcct (above 0) is added when it has that currency.
+// account's currency; EditedMoneyAcct (above 0) is added when it has that currency. The chosen
+// account stays chosen while it is listed.
 void FillMoneyAccts(shell::TLsDropDownList *DropDown, int StockAcct, int EditedMoneyAcct);
 
 // The fee type of a security object (0 when it is none or has no fee type).

@@ -29,7 +29,8 @@ TEST_F(FactoryTest, EveryCodeOpensItsRegisteredDialogOrNothing)
                                         {11, QStringLiteral("划入证券")},        {12, QStringLiteral("划出证券")},
                                         {15, QStringLiteral("送股")},            {16, QStringLiteral("配股")},
                                         {17, QStringLiteral("买新股")},          {18, QStringLiteral("证券利息红利")},
-                                        {19, QStringLiteral("证券到期")},        {61, QStringLiteral("股票申购")}};
+                                        {19, QStringLiteral("证券到期")},        {61, QStringLiteral("股票申购")},
+                                        {64, QStringLiteral("行权")},            {65, QStringLiteral("放弃行权")}};
     for (int code = 0; code <= 70; ++code) {
         SCOPED_TRACE(code);
         QString caption;
