@@ -233,6 +233,8 @@ TEST_F(StockTradeDlgTest, APurchaseWithoutFeeTypeLeavesTheFeeRowsAlone)
 
 TEST_F(StockTradeDlgTest, ARefusedSaveLeavesTheFeeRowsAsTheyWere)
 {
+    native(QStringLiteral("INSERT INTO TBAcctTransFee (AcctID, Type, YJFL, YHSL) VALUES (10, 1, 0.002, 0.001)"));
+    const QString fees = acctFees(StockAcct);
     const QString before = bookState();
     refuse(QStringLiteral("INSERT"), QStringLiteral("TBStatement"));
     bool open = false;
@@ -247,7 +249,7 @@ TEST_F(StockTradeDlgTest, ARefusedSaveLeavesTheFeeRowsAsTheyWere)
     EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_StockBuy, StockAcct, Pufa, 0), 2);
     EXPECT_TRUE(open);
     EXPECT_EQ(lastBox(), QStringLiteral("保存失败"));
-    EXPECT_EQ(acctFees(StockAcct), QString());
+    EXPECT_EQ(acctFees(StockAcct), fees);
     EXPECT_EQ(bookState(), before);
     EXPECT_DOUBLE_EQ(cached(StockAcct, Pufa), 10000);
 }
