@@ -4,6 +4,7 @@
 #include "IncExpDlg.h"
 #include "ReconcileDlg.h"
 #include "SplitIncExpDlg.h"
+#include "StockDialogs.h"
 #include "TransDlgFactory.h"
 
 #include "LsDropDownEdit.h"
@@ -22,6 +23,7 @@ void RegisterEntryDialogs()
     RegisterTransDialog(TTT_Exp, [] { return new TIncExpDlgFm; });
     RegisterTransDialog(TTT_Split, [] { return new TSplitIncExpDlgFm; });
     RegisterTransDialog(TTT_Reconcile, [] { return new TReconcileDlgFm; });
+    RegisterStockDialogs();
 }
 
 void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)

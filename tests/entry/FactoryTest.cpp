@@ -24,7 +24,13 @@ TEST_F(FactoryTest, EveryCodeOpensItsRegisteredDialogOrNothing)
     RegisterEntryDialogs();
     const QMap<int, QString> registered{{0, QStringLiteral("资金开户/余额调整")}, {1, QStringLiteral("普通收支")},
                                         {2, QStringLiteral("普通收支")},         {3, QStringLiteral("分拆收支")},
-                                        {7, QStringLiteral("对账")}};
+                                        {7, QStringLiteral("对账")},
+                                        {13, QStringLiteral("买入证券")},        {14, QStringLiteral("卖出证券")},
+                                        {11, QStringLiteral("划入证券")},        {12, QStringLiteral("划出证券")},
+                                        {15, QStringLiteral("送股")},            {16, QStringLiteral("配股")},
+                                        {17, QStringLiteral("买新股")},          {18, QStringLiteral("证券利息红利")},
+                                        {19, QStringLiteral("证券到期")},        {61, QStringLiteral("股票申购")},
+                                        {64, QStringLiteral("行权")},            {65, QStringLiteral("放弃行权")}};
     for (int code = 0; code <= 70; ++code) {
         SCOPED_TRACE(code);
         QString caption;

@@ -1,0 +1,81 @@
+#pragma once
+// Changes of a holding without a trade at a price: securities moved into a stock account at a cost
+// ("划入证券", kind 11) or out of it ("划出证券", 12), bonus shares ("送股", 15) and a cash dividend or
+// interest ("证券利息红利", 18) booked as income or as a reduction of the holding's cost. One form
+// serves the four.
+#include "TransDlg.h"
+
+class QRadioButton;
+class TLsCalcuEdit;
+
+namespace shell {
+class TLsDropDownList;
+}
+
+class TStockHoldingDlgFm : public TTransDlgFm
+{
+    Q_OBJECT
+public:
+    enum class TKind { In, Out, Divid, Interest };
+    explicit TStockHoldingDlgFm(TKind Kind, QWidget *parent = nullptr);
+    ~TStockHoldingDlgFm() override;
+
+    int Execute(TStdTransaction *ATrans) override;
+    void ControlsToTrans() override;
+    bool Validate() override;
+    void ResetForNew() override;
+
+    void selInvestAcctCloseUp();
+
+    shell::TLsDropDownList *selInvestAcct() const { return m_selInvestAcct; }
+    shell::TLsDropDownList *selCode() const { return m_selCode; }
+    QRadioButton *RdProfit() const { return m_RdProfit; }
+    QRadioButton *RdCost() const { return m_RdCost; }
+
+protected:
+    void FillLists(int KeepObjectId);
+
+private:
+    TKind m_kind;
+    shell::TLsDropDownList *m_selInvestAcct = nullptr;
+    shell::TLsDropDownList *m_selFundAcct = nullptr;
+    shell::TLsDropDownList *m_selCode = nullptr;
+    shell::TLsDropDownList *m_selPerson = nullptr;
+    TLsCalcuEdit *m_edAmount = nullptr;
+    TLsCalcuEdit *m_edCost = nullptr;
+    TLsCalcuEdit *m_edInterSum = nullptr;
+    QRadioButton *m_RdProfit = nullptr;
+    QRadioButton *m_RdCost = nullptr;
+    bool m_editing = false;
+    int m_editedAcct = 0;
+    int m_editedObject = 0;
+    int m_editedMoneyAcct = 0;
+};
+
+class TStockInDlgFm : public TStockHoldingDlgFm
+{
+    Q_OBJECT
+public:
+    explicit TStockInDlgFm(QWidget *parent = nullptr) : TStockHoldingDlgFm(TKind::In, parent) {}
+};
+
+class TStockOutDlgFm : public TStockHoldingDlgFm
+{
+    Q_OBJECT
+public:
+    explicit TStockOutDlgFm(QWidget *parent = nullptr) : TStockHoldingDlgFm(TKind::Out, parent) {}
+};
+
+class TStockDividDlgFm : public TStockHoldingDlgFm
+{
+    Q_OBJECT
+public:
+    explicit TStockDividDlgFm(QWidget *parent = nullptr) : TStockHoldingDlgFm(TKind::Divid, parent) {}
+};
+
+class TStockInterestDlgFm : public TStockHoldingDlgFm
+{
+    Q_OBJECT
+public:
+    explicit TStockInterestDlgFm(QWidget *parent = nullptr) : TStockHoldingDlgFm(TKind::Interest, parent) {}
+};
