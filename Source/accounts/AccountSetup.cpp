@@ -1,5 +1,6 @@
 #include "AccountSetup.h"
 
+#include "AccountList.h"
 #include "CategoryList.h"
 #include "EditCategory.h"
 #include "PersonDlg.h"
@@ -24,6 +25,7 @@ void InstallCategoryAndPersonPages()
 {
     pagetable::RegisterPageClass(QStringLiteral("TCategoryListFm"), [] { return new TCategoryListFm; });
     pagetable::RegisterPageClass(QStringLiteral("TPersonListFm"), [] { return new TPersonListFm; });
+    pagetable::RegisterPageClass(QStringLiteral("TAccountManagerFm"), [] { return new TAccountManagerFm; });
     // The drop-downs reload their own items after the editor: no page notice on close.
     TMainCtrl::RegisterDictDialog(QStringLiteral("Category"), [](int &NewId) {
         NewId = EditCategoryEx(-1, false);

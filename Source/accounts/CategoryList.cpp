@@ -44,6 +44,8 @@ QToolButton *toolButton(QWidget *Bar, QAction *Action, const QString &Name)
     b->setObjectName(Name);
     b->setDefaultAction(Action);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A hidden action hides its button too (the move buttons outside the manual order).
+    QObject::connect(Action, &QAction::changed, b, [b, Action] { b->setVisible(Action->isVisible()); });
     Bar->layout()->addWidget(b);
     return b;
 }
