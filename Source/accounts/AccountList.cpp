@@ -222,7 +222,7 @@ TAccountManagerFm::TAccountManagerFm(QWidget *parent)
     body->addWidget(right);
     body->setStretchFactor(1, 1);
     body->setSizes({180, 520});
-    ClientArea()->layout()->addWidget(body);
+    static_cast<QBoxLayout *>(ClientArea()->layout())->addWidget(body, 1);
     for (auto *g : {grdKinds, grdGroups, grdAccounts})
         InitGrid(g);
 
