@@ -260,13 +260,14 @@ void TCategoryListFm::ReloadTree(int KeepId)
                 tops.insert(id, row.first());
         }
     }
-    // A child may come before its parent in the list: place the rows once all are known.
-    for (const auto &r : rows) {
+    // A child may come before its parent in the list: place the rows once all are known, the
+    // children under their detached parents first, then the top rows into the model.
+    for (const auto &r : rows)
         if (QStandardItem *parent = r.id1 > 0 ? tops.value(r.id1) : nullptr)
             parent->appendRow(r.items);
-        else
+    for (const auto &r : rows)
+        if (!(r.id1 > 0 && tops.contains(r.id1)))
             Model->appendRow(r.items);
-    }
     actFind->setEnabled(List->Query->GetActive() && List->Query->RecordCount() > 0);
 
     Tree->expandAll();
