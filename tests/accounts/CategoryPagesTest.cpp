@@ -360,3 +360,25 @@ TEST_F(CategoryPageTest, DeleteOnYesOnlyForLeafUserCategories)
 }
 
 } // namespace
+
+#include "AccountList.h"
+#include "AccountSetup.h"
+#include "PageTable.h"
+#include "PersonList.h"
+
+namespace {
+
+TEST_F(CategoryPageTest, PagesAreMadeByTheirClassNames)
+{
+    InstallCategoryAndPersonPages();
+    for (const char *name : {"TCategoryListFm", "TPersonListFm", "TAccountManagerFm"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(pagetable::CanonicalName(QLatin1String(name)).isEmpty());
+        const TPageFactory make = pagetable::FindPageClass(QLatin1String(name));
+        ASSERT_TRUE(bool(make));
+        std::unique_ptr<TChildForm> page(make());
+        EXPECT_EQ(page->ClassName(), QLatin1String(name));
+    }
+}
+
+} // namespace
