@@ -82,7 +82,7 @@ void TEditCategoryFm::Prepare(int CategoryId)
 
 void TEditCategoryFm::CopyParentMandatory()
 {
-    if (!isVisible() || !form->rbSub->isChecked() || form->SelCategory->Key() <= 0)
+    if (!isVisible() || form->SelCategory->Key() <= 0)
         return;
     if (Parent->Load(form->SelCategory->Key()))
         form->cbMandatory->setChecked(Parent->mandatory);

@@ -34,7 +34,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The chosen parent's fixed flag into the check box (only while shown and a parent is chosen).
+    // The chosen parent's fixed flag into the check box, while shown and a parent is chosen.
     void CopyParentMandatory();
 
     std::unique_ptr<TCategory> Parent;

@@ -382,3 +382,23 @@ TEST_F(CategoryPageTest, PagesAreMadeByTheirClassNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CategoryPageTest, ChoosingAParentCopiesItsFixedFlag)
+{
+    exec("update TBCategory set mandatory=-1 where ID=114");
+    TEditCategoryFm editor;
+    editor.Prepare(-1);
+    editor.show();
+    child<QCheckBox>(editor, "cbMandatory")->setChecked(false);
+    child<shell::TLsDropDownList>(editor, "SelCategory")->SetKey(114);
+    child<QRadioButton>(editor, "rbSub")->click();
+    EXPECT_TRUE(child<QCheckBox>(editor, "cbMandatory")->isChecked());
+    child<QLineEdit>(editor, "edtName")->setText(QStringLiteral("车位费"));
+    ASSERT_TRUE(editor.OkClick());
+    EXPECT_EQ(value(QStringLiteral("select ID1 from TBCategory where ID=%1").arg(editor.Tag), "ID1"), "114");
+    EXPECT_EQ(value(QStringLiteral("select CType from TBCategory where ID=%1").arg(editor.Tag), "CType"), "2");
+}
+
+} // namespace
