@@ -1,5 +1,10 @@
 #include "AccountSetup.h"
 
+#include "AccountList.h"
+#include "CategoryList.h"
+#include "EditCategory.h"
+#include "PersonDlg.h"
+#include "PersonList.h"
 #include "DlgNewAcctType.h"
 #include "EditAccountGroup.h"
 #include "UAcctGuideMain.h"
@@ -13,4 +18,26 @@ void InstallAccountSetup()
     TAcctGuideMain::InstallIntoController();
     TMainCtrl::Hooks().ChooseAccountKind = [](quint16 Kinds) { return ChooseAcctKind(Kinds); };
     TMainCtrl::Hooks().NewAccountGroup = [] { return EditAcctGroup(-1); };
+    InstallCategoryAndPersonPages();
+}
+
+void InstallCategoryAndPersonPages()
+{
+    pagetable::RegisterPageClass(QStringLiteral("TCategoryListFm"), [] { return new TCategoryListFm; });
+    pagetable::RegisterPageClass(QStringLiteral("TPersonListFm"), [] { return new TPersonListFm; });
+    pagetable::RegisterPageClass(QStringLiteral("TAccountManagerFm"), [] { return new TAccountManagerFm; });
+    // The drop-downs reload their own items after the editor: no page notice on close.
+    TMainCtrl::RegisterDictDialog(QStringLiteral("Category"), [](int &NewId) {
+        NewId = EditCategoryEx(-1, false);
+        return NewId > 0;
+    });
+    const struct {
+        const char *key;
+        int kind;
+    } persons[] = {{"Family", 0}, {"Person", 1}, {"Institution", 2}};
+    for (const auto &p : persons)
+        TMainCtrl::RegisterDictDialog(QString::fromLatin1(p.key), [kind = p.kind](int &NewId) {
+            NewId = TPersonDlg::AddPerson(kind);
+            return NewId > 0;
+        });
 }

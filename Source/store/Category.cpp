@@ -205,7 +205,19 @@ bool TCategory::IsSysCategory(int AID) const { return (AID == 0 ? ID : AID) < 10
 
 bool TCategory::IsUsed(int AID)
 {
-    return Query->HasRecords(SqlFormat("select * from TBStatement where CategoryID=%d", AID == 0 ? ID : AID));
+    // Every table that names a category: recorded, settled and planned transactions and their lines,
+    // and budget lines. A check that cannot be made counts as a use.
+    static const char *const tables[] = {"TBStatement",      "TBTransaction",   "TBOldStatement", "TBOldTransaction",
+                                         "TBPlanStatement", "TBPlanTransaction", "TBBudgetItem"};
+    const int id = AID == 0 ? ID : AID;
+    for (const char *table : tables) {
+        QString n;
+        Query->GetSQLValue(SqlFormat("select count(*) as n from %s where CategoryID=%d", table, id),
+                           QStringLiteral("n"), n);
+        if (n.isEmpty() || n.toInt() > 0)
+            return true;
+    }
+    return false;
 }
 
 bool TCategory::WriteFreq(int AID, int AFreq)

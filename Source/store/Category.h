@@ -58,7 +58,7 @@ public:
     bool HasSubCategories(int AID = 0);
     bool NameExists(const QString &Name); // another category (any parent) has Name
     bool IsSysCategory(int AID = 0) const; // ID below 100
-    bool IsUsed(int AID = 0);              // statement lines name it
+    bool IsUsed(int AID = 0);              // any transaction, line (recorded, settled, planned) or budget line names it
     bool SetFreq(int AID, int AFreq);
     // Raises the use count of AID by one, and its parent's too when WithParent (not further up),
     // both or neither. False, changing nothing, while CategorySortMode() is 1. The object is left
