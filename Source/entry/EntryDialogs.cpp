@@ -1,6 +1,7 @@
 #include "EntryDialogs.h"
 
 #include "CashAdjustDlg.h"
+#include "CurrExchangeDlg.h"
 #include "IncExpDlg.h"
 #include "ReconcileDlg.h"
 #include "SplitIncExpDlg.h"
@@ -22,6 +23,7 @@ void RegisterEntryDialogs()
     RegisterTransDialog(TTT_Exp, [] { return new TIncExpDlgFm; });
     RegisterTransDialog(TTT_Split, [] { return new TSplitIncExpDlgFm; });
     RegisterTransDialog(TTT_Reconcile, [] { return new TReconcileDlgFm; });
+    RegisterTransDialog(TTT_CurrExchange, [] { return new TCurrExchangeDlgFm; });
 }
 
 void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)

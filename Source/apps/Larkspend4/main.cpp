@@ -4,6 +4,7 @@
 #include "UAcctGuideMain.h"
 #include "AccountSetup.h"
 #include "MainUnit.h"
+#include "RegisterDialogs.h"
 #include "MessageBoxUi.h"
 #include "SplashUnit.h"
 #include "ShellDialogs.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     TAcctGuideMain::InstallIntoController();
     InstallAccountSetup();
     TTransDlgFm::InstallIntoController();
+    RegisterRegisterDialogs();
     RecordInstallFolder();
 
     TStartOptions options;
