@@ -34,26 +34,16 @@ protected:
         native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (5, '外汇二', 12, 1)"));
         RebuildDicTables();
         RegisterRegisterDialogs();
-        m_savedPrices = PriceMemory;
-        PriceMemory = new TPriceMemory;
-        // One dollar is worth 7.8 yuan.
-        PriceMemory->AddRecord({jetdate::today(), RMB, Currency::fromRaw(78000), USD, Currency::fromUnits(1)});
+        m_rate = std::make_unique<TKnownDollarRate>();
     }
     void TearDown() override
     {
-        delete PriceMemory;
-        PriceMemory = m_savedPrices;
+        m_rate.reset();
         EntryTest::TearDown();
-    }
-    // Leaves an amount edit as the user would.
-    static void leave(QWidget *Edit) 
-    {
-        QFocusEvent out(QEvent::FocusOut);
-        QCoreApplication::sendEvent(Edit, &out);
     }
 
 private:
-    TPriceMemory *m_savedPrices = nullptr;
+    std::unique_ptr<TKnownDollarRate> m_rate;
 };
 
 TEST_F(XferDlgTest, ATransferBetweenYuanAccountsMovesYuan)
