@@ -136,4 +136,55 @@ void ChainTabs(std::initializer_list<QWidget *> Widgets)
 
 void PlainMessage(const QString &Text) { AppMessageBox(Text, QString(), MB_OK); }
 
+bool RefusePlain(const QString &Text, QWidget *Focus)
+{
+    PlainMessage(Text);
+    if (Focus)
+        Focus->setFocus();
+    return false;
+}
+
+TRows::TRows(QWidget *Panel, int Width) : m_panel(Panel), m_width(Width)
+{
+    AddDate(Panel, Field, Y);
+    Y += RowHeight;
+}
+
+void TRows::label(const char *Name, const QString &Text)
+{
+    if (!Text.isEmpty())
+        AddLabel(m_panel, (QByteArray("lb") + Name).constData(), Text, LabelLeft, Y, Field - LabelLeft - 4);
+}
+
+shell::TLsDropDownList *TRows::Drop(const char *Name, const QString &Label, bool AllowNone)
+{
+    label(Name, Label);
+    shell::TLsDropDownList *list = AddDropDown(m_panel, Name, Field, Y, m_width - Field - 16, AllowNone);
+    Y += RowHeight;
+    return list;
+}
+
+TLsCalcuEdit *TRows::Amount(const char *Name, const QString &Label)
+{
+    label(Name, Label);
+    TLsCalcuEdit *edit = AddAmount(m_panel, Name, Field, Y, 140);
+    Y += RowHeight;
+    return edit;
+}
+
+void TRows::Place(QWidget *Widget, const QString &Label, int Width)
+{
+    label(Widget->objectName().toLatin1().constData(), Label);
+    Widget->setParent(m_panel);
+    Widget->setGeometry(Field, Y, Width, 22);
+    Y += RowHeight;
+}
+
+void TRows::Finish()
+{
+    AddDescription(m_panel, Field, Y, m_width - Field - 16);
+    Y += RowHeight;
+    PreparePanel(m_panel, m_width, Y + 4);
+}
+
 } // namespace entrykit

@@ -66,4 +66,27 @@ void ChainTabs(std::initializer_list<QWidget *> Widgets);
 // The plain box: the product title, an OK button, no icon.
 void PlainMessage(const QString &Text);
 
+// Shows Text in the plain box, focuses Focus; always false (a refused validation).
+bool RefusePlain(const QString &Text, QWidget *Focus);
+
+// Lays a dialog's panel out in rows: the date first, then labelled controls, the description last.
+class TRows
+{
+public:
+    static constexpr int Field = 104;
+    explicit TRows(QWidget *Panel, int Width = 360);
+    shell::TLsDropDownList *Drop(const char *Name, const QString &Label, bool AllowNone);
+    TLsCalcuEdit *Amount(const char *Name, const QString &Label);
+    // A control of the caller's on a row of its own, at the field column (Label may be empty).
+    void Place(QWidget *Widget, const QString &Label, int Width);
+    // The description and the panel's size.
+    void Finish();
+    int Y = 14;
+
+private:
+    void label(const char *Name, const QString &Text);
+    QWidget *m_panel;
+    int m_width;
+};
+
 } // namespace entrykit
