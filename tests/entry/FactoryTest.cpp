@@ -22,9 +22,12 @@ class FactoryTest : public EntryTest
 TEST_F(FactoryTest, EveryCodeOpensItsRegisteredDialogOrNothing)
 {
     RegisterEntryDialogs();
-    const QMap<int, QString> registered{{0, QStringLiteral("资金开户/余额调整")}, {1, QStringLiteral("普通收支")},
+    QMap<int, QString> registered{{0, QStringLiteral("资金开户/余额调整")}, {1, QStringLiteral("普通收支")},
                                         {2, QStringLiteral("普通收支")},         {3, QStringLiteral("分拆收支")},
                                         {7, QStringLiteral("对账")}};
+    // The currency, asset, insurance, bad-debt, fee and wealth-product dialogs.
+    for (int code : {5, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 58, 59})
+        registered.insert(code, QString::fromUtf8(TransDlgKind(code)->Caption));
     for (int code = 0; code <= 70; ++code) {
         SCOPED_TRACE(code);
         QString caption;
