@@ -144,22 +144,22 @@ bool RefusePlain(const QString &Text, QWidget *Focus)
     return false;
 }
 
-TRows::TRows(QWidget *Panel, int Width) : m_panel(Panel), m_width(Width)
+TRows::TRows(QWidget *Panel, int Width, int FieldLeft) : m_panel(Panel), m_width(Width), m_field(FieldLeft)
 {
-    AddDate(Panel, Field, Y);
+    AddDate(Panel, m_field, Y);
     Y += RowHeight;
 }
 
 void TRows::label(const char *Name, const QString &Text)
 {
     if (!Text.isEmpty())
-        AddLabel(m_panel, (QByteArray("lb") + Name).constData(), Text, LabelLeft, Y, Field - LabelLeft - 4);
+        AddLabel(m_panel, (QByteArray("lb") + Name).constData(), Text, LabelLeft, Y, m_field - LabelLeft - 4);
 }
 
 shell::TLsDropDownList *TRows::Drop(const char *Name, const QString &Label, bool AllowNone)
 {
     label(Name, Label);
-    shell::TLsDropDownList *list = AddDropDown(m_panel, Name, Field, Y, m_width - Field - 16, AllowNone);
+    shell::TLsDropDownList *list = AddDropDown(m_panel, Name, m_field, Y, m_width - m_field - 16, AllowNone);
     Y += RowHeight;
     return list;
 }
@@ -167,7 +167,7 @@ shell::TLsDropDownList *TRows::Drop(const char *Name, const QString &Label, bool
 TLsCalcuEdit *TRows::Amount(const char *Name, const QString &Label)
 {
     label(Name, Label);
-    TLsCalcuEdit *edit = AddAmount(m_panel, Name, Field, Y, 140);
+    TLsCalcuEdit *edit = AddAmount(m_panel, Name, m_field, Y, 140);
     Y += RowHeight;
     return edit;
 }
@@ -176,13 +176,13 @@ void TRows::Place(QWidget *Widget, const QString &Label, int Width)
 {
     label(Widget->objectName().toLatin1().constData(), Label);
     Widget->setParent(m_panel);
-    Widget->setGeometry(Field, Y, Width, 22);
+    Widget->setGeometry(m_field, Y, Width, 22);
     Y += RowHeight;
 }
 
 void TRows::Finish()
 {
-    AddDescription(m_panel, Field, Y, m_width - Field - 16);
+    AddDescription(m_panel, m_field, Y, m_width - m_field - 16);
     Y += RowHeight;
     PreparePanel(m_panel, m_width, Y + 4);
 }

@@ -73,8 +73,8 @@ bool RefusePlain(const QString &Text, QWidget *Focus);
 class TRows
 {
 public:
-    static constexpr int Field = 104;
-    explicit TRows(QWidget *Panel, int Width = 360);
+    // Controls start at FieldLeft, their labels before it.
+    explicit TRows(QWidget *Panel, int Width = 360, int FieldLeft = 104);
     shell::TLsDropDownList *Drop(const char *Name, const QString &Label, bool AllowNone);
     TLsCalcuEdit *Amount(const char *Name, const QString &Label);
     // A control of the caller's on a row of its own, at the field column (Label may be empty).
@@ -87,6 +87,7 @@ private:
     void label(const char *Name, const QString &Text);
     QWidget *m_panel;
     int m_width;
+    int m_field;
 };
 
 } // namespace entrykit

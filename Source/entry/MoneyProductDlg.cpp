@@ -64,7 +64,7 @@ TMoneyMatureDlgFm::TMoneyMatureDlgFm(QWidget *parent) : TTransDlgFm(parent)
 {
     setObjectName(QStringLiteral("MoneyMatureDlgFm"));
     setWindowTitle(QStringLiteral("银行理财产品到期"));
-    TRows rows(RzPanel1(), 380);
+    TRows rows(RzPanel1(), 400, 130);
     selMoneyAcct = rows.Drop("selMoneyAcct", QStringLiteral("银行理财产品账户"), true);
     selCashInAcct = rows.Drop("selCashInAcct", QStringLiteral("资金账户"), true);
     selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
@@ -132,7 +132,7 @@ TMoneyRedeemDlgFm::TMoneyRedeemDlgFm(QWidget *parent) : TTransDlgFm(parent)
 {
     setObjectName(QStringLiteral("MoneyRedeemDlgFm"));
     setWindowTitle(QStringLiteral("银行理财产品赎回"));
-    TRows rows(RzPanel1(), 380);
+    TRows rows(RzPanel1(), 400, 130);
     selMoneyAcct = rows.Drop("selMoneyAcct", QStringLiteral("银行理财产品账户"), true);
     selCashInAcct = rows.Drop("selCashInAcct", QStringLiteral("资金账户"), true);
     edCost = rows.Amount("edCost", QStringLiteral("赎回本金"));
