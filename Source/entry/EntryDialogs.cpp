@@ -1,6 +1,12 @@
 #include "EntryDialogs.h"
 
 #include "CashAdjustDlg.h"
+#include "CurrExchangeDlg.h"
+#include "AssetDlg.h"
+#include "DebtAdjustDlg.h"
+#include "InsureDlg.h"
+#include "InvestFeeDlg.h"
+#include "MoneyProductDlg.h"
 #include "IncExpDlg.h"
 #include "ReconcileDlg.h"
 #include "SplitIncExpDlg.h"
@@ -24,6 +30,20 @@ void RegisterEntryDialogs()
     RegisterTransDialog(TTT_Split, [] { return new TSplitIncExpDlgFm; });
     RegisterTransDialog(TTT_Reconcile, [] { return new TReconcileDlgFm; });
     RegisterStockDialogs();
+    RegisterTransDialog(TTT_CurrExchange, [] { return new TCurrExchangeDlgFm; });
+    RegisterTransDialog(TTT_AssetInvest, [] { return new TAssetInvestDlgFM; });
+    RegisterTransDialog(TTT_AssetEncash, [] { return new TAssetEncashDlgFM; });
+    RegisterTransDialog(TTT_AssetIncrement, [] { return new TAssetIncrementDlgFM; });
+    RegisterTransDialog(TTT_AssetDevaluate, [] { return new TAssetDevaluateDlgFM; });
+    RegisterTransDialog(TTT_InsurePayFee, [] { return new TInsurePayFeeDlgFm; });
+    RegisterTransDialog(TTT_InsureOver, [] { return new TInsureOverDlgFM; });
+    RegisterTransDialog(TTT_InsureGetFee, [] { return new TInsureGetFeeDlgFm; });
+    RegisterTransDialog(TTT_InsureBalaIn, [] { return new TInsureBalaInDlgFm; });
+    RegisterTransDialog(TTT_InsureBalaOut, [] { return new TInsureBalaOutDlgFm; });
+    RegisterTransDialog(TTT_DebtAdjust, [] { return new TDebtAdjustDlgFm; });
+    RegisterTransDialog(TTT_InvestFee, [] { return new TInvestFeeDlgFm; });
+    RegisterTransDialog(TTT_Moneywithdraw, [] { return new TMoneyRedeemDlgFm; });
+    RegisterTransDialog(TTT_MoneyMature, [] { return new TMoneyMatureDlgFm; });
 }
 
 void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)

@@ -15,12 +15,14 @@
 #include "tvDatetimePicker.h"
 
 #include "AcctObjBalance.h"
+#include "PriceMemory.h"
 #include "Category.h"
 #include "DicTable.h"
 #include "tvUtils.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -144,6 +146,34 @@ inline void shot(QWidget *Widget, const QString &Name)
     const QString dir = qEnvironmentVariable("LARKSPEND_SHOT_DIR");
     if (!dir.isEmpty() && Widget)
         Widget->grab().save(QDir(dir).filePath(Name + QStringLiteral(".png")));
+}
+
+// While it lives, the price cache knows one dollar as worth 7.8 yuan (and nothing else).
+class TKnownDollarRate
+{
+public:
+    TKnownDollarRate() : m_saved(PriceMemory)
+    {
+        PriceMemory = new TPriceMemory;
+        PriceMemory->AddRecord({jetdate::today(), RMB, Currency::fromRaw(78000), USD, Currency::fromUnits(1)});
+    }
+    ~TKnownDollarRate()
+    {
+        delete PriceMemory;
+        PriceMemory = m_saved;
+    }
+    TKnownDollarRate(const TKnownDollarRate &) = delete;
+    TKnownDollarRate &operator=(const TKnownDollarRate &) = delete;
+
+private:
+    TPriceMemory *m_saved;
+};
+
+// Leaves an edit as the user would (its exit handler runs).
+inline void leave(QWidget *Edit)
+{
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(Edit, &out);
 }
 
 class EntryTest : public testenv::TemplateBookTest

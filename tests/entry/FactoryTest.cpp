@@ -22,7 +22,7 @@ class FactoryTest : public EntryTest
 TEST_F(FactoryTest, EveryCodeOpensItsRegisteredDialogOrNothing)
 {
     RegisterEntryDialogs();
-    const QMap<int, QString> registered{{0, QStringLiteral("资金开户/余额调整")}, {1, QStringLiteral("普通收支")},
+    QMap<int, QString> registered{{0, QStringLiteral("资金开户/余额调整")}, {1, QStringLiteral("普通收支")},
                                         {2, QStringLiteral("普通收支")},         {3, QStringLiteral("分拆收支")},
                                         {7, QStringLiteral("对账")},
                                         {13, QStringLiteral("买入证券")},        {14, QStringLiteral("卖出证券")},
@@ -31,6 +31,9 @@ TEST_F(FactoryTest, EveryCodeOpensItsRegisteredDialogOrNothing)
                                         {17, QStringLiteral("买新股")},          {18, QStringLiteral("证券利息红利")},
                                         {19, QStringLiteral("证券到期")},        {61, QStringLiteral("股票申购")},
                                         {64, QStringLiteral("行权")},            {65, QStringLiteral("放弃行权")}};
+    // The currency, asset, insurance, bad-debt, fee and wealth-product dialogs.
+    for (int code : {5, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 58, 59})
+        registered.insert(code, QString::fromUtf8(TransDlgKind(code)->Caption));
     for (int code = 0; code <= 70; ++code) {
         SCOPED_TRACE(code);
         QString caption;

@@ -6,6 +6,7 @@
 #include "IncExpCapionDlg.h"
 #include "SettingsDialogs.h"
 #include "MainUnit.h"
+#include "RegisterDialogs.h"
 #include "MessageBoxUi.h"
 #include "SplashUnit.h"
 #include "ShellDialogs.h"
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
     TAcctGuideMain::InstallIntoController();
     InstallAccountSetup();
     TTransDlgFm::InstallIntoController();
+    RegisterRegisterDialogs();
     RecordInstallFolder();
 
     TStartOptions options;

@@ -1,0 +1,227 @@
+// The transfer and the currency conversion: the currency a transfer moves, the refusals of both
+// dialogs, the rate offered from the known exchange rates and the received amount computed from
+// the paid one.
+#include "EntryFixture.h"
+
+#include "CashXferDlg.h"
+#include "CurrChgXferDlg.h"
+#include "RegisterDialogs.h"
+
+#include "FillDropDown.h"
+#include "PriceMemory.h"
+#include "TransType.h"
+#include "Transfer.h"
+
+#include <QFocusEvent>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace entrytest;
+
+namespace {
+
+constexpr int SecondExchange = 5; // another foreign-exchange account
+
+class XferDlgTest : public EntryTest
+{
+protected:
+    void SetUp() override
+    {
+        EntryTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (5, '外汇二', 12, 1)"));
+        RebuildDicTables();
+        RegisterRegisterDialogs();
+        m_rate = std::make_unique<TKnownDollarRate>();
+    }
+    void TearDown() override
+    {
+        m_rate.reset();
+        EntryTest::TearDown();
+    }
+
+private:
+    std::unique_ptr<TKnownDollarRate> m_rate;
+};
+
+TEST_F(XferDlgTest, ATransferBetweenYuanAccountsMovesYuan)
+{
+    bool enabled = true;
+    int currency = 0;
+    whenModal<TCashXferDlgFm>([&](TCashXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        setKey(dialog, "selAcctOut", BankAcct);
+        setKey(dialog, "selAcctIn", CashAcct);
+        dialog->selAcctIn->OnCloseUp(dialog->selAcctIn);
+        enabled = dialog->SelCurrType->isEnabled();
+        currency = dialog->SelCurrType->Key();
+        setText(dialog, "edAmount", QStringLiteral("250.5"));
+        shot(dialog, QStringLiteral("CashXferDlg"));
+        click(dialog, "btnSaveExit");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_CashXfer, 0, 0, 0), 1);
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(currency, RMB);
+    const int id = lastTransId();
+    EXPECT_EQ(lineAmounts(id, BankAcct), QStringLiteral("-2505000"));
+    EXPECT_EQ(lineAmounts(id, CashAcct), QStringLiteral("2505000"));
+    EXPECT_DOUBLE_EQ(cached(CashAcct, RMB), 250.5);
+
+    QString amount;
+    whenModal<TCashXferDlgFm>([&](TCashXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->selAcctOut->Key(), BankAcct);
+        EXPECT_EQ(dialog->selAcctIn->Key(), CashAcct);
+        amount = dialog->edAmount->text();
+        click(dialog, "btnCancel");
+    });
+    EXPECT_EQ(TTransDlgFm::EditTransaction(id, 0), 2);
+    EXPECT_EQ(amount, QStringLiteral("250.50"));
+}
+
+struct XferCase
+{
+    const char *name;
+    int out;
+    int in;
+    int currency; // 0: leave as it is, -1: empty
+    const char *message;
+};
+
+class XferRefusalTest : public XferDlgTest, public ::testing::WithParamInterface<XferCase>
+{
+};
+
+TEST_P(XferRefusalTest, RefusesOrSaves)
+{
+    const XferCase c = GetParam();
+    const QString before = bookState();
+    whenModal<TCashXferDlgFm>([&](TCashXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        setKey(dialog, "selAcctOut", c.out);
+        setKey(dialog, "selAcctIn", c.in);
+        dialog->selAcctOutCloseUp();
+        if (c.currency)
+            setKey(dialog, "SelCurrType", qMax(0, c.currency));
+        setText(dialog, "edAmount", QStringLiteral("10"));
+        click(dialog, "btnSaveExit");
+        if (dialog->isVisible())
+            click(dialog, "btnCancel");
+    });
+    TTransDlgFm::NewTransaction(TTT_CashXfer, 0, 0, 0);
+    if (*c.message) {
+        EXPECT_EQ(lastBox(), QString::fromUtf8(c.message));
+        EXPECT_EQ(bookState(), before);
+    } else {
+        EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+        EXPECT_EQ(lineAmounts(lastTransId(), c.in), QStringLiteral("100000"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XferRefusalTest,
+    ::testing::Values(XferCase{"ExchangeUnchosen", ExchangeAcct, SecondExchange, -1, "请选择转账货币"},
+                      XferCase{"ExchangeChosen", ExchangeAcct, SecondExchange, USD, ""},
+                      XferCase{"YuanToDollar", CashAcct, DollarAcct, 0, "转出转入账户货币不相同，不能转账"},
+                      XferCase{"NoAccount", 0, 0, RMB, "请选择转入转出账户"},
+                      XferCase{"OnlyReceiving", 0, CashAcct, 0, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(XferDlgTest, FromARegisterBothSidesStartOnThatAccount)
+{
+    bool enabled = true;
+    whenModal<TCashXferDlgFm>([&](TCashXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->selAcctOut->Key(), ExchangeAcct);
+        EXPECT_EQ(dialog->selAcctIn->Key(), ExchangeAcct);
+        enabled = dialog->SelCurrType->isEnabled();
+        setKey(dialog, "SelCurrType", USD);
+        setText(dialog, "edAmount", QStringLiteral("10"));
+        click(dialog, "btnSaveExit");
+        click(dialog, "btnCancel");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_CashXfer, ExchangeAcct, 0, 0), 2);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(lastBox(), QStringLiteral("转出转入账户不能相同"));
+}
+
+TEST_F(XferDlgTest, AConversionOffersTheRateAndComputesTheReceivedAmount)
+{
+    QString rate, received, outCaption, inCaption;
+    whenModal<TCurrChgXferDlgFm>([&](TCurrChgXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        setKey(dialog, "selAcctOut", CashAcct);
+        setKey(dialog, "selAcctIn", DollarAcct);
+        dialog->selAcctIn->OnCloseUp(dialog->selAcctIn);
+        rate = dialog->Rate->edRate->text();
+        outCaption = dialog->LbOutCurr->text();
+        inCaption = dialog->LbInCurr->text();
+        setText(dialog, "edAmountOut", QStringLiteral("1000"));
+        leave(dialog->edAmountOut);
+        received = dialog->edAmountIn->text();
+        shot(dialog, QStringLiteral("CurrChgXferDlg"));
+        click(dialog, "btnSaveExit");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_CurrChgXfer, 0, 0, 0), 1);
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    // One yuan in dollars, to four places.
+    EXPECT_EQ(rate, QStringLiteral("0.1282"));
+    EXPECT_EQ(received, QStringLiteral("128.20"));
+    EXPECT_EQ(outCaption, QStringLiteral("转出") + GetCurrencyName(RMB).trimmed());
+    EXPECT_EQ(inCaption, QStringLiteral("转入") + GetCurrencyName(USD).trimmed());
+    const int id = lastTransId();
+    EXPECT_EQ(lineAmounts(id, CashAcct), QStringLiteral("-10000000"));
+    EXPECT_EQ(lineAmounts(id, DollarAcct), QStringLiteral("1282000"));
+}
+
+TEST_F(XferDlgTest, AConversionWithAnInvertedRateReopensInverted)
+{
+    whenModal<TCurrChgXferDlgFm>([&](TCurrChgXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        setKey(dialog, "selAcctOut", CashAcct);
+        setKey(dialog, "selAcctIn", DollarAcct);
+        dialog->CurrencyLabels();
+        dialog->LbCurr1Click();
+        EXPECT_EQ(dialog->Rate->edRate->text(), QStringLiteral("7.8000"));
+        setText(dialog, "edAmountOut", QStringLiteral("780"));
+        leave(dialog->edAmountOut);
+        EXPECT_EQ(dialog->edAmountIn->text(), QStringLiteral("100.00"));
+        click(dialog, "btnSaveExit");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_CurrChgXfer, 0, 0, 0), 1);
+    const int id = lastTransId();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select Price from TBTransaction where ID=%1").arg(id), QStringLiteral("Price")).toDouble(), -7.8);
+    QString label, rate;
+    whenModal<TCurrChgXferDlgFm>([&](TCurrChgXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        label = dialog->Rate->LbCurr1->text();
+        rate = dialog->Rate->edRate->text();
+        click(dialog, "btnCancel");
+    });
+    EXPECT_EQ(TTransDlgFm::EditTransaction(id, 0), 2);
+    EXPECT_EQ(label, QStringLiteral("每1") + GetCurrencyName(USD).trimmed() + QStringLiteral("兑换"));
+    EXPECT_EQ(rate, QStringLiteral("7.8000"));
+}
+
+TEST_F(XferDlgTest, AConversionBetweenOneCurrencyIsRefused)
+{
+    const QString before = bookState();
+    whenModal<TCurrChgXferDlgFm>([&](TCurrChgXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        setKey(dialog, "selAcctOut", CashAcct);
+        setKey(dialog, "selAcctIn", BankAcct);
+        dialog->CurrencyLabels();
+        setText(dialog, "edAmountOut", QStringLiteral("10"));
+        setText(dialog, "edAmountIn", QStringLiteral("10"));
+        click(dialog, "btnSaveExit");
+        click(dialog, "btnCancel");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_CurrChgXfer, 0, 0, 0), 2);
+    EXPECT_EQ(lastBox(), QStringLiteral("转入转出货币不能相同，请使用转账功能"));
+    EXPECT_EQ(bookState(), before);
+}
+
+} // namespace
