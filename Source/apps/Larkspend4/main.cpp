@@ -10,6 +10,7 @@
 #include "Startup.h"
 #include "ThemeUI.h"
 #include "TransDlg.h"
+#include "HomeCharts.h"
 
 #include "SettingUT.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     TAcctGuideMain::InstallIntoController();
     InstallAccountSetup();
     TTransDlgFm::InstallIntoController();
+    InstallCenterChartHooks();
     RecordInstallFolder();
 
     TStartOptions options;
