@@ -52,7 +52,7 @@ void FillAssetChart(TLsChart *Chart, int Kind, bool ByType)
     TLsQuery q;
     QList<TChartPoint> points;
     QMap<QString, double> byType;
-    if (q.OpenSQL(QStringLiteral("select ID, Name, AcctType from TBStdAcct where WriteOff=0 order by AcctType, Name"))) {
+    if (q.OpenSQL(QStringLiteral("select ID, Name, AcctType from TBStdAcct where WriteOff=0 and HideFlag=0 order by AcctType, Name"))) {
         for (; !q.Eof(); q.Next()) {
             const int id = q.FieldByName(u"ID")->AsInteger();
             const int kind = q.FieldByName(u"AcctType")->AsInteger();
@@ -141,7 +141,7 @@ void FillMonthIncExpChart(TLsChart *Chart, int Kind, qint64 &Income, qint64 &Exp
     Chart->Clear();
     if (Kind == 0) {
         Chart->SetTitle(QStringLiteral("本月收支对比图"));
-        Chart->ShowBars({QString()}, {TBarSeriesData{QStringLiteral("收入"), QColor(0, 160, 0), {income}},
+        Chart->ShowBars({QStringLiteral("本月")}, {TBarSeriesData{QStringLiteral("收入"), QColor(0, 160, 0), {income}},
                                      TBarSeriesData{QStringLiteral("支出"), QColor(220, 40, 40), {expense}}});
         return;
     }

@@ -93,6 +93,7 @@ QTabBar *tabBar(QWidget *Parent, const QString &Name, const QStringList &Tabs)
         t->addTab(s);
     t->setCursor(Qt::PointingHandCursor);
     t->setDrawBase(false);
+    t->setUsesScrollButtons(false);
     t->setExpanding(false);
     return t;
 }
@@ -718,7 +719,7 @@ void TFinanceCenterFm::ArrangePanels()
     const int W = std::max(ScrollBox->viewport()->width() - 16, 478);
     // The account section with its tabs.
     TabAcct->move(8, 6);
-    TabAcct->adjustSize();
+    TabAcct->resize(TabAcct->sizeHint());
     const int top = TabAcct->y() + VisibleHeight(TabAcct) - 1;
     int y = 0;
     if (TabAcct->currentIndex() == 1) {
@@ -744,7 +745,7 @@ void TFinanceCenterFm::ArrangePanels()
     QLabel *labels[] = {RzLabel1, RzLabel2, RzLabel3, RzLabel4};
     for (int i = 0; i < 4; ++i)
         labels[i]->move(6, i * rowH + (rowH - labels[i]->sizeHint().height()) / 2 + 1);
-    TabProperty->adjustSize();
+    TabProperty->resize(TabProperty->sizeHint());
     TabProperty->move(8, mpRemind->y() + VisibleHeight(mpRemind) + 10);
     TabProperty->lower();
     mpProperty->move(8, TabProperty->y() + VisibleHeight(TabProperty) - 1);
@@ -768,7 +769,7 @@ void TFinanceCenterFm::ArrangePanels()
     QLabel *labels2[] = {RzLabel21, RzLabel22, RzLabel23};
     for (int i = 0; i < 3; ++i)
         labels2[i]->move(6, i * rowH2 + (rowH2 - labels2[i]->sizeHint().height()) / 2 + 1);
-    TabChart->adjustSize();
+    TabChart->resize(TabChart->sizeHint());
     TabChart->move(8, mpProperty->y() + VisibleHeight(mpProperty) + 10);
     TabChart->lower();
     PnlChart->move(8, TabChart->y() + VisibleHeight(TabChart) - 1);

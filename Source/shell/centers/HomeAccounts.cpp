@@ -295,6 +295,7 @@ void TFinanceCenterFm::HomeExpandAll()
         LayoutAssetPanel(0);
     }
     ExpandOnRefresh = true;
+    ArrangePanels();
 }
 
 void TFinanceCenterFm::HomeCollapseAll()
@@ -308,6 +309,7 @@ void TFinanceCenterFm::HomeCollapseAll()
         LayoutAssetPanel(0);
     }
     ExpandOnRefresh = false;
+    ArrangePanels();
 }
 
 void TFinanceCenterFm::SwitchViewMode()
