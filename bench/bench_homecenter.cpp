@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -87,13 +88,17 @@ Setup &setup()
 // The main window with the book open, the home charts installed and every section on.
 TMainForm &openForm()
 {
-    static std::unique_ptr<TMainForm> form;
+    // Left to the end of the process: freed after the application it would crash.
+    static TMainForm *form = nullptr;
     if (!form) {
         setup();
         InstallCenterChartHooks();
         Settings->IniFile()->WriteInteger(QStringLiteral("CenterSettings"), QStringLiteral("TFinanceCenterFm"), 1022);
         Settings->IniFile()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
-        form = std::make_unique<TMainForm>();
+        form = new TMainForm();
+        // The book, the window and the application are left to the end of the process: tearing them
+        // down in static destruction order crashes, and the figures are printed by then.
+        std::atexit([] { std::_Exit(0); });
         form->show();
         QApplication::processEvents();
         form->StartTimerFired();
