@@ -2,7 +2,7 @@
 #include "ui_TMainForm.h"
 
 #include "ChildFormUnt.h"
-#include "FinanceCenterStandIn.h"
+#include "FinanceCenter.h"
 #include "InstanceReceiver.h"
 #include "MainCtrl.h"
 #include "PageTable.h"
@@ -102,7 +102,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
 {
     ui->setupUi(this);
     MainForm = this;
-    RegisterFinanceCenterStandIn();
+    RegisterFinanceCenter();
 
     m_pnlOpenClose = new QLabel(this);
     m_pnlOpenClose->setObjectName(QStringLiteral("pnlOpenClose"));

@@ -13,6 +13,7 @@
 #include "Startup.h"
 #include "ThemeUI.h"
 #include "TransDlg.h"
+#include "HomeCharts.h"
 
 #include "SettingUT.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     InstallAccountSetup();
     TTransDlgFm::InstallIntoController();
     RegisterRegisterDialogs();
+    InstallCenterChartHooks();
     RecordInstallFolder();
 
     TStartOptions options;

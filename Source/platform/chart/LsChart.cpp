@@ -1,0 +1,181 @@
+#include "LsChart.h"
+
+#include "Gbk.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QLocale>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+TLsChart::TLsChart(QWidget *parent) : QChartView(parent)
+{
+    setRenderHint(QPainter::Antialiasing);
+    chart()->setFont(ChartFont());
+    chart()->setTitleFont(ChartFont());
+    chart()->legend()->setFont(ChartFont());
+    chart()->setMargins(QMargins(4, 4, 4, 4));
+    chart()->setBackgroundRoundness(0);
+    chart()->legend()->setAlignment(Qt::AlignRight);
+}
+
+QFont TLsChart::ChartFont()
+{
+    QFont f(QStringLiteral("宋体"), 9);
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
+void TLsChart::Clear()
+{
+    chart()->removeAllSeries();
+    for (QAbstractAxis *axis : chart()->axes())
+        chart()->removeAxis(axis), delete axis;
+    chart()->setTitle(QString());
+    m_marks.clear();
+    m_points = 0;
+}
+
+void TLsChart::SetTitle(const QString &Title) { chart()->setTitle(Title); }
+
+QString TLsChart::Title() const { return chart()->title(); }
+
+QString TLsChart::FormatValue(double Value) const
+{
+    // "#,##0.00;(#,##0.00)": grouped with two decimals, a negative in brackets.
+    const QLocale c = QLocale::c();
+    const QString text = c.toString(std::abs(Value), 'f', 2);
+    Q_UNUSED(ValueFormat);
+    return Value < 0 ? QLatin1Char('(') + text + QLatin1Char(')') : text;
+}
+
+QString TLsChart::FormatPercent(double Percent) const
+{
+    // "##0.## %": at most two decimals, trailing zeros dropped.
+    QString text = QString::number(Percent, 'f', 2);
+    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+        text.chop(1);
+    Q_UNUSED(PercentFormat);
+    return text + QStringLiteral(" %");
+}
+
+void TLsChart::ShowNoData() { SetTitle(Title() + QStringLiteral("\n") + NoDataTitle); }
+
+void TLsChart::ShowPie(const QList<TChartPoint> &Points)
+{
+    const QString title = Title();
+    Clear();
+    SetTitle(title);
+    QList<TChartPoint> sorted;
+    for (const TChartPoint &p : Points)
+        if (p.Value != 0)
+            sorted << p;
+    if (sorted.isEmpty()) {
+        ShowNoData();
+        return;
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TChartPoint &a, const TChartPoint &b) { return std::abs(a.Value) > std::abs(b.Value); });
+    QList<TChartPoint> slices = sorted.mid(0, MaxSlices);
+    double other = 0;
+    for (qsizetype i = MaxSlices; i < sorted.size(); ++i)
+        other += sorted[i].Value;
+    if (other != 0)
+        slices << TChartPoint{OtherLabel, other};
+    double total = 0;
+    m_marksVisible = true;
+    for (const TChartPoint &p : slices) {
+        total += std::abs(p.Value);
+        if (gbk::byteLength(p.Label) > 10)
+            m_marksVisible = false;
+    }
+    auto *series = new QPieSeries();
+    series->setPieSize(0.7);
+    for (const TChartPoint &p : slices) {
+        // "label and percent"
+        const QString mark = p.Label + QLatin1Char(' ') + FormatPercent(std::abs(p.Value) * 100.0 / total);
+        QPieSlice *slice = series->append(mark, std::abs(p.Value));
+        slice->setLabelVisible(m_marksVisible);
+        slice->setLabelFont(ChartFont());
+        slice->setLabelArmLengthFactor(0.12);
+        m_marks << mark;
+    }
+    chart()->addSeries(series);
+    chart()->legend()->setVisible(!m_marksVisible);
+    m_points = int(slices.size());
+}
+
+void TLsChart::ShowBars(const QStringList &Categories, const QList<TBarSeriesData> &Series)
+{
+    const QString title = Title();
+    Clear();
+    SetTitle(title);
+    auto *bars = new QBarSeries();
+    bars->setBarWidth(BarWidth);
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (const TBarSeriesData &s : Series) {
+        auto *set = new QBarSet(s.Name);
+        if (s.Color.isValid())
+            set->setColor(s.Color);
+        set->setLabelFont(ChartFont());
+        set->setLabelColor(Qt::black);
+        for (double v : s.Values) {
+            *set << v;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            any = any || v > 0;
+            m_marks << FormatValue(v);
+            ++m_points;
+        }
+        bars->append(set);
+    }
+    bars->setLabelsVisible(ShowBarMarks);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    bars->setLabelsFormat(QStringLiteral("@value"));
+    bars->setLabelsPrecision(MarkDecimals + 6);
+    chart()->addSeries(bars);
+    auto *x = new QBarCategoryAxis();
+    x->append(Categories);
+    x->setLabelsFont(ChartFont());
+    chart()->addAxis(x, Qt::AlignBottom);
+    bars->attachAxis(x);
+    auto *y = new QValueAxis();
+    y->setLabelsFont(ChartFont());
+    y->setTitleFont(ChartFont());
+    y->setTitleText(LeftAxisTitle);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    if (AxisMin != 0 || AxisMax != 0)
+        y->setRange(AxisMin, AxisMax);
+    else
+        y->setRange(lo, hi > lo ? hi * 1.15 : 1);
+    chart()->addAxis(y, Qt::AlignLeft);
+    bars->attachAxis(y);
+    chart()->legend()->setVisible(true);
+    chart()->legend()->setAlignment(Qt::AlignTop);
+    Q_UNUSED(any);
+}
+
+int TLsChart::PointCount() const { return m_points; }
+
+QStringList TLsChart::MarkTexts() const { return m_marks; }
+
+QStringList TLsChart::SeriesNames() const
+{
+    QStringList names;
+    for (QAbstractSeries *s : chart()->series()) {
+        if (auto *bars = qobject_cast<QBarSeries *>(s)) {
+            for (QBarSet *set : bars->barSets())
+                names << set->label();
+        } else {
+            names << s->name();
+        }
+    }
+    return names;
+}

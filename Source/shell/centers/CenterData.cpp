@@ -1,0 +1,54 @@
+#include "CenterData.h"
+
+#include "AcctObjBalance.h"
+#include "Book.h"
+#include "BusinessUT.h"
+#include "DBAccess.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+bool CenterBookOpen() { return CurrentConnection && CurrentConnection->IsConnected(); }
+
+int CenterBaseCurrency()
+{
+    if (TheBusiSetting)
+        return TheBusiSetting->GetBaseCurrency();
+    if (!CenterBookOpen())
+        return 1;
+    TLsQuery q;
+    if (q.OpenSQL(QStringLiteral("select NameValue from TBSystem where ID=1")) && !q.Eof()) {
+        bool ok = false;
+        const int id = q.FieldByName(u"NameValue")->AsString().trimmed().toInt(&ok);
+        if (ok && id > 0)
+            return id;
+    }
+    return 1;
+}
+
+QString CenterBaseCurrencyName()
+{
+    if (TheBusiSetting && !TheBusiSetting->BaseCurrencyName.isEmpty())
+        return TheBusiSetting->BaseCurrencyName;
+    if (!CenterBookOpen())
+        return QString();
+    TLsQuery q;
+    if (q.OpenSQL(QStringLiteral("select ChineseName from TBCurrency where TransObjID=%1").arg(CenterBaseCurrency())) && !q.Eof())
+        return q.FieldByName(u"ChineseName")->AsString();
+    return QString();
+}
+
+TAcctAmounts CenterAcctAmounts(int AcctID, int BaseCurrency)
+{
+    TAcctAmounts a;
+    if (!AcctObjBalance)
+        return a;
+    a.B = std::round(AcctObjBalance->GetAcctBalance(AcctID, true) * 10000.0) / 10000.0;
+    a.V = std::round(AcctObjBalance->ConvertAcctSum(AcctID, BaseCurrency, a.B) * 10000.0) / 10000.0;
+    return a;
+}
+
+QString FormatMoney2n(double Value) { return QLocale::c().toString(Value, 'f', 2); }
+
+QString FormatMoneyComma(double Value) { return QLocale::c().toString(Value, 'f', 2); }

@@ -1,0 +1,22 @@
+#pragma once
+// What the center pages read from the open book: whether one is open, its base currency and the
+// amounts of one account from the balance cache.
+#include <QString>
+
+bool CenterBookOpen();
+int CenterBaseCurrency();
+QString CenterBaseCurrencyName();
+
+// B: the balance over all dates in the account's own currency; V: B in the base currency. Both
+// rounded to four decimals; 0 while no balance cache exists.
+struct TAcctAmounts
+{
+    double B = 0;
+    double V = 0;
+};
+TAcctAmounts CenterAcctAmounts(int AcctID, int BaseCurrency);
+
+// "%.2n": thousands separators, two decimals.
+QString FormatMoney2n(double Value);
+// FormatFloat(",0.00").
+QString FormatMoneyComma(double Value);

@@ -1,0 +1,7 @@
+#include "CenterHooks.h"
+
+TCenterChartHooks &CenterChartHooks()
+{
+    static TCenterChartHooks hooks;
+    return hooks;
+}

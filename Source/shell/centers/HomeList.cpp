@@ -1,0 +1,150 @@
+#include "HomeList.h"
+
+#include "CenterData.h"
+#include "Gbk.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+const QString EmptyRow = QStringLiteral("<table width=100%><tr><td width=85%>%1</td><td>%2</td></tr></table>");
+
+// The kinds of the asset rows of the list (placeholders 1 to 7).
+bool inAssetRow(int Row, int Kind)
+{
+    switch (Row) {
+    case 0: return Kind == 1;
+    case 1: return Kind == 2 || Kind == 3 || Kind == 5;
+    case 2: return Kind == 8 || Kind == 9 || Kind == 10 || Kind == 12 || Kind == 14 || Kind == 15;
+    case 3: return Kind == 7;
+    case 4: return Kind == 11;
+    case 5: return Kind == 6;
+    case 6: return Kind == 13;
+    default: return false;
+    }
+}
+
+QString redWhenNegative(double Value)
+{
+    const QString text = FormatMoneyComma(Value);
+    return Value < 0 ? QStringLiteral("<font color=red>%1</font>").arg(text) : text;
+}
+
+struct Row
+{
+    QString Text = EmptyRow.arg(QStringLiteral("点击左方图标按钮建账。"), QString());
+    QString Links;
+    int Count = 0;
+    double Total = 0;
+
+    void add(const THomeListAcct &a)
+    {
+        ++Count;
+        if (Count <= 4) {
+            if (!Links.isEmpty())
+                Links += QStringLiteral("&nbsp;&nbsp;&nbsp;");
+            Links += HomeListLink(a);
+        }
+        Total += a.V;
+    }
+    QString finish() const
+    {
+        if (Count == 0)
+            return Text;
+        return EmptyRow.arg(Links, QStringLiteral("<a href=\"$TAccountManagerFm,0\" style=\"color:blue\">更多账户...</a>"));
+    }
+};
+
+} // namespace
+
+QString HomeListShortName(const QString &Name, bool &Cut)
+{
+    Cut = gbk::byteLength(Name) > 10;
+    if (!Cut)
+        return Name;
+    QString head;
+    int bytes = 0;
+    for (const QChar c : Name) {
+        // Surrogates and characters GBK lacks count as what encode makes of them.
+        const int n = gbk::byteLength(QString(c));
+        if (bytes + n > 10)
+            break;
+        head += c;
+        bytes += n;
+    }
+    return head + QStringLiteral("...");
+}
+
+QString HomeListLink(const THomeListAcct &Acct)
+{
+    bool cut = false;
+    const QString shown = HomeListShortName(Acct.Name, cut);
+    const QString title = cut ? QStringLiteral("title=\"%1\"").arg(Acct.Name.toHtmlEscaped()) : QString();
+    return QStringLiteral("<a href=\"$Acct,%1\" %2 style=\"color:blue;TEXT-DECORATION:underline\">%3</a>")
+        .arg(QString::number(Acct.Id), title, shown.toHtmlEscaped());
+}
+
+QString BuildHomeListText(const QString &Template, const QList<THomeListAcct> &Accts, const QString &BaseCurrencyName,
+                          THomeListTotals *Totals)
+{
+    Row assets[7], debts[2];
+    double assetTotal = 0, debtTotal = 0;
+    for (int i = 0; i < 7; ++i) {
+        for (const THomeListAcct &a : Accts) {
+            if ((a.Kind == 3 || a.Kind == 6) && a.B < 0)
+                continue;
+            if (!a.Hidden && inAssetRow(i, a.Kind))
+                assets[i].add(a);
+        }
+        assetTotal += assets[i].Total;
+    }
+    for (int i = 0; i < 2; ++i) {
+        for (const THomeListAcct &a : Accts)
+            if (!a.Hidden && a.B < 0 && a.Kind == (i == 0 ? 6 : 3))
+                debts[i].add(a);
+        debtTotal += debts[i].Total;
+    }
+    const QString base = BaseCurrencyName.toHtmlEscaped();
+    QHash<QString, QString> values;
+    for (int i = 0; i < 7; ++i) {
+        values.insert(QStringLiteral("accttotal%1").arg(i + 1), FormatMoneyComma(assets[i].Total));
+        values.insert(QStringLiteral("acct%1").arg(i + 1), assets[i].finish());
+    }
+    for (int i = 0; i < 2; ++i) {
+        values.insert(QStringLiteral("debttotal%1").arg(i + 1), redWhenNegative(debts[i].Total));
+        values.insert(QStringLiteral("debt%1").arg(i + 1), debts[i].finish());
+    }
+    values.insert(QStringLiteral("profit"),
+                  QStringLiteral("按%1合计:&nbsp;&nbsp;%2").arg(base, redWhenNegative(assetTotal + debtTotal)));
+    values.insert(QStringLiteral("totalasset"), QStringLiteral("按%1合计:&nbsp;&nbsp;%2").arg(base, FormatMoneyComma(assetTotal)));
+    values.insert(QStringLiteral("totaldebt"),
+                  QStringLiteral("按%1合计:&nbsp;&nbsp;<font color=red>%2</font>").arg(base, FormatMoneyComma(debtTotal)));
+    if (Totals) {
+        Totals->Assets = assetTotal;
+        Totals->Debts = debtTotal;
+        for (int i = 0; i < 7; ++i) {
+            Totals->Category[i] = assets[i].Total;
+            Totals->Count[i] = assets[i].Count;
+        }
+        for (int i = 0; i < 2; ++i) {
+            Totals->DebtCategory[i] = debts[i].Total;
+            Totals->DebtCount[i] = debts[i].Count;
+        }
+    }
+    // One pass over the template: what is inserted is never scanned again.
+    static const QRegularExpression placeholder(
+        QStringLiteral("\\$(AcctTotal[1-7]|Acct[1-7]|DebtTotal[12]|Debt[12]|Profit|TotalAsset|TotalDebt)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    auto it = placeholder.globalMatch(Template);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(Template).mid(last, m.capturedStart() - last);
+        out += values.value(m.captured(1).toLower());
+        last = m.capturedEnd();
+    }
+    out += QStringView(Template).mid(last);
+    return out;
+}

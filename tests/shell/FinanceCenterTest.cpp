@@ -1,0 +1,380 @@
+// The home page on a book made from the template, with accounts in two currencies: the sections it
+// shows, its four figures and this month's income and expense against sums computed here by SQL,
+// the asset and group views, the ini keys it keeps and its printout.
+#include "ShellBook.h"
+
+#include "CenterHooks.h"
+#include "FinanceCenter.h"
+#include "HomeCharts.h"
+#include "LsChart.h"
+
+#include "AcctObjBalance.h"
+#include "DBAccess.h"
+#include "IniUnt.h"
+#include "JetDate.h"
+#include "PageHost.h"
+#include "PrintGR.h"
+#include "SettingUT.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QTabBar>
+#include <QTextBrowser>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <memory>
+
+using namespace shelltest;
+
+namespace {
+
+void pump()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+double sqlNumber(const QString &Sql)
+{
+    jet::Statement st = CurrentConnection->GetConnection()->prepare(Sql);
+    return st.step() && !st.columnIsNull(0) ? st.columnText(0).toDouble() : 0.0;
+}
+
+void exec(const QString &Sql) { CurrentConnection->GetConnection()->executeNative(Sql); }
+
+// The rate of the account's currency into the base currency (1), as the template stores it.
+const QString Rate = QStringLiteral(
+    "(case a.CurrType when 1 then 1.0 else (select p.MessureQuant / p.ObjectQuant from TBStdPrice p where p.ObjectID=a.CurrType "
+    "and p.MessureObjectID=1 order by p.PriceDate desc limit 1) end)");
+
+class FinanceCenterTest : public ShellBookTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellBookTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        pages.add(QStringLiteral("TFinanceCenterFm"), [](TestPage &p) { p.FixedPage = true; });
+        ASSERT_TRUE(ctrl->OpenBook(home, false));
+        InstallCenterChartHooks();
+        today = std::floor(jetdate::today());
+        const QDate d = QDate::currentDate();
+        lastMonth = jetdate::fromDate(QDate(d.year(), d.month(), 1).addDays(-3));
+    }
+    void TearDown() override
+    {
+        center.reset();
+        CenterChartHooks() = TCenterChartHooks();
+        ShellBookTest::TearDown();
+    }
+
+    void account(int id, const QString &name, int kind, int currency, int hidden = 0)
+    {
+        exec(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, cacct, CurrType, Owner, HideFlag, WriteOff) "
+                            "VALUES (%1, '%2', %3, 0, %4, 0, %5, 0)")
+                 .arg(id)
+                 .arg(name)
+                 .arg(kind)
+                 .arg(currency)
+                 .arg(hidden));
+    }
+    // One transaction with one line on the account (and the category's counter line).
+    void line(int acct, int currency, double amount, int category, double date, int type)
+    {
+        exec(QStringLiteral("INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AcctNo2, AssetID1, AssetID2, Sum1, Sum2, "
+                            "PersonID, Description) VALUES (%1, %2, %3, %4, 0, %5, 0, %6, 0, 0, '')")
+                 .arg(type)
+                 .arg(date, 0, 'f', 1)
+                 .arg(category)
+                 .arg(acct)
+                 .arg(currency)
+                 .arg(amount));
+        exec(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, TransDate) "
+                            "SELECT max(ID), %1, %2, %3, %4, 0, %5 FROM TBTransaction")
+                 .arg(acct)
+                 .arg(category)
+                 .arg(currency)
+                 .arg(amount)
+                 .arg(date, 0, 'f', 1));
+        if (category > 0)
+            exec(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, TransDate) "
+                                "SELECT max(ID), -1, %1, %2, %3, 0, %4 FROM TBTransaction")
+                     .arg(category)
+                     .arg(currency)
+                     .arg(-amount)
+                     .arg(date, 0, 'f', 1));
+    }
+    void fixtureAccounts()
+    {
+        account(101, QStringLiteral("钱包"), 1, 1);
+        account(102, QStringLiteral("美元活期"), 2, 2);
+        account(103, QStringLiteral("借入款"), 6, 1);
+        account(104, QStringLiteral("借出款"), 6, 1);
+        account(105, QStringLiteral("信用卡甲"), 3, 1);
+        account(106, QStringLiteral("信用卡乙"), 3, 1);
+        line(101, 1, 1000, 0, today, 0);
+        line(101, 1, 2500, 3, today, 1);   // income
+        line(101, 1, -420.5, 7, today, 2); // expense
+        line(101, 1, -99, 7, lastMonth, 2);
+        line(102, 2, 100, 52, today, 1); // income in dollars
+        line(103, 1, -500, 0, today, 0);
+        line(104, 1, 300, 0, today, 0);
+        line(105, 1, 200, 0, today, 0);
+        line(106, 1, -150, 0, today, 0);
+        ReloadAcctObjBalance();
+    }
+    TFinanceCenterFm *makeCenter()
+    {
+        center = std::make_unique<TFinanceCenterFm>();
+        center->resize(900, 1200);
+        center->EnsureSetUp();
+        center->show();
+        center->RefreshData();
+        pump();
+        return center.get();
+    }
+    double monthSum(int CType)
+    {
+        const QDate d = QDate::currentDate();
+        const double first = jetdate::fromDate(QDate(d.year(), d.month(), 1));
+        const double last = jetdate::fromDate(QDate(d.year(), d.month(), d.daysInMonth()));
+        return sqlNumber(QStringLiteral("select sum(s.Amount * %1) from TBStatement s join TBStdAcct a on a.ID=s.AcctID join TBCategory c "
+                                        "on c.ID=s.CategoryID where c.CType=%2 and a.AcctType between 1 and 5 and s.TransDate>=%3 "
+                                        "and s.TransDate<=%4")
+                             .arg(Rate)
+                             .arg(CType)
+                             .arg(first)
+                             .arg(last));
+    }
+    // The balances per account in the base currency, summed by the figure they count in.
+    double figure(const QString &Condition)
+    {
+        return sqlNumber(QStringLiteral("select sum(v) from (select a.AcctType as kind, sum(s.Amount) * %1 as v from TBStdAcct a join "
+                                        "TBStatement s on s.AcctID=a.ID where a.HideFlag=0 and a.WriteOff=0 group by a.ID) where %2")
+                             .arg(Rate, Condition));
+    }
+    static QStringList childNames(QTreeWidget *Tree, const QString &Root)
+    {
+        QStringList names;
+        for (int i = 0; i < Tree->topLevelItemCount(); ++i)
+            if (Tree->topLevelItem(i)->text(1).trimmed() == Root) {
+                QTreeWidgetItem *r = Tree->topLevelItem(i);
+                for (int c = 0; c < r->childCount(); ++c) {
+                    names << r->child(c)->text(1).trimmed();
+                    for (int g = 0; g < r->child(c)->childCount(); ++g)
+                        names << QStringLiteral("/") + r->child(c)->child(g)->text(1).trimmed();
+                }
+            }
+        return names;
+    }
+    TLsIniFile *ini() { return Settings->IniFile(); }
+
+    double today = 0, lastMonth = 0;
+    std::unique_ptr<TFinanceCenterFm> center;
+};
+
+} // namespace
+
+TEST_F(FinanceCenterTest, WithoutAccountsOnlyTheAccountSectionShows)
+{
+    ini()->WriteInteger(QStringLiteral("CenterSettings"), QStringLiteral("TFinanceCenterFm"), 1023);
+    TFinanceCenterFm *c = makeCenter();
+    EXPECT_FALSE(c->mpAccounts->isHidden() && c->Web->isHidden());
+    EXPECT_TRUE(c->mpRemind->isHidden());
+    EXPECT_TRUE(c->mpProperty->isHidden());
+    EXPECT_TRUE(c->PnlChart->isHidden());
+    EXPECT_FALSE(c->miRemind_->isVisible());
+    EXPECT_FALSE(c->miProperty_->isVisible());
+    EXPECT_FALSE(c->miIncExp_->isVisible());
+    EXPECT_TRUE(c->mpDesc->isHidden());
+}
+
+TEST_F(FinanceCenterTest, TheFirstRefreshWithAnAccountShowsAllAndClearsFirstNewAcct)
+{
+    ini()->WriteInteger(QStringLiteral("CenterSettings"), QStringLiteral("TFinanceCenterFm"), 3);
+    fixtureAccounts();
+    TFinanceCenterFm *c = makeCenter();
+    EXPECT_FALSE(c->mpRemind->isHidden());
+    EXPECT_FALSE(c->mpProperty->isHidden());
+    EXPECT_FALSE(c->PnlChart->isHidden());
+    EXPECT_EQ(ini()->ReadInteger(QStringLiteral("Larkspend"), QStringLiteral("FirstNewAcct"), 1), 0);
+    // From then on the sections follow the flags.
+    center.reset();
+    ini()->WriteInteger(QStringLiteral("CenterSettings"), QStringLiteral("TFinanceCenterFm"), 3 | (1 << 4) | (0xF << 5));
+    c = makeCenter();
+    EXPECT_TRUE(c->mpRemind->isHidden());
+    EXPECT_TRUE(c->mpProperty->isHidden());
+    EXPECT_FALSE(c->PnlChart->isHidden());
+}
+
+TEST_F(FinanceCenterTest, FiguresEqualTheSumsOfTheBook)
+{
+    fixtureAccounts();
+    TFinanceCenterFm *c = makeCenter();
+    const double debts = figure(QStringLiteral("v < 0"));
+    const double credits = figure(QStringLiteral("v >= 0 and kind = 6"));
+    const double assets = figure(QStringLiteral("v >= 0 and kind <> 6"));
+    EXPECT_DOUBLE_EQ(debts, -650);
+    EXPECT_DOUBLE_EQ(credits, 300);
+    EXPECT_EQ(c->Assets, std::llround(assets * 10000));
+    EXPECT_EQ(c->Credits, std::llround(credits * 10000));
+    EXPECT_EQ(c->Debts, std::llround(debts * 10000));
+    ASSERT_EQ(c->dxTreeList->topLevelItemCount(), 4);
+    EXPECT_EQ(c->dxTreeList->topLevelItem(3)->text(0), QLocale::c().toString(assets + credits + debts, 'f', 2));
+    const double income = monthSum(1);
+    const double expense = -monthSum(2);
+    EXPECT_DOUBLE_EQ(income, 2500 + 710);
+    EXPECT_EQ(c->MonthIncome, std::llround(income * 10000));
+    EXPECT_EQ(c->MonthExpense, std::llround(expense * 10000));
+    ASSERT_EQ(c->dxTreeList2->topLevelItemCount(), 3);
+    EXPECT_EQ(c->dxTreeList2->topLevelItem(2)->text(0), QLocale::c().toString(income - expense, 'f', 2));
+    EXPECT_EQ(c->Chart1->SeriesNames(), (QStringList{QStringLiteral("收入"), QStringLiteral("支出")}));
+    EXPECT_EQ(c->Chart1->Title(), QStringLiteral("本月收支对比图"));
+    EXPECT_GT(c->ChartProperty->PointCount(), 0);
+}
+
+TEST_F(FinanceCenterTest, NetWorthIsRedWhenNegative)
+{
+    account(103, QStringLiteral("借入款"), 6, 1);
+    line(103, 1, -500, 0, today, 0);
+    ReloadAcctObjBalance();
+    TFinanceCenterFm *c = makeCenter();
+    EXPECT_TRUE(c->dxTreeList->topLevelItem(3)->text(0).startsWith(QLatin1Char('-')));
+    const QImage image = c->dxTreeList->grab().toImage();
+    bool red = false;
+    for (int y = 0; y < image.height() && !red; ++y)
+        for (int x = 0; x < image.width() && !red; ++x) {
+            const QColor px = image.pixelColor(x, y);
+            red = px.red() > 180 && px.green() < 90 && px.blue() < 90;
+        }
+    EXPECT_TRUE(red);
+}
+
+TEST_F(FinanceCenterTest, IniKeysOfThePage)
+{
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctGroupWay"), 1);
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    fixtureAccounts();
+    TFinanceCenterFm *c = makeCenter();
+    EXPECT_EQ(c->AcctView, 2);
+    EXPECT_EQ(c->TabAcct->currentIndex(), 0);
+    c->HomeExpandAll();
+    c->RefreshData();
+    EXPECT_TRUE(c->AssetTree->topLevelItem(0)->isExpanded()) << "the expand choice survives a refill";
+    center.reset();
+    EXPECT_TRUE(ini()->ReadBool(QStringLiteral("TFinanceCenterFm"), QStringLiteral("DefalutIsExpand"), false));
+    EXPECT_EQ(ini()->ReadInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctGroupWay"), 0), 2);
+}
+
+TEST_F(FinanceCenterTest, HidingBothPartsClosesTheSectionAndShowingBringsBoth)
+{
+    fixtureAccounts();
+    ini()->WriteBool(QStringLiteral("Larkspend"), QStringLiteral("PnlCloseQuery"), false);
+    TFinanceCenterFm *c = makeCenter();
+    c->ShowSectionPart(0, 0, false);
+    EXPECT_FALSE(c->mpProperty->isHidden());
+    c->ShowSectionPart(0, 1, false);
+    EXPECT_TRUE(c->mpProperty->isHidden());
+    EXPECT_TRUE(c->TabProperty->isHidden());
+    EXPECT_FALSE(c->PanelFlags[3]);
+    c->ToggleSection(3);
+    EXPECT_FALSE(c->mpProperty->isHidden());
+    EXPECT_FALSE(c->RzPanelTreeList->isHidden());
+    EXPECT_FALSE(c->ChartProperty->isHidden());
+}
+
+TEST_F(FinanceCenterTest, AssetViewPlacesCardsByTheirBalance)
+{
+    fixtureAccounts();
+    account(107, QStringLiteral("组内活期"), 2, 1);
+    line(107, 1, 80, 0, today, 0);
+    account(108, QStringLiteral("负卡"), 3, 1);
+    line(108, 1, -10, 0, today, 0);
+    exec(QStringLiteral("INSERT INTO TBAcctGroup (ID, Name) VALUES (1, '一卡通'), (2, '负卡组')"));
+    exec(QStringLiteral("INSERT INTO TBAcctRelation (AcctID, GroupID) VALUES (107, 1), (108, 2)"));
+    ReloadAcctObjBalance();
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    TFinanceCenterFm *c = makeCenter();
+    const QStringList bank = childNames(c->AssetTree, QStringLiteral("银行存款"));
+
+    EXPECT_TRUE(bank.contains(QStringLiteral("信用卡甲")));
+    EXPECT_FALSE(bank.contains(QStringLiteral("信用卡乙")));
+    EXPECT_TRUE(bank.contains(QStringLiteral("一卡通")));
+    EXPECT_TRUE(bank.contains(QStringLiteral("/组内活期")));
+    EXPECT_FALSE(bank.contains(QStringLiteral("组内活期"))) << "a grouped account only under its group";
+    EXPECT_FALSE(bank.contains(QStringLiteral("负卡组"))) << "a group of cards below zero has no row";
+    const QStringList other = childNames(c->DebtTree, QStringLiteral("其它欠款"));
+    EXPECT_TRUE(other.contains(QStringLiteral("信用卡乙")));
+    EXPECT_TRUE(other.contains(QStringLiteral("负卡")));
+    EXPECT_EQ(childNames(c->DebtTree, QStringLiteral("个人债务")), QStringList{QStringLiteral("借入款")});
+    EXPECT_TRUE(c->LblDebtTotal->styleSheet().contains(QStringLiteral("red")));
+    // The view switched twice comes back.
+    c->SwitchViewMode();
+    EXPECT_EQ(c->AcctView, 3);
+    EXPECT_FALSE(c->TreeAcct->isHidden());
+    c->SwitchViewMode();
+    EXPECT_EQ(c->AcctView, 2);
+    EXPECT_TRUE(c->TreeAcct->isHidden());
+}
+
+TEST_F(FinanceCenterTest, OtherDebtsShowWithoutTheCardKind)
+{
+    Settings->SetUseAcctTypes(0xFFFE & ~(1u << 3));
+    TFinanceCenterFm *c = makeCenter();
+    c->TabAcct->setCurrentIndex(0);
+    c->RefreshAccounts();
+    QStringList roots;
+    for (int i = 0; i < c->DebtTree->topLevelItemCount(); ++i)
+        roots << c->DebtTree->topLevelItem(i)->text(1).trimmed();
+    EXPECT_TRUE(roots.contains(QStringLiteral("其它欠款")));
+}
+
+TEST_F(FinanceCenterTest, PrintsTheAssetAndDebtTreesAsOnePrintout)
+{
+    fixtureAccounts();
+    TFinanceCenterFm *c = makeCenter();
+    c->TabAcct->setCurrentIndex(0);
+    SetPrinterListSource([] { return QStringList{QStringLiteral("Office")}; });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("home.pdf"));
+    Printer()->setOutputFormat(QPrinter::PdfFormat);
+    Printer()->setOutputFileName(pdf);
+    c->Print();
+    pump();
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(20000));
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("资产统计"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("银行存款")));
+    EXPECT_TRUE(text.contains(QStringLiteral("其它欠款")));
+    EXPECT_LT(text.indexOf(QStringLiteral("银行存款")), text.indexOf(QStringLiteral("其它欠款")));
+    Printer()->setOutputFileName(QString());
+    SetPrinterListSource({});
+}
+
+TEST_F(FinanceCenterTest, WithoutAPrinterNothingPrints)
+{
+    SetPrinterListSource([] { return QStringList(); });
+    TFinanceCenterFm *c = makeCenter();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("none.pdf"));
+    Printer()->setOutputFormat(QPrinter::PdfFormat);
+    Printer()->setOutputFileName(pdf);
+    c->Print();
+    pump();
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().text.contains(QStringLiteral("E_00401")) || boxes.back().caption.contains(QStringLiteral("E_00401"))
+                || boxes.back().text.contains(QStringLiteral("打印机")));
+    Printer()->setOutputFileName(QString());
+    SetPrinterListSource({});
+}
