@@ -182,3 +182,31 @@ TEST(CrashReport, AddressesOfTheProgramImage)
 }
 
 } // namespace
+
+#include "About.h"
+#include "DialogFormUnt.h"
+#include "ThemeUI.h"
+
+#include <QLabel>
+
+namespace {
+
+TEST(AboutBox, CaptionVersionAndSplash)
+{
+    CreateThemeHolder();
+    std::unique_ptr<TDialogForm> box(CreateAboutBox());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("关于Tovrin Larkspend Brellan版"));
+    auto *version = box->findChild<QLabel *>(QStringLiteral("RzLabelVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), QStringLiteral("版本: 5.60"));
+    auto *image = box->findChild<QLabel *>(QStringLiteral("ImageLarkspend"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->pixmap().isNull());
+    box->show();
+    if (qEnvironmentVariable("LARKSPEND_GRAB").size())
+        box->grab().save(qEnvironmentVariable("LARKSPEND_GRAB") + QStringLiteral("/about.png"));
+    box.reset();
+    FreeThemeHolder();
+}
+
+} // namespace
