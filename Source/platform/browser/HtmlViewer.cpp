@@ -45,7 +45,7 @@ int TtvHTMLViewer::DocumentHeight() const
 
 void TtvHTMLViewer::hotSpot(const QUrl &Url)
 {
-    // The link as the page wrote it, so that "$" commands keep their text.
+    // The link with its escapes decoded, so that "$" commands keep their text.
     const QString target = QUrl::fromPercentEncoding(Url.toEncoded());
     bool handled = false;
     if (OnHotSpotClick)

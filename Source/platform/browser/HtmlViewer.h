@@ -12,7 +12,7 @@ class TtvHTMLViewer : public QTextBrowser
 public:
     explicit TtvHTMLViewer(QWidget *Parent = nullptr);
 
-    // The owner's answer to a click on a link: Target is the link as written in the page. When the
+    // The owner's answer to a click on a link: Target is the link (in a file, resolved against it). When the
     // handler leaves Handled false and the target is a page file, the viewer shows it.
     std::function<void(const QString &Target, bool &Handled)> OnHotSpotClick;
 
