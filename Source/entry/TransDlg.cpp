@@ -314,6 +314,7 @@ int TTransDlgFm::ExecutePlan(int PlanId)
 void TTransDlgFm::InstallIntoController()
 {
     RegisterEntryDialogs();
+    TMainCtrl::Hooks().TransTypeOfMember = [](const QString &Member) { return TransTypeOfMember(Member); };
     TMainCtrl::Hooks().NewTransaction = [](int TransType, int AcctId, int ObjectId, int Mode) {
         return Mode < 0 || Mode > 255 ? -1 : NewTransaction(TransType, AcctId, ObjectId, quint8(Mode));
     };

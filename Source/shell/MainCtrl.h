@@ -59,6 +59,9 @@ struct TMainCtrlHooks
     // kind (0 recorded, 1 settled, 2 planned) preset; the dialog's modal result (1 saved, 2
     // cancelled), -1 when the kind has no dialog. Empty: -1, nothing shown.
     std::function<int(int TransType, int AcctId, int ObjectId, int Mode)> NewTransaction;
+    // The transaction kind whose TTransType member name is exactly Member ("TTT_Inc"); -1 for any
+    // other text. Empty: no kind is known by name.
+    std::function<int(const QString &Member)> TransTypeOfMember;
     // The add-new of the preset-description lists: the new description's ID in NewId (-1 when
     // cancelled), the descriptions loaded into DropDown again; true on OK. Empty: false, NewId -1.
     std::function<bool(int &NewId, TLsTreeCloumDropDownList *DropDown)> AddNewCaption;

@@ -1,5 +1,6 @@
 // Larkspend4, the main program: the start (locale, one instance, settings, the companion's
 // shortcuts), the splash window, then the main window, which opens the book once it is on screen.
+#include "About.h"
 #include "MainCtrl.h"
 #include "UAcctGuideMain.h"
 #include "AccountSetup.h"
@@ -18,6 +19,9 @@
 #include "SettingUT.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -34,6 +38,8 @@ void RecordInstallFolder()
 
 int main(int argc, char *argv[])
 {
+    // The browser pages need shared GL contexts, set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
     InstallMessageBoxUi();
@@ -53,6 +59,11 @@ int main(int argc, char *argv[])
 
     InstallShellDialogs();
     InstallIncExpCaptionCommands();
+    const QString crashRecord =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/crash-record.txt");
+    QDir().mkpath(QFileInfo(crashRecord).absolutePath());
+    InstallHelpAboutAndCrash(crashRecord);
+    ShowPendingCrashReport(crashRecord);
     int result = 0;
     {
         TMainForm window;

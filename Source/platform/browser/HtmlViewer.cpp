@@ -1,0 +1,58 @@
+#include "HtmlViewer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+#include <QtMath>
+
+TtvHTMLViewer::TtvHTMLViewer(QWidget *Parent) : QTextBrowser(Parent)
+{
+    // Links are the owner's business: commands, other pages, outside addresses.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    connect(this, &QTextBrowser::anchorClicked, this, &TtvHTMLViewer::hotSpot);
+}
+
+bool TtvHTMLViewer::LoadFromFile(const QString &FileName)
+{
+    QFileInfo info(FileName);
+    if (!info.isFile() || !info.isReadable()) {
+        m_file.clear();
+        clear();
+        return false;
+    }
+    m_file = info.absoluteFilePath();
+    setSource(QUrl::fromLocalFile(m_file));
+    return true;
+}
+
+void TtvHTMLViewer::LoadFromString(const QString &Html, const QString &BaseFolder)
+{
+    m_file.clear();
+    setSearchPaths(BaseFolder.isEmpty() ? QStringList() : QStringList{BaseFolder});
+    document()->setBaseUrl(BaseFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(BaseFolder + QLatin1Char('/')));
+    setHtml(Html);
+}
+
+int TtvHTMLViewer::DocumentHeight() const
+{
+    QTextDocument *doc = document();
+    if (viewport()->width() > 0)
+        doc->setTextWidth(viewport()->width());
+    return qCeil(doc->size().height());
+}
+
+void TtvHTMLViewer::hotSpot(const QUrl &Url)
+{
+    // The link with its escapes decoded, so that "$" commands keep their text.
+    const QString target = QUrl::fromPercentEncoding(Url.toEncoded());
+    bool handled = false;
+    if (OnHotSpotClick)
+        OnHotSpotClick(target, handled);
+    if (handled)
+        return;
+    const QUrl resolved = source().isValid() ? source().resolved(Url) : Url;
+    if (resolved.isLocalFile() && QFileInfo(resolved.toLocalFile()).isFile())
+        LoadFromFile(resolved.toLocalFile());
+}

@@ -1,0 +1,31 @@
+#pragma once
+// TtvHTMLViewer: the light HTML view of the center pages. It shows a file or a text, reports a click
+// on a link (a hot spot) to its owner instead of following it, and tells the height of the laid-out
+// document so that the owner can size the view to it.
+#include <QTextBrowser>
+
+#include <functional>
+
+class TtvHTMLViewer : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit TtvHTMLViewer(QWidget *Parent = nullptr);
+
+    // The owner's answer to a click on a link: Target is the link (in a file, resolved against it). When the
+    // handler leaves Handled false and the target is a page file, the viewer shows it.
+    std::function<void(const QString &Target, bool &Handled)> OnHotSpotClick;
+
+    // False when the file cannot be read (the view is then emptied).
+    bool LoadFromFile(const QString &FileName);
+    // Relative pictures and links of Html are looked up in BaseFolder.
+    void LoadFromString(const QString &Html, const QString &BaseFolder = QString());
+    // Height in pixels of the whole laid-out document.
+    int DocumentHeight() const;
+    // The file shown last (empty for a text).
+    QString CurrentFile() const { return m_file; }
+
+private:
+    void hotSpot(const QUrl &Url);
+    QString m_file;
+};

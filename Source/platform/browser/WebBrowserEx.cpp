@@ -1,0 +1,220 @@
+#include "WebBrowserEx.h"
+
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+class TWebPageEx : public QWebEnginePage
+{
+public:
+    TWebPageEx(TWebBrowserEx *Browser) : QWebEnginePage(Browser), m_browser(Browser) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &Url, NavigationType Type, bool IsMainFrame) override
+    {
+        return m_browser->beforeNavigate(Url, Type, IsMainFrame);
+    }
+    void javaScriptAlert(const QUrl &Origin, const QString &Msg) override
+    {
+        int result = IdOk;
+        if (!m_browser->showMessage(Msg, MbOk | MbIconWarning, result))
+            QWebEnginePage::javaScriptAlert(Origin, Msg);
+    }
+    bool javaScriptConfirm(const QUrl &Origin, const QString &Msg) override
+    {
+        int result = IdCancel;
+        if (m_browser->showMessage(Msg, MbOkCancel | MbIconWarning, result))
+            return result == IdOk;
+        return QWebEnginePage::javaScriptConfirm(Origin, Msg);
+    }
+    // New windows of a page are not opened.
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    TWebBrowserEx *m_browser;
+};
+
+TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(Parent)
+{
+    setPage(new TWebPageEx(this));
+    SetDownloadControls(m_download);
+    connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
+    connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_loading = false;
+        m_hasDocument = true;
+        m_lastOk = ok;
+        emit DocumentComplete(ok);
+    });
+    connect(page(), &QWebEnginePage::windowCloseRequested, this, [this] {
+        if (OnClose)
+            OnClose();
+    });
+    connect(page()->action(QWebEnginePage::Back), &QAction::changed, this, &TWebBrowserEx::CommandStateChange);
+    connect(page()->action(QWebEnginePage::Forward), &QAction::changed, this, &TWebBrowserEx::CommandStateChange);
+}
+
+void TWebBrowserEx::SetDownloadControls(quint32 Controls)
+{
+    m_download = Controls;
+    QWebEngineSettings *settings = page()->settings();
+    settings->setAttribute(QWebEngineSettings::AutoLoadImages, Controls & dlImages);
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !(Controls & dlNoScripts));
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+}
+
+void TWebBrowserEx::SetHostCSS(const QString &Css)
+{
+    m_hostCss = Css;
+    installHostCss();
+}
+
+void TWebBrowserEx::installHostCss()
+{
+    static const QString name = QStringLiteral("LarkspendHostCss");
+    QWebEngineScriptCollection &scripts = page()->scripts();
+    for (const QWebEngineScript &s : scripts.find(name))
+        scripts.remove(s);
+    if (m_hostCss.isEmpty())
+        return;
+    // The text goes in as a JSON string, so that no quote in it can end the script.
+    const QByteArray css = QJsonDocument(QJsonObject{{QStringLiteral("c"), m_hostCss}}).toJson(QJsonDocument::Compact);
+    QWebEngineScript script;
+    script.setName(name);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setSourceCode(QStringLiteral("(function(){var s=document.createElement('style');s.textContent=%1.c;"
+                                        "(document.head||document.documentElement).appendChild(s);})();")
+                             .arg(QString::fromUtf8(css)));
+    scripts.insert(script);
+}
+
+void TWebBrowserEx::NavigateUrl(const QString &Url)
+{
+    QString url = Url;
+    if (OnTranslateURL)
+        OnTranslateURL(url);
+    QUrl target = QUrl::fromUserInput(url);
+    m_ownLoad = target;
+    load(target);
+}
+
+void TWebBrowserEx::LoadHtmlString(const QString &Html, const QUrl &BaseUrl)
+{
+    m_ownLoad = QUrl();
+    setHtml(Html, BaseUrl);
+}
+
+bool TWebBrowserEx::beforeNavigate(const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame)
+{
+    if (IsMainFrame && m_ownLoad.isValid() && Target == m_ownLoad) {
+        m_ownLoad = QUrl();
+        return true;
+    }
+    bool cancel = false;
+    if (OnBeforeNavigate)
+        OnBeforeNavigate(url(), Target, Type, IsMainFrame, cancel);
+    return !cancel;
+}
+
+bool TWebBrowserEx::showMessage(const QString &Text, quint32 Type, int &Result)
+{
+    if (!OnShowMessage)
+        return false;
+    bool handled = true;
+    OnShowMessage(Text, title(), Type, Result, handled);
+    return handled;
+}
+
+void TWebBrowserEx::contextMenuEvent(QContextMenuEvent *Event)
+{
+    bool handled = false;
+    if (OnShowContextMenu)
+        OnShowContextMenu(Event->globalPos(), handled);
+    if (handled)
+        Event->accept();
+    else
+        QWebEngineView::contextMenuEvent(Event);
+}
+
+void TWebBrowserEx::ReadElements(const QStringList &Names, std::function<void(const TElementValues &)> Done)
+{
+    const QByteArray names = QJsonDocument(QJsonArray::fromStringList(Names)).toJson(QJsonDocument::Compact);
+    const QString script = QStringLiteral(
+                               "(function(n){var r={};for(var i=0;i<n.length;i++){"
+                               "var e=document.getElementsByName(n[i])[0]||document.getElementById(n[i]);"
+                               "if(e)r[n[i]]={v:(e.value===undefined||e.value===null)?'':String(e.value),c:!!e.checked};}"
+                               "return r;})(%1)")
+                               .arg(QString::fromUtf8(names));
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [Names, Done](const QVariant &Answer) {
+        const QVariantMap map = Answer.toMap();
+        TElementValues values;
+        for (const QString &name : Names) {
+            TElementValue v;
+            const auto it = map.constFind(name);
+            if (it != map.constEnd()) {
+                const QVariantMap e = it->toMap();
+                v.Found = true;
+                v.Value = e.value(QStringLiteral("v")).toString();
+                v.Checked = e.value(QStringLiteral("c")).toBool();
+            }
+            values.insert(name, v);
+        }
+        Done(values);
+    });
+}
+
+bool TWebBrowserEx::CanGoBack() const
+{
+    return page()->action(QWebEnginePage::Back)->isEnabled();
+}
+
+bool TWebBrowserEx::CanGoForward() const
+{
+    return page()->action(QWebEnginePage::Forward)->isEnabled();
+}
+
+bool TWebBrowserEx::Print()
+{
+    if (!m_hasDocument || QPrinterInfo::availablePrinterNames().isEmpty())
+        return false;
+    auto *printer = new QPrinter(QPrinter::HighResolution);
+    connect(this, &QWebEngineView::printFinished, this, [printer](bool) { delete printer; },
+            Qt::SingleShotConnection);
+    print(printer);
+    return true;
+}
+
+void TWebBrowserEx::RouteLinks(const TLinkRoutes &Routes, std::function<void(const QString &Command)> RunCommand,
+                               std::function<void(const QUrl &Url)> OpenOutside)
+{
+    if (!OpenOutside)
+        OpenOutside = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
+    OnBeforeNavigate = [Routes, RunCommand, OpenOutside](const QUrl &PageUrl, const QUrl &Target,
+                                                         QWebEnginePage::NavigationType Type, bool, bool &Cancel) {
+        if (Type == QWebEnginePage::NavigationTypeReload || Type == QWebEnginePage::NavigationTypeBackForward)
+            return;
+        switch (Routes.Route(PageUrl, Target)) {
+        case TLinkRoute::Follow:
+            return;
+        case TLinkRoute::Command:
+            Cancel = true;
+            if (RunCommand)
+                RunCommand(TLinkRoutes::LinkText(Target));
+            return;
+        case TLinkRoute::OpenOutside:
+            Cancel = true;
+            OpenOutside(Target);
+            return;
+        case TLinkRoute::Refuse:
+            Cancel = true;
+            return;
+        }
+    };
+}

@@ -1,0 +1,147 @@
+#pragma once
+// TWebBrowserEx: the program's full browser control on Qt WebEngine. The page that embeds it decides
+// what happens before each navigation, replaces the browser's context menu and its script message
+// boxes, may rewrite addresses before they load, reads values of the shown document by element name
+// and prints it. The host flags of the older control are kept as values; the images and scripts
+// download flags act on the engine's settings, the others have no effect here.
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "LinkRoute.h"
+
+#include <functional>
+
+// Host flags, bit i for element i.
+enum TDocHostUIFlag : quint32 {
+    dfDialog = 0x1,
+    dfDisableHelpMenu = 0x2,
+    dfNo3DBorder = 0x4,
+    dfScrollNo = 0x8,
+    dfDisableScriptInactive = 0x10,
+    dfOpenNewWin = 0x20,
+    dfDisableOffScreen = 0x40,
+    dfFlatScrollBar = 0x80,
+    dfDivBlockDefault = 0x100,
+    dfActivateClientHitOnly = 0x200,
+    dfOverrideBehaviorFactory = 0x400,
+    dfCodePageLinkedFonts = 0x800,
+    dfURLEncodingDisableUTF8 = 0x1000,
+    dfURLEncodingEnableUTF8 = 0x2000,
+    dfEnableFormsAutoComplete = 0x4000,
+};
+
+// Download and run controls.
+enum TDownloadControl : quint32 {
+    dlImages = 0x10,
+    dlVideos = 0x20,
+    dlBGSounds = 0x40,
+    dlNoScripts = 0x80,
+    dlNoJava = 0x100,
+    dlNoRunActiveXCtls = 0x200,
+    dlNoDLActiveXCtls = 0x400,
+    dlDownloadOnly = 0x800,
+    dlNoFrameDownload = 0x1000,
+    dlResynchronize = 0x2000,
+    dlPragmaNoCache = 0x4000,
+    dlNoBehaviors = 0x8000,
+    dlNoMetaCharSet = 0x10000,
+    dlURLEncodingDisableUTF8 = 0x20000,
+    dlURLEncodingEnableUTF8 = 0x40000,
+    dlForceOffline = 0x10000000,
+    dlNoClientPull = 0x20000000,
+    dlSilent = 0x40000000,
+    dlOfflineIfNotConnected = 0x80000000,
+};
+
+// Message box types as the pages' script boxes report them.
+constexpr quint32 MbOk = 0x0;
+constexpr quint32 MbOkCancel = 0x1;
+constexpr quint32 MbIconWarning = 0x30;
+constexpr int IdOk = 1;
+constexpr int IdCancel = 2;
+
+// One element's answer: its value and whether it is checked.
+struct TElementValue
+{
+    bool Found = false;
+    QString Value;
+    bool Checked = false;
+};
+using TElementValues = QHash<QString, TElementValue>;
+
+class TWebBrowserEx : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    explicit TWebBrowserEx(QWidget *Parent = nullptr);
+
+    quint32 DocHostUIFlags = dfDisableHelpMenu | dfDisableScriptInactive;
+    quint32 DownloadControls() const { return m_download; }
+    void SetDownloadControls(quint32 Controls);
+    // Style sheet text applied to every page.
+    QString HostCSS() const { return m_hostCss; }
+    void SetHostCSS(const QString &Css);
+    QString HostNamespace;
+
+    // Before each navigation the page did not start through NavigateUrl: Target, its kind, whether it
+    // is the top document's; setting Cancel stops it. PageUrl is the document now shown.
+    std::function<void(const QUrl &PageUrl, const QUrl &Target, QWebEnginePage::NavigationType Type,
+                       bool IsMainFrame, bool &Cancel)>
+        OnBeforeNavigate;
+    // Replaces the context menu when it sets Handled.
+    std::function<void(const QPoint &MousePos, bool &Handled)> OnShowContextMenu;
+    // Rewrites an address before NavigateUrl loads it.
+    std::function<void(QString &Url)> OnTranslateURL;
+    // Replaces a script's message box: Handled starts true; Result is IdOk or IdCancel.
+    std::function<void(const QString &Text, const QString &Caption, quint32 Type, int &Result, bool &Handled)>
+        OnShowMessage;
+    // A script closed the window.
+    std::function<void()> OnClose;
+
+    // Whether a document was loaded (false before the first navigation).
+    bool HasDocument() const { return m_hasDocument; }
+    // Whether the last load ended without failure.
+    bool LastLoadOk() const { return m_lastOk; }
+    bool IsLoading() const { return m_loading; }
+    void NavigateUrl(const QString &Url);
+    // Shows Html as a page; its relative links resolve against BaseUrl.
+    void LoadHtmlString(const QString &Html, const QUrl &BaseUrl = QUrl());
+    // Reads the value and checked state of the elements named Names (by name, else by id) in one
+    // script call; Done gets the answers when the engine has them.
+    void ReadElements(const QStringList &Names, std::function<void(const TElementValues &)> Done);
+    // Routes the page's links through Routes: a command goes to RunCommand (its text), an outside
+    // address to OpenOutside (by default the user's browser); both and refusals stop the navigation.
+    // Reloads and history moves are always allowed. Replaces OnBeforeNavigate.
+    void RouteLinks(const TLinkRoutes &Routes, std::function<void(const QString &Command)> RunCommand,
+                    std::function<void(const QUrl &Url)> OpenOutside = {});
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    // Prints the document with the default printer; false when there is nothing to print.
+    bool Print();
+
+signals:
+    // The back or forward state changed.
+    void CommandStateChange();
+    void DocumentComplete(bool Ok);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *Event) override;
+
+private:
+    friend class TWebPageEx;
+    bool beforeNavigate(const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame);
+    bool showMessage(const QString &Text, quint32 Type, int &Result);
+    void installHostCss();
+
+    quint32 m_download = dlImages | dlVideos | dlBGSounds;
+    QString m_hostCss;
+    bool m_hasDocument = false;
+    bool m_lastOk = false;
+    bool m_loading = false;
+    QUrl m_ownLoad; // the address NavigateUrl asked for, not offered to OnBeforeNavigate
+};

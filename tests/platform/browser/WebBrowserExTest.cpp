@@ -1,0 +1,191 @@
+// The real engine offscreen: which links of which pages run commands, open outside or navigate, the
+// script message boxes, and the reading of form values.
+#include "BrowserFixture.h"
+#include "WebBrowserEx.h"
+
+#include <QTemporaryDir>
+#include <QWebEngineSettings>
+#include <gtest/gtest.h>
+
+using namespace browsertest;
+
+namespace {
+
+class WebBrowserExTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program = dir.filePath(QStringLiteral("Html"));
+        navPanel = program + QStringLiteral("/NavPanel");
+        writeText(navPanel + QStringLiteral("/Plan.htm"), QStringLiteral("<html><body>plan</body></html>"));
+        browser.resize(400, 300);
+        browser.RouteLinks(
+            TLinkRoutes({program}), [this](const QString &Command) { commands << Command; },
+            [this](const QUrl &Url) { opened << Url; });
+        auto routed = browser.OnBeforeNavigate;
+        browser.OnBeforeNavigate = [this, routed](const QUrl &Page, const QUrl &Target,
+                                                  QWebEnginePage::NavigationType Type, bool Main, bool &Cancel) {
+            seen << Target;
+            routed(Page, Target, Type, Main, Cancel);
+        };
+    }
+
+    void load(const QUrl &Url)
+    {
+        bool done = false;
+        auto c = QObject::connect(&browser, &TWebBrowserEx::DocumentComplete, [&](bool) { done = true; });
+        browser.NavigateUrl(Url.toString());
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        QObject::disconnect(c);
+    }
+    // Loads a program page with the link and clicks it; waits until the engine asked about it.
+    void clickInProgramPage(const QString &Href)
+    {
+        const QString file = navPanel + QStringLiteral("/Links.htm");
+        writeText(file, linkPage(Href));
+        load(QUrl::fromLocalFile(file));
+        click();
+    }
+    void click()
+    {
+        const int before = seen.size();
+        browser.page()->runJavaScript(QStringLiteral("document.getElementById('l').click()"));
+        waitFor([&] { return seen.size() > before; }, 3000);
+        pump(300);
+    }
+
+    QTemporaryDir dir;
+    QString program, navPanel;
+    TWebBrowserEx browser;
+    QStringList commands;
+    QList<QUrl> opened;
+    QList<QUrl> seen;
+};
+
+TEST_F(WebBrowserExTest, CommandOfAProgramPageRunsAndStops)
+{
+    clickInProgramPage(QStringLiteral("$Acct,0"));
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_TRUE(commands[0].endsWith(QLatin1String("$Acct,0")));
+    EXPECT_TRUE(browser.url().path().endsWith(QLatin1String("Links.htm")));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(WebBrowserExTest, CommandsOfAServedPageRunNothing)
+{
+    for (const QString &href : {QStringLiteral("$Acct,0"), QStringLiteral("%24Acct,0")}) {
+        TinyServer server;
+        server.Body = linkPage(href);
+        load(QUrl(server.base() + QStringLiteral("page.htm")));
+        click();
+        EXPECT_FALSE(seen.isEmpty()) << href.toStdString();
+        EXPECT_TRUE(commands.isEmpty()) << href.toStdString();
+        EXPECT_TRUE(opened.isEmpty()) << href.toStdString();
+        EXPECT_TRUE(browser.url().path().endsWith(QLatin1String("page.htm")));
+    }
+}
+
+TEST_F(WebBrowserExTest, WebAddressGoesToTheOpener)
+{
+    clickInProgramPage(QStringLiteral("HTTPS://127.0.0.1/a"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
+    EXPECT_TRUE(commands.isEmpty());
+    EXPECT_TRUE(browser.url().path().endsWith(QLatin1String("Links.htm")));
+}
+
+TEST_F(WebBrowserExTest, NoWebAddressIsOpenedOrRun)
+{
+    for (const QString &href : {QStringLiteral("file:///etc/passwd?http://"),
+                                QStringLiteral("javascript:void('http://example.org')")}) {
+        clickInProgramPage(href);
+        EXPECT_TRUE(opened.isEmpty()) << href.toStdString();
+        EXPECT_TRUE(commands.isEmpty()) << href.toStdString();
+        EXPECT_TRUE(browser.url().path().endsWith(QLatin1String("Links.htm"))) << href.toStdString();
+    }
+}
+
+TEST_F(WebBrowserExTest, CommandHoldingWebAddressNeverOpensOutside)
+{
+    clickInProgramPage(QStringLiteral("$TBudgetFM?http://example.org"));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(commands.size(), 1);
+}
+
+TEST_F(WebBrowserExTest, PageLinkNavigatesInside)
+{
+    clickInProgramPage(QStringLiteral("Plan.htm"));
+    EXPECT_TRUE(waitFor([&] { return browser.url().path().endsWith(QLatin1String("Plan.htm")); }));
+    EXPECT_TRUE(commands.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(WebBrowserExTest, AlertReachesTheMessageHandler)
+{
+    QString text;
+    quint32 type = 99;
+    browser.OnShowMessage = [&](const QString &Text, const QString &, quint32 Type, int &, bool &) {
+        text = Text;
+        type = Type;
+    };
+    const QString file = navPanel + QStringLiteral("/Alert.htm");
+    writeText(file, QStringLiteral("<html><body>a</body></html>"));
+    load(QUrl::fromLocalFile(file));
+    browser.page()->runJavaScript(QStringLiteral("alert('你好')"));
+    ASSERT_TRUE(waitFor([&] { return !text.isEmpty(); }));
+    EXPECT_EQ(text, QStringLiteral("你好"));
+    EXPECT_EQ(type & 0xF, MbOk);
+}
+
+TEST_F(WebBrowserExTest, ConfirmTakesTheHandlersAnswer)
+{
+    browser.OnShowMessage = [&](const QString &, const QString &, quint32, int &Result, bool &) { Result = IdCancel; };
+    const QString file = navPanel + QStringLiteral("/Confirm.htm");
+    writeText(file, QStringLiteral("<html><body>a</body></html>"));
+    load(QUrl::fromLocalFile(file));
+    QVariant answer;
+    browser.page()->runJavaScript(QStringLiteral("confirm('ok?') ? 'yes' : 'no'"),
+                                  [&](const QVariant &v) { answer = v; });
+    ASSERT_TRUE(waitFor([&] { return answer.isValid(); }));
+    EXPECT_EQ(answer.toString(), QStringLiteral("no"));
+}
+
+TEST_F(WebBrowserExTest, ReadsValuesAndCheckedStatesByName)
+{
+    const QString file = navPanel + QStringLiteral("/Form.htm");
+    writeText(file, QStringLiteral("<html><body><form><input name=\"txt\" value=\"12\">"
+                                   "<input type=\"radio\" name=\"r1\" checked><input type=\"radio\" name=\"r2\">"
+                                   "<select id=\"sel\"><option value=\"轿车\" selected>轿车</option></select>"
+                                   "</form></body></html>"));
+    load(QUrl::fromLocalFile(file));
+    TElementValues values;
+    bool done = false;
+    browser.ReadElements({QStringLiteral("txt"), QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("sel"),
+                          QStringLiteral("none")},
+                         [&](const TElementValues &v) {
+                             values = v;
+                             done = true;
+                         });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(values[QStringLiteral("txt")].Value, QStringLiteral("12"));
+    EXPECT_TRUE(values[QStringLiteral("r1")].Checked);
+    EXPECT_FALSE(values[QStringLiteral("r2")].Checked);
+    EXPECT_EQ(values[QStringLiteral("sel")].Value, QStringLiteral("轿车"));
+    EXPECT_FALSE(values[QStringLiteral("none")].Found);
+}
+
+TEST_F(WebBrowserExTest, NoDocumentBeforeTheFirstNavigation)
+{
+    EXPECT_FALSE(browser.HasDocument());
+    EXPECT_FALSE(browser.Print());
+}
+
+TEST_F(WebBrowserExTest, NoScriptsTurnsScriptsOff)
+{
+    browser.SetDownloadControls(dlNoScripts | dlNoJava);
+    EXPECT_FALSE(browser.page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    EXPECT_FALSE(browser.page()->settings()->testAttribute(QWebEngineSettings::AutoLoadImages));
+}
+
+} // namespace

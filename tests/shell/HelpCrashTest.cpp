@@ -1,0 +1,212 @@
+// The help topics of pages and the crash report of a fault in the program's code.
+#include "CrashReport.h"
+#include "HelpUnit.h"
+#include "HtmlViewer.h"
+
+#include "Gbk.h"
+#include "tvUtils.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString &File, const QByteArray &Bytes)
+{
+    QDir().mkpath(QFileInfo(File).absolutePath());
+    QFile f(File);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(Bytes);
+}
+
+class HelpTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writeFile(dir.filePath(QStringLiteral("HelpID.dll")),
+                  gbk::encode(QStringLiteral("TBudgetFM=WEB\\b01.htm\r\nTNMarketBondBuyDlgFm=WEB\\b01.htm\r\n预算=WEB\\b01.htm\r\n")));
+        for (const char *name : {"web/001.htm", "web/b01.htm", "WEB/D0917.htm", "web/z02.htm"})
+            writeFile(dir.filePath(QString::fromLatin1(name)), QByteArray("<html><body>") + name + "</body></html>");
+        SetMessageBoxHook([this](const QString &Text, const QString &, int) {
+            boxes << Text;
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        delete THelpCtr::HelpWindow();
+    }
+    QString shownFile() const
+    {
+        auto *viewer = qobject_cast<TtvHTMLViewer *>(THelpCtr::HelpWindow());
+        return viewer ? QFileInfo(viewer->CurrentFile()).fileName() : QString();
+    }
+
+    QTemporaryDir dir;
+    QStringList boxes;
+};
+
+TEST_F(HelpTest, TopicsByClassName)
+{
+    THelpCtr help(QStringLiteral("TBudgetFm"), dir.path());
+    EXPECT_EQ(help.DefaultTopic(), QStringLiteral("WEB\\b01.htm")) << "names without case";
+    EXPECT_EQ(help.TopicOf(QStringLiteral("TNotListedFm")), QStringLiteral("WEB\\001.htm"));
+    EXPECT_EQ(help.TopicOf(QStringLiteral("tnmarketbondbuydlgfm")), QStringLiteral("WEB\\d0917.htm"))
+        << "whatever the list says";
+    EXPECT_EQ(THelpCtr(QString(), dir.path()).OwnerClass(), QStringLiteral("TUnknown"));
+    EXPECT_EQ(THelpCtr(QString(), dir.filePath(QStringLiteral("none"))).TopicOf(QStringLiteral("TBudgetFM")),
+              QStringLiteral("WEB\\001.htm"))
+        << "no list: every class the first topic";
+}
+
+TEST_F(HelpTest, ShowsTopicFilesFoundWithoutCase)
+{
+    THelpCtr help(QStringLiteral("TBudgetFM"), dir.path());
+    EXPECT_TRUE(help.ShowTopic(nullptr, QStringLiteral("web\\z02.htm")));
+    EXPECT_EQ(shownFile(), QStringLiteral("z02.htm")) << "a topic with a point is used unchanged";
+    EXPECT_TRUE(help.ShowTopic(nullptr, QStringLiteral("TNMarketBondBuyDlgFm")));
+    EXPECT_EQ(shownFile(), QStringLiteral("D0917.htm"));
+    EXPECT_TRUE(help.ShowDefault(nullptr));
+    EXPECT_EQ(shownFile(), QStringLiteral("b01.htm"));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(HelpTest, MissingTopicGivesTheErrorBox)
+{
+    THelpCtr help(QStringLiteral("TBudgetFM"), dir.path());
+    EXPECT_FALSE(help.ShowTopic(nullptr, QStringLiteral("WEB\\nothere.htm")));
+    EXPECT_FALSE(help.ShowTopic(nullptr, QStringLiteral("WEB\\..\\..\\etc\\passwd.htm")));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("01501")));
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("帮助文件已经丢失或者损坏，您可能需要重新安装软件！")));
+}
+
+TEST(CrashReport, LinesOfAFaultInsideTheProgram)
+{
+    TCrashRecord r;
+    ASSERT_TRUE(ParseCrashRecord("signal=11\noffset=1A2B\ninside=1\ntime=1700000000\n", r));
+    const QStringList lines = CrashReportLines(r, QStringLiteral("TBudgetFM"), QStringLiteral("预算"));
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_EQ(lines[0], QStringLiteral("应用程序..."));
+    EXPECT_EQ(lines[1], QStringLiteral("  软件名称: Tovrin Larkspend Brellan版"));
+    EXPECT_EQ(lines[2], QStringLiteral("  软件版本: 5.60"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("  发行日期: ")));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral("日"))) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], QString());
+    EXPECT_EQ(lines[5], QStringLiteral("异常错误..."));
+    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("  发生日期: ")));
+    EXPECT_EQ(lines[7], QStringLiteral("  错误类型: EAccessViolation"));
+    EXPECT_EQ(lines[8], QStringLiteral("  发生地址: 00001A2B"));
+    EXPECT_TRUE(lines[9].startsWith(QStringLiteral("  错误信息: ")));
+    EXPECT_EQ(lines[10], QString());
+    EXPECT_EQ(lines[11], QStringLiteral("其它信息..."));
+    EXPECT_EQ(lines[12], QStringLiteral("  激活窗口: TBudgetFM - 预算"));
+    EXPECT_TRUE(lines[13].startsWith(QStringLiteral("  操作系统: 未知操作系统 [Version ")));
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("信息参考"))) << "no memory in the report";
+}
+
+TEST(CrashReport, DialogShowsInsideOnlyAndCopiesTheMemo)
+{
+    TCrashRecord outside;
+    ASSERT_TRUE(ParseCrashRecord("signal=11\noffset=7F001000\ninside=0\n", outside));
+    int shown = 0;
+    CrashDialogShown = [&](QDialog *) { ++shown; };
+    EXPECT_FALSE(ShowCrashReport(nullptr, outside));
+    EXPECT_EQ(shown, 0);
+
+    TCrashRecord inside;
+    ASSERT_TRUE(ParseCrashRecord("signal=8\noffset=10\ninside=1\n", inside));
+    QString memoText;
+    CrashDialogShown = [&](QDialog *Dialog) {
+        ++shown;
+        EXPECT_EQ(Dialog->objectName(), QStringLiteral("TExternalExceptionFm"));
+        auto *memo = Dialog->findChild<QPlainTextEdit *>(QStringLiteral("memoInfo"));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_TRUE(memo->isReadOnly());
+        memoText = memo->toPlainText();
+        QApplication::clipboard()->clear();
+        Dialog->findChild<QPushButton *>(QStringLiteral("btnCopy"))->click();
+        if (qEnvironmentVariable("LARKSPEND_GRAB").size())
+            Dialog->grab().save(qEnvironmentVariable("LARKSPEND_GRAB") + QStringLiteral("/crash.png"));
+    };
+    EXPECT_TRUE(ShowCrashReport(nullptr, inside));
+    CrashDialogShown = nullptr;
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(memoText.contains(QStringLiteral("  发生地址: 00000010")));
+    EXPECT_EQ(QApplication::clipboard()->text(), memoText);
+}
+
+TEST(CrashReport, RecordsAFaultOfTheProgramAndEndsAsTheFaultWould)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("crash.txt"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstallCrashHandler(record);
+        volatile int *null = nullptr;
+        *null = 1;
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    TCrashRecord r;
+    ASSERT_TRUE(TakeCrashRecord(record, r));
+    EXPECT_EQ(r.Signal, SIGSEGV);
+    EXPECT_TRUE(r.Inside) << "the fault lay in this program's code";
+    EXPECT_GT(r.Time, 0);
+    EXPECT_FALSE(QFile::exists(record)) << "taken once";
+}
+
+TEST(CrashReport, AddressesOfTheProgramImage)
+{
+    quint64 offset = 0;
+    EXPECT_TRUE(AddressInProgramImage(reinterpret_cast<quintptr>(&writeFile), offset));
+    EXPECT_FALSE(AddressInProgramImage(reinterpret_cast<quintptr>(&::write), offset)) << "a library's code";
+}
+
+} // namespace
+
+#include "About.h"
+#include "DialogFormUnt.h"
+#include "ThemeUI.h"
+
+#include <QLabel>
+
+namespace {
+
+TEST(AboutBox, CaptionVersionAndSplash)
+{
+    CreateThemeHolder();
+    std::unique_ptr<TDialogForm> box(CreateAboutBox());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("关于Tovrin Larkspend Brellan版"));
+    auto *version = box->findChild<QLabel *>(QStringLiteral("RzLabelVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), QStringLiteral("版本: 5.60"));
+    auto *image = box->findChild<QLabel *>(QStringLiteral("ImageLarkspend"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->pixmap().isNull());
+    box->show();
+    if (qEnvironmentVariable("LARKSPEND_GRAB").size())
+        box->grab().save(qEnvironmentVariable("LARKSPEND_GRAB") + QStringLiteral("/about.png"));
+    box.reset();
+    FreeThemeHolder();
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// The side bar's account page built from fixture books: cut names, groups folded or not, the
+// investment placeholder, and names that look like markup or like a placeholder.
+#include "ShellBook.h"
+
+#include "NavAccountPage.h"
+
+#include "Gbk.h"
+
+#include <QUrl>
+
+#include <QDir>
+#include <QFile>
+
+using namespace shelltest;
+
+namespace {
+
+class NavAccountPageTest : public ShellBookTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellBookTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        pages.add(QStringLiteral("TFinanceCenterFm"));
+        nav = folder.file(QStringLiteral("install/Html/NavPanel"));
+        QDir().mkpath(nav);
+        write(nav + QStringLiteral("/Account.htm"),
+              QStringLiteral("<html><head><meta charset=\"gb2312\"></head><body><div $InvestVisible id=\"invest\">投资</div>"
+                             "<div $INVESTVISIBLE id=\"i2\"></div><iframe src=\"Account1.htm\"></iframe></body></html>"));
+        write(nav + QStringLiteral("/AccountList.htm"),
+              QStringLiteral("<html><head></head><body><table>$FinanceAcctList</table></body></html>"));
+    }
+    static void write(const QString &File, const QString &Text)
+    {
+        QFile f(File);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Text.toUtf8());
+    }
+    int addAccount(const QString &Name, int Kind = 2, int Group = 0)
+    {
+        jet::Connection c;
+        c.open(home);
+        jet::Statement st = c.prepare(QStringLiteral("INSERT INTO TBStdAcct (Name, AcctType, CurrType) VALUES (?, ?, 1)"));
+        st.bindText(1, Name);
+        st.bindInt(2, Kind);
+        st.step();
+        jet::Statement id = c.prepare(QStringLiteral("SELECT max(ID) FROM TBStdAcct"));
+        id.step();
+        const int acct = int(id.columnInt(0));
+        if (Group > 0)
+            c.executeNative(QStringLiteral("INSERT INTO TBAcctRelation (AcctID, GroupID) VALUES (%1, %2)").arg(acct).arg(Group));
+        return acct;
+    }
+    int addGroup(const QString &Name)
+    {
+        jet::Connection c;
+        c.open(home);
+        jet::Statement st = c.prepare(QStringLiteral("INSERT INTO TBAcctGroup (Name) VALUES (?)"));
+        st.bindText(1, Name);
+        st.step();
+        jet::Statement id = c.prepare(QStringLiteral("SELECT max(ID) FROM TBAcctGroup"));
+        id.step();
+        return int(id.columnInt(0));
+    }
+    QString build(bool HideInvest, int Way)
+    {
+        EXPECT_TRUE(ctrl->OpenBook(home, false));
+        const QString main = navpage::Build(nav, HideInvest, Way);
+        EXPECT_FALSE(main.isEmpty());
+        return main;
+    }
+    QString list() const { return navpage::ReadPage(nav + QStringLiteral("/Account1.htm")); }
+
+    QString nav;
+};
+
+TEST_F(NavAccountPageTest, NamesAreCutByBytesWithTitleOnlyWhenCut)
+{
+    addAccount(QStringLiteral("abcdefghijklmn"));  // 14 bytes
+    addAccount(QStringLiteral("cdefghijklmnop1")); // 15 bytes
+    addAccount(QStringLiteral("defghijklmnop中")); // 13 + a double-byte character
+    build(false, 1);
+    const QString html = list();
+    EXPECT_TRUE(html.contains(QStringLiteral("> <a href=\"$Acct,")));
+    EXPECT_TRUE(html.contains(QStringLiteral(" >abcdefghijklmn</a>"))) << "14 bytes: whole, no title";
+    EXPECT_FALSE(html.contains(QStringLiteral("title=\"abcdefghijklmn\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("title=\"cdefghijklmnop1\">cdefghijklmnop...</a>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("title=\"defghijklmnop中\">defghijklmnop...</a>")))
+        << "the cut never splits the character: 13 bytes";
+    EXPECT_TRUE(html.contains(QStringLiteral("<font color=\"#996600\">收支流水账</font>")));
+    EXPECT_LT(html.indexOf(QStringLiteral("$Acct,0")), html.indexOf(QStringLiteral("abcdefghijklmn")));
+}
+
+TEST_F(NavAccountPageTest, GroupsFoldedAfterUngroupedOrUnfoldedByKind)
+{
+    const int sixteen = addGroup(QStringLiteral("家庭日常开支账户")); // 16 bytes
+    const int seventeen = addGroup(QStringLiteral("家庭日常开支账户X"));
+    addAccount(QStringLiteral("钱包"), 1, seventeen);
+    addAccount(QStringLiteral("工资卡"), 2, sixteen);
+    addAccount(QStringLiteral("零钱"), 1);
+    build(false, 1);
+    QString html = list();
+    const int loose = html.indexOf(QStringLiteral(">零钱</a>"));
+    const int header = html.indexOf(QStringLiteral("GroupImg%1").arg(sixteen));
+    ASSERT_GE(loose, 0);
+    ASSERT_GE(header, 0);
+    EXPECT_LT(loose, header) << "accounts of no group come first";
+    EXPECT_TRUE(html.contains(QStringLiteral(">家庭日常开支账户</a></strong>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">家庭日常开支账户...</a></strong>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("menu_corner_plus.gif")));
+    EXPECT_TRUE(html.contains(QStringLiteral("valign=\"top\" style=\"display:none\"  id=\"Group%1\" ").arg(sixteen)));
+    EXPECT_TRUE(html.contains(QStringLiteral(">&nbsp;&nbsp;工资卡</a>")));
+
+    ASSERT_TRUE(ctrl->CloseBook());
+    build(false, 2);
+    html = list();
+    EXPECT_FALSE(html.contains(QStringLiteral("menu_corner_plus.gif")));
+    EXPECT_TRUE(html.contains(QStringLiteral("menu_corner_minus.gif")));
+    EXPECT_FALSE(html.contains(QStringLiteral("display:none")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">现金</a></strong>")));
+    EXPECT_LT(html.indexOf(QStringLiteral(">现金</a>")), html.indexOf(QStringLiteral(">银行存款</a>")));
+}
+
+TEST_F(NavAccountPageTest, InvestPlaceholderHidesOnlyWhenAsked)
+{
+    const QString main = build(true, 1);
+    QString page = navpage::ReadPage(main);
+    EXPECT_EQ(page.count(QStringLiteral("style=\"display:none\"")), 2) << "every occurrence, any case";
+    EXPECT_FALSE(page.contains(QStringLiteral("$InvestVisible"), Qt::CaseInsensitive));
+    EXPECT_TRUE(page.contains(QStringLiteral("charset=utf-8")));
+    page = navpage::ReadPage(navpage::Build(nav, false, 1));
+    EXPECT_FALSE(page.contains(QStringLiteral("display:none")));
+}
+
+TEST_F(NavAccountPageTest, NamesStayText)
+{
+    addAccount(QStringLiteral("\"><a href=\"$_RestoreBook\">x</a>"));
+    addAccount(QStringLiteral("$FinanceAcctList"));
+    addAccount(QStringLiteral("O'Brien"));
+    build(false, 1);
+    const QString html = list();
+    EXPECT_FALSE(html.contains(QStringLiteral("href=\"$_RestoreBook\"")));
+    EXPECT_EQ(html.count(QStringLiteral("<a href=")), 4) << "the journal and three accounts, no more links";
+    EXPECT_EQ(html.count(QStringLiteral("$FinanceAcctList")), 1) << "the name, shown once, not replaced again";
+    EXPECT_TRUE(html.contains(QStringLiteral("O&#39;Brien")));
+}
+
+TEST_F(NavAccountPageTest, MissingTemplateBuildsNothing)
+{
+    QFile::remove(nav + QStringLiteral("/AccountList.htm"));
+    ASSERT_TRUE(ctrl->OpenBook(home, false));
+    EXPECT_TRUE(navpage::Build(nav, false, 1).isEmpty());
+    EXPECT_FALSE(QFile::exists(nav + QStringLiteral("/Account1.htm")));
+}
+
+TEST_F(NavAccountPageTest, PageWrittenElsewhereGetsABaseToItsFolder)
+{
+    const QString other = folder.file(QStringLiteral("user"));
+    QDir().mkpath(other);
+    ASSERT_TRUE(navpage::WritePage(QStringLiteral("<html><HEAD><meta charset=\"GBK\"></HEAD><body></body></html>"),
+                                   other + QStringLiteral("/Account1.htm"), nav));
+    const QString page = navpage::ReadPage(other + QStringLiteral("/Account1.htm"));
+    EXPECT_TRUE(page.contains(QStringLiteral("<HEAD><base href=\"%1/\">").arg(QUrl::fromLocalFile(nav).toString())))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("charset=utf-8")));
+    ASSERT_TRUE(navpage::WritePage(QStringLiteral("<html><head></head></html>"), nav + QStringLiteral("/x.htm"), nav));
+    EXPECT_FALSE(navpage::ReadPage(nav + QStringLiteral("/x.htm")).contains(QStringLiteral("<base")));
+}
+
+TEST_F(NavAccountPageTest, GbkTemplateIsDecoded)
+{
+    QFile f(nav + QStringLiteral("/g.htm"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(gbk::encode(QStringLiteral("<p>收支流水账</p>")));
+    f.close();
+    EXPECT_EQ(navpage::ReadPage(nav + QStringLiteral("/g.htm")), QStringLiteral("<p>收支流水账</p>"));
+}
+
+} // namespace
