@@ -36,7 +36,7 @@ bool isKind2(int FeeType) { return FeeType == 12 || FeeType == 14; }
 
 // --- exercise ------------------------------------------------------------------------------------------
 
-TExertionRightsDlgFm::TExertionRightsDlgFm(QWidget *parent) : TTransDlgFm(parent)
+TExertionRightsDlgFm::TExertionRightsDlgFm(QWidget *parent) : TStockDlgFm(parent)
 {
     setObjectName(QStringLiteral("ExertionRightsDlgFm"));
     QWidget *p = RzPanel1();
@@ -219,14 +219,8 @@ bool TExertionRightsDlgFm::Validate()
 {
     if (!TTransDlgFm::Validate())
         return false;
-    if (m_selInvestAcct->Key() <= 0)
-        return Refuse(QStringLiteral("请选择一个证券账户"), m_selInvestAcct);
-    if (m_selFundAcct->Key() > 0) {
-        const int stock = GetAcctCurrency(m_selInvestAcct->Key(), false);
-        const int money = GetAcctCurrency(m_selFundAcct->Key(), false);
-        if (stock != 0 && money != 0 && stock != money)
-            return Refuse(QStringLiteral("账户的币种不一样，不能保存"), m_selFundAcct);
-    }
+    if (!CheckAccounts())
+        return false;
     if (m_selCode->Key() <= 0)
         return Refuse(QStringLiteral("请选择权证代码"), m_selCode);
     if (m_selExObj->Key() <= 0)

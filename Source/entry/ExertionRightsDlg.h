@@ -3,7 +3,7 @@
 // its exercise object, and a warrant given up ("放弃行权", kind 65). Both take the average cost and
 // the held quantity of the holdings involved from the balance cache when they are chosen, and
 // store that snapshot on the transaction.
-#include "TransDlg.h"
+#include "StockDlgFm.h"
 
 class QListWidget;
 class TLsCalcuEdit;
@@ -12,7 +12,7 @@ namespace shell {
 class TLsDropDownList;
 }
 
-class TExertionRightsDlgFm : public TTransDlgFm
+class TExertionRightsDlgFm : public TStockDlgFm
 {
     Q_OBJECT
 public:
@@ -33,8 +33,6 @@ public:
     void selCodeCloseUp();
     void selExObjCloseUp();
 
-    shell::TLsDropDownList *selInvestAcct() const { return m_selInvestAcct; }
-    shell::TLsDropDownList *selCode() const { return m_selCode; }
     shell::TLsDropDownList *selExObj() const { return m_selExObj; }
 
     int ExerciseKind = 1;
@@ -48,18 +46,12 @@ protected:
     void FillLists();
 
 private:
-    shell::TLsDropDownList *m_selInvestAcct = nullptr;
-    shell::TLsDropDownList *m_selCode = nullptr;
     shell::TLsDropDownList *m_selExObj = nullptr;
-    shell::TLsDropDownList *m_selFundAcct = nullptr;
-    shell::TLsDropDownList *m_selPerson = nullptr;
     TLsCalcuEdit *m_edPrice = nullptr;
     TLsCalcuEdit *m_edQuantity = nullptr;
     TLsCalcuEdit *m_edQuanPercent = nullptr;
     TLsCalcuEdit *m_edFee = nullptr;
-    bool m_editing = false;
     int m_editedTarget = 0;
-    int m_editedMoneyAcct = 0;
 };
 
 class TQuitExertionRightFM : public TTransDlgFm

@@ -24,7 +24,7 @@ constexpr int Col1Label = 14, Col1Edit = 92, Col2Label = 236, Col2Edit = 314, Ed
 
 } // namespace
 
-TStockHoldingDlgFm::TStockHoldingDlgFm(TKind Kind, QWidget *parent) : TTransDlgFm(parent), m_kind(Kind)
+TStockHoldingDlgFm::TStockHoldingDlgFm(TKind Kind, QWidget *parent) : TStockDlgFm(parent), m_kind(Kind)
 {
     const bool interest = Kind == TKind::Interest;
     QWidget *p = RzPanel1();
@@ -173,14 +173,8 @@ bool TStockHoldingDlgFm::Validate()
 {
     if (!TTransDlgFm::Validate())
         return false;
-    if (m_selInvestAcct->Key() <= 0)
-        return Refuse(QStringLiteral("请选择一个证券账户"), m_selInvestAcct);
-    if (m_selFundAcct && m_selFundAcct->Key() > 0) {
-        const int stock = GetAcctCurrency(m_selInvestAcct->Key(), false);
-        const int money = GetAcctCurrency(m_selFundAcct->Key(), false);
-        if (stock != 0 && money != 0 && stock != money)
-            return Refuse(QStringLiteral("账户的币种不一样，不能保存"), m_selFundAcct);
-    }
+    if (!CheckAccounts())
+        return false;
     if (m_selCode->Key() <= 0)
         return Refuse(QStringLiteral("请选择证券代码"), m_selCode);
     if (m_edInterSum) {

@@ -3,7 +3,7 @@
 // ("划入证券", kind 11) or out of it ("划出证券", 12), bonus shares ("送股", 15) and a cash dividend or
 // interest ("证券利息红利", 18) booked as income or as a reduction of the holding's cost. One form
 // serves the four.
-#include "TransDlg.h"
+#include "StockDlgFm.h"
 
 class QRadioButton;
 class TLsCalcuEdit;
@@ -12,7 +12,7 @@ namespace shell {
 class TLsDropDownList;
 }
 
-class TStockHoldingDlgFm : public TTransDlgFm
+class TStockHoldingDlgFm : public TStockDlgFm
 {
     Q_OBJECT
 public:
@@ -27,8 +27,6 @@ public:
 
     void selInvestAcctCloseUp();
 
-    shell::TLsDropDownList *selInvestAcct() const { return m_selInvestAcct; }
-    shell::TLsDropDownList *selCode() const { return m_selCode; }
     QRadioButton *RdProfit() const { return m_RdProfit; }
     QRadioButton *RdCost() const { return m_RdCost; }
 
@@ -37,19 +35,13 @@ protected:
 
 private:
     TKind m_kind;
-    shell::TLsDropDownList *m_selInvestAcct = nullptr;
-    shell::TLsDropDownList *m_selFundAcct = nullptr;
-    shell::TLsDropDownList *m_selCode = nullptr;
-    shell::TLsDropDownList *m_selPerson = nullptr;
     TLsCalcuEdit *m_edAmount = nullptr;
     TLsCalcuEdit *m_edCost = nullptr;
     TLsCalcuEdit *m_edInterSum = nullptr;
     QRadioButton *m_RdProfit = nullptr;
     QRadioButton *m_RdCost = nullptr;
-    bool m_editing = false;
     int m_editedAcct = 0;
     int m_editedObject = 0;
-    int m_editedMoneyAcct = 0;
 };
 
 class TStockInDlgFm : public TStockHoldingDlgFm

@@ -25,7 +25,7 @@ constexpr int Col1Label = 14, Col1Edit = 92, Col2Label = 236, Col2Edit = 314, Ed
 
 } // namespace
 
-TStockPriceDlgFm::TStockPriceDlgFm(TKind Kind, QWidget *parent) : TTransDlgFm(parent), m_kind(Kind)
+TStockPriceDlgFm::TStockPriceDlgFm(TKind Kind, QWidget *parent) : TStockDlgFm(parent), m_kind(Kind)
 {
     const bool order = Kind == TKind::OrderBuy;
     const QString money = order ? QStringLiteral("0.00") : QStringLiteral("0.000");
@@ -211,14 +211,8 @@ bool TStockPriceDlgFm::Validate()
 {
     if (!TTransDlgFm::Validate())
         return false;
-    if (m_selInvestAcct->Key() <= 0)
-        return Refuse(QStringLiteral("请选择一个证券账户"), m_selInvestAcct);
-    if (m_selFundAcct->Key() > 0) {
-        const int stock = GetAcctCurrency(m_selInvestAcct->Key(), false);
-        const int money = GetAcctCurrency(m_selFundAcct->Key(), false);
-        if (stock != 0 && money != 0 && stock != money)
-            return Refuse(QStringLiteral("账户的币种不一样，不能保存"), m_selFundAcct);
-    }
+    if (!CheckAccounts())
+        return false;
     if (m_selCode->Key() <= 0)
         return Refuse(QStringLiteral("请选择证券代码"), m_selCode);
     const auto empty = [](const TLsCalcuEdit *Edit) { return Edit->text().trimmed().isEmpty(); };

@@ -4,7 +4,7 @@
 // 19) and an application for new shares ("股票申购", 61). One form serves the four; each member
 // says which securities it offers, how the amount follows price and quantity, and how the amount is
 // checked.
-#include "TransDlg.h"
+#include "StockDlgFm.h"
 
 class QLabel;
 class TLsCalcuEdit;
@@ -13,7 +13,7 @@ namespace shell {
 class TLsDropDownList;
 }
 
-class TStockPriceDlgFm : public TTransDlgFm
+class TStockPriceDlgFm : public TStockDlgFm
 {
     Q_OBJECT
 public:
@@ -32,9 +32,6 @@ public:
     // The application's total: fee + price × quantity, when account and security are chosen.
     void edCashSumExit();
 
-    shell::TLsDropDownList *selInvestAcct() const { return m_selInvestAcct; }
-    shell::TLsDropDownList *selFundAcct() const { return m_selFundAcct; }
-    shell::TLsDropDownList *selCode() const { return m_selCode; }
     bool AmountDirty = false;
 
 protected:
@@ -43,18 +40,12 @@ protected:
 
 private:
     TKind m_kind;
-    shell::TLsDropDownList *m_selInvestAcct = nullptr;
-    shell::TLsDropDownList *m_selFundAcct = nullptr;
-    shell::TLsDropDownList *m_selCode = nullptr;
-    shell::TLsDropDownList *m_selPerson = nullptr;
     TLsCalcuEdit *m_edPrice = nullptr;
     TLsCalcuEdit *m_edQuantity = nullptr;
     TLsCalcuEdit *m_edFee = nullptr;
     TLsCalcuEdit *m_edCashSum = nullptr;
-    bool m_editing = false;
     int m_editedAcct = 0;
     int m_editedObject = 0;
-    int m_editedMoneyAcct = 0;
 };
 
 class TStockQuotaDlgFm : public TStockPriceDlgFm

@@ -48,7 +48,7 @@ Currency editMoney(const TLsCalcuEdit *Edit) { return TTransDlgFm::EditMoney(Edi
 
 } // namespace
 
-TStockTradeDlgFm::TStockTradeDlgFm(bool Purchase, QWidget *parent) : TTransDlgFm(parent), m_purchase(Purchase)
+TStockTradeDlgFm::TStockTradeDlgFm(bool Purchase, QWidget *parent) : TStockDlgFm(parent), m_purchase(Purchase)
 {
     setWindowTitle(Purchase ? QStringLiteral("买入证券") : QStringLiteral("卖出证券"));
     m_panel = RzPanel1();
@@ -465,14 +465,8 @@ bool TStockTradeDlgFm::Validate()
 {
     if (!TTransDlgFm::Validate())
         return false;
-    if (m_selInvestAcct->Key() <= 0)
-        return Refuse(QStringLiteral("请选择一个证券账户"), m_selInvestAcct);
-    if (m_selFundAcct->Key() > 0) {
-        const int stock = GetAcctCurrency(m_selInvestAcct->Key(), false);
-        const int money = GetAcctCurrency(m_selFundAcct->Key(), false);
-        if (stock != 0 && money != 0 && stock != money)
-            return Refuse(QStringLiteral("账户的币种不一样，不能保存"), m_selFundAcct);
-    }
+    if (!CheckAccounts())
+        return false;
     if (m_selCode->Key() <= 0)
         return Refuse(QStringLiteral("请选择证券代码"), m_selCode);
     const auto empty = [](const TLsCalcuEdit *Edit) { return Edit->text().trimmed().isEmpty(); };

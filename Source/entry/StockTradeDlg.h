@@ -7,7 +7,7 @@
 // account's own fee rows in the same unit as the transaction.
 //
 // A sale receives the trade value less the fees, a purchase pays the trade value plus the fees.
-#include "TransDlg.h"
+#include "StockDlgFm.h"
 
 #include "BondCalc.h"
 
@@ -20,7 +20,7 @@ namespace shell {
 class TLsDropDownList;
 }
 
-class TStockTradeDlgFm : public TTransDlgFm
+class TStockTradeDlgFm : public TStockDlgFm
 {
     Q_OBJECT
 public:
@@ -61,10 +61,6 @@ public:
     void ApplyFeeLayout(bool Full);
     bool FullLayout() const { return m_full; }
 
-    shell::TLsDropDownList *selInvestAcct() const { return m_selInvestAcct; }
-    shell::TLsDropDownList *selFundAcct() const { return m_selFundAcct; }
-    shell::TLsDropDownList *selCode() const { return m_selCode; }
-    shell::TLsDropDownList *selPerson() const { return m_selPerson; }
     QCheckBox *chkvisible() const { return m_chkvisible; }
     QFrame *RzPanel2() const { return m_RzPanel2; }
 
@@ -90,10 +86,6 @@ private:
     bool m_purchase;
     bool m_full = true;
     QWidget *m_panel = nullptr;
-    shell::TLsDropDownList *m_selInvestAcct = nullptr;
-    shell::TLsDropDownList *m_selFundAcct = nullptr;
-    shell::TLsDropDownList *m_selCode = nullptr;
-    shell::TLsDropDownList *m_selPerson = nullptr;
     TLsCalcuEdit *m_edPrice = nullptr;
     TLsCalcuEdit *m_edQuantity = nullptr;
     QCheckBox *m_chkvisible = nullptr;
@@ -119,7 +111,5 @@ private:
     QLabel *m_lbPerson = nullptr;
     QLabel *m_lbDescription = nullptr;
     std::unique_ptr<TStdTransaction> m_newTrans;
-    bool m_editing = false;
     int m_editedAcct = 0;
-    int m_editedMoneyAcct = 0;
 };
