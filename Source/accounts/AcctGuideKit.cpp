@@ -223,11 +223,7 @@ QCheckBox *AddCheck(QWidget *Parent, const QString &Caption, const QString &Name
 
 int BaseCurrency()
 {
-    if (TheBusiSetting)
-        return TheBusiSetting->GetBaseCurrency();
-    TBusiSetting setting;
-    setting.Load();
-    return setting.GetBaseCurrency();
+    return TAcctGuideMain::BaseCurrency();
 }
 
 void FillOwners(TLsDropDownList *DropDown, bool AddNew)
@@ -259,9 +255,7 @@ void FillCurrencies(TLsDropDownList *DropDown, int Selected, bool AddNew)
 
 void FillCapital(TLsDropDownList *DropDown, int CurrType)
 {
-    DropDown->AllowNone = true;
-    FillAcctDropDown(KindSet({1, 2, 3, 4, 8, 9, 10, 12}), 0, DropDown, 1,
-                     QLatin1Char(',') + QString::number(CurrType) + QLatin1Char(','), -1);
+    TAcctGuideMain::FillCapitalAcctDropDown(DropDown, CurrType);
     DropDown->SetKey(0);
 }
 
@@ -308,12 +302,7 @@ bool GroupNameTaken(const QString &Name)
 
 bool Refuse(TAcctGuideMain *Guide, const QString &Text, int Page, QWidget *Focus, bool Plain)
 {
-    ShowMsgBox(Text, QString(), Plain ? MB_OK : MB_ICONWARNING);
-    if (Page >= 0 && Guide->WizardCtrl()->PageIndex() != Page)
-        Guide->WizardCtrl()->SetPageIndex(Page);
-    if (Focus)
-        Focus->setFocus();
-    return false;
+    return Guide->RefuseAt(Text, Page, Focus, Plain);
 }
 
 bool CheckNewAcctName(TAcctGuideMain *Guide, QLineEdit *Name, const QString &EmptyText, bool Plain)

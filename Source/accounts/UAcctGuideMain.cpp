@@ -138,9 +138,9 @@ void TAcctGuideMain::PlaceLeftPanel()
     imgLeft->setGeometry(pnlLeft->contentsRect());
 }
 
-bool TAcctGuideMain::RefuseAt(const QString &Text, int Page, QWidget *Focus)
+bool TAcctGuideMain::RefuseAt(const QString &Text, int Page, QWidget *Focus, bool Plain)
 {
-    ShowMsgBox(Text);
+    ShowMsgBox(Text, QString(), Plain ? MB_OK : MB_ICONWARNING);
     if (Page >= 0)
         WizardCtrl()->SetPageIndex(Page);
     if (Focus)

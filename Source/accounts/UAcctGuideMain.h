@@ -70,7 +70,7 @@ public:
     void PlaceLeftPanel();
     // A refused check: Text in a warning box, the strip turned to Page (-1: no turn), the focus on
     // Focus (none: no focus). Returns false.
-    bool RefuseAt(const QString &Text, int Page, QWidget *Focus);
+    bool RefuseAt(const QString &Text, int Page, QWidget *Focus, bool Plain = false);
     // Saves the new account Acct and then Then (its opening balance, reminders, plans) as one unit;
     // on success NewAcctID := the account's ID. False leaves the book, the dictionary, the balance
     // cache and the account's ID as they were.
