@@ -135,8 +135,10 @@ void TNewFixedDepositAcct::BuildDetailPage(int Index)
     p.Owner = rows.DropDown(QStringLiteral("所有人："), QStringLiteral("edtOwner") + n, true);
     p.CurrType = rows.DropDown(QStringLiteral("币种："), QStringLiteral("edtCurrType") + n);
 
+    // Each page opens with the caption of its first kind; Next from page 1 sets the chosen one's.
+    static const int firstKinds[] = {0, 0, 1, 2};
     auto *terms = new QWidget;
-    p.Tabs->addTab(terms, QString());
+    p.Tabs->addTab(terms, text(lookOf(firstKinds[Index]).tab));
     if (Index == LumpPage)
         BuildLumpTab(p, terms);
     else if (Index == MonthlyPage)
