@@ -356,7 +356,11 @@ void TNewFixedDepositAcct::FillGroups(int Asking, int NewId)
     }
 }
 
-void TNewFixedDepositAcct::FillCapitals(TDetailPage &P) { FillCapitalAcctDropDown(P.Capital, KeyOf(P.CurrType)); }
+void TNewFixedDepositAcct::FillCapitals(TDetailPage &P)
+{
+    FillCapitalAcctDropDown(P.Capital, KeyOf(P.CurrType));
+    P.Capital->SetKey(0); // "<无>": the deposit may come from no account
+}
 
 void TNewFixedDepositAcct::LoadPage(TDetailPage &P)
 {

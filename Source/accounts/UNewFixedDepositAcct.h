@@ -30,7 +30,6 @@ public:
         QComboBox *TermUnit = nullptr;
         TLsDatetimePicker *BeginDate = nullptr, *EndDate = nullptr, *PlanDate = nullptr;
         QCheckBox *Tax = nullptr, *Remind = nullptr, *AutoRenew = nullptr;
-        QLineEdit *InformDays = nullptr; // never shown: the account keeps its 3 days
     };
     enum { LumpPage = 1, MonthlyPage = 2, DemandPage = 3 };
 

@@ -41,12 +41,6 @@ protected:
         RebuildDicTables();
         RegisterCardAndAssetGuides();
     }
-    void TearDown() override
-    {
-        for (int kind : {5, 13})
-            TAcctGuideMain::RegisterGuide(kind, {});
-        GuideBookTest::TearDown();
-    }
 
     // Page 1's choice of Kind, then Next.
     static void pick(Guide &G, int Kind)

@@ -27,12 +27,6 @@ protected:
         RebuildDicTables();
         RegisterCardAndAssetGuides();
     }
-    void TearDown() override
-    {
-        for (int kind : {5, 13})
-            TAcctGuideMain::RegisterGuide(kind, {});
-        GuideBookTest::TearDown();
-    }
 
     std::string text(const QString &Sql) { return rows(Sql).toStdString(); }
     // The tables of a policy that the kit's book state leaves out.
