@@ -148,6 +148,27 @@ TEST_F(FixedDepositGuide, LeavingTheTermSetsEndDateAndTableRate)
     }
 }
 
+TEST_F(FixedDepositGuide, TheSourceListFollowsThePagesCurrency)
+{
+    const int yuan = makeAcct(QStringLiteral("人民币卡"));
+    const int dollars = makeAcct(QStringLiteral("美元卡"), 2);
+    RebuildDicTables();
+    Guide g;
+    runGuide(g, [&] {
+        pick(g, 0);
+        Guide::TDetailPage &p = page(g);
+        EXPECT_EQ(p.Capital->Key(), 0);
+        EXPECT_EQ(p.Capital->Items()->IndexOfObject(yuan) >= 0, true);
+        EXPECT_EQ(p.Capital->Items()->IndexOfObject(dollars), -1);
+        choose(p.CurrType, 2);
+        EXPECT_EQ(p.Capital->Items()->IndexOfObject(yuan), -1);
+        EXPECT_GE(p.Capital->Items()->IndexOfObject(dollars), 0);
+        // The lump-sum page takes the dollar rate at once.
+        setTerm(g, 1, 0);
+        EXPECT_NEAR(p.Rate->Value(), 0.75, 1e-9);
+    });
+}
+
 TEST_F(FixedDepositGuide, BeginDatesOutsideTheRangeAreRefusedWithoutChangingTheTerms)
 {
     Guide g;
