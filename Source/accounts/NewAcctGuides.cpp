@@ -4,7 +4,9 @@
 #include "UNewCreditCardAcct.h"
 #include "UNewCurrentOneCardAcct.h"
 #include "UNewDepositOneCardAcct.h"
+#include "UNewFixedDepositAcct.h"
 #include "UNewGoldAcctDlgFm.h"
+#include "UNewInsureAcct.h"
 #include "UNewMoneyAcctDlgFm.h"
 #include "UNewNMarketDebtAcct.h"
 #include "UNewOneCardAcct.h"
@@ -27,4 +29,6 @@ void RegisterCardAndAssetGuides()
     TAcctGuideMain::RegisterGuide(17, [] { return new TNewCurrentOneCardAcct; });
     TAcctGuideMain::RegisterGuide(18, [] { return new TNewDepositOneCardAcct; });
     TAcctGuideMain::RegisterGuide(19, [] { return new TNewTwoCurrCreditAcct; });
+    TAcctGuideMain::RegisterGuide(5, [] { return new TNewFixedDepositAcct; });
+    TAcctGuideMain::RegisterGuide(13, [] { return new TNewInsureAcct; });
 }
