@@ -5,6 +5,7 @@
 #include "FinanceCenter.h"
 #include "InstanceReceiver.h"
 #include "MainCtrl.h"
+#include "NewsFeed.h"
 #include "PageTable.h"
 #include "SplashUnit.h"
 #include "ThemeUI.h"
@@ -200,6 +201,8 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     // 11.
     ui->PnlAd->hide();
     ui->PnlWeb->hide();
+    m_news = new TNewsFeed(this, ui->PnlAd);
+    m_news->Start();
 
     connect(ui->RzGlyphStatus1, &QToolButton::clicked, this, [this] { runCommand(QStringLiteral("RzGlyphStatus1")); });
     connect(ui->RzGlyphStatus2, &QToolButton::clicked, this, [this] { showPage(RecentReminds); });
@@ -777,8 +780,10 @@ bool TMainForm::event(QEvent *e)
             message->setResult(m_ctrl->Book()->IsOpen() ? 1 : 0);
             return true;
         case UM_REFRESHNAVBAR:
+            // The classic side bar has no account page.
+            return true;
         case UM_NEWSARRIVED:
-            // The classic side bar has no account page and there is no news feed yet.
+            NewsArrived(message->lParam());
             return true;
         case UM_ACTIVATE:
         case UM_OPENBOOK:

@@ -26,6 +26,7 @@ class QToolButton;
 class TChildForm;
 class TInstanceReceiver;
 class TMainCtrl;
+class TNewsFeed;
 class TToolbarStrip;
 class TViewBarList;
 class TViewBarSideBar;
@@ -146,6 +147,11 @@ public:
     QMenu *HistoryMenu() const { return m_pmHistory; }
     QMenu *MoreMenu() const { return m_pmMore; }
 
+    // --- news feed (MainNews.cpp) ---------------------------------------------------------------------
+    TNewsFeed *NewsFeed() const { return m_news; }
+    // UM_NEWSARRIVED: the title picture reloaded from "Logo.gif", then the next request's interval.
+    void NewsArrived(qint64 Interval);
+
     QStringList RecentBooks;
     bool NavVisible = true;
     bool DiagnoseBlink = true;
@@ -204,6 +210,7 @@ private:
     int m_remindImage = 10;
     int m_diaPhase = 0;
     QList<QAction *> m_recentItems; // mmiBookMRU1..5, then mmiDisableBookMRU1..5
+    TNewsFeed *m_news = nullptr;
 };
 
 // The main window of the process; null while none exists.

@@ -1,6 +1,7 @@
 // The home page on a book made from the template, with accounts in two currencies: the sections it
 // shows, its four figures and this month's income and expense against sums computed here by SQL,
 // the asset and group views, the ini keys it keeps and its printout.
+#include "ModalDriver.h"
 #include "ShellBook.h"
 
 #include "CenterHooks.h"
@@ -9,7 +10,12 @@
 #include "LsChart.h"
 
 #include "AcctObjBalance.h"
+#include "CenterDialogs.h"
+#include "HeaderPanel.h"
+#include "LsBmpButton.h"
+#include "PageTable.h"
 #include "DBAccess.h"
+#include "Gbk.h"
 #include "IniUnt.h"
 #include "JetDate.h"
 #include "PageHost.h"
@@ -17,6 +23,7 @@
 #include "SettingUT.h"
 
 #include <QDate>
+#include <QDir>
 #include <QDebug>
 #include <QLabel>
 #include <QPrinter>
@@ -26,6 +33,10 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest/QTest>
 
 #include <cmath>
 #include <memory>
@@ -378,3 +389,304 @@ TEST_F(FinanceCenterTest, WithoutAPrinterNothingPrints)
     Printer()->setOutputFileName(QString());
     SetPrinterListSource({});
 }
+
+// ------------------------------------------------------------------------------------------------
+// The quick functions and the section close notice
+
+struct QuickFuncCase
+{
+    const char *name;
+    QString stored; // "" the key is missing
+    QStringList buttons;
+};
+
+class QuickFuncIni : public FinanceCenterTest, public ::testing::WithParamInterface<QuickFuncCase>
+{
+};
+
+TEST_P(QuickFuncIni, TheStoredBitsGiveTheButtons)
+{
+    const QuickFuncCase &c = GetParam();
+    if (!c.stored.isEmpty())
+        ini()->WriteString(QStringLiteral("CenterFuncCustom"), QStringLiteral("TFinanceCenterFm"), c.stored);
+    TFinanceCenterFm *page = makeCenter();
+    QStringList names;
+    for (TLsBmpButton *b : page->PnlDesc->findChildren<TLsBmpButton *>(Qt::FindDirectChildrenOnly))
+        names << b->objectName();
+    names.sort();
+    EXPECT_EQ(names, c.buttons);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuickFuncIni,
+    ::testing::Values(QuickFuncCase{"zero", "0", {}}, QuickFuncCase{"negative", "-3", {}},
+                      // The home page's own choice when the key is missing.
+                      QuickFuncCase{"missing", "", {}},
+                      QuickFuncCase{"bits", "1029", {"QuickFunc0", "QuickFunc10", "QuickFunc2"}}),
+    [](const auto &Info) { return std::string(Info.param.name); });
+
+TEST_F(FinanceCenterTest, AFunctionWithoutPicturesStillGetsAButton)
+{
+    TCenterFm::ImgButtons().clear();
+    ini()->WriteInteger(QStringLiteral("CenterFuncCustom"), QStringLiteral("TFinanceCenterFm"), 1 << 9);
+    TFinanceCenterFm *page = makeCenter();
+    auto *button = page->PnlDesc->findChild<TLsBmpButton *>(QStringLiteral("QuickFunc9"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_GT(button->width(), 0);
+    EXPECT_GT(button->height(), 0);
+}
+
+TEST_F(FinanceCenterTest, CancellingTheQuickFunctionChoiceKeepsTheButtons)
+{
+    ini()->WriteInteger(QStringLiteral("CenterFuncCustom"), QStringLiteral("TFinanceCenterFm"), 0b101);
+    TFinanceCenterFm *page = makeCenter();
+    bool seen = false;
+    whenModal<TCustomFuncDlg>([&](TCustomFuncDlg *Dialog) {
+        ASSERT_NE(Dialog, nullptr);
+        seen = true;
+        for (int i = 0; i < Dialog->ChkList->count(); ++i)
+            Dialog->ChkList->item(i)->setCheckState(Qt::Unchecked);
+        Dialog->btnCancel->click();
+    });
+    page->CustomizeQuickFuncs();
+    EXPECT_TRUE(seen);
+    EXPECT_NE(page->PnlDesc->findChild<TLsBmpButton *>(QStringLiteral("QuickFunc0")), nullptr);
+    EXPECT_NE(page->PnlDesc->findChild<TLsBmpButton *>(QStringLiteral("QuickFunc2")), nullptr);
+    EXPECT_TRUE(page->QuickFuncs[0] && page->QuickFuncs[2]);
+}
+
+TEST_F(FinanceCenterTest, DoNotAskAgainIsWrittenAtTheClick)
+{
+    fixtureAccounts();
+    TFinanceCenterFm *page = makeCenter();
+    QString atClick;
+    whenModal<TPnlCloseQueryDlgFm>([&](TPnlCloseQueryDlgFm *Dialog) {
+        ASSERT_NE(Dialog, nullptr);
+        Dialog->RzCheckBox1->click();
+        atClick = ini()->ReadString(QStringLiteral("Larkspend"), QStringLiteral("PnlCloseQuery"), QStringLiteral("missing"));
+        Dialog->RzBitBtn1->click();
+    });
+    bool closed = false;
+    page->PanelBeforeClose(page->mpProperty, closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(atClick, QStringLiteral("0"));
+    // Asked no more: the next close shows no notice (a notice would be left open and fail the wait).
+    closed = false;
+    page->PanelBeforeClose(page->mpProperty, closed);
+    EXPECT_TRUE(closed);
+}
+
+// ------------------------------------------------------------------------------------------------
+// The account trees
+
+TEST_F(FinanceCenterTest, AnEmptyTreeGivesOneRowPlusTheFooter)
+{
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctGroupWay"), 3);
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    TFinanceCenterFm *page = makeCenter();
+    ASSERT_EQ(page->AcctView, 3);
+    EXPECT_EQ(page->TreeAcct->topLevelItemCount(), 0);
+    const int row = TCenterFm::TreeHeight(page->TreeAcct);
+    EXPECT_GT(row, 0);
+    EXPECT_EQ(page->mpAccounts->ClientHeight(), row + 25);
+}
+
+TEST_F(FinanceCenterTest, TheExpandChoiceSurvivesANewPage)
+{
+    fixtureAccounts();
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    ini()->WriteBool(QStringLiteral("TFinanceCenterFm"), QStringLiteral("DefalutIsExpand"), true);
+    TFinanceCenterFm *page = makeCenter();
+    ASSERT_GT(page->AssetTree->topLevelItemCount(), 0);
+    EXPECT_TRUE(page->AssetTree->topLevelItem(0)->isExpanded());
+    page->HomeCollapseAll();
+    center.reset();
+    page = makeCenter();
+    EXPECT_FALSE(page->ExpandOnRefresh);
+    EXPECT_FALSE(page->AssetTree->topLevelItem(0)->isExpanded());
+    page->HomeExpandAll();
+    center.reset();
+    page = makeCenter();
+    EXPECT_TRUE(page->AssetTree->topLevelItem(0)->isExpanded());
+}
+
+struct EmptyRowCase
+{
+    const char *name;
+    bool debt;
+    int category;
+    QString started; // "wizard K/P" or "choose <kinds>"
+};
+
+class EmptyCategoryRow : public FinanceCenterTest, public ::testing::WithParamInterface<EmptyRowCase>
+{
+};
+
+QString kindsText(quint16 Kinds)
+{
+    QStringList kinds;
+    for (int k = 0; k < 16; ++k)
+        if (Kinds & (1u << k))
+            kinds << QString::number(k);
+    return kinds.join(QLatin1Char(','));
+}
+
+TEST_P(EmptyCategoryRow, ClickStartsTheWizardOfItsKinds)
+{
+    const EmptyRowCase &c = GetParam();
+    Settings->SetUseAcctTypes(0xFFFE);
+    QStringList started;
+    TMainCtrl::Hooks().RunAccountWizard = [&](int Kind, int Param) {
+        started << QStringLiteral("wizard %1/%2").arg(Kind).arg(Param);
+        return 0;
+    };
+    TMainCtrl::Hooks().ChooseAccountKind = [&](quint16 Kinds) {
+        started << QStringLiteral("choose ") + kindsText(Kinds);
+        return 0;
+    };
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    TFinanceCenterFm *page = makeCenter();
+    QTreeWidget *tree = c.debt ? page->DebtTree : page->AssetTree;
+    QTreeWidgetItem *row = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(4).toInt() == c.category)
+            row = tree->topLevelItem(i);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->childCount(), 0);
+    tree->scrollToItem(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+    EXPECT_EQ(started, QStringList{c.started});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EmptyCategoryRow,
+    ::testing::Values(EmptyRowCase{"cash", false, 0, "wizard 1/1"}, EmptyRowCase{"bank", false, 1, "choose 2,3,5"},
+                      EmptyRowCase{"invest", false, 2, "choose 8,9,10,12,14,15"},
+                      EmptyRowCase{"physical", false, 3, "choose 7,11"},
+                      EmptyRowCase{"receivable", false, 4, "wizard 6/1"},
+                      EmptyRowCase{"insurance", false, 5, "wizard 13/1"},
+                      EmptyRowCase{"personalDebt", true, 0, "wizard 6/1"},
+                      EmptyRowCase{"otherDebt", true, 1, "wizard 3/1"}),
+    [](const auto &Info) { return std::string(Info.param.name); });
+
+TEST_F(FinanceCenterTest, AccountRowsOpenTheRegisterOfTheirKind)
+{
+    fixtureAccounts();
+    for (int kind : {1, 2, 3, 6})
+        pages.add(pagetable::GetRegisterFormName(kind), [](TestPage &) {});
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    ini()->WriteBool(QStringLiteral("TFinanceCenterFm"), QStringLiteral("DefalutIsExpand"), true);
+    TFinanceCenterFm *page = makeCenter();
+    const struct
+    {
+        QTreeWidget *tree;
+        QString name;
+        int id;
+        int kind;
+    } rows[] = {{page->AssetTree, QStringLiteral("钱包"), 101, 1},
+                {page->AssetTree, QStringLiteral("美元活期"), 102, 2},
+                {page->AssetTree, QStringLiteral("信用卡甲"), 105, 3},
+                {page->DebtTree, QStringLiteral("借入款"), 103, 6}};
+    for (const auto &r : rows) {
+        const QList<QTreeWidgetItem *> found = r.tree->findItems(r.name, Qt::MatchContains | Qt::MatchRecursive, 1);
+        ASSERT_EQ(found.size(), 1) << r.name.toStdString();
+        r.tree->scrollToItem(found.first());
+        emit r.tree->itemClicked(found.first(), 1);
+        ASSERT_NE(ctrl->CurrentPage, nullptr);
+        EXPECT_TRUE(history().contains(QStringLiteral("[%1/%2]").arg(pagetable::GetRegisterFormName(r.kind)).arg(r.id)))
+            << history().toStdString();
+    }
+}
+
+// Whether some pixel of Area in Image has the colour Match says.
+template <typename Match>
+bool anyPixel(const QImage &Image, const QRect &Area, Match Matches)
+{
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x)
+            if (Image.rect().contains(x, y) && Matches(Image.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+TEST_F(FinanceCenterTest, TheRowUnderThePointerIsHotAndNegativeSumsAreRed)
+{
+    fixtureAccounts();
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    ini()->WriteBool(QStringLiteral("TFinanceCenterFm"), QStringLiteral("DefalutIsExpand"), true);
+    TFinanceCenterFm *page = makeCenter();
+    QTreeWidget *debts = page->DebtTree;
+    const QList<QTreeWidgetItem *> owed = debts->findItems(QStringLiteral("借入款"), Qt::MatchContains | Qt::MatchRecursive, 1);
+    ASSERT_EQ(owed.size(), 1);
+    const QRect sumCell = debts->visualRect(debts->indexFromItem(owed.first(), 3));
+    auto red = [](const QColor &c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+    auto band = [](const QColor &c) { return c == QColor(0xEE, 0xEF, 0xD3); };
+    EXPECT_TRUE(anyPixel(debts->viewport()->grab().toImage(), sumCell, red));
+
+    QTreeWidget *assets = page->AssetTree;
+    QTreeWidgetItem *root = assets->topLevelItem(0);
+    const QRect rootRect = assets->visualItemRect(root);
+    EXPECT_FALSE(anyPixel(assets->viewport()->grab().toImage(), rootRect, band));
+    QTest::mouseMove(assets->viewport(), rootRect.center());
+    QHoverEvent hover(QEvent::HoverMove, rootRect.center(), assets->viewport()->mapToGlobal(rootRect.center()), QPoint(-1, -1));
+    QCoreApplication::sendEvent(assets->viewport(), &hover);
+    pump();
+    EXPECT_TRUE(anyPixel(assets->viewport()->grab().toImage(), rootRect, band)) << "the hot root row lies on its band";
+}
+
+// ------------------------------------------------------------------------------------------------
+// The HTML list's links
+
+struct ListLinkCase
+{
+    const char *name;
+    bool programPage; // the list is the one generated into the Html folder
+    QString link;
+    QString command; // what reaches the dispatcher
+    QString opened;  // what is opened outside
+};
+
+class HomeListLinks : public FinanceCenterTest, public ::testing::WithParamInterface<ListLinkCase>
+{
+protected:
+    void TearDown() override
+    {
+        TFinanceCenterFm::HomeListLinkHook() = nullptr;
+        TFinanceCenterFm::HomeListOpenHook() = m_open;
+        FinanceCenterTest::TearDown();
+    }
+    std::function<void(const QUrl &)> m_open = TFinanceCenterFm::HomeListOpenHook();
+};
+
+TEST_P(HomeListLinks, CommandsOnlyFromTheGeneratedPageAndOnlyWebAddressesOutside)
+{
+    const ListLinkCase &c = GetParam();
+    QStringList commands, opened;
+    TFinanceCenterFm::HomeListLinkHook() = [&](const QString &Link) { commands << Link; };
+    TFinanceCenterFm::HomeListOpenHook() = [&](const QUrl &Url) { opened << Url.toString(); };
+    TFinanceCenterFm *page = makeCenter();
+    QTemporaryDir elsewhere;
+    const QString folder = c.programPage ? Settings->GetHtmlPath() + QStringLiteral("NavPanel/") : elsewhere.path() + QLatin1Char('/');
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("HomeList.htm"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(gbk::encode(QStringLiteral("<html><body><a href=\"x\">账户</a></body></html>")));
+    file.close();
+    page->ShowHomeListPage(file.fileName());
+    ASSERT_TRUE(page->Web->toPlainText().contains(QStringLiteral("账户")));
+    emit page->Web->anchorClicked(QUrl(c.link));
+    EXPECT_EQ(commands, c.command.isEmpty() ? QStringList() : QStringList{c.command});
+    EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HomeListLinks,
+    ::testing::Values(ListLinkCase{"account", true, "$Acct,101", "$Acct,101", ""},
+                      ListLinkCase{"more", true, "$TAccountManagerFm,0", "$TAccountManagerFm,0", ""},
+                      ListLinkCase{"web", true, "http://example.org/a", "", "http://example.org/a"},
+                      ListLinkCase{"secureWeb", true, "https://example.org/b", "", "https://example.org/b"},
+                      ListLinkCase{"notWeb", true, "ftp://example.org/http://x", "", ""},
+                      ListLinkCase{"script", true, "javascript:alert(1)", "", ""},
+                      ListLinkCase{"foreignCommand", false, "$Acct,101", "", ""}),
+    [](const auto &Info) { return std::string(Info.param.name); });

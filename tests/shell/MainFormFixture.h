@@ -6,6 +6,7 @@
 #include "ChildFormUnt.h"
 #include "MainCtrl.h"
 #include "MainUnit.h"
+#include "NewsFeed.h"
 #include "PageTable.h"
 #include "ThemeUI.h"
 
@@ -30,6 +31,9 @@ protected:
         if (HasFatalFailure())
             return;
         book.reset(); // the window's controller has its own book object
+        // The window asks no news service unless a test names one.
+        m_newsAddress = TNewsFeed::ServiceAddress();
+        TNewsFeed::ServiceAddress().clear();
         FirstOpenQuiet = true;
         CreateThemeHolder();
         makeSettings();
@@ -39,6 +43,7 @@ protected:
         form.reset();
         TMainForm::Hooks() = TMainFormHooks();
         TMainCtrl::Hooks() = TMainCtrlHooks();
+        TNewsFeed::ServiceAddress() = m_newsAddress;
         FreeThemeHolder();
         QCoreApplication::processEvents();
         BookFixture::TearDown();
@@ -77,6 +82,7 @@ protected:
     }
 
     std::unique_ptr<TMainForm> form;
+    QString m_newsAddress;
 };
 
 } // namespace shelltest

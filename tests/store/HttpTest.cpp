@@ -2,6 +2,7 @@
 
 #include "ErrProcess.h"
 #include "Gbk.h"
+#include "LocalWebServer.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -13,57 +14,7 @@
 
 namespace {
 
-// A small web server on 127.0.0.1 that answers from a table of paths; served while the caller's
-// event loop runs.
-class LocalWebServer
-{
-public:
-    struct Page
-    {
-        int status;
-        QByteArray reason;
-        QByteArray body;
-        QByteArray extraHeaders;
-    };
-
-    LocalWebServer()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    *buffer += socket->readAll();
-                    if (buffer->contains("\r\n\r\n"))
-                        answer(socket, *buffer);
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    QString url(const QString &path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
-    }
-
-    QMap<QByteArray, Page> pages;
-    QList<QByteArray> requests;
-
-private:
-    void answer(QTcpSocket *socket, const QByteArray &request)
-    {
-        requests.append(request);
-        const QByteArray path = request.split(' ').value(1);
-        const Page page = pages.value(path, Page{404, "Not Found", "no page", {}});
-        socket->write("HTTP/1.1 " + QByteArray::number(page.status) + ' ' + page.reason + "\r\n"
-                      + "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(page.body.size())
-                      + "\r\nConnection: close\r\n" + page.extraHeaders + "\r\n" + page.body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-};
+using testenv::LocalWebServer;
 
 // A port nothing listens on.
 quint16 refusedPort()

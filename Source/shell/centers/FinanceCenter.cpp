@@ -6,6 +6,7 @@
 #include "tvScrollBox.h"
 
 #include "ColorUnit.h"
+#include "HtmlViewer.h"
 #include "LsChart.h"
 #include "MainCtrl.h"
 #include "PageTable.h"
@@ -124,18 +125,14 @@ TFinanceCenterFm::TFinanceCenterFm(QWidget *parent) : TCenterFm(parent)
 
     // --- the account section --------------------------------------------------------------------
     TabAcct = tabBar(canvas, QStringLiteral("TabAcct"), {QStringLiteral("经典"), QStringLiteral("时尚")});
-    Web = new QTextBrowser(canvas);
+    Web = new TtvHTMLViewer(canvas);
     Web->setObjectName(QStringLiteral("Web"));
     Web->setFrameShape(QFrame::NoFrame);
-    Web->setOpenLinks(false);
     Web->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Web->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Web, &QTextBrowser::customContextMenuRequested, this,
             [this](const QPoint &p) { CustomMenu->popup(Web->mapToGlobal(p)); });
-    connect(Web, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
-        if (HomeListLinkHook())
-            HomeListLinkHook()(url.toString());
-    });
+    Web->OnHotSpotClick = [this](const QString &Target, bool &Handled) { Handled = HomeListLinkClicked(Target); };
     PnlAcctByAsset = new QWidget(mpAccounts);
     PnlAcctByAsset->setObjectName(QStringLiteral("PnlAcctByAsset"));
     auto makePart = [this](const QString &part, const QString &top, const QString &desc, const QString &descText,

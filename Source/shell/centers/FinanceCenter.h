@@ -10,6 +10,7 @@
 // AcctGroupWay, DefalutIsExpand.
 #include "CenterForm.h"
 #include "HomeList.h"
+#include "HtmlViewer.h"
 
 #include <functional>
 
@@ -63,10 +64,15 @@ public:
     void AddAssetCategories(QTreeWidget *Tree);
     void AddDebtCategories(QTreeWidget *Tree);
     void SwitchViewMode();
-    // The HTML list on screen; it will move to the browser host.
+    // The HTML list on screen.
     void ShowHomeListPage(const QString &FileName);
-    // A link of the HTML list (the link dispatcher will take it).
+    // A "$" command of the HTML list; empty: the link dispatcher (THTMLNavigate) runs it.
     static std::function<void(const QString &Url)> &HomeListLinkHook();
+    // Opens a web address of the HTML list in the user's browser (tests replace it).
+    static std::function<void(const QUrl &Url)> &HomeListOpenHook();
+    // A link clicked in the HTML list: a "$" command of the generated page runs, an http(s) address
+    // opens outside, anything else is refused. False lets the view show a local page it links to.
+    bool HomeListLinkClicked(const QString &Target);
 
     // Figures of the last refill: ten-thousandths of the base currency.
     qint64 Assets = 0, Credits = 0, Debts = 0;
@@ -79,7 +85,7 @@ public:
     TRemindListFm *RemindPage;
 
     QTabBar *TabAcct;
-    QTextBrowser *Web;
+    TtvHTMLViewer *Web;
     QWidget *PnlAcctByAsset, *PnlAsset, *PnlAssetTop, *PnlDebt, *PnlDebtTop;
     QLabel *LblAssetDesp, *LblAsset, *LblAssetTotal, *LblDebtDesp, *LblDebt, *LblDebtTotal, *LblAssetDebt;
     QTreeWidget *AssetTree, *DebtTree;
@@ -111,6 +117,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The HTML list's file, the page its links belong to.
+    QString m_homeListFile;
     void PrintHome();
     void fillFigureTable(QTreeWidget *Tree, const QList<double> &Values, const QStringList &Names);
     void closeSection(THeaderPanel *Section);

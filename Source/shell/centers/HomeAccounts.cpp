@@ -4,12 +4,16 @@
 #include "CenterData.h"
 #include "HomeList.h"
 
+#include "HTMLNavigate.h"
+#include "HtmlViewer.h"
+#include "LinkRoute.h"
 #include "MainCtrl.h"
 
 #include "DBAccess.h"
 #include "DicList.h"
 #include "SettingUT.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -362,8 +366,39 @@ void TFinanceCenterFm::ShowHomeListPage(const QString &FileName)
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    Web->setSearchPaths({QFileInfo(FileName).absolutePath()});
-    Web->setHtml(gbk::decode(f.readAll()));
+    Web->LoadFromString(gbk::decode(f.readAll()), QFileInfo(FileName).absolutePath());
+    m_homeListFile = QFileInfo(FileName).absoluteFilePath();
+}
+
+std::function<void(const QUrl &)> &TFinanceCenterFm::HomeListOpenHook()
+{
+    static std::function<void(const QUrl &)> open = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
+    return open;
+}
+
+bool TFinanceCenterFm::HomeListLinkClicked(const QString &Target)
+{
+    // The generated list lives in the program's Html folder, so it is one of the program's own pages.
+    const TLinkRoutes routes(Settings ? QStringList{Settings->GetHtmlPath()} : QStringList());
+    const QUrl page = m_homeListFile.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_homeListFile);
+    const QUrl target(Target);
+    switch (routes.Route(page, target)) {
+    case TLinkRoute::Command:
+        if (HomeListLinkHook())
+            HomeListLinkHook()(TLinkRoutes::LinkText(target));
+        else
+            THTMLNavigate().ExecuteLink(TLinkRoutes::LinkText(target));
+        return true;
+    case TLinkRoute::OpenOutside:
+        if (HomeListOpenHook())
+            HomeListOpenHook()(target);
+        return true;
+    case TLinkRoute::Refuse:
+        return true;
+    case TLinkRoute::Follow:
+        break;
+    }
+    return false;
 }
 
 void TFinanceCenterFm::BuildHomeList()

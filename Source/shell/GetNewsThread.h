@@ -1,0 +1,69 @@
+#pragma once
+// One request to the news service: an HTTP GET of the news reply, then the advert picture it names,
+// then the completion event with the service's interval. It runs on the user-interface thread through
+// the network manager's own asynchronous work (it keeps the name of the worker it stands in for); the
+// reply is read into a list of its own and merged into the run's news list by the owner's event.
+#include "NewsList.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class TGetNewsThread : public QObject
+{
+    Q_OBJECT
+public:
+    // The largest advert picture taken.
+    static constexpr qint64 MaxPictureBytes = 512 * 1024;
+
+    TGetNewsThread(QNetworkAccessManager *Network, QObject *Parent = nullptr);
+    ~TGetNewsThread() override;
+
+    QString Url;        // the service's address, without the query
+    QString ProductID;
+    QString Version;
+    int ReadTimeout = 3000; // ms without progress before the request is dropped
+    // Where the advert picture is kept.
+    QString PictureFile;
+    // Called with the reply read (against the list it was read for) and then with its interval; not
+    // called when the request or the reading failed.
+    std::function<void(TNewsReply &Reply)> OnReply;
+    std::function<void(int Interval)> OnDone;
+    // Called once when the request has ended, however it ended; the object is deleted later.
+    std::function<void()> OnFinished;
+
+    // The list the reply is read against (the run's list unless a test names another).
+    const TNewsList *Known = nullptr;
+
+    // Starts the request.
+    void Start();
+    bool Running() const { return m_running; }
+    int Interval() const { return m_interval; }
+    QString PictureUrl() const { return m_pictureUrl; }
+
+    // The request address with the query keys ProductID and Version.
+    QUrl RequestUrl() const;
+    // Whether Bytes may be kept as the advert picture: within the size limit and readable as an image.
+    static bool IsAcceptablePicture(const QByteArray &Bytes);
+    // Writes Bytes to FileName as a whole (the old file stays when anything fails).
+    static bool SavePicture(const QByteArray &Bytes, const QString &FileName);
+
+private:
+    QNetworkReply *get(const QUrl &Target);
+    void newsArrived(QNetworkReply *Reply);
+    void pictureArrived(QNetworkReply *Reply);
+    void finish(bool Deliver);
+
+    QNetworkAccessManager *m_network;
+    QPointer<QNetworkReply> m_reply;
+    bool m_running = false;
+    int m_interval = 0;
+    QString m_pictureUrl;
+};
