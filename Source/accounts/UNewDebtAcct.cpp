@@ -7,6 +7,8 @@
 #include "FillDropDown.h"
 #include "tvUtils.h"
 
+#include <QAction>
+
 #include <cmath>
 
 using namespace acctguide;
@@ -179,6 +181,7 @@ TNewDebtAcct::TNewDebtAcct(QWidget *parent) : TAcctGuideMain(parent), Acct(std::
     four.Place(QStringLiteral("已还期数："), edtPaidTimes0, 100);
     edtRemainSum0 = four.Amount(QStringLiteral("剩余本金："), QStringLiteral("edtRemainSum0"));
     edtRemainSum0->setReadOnly(true);
+    edtRemainSum0->DropButton()->setVisible(false);
     AddHintImage(this, box, 14, four.Y + 14, QStringLiteral("Image3"));
     AddNote(box, {QStringLiteral("如果该按揭已经偿还了一段时间，请输入已还期数。")}, 36, four.Y + 14, box->width() - 50);
 
@@ -495,6 +498,10 @@ bool TNewDebtAcct::Save()
 
     TGuideSaveUnit unit;
     unit.SaveAcct(a);
+    // The account's first save works the instalment out again from its opening rate; the amount the
+    // user confirmed (perhaps typed over the computed one) is what the plan keeps.
+    if (unit.Ok() && v.PayMode != dpmNone && a.GetPaySum() != v.PaySum)
+        unit.Step(a.SetPaySum(v.PaySum));
     if (unit.Ok() && v.CorpusSum != 0)
         unit.BookOpeningBalance(a, v.CorpusSum * sign, v.BeginDate, v.Owner, 0);
     BookPaidInstalments(unit);

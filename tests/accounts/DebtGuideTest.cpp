@@ -348,6 +348,13 @@ TEST_F(DebtGuides, SaveReadsTheConfirmedCopyAndBackPutsItIntoThePages)
     const int id = runGuide(guide, [&] {
         toConfirmation(guide, QStringLiteral("Confirmed"),
                        {2400, 2, duYear, 0, dpmEqualPayment, 1, duMonth, 1, jetdate::encodeDate(2010, 5, 1)});
+        // The instalment typed over the computed one is kept.
+        back(guide);
+        back(guide);
+        EXPECT_EQ(pageName(guide), QStringLiteral("Three"));
+        guide.edtPaySum0->SetValue(120);
+        next(guide);
+        next(guide);
         // Pages changed behind the confirmation do not count ...
         guide.edtAcctName0->setText(QStringLiteral("Unconfirmed"));
         guide.edtCorpusSum0->SetValue(1);
@@ -360,7 +367,7 @@ TEST_F(DebtGuides, SaveReadsTheConfirmedCopyAndBackPutsItIntoThePages)
         EXPECT_EQ(guide.edtCorpusSum0->text(), QStringLiteral("2400.00"));
         EXPECT_EQ(guide.edtPaidTimes0->value(), 1);
         EXPECT_EQ(guide.cbPayMode0->currentIndex(), dpmEqualPayment);
-        EXPECT_EQ(guide.edtPaySum0->text(), QStringLiteral("100.00"));
+        EXPECT_EQ(guide.edtPaySum0->text(), QStringLiteral("120.00"));
         EXPECT_EQ(guide.edtRemainSum0->text(), QStringLiteral("2300.00"));
         next(guide);
         guide.edtAcctName0->setText(QStringLiteral("Unconfirmed"));
@@ -368,8 +375,8 @@ TEST_F(DebtGuides, SaveReadsTheConfirmedCopyAndBackPutsItIntoThePages)
     });
     ASSERT_GT(id, 0) << lastBox();
     EXPECT_EQ(rows(QStringLiteral("select Name from TBStdAcct where ID=%1").arg(id)), QStringLiteral("Confirmed\n"));
-    EXPECT_EQ(rows(QStringLiteral("select CorpusSum,Times,PaidTimes from TBDebtAcct where AcctID=%1").arg(id)),
-              QStringLiteral("-2400|24|23\n"));
+    EXPECT_EQ(rows(QStringLiteral("select CorpusSum,Times,PaidTimes,PaySum from TBDebtAcct where AcctID=%1").arg(id)),
+              QStringLiteral("-2400|24|23|120\n"));
 }
 
 TEST_F(DebtGuides, TheChecksTurnToTheirPages)
@@ -552,4 +559,27 @@ TEST_F(DebtGuides, ARefusedStatementLeavesTheBookAsItWasAndTheWizardOpen)
         EXPECT_EQ(count(QStringLiteral("from TBDebtRate where AcctID=%1").arg(id)), 1);
         EXPECT_EQ(rows(QStringLiteral("select PaidTimes from TBDebtAcct where AcctID=%1").arg(id)), QStringLiteral("9\n"));
     }
+}
+
+TEST_F(DebtGuides, WithoutAPrincipalOnlyThePaidInstalmentsAreBookedAndCancelStoresNothing)
+{
+    {
+        TNewDebtAcct guide;
+        const int id = runGuide(guide, [&] {
+            toConfirmation(guide, QStringLiteral("Cancelled"), {100, 1, duYear, 5, dpmEqualPayment, 1, duMonth, 2});
+            guide.WizardCtrl()->CancelButton()->click();
+        });
+        EXPECT_EQ(id, 0);
+        EXPECT_EQ(count(QStringLiteral("from TBStdAcct where AcctType=6")), 0);
+    }
+    TNewDebtAcct guide;
+    const int id = runGuide(guide, [&] {
+        toConfirmation(guide, QStringLiteral("Empty"), {0, 1, duYear, 5, dpmEqualPayment, 1, duMonth, 2});
+        finish(guide);
+    });
+    ASSERT_GT(id, 0) << lastBox();
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where TransType=0")), 0);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where TransType=37 and AcctNo1=%1").arg(id)), 2);
+    EXPECT_EQ(rows(QStringLiteral("select Times,PaidTimes,PaySum,RemainSum from TBDebtAcct where AcctID=%1").arg(id)),
+              QStringLiteral("12|10|0|0\n"));
 }
