@@ -583,3 +583,40 @@ TEST_F(DebtGuides, WithoutAPrincipalOnlyThePaidInstalmentsAreBookedAndCancelStor
     EXPECT_EQ(rows(QStringLiteral("select Times,PaidTimes,PaySum,RemainSum from TBDebtAcct where AcctID=%1").arg(id)),
               QStringLiteral("12|10|0|0\n"));
 }
+
+TEST_F(DebtGuides, ThePeopleListsOfferTheirKindsAndTheChoicesAreStored)
+{
+    native(QStringLiteral("insert into TBPerson (Name, Type, Sex, Icon) values ('Mother', 0, 0, 3)"));
+    native(QStringLiteral("insert into TBPerson (Name, Type, Sex, Icon) values ('Neighbour', 1, 0, 3)"));
+    RebuildDicTables();
+    const int family = rows(QStringLiteral("select ID from TBPerson where Name='Mother'")).trimmed().toInt();
+    const int contact = rows(QStringLiteral("select ID from TBPerson where Name='Neighbour'")).trimmed().toInt();
+    const int bank = 1;
+    TNewDebtAcct guide;
+    const auto listed = [](shell::TLsDropDownList *List, int ID) {
+        List->SetKey(ID);
+        return !List->text().isEmpty();
+    };
+    const int id = runGuide(guide, [&] {
+        EXPECT_TRUE(listed(guide.edtOwner0, family));
+        EXPECT_FALSE(listed(guide.edtOwner0, contact));
+        for (int person : {family, contact, bank})
+            EXPECT_TRUE(listed(guide.edtCreditor0, person)) << person;
+        EXPECT_FALSE(listed(guide.edtCautionern0, family));
+        EXPECT_TRUE(listed(guide.edtCautionern0, contact));
+        EXPECT_TRUE(listed(guide.edtCautionern0, bank));
+        choose(guide.edtOwner0, family);
+        choose(guide.edtCreditor0, contact);
+        choose(guide.edtCautionern0, bank);
+        toConfirmation(guide, QStringLiteral("From a neighbour"), {800});
+        EXPECT_TRUE(guide.edtResult->toPlainText().contains(QStringLiteral("借    自：Neighbour")));
+        finish(guide);
+    });
+    ASSERT_GT(id, 0) << lastBox();
+    EXPECT_EQ(rows(QStringLiteral("select a.Owner,d.Creditor,d.Cautionern from TBStdAcct a join TBDebtAcct d on d.AcctID=a.ID "
+                                  "where a.ID=%1")
+                       .arg(id)),
+              QStringLiteral("%1|%2|%3\n").arg(family).arg(contact).arg(bank));
+    EXPECT_EQ(rows(QStringLiteral("select PersonID from TBTransaction where AcctNo1=%1").arg(id)),
+              QStringLiteral("%1\n").arg(family));
+}
