@@ -9,7 +9,7 @@
 
 #include <QAction>
 
-#include <cmath>
+#include <algorithm>
 
 using namespace acctguide;
 
