@@ -3,6 +3,7 @@
 #include "UNewAssetAcct.h"
 #include "UNewCreditCardAcct.h"
 #include "UNewCurrentOneCardAcct.h"
+#include "UNewDebtAcct.h"
 #include "UNewDepositOneCardAcct.h"
 #include "UNewFixedDepositAcct.h"
 #include "UNewGoldAcctDlgFm.h"
@@ -18,6 +19,7 @@
 void RegisterCardAndAssetGuides()
 {
     TAcctGuideMain::RegisterGuide(3, [] { return new TNewCreditCardAcct; });
+    TAcctGuideMain::RegisterGuide(6, [] { return new TNewDebtAcct; });
     TAcctGuideMain::RegisterGuide(7, [] { return new TNewAssetAcct; });
     TAcctGuideMain::RegisterGuide(8, [] { return new TNewSecurityAcct; });
     TAcctGuideMain::RegisterGuide(9, [] { return new TNewNMarketDebtAcct; });

@@ -122,6 +122,7 @@ TEST_F(AssetGuides, ALinkedLoanWinsOverTheRadios)
 TEST_F(AssetGuides, ANewLoanIsMadeAfterTheAssetAndTiedToIt)
 {
     // Without a loan wizard nothing more happens.
+    TAcctGuideMain::RegisterGuide(6, {});
     {
         TNewAssetAcct guide;
         const int id = runGuide(guide, [&] {

@@ -32,7 +32,7 @@ protected:
     void TearDown() override
     {
         // The factory is the process's: other tests find it as they would without these wizards.
-        for (int kind : {3, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19})
+        for (int kind : {3, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19})
             TAcctGuideMain::RegisterGuide(kind, {});
         for (int kind : {5, 13}) // the fixed-deposit and insurance wizards
             TAcctGuideMain::RegisterGuide(kind, {});
