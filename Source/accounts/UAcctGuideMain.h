@@ -89,6 +89,7 @@ public:
     void ShowAcctDetail(TStdAcct &Acct, const QString &Name, shell::TLsDropDownList *Bank, QLineEdit *AcctNo);
 };
 
-// Registers the credit-card, securities, asset, goods, gold, wealth-product and combined-card
-// wizards with the factory (kinds 3, 7 to 11, 14 to 19). Calling it again changes nothing.
+// Registers the credit-card, fixed-deposit, loan, securities, asset, goods, insurance, gold,
+// wealth-product and combined-card wizards with the factory (kinds 3, 5 to 11, 13 to 19). Calling it
+// again changes nothing.
 void RegisterCardAndAssetGuides();
