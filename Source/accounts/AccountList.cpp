@@ -36,16 +36,6 @@ enum AcctColumn { colHide, colWriteOff, colId, colName, colType, colCurrency, co
 
 const QString SecPage = QStringLiteral("TAccountManagerFm");
 
-shell::TLsGridColumn column(const QString &Field, const QString &Caption, int Width, bool Calculated = false)
-{
-    shell::TLsGridColumn c;
-    c.FieldName = Field;
-    c.Caption = Caption;
-    c.Width = Width;
-    c.Calculated = Calculated;
-    return c;
-}
-
 } // namespace
 
 double TSumList::GetBalance(int AcctId) const
@@ -89,14 +79,13 @@ TAccountManagerFm::TAccountManagerFm(QWidget *parent)
     actShowWriteOffAccount = action("actShowWriteOffAccount", QStringLiteral("显示注销账户"));
     const struct {
         QAction *action;
-        const char *key;
-    } options[] = {{actShowFinishAccount, "ShowCompleteAccount"},
-                   {actShowHiddenAccount, "ShowHideAccount"},
-                   {actShowWriteOffAccount, "ShowWriteOffAccount"}};
+        int key;
+    } options[] = {{actShowFinishAccount, 0},
+                   {actShowHiddenAccount, 1},
+                   {actShowWriteOffAccount, 2}};
     for (const auto &o : options) {
         o.action->setCheckable(true);
-        if (Settings)
-            o.action->setChecked(Settings->IniFile()->ReadBool(SecPage, QLatin1String(o.key), false));
+        o.action->setChecked(acctlist::ReadShowOption(SecPage, o.key));
         connect(o.action, &QAction::triggered, this, &TAccountManagerFm::ShowOptionClick);
     }
 
@@ -129,30 +118,11 @@ TAccountManagerFm::TAccountManagerFm(QWidget *parent)
     Tabs->setObjectName(QStringLiteral("pcAcctFilter"));
     grdKinds = new shell::TLsBrowseGrid;
     grdKinds->setObjectName(QStringLiteral("grdAcctTypes"));
-    grdKinds->AddColumn(column(QStringLiteral("Name"), QString(), 150));
+    grdKinds->AddColumn(acctlist::GridColumn(QStringLiteral("Name"), QString(), 150));
     grdKinds->horizontalHeader()->hide();
     Tabs->addTab(grdKinds, QStringLiteral("账户类型"));
-    auto *groupPage = new QWidget;
-    auto *groupLayout = new QVBoxLayout(groupPage);
-    groupLayout->setContentsMargins(0, 0, 0, 0);
-    grdGroups = new shell::TLsBrowseGrid(groupPage);
-    grdGroups->setObjectName(QStringLiteral("grdAcctGroups"));
-    grdGroups->AddColumn(column(QStringLiteral("Icon"), QString(), 24));
-    grdGroups->AddColumn(column(QStringLiteral("Name"), QStringLiteral("账户组"), 120));
-    groupLayout->addWidget(grdGroups);
-    auto *groupButtons = new QHBoxLayout;
-    for (const auto &[a, name, text] : {std::tuple{actAddAccountGroup, "btnAddGroup", u"添加"},
-                                        std::tuple{actEditAccountGroup, "btnEditGroup", u"修改"},
-                                        std::tuple{actDeleteAccountGroup, "btnDeleteGroup", u"删除"}}) {
-        auto *b = new QToolButton(groupPage);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf16(text));
-        QAction *act = a;
-        connect(b, &QToolButton::clicked, act, &QAction::trigger);
-        connect(act, &QAction::changed, b, [b, act] { b->setEnabled(act->isEnabled()); });
-        groupButtons->addWidget(b);
-    }
-    groupLayout->addLayout(groupButtons);
+    QWidget *groupPage =
+        acctlist::BuildGroupPanel(grdGroups, actAddAccountGroup, actEditAccountGroup, actDeleteAccountGroup);
     Tabs->addTab(groupPage, QStringLiteral("账户组"));
 
     auto *right = new QWidget(body);
@@ -160,14 +130,14 @@ TAccountManagerFm::TAccountManagerFm(QWidget *parent)
     rightLayout->setContentsMargins(0, 0, 0, 0);
     grdAccounts = new shell::TLsBrowseGrid(right);
     grdAccounts->setObjectName(QStringLiteral("grdAccounts"));
-    grdAccounts->SetColumns({column(QStringLiteral("HideFlag"), QStringLiteral("隐藏"), 36, true),
-                             column(QStringLiteral("WriteOff"), QStringLiteral("注销"), 36, true),
-                             column(QStringLiteral("ID"), QStringLiteral("ID"), 30),
-                             column(QStringLiteral("Name"), QStringLiteral("账户名称"), 140),
-                             column(QStringLiteral("TypeName"), QStringLiteral("账户类型"), 90),
-                             column(QStringLiteral("ChineseName"), QStringLiteral("币种"), 60),
-                             column(QStringLiteral("ID"), QStringLiteral("余额"), 110, true),
-                             column(QStringLiteral("Finished"), QStringLiteral("到期"), 60)});
+    grdAccounts->SetColumns({acctlist::GridColumn(QStringLiteral("HideFlag"), QStringLiteral("隐藏"), 36, true),
+                             acctlist::GridColumn(QStringLiteral("WriteOff"), QStringLiteral("注销"), 36, true),
+                             acctlist::GridColumn(QStringLiteral("ID"), QStringLiteral("ID"), 30),
+                             acctlist::GridColumn(QStringLiteral("Name"), QStringLiteral("账户名称"), 140),
+                             acctlist::GridColumn(QStringLiteral("TypeName"), QStringLiteral("账户类型"), 90),
+                             acctlist::GridColumn(QStringLiteral("ChineseName"), QStringLiteral("币种"), 60),
+                             acctlist::GridColumn(QStringLiteral("ID"), QStringLiteral("余额"), 110, true),
+                             acctlist::GridColumn(QStringLiteral("Finished"), QStringLiteral("到期"), 60)});
     grdAccounts->setColumnHidden(colId, true);
     using acctlist::Cell;
     grdAccounts->setItemDelegate(new acctlist::TAcctCellDelegate(
@@ -240,11 +210,7 @@ TAccountManagerFm::TAccountManagerFm(QWidget *parent)
 
 TAccountManagerFm::~TAccountManagerFm()
 {
-    if (Settings) {
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowCompleteAccount"), actShowFinishAccount->isChecked());
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowHideAccount"), actShowHiddenAccount->isChecked());
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowWriteOffAccount"), actShowWriteOffAccount->isChecked());
-    }
+    acctlist::WriteShowOptions(SecPage, actShowFinishAccount->isChecked(), actShowHiddenAccount->isChecked(), actShowWriteOffAccount->isChecked());
     for (auto *g : {grdKinds, grdGroups, grdAccounts})
         g->SetDataSet(static_cast<jet::DataSet *>(nullptr));
 }

@@ -2,12 +2,15 @@
 
 #include "AccountList.h"
 
+#include "LsBrowseGrid.h"
+#include "LsGridModel.h"
 #include "MainCtrl.h"
 
 #include "AcctObjBalance.h"
 #include "Book.h"
 #include "BusinessUT.h"
 #include "DicList.h"
+#include "IniUnt.h"
 #include "SettingUT.h"
 #include "StdAcct.h"
 #include "StdGroup.h"
@@ -17,11 +20,69 @@
 #include <QDate>
 #include <QLabel>
 #include <QMenu>
+#include <QHBoxLayout>
 #include <QPalette>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
 namespace acctlist {
+
+namespace {
+const char *const ShowOptionKeys[] = {"ShowCompleteAccount", "ShowHideAccount", "ShowWriteOffAccount"};
+} // namespace
+
+shell::TLsGridColumn GridColumn(const QString &Field, const QString &Caption, int Width, bool Calculated)
+{
+    shell::TLsGridColumn c;
+    c.FieldName = Field;
+    c.Caption = Caption;
+    c.Width = Width;
+    c.Calculated = Calculated;
+    return c;
+}
+
+QWidget *BuildGroupPanel(shell::TLsBrowseGrid *&Grid, QAction *Add, QAction *Edit, QAction *Delete)
+{
+    auto *panel = new QWidget;
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Grid = new shell::TLsBrowseGrid(panel);
+    Grid->setObjectName(QStringLiteral("grdAcctGroups"));
+    Grid->AddColumn(GridColumn(QStringLiteral("Icon"), QString(), 24));
+    Grid->AddColumn(GridColumn(QStringLiteral("Name"), QStringLiteral("账户组"), 120));
+    Grid->setItemDelegate(NoTextColumnDelegate(0, Grid));
+    layout->addWidget(Grid);
+    auto *buttons = new QHBoxLayout;
+    for (const auto &[a, name, text] : {std::tuple{Add, "btnAddGroup", u"添加"}, std::tuple{Edit, "btnEditGroup", u"修改"},
+                                        std::tuple{Delete, "btnDeleteGroup", u"删除"}}) {
+        auto *b = new QToolButton(panel);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QString::fromUtf16(text));
+        QAction *act = a;
+        QObject::connect(b, &QToolButton::clicked, act, &QAction::trigger);
+        QObject::connect(act, &QAction::changed, b, [b, act] { b->setEnabled(act->isEnabled()); });
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    return panel;
+}
+
+bool ReadShowOption(const QString &Section, int Option)
+{
+    return Settings && Option >= 0 && Option < 3
+           && Settings->IniFile()->ReadBool(Section, QLatin1String(ShowOptionKeys[Option]), false);
+}
+
+void WriteShowOptions(const QString &Section, bool Finished, bool Hidden, bool WrittenOff)
+{
+    if (!Settings)
+        return;
+    const bool values[] = {Finished, Hidden, WrittenOff};
+    for (int i = 0; i < 3; ++i)
+        Settings->IniFile()->WriteBool(Section, QLatin1String(ShowOptionKeys[i]), values[i]);
+}
 
 int BaseCurrency(QString &ChineseName)
 {
@@ -205,6 +266,13 @@ void TAcctCellDelegate::initStyleOption(QStyleOptionViewItem *Option, const QMod
         Option->text = CustomText ? CustomText(Index) : text;
         break;
     }
+}
+
+TAcctCellDelegate *NoTextColumnDelegate(int Column, QObject *Parent)
+{
+    auto *delegate = new TAcctCellDelegate(nullptr, Column, {{Column, Cell::Custom}}, Parent);
+    delegate->CustomText = [](const QModelIndex &) { return QString(); };
+    return delegate;
 }
 
 } // namespace acctlist

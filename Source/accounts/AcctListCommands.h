@@ -9,13 +9,31 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QWidget;
 class TDicList;
 class TSumList;
 
+namespace shell {
+class TLsBrowseGrid;
+struct TLsGridColumn;
+} // namespace shell
+
 namespace acctlist {
+
+// A grid column bound to Field.
+shell::TLsGridColumn GridColumn(const QString &Field, const QString &Caption, int Width, bool Calculated = false);
+
+// The group side of a list page: the group grid (icon and name) over the buttons "添加", "修改" and
+// "删除", which run and follow the three actions. Grid receives the grid.
+QWidget *BuildGroupPanel(shell::TLsBrowseGrid *&Grid, QAction *Add, QAction *Edit, QAction *Delete);
+
+// The show options of the list pages, kept in the ini file under these keys of the page's section:
+// finished, hidden and written-off accounts. Without settings they read false and are not kept.
+bool ReadShowOption(const QString &Section, int Option);
+void WriteShowOptions(const QString &Section, bool Finished, bool Hidden, bool WrittenOff);
 
 // The base currency's ID and its Chinese name.
 int BaseCurrency(QString &ChineseName);
@@ -85,5 +103,8 @@ private:
     int m_key;
     QHash<int, Cell> m_cells;
 };
+
+// A delegate that leaves Column without text (the group grid's icon number).
+TAcctCellDelegate *NoTextColumnDelegate(int Column, QObject *Parent);
 
 } // namespace acctlist

@@ -61,16 +61,6 @@ const QString SecPage = QStringLiteral("TMoneyProductManagefm");
 constexpr int PickTexts = Qt::UserRole;
 constexpr int PickObjects = Qt::UserRole + 1;
 
-shell::TLsGridColumn column(const QString &Field, const QString &Caption, int Width, bool Calculated = false)
-{
-    shell::TLsGridColumn c;
-    c.FieldName = Field;
-    c.Caption = Caption;
-    c.Width = Width;
-    c.Calculated = Calculated;
-    return c;
-}
-
 // The password row: drawn as the panel draws its rows, edited with the characters hidden.
 class TPasswordRowDelegate : public QStyledItemDelegate
 {
@@ -136,15 +126,14 @@ TMoneyProductManagefm::TMoneyProductManagefm(QWidget *parent)
     actShowWriteOffAccount = action("actShowWriteOffAccount", QStringLiteral("显示注销账户"));
     const struct {
         QAction *action;
-        const char *key;
-    } options[] = {{actShowFinishAccount, "ShowCompleteAccount"},
-                   {actShowHiddenAccount, "ShowHideAccount"},
-                   {actShowWriteOffAccount, "ShowWriteOffAccount"}};
+        int key;
+    } options[] = {{actShowFinishAccount, 0},
+                   {actShowHiddenAccount, 1},
+                   {actShowWriteOffAccount, 2}};
     auto *showMenu = new QMenu(this);
     for (const auto &o : options) {
         o.action->setCheckable(true);
-        if (Settings)
-            o.action->setChecked(Settings->IniFile()->ReadBool(SecPage, QLatin1String(o.key), false));
+        o.action->setChecked(acctlist::ReadShowOption(SecPage, o.key));
         connect(o.action, &QAction::triggered, this, &TMoneyProductManagefm::ShowOptionClick);
         showMenu->addAction(o.action);
     }
@@ -174,17 +163,17 @@ TMoneyProductManagefm::TMoneyProductManagefm(QWidget *parent)
     grdProducts = new shell::TLsBrowseGrid(top);
     grdProducts->setObjectName(QStringLiteral("grdProducts"));
     grdProducts->KeyField = QStringLiteral("AcctID");
-    grdProducts->SetColumns({column(QStringLiteral("HideFlag"), QStringLiteral("隐藏"), 36, true),
-                             column(QStringLiteral("WriteOff"), QStringLiteral("注销"), 36, true),
-                             column(QStringLiteral("AcctID"), QString(), 30),
-                             column(QStringLiteral("Name"), QStringLiteral("产品（账户）名称"), 140),
-                             column(QStringLiteral("ChineseName"), QStringLiteral("币种"), 50),
-                             column(QStringLiteral("InitSum"), QStringLiteral("金额"), 90),
-                             column(QStringLiteral("Finished"), QStringLiteral("状态"), 40),
-                             column(QStringLiteral("Begindate"), QStringLiteral("购买日"), 80),
-                             column(QStringLiteral("Enddate"), QStringLiteral("到期日"), 80),
-                             column(QStringLiteral("Termstr"), QStringLiteral("委托期（月）"), 80),
-                             column(QStringLiteral("Yrate"), QStringLiteral("预期年利率(%)"), 90)});
+    grdProducts->SetColumns({acctlist::GridColumn(QStringLiteral("HideFlag"), QStringLiteral("隐藏"), 36, true),
+                             acctlist::GridColumn(QStringLiteral("WriteOff"), QStringLiteral("注销"), 36, true),
+                             acctlist::GridColumn(QStringLiteral("AcctID"), QString(), 30),
+                             acctlist::GridColumn(QStringLiteral("Name"), QStringLiteral("产品（账户）名称"), 140),
+                             acctlist::GridColumn(QStringLiteral("ChineseName"), QStringLiteral("币种"), 50),
+                             acctlist::GridColumn(QStringLiteral("InitSum"), QStringLiteral("金额"), 90),
+                             acctlist::GridColumn(QStringLiteral("Finished"), QStringLiteral("状态"), 40),
+                             acctlist::GridColumn(QStringLiteral("Begindate"), QStringLiteral("购买日"), 80),
+                             acctlist::GridColumn(QStringLiteral("Enddate"), QStringLiteral("到期日"), 80),
+                             acctlist::GridColumn(QStringLiteral("Termstr"), QStringLiteral("委托期（月）"), 80),
+                             acctlist::GridColumn(QStringLiteral("Yrate"), QStringLiteral("预期年利率(%)"), 90)});
     grdProducts->setColumnHidden(colId, true);
     grdProducts->setColumnHidden(colFinished, true);
     using acctlist::Cell;
@@ -220,12 +209,12 @@ TMoneyProductManagefm::TMoneyProductManagefm(QWidget *parent)
     grdTrans = new shell::TLsBrowseGrid(left);
     grdTrans->setObjectName(QStringLiteral("grdTrans"));
     grdTrans->KeyField = QStringLiteral("transId");
-    grdTrans->SetColumns({column(QStringLiteral("transdate"), QStringLiteral("日期"), 80),
-                          column(QStringLiteral("AcctName"), QStringLiteral("产品名称"), 130),
-                          column(QStringLiteral("TransName"), QStringLiteral("活动"), 90),
-                          column(QStringLiteral("TransSum"), QStringLiteral("金额（元）"), 90),
-                          column(QStringLiteral("CAcct"), QStringLiteral("资金账户"), 110),
-                          column(QStringLiteral("Description"), QStringLiteral("说明"), 160)});
+    grdTrans->SetColumns({acctlist::GridColumn(QStringLiteral("transdate"), QStringLiteral("日期"), 80),
+                          acctlist::GridColumn(QStringLiteral("AcctName"), QStringLiteral("产品名称"), 130),
+                          acctlist::GridColumn(QStringLiteral("TransName"), QStringLiteral("活动"), 90),
+                          acctlist::GridColumn(QStringLiteral("TransSum"), QStringLiteral("金额（元）"), 90),
+                          acctlist::GridColumn(QStringLiteral("CAcct"), QStringLiteral("资金账户"), 110),
+                          acctlist::GridColumn(QStringLiteral("Description"), QStringLiteral("说明"), 160)});
     auto *transCells = new acctlist::TAcctCellDelegate(
         nullptr, tcCapital, {{tcDate, Cell::Date}, {tcAmount, Cell::Amount}, {tcCapital, Cell::Custom}}, grdTrans);
     transCells->CustomText = [](const QModelIndex &Index) {
@@ -295,11 +284,7 @@ TMoneyProductManagefm::TMoneyProductManagefm(QWidget *parent)
 
 TMoneyProductManagefm::~TMoneyProductManagefm()
 {
-    if (Settings) {
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowCompleteAccount"), actShowFinishAccount->isChecked());
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowHideAccount"), actShowHiddenAccount->isChecked());
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowWriteOffAccount"), actShowWriteOffAccount->isChecked());
-    }
+    acctlist::WriteShowOptions(SecPage, actShowFinishAccount->isChecked(), actShowHiddenAccount->isChecked(), actShowWriteOffAccount->isChecked());
     for (auto *g : {grdProducts, grdTrans})
         g->SetDataSet(static_cast<jet::DataSet *>(nullptr));
 }

@@ -47,16 +47,6 @@ enum DepositColumn {
 
 const QString SecPage = QStringLiteral("TSavingAccountListFm");
 
-shell::TLsGridColumn column(const QString &Field, const QString &Caption, int Width, bool Calculated = false)
-{
-    shell::TLsGridColumn c;
-    c.FieldName = Field;
-    c.Caption = Caption;
-    c.Width = Width;
-    c.Calculated = Calculated;
-    return c;
-}
-
 int currentId(const TDicList &List, const char16_t *Key)
 {
     if (!List.Query->GetActive() || List.Query->RecordCount() <= 0 || List.Query->Eof())
@@ -114,27 +104,8 @@ TSavingAccountListFm::TSavingAccountListFm(QWidget *parent)
     auto *body = new QSplitter(ClientArea());
     auto *tabs = new QTabWidget(body);
     tabs->setObjectName(QStringLiteral("pcAcctFilter"));
-    auto *groupPage = new QWidget;
-    auto *groupLayout = new QVBoxLayout(groupPage);
-    groupLayout->setContentsMargins(0, 0, 0, 0);
-    grdGroups = new shell::TLsBrowseGrid(groupPage);
-    grdGroups->setObjectName(QStringLiteral("grdAcctGroups"));
-    grdGroups->AddColumn(column(QStringLiteral("Icon"), QString(), 24));
-    grdGroups->AddColumn(column(QStringLiteral("Name"), QStringLiteral("账户组"), 120));
-    groupLayout->addWidget(grdGroups);
-    auto *groupButtons = new QHBoxLayout;
-    for (const auto &[a, name, text] : {std::tuple{actAddAccountGroup, "btnAddGroup", u"添加"},
-                                        std::tuple{actEditAccountGroup, "btnEditGroup", u"修改"},
-                                        std::tuple{actDeleteAccountGroup, "btnDeleteGroup", u"删除"}}) {
-        auto *b = new QToolButton(groupPage);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf16(text));
-        QAction *act = a;
-        connect(b, &QToolButton::clicked, act, &QAction::trigger);
-        connect(act, &QAction::changed, b, [b, act] { b->setEnabled(act->isEnabled()); });
-        groupButtons->addWidget(b);
-    }
-    groupLayout->addLayout(groupButtons);
+    QWidget *groupPage =
+        acctlist::BuildGroupPanel(grdGroups, actAddAccountGroup, actEditAccountGroup, actDeleteAccountGroup);
     tabs->addTab(groupPage, QStringLiteral("账户组"));
 
     auto *right = new QWidget(body);
@@ -143,18 +114,18 @@ TSavingAccountListFm::TSavingAccountListFm(QWidget *parent)
     grdDeposits = new shell::TLsBrowseGrid(right);
     grdDeposits->setObjectName(QStringLiteral("grdDeposits"));
     grdDeposits->KeyField = QStringLiteral("AcctID");
-    grdDeposits->SetColumns({column(QStringLiteral("HideFlag"), QStringLiteral("隐藏"), 36, true),
-                             column(QStringLiteral("WriteOff"), QStringLiteral("注销"), 36, true),
-                             column(QStringLiteral("AcctID"), QString(), 30),
-                             column(QStringLiteral("BeginDate"), QStringLiteral("存入日期"), 80),
-                             column(QStringLiteral("Name"), QStringLiteral("存单名称"), 130),
-                             column(QStringLiteral("TypeName"), QStringLiteral("存单类型"), 70),
-                             column(QStringLiteral("TermStr"), QStringLiteral("存期"), 50),
-                             column(QStringLiteral("EndDate"), QStringLiteral("到期日期"), 80),
-                             column(QStringLiteral("ChineseName"), QStringLiteral("币种"), 50),
-                             column(QStringLiteral("AcctID"), QStringLiteral("余额"), 90, true),
-                             column(QStringLiteral("EndAmount"), QStringLiteral("到期本息"), 90),
-                             column(QStringLiteral("Finished"), QStringLiteral("到期"), 50)});
+    grdDeposits->SetColumns({acctlist::GridColumn(QStringLiteral("HideFlag"), QStringLiteral("隐藏"), 36, true),
+                             acctlist::GridColumn(QStringLiteral("WriteOff"), QStringLiteral("注销"), 36, true),
+                             acctlist::GridColumn(QStringLiteral("AcctID"), QString(), 30),
+                             acctlist::GridColumn(QStringLiteral("BeginDate"), QStringLiteral("存入日期"), 80),
+                             acctlist::GridColumn(QStringLiteral("Name"), QStringLiteral("存单名称"), 130),
+                             acctlist::GridColumn(QStringLiteral("TypeName"), QStringLiteral("存单类型"), 70),
+                             acctlist::GridColumn(QStringLiteral("TermStr"), QStringLiteral("存期"), 50),
+                             acctlist::GridColumn(QStringLiteral("EndDate"), QStringLiteral("到期日期"), 80),
+                             acctlist::GridColumn(QStringLiteral("ChineseName"), QStringLiteral("币种"), 50),
+                             acctlist::GridColumn(QStringLiteral("AcctID"), QStringLiteral("余额"), 90, true),
+                             acctlist::GridColumn(QStringLiteral("EndAmount"), QStringLiteral("到期本息"), 90),
+                             acctlist::GridColumn(QStringLiteral("Finished"), QStringLiteral("到期"), 50)});
     grdDeposits->setColumnHidden(colId, true);
     using acctlist::Cell;
     grdDeposits->setItemDelegate(new acctlist::TAcctCellDelegate(
@@ -172,13 +143,12 @@ TSavingAccountListFm::TSavingAccountListFm(QWidget *parent)
     ckbShowWriteOff->setObjectName(QStringLiteral("ckbShowWriteOff"));
     const struct {
         QCheckBox *box;
-        const char *key;
-    } options[] = {{ckbShowComplete, "ShowCompleteAccount"},
-                   {ckbShowHide, "ShowHideAccount"},
-                   {ckbShowWriteOff, "ShowWriteOffAccount"}};
+        int key;
+    } options[] = {{ckbShowComplete, 0},
+                   {ckbShowHide, 1},
+                   {ckbShowWriteOff, 2}};
     for (const auto &o : options) {
-        if (Settings)
-            o.box->setChecked(Settings->IniFile()->ReadBool(SecPage, QLatin1String(o.key), false));
+        o.box->setChecked(acctlist::ReadShowOption(SecPage, o.key));
         bottom->addWidget(o.box);
         connect(o.box, &QCheckBox::clicked, this, &TSavingAccountListFm::ShowOptionClick);
     }
@@ -243,11 +213,7 @@ TSavingAccountListFm::TSavingAccountListFm(QWidget *parent)
 
 TSavingAccountListFm::~TSavingAccountListFm()
 {
-    if (Settings) {
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowCompleteAccount"), ckbShowComplete->isChecked());
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowHideAccount"), ckbShowHide->isChecked());
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowWriteOffAccount"), ckbShowWriteOff->isChecked());
-    }
+    acctlist::WriteShowOptions(SecPage, ckbShowComplete->isChecked(), ckbShowHide->isChecked(), ckbShowWriteOff->isChecked());
     for (auto *g : {grdGroups, grdDeposits})
         g->SetDataSet(static_cast<jet::DataSet *>(nullptr));
 }
