@@ -1,5 +1,6 @@
 #include "AccountList.h"
 
+#include "AcctListCommands.h"
 #include "EditAccountGroup.h"
 
 #include "LsBrowseGrid.h"
@@ -13,21 +14,16 @@
 #include "DicList.h"
 #include "IniUnt.h"
 #include "SettingUT.h"
-#include "StdAcct.h"
-#include "StdGroup.h"
 #include "tvUtils.h"
 
-#include <QActionGroup>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QPalette>
 #include <QSplitter>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,50 +35,6 @@ namespace {
 enum AcctColumn { colHide, colWriteOff, colId, colName, colType, colCurrency, colBalance, colFinished };
 
 const QString SecPage = QStringLiteral("TAccountManagerFm");
-
-// The balance column shows the page's sums; the flag columns show a mark or nothing.
-class TAccountCellDelegate : public QStyledItemDelegate
-{
-public:
-    TAccountCellDelegate(const TSumList &Sums, QObject *Parent) : QStyledItemDelegate(Parent), m_sums(Sums) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override
-    {
-        QStyledItemDelegate::initStyleOption(Option, Index);
-        switch (Index.column()) {
-        case colBalance:
-            Option->text = FormatAmount2n(m_sums.GetBalance(Index.siblingAtColumn(colId).data().toInt()));
-            Option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-            break;
-        case colHide:
-        case colWriteOff:
-            Option->text = Index.data().toInt() == 1 ? QStringLiteral("√") : QString();
-            Option->displayAlignment = Qt::AlignCenter;
-            break;
-        case colFinished:
-            Option->text = Index.data().toString() == QLatin1String("True") || Index.data().toInt() != 0
-                               ? QStringLiteral("已到期")
-                               : QString();
-            break;
-        default:
-            break;
-        }
-    }
-
-private:
-    const TSumList &m_sums;
-};
-
-shell::TLsGridColumn column(const QString &Field, const QString &Caption, int Width, bool Calculated = false)
-{
-    shell::TLsGridColumn c;
-    c.FieldName = Field;
-    c.Caption = Caption;
-    c.Width = Width;
-    c.Calculated = Calculated;
-    return c;
-}
 
 } // namespace
 
@@ -127,14 +79,13 @@ TAccountManagerFm::TAccountManagerFm(QWidget *parent)
     actShowWriteOffAccount = action("actShowWriteOffAccount", QStringLiteral("显示注销账户"));
     const struct {
         QAction *action;
-        const char *key;
-    } options[] = {{actShowFinishAccount, "ShowCompleteAccount"},
-                   {actShowHiddenAccount, "ShowHideAccount"},
-                   {actShowWriteOffAccount, "ShowWriteOffAccount"}};
+        int key;
+    } options[] = {{actShowFinishAccount, 0},
+                   {actShowHiddenAccount, 1},
+                   {actShowWriteOffAccount, 2}};
     for (const auto &o : options) {
         o.action->setCheckable(true);
-        if (Settings)
-            o.action->setChecked(Settings->IniFile()->ReadBool(SecPage, QLatin1String(o.key), false));
+        o.action->setChecked(acctlist::ReadShowOption(SecPage, o.key));
         connect(o.action, &QAction::triggered, this, &TAccountManagerFm::ShowOptionClick);
     }
 
@@ -167,30 +118,11 @@ TAccountManagerFm::TAccountManagerFm(QWidget *parent)
     Tabs->setObjectName(QStringLiteral("pcAcctFilter"));
     grdKinds = new shell::TLsBrowseGrid;
     grdKinds->setObjectName(QStringLiteral("grdAcctTypes"));
-    grdKinds->AddColumn(column(QStringLiteral("Name"), QString(), 150));
+    grdKinds->AddColumn(acctlist::GridColumn(QStringLiteral("Name"), QString(), 150));
     grdKinds->horizontalHeader()->hide();
     Tabs->addTab(grdKinds, QStringLiteral("账户类型"));
-    auto *groupPage = new QWidget;
-    auto *groupLayout = new QVBoxLayout(groupPage);
-    groupLayout->setContentsMargins(0, 0, 0, 0);
-    grdGroups = new shell::TLsBrowseGrid(groupPage);
-    grdGroups->setObjectName(QStringLiteral("grdAcctGroups"));
-    grdGroups->AddColumn(column(QStringLiteral("Icon"), QString(), 24));
-    grdGroups->AddColumn(column(QStringLiteral("Name"), QStringLiteral("账户组"), 120));
-    groupLayout->addWidget(grdGroups);
-    auto *groupButtons = new QHBoxLayout;
-    for (const auto &[a, name, text] : {std::tuple{actAddAccountGroup, "btnAddGroup", u"添加"},
-                                        std::tuple{actEditAccountGroup, "btnEditGroup", u"修改"},
-                                        std::tuple{actDeleteAccountGroup, "btnDeleteGroup", u"删除"}}) {
-        auto *b = new QToolButton(groupPage);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromUtf16(text));
-        QAction *act = a;
-        connect(b, &QToolButton::clicked, act, &QAction::trigger);
-        connect(act, &QAction::changed, b, [b, act] { b->setEnabled(act->isEnabled()); });
-        groupButtons->addWidget(b);
-    }
-    groupLayout->addLayout(groupButtons);
+    QWidget *groupPage =
+        acctlist::BuildGroupPanel(grdGroups, actAddAccountGroup, actEditAccountGroup, actDeleteAccountGroup);
     Tabs->addTab(groupPage, QStringLiteral("账户组"));
 
     auto *right = new QWidget(body);
@@ -198,16 +130,20 @@ TAccountManagerFm::TAccountManagerFm(QWidget *parent)
     rightLayout->setContentsMargins(0, 0, 0, 0);
     grdAccounts = new shell::TLsBrowseGrid(right);
     grdAccounts->setObjectName(QStringLiteral("grdAccounts"));
-    grdAccounts->SetColumns({column(QStringLiteral("HideFlag"), QStringLiteral("隐藏"), 36, true),
-                             column(QStringLiteral("WriteOff"), QStringLiteral("注销"), 36, true),
-                             column(QStringLiteral("ID"), QStringLiteral("ID"), 30),
-                             column(QStringLiteral("Name"), QStringLiteral("账户名称"), 140),
-                             column(QStringLiteral("TypeName"), QStringLiteral("账户类型"), 90),
-                             column(QStringLiteral("ChineseName"), QStringLiteral("币种"), 60),
-                             column(QStringLiteral("ID"), QStringLiteral("余额"), 110, true),
-                             column(QStringLiteral("Finished"), QStringLiteral("到期"), 60)});
+    grdAccounts->SetColumns({acctlist::GridColumn(QStringLiteral("HideFlag"), QStringLiteral("隐藏"), 36, true),
+                             acctlist::GridColumn(QStringLiteral("WriteOff"), QStringLiteral("注销"), 36, true),
+                             acctlist::GridColumn(QStringLiteral("ID"), QStringLiteral("ID"), 30),
+                             acctlist::GridColumn(QStringLiteral("Name"), QStringLiteral("账户名称"), 140),
+                             acctlist::GridColumn(QStringLiteral("TypeName"), QStringLiteral("账户类型"), 90),
+                             acctlist::GridColumn(QStringLiteral("ChineseName"), QStringLiteral("币种"), 60),
+                             acctlist::GridColumn(QStringLiteral("ID"), QStringLiteral("余额"), 110, true),
+                             acctlist::GridColumn(QStringLiteral("Finished"), QStringLiteral("到期"), 60)});
     grdAccounts->setColumnHidden(colId, true);
-    grdAccounts->setItemDelegate(new TAccountCellDelegate(SumList, grdAccounts));
+    using acctlist::Cell;
+    grdAccounts->setItemDelegate(new acctlist::TAcctCellDelegate(
+        &SumList, colId,
+        {{colHide, Cell::Flag}, {colWriteOff, Cell::Flag}, {colBalance, Cell::Balance}, {colFinished, Cell::Finished}},
+        grdAccounts));
     rightLayout->addWidget(grdAccounts);
     auto *totalRow = new QHBoxLayout;
     totalRow->addStretch(1);
@@ -274,11 +210,7 @@ TAccountManagerFm::TAccountManagerFm(QWidget *parent)
 
 TAccountManagerFm::~TAccountManagerFm()
 {
-    if (Settings) {
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowCompleteAccount"), actShowFinishAccount->isChecked());
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowHideAccount"), actShowHiddenAccount->isChecked());
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowWriteOffAccount"), actShowWriteOffAccount->isChecked());
-    }
+    acctlist::WriteShowOptions(SecPage, actShowFinishAccount->isChecked(), actShowHiddenAccount->isChecked(), actShowWriteOffAccount->isChecked());
     for (auto *g : {grdKinds, grdGroups, grdAccounts})
         g->SetDataSet(static_cast<jet::DataSet *>(nullptr));
 }
@@ -364,18 +296,13 @@ void TAccountManagerFm::ReloadAccounts(int SelectId)
     }
     grdAccounts->setUpdatesEnabled(false);
     const int top = grdAccounts->rowAt(0);
-    const int base = TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1;
     QString baseName;
-    TLsQuery().GetSQLValue(SqlFormat("select ChineseName from TBCurrency where TransObjID=%d", base),
-                           QStringLiteral("ChineseName"), baseName);
+    const int base = acctlist::BaseCurrency(baseName);
     Accounts->OpenAcctList(QString(), 0, kinds, groupIds, actShowFinishAccount->isChecked(), nullptr, false,
                            actShowHiddenAccount->isChecked(), actShowWriteOffAccount->isChecked());
     lblCaption->setText(QStringLiteral("余额合计折合%1为：").arg(baseName));
     Total = SumBalances(base);
-    lblTotal->setText(FormatAmount2n(Total));
-    QPalette palette = lblTotal->palette();
-    palette.setColor(QPalette::WindowText, Total < 0 ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
-    lblTotal->setPalette(palette);
+    acctlist::ShowTotal(lblTotal, Total, this);
     grdAccounts->SetDataSet(Accounts->Query);
     grdAccounts->Refresh();
     grdAccounts->setColumnHidden(colWriteOff, !actShowWriteOffAccount->isChecked());
@@ -434,57 +361,18 @@ void TAccountManagerFm::ReloadAcctGroups()
 
 void TAccountManagerFm::BuildGroupMenu()
 {
-    miGroups->clear();
-    auto *group = new QActionGroup(miGroups);
-    QList<QAction *> items;
-    for (Groups->Query->First(); !Groups->Query->Eof(); Groups->Query->Next()) {
-        const int id = Groups->Query->FieldByName(u"ID")->AsInteger();
-        if (id <= 0)
-            continue;
-        auto *a = new QAction(Groups->Query->FieldByName(u"Name")->AsString(), group);
-        a->setCheckable(true);
-        a->setData(id);
-        items << a;
-    }
-    if (!items.isEmpty()) {
-        auto *none = new QAction(QStringLiteral("<无账户组>"), group);
-        none->setCheckable(true);
-        none->setData(-1);
-        items.prepend(none);
-    }
-    for (QAction *a : items) {
-        miGroups->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { GroupItemClick(a->data().toInt()); });
-    }
-    Groups->Query->First();
+    acctlist::BuildGroupMenu(miGroups, *Groups, [this](int Tag) { GroupItemClick(Tag); });
     UpdateAccountActions();
 }
 
 void TAccountManagerFm::CheckGroupItems()
 {
-    const int id = SelectedAcctId();
-    std::unique_ptr<TStdAcct> acct = id > 0 ? TStdAcct::CreateByID(id) : nullptr;
-    bool any = false;
-    for (QAction *a : miGroups->actions()) {
-        const bool member = acct && a->data().toInt() > 0 && acct->GroupIDs.contains(QString::number(a->data().toInt()));
-        a->setChecked(member);
-        any = any || member;
-    }
-    if (!any && !miGroups->actions().isEmpty())
-        miGroups->actions().first()->setChecked(true);
+    acctlist::CheckGroupItems(miGroups, SelectedAcctId());
 }
 
 void TAccountManagerFm::GroupItemClick(int Tag)
 {
-    const int id = SelectedAcctId();
-    std::unique_ptr<TStdAcct> acct = id > 0 ? TStdAcct::CreateByID(id) : nullptr;
-    if (!acct)
-        return;
-    acct->GroupIDs.clear();
-    if (Tag > 0)
-        acct->GroupIDs << QString::number(Tag);
-    acct->Save();
-    if (Tabs->currentIndex() == 1)
+    if (acctlist::SetAccountGroup(SelectedAcctId(), Tag) && Tabs->currentIndex() == 1)
         ReloadAccounts(0);
 }
 
@@ -548,63 +436,27 @@ void TAccountManagerFm::DeleteAccountClick()
     const int id = SelectedAcctId();
     if (id <= 0 || !actDeleteAccount->isEnabled())
         return;
-    if (!AskYesNo(QStringLiteral("账户\"") + RowName() + QStringLiteral("\"将被永久删除！\r")
-                  + QStringLiteral("删除账户将会根除与此账户相关的所有资料，\r")
-                  + QStringLiteral("比如：相关的收支，与其它账户的转账记录、财务计划等。\r")
-                  + QStringLiteral("您是否真的要删除此账户？")))
-        return;
-    if (std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(id)) {
-        const int kind = acct->GetAcctType();
-        if (MainCtrl)
-            MainCtrl->CloseAccountRegister(id, kind);
-        acct->Delete();
-    }
-    ReloadAccounts(-1);
+    if (acctlist::DeleteAccount(id, acctlist::DeleteQuestion(RowName(), false), true))
+        ReloadAccounts(-1);
 }
 
 void TAccountManagerFm::DisableAccountClick()
 {
     const int id = SelectedAcctId();
-    if (id <= 0)
-        return;
-    if (RowBool("WriteOff")) {
-        if (std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(id))
-            acct->CancelWriteOff();
+    if (acctlist::WriteOffOrReopen(id, RowBool("WriteOff"), RowName(), true))
         ReloadAccounts(-1);
-        return;
-    }
-    // The unrounded balance: even a fraction of a cent keeps the account open.
-    if (AcctObjBalance && AcctObjBalance->GetAcctBalance(id, true) != 0) {
-        ShowMsgBox(QStringLiteral("账户的余额不为0，您不能注销此账户！"));
-        return;
-    }
-    if (!AskYesNo(QStringLiteral("账户\"") + RowName() + QStringLiteral("\"将被注销！\r\r")
-                  + QStringLiteral("注销账户仍将保留其与其它账户的相关历史交易记录！\r")
-                  + QStringLiteral("是否真的要注销此账户？")))
-        return;
-    if (std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(id)) {
-        if (MainCtrl)
-            MainCtrl->CloseAccountRegister(id, acct->GetAcctType());
-        acct->WriteOff();
-    }
-    ReloadAccounts(-1);
 }
 
 void TAccountManagerFm::HideAccountClick()
 {
-    const int id = SelectedAcctId();
-    std::unique_ptr<TStdAcct> acct = id > 0 ? TStdAcct::CreateByID(id) : nullptr;
-    if (!acct)
+    QString name;
+    bool nowHidden = false;
+    const bool saved = acctlist::ToggleHidden(SelectedAcctId(), name, nowHidden);
+    if (name.isEmpty())
         return;
-    acct->HideFlag = !acct->HideFlag;
-    const bool saved = acct->Save();
-    const QString name = acct->Name;
-    const bool nowHidden = acct->HideFlag;
-    acct.reset();
     ReloadAccounts(0);
     if (saved && nowHidden)
-        ShowMsgBox(QStringLiteral("账户\"") + name + QStringLiteral("\"已被隐藏！\r\r")
-                   + QStringLiteral("如果您想要取消隐藏账户，可以选中\"显示隐藏账户\"后对其取消隐藏即可正常使用。"));
+        acctlist::ShowHiddenNotice(name);
 }
 
 void TAccountManagerFm::AddGroupClick()
@@ -623,15 +475,8 @@ void TAccountManagerFm::EditGroupClick()
 void TAccountManagerFm::DeleteGroupClick()
 {
     const int id = SelectedGroupId();
-    if (id <= 0)
-        return;
-    const QString name = Groups->Query->FieldByName(u"Name")->AsString();
-    if (!AskYesNo(QStringLiteral("账户组\"%1\"将被删除，该账户组包含账户并不会被删除，您是否真的要删除此账户组？").arg(name)))
-        return;
-    TStdGroup group;
-    group.ID = id;
-    group.Delete();
-    ReloadAcctGroups();
+    if (id > 0 && acctlist::DeleteGroup(id, Groups->Query->FieldByName(u"Name")->AsString()))
+        ReloadAcctGroups();
 }
 
 void TAccountManagerFm::ShowOptionClick()

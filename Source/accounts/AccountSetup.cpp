@@ -7,6 +7,8 @@
 #include "PersonList.h"
 #include "DlgNewAcctType.h"
 #include "EditAccountGroup.h"
+#include "MoneyProductManage.h"
+#include "SavingAccountList.h"
 #include "UAcctGuideMain.h"
 #include "UMoneyGuide.h"
 
@@ -26,6 +28,8 @@ void InstallCategoryAndPersonPages()
     pagetable::RegisterPageClass(QStringLiteral("TCategoryListFm"), [] { return new TCategoryListFm; });
     pagetable::RegisterPageClass(QStringLiteral("TPersonListFm"), [] { return new TPersonListFm; });
     pagetable::RegisterPageClass(QStringLiteral("TAccountManagerFm"), [] { return new TAccountManagerFm; });
+    pagetable::RegisterPageClass(QStringLiteral("TSavingAccountListFm"), [] { return new TSavingAccountListFm; });
+    pagetable::RegisterPageClass(QStringLiteral("TMoneyProductManagefm"), [] { return new TMoneyProductManagefm; });
     // The drop-downs reload their own items after the editor: no page notice on close.
     TMainCtrl::RegisterDictDialog(QStringLiteral("Category"), [](int &NewId) {
         NewId = EditCategoryEx(-1, false);

@@ -2,6 +2,7 @@
 
 #include "EditCategory.h"
 #include "FindDlg.h"
+#include "JetDataSet.h"
 #include "MainCtrl.h"
 #include "PrintGR.h"
 
@@ -170,8 +171,19 @@ TCategoryListFm::TCategoryListFm(QWidget *parent)
     connect(miSortByFreq, &QAction::triggered, this, &TCategoryListFm::SortModeClick);
     connect(miSortManual, &QAction::triggered, this, &TCategoryListFm::SortModeClick);
     connect(actFind, &QAction::triggered, this, [this] {
-        if (List->Query->GetActive())
-            ShowFindDlg(List->Query->GetADOQuery(), nullptr, 4);
+        if (!List->Query->GetActive())
+            return;
+        // One choice per visible column of the tree, searched in the filtered rows it shows.
+        static const char *const fields[colId] = {"HideFlag", "CNameStr", "TypeName", "Mandatory", "Description"};
+        QList<std::pair<QString, QString>> columns;
+        for (int c = 0; c < colId; ++c)
+            if (!Tree->isColumnHidden(c))
+                columns.append({Model->headerData(c, Qt::Horizontal).toString(), QString::fromLatin1(fields[c])});
+        jet::DataSet *set = List->Query->GetADOQuery();
+        ShowFindDlg(set, Tree, columns, [this, set] {
+            if (set->Active() && !set->IsEmpty())
+                SelectId(set->FieldByName(u"ID")->AsInteger());
+        });
     });
     connect(Tree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateActions(); });
 

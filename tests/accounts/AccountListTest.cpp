@@ -6,6 +6,8 @@
 #include "AccountList.h"
 #include "LsBrowseGrid.h"
 #include "LsGridModel.h"
+#include "MainCtrl.h"
+#include "PageTable.h"
 
 #include "AcctObjBalance.h"
 #include "SettingUT.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 
 #include <set>
@@ -203,6 +206,46 @@ TEST_F(AccountListTest, DeleteOnYesRemovesTheAccount)
     EXPECT_EQ(count("from TBStdAcct where ID=1"), 0);
     EXPECT_EQ(count("from TBStatement where AcctID=1"), 0);
     EXPECT_FALSE(rows(page).count(1));
+}
+
+// The register page a controller keeps open for an account.
+class RegisterPage : public TChildForm
+{
+public:
+    QString GetTitle() override { return QStringLiteral("账户登记"); }
+};
+
+TEST_F(AccountListTest, DeleteOnYesClosesTheAccountsRegister)
+{
+    QWidget client;
+    TMainCtrl ctrl(nullptr, nullptr, &client);
+    const QString name = pagetable::GetRegisterFormName(2);
+    QList<QPointer<TChildForm>> made;
+    pagetable::RegisterPageClass(name, [&made] {
+        auto *page = new RegisterPage;
+        made << page;
+        return page;
+    });
+    ASSERT_TRUE(ctrl.ShowForm(name, 1, false, 0));
+    ASSERT_TRUE(ctrl.ShowForm(name, 2, false, 0));
+    ASSERT_GE(ctrl.PageCache->IndexOf(name, 1, false), 0);
+    {
+        TAccountManagerFm page;
+        ASSERT_TRUE(page.SelectAccount(1));
+        page.actDeleteAccount->trigger(); // No: the register stays
+        EXPECT_GE(ctrl.PageCache->IndexOf(name, 1, false), 0);
+        answerYes();
+        page.actDeleteAccount->trigger();
+        EXPECT_EQ(rowsOf(1), QStringLiteral("from TBStdAcct where ID=1: 0\nfrom TBAcctDetail where AcctID=1: 0\n"
+                                            "from TBAcctState where AcctID=1: 0\nfrom TBAcctRelation where AcctID=1: 0\n"
+                                            "from TBStatement where AcctID=1: 0\n"
+                                            "from TBTransaction where AcctNo1=1 or AcctNo2=1: 0\n"));
+        EXPECT_EQ(ctrl.PageCache->IndexOf(name, 1, false), -1);
+        EXPECT_GE(ctrl.PageCache->IndexOf(name, 2, false), 0) << "another account's register stays";
+    }
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_TRUE(made[0].isNull()) << "the closed register is freed";
+    pagetable::RegisterPageClass(name, nullptr);
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 
 #include "CategoryList.h"
 #include "EditCategory.h"
+#include "FindDlg.h"
 #include "LsDropDownEdit.h"
 
 #include "Category.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -399,6 +401,34 @@ TEST_F(CategoryPageTest, ChoosingAParentCopiesItsFixedFlag)
     ASSERT_TRUE(editor.OkClick());
     EXPECT_EQ(value(QStringLiteral("select ID1 from TBCategory where ID=%1").arg(editor.Tag), "ID1"), "114");
     EXPECT_EQ(value(QStringLiteral("select CType from TBCategory where ID=%1").arg(editor.Tag), "CType"), "2");
+}
+
+TEST_F(CategoryPageTest, FindLeavesTheHitCurrentInTheTree)
+{
+    const int target = value("select min(ID) as M from TBCategory where ID1<>0 and ID>=100 and HideFlag=0", "M").toInt();
+    ASSERT_GT(target, 0);
+    exec(QStringLiteral("update TBCategory set CName=\"寻找目标\" where ID=%1").arg(target));
+    TCategoryListFm page;
+    page.show();
+    ASSERT_TRUE(page.actFind->isEnabled());
+    page.actFind->trigger();
+    ASSERT_NE(FindDlgFM, nullptr);
+    QStringList choices;
+    for (int i = 0; i < FindDlgFM->ComboBox1()->count(); ++i)
+        choices << FindDlgFM->ComboBox1()->itemText(i);
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("隐藏"), QStringLiteral("项目名称"), QStringLiteral("类型"),
+                                    QStringLiteral("固定收支"), QStringLiteral("说明")}));
+    FindDlgFM->ComboBox1()->setCurrentIndex(1);
+    FindDlgFM->Edit1()->setText(QStringLiteral("寻找目标"));
+    FindDlgFM->RzButtonOk()->click();
+    EXPECT_EQ(page.CurrentId(), target);
+    EXPECT_TRUE(boxes.empty());
+
+    FindDlgFM->Edit1()->setText(QStringLiteral("没有这个项目"));
+    FindDlgFM->RzButtonOk()->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("查找完毕，找不到\"没有这个项目\""));
+    CloseFindDlg();
 }
 
 } // namespace

@@ -122,14 +122,21 @@ void TFindDlgFM::RzButton1Click()
 {
     if (FindDataSet && FindDataSet->Active()) {
         FindDataSet->First();
-        if (Grid)
-            Grid->ShowCurrentRecord();
+        showCurrentRecord();
     }
     findUi->RzButtonOk->setEnabled(true);
     LastHit = -1;
 }
 
 void TFindDlgFM::RzButton2Click() { close(); }
+
+void TFindDlgFM::showCurrentRecord()
+{
+    if (Grid)
+        Grid->ShowCurrentRecord();
+    else if (ShowCurrent)
+        ShowCurrent();
+}
 
 void TFindDlgFM::RzButtonOkClick()
 {
@@ -158,15 +165,13 @@ void TFindDlgFM::RzButtonOkClick()
     for (; field && !set->Eof(); set->Next()) {
         if (FindTextMatches(field->AsString(), search, isDate)) {
             LastHit = set->RecNo();
-            if (Grid)
-                Grid->ShowCurrentRecord();
+            showCurrentRecord();
             return;
         }
     }
     LastHit = -1;
     set->Last();
-    if (Grid)
-        Grid->ShowCurrentRecord();
+    showCurrentRecord();
     findUi->RzButtonOk->setEnabled(false);
     ShowMsgBox(QStringLiteral("查找完毕，找不到\"") + search + QLatin1Char('"'));
 }
@@ -184,23 +189,36 @@ void TFindDlgFM::closeEvent(QCloseEvent *event)
 
 void ShowFindDlg(jet::DataSet *DataSet, shell::TLsBrowseGrid *Grid, int MaxColumns)
 {
-    if (FindDlgFM || !DataSet || !Grid || !DataSet->Active() || DataSet->IsEmpty())
+    if (FindDlgFM || !Grid)
         return;
-    FindDlgFM = new TFindDlgFM(Grid->window());
-    FindDataSet = DataSet;
-    LastHit = -1;
-    FindDlgFM->Grid = Grid;
-    QComboBox *list = FindDlgFM->ComboBox1();
+    QList<std::pair<QString, QString>> columns;
     const shell::TLsGridModel *model = Grid->GridModel();
     const QHeaderView *header = Grid->horizontalHeader();
     for (int v = 0; v < header->count(); ++v) {
         const int c = header->logicalIndex(v);
-        if (MaxColumns > 0 && list->count() >= MaxColumns)
+        if (MaxColumns > 0 && columns.size() >= MaxColumns)
             break;
         if (Grid->isColumnHidden(c))
             continue;
-        list->addItem(model->Column(c).Caption, model->Column(c).FieldName);
+        columns.append({model->Column(c).Caption, model->Column(c).FieldName});
     }
+    ShowFindDlg(DataSet, Grid, columns, {});
+    if (FindDlgFM)
+        FindDlgFM->Grid = Grid;
+}
+
+void ShowFindDlg(jet::DataSet *DataSet, QWidget *Owner, const QList<std::pair<QString, QString>> &Columns,
+                 std::function<void()> ShowCurrent)
+{
+    if (FindDlgFM || !DataSet || !Owner || !DataSet->Active() || DataSet->IsEmpty())
+        return;
+    FindDlgFM = new TFindDlgFM(Owner->window());
+    FindDataSet = DataSet;
+    LastHit = -1;
+    FindDlgFM->ShowCurrent = std::move(ShowCurrent);
+    QComboBox *list = FindDlgFM->ComboBox1();
+    for (const auto &[caption, field] : Columns)
+        list->addItem(caption, field);
     if (list->count() > 0)
         list->setCurrentIndex(0);
     FindDlgFM->ComboBox1CloseUp();

@@ -4,9 +4,12 @@
 // one is open at a time.
 #include "DialogFormUnt.h"
 
+#include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 class QComboBox;
 class QLineEdit;
@@ -43,12 +46,15 @@ public:
     void RzButton2Click();  // close
 
     QPointer<shell::TLsBrowseGrid> Grid;
+    // For a view other than a grid: moves it to the data set's current record.
+    std::function<void()> ShowCurrent;
 
 protected:
     void FormCreate() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showCurrentRecord();
     std::unique_ptr<Ui::TFindDlgFM> findUi;
 };
 
@@ -58,6 +64,10 @@ extern TFindDlgFM *FindDlgFM;
 // Opens the find dialog over Grid's visible columns (at most MaxColumns of them when above 0);
 // nothing when one is open already, without a data set or grid, or when the set has no records.
 void ShowFindDlg(jet::DataSet *DataSet, shell::TLsBrowseGrid *Grid, int MaxColumns);
+// The same over a view that is not a grid (a tree): one choice per (caption, field name) of Columns;
+// ShowCurrent moves the view to the data set's current record after each search. Owner parents it.
+void ShowFindDlg(jet::DataSet *DataSet, QWidget *Owner, const QList<std::pair<QString, QString>> &Columns,
+                 std::function<void()> ShowCurrent);
 // Closes and frees the open find dialog.
 void CloseFindDlg();
 
