@@ -1,7 +1,7 @@
 // The planning center on the generated book (BenchBook.h) with one goal over all accounts: a new
 // page shown offscreen and refreshed (budget, goal walk over every statement line, reminders),
-// after the main window has opened the book. The bare open and walk of the goal's SQL through the
-// data layer is timed as the floor.
+// after the main window has opened the book. The goal's SQL translated and stepped bare is timed
+// as the floor.
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000 transactions).
 #include "MainUnit.h"
@@ -9,6 +9,7 @@
 #include "ThemeUI.h"
 
 #include "DBAccess.h"
+#include "JetConnection.h"
 #include "IniUnt.h"
 #include "SettingUT.h"
 
@@ -118,17 +119,18 @@ void BM_PlanningCenterRefresh(benchmark::State &state)
 }
 BENCHMARK(BM_PlanningCenterRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The floor: the goal's SQL opened through the data layer and walked, reading nothing.
+// The floor: the goal's SQL, translated by the data layer, stepped to its end reading nothing.
 void BM_GoalQueryFloor(benchmark::State &state)
 {
     setup();
+    jet::Connection *db = CurrentConnection->GetConnection();
+    const QString sql = db->translate(GoalRowsSQL, false).sql;
     for (auto _ : state) {
         const auto from = std::chrono::steady_clock::now();
-        TLsQuery q;
+        jet::Statement st = db->prepare(sql);
         int rows = 0;
-        if (q.OpenSQL(GoalRowsSQL))
-            for (; !q.Eof(); q.Next())
-                ++rows;
+        while (st.step())
+            ++rows;
         benchmark::DoNotOptimize(rows);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
         state.counters["rows"] = rows;

@@ -16,6 +16,10 @@
 #include "DBAccess.h"
 #include "PriceMemory.h"
 
+#include "JetConnection.h"
+
+#include <sqlite3.h>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -27,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <cfenv>
+#include <span>
 #include <cmath>
 
 namespace {
@@ -59,7 +64,7 @@ const QColor GoalBarText(0x00, 0xC0, 0xFF);
 
 } // namespace
 
-TPlanningCenterFm::TPlanningCenterFm(QWidget *parent) : TCenterFm(parent), m_goalQuery(std::make_unique<TLsQuery>())
+TPlanningCenterFm::TPlanningCenterFm(QWidget *parent) : TCenterFm(parent)
 {
     setObjectName(QStringLiteral("TPlanningCenterFm"));
     setWindowTitle(QStringLiteral("理财筹划"));
@@ -406,37 +411,65 @@ int TPlanningCenterFm::ValueProgressOf(double Actual, double GoalValue)
     return std::clamp(p, 0, 100);
 }
 
+void TPlanningCenterFm::GoalProgress(size_t First, bool AllAccounts, const QString &GoalSQL)
+{
+    if (First >= Goals.size())
+        return;
+    // The SQL is translated by the data layer as written and stepped once for all goals: each goal
+    // takes what counts for it from the same rows, and only the six columns it needs are read.
+    try {
+        jet::Connection *db = CurrentConnection->GetConnection();
+        jet::Statement rows = db->prepare(db->translate(GoalSQL, false).sql);
+        auto column = [&rows](const char *Name) {
+            for (int i = 0; i < rows.columnCount(); ++i)
+                if (qstricmp(sqlite3_column_name(rows.handle(), i), Name) == 0)
+                    return i;
+            return -1;
+        };
+        m_colGoalId = AllAccounts ? -1 : column("GoalId");
+        m_colAcctType = AllAccounts ? column("AcctType") : -1;
+        m_colObjectType = column("ObjectTypeId");
+        m_colDate = column("TransDate");
+        m_colObject = column("TransObjectId");
+        m_colAmount = column("Amount");
+        if ((!AllAccounts && m_colGoalId < 0) || (AllAccounts && m_colAcctType < 0) || m_colObjectType < 0 || m_colDate < 0
+            || m_colObject < 0 || m_colAmount < 0)
+            return;
+        m_today = dayOf(jetdate::today());
+        m_base = CenterBaseCurrency();
+        m_goalRows = &rows;
+        const auto goals = std::span(Goals).subspan(First);
+        while (rows.step())
+            for (const auto &g : goals)
+                GoalProgress(*g, AllAccounts);
+        m_goalRows = nullptr;
+    } catch (const std::exception &) {
+        m_goalRows = nullptr; // a failing read leaves the goals at what was counted
+    }
+    const TDateTime today = dayOf(jetdate::today());
+    for (size_t i = First; i < Goals.size(); ++i) {
+        Goals[i]->TimeProgress = TimeProgressOf(today, Goals[i]->BeginDate, Goals[i]->EndDate);
+        Goals[i]->ValueProgress = ValueProgressOf(Goals[i]->Actual, Goals[i]->GoalValue);
+    }
+}
+
 void TPlanningCenterFm::GoalProgress(TGoalItem &Goal, bool AllAccounts)
 {
-    TLsQuery *q = m_goalQuery.get();
-    const TDateTime today = dayOf(jetdate::today());
-    const int base = CenterBaseCurrency();
-    q->First();
-    // The fields are looked up once: the walk may cover every line of the book.
-    jet::Field *goalId = AllAccounts ? nullptr : q->FieldByName(u"GoalId");
-    jet::Field *acctType = AllAccounts ? q->FieldByName(u"AcctType") : nullptr;
-    jet::Field *objectType = q->FieldByName(u"ObjectTypeId");
-    jet::Field *transDate = q->FieldByName(u"TransDate");
-    jet::Field *transObject = q->FieldByName(u"TransObjectId");
-    jet::Field *amount = q->FieldByName(u"Amount");
-    for (; !q->Eof(); q->Next()) {
-        if (goalId && goalId->AsInteger() != Goal.Id)
-            continue;
-        if (acctType && Goal.GoalType == 2) {
-            const int kind = acctType->AsInteger();
-            if (kind != 8 && kind != 10)
-                continue;
-        }
-        const bool money = objectType->AsInteger() == 1;
-        if ((Goal.GoalType == 0 && !money) || (Goal.GoalType == 2 && money))
-            continue;
-        if (dayOf(transDate->AsDateTime()) > today)
-            continue;
-        const double rate = PriceMemory ? PriceMemory->GetRate(transObject->AsInteger(), base) : 1.0;
-        Goal.Actual += round4(round4(amount->AsFloat()) * rate);
+    const jet::Statement &row = *m_goalRows;
+    if (!AllAccounts && row.columnInt(m_colGoalId) != Goal.Id)
+        return;
+    if (AllAccounts && Goal.GoalType == 2) {
+        const qint64 kind = row.columnInt(m_colAcctType);
+        if (kind != 8 && kind != 10)
+            return;
     }
-    Goal.TimeProgress = TimeProgressOf(today, Goal.BeginDate, Goal.EndDate);
-    Goal.ValueProgress = ValueProgressOf(Goal.Actual, Goal.GoalValue);
+    const bool money = row.columnInt(m_colObjectType) == 1;
+    if ((Goal.GoalType == 0 && !money) || (Goal.GoalType == 2 && money))
+        return;
+    if (dayOf(row.columnDouble(m_colDate)) > m_today)
+        return;
+    const double rate = PriceMemory ? PriceMemory->GetRate(int(row.columnInt(m_colObject)), m_base) : 1.0;
+    Goal.Actual += round4(round4(row.columnDouble(m_colAmount)) * rate);
 }
 
 void TPlanningCenterFm::RefreshGoalPanel()
@@ -463,25 +496,16 @@ void TPlanningCenterFm::RefreshGoalPanel()
         };
         size_t first = appendGoals(QStringLiteral(
             "select a.* from TBGoalSetting a where  a.id in (select goalid from TBGoalAcctRelation b where b.acctid>0)"));
-        if (Goals.size() > first
-            && m_goalQuery->OpenSQL(QStringLiteral(
-                "SELECT * FROM TBGoalSetting AS a, TBGoalAcctRelation AS b, TBStatement AS c ,TBStdTransObject AS d, TBStdAcct AS e "
-                "WHERE a.id=b.goalid AND b.AcctID=c.acctid And c.transObjectid=d.Transobjid and b.AcctID = e.ID and e.HideFlag = 0"))) {
-            for (size_t i = first; i < Goals.size(); ++i)
-                GoalProgress(*Goals[i], false);
-            m_goalQuery->Close();
-        }
+        GoalProgress(first, false,
+                     QStringLiteral("SELECT * FROM TBGoalSetting AS a, TBGoalAcctRelation AS b, TBStatement AS c ,TBStdTransObject AS d, "
+                                    "TBStdAcct AS e WHERE a.id=b.goalid AND b.AcctID=c.acctid And c.transObjectid=d.Transobjid and "
+                                    "b.AcctID = e.ID and e.HideFlag = 0"));
         first = appendGoals(QStringLiteral(
             "select a.* from TBGoalSetting a where  a.id in (select goalid from TBGoalAcctRelation b where b.acctid=0)"));
-        if (Goals.size() > first
-            && m_goalQuery->OpenSQL(QStringLiteral(
-                "SELECT * FROM TBStatement AS c ,TBStdTransObject AS d , (select k.* from TbStdAcct as k left join TbInsure as m on "
-                "k.id = m.acctid where (IsNull(m.AsSave) or m.AsSave=true) and k.HideFlag = 0 ) As e WHERE "
-                "c.transObjectid=d.Transobjid and c.Acctid=e.id and c.acctid>0"))) {
-            for (size_t i = first; i < Goals.size(); ++i)
-                GoalProgress(*Goals[i], true);
-            m_goalQuery->Close();
-        }
+        GoalProgress(first, true,
+                     QStringLiteral("SELECT * FROM TBStatement AS c ,TBStdTransObject AS d , (select k.* from TbStdAcct as k left join "
+                                    "TbInsure as m on k.id = m.acctid where (IsNull(m.AsSave) or m.AsSave=true) and k.HideFlag = 0 ) "
+                                    "As e WHERE c.transObjectid=d.Transobjid and c.Acctid=e.id and c.acctid>0"));
     }
     PnlGoalChart->update();
 }

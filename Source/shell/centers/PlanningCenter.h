@@ -17,8 +17,10 @@
 #include <vector>
 
 class TLsChart;
-class TLsQuery;
 class TRemindListFm;
+namespace jet {
+class Statement;
+}
 
 struct TGoalItem
 {
@@ -53,8 +55,11 @@ public:
 
     void RefreshBudgetPanel();
     void RefreshGoalPanel();
-    // Adds the rows of the open goal query that count for Goal to its Actual and sets both
-    // progresses (Today: the day taken as today).
+    // Opens the goal rows (GoalSQL, the statement lines of the goals' accounts, or with AllAccounts
+    // of every account) and walks them once: each row that counts for a goal of Goals[First..] adds
+    // its value at today's price to the goal's Actual; then both progresses are set.
+    void GoalProgress(size_t First, bool AllAccounts, const QString &GoalSQL);
+    // The same for one goal over rows already open.
     void GoalProgress(TGoalItem &Goal, bool AllAccounts);
     // The two progresses of a goal from its dates and values, each 0..100.
     static int TimeProgressOf(TDateTime Today, TDateTime BeginDate, TDateTime EndDate);
@@ -96,7 +101,11 @@ private:
     void linkClicked(int Which);
     void closeSection(THeaderPanel *Section);
     void placeBudgetTitles();
-    std::unique_ptr<TLsQuery> m_goalQuery;
+    // The goal rows being walked, and the columns read of them (-1: not in the rows).
+    jet::Statement *m_goalRows = nullptr;
+    TDateTime m_today = 0;
+    int m_base = 1;
+    int m_colGoalId = -1, m_colAcctType = -1, m_colObjectType = -1, m_colDate = -1, m_colObject = -1, m_colAmount = -1;
 };
 
 // Registers the planning center under "TPlanningCenterFm".
