@@ -73,8 +73,6 @@ public:
     qint64 columnInt(int column) const;
     double columnDouble(int column) const;
     QString columnText(int column) const;
-    // The name of a result column as the statement gives it (for "select *", the table's column name).
-    QString columnName(int column) const;
 
 private:
     friend class Connection;

@@ -18,6 +18,8 @@
 
 #include "JetConnection.h"
 
+#include <sqlite3.h>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -420,7 +422,7 @@ void TPlanningCenterFm::GoalProgress(size_t First, bool AllAccounts, const QStri
         jet::Statement rows = db->prepare(db->translate(GoalSQL, false).sql);
         auto column = [&rows](const char *Name) {
             for (int i = 0; i < rows.columnCount(); ++i)
-                if (rows.columnName(i).compare(QLatin1String(Name), Qt::CaseInsensitive) == 0)
+                if (qstricmp(sqlite3_column_name(rows.handle(), i), Name) == 0)
                     return i;
             return -1;
         };

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringList>
 
 using jettest::JetDbTest;
 
@@ -41,21 +40,6 @@ TEST_F(JetDbTest, DoubleQuotedTextIsNeverTakenForAName)
     // Without this a misspelled column in double quotes would silently read as a text.
     EXPECT_THROW(db.prepare(QStringLiteral("SELECT \"nosuchcolumn\" FROM Items")), jet::EOleException);
     EXPECT_NO_THROW(db.prepare(QStringLiteral("SELECT \"Name\" FROM Items")));
-}
-
-TEST_F(JetDbTest, StatementsNameTheirColumnsAsTheTablesDo)
-{
-    // A "select *" over a join and a derived table: every column under its table's own name, in order.
-    jet::Statement s = db.prepare(db.translate(QStringLiteral("SELECT * FROM Owners AS o, (select i.* from Items as i) AS e "
-                                                             "WHERE o.ItemID = e.ID"),
-                                               false)
-                                      .sql);
-    QStringList names;
-    for (int i = 0; i < s.columnCount(); ++i)
-        names << s.columnName(i);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("ID"), QStringLiteral("ItemID"), QStringLiteral("Owner"), QStringLiteral("ID"),
-                                  QStringLiteral("Name"), QStringLiteral("Amount"), QStringLiteral("Qty"), QStringLiteral("Ratio"),
-                                  QStringLiteral("TDate"), QStringLiteral("Flag"), QStringLiteral("Note")}));
 }
 
 TEST(JetConnection, OpenRefusesMissingAndDamagedFiles)
