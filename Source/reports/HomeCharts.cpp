@@ -1,4 +1,5 @@
 #include "HomeCharts.h"
+#include "InvestCharts.h"
 
 #include "CenterData.h"
 #include "CenterHooks.h"
@@ -159,4 +160,5 @@ void InstallCenterChartHooks()
     CenterChartHooks().FillMonthIncExpChart = [](TLsChart *Chart, int Kind, qint64 &Income, qint64 &Expense) {
         FillMonthIncExpChart(Chart, Kind, Income, Expense);
     };
+    CenterChartHooks().FillInvestPieChart = [](TLsChart *Chart) { FillInvestPieChart(Chart); };
 }

@@ -3,6 +3,9 @@
 
 #include "ChildFormUnt.h"
 #include "FinanceCenter.h"
+#include "InvestingCenter.h"
+#include "PlanningCenter.h"
+#include "ReportsCenter.h"
 #include "InstanceReceiver.h"
 #include "MainCtrl.h"
 #include "NewsFeed.h"
@@ -104,6 +107,9 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     ui->setupUi(this);
     MainForm = this;
     RegisterFinanceCenter();
+    RegisterInvestingCenter();
+    RegisterReportsCenter();
+    RegisterPlanningCenter();
 
     m_pnlOpenClose = new QLabel(this);
     m_pnlOpenClose->setObjectName(QStringLiteral("pnlOpenClose"));

@@ -15,6 +15,9 @@ struct TCenterChartHooks
     // This month's income and expense: Kind 0 bars, 1 income pie, 2 expense pie. Income and
     // Expense receive the month's totals in ten-thousandths of the base currency, both >= 0.
     std::function<void(TLsChart *Chart, int Kind, qint64 &Income, qint64 &Expense)> FillMonthIncExpChart;
+    // The portfolio composition (held securities and funds at market value in the base currency)
+    // in the chart's pie; the caller counts the points.
+    std::function<void(TLsChart *Chart)> FillInvestPieChart;
 };
 
 TCenterChartHooks &CenterChartHooks();

@@ -1,0 +1,5 @@
+#include "PlanningEntries.h"
+
+bool ShowGoalSetDlg() { return false; }
+
+bool ShowRemindSetDlg(int) { return false; }

@@ -1,0 +1,141 @@
+// The planning center on the generated book (BenchBook.h) with one goal over all accounts: a new
+// page shown offscreen and refreshed (budget, goal walk over every statement line, reminders),
+// after the main window has opened the book. The goal's SQL translated and stepped bare is timed
+// as the floor.
+//
+// LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000 transactions).
+#include "MainUnit.h"
+#include "PlanningCenter.h"
+#include "ThemeUI.h"
+
+#include "DBAccess.h"
+#include "JetConnection.h"
+#include "IniUnt.h"
+#include "SettingUT.h"
+
+#include "BenchBook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
+
+const QString GoalRowsSQL = QStringLiteral(
+    "SELECT * FROM TBStatement AS c ,TBStdTransObject AS d , (select k.* from TbStdAcct as k left join TbInsure as m on k.id = "
+    "m.acctid where (IsNull(m.AsSave) or m.AsSave=true) and k.HideFlag = 0 ) As e WHERE c.transObjectid=d.Transobjid and "
+    "c.Acctid=e.id and c.acctid>0");
+
+void copyWritable(const QString &From, const QString &To)
+{
+    QFile::copy(From, To);
+    QFile::setPermissions(To, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The application and an installation whose last book is the generated one, opened by the main
+// window; one savings goal over all accounts.
+struct Setup
+{
+    QTemporaryDir root;
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<BenchBook> book;
+    TMainForm *form = nullptr; // left to the end of the process, like the book and the application
+
+    Setup()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = root.filePath(QString::fromLatin1(name));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv(name, QFile::encodeName(folder));
+        }
+        static int argc = 1;
+        static char name[] = "bench_planningcenter";
+        static char *argv[] = {name, nullptr};
+        app = std::make_unique<QApplication>(argc, argv);
+        const QString install = root.filePath(QStringLiteral("install"));
+        QDir().mkpath(install + QStringLiteral("/Program"));
+        QDir().mkpath(install + QStringLiteral("/Data"));
+        copyWritable(QStringLiteral(LARKSPEND_PROGRAM_DIR "/ls.mdw"), install + QStringLiteral("/Program/ls.mdw"));
+        copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), install + QStringLiteral("/Data/blank4"));
+        copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/lslink.mdb"), install + QStringLiteral("/Data/lslink.mdb"));
+        book = std::make_unique<BenchBook>(QStringLiteral("Bench.ls4"));
+        FillGeneratedBook(book->file, Transactions());
+        {
+            TSettings first(false, install);
+            first.SetDefaultDB(book->file);
+            first.SetKeepOpenWindows(false);
+        }
+        new TSettings(false, install); // the second start; the process-wide settings
+        CreateThemeHolder();
+        form = new TMainForm();
+        std::atexit([] { std::_Exit(0); });
+        form->show();
+        QApplication::processEvents();
+        form->StartTimerFired();
+        QApplication::processEvents();
+        TLsQuery q;
+        q.ExecSQL(QStringLiteral("insert into TBGoalSetting (Name,BeginDate,EndDate,GoalValue,GoalType) "
+                                 "values(\"储蓄\",#2020-01-01#,#2040-12-31#,1000000,0)"));
+        q.ExecSQL(QStringLiteral("insert into TBGoalAcctRelation (GoalID,AcctID) select max(ID), 0 from TBGoalSetting"));
+    }
+};
+
+Setup &setup()
+{
+    static Setup *s = new Setup; // never destroyed: see above
+    return *s;
+}
+
+void BM_PlanningCenterRefresh(benchmark::State &state)
+{
+    setup();
+    auto page = std::make_unique<TPlanningCenterFm>();
+    page->resize(1000, 800);
+    page->EnsureSetUp();
+    page->show();
+    for (auto _ : state) {
+        const auto from = std::chrono::steady_clock::now();
+        page->RefreshData();
+        const auto to = std::chrono::steady_clock::now();
+        if (page->Goals.size() != 1 || page->Goals.front()->Actual == 0) {
+            state.SkipWithError("the goal was not valued");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(to - from).count());
+        QApplication::processEvents();
+    }
+    state.counters["transactions"] = Transactions();
+}
+BENCHMARK(BM_PlanningCenterRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The floor: the goal's SQL, translated by the data layer, stepped to its end reading nothing.
+void BM_GoalQueryFloor(benchmark::State &state)
+{
+    setup();
+    jet::Connection *db = CurrentConnection->GetConnection();
+    const QString sql = db->translate(GoalRowsSQL, false).sql;
+    for (auto _ : state) {
+        const auto from = std::chrono::steady_clock::now();
+        jet::Statement st = db->prepare(sql);
+        int rows = 0;
+        while (st.step())
+            ++rows;
+        benchmark::DoNotOptimize(rows);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        state.counters["rows"] = rows;
+    }
+}
+BENCHMARK(BM_GoalQueryFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace

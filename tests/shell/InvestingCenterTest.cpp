@@ -1,0 +1,189 @@
+// The investing center on a book made from the template: the kind rows of the enabled investment
+// kinds with their accounts and the grand total, the month's figures from the summary lines, and
+// the portfolio pie over held securities and funds.
+#include "CenterBook.h"
+
+#include "HomeCharts.h"
+#include "InvestCharts.h"
+#include "InvestingCenter.h"
+#include "LsChart.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+using namespace centertest;
+
+namespace {
+
+class InvestingCenterTest : public CenterBook
+{
+protected:
+    void SetUp() override
+    {
+        CenterBook::SetUp();
+        if (HasFatalFailure())
+            return;
+        InstallCenterChartHooks();
+    }
+    void TearDown() override
+    {
+        TInvestingCenterFm::SummarySource() = nullptr;
+        CenterBook::TearDown();
+    }
+    // Summary lines handed to the center instead of the finance model's.
+    void summary(const QStringList &Lines)
+    {
+        TInvestingCenterFm::SummarySource() = [Lines](QStringList &Out) { Out = Lines; };
+    }
+    static QStringList figures(TInvestingCenterFm *C)
+    {
+        QStringList cells;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 1; c < 6; c += 2)
+                cells << C->dxTreeListSY->topLevelItem(r)->text(c);
+        return cells;
+    }
+};
+
+TEST_F(InvestingCenterTest, EnabledKindsListTheirAccountsAndTheTotalIsTheirSum)
+{
+    Settings->SetUseAcctTypes(TAcctTypeSet(0xFFFE & ~(1u << 10)));
+    // One dollar is worth 7 of the base currency from now on.
+    exec(QStringLiteral("delete from TBStdPrice where ObjectID=2 and MessureObjectID=1"));
+    addPrice(2, 7);
+    const int stock = addAccount(QStringLiteral("证券甲"), 8);
+    const int forex = addAccount(QStringLiteral("美元理财"), 12, 2);
+    const int fund = addAccount(QStringLiteral("基金乙"), 10);
+    const int cash = addAccount(QStringLiteral("钱包"), 1);
+    addLine(stock, 1, 1000, today());
+    addLine(forex, 2, 200, today());
+    addLine(fund, 1, 500, today());
+    addLine(cash, 1, 80, today());
+    reloadCaches();
+    auto c = makeCenter<TInvestingCenterFm>();
+
+    QStringList roots;
+    QStringList listed;
+    for (int i = 0; i < c->TreeAcct->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *root = c->TreeAcct->topLevelItem(i);
+        roots << root->text(1).trimmed();
+        for (int k = 0; k < root->childCount(); ++k)
+            listed << root->child(k)->text(1).trimmed();
+    }
+    EXPECT_EQ(roots, (QStringList{QStringLiteral("股票"), QStringLiteral("国债"), QStringLiteral("外汇交易"),
+                                  QStringLiteral("黄金交易"), QStringLiteral("银行理财产品")}));
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("证券甲"), QStringLiteral("美元理财")}));
+    // The account row shows its own currency; the kind row and the total the base currency.
+    EXPECT_EQ(c->TreeAcct->topLevelItem(2)->child(0)->text(3), QStringLiteral("200.00"));
+    EXPECT_EQ(c->TreeAcct->topLevelItem(2)->text(3), QStringLiteral("1400.00"));
+    EXPECT_DOUBLE_EQ(c->GrandTotal, 1000 + 200 * 7);
+    EXPECT_EQ(c->RzLabelAllSum->text(), QStringLiteral("2400.00"));
+    EXPECT_TRUE(c->RzLabelAll->text().startsWith(QStringLiteral("按")));
+}
+
+TEST_F(InvestingCenterTest, WithoutAccountsOnlyTheKindRowsRemain)
+{
+    Settings->SetUseAcctTypes(TAcctTypeSet(0xFFFE));
+    auto c = makeCenter<TInvestingCenterFm>();
+    EXPECT_TRUE(c->MpSY->isHidden());
+    EXPECT_TRUE(c->mpProperty->isHidden());
+    EXPECT_FALSE(c->miSY->isVisible());
+    EXPECT_FALSE(c->mpAccounts->isHidden());
+    EXPECT_EQ(c->TreeAcct->topLevelItemCount(), 6);
+    EXPECT_TRUE(c->mpDesc->isHidden());
+}
+
+TEST_F(InvestingCenterTest, FiguresFollowTheEightSummaryLines)
+{
+    addAccount(QStringLiteral("证券甲"), 8);
+    reloadCaches();
+    summary({QStringLiteral("100.5"), QStringLiteral("-20"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+             QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")});
+    auto c = makeCenter<TInvestingCenterFm>();
+    ASSERT_FALSE(c->MpSY->isHidden());
+    // Row by row: stock, fund, bond and exchange figures in their fixed cells.
+    EXPECT_EQ(figures(c.get()), (QStringList{QStringLiteral("100.50"), QStringLiteral("4.00"), QStringLiteral("7.00"),
+                                             QStringLiteral("-20.00"), QStringLiteral("5.00"), QStringLiteral("8.00"),
+                                             QStringLiteral("3.00"), QStringLiteral("6.00"), QString()}));
+    EXPECT_EQ(c->LbActu->text(), QStringLiteral("96.50")); // 100.5 - 20 + 4 + 5 + 7
+    EXPECT_EQ(c->LbPAL->text(), QStringLiteral("9.00"));   // 3 + 6
+    EXPECT_EQ(c->LbProfit->text(), QStringLiteral("113.50"));
+    EXPECT_FALSE(hasRed(c->LbProfit->grab().toImage()));
+    EXPECT_TRUE(c->MpSY->Title().startsWith(QStringLiteral("本月投资损益(")));
+
+    // A line that is not a number reads 0; a negative total is red.
+    summary({QStringLiteral("abc"), QStringLiteral("-20"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+             QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")});
+    c->RefreshIncomePanel();
+    EXPECT_EQ(figures(c.get()).first(), QStringLiteral("0.00"));
+    EXPECT_EQ(c->LbProfit->text(), QStringLiteral("-19.00"));
+    EXPECT_TRUE(hasRed(c->LbProfit->grab().toImage()));
+    EXPECT_TRUE(hasRed(c->dxTreeListSY->grab().toImage()));
+
+    // Seven lines (or nine) leave every figure as it was.
+    const QStringList before = figures(c.get());
+    for (int n : {7, 9, 0}) {
+        summary(QStringList(n, QStringLiteral("5")));
+        c->RefreshIncomePanel();
+        EXPECT_EQ(figures(c.get()), before) << n;
+        EXPECT_EQ(c->LbProfit->text(), QStringLiteral("-19.00")) << n;
+    }
+}
+
+TEST_F(InvestingCenterTest, AnEmptyPortfolioShrinksToItsHeaderAndSaysNoData)
+{
+    const int stock = addAccount(QStringLiteral("证券甲"), 8);
+    addLine(stock, 1, 1000, today());
+    reloadCaches();
+    auto c = makeCenter<TInvestingCenterFm>();
+    ASSERT_FALSE(c->mpProperty->isHidden());
+    EXPECT_EQ(c->ChartProperty->PointCount(), 0);
+    EXPECT_TRUE(c->ChartProperty->Title().contains(QStringLiteral("无数据")));
+    EXPECT_EQ(c->mpProperty->height(), c->mpProperty->HeaderHeight() + 32);
+    EXPECT_EQ(c->mpProperty->y(), c->MpSY->y() + c->MpSY->height() + 8);
+
+    // A held security fills the pie and the section takes its full height.
+    const int share = addInvestment(3, QStringLiteral("甲股份"));
+    addPrice(share, 12.5);
+    addLine(stock, share, 100, today());
+    reloadCaches();
+    c->RefreshData();
+    pump();
+    EXPECT_EQ(c->ChartProperty->PointCount(), 1);
+    EXPECT_EQ(c->mpProperty->height(), 220);
+    EXPECT_TRUE(c->mpProperty->Title().startsWith(QStringLiteral("投资组合图 - ")));
+}
+
+TEST_F(InvestingCenterTest, ThePieHoldsTheSecuritiesAndFundsStillHeldAtMarketValue)
+{
+    const int stock = addAccount(QStringLiteral("证券甲"), 8);
+    const int funds = addAccount(QStringLiteral("基金乙"), 10);
+    const int hidden = addAccount(QStringLiteral("旧账户"), 8);
+    exec(QStringLiteral("update TBStdAcct set HideFlag=1 where ID=%1").arg(hidden));
+    const int a = addInvestment(3, QStringLiteral("甲股份"));
+    const int b = addInvestment(4, QStringLiteral("乙基金"));
+    const int sold = addInvestment(3, QStringLiteral("已卖出"));
+    const int away = addInvestment(3, QStringLiteral("隐藏持有"));
+    addPrice(a, 12.5);
+    addPrice(b, 1.5);
+    addPrice(sold, 9);
+    addPrice(away, 9);
+    addLine(stock, a, 100, today());
+    addLine(funds, b, 200, today());
+    addLine(stock, sold, 100, today());
+    addLine(stock, sold, -100, today());
+    addLine(hidden, away, 100, today());
+    addLine(stock, 1, 5000, today()); // money is no holding
+    reloadCaches();
+    TLsChart chart;
+    FillInvestPieChart(&chart);
+    ASSERT_EQ(chart.PointCount(), 2);
+    const QStringList marks = chart.MarkTexts();
+    ASSERT_EQ(marks.size(), 2);
+    // 1250 against 300.
+    EXPECT_TRUE(marks.at(0).startsWith(QStringLiteral("甲股份"))) << qPrintable(marks.join(QLatin1Char('|')));
+    EXPECT_TRUE(marks.at(0).contains(QStringLiteral("80.65"))) << qPrintable(marks.at(0));
+    EXPECT_TRUE(marks.at(1).startsWith(QStringLiteral("乙基金")));
+}
+
+} // namespace
