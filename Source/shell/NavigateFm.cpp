@@ -192,6 +192,19 @@ void RegisterNavigateForm()
     pagetable::RegisterPageClass(QStringLiteral("TNavigateFm"), [] { return TNavigateFm::Instance(); });
 }
 
+QStringList TNavigateFm::AnswerElements(const QString &Which)
+{
+    if (Which == QLatin1String("car"))
+        return CarElements;
+    if (Which == QLatin1String("man"))
+        return personElements();
+    if (Which == QLatin1String("exchange"))
+        return ExchangeElements;
+    if (Which == QLatin1String("house"))
+        return HouseElements;
+    return {};
+}
+
 QString TNavigateFm::ReportMissingText() { return QStringLiteral("Tovrin系统文件丢失，该功能不能用！"); }
 QString TNavigateFm::PageMissingText() { return QStringLiteral("系统文件丢失，您可能需要重新安装软件。"); }
 
@@ -408,6 +421,10 @@ void TNavigateFm::report(bool Made, const QString &FileName)
 void TNavigateFm::documentComplete(bool Ok)
 {
     if (Ok)
+        return;
+    // A navigation the rules cancelled also ends "failed", on a page that is there.
+    const QUrl shown = m_web->url();
+    if (shown.isLocalFile() && QFileInfo(shown.toLocalFile()).isFile())
         return;
     // The engine's own error page gives way to a plain local notice.
     m_web->LoadHtmlString(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>错误</title></head>"

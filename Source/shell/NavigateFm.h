@@ -42,6 +42,9 @@ public:
     // kind's rules; a submitted questionnaire is read and reported (cancelled).
     bool AllowNavigation(const QString &Address);
 
+    // The elements read from a submitted questionnaire ("car", "man", "exchange", "house").
+    static QStringList AnswerElements(const QString &Which);
+
     int SubPage() const { return m_subPage; }
     TWebBrowserEx *Browser() const { return m_web; }
     QLabel *lblName = nullptr;

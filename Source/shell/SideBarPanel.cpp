@@ -196,6 +196,7 @@ void TNavSideBar::ApplyTheme()
         top += normals[i].height() - theme.ViewBarTabOverlap;
         tab->Down = false;
     }
+    applyBorders();
     // The tab that was down is selected again.
     for (int i = TabCount - 1; i >= 0; --i)
         m_tabs[i]->raise();
@@ -286,6 +287,27 @@ void TNavSideBar::buildAccountPage()
 // ------------------------------------------------------------------------------------------------
 // Style
 
+void TNavSideBar::applyBorders()
+{
+    if (!tabStyle()) {
+        m_parts.Body->setStyleSheet(QStringLiteral("#RzPanel3 { border: 1px solid #808080; }"));
+        m_parts.TabStrip->setStyleSheet(QString());
+        return;
+    }
+    // The body's border leaves its left side to the tab strip's.
+    const TMainFormTheme &theme = CurrentScheme().MainForm;
+    const QString colour = ToQColor(theme.ViewBarTabBorderColor).name();
+    const int w = theme.ViewBarTabBorderWidth;
+    m_parts.Body->setStyleSheet(
+        QStringLiteral("#RzPanel3 { border-style: solid; border-color: %1; border-width: %2px %2px %2px 0px; }")
+            .arg(colour)
+            .arg(w));
+    m_parts.TabStrip->setStyleSheet(
+        QStringLiteral("#PnlNavLeft { border-style: solid; border-color: %1; border-width: 0px %2px 0px 0px; }")
+            .arg(colour)
+            .arg(w));
+}
+
 void TNavSideBar::ApplyStyle()
 {
     const bool tabs = tabStyle();
@@ -294,17 +316,7 @@ void TNavSideBar::ApplyStyle()
     miCloseAll->setVisible(!tabs);
     if (tabs) {
         // 3.
-        const TMainFormTheme &theme = CurrentScheme().MainForm;
-        const QString colour = ToQColor(theme.ViewBarTabBorderColor).name();
-        const int w = theme.ViewBarTabBorderWidth;
-        m_parts.Body->setStyleSheet(
-            QStringLiteral("#RzPanel3 { border-style: solid; border-color: %1; border-width: %2px %2px %2px 0px; }")
-                .arg(colour)
-                .arg(w));
-        m_parts.TabStrip->setStyleSheet(
-            QStringLiteral("#PnlNavLeft { border-style: solid; border-color: %1; border-width: 0px %2px 0px 0px; }")
-                .arg(colour)
-                .arg(w));
+        applyBorders();
         // 5.
         m_parts.List->setVisible(false);
         m_parts.TabStrip->setVisible(true);
@@ -320,7 +332,7 @@ void TNavSideBar::ApplyStyle()
             else
                 m_ctrl->HideInvestingCenter();
         }
-        m_parts.Body->setStyleSheet(QStringLiteral("#RzPanel3 { border: 1px solid #808080; }"));
+        applyBorders();
         if (m_web)
             m_web->setVisible(false);
         // 5.

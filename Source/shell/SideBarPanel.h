@@ -118,6 +118,7 @@ private:
     void chooseClassic();
     void chooseFashion(int OrderWay);
     void placeGrip();
+    void applyBorders();
     bool tabStyle() const;
 
     TNavSideBarParts m_parts;

@@ -6,7 +6,8 @@
 #include "PlanAdvice.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "EventWait.h"
+
 #include <QEventLoop>
 #include <QLabel>
 #include <QDirIterator>
@@ -19,19 +20,9 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &Done, int Ms = 20000)
-{
-    QDeadlineTimer deadline(Ms);
-    while (!Done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using testwait::waitFor;
 
-void pump(int Ms) { waitFor([] { return false; }, Ms); }
+using testwait::pump;
 
 class NavigateFmTest : public booktest::BookFixture
 {
@@ -287,6 +278,36 @@ TEST_F(NavigateFmTest, ClosingHidesTheOneInstance)
     page->show();
     page->close();
     EXPECT_TRUE(page->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+// The shipped pages: every home page exists, and every questionnaire carries each element its
+// answers are read from.
+TEST_F(NavigateFmTest, ShippedQuestionnairesCarryEveryAnswer)
+{
+    const struct
+    {
+        int kind;
+        const char *which;
+    } forms[] = {{1, "car"}, {2, "man"}, {3, "exchange"}, {4, "house"}};
+    for (int kind = 0; kind <= 5; ++kind)
+        EXPECT_TRUE(QFileInfo::exists(TNavigateFm::HomePage(kind, kind == 0 ? 1 : 0))) << kind;
+    for (int sub = 0; sub < 3; ++sub)
+        EXPECT_TRUE(QFileInfo::exists(TNavigateFm::HomePage(0, sub))) << sub;
+    for (const auto &f : forms) {
+        SCOPED_TRACE(f.which);
+        show(f.kind);
+        const QStringList names = TNavigateFm::AnswerElements(QLatin1String(f.which));
+        ASSERT_FALSE(names.isEmpty());
+        std::optional<TElementValues> values;
+        page->Browser()->ReadElements(names, [&](const TElementValues &v) { values = v; });
+        ASSERT_TRUE(waitFor([&] { return values.has_value(); }));
+        for (const QString &name : names)
+            EXPECT_TRUE(values->value(name).Found) << name.toStdString();
+    }
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
-#include <QDeadlineTimer>
+#include "EventWait.h"
+
 #include <QDirIterator>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -22,17 +23,7 @@ using namespace shelltest;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &Done, int Ms = 20000)
-{
-    QDeadlineTimer deadline(Ms);
-    while (!Done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using testwait::waitFor;
 
 class SideBarTest : public MainFormFixture
 {
@@ -296,6 +287,26 @@ TEST_F(SideBarTest, GeneratedPagesGoWithTheWindow)
     form.reset();
     EXPECT_FALSE(QFile::exists(main));
     EXPECT_FALSE(QFile::exists(install + QStringLiteral("/Html/NavPanel/Account1.htm")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SideBarPagesTest, EveryTabAndTemplatePageIsShipped)
+{
+    const QString folder = QStringLiteral(LARKSPEND_SOURCE_DIR "/data/Html/NavPanel/");
+    for (const char *page : {"Account.htm", "AccountList.htm", "Plan.htm", "Report.htm", "Info.htm", "Tools.htm",
+                             "Images/jiant.gif", "Images/menu_corner_plus.gif", "Images/menu_corner_minus.gif"})
+        EXPECT_TRUE(QFileInfo::exists(folder + QLatin1String(page))) << page;
+    // The templates hold their placeholders, and the list its folding script.
+    QFile account(folder + QStringLiteral("Account.htm")), list(folder + QStringLiteral("AccountList.htm"));
+    ASSERT_TRUE(account.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(account.readAll().contains("$InvestVisible"));
+    const QByteArray text = list.readAll();
+    EXPECT_TRUE(text.contains("$FinanceAcctList"));
+    EXPECT_TRUE(text.contains("function ShowGroup("));
 }
 
 } // namespace
