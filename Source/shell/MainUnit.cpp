@@ -9,7 +9,9 @@
 #include "InstanceReceiver.h"
 #include "MainCtrl.h"
 #include "NewsFeed.h"
+#include "NavigateFm.h"
 #include "PageTable.h"
+#include "SideBarPanel.h"
 #include "SplashUnit.h"
 #include "ThemeUI.h"
 #include "ThemeMenu.h"
@@ -110,6 +112,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     RegisterInvestingCenter();
     RegisterReportsCenter();
     RegisterPlanningCenter();
+    RegisterNavigateForm();
 
     m_pnlOpenClose = new QLabel(this);
     m_pnlOpenClose->setObjectName(QStringLiteral("pnlOpenClose"));
@@ -181,6 +184,12 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     };
     // 6.
     loadLayout();
+    m_nav = new TNavSideBar({this, ui->RzNavPanel, ui->RzPanelTitle, ui->ImageTitle, ui->RzPanel3, m_viewBar,
+                             ui->PnlNavLeft, ui->RzPanelL, ui->RzPanelR, ui->RzShapeL, ui->RzShapeR,
+                             ui->RzPanelLayout, ui->ClientArea, m_viewBarMenu},
+                            m_ctrl.get(), this);
+    connect(m_nav, &TNavSideBar::VisibleChanged, this, [this](bool Visible) { NavVisible = Visible; });
+    connect(m_nav, &TNavSideBar::StyleChosen, this, &TMainForm::ApplyNavBarStyle);
     ApplyThemeColours();
     // 7. The reminder check at idle moments, the minimise and restore of the application.
     IdleChecks = true;
@@ -331,6 +340,8 @@ void TMainForm::ApplyThemeColours()
     m_viewBar->MoveBarFontColor = Qt::black;
     ui->RzPanelTitle->setStyleSheet(QStringLiteral("#RzPanelTitle { background: #3A6EA5; } #ImageTitle { color: white; }"));
     applyThemeLooks();
+    if (m_nav)
+        m_nav->ApplyTheme();
 }
 
 void TMainForm::applyThemeLooks()
@@ -372,8 +383,31 @@ void TMainForm::applyThemeLooks()
 
 void TMainForm::ApplyNavigation()
 {
-    // The classic side bar is the only style for now: the page list shows whatever NavBarStyle says.
     ui->RzNavPanel->setVisible(NavVisible);
+    ApplyNavBarStyle();
+}
+
+void TMainForm::ApplyNavBarStyle()
+{
+    // 2. The bookkeeping entries of the kinds in use; the investing center with any investing kind.
+    const TAcctTypeSet enabled = Settings ? Settings->UseAcctTypes() : TAcctTypeSet(0xFFFE);
+    const auto any = [enabled](std::initializer_list<int> Kinds) {
+        return std::any_of(Kinds.begin(), Kinds.end(), [enabled](int k) { return ((enabled >> k) & 1u) != 0; });
+    };
+    const QList<QPair<const char *, bool>> entries{
+        {"mmiCashtrans", any({1})},     {"mmiBankTrans", any({2, 3, 5})}, {"mmiInvestTrans", any({8, 9, 10, 12})},
+        {"mmiAssetTrans", any({7})},    {"mmiPracTrans", any({11})},      {"mmiDebtsTrans", any({6})},
+        {"mmiInsureTrans", any({13})}};
+    for (const auto &[name, shown] : entries)
+        if (auto *menu = findChild<QMenu *>(QString::fromLatin1(name)))
+            menu->menuAction()->setVisible(shown);
+    if (auto *invest = findChild<QAction *>(QStringLiteral("mInvestCenter")))
+        invest->setVisible(any({8, 9, 10, 12}));
+    // 1., 3. to 5. and 7.
+    if (m_nav)
+        m_nav->ApplyStyle();
+    // 6.
+    RzToolbarResize();
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -786,7 +820,8 @@ bool TMainForm::event(QEvent *e)
             message->setResult(m_ctrl->Book()->IsOpen() ? 1 : 0);
             return true;
         case UM_REFRESHNAVBAR:
-            // The classic side bar has no account page.
+            if (m_nav)
+                m_nav->RefreshNavBar();
             return true;
         case UM_NEWSARRIVED:
             NewsArrived(message->lParam());

@@ -30,6 +30,7 @@ class TNewsFeed;
 class TToolbarStrip;
 class TViewBarList;
 class TViewBarSideBar;
+class TNavSideBar;
 class TThemeMenu;
 
 namespace Ui {
@@ -93,6 +94,12 @@ public:
     // The side bar's menu and its theme entries.
     QMenu *ViewBarMenu() const { return m_viewBarMenu; }
     TThemeMenu *ThemeMenu() const { return m_themeMenu; }
+    // The side bar (both styles, its tabs, browser, width rules and menu items).
+    TNavSideBar *NavSideBar() const { return m_nav; }
+    // The side-bar style and what depends on it: the bookkeeping menu entries of the account kinds in
+    // use, the list or the tabs, the toolbar arrangement. After a book was opened and after a change
+    // of the settings.
+    void ApplyNavBarStyle();
 
     // --- start and exit --------------------------------------------------------------------------------
     // The start timer's work (once, after the window was shown).
@@ -191,6 +198,7 @@ private:
     TInstanceReceiver *m_receiver = nullptr;
     TViewBarList *m_viewBar = nullptr;
     std::unique_ptr<TViewBarSideBar> m_sideBar;
+    TNavSideBar *m_nav = nullptr;
     // The side bar's menu (ViewBarMenu) with its theme entries.
     QMenu *m_viewBarMenu = nullptr;
     TThemeMenu *m_themeMenu = nullptr;

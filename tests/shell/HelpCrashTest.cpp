@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -207,6 +208,33 @@ TEST(AboutBox, CaptionVersionAndSplash)
         box->grab().save(qEnvironmentVariable("LARKSPEND_GRAB") + QStringLiteral("/about.png"));
     box.reset();
     FreeThemeHolder();
+}
+
+} // namespace
+
+namespace {
+
+// The shipped help: every topic of the class list and every topic the program names has its page.
+TEST(ShippedHelpTest, EveryNamedTopicHasItsPage)
+{
+    const QString folder = QStringLiteral(LARKSPEND_SOURCE_DIR "/data/Help");
+    THelpCtr help(QStringLiteral("TMainForm"), folder);
+    QFile list(folder + QStringLiteral("/HelpID.dll"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    QStringList topics{QStringLiteral("WEB\\001.htm"), QStringLiteral("WEB\\d0917.htm"), QStringLiteral("Web\\004.htm"),
+                       QStringLiteral("Web\\z30.htm"), QStringLiteral("web\\k03.htm"), QStringLiteral("web\\z47.htm")};
+    for (int i = 2; i <= 8; ++i)
+        topics << QStringLiteral("web\\z0%1.htm").arg(i);
+    for (const QString &line : gbk::decode(list.readAll()).split(QLatin1Char('\n'))) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            topics << line.mid(eq + 1).trimmed();
+            EXPECT_EQ(help.TopicOf(line.left(eq)), line.mid(eq + 1).trimmed()) << line.toStdString();
+        }
+    }
+    for (const QString &topic : topics)
+        EXPECT_FALSE(help.TopicFile(topic).isEmpty()) << topic.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/advice.htm")));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the browser tests: waiting on the engine, a folder of program pages and a small web
 // server on 127.0.0.1 that serves one page for every path.
+#include "EventWait.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,22 +16,8 @@
 
 namespace browsertest {
 
-inline bool waitFor(const std::function<bool()> &Done, int Ms = 15000)
-{
-    QDeadlineTimer deadline(Ms);
-    while (!Done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-inline void pump(int Ms)
-{
-    waitFor([] { return false; }, Ms);
-}
+using testwait::pump;
+using testwait::waitFor;
 
 inline void writeText(const QString &File, const QString &Text)
 {
