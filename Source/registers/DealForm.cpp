@@ -388,6 +388,11 @@ void TDealFm::buildPage()
     Rows.AfterScroll = [this] { afterScroll(); };
     Rows.StateChanged = [this] { updateEditButtons(); };
     Rows.AfterCancel = [this] { updateEditButtons(); };
+    Rows.OnFieldChange = [this](const QString &Field) {
+        for (const QString &c : std::as_const(AmountColumns))
+            if (c.compare(Field, Qt::CaseInsensitive) == 0)
+                SetColumnChanged(c);
+    };
 }
 
 void TDealFm::buildOverview()
@@ -1194,6 +1199,9 @@ void TDealFm::DeleteCurrentRow()
         RefreshGrid();
         return;
     }
+    // The book's delete may let the grid's events run: the row removed is the one deleted.
+    if (recNo >= 0 && Rows.State() != TDealRowState::Insert && Rows.CurrentRow() != recNo)
+        Rows.MoveTo(recNo);
     Rows.Delete();
     if (Rows.StoredCount() == 0 && DBGrid->IsEditGrid()) {
         if (Rows.State() != TDealRowState::Insert)

@@ -138,6 +138,7 @@ public:
 
     // --- state ---------------------------------------------------------------------------------
     int AcctID() const { return PageId; }
+    int CurrentRowId() const; // the key of the current row; 0 for a new row
     TStdAcct *Acct() const { return m_acct.get(); }
     TDealRowSet Rows;
     TDealDateRange Range;
@@ -204,7 +205,6 @@ protected:
     void GoToEnd();
     // The kind of a row (0 when the rows have no TransType).
     int RowTransType(int Row) const;
-    int CurrentRowId() const;
     // Computed cells of the grid.
     virtual QVariant CalcCell(int Row, const QString &FieldName, int Role);
 
@@ -227,7 +227,8 @@ private:
     int pendingEditKind();
     bool askAttrSave();
     void writeIni(const QString &Key, const QString &Value);
-    QString iniSection() const { return ClassName(); }
+    // The register's class name without a namespace: the settings' section.
+    QString iniSection() const { return ClassName().section(QStringLiteral("::"), -1); }
 
     std::unique_ptr<TStdAcct> m_acct;
     std::unique_ptr<jet::DataSet> m_gridSet;

@@ -62,7 +62,7 @@ void TDealGrid::ShowCurrentRow()
 void TDealGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_moving || !current.isValid() || current.row() == Rows()->CurrentRow())
+    if (m_moving || Rows()->Changing() || !current.isValid() || current.row() == Rows()->CurrentRow())
         return;
     if (Rows()->State() == TDealRowState::Insert && current.row() >= Rows()->StoredCount())
         return;

@@ -202,6 +202,8 @@ void TDealRowSet::SetValue(const QString &Name, const QVariant &Value)
         return;
     m_buffer.insert(Name.toLower(), Value);
     m_modified = true;
+    if (OnFieldChange)
+        OnFieldChange(Name);
     changed(m_current, m_current);
 }
 
@@ -306,10 +308,10 @@ bool TDealRowSet::Delete()
         m_modified = false;
         setState(TDealRowState::Browse);
     }
-    beginRemove(m_current, m_current);
-    m_rows.erase(m_rows.begin() + m_current);
-    if (m_current >= int(m_rows.size()))
-        m_current = int(m_rows.size()) - 1;
+    const int at = m_current;
+    beginRemove(at, at);
+    m_rows.erase(m_rows.begin() + at);
+    m_current = qMin(at, int(m_rows.size()) - 1);
     endRemove();
     if (AfterDelete)
         AfterDelete();
@@ -326,7 +328,8 @@ bool TDealRowSet::MoveTo(int Row)
             return true;
         }
         if (m_modified) {
-            if (!Post())
+            // A refused post keeps the row; a post the register cancelled lets the move go on.
+            if (!Post() && (m_state == TDealRowState::Edit || m_state == TDealRowState::Insert))
                 return false;
         } else {
             Cancel();

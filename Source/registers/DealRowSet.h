@@ -50,6 +50,8 @@ public:
     bool MoveTo(int Row);
     bool Locate(const QString &FieldName, const QVariant &Value);
     TDealRowState State() const { return m_state; }
+    // Rows are being inserted or removed (views then move by themselves).
+    bool Changing() const { return m_changing > 0; }
 
     // Field names of the source (case as the select gives them).
     QStringList FieldNames() const;
@@ -86,6 +88,7 @@ public:
     TNotify AfterDelete;
     TNotify AfterScroll;
     TNotify StateChanged;
+    std::function<void(const QString &FieldName)> OnFieldChange; // a value was written
     // Any change of rows or values, for the model: (first row, last row); -1, -1 for all rows.
     std::function<void(int, int)> RowsChanged;
     std::function<void()> LayoutChanged; // every row replaced (Attach)
@@ -105,10 +108,13 @@ private:
     QVariant storedValue(const Row &R, const QString &Lower) const;
     void setState(TDealRowState State);
     void changed(int First, int Last) const;
-    void beginInsert(int First, int Last) const { if (BeginInsert) BeginInsert(First, Last); }
-    void endInsert() const { if (EndInsert) EndInsert(); }
-    void beginRemove(int First, int Last) const { if (BeginRemove) BeginRemove(First, Last); }
-    void endRemove() const { if (EndRemove) EndRemove(); }
+    // Views told of rows coming or going may move their current row meanwhile: those moves are
+    // not the user's and are ignored (Changing).
+    void beginInsert(int First, int Last) { ++m_changing; if (BeginInsert) BeginInsert(First, Last); }
+    void endInsert() { if (EndInsert) EndInsert(); --m_changing; }
+    void beginRemove(int First, int Last) { ++m_changing; if (BeginRemove) BeginRemove(First, Last); }
+    void endRemove() { if (EndRemove) EndRemove(); --m_changing; }
+    int m_changing = 0;
 
     jet::DataSet *m_source = nullptr;
     quint64 m_serial = 0;
