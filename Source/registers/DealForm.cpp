@@ -1294,7 +1294,7 @@ void TDealFm::FillBalanceDetail()
             const double rate = PriceMemory ? PriceMemory->GetRate(item->TransObjectID, currType) : 1;
             const double converted = std::round(item->LastSum * rate * 10000) / 10000;
             auto *node = new QTreeWidgetItem(dxTreeList);
-            node->setText(0, name);
+            node->setText(0, QString(name).replace(QChar(4), QLatin1Char(' '))); // the name's two parts
             node->setText(1, QString::number(item->LastSum, 'f', item->LastSum == std::floor(item->LastSum) ? 0 : 2));
             node->setText(2, money2(converted));
             node->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
@@ -1395,7 +1395,7 @@ void TDealFm::ArrangeDetailPanel()
     mpAccountDetail->move(mpAccountStat->x(), mpAccountStat->y() + mpAccountStat->height() + 8);
     _BlankLabel->move(mpAccountDetail->x(), mpAccountDetail->y() + mpAccountDetail->height() + 8);
     const int bottom = qMax(_BlankLabel->y() + _BlankLabel->height(), mpAccountAttr->y() + mpAccountAttr->height() + 8);
-    RzPanel->resize(qMax(RzPanel->width(), ScrollBox->viewport()->width()), bottom);
+    RzPanel->resize(qMax(RzPanel->width(), ScrollBox->viewport()->width()), qMax(bottom, ScrollBox->viewport()->height()));
 }
 
 void TDealFm::BuildAcctMenu()
