@@ -1367,6 +1367,10 @@ void TDealFm::SizeAttrPanel()
 
 void TDealFm::SizeStatPanel()
 {
+    // Values that begin with "-" are drawn in red.
+    for (QTreeWidgetItemIterator it(tvInspStat); *it; ++it)
+        if ((*it)->text(TtvInspector::ColValue).startsWith(QLatin1Char('-')))
+            (*it)->setForeground(TtvInspector::ColValue, Qt::red);
     mpAccountStat->resize(mpAccountStat->width(), sizedHeight(mpAccountStat, tvInspStat, TabSheet2));
     fill(mpAccountStat, tvInspStat);
 }

@@ -106,6 +106,8 @@ public:
         tvInspAttr->setProperty("attached", true);
         tvInspStat->clear();
         tvInspStat->AddRow(QStringLiteral("账户余额"), QStringLiteral("-5.00"), nullptr, true);
+        SizeAttrPanel();
+        SizeStatPanel();
     }
     bool CheckAttr(QTreeWidgetItem *) override { return !failCheckAttr; }
     bool SaveAttr(QTreeWidgetItem *Row) override

@@ -188,6 +188,8 @@ TEST_F(DealTest, ThePageLooksRight)
     pump();
     shot(reg, QStringLiteral("register-overview"));
     EXPECT_TRUE(reg->mpAccountDetail->isVisible());
+    EXPECT_EQ(reg->tvInspStat->topLevelItem(0)->foreground(TtvInspector::ColValue).color(), QColor(Qt::red));
+    EXPECT_GE(reg->mpAccountStat->x(), reg->mpAccountAttr->x() + reg->mpAccountAttr->width() + 16);
     EXPECT_FALSE(reg->DBGrid->isVisible());
 }
 
