@@ -19,25 +19,78 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace {
 
+// libxlsxwriter zips through the system minizip, whose functions share their names with the copy
+// inside QuaZip (theme packages). Linked into the program, minizip's own calls would reach QuaZip's
+// functions and crash. So the library is loaded on first use with its own symbols bound first.
+struct TXlsxApi
+{
+    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::format_set_font_size) format_set_font_size = nullptr;
+    decltype(&::format_set_align) format_set_align = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    bool Loaded = false;
+
+    // The loaded library; nullptr when it cannot be loaded.
+    static const TXlsxApi *Get()
+    {
+        static const TXlsxApi api = load();
+        return api.Loaded ? &api : nullptr;
+    }
+
+private:
+    static TXlsxApi load()
+    {
+        TXlsxApi api;
+        void *lib = dlmopen(LM_ID_NEWLM, LARKSPEND_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return api;
+        bool all = true;
+        const auto bind = [lib, &all](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            all = all && fn;
+        };
+        bind(api.workbook_new_opt, "workbook_new_opt");
+        bind(api.workbook_add_worksheet, "workbook_add_worksheet");
+        bind(api.workbook_add_format, "workbook_add_format");
+        bind(api.workbook_close, "workbook_close");
+        bind(api.format_set_font_size, "format_set_font_size");
+        bind(api.format_set_align, "format_set_align");
+        bind(api.format_set_num_format, "format_set_num_format");
+        bind(api.worksheet_set_column, "worksheet_set_column");
+        bind(api.worksheet_write_string, "worksheet_write_string");
+        bind(api.worksheet_write_number, "worksheet_write_number");
+        api.Loaded = all; // the library stays loaded for the life of the process
+        return api;
+    }
+};
+
 // Cells are addressed by row and column numbers, so a grid of any width fits.
 struct TWorkbook
 {
+    const TXlsxApi &Api;
     lxw_workbook *Book = nullptr;
     ~TWorkbook()
     {
         if (Book)
-            workbook_close(Book);
+            Api.workbook_close(Book);
     }
     // Writes the file; false when it could not be written.
     bool Close()
     {
         lxw_workbook *book = Book;
         Book = nullptr;
-        return workbook_close(book) == LXW_NO_ERROR;
+        return Api.workbook_close(book) == LXW_NO_ERROR;
     }
 };
 
@@ -181,8 +234,10 @@ QString ProposedExportName(const QString &AcctName, const QDate &Today)
 
 int WriteExcelFile(const TExportGrid &Grid, const QString &FileName)
 {
-    if (!Grid.Model || FileName.isEmpty())
+    const TXlsxApi *api = TXlsxApi::Get();
+    if (!api || !Grid.Model || FileName.isEmpty())
         return -1;
+    const TXlsxApi &xlsx = *api;
     auto *model = const_cast<QAbstractItemModel *>(Grid.Model);
     while (model->canFetchMore({}))
         model->fetchMore({});
@@ -199,27 +254,27 @@ int WriteExcelFile(const TExportGrid &Grid, const QString &FileName)
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows are written in order; memory stays flat
-    TWorkbook book;
-    book.Book = workbook_new_opt(tempPath.constData(), &options);
+    TWorkbook book{xlsx};
+    book.Book = xlsx.workbook_new_opt(tempPath.constData(), &options);
     if (!book.Book)
         return -1;
-    lxw_worksheet *sheet = workbook_add_worksheet(book.Book, ExcelSheetName(FileName).toUtf8().constData());
+    lxw_worksheet *sheet = xlsx.workbook_add_worksheet(book.Book, ExcelSheetName(FileName).toUtf8().constData());
     if (!sheet)
         return -1;
 
     const double fontSize = Grid.FontPointSize > 0 ? Grid.FontPointSize : 9;
-    lxw_format *headFormat = workbook_add_format(book.Book);
-    format_set_font_size(headFormat, fontSize);
-    format_set_align(headFormat, LXW_ALIGN_CENTER);
-    format_set_align(headFormat, LXW_ALIGN_VERTICAL_CENTER);
-    lxw_format *textFormat = workbook_add_format(book.Book);
-    format_set_font_size(textFormat, fontSize);
+    lxw_format *headFormat = xlsx.workbook_add_format(book.Book);
+    xlsx.format_set_font_size(headFormat, fontSize);
+    xlsx.format_set_align(headFormat, LXW_ALIGN_CENTER);
+    xlsx.format_set_align(headFormat, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_format *textFormat = xlsx.workbook_add_format(book.Book);
+    xlsx.format_set_font_size(textFormat, fontSize);
     QHash<QString, lxw_format *> numberFormats;
 
     for (qsizetype c = 0; c < Grid.Columns.size(); ++c) {
         const TExportColumn &column = Grid.Columns.at(c);
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), column.Width / 4.0, nullptr);
-        if (worksheet_write_string(sheet, 0, lxw_col_t(c), column.Caption.trimmed().toUtf8().constData(),
+        xlsx.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), column.Width / 4.0, nullptr);
+        if (xlsx.worksheet_write_string(sheet, 0, lxw_col_t(c), column.Caption.trimmed().toUtf8().constData(),
                                    headFormat) != LXW_NO_ERROR)
             return -1;
     }
@@ -235,13 +290,13 @@ int WriteExcelFile(const TExportGrid &Grid, const QString &FileName)
             if (numberCell(text, value, format)) {
                 lxw_format *&f = numberFormats[format];
                 if (!f) {
-                    f = workbook_add_format(book.Book);
-                    format_set_font_size(f, fontSize);
-                    format_set_num_format(f, format.toLatin1().constData());
+                    f = xlsx.workbook_add_format(book.Book);
+                    xlsx.format_set_font_size(f, fontSize);
+                    xlsx.format_set_num_format(f, format.toLatin1().constData());
                 }
-                error = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value, f);
+                error = xlsx.worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value, f);
             } else {
-                error = worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(),
+                error = xlsx.worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(),
                                                textFormat);
             }
             if (error != LXW_NO_ERROR)

@@ -71,9 +71,10 @@ void TPieFrame::DrawPie()
         m_titleLines << PieTitle;
     if (DataList.isEmpty())
         m_titleLines << NoDataLine();
-    // The chart draws each line of the title on its own; the no-data line's CR starts a new one.
-    QString title = m_titleLines.join(QLatin1Char('\n'));
-    title.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    m_pie->SetTitle(title);
+    // The chart's title is rich text: every line, and the no-data line's CR, breaks the line.
+    QStringList html;
+    for (const QString &line : std::as_const(m_titleLines))
+        html << line.toHtmlEscaped().replace(QLatin1Char('\r'), QStringLiteral("<br>"));
+    m_pie->SetTitle(html.join(QStringLiteral("<br>")));
     m_pie->ShowSlices(m_slices, showMarks);
 }
