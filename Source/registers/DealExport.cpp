@@ -143,20 +143,26 @@ QString withXlsxSuffix(QString Name)
     return Name;
 }
 
-// Hourglass and a disabled window for the length of the export.
+// Hourglass, a disabled window and a frozen grid for the length of the writing.
 class TExportGuard
 {
 public:
-    explicit TExportGuard(QWidget *Window) : m_window(Window)
+    TExportGuard(QWidget *Window, QTableView *Grid) : m_window(Window), m_grid(Grid)
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (m_window && m_window->isEnabled())
             m_window->setEnabled(false);
         else
             m_window = nullptr;
+        if (m_grid && m_grid->updatesEnabled())
+            m_grid->setUpdatesEnabled(false);
+        else
+            m_grid = nullptr;
     }
     ~TExportGuard()
     {
+        if (m_grid)
+            m_grid->setUpdatesEnabled(true);
         if (m_window)
             m_window->setEnabled(true);
         QApplication::restoreOverrideCursor();
@@ -164,6 +170,7 @@ public:
 
 private:
     QWidget *m_window;
+    QTableView *m_grid;
 };
 
 // The progress window goes with the export, however it ends.
@@ -315,8 +322,10 @@ int WriteExcelFile(const TExportGrid &Grid, const QString &FileName)
     return 0;
 }
 
-QString ExportToExcel(const TExportGrid &Grid, const QString &FileName, const QString &AcctName,
-                      QWidget *ParentWindow)
+namespace {
+
+QString exportRoad(const TExportGrid &Grid, const QString &FileName, const QString &AcctName, QWidget *Window,
+                   QTableView *View)
 {
     // Writing needs no spreadsheet program; the setting stays a guard.
     if (Settings && !Settings->ExcelAvailable()) {
@@ -334,7 +343,7 @@ QString ExportToExcel(const TExportGrid &Grid, const QString &FileName, const QS
         return QString();
     int result;
     {
-        TExportGuard guard(ParentWindow);
+        TExportGuard guard(Window, View);
         result = WriteExcelFile(Grid, chosen);
     }
     if (result < 0) {
@@ -344,14 +353,17 @@ QString ExportToExcel(const TExportGrid &Grid, const QString &FileName, const QS
     return chosen;
 }
 
+} // namespace
+
+QString ExportToExcel(const TExportGrid &Grid, const QString &FileName, const QString &AcctName,
+                      QWidget *ParentWindow)
+{
+    return exportRoad(Grid, FileName, AcctName, ParentWindow, nullptr);
+}
+
 QString ExportToExcel(QTableView *Grid, const QString &FileName, const QString &AcctName)
 {
     if (!Grid)
         return QString();
-    const TExportGrid grid = ExportGridOf(Grid);
-    // Freeze the view while the rows are read.
-    Grid->setUpdatesEnabled(false);
-    const QString written = ExportToExcel(grid, FileName, AcctName, Grid->window());
-    Grid->setUpdatesEnabled(true);
-    return written;
+    return exportRoad(ExportGridOf(Grid), FileName, AcctName, Grid->window(), Grid);
 }
