@@ -94,8 +94,9 @@ QApplication &app()
     static char name[] = "bench_register_page";
     static char *argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: the book and the pages outlive the benchmark's own statics.
+    static QApplication *a = new QApplication(argc, argv);
+    return *a;
 }
 
 std::vector<double> pageTimes, floorTimes;
@@ -118,6 +119,7 @@ void BM_RegisterPage_First100Rows(benchmark::State &state)
     TBenchRegisterFm page;
     page.PageId = 1;
     page.resize(1000, 700);
+    page.RefreshData(); // the page's creation and the dictionaries are not what a refresh costs
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {

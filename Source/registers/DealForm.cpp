@@ -1,5 +1,9 @@
 #include "DealForm.h"
 
+#include "DealExport.h"
+#include "OnlineDownload.h"
+#include "PluginList.h"
+
 #include "ClipBoardRecord.h"
 #include "DicTable.h"
 #include "FindDlg.h"
@@ -506,6 +510,8 @@ void TDealFm::FormCreate()
     if (!RzTabControl->isTabVisible(2))
         RzTabControl->setFixedWidth(130);
     NewRowDate = TodaySource()();
+    m_plugins = TPluginList::Create();
+    PluginList = m_plugins.get();
     PopupHelp->clear();
     InitColumns();
 }
@@ -727,25 +733,17 @@ void TDealFm::SetEndDate(TDateTime Date)
     writeIni(QStringLiteral("EndDate"), jetdate::formatDate(Range.EndDate));
 }
 
-void TDealFm::ChooseCustomBegin(TDateTime Day)
-{
-    for (QAction *a : {miAll, miMonth, miWeek})
-        a->setChecked(false);
-    Range.DateSect = QStringLiteral("CUSTOM");
-    writeIni(QStringLiteral("DateSect"), Range.DateSect);
-    Range.CustomBegin = std::floor(Day);
-    SetBeginDate(Range.CustomBegin);
-    SetEndDate(Range.CustomEnd);
-    RefreshGrid();
-}
+void TDealFm::ChooseCustomBegin(TDateTime Day) { chooseCustomDay(true, Day); }
 
-void TDealFm::ChooseCustomEnd(TDateTime Day)
+void TDealFm::ChooseCustomEnd(TDateTime Day) { chooseCustomDay(false, Day); }
+
+void TDealFm::chooseCustomDay(bool First, TDateTime Day)
 {
     for (QAction *a : {miAll, miMonth, miWeek})
         a->setChecked(false);
     Range.DateSect = QStringLiteral("CUSTOM");
     writeIni(QStringLiteral("DateSect"), Range.DateSect);
-    Range.CustomEnd = std::floor(Day);
+    (First ? Range.CustomBegin : Range.CustomEnd) = std::floor(Day);
     SetBeginDate(Range.CustomBegin);
     SetEndDate(Range.CustomEnd);
     RefreshGrid();
@@ -1267,7 +1265,35 @@ void TDealFm::PrintPage()
 
 // --- overview -------------------------------------------------------------------------------------
 
-bool TDealFm::HasOnlinePanel() { return false; }
+bool TDealFm::HasOnlinePanel()
+{
+    return m_acct && m_acct->Detail && ::HasOnlinePanel(m_acct->AcctType, m_acct->Detail->GetIsOnline());
+}
+
+void TDealFm::RzOnLineClick()
+{
+    if (!m_acct || !m_acct->Detail)
+        return;
+    TOnlineDownloadHost host;
+    host.PluginId = m_acct->Detail->InstitutionID;
+    host.ClientNo = m_acct->Detail->ClientNo;
+    host.AcctNo = m_acct->Detail->AcctNo;
+    host.AcctName = m_acct->Name;
+    host.Plugins = PluginList;
+    if (DownloadOnlineStatement(host) == TDownloadResult::Done)
+        RefreshData();
+}
+
+QString TDealFm::ExportToExcel(QTableView *Grid, const QString &FileName)
+{
+    return ::ExportToExcel(Grid, FileName, m_acct ? m_acct->Name : GetTitle());
+}
+
+void TDealFm::SbSaveToXlsClick()
+{
+    DBGrid->CommitEditor();
+    ExportToExcel(DBGrid, QString());
+}
 
 void TDealFm::RefreshOverview()
 {

@@ -30,6 +30,7 @@ class QAction;
 class QScrollArea;
 class QStackedWidget;
 class QTabBar;
+class QTableView;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -119,9 +120,11 @@ public:
     // Entry points of the subscription allotment dialogs; they open nothing yet and report no change.
     virtual bool ShowFundMarkBuyDlg(int TransId) { Q_UNUSED(TransId); return false; }
     virtual bool ShowStockMarkBuyDlg(int TransId) { Q_UNUSED(TransId); return false; }
-    // Handlers another unit wires: the spreadsheet export and the online download.
-    virtual void SbSaveToXlsClick() {}
-    virtual void RzOnLineClick() {}
+    // "导出记录": the transaction grid into a workbook. "下载交易信息": the account's online download.
+    virtual void SbSaveToXlsClick();
+    virtual void RzOnLineClick();
+    // Exports a grid of the page; an empty FileName proposes one. The file written, empty when none.
+    QString ExportToExcel(QTableView *Grid, const QString &FileName);
     // Attribute editing of the overview.
     void AttrEdited(QTreeWidgetItem *Row);
     void AttrTyped();
@@ -155,7 +158,7 @@ public:
     bool OpenedByDialog = false;
     bool AttrPending = false;
     bool FirstRefresh = true;
-    TPluginList *PluginList = nullptr; // made by the plug-in host when it exists
+    TPluginList *PluginList = nullptr; // the page's plug-in list, made with the page
 
     // --- controls (object names as the page's components) ----------------------------------------
     QLabel *lblAccount = nullptr;
@@ -227,6 +230,7 @@ private:
     int pendingEditKind();
     bool askAttrSave();
     void writeIni(const QString &Key, const QString &Value);
+    void chooseCustomDay(bool First, TDateTime Day);
     // The register's class name without a namespace: the settings' section.
     QString iniSection() const { return ClassName().section(QStringLiteral("::"), -1); }
 
@@ -235,6 +239,7 @@ private:
     std::unique_ptr<TLsQuery> m_gridQuery;
     std::unique_ptr<TTranslList> m_transl;
     std::unique_ptr<TLsQuery> m_balaQuery;
+    std::unique_ptr<TPluginList> m_plugins;
     bool m_pageEnabled = false;
     bool m_silentPost = false;   // CanLeave posts a new row it asked about already
     bool m_inPost = false;
