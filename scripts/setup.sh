@@ -13,6 +13,7 @@ PACKAGES=(
   libssl-dev
   poppler-utils
   libquazip1-qt6-dev qt6-multimedia-dev
+  libxlsxwriter-dev
 )
 
 missing=()

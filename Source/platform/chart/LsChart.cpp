@@ -88,18 +88,28 @@ void TLsChart::ShowPie(const QList<TChartPoint> &Points)
         other += sorted[i].Value;
     if (other != 0)
         slices << TChartPoint{OtherLabel, other};
-    double total = 0;
-    m_marksVisible = true;
-    for (const TChartPoint &p : slices) {
-        total += std::abs(p.Value);
+    bool showMarks = true;
+    for (const TChartPoint &p : slices)
         if (gbk::byteLength(p.Label) > 10)
-            m_marksVisible = false;
-    }
+            showMarks = false;
+    ShowSlices(slices, showMarks);
+}
+
+void TLsChart::ShowSlices(const QList<TChartPoint> &Slices, bool ShowMarks)
+{
+    const QString title = Title();
+    Clear();
+    SetTitle(title);
+    double total = 0;
+    for (const TChartPoint &p : Slices)
+        total += std::abs(p.Value);
+    m_marksVisible = ShowMarks;
     auto *series = new QPieSeries();
     series->setPieSize(0.7);
-    for (const TChartPoint &p : slices) {
+    for (const TChartPoint &p : Slices) {
         // "label and percent"
-        const QString mark = p.Label + QLatin1Char(' ') + FormatPercent(std::abs(p.Value) * 100.0 / total);
+        const double percent = total != 0 ? std::abs(p.Value) * 100.0 / total : 0;
+        const QString mark = p.Label + QLatin1Char(' ') + FormatPercent(percent);
         QPieSlice *slice = series->append(mark, std::abs(p.Value));
         slice->setLabelVisible(m_marksVisible);
         slice->setLabelFont(ChartFont());
@@ -108,7 +118,7 @@ void TLsChart::ShowPie(const QList<TChartPoint> &Points)
     }
     chart()->addSeries(series);
     chart()->legend()->setVisible(!m_marksVisible);
-    m_points = int(slices.size());
+    m_points = int(Slices.size());
 }
 
 void TLsChart::ShowBars(const QStringList &Categories, const QList<TBarSeriesData> &Series)

@@ -58,6 +58,9 @@ public:
     void ShowPie(const QList<TChartPoint> &Points);
     // An empty line and "无数据" under the title in force.
     void ShowNoData();
+    // A pie of exactly these slices in this order (sized by the absolute value, zeros kept), the
+    // marks shown when ShowMarks; the title is kept.
+    void ShowSlices(const QList<TChartPoint> &Slices, bool ShowMarks);
     bool MarksVisible() const { return m_marksVisible; }
     // Bars over Categories; a chart without a value above 0 is titled "无数据".
     void ShowBars(const QStringList &Categories, const QList<TBarSeriesData> &Series);

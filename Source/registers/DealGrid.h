@@ -1,0 +1,48 @@
+#pragma once
+// The transaction grid of a register page: the shell's list grid (colours, kept column layout,
+// column chooser, printing) on the register's row set in place of the data set's own rows. Cells of
+// the current row are typed into when the register allows it; Enter and leaving a row post it
+// through the row set, whose events the register answers.
+#include "DealRowModel.h"
+#include "LsBrowseGrid.h"
+
+namespace registers {
+
+class TDealGrid : public shell::TLsBrowseGrid
+{
+    Q_OBJECT
+public:
+    explicit TDealGrid(TDealRowSet *Rows, QWidget *parent = nullptr);
+
+    TDealRowModel *RowModel() const { return m_rowModel; }
+    TDealRowSet *Rows() const { return m_rowModel->Rows(); }
+
+    // Whether cells take typing (the register's IsEditGrid).
+    bool IsEditGrid() const { return m_rowModel->Editable; }
+    void SetIsEditGrid(bool Value);
+    // Whole-row selection, or single cells while the current row is edited in place.
+    void SetCellMode(bool Cells);
+
+    // The view to the row set's current row.
+    void ShowCurrentRow();
+    // Posts an open cell editor into the row.
+    void CommitEditor() { PostEditor(); }
+    // Column index of a field; -1 when no column shows it.
+    int ColumnOf(const QString &FieldName) const;
+
+    std::function<void(int Column)> OnHeaderClick;
+    std::function<void()> OnDoubleClickRow;
+    // Keys the register handles first (digits in the kind column); true when handled.
+    std::function<bool(QKeyEvent *Event)> OnKey;
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    TDealRowModel *m_rowModel;
+    bool m_moving = false;
+};
+
+} // namespace registers

@@ -1,0 +1,45 @@
+#pragma once
+// The shell's grid model over a register's row set: the same columns, colours and roles as every
+// grid of the pages, with the rows (and the row being typed) read from TDealRowSet, so that posted
+// and appended rows show what the user typed while the book is written only by the register.
+#include "DealRowSet.h"
+#include "LsGridModel.h"
+
+#include <functional>
+
+namespace registers {
+
+class TDealRowModel : public shell::TLsGridModel
+{
+    Q_OBJECT
+public:
+    // A computed cell (running balance, kind text, person name): Role DisplayRole or ForegroundRole;
+    // an invalid result leaves the cell to the row set.
+    using TCalcCell = std::function<QVariant(int Row, const QString &FieldName, int Role)>;
+    // Whether a cell of the current row takes typing (the register's RowChanged decides).
+    using TCellEditable = std::function<bool(int Row, int Column)>;
+
+    explicit TDealRowModel(TDealRowSet *Rows, QObject *parent = nullptr);
+
+    TDealRowSet *Rows() const { return m_rows; }
+    // Everything afresh (after the row set took new rows).
+    void ResetRows();
+
+    TCalcCell CalcCell;
+    TCellEditable CellEditable;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // The text a cell shows (also for export, find and print).
+    QString CellText(int Row, int Column) const;
+
+private:
+    TDealRowSet *m_rows;
+};
+
+} // namespace registers

@@ -1,0 +1,72 @@
+// The plug-in list: with no host it finds nothing and runs nothing; a list of the test's own goes
+// through Create() and answers by ID.
+#include "FakePluginList.h"
+#include "PluginList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PluginListTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { TPluginList::SetFactory({}); }
+};
+
+TEST_F(PluginListTest, WithoutHostNothingIsFoundOrRun)
+{
+    const std::unique_ptr<TPluginList> list = TPluginList::Create();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_EQ(list->GetPlugin(0), nullptr);
+    EXPECT_EQ(list->IndexOfId(1), -1);
+    EXPECT_EQ(list->NameOfId(1), QStringLiteral("未知"));
+    QString name = QStringLiteral("x");
+    list->NameOfId(0, name);
+    EXPECT_EQ(name, QStringLiteral("未知"));
+    EXPECT_FALSE(list->RunPlugin(1, QStringLiteral("C1"), QStringLiteral("6222"), QStringLiteral("工资卡"),
+                                 TPluginList::OptUpdateAccount));
+    list->ScanFolder();
+    EXPECT_EQ(list->Count(), 0);
+}
+
+TEST_F(PluginListTest, LookupsByIdAndIndex)
+{
+    TFakePluginList list({{7, QStringLiteral("工商银行")}, {12, QStringLiteral("建设银行")}});
+    EXPECT_EQ(list.Count(), 2);
+    ASSERT_NE(list.GetPlugin(1), nullptr);
+    EXPECT_EQ(list.GetPlugin(1)->Id, 12);
+    EXPECT_EQ(list.GetPlugin(1)->Name, QStringLiteral("建设银行"));
+    EXPECT_EQ(list.GetPlugin(2), nullptr);
+    EXPECT_EQ(list.GetPlugin(-1), nullptr);
+    EXPECT_EQ(list.IndexOfId(7), 0);
+    EXPECT_EQ(list.IndexOfId(12), 1);
+    EXPECT_EQ(list.IndexOfId(8), -1);
+    EXPECT_EQ(list.NameOfId(12), QStringLiteral("建设银行"));
+    EXPECT_EQ(list.NameOfId(0), QStringLiteral("未知"));
+}
+
+TEST_F(PluginListTest, FactoryGivesTheTestsListUntilReset)
+{
+    TFakePluginList *made = nullptr;
+    TPluginList::SetFactory([&made] {
+        auto list = std::make_unique<TFakePluginList>(QList<TPluginInfo>{{3, QStringLiteral("招商银行")}});
+        made = list.get();
+        return list;
+    });
+    const std::unique_ptr<TPluginList> list = TPluginList::Create();
+    ASSERT_EQ(list.get(), made);
+    EXPECT_TRUE(list->RunPlugin(3, QStringLiteral("C9"), QStringLiteral("955"), QStringLiteral("一卡通"), 4));
+    EXPECT_FALSE(list->RunPlugin(4, QString(), QStringLiteral("955"), QString(), 4));
+    ASSERT_EQ(made->Runs.size(), 2);
+    EXPECT_EQ(made->Runs[0].ClientNo, QStringLiteral("C9"));
+    EXPECT_EQ(made->Runs[0].AcctName, QStringLiteral("一卡通"));
+
+    // A factory that makes nothing falls back to the plain list.
+    TPluginList::SetFactory([] { return std::unique_ptr<TPluginList>(); });
+    EXPECT_EQ(TPluginList::Create()->Count(), 0);
+    TPluginList::SetFactory({});
+    EXPECT_EQ(TPluginList::Create()->IndexOfId(3), -1);
+}
+
+} // namespace
