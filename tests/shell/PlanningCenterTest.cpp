@@ -5,6 +5,7 @@
 #include "LsBmpButton.h"
 #include "LsChart.h"
 #include "PlanningCenter.h"
+#include "PlanningEntries.h"
 
 #include <QTreeWidget>
 
@@ -62,6 +63,31 @@ TEST_F(PlanningCenterTest, QuickFunctionsAreForcedAndNoButtonAppears)
     EXPECT_TRUE(c->PnlDesc->findChildren<TLsBmpButton *>().isEmpty());
     c.reset();
     EXPECT_EQ(ini()->ReadInteger(QStringLiteral("CenterFuncCustom"), QStringLiteral("TPlanningCenterFm"), -1), 6150);
+}
+
+// Functions 11 and 12 open the planning dialogs; every other index still reaches the hook that was
+// there before, with the page that asked.
+TEST_F(PlanningCenterTest, QuickFunctionsElevenAndTwelveAreTakenByThePlanningDialogs)
+{
+    const auto saved = QuickFuncHook();
+    QList<int> reached;
+    QWidget *pageSeen = nullptr;
+    QuickFuncHook() = [&](int Index, QWidget *Page) {
+        reached << Index;
+        pageSeen = Page;
+    };
+    InstallPlanningQuickFuncs();
+    auto c = makeCenter<TPlanningCenterFm>();
+    for (int index : {8, 9, 10, 11, 12})
+        QuickFuncHook()(index, c.get());
+    EXPECT_EQ(reached, (QList<int>{8, 9, 10}));
+    EXPECT_EQ(pageSeen, c.get());
+    // Without an earlier hook the other indexes do nothing.
+    QuickFuncHook() = nullptr;
+    InstallPlanningQuickFuncs();
+    QuickFuncHook()(8, c.get());
+    QuickFuncHook()(12, c.get());
+    QuickFuncHook() = saved;
 }
 
 TEST_F(PlanningCenterTest, TheBudgetTableSumsIncomeAndExpenseOfThisMonth)

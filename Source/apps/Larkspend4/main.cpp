@@ -15,6 +15,7 @@
 #include "ThemeUI.h"
 #include "TransDlg.h"
 #include "HomeCharts.h"
+#include "PlanningEntries.h"
 
 #include "SettingUT.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     TTransDlgFm::InstallIntoController();
     RegisterRegisterDialogs();
     InstallCenterChartHooks();
+    InstallPlanningQuickFuncs();
     RecordInstallFolder();
 
     TStartOptions options;

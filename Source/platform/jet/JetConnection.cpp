@@ -14,6 +14,7 @@ namespace jet {
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
+constexpr int PageCacheKiB = 64 * 1024; // the most each open book keeps of its pages in memory
 constexpr qsizetype TranslationCacheSize = 512;
 constexpr qsizetype StatementCacheSize = 64;
 constexpr qsizetype ExpressionTypeCacheSize = 256;
@@ -213,6 +214,10 @@ void Connection::open(const QString &fileName, const OpenOptions &options)
             executeNative(QStringLiteral("PRAGMA synchronous=NORMAL"));
         }
         executeNative(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // Readings that walk a large book through an index visit its table pages out of order; with
+        // the default 2 MiB page cache each of those is read from the file again on every pass.
+        // The cache grows only as pages are used.
+        executeNative(QStringLiteral("PRAGMA cache_size=-%1").arg(PageCacheKiB));
         if (!registerFunctions(db))
             throw EOleException(QStringLiteral("The Jet functions could not be registered: ") + lastError(db));
         for (const auto &[alias, file] : std::as_const(m_attachments))
