@@ -4,6 +4,8 @@
 #include "CurrExchangeDlg.h"
 #include "AssetDlg.h"
 #include "DebtAdjustDlg.h"
+#include "DebtBorrowDlg.h"
+#include "DebtPayDlg.h"
 #include "InsureDlg.h"
 #include "InvestFeeDlg.h"
 #include "MoneyProductDlg.h"
@@ -44,6 +46,12 @@ void RegisterEntryDialogs()
     RegisterTransDialog(TTT_InvestFee, [] { return new TInvestFeeDlgFm; });
     RegisterTransDialog(TTT_Moneywithdraw, [] { return new TMoneyRedeemDlgFm; });
     RegisterTransDialog(TTT_MoneyMature, [] { return new TMoneyMatureDlgFm; });
+    RegisterTransDialog(TTT_DebtLend, [] { return new TDebtLendDlgFM; });
+    RegisterTransDialog(TTT_DebtBorrow, [] { return new TDebtBorrowDlgFm; });
+    RegisterTransDialog(TTT_DebtPay, [] { return new TDebtPayDlgFm; });
+    RegisterTransDialog(TTT_Debtwithdrawal, [] { return new TDebtWithDrawalDlgFm; });
+    RegisterTransDialog(TTT_DebtStagePay, [] { return new TDebtStagePayDLGFM; });
+    RegisterTransDialog(TTT_DebtStageWithdrawal, [] { return new TDebtStageWithDrawalDLGFm; });
 }
 
 void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)

@@ -136,6 +136,8 @@ bool TTransDlgFm::SaveSideWrites() { return true; }
 
 bool TTransDlgFm::AfterSave() { return true; }
 
+bool TTransDlgFm::BeforeSave() { return true; }
+
 int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
 {
     if (!ATrans)
@@ -157,7 +159,7 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
         // The transaction, its side writes and whatever follows the save stand or fall together.
         TSaveUnit unit(ATrans->Query);
         if (unit.Started()) {
-            stored = ATrans->Save();
+            stored = BeforeSave() && ATrans->Save();
             saved = stored && SaveSideWrites() && AfterSave() && unit.Commit();
             if (!saved)
                 unit.Rollback();

@@ -85,6 +85,9 @@ public:
     // The writes that go with a stored transaction (use counts and the like), inside the save's
     // unit; false undoes the whole save. The base writes nothing.
     virtual bool SaveSideWrites();
+    // Inside the save's unit, just before the transaction is stored: writes that the transaction
+    // refers to (a reminder whose ID it keeps); false undoes the whole save. The base writes nothing.
+    virtual bool BeforeSave();
     // After a successful save, inside the save's unit; false undoes the whole save.
     virtual bool AfterSave();
 

@@ -7,6 +7,7 @@
 
 #include "IncExp.h"
 #include "Schedule.h"
+#include "DebtPayDlg.h"
 #include "TransType.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ TEST_F(ExecutePlanTest, ALoanInstalmentLeavesTheScheduleToTheLoan)
     ASSERT_TRUE(RegisterTransDialog(TTT_DebtStagePay, [] { return new TOkStubDlg; }));
     TOkStubDlg::executed = -1;
     EXPECT_EQ(TTransDlgFm::ExecutePlan(9), 1);
-    RegisterTransDialog(TTT_DebtStagePay, nullptr);
+    RegisterTransDialog(TTT_DebtStagePay, [] { return new TDebtStagePayDLGFM; }); // the real one back
     EXPECT_EQ(TOkStubDlg::executed, TTT_DebtStagePay);
     EXPECT_EQ(executed(9), 0);
 }
