@@ -7,6 +7,8 @@
 #include "PriceMemory.h"
 
 #include <QCheckBox>
+#include <QMap>
+#include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
@@ -229,6 +231,106 @@ TEST_F(WasteBookTest, PeriodMenu)
     delete journal.data();
     openJournal();
     EXPECT_EQ(shownIds(), (QList<int>{early, sunday}));
+}
+
+
+// --- search ---------------------------------------------------------------------------------------
+
+// Criteria of the search panel and the rows they keep (by their labels).
+struct SearchCase
+{
+    const char *name;
+    const char *keyword;
+    int acct = 0, person = 0, category = -1;
+    bool includeChild = true;
+    const char *atLeast = "", *atMost = "";
+    const char *expect = "";
+};
+
+class WasteBookSearchTest : public WasteBookTest, public ::testing::WithParamInterface<SearchCase>
+{};
+
+TEST_P(WasteBookSearchTest, KeepsTheMatchingRows)
+{
+    const SearchCase &c = GetParam();
+    const TDateTime d = day(2026, 12, 1);
+    QMap<int, QString> label;
+    label[put(2, CashAcct, 0, -100, 0, d, Meals, QStringLiteral("午饭"))] = QStringLiteral("meal100");
+    label[put(2, CashAcct, 0, -35, 0, d, Meals, QStringLiteral("发票1002号"), Person)] = QStringLiteral("text100");
+    label[put(2, BankAcct, 0, -100.5, 0, d, Clothes)] = QStringLiteral("clothes");
+    label[put(1, BankAcct, 0, 300, 0, d, Windfall, QString(), Person)] = QStringLiteral("windfall");
+    label[put(2, CashAcct, 0, -80, 0, d, MealsTop)] = QStringLiteral("foodTop");
+    label[put(4, CashAcct, BankAcct, -60, 60, d)] = QStringLiteral("transfer");
+    openJournal();
+    journal->cbSearch->setChecked(true);
+    journal->edtKeyword->setText(QString::fromUtf8(c.keyword));
+    auto choose = [](QComboBox *Box, int Key) {
+        const int i = Box->findData(Key);
+        ASSERT_GE(i, 0) << Box->objectName().toStdString() << " " << Key;
+        Box->setCurrentIndex(i);
+    };
+    choose(journal->SelAcct, c.acct);
+    choose(journal->SelPerson, c.person);
+    choose(journal->SelCategory, c.category);
+    journal->chkIncludeChild->setChecked(c.includeChild);
+    journal->edAmount2->setText(QLatin1String(c.atLeast));
+    journal->edAmount1->setText(QLatin1String(c.atMost));
+    QTest::mouseClick(journal->btnFind, Qt::LeftButton);
+    QStringList kept;
+    for (int id : shownIds())
+        kept << label.value(id);
+    EXPECT_EQ(kept.join(QLatin1Char(',')), QLatin1String(c.expect));
+    // Closing the panel shows every row of the period again.
+    QTest::mouseClick(journal->sbCloseSearchPanel, Qt::LeftButton);
+    EXPECT_EQ(journal->ViewRowCount(), 6);
+    EXPECT_FALSE(journal->cbSearch->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Criteria, WasteBookSearchTest,
+    ::testing::Values(SearchCase{"Nothing", "", 0, 0, -1, true, "", "", "meal100,text100,clothes,windfall,foodTop,transfer"},
+                      SearchCase{"KeywordTextOrExactAmount", "100", 0, 0, -1, true, "", "", "meal100,text100"},
+                      SearchCase{"KeywordIgnoresCase", "午饭", 0, 0, -1, true, "", "", "meal100"},
+                      SearchCase{"Account", "", BankAcct, 0, -1, true, "", "", "clothes,windfall"},
+                      SearchCase{"Person", "", 0, Person, -1, true, "", "", "text100,windfall"},
+                      SearchCase{"Kind", "", 0, 0, 4, true, "", "", "transfer"},
+                      SearchCase{"TopCategoryWithChildren", "", 0, 0, MealsTop, true, "", "", "meal100,text100,foodTop"},
+                      SearchCase{"TopCategoryAlone", "", 0, 0, MealsTop, false, "", "", "foodTop"},
+                      SearchCase{"SecondLevelCategory", "", 0, 0, Meals, true, "", "", "meal100,text100"},
+                      SearchCase{"AmountBounds", "", 0, 0, -1, true, "60", "100", "meal100,foodTop,transfer"},
+                      SearchCase{"AllTogether", "饭", CashAcct, 0, -1, true, "90", "", "meal100"}),
+    [](const auto &Info) { return std::string(Info.param.name); });
+
+TEST_F(WasteBookTest, SearchPanelShowsChildOptionOnlyForFirstLevelCategories)
+{
+    openJournal();
+    journal->cbSearch->setChecked(true);
+    EXPECT_FALSE(journal->btnAdd->isEnabled());
+    journal->SelCategory->setCurrentIndex(journal->SelCategory->findData(MealsTop));
+    EXPECT_FALSE(journal->chkIncludeChild->isHidden());
+    journal->SelCategory->setCurrentIndex(journal->SelCategory->findData(Meals));
+    EXPECT_TRUE(journal->chkIncludeChild->isHidden());
+    journal->SelCategory->setCurrentIndex(journal->SelCategory->findData(4));
+    EXPECT_TRUE(journal->chkIncludeChild->isHidden());
+}
+
+TEST_F(WasteBookTest, ADeleteReloadsWithTheCursorOnTheLastRowAndNoSearch)
+{
+    const TDateTime d = day(2026, 12, 1);
+    const int first = put(2, CashAcct, 0, -10, 0, d, Meals);
+    const int second = put(2, CashAcct, 0, -20, 0, d, Meals, QStringLiteral("第二笔"));
+    const int last = put(1, CashAcct, 0, 30, 0, d, Windfall);
+    openJournal();
+    journal->cbSearch->setChecked(true);
+    journal->edtKeyword->setText(QStringLiteral("第二"));
+    QTest::mouseClick(journal->btnFind, Qt::LeftButton);
+    ASSERT_EQ(shownIds(), (QList<int>{second}));
+    journal->DeleteCurrent();
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where ID=%1").arg(second)), 0);
+    EXPECT_EQ(shownIds(), (QList<int>{first, last}));
+    EXPECT_EQ(journal->CurrentTransId(), last);
+    EXPECT_EQ(journal->EditInc->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(journal->EditEXp->text(), QStringLiteral("10.00"));
 }
 
 } // namespace
