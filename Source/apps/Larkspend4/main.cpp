@@ -8,6 +8,7 @@
 #include "SettingsDialogs.h"
 #include "MainUnit.h"
 #include "RegisterDialogs.h"
+#include "WasteBook.h"
 #include "MessageBoxUi.h"
 #include "SplashUnit.h"
 #include "ShellDialogs.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     InstallAccountSetup();
     TTransDlgFm::InstallIntoController();
     RegisterRegisterDialogs();
+    registers::RegisterWasteBookPage();
     InstallCenterChartHooks();
     InstallPlanningQuickFuncs();
     RecordInstallFolder();
