@@ -6,8 +6,10 @@
 
 #include "ClipBoardRecord.h"
 #include "DicTable.h"
+#include "FillDropDown.h"
 #include "FindDlg.h"
 #include "IniUnt.h"
+#include "LsDropDownEdit.h"
 #include "MainCtrl.h"
 #include "MoneyPanel.h"
 #include "MonthDay.h"
@@ -50,6 +52,7 @@ namespace registers {
 namespace {
 
 const QString ChangedQuestion = QStringLiteral("此记录已经改变，保存吗？");
+const QString BadDateText = QStringLiteral("请输入正确的交易日期!");
 
 // "#,##0.00" and Format's "%.2n": two decimals with thousands separators.
 QString money2(double Value)
@@ -204,6 +207,12 @@ void TDealFm::buildMenus()
     connect(pmRightbtn, &QMenu::aboutToShow, this, &TDealFm::rightMenuPopup);
 
     pmCellAction = menu("pmCellAction");
+    SelCAcct = new shell::TLsTreeCloumDropDownList(this);
+    SelCAcct->setObjectName(QStringLiteral("SelCAcct"));
+    SelCAcct->AllowNone = true;
+    SelPerson = new shell::TLsTreeCloumDropDownList(this);
+    SelPerson->setObjectName(QStringLiteral("SelPerson"));
+    SelPerson->AllowNone = true;
     connect(pmCellAction, &QMenu::triggered, this, [this](QAction *a) { CellAction(a); });
     PopupHelp = menu("PopupHelp");
     pmAccount = menu("pmAccount");
@@ -330,6 +339,7 @@ void TDealFm::buildPage()
     DBGrid->RowModel()->CellEditable = [this](int Row, int) {
         return Row == Rows.CurrentRow() && (Rows.State() == TDealRowState::Insert || RowChanged());
     };
+    DBGrid->RowModel()->OnBadText = [this](int Row, const QString &Field) { badCellText(Row, Field); };
     DBGrid->OnHeaderClick = [this](int Column) { SortColumn(Column); };
     DBGrid->OnDoubleClickRow = [this] {
         if (SBModify->isEnabled())
@@ -768,9 +778,93 @@ void TDealFm::InitColumns()
 
 void TDealFm::SetGridColumns(const QList<shell::TLsGridColumn> &Columns)
 {
-    DBGrid->SetColumns(Columns);
+    QList<shell::TLsGridColumn> bound = Columns;
+    bindButtonColumns(bound);
+    DBGrid->SetColumns(bound);
     for (int c = 0; c < Columns.size(); ++c)
         DBGrid->setColumnWidth(c, Columns.at(c).Width);
+}
+
+void TDealFm::bindButtonColumns(QList<shell::TLsGridColumn> &Columns)
+{
+    for (shell::TLsGridColumn &c : Columns) {
+        if (c.OnButtonClick)
+            continue; // the register's own box
+        const QString f = c.FieldName.toLower();
+        if (f == QLatin1String("transdate"))
+            c.OnButtonClick = [this] { PickRowDate(); };
+        else if (f == QLatin1String("personid"))
+            c.OnButtonClick = [this] { PickRowPerson(); };
+        else if (f == QLatin1String("cacct"))
+            c.OnButtonClick = [this] { PickRowCAcct(); };
+        else if (f == QLatin1String("transtype"))
+            c.OnButtonClick = [this] { PopupCellActions(); };
+    }
+}
+
+void TDealFm::PrepareLookups()
+{
+    FillPersonTreeDropDown(0, SelPerson);
+}
+
+QRect TDealFm::currentCellRect() const
+{
+    const QModelIndex at = DBGrid->currentIndex();
+    return at.isValid() ? DBGrid->visualRect(at) : QRect();
+}
+
+void TDealFm::PickRowDate()
+{
+    if (!Rows.Active() || Rows.CurrentRow() < 0)
+        return;
+    DBGrid->CancelEditor(); // the box's choice, not the editor's text, goes into the row
+    TDateTime day = Rows.Value(QStringLiteral("TransDate")).isValid() ? Rows.FloatValue(QStringLiteral("TransDate")) : NewRowDate;
+    const QRect cell = currentCellRect();
+    const QRect screen(DBGrid->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    if (PickDateForRect(screen, day) != 1)
+        return;
+    if (!Rows.Value(QStringLiteral("TransDate")).isValid() || std::floor(day) != std::floor(Rows.FloatValue(QStringLiteral("TransDate"))))
+        Rows.SetValue(QStringLiteral("TransDate"), std::floor(day));
+}
+
+void TDealFm::PickRowPerson()
+{
+    if (!Rows.Active() || Rows.CurrentRow() < 0 || !Rows.HasField(QStringLiteral("PersonId")))
+        return;
+    DBGrid->CancelEditor();
+    const int old = Rows.Value(QStringLiteral("PersonId")).toInt();
+    int key = old;
+    QString text;
+    SelPerson->DropDownAt(DBGrid->viewport(), currentCellRect(), text, key);
+    if (key != old && key >= 0)
+        Rows.SetValue(QStringLiteral("PersonId"), key > 0 ? QVariant(key) : QVariant());
+}
+
+void TDealFm::PickRowCAcct()
+{
+    if (!Rows.Active() || Rows.CurrentRow() < 0 || !Rows.HasField(QStringLiteral("CAcct")))
+        return;
+    DBGrid->CancelEditor();
+    const bool inserting = Rows.State() == TDealRowState::Insert;
+    const int old = inserting ? Rows.Value(QStringLiteral("CAcct")).toInt() : int(GetRowValue(QStringLiteral("CAcct")));
+    FillCAcctList(inserting ? QVariant() : QVariant(old));
+    int key = old;
+    QString text;
+    SelCAcct->DropDownAt(DBGrid->viewport(), currentCellRect(), text, key);
+    if (key == old || key < 0)
+        return;
+    const QVariant v = key > 0 ? QVariant(key) : QVariant();
+    if (Rows.HasField(QStringLiteral("XX")))
+        Rows.SetValue(QStringLiteral("XX"), v);
+    Rows.SetValue(QStringLiteral("CAcct"), v);
+}
+
+void TDealFm::PopupCellActions()
+{
+    if (pmCellAction->isEmpty())
+        return;
+    const QRect cell = currentCellRect();
+    pmCellAction->popup(DBGrid->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 
 void TDealFm::RefreshGrid()
@@ -967,6 +1061,25 @@ void TDealFm::beforePost(bool &Abort)
         Rows.Cancel();
         Abort = true;
     }
+}
+
+void TDealFm::badCellText(int Row, const QString &Field)
+{
+    if (Rows.FieldTypeOf(Field) != jet::FieldType::DateTime)
+        return;
+    // The row stays in editing with the day it had, and the cell opens again for another try.
+    if (Row == Rows.CurrentRow() && Rows.State() == TDealRowState::Browse)
+        Rows.Edit();
+    AppMessageBox(BadDateText, QString(), MB_OK | MB_ICONWARNING);
+    const int column = DBGrid->ColumnOf(Field);
+    if (column >= 0 && Row < DBGrid->RowModel()->rowCount())
+        QMetaObject::invokeMethod(
+            DBGrid,
+            [grid = QPointer<TDealGrid>(DBGrid), Row, column] {
+                if (grid && grid->isVisible())
+                    grid->edit(grid->RowModel()->index(Row, column));
+            },
+            Qt::QueuedConnection);
 }
 
 void TDealFm::afterPost()

@@ -41,6 +41,10 @@ class TPluginList;
 class TTranslList;
 class TtvInspector;
 
+namespace shell {
+class TLsTreeCloumDropDownList;
+}
+
 namespace registers {
 
 class TDealFm : public TChildForm
@@ -73,7 +77,8 @@ public:
     virtual void GetTransTypeText(int Row, QString &Text);
     virtual int PostRow() { return -1; }
     virtual bool CheckRow() { return false; }
-    virtual void PrepareLookups() {}
+    // Base: every person into SelPerson; a register refills its own drop-downs after it.
+    virtual void PrepareLookups();
     virtual void FillCAcctList(const QVariant &CurrentCAcct) { Q_UNUSED(CurrentCAcct); }
     virtual void BeforePostRow() {}
     virtual void InitColumns();
@@ -99,6 +104,12 @@ public:
     void SizeStatPanel();
     void UpdateRowButtons();
     static bool IsNumberText(const QString &Text);
+    // The selection boxes of the button columns, each opened under the current cell; a choice
+    // that differs is written into the row (putting it into editing).
+    void PickRowDate();
+    void PickRowPerson();
+    void PickRowCAcct();
+    void PopupCellActions();
     // Whether the page may be left now (asks about unsaved work).
     bool CanLeave();
     void CancelClick();
@@ -189,6 +200,8 @@ public:
     QLabel *RzPanelHeaderCaption = nullptr, *RzLabelBalance = nullptr, *RzLabelCost = nullptr,
            *RzPanelBCaption = nullptr, *RzLabelAll = nullptr, *RzLabelAllSum = nullptr, *_BlankLabel = nullptr;
     QTreeWidget *dxTreeList = nullptr;
+    // The cells' lookup drop-downs: the counter account and the person.
+    shell::TLsTreeCloumDropDownList *SelCAcct = nullptr, *SelPerson = nullptr;
 
 protected:
     bool HandleMessage(win::WindowMessageEvent &Message) override;
@@ -215,6 +228,10 @@ private:
     void buildPage();
     void buildOverview();
     void buildMenus();
+    // Gives the columns of the date, person, counter account and kind their selection boxes.
+    void bindButtonColumns(QList<shell::TLsGridColumn> &Columns);
+    // The current cell's rectangle in the grid's viewport; empty without a current cell.
+    QRect currentCellRect() const;
     QToolButton *addToolButton(const QString &Name, const QString &Caption, int Tag);
     void applyGridEditMode();
     void loadRunningBalance();
@@ -222,6 +239,8 @@ private:
     void rememberRow(int Id);
     void beforePost(bool &Abort);
     void afterPost();
+    // A typed text its field refused: a date cell says so and stays in editing.
+    void badCellText(int Row, const QString &Field);
     void beforeDelete(bool &Abort);
     void afterDelete();
     void updateEditButtons();

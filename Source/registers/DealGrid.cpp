@@ -1,10 +1,46 @@
 #include "DealGrid.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace registers {
+
+namespace {
+
+// In-place editors without a frame; a button column's editor carries the column's button at its
+// right end. A key column (an integer: person, counter account, kind) shows a name that is chosen
+// in the box, never typed.
+class TDealCellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TDealCellDelegate(TDealGrid *Grid) : QStyledItemDelegate(Grid), m_grid(Grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const shell::TLsGridColumn &column = m_grid->RowModel()->Column(index.column());
+        auto *editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        editor->setAlignment(column.Alignment);
+        if (column.OnButtonClick) {
+            QAction *button = editor->addAction(editor->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+            button->setObjectName(QStringLiteral("CellButton"));
+            const auto click = column.OnButtonClick;
+            QObject::connect(button, &QAction::triggered, m_grid, [click] { click(); });
+            editor->setReadOnly(m_grid->Rows()->FieldTypeOf(column.FieldName) == jet::FieldType::Integer);
+        }
+        return editor;
+    }
+
+private:
+    TDealGrid *m_grid;
+};
+
+} // namespace
 
 TDealGrid::TDealGrid(TDealRowSet *Rows, QWidget *parent) : shell::TLsBrowseGrid(parent), m_rowModel(new TDealRowModel(Rows, this))
 {
@@ -19,6 +55,15 @@ TDealGrid::TDealGrid(TDealRowSet *Rows, QWidget *parent) : shell::TLsBrowseGrid(
             OnHeaderClick(Column);
     });
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new TDealCellDelegate(this));
+}
+
+void TDealGrid::CancelEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void TDealGrid::SetIsEditGrid(bool Value)

@@ -27,6 +27,8 @@ public:
     void ShowCurrentRow();
     // Posts an open cell editor into the row.
     void CommitEditor() { PostEditor(); }
+    // Closes an open cell editor without taking its text.
+    void CancelEditor();
     // Column index of a field; -1 when no column shows it.
     int ColumnOf(const QString &FieldName) const;
 

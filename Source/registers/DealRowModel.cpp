@@ -49,7 +49,11 @@ bool TDealRowModel::setData(const QModelIndex &index, const QVariant &value, int
     const QString name = Column(index.column()).FieldName;
     if (m_rows->Text(index.row(), name) == value.toString())
         return true; // nothing changed: the row does not go into editing for it
-    return m_rows->SetText(name, value.toString());
+    if (m_rows->SetText(name, value.toString()))
+        return true;
+    if (OnBadText)
+        OnBadText(index.row(), name);
+    return false;
 }
 
 QString TDealRowModel::CellText(int Row, int ColumnIndex) const

@@ -27,6 +27,8 @@ public:
 
     TCalcCell CalcCell;
     TCellEditable CellEditable;
+    // A typed text that does not fit its field (an impossible date, say): the value stayed.
+    std::function<void(int Row, const QString &FieldName)> OnBadText;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;

@@ -83,6 +83,8 @@ public:
         t.SetAcctID(AcctID());
         t.SetSum(Currency::fromDouble(inc > 0 ? inc : exp));
         t.SetTransDate(Rows.FloatValue(QStringLiteral("TransDate")));
+        if (Rows.HasField(QStringLiteral("PersonId")))
+            t.PersonID = Rows.Value(QStringLiteral("PersonId")).toInt();
         if (!t.Save())
             return -1;
         PostAmount = inc > 0 ? inc : -exp;
