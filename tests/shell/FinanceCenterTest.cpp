@@ -771,7 +771,7 @@ TEST_F(FinanceCenterTest, MoreAccountsStaysOnOneLineInANarrowPage)
 {
     installListTemplate();
     for (int i = 0; i < 5; ++i)
-        account(201 + i, QStringLiteral("现金%1").arg(i), 1, 1);
+        account(201 + i, QStringLiteral("现金账户%1").arg(i), 1, 1);
     ReloadAcctObjBalance();
     TFinanceCenterFm *c = makeCenter();
     c->resize(500, 1200);
@@ -782,8 +782,10 @@ TEST_F(FinanceCenterTest, MoreAccountsStaysOnOneLineInANarrowPage)
     const QString more = QStringLiteral("document.querySelector('a[href*=\"TAccountManagerFm\"]')");
     ASSERT_TRUE(script(c, more + QStringLiteral(" !== null")).toBool());
     EXPECT_EQ(script(c, more + QStringLiteral(".getClientRects().length")).toInt(), 1) << "更多账户... wraps";
-    // Four of the five accounts are links beside it, on the same row.
-    EXPECT_EQ(script(c, QStringLiteral("document.querySelectorAll('a[href*=\"$Acct,\"]').length")).toInt(), 4);
+    // Four of the five accounts are links beside it, on the same row, none broken inside its name.
+    const QString links = QStringLiteral("Array.from(document.querySelectorAll('a[href*=\"$Acct,\"]'))");
+    EXPECT_EQ(script(c, links + QStringLiteral(".length")).toInt(), 4);
+    EXPECT_TRUE(script(c, links + QStringLiteral(".every(function(a){return a.getClientRects().length == 1;})")).toBool());
 }
 
 TEST_F(FinanceCenterTest, TheListPrintsAsTheBrowserShowsIt)

@@ -85,7 +85,7 @@ QString HomeListLink(const THomeListAcct &Acct)
     bool cut = false;
     const QString shown = HomeListShortName(Acct.Name, cut);
     const QString title = cut ? QStringLiteral("title=\"%1\"").arg(Acct.Name.toHtmlEscaped()) : QString();
-    return QStringLiteral("<a href=\"$Acct,%1\" %2 style=\"color:blue;TEXT-DECORATION:underline\">%3</a>")
+    return QStringLiteral("<a href=\"$Acct,%1\" %2 style=\"color:blue;TEXT-DECORATION:underline;white-space:nowrap\">%3</a>")
         .arg(QString::number(Acct.Id), title, shown.toHtmlEscaped());
 }
 
