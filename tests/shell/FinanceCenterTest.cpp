@@ -1,6 +1,7 @@
 // The home page on a book made from the template, with accounts in two currencies: the sections it
 // shows, its four figures and this month's income and expense against sums computed here by SQL,
 // the asset and group views, the ini keys it keeps and its printout.
+#include "EventWait.h"
 #include "ModalDriver.h"
 #include "ShellBook.h"
 
@@ -21,6 +22,8 @@
 #include "PageHost.h"
 #include "PrintGR.h"
 #include "SettingUT.h"
+#include "TestEnv.h"
+#include "WebBrowserEx.h"
 
 #include <QDate>
 #include <QDir>
@@ -28,8 +31,10 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTextBrowser>
+#include <QWebEngineScript>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -40,6 +45,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace shelltest;
 
@@ -187,6 +193,38 @@ protected:
         return names;
     }
     TLsIniFile *ini() { return Settings->IniFile(); }
+    // The installed list template, into the test's program folder (before the page is made).
+    static void installListTemplate()
+    {
+        const QString folder = Settings->GetHtmlPath() + QStringLiteral("NavPanel/");
+        QDir().mkpath(folder);
+        QFile::copy(testenv::programDir() + QStringLiteral("/../Html/NavPanel/HomeList.dat"), folder + QStringLiteral("HomeList.dat"));
+        ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("HomeList.dat")));
+    }
+    // Waits until the HTML list's browser shows File (by default the generated list) completely.
+    static bool waitForList(TFinanceCenterFm *c, QString File = QString())
+    {
+        if (File.isEmpty())
+            File = Settings->GetHtmlPath() + QStringLiteral("NavPanel/HomeList.htm");
+        const QString want = QFileInfo(File).canonicalFilePath();
+        const bool ok = testwait::waitFor([&] {
+            return c->Web && c->Web->HasDocument() && !c->Web->IsLoading() &&
+                   QFileInfo(c->Web->url().toLocalFile()).canonicalFilePath() == want;
+        });
+        if (!ok)
+            qWarning() << "list not shown:" << File << QFileInfo::exists(File) << (c->Web ? c->Web->url() : QUrl())
+                       << (c->Web && c->Web->HasDocument());
+        return ok;
+    }
+    // The value of a script run in the shown list.
+    static QVariant script(TFinanceCenterFm *c, const QString &Script)
+    {
+        std::optional<QVariant> result;
+        // The list runs no page scripts; the test's own run in the application's world.
+        c->Web->page()->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant &v) { result = v; });
+        EXPECT_TRUE(testwait::waitFor([&] { return result.has_value(); }));
+        return result.value_or(QVariant());
+    }
 
     double today = 0, lastMonth = 0;
     std::unique_ptr<TFinanceCenterFm> center;
@@ -198,7 +236,7 @@ TEST_F(FinanceCenterTest, WithoutAccountsOnlyTheAccountSectionShows)
 {
     ini()->WriteInteger(QStringLiteral("CenterSettings"), QStringLiteral("TFinanceCenterFm"), 1023);
     TFinanceCenterFm *c = makeCenter();
-    EXPECT_FALSE(c->mpAccounts->isHidden() && c->Web->isHidden());
+    EXPECT_FALSE(c->mpAccounts->isHidden() && (!c->Web || c->Web->isHidden()));
     EXPECT_TRUE(c->mpRemind->isHidden());
     EXPECT_TRUE(c->mpProperty->isHidden());
     EXPECT_TRUE(c->PnlChart->isHidden());
@@ -665,19 +703,30 @@ TEST_P(HomeListLinks, CommandsOnlyFromTheGeneratedPageAndOnlyWebAddressesOutside
     QStringList commands, opened;
     TFinanceCenterFm::HomeListLinkHook() = [&](const QString &Link) { commands << Link; };
     TFinanceCenterFm::HomeListOpenHook() = [&](const QUrl &Url) { opened << Url.toString(); };
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
     TFinanceCenterFm *page = makeCenter();
     QTemporaryDir elsewhere;
     const QString folder = c.programPage ? Settings->GetHtmlPath() + QStringLiteral("NavPanel/") : elsewhere.path() + QLatin1Char('/');
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("HomeList.htm"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(gbk::encode(QStringLiteral("<html><body><a href=\"x\">账户</a></body></html>")));
+    file.write(gbk::encode(QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+                                          "</head><body><a id=\"l\" href=\"%1\">账户</a></body></html>")
+                               .arg(c.link.toHtmlEscaped())));
     file.close();
     page->ShowHomeListPage(file.fileName());
-    ASSERT_TRUE(page->Web->toPlainText().contains(QStringLiteral("账户")));
-    emit page->Web->anchorClicked(QUrl(c.link));
-    EXPECT_EQ(commands, c.command.isEmpty() ? QStringList() : QStringList{c.command});
+    ASSERT_TRUE(waitForList(page, file.fileName()));
+    ASSERT_EQ(script(page, QStringLiteral("document.body.innerText")).toString().trimmed(), QStringLiteral("账户"));
+    script(page, QStringLiteral("document.getElementById('l').click()"));
+    testwait::waitFor([&] { return !commands.isEmpty() || !opened.isEmpty(); }, 1500);
+    // A command reaches the dispatcher as the browser resolved it against the page; the dispatcher
+    // reads what follows the last "$".
+    ASSERT_EQ(commands.size(), c.command.isEmpty() ? 0 : 1) << commands.join(QLatin1Char(' ')).toStdString();
+    if (!c.command.isEmpty())
+        EXPECT_TRUE(commands[0].endsWith(c.command)) << commands[0].toStdString();
     EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+    // Nothing left the list: refused and routed links do not navigate.
+    EXPECT_EQ(QFileInfo(page->Web->url().toLocalFile()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -690,3 +739,83 @@ INSTANTIATE_TEST_SUITE_P(
                       ListLinkCase{"script", true, "javascript:alert(1)", "", ""},
                       ListLinkCase{"foreignCommand", false, "$Acct,101", "", ""}),
     [](const auto &Info) { return std::string(Info.param.name); });
+
+// ------------------------------------------------------------------------------------------------
+// The HTML list in the browser
+
+TEST_F(FinanceCenterTest, TheClassicTabStartsNoBrowserUntilTheListIsShown)
+{
+    installListTemplate();
+    fixtureAccounts();
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    TFinanceCenterFm *c = makeCenter();
+    c->RefreshData();
+    c->ArrangePanels();
+    EXPECT_EQ(c->Web, nullptr);
+    EXPECT_EQ(c->findChild<QWebEngineView *>(), nullptr);
+    c->TabAcct->setCurrentIndex(1);
+    ASSERT_NE(c->Web, nullptr);
+    ASSERT_TRUE(waitForList(c));
+    EXPECT_FALSE(c->Web->isHidden());
+    EXPECT_TRUE(c->mpAccounts->isHidden());
+    const QString text = script(c, QStringLiteral("document.body.innerText")).toString();
+    EXPECT_TRUE(text.contains(QStringLiteral("钱包"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("美元活期")));
+    // Back to the trees the browser is moved away, not shown.
+    c->TabAcct->setCurrentIndex(0);
+    EXPECT_FALSE(c->mpAccounts->isHidden());
+    EXPECT_LT(c->Web->x(), 0);
+}
+
+TEST_F(FinanceCenterTest, MoreAccountsStaysOnOneLineInANarrowPage)
+{
+    installListTemplate();
+    for (int i = 0; i < 5; ++i)
+        account(201 + i, QStringLiteral("现金账户%1").arg(i), 1, 1);
+    ReloadAcctObjBalance();
+    TFinanceCenterFm *c = makeCenter();
+    c->resize(500, 1200);
+    pump();
+    c->ArrangePanels();
+    ASSERT_TRUE(waitForList(c));
+    ASSERT_TRUE(testwait::waitFor([&] { return script(c, QStringLiteral("window.innerWidth")).toInt() <= 500; }));
+    const QString more = QStringLiteral("document.querySelector('a[href*=\"TAccountManagerFm\"]')");
+    ASSERT_TRUE(script(c, more + QStringLiteral(" !== null")).toBool());
+    EXPECT_EQ(script(c, more + QStringLiteral(".getClientRects().length")).toInt(), 1) << "更多账户... wraps";
+    // Four of the five accounts are links beside it, on the same row, none broken inside its name.
+    const QString links = QStringLiteral("Array.from(document.querySelectorAll('a[href*=\"$Acct,\"]'))");
+    EXPECT_EQ(script(c, links + QStringLiteral(".length")).toInt(), 4);
+    EXPECT_TRUE(script(c, links + QStringLiteral(".every(function(a){return a.getClientRects().length == 1;})")).toBool());
+}
+
+TEST_F(FinanceCenterTest, TheListPrintsAsTheBrowserShowsIt)
+{
+    installListTemplate();
+    fixtureAccounts();
+    TFinanceCenterFm *c = makeCenter();
+    ASSERT_EQ(c->TabAcct->currentIndex(), 1);
+    ASSERT_TRUE(waitForList(c));
+    SetPrinterListSource([] { return QStringList{QStringLiteral("Office")}; });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    Printer()->setOutputFormat(QPrinter::PdfFormat);
+    Printer()->setOutputFileName(pdf);
+    const size_t before = boxes.size();
+    bool finished = false, ok = false;
+    QObject::connect(c->Web, &QWebEngineView::printFinished, [&](bool Ok) { finished = true, ok = Ok; });
+    c->Print();
+    ASSERT_TRUE(testwait::waitFor([&] { return finished; }, 30000));
+    EXPECT_TRUE(ok);
+    // The engine hands its pages over as pictures, so the printout is checked for its pages, not its text.
+    QProcess run;
+    run.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(run.waitForFinished(20000));
+    const QString info = QString::fromUtf8(run.readAllStandardOutput());
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    const QRegularExpressionMatch m = pages.match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 1);
+    EXPECT_EQ(boxes.size(), before);
+    Printer()->setOutputFileName(QString());
+    SetPrinterListSource({});
+}

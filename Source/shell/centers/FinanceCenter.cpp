@@ -125,14 +125,6 @@ TFinanceCenterFm::TFinanceCenterFm(QWidget *parent) : TCenterFm(parent)
 
     // --- the account section --------------------------------------------------------------------
     TabAcct = tabBar(canvas, QStringLiteral("TabAcct"), {QStringLiteral("经典"), QStringLiteral("时尚")});
-    Web = new TtvHTMLViewer(canvas);
-    Web->setObjectName(QStringLiteral("Web"));
-    Web->setFrameShape(QFrame::NoFrame);
-    Web->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Web->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Web, &QTextBrowser::customContextMenuRequested, this,
-            [this](const QPoint &p) { CustomMenu->popup(Web->mapToGlobal(p)); });
-    Web->OnHotSpotClick = [this](const QString &Target, bool &Handled) { Handled = HomeListLinkClicked(Target); };
     PnlAcctByAsset = new QWidget(mpAccounts);
     PnlAcctByAsset->setObjectName(QStringLiteral("PnlAcctByAsset"));
     auto makePart = [this](const QString &part, const QString &top, const QString &desc, const QString &descText,
@@ -488,7 +480,8 @@ void TFinanceCenterFm::RefreshContent()
 void TFinanceCenterFm::RefreshData()
 {
     TCenterFm::RefreshData();
-    Web->resize(Web->width(), 580);
+    if (Web)
+        Web->resize(Web->width(), 580);
     if (CenterBookOpen()) {
         if (TabAcct->currentIndex() == 1)
             BuildHomeList();
@@ -720,12 +713,14 @@ void TFinanceCenterFm::ArrangePanels()
     const int top = TabAcct->y() + VisibleHeight(TabAcct) - 1;
     int y = 0;
     if (TabAcct->currentIndex() == 1) {
-        Web->setGeometry(8, top, W, Web->height());
-        Web->show();
+        TWebBrowserEx *web = HomeWeb();
+        web->setGeometry(8, top, W, web->height());
+        web->show();
         mpAccounts->hide();
-        y = Web->y() + Web->height() + 8;
+        y = web->y() + web->height() + 8;
     } else {
-        Web->move(-2000, top);
+        if (Web)
+            Web->move(-2000, top);
         mpAccounts->move(8, top);
         mpAccounts->SetClientWidth(W - 2 * (mpAccounts->OuterBorderWidth() + mpAccounts->InnerBorderWidth()));
         mpAccounts->show();
@@ -787,7 +782,7 @@ void TFinanceCenterFm::ArrangePanels()
     int bottom = 0;
     for (QWidget *w : {static_cast<QWidget *>(mpAccounts), static_cast<QWidget *>(Web), mpRemind,
                        static_cast<QWidget *>(mpProperty), static_cast<QWidget *>(PnlChart)})
-        if (!w->isHidden() && w->x() >= 0)
+        if (w && !w->isHidden() && w->x() >= 0)
             bottom = std::max(bottom, w->y() + w->height());
     _lbl->move(0, bottom + 8);
     ScrollContent->resize(ScrollBox->viewport()->width(), bottom + 16);
@@ -808,8 +803,7 @@ void TFinanceCenterFm::PrintHome()
 {
     try {
         if (TabAcct->currentIndex() == 1) {
-            // The HTML list prints as a document of the viewer.
-            Web->document()->print(Printer());
+            PrintHomeList();
         } else {
             PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
         }

@@ -10,7 +10,7 @@
 // AcctGroupWay, DefalutIsExpand.
 #include "CenterForm.h"
 #include "HomeList.h"
-#include "HtmlViewer.h"
+#include "WebBrowserEx.h"
 
 #include <functional>
 
@@ -64,8 +64,10 @@ public:
     void AddAssetCategories(QTreeWidget *Tree);
     void AddDebtCategories(QTreeWidget *Tree);
     void SwitchViewMode();
-    // The HTML list on screen.
+    // The HTML list on screen: the browser is made on first use, so that a home page that never
+    // shows the list never starts the web engine.
     void ShowHomeListPage(const QString &FileName);
+    TWebBrowserEx *HomeWeb();
     // A "$" command of the HTML list; empty: the link dispatcher (THTMLNavigate) runs it.
     static std::function<void(const QString &Url)> &HomeListLinkHook();
     // Opens a web address of the HTML list in the user's browser (tests replace it).
@@ -73,6 +75,8 @@ public:
     // A link clicked in the HTML list: a "$" command of the generated page runs, an http(s) address
     // opens outside, anything else is refused. False lets the view show a local page it links to.
     bool HomeListLinkClicked(const QString &Target);
+    // The same for a link of the page at PageUrl (the document the browser shows).
+    bool HomeListLinkClicked(const QUrl &PageUrl, const QUrl &Target);
 
     // Figures of the last refill: ten-thousandths of the base currency.
     qint64 Assets = 0, Credits = 0, Debts = 0;
@@ -85,7 +89,7 @@ public:
     TRemindListFm *RemindPage;
 
     QTabBar *TabAcct;
-    TtvHTMLViewer *Web;
+    TWebBrowserEx *Web = nullptr; // the HTML list, null until first shown
     QWidget *PnlAcctByAsset, *PnlAsset, *PnlAssetTop, *PnlDebt, *PnlDebtTop;
     QLabel *LblAssetDesp, *LblAsset, *LblAssetTotal, *LblDebtDesp, *LblDebt, *LblDebtTotal, *LblAssetDebt;
     QTreeWidget *AssetTree, *DebtTree;
@@ -120,6 +124,9 @@ private:
     // The HTML list's file, the page its links belong to.
     QString m_homeListFile;
     void PrintHome();
+    // The HTML list as the browser lays it out, on the program's printer; no printer or a failed print
+    // prints nothing and says nothing.
+    void PrintHomeList();
     void fillFigureTable(QTreeWidget *Tree, const QList<double> &Values, const QStringList &Names);
     void closeSection(THeaderPanel *Section);
     QString iniSection() const { return QStringLiteral("TFinanceCenterFm"); }

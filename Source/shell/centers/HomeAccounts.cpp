@@ -5,7 +5,9 @@
 #include "HomeList.h"
 
 #include "HTMLNavigate.h"
-#include "HtmlViewer.h"
+#include "PageHost.h"
+#include "PrintGR.h"
+#include "WebBrowserEx.h"
 #include "LinkRoute.h"
 #include "MainCtrl.h"
 
@@ -20,7 +22,8 @@
 #include <QLabel>
 #include <QSet>
 #include <QTabBar>
-#include <QTextBrowser>
+#include <QCursor>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include "Gbk.h"
@@ -361,13 +364,38 @@ void TFinanceCenterFm::LayoutAssetPanel(int Which)
     PlaceFooterLabels(footer);
 }
 
+TWebBrowserEx *TFinanceCenterFm::HomeWeb()
+{
+    if (Web)
+        return Web;
+    Web = new TWebBrowserEx(ScrollContent);
+    Web->setObjectName(QStringLiteral("Web"));
+    Web->DocHostUIFlags |= dfNo3DBorder | dfFlatScrollBar;
+    // The list is generated text with links and no scripts; none of it runs a script.
+    Web->SetDownloadControls(Web->DownloadControls() | dlNoScripts);
+    Web->resize(Web->width(), 580);
+    Web->OnBeforeNavigate = [this](const QUrl &PageUrl, const QUrl &Target, QWebEnginePage::NavigationType Type, bool,
+                                   bool &Cancel) {
+        // Reloads and history moves stay with the browser.
+        if (Type == QWebEnginePage::NavigationTypeReload || Type == QWebEnginePage::NavigationTypeBackForward)
+            return;
+        Cancel = HomeListLinkClicked(PageUrl, Target);
+    };
+    Web->OnShowContextMenu = [this](const QPoint &, bool &Handled) {
+        CustomMenu->popup(QCursor::pos());
+        Handled = true;
+    };
+    Web->show();
+    return Web;
+}
+
 void TFinanceCenterFm::ShowHomeListPage(const QString &FileName)
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!QFileInfo(FileName).isReadable())
         return;
-    Web->LoadFromString(gbk::decode(f.readAll()), QFileInfo(FileName).absolutePath());
     m_homeListFile = QFileInfo(FileName).absoluteFilePath();
+    // The file names its own character set, so the browser reads it as written.
+    HomeWeb()->NavigateUrl(QUrl::fromLocalFile(m_homeListFile).toString());
 }
 
 std::function<void(const QUrl &)> &TFinanceCenterFm::HomeListOpenHook()
@@ -378,20 +406,24 @@ std::function<void(const QUrl &)> &TFinanceCenterFm::HomeListOpenHook()
 
 bool TFinanceCenterFm::HomeListLinkClicked(const QString &Target)
 {
-    // The generated list lives in the program's Html folder, so it is one of the program's own pages.
+    return HomeListLinkClicked(m_homeListFile.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_homeListFile), QUrl(Target));
+}
+
+bool TFinanceCenterFm::HomeListLinkClicked(const QUrl &PageUrl, const QUrl &Target)
+{
+    // The generated list lives in the program's Html folder, so it is one of the program's own pages;
+    // a local page it links to is judged by where that page lies, not by the list.
     const TLinkRoutes routes(Settings ? QStringList{Settings->GetHtmlPath()} : QStringList());
-    const QUrl page = m_homeListFile.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_homeListFile);
-    const QUrl target(Target);
-    switch (routes.Route(page, target)) {
+    switch (routes.Route(PageUrl, Target)) {
     case TLinkRoute::Command:
         if (HomeListLinkHook())
-            HomeListLinkHook()(TLinkRoutes::LinkText(target));
+            HomeListLinkHook()(TLinkRoutes::LinkText(Target));
         else
-            THTMLNavigate().ExecuteLink(TLinkRoutes::LinkText(target));
+            THTMLNavigate().ExecuteLink(TLinkRoutes::LinkText(Target));
         return true;
     case TLinkRoute::OpenOutside:
         if (HomeListOpenHook())
-            HomeListOpenHook()(target);
+            HomeListOpenHook()(Target);
         return true;
     case TLinkRoute::Refuse:
         return true;
@@ -399,6 +431,15 @@ bool TFinanceCenterFm::HomeListLinkClicked(const QString &Target)
         break;
     }
     return false;
+}
+
+void TFinanceCenterFm::PrintHomeList()
+{
+    if (!Web || !Web->HasDocument() || InstalledPrinters().isEmpty())
+        return;
+    // The engine prints asynchronously into the program's printer, which outlives the page; a failed
+    // print only ends the job.
+    Web->print(Printer());
 }
 
 void TFinanceCenterFm::BuildHomeList()

@@ -8,7 +8,11 @@
 
 namespace {
 
-const QString EmptyRow = QStringLiteral("<table width=100%><tr><td width=85%>%1</td><td>%2</td></tr></table>");
+// The second cell ("更多账户...") keeps its text on one line and takes only the width it needs; the
+// links take the rest.
+const QString EmptyRow = QStringLiteral(
+    "<table width=100%><tr><td>%1</td><td nowrap style=\"white-space:nowrap;width:1%\" "
+    "align=right>%2</td></tr></table>");
 
 // The kinds of the asset rows of the list (placeholders 1 to 7).
 bool inAssetRow(int Row, int Kind)
@@ -81,7 +85,7 @@ QString HomeListLink(const THomeListAcct &Acct)
     bool cut = false;
     const QString shown = HomeListShortName(Acct.Name, cut);
     const QString title = cut ? QStringLiteral("title=\"%1\"").arg(Acct.Name.toHtmlEscaped()) : QString();
-    return QStringLiteral("<a href=\"$Acct,%1\" %2 style=\"color:blue;TEXT-DECORATION:underline\">%3</a>")
+    return QStringLiteral("<a href=\"$Acct,%1\" %2 style=\"color:blue;TEXT-DECORATION:underline;white-space:nowrap\">%3</a>")
         .arg(QString::number(Acct.Id), title, shown.toHtmlEscaped());
 }
 
