@@ -99,9 +99,9 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
 
     // Footer: inflow and outflow captions, and the money frozen in unfinished subscriptions.
     for (QLabel *l : RzFooter->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
-        if (l->text() == QLatin1String("收入合计"))
+        if (l->text() == QStringLiteral("收入合计"))
             l->setText(QStringLiteral("流入合计"));
-        else if (l->text() == QLatin1String("支出合计"))
+        else if (l->text() == QStringLiteral("支出合计"))
             l->setText(QStringLiteral("流出合计"));
     }
     if (auto *foot = qobject_cast<QBoxLayout *>(RzFooter->layout())) {
