@@ -237,7 +237,7 @@ void TCashRegisterFm::RefreshGrid()
 {
     TDealFm::RefreshGrid();
     if (DBGrid->RowModel()->columnCount() == 0) {
-        SetGridColumns({column("TransDate", "交易日期", 69), column("CategoryID", "收支项目", 143),
+        SetGridColumns({column("TransDate", "交易日期", 88), column("CategoryID", "收支项目", 143),
                         column("Inc", "收 入", 77, true), column("Exp", "支 出", 75, true),
                         column("Description", "说 明", 133), column("PersonID", "人 员", 80),
                         column("Bala", "余 额", 73, true)});
