@@ -1,5 +1,6 @@
 #include "RegisterDialogs.h"
 
+#include "CashRegister.h"
 #include "CashXferDlg.h"
 #include "CurrChgXferDlg.h"
 
@@ -15,4 +16,5 @@ void RegisterRegisterDialogs()
     registered = true;
     RegisterTransDialog(TTT_CashXfer, [] { return new TCashXferDlgFm; });
     RegisterTransDialog(TTT_CurrChgXfer, [] { return new TCurrChgXferDlgFm; });
+    registers::RegisterCashRegisterPage();
 }

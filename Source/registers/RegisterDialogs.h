@@ -1,4 +1,5 @@
 #pragma once
 // Registers the transaction dialogs that belong to the account registers with the entry dialog
-// factory: kinds 4 (transfer) and 6 (currency conversion). Runs once.
+// factory: kinds 4 (transfer) and 6 (currency conversion), and the cash register page with the
+// controller. Runs once.
 void RegisterRegisterDialogs();

@@ -1,0 +1,278 @@
+// The cash register: income and expense rows typed into the grid and posted to the book (money in
+// always the inflow, money out always the outflow), the refusals, Tab to the amount of the row's
+// direction, other kinds shown read-only with their counter account, the footer with the frozen
+// subscription money, and the page known to the controller by its class name.
+#include "DealFixture.h"
+
+#include "CashRegister.h"
+#include "RegisterDialogs.h"
+
+#include "FillDropDown.h"
+#include "PageTable.h"
+#include "TransType.h"
+#include "Transfer.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace registertest;
+using registers::TCashRegisterFm;
+using registers::TDealRowState;
+
+namespace {
+
+class CashRegisterTest : public DealTest
+{
+protected:
+    void TearDown() override
+    {
+        delete cash.data();
+        DealTest::TearDown();
+    }
+
+    TCashRegisterFm *openCash(int Acct = CashAcct)
+    {
+        cash = new TCashRegisterFm;
+        cash->PageId = Acct;
+        cash->resize(900, 600);
+        cash->show();
+        cash->RefreshData();
+        pump();
+        return cash;
+    }
+    QString cell(int Row, const char *Field) const
+    {
+        return cash->DBGrid->RowModel()->CellText(Row, cash->DBGrid->ColumnOf(QLatin1String(Field)));
+    }
+    int kindOf(int TransId)
+    {
+        return value(QStringLiteral("select TransType from TBTransaction where ID=%1").arg(TransId), QStringLiteral("TransType"))
+            .toInt();
+    }
+    int newRow() const { return cash->Rows.StoredCount(); }
+
+    QPointer<TCashRegisterFm> cash;
+};
+
+struct PostCase
+{
+    const char *name;
+    int category;
+    const char *field; // the column typed into; nullptr types nothing
+    const char *typed;
+    int kind;             // the kind the book stores
+    const char *line;     // the account's line, ten-thousandths
+    const char *incShown; // what the row shows before the post
+    const char *expShown;
+};
+
+class CashPostTest : public CashRegisterTest, public ::testing::WithParamInterface<PostCase>
+{
+};
+
+TEST_P(CashPostTest, ANewRowPostsAsIncomeOrExpenseByItsDirection)
+{
+    const PostCase &c = GetParam();
+    openCash();
+    ASSERT_EQ(cash->Rows.State(), TDealRowState::Insert);
+    const int row = newRow();
+    EXPECT_TRUE(cash->RowChanged());
+    cash->ChooseCategory(c.category);
+    if (c.field)
+        cash->Rows.SetText(QLatin1String(c.field), QString::fromUtf8(c.typed));
+    EXPECT_EQ(cell(row, "Inc"), QString::fromUtf8(c.incShown));
+    EXPECT_EQ(cell(row, "Exp"), QString::fromUtf8(c.expShown));
+    const int before = bookCount();
+    const int used = freq(c.category);
+    ASSERT_TRUE(cash->Rows.Post()) << lastBox();
+    EXPECT_TRUE(boxes.empty()) << lastBox();
+    EXPECT_EQ(bookCount(), before + 1);
+    const int id = lastTransId();
+    EXPECT_EQ(kindOf(id), c.kind);
+    EXPECT_EQ(lineAmounts(id, CashAcct), QLatin1String(c.line));
+    EXPECT_EQ(freq(c.category), used + 1);
+    EXPECT_EQ(cash->Rows.Value(row, QStringLiteral("ID")).toInt(), id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CashPostTest,
+    ::testing::Values(PostCase{"ExpenseOut", Meals, "Exp", "50", 2, "-500000", "", "50.00"},
+                      PostCase{"IncomeIn", Windfall, "Inc", "1234.5", 1, "12345000", "1,234.50", ""},
+                      // A refund booked on an expense category is money into the account.
+                      PostCase{"RefundOnExpense", Meals, "Inc", "20", 2, "200000", "20.00", ""},
+                      // Money out on an income category stays money out.
+                      PostCase{"OutOnIncome", Windfall, "Exp", "30", 1, "-300000", "", "30.00"},
+                      // A negative inflow is an outflow.
+                      PostCase{"NegativeInflow", Meals, "Inc", "-50", 2, "-500000", "", "50.00"},
+                      PostCase{"NoAmountExpense", Meals, nullptr, "", 2, "0", "", "0.00"},
+                      PostCase{"NoAmountIncome", Windfall, nullptr, "", 1, "0", "0.00", ""}),
+    [](const ::testing::TestParamInfo<PostCase> &I) { return std::string(I.param.name); });
+
+TEST_F(CashRegisterTest, ARowWithoutCategoryIsRefusedAndStaysOpen)
+{
+    openCash();
+    cash->Rows.SetText(QStringLiteral("Exp"), QStringLiteral("12"));
+    const int before = bookCount();
+    EXPECT_FALSE(cash->Rows.Post());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().text, QStringLiteral("请输入收支项目和正确的收支金额！"));
+    EXPECT_EQ(cash->Rows.State(), TDealRowState::Insert);
+    EXPECT_EQ(bookCount(), before);
+}
+
+TEST_F(CashRegisterTest, TypingOneDirectionClearsTheOtherAndEditsTheSameTransaction)
+{
+    const int id = addTrans(CashAcct, 80, day(2026, 12, 1)); // an income on 意外来钱
+    openCash();
+    ASSERT_TRUE(cash->Rows.MoveTo(0));
+    EXPECT_TRUE(cash->RowChanged());
+    EXPECT_EQ(cell(0, "CategoryID"), QStringLiteral("意外来钱"));
+    EXPECT_EQ(cell(0, "Inc"), QStringLiteral("80.00"));
+    cash->Rows.SetText(QStringLiteral("Exp"), QStringLiteral("15"));
+    EXPECT_EQ(cell(0, "Inc"), QString());
+    EXPECT_EQ(cell(0, "Exp"), QStringLiteral("15.00"));
+    answers = {IDYES};
+    ASSERT_TRUE(cash->Rows.Post()) << lastBox();
+    EXPECT_EQ(lineAmounts(id, CashAcct), QStringLiteral("-150000"));
+    EXPECT_EQ(kindOf(id), 1); // the category's type stays the kind
+    EXPECT_EQ(cash->editBaba->text(), QStringLiteral("-15.00"));
+}
+
+TEST_F(CashRegisterTest, TabAfterTheCategoryLandsInTheAmountOfItsDirection)
+{
+    for (const auto &[category, field] : {std::pair{Meals, "Exp"}, std::pair{Windfall, "Inc"}}) {
+        openCash();
+        const int row = newRow();
+        cash->ChooseCategory(category);
+        cash->DBGrid->setFocus();
+        cash->DBGrid->setCurrentIndex(cash->DBGrid->model()->index(row, cash->DBGrid->ColumnOf(QStringLiteral("CategoryID"))));
+        QTest::keyClick(cash->DBGrid, Qt::Key_Tab);
+        EXPECT_EQ(cash->DBGrid->currentIndex().column(), cash->DBGrid->ColumnOf(QLatin1String(field))) << field;
+        EXPECT_EQ(cash->DBGrid->currentIndex().row(), row);
+        cash->Rows.Cancel();
+        delete cash.data();
+    }
+}
+
+TEST_F(CashRegisterTest, ATransferRowShowsItsCounterAccountAndTakesNoTyping)
+{
+    TCashXfer x;
+    x.SetFromAcct(CashAcct);
+    x.SetToAcct(BankAcct);
+    x.SetObject(RMB);
+    x.SetAmount(Currency::fromDouble(40));
+    x.SetTransDate(day(2026, 12, 3));
+    ASSERT_TRUE(x.Save()) << logText();
+    openCash();
+    ASSERT_EQ(cash->Rows.StoredCount(), 1);
+    const QString kindName = cash->Rows.Value(0, QStringLiteral("TransName")).toString();
+    EXPECT_FALSE(kindName.isEmpty());
+    EXPECT_EQ(cell(0, "CategoryID"), QStringLiteral("工资卡|") + kindName);
+    EXPECT_EQ(cell(0, "Exp"), QStringLiteral("40.00"));
+    ASSERT_TRUE(cash->Rows.MoveTo(0));
+    EXPECT_FALSE(cash->RowChanged());
+    auto *model = cash->DBGrid->RowModel();
+    for (int c = 0; c < model->columnCount(); ++c)
+        EXPECT_FALSE(model->flags(model->index(0, c)) & Qt::ItemIsEditable) << c;
+    cash->ChooseCategory(Meals);
+    EXPECT_EQ(cash->Rows.State(), TDealRowState::Browse);
+}
+
+TEST_F(CashRegisterTest, TheFooterCoversTheMonthAndLeavesOutTheFrozenSubscription)
+{
+    addTrans(CashAcct, -100, day(2026, 11, 20)); // last month
+    addTrans(CashAcct, 1000, day(2026, 12, 2));
+    addTrans(CashAcct, -60, day(2026, 12, 10));
+    // A share application paid from the account whose allotment has not come yet.
+    native(QStringLiteral("INSERT INTO TBTransaction (TransType, TDate, AcctNo2, Sum2, TransBID) "
+                          "VALUES (62, %1, %2, -300, 77)")
+               .arg(day(2026, 12, 5))
+               .arg(CashAcct));
+    openCash();
+    cash->miMonth->trigger();
+    pump();
+    EXPECT_EQ(cash->EditInc->text(), QStringLiteral("1,000.00"));
+    EXPECT_EQ(cash->EditEXp->text(), QStringLiteral("60.00"));
+    EXPECT_EQ(cash->editsum->text(), QStringLiteral("940.00"));
+    EXPECT_EQ(cash->EditFrozenCapital->text(), QStringLiteral("300.00"));
+    EXPECT_EQ(GetPendingOrderBuySum(CashAcct), 300);
+    EXPECT_EQ(cash->editBaba->text(), QStringLiteral("540.00")); // 840 less the 300 frozen
+    QStringList captions;
+    for (QLabel *l : cash->RzFooter->findChildren<QLabel *>())
+        captions << l->text();
+    for (const char *caption : {"流入合计", "流出合计", "收支差额", "账户余额", "冻结资金"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
+}
+
+TEST_F(CashRegisterTest, TheKindLabelNamesCurrencyAndKind)
+{
+    openCash(CashAcct);
+    const QString rmb = GetCurrencyName(RMB);
+    EXPECT_EQ(cash->LbAcctType->text(), QStringLiteral("账户类型：(") + rmb + QStringLiteral(")现金"));
+    delete cash.data();
+    openCash(BankAcct);
+    EXPECT_EQ(cash->LbAcctType->text(), QStringLiteral("账户类型：(") + rmb + QStringLiteral(")活期"));
+}
+
+TEST_F(CashRegisterTest, TheKindMenuGroupsTheKindsAndReentersTheRowAsAnother)
+{
+    const int id = addTrans(CashAcct, -25, day(2026, 12, 1));
+    openCash();
+    ASSERT_NE(cash->miChangeKind, nullptr);
+    QStringList groups;
+    for (QAction *g : cash->miChangeKind->actions()) {
+        QString text = g->text() + QLatin1Char(':');
+        for (QAction *a : g->menu()->actions())
+            text += a->isSeparator() ? QStringLiteral("| ") : a->data().toString() + QLatin1Char(' ');
+        groups << text.trimmed();
+    }
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("资金:0 1 2 3 4 6 7 | 8 9 10"),
+                                   QStringLiteral("证券:13 14 16 17 18 19 | 22 23 24 25 26 | 29 30 31 32 | 52"),
+                                   QStringLiteral("其它:33 34 35 36 37 38 | 39 40 | 42 43 | 46 47 48")}));
+
+    // The empty new row has nothing to re-enter.
+    ASSERT_EQ(cash->Rows.State(), TDealRowState::Insert);
+    emit cash->pmRightbtn->aboutToShow();
+    EXPECT_FALSE(cash->miChangeKind->isEnabled());
+
+    QList<QList<int>> calls;
+    auto saved = TCashRegisterFm::ChangeKindHook();
+    TCashRegisterFm::ChangeKindHook() = [&calls](int Id, int Kind, int Acct, quint8 Mode) {
+        calls << QList<int>{Id, Kind, Acct, Mode};
+        return 2;
+    };
+    cash->Rows.Cancel();
+    ASSERT_TRUE(cash->Rows.MoveTo(0));
+    emit cash->pmRightbtn->aboutToShow();
+    EXPECT_TRUE(cash->miChangeKind->isEnabled());
+    for (QAction *a : cash->miChangeKind->actions().first()->menu()->actions())
+        if (a->data().toInt() == 4 && !a->isSeparator())
+            a->trigger();
+    TCashRegisterFm::ChangeKindHook() = saved;
+    EXPECT_EQ(calls, (QList<QList<int>>{{id, 4, CashAcct, 0}}));
+}
+
+TEST_F(CashRegisterTest, TheControllerFindsThePageForTheMoneyKinds)
+{
+    RegisterRegisterDialogs();
+    for (int kind = 1; kind <= 4; ++kind)
+        EXPECT_EQ(pagetable::GetRegisterFormName(kind, QString()), QStringLiteral("TCashRegisterFm"));
+    const auto make = pagetable::FindPageClass(QStringLiteral("TCashRegisterFm"));
+    ASSERT_TRUE(make);
+    std::unique_ptr<TChildForm> page(make());
+    EXPECT_NE(qobject_cast<TCashRegisterFm *>(page.get()), nullptr);
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("资金账目"));
+    auto *more = page->findChild<QToolButton *>(QStringLiteral("SBTrans"));
+    ASSERT_NE(more, nullptr);
+    QStringList kinds;
+    for (QAction *a : page->findChild<QMenu *>(QStringLiteral("pmNewTrans"))->actions())
+        kinds << a->text() + QLatin1Char('=') + a->data().toString();
+    EXPECT_EQ(kinds.join(QLatin1Char(',')), QStringLiteral("转账=4,对账=7,分拆收支=3,货币兑换=6"));
+}
+
+} // namespace
