@@ -4,6 +4,7 @@
 #include "CurrExchangeDlg.h"
 #include "AssetDlg.h"
 #include "DebtAdjustDlg.h"
+#include "FixedDepositDlg.h"
 #include "InsureDlg.h"
 #include "InvestFeeDlg.h"
 #include "MoneyProductDlg.h"
@@ -44,6 +45,9 @@ void RegisterEntryDialogs()
     RegisterTransDialog(TTT_InvestFee, [] { return new TInvestFeeDlgFm; });
     RegisterTransDialog(TTT_Moneywithdraw, [] { return new TMoneyRedeemDlgFm; });
     RegisterTransDialog(TTT_MoneyMature, [] { return new TMoneyMatureDlgFm; });
+    RegisterTransDialog(TTT_LZCashDeposit, [] { return new TLZCashDepDlgFm; });
+    RegisterTransDialog(TTT_Cashwithdraw, [] { return new TCashWithDrawDlgFm; });
+    RegisterTransDialog(TTT_FixedDepositMature, [] { return new TFixDepMatureDlgFm; });
 }
 
 void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)
