@@ -6,6 +6,7 @@
 #include "DebtAdjustDlg.h"
 #include "DebtBorrowDlg.h"
 #include "DebtPayDlg.h"
+#include "FixedDepositDlg.h"
 #include "InsureDlg.h"
 #include "InvestFeeDlg.h"
 #include "MoneyProductDlg.h"
@@ -52,6 +53,9 @@ void RegisterEntryDialogs()
     RegisterTransDialog(TTT_Debtwithdrawal, [] { return new TDebtWithDrawalDlgFm; });
     RegisterTransDialog(TTT_DebtStagePay, [] { return new TDebtStagePayDLGFM; });
     RegisterTransDialog(TTT_DebtStageWithdrawal, [] { return new TDebtStageWithDrawalDLGFm; });
+    RegisterTransDialog(TTT_LZCashDeposit, [] { return new TLZCashDepDlgFm; });
+    RegisterTransDialog(TTT_Cashwithdraw, [] { return new TCashWithDrawDlgFm; });
+    RegisterTransDialog(TTT_FixedDepositMature, [] { return new TFixDepMatureDlgFm; });
 }
 
 void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)
