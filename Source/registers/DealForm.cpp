@@ -1560,7 +1560,7 @@ void TDealFm::BuildAcctMenu()
 void TDealFm::AcctMenuClick(QAction *Item)
 {
     if (MainCtrl && Item)
-        MainCtrl->ShowForm(ClassName(), Item->data().toInt(), false, 0);
+        MainCtrl->ShowForm(PageClassName(), Item->data().toInt(), false, 0);
 }
 
 void TDealFm::AttrTyped() { AttrPending = true; }

@@ -250,8 +250,9 @@ private:
     bool askAttrSave();
     void writeIni(const QString &Key, const QString &Value);
     void chooseCustomDay(bool First, TDateTime Day);
-    // The register's class name without a namespace: the settings' section.
-    QString iniSection() const { return ClassName().section(QStringLiteral("::"), -1); }
+    // The class name the controller and "DealOption.ini" know the page by: without the C++ namespace.
+    QString PageClassName() const { return ClassName().section(QStringLiteral("::"), -1); }
+    QString iniSection() const { return PageClassName(); }
 
     std::unique_ptr<TStdAcct> m_acct;
     std::unique_ptr<jet::DataSet> m_gridSet;

@@ -8,6 +8,7 @@
 #include "IncExp.h"
 #include "Schedule.h"
 #include "DebtPayDlg.h"
+#include "EntryDialogs.h"
 #include "TransType.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,7 @@ TEST_F(ExecutePlanTest, ALoanInstalmentLeavesTheScheduleToTheLoan)
     native(QStringLiteral("INSERT INTO TBSchedule (ID, AcctID, Describe, Begindate, Cyc, Frequency, Type, RepeatTimes, "
                           "PlanTransId, ExcutedTimes) VALUES (9, 0, '还款', %1, 1, 1, 3, 12, 40, 0)")
                    .arg(jetdate::today()));
+    RegisterEntryDialogs(); // first, or the first dialog made would put the real one over the stub
     ASSERT_TRUE(RegisterTransDialog(TTT_DebtStagePay, [] { return new TOkStubDlg; }));
     TOkStubDlg::executed = -1;
     EXPECT_EQ(TTransDlgFm::ExecutePlan(9), 1);
