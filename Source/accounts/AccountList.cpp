@@ -251,18 +251,16 @@ bool TAccountManagerFm::SelectAccount(int Id)
 
 bool TAccountManagerFm::SelectKind(int Id)
 {
-    if (!Kinds->Query->GetActive() || !Kinds->Query->Locate(QStringLiteral("ID"), Id))
+    if (!acctlist::LocateRow(*Kinds, grdKinds, QStringLiteral("ID"), Id))
         return false;
-    grdKinds->ShowCurrentRecord();
     KindChanged();
     return true;
 }
 
 bool TAccountManagerFm::SelectGroup(int Id)
 {
-    if (!Groups->Query->GetActive() || !Groups->Query->Locate(QStringLiteral("ID"), Id))
+    if (!acctlist::LocateRow(*Groups, grdGroups, QStringLiteral("ID"), Id))
         return false;
-    grdGroups->ShowCurrentRecord();
     GroupChanged();
     return true;
 }

@@ -29,6 +29,14 @@
 
 namespace acctlist {
 
+bool LocateRow(TDicList &List, shell::TLsBrowseGrid *Grid, const QString &KeyField, int Id)
+{
+    if (!List.Query->GetActive() || !List.Query->Locate(KeyField, Id))
+        return false;
+    Grid->ShowCurrentRecord();
+    return true;
+}
+
 namespace {
 const char *const ShowOptionKeys[] = {"ShowCompleteAccount", "ShowHideAccount", "ShowWriteOffAccount"};
 } // namespace

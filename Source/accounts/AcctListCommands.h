@@ -23,6 +23,10 @@ struct TLsGridColumn;
 
 namespace acctlist {
 
+// Moves List's open query to the row whose KeyField is Id and shows it in Grid; false when the
+// query is closed or has no such row.
+bool LocateRow(TDicList &List, shell::TLsBrowseGrid *Grid, const QString &KeyField, int Id);
+
 // A grid column bound to Field.
 shell::TLsGridColumn GridColumn(const QString &Field, const QString &Caption, int Width, bool Calculated = false);
 

@@ -242,18 +242,16 @@ int TSavingAccountListFm::SelectedGroupId() const
 
 bool TSavingAccountListFm::SelectDeposit(int Id)
 {
-    if (!Deposits->Query->GetActive() || !Deposits->Query->Locate(QStringLiteral("AcctID"), Id))
+    if (!acctlist::LocateRow(*Deposits, grdDeposits, QStringLiteral("AcctID"), Id))
         return false;
-    grdDeposits->ShowCurrentRecord();
     UpdateActions();
     return true;
 }
 
 bool TSavingAccountListFm::SelectGroup(int Id)
 {
-    if (!Groups->Query->GetActive() || !Groups->Query->Locate(QStringLiteral("ID"), Id))
+    if (!acctlist::LocateRow(*Groups, grdGroups, QStringLiteral("ID"), Id))
         return false;
-    grdGroups->ShowCurrentRecord();
     GroupChanged();
     return true;
 }
