@@ -43,7 +43,8 @@ int main(int argc, char **argv)
             const size_t which = size_t(pick(0, int(ids.size()) - 1));
             if (!t.Load(ids[which]))
                 return 1;
-            if (action == 9) {
+            // The run's first transaction stays, so that every run leaves at least one behind.
+            if (action == 9 && which > 0) {
                 if (!t.Delete())
                     return 1;
                 ids.erase(ids.begin() + long(which));
