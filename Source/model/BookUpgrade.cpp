@@ -755,6 +755,8 @@ void TBookUpgrade::AddReadingIndexes()
         "CREATE INDEX IF NOT EXISTS TBTransaction_Acct1Date ON TBTransaction(AcctNo1, TDate, ID)",
         "CREATE INDEX IF NOT EXISTS TBTransaction_Acct2Date ON TBTransaction(AcctNo2, TDate, ID)",
         "CREATE INDEX IF NOT EXISTS TBStatement_TransDate ON TBStatement(TransDate)",
+        "CREATE INDEX IF NOT EXISTS TBStatement_AcctDate ON TBStatement(AcctID, TransDate, TransID, TransObjectID, "
+        "CategoryID, Amount)",
     };
     jet::Connection *db = m_book.Connection->GetConnection();
     auto schemaVersion = [db] {

@@ -307,6 +307,7 @@ CREATE INDEX TBStatement_AcctID ON TBStatement(AcctID, TransObjectID, TransDate)
 CREATE INDEX TBStatement_TransObjectID ON TBStatement(TransObjectID);  -- "object in use" tests, price purges
 CREATE INDEX TBStatement_CategoryID ON TBStatement(CategoryID);    -- "category in use" test, category reports
 CREATE INDEX TBStatement_TransDate ON TBStatement(TransDate);      -- statistics of a period
+CREATE INDEX TBStatement_AcctDate ON TBStatement(AcctID, TransDate, TransID, TransObjectID, CategoryID, Amount);  -- an account's balance flow read from the index alone
 
 CREATE TABLE TBOldTransaction (
     ID          INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -416,7 +416,8 @@ void TPlanningCenterFm::GoalProgress(size_t First, bool AllAccounts, const QStri
     if (First >= Goals.size())
         return;
     // The SQL is translated by the data layer as written and stepped once for all goals: each goal
-    // takes what counts for it from the same rows, and only the six columns it needs are read.
+    // takes what counts for it from the same rows. The selects name only the columns read, so the
+    // statement lines come from the account-and-date index alone.
     try {
         jet::Connection *db = CurrentConnection->GetConnection();
         jet::Statement rows = db->prepare(db->translate(GoalSQL, false).sql);
@@ -497,13 +498,15 @@ void TPlanningCenterFm::RefreshGoalPanel()
         size_t first = appendGoals(QStringLiteral(
             "select a.* from TBGoalSetting a where  a.id in (select goalid from TBGoalAcctRelation b where b.acctid>0)"));
         GoalProgress(first, false,
-                     QStringLiteral("SELECT * FROM TBGoalSetting AS a, TBGoalAcctRelation AS b, TBStatement AS c ,TBStdTransObject AS d, "
+                     QStringLiteral("SELECT b.GoalId, d.ObjectTypeId, c.TransDate, c.TransObjectId, c.Amount FROM TBGoalSetting AS a, "
+                                    "TBGoalAcctRelation AS b, TBStatement AS c ,TBStdTransObject AS d, "
                                     "TBStdAcct AS e WHERE a.id=b.goalid AND b.AcctID=c.acctid And c.transObjectid=d.Transobjid and "
                                     "b.AcctID = e.ID and e.HideFlag = 0"));
         first = appendGoals(QStringLiteral(
             "select a.* from TBGoalSetting a where  a.id in (select goalid from TBGoalAcctRelation b where b.acctid=0)"));
         GoalProgress(first, true,
-                     QStringLiteral("SELECT * FROM TBStatement AS c ,TBStdTransObject AS d , (select k.* from TbStdAcct as k left join "
+                     QStringLiteral("SELECT e.AcctType, d.ObjectTypeId, c.TransDate, c.TransObjectId, c.Amount FROM TBStatement AS c ,"
+                                    "TBStdTransObject AS d , (select k.* from TbStdAcct as k left join "
                                     "TbInsure as m on k.id = m.acctid where (IsNull(m.AsSave) or m.AsSave=true) and k.HideFlag = 0 ) "
                                     "As e WHERE c.transObjectid=d.Transobjid and c.Acctid=e.id and c.acctid>0"));
     }
