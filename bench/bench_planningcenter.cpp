@@ -31,8 +31,8 @@ namespace {
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
 const QString GoalRowsSQL = QStringLiteral(
-    "SELECT * FROM TBStatement AS c ,TBStdTransObject AS d , (select k.* from TbStdAcct as k left join TbInsure as m on k.id = "
-    "m.acctid where (IsNull(m.AsSave) or m.AsSave=true) and k.HideFlag = 0 ) As e WHERE c.transObjectid=d.Transobjid and "
+    "SELECT e.AcctType, d.ObjectTypeId, c.TransDate, c.TransObjectId, c.Amount FROM TBStatement AS c ,TBStdTransObject AS d , "
+    "(select k.* from TbStdAcct as k left join TbInsure as m on k.id = m.acctid where (IsNull(m.AsSave) or m.AsSave=true) and k.HideFlag = 0 ) As e WHERE c.transObjectid=d.Transobjid and "
     "c.Acctid=e.id and c.acctid>0");
 
 void copyWritable(const QString &From, const QString &To)

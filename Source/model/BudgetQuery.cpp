@@ -216,10 +216,12 @@ static ActualMap loadActuals(TBudgetQuery &Q, const TReportSet &Set, const QDate
                              int Grouping, int Currency)
 {
     const QString cat = categoryColumn(Set.ListChild);
+    // "+c.TransObjectID" keeps the object index out of the plan: a period's lines are found by date,
+    // not by walking every line of every money object.
     const QString sql =
         QStringLiteral("SELECT %1 AS categoryID,c.TransObjectID,c.TransDate,Sum(c.Amount) AS ActualAMT FROM "
                        "((TBStatement AS c INNER JOIN TBStdAcct AS d ON d.ID=c.AcctID) INNER JOIN TBCategory AS a ON "
-                       "a.ID=c.categoryID) INNER JOIN TBStdTransObject AS o ON o.TransObjID=c.TransObjectID "
+                       "a.ID=c.categoryID) INNER JOIN TBStdTransObject AS o ON o.TransObjID=+c.TransObjectID "
                        "WHERE d.ID %2 in (%3) and d.hideflag=0 and d.AcctType %4 in (%5) and d.CAcct=0 and a.Id %6 In (%7) "
                        "and o.ObjectTypeID=1 and c.TransDate>=#%8# And c.TransDate<#%9# and c.categoryID<>0 "
                        "GROUP BY %1,c.TransObjectID,c.TransDate")
