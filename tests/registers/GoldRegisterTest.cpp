@@ -138,6 +138,7 @@ TEST_F(GoldRegisterTest, TheFooterShowsThePositionAtTheLatestPrice)
     setGoldPrice(260);
     openGold();
     // quantity, value, floating gain, cost, income, cash, total, average per gram
+    shot(gold, QStringLiteral("gold-register"));
     EXPECT_EQ(figures(), QStringLiteral("100.00|26,000.00|1,000.00|25,000.00|0.00|-25,000.00|1,000.00|250.00"));
     EXPECT_EQ(gold->Edits[5]->palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_NE(gold->Edits[0]->palette().color(QPalette::Text), QColor(Qt::red));
@@ -250,6 +251,7 @@ TEST_F(GoldRegisterTest, ThePasswordRowNeverShowsTheSecretAndOnlyItsOwnEditRepla
     QStringList rows;
     for (int i = 0; i < gold->tvInspAttr->topLevelItemCount(); ++i)
         rows << gold->tvInspAttr->topLevelItem(i)->text(TtvInspector::ColCaption);
+    shot(gold, QStringLiteral("gold-overview"));
     EXPECT_EQ(rows.join(QLatin1Char(',')), QStringLiteral("账户名称,账户说明,账户所有人,资金账户,开户机构,联系人,电话,密码,备注"));
     EXPECT_EQ(attr("密码")->text(TtvInspector::ColValue), TGoldRegisterFm::PasswordMask);
 

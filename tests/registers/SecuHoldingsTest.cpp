@@ -174,6 +174,8 @@ TEST_F(SecuHoldingsTest, TheSelectedHoldingStaysSelectedAndTheRequestsCarryIt)
     buy(NewAcct, Pufa, 1000, 10);
     buy(NewAcct, Sfz, 500, 8);
     tab->Refresh(NewAcct);
+    tab->show();
+    shot(tab.get(), QStringLiteral("holdings-tab"));
     ASSERT_EQ(tab->BrowseGrid->GridModel()->rowCount(), 2);
     tab->BrowseGrid->setCurrentIndex(tab->BrowseGrid->GridModel()->index(1, 0));
     const int chosen = tab->SelectedObjID();
