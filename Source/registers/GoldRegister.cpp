@@ -39,17 +39,6 @@ constexpr int PickListRole = Qt::UserRole + 10;
 // Marks the password row.
 constexpr int PasswordRole = Qt::UserRole + 11;
 
-// Numbers with thousands separators and a fixed number of decimals; never "-0.00".
-QString grouped(double Value, int Decimals)
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    const double scale = std::pow(10.0, Decimals);
-    double shown = std::round(Value * scale) / scale;
-    if (shown == 0)
-        shown = 0;
-    return c.toString(shown, 'f', Decimals);
-}
-
 // The value cell of a row with a pick list is chosen from a closed list; the choice is written at
 // once, as a typed value is when its editor closes.
 class TPickRowDelegate : public QStyledItemDelegate
@@ -106,7 +95,7 @@ bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String
 
 void setFigure(QLineEdit *Edit, double Value)
 {
-    Edit->setText(grouped(Value, 2));
+    Edit->setText(FormatHoldingFigure(Value, 2));
     QPalette p = Edit->palette();
     p.setColor(QPalette::Text, Value < 0 ? QColor(Qt::red) : Edit->parentWidget()->palette().color(QPalette::Text));
     Edit->setPalette(p);
@@ -266,7 +255,7 @@ QVariant TGoldRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
                              : sameField(FieldName, "AMT") || sameField(FieldName, "TotalFee") ? 2 : -1;
         if (decimals >= 0) {
             const QVariant v = Rows.Value(Row, FieldName);
-            return v.isNull() || v.toString().isEmpty() ? QString() : grouped(v.toDouble(), decimals);
+            return v.isNull() || v.toString().isEmpty() ? QString() : FormatHoldingFigure(v.toDouble(), decimals);
         }
     }
     return TDealFm::CalcCell(Row, FieldName, Role);

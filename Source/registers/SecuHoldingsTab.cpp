@@ -29,17 +29,6 @@ namespace registers {
 
 namespace {
 
-// Numbers with thousands separators and a fixed number of decimals (",0.00", ",0.0000").
-QString grouped(double Value, int Decimals)
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    const double scale = std::pow(10.0, Decimals);
-    double shown = std::round(Value * scale) / scale;
-    if (shown == 0)
-        shown = 0; // no "-0.00"
-    return c.toString(shown, 'f', Decimals);
-}
-
 // A cell of a money or price column shown with its format.
 class TFixedDelegate : public QStyledItemDelegate
 {
@@ -49,7 +38,7 @@ public:
     {
         bool ok = false;
         const double v = Value.toDouble(&ok);
-        return ok ? grouped(v, m_decimals) : QStyledItemDelegate::displayText(Value, Locale);
+        return ok ? FormatHoldingFigure(v, m_decimals) : QStyledItemDelegate::displayText(Value, Locale);
     }
 
 private:
@@ -209,12 +198,12 @@ void TSecuHoldingsTab::Refresh(int AcctID)
     lblInfo->setText(QStringLiteral("资金账户：(%1)%2").arg(GetCurrencyName(currType), cashName));
 
     const double cash = totals.Cash;
-    edt1->setText(grouped(totals.MarketTotal, 2));
-    edt2->setText(grouped(cash - GetPendingOrderBuySum(AcctID), 2));
-    edt3->setText(grouped(totals.MarketTotal + cash, 2));
-    edt4->setText(grouped(totals.PALTotal, 2));
-    edt5->setText(grouped(income, 2));
-    edt6->setText(grouped(totals.PALTotal + income, 2));
+    edt1->setText(FormatHoldingFigure(totals.MarketTotal, 2));
+    edt2->setText(FormatHoldingFigure(cash - GetPendingOrderBuySum(AcctID), 2));
+    edt3->setText(FormatHoldingFigure(totals.MarketTotal + cash, 2));
+    edt4->setText(FormatHoldingFigure(totals.PALTotal, 2));
+    edt5->setText(FormatHoldingFigure(income, 2));
+    edt6->setText(FormatHoldingFigure(totals.PALTotal + income, 2));
     updateActions();
     emit HoldingsChanged(CanPrint());
 }
