@@ -25,7 +25,7 @@ TFundMarkBuyDlgFm::TFundMarkBuyDlgFm(QWidget *parent)
     stockdlg::OnExit(edInterest, [this] { edInterestExit(); });
 }
 
-TFundMarkBuyDlgFm::~TFundMarkBuyDlgFm() = default;
+TFundMarkBuyDlgFm::~TFundMarkBuyDlgFm() { Quiet(); }
 
 TFinanceMarkBuyOperat &TFundMarkBuyDlgFm::Operat() { return *m_operat; }
 
@@ -52,6 +52,8 @@ void TFundMarkBuyDlgFm::StoreExtra()
 
 void TFundMarkBuyDlgFm::edSavingRateExit()
 {
+    if (Quieted())
+        return;
     const double days = std::nearbyint(edTransDate->Date()) - std::nearbyint(m_operat->OrderDate);
     const double money = edAppCash->Value();
     const double rate = edSavingRate->Value();
@@ -64,6 +66,8 @@ void TFundMarkBuyDlgFm::edSavingRateExit()
 
 void TFundMarkBuyDlgFm::edInterestExit()
 {
+    if (Quieted())
+        return;
     edCashSum->SetValue(edAppCash->Value() + edInterest->Value());
     edPriceExit();
 }

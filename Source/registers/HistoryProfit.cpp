@@ -106,11 +106,10 @@ QString THistoryProfitFm::tlHistoryGetFooterCellText() const
 
 void THistoryProfitFm::placeFooter()
 {
-    // The footer cell sits under the result column.
-    QHeaderView *header = tlHistory->header();
-    const int x = header->sectionViewportPosition(5) + tlHistory->viewport()->x() + tlHistory->x() - 1;
-    const int width = qMax(header->sectionSize(5), 140);
-    lblFooter->setGeometry(qMax(0, x + header->sectionSize(5) - width), 0, width, lblFooter->parentWidget()->height());
+    // The footer cell sits under the result column, which reaches the right edge.
+    QWidget *footer = lblFooter->parentWidget();
+    const int width = qMax(tlHistory->header()->sectionSize(5), 160);
+    lblFooter->setGeometry(footer->width() - width - 6, 0, width, footer->height());
 }
 
 void THistoryProfitFm::resizeEvent(QResizeEvent *event)

@@ -21,10 +21,10 @@
 using namespace entrykit;
 
 namespace {
-constexpr int LeftField = 104;
+constexpr int LeftField = 124;
 constexpr int LeftWidth = 200;
-constexpr int RightLabel = 330;
-constexpr int RightField = 430;
+constexpr int RightLabel = 348;
+constexpr int RightField = 448;
 constexpr int RightWidth = 150;
 constexpr int PanelWidth = RightField + RightWidth + 14;
 
@@ -94,6 +94,7 @@ TMarkBuyDlgFm::TMarkBuyDlgFm(const TWords &Words, QWidget *parent) : TDialogForm
     const int bottom = qMax(leftBottom, y + RowHeight) + 8;
     btnSaveExit = new QPushButton(QStringLiteral("保存"), panel);
     btnSaveExit->setObjectName(QStringLiteral("btnSaveExit"));
+    btnSaveExit->setProperty("Tag", 1); // keeps its own caption
     btnSaveExit->setGeometry(PanelWidth - 184, bottom, 80, 26);
     btnCancel = new QPushButton(QStringLiteral("取消"), panel);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
@@ -109,7 +110,14 @@ TMarkBuyDlgFm::TMarkBuyDlgFm(const TWords &Words, QWidget *parent) : TDialogForm
     stockdlg::OnExit(edReturnCash, {});
 }
 
-TMarkBuyDlgFm::~TMarkBuyDlgFm() = default;
+TMarkBuyDlgFm::~TMarkBuyDlgFm() { Quiet(); }
+
+void TMarkBuyDlgFm::Quiet()
+{
+    m_quiet = true;
+    if (QWidget *w = focusWidget())
+        w->clearFocus();
+}
 
 Currency TMarkBuyDlgFm::Stored(double Value) { return Currency::fromDouble(Value); }
 
@@ -167,6 +175,8 @@ void TMarkBuyDlgFm::cbSignClick()
 
 void TMarkBuyDlgFm::edPriceExit()
 {
+    if (m_quiet)
+        return;
     const double price = edPrice->Value();
     const double quantity = edQuantity->Value();
     if (price > 0 && quantity > 0)

@@ -84,7 +84,12 @@ protected:
 
     // Money as stored: ten-thousandths, to the nearest, ties to even.
     static Currency Stored(double Value);
+    // Before the controls go: the focused edit is left while the dialog is whole, and the exit
+    // handlers do nothing from then on. Each destructor calls it first.
+    void Quiet();
+    bool Quieted() const { return m_quiet; }
 
 private:
     TWords m_words;
+    bool m_quiet = false;
 };

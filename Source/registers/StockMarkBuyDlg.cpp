@@ -15,7 +15,7 @@ TStockMarkBuyDlgFm::TStockMarkBuyDlgFm(QWidget *parent)
     setObjectName(QStringLiteral("StockMarkBuyDlgFm"));
 }
 
-TStockMarkBuyDlgFm::~TStockMarkBuyDlgFm() = default;
+TStockMarkBuyDlgFm::~TStockMarkBuyDlgFm() { Quiet(); }
 
 TFinanceMarkBuyOperat &TStockMarkBuyDlgFm::Operat() { return *m_operat; }
 
