@@ -1,8 +1,10 @@
 #include "DealForm.h"
 
 #include "DealExport.h"
+#include "FundMarkBuyDlg.h"
 #include "OnlineDownload.h"
 #include "PluginList.h"
+#include "StockMarkBuyDlg.h"
 
 #include "ClipBoardRecord.h"
 #include "DicTable.h"
@@ -1283,6 +1285,10 @@ void TDealFm::ModifyCurrentRow()
     OpenedByDialog = true;
     EditTransactionHook()(id, 0);
 }
+
+bool TDealFm::ShowFundMarkBuyDlg(int TransId) { return ::ShowFundMarkBuyDlg(TransId); }
+
+bool TDealFm::ShowStockMarkBuyDlg(int TransId) { return ::ShowStockMarkBuyDlg(TransId); }
 
 void TDealFm::DeleteCurrentRow()
 {

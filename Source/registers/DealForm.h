@@ -128,9 +128,9 @@ public:
     void SortColumn(int Column);
     void BuildAcctMenu();
     void RzTabControlChange(int Index);
-    // Entry points of the subscription allotment dialogs; they open nothing yet and report no change.
-    virtual bool ShowFundMarkBuyDlg(int TransId) { Q_UNUSED(TransId); return false; }
-    virtual bool ShowStockMarkBuyDlg(int TransId) { Q_UNUSED(TransId); return false; }
+    // Entry points of the subscription allotment dialogs: true when the dialog saved.
+    virtual bool ShowFundMarkBuyDlg(int TransId);
+    virtual bool ShowStockMarkBuyDlg(int TransId);
     // "导出记录": the transaction grid into a workbook. "下载交易信息": the account's online download.
     virtual void SbSaveToXlsClick();
     virtual void RzOnLineClick();

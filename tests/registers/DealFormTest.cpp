@@ -339,7 +339,7 @@ TEST_F(DealTest, AfterADialogSaveTheGridIsOnThatRow)
     EXPECT_EQ(reg->bala(reg->rowOfId(a)), QStringLiteral("70.00"));
 }
 
-TEST_F(DealTest, SubscriptionRowsCallTheAllotmentEntriesWhichOpenNothing)
+TEST_F(DealTest, AllotmentEntriesOpenNothingForARowOutsideASubscription)
 {
     open();
     EXPECT_FALSE(reg->ShowFundMarkBuyDlg(1));
