@@ -143,29 +143,33 @@ TNMarketBondDlgFm::TNMarketBondDlgFm(TKind Kind, QWidget *parent) : TTransDlgFm(
             if (!edit)
                 continue;
             edit->OnChange = [this](QObject *) { AmountDirty = true; };
-            new TFocusHooks(edit, {}, [this, edit] {
+            m_hooks.push_back(new TFocusHooks(edit, {}, [this, edit] {
                 if (AmountDirty)
                     RecalcCashSum();
                 reformat(edit);
-            });
+            }));
         }
-        new TFocusHooks(m_edCashSum, {}, [this] { reformat(m_edCashSum); });
+        m_hooks.push_back(new TFocusHooks(m_edCashSum, {}, [this] { reformat(m_edCashSum); }));
     }
     if (m_edFee) {
         m_edFee->OnChange = [this](QObject *) { AmountDirty = true; };
-        new TFocusHooks(m_edFee, [this] { edFeeEnter(); }, [this] {
+        m_hooks.push_back(new TFocusHooks(m_edFee, [this] { edFeeEnter(); }, [this] {
             edFeeExit();
             reformat(m_edFee);
-        });
+        }));
     }
     for (TLsCalcuEdit *edit : {m_edCost, m_edInterSum})
         if (edit)
-            new TFocusHooks(edit, {}, [edit] { reformat(edit); });
+            m_hooks.push_back(new TFocusHooks(edit, {}, [edit] { reformat(edit); }));
     if (!m_edCashSum && m_edQuantity)
-        new TFocusHooks(m_edQuantity, {}, [this] { reformat(m_edQuantity); });
+        m_hooks.push_back(new TFocusHooks(m_edQuantity, {}, [this] { reformat(m_edQuantity); }));
 }
 
-TNMarketBondDlgFm::~TNMarketBondDlgFm() = default;
+TNMarketBondDlgFm::~TNMarketBondDlgFm()
+{
+    // The edits lose the focus while the form goes down; their handlers must not reach it then.
+    qDeleteAll(m_hooks);
+}
 
 int TNMarketBondDlgFm::BondCurrency() const
 {

@@ -10,6 +10,8 @@
 // Commission.
 #include "TransDlg.h"
 
+#include <vector>
+
 class TLsCalcuEdit;
 
 namespace shell {
@@ -75,6 +77,7 @@ private:
     int m_editedAcct = 0;
     int m_editedObject = 0;
     int m_editedMoneyAcct = 0;
+    std::vector<QObject *> m_hooks; // the focus handlers of the edits
 };
 
 class TNMarketBondBuyDlgFm : public TNMarketBondDlgFm
