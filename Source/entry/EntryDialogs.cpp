@@ -10,6 +10,7 @@
 #include "InsureDlg.h"
 #include "InvestFeeDlg.h"
 #include "MoneyProductDlg.h"
+#include "NMarketBondDlg.h"
 #include "IncExpDlg.h"
 #include "ReconcileDlg.h"
 #include "SplitIncExpDlg.h"
@@ -56,6 +57,7 @@ void RegisterEntryDialogs()
     RegisterTransDialog(TTT_LZCashDeposit, [] { return new TLZCashDepDlgFm; });
     RegisterTransDialog(TTT_Cashwithdraw, [] { return new TCashWithDrawDlgFm; });
     RegisterTransDialog(TTT_FixedDepositMature, [] { return new TFixDepMatureDlgFm; });
+    RegisterNMarketBondDialogs();
 }
 
 void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)
