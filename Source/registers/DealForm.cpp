@@ -957,14 +957,21 @@ QVariant TDealFm::CalcCell(int Row, const QString &FieldName, int Role)
 
 // --- running balance ------------------------------------------------------------------------------
 
+bool TDealFm::UsesRunningBalance()
+{
+    const int bala = DBGrid->ColumnOf(QStringLiteral("Bala"));
+    return bala >= 0 && !DBGrid->isColumnHidden(bala);
+}
+
+Currency TDealFm::OpeningBalance() { return m_acct ? m_acct->GetCapitalBalance(Range.BeginDate) : Currency(); }
+
 void TDealFm::loadRunningBalance()
 {
     BalanceLoaded = false;
     IterBalance.Clear();
-    const int bala = DBGrid->ColumnOf(QStringLiteral("Bala"));
-    if (bala < 0 || DBGrid->isColumnHidden(bala) || !m_acct)
+    if (!UsesRunningBalance() || !m_acct)
         return;
-    const Currency opening = m_acct->GetCapitalBalance(Range.BeginDate);
+    const Currency opening = OpeningBalance();
     if (!m_acct->OpenBalanceFlow(m_balaQuery.get(), m_acct->CurrType, Range.BeginDate, Range.EndDate))
         return;
     try {
