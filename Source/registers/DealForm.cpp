@@ -957,6 +957,27 @@ QVariant TDealFm::CalcCell(int Row, const QString &FieldName, int Role)
 
 // --- running balance ------------------------------------------------------------------------------
 
+void TDealFm::NewRowsWithoutKind()
+{
+    auto newRecord = Rows.OnNewRecord;
+    Rows.OnNewRecord = [this, newRecord] {
+        if (newRecord)
+            newRecord();
+        if (Rows.HasField(QStringLiteral("TransType")))
+            Rows.SetValue(QStringLiteral("TransType"), -1);
+    };
+}
+
+void TDealFm::AddFieldChangeHandler(std::function<void(const QString &Field)> Handler)
+{
+    auto fieldChange = Rows.OnFieldChange;
+    Rows.OnFieldChange = [fieldChange, Handler](const QString &Field) {
+        if (fieldChange)
+            fieldChange(Field);
+        Handler(Field);
+    };
+}
+
 bool TDealFm::UsesRunningBalance()
 {
     const int bala = DBGrid->ColumnOf(QStringLiteral("Bala"));

@@ -229,6 +229,10 @@ protected:
     int RowTransType(int Row) const;
     // Computed cells of the grid.
     virtual QVariant CalcCell(int Row, const QString &FieldName, int Role);
+    // A new row starts without a kind (TransType -1) until the user gives it one.
+    void NewRowsWithoutKind();
+    // Handler runs after the base's steps whenever a value of the current row is written.
+    void AddFieldChangeHandler(std::function<void(const QString &Field)> Handler);
 
 private:
     void buildPage();

@@ -272,20 +272,11 @@ TDebtRegisterFm::TDebtRegisterFm(QWidget *parent) : TDealFm(parent)
     });
 
     // A new row is typed as a loan movement (kind -1 until one is chosen).
-    auto newRecord = Rows.OnNewRecord;
-    Rows.OnNewRecord = [this, newRecord] {
-        if (newRecord)
-            newRecord();
-        if (Rows.HasField(QStringLiteral("TransType")))
-            Rows.SetValue(QStringLiteral("TransType"), -1);
-    };
-    auto fieldChange = Rows.OnFieldChange;
-    Rows.OnFieldChange = [this, fieldChange](const QString &Field) {
-        if (fieldChange)
-            fieldChange(Field);
+    NewRowsWithoutKind();
+    AddFieldChangeHandler([this](const QString &Field) {
         if (sameField(Field, "Corpus") || sameField(Field, "Interest"))
             updateCharge();
-    };
+    });
     auto editable = DBGrid->RowModel()->CellEditable;
     DBGrid->RowModel()->CellEditable = [this, editable](int Row, int Column) {
         if (editable && !editable(Row, Column))
@@ -745,10 +736,8 @@ void TDebtRegisterFm::ArrangeDetailPanel()
     TDealFm::ArrangeDetailPanel();
     mpAccountDetail->hide();
     _BlankLabel->hide();
-    const int rowHeight = StagePayList->topLevelItemCount() > 0
-                              ? qMax(StagePayList->visualItemRect(StagePayList->topLevelItem(0)).height(),
-                                     StagePayList->fontMetrics().height() + 4)
-                              : StagePayList->fontMetrics().height() + 6;
+    const int rowHeight = StagePayList->topLevelItemCount() > 0 ? qMax(1, StagePayList->sizeHintForRow(0))
+                                                                : StagePayList->fontMetrics().height() + 6;
     const int header = StagePayList->header()->sizeHint().height();
     const int list = header + StagePayList->topLevelItemCount() * rowHeight + 2;
     const int strip = 12;

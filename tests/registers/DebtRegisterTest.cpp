@@ -251,57 +251,35 @@ TEST_F(DebtRegisterTest, TheFooterNamesItsFiguresByTheirSign)
 
 TEST_F(DebtRegisterTest, TheRemainingCountSetsBothCounts)
 {
-    TDebtAcct acct;
-    acct.Name = QStringLiteral("长贷");
-    acct.CurrType = RMB;
-    ASSERT_TRUE(acct.SetCorpusSum(-24000));
-    ASSERT_TRUE(acct.SetRemainSum(-24000));
-    ASSERT_TRUE(acct.SetAnnualRate(0.06));
-    ASSERT_TRUE(acct.SetTimes(24));
-    ASSERT_TRUE(acct.SetRemainTimes(24));
-    ASSERT_TRUE(acct.SetBeginDate(loanDay(2024, 1, 31)));
-    ASSERT_TRUE(acct.SetPayMode(dpmEqualPrincipal));
-    ASSERT_TRUE(acct.Save());
+    const int loan = storeLoan({QStringLiteral("长贷"), -24000, -24000, 24, 24, dpmEqualPrincipal});
     for (int i = 0; i < 12; ++i) {
         TDebtStagePay pay;
-        pay.DebtAcct = acct.ID;
+        pay.DebtAcct = loan;
         pay.SetPrincipal(Currency::fromUnits(1000));
         pay.SetTransDate(loanDay(2024, 2 + i % 11, 1));
         ASSERT_TRUE(pay.Save());
     }
-    RebuildDicTables();
-    openLoan(acct.ID, 1);
+    openLoan(loan, 1);
     edit(page->StatRow(QStringLiteral("RemainTimes")), QStringLiteral("5"));
-    EXPECT_EQ(loanField(acct.ID, "Times"), QStringLiteral("17"));
-    EXPECT_EQ(loanField(acct.ID, "PaidTimes"), QStringLiteral("5"));
+    EXPECT_EQ(loanField(loan, "Times"), QStringLiteral("17"));
+    EXPECT_EQ(loanField(loan, "PaidTimes"), QStringLiteral("5"));
 }
 
 TEST_F(DebtRegisterTest, ThePrincipalOfADebtStaysNegativeAndNotBelowWhatWasRepaid)
 {
-    TDebtAcct acct;
-    acct.Name = QStringLiteral("旧债");
-    acct.CurrType = RMB;
-    ASSERT_TRUE(acct.SetCorpusSum(-10000));
-    ASSERT_TRUE(acct.SetRemainSum(-4000));
-    ASSERT_TRUE(acct.SetAnnualRate(0.06));
-    ASSERT_TRUE(acct.SetTimes(10));
-    ASSERT_TRUE(acct.SetRemainTimes(4));
-    ASSERT_TRUE(acct.SetBeginDate(loanDay(2024, 1, 31)));
-    ASSERT_TRUE(acct.SetPayMode(dpmEqualPrincipal));
-    ASSERT_TRUE(acct.Save());
-    RebuildDicTables();
-    openLoan(acct.ID, 1);
+    const int loan = storeLoan({QStringLiteral("旧债"), -10000, -4000, 10, 4, dpmEqualPrincipal});
+    openLoan(loan, 1);
     EXPECT_EQ(page->AttrRow(QStringLiteral("CorpusSum"))->text(1), QStringLiteral("10000.00"));
 
     edit(page->AttrRow(QStringLiteral("CorpusSum")), QStringLiteral("5000"));
     EXPECT_EQ(lastBox(), QStringLiteral("账户初始本金小于已付本金！"));
-    EXPECT_DOUBLE_EQ(loanField(acct.ID, "CorpusSum").toDouble(), -10000);
+    EXPECT_DOUBLE_EQ(loanField(loan, "CorpusSum").toDouble(), -10000);
 
     boxes.clear();
     edit(page->AttrRow(QStringLiteral("CorpusSum")), QStringLiteral("6000"));
     EXPECT_TRUE(boxes.empty()) << lastBox();
-    EXPECT_DOUBLE_EQ(loanField(acct.ID, "CorpusSum").toDouble(), -6000);
-    EXPECT_DOUBLE_EQ(loanField(acct.ID, "RemainSum").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(loanField(loan, "CorpusSum").toDouble(), -6000);
+    EXPECT_DOUBLE_EQ(loanField(loan, "RemainSum").toDouble(), 0);
 }
 
 TEST_F(DebtRegisterTest, AttributesGoThroughTheLoan)
