@@ -115,19 +115,8 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
     }
 
     // A new row is typed as a cash book row (kind -1 until a category is chosen).
-    auto newRecord = Rows.OnNewRecord;
-    Rows.OnNewRecord = [this, newRecord] {
-        if (newRecord)
-            newRecord();
-        if (Rows.HasField(QStringLiteral("TransType")))
-            Rows.SetValue(QStringLiteral("TransType"), -1);
-    };
-    auto fieldChange = Rows.OnFieldChange;
-    Rows.OnFieldChange = [this, fieldChange](const QString &Field) {
-        if (fieldChange)
-            fieldChange(Field);
-        amountTyped(Field);
-    };
+    NewRowsWithoutKind();
+    AddFieldChangeHandler([this](const QString &Field) { amountTyped(Field); });
     // Only the date, the amounts and the description take typing; the category comes from its list.
     auto editable = DBGrid->RowModel()->CellEditable;
     DBGrid->RowModel()->CellEditable = [this, editable](int Row, int Column) {

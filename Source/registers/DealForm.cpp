@@ -959,14 +959,42 @@ QVariant TDealFm::CalcCell(int Row, const QString &FieldName, int Role)
 
 // --- running balance ------------------------------------------------------------------------------
 
+void TDealFm::NewRowsWithoutKind()
+{
+    auto newRecord = Rows.OnNewRecord;
+    Rows.OnNewRecord = [this, newRecord] {
+        if (newRecord)
+            newRecord();
+        if (Rows.HasField(QStringLiteral("TransType")))
+            Rows.SetValue(QStringLiteral("TransType"), -1);
+    };
+}
+
+void TDealFm::AddFieldChangeHandler(std::function<void(const QString &Field)> Handler)
+{
+    auto fieldChange = Rows.OnFieldChange;
+    Rows.OnFieldChange = [fieldChange, Handler](const QString &Field) {
+        if (fieldChange)
+            fieldChange(Field);
+        Handler(Field);
+    };
+}
+
+bool TDealFm::UsesRunningBalance()
+{
+    const int bala = DBGrid->ColumnOf(QStringLiteral("Bala"));
+    return bala >= 0 && !DBGrid->isColumnHidden(bala);
+}
+
+Currency TDealFm::OpeningBalance() { return m_acct ? m_acct->GetCapitalBalance(Range.BeginDate) : Currency(); }
+
 void TDealFm::loadRunningBalance()
 {
     BalanceLoaded = false;
     IterBalance.Clear();
-    const int bala = DBGrid->ColumnOf(QStringLiteral("Bala"));
-    if (bala < 0 || DBGrid->isColumnHidden(bala) || !m_acct)
+    if (!UsesRunningBalance() || !m_acct)
         return;
-    const Currency opening = m_acct->GetCapitalBalance(Range.BeginDate);
+    const Currency opening = OpeningBalance();
     if (!m_acct->OpenBalanceFlow(m_balaQuery.get(), m_acct->CurrType, Range.BeginDate, Range.EndDate))
         return;
     try {

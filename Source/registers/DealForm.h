@@ -88,6 +88,12 @@ public:
     virtual bool SaveAttr(QTreeWidgetItem *Row) { Q_UNUSED(Row); return true; }
     virtual void AddRow() {}
     virtual bool HasOnlinePanel();
+    // Whether the running balance is kept for the rows: base, when the "Bala" column is shown; a
+    // register that shows the balance in columns of its own answers true.
+    virtual bool UsesRunningBalance();
+    // The balance the running balance starts from at the first shown day: base, the account's
+    // capital balance before it.
+    virtual Currency OpeningBalance();
 
     // --- operations registers call -------------------------------------------------------------
     void NewTransOfKind(int TransType, int ObjectId);
@@ -223,6 +229,10 @@ protected:
     int RowTransType(int Row) const;
     // Computed cells of the grid.
     virtual QVariant CalcCell(int Row, const QString &FieldName, int Role);
+    // A new row starts without a kind (TransType -1) until the user gives it one.
+    void NewRowsWithoutKind();
+    // Handler runs after the base's steps whenever a value of the current row is written.
+    void AddFieldChangeHandler(std::function<void(const QString &Field)> Handler);
 
 private:
     void buildPage();

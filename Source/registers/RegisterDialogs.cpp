@@ -4,6 +4,7 @@
 #include "CashXferDlg.h"
 #include "CurrChgXferDlg.h"
 #include "GoldRegister.h"
+#include "DebtRegister.h"
 
 #include "TransDlgFactory.h"
 
@@ -19,4 +20,5 @@ void RegisterRegisterDialogs()
     RegisterTransDialog(TTT_CurrChgXfer, [] { return new TCurrChgXferDlgFm; });
     registers::RegisterCashRegisterPage();
     registers::RegisterGoldRegisterPage();
+    registers::RegisterDebtRegisterPage();
 }
