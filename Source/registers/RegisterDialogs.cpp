@@ -3,6 +3,9 @@
 #include "CashRegister.h"
 #include "CashXferDlg.h"
 #include "CurrChgXferDlg.h"
+#include "FundConvertDlg.h"
+
+#include "HTMLNavigate.h"
 
 #include "TransDlgFactory.h"
 
@@ -17,4 +20,6 @@ void RegisterRegisterDialogs()
     RegisterTransDialog(TTT_CashXfer, [] { return new TCashXferDlgFm; });
     RegisterTransDialog(TTT_CurrChgXfer, [] { return new TCurrChgXferDlgFm; });
     registers::RegisterCashRegisterPage();
+    // The link handler runs named commands only for links of the program's own pages.
+    THTMLNavigate::RegisterCommand(QStringLiteral("_FundConvertDlg"), [] { ShowFundConvertDlg(0); });
 }
