@@ -78,6 +78,28 @@ TEST_F(FundTradeDlgTest, ABackEndPurchaseHidesTheRateAndStoresNone)
     EXPECT_EQ(stored.ChargeMode, 1);
 }
 
+TEST_F(FundTradeDlgTest, SaveAndNewKeepsTheAccountsAndTheFund)
+{
+    enter(TTT_FundBuy, [&](TFundTradeDlgFm *d) {
+        choose(d, "SelBondCode", Growth);
+        setKey(d, "selFundAcct", BankAcct);
+        d->rbBackCharge()->click();
+        type(d, "edPrice", QStringLiteral("1.0000"));
+        type(d, "edAmount", QStringLiteral("1015.00"));
+        click(d, "btnSaveNew");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->selAcct()->Key(), FundAcct);
+        EXPECT_EQ(d->SelBondCode()->Key(), Growth);
+        EXPECT_EQ(d->selFundAcct()->Key(), BankAcct);
+        EXPECT_TRUE(d->rbFrontCharge()->isChecked());
+        EXPECT_TRUE(shown(d, "edFee"));
+        EXPECT_EQ(text(d, "edAmount"), QStringLiteral("0.00"));
+        EXPECT_EQ(text(d, "edQuantity"), QStringLiteral("0.00"));
+    });
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where TransType=29")), 1);
+}
+
 TEST_F(FundTradeDlgTest, TheFormulaIsTheLabelsOwnHint)
 {
     enter(TTT_FundBuy, [&](TFundTradeDlgFm *d) {

@@ -83,6 +83,28 @@ TEST_F(FundConvertDlgTest, TheProceedsOfTheRedemptionBuyTheNewFund)
     EXPECT_DOUBLE_EQ(cached(FundAcct, ValueFund), 1072.73);
 }
 
+TEST_F(FundConvertDlgTest, ABackEndSourcePaysItsSubscriptionFeeAtTheRedemption)
+{
+    EXPECT_TRUE(convert([&](TFundConvertDlgFm *d) {
+        child<QRadioButton>(d, "rbBackCharge")->setChecked(true);
+        fillExample(d);
+        type(d, "edFeeRate", QStringLiteral("1"));
+        type(d, "edFee", QStringLiteral("10"));
+        // (1200 - 14 - 6 - 10) / 1.1
+        EXPECT_EQ(text(d, "edNewQuantity"), QStringLiteral("1063.64"));
+    }));
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    TFundSell sold;
+    ASSERT_TRUE(sold.Load(sellId));
+    EXPECT_EQ(sold.Amount.raw, 11840000);
+    EXPECT_EQ(sold.TotalFee.raw, 160000);
+    EXPECT_EQ(sold.Commission2.raw, 10000);
+    EXPECT_EQ(sold.ChargeMode, 1);
+    TFundBuy bought;
+    ASSERT_TRUE(bought.Load(buyId));
+    EXPECT_EQ(bought.Amount.raw, -11840000);
+}
+
 TEST_F(FundConvertDlgTest, TooManyUnitsInAreRefused)
 {
     bool open = false;
