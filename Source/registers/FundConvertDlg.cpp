@@ -263,14 +263,18 @@ bool TFundConvertDlgFm::SaveConversion()
     const int money = qMax(0, selFundAcct->Key());
     const int person = qMax(0, selPerson->Key());
 
+    // What the two halves share: the date, description, person, fund account and money account.
+    const auto common = [&](TStockTrans &T, int Fund) {
+        T.ID = 0;
+        T.SetTransDate(date);
+        T.Description = edDescription->text();
+        T.PersonID = person;
+        T.SetSecuAcct(acct);
+        T.CashAcct = money;
+        T.ObjectID = Fund;
+    };
     TFundSell sell(TransTableRecorded);
-    sell.ID = 0;
-    sell.SetTransDate(date);
-    sell.Description = edDescription->text();
-    sell.PersonID = person;
-    sell.SetSecuAcct(acct);
-    sell.CashAcct = money;
-    sell.ObjectID = SelBondCode->Key();
+    common(sell, SelBondCode->Key());
     sell.SetQuantity(TTransDlgFm::EditMoney(edQuantity->text()));
     sell.Price = edPrice->Value();
     const double gross = double(sell.GetQuantity().raw) * sell.Price;
@@ -282,13 +286,7 @@ bool TFundConvertDlgFm::SaveConversion()
     sell.ChargeMode = back ? 1 : 0;
 
     TFundBuy buy(TransTableRecorded);
-    buy.ID = 0;
-    buy.SetTransDate(date);
-    buy.Description = edDescription->text();
-    buy.PersonID = person;
-    buy.SetSecuAcct(acct);
-    buy.CashAcct = money;
-    buy.ObjectID = SelNewBondCode->Key();
+    common(buy, SelNewBondCode->Key());
     buy.SetQuantity(TTransDlgFm::EditMoney(edNewQuantity->text()));
     buy.Price = edNewPrice->Value();
     buy.SetAmount(sell.GetAmount());

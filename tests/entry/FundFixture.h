@@ -45,32 +45,29 @@ protected:
         EntryTest::TearDown();
     }
 
-    // Units of Fund bought into the fund account at Price, paid from the account itself.
+    // Units of Fund bought into (or sold from) the fund account at Price, paid from (or to) the
+    // account itself, without fees.
     int buy(int Fund, double Units, double Price, int ChargeMode = 0, int DaysAgo = 10)
     {
         TFundBuy deal;
-        deal.SetSecuAcct(FundAcct);
-        deal.ObjectID = Fund;
-        deal.Price = Price;
-        deal.ChargeMode = ChargeMode;
-        deal.SetQuantity(Currency::fromDouble(Units));
-        deal.SetAmount(Currency::fromDouble(Units * Price));
-        deal.SetTransDate(jetdate::today() - DaysAgo);
-        EXPECT_TRUE(deal.Save());
-        return deal.ID;
+        return store(deal, Fund, Units, Price, ChargeMode, DaysAgo);
     }
     int sell(int Fund, double Units, double Price, int ChargeMode = 0)
     {
         TFundSell deal;
-        deal.SetSecuAcct(FundAcct);
-        deal.ObjectID = Fund;
-        deal.Price = Price;
-        deal.ChargeMode = ChargeMode;
-        deal.SetQuantity(Currency::fromDouble(Units));
-        deal.SetAmount(Currency::fromDouble(Units * Price));
-        deal.SetTransDate(jetdate::today() - 5);
-        EXPECT_TRUE(deal.Save());
-        return deal.ID;
+        return store(deal, Fund, Units, Price, ChargeMode, 5);
+    }
+    int store(TStockTrans &Deal, int Fund, double Units, double Price, int ChargeMode, int DaysAgo)
+    {
+        Deal.SetSecuAcct(FundAcct);
+        Deal.ObjectID = Fund;
+        Deal.Price = Price;
+        Deal.ChargeMode = ChargeMode;
+        Deal.SetQuantity(Currency::fromDouble(Units));
+        Deal.SetAmount(Currency::fromDouble(Units * Price));
+        Deal.SetTransDate(jetdate::today() - DaysAgo);
+        EXPECT_TRUE(Deal.Save());
+        return Deal.ID;
     }
     // A header column of a stored transaction in ten-thousandths.
     qint64 raw(int TransId, const char *Column)
