@@ -7,6 +7,8 @@
 #include "DebtBorrowDlg.h"
 #include "DebtPayDlg.h"
 #include "FixedDepositDlg.h"
+#include "FundHoldingDlg.h"
+#include "FundTradeDlg.h"
 #include "InsureDlg.h"
 #include "InvestFeeDlg.h"
 #include "MoneyProductDlg.h"
@@ -58,6 +60,14 @@ void RegisterEntryDialogs()
     RegisterTransDialog(TTT_Cashwithdraw, [] { return new TCashWithDrawDlgFm; });
     RegisterTransDialog(TTT_FixedDepositMature, [] { return new TFixDepMatureDlgFm; });
     RegisterNMarketBondDialogs();
+    RegisterTransDialog(TTT_FundBuy, [] { return new TFundBuyDlgFm; });
+    RegisterTransDialog(TTT_FundSell, [] { return new TFundSellDlgFm; });
+    RegisterTransDialog(TTT_FundOrderBuy, [] { return new TFundOrderBuyDlgFm; });
+    RegisterTransDialog(TTT_FundIn, [] { return new TFundInDlgFm; });
+    RegisterTransDialog(TTT_FundOut, [] { return new TFundOutDlgFm; });
+    RegisterTransDialog(TTT_FundInterest, [] { return new TFundInterestDlgFm; });
+    RegisterTransDialog(TTT_FundReInvest, [] { return new TFundReinvestDLGFm; });
+    RegisterTransDialog(TTT_FundSplit, [] { return new TFundSplitDlgFM; });
 }
 
 void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)

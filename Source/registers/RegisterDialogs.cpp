@@ -5,6 +5,9 @@
 #include "CurrChgXferDlg.h"
 #include "GoldRegister.h"
 #include "DebtRegister.h"
+#include "FundConvertDlg.h"
+
+#include "HTMLNavigate.h"
 
 #include "TransDlgFactory.h"
 
@@ -21,4 +24,6 @@ void RegisterRegisterDialogs()
     registers::RegisterCashRegisterPage();
     registers::RegisterGoldRegisterPage();
     registers::RegisterDebtRegisterPage();
+    // The link handler runs named commands only for links of the program's own pages.
+    THTMLNavigate::RegisterCommand(QStringLiteral("_FundConvertDlg"), [] { ShowFundConvertDlg(0); });
 }

@@ -1,0 +1,208 @@
+// Fund units moved in and out, cash distributions, reinvestment and splits: what each refuses,
+// the units a reinvestment buys, the units before and after a split and what a split stores.
+#include "FundFixture.h"
+
+#include "FundHoldingDlg.h"
+
+#include "FundSplit.h"
+#include "TransType.h"
+
+#include <gtest/gtest.h>
+
+using namespace entrytest;
+
+namespace {
+
+class FundHoldingDlgTest : public FundTest
+{
+protected:
+    int enter(int Kind, const std::function<void(TFundHoldingDlgFm *)> &Fill)
+    {
+        whenModal<TFundHoldingDlgFm>([&](TFundHoldingDlgFm *dialog) {
+            ASSERT_NE(dialog, nullptr);
+            Fill(dialog);
+            if (dialog->isVisible())
+                click(dialog, "btnCancel");
+        });
+        return TTransDlgFm::NewTransaction(Kind, FundAcct, 0, 0);
+    }
+};
+
+struct Refusal
+{
+    const char *name;
+    int kind;
+    std::function<void(QWidget *)> fill;
+    const char *message;
+    int flags; // the box's icon
+};
+
+void PrintTo(const Refusal &r, std::ostream *os) { *os << r.name; }
+
+class FundHoldingRefusalTest : public FundHoldingDlgTest, public ::testing::WithParamInterface<Refusal>
+{
+};
+
+TEST_P(FundHoldingRefusalTest, IsRefusedWithItsMessageInItsBox)
+{
+    buy(Growth, 1500, 1.0);
+    const int before = count(QStringLiteral("from TBTransaction"));
+    bool open = false;
+    enter(GetParam().kind, [&](TFundHoldingDlgFm *d) {
+        setKey(d, "SelBondCode", Growth);
+        GetParam().fill(d);
+        click(d, "btnSaveExit");
+        open = d->isVisible();
+    });
+    EXPECT_TRUE(open);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, QString::fromUtf8(GetParam().message));
+    EXPECT_EQ(boxes.back().flags & MB_ICONMASK, GetParam().flags);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FundHoldingRefusalTest,
+    ::testing::Values(
+        Refusal{"InCostEmpty", TTT_FundIn,
+                [](QWidget *d) {
+                    setText(d, "edQuantity", QStringLiteral("100"));
+                    setText(d, "edAmount", QString());
+                },
+                "请输入成本金额", MB_ICONWARNING},
+        Refusal{"InCostZero", TTT_FundIn, [](QWidget *d) { setText(d, "edQuantity", QStringLiteral("100")); },
+                "成本金额不能为负数", MB_ICONWARNING},
+        Refusal{"OutNoUnits", TTT_FundOut, [](QWidget *) {}, "划出数量不能为零和负数", MB_ICONWARNING},
+        Refusal{"InterestNoAmount", TTT_FundInterest, [](QWidget *) {}, "金额不能为零和负数", MB_ICONWARNING},
+        Refusal{"ReinvestNoNetValue", TTT_FundReInvest,
+                [](QWidget *d) {
+                    setText(d, "edAmount", QStringLiteral("120"));
+                    setText(d, "edQuantity", QStringLiteral("100"));
+                },
+                "单位净值不能为零和负数", MB_ICONWARNING},
+        Refusal{"SplitTinyProportion", TTT_FundSplit,
+                [](QWidget *d) {
+                    setText(d, "edProportion", QStringLiteral("0.00001"));
+                    setText(d, "edBeforeSplitAmount", QStringLiteral("1500"));
+                    setText(d, "edAfterSplitAmount", QStringLiteral("3000"));
+                },
+                "拆分比例不能为零和负数", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FundHoldingDlgTest, AReinvestmentBuysTheAmountAtTheNetValue)
+{
+    buy(Growth, 1000, 1.0);
+    EXPECT_EQ(enter(TTT_FundReInvest,
+                    [&](TFundHoldingDlgFm *d) {
+                        choose(d, "SelBondCode", Growth);
+                        type(d, "edAmount", QStringLiteral("120.00"));
+                        // Without a net value the units stay.
+                        EXPECT_EQ(text(d, "edQuantity"), QStringLiteral("0.00"));
+                        type(d, "edPrice", QStringLiteral("1.2000"));
+                        EXPECT_EQ(text(d, "edQuantity"), QStringLiteral("100.00"));
+                        // A typed value stands until the amount or net value changes again.
+                        type(d, "edQuantity", QStringLiteral("99"));
+                        type(d, "edPrice", QStringLiteral("1.2000"));
+                        EXPECT_EQ(text(d, "edQuantity"), QStringLiteral("99"));
+                        type(d, "edQuantity", QStringLiteral("100"));
+                        d->RdCost()->setChecked(true);
+                        shot(d, QStringLiteral("FundReinvest"));
+                        click(d, "btnSaveExit");
+                    }),
+              1);
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    TFundReInvest stored;
+    ASSERT_TRUE(stored.Load(lastTransId()));
+    EXPECT_EQ(stored.Quantity.raw, 1000000);
+    EXPECT_EQ(stored.Amount.raw, -1200000);
+    EXPECT_TRUE(stored.ReduceCost);
+}
+
+TEST_F(FundHoldingDlgTest, ASplitMultipliesTheUnitsHeldBefore)
+{
+    buy(Growth, 1500, 1.0);
+    EXPECT_EQ(enter(TTT_FundSplit,
+                    [&](TFundHoldingDlgFm *d) {
+                        choose(d, "SelBondCode", Growth);
+                        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1500.00"));
+                        type(d, "edProportion", QStringLiteral("2"));
+                        EXPECT_EQ(text(d, "edAfterSplitAmount"), QStringLiteral("3000.00"));
+                        type(d, "edAfterSplitAmount", QStringLiteral("3100"));
+                        EXPECT_EQ(text(d, "edAfterSplitAmount"), QStringLiteral("3000.00"));
+                        shot(d, QStringLiteral("FundSplit"));
+                        click(d, "btnSaveExit");
+                    }),
+              1);
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    const int id = lastTransId();
+    EXPECT_EQ(raw(id, "TransFee"), 15000000);
+    EXPECT_EQ(raw(id, "TackFee"), 30000000);
+    EXPECT_EQ(lineAmounts(id, FundAcct), QStringLiteral("15000000"));
+    EXPECT_EQ(count(QStringLiteral("from TBStatement where TransID=%1").arg(id)), 1);
+}
+
+TEST_F(FundHoldingDlgTest, AStoredSplitCountsOnlyTheTransactionsBeforeIt)
+{
+    buy(Growth, 1500, 1.0, 0, 10);
+    TFundSplit split;
+    split.AcctNo1 = FundAcct;
+    split.AssetID1 = Growth;
+    split.Ratio = 2;
+    split.TransFee = Currency::fromUnits(1500);
+    split.TackFee = Currency::fromUnits(3000);
+    split.SetTransDate(jetdate::today() - 5);
+    ASSERT_TRUE(split.Save());
+    // Bought later in the book, dated before the split.
+    buy(Growth, 500, 1.0, 0, 8);
+    whenModal<TFundHoldingDlgFm>([&](TFundHoldingDlgFm *d) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1500.00"));
+        setText(d, "edBeforeSplitAmount", QStringLiteral("0"));
+        choose(d, "SelBondCode", Growth);
+        EXPECT_EQ(text(d, "edBeforeSplitAmount"), QStringLiteral("1500.00"));
+        click(d, "btnCancel");
+    });
+    EXPECT_EQ(TTransDlgFm::EditTransaction(split.ID, 0), 2);
+}
+
+TEST_F(FundHoldingDlgTest, TransfersAndDistributionsStoreTheirFields)
+{
+    EXPECT_EQ(enter(TTT_FundIn,
+                    [&](TFundHoldingDlgFm *d) {
+                        setKey(d, "SelBondCode", Growth);
+                        setText(d, "edQuantity", QStringLiteral("1000"));
+                        setText(d, "edAmount", QStringLiteral("1015"));
+                        shot(d, QStringLiteral("FundIn"));
+                        click(d, "btnSaveExit");
+                    }),
+              1);
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    EXPECT_DOUBLE_EQ(cached(FundAcct, Growth), 1000);
+    EXPECT_EQ(enter(TTT_FundOut,
+                    [&](TFundHoldingDlgFm *d) {
+                        EXPECT_EQ(d->SelBondCode()->Items()->Count(), 1);
+                        setKey(d, "SelBondCode", Growth);
+                        setText(d, "edQuantity", QStringLiteral("400"));
+                        click(d, "btnSaveExit");
+                    }),
+              1);
+    EXPECT_DOUBLE_EQ(cached(FundAcct, Growth), 600);
+    EXPECT_EQ(enter(TTT_FundInterest,
+                    [&](TFundHoldingDlgFm *d) {
+                        setKey(d, "SelBondCode", Growth);
+                        setKey(d, "selFundAcct", BankAcct);
+                        setText(d, "edAmount", QStringLiteral("50"));
+                        d->RdCost()->setChecked(true);
+                        shot(d, QStringLiteral("FundInterest"));
+                        click(d, "btnSaveExit");
+                    }),
+              1);
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    TFundInterest stored;
+    ASSERT_TRUE(stored.Load(lastTransId()));
+    EXPECT_TRUE(stored.ReduceCost);
+    EXPECT_EQ(stored.CashAcct, BankAcct);
+    EXPECT_EQ(stored.GetAmount().raw, 500000);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The fund conversion: the units converted in from the units out, the net values and the fees; the
+// redemption and the subscription it stores; its refusals; and that a refused half stores nothing.
+#include "FundFixture.h"
+
+#include "FundConvertDlg.h"
+
+#include "TransType.h"
+
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using namespace entrytest;
+
+namespace {
+
+class FundConvertDlgTest : public FundTest
+{
+protected:
+    void SetUp() override
+    {
+        FundTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        buy(Growth, 1500, 1.0);
+        boxes.clear();
+    }
+    // The example conversion: 1,000 units of Growth at 1.2 into ValueFund at 1.1, fees 6 and 14.
+    static void fillExample(TFundConvertDlgFm *d)
+    {
+        choose(d, "SelBondCode", Growth);
+        EXPECT_EQ(text(d, "edQuantity"), QStringLiteral("1500.00"));
+        setKey(d, "SelNewBondCode", ValueFund);
+        type(d, "edPrice", QStringLiteral("1.2"));
+        type(d, "edQuantity", QStringLiteral("1000"));
+        type(d, "edSellFee", QStringLiteral("6"));
+        type(d, "edBuyFee", QStringLiteral("14"));
+        type(d, "edNewPrice", QStringLiteral("1.1"));
+    }
+    bool convert(const std::function<void(TFundConvertDlgFm *)> &Fill, bool *Open = nullptr)
+    {
+        whenModal<TFundConvertDlgFm>([&](TFundConvertDlgFm *d) {
+            ASSERT_NE(d, nullptr);
+            Fill(d);
+            click(d, "btnOK");
+            sellId = d->SellId;
+            buyId = d->BuyId;
+            if (Open)
+                *Open = d->isVisible();
+            if (d->isVisible())
+                click(d, "btnCancel");
+        });
+        return ShowFundConvertDlg(FundAcct);
+    }
+    int sellId = 0;
+    int buyId = 0;
+};
+
+TEST_F(FundConvertDlgTest, TheProceedsOfTheRedemptionBuyTheNewFund)
+{
+    EXPECT_TRUE(convert([&](TFundConvertDlgFm *d) {
+        fillExample(d);
+        EXPECT_EQ(text(d, "edNewQuantity"), QStringLiteral("1072.73"));
+        shot(d, QStringLiteral("FundConvert"));
+    }));
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    ASSERT_GT(sellId, 0);
+    ASSERT_GT(buyId, 0);
+    TFundSell sold;
+    ASSERT_TRUE(sold.Load(sellId));
+    EXPECT_EQ(sold.Amount.raw, 11940000);
+    EXPECT_EQ(sold.TotalFee.raw, 60000);
+    EXPECT_EQ(sold.ObjectID, Growth);
+    EXPECT_EQ(sold.ChargeMode, 0);
+    TFundBuy bought;
+    ASSERT_TRUE(bought.Load(buyId));
+    EXPECT_EQ(bought.Amount.raw, -11940000);
+    EXPECT_EQ(bought.TotalFee.raw, 140000);
+    EXPECT_EQ(bought.Quantity.raw, 10727300);
+    EXPECT_EQ(bought.ObjectID, ValueFund);
+    EXPECT_EQ(sold.TDate, bought.TDate);
+    EXPECT_DOUBLE_EQ(cached(FundAcct, Growth), 500);
+    EXPECT_DOUBLE_EQ(cached(FundAcct, ValueFund), 1072.73);
+}
+
+TEST_F(FundConvertDlgTest, ABackEndSourcePaysItsSubscriptionFeeAtTheRedemption)
+{
+    EXPECT_TRUE(convert([&](TFundConvertDlgFm *d) {
+        child<QRadioButton>(d, "rbBackCharge")->setChecked(true);
+        fillExample(d);
+        type(d, "edFeeRate", QStringLiteral("1"));
+        type(d, "edFee", QStringLiteral("10"));
+        // (1200 - 14 - 6 - 10) / 1.1
+        EXPECT_EQ(text(d, "edNewQuantity"), QStringLiteral("1063.64"));
+    }));
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    TFundSell sold;
+    ASSERT_TRUE(sold.Load(sellId));
+    EXPECT_EQ(sold.Amount.raw, 11840000);
+    EXPECT_EQ(sold.TotalFee.raw, 160000);
+    EXPECT_EQ(sold.Commission2.raw, 10000);
+    EXPECT_EQ(sold.ChargeMode, 1);
+    TFundBuy bought;
+    ASSERT_TRUE(bought.Load(buyId));
+    EXPECT_EQ(bought.Amount.raw, -11840000);
+}
+
+TEST_F(FundConvertDlgTest, TooManyUnitsInAreRefused)
+{
+    bool open = false;
+    EXPECT_FALSE(convert(
+        [&](TFundConvertDlgFm *d) {
+            fillExample(d);
+            type(d, "edNewQuantity", QStringLiteral("1100"));
+            EXPECT_EQ(text(d, "edBuyFee"), QStringLiteral("-10.00"));
+        },
+        &open));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(lastBox(), QStringLiteral("输入的转入份额过大，原基金转出份额不足，不能成交。请检查输入"));
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where TransType in (29, 30)")), 1);
+}
+
+TEST_F(FundConvertDlgTest, AFrontEndSourceAllowsOnlyAFrontEndTarget)
+{
+    convert([&](TFundConvertDlgFm *d) {
+        auto *front = child<QRadioButton>(d, "rbFrontCharge");
+        auto *back = child<QRadioButton>(d, "rbBackCharge");
+        auto *newBack = child<QRadioButton>(d, "rbNewBackCharge");
+        EXPECT_TRUE(front->isChecked());
+        EXPECT_FALSE(newBack->isEnabled());
+        EXPECT_FALSE(shown(d, "edFee"));
+        EXPECT_FALSE(shown(d, "edFeeRate"));
+        back->setChecked(true);
+        EXPECT_TRUE(newBack->isEnabled());
+        EXPECT_TRUE(shown(d, "edFee"));
+        newBack->setChecked(true);
+        EXPECT_FALSE(shown(d, "edBuyFee"));
+        front->setChecked(true);
+        EXPECT_FALSE(newBack->isEnabled());
+        EXPECT_FALSE(newBack->isChecked());
+        EXPECT_TRUE(shown(d, "edBuyFee"));
+        click(d, "btnCancel");
+    });
+}
+
+TEST_F(FundConvertDlgTest, ARefusedSubscriptionStoresNoRedemptionEither)
+{
+    refuse(QStringLiteral("INSERT"), QStringLiteral("TBTransaction"), QStringLiteral("NEW.TransType = 29"));
+    const QString before = bookState();
+    const double held = cached(FundAcct, Growth);
+    bool open = false;
+    EXPECT_FALSE(convert([&](TFundConvertDlgFm *d) { fillExample(d); }, &open));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(lastBox(), QStringLiteral("保存失败"));
+    EXPECT_EQ(bookState(), before);
+    EXPECT_DOUBLE_EQ(cached(FundAcct, Growth), held);
+    EXPECT_DOUBLE_EQ(cached(FundAcct, ValueFund), 0);
+}
+
+TEST_F(FundConvertDlgTest, TheSameFundOnBothSidesIsRefused)
+{
+    bool open = false;
+    convert(
+        [&](TFundConvertDlgFm *d) {
+            fillExample(d);
+            setKey(d, "SelNewBondCode", Growth);
+        },
+        &open);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(lastBox(), QStringLiteral("原有基金和转为基金不能相同"));
+}
+
+} // namespace
