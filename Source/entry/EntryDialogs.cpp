@@ -11,6 +11,7 @@
 #include "InvestFeeDlg.h"
 #include "MoneyProductDlg.h"
 #include "IncExpDlg.h"
+#include "PracAssetDlg.h"
 #include "ReconcileDlg.h"
 #include "SplitIncExpDlg.h"
 #include "StockDialogs.h"
@@ -56,6 +57,7 @@ void RegisterEntryDialogs()
     RegisterTransDialog(TTT_LZCashDeposit, [] { return new TLZCashDepDlgFm; });
     RegisterTransDialog(TTT_Cashwithdraw, [] { return new TCashWithDrawDlgFm; });
     RegisterTransDialog(TTT_FixedDepositMature, [] { return new TFixDepMatureDlgFm; });
+    RegisterPracDialogs();
 }
 
 void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)

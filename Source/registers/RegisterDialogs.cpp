@@ -3,6 +3,12 @@
 #include "CashRegister.h"
 #include "CashXferDlg.h"
 #include "CurrChgXferDlg.h"
+#include "PracDlg.h"
+#include "PracList.h"
+#include "PracRegister.h"
+#include "PracTypeDlg.h"
+
+#include "MainCtrl.h"
 
 #include "TransDlgFactory.h"
 
@@ -17,4 +23,10 @@ void RegisterRegisterDialogs()
     RegisterTransDialog(TTT_CashXfer, [] { return new TCashXferDlgFm; });
     RegisterTransDialog(TTT_CurrChgXfer, [] { return new TCurrChgXferDlgFm; });
     registers::RegisterCashRegisterPage();
+    registers::RegisterPracListPage();
+    registers::RegisterPracRegisterPage();
+    TMainCtrl::RegisterDictDialog(QStringLiteral("PracObj"),
+                                  [](int &NewId) { return (NewId = registers::TPracDlg::AddPracObj()) > 0; });
+    TMainCtrl::RegisterDictDialog(QStringLiteral("PracType"),
+                                  [](int &NewId) { return (NewId = registers::TPracTypeDlg::AddPracType()) > 0; });
 }
