@@ -31,6 +31,17 @@ namespace {
 enum ItemColumn { colName, colCurr, colInit, colValue, colDesc };
 
 // The item's stored name "item<4>category" shows as "item|category"; money with two decimals.
+QString goodsCellText(int Column, const QString &Raw)
+{
+    if (Column == colName)
+        return QString(Raw).replace(ObjNameSeparator, QLatin1Char('|'));
+    if (Column == colInit || Column == colValue) {
+        static const QLocale c(QLocale::English, QLocale::UnitedStates);
+        return c.toString(Raw.toDouble(), 'f', 2);
+    }
+    return Raw;
+}
+
 class TGoodsCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -40,12 +51,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override
     {
         QStyledItemDelegate::initStyleOption(Option, Index);
-        if (Index.column() == colName) {
-            Option->text.replace(ObjNameSeparator, QLatin1Char('|'));
-        } else if (Index.column() == colInit || Index.column() == colValue) {
-            static const QLocale c(QLocale::English, QLocale::UnitedStates);
-            Option->text = c.toString(Index.data().toString().toDouble(), 'f', 2);
-        }
+        Option->text = goodsCellText(Index.column(), Index.data().toString());
     }
 };
 
@@ -233,6 +239,11 @@ void TPracListFm::ApplyTheme()
     ApplyGridColors(PracDetail);
 }
 
+QString TPracListFm::ShownText(int Row, int Column) const
+{
+    return goodsCellText(Column, PracDetail->model()->index(Row, Column).data().toString());
+}
+
 int TPracListFm::CurrentTypeId() const { return keyOf(PracGroup, u"ID"); }
 
 int TPracListFm::CurrentItemId() const { return keyOf(PracDetail, u"TransObjID"); }
@@ -242,6 +253,8 @@ bool TPracListFm::SelectCategory(int TypeId)
     if (!Types->Query->GetActive() || !Types->Query->Locate(QStringLiteral("ID"), TypeId))
         return false;
     PracGroup->ShowCurrentRecord();
+    RefreshGoods();
+    UpdateActions();
     return true;
 }
 

@@ -36,6 +36,8 @@ public:
     void RefreshGoods();
     void UpdateActions();
     int CurrentTypeId() const;
+    // The text the item grid shows in a cell.
+    QString ShownText(int Row, int Column) const;
     int CurrentItemId() const;
     // Moves the category row to TypeId; false when there is none.
     bool SelectCategory(int TypeId);
