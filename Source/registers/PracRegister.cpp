@@ -74,6 +74,8 @@ TPracRegisterFm::TPracRegisterFm(QWidget *parent) : TDealFm(parent)
     // New rows come only through the dialogs.
     sbAppend->setProperty("tag", 0);
     SbCancel->setProperty("tag", 0);
+    sbAppend->hide();
+    SbCancel->hide();
     auto *box = qobject_cast<QBoxLayout *>(sbAppend->parentWidget()->layout());
     int at = box ? box->indexOf(sbAppend) + 1 : 0;
     auto tool = [this, box, &at](const char *Name, const QString &Caption) {
