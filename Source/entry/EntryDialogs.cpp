@@ -14,6 +14,7 @@
 #include "MoneyProductDlg.h"
 #include "NMarketBondDlg.h"
 #include "IncExpDlg.h"
+#include "PracAssetDlg.h"
 #include "ReconcileDlg.h"
 #include "SplitIncExpDlg.h"
 #include "StockDialogs.h"
@@ -68,6 +69,7 @@ void RegisterEntryDialogs()
     RegisterTransDialog(TTT_FundInterest, [] { return new TFundInterestDlgFm; });
     RegisterTransDialog(TTT_FundReInvest, [] { return new TFundReinvestDLGFm; });
     RegisterTransDialog(TTT_FundSplit, [] { return new TFundSplitDlgFM; });
+    RegisterPracDialogs();
 }
 
 void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)

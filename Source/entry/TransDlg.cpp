@@ -176,6 +176,7 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
             ATrans->ID = TransId;
             DataChangeCount = changeCount;
         }
+        SaveUndone();
         ShowMsgBox(QStringLiteral("保存失败"));
         return -1;
     }

@@ -90,6 +90,9 @@ public:
     virtual bool BeforeSave();
     // After a successful save, inside the save's unit; false undoes the whole save.
     virtual bool AfterSave();
+    // After a save that was undone: the dialog forgets what it had put into the in-memory lists
+    // (dictionaries, price cache) inside the undone unit. The base has nothing to forget.
+    virtual void SaveUndone() {}
 
     // Saves ATrans from the controls as one unit: 0 when stored, -1 when not (the book unchanged,
     // "保存失败" shown).

@@ -8,6 +8,12 @@
 #include "FundConvertDlg.h"
 
 #include "HTMLNavigate.h"
+#include "PracDlg.h"
+#include "PracList.h"
+#include "PracRegister.h"
+#include "PracTypeDlg.h"
+
+#include "MainCtrl.h"
 
 #include "TransDlgFactory.h"
 
@@ -26,4 +32,10 @@ void RegisterRegisterDialogs()
     registers::RegisterDebtRegisterPage();
     // The link handler runs named commands only for links of the program's own pages.
     THTMLNavigate::RegisterCommand(QStringLiteral("_FundConvertDlg"), [] { ShowFundConvertDlg(0); });
+    registers::RegisterPracListPage();
+    registers::RegisterPracRegisterPage();
+    TMainCtrl::RegisterDictDialog(QStringLiteral("PracObj"),
+                                  [](int &NewId) { return (NewId = registers::TPracDlg::AddPracObj()) > 0; });
+    TMainCtrl::RegisterDictDialog(QStringLiteral("PracType"),
+                                  [](int &NewId) { return (NewId = registers::TPracTypeDlg::AddPracType()) > 0; });
 }

@@ -31,9 +31,10 @@ TEST_F(FactoryTest, EveryCodeOpensItsRegisteredDialogOrNothing)
                                         {17, QStringLiteral("买新股")},          {18, QStringLiteral("证券利息红利")},
                                         {19, QStringLiteral("证券到期")},        {61, QStringLiteral("股票申购")},
                                         {64, QStringLiteral("行权")},            {65, QStringLiteral("放弃行权")}};
-    // The currency, fixed-deposit, treasury-bond, fund, loan, asset, insurance, bad-debt, fee and wealth-product dialogs.
-    for (int code : {5, 8, 9, 10, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 60, 69, 33, 34, 35, 36, 37, 38, 42, 43,
-                     44, 45, 46, 47, 48, 49, 50, 51, 52, 58, 59})
+    // The currency, fixed-deposit, treasury-bond, fund, loan, goods, asset, insurance, bad-debt, fee and
+    // wealth-product dialogs.
+    for (int code : {5, 8, 9, 10, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 60, 69, 33, 34, 35, 36, 37, 38, 39, 40,
+                     41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 57, 58, 59})
         registered.insert(code, QString::fromUtf8(TransDlgKind(code)->Caption));
     for (int code = 0; code <= 70; ++code) {
         SCOPED_TRACE(code);
