@@ -2,9 +2,7 @@
 // always the inflow, money out always the outflow), the refusals, Tab to the amount of the row's
 // direction, other kinds shown read-only with their counter account, the footer with the frozen
 // subscription money, and the page known to the controller by its class name.
-#include "DealFixture.h"
-
-#include "CashRegister.h"
+#include "CashRegisterFixture.h"
 #include "RegisterDialogs.h"
 
 #include "FillDropDown.h"
@@ -25,39 +23,6 @@ using registers::TCashRegisterFm;
 using registers::TDealRowState;
 
 namespace {
-
-class CashRegisterTest : public DealTest
-{
-protected:
-    void TearDown() override
-    {
-        delete cash.data();
-        DealTest::TearDown();
-    }
-
-    TCashRegisterFm *openCash(int Acct = CashAcct)
-    {
-        cash = new TCashRegisterFm;
-        cash->PageId = Acct;
-        cash->resize(900, 600);
-        cash->show();
-        cash->RefreshData();
-        pump();
-        return cash;
-    }
-    QString cell(int Row, const char *Field) const
-    {
-        return cash->DBGrid->RowModel()->CellText(Row, cash->DBGrid->ColumnOf(QLatin1String(Field)));
-    }
-    int kindOf(int TransId)
-    {
-        return value(QStringLiteral("select TransType from TBTransaction where ID=%1").arg(TransId), QStringLiteral("TransType"))
-            .toInt();
-    }
-    int newRow() const { return cash->Rows.StoredCount(); }
-
-    QPointer<TCashRegisterFm> cash;
-};
 
 struct PostCase
 {
