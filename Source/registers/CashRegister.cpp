@@ -332,7 +332,7 @@ void TCashRegisterFm::PickRowDescription()
     selDesp->DropDownAt(DBGrid->viewport(), currentCell(DBGrid), text, key);
     if (key == Untouched)
         return;
-    if (text == selDesp->DisplayNoneText)
+    if (key <= 0 || text == selDesp->DisplayNoneText) // "<无>" is no description
         text.clear();
     if (text != Rows.Value(QStringLiteral("Description")).toString().trimmed())
         Rows.SetValue(QStringLiteral("Description"), text);

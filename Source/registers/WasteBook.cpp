@@ -232,6 +232,7 @@ void TWasteBookFm::buildControls()
     Grid->horizontalHeader()->setSortIndicatorShown(true);
     Grid->sortByColumn(-1, Qt::AscendingOrder);
     Grid->verticalHeader()->hide();
+    Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setAlternatingRowColors(true);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Grid, 1);
@@ -651,6 +652,12 @@ void TWasteBookFm::GroupBy(int Column)
     cbGroupColumn->setCurrentIndex(at < 0 ? 0 : at);
     m_groups->SetGroupColumn(at < 0 ? -1 : Column);
     const bool grouped = m_grouping && m_groups->GroupColumn() >= 0;
+    if (grouped) // the grouped rows show the grid's columns as the grid shows them
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            GroupGrid->setColumnHidden(c, Grid->isColumnHidden(c));
+            if (c + 1 < m_model->columnCount()) // the last one takes the rest, as in the grid
+                GroupGrid->setColumnWidth(c, Grid->columnWidth(c) + (c == 0 ? GroupGrid->indentation() : 0));
+        }
     GroupGrid->setVisible(grouped);
     Grid->setVisible(!grouped);
 }
