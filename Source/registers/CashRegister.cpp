@@ -3,6 +3,17 @@
 #include "MainCtrl.h"
 #include "PageTable.h"
 #include "TransDlg.h"
+#include "LsDropDownEdit.h"
+#include "MoneyPanel.h"
+#include "tvInspector.h"
+
+#include "AcctKinds.h"
+#include "AcctObjBalance.h"
+#include "Book.h"
+#include "PieFrame.h"
+#include "PluginList.h"
+#include "PriceMemory.h"
+#include "Statistic.h"
 
 #include "Category.h"
 #include "DicTable.h"
@@ -15,6 +26,10 @@
 #include "tvUtils.h"
 
 #include <QBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <cmath>
 #include <numeric>
 #include <algorithm>
 #include <QHeaderView>
@@ -132,6 +147,20 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
     });
     auto key = DBGrid->OnKey;
     DBGrid->OnKey = [this, key](QKeyEvent *E) { return tabToAmount(E) || (key && key(E)); };
+    buildOverviewRows();
+
+    SelCate = new shell::TLsTreeCloumDropDownList(this);
+    SelCate->setObjectName(QStringLiteral("SelCate"));
+    SelCate->OnAddNew = [this](QObject *, int &NewId, bool &Display) {
+        Display = MainCtrl && MainCtrl->AddNewCategory(QStringLiteral("CATEGORY"), NewId, SelCate);
+    };
+    selDesp = new shell::TLsTreeCloumDropDownList(this);
+    selDesp->setObjectName(QStringLiteral("selDesp"));
+    selDesp->AllowNone = true;
+    selDesp->OnAddNew = [this](QObject *, int &NewId, bool &Display) {
+        const auto &add = TMainCtrl::Hooks().AddNewCaption;
+        Display = add && add(NewId, selDesp);
+    };
 }
 
 std::function<int(int, int, int, quint8)> &TCashRegisterFm::ChangeKindHook()
@@ -226,15 +255,76 @@ void TCashRegisterFm::RefreshGrid()
 {
     TDealFm::RefreshGrid();
     if (DBGrid->RowModel()->columnCount() == 0) {
-        SetGridColumns({column("TransDate", "交易日期", 88), column("CategoryID", "收支项目", 143),
-                        column("Inc", "收 入", 77, true), column("Exp", "支 出", 75, true),
-                        column("Description", "说 明", 133), column("PersonID", "人 员", 80),
+        shell::TLsGridColumn category = column("CategoryID", "收支项目", 143);
+        category.OnButtonClick = [this] { PickRowCategory(); };
+        shell::TLsGridColumn description = column("Description", "说 明", 133);
+        description.OnButtonClick = [this] { PickRowDescription(); };
+        SetGridColumns({column("TransDate", "交易日期", 88), category, column("Inc", "收 入", 77, true),
+                        column("Exp", "支 出", 75, true), description, column("PersonID", "人 员", 80),
                         column("Bala", "余 额", 73, true)});
         DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("PersonID")), true);
+    }
+    // The online panel of an online current account or credit card: the plug-in's name from the
+    // page's list and the last download.
+    if (HasOnlinePanel() && Acct()) {
+        lbBankName->setText(PluginList ? PluginList->NameOfId(Acct()->Detail->InstitutionID) : QStringLiteral("未知"));
+        const TDateTime last = Acct()->State ? Acct()->State->LastDownloadDate : 0;
+        LbDownHis->setText(last > 0 ? DateToChineseText(last) : QStringLiteral("无下载记录"));
     }
     TranslList()->OpenCashTransList(AcctID(), Acct() ? Acct()->CurrType : 1, Range.BeginDate, Range.EndDate);
     AfterOpen();
     GoToEnd();
+}
+
+void TCashRegisterFm::PrepareLookups()
+{
+    TDealFm::PrepareLookups();
+    FillPersonTreeDropDown(3, SelPerson); // family members and contacts
+}
+
+namespace {
+QRect currentCell(QTableView *Grid)
+{
+    const QModelIndex at = Grid->currentIndex();
+    return at.isValid() ? Grid->visualRect(at) : QRect();
+}
+} // namespace
+
+void TCashRegisterFm::PickRowCategory()
+{
+    if (!Rows.Active() || Rows.CurrentRow() < 0 || !RowChanged())
+        return;
+    DBGrid->CancelEditor();
+    const bool inserting = Rows.State() == TDealRowState::Insert;
+    const int old = Rows.Value(QStringLiteral("CategoryID")).toInt();
+    // A new row offers the visible categories; a stored one also keeps its own hidden category.
+    FillCategoryTreeDropDown(SelCate, !inserting);
+    if (!inserting)
+        RemoveHiddenCategoriesTree(SelCate, old);
+    int key = old;
+    QString text;
+    SelCate->DropDownAt(DBGrid->viewport(), currentCell(DBGrid), text, key);
+    if (key > 0 && key != old)
+        ChooseCategory(key);
+}
+
+void TCashRegisterFm::PickRowDescription()
+{
+    if (!Rows.Active() || Rows.CurrentRow() < 0 || !RowChanged())
+        return;
+    DBGrid->CancelEditor();
+    selDesp->Items()->Clear();
+    FillMemoTemplates(selDesp->Items());
+    constexpr int Untouched = -99999;
+    int key = Untouched;
+    QString text;
+    selDesp->DropDownAt(DBGrid->viewport(), currentCell(DBGrid), text, key);
+    if (key == Untouched)
+        return;
+    if (key <= 0 || text == selDesp->DisplayNoneText) // "<无>" is no description
+        text.clear();
+    if (text != Rows.Value(QStringLiteral("Description")).toString().trimmed())
+        Rows.SetValue(QStringLiteral("Description"), text);
 }
 
 bool TCashRegisterFm::RowChanged()
@@ -395,6 +485,326 @@ void TCashRegisterFm::AcctMenuClick(QAction *Item)
     // The page is known to the controller by its bare class name.
     if (MainCtrl && Item)
         MainCtrl->ShowForm(QStringLiteral("TCashRegisterFm"), Item->data().toInt(), false, 0);
+}
+
+// --- overview -------------------------------------------------------------------------------------
+
+void TCashRegisterFm::buildOverviewRows()
+{
+    const char *attrCaptions[arCount] = {"账户名称", "账户说明", "银行机构", "账号",     "账户所有人", "透支限额",
+                                         "账户币种", "卡号",     "客户号",   "联系方式", "联系电话",   "利率",
+                                         "联网机构", "是否联网账户", "备注", "密码"};
+    tvInspAttr->setProperty("attached", false);
+    tvInspAttr->clear();
+    for (int r = 0; r < arCount; ++r) {
+        QTreeWidgetItem *row = tvInspAttr->AddRow(QString::fromUtf8(attrCaptions[r]), QString(), nullptr, r == arCurr);
+        if (r == arBank || r == arOwner || r == arInstitution)
+            TtvInspector::SetRowKind(row, TtvInspector::rkPick);
+        else if (r == arOnline)
+            TtvInspector::SetRowKind(row, TtvInspector::rkCheck);
+        else if (r == arPassword)
+            TtvInspector::SetRowKind(row, TtvInspector::rkMask);
+        m_attrRows << row;
+    }
+    tvInspAttr->setProperty("attached", true);
+    const char *statCaptions[srCount] = {"当前余额", "最后交易日期", "联网最后更新日期", "余额"};
+    tvInspStat->clear();
+    for (const char *caption : statCaptions)
+        m_statRows << tvInspStat->AddRow(QString::fromUtf8(caption), QString(), nullptr, true);
+    m_statRows.at(srBalanceToday)->setHidden(true);
+
+    // The balance detail is not shown for money accounts.
+    RzPanelHeaderCaption->setText(QStringLiteral("货币"));
+    mpAccountDetail->hide();
+    connect(pmAccountStat->addAction(QStringLiteral("对账")), &QAction::triggered, this, [this] { NewTransOfKind(7, 0); });
+    // "创建新账户" offers the money account kinds.
+    for (QAction *a : pmAccountAttr->actions())
+        if (a->text() == QStringLiteral("创建新账户")) {
+            disconnect(a, &QAction::triggered, this, nullptr);
+            connect(a, &QAction::triggered, this, [] {
+                if (MainCtrl)
+                    MainCtrl->NewAccountOfNeeds(6, true);
+            });
+        }
+
+    pnlPie = new TMoneyPanel(RzPanel);
+    pnlPie->setObjectName(QStringLiteral("pnlPie"));
+    pnlPie->SetTitle(QStringLiteral("构成图"));
+    pnlPie->SetPopUpBtnText(QStringLiteral("操作"));
+    pmPie = new QMenu(this);
+    pmPie->setObjectName(QStringLiteral("pmPie"));
+    connect(pmPie->addAction(QStringLiteral("本月收入构成图")), &QAction::triggered, this, [this] { SetPieMode(1); });
+    connect(pmPie->addAction(QStringLiteral("本月支出构成图")), &QAction::triggered, this, [this] { SetPieMode(2); });
+    connect(pmPie->addAction(QStringLiteral("查看图表详情")), &QAction::triggered, this, [] {
+        if (MainCtrl)
+            MainCtrl->ShowForm(QStringLiteral("TRptYearIncExpFm"), 0, false, 1);
+    });
+    pnlPie->SetHeadPopupMenu(pmPie);
+    pnlPie->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pnlPie, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &At) { pmAccountStat->popup(pnlPie->mapToGlobal(At)); });
+    PieFrame = new TPieFrame(pnlPie);
+    PieFrame->setObjectName(QStringLiteral("PieFrame"));
+    PieFrame->ShowPieTitle = true;
+    pnlPie->resize(400, 320);
+}
+
+void TCashRegisterFm::RefreshOverview()
+{
+    TDealFm::RefreshOverview();
+    LoadMonthPie();
+    DrawMonthPie();
+    TLsStrings family, banks;
+    FillPersonStrings(1, &family);
+    TtvInspector::SetPickList(AttrRow(arOwner), family.Texts(), family.Keys());
+    const int kind = Acct() ? int(Acct()->AcctType) : 0;
+    if (kind >= 2 && kind <= 4) {
+        FillPersonStrings(4, &banks);
+        TtvInspector::SetPickList(AttrRow(arBank), banks.Texts(), banks.Keys());
+    }
+    tvInspAttr->setProperty("attached", false);
+    tvInspAttr->setUpdatesEnabled(false);
+    FillAttributes();
+    tvInspAttr->setUpdatesEnabled(true);
+    tvInspAttr->setProperty("attached", true);
+    tvInspStat->setUpdatesEnabled(false);
+    FillStatus();
+    tvInspStat->setUpdatesEnabled(true);
+    SizeAttrPanel();
+    SizeStatPanel();
+}
+
+void TCashRegisterFm::FillAttributes()
+{
+    TStdAcct *a = Acct();
+    if (!a)
+        return;
+    const int kind = int(a->AcctType);
+    auto set = [this](int Row, const QString &Text) { AttrRow(Row)->setText(TtvInspector::ColValue, Text); };
+    set(arName, a->Name);
+    set(arDesc, a->Description);
+    set(arCurr, GetCurrencyName(a->CurrType));
+    TtvInspector::SelectPickObject(AttrRow(arOwner), a->Owner);
+    AttrRow(arClientNo)->setText(TtvInspector::ColCaption, QStringLiteral("客户号"));
+    AttrRow(arAcctNo)->setText(TtvInspector::ColCaption, QStringLiteral("账号"));
+    AttrRow(arCardNo)->setText(TtvInspector::ColCaption, QStringLiteral("卡号"));
+    for (int r : {arOnline, arInstitution, arAcctNo, arBank, arOverdraft, arCardNo, arClientNo, arRate, arContact, arTele,
+                  arPassword, arNote})
+        AttrRow(r)->setHidden(kind == 1);
+    if (kind == 1 || !a->Detail)
+        return;
+    TAcctDetail *d = a->Detail.get();
+    // The institutions of the installed plug-ins, from the page's list: nothing is loaded to name them.
+    QStringList plugins;
+    QList<int> pluginIds;
+    for (int i = 0; PluginList && i < PluginList->Count(); ++i) {
+        plugins << PluginList->GetPlugin(i)->Name;
+        pluginIds << PluginList->GetPlugin(i)->Id;
+    }
+    TtvInspector::SetPickList(AttrRow(arInstitution), plugins, pluginIds);
+    TtvInspector::SelectPickObject(AttrRow(arInstitution), d->InstitutionID);
+    TtvInspector::SelectPickObject(AttrRow(arBank), d->BankID);
+    const bool online = (kind == 2 || kind == 3) && d->GetIsOnline();
+    AttrRow(arOnline)->setHidden(kind == 4);
+    AttrRow(arInstitution)->setHidden(!online);
+    AttrRow(arBank)->setHidden(online);
+    AttrRow(arOverdraft)->setHidden(kind != 3);
+    if (online) {
+        AttrRow(arClientNo)->setText(TtvInspector::ColCaption, QStringLiteral("联网登录号"));
+        AttrRow(arAcctNo)->setText(TtvInspector::ColCaption, QStringLiteral("联网账号"));
+        AttrRow(arCardNo)->setText(TtvInspector::ColCaption, QStringLiteral("联网所属卡号"));
+    }
+    set(arOnline, online ? QStringLiteral("True") : QStringLiteral("False"));
+    if (auto *card = dynamic_cast<TCreditCardAcct *>(a))
+        set(arOverdraft, money2(card->Limited));
+    set(arAcctNo, d->AcctNo);
+    set(arCardNo, d->CardNo);
+    set(arClientNo, d->ClientNo);
+    set(arRate, QString::number(d->Rate, 'f', 2));
+    set(arContact, d->Contact);
+    set(arTele, d->Tele);
+    set(arNote, d->Note);
+    // The password itself never shows: the row tells only whether one is kept.
+    TtvInspector::SetMaskKept(AttrRow(arPassword), !d->Password.isEmpty());
+}
+
+void TCashRegisterFm::FillStatus()
+{
+    TStdAcct *a = Acct();
+    if (!a)
+        return;
+    auto set = [this](int Row, const QString &Text) { StatRow(Row)->setText(TtvInspector::ColValue, Text); };
+    set(srBalanceToday, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
+    set(srBalance, money2(a->GetBalance() - GetPendingOrderBuySum(AcctID())));
+    set(srLastDate, DateToChineseText(a->GetLastTransDate()));
+    const int kind = int(a->AcctType);
+    const bool online = (kind == 2 || kind == 3) && a->Detail && a->Detail->GetIsOnline();
+    StatRow(srLastDownload)->setHidden(!online);
+    if (online && a->State)
+        set(srLastDownload, DateToChineseText(a->State->LastDownloadDate));
+}
+
+bool TCashRegisterFm::CheckAttr(QTreeWidgetItem *Row)
+{
+    Q_UNUSED(Row);
+    const QString name = AttrRow(arName)->text(TtvInspector::ColValue).trimmed();
+    if (name.isEmpty()) {
+        AppMessageBox(QStringLiteral("账户名不能为空！"), QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (Acct() && Acct()->NameExists(name)) {
+        AppMessageBox(QStringLiteral("账户名称重名！"), QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// A number typed into an amount row ("1,234.50"); Ok false when it is none.
+double typedNumber(const QString &Text, bool &Ok)
+{
+    QString t = Text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty()) {
+        Ok = true;
+        return 0;
+    }
+    return t.toDouble(&Ok);
+}
+} // namespace
+
+bool TCashRegisterFm::SaveAttr(QTreeWidgetItem *Row)
+{
+    Q_UNUSED(Row);
+    TStdAcct *a = Acct();
+    if (!a)
+        return false;
+    auto text = [this](int R) { return AttrRow(R)->text(TtvInspector::ColValue); };
+    a->Name = text(arName).trimmed();
+    a->Description = text(arDesc).trimmed();
+    a->Owner = TtvInspector::PickObject(AttrRow(arOwner));
+    const int kind = int(a->AcctType);
+    if (kind >= 2 && kind <= 4 && a->Detail) {
+        TAcctDetail *d = a->Detail.get();
+        if (kind != 4) {
+            d->SetIsOnline(text(arOnline).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+            d->InstitutionID = TtvInspector::PickObject(AttrRow(arInstitution));
+            d->SetAcctNo(text(arAcctNo));
+        } else {
+            d->SetAcctNo(text(arAcctNo).trimmed());
+        }
+        d->BankID = TtvInspector::PickObject(AttrRow(arBank));
+        d->SetCardNo(text(arCardNo).trimmed());
+        d->SetClientNo(text(arClientNo).trimmed());
+        bool ok = false;
+        const double rate = typedNumber(text(arRate), ok);
+        if (ok) // a rate that is no number keeps the stored one
+            d->Rate = rate;
+        d->SetContact(text(arContact).trimmed());
+        d->SetTele(text(arTele).trimmed());
+        d->SetNote(text(arNote).trimmed());
+        // Only an edit of the password row replaces the kept password; an emptied row forgets it.
+        QString typed;
+        if (TtvInspector::MaskEdited(AttrRow(arPassword), &typed))
+            d->SetPassword(typed.trimmed());
+        if (auto *card = dynamic_cast<TCreditCardAcct *>(a)) {
+            const double limit = typedNumber(text(arOverdraft), ok);
+            if (ok)
+                card->Limited = limit;
+        }
+    }
+    return a->Save();
+}
+
+void TCashRegisterFm::ArrangeDetailPanel()
+{
+    TDealFm::ArrangeDetailPanel();
+    mpAccountDetail->hide();
+    if (!pnlPie)
+        return;
+    const int below = qMax(mpAccountAttr->y() + mpAccountAttr->height(), mpAccountStat->y() + mpAccountStat->height());
+    pnlPie->move(mpAccountAttr->x(), below + 8);
+    PieFrame->setGeometry(pnlPie->ClientRect());
+    const int bottom = pnlPie->y() + pnlPie->height() + 8;
+    RzPanel->resize(RzPanel->width(), qMax(bottom, ScrollBox->viewport()->height()));
+}
+
+void TCashRegisterFm::ArrangePanels()
+{
+    if (pnlPie)
+        pnlPie->resize(qMax(100, ScrollBox->viewport()->width() - 32), pnlPie->height());
+    TDealFm::ArrangePanels();
+}
+
+void TCashRegisterFm::LoadMonthPie()
+{
+    PieGroups.clear();
+    const TDateTime today = TodaySource()();
+    const QDate d = jetdate::toDate(today);
+    const TDateTime first = jetdate::encodeDate(d.year(), d.month(), 1);
+    TLsQuery query;
+    query.SetConnection(CurrentConnection);
+    TStatistic statistic(&query);
+    QString sql;
+    statistic.GetAcctIncExpSQL(AcctID(), sql, first, today);
+    if (!query.OpenSQL(sql, jet::FetchMode::ForwardOnly))
+        return;
+    struct Line
+    {
+        int ctype, top, kind, object;
+        QString name;
+        double amount;
+    };
+    QList<Line> lines;
+    for (; !query.Eof(); query.Next())
+        lines << Line{query.FieldByName("CType")->AsInteger(), query.FieldByName("FatherID")->AsInteger(),
+                      query.FieldByName("transType")->AsInteger(), query.FieldByName("TransObjectID")->AsInteger(),
+                      query.FieldByName("CName")->AsString(), query.FieldByName("Quant")->AsFloat()};
+    query.Close();
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line &A, const Line &B) { return std::pair(A.ctype, A.top) < std::pair(B.ctype, B.top); });
+    const int base = TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1;
+    for (const Line &l : std::as_const(lines)) {
+        // A new group at every change of the top category; loan stage lines (top 0) form one group
+        // per category type, named after their kind.
+        if (PieGroups.isEmpty() || PieGroups.last().TopID != l.top || PieGroups.last().CType != l.ctype) {
+            TMonthPieGroup g;
+            g.CType = l.ctype;
+            g.TopID = l.top;
+            g.Name = l.top == 0 ? l.name
+                                : (DicTables ? DicTables->GetCategoryTable()->GetItemName(l.top).section(QLatin1Char('|'), 0, 0)
+                                             : l.name);
+            PieGroups << g;
+        }
+        // The lines' sums are in units of their currency; the groups keep ten-thousandths of the base.
+        const double amount = std::round((PriceMemory ? PriceMemory->GetRate(l.object, base) : 1.0) * l.amount * 10000);
+        TMonthPieGroup &g = PieGroups.last();
+        g.Total += amount;
+        if (amount >= 0)
+            g.Inflow += amount;
+        else
+            g.Outflow += -amount;
+    }
+}
+
+void TCashRegisterFm::DrawMonthPie()
+{
+    PieFrame->ClearPie();
+    for (const TMonthPieGroup &g : std::as_const(PieGroups)) {
+        const double v = PieMode == 1 ? g.Inflow : g.Outflow;
+        if (v > 0)
+            PieFrame->AddData(g.Name, false, v / 10000);
+    }
+    const QString title = PieMode == 1 ? QStringLiteral("本月收入构成图") : QStringLiteral("本月支出构成图");
+    PieFrame->PieTitle = title;
+    PieFrame->DrawPie();
+    pnlPie->SetTitle(title);
+}
+
+void TCashRegisterFm::SetPieMode(int Mode)
+{
+    PieMode = Mode;
+    DrawMonthPie();
 }
 
 void RegisterCashRegisterPage()

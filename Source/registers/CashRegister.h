@@ -8,6 +8,7 @@
 #include "DealForm.h"
 
 class QLineEdit;
+class TPieFrame;
 
 namespace registers {
 
@@ -26,6 +27,45 @@ public:
     void UpdateTotals() override;
     void AddRow() override;
     void AcctMenuClick(QAction *Item) override;
+    void RefreshOverview() override;
+    void ArrangeDetailPanel() override;
+    void ArrangePanels() override;
+    bool CheckAttr(QTreeWidgetItem *Row) override;
+    bool SaveAttr(QTreeWidgetItem *Row) override;
+    void PrepareLookups() override;
+
+    // The attribute rows of the overview in their order, and the status rows.
+    enum TAttrRow {
+        arName, arDesc, arBank, arAcctNo, arOwner, arOverdraft, arCurr, arCardNo, arClientNo, arContact,
+        arTele, arRate, arInstitution, arOnline, arNote, arPassword, arCount
+    };
+    enum TStatRow { srBalanceToday, srLastDate, srLastDownload, srBalance, srCount };
+    QTreeWidgetItem *AttrRow(int Row) const { return m_attrRows.value(Row); }
+    QTreeWidgetItem *StatRow(int Row) const { return m_statRows.value(Row); }
+
+    // This month's income and expense of the account by top category (loan stage payments by kind),
+    // amounts in ten-thousandths of the book's base currency.
+    struct TMonthPieGroup
+    {
+        int CType = 0;
+        int TopID = 0;
+        QString Name;
+        double Total = 0, Inflow = 0, Outflow = 0;
+    };
+    QList<TMonthPieGroup> PieGroups;
+    int PieMode = 1; // 1 income, 2 expense
+    void LoadMonthPie();
+    void DrawMonthPie();
+    void SetPieMode(int Mode);
+
+    // The cell pickers of the category and the description.
+    void PickRowCategory();
+    void PickRowDescription();
+
+    TMoneyPanel *pnlPie = nullptr;
+    TPieFrame *PieFrame = nullptr;
+    QMenu *pmPie = nullptr;
+    shell::TLsTreeCloumDropDownList *SelCate = nullptr, *selDesp = nullptr;
 
     // Chooses a category for the current row, as the category drop-down does: the row goes into
     // editing and takes the category's type as its kind (1 income, 2 expense).
@@ -53,6 +93,11 @@ private:
     void amountTyped(const QString &Field);
     bool tabToAmount(QKeyEvent *Event);
     void buildKindMenu();
+    void buildOverviewRows();
+    void FillAttributes();
+    void FillStatus();
+
+    QList<QTreeWidgetItem *> m_attrRows, m_statRows;
 
     bool m_adjusting = false;
 };

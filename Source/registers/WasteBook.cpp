@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTreeView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,7 +135,10 @@ TWasteBookFm::TWasteBookFm(QWidget *parent) : TChildForm(parent)
     buildControls();
 }
 
-TWasteBookFm::~TWasteBookFm() = default;
+TWasteBookFm::~TWasteBookFm()
+{
+    SetGrouping(false); // no grouping outlives the page
+}
 
 void TWasteBookFm::buildControls()
 {
@@ -228,9 +232,49 @@ void TWasteBookFm::buildControls()
     Grid->horizontalHeader()->setSortIndicatorShown(true);
     Grid->sortByColumn(-1, Qt::AscendingOrder);
     Grid->verticalHeader()->hide();
+    Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setAlternatingRowColors(true);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Grid, 1);
+
+    // Grouping: the panel names the column the rows are grouped by; the grouped rows show in a tree
+    // over the same view of the rows, every group expanded, its current row kept with the grid's.
+    pnlGroup = new QFrame(client);
+    pnlGroup->setObjectName(QStringLiteral("pnlGroup"));
+    pnlGroup->setAutoFillBackground(true);
+    auto *groupBar = new QHBoxLayout(pnlGroup);
+    groupBar->setContentsMargins(6, 3, 6, 3);
+    groupBar->addWidget(new QLabel(QStringLiteral("分组依据"), pnlGroup));
+    cbGroupColumn = new QComboBox(pnlGroup);
+    cbGroupColumn->setObjectName(QStringLiteral("cbGroupColumn"));
+    cbGroupColumn->addItem(QStringLiteral("（不分组）"), -1);
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (c != TWasteBookModel::colInc && c != TWasteBookModel::colExp && c != TWasteBookModel::colSum)
+            cbGroupColumn->addItem(m_model->headerData(c, Qt::Horizontal).toString(), c);
+    groupBar->addWidget(cbGroupColumn);
+    groupBar->addStretch(1);
+    pnlGroup->setVisible(false);
+    layout->insertWidget(layout->indexOf(Grid), pnlGroup);
+    m_groups = new TWasteBookGroupModel(this);
+    m_groups->SetSource(m_filter, TWasteBookModel::colInc, TWasteBookModel::colExp, TWasteBookModel::SortRole);
+    GroupGrid = new QTreeView(client);
+    GroupGrid->setObjectName(QStringLiteral("GroupGrid"));
+    GroupGrid->setModel(m_groups);
+    GroupGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GroupGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GroupGrid->setUniformRowHeights(true);
+    GroupGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    GroupGrid->setVisible(false);
+    layout->insertWidget(layout->indexOf(Grid) + 1, GroupGrid, 1);
+    connect(m_groups, &QAbstractItemModel::modelReset, this, [this] {
+        GroupGrid->expandAll();
+        for (int g = 0; g < m_groups->GroupCount(); ++g)
+            GroupGrid->setFirstColumnSpanned(g, {}, true); // the group's text across the row
+        const QModelIndex at = m_groups->FromSourceRow(Grid->currentIndex().row());
+        if (at.isValid())
+            GroupGrid->setCurrentIndex(at);
+    });
+    connect(cbGroupColumn, &QComboBox::activated, this, [this] { GroupBy(cbGroupColumn->currentData().toInt()); });
 
     auto *footer = new QFrame(client);
     footer->setObjectName(QStringLiteral("RzFooter"));
@@ -301,6 +345,22 @@ void TWasteBookFm::buildControls()
     connect(miEdit, &QAction::triggered, this, &TWasteBookFm::EditCurrent);
     connect(miDelete, &QAction::triggered, this, &TWasteBookFm::DeleteCurrent);
     connect(Grid, &QAbstractItemView::doubleClicked, this, &TWasteBookFm::EditCurrent);
+    connect(GroupGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &At) { pmTrans->popup(GroupGrid->viewport()->mapToGlobal(At)); });
+    connect(GroupGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &At) {
+        if (m_groups->SourceRow(At) >= 0)
+            EditCurrent();
+    });
+    connect(GroupGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &At) {
+        const int row = m_groups->SourceRow(At);
+        if (row >= 0)
+            Grid->setCurrentIndex(m_filter->index(row, qMax(0, Grid->currentIndex().column())));
+    });
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &At) {
+        const QModelIndex shown = m_groups->FromSourceRow(At.row());
+        if (shown.isValid() && m_groups->SourceRow(GroupGrid->currentIndex()) != At.row())
+            GroupGrid->setCurrentIndex(shown);
+    });
 
     connect(btnAdd, &QToolButton::clicked, this, [this] { NewEntry(1); });
     connect(btnTrans, &QToolButton::clicked, this, [this] { NewEntry(4); });
@@ -581,6 +641,25 @@ void TWasteBookFm::SetGrouping(bool Value)
     m_grouping = Value;
     if (RzCheckBox1->isChecked() != Value)
         RzCheckBox1->setChecked(Value);
+    pnlGroup->setVisible(Value);
+    if (!Value)
+        GroupBy(-1); // switching off ungroups every column
+}
+
+void TWasteBookFm::GroupBy(int Column)
+{
+    const int at = cbGroupColumn->findData(Column);
+    cbGroupColumn->setCurrentIndex(at < 0 ? 0 : at);
+    m_groups->SetGroupColumn(at < 0 ? -1 : Column);
+    const bool grouped = m_grouping && m_groups->GroupColumn() >= 0;
+    if (grouped) // the grouped rows show the grid's columns as the grid shows them
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            GroupGrid->setColumnHidden(c, Grid->isColumnHidden(c));
+            if (c + 1 < m_model->columnCount()) // the last one takes the rest, as in the grid
+                GroupGrid->setColumnWidth(c, Grid->columnWidth(c) + (c == 0 ? GroupGrid->indentation() : 0));
+        }
+    GroupGrid->setVisible(grouped);
+    Grid->setVisible(!grouped);
 }
 
 void TWasteBookFm::NewEntry(int Kind)

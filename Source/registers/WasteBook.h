@@ -6,6 +6,7 @@
 // transaction's own Delete. The search filters the loaded rows (a proxy) without reading again.
 #include "ChildFormUnt.h"
 #include "DealOptions.h"
+#include "WasteBookGroups.h"
 #include "WasteBookRows.h"
 
 #include <QAbstractTableModel>
@@ -22,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QTableView;
 class QToolButton;
+class QTreeView;
 class TLsQuery;
 
 namespace registers {
@@ -104,6 +106,9 @@ public:
     TWasteBookTotals Totals() const { return m_totals; }
     TWasteBookModel *Model() const { return m_model; }
     TWasteBookFilter *Filter() const { return m_filter; }
+    TWasteBookGroupModel *Groups() const { return m_groups; }
+    // Groups the rows by a column of the grid (-1: none), every group expanded.
+    void GroupBy(int Column);
 
     // Controls by their component names.
     QLabel *lblName = nullptr, *Label1 = nullptr;
@@ -115,6 +120,11 @@ public:
               *edAmount2 = nullptr;
     QComboBox *SelAcct = nullptr, *SelPerson = nullptr, *SelCategory = nullptr;
     QFrame *pnlSearch = nullptr;
+    // The group panel (shown while grouping) with the column the rows are grouped by, and the
+    // grouped view of the rows.
+    QFrame *pnlGroup = nullptr;
+    QComboBox *cbGroupColumn = nullptr;
+    QTreeView *GroupGrid = nullptr;
     QMenu *pmOption = nullptr, *pmTrans = nullptr;
     QAction *NAll = nullptr, *NMonth = nullptr, *NWeek = nullptr, *NBeginDay = nullptr, *NEndDay = nullptr,
             *miAdd = nullptr, *miEdit = nullptr, *miDelete = nullptr;
@@ -139,6 +149,7 @@ private:
     std::unique_ptr<TLsQuery> m_query;
     TWasteBookModel *m_model = nullptr;
     TWasteBookFilter *m_filter = nullptr;
+    TWasteBookGroupModel *m_groups = nullptr;
     TWasteBookTotals m_totals;
 };
 

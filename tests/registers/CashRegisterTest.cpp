@@ -2,12 +2,12 @@
 // always the inflow, money out always the outflow), the refusals, Tab to the amount of the row's
 // direction, other kinds shown read-only with their counter account, the footer with the frozen
 // subscription money, and the page known to the controller by its class name.
-#include "DealFixture.h"
-
-#include "CashRegister.h"
+#include "CashRegisterFixture.h"
 #include "RegisterDialogs.h"
 
+#include "Dropform.h"
 #include "FillDropDown.h"
+#include "LsDropDownEdit.h"
 #include "PageTable.h"
 #include "TransType.h"
 #include "Transfer.h"
@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,39 +26,6 @@ using registers::TCashRegisterFm;
 using registers::TDealRowState;
 
 namespace {
-
-class CashRegisterTest : public DealTest
-{
-protected:
-    void TearDown() override
-    {
-        delete cash.data();
-        DealTest::TearDown();
-    }
-
-    TCashRegisterFm *openCash(int Acct = CashAcct)
-    {
-        cash = new TCashRegisterFm;
-        cash->PageId = Acct;
-        cash->resize(900, 600);
-        cash->show();
-        cash->RefreshData();
-        pump();
-        return cash;
-    }
-    QString cell(int Row, const char *Field) const
-    {
-        return cash->DBGrid->RowModel()->CellText(Row, cash->DBGrid->ColumnOf(QLatin1String(Field)));
-    }
-    int kindOf(int TransId)
-    {
-        return value(QStringLiteral("select TransType from TBTransaction where ID=%1").arg(TransId), QStringLiteral("TransType"))
-            .toInt();
-    }
-    int newRow() const { return cash->Rows.StoredCount(); }
-
-    QPointer<TCashRegisterFm> cash;
-};
 
 struct PostCase
 {
@@ -181,6 +149,65 @@ TEST_F(CashRegisterTest, ATransferRowShowsItsCounterAccountAndTakesNoTyping)
         EXPECT_FALSE(model->flags(model->index(0, c)) & Qt::ItemIsEditable) << c;
     cash->ChooseCategory(Meals);
     EXPECT_EQ(cash->Rows.State(), TDealRowState::Browse);
+}
+
+// Picks the row of Key in a running drop-down as a click would, and closes it with OK.
+void pickRow(TDropFM *Popup, int Key)
+{
+    auto *list = Popup->findChild<QTreeWidget *>();
+    ASSERT_NE(list, nullptr);
+    for (QTreeWidgetItemIterator it(list); *it; ++it)
+        if ((*it)->data(TDropFM::colKeyID, Qt::DisplayRole).toInt() == Key) {
+            list->setCurrentItem(*it);
+            break;
+        }
+    EXPECT_EQ(Popup->ChosenKey(), Key);
+    Popup->CloseWith(TPopupWindow::mrOk);
+}
+
+TEST_F(CashRegisterTest, TheCategoryAndDescriptionPickersFillTheRow)
+{
+    native(QStringLiteral("INSERT INTO TBMemoTemp (Name) VALUES ('午餐')"));
+    const int memo = value(QStringLiteral("select ID from TBMemoTemp where Name='午餐'"), QStringLiteral("ID")).toInt();
+    openCash();
+    const int row = newRow();
+    cash->DBGrid->setCurrentIndex(cash->DBGrid->model()->index(row, cash->DBGrid->ColumnOf(QStringLiteral("CategoryID"))));
+    bool offered = false, noneOffered = true;
+    whenPopup<TDropFM>([&](TDropFM *popup) {
+        ASSERT_NE(popup, nullptr);
+        offered = popup->Items()->IndexOfObject(Meals) >= 0 && popup->Items()->IndexOfObject(Windfall) >= 0;
+        noneOffered = popup->Items()->IndexOfObject(0) >= 0;
+        pickRow(popup, Meals);
+    });
+    cash->PickRowCategory();
+    EXPECT_TRUE(offered);
+    EXPECT_FALSE(noneOffered); // a row always has a category
+    EXPECT_EQ(cash->Rows.Value(QStringLiteral("CategoryID")).toInt(), Meals);
+    EXPECT_EQ(cash->Rows.Value(QStringLiteral("TransType")).toInt(), 2);
+    EXPECT_EQ(cell(row, "CategoryID"), QStringLiteral("早午晚餐"));
+
+    for (const auto &[key, text] : {std::pair{memo, "午餐"}, std::pair{0, ""}}) {
+        whenPopup<TDropFM>([key = key](TDropFM *popup) {
+            ASSERT_NE(popup, nullptr);
+            pickRow(popup, key);
+        });
+        cash->PickRowDescription();
+        EXPECT_EQ(cash->Rows.Value(QStringLiteral("Description")).toString(), QString::fromUtf8(text)) << key;
+    }
+    // A cancelled pick leaves the description as it is.
+    cash->Rows.SetValue(QStringLiteral("Description"), QStringLiteral("自己写的"));
+    whenPopup<TDropFM>([](TDropFM *popup) {
+        ASSERT_NE(popup, nullptr);
+        popup->SetChosenKey(0);
+        popup->CloseWith(TPopupWindow::mrCancel);
+    });
+    cash->PickRowDescription();
+    EXPECT_EQ(cash->Rows.Value(QStringLiteral("Description")).toString(), QStringLiteral("自己写的"));
+    cash->Rows.SetText(QStringLiteral("Exp"), QStringLiteral("8"));
+    ASSERT_TRUE(cash->Rows.Post()) << lastBox();
+    EXPECT_EQ(value(QStringLiteral("select Description from TBTransaction where ID=%1").arg(lastTransId()),
+                    QStringLiteral("Description")),
+              QStringLiteral("自己写的"));
 }
 
 TEST_F(CashRegisterTest, TheFooterCoversTheMonthAndLeavesOutTheFrozenSubscription)

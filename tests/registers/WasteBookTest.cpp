@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace registertest {
 namespace {
@@ -331,6 +332,54 @@ TEST_F(WasteBookTest, ADeleteReloadsWithTheCursorOnTheLastRowAndNoSearch)
     EXPECT_EQ(journal->CurrentTransId(), last);
     EXPECT_EQ(journal->EditInc->text(), QStringLiteral("30.00"));
     EXPECT_EQ(journal->EditEXp->text(), QStringLiteral("10.00"));
+}
+
+TEST_F(WasteBookTest, GroupingSumsInflowAndOutflowPerGroupAllExpandedAndFollowsTheSearch)
+{
+    const TDateTime d = day(2026, 12, 1);
+    const int meal = put(2, CashAcct, 0, -50, 0, d, Meals);
+    const int meal2 = put(2, BankAcct, 0, -1234.5, 0, d, Meals, QStringLiteral("聚餐"));
+    const int windfall = put(1, CashAcct, 0, 200, 0, d, Windfall);
+    openJournal();
+    EXPECT_FALSE(journal->Grouping());
+    EXPECT_FALSE(journal->pnlGroup->isVisible());
+
+    QTest::mouseClick(journal->RzCheckBox1, Qt::LeftButton);
+    EXPECT_TRUE(journal->Grouping());
+    EXPECT_TRUE(journal->pnlGroup->isVisible());
+    EXPECT_TRUE(journal->Grid->isVisible()); // nothing grouped yet
+    journal->GroupBy(Col::colCategory);
+    pump();
+    EXPECT_TRUE(journal->GroupGrid->isVisible());
+    EXPECT_FALSE(journal->Grid->isVisible());
+    auto *groups = journal->Groups();
+    ASSERT_EQ(groups->rowCount(), 2);
+    const QString mealName = cell(meal, Col::colCategory);
+    EXPECT_EQ(groups->index(0, 0).data().toString(), mealName + QStringLiteral(" (收入=0.00, 支出=1,284.50)"));
+    EXPECT_EQ(groups->index(1, 0).data().toString(),
+              cell(windfall, Col::colCategory) + QStringLiteral(" (收入=200.00, 支出=0.00)"));
+    for (int g = 0; g < 2; ++g)
+        EXPECT_TRUE(journal->GroupGrid->isExpanded(groups->index(g, 0))) << g;
+    // A row of a group is the journal's row: choosing it makes it current.
+    const QModelIndex second = groups->index(1, Col::colDesc, groups->index(0, 0));
+    EXPECT_EQ(second.data().toString(), QStringLiteral("聚餐"));
+    journal->GroupGrid->setCurrentIndex(second);
+    EXPECT_EQ(journal->CurrentTransId(), meal2);
+
+    // The search narrows the groups.
+    journal->cbSearch->setChecked(true);
+    journal->edtKeyword->setText(QStringLiteral("聚餐"));
+    QTest::mouseClick(journal->btnFind, Qt::LeftButton);
+    ASSERT_EQ(groups->rowCount(), 1);
+    EXPECT_EQ(groups->index(0, 0).data().toString(), mealName + QStringLiteral(" (收入=0.00, 支出=1,234.50)"));
+    EXPECT_TRUE(journal->GroupGrid->isExpanded(groups->index(0, 0)));
+
+    // Switching off ungroups.
+    QTest::mouseClick(journal->RzCheckBox1, Qt::LeftButton);
+    EXPECT_FALSE(journal->Grouping());
+    EXPECT_EQ(groups->GroupColumn(), -1);
+    EXPECT_TRUE(journal->Grid->isVisible());
+    EXPECT_FALSE(journal->GroupGrid->isVisible());
 }
 
 } // namespace

@@ -142,6 +142,27 @@ TEST_F(AcctDetailTest, ThePasswordNeverReachesTheBookAndComesBackFromTheSecretSt
     EXPECT_TRUE(bytes.contains("6222\"0200\"%d")); // while the rest of the row is there
 }
 
+TEST_F(AcctDetailTest, ARefusedSaveLogsTheStatementWithoutTheNumbers)
+{
+    exec(QStringLiteral("insert into TBAcctDetail (AcctID, AcctNo) values(9, \"\")"));
+    // The book refuses every new detail row and every change to one.
+    conn.GetConnection()->executeNative(QStringLiteral(
+        "CREATE TRIGGER refuse_ins BEFORE INSERT ON TBAcctDetail BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+        "CREATE TRIGGER refuse_upd BEFORE UPDATE ON TBAcctDetail BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    TAcctDetail d;
+    fill(d);
+    EXPECT_FALSE(d.SaveRow(8)); // insert
+    EXPECT_FALSE(d.SaveRow(9)); // update
+    EXPECT_FALSE(d.SaveRow(10, true));
+    q.reset();
+    conn.Close();
+    const QByteArray bytes = everyFileWritten();
+    EXPECT_TRUE(bytes.contains("TBAcctDetail")); // the statement is logged
+    EXPECT_TRUE(bytes.contains("refused"));
+    for (const char *secret : {"6222\"0200\"", "卡号 9558", "客户%s01", "010-8888", "\"年费\""})
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+}
+
 TEST_F(AcctDetailTest, PasswordsAreKeptPerBookAndPerAccountOrGroup)
 {
     TAcctDetail a;

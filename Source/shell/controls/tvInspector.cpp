@@ -1,6 +1,9 @@
 #include "tvInspector.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -43,10 +46,79 @@ public:
     {
         if (index.column() != TtvInspector::ColValue)
             return nullptr; // captions are the form's
+        const QTreeWidgetItem *row = m_inspector->itemFromIndex(index);
+        switch (TtvInspector::RowKind(row)) {
+        case TtvInspector::rkPick:
+        case TtvInspector::rkCheck: {
+            auto *box = new QComboBox(parent);
+            box->setFrame(false);
+            // A choice ends the edit at once.
+            connect(box, &QComboBox::activated, this, [this, box] {
+                emit const_cast<TInspectorDelegate *>(this)->commitData(box);
+                emit const_cast<TInspectorDelegate *>(this)->closeEditor(box);
+            });
+            return box;
+        }
+        case TtvInspector::rkMask: {
+            auto *edit = new QLineEdit(parent);
+            edit->setFrame(false);
+            edit->setEchoMode(QLineEdit::Password);
+            return edit;
+        }
+        case TtvInspector::rkText: break;
+        }
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *frame = qobject_cast<QFrame *>(editor))
             frame->setFrameShape(QFrame::NoFrame);
         return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QTreeWidgetItem *row = m_inspector->itemFromIndex(index);
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            const QStringList texts = TtvInspector::RowKind(row) == TtvInspector::rkCheck
+                                          ? QStringList{QStringLiteral("True"), QStringLiteral("False")}
+                                          : row->data(TtvInspector::ColValue, TtvInspector::PickTextsRole).toStringList();
+            box->clear();
+            box->addItems(texts);
+            int at = -1;
+            for (int i = 0; i < texts.size() && at < 0; ++i)
+                if (texts.at(i).compare(index.data().toString(), Qt::CaseInsensitive) == 0)
+                    at = i;
+            box->setCurrentIndex(at);
+            return;
+        }
+        if (TtvInspector::RowKind(row) == TtvInspector::rkMask) {
+            // The secret itself never reaches the editor: it starts from the mask (or empty).
+            static_cast<QLineEdit *>(editor)->setText(index.data().toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        QTreeWidgetItem *row = m_inspector->itemFromIndex(index);
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            if (box->currentIndex() >= 0)
+                model->setData(index, box->currentText());
+            return;
+        }
+        if (TtvInspector::RowKind(row) == TtvInspector::rkMask) {
+            const QString typed = static_cast<QLineEdit *>(editor)->text();
+            if (typed == index.data().toString())
+                return; // untouched
+            {
+                // The typed secret goes to its role; the row shows only the mask.
+                const QSignalBlocker quiet(m_inspector);
+                row->setData(TtvInspector::ColValue, TtvInspector::SecretRole, typed);
+                row->setText(TtvInspector::ColValue, typed.isEmpty() ? QString() : TtvInspector::Mask);
+            }
+            emit m_inspector->itemChanged(row, TtvInspector::ColValue);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 private:
@@ -85,6 +157,52 @@ QTreeWidgetItem *TtvInspector::AddRow(const QString &Caption, const QString &Val
         flags |= Qt::ItemIsEditable;
     item->setFlags(flags);
     return item;
+}
+
+void TtvInspector::SetRowKind(QTreeWidgetItem *Row, TRowKind Kind) { Row->setData(ColValue, KindRole, int(Kind)); }
+
+TtvInspector::TRowKind TtvInspector::RowKind(const QTreeWidgetItem *Row)
+{
+    return Row ? TRowKind(Row->data(ColValue, KindRole).toInt()) : rkText;
+}
+
+void TtvInspector::SetPickList(QTreeWidgetItem *Row, const QStringList &Texts, const QList<int> &Objects)
+{
+    QVariantList objects;
+    for (int o : Objects)
+        objects << o;
+    Row->setData(ColValue, PickTextsRole, Texts);
+    Row->setData(ColValue, PickObjectsRole, objects);
+}
+
+int TtvInspector::PickObject(const QTreeWidgetItem *Row)
+{
+    const QStringList texts = Row->data(ColValue, PickTextsRole).toStringList();
+    const QVariantList objects = Row->data(ColValue, PickObjectsRole).toList();
+    const qsizetype at = texts.indexOf(Row->text(ColValue));
+    return at >= 0 && at < objects.size() ? objects.at(at).toInt() : 0;
+}
+
+void TtvInspector::SelectPickObject(QTreeWidgetItem *Row, int Object)
+{
+    const QStringList texts = Row->data(ColValue, PickTextsRole).toStringList();
+    const QVariantList objects = Row->data(ColValue, PickObjectsRole).toList();
+    const qsizetype at = objects.indexOf(QVariant(Object));
+    Row->setText(ColValue, at >= 0 && at < texts.size() ? texts.at(at) : QString());
+}
+
+void TtvInspector::SetMaskKept(QTreeWidgetItem *Row, bool Kept)
+{
+    Row->setData(ColValue, SecretRole, QVariant());
+    Row->setText(ColValue, Kept ? Mask : QString());
+}
+
+bool TtvInspector::MaskEdited(const QTreeWidgetItem *Row, QString *Typed)
+{
+    const QVariant secret = Row->data(ColValue, SecretRole);
+    if (Typed)
+        *Typed = secret.toString();
+    return secret.isValid();
 }
 
 QString TtvInspector::CaptionOf(int Row) const

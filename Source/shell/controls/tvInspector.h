@@ -29,6 +29,29 @@ public:
     QString CaptionOf(int Row) const;
     QString ValueOf(int Row) const;
 
+    // Row kinds beside plain text: a pick row takes one text of a closed list (each with an object,
+    // an ID), a check row "True" or "False", and a mask row's value never shows: it reads Mask when
+    // a secret is kept and is empty otherwise; an edit types a new secret (blind) that the row holds
+    // in SecretRole for its owner to store, while the row still shows only Mask.
+    enum TRowKind { rkText, rkPick, rkCheck, rkMask };
+    static constexpr int KindRole = Qt::UserRole + 1;
+    static constexpr int PickTextsRole = Qt::UserRole + 2;
+    static constexpr int PickObjectsRole = Qt::UserRole + 3;
+    static constexpr int SecretRole = Qt::UserRole + 4;
+    static inline const QString Mask = QStringLiteral("******");
+
+    static void SetRowKind(QTreeWidgetItem *Row, TRowKind Kind);
+    static TRowKind RowKind(const QTreeWidgetItem *Row);
+    static void SetPickList(QTreeWidgetItem *Row, const QStringList &Texts, const QList<int> &Objects);
+    // The object of the pick item whose text the row shows; 0 when none.
+    static int PickObject(const QTreeWidgetItem *Row);
+    // Shows the text of the pick item with that object (empty when none has it).
+    static void SelectPickObject(QTreeWidgetItem *Row, int Object);
+    // A mask row showing whether a secret is kept; a typed secret is dropped.
+    static void SetMaskKept(QTreeWidgetItem *Row, bool Kept);
+    // Whether the row's secret was typed since SetMaskKept; Typed gets it (empty: forget it).
+    static bool MaskEdited(const QTreeWidgetItem *Row, QString *Typed = nullptr);
+
     // Where the caption column ends.
     int DividerPos() const;
     void SetDividerPos(int Value);
