@@ -3,6 +3,7 @@
 #include "CashRegister.h"
 #include "CashXferDlg.h"
 #include "CurrChgXferDlg.h"
+#include "SecurityRegister.h"
 
 #include "TransDlgFactory.h"
 
@@ -17,4 +18,5 @@ void RegisterRegisterDialogs()
     RegisterTransDialog(TTT_CashXfer, [] { return new TCashXferDlgFm; });
     RegisterTransDialog(TTT_CurrChgXfer, [] { return new TCurrChgXferDlgFm; });
     registers::RegisterCashRegisterPage();
+    registers::RegisterSecurityRegisterPage();
 }

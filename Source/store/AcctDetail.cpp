@@ -1,11 +1,14 @@
 #include "AcctDetail.h"
 
+#include "ErrProcess.h"
 #include "SecretStore.h"
 #include "tvUtils.h"
 
 #include "JetConnection.h"
 
 #include <QHash>
+
+#include <cmath>
 
 namespace {
 
@@ -145,29 +148,40 @@ bool TAcctDetail::SaveRow(int OwnerID, bool IsGroup)
         LogEntityError(e, QStringLiteral("TAcctDetail.SaveRow"));
         return false;
     }
-    const QByteArray acctNo = EscapeQuotes(AcctNo).toUtf8();
-    const QByteArray cardNo = EscapeQuotes(CardNo).toUtf8();
-    const QByteArray clientNo = EscapeQuotes(ClientNo).toUtf8();
-    const QByteArray contact = EscapeQuotes(Contact).toUtf8();
-    const QByteArray tele = EscapeQuotes(Tele).toUtf8();
-    const QByteArray note = EscapeQuotes(Note).toUtf8();
-    const char *online = IsOnline ? "True" : "false";
-    // [Password] stays empty: the password goes to the secret store below.
+    // The typed texts (numbers, contact, phone, note) travel as bound values: never part of the
+    // statement, and never in the error log with it. [Password] stays empty: the password goes to
+    // the secret store below.
+    const QString columns = QStringLiteral("InstitutionID=?1,AcctNo=?2,CardNo=?3,ClientNo=?4,Rate=?5,Contact=?6,"
+                                           "Tele=?7,BankID=?8,IsOnline=?9,Password='',Note=?10");
+    const QString key = QLatin1String(keyColumn(IsGroup));
     const QString sql =
-        exists ? SqlFormat("Update TBAcctDetail set InstitutionID=%d,AcctNo=\"%s\",CardNo=\"%s\",ClientNo=\"%s\","
-                           "Rate=%.2f,Contact=\"%s\",Tele=\"%s\",BankID=%d,IsOnline=%s,[Password]=\"\",[Note]=\"%s\" "
-                           "where %s=%d",
-                           InstitutionID, acctNo.constData(), cardNo.constData(), clientNo.constData(), Rate,
-                           contact.constData(), tele.constData(), BankID, online, note.constData(),
-                           keyColumn(IsGroup), OwnerID)
-               : SqlFormat("Insert into TBAcctDetail (%s,InstitutionID,AcctNo,CardNo,ClientNo,Rate,Contact,Tele,"
-                           "BankID,IsOnline,[Password],[Note]) values(%d,%d,\"%s\",\"%s\",\"%s\",%.2f,\"%s\",\"%s\",%d,"
-                           "%s,\"\",\"%s\")",
-                           keyColumn(IsGroup), OwnerID, InstitutionID, acctNo.constData(), cardNo.constData(),
-                           clientNo.constData(), Rate, contact.constData(), tele.constData(), BankID, online,
-                           note.constData());
-    if (!Query->ExecSQL(sql))
+        exists ? QStringLiteral("UPDATE TBAcctDetail SET %1 WHERE %2=?11").arg(columns, key)
+               : QStringLiteral("INSERT INTO TBAcctDetail (InstitutionID,AcctNo,CardNo,ClientNo,Rate,Contact,Tele,BankID,"
+                                "IsOnline,Password,Note,%1) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,'',?10,?11)")
+                     .arg(key);
+    try {
+        if (!Query->GetConnection())
+            throw jet::EDatabaseError(QStringLiteral("Missing Connection"));
+        jet::Statement st = Query->GetConnection()->GetConnection()->prepare(sql);
+        st.bindInt(1, InstitutionID);
+        st.bindText(2, AcctNo);
+        st.bindText(3, CardNo);
+        st.bindText(4, ClientNo);
+        st.bindDouble(5, std::round(Rate * 100) / 100); // the column keeps two decimals
+        st.bindText(6, Contact);
+        st.bindText(7, Tele);
+        st.bindInt(8, BankID);
+        st.bindInt(9, IsOnline ? -1 : 0); // the book's true
+        st.bindText(10, Note);
+        st.bindInt(11, OwnerID);
+        st.run();
+    } catch (const jet::EOleException &e) {
+        TErrProcess::WriteExceptionLog(e.message(), e.className(), sql);
         return false;
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TAcctDetail.SaveRow"));
+        return false;
+    }
     StorePassword(OwnerID, IsGroup);
     MarkBookChanged();
     return true;

@@ -1,6 +1,8 @@
 #include "tvInspector.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -43,10 +45,27 @@ public:
     {
         if (index.column() != TtvInspector::ColValue)
             return nullptr; // captions are the form's
+        const QStringList picks = index.data(TtvInspector::PickListRole).toStringList();
+        if (!picks.isEmpty()) {
+            auto *box = new QComboBox(parent);
+            box->addItems(picks);
+            box->setFrame(false);
+            return box;
+        }
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *frame = qobject_cast<QFrame *>(editor))
             frame->setFrameShape(QFrame::NoFrame);
+        if (index.data(TtvInspector::SecretRole).toBool())
+            if (auto *line = qobject_cast<QLineEdit *>(editor))
+                line->setEchoMode(QLineEdit::Password);
         return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (index.data(TtvInspector::SecretRole).toBool())
+            return; // the shown mask is no text to edit
+        QStyledItemDelegate::setEditorData(editor, index);
     }
 
 private:

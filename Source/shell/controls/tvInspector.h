@@ -13,6 +13,10 @@ class TtvInspector : public QTreeWidget
     Q_OBJECT
 public:
     enum { ColCaption, ColValue };
+    // A value cell holding a QStringList under PickListRole is edited by choosing from that list.
+    static constexpr int PickListRole = Qt::UserRole + 40;
+    // A value cell marked true under SecretRole is edited blind, starting empty (a password).
+    static constexpr int SecretRole = Qt::UserRole + 41;
     // Draws a caption cell's content over its background; leaving Done false lets the list draw
     // the caption text itself.
     using TOnDrawCaption = std::function<void(TtvInspector *Sender, QPainter *Painter, const QRect &Rect,
