@@ -306,6 +306,7 @@ void TSecurityRegisterFm::buildOverviewParts()
                                  QStringLiteral("市值/余额"), QStringLiteral("市值占比(%)"), QStringLiteral("浮动盈亏"),
                                  QStringLiteral("保本价"), QStringLiteral("收盘价")});
     dxTreeList->setHeaderHidden(false);
+    dxTreeList->headerItem()->setTextAlignment(ColName, Qt::AlignLeft | Qt::AlignVCenter);
     dxTreeList->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     dxTreeList->header()->setSectionResizeMode(QHeaderView::Fixed);
     dxTreeList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -347,6 +348,13 @@ void TSecurityRegisterFm::buildGridEvents()
     Rows.AfterScroll = [this, scrolled] {
         if (scrolled)
             scrolled();
+        updateQuotaButton();
+    };
+    // Dropping the empty new row lands on the row before it without a scroll.
+    auto cancelled = Rows.AfterCancel;
+    Rows.AfterCancel = [this, cancelled] {
+        if (cancelled)
+            cancelled();
         updateQuotaButton();
     };
     // The security, kind and counter account come from their lists; the rest takes typing.
@@ -637,10 +645,8 @@ QVariant TSecurityRegisterFm::CalcCell(int Row, const QString &FieldName, int Ro
         const int id = value.toInt();
         if (id <= 0 || !DicTables)
             return QString();
-        QString name = DicTables->GetTransObjectTable()->Securities->GetItemName(id);
-        if (name.isEmpty())
-            name = DicTables->GetTransObjectTable()->Securities->GetItemName(id, true);
-        return name.isEmpty() ? value.toString() : name;
+        // Rows of money alone name the currency here: no security to show.
+        return DicTables->GetTransObjectTable()->Securities->GetItemName(id);
     }
     if (sameField(FieldName, "CAcct")) {
         const int id = current ? int(GetRowValue(QStringLiteral("CAcct"))) : value.toInt();
@@ -1050,7 +1056,7 @@ void TSecurityRegisterFm::ArrangeDetailPanel()
                               : dxTreeList->fontMetrics().height() + 6;
     const int headerHeight = dxTreeList->header()->sizeHint().height();
     const int tree = headerHeight + (dxTreeList->topLevelItemCount() + 1) * rowHeight;
-    const int pie = Pie->isVisible() ? 180 : 0;
+    const int pie = Pie->isHidden() ? 0 : 180;
     const int header = mpAccountDetail->HeaderHeight();
     mpAccountDetail->move(mpAccountAttr->x(),
                           qMax(mpAccountAttr->y() + mpAccountAttr->height(), mpAccountStat->y() + mpAccountStat->height()) + 8);

@@ -354,7 +354,7 @@ TEST_F(SecurityRegisterTest, TheHoldingsTreeShowsValueGainAndBreakEvenPrice)
     EXPECT_EQ(treeRow(QStringLiteral("证券合计"))->text(TSecurityRegisterFm::ColGain), QStringLiteral("1,000.00"));
     EXPECT_EQ(treeRow(QStringLiteral("账户总计"))->text(TSecurityRegisterFm::ColValue), QStringLiteral("1,000.00"));
     EXPECT_EQ(secu->mpAccountDetail->Title(), QStringLiteral("持仓证券组合(人民币)"));
-    EXPECT_TRUE(secu->Pie->isVisible());
+    EXPECT_FALSE(secu->Pie->isHidden());
     EXPECT_EQ(secu->Pie->DataList.size(), 1);
 }
 
@@ -383,10 +383,11 @@ TEST_F(SecurityRegisterTest, ANegativeHoldingHasNoBreakEvenPrice)
 TEST_F(SecurityRegisterTest, AnApplicationLowersTheCashOfTheTree)
 {
     addTrans(CashAcct, 1, day(2026, 1, 1)); // another account's money is not listed
+    addTrans(SecuAcct, 5000, day(2026, 1, 1));
     apply(3000);
-    native(QStringLiteral("UPDATE TBStdAcct SET CAcct=0 WHERE ID=10"));
     openSecu(1);
-    EXPECT_EQ(treeRow(QStringLiteral("账户资金"))->text(TSecurityRegisterFm::ColValue), QStringLiteral("-3,000.00"));
+    EXPECT_EQ(treeRow(QStringLiteral("账户资金"))->text(TSecurityRegisterFm::ColValue), QStringLiteral("2,000.00"));
+    EXPECT_EQ(treeRow(QStringLiteral("账户总计"))->text(TSecurityRegisterFm::ColValue), QStringLiteral("2,000.00"));
     EXPECT_EQ(secu->StateCashRow->text(TtvInspector::ColCaption), QStringLiteral("资金余额(人民币)"));
 }
 
@@ -403,13 +404,14 @@ TEST_F(SecurityRegisterTest, CashOnlyShowsNoPieAndZeroHoldings)
     EXPECT_EQ(treeRow(QStringLiteral("账户资金"))->text(TSecurityRegisterFm::ColValue), QStringLiteral("500.00"));
     EXPECT_EQ(treeRow(QStringLiteral("证券合计"))->text(TSecurityRegisterFm::ColValue), QStringLiteral("0.00"));
     EXPECT_EQ(treeRow(QStringLiteral("账户总计"))->text(TSecurityRegisterFm::ColValue), QStringLiteral("500.00"));
-    EXPECT_FALSE(secu->Pie->isVisible());
+    EXPECT_TRUE(secu->Pie->isHidden());
     EXPECT_EQ(secu->StateCashRow->text(TtvInspector::ColValue), QStringLiteral("500.00"));
 }
 
 TEST_F(SecurityRegisterTest, ThePasswordIsNeverShownAndOnlyItsOwnRowReplacesIt)
 {
-    secrets.secrets.insert(AcctPasswordKey(CurrentConnection->GetDatabase(), SecuAcct, false), QStringLiteral("s3cret"));
+    native(QStringLiteral("INSERT INTO TBAcctDetail (AcctID, AcctNo, Password) VALUES (10, '', '')"));
+    secrets.secrets.insert(passwordKey(), QStringLiteral("s3cret"));
     openSecu(1);
     EXPECT_EQ(attr("密码")->text(TtvInspector::ColValue), QStringLiteral("******"));
     EXPECT_EQ(attr("证券种类")->text(TtvInspector::ColValue), QStringLiteral("A股证券账户"));
