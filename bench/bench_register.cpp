@@ -41,6 +41,20 @@ constexpr int FirstRows = 100; // one screen and a half
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_REGISTER", 50000); }
 
+// Accounts 1..Accounts in yuan: account 1 of RegisterKind, the others current accounts.
+void insertAccounts(jet::Connection &db, int RegisterKind)
+{
+    jet::Statement acct =
+        db.prepare(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (?1, ?2, ?3, 1)"));
+    for (int a = 1; a <= Accounts; ++a) {
+        acct.bindInt(1, a);
+        acct.bindText(2, QStringLiteral("账户%1").arg(a));
+        acct.bindInt(3, a == 1 ? RegisterKind : 2);
+        acct.run();
+        acct.reset();
+    }
+}
+
 struct Book : BenchBook
 {
     int rows = 0; // of account 1
@@ -51,15 +65,7 @@ struct Book : BenchBook
             jet::Connection db;
             db.open(file);
             jet::Transaction unit(db);
-            jet::Statement acct = db.prepare(
-                QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (?1, ?2, ?3, 1)"));
-            for (int a = 1; a <= Accounts; ++a) {
-                acct.bindInt(1, a);
-                acct.bindText(2, QStringLiteral("账户%1").arg(a));
-                acct.bindInt(3, a == 1 ? 1 : 2);
-                acct.run();
-                acct.reset();
-            }
+            insertAccounts(db, 1);
             jet::Statement header = db.prepare(QStringLiteral(
                 "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AcctNo2, AssetID1, AssetID2, Sum1, "
                 "Sum2, Description) VALUES (?1, ?2, ?3, ?4, ?5, 1, 1, ?6, ?7, ?8)"));
@@ -288,15 +294,7 @@ struct SecuBook : BenchBook
             jet::Connection db;
             db.open(file);
             jet::Transaction unit(db);
-            jet::Statement acct = db.prepare(
-                QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (?1, ?2, ?3, 1)"));
-            for (int a = 1; a <= Accounts; ++a) {
-                acct.bindInt(1, a);
-                acct.bindText(2, QStringLiteral("账户%1").arg(a));
-                acct.bindInt(3, a == 1 ? 8 : 2);
-                acct.run();
-                acct.reset();
-            }
+            insertAccounts(db, 8);
             db.executeNative(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, SecuAcctType) VALUES (1, 1)"));
             jet::Statement object = db.prepare(
                 QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (?1, 3, ?2)"));

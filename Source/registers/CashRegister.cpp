@@ -52,17 +52,6 @@ int categoryKind(int CategoryId)
     return t.Category.TransType == TTT_Inc ? TTT_Inc : TTT_Exp;
 }
 
-shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, bool Right = false)
-{
-    shell::TLsGridColumn c;
-    c.FieldName = QLatin1String(Field);
-    c.Caption = QString::fromUtf8(Caption);
-    c.Width = Width;
-    if (Right)
-        c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-    return c;
-}
-
 } // namespace
 
 TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
@@ -237,10 +226,10 @@ void TCashRegisterFm::RefreshGrid()
 {
     TDealFm::RefreshGrid();
     if (DBGrid->RowModel()->columnCount() == 0) {
-        SetGridColumns({column("TransDate", "交易日期", 88), column("CategoryID", "收支项目", 143),
-                        column("Inc", "收 入", 77, true), column("Exp", "支 出", 75, true),
-                        column("Description", "说 明", 133), column("PersonID", "人 员", 80),
-                        column("Bala", "余 额", 73, true)});
+        SetGridColumns({GridColumn("TransDate", "交易日期", 88), GridColumn("CategoryID", "收支项目", 143),
+                        GridColumn("Inc", "收 入", 77, true), GridColumn("Exp", "支 出", 75, true),
+                        GridColumn("Description", "说 明", 133), GridColumn("PersonID", "人 员", 80),
+                        GridColumn("Bala", "余 额", 73, true)});
         DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("PersonID")), true);
     }
     TranslList()->OpenCashTransList(AcctID(), Acct() ? Acct()->CurrType : 1, Range.BeginDate, Range.EndDate);

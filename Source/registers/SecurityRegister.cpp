@@ -84,17 +84,6 @@ int readSecuType(int ObjectID)
     return text.toInt();
 }
 
-shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, bool Right = false)
-{
-    shell::TLsGridColumn c;
-    c.FieldName = QLatin1String(Field);
-    c.Caption = QString::fromUtf8(Caption);
-    c.Width = Width;
-    if (Right)
-        c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-    return c;
-}
-
 void setRed(QWidget *W, bool Red)
 {
     QPalette p = W->palette();
@@ -436,12 +425,12 @@ void TSecurityRegisterFm::RefreshGrid()
     sbSecurityQuota->show();
     if (DBGrid->RowModel()->columnCount() == 0) {
         QList<shell::TLsGridColumn> columns = {
-            column("TransDate", "交易日期", 88),        column("TransType", "活 动", 120),
-            column("TransObjectID", "证券代码名称", 130), column("Price", "价 格", 70, true),
-            column("Quantity", "数 量", 70, true),       column("Commission", "佣 金", 60, true),
-            column("TotalFee", "费 用", 60, true),       column("AMT", "金 额", 90, true),
-            column("CAcct", "资金账户", 90),             column("Description", "说 明", 120),
-            column("PersonId", "人 员", 70),             column("Bala", "余 额", 90, true)};
+            GridColumn("TransDate", "交易日期", 88),        GridColumn("TransType", "活 动", 120),
+            GridColumn("TransObjectID", "证券代码名称", 130), GridColumn("Price", "价 格", 70, true),
+            GridColumn("Quantity", "数 量", 70, true),       GridColumn("Commission", "佣 金", 60, true),
+            GridColumn("TotalFee", "费 用", 60, true),       GridColumn("AMT", "金 额", 90, true),
+            GridColumn("CAcct", "资金账户", 90),             GridColumn("Description", "说 明", 120),
+            GridColumn("PersonId", "人 员", 70),             GridColumn("Bala", "余 额", 90, true)};
         columns[1].Calculated = true;
         columns[2].OnButtonClick = [this] { SecuCodeButtonClick(); };
         columns[11].Calculated = true;
