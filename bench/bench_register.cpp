@@ -7,11 +7,19 @@
 //   that does not read every row before the first is shown), and stepping all of them;
 // - the register's first screen: the list opened, its running balance loaded and the first
 //   screen's data read, against the same rows stepped bare in the same iteration (ratio printed);
-// - the running balance of the whole account.
+// - the running balance of the whole account;
+// - the first screen of a securities account of as many transactions (buys, sells and dividends of
+//   20 securities) on a book of its own: the investment list opened, the running balance of its cash
+//   loaded, the first screen read and the footer's figures (holdings at their prices, money tied up
+//   in applications) computed.
 //
 // LARKSPEND_BENCH_REGISTER sets the number of the account's transactions (default 50000).
+#include "AcctObjBalance.h"
 #include "BusinessUT.h"
+#include "FillDropDown.h"
 #include "IterBalance.h"
+#include "PriceMemory.h"
+#include "StdAcct.h"
 #include "TranslList.h"
 #include "TransType.h"
 
@@ -33,6 +41,20 @@ constexpr int FirstRows = 100; // one screen and a half
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_REGISTER", 50000); }
 
+// Accounts 1..Accounts in yuan: account 1 of RegisterKind, the others current accounts.
+void insertAccounts(jet::Connection &db, int RegisterKind)
+{
+    jet::Statement acct =
+        db.prepare(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (?1, ?2, ?3, 1)"));
+    for (int a = 1; a <= Accounts; ++a) {
+        acct.bindInt(1, a);
+        acct.bindText(2, QStringLiteral("账户%1").arg(a));
+        acct.bindInt(3, a == 1 ? RegisterKind : 2);
+        acct.run();
+        acct.reset();
+    }
+}
+
 struct Book : BenchBook
 {
     int rows = 0; // of account 1
@@ -43,15 +65,7 @@ struct Book : BenchBook
             jet::Connection db;
             db.open(file);
             jet::Transaction unit(db);
-            jet::Statement acct = db.prepare(
-                QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (?1, ?2, ?3, 1)"));
-            for (int a = 1; a <= Accounts; ++a) {
-                acct.bindInt(1, a);
-                acct.bindText(2, QStringLiteral("账户%1").arg(a));
-                acct.bindInt(3, a == 1 ? 1 : 2);
-                acct.run();
-                acct.reset();
-            }
+            insertAccounts(db, 1);
             jet::Statement header = db.prepare(QStringLiteral(
                 "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AcctNo2, AssetID1, AssetID2, Sum1, "
                 "Sum2, Description) VALUES (?1, ?2, ?3, ?4, ?5, 1, 1, ?6, ?7, ?8)"));
@@ -263,5 +277,174 @@ void BM_BareSqlite_CashList(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_BareSqlite_CashList)->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// --- the securities register ------------------------------------------------------------------------
+
+constexpr int Securities = 20; // objects 100..119
+
+// Account 1 a securities account (A shares, yuan) with Transactions() deals; accounts 2..20 money
+// accounts with as many incomes and expenses.
+struct SecuBook : BenchBook
+{
+    int rows = 0;
+
+    SecuBook() : BenchBook(QStringLiteral("SecuRegister.ls4"))
+    {
+        {
+            jet::Connection db;
+            db.open(file);
+            jet::Transaction unit(db);
+            insertAccounts(db, 8);
+            db.executeNative(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, SecuAcctType) VALUES (1, 1)"));
+            jet::Statement object = db.prepare(
+                QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (?1, 3, ?2)"));
+            jet::Statement security = db.prepare(QStringLiteral(
+                "INSERT INTO TBSecurities (TransObjID, SecuName, SecuCode, SecuType, CurrType) VALUES (?1, ?2, ?3, 2, 1)"));
+            for (int o = 0; o < Securities; ++o) {
+                object.bindInt(1, 100 + o);
+                object.bindText(2, QStringLiteral("证券%1").arg(o));
+                object.run();
+                object.reset();
+                security.bindInt(1, 100 + o);
+                security.bindText(2, QStringLiteral("证券%1").arg(o));
+                security.bindText(3, QStringLiteral("6000%1").arg(10 + o));
+                security.run();
+                security.reset();
+            }
+            jet::Statement header = db.prepare(QStringLiteral(
+                "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AcctNo2, AssetID1, AssetID2, Sum1, "
+                "Sum2, Price, Commission, TotalFee, Description) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, ?8, ?9, 0, 0, '')"));
+            jet::Statement line = db.prepare(QStringLiteral(
+                "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, TransDate) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+            auto addLine = [&](qint64 id, int acctID, int category, int objectID, double amount, double cost, double date) {
+                line.bindInt(1, id);
+                line.bindInt(2, acctID);
+                line.bindInt(3, category);
+                line.bindInt(4, objectID);
+                line.bindDouble(5, amount);
+                line.bindDouble(6, cost);
+                line.bindDouble(7, date);
+                line.run();
+                line.reset();
+            };
+            const int n = Transactions();
+            const double today = jetdate::today();
+            for (int t = 1; t <= 2 * n; ++t) {
+                const double date = std::trunc(today - 3650 + double(t) * 3650 / (2 * n));
+                if (t % 2 == 0) {
+                    // The securities account: buys, sells and now and then a dividend.
+                    const int kind = t % 10 == 0 ? TTT_StockInterest : (t % 4 ? TTT_StockBuy : TTT_StockSell);
+                    const int objectID = 100 + t % Securities;
+                    const double quantity = kind == TTT_StockInterest ? 0 : 100.0 * (1 + t % 7);
+                    const double price = 5 + double(t % 300) / 10.0;
+                    const double money = kind == TTT_StockInterest ? 12.5 : quantity * price;
+                    const double sign = kind == TTT_StockBuy ? 1 : -1;
+                    header.bindInt(1, kind);
+                    header.bindDouble(2, date);
+                    header.bindInt(3, 20);
+                    header.bindInt(4, 1);
+                    header.bindInt(5, 1);
+                    header.bindInt(6, objectID);
+                    header.bindDouble(7, sign * quantity);
+                    header.bindDouble(8, -sign * money);
+                    header.bindDouble(9, price);
+                    header.run();
+                    header.reset();
+                    const qint64 id = db.lastInsertRowId();
+                    addLine(id, 1, 20, objectID, sign * quantity, sign * money, date);
+                    addLine(id, 1, 20, 1, -sign * money, 0, date);
+                    ++rows;
+                } else {
+                    const int a1 = 2 + t % (Accounts - 1);
+                    const double amount = double(t * 7919 % 1000000) / 100.0;
+                    header.bindInt(1, TTT_Exp);
+                    header.bindDouble(2, date);
+                    header.bindInt(3, 100 + t % 50);
+                    header.bindInt(4, a1);
+                    header.bindInt(5, 0);
+                    header.bindInt(6, 1);
+                    header.bindDouble(7, -amount);
+                    header.bindDouble(8, 0);
+                    header.bindDouble(9, 0);
+                    header.run();
+                    header.reset();
+                    const qint64 id = db.lastInsertRowId();
+                    addLine(id, a1, 100 + t % 50, 1, -amount, 0, date);
+                }
+            }
+            unit.commit();
+        }
+        open();
+        InitAcctObjBalance();
+    }
+};
+
+SecuBook &secuBook()
+{
+    static SecuBook b;
+    CurrentConnection = &b.connection;
+    return b;
+}
+
+// What the securities register does before it shows anything: its rows opened, the running balance of
+// its cash loaded, the first screen read with each row's balance, and the footer's figures.
+double secuFirstScreen()
+{
+    TTranslList list;
+    if (!list.OpenInvestTransList(1, AllFrom, AllTo))
+        return -1;
+    std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(1);
+    if (!acct)
+        return -1;
+    TLsQuery flow;
+    flow.SetConnection(CurrentConnection);
+    const Currency opening = acct->GetCapitalBalance(AllFrom);
+    if (!acct->OpenBalanceFlow(&flow, acct->CurrType, AllFrom, AllTo))
+        return -1;
+    TIterBalance balance;
+    balance.SetIDFieldName(QStringLiteral("TransId"));
+    balance.DateField = QStringLiteral("Transdate");
+    balance.AmountField = QStringLiteral("IterBala");
+    balance.Load(&flow, opening);
+    TLsQuery &q = *list.Query;
+    double sum = 0;
+    QString key;
+    for (int i = 0; i < FirstRows && !q.Eof(); ++i, q.Next()) {
+        sum += q.FieldByName(u"ID")->AsInteger() + q.FieldByName(u"Transdate")->AsDateTime()
+               + q.FieldByName(u"Quantity")->AsFloat() + q.FieldByName(u"AMT")->AsFloat()
+               + q.FieldByName(u"Price")->AsFloat() + q.FieldByName(u"TransObjectID")->AsInteger()
+               + q.FieldByName(u"TransName")->AsString().size();
+        FormatIterKey(int(q.FieldByName(u"ID")->AsInteger()), key, q.FieldByName(u"Transdate")->AsDateTime());
+        if (const TSumIter *row = balance.FindItem(key))
+            sum += row->Balance;
+    }
+    // The footer: the holdings at their latest prices, the free cash and the money of applications.
+    TAcctObjBalanceItemList items;
+    AcctObjBalance->CopyItemsTo(items);
+    for (const auto &entry : std::as_const(items))
+        if (entry.second->AcctID == 1)
+            sum += entry.second->LastSum * (PriceMemory ? PriceMemory->GetRate(entry.second->TransObjectID, 1) : 1);
+    return sum + GetPendingOrderBuySum(1);
+}
+
+void BM_SecurityRegister_FirstScreen(benchmark::State &state)
+{
+    SecuBook &b = secuBook();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double sum = secuFirstScreen();
+        if (sum == -1)
+            state.SkipWithError("the register's rows did not open");
+        benchmark::DoNotOptimize(sum);
+        times.push_back(seconds(start));
+        state.SetIterationTime(times.back());
+    }
+    state.counters["account_rows"] = double(b.rows);
+    std::printf("\nsecurities register first screen (%d rows of the account): %.2f ms (goal < 150 ms)\n", b.rows,
+                median(times) * 1e3);
+}
+BENCHMARK(BM_SecurityRegister_FirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 } // namespace

@@ -67,17 +67,6 @@ int categoryKind(int CategoryId)
     return t.Category.TransType == TTT_Inc ? TTT_Inc : TTT_Exp;
 }
 
-shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, bool Right = false)
-{
-    shell::TLsGridColumn c;
-    c.FieldName = QLatin1String(Field);
-    c.Caption = QString::fromUtf8(Caption);
-    c.Width = Width;
-    if (Right)
-        c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
-    return c;
-}
-
 } // namespace
 
 TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
@@ -255,13 +244,13 @@ void TCashRegisterFm::RefreshGrid()
 {
     TDealFm::RefreshGrid();
     if (DBGrid->RowModel()->columnCount() == 0) {
-        shell::TLsGridColumn category = column("CategoryID", "收支项目", 143);
+        shell::TLsGridColumn category = GridColumn("CategoryID", "收支项目", 143);
         category.OnButtonClick = [this] { PickRowCategory(); };
-        shell::TLsGridColumn description = column("Description", "说 明", 133);
+        shell::TLsGridColumn description = GridColumn("Description", "说 明", 133);
         description.OnButtonClick = [this] { PickRowDescription(); };
-        SetGridColumns({column("TransDate", "交易日期", 88), category, column("Inc", "收 入", 77, true),
-                        column("Exp", "支 出", 75, true), description, column("PersonID", "人 员", 80),
-                        column("Bala", "余 额", 73, true)});
+        SetGridColumns({GridColumn("TransDate", "交易日期", 88), category, GridColumn("Inc", "收 入", 77, true),
+                        GridColumn("Exp", "支 出", 75, true), description, GridColumn("PersonID", "人 员", 80),
+                        GridColumn("Bala", "余 额", 73, true)});
         DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("PersonID")), true);
     }
     // The online panel of an online current account or credit card: the plug-in's name from the

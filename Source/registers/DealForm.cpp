@@ -1179,6 +1179,17 @@ void TDealFm::UpdateRowButtons()
     sbSearch->setEnabled(has);
 }
 
+shell::TLsGridColumn TDealFm::GridColumn(const char *Field, const char *Caption, int Width, bool Right)
+{
+    shell::TLsGridColumn c;
+    c.FieldName = QLatin1String(Field);
+    c.Caption = QString::fromUtf8(Caption);
+    c.Width = Width;
+    if (Right)
+        c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
 bool TDealFm::IsNumberText(const QString &Text)
 {
     bool ok = false;

@@ -110,6 +110,8 @@ public:
     void SizeStatPanel();
     void UpdateRowButtons();
     static bool IsNumberText(const QString &Text);
+    // A grid column of a register: field, caption, width, right-aligned for figures.
+    static shell::TLsGridColumn GridColumn(const char *Field, const char *Caption, int Width, bool Right = false);
     // The selection boxes of the button columns, each opened under the current cell; a choice
     // that differs is written into the row (putting it into editing).
     void PickRowDate();

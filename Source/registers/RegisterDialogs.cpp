@@ -14,6 +14,7 @@
 #include "PracTypeDlg.h"
 
 #include "MainCtrl.h"
+#include "SecurityRegister.h"
 
 #include "TransDlgFactory.h"
 
@@ -38,4 +39,5 @@ void RegisterRegisterDialogs()
                                   [](int &NewId) { return (NewId = registers::TPracDlg::AddPracObj()) > 0; });
     TMainCtrl::RegisterDictDialog(QStringLiteral("PracType"),
                                   [](int &NewId) { return (NewId = registers::TPracTypeDlg::AddPracType()) > 0; });
+    registers::RegisterSecurityRegisterPage();
 }

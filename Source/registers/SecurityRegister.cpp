@@ -1,0 +1,1074 @@
+#include "SecurityRegister.h"
+
+#include "LsDropDownEdit.h"
+#include "MainCtrl.h"
+#include "MoneyPanel.h"
+#include "PageHost.h"
+#include "PageTable.h"
+#include "PieFrame.h"
+#include "tvInspector.h"
+#include "tvUtils.h"
+
+#include "AcctDetail.h"
+#include "AcctKinds.h"
+#include "AcctObjBalance.h"
+#include "BondCalc.h"
+#include "DicTable.h"
+#include "FillDropDown.h"
+#include "LsDropDownList.h"
+#include "PriceMemory.h"
+#include "StockTrans.h"
+#include "TransType.h"
+#include "TranslList.h"
+
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace registers {
+
+namespace {
+
+// --- stand-ins for work of other subsystems --------------------------------------------------------
+// Each opens nothing and reports no change until the dialog or window it names is built; the
+// register calls them where that work belongs.
+// STAND-IN: the account's own trading-fee schedule dialog.
+bool ShowAccountFeeSet(int AcctID) { Q_UNUSED(AcctID); return false; }
+// STAND-IN: the realised profit history of one holding.
+bool ShowHistoryProfit(int AcctID, int ObjID) { Q_UNUSED(AcctID); Q_UNUSED(ObjID); return false; }
+// STAND-IN: the security price editor for a new price of today (market data).
+bool EditSecuPrice() { return false; }
+// STAND-IN: the online update of security prices; the number of prices it changed.
+int ShowOnlineUpdate() { return 0; }
+// STAND-IN: the live quote window of a security.
+void ShowSecurityQuote(int ObjID) { Q_UNUSED(ObjID); }
+
+const QString TradeWarning = QStringLiteral("请输入正确的证券交易记录！");
+constexpr TKindSet CashKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
+
+const QLocale &cLocale()
+{
+    static const QLocale c(QLocale::English, QLocale::UnitedStates);
+    return c;
+}
+
+// Thousands separators and Decimals places; never "-0".
+QString grouped(double Value, int Decimals)
+{
+    if (std::abs(Value) < 0.5 * std::pow(10.0, -Decimals))
+        Value = 0;
+    return cLocale().toString(Value, 'f', Decimals);
+}
+
+bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+
+bool isTypedKind(int Kind) { return Kind >= TTT_StockBuy && Kind <= TTT_StockBondMature; }
+
+// Bonds are priced per 100 of face value.
+bool isBond(int SecuType) { return SecuType == 3 || SecuType == 4; }
+
+int readSecuType(int ObjectID)
+{
+    TLsQuery q;
+    q.SetConnection(CurrentConnection);
+    QString text;
+    q.GetSQLValue(QStringLiteral("select SecuType from TBSecurities where TransObjID=%1").arg(ObjectID),
+                  QStringLiteral("SecuType"), text);
+    return text.toInt();
+}
+
+void setRed(QWidget *W, bool Red)
+{
+    QPalette p = W->palette();
+    p.setColor(QPalette::Text, Red ? QColor(Qt::red) : W->palette().color(QPalette::WindowText));
+    W->setPalette(p);
+}
+
+void showMoney(QLineEdit *Edit, double Value)
+{
+    Edit->setText(grouped(Value, 2));
+    setRed(Edit, Edit->text().startsWith(QLatin1Char('-')));
+}
+
+// The object of a pick list's text; 0 when the text is not in the list.
+int objectOf(const TLsStrings &List, const QString &Text)
+{
+    const int i = List.IndexOf(Text);
+    return i < 0 ? 0 : List.Objects(i);
+}
+
+QString textOf(const TLsStrings &List, int Key)
+{
+    const int i = List.IndexOfObject(Key);
+    return i < 0 ? QString() : List.Strings(i);
+}
+
+QTreeWidgetItem *pickRow(TtvInspector *Insp, const QString &Caption, const TLsStrings &List, const QString &Value)
+{
+    QTreeWidgetItem *row = Insp->AddRow(Caption, Value);
+    TtvInspector::SetRowKind(row, TtvInspector::rkPick);
+    TtvInspector::SetPickList(row, List.Texts(), List.Keys());
+    return row;
+}
+
+} // namespace
+
+// --- creation -------------------------------------------------------------------------------------
+
+TSecurityRegisterFm::TSecurityRegisterFm(QWidget *parent) : TDealFm(parent)
+{
+    setObjectName(QStringLiteral("SecurityRegisterFm"));
+    setWindowTitle(QStringLiteral("股票交易明细"));
+    RzTabControl->setTabVisible(2, true);
+    buildMenus();
+    buildToolbar();
+    buildFooter();
+    buildOverviewParts();
+    buildGridEvents();
+
+    // The holdings tab's place: the holdings widget is put into HoldingsHost's layout.
+    auto *holdings = new QVBoxLayout(TabSheet3);
+    holdings->setContentsMargins(0, 0, 0, 0);
+    HoldingsHost = new QWidget(TabSheet3);
+    HoldingsHost->setObjectName(QStringLiteral("HoldingsHost"));
+    new QVBoxLayout(HoldingsHost);
+    holdings->addWidget(HoldingsHost);
+}
+
+TSecurityRegisterFm::~TSecurityRegisterFm() = default;
+
+void TSecurityRegisterFm::buildMenus()
+{
+    pmNewTrans = new QMenu(this);
+    pmNewTrans->setObjectName(QStringLiteral("pmNewTrans"));
+    const struct {
+        const char *name, *caption;
+        int kind;
+    } items[] = {{"miIn", "划入证券", 11},         {"miOut", "划出证券", 12},          {"miGive", "送股", 15},
+                 {"miMatch", "配股", 16},          {"miBuyNew", "买新股", 17},         {"miCake", "红利", 18},
+                 {"miBondMature", "证券到期", 19}, {"miInvestfee", "其它费用或利息", 52}, {"miTransport", "资金转账", 4},
+                 {"miAdjust", "资金余额调整", 0},  {"miOrder", "新股申购", 61},       {"miExecRight", "行权", 64},
+                 {"N14", "放弃行权", 65}};
+    for (const auto &i : items) {
+        QAction *a = pmNewTrans->addAction(QString::fromUtf8(i.caption));
+        a->setObjectName(QLatin1String(i.name));
+        a->setData(i.kind);
+    }
+    connect(pmNewTrans, &QMenu::triggered, this, &TSecurityRegisterFm::NewTransMenuClick);
+
+    const char *actions[] = {"&0 买入证券", "&1 卖出证券", "&2 红利", "&3 送股", "&4 配股", "&5 买新股", "&6 证券到期"};
+    const int kinds[] = {13, 14, 18, 15, 16, 17, 19};
+    for (int i = 0; i < 7; ++i)
+        pmCellAction->addAction(QString::fromUtf8(actions[i]))->setData(kinds[i]);
+
+    // "创建新账户" makes another securities account; the fee items follow it.
+    const QList<QAction *> attr = pmAccountAttr->actions();
+    if (!attr.isEmpty()) {
+        attr.first()->disconnect();
+        connect(attr.first(), &QAction::triggered, this, [] {
+            if (MainCtrl)
+                MainCtrl->NewAccount(8, 1, true);
+        });
+    }
+    miAcctFeeSet = pmAccountAttr->addAction(QStringLiteral("账户费率设置"));
+    miAcctFeeSet->setObjectName(QStringLiteral("miAcctFeeSet"));
+    connect(miAcctFeeSet, &QAction::triggered, this, &TSecurityRegisterFm::btnFeeSetClick);
+    miResetFeeSet = pmAccountAttr->addAction(QStringLiteral("使用系统费率"));
+    miResetFeeSet->setObjectName(QStringLiteral("miResetFeeSet"));
+    connect(miResetFeeSet, &QAction::triggered, this, &TSecurityRegisterFm::miResetFeeSetClick);
+    connect(pmAccountAttr, &QMenu::aboutToShow, this, [this] {
+        TBondCalc calc;
+        miResetFeeSet->setEnabled(calc.HasAcctFees(AcctID()));
+    });
+
+    // The report pages of the holdings panel open by class name once the reports are there.
+    pmAccountDetail = new QMenu(this);
+    pmAccountDetail->setObjectName(QStringLiteral("pmAccountDetail"));
+    const struct {
+        const char *caption, *page;
+    } reports[] = {{"查看证券投资一览表", "TRptBondInvestFM"},
+                   {"查看证券交易明细表", "TRptBondInvestDetailFm"},
+                   {"查看证券持仓及盈亏表", "TRptHoldSecuInvestFM"},
+                   {"查看市值大势分析图", "TRptStockTrendFM"}};
+    for (const auto &r : reports)
+        connect(pmAccountDetail->addAction(QString::fromUtf8(r.caption)), &QAction::triggered, this,
+                [page = QLatin1String(r.page)] {
+                    if (MainCtrl)
+                        MainCtrl->ShowForm(page, 0, false, 0);
+                });
+}
+
+void TSecurityRegisterFm::buildToolbar()
+{
+    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
+    auto button = [this](const char *Name, const char *Caption, QVariant Tag) {
+        auto *b = new QToolButton(ToolBar());
+        b->setObjectName(QLatin1String(Name));
+        b->setText(QString::fromUtf8(Caption));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
+        if (Tag.isValid())
+            b->setProperty("tag", Tag);
+        return b;
+    };
+    sbBuy = button("sbBuy", "买入", 111);
+    sbSell = button("sbSell", "卖出", 111);
+    btnFeeSet = button("btnFeeSet", "费率设置", 101);
+    RzBitBtn1 = button("RzBitBtn1", "市值添加", 101);
+    sbUpdatePrice = button("sbUpdatePrice", "获取价格", 101);
+    sbSecurityQuota = button("sbSecurityQuota", "申购确认", QVariant());
+    btnHistoryProfit = button("btnHistoryProfit", "历史盈亏", 100);
+    if (bar) {
+        bar->insertWidget(0, sbSell);
+        bar->insertWidget(0, sbBuy);
+        const int at = bar->indexOf(sbOption) + 1;
+        int i = 0;
+        for (QToolButton *b : {btnFeeSet, RzBitBtn1, sbUpdatePrice, sbSecurityQuota, btnHistoryProfit})
+            bar->insertWidget(at + i++, b);
+    }
+    // "其它活动" drops the menu of the other kinds on every tab; the base's first button is it.
+    sbAppend->setText(QStringLiteral("其它活动"));
+    sbAppend->setProperty("tag", 111);
+    sbAppend->disconnect(this);
+    SBTrans = sbAppend;
+    connect(sbAppend, &QToolButton::clicked, this,
+            [this] { pmNewTrans->popup(sbAppend->mapToGlobal(QPoint(0, sbAppend->height() + 1))); });
+    sbHowTo->disconnect(this);
+    connect(sbHowTo, &QToolButton::clicked, this, [] { ShowHelpTopic(QStringLiteral("web\\z06.htm")); });
+
+    connect(sbBuy, &QToolButton::clicked, this, &TSecurityRegisterFm::sbBuyClick);
+    connect(sbSell, &QToolButton::clicked, this, &TSecurityRegisterFm::sbSellClick);
+    connect(btnFeeSet, &QToolButton::clicked, this, &TSecurityRegisterFm::btnFeeSetClick);
+    connect(RzBitBtn1, &QToolButton::clicked, this, [] { EditSecuPrice(); });
+    connect(sbUpdatePrice, &QToolButton::clicked, this, [this] {
+        if (ShowOnlineUpdate() > 0)
+            RefreshData();
+    });
+    connect(sbSecurityQuota, &QToolButton::clicked, this, &TSecurityRegisterFm::sbSecurityQuotaClick);
+    connect(btnHistoryProfit, &QToolButton::clicked, this, &TSecurityRegisterFm::btnHistoryProfitClick);
+}
+
+void TSecurityRegisterFm::buildFooter()
+{
+    // The base's footer relabelled: market value, free cash, total; the inflow figure is not used.
+    for (QLabel *l : RzFooter->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (l->text() == QStringLiteral("收入合计"))
+            l->hide();
+        else if (l->text() == QStringLiteral("支出合计"))
+            l->setText(QStringLiteral("持仓市值"));
+        else if (l->text() == QStringLiteral("收支差额"))
+            l->setText(QStringLiteral("账户资金"));
+        else if (l->text() == QStringLiteral("账户余额"))
+            l->setText(QStringLiteral("总计"));
+    }
+    EditInc->hide();
+    if (auto *foot = qobject_cast<QBoxLayout *>(RzFooter->layout())) {
+        foot->addWidget(new QLabel(QStringLiteral("冻结资金"), RzFooter));
+        EditFrozenCapital = new QLineEdit(QStringLiteral("0.00"), RzFooter);
+        EditFrozenCapital->setObjectName(QStringLiteral("EditFrozenCapital"));
+        EditFrozenCapital->setReadOnly(true);
+        EditFrozenCapital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        EditFrozenCapital->setFixedWidth(100);
+        foot->addWidget(EditFrozenCapital);
+    }
+}
+
+void TSecurityRegisterFm::buildOverviewParts()
+{
+    // The holdings panel: a tree with a header of its own and the pie under it.
+    mpAccountDetail->SetTitle(QStringLiteral("持仓证券组合"));
+    mpAccountDetail->SetPopUpBtnText(QStringLiteral("操作"));
+    mpAccountDetail->SetHeadPopupMenu(pmAccountDetail);
+    RzPanelHeader->hide();
+    RzPanelFooter->hide();
+    RzPanelBCaption->hide();
+    dxTreeList->setColumnCount(ColCount);
+    dxTreeList->setHeaderLabels({QStringLiteral("证券名称"), QStringLiteral("持仓数量"), QStringLiteral("总成本"),
+                                 QStringLiteral("市值/余额"), QStringLiteral("市值占比(%)"), QStringLiteral("浮动盈亏"),
+                                 QStringLiteral("保本价"), QStringLiteral("收盘价")});
+    dxTreeList->setHeaderHidden(false);
+    dxTreeList->headerItem()->setTextAlignment(ColName, Qt::AlignLeft | Qt::AlignVCenter);
+    dxTreeList->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    dxTreeList->header()->setSectionResizeMode(QHeaderView::Fixed);
+    dxTreeList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dxTreeList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &At) { pmAccountStat->popup(dxTreeList->viewport()->mapToGlobal(At)); });
+    Pie = new TPieFrame(RzPanelB);
+    Pie->setObjectName(QStringLiteral("PieFrame"));
+    Pie->hide();
+
+    tvInspStat->clear();
+    tvInspStat->AddRow(QStringLiteral("当前余额"), QString(), nullptr, true)->setHidden(true);
+    tvInspStat->AddRow(QStringLiteral("最后交易日期"), QString(), nullptr, true);
+    StateCashRow = tvInspStat->AddRow(QStringLiteral("资金余额"), QStringLiteral("0.00"), nullptr, true);
+}
+
+void TSecurityRegisterFm::buildGridEvents()
+{
+    SelSecu = new shell::TLsTreeCloumDropDownList(this);
+    SelSecu->setObjectName(QStringLiteral("SelSecu"));
+
+    auto newRecord = Rows.OnNewRecord;
+    Rows.OnNewRecord = [this, newRecord] {
+        if (newRecord)
+            newRecord();
+        for (const char *f : {"TransType"})
+            if (Rows.HasField(QLatin1String(f)))
+                Rows.SetValue(QLatin1String(f), -1);
+        for (const char *f : {"Price", "Commission", "TotalFee"})
+            if (Rows.HasField(QLatin1String(f)))
+                Rows.SetValue(QLatin1String(f), 0);
+    };
+    auto fieldChange = Rows.OnFieldChange;
+    Rows.OnFieldChange = [this, fieldChange](const QString &Field) {
+        if (fieldChange)
+            fieldChange(Field);
+        fieldChanged(Field);
+    };
+    auto scrolled = Rows.AfterScroll;
+    Rows.AfterScroll = [this, scrolled] {
+        if (scrolled)
+            scrolled();
+        updateQuotaButton();
+    };
+    // Dropping the empty new row lands on the row before it without a scroll.
+    auto cancelled = Rows.AfterCancel;
+    Rows.AfterCancel = [this, cancelled] {
+        if (cancelled)
+            cancelled();
+        updateQuotaButton();
+    };
+    // The security, kind and counter account come from their lists; the rest takes typing.
+    auto editable = DBGrid->RowModel()->CellEditable;
+    DBGrid->RowModel()->CellEditable = [this, editable](int Row, int Column) {
+        if (editable && !editable(Row, Column))
+            return false;
+        const QString f = DBGrid->RowModel()->Column(Column).FieldName;
+        return sameField(f, "TransDate") || sameField(f, "Price") || sameField(f, "Quantity")
+               || sameField(f, "Commission") || sameField(f, "TotalFee") || sameField(f, "AMT")
+               || sameField(f, "Description");
+    };
+}
+
+// --- page protocol --------------------------------------------------------------------------------
+
+bool TSecurityRegisterFm::GetCanPrint()
+{
+    switch (GetPage()) {
+    case 0: return Rows.StoredCount() > 0;
+    case 2: return false; // TODO(holdings tab): the holdings widget's CanPrint()
+    default: return false;
+    }
+}
+
+void TSecurityRegisterFm::UpdateToolButtons()
+{
+    // The export button sits just before "选项" on the transactions tab and "如何做" on the holdings tab.
+    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
+    if (!bar)
+        return;
+    QToolButton *anchor = GetPage() == 2 ? sbHowTo : sbOption;
+    bar->removeWidget(SbSaveToXls);
+    bar->insertWidget(bar->indexOf(anchor), SbSaveToXls);
+}
+
+int TSecurityRegisterFm::GetAcctList(QStringList &Names, QList<int> &Ids)
+{
+    TLsStrings list;
+    FillAcctStrings(KindSet({8}), 0, &list, 3, QString(), AcctID());
+    Names = list.Texts();
+    Ids = list.Keys();
+    return Ids.isEmpty() ? -1 : int(Ids.size());
+}
+
+TSecurityAcct *TSecurityRegisterFm::secuAcct() const { return dynamic_cast<TSecurityAcct *>(Acct()); }
+
+int TSecurityRegisterFm::SecuAcctType() const
+{
+    const TSecurityAcct *a = secuAcct();
+    return a ? a->SecuAcctType : 1;
+}
+
+void TSecurityRegisterFm::showFeeButtons()
+{
+    // Only the exchange accounts have a fee schedule of their own.
+    const int type = SecuAcctType();
+    const bool fees = type >= 1 && type <= 3;
+    btnFeeSet->setProperty("tag", fees ? 101 : 0);
+    btnFeeSet->setVisible(fees && GetPage() != 1);
+    miAcctFeeSet->setVisible(fees);
+}
+
+// --- the transactions tab -------------------------------------------------------------------------
+
+void TSecurityRegisterFm::InitColumns()
+{
+    TDealFm::InitColumns();
+    AmountColumns << QStringLiteral("quantity") << QStringLiteral("amt") << QStringLiteral("transobjectid")
+                  << QStringLiteral("CAcct") << QStringLiteral("xx");
+    AmountChanged.resize(AmountColumns.size());
+}
+
+void TSecurityRegisterFm::RefreshGrid()
+{
+    TDealFm::RefreshGrid();
+    showFeeButtons();
+    sbSecurityQuota->setText(QStringLiteral("申购确认"));
+    sbSecurityQuota->show();
+    if (DBGrid->RowModel()->columnCount() == 0) {
+        QList<shell::TLsGridColumn> columns = {
+            GridColumn("TransDate", "交易日期", 88),        GridColumn("TransType", "活 动", 120),
+            GridColumn("TransObjectID", "证券代码名称", 130), GridColumn("Price", "价 格", 70, true),
+            GridColumn("Quantity", "数 量", 70, true),       GridColumn("Commission", "佣 金", 60, true),
+            GridColumn("TotalFee", "费 用", 60, true),       GridColumn("AMT", "金 额", 90, true),
+            GridColumn("CAcct", "资金账户", 90),             GridColumn("Description", "说 明", 120),
+            GridColumn("PersonId", "人 员", 70),             GridColumn("Bala", "余 额", 90, true)};
+        columns[1].Calculated = true;
+        columns[2].OnButtonClick = [this] { SecuCodeButtonClick(); };
+        columns[11].Calculated = true;
+        SetGridColumns(columns);
+        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("Description")), true);
+        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("PersonId")), true);
+    }
+    TranslList()->OpenInvestTransList(AcctID(), Range.BeginDate, Range.EndDate);
+    AfterOpen();
+    GoToEnd();
+    updateQuotaButton();
+}
+
+void TSecurityRegisterFm::updateQuotaButton()
+{
+    // "申购确认" answers an application for new shares only.
+    if (GetPage() == 0 && Rows.StoredCount() > 0)
+        sbSecurityQuota->setEnabled(Rows.CurrentRow() < Rows.StoredCount()
+                                    && RowTransType(Rows.CurrentRow()) == TTT_StockOrderBuy);
+}
+
+void TSecurityRegisterFm::UpdateTotals()
+{
+    TDealFm::UpdateTotals();
+    const int currType = Acct() ? Acct()->CurrType : 0;
+    LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(currType) + QStringLiteral(")股票"));
+    double market = 0, cash = 0;
+    if (AcctObjBalance) {
+        TAcctObjBalanceItemList items;
+        AcctObjBalance->CopyItemsTo(items);
+        for (const auto &entry : std::as_const(items)) {
+            const TAcctObjBalanceItem *item = entry.second;
+            if (item->AcctID != AcctID() || item->LastSum == 0)
+                continue;
+            if (item->TransObjectID == currType)
+                cash = item->LastSum;
+            else
+                market += item->LastSum * (PriceMemory ? PriceMemory->GetRate(item->TransObjectID, currType) : 1);
+        }
+    }
+    const double frozen = GetPendingOrderBuySum(AcctID());
+    cash -= frozen;
+    showMoney(EditEXp, market);
+    showMoney(editsum, cash);
+    showMoney(EditFrozenCapital, frozen);
+    showMoney(editBaba, market + cash + frozen);
+}
+
+bool TSecurityRegisterFm::RowChanged()
+{
+    if (Rows.State() == TDealRowState::Insert)
+        return true;
+    const int row = Rows.CurrentRow();
+    if (row < 0)
+        return false;
+    const int kind = RowTransType(row);
+    return isTypedKind(kind) || kind == -1;
+}
+
+void TSecurityRegisterFm::FillCAcctList(const QVariant &CurrentCAcct)
+{
+    TDealFm::FillCAcctList(CurrentCAcct);
+    const int currType = Acct() ? Acct()->CurrType : 0;
+    TLsStrings list;
+    FillAcctStrings(CashKinds, 0, &list, 1, QStringLiteral(",%1,").arg(currType), -1);
+    const int current = CurrentCAcct.toInt();
+    if (current > 0 && list.IndexOfObject(current) < 0)
+        list.Add(TStdAcct::GetAcctName(current), current);
+    SelCAcct->ClearItems();
+    for (int i = 0; i < list.Count(); ++i)
+        SelCAcct->AddItem(list.Strings(i), list.Objects(i));
+}
+
+QString TSecurityRegisterFm::KindLabel(int Kind)
+{
+    switch (Kind) {
+    case 13: return QStringLiteral("买入证券");
+    case 14: return QStringLiteral("卖出证券");
+    case 15: return QStringLiteral("送股");
+    case 16: return QStringLiteral("配股");
+    case 17: return QStringLiteral("买新股");
+    case 18: return QStringLiteral("红利");
+    case 19: return QStringLiteral("证券到期");
+    default: return {};
+    }
+}
+
+void TSecurityRegisterFm::CellAction(QAction *Sender)
+{
+    if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
+        return;
+    const int kind = Sender->data().toInt();
+    // A row of another kind keeps it: that kind is edited through its own dialog.
+    if (!isTypedKind(kind) || !RowChanged() || kind == Rows.IntValue(QStringLiteral("TransType")))
+        return;
+    Rows.SetValue(QStringLiteral("TransType"), kind);
+    Rows.SetValue(QStringLiteral("TransName"), KindLabel(kind));
+    DBGrid->viewport()->update();
+}
+
+void TSecurityRegisterFm::FillSecuList(int Kind)
+{
+    TLsStrings list;
+    const int currType = Acct() ? Acct()->CurrType : 0;
+    if (Kind == TTT_StockSell || Kind == TTT_StockQuota || Kind == TTT_StockBondMature)
+        FillHeldSecuritiesStrings(SecuAcctType(), &list, Rows.IntValue(QStringLiteral("TransObjectID")), AcctID(), currType);
+    else
+        FillSecuritiesStrings(SecuAcctType(), &list, currType);
+    SelSecu->ClearItems();
+    for (int i = 0; i < list.Count(); ++i)
+        SelSecu->AddItem(list.Strings(i), list.Objects(i));
+}
+
+void TSecurityRegisterFm::SecuCodeButtonClick()
+{
+    if (!Rows.Active() || Rows.CurrentRow() < 0 || !RowChanged())
+        return;
+    DBGrid->CancelEditor();
+    FillSecuList(Rows.IntValue(QStringLiteral("TransType")));
+    const QModelIndex at = DBGrid->currentIndex();
+    int key = Rows.IntValue(QStringLiteral("TransObjectID"));
+    QString text;
+    SelSecu->DropDownAt(DBGrid->viewport(), at.isValid() ? DBGrid->visualRect(at) : QRect(), text, key);
+    ChooseSecurity(key);
+}
+
+void TSecurityRegisterFm::ChooseSecurity(int ObjectId)
+{
+    if (ObjectId <= 0 || !RowChanged() || Rows.IntValue(QStringLiteral("TransObjectID")) == ObjectId)
+        return;
+    Rows.SetValue(QStringLiteral("TransObjectID"), ObjectId);
+}
+
+void TSecurityRegisterFm::fieldChanged(const QString &Field)
+{
+    if (m_calculating)
+        return;
+    if (sameField(Field, "TransObjectID") || sameField(Field, "Quantity") || sameField(Field, "Price")
+        || sameField(Field, "TransType"))
+        AutoCalcRow();
+}
+
+void TSecurityRegisterFm::AutoCalcRow()
+{
+    const int kind = Rows.IntValue(QStringLiteral("TransType"));
+    if (kind < 0 || m_calculating)
+        return;
+    m_calculating = true;
+    switch (kind) {
+    case TTT_StockBuy:
+    case TTT_StockSell: CalcDealAmount(kind); break;
+    case TTT_StockQuota:
+    case TTT_StockBuyNew: CalcPriceTimesQuantity(); break;
+    case TTT_StockBondMature: CalcMaturityAmount(); break;
+    default: break;
+    }
+    m_calculating = false;
+}
+
+void TSecurityRegisterFm::CalcDealAmount(int Kind)
+{
+    const int object = Rows.IntValue(QStringLiteral("TransObjectID"));
+    double quantity = Rows.FloatValue(QStringLiteral("Quantity"));
+    const double price = Rows.FloatValue(QStringLiteral("Price"));
+    if (object <= 0 || quantity <= 0 || price <= 0)
+        return;
+    double amount = 0, fee = 0, commission = 0;
+    TStockTrans::CalcTradeAmount(Kind, quantity, price, object, nullptr, amount, fee, commission, AcctID());
+    Rows.SetValue(QStringLiteral("AMT"), amount);
+    Rows.SetValue(QStringLiteral("TotalFee"), fee);
+    Rows.SetValue(QStringLiteral("Commission"), commission);
+    SetColumnChanged(QStringLiteral("amt"));
+}
+
+void TSecurityRegisterFm::CalcPriceTimesQuantity()
+{
+    const double amount = Rows.FloatValue(QStringLiteral("Price")) * Rows.FloatValue(QStringLiteral("Quantity"));
+    if (amount >= 0) {
+        Rows.SetValue(QStringLiteral("AMT"), amount);
+        SetColumnChanged(QStringLiteral("amt"));
+    }
+}
+
+void TSecurityRegisterFm::CalcMaturityAmount()
+{
+    // Bond prices are per 100 of face value.
+    const double amount = Rows.FloatValue(QStringLiteral("Price")) * Rows.FloatValue(QStringLiteral("Quantity")) / 100;
+    if (amount >= 0) {
+        Rows.SetValue(QStringLiteral("AMT"), amount);
+        SetColumnChanged(QStringLiteral("amt"));
+    }
+}
+
+QVariant TSecurityRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
+{
+    if (Role != Qt::DisplayRole)
+        return TDealFm::CalcCell(Row, FieldName, Role);
+    const QVariant value = Rows.Value(Row, FieldName);
+    const bool current = Row == Rows.CurrentRow();
+    if (sameField(FieldName, "TransObjectID")) {
+        const int id = value.toInt();
+        if (id <= 0 || !DicTables)
+            return QString();
+        // Rows of money alone name the currency here: no security to show.
+        return DicTables->GetTransObjectTable()->Securities->GetItemName(id);
+    }
+    if (sameField(FieldName, "CAcct")) {
+        const int id = current ? int(GetRowValue(QStringLiteral("CAcct"))) : value.toInt();
+        return id > 0 ? TStdAcct::GetAcctName(id) : QString();
+    }
+    const struct {
+        const char *field;
+        int decimals;
+    } numbers[] = {{"Price", 3}, {"Quantity", 0}, {"Commission", 2}, {"TotalFee", 2}, {"AMT", 2}};
+    for (const auto &n : numbers) {
+        if (!sameField(FieldName, n.field))
+            continue;
+        if (!value.isValid())
+            return QString();
+        // The amount columns show the value remembered at the row's last post unless typed now.
+        const bool remembered = current && (sameField(FieldName, "AMT") || sameField(FieldName, "Quantity"));
+        const double v = remembered ? GetRowValue(FieldName.toLower()) : value.toDouble();
+        return grouped(v, n.decimals == 0 && v != std::floor(v) ? 2 : n.decimals);
+    }
+    return TDealFm::CalcCell(Row, FieldName, Role);
+}
+
+void TSecurityRegisterFm::BeforePostRow()
+{
+    TDealFm::BeforePostRow();
+    auto clear = [this](std::initializer_list<const char *> Fields) {
+        for (const char *f : Fields)
+            if (Rows.HasField(QLatin1String(f)))
+                Rows.SetValue(QLatin1String(f), 0);
+    };
+    switch (Rows.IntValue(QStringLiteral("TransType"))) {
+    case TTT_StockDivid:
+        clear({"commission", "price", "totalfee", "amt", "CAcct"});
+        break;
+    case TTT_StockQuota:
+    case TTT_StockBuyNew:
+    case TTT_StockBondMature: clear({"commission", "totalfee"}); break;
+    case TTT_StockInterest: clear({"commission", "price", "totalfee", "Quantity"}); break;
+    default: break;
+    }
+}
+
+bool TSecurityRegisterFm::CheckRow()
+{
+    auto refuse = [](const QString &Text) {
+        AppMessageBox(Text, QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    };
+    const int kind = Rows.IntValue(QStringLiteral("transtype"));
+    if (kind <= 0)
+        return refuse(QStringLiteral("请选择交易活动！"));
+    if (int(GetRowValue(QStringLiteral("transobjectid"))) <= 0)
+        return refuse(QStringLiteral("请选择证券代码！"));
+    if (!isTypedKind(kind))
+        return true;
+    const double price = Rows.FloatValue(QStringLiteral("Price"));
+    const double quantity = GetRowValue(QStringLiteral("quantity"));
+    const double amount = GetRowValue(QStringLiteral("amt"));
+    switch (kind) {
+    case TTT_StockDivid: return quantity > 0 || refuse(QStringLiteral("送股数量不能为零或负数！"));
+    case TTT_StockBuyNew: return (price > 0 && quantity > 0) || refuse(TradeWarning);
+    case TTT_StockInterest: return amount > 0 || refuse(QStringLiteral("金额不能为零或负数！"));
+    default: return (price > 0 && quantity > 0 && amount > 0) || refuse(TradeWarning);
+    }
+}
+
+int TSecurityRegisterFm::PostRow()
+{
+    const int kind = Rows.IntValue(QStringLiteral("TransType"));
+    std::unique_ptr<TStockTrans> t;
+    switch (kind) {
+    case TTT_StockBuy: t = std::make_unique<TStockBuy>(); break;
+    case TTT_StockSell: t = std::make_unique<TStockSell>(); break;
+    case TTT_StockDivid: t = std::make_unique<TStockDivid>(); break;
+    case TTT_StockQuota: t = std::make_unique<TStockQuota>(); break;
+    case TTT_StockBuyNew: t = std::make_unique<TStockBuyNew>(); break;
+    case TTT_StockInterest: t = std::make_unique<TStockInterest>(); break;
+    case TTT_StockBondMature: t = std::make_unique<TStockBondMature>(); break;
+    default: return TDealFm::PostRow();
+    }
+    PostAmount = 0;
+    t->ID = Rows.State() == TDealRowState::Insert ? 0 : CurrentRowId();
+    t->SetTransDate(Rows.FloatValue(QStringLiteral("TransDate")));
+    t->PersonID = Rows.IntValue(QStringLiteral("PersonId"));
+    t->Description = Rows.Value(QStringLiteral("Description")).toString();
+    t->SetSecuAcct(AcctID());
+    t->ObjectID = int(GetRowValue(QStringLiteral("transobjectid")));
+    const bool price = kind != TTT_StockDivid && kind != TTT_StockInterest;
+    const bool quantity = kind != TTT_StockInterest;
+    const bool fees = kind == TTT_StockBuy || kind == TTT_StockSell;
+    const bool money = kind != TTT_StockDivid;
+    if (price)
+        t->Price = Rows.FloatValue(QStringLiteral("Price"));
+    if (quantity)
+        t->SetQuantity(Currency::fromDouble(GetRowValue(QStringLiteral("quantity"))));
+    if (fees) {
+        t->TotalFee = Currency::fromDouble(Rows.FloatValue(QStringLiteral("TotalFee")));
+        t->Commission = Currency::fromDouble(Rows.FloatValue(QStringLiteral("Commission")));
+    }
+    if (money) {
+        const int cashAcct = int(GetRowValue(QStringLiteral("CAcct")));
+        t->SetAmount(Currency::fromDouble(GetRowValue(QStringLiteral("amt"))));
+        t->CashAcct = cashAcct;
+        // The money stays in this account's own balance only when it pays or receives it itself.
+        if (cashAcct == 0 || cashAcct == AcctID()) {
+            const double amount = t->GetAmount().toDouble();
+            const bool paid = kind == TTT_StockBuy || kind == TTT_StockQuota || kind == TTT_StockBuyNew;
+            PostAmount = paid ? -amount : amount;
+        }
+    }
+    if (!t->Save())
+        return -1;
+    return t->ID;
+}
+
+void TSecurityRegisterFm::AddRow()
+{
+    TDealFm::AddRow();
+    NewTransOfKind(TTT_StockBuy, 0);
+}
+
+// --- toolbar and menus ----------------------------------------------------------------------------
+
+int TSecurityRegisterFm::HoldingObjID() const
+{
+    // TODO(holdings tab): the holdings widget's SelectedObjID() once it is placed in HoldingsHost.
+    return 0;
+}
+
+void TSecurityRegisterFm::sbBuyClick() { NewTransOfKind(TTT_StockBuy, GetPage() == 2 ? HoldingObjID() : 0); }
+
+void TSecurityRegisterFm::sbSellClick() { NewTransOfKind(TTT_StockSell, GetPage() == 2 ? HoldingObjID() : 0); }
+
+void TSecurityRegisterFm::NewTransMenuClick(QAction *Item)
+{
+    if (Item)
+        NewTransOfKind(Item->data().toInt(), GetPage() == 2 ? HoldingObjID() : 0);
+}
+
+void TSecurityRegisterFm::btnFeeSetClick() { ShowAccountFeeSet(AcctID()); }
+
+void TSecurityRegisterFm::miResetFeeSetClick()
+{
+    if (AppMessageBox(QStringLiteral("您是否真的要使用系统交易费率作为此账户的交易费率？"), ProductTitle(),
+                      MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
+        return;
+    TBondCalc calc;
+    calc.DeleteAcctFees(AcctID());
+}
+
+void TSecurityRegisterFm::sbSecurityQuotaClick()
+{
+    if (GetPage() == 2) {
+        if (HoldingObjID() > 0)
+            ShowSecurityQuote(HoldingObjID());
+        return;
+    }
+    if (CurrentRowId() > 0 && ShowStockMarkBuyDlg(CurrentRowId()))
+        RefreshGrid();
+}
+
+void TSecurityRegisterFm::btnHistoryProfitClick() { ShowHistoryProfit(AcctID(), HoldingObjID()); }
+
+void TSecurityRegisterFm::RefreshHoldings()
+{
+    TDealFm::RefreshHoldings();
+    showFeeButtons();
+    sbSecurityQuota->setText(QStringLiteral("该股行情"));
+    sbSecurityQuota->setEnabled(true);
+    sbSecurityQuota->show();
+    // TODO(holdings tab): refresh the holdings widget in HoldingsHost for AcctID() here.
+}
+
+// --- the overview ---------------------------------------------------------------------------------
+
+void TSecurityRegisterFm::RefreshOverview()
+{
+    StateCashRow->setText(TtvInspector::ColValue, QStringLiteral("0.00"));
+    TDealFm::RefreshOverview();
+    tvInspAttr->setUpdatesEnabled(false);
+    tvInspStat->setUpdatesEnabled(false);
+    FillAttributes();
+    FillState();
+    ArrangeDetailPanel();
+    tvInspAttr->setUpdatesEnabled(true);
+    tvInspStat->setUpdatesEnabled(true);
+}
+
+QTreeWidgetItem *TSecurityRegisterFm::attrRow(const QString &Caption) const
+{
+    for (int i = 0; i < tvInspAttr->topLevelItemCount(); ++i)
+        if (tvInspAttr->topLevelItem(i)->text(TtvInspector::ColCaption) == Caption)
+            return tvInspAttr->topLevelItem(i);
+    return nullptr;
+}
+
+void TSecurityRegisterFm::FillAttributes()
+{
+    TSecurityAcct *a = secuAcct();
+    tvInspAttr->setProperty("attached", false);
+    tvInspAttr->clear();
+    if (!a) {
+        tvInspAttr->setProperty("attached", true);
+        return;
+    }
+    FillPersonStrings(4, &m_institutions);
+    m_cashAccts.Clear();
+    m_cashAccts.Add(a->Name, 0); // no separate cash account: the account's own
+    TLsStrings others;
+    FillAcctStrings(CashKinds, 0, &others, 1, QStringLiteral(",%1,").arg(a->CurrType), -1);
+    for (int i = 0; i < others.Count(); ++i)
+        if (others.Objects(i) != a->ID)
+            m_cashAccts.Add(others.Strings(i), others.Objects(i));
+    if (a->CAcct > 0 && m_cashAccts.IndexOfObject(a->CAcct) < 0)
+        m_cashAccts.Add(TStdAcct::GetAcctName(a->CAcct), a->CAcct);
+    FillPersonStrings(1, &m_owners);
+
+    auto freeText = [](QTreeWidgetItem *Row) { Row->setData(TtvInspector::ColCaption, Qt::UserRole, 1); };
+    freeText(tvInspAttr->AddRow(QStringLiteral("账户名称"), a->Name));
+    freeText(tvInspAttr->AddRow(QStringLiteral("账户说明"), a->Description));
+    tvInspAttr->AddRow(QStringLiteral("账号"), a->Detail->AcctNo);
+    pickRow(tvInspAttr, QStringLiteral("金融机构"), m_institutions, textOf(m_institutions, a->Detail->InstitutionID));
+    pickRow(tvInspAttr, QStringLiteral("资金账户"), m_cashAccts, textOf(m_cashAccts, a->CAcct));
+    tvInspAttr->AddRow(QStringLiteral("账户币种"), GetCurrencyName(a->CurrType), nullptr, true);
+    freeText(tvInspAttr->AddRow(QStringLiteral("联系人"), a->Detail->Contact));
+    tvInspAttr->AddRow(QStringLiteral("电话"), a->Detail->Tele);
+    pickRow(tvInspAttr, QStringLiteral("账户所有人"), m_owners, textOf(m_owners, a->Owner));
+    static const char *const kinds[] = {"A股证券账户", "沪B股证券账户", "深B股证券账户", "H股", "NASDAQ", "其它"};
+    const int type = a->SecuAcctType;
+    tvInspAttr->AddRow(QStringLiteral("证券种类"), type >= 1 && type <= 6 ? QString::fromUtf8(kinds[type - 1]) : QString(),
+                       nullptr, true);
+    tvInspAttr->AddRow(QStringLiteral("股东代码一"), a->code1);
+    tvInspAttr->AddRow(QStringLiteral("股东代码二"), a->code2);
+    // The password is never shown: a fixed mask says that one is kept.
+    m_passwordKept = !a->Detail->Password.isEmpty();
+    QTreeWidgetItem *password = tvInspAttr->AddRow(QStringLiteral("密码"), QString());
+    TtvInspector::SetRowKind(password, TtvInspector::rkMask);
+    TtvInspector::SetMaskKept(password, m_passwordKept);
+    freeText(tvInspAttr->AddRow(QStringLiteral("备注"), a->Detail->Note));
+    SizeAttrPanel();
+    tvInspAttr->setProperty("attached", true);
+}
+
+void TSecurityRegisterFm::FillState()
+{
+    const TDateTime last = Acct() ? Acct()->GetLastTransDate() : 0;
+    for (int i = 0; i < tvInspStat->topLevelItemCount(); ++i)
+        if (tvInspStat->topLevelItem(i)->text(TtvInspector::ColCaption) == QStringLiteral("最后交易日期"))
+            tvInspStat->topLevelItem(i)->setText(TtvInspector::ColValue, last > 0 ? DateToChineseText(last) : QString());
+    SizeStatPanel();
+}
+
+bool TSecurityRegisterFm::CheckAttr(QTreeWidgetItem *Row)
+{
+    Q_UNUSED(Row);
+    QTreeWidgetItem *nameRow = attrRow(QStringLiteral("账户名称"));
+    if (!nameRow || !Acct())
+        return true;
+    const QString name = nameRow->text(TtvInspector::ColValue).trimmed();
+    QString refusal;
+    if (name.isEmpty())
+        refusal = QStringLiteral("账户名称不能为空！");
+    else if (Acct()->NameExists(name))
+        refusal = QStringLiteral("账户名称不能与已有账户重名！");
+    if (refusal.isEmpty())
+        return true;
+    AppMessageBox(refusal, QString(), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool TSecurityRegisterFm::SaveAttr(QTreeWidgetItem *Row)
+{
+    TSecurityAcct *a = secuAcct();
+    if (!a)
+        return false;
+    auto text = [this](const char *Caption) {
+        const QTreeWidgetItem *r = attrRow(QString::fromUtf8(Caption));
+        return r ? r->text(TtvInspector::ColValue) : QString();
+    };
+    a->Name = text("账户名称").trimmed();
+    a->Description = text("账户说明");
+    a->Owner = objectOf(m_owners, text("账户所有人"));
+    a->Detail->InstitutionID = objectOf(m_institutions, text("金融机构"));
+    a->CAcct = objectOf(m_cashAccts, text("资金账户"));
+    a->Detail->SetTele(text("电话"));
+    a->Detail->SetAcctNo(text("账号"));
+    a->Detail->SetContact(text("联系人"));
+    a->Detail->SetNote(text("备注"));
+    // Only an edit of the password row replaces the kept password; emptied, it is forgotten.
+    QString typed;
+    if (const QTreeWidgetItem *password = attrRow(QStringLiteral("密码"));
+        password && TtvInspector::MaskEdited(password, &typed))
+        a->Detail->SetPassword(typed);
+    a->code1 = text("股东代码一");
+    a->code2 = text("股东代码二");
+    return a->Save();
+}
+
+void TSecurityRegisterFm::FillBalanceDetail()
+{
+    dxTreeList->setUpdatesEnabled(false);
+    dxTreeList->clear();
+    const int currType = Acct() ? Acct()->CurrType : 0;
+    const QString currName = GetCurrencyName(currType);
+    mpAccountDetail->SetTitle(QStringLiteral("持仓证券组合(") + currName + QLatin1Char(')'));
+    struct Holding
+    {
+        QString name;
+        int object = 0, secuType = 0;
+        double quantity = 0, cost = 0, value = 0, rate = 0;
+    };
+    QList<Holding> holdings;
+    double marketTotal = 0, costTotal = 0, cash = 0;
+    if (AcctObjBalance) {
+        TAcctObjBalanceItemList items;
+        AcctObjBalance->CopyItemsTo(items);
+        for (const auto &entry : std::as_const(items)) {
+            TAcctObjBalanceItem *item = entry.second;
+            if (item->AcctID != AcctID() || item->LastSum == 0)
+                continue;
+            Holding h;
+            h.object = item->TransObjectID;
+            h.quantity = item->LastSum;
+            h.cost = item->LastCost;
+            h.rate = PriceMemory ? PriceMemory->GetRate(h.object, currType) : 1;
+            h.value = std::round(h.rate * h.quantity * 10000) / 10000;
+            if (h.object == currType) {
+                cash = h.value - GetPendingOrderBuySum(AcctID());
+                StateCashRow->setText(TtvInspector::ColCaption, QStringLiteral("资金余额(") + currName + QLatin1Char(')'));
+                StateCashRow->setText(TtvInspector::ColValue, grouped(cash, 2));
+                continue;
+            }
+            item->GetObjName(h.name);
+            h.name.replace(QChar(4), QLatin1Char(' '));
+            h.secuType = readSecuType(h.object);
+            costTotal += h.cost;
+            marketTotal += h.value;
+            holdings << h;
+        }
+    }
+    auto row = [this](const QString &Name) {
+        auto *node = new QTreeWidgetItem(dxTreeList);
+        node->setText(ColName, Name);
+        for (int c = ColQuantity; c < ColCount; ++c)
+            node->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        return node;
+    };
+    auto gain = [](QTreeWidgetItem *Node, double Value) {
+        Node->setText(ColGain, grouped(Value, 2));
+        if (Node->text(ColGain).startsWith(QLatin1Char('-')))
+            Node->setForeground(ColGain, Qt::red);
+    };
+    row(QStringLiteral("账户资金"))->setText(ColValue, grouped(cash, 2));
+    for (const Holding &h : std::as_const(holdings)) {
+        QTreeWidgetItem *node = row(h.name);
+        node->setText(ColValue, grouped(h.value, 2));
+        if (marketTotal > 0)
+            node->setText(ColShare, QString::number(h.value * 100 / marketTotal, 'f', 2));
+        node->setText(ColQuantity, grouped(h.quantity, h.quantity == std::floor(h.quantity) ? 0 : 2));
+        node->setText(ColCost, grouped(h.cost, 2));
+        gain(node, h.value - h.cost);
+        node->setText(ColPrice, grouped(isBond(h.secuType) ? h.rate * 100 : h.rate, 4));
+        node->setText(ColBreakEven, grouped(BreakEvenPrice(h.object, h.secuType, h.cost, h.quantity), 4));
+        if (node->text(ColValue).startsWith(QLatin1Char('-')))
+            node->setForeground(ColValue, Qt::red);
+    }
+    QTreeWidgetItem *total = row(QStringLiteral("证券合计"));
+    total->setText(ColCost, grouped(costTotal, 2));
+    total->setText(ColValue, grouped(marketTotal, 2));
+    gain(total, marketTotal - costTotal);
+    total->setText(ColShare, QStringLiteral("100.00"));
+    row(QStringLiteral("账户总计"))->setText(ColValue, grouped(marketTotal + cash, 2));
+    dxTreeList->setUpdatesEnabled(true);
+
+    Pie->ClearPie();
+    Pie->ShowPieTitle = false;
+    for (const Holding &h : std::as_const(holdings))
+        Pie->AddData(h.name, false, h.value);
+    Pie->DrawPie();
+    Pie->setVisible(!Pie->DataList.isEmpty());
+}
+
+double TSecurityRegisterFm::BreakEvenPrice(int ObjectID, int SecuType, double Cost, double Quantity)
+{
+    if (Quantity <= 0)
+        return 0;
+    const double scale = isBond(SecuType) ? 100 : 1;
+    const double average = Cost / Quantity * scale;
+    double fee = 0, commission = 0;
+    TBondCalc calc;
+    calc.CalcTradeFee(ObjectID, Quantity, average, fee, commission, AcctID());
+    return average + fee * scale / Quantity;
+}
+
+void TSecurityRegisterFm::ArrangePanels()
+{
+    TDealFm::ArrangePanels();
+    const int w = ScrollBox->viewport()->width() - 32;
+    if (w > 0)
+        mpAccountDetail->resize(w, mpAccountDetail->height());
+    ArrangeDetailPanel();
+}
+
+void TSecurityRegisterFm::ArrangeDetailPanel()
+{
+    TDealFm::ArrangeDetailPanel();
+    const int rowHeight = dxTreeList->topLevelItemCount() > 0
+                              ? qMax(dxTreeList->visualItemRect(dxTreeList->topLevelItem(0)).height(), 1)
+                              : dxTreeList->fontMetrics().height() + 6;
+    const int headerHeight = dxTreeList->header()->sizeHint().height();
+    const int tree = headerHeight + (dxTreeList->topLevelItemCount() + 1) * rowHeight;
+    const int pie = Pie->isHidden() ? 0 : 180;
+    const int header = mpAccountDetail->HeaderHeight();
+    mpAccountDetail->move(mpAccountAttr->x(),
+                          qMax(mpAccountAttr->y() + mpAccountAttr->height(), mpAccountStat->y() + mpAccountStat->height()) + 8);
+    mpAccountDetail->resize(mpAccountDetail->width(), header + tree + pie + 4);
+    const QRect body = mpAccountDetail->ClientRect();
+    RzPanelB->setGeometry(body.x(), body.y(), body.width(), tree + pie);
+    dxTreeList->setGeometry(0, 0, body.width(), tree);
+    dxTreeList->setVisible(true);
+    const int wide = body.width() / 10;
+    dxTreeList->setColumnWidth(ColName, body.width() - 7 * wide - 4);
+    for (int c = ColQuantity; c < ColCount; ++c)
+        dxTreeList->setColumnWidth(c, wide);
+    Pie->setGeometry(0, tree, body.width(), pie);
+    _BlankLabel->move(mpAccountDetail->x(), mpAccountDetail->y() + mpAccountDetail->height() + 8);
+    RzPanel->resize(qMax(RzPanel->width(), ScrollBox->viewport()->width()),
+                    qMax(_BlankLabel->y() + _BlankLabel->height(), ScrollBox->viewport()->height()));
+}
+
+void RegisterSecurityRegisterPage()
+{
+    pagetable::RegisterPageClass(QStringLiteral("TSecurityRegisterFm"), [] { return new TSecurityRegisterFm; });
+}
+
+} // namespace registers

@@ -1,0 +1,123 @@
+#pragma once
+// The register of a securities account (account kind 8), TSecurityRegisterFm. Buys, sells, bonus
+// shares, rights issues, new issues, dividends and maturities (kinds 13 to 19) are typed into the
+// grid, their amounts and fees computed as they are typed from the account's fee schedule, and
+// posted as the model's stock transactions; every other kind is read-only and opens its dialog. The
+// footer shows the market value of the holdings, the free cash, the money tied up in unfinished
+// subscriptions and their total. The overview lists the account's attributes (the password never
+// shown), its state and the holdings with their market value, gain and break-even price, with a pie
+// of the holdings. The holdings tab is a widget of its own, placed into the third tab.
+#include "DealForm.h"
+
+#include "LsDropDownList.h"
+
+class QLineEdit;
+class QMenu;
+class TPieFrame;
+class TSecurityAcct;
+
+namespace registers {
+
+class TSecurityRegisterFm : public TDealFm
+{
+    Q_OBJECT
+public:
+    // The columns of the holdings tree of the overview.
+    enum { ColName, ColQuantity, ColCost, ColValue, ColShare, ColGain, ColBreakEven, ColPrice, ColCount };
+
+    explicit TSecurityRegisterFm(QWidget *parent = nullptr);
+    ~TSecurityRegisterFm() override;
+
+    bool GetCanPrint() override;
+    void ArrangeDetailPanel() override;
+    void ArrangePanels() override;
+    void UpdateToolButtons() override;
+    void FillBalanceDetail() override;
+    void RefreshGrid() override;
+    void RefreshOverview() override;
+    void RefreshHoldings() override;
+    void UpdateTotals() override;
+    int GetAcctList(QStringList &Names, QList<int> &Ids) override;
+    int PostRow() override;
+    bool CheckRow() override;
+    void FillCAcctList(const QVariant &CurrentCAcct) override;
+    void BeforePostRow() override;
+    void InitColumns() override;
+    bool RowChanged() override;
+    void CellAction(QAction *Sender) override;
+    bool CheckAttr(QTreeWidgetItem *Row) override;
+    bool SaveAttr(QTreeWidgetItem *Row) override;
+    void AddRow() override;
+
+    // The kind's label written into a typed row (13 "买入证券" ... 19 "证券到期"); empty otherwise.
+    static QString KindLabel(int Kind);
+    // The live amounts of the current row from its kind, security, quantity and price.
+    void AutoCalcRow();
+    // The securities the row of Kind may name into SelSecu: held ones (and the row's own) for the
+    // kinds that take from the holding (14, 16, 19), every one of the account's class otherwise.
+    void FillSecuList(int Kind);
+    // The security drop-down of the code column: the list for the row's kind under the cell.
+    void SecuCodeButtonClick();
+    // Names a security in the current row, as a choice in the drop-down does.
+    void ChooseSecurity(int ObjectId);
+    // The selling price at which Quantity units held at Cost recover it with the sale's fees.
+    double BreakEvenPrice(int ObjectID, int SecuType, double Cost, double Quantity);
+    // The account's sub-kind (1 A shares ... 6 other); 1 when the account is not loaded.
+    int SecuAcctType() const;
+
+    // Toolbar and menu actions.
+    void sbBuyClick();
+    void sbSellClick();
+    void NewTransMenuClick(QAction *Item);
+    void btnFeeSetClick();
+    void miResetFeeSetClick();
+    void sbSecurityQuotaClick();
+    void btnHistoryProfitClick();
+
+    // The holding selected on the holdings tab; 0 when none (or the tab is not shown).
+    int HoldingObjID() const;
+
+    // --- controls (object names as the page's components) ------------------------------------------
+    QToolButton *sbBuy = nullptr, *sbSell = nullptr, *SBTrans = nullptr, *btnFeeSet = nullptr, *RzBitBtn1 = nullptr,
+                *sbUpdatePrice = nullptr, *sbSecurityQuota = nullptr, *btnHistoryProfit = nullptr;
+    QMenu *pmNewTrans = nullptr, *pmAccountDetail = nullptr;
+    QAction *miAcctFeeSet = nullptr, *miResetFeeSet = nullptr;
+    QLineEdit *EditFrozenCapital = nullptr;
+    shell::TLsTreeCloumDropDownList *SelSecu = nullptr;
+    TPieFrame *Pie = nullptr;
+    // The holdings tab's place; the holdings widget goes into it.
+    QWidget *HoldingsHost = nullptr;
+    // The rows of the overview's inspectors by caption (set by each fill).
+    QTreeWidgetItem *StateCashRow = nullptr;
+
+protected:
+    QVariant CalcCell(int Row, const QString &FieldName, int Role) override;
+
+private:
+    void buildToolbar();
+    void buildMenus();
+    void buildFooter();
+    void buildOverviewParts();
+    void buildGridEvents();
+    void FillAttributes();
+    void FillState();
+    void CalcDealAmount(int Kind);
+    void CalcMaturityAmount();
+    void CalcPriceTimesQuantity();
+    void fieldChanged(const QString &Field);
+    void updateQuotaButton();
+    void showFeeButtons();
+    TSecurityAcct *secuAcct() const;
+    // The row of an attribute by its caption; nullptr when absent.
+    QTreeWidgetItem *attrRow(const QString &Caption) const;
+
+    // The pick lists of the attribute rows, kept while the rows show.
+    TLsStrings m_institutions, m_cashAccts, m_owners;
+    bool m_calculating = false;
+    bool m_passwordKept = false;
+};
+
+// Makes the page known to the controller by its class name (the register of account kind 8).
+void RegisterSecurityRegisterPage();
+
+} // namespace registers
