@@ -302,6 +302,8 @@ void TDealFm::buildPage()
     connect(SBModify, &QToolButton::clicked, this, &TDealFm::ModifyCurrentRow);
     connect(SbSaveToXls, &QToolButton::clicked, this, [this] { SbSaveToXlsClick(); });
     connect(sbSearch, &QToolButton::clicked, this, [this] {
+        if (PageSearch())
+            return;
         if (m_gridSet)
             ShowFindDlg(m_gridSet.get(), DBGrid, 0);
     });

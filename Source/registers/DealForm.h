@@ -141,6 +141,8 @@ public:
     virtual bool ShowStockMarkBuyDlg(int TransId);
     // "导出记录": the transaction grid into a workbook. "下载交易信息": the account's online download.
     virtual void SbSaveToXlsClick();
+    // The find button on a page of a register's own (true: handled there).
+    virtual bool PageSearch() { return false; }
     virtual void RzOnLineClick();
     // Exports a grid of the page; an empty FileName proposes one. The file written, empty when none.
     QString ExportToExcel(QTableView *Grid, const QString &FileName);

@@ -1,5 +1,9 @@
 #include "SecurityRegister.h"
 
+#include "AccountFeeSet.h"
+#include "HistoryProfit.h"
+#include "SecuHoldingsTab.h"
+
 #include "LsDropDownEdit.h"
 #include "MainCtrl.h"
 #include "MoneyPanel.h"
@@ -39,10 +43,6 @@ namespace {
 // --- stand-ins for work of other subsystems --------------------------------------------------------
 // Each opens nothing and reports no change until the dialog or window it names is built; the
 // register calls them where that work belongs.
-// STAND-IN: the account's own trading-fee schedule dialog.
-bool ShowAccountFeeSet(int AcctID) { Q_UNUSED(AcctID); return false; }
-// STAND-IN: the realised profit history of one holding.
-bool ShowHistoryProfit(int AcctID, int ObjID) { Q_UNUSED(AcctID); Q_UNUSED(ObjID); return false; }
 // STAND-IN: the security price editor for a new price of today (market data).
 bool EditSecuPrice() { return false; }
 // STAND-IN: the online update of security prices; the number of prices it changed.
@@ -133,13 +133,27 @@ TSecurityRegisterFm::TSecurityRegisterFm(QWidget *parent) : TDealFm(parent)
     buildOverviewParts();
     buildGridEvents();
 
-    // The holdings tab's place: the holdings widget is put into HoldingsHost's layout.
+    // The holdings tab: the table of the securities held, its footer and its requests.
     auto *holdings = new QVBoxLayout(TabSheet3);
     holdings->setContentsMargins(0, 0, 0, 0);
     HoldingsHost = new QWidget(TabSheet3);
     HoldingsHost->setObjectName(QStringLiteral("HoldingsHost"));
-    new QVBoxLayout(HoldingsHost);
+    auto *host = new QVBoxLayout(HoldingsHost);
+    host->setContentsMargins(0, 0, 0, 0);
+    Holdings = new TSecuHoldingsTab(HoldingsHost);
+    Holdings->SetLayoutSection(QStringLiteral("TSecurityRegisterFm"));
+    host->addWidget(Holdings);
     holdings->addWidget(HoldingsHost);
+    connect(Holdings, &TSecuHoldingsTab::SellRequested, this,
+            [this](int ObjID) { NewTransOfKind(TTT_StockSell, ObjID); });
+    connect(Holdings, &TSecuHoldingsTab::HistoryProfitRequested, this,
+            [this](int ObjID) { ShowHistoryProfit(AcctID(), ObjID); });
+    connect(Holdings, &TSecuHoldingsTab::HoldingsChanged, this, [this](bool HasRows) {
+        if (GetPage() == 2) {
+            sbSearch->setEnabled(HasRows);
+            btnHistoryProfit->setEnabled(HasRows);
+        }
+    });
 }
 
 TSecurityRegisterFm::~TSecurityRegisterFm() = default;
@@ -363,7 +377,7 @@ bool TSecurityRegisterFm::GetCanPrint()
 {
     switch (GetPage()) {
     case 0: return Rows.StoredCount() > 0;
-    case 2: return false; // TODO(holdings tab): the holdings widget's CanPrint()
+    case 2: return Holdings->CanPrint();
     default: return false;
     }
 }
@@ -760,8 +774,7 @@ void TSecurityRegisterFm::AddRow()
 
 int TSecurityRegisterFm::HoldingObjID() const
 {
-    // TODO(holdings tab): the holdings widget's SelectedObjID() once it is placed in HoldingsHost.
-    return 0;
+    return std::max(0, Holdings->SelectedObjID());
 }
 
 void TSecurityRegisterFm::sbBuyClick() { NewTransOfKind(TTT_StockBuy, GetPage() == 2 ? HoldingObjID() : 0); }
@@ -806,7 +819,37 @@ void TSecurityRegisterFm::RefreshHoldings()
     sbSecurityQuota->setText(QStringLiteral("该股行情"));
     sbSecurityQuota->setEnabled(true);
     sbSecurityQuota->show();
-    // TODO(holdings tab): refresh the holdings widget in HoldingsHost for AcctID() here.
+    Holdings->Refresh(AcctID());
+    sbSearch->setEnabled(Holdings->HasRows());
+    btnHistoryProfit->setEnabled(Holdings->HasRows());
+}
+
+void TSecurityRegisterFm::PrintPage()
+{
+    if (GetPage() == 2) {
+        if (Holdings->CanPrint())
+            Holdings->Print();
+        return;
+    }
+    TDealFm::PrintPage();
+}
+
+void TSecurityRegisterFm::SbSaveToXlsClick()
+{
+    if (GetPage() == 2) {
+        Holdings->SaveToXls(Acct() ? Acct()->Name : QString());
+        return;
+    }
+    TDealFm::SbSaveToXlsClick();
+}
+
+bool TSecurityRegisterFm::PageSearch()
+{
+    if (GetPage() != 2)
+        return false;
+    if (Holdings->HasRows())
+        Holdings->Search();
+    return true;
 }
 
 // --- the overview ---------------------------------------------------------------------------------

@@ -18,6 +18,8 @@ class TSecurityAcct;
 
 namespace registers {
 
+class TSecuHoldingsTab;
+
 class TSecurityRegisterFm : public TDealFm
 {
     Q_OBJECT
@@ -48,6 +50,8 @@ public:
     bool CheckAttr(QTreeWidgetItem *Row) override;
     bool SaveAttr(QTreeWidgetItem *Row) override;
     void AddRow() override;
+    void SbSaveToXlsClick() override;
+    bool PageSearch() override;
 
     // The kind's label written into a typed row (13 "买入证券" ... 19 "证券到期"); empty otherwise.
     static QString KindLabel(int Kind);
@@ -87,10 +91,12 @@ public:
     TPieFrame *Pie = nullptr;
     // The holdings tab's place; the holdings widget goes into it.
     QWidget *HoldingsHost = nullptr;
+    TSecuHoldingsTab *Holdings = nullptr;
     // The rows of the overview's inspectors by caption (set by each fill).
     QTreeWidgetItem *StateCashRow = nullptr;
 
 protected:
+    void PrintPage() override;
     QVariant CalcCell(int Row, const QString &FieldName, int Role) override;
 
 private:
