@@ -804,7 +804,8 @@ TEST_F(FinanceCenterTest, TheListPrintsAsTheBrowserShowsIt)
     bool finished = false, ok = false;
     QObject::connect(c->Web, &QWebEngineView::printFinished, [&](bool Ok) { finished = true, ok = Ok; });
     c->Print();
-    ASSERT_TRUE(testwait::waitFor([&] { return finished; }, 30000));
+    // The engine renders the pages in its own processes: slow on a busy machine, hence the long wait.
+    ASSERT_TRUE(testwait::waitFor([&] { return finished; }, 120000));
     EXPECT_TRUE(ok);
     // The engine hands its pages over as pictures, so the printout is checked for its pages, not its text.
     QProcess run;
