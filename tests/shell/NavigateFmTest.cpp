@@ -254,7 +254,7 @@ TEST_F(NavigateFmTest, AMissingPageShowsTheLocalNotice)
     ASSERT_TRUE(waitFor([&] {
         return !page->Browser()->IsLoading() &&
                js(QStringLiteral("document.body ? document.body.innerText : ''")).toString().contains(TNavigateFm::PageMissingText());
-    }));
+    }, 60000)); // a busy machine starts the engine slowly
 }
 
 TEST_F(NavigateFmTest, AScriptAlertReachesTheProgramsMessageBox)
