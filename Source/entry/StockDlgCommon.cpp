@@ -1,5 +1,7 @@
 #include "StockDlgCommon.h"
 
+#include "TransDlg.h"
+
 #include "LsCalcuEdit.h"
 #include "LsDropDownEdit.h"
 #include "tvDatetimePicker.h"
@@ -33,7 +35,9 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
-        if (Watched == m_edit && Event->type() == QEvent::FocusOut) {
+        // A dialog being destroyed takes the focus from its edits after its own parts are gone.
+        if (Watched == m_edit && Event->type() == QEvent::FocusOut
+            && !m_edit->window()->property(TTransDlgFm::ClosingProperty).toBool()) {
             Reformat(m_edit);
             if (m_handler)
                 m_handler();

@@ -43,7 +43,11 @@ TTransDlgFm::TTransDlgFm(QWidget *parent) : TDialogForm(parent), baseUi(std::mak
     connect(baseUi->btnCancel, &QPushButton::clicked, this, &TTransDlgFm::btnCancelClick);
 }
 
-TTransDlgFm::~TTransDlgFm() = default;
+TTransDlgFm::~TTransDlgFm()
+{
+    // Focus handlers of the edits must not run while the widgets are taken down (see ClosingProperty).
+    setProperty(ClosingProperty, true);
+}
 
 QWidget *TTransDlgFm::RzPanel1() const { return baseUi->RzPanel1; }
 QPushButton *TTransDlgFm::btnSaveNew() const { return baseUi->btnSaveNew; }

@@ -43,6 +43,9 @@ class TTransDlgFm : public TDialogForm
 public:
     explicit TTransDlgFm(QWidget *parent = nullptr);
     ~TTransDlgFm() override;
+    // Set on the dialog once its destruction has begun: the edits' focus-out handlers, which would
+    // reach parts already destroyed, stand still.
+    static constexpr const char *ClosingProperty = "lsDialogClosing";
 
     // --- entry points: the dialog's modal result (1 saved and closed, 2 cancelled), -1 when nothing
     // could be opened ------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,22 @@ protected:
         ASSERT_NE(row, nullptr) << Caption;
         secu->tvInspAttr->setCurrentItem(row);
         row->setText(TtvInspector::ColValue, Text);
+        pump();
+    }
+    // Types through the row's own editor, as the user does (the password row's editor types blind).
+    void typeAttr(const char *Caption, const QString &Text)
+    {
+        QTreeWidgetItem *row = attr(Caption);
+        ASSERT_NE(row, nullptr) << Caption;
+        secu->tvInspAttr->setCurrentItem(row, TtvInspector::ColValue);
+        secu->tvInspAttr->editItem(row, TtvInspector::ColValue);
+        pump();
+        auto *editor = secu->tvInspAttr->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+        EXPECT_NE(editor->text(), QStringLiteral("s3cret")); // the secret never reaches the editor
+        editor->setText(Text);
+        QTest::keyClick(editor, Qt::Key_Return);
         pump();
     }
     QString passwordKey() const { return AcctPasswordKey(CurrentConnection->GetDatabase(), SecuAcct, false); }
@@ -426,12 +443,12 @@ TEST_F(SecurityRegisterTest, ThePasswordIsNeverShownAndOnlyItsOwnRowReplacesIt)
     EXPECT_EQ(value(QStringLiteral("select Password from TBAcctDetail where AcctID=10"), QStringLiteral("Password")),
               QString());
 
-    editAttr("密码", QStringLiteral("n3w"));
+    typeAttr("密码", QStringLiteral("n3w"));
     pump();
     EXPECT_EQ(secrets.secrets.value(passwordKey()), QStringLiteral("n3w"));
     EXPECT_EQ(attr("密码")->text(TtvInspector::ColValue), QStringLiteral("******"));
 
-    editAttr("密码", QString());
+    typeAttr("密码", QString());
     pump();
     EXPECT_FALSE(secrets.secrets.contains(passwordKey()));
     EXPECT_EQ(attr("密码")->text(TtvInspector::ColValue), QString());
