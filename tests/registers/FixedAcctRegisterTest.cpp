@@ -131,6 +131,7 @@ TEST_F(FixedAcctRegisterTest, TheGridIsReadOnlyAndTheButtonsOpenTheDepositDialog
     overview(0);
     page->RzTabControl->setCurrentIndex(0);
     pump();
+    shot(page, QStringLiteral("FixedAcctRegister-grid"));
     EXPECT_FALSE(page->DBGrid->IsEditGrid());
     EXPECT_FALSE(page->sbAppend->isVisible());
     EXPECT_TRUE(page->sbSave->isVisible());
