@@ -5,6 +5,7 @@
 #include "CurrChgXferDlg.h"
 #include "GoldRegister.h"
 #include "DebtRegister.h"
+#include "FixedAcctRegister.h"
 #include "FundConvertDlg.h"
 
 #include "HTMLNavigate.h"
@@ -40,4 +41,5 @@ void RegisterRegisterDialogs()
     TMainCtrl::RegisterDictDialog(QStringLiteral("PracType"),
                                   [](int &NewId) { return (NewId = registers::TPracTypeDlg::AddPracType()) > 0; });
     registers::RegisterSecurityRegisterPage();
+    registers::RegisterFixedAcctRegisterPage();
 }
