@@ -140,7 +140,17 @@ protected:
         QTreeWidgetItem *row = attr(Caption);
         ASSERT_NE(row, nullptr) << Caption;
         page->tvInspAttr->setCurrentItem(row);
-        row->setText(TtvInspector::ColValue, Text);
+        if (TtvInspector::RowKind(row) == TtvInspector::rkMask) {
+            // As the row's editor does: the secret into its role, the mask on show.
+            {
+                const QSignalBlocker quiet(page->tvInspAttr);
+                row->setData(TtvInspector::ColValue, TtvInspector::SecretRole, Text);
+                row->setText(TtvInspector::ColValue, Text.isEmpty() ? QString() : QStringLiteral("******"));
+            }
+            emit page->tvInspAttr->itemChanged(row, TtvInspector::ColValue);
+        } else {
+            row->setText(TtvInspector::ColValue, Text);
+        }
         pump();
     }
     QString passwordKey() const { return AcctPasswordKey(CurrentConnection->GetDatabase(), DebtAcct, false); }
