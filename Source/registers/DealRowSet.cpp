@@ -223,7 +223,17 @@ bool TDealRowSet::SetText(const QString &Name, const QString &Text)
             v = d;
             break;
         }
-        case jet::FieldType::Integer: v = t.toLongLong(&ok); break;
+        case jet::FieldType::Integer: {
+            // A column's type follows the value of its first stored row, so a money column whose
+            // rows hold whole numbers reads as integer: a typed fraction is still a number.
+            v = t.toLongLong(&ok);
+            if (!ok) {
+                QString plain = t;
+                plain.remove(QLatin1Char(','));
+                v = plain.toDouble(&ok);
+            }
+            break;
+        }
         case jet::FieldType::Float:
         case jet::FieldType::Currency: {
             QString plain = t;

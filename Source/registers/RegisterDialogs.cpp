@@ -16,6 +16,7 @@
 
 #include "MainCtrl.h"
 #include "SecurityRegister.h"
+#include "NMarketDebtRegister.h"
 
 #include "TransDlgFactory.h"
 
@@ -42,4 +43,5 @@ void RegisterRegisterDialogs()
                                   [](int &NewId) { return (NewId = registers::TPracTypeDlg::AddPracType()) > 0; });
     registers::RegisterSecurityRegisterPage();
     registers::RegisterFixedAcctRegisterPage();
+    registers::RegisterNMarketDebtRegisterPage();
 }

@@ -1,0 +1,846 @@
+#include "NMarketDebtRegister.h"
+
+#include "BondPayDate.h"
+
+#include "LsDropDownEdit.h"
+#include "MainCtrl.h"
+#include "MoneyPanel.h"
+#include "PageHost.h"
+#include "PageTable.h"
+#include "PieFrame.h"
+#include "tvInspector.h"
+#include "tvUtils.h"
+
+#include "AcctDetail.h"
+#include "AcctKinds.h"
+#include "AcctObjBalance.h"
+#include "DicTable.h"
+#include "FillDropDown.h"
+#include "LsDropDownList.h"
+#include "PriceMemory.h"
+#include "StockTrans.h"
+#include "TransObject.h"
+#include "TransType.h"
+#include "TranslList.h"
+
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace registers {
+
+namespace {
+
+const QString TradeWarning = QStringLiteral("请输入正确的债券交易记录！");
+constexpr TKindSet CashKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
+
+const QLocale &cLocale()
+{
+    static const QLocale c(QLocale::English, QLocale::UnitedStates);
+    return c;
+}
+
+// Thousands separators and Decimals places; never "-0".
+QString grouped(double Value, int Decimals)
+{
+    if (std::abs(Value) < 0.5 * std::pow(10.0, -Decimals))
+        Value = 0;
+    return cLocale().toString(Value, 'f', Decimals);
+}
+
+bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+
+bool isTypedKind(int Kind) { return Kind >= TTT_NMarketBondBuy && Kind <= TTT_NMarketInterest; }
+
+// Money is kept in ten-thousandths; every conversion rounds half to even (the default FP mode).
+qint64 units(double Value) { return qint64(std::nearbyint(Value * 10000)); }
+double toTenThousandths(double Value) { return double(units(Value)) / 10000; }
+
+void setRed(QWidget *W, bool Red)
+{
+    QPalette p = W->palette();
+    p.setColor(QPalette::Text, Red ? QColor(Qt::red) : W->palette().color(QPalette::WindowText));
+    W->setPalette(p);
+}
+
+void showMoney(QLineEdit *Edit, double Value)
+{
+    Edit->setText(grouped(Value, 2));
+    setRed(Edit, Edit->text().startsWith(QLatin1Char('-')));
+}
+
+int objectOf(const TLsStrings &List, const QString &Text)
+{
+    const int i = List.IndexOf(Text);
+    return i < 0 ? 0 : List.Objects(i);
+}
+
+QString textOf(const TLsStrings &List, int Key)
+{
+    const int i = List.IndexOfObject(Key);
+    return i < 0 ? QString() : List.Strings(i);
+}
+
+QTreeWidgetItem *pickRow(TtvInspector *Insp, const QString &Caption, const TLsStrings &List, const QString &Value)
+{
+    QTreeWidgetItem *row = Insp->AddRow(Caption, Value);
+    TtvInspector::SetRowKind(row, TtvInspector::rkPick);
+    TtvInspector::SetPickList(row, List.Texts(), List.Keys());
+    return row;
+}
+
+} // namespace
+
+// --- creation -------------------------------------------------------------------------------------
+
+TNMarketDebtRegisterFm::TNMarketDebtRegisterFm(QWidget *parent) : TDealFm(parent)
+{
+    setObjectName(QStringLiteral("NMarketDebtRegisterFm"));
+    setWindowTitle(QStringLiteral("国债交易明细"));
+    KeyFieldName = QStringLiteral("Id");
+    buildMenus();
+    buildToolbar();
+    buildFooter();
+    buildOverviewParts();
+    buildGridEvents();
+}
+
+TNMarketDebtRegisterFm::~TNMarketDebtRegisterFm() = default;
+
+void TNMarketDebtRegisterFm::buildMenus()
+{
+    pmOther = new QMenu(this);
+    pmOther->setObjectName(QStringLiteral("pmOther"));
+    const struct {
+        const char *caption;
+        int kind;
+    } items[] = {{"国债划入", TTT_NMarketBondIn},        {"国债划出", TTT_NMarketBondOut},
+                 {"国债到期", TTT_NMarketBondMature},    {"国债提前兑取", TTT_NMarketBondCashAhead},
+                 {"国债利息", TTT_NMarketInterest},      {nullptr, 0},
+                 {"资金转账", 4},                        {"资金余额调整", 0}};
+    for (const auto &i : items) {
+        if (!i.caption) {
+            pmOther->addSeparator();
+            continue;
+        }
+        pmOther->addAction(QString::fromUtf8(i.caption))->setData(i.kind);
+    }
+    connect(pmOther, &QMenu::triggered, this, &TNMarketDebtRegisterFm::OtherMenuClick);
+
+    const char *actions[] = {"&0 买入债券", "&1 卖出债券", "&2 债券到期", "&3 债券提前兑取", "&4 债券利息"};
+    for (int i = 0; i < 5; ++i)
+        pmCellAction->addAction(QString::fromUtf8(actions[i]))->setData(TTT_NMarketBondBuy + i);
+
+    // "创建新账户" makes another treasury-bond account.
+    const QList<QAction *> attr = pmAccountAttr->actions();
+    if (!attr.isEmpty()) {
+        attr.first()->disconnect();
+        connect(attr.first(), &QAction::triggered, this, [] {
+            if (MainCtrl)
+                MainCtrl->NewAccount(9, 1, true);
+        });
+    }
+
+    // The report pages open by class name once the reports are there.
+    pmAccountDetail = new QMenu(this);
+    pmAccountDetail->setObjectName(QStringLiteral("pmAccountDetail"));
+    const struct {
+        const char *name, *caption, *page;
+    } reports[] = {{"N1", "查看国债一览表", "TRPTNMarketBondFM"}, {"N2", "查看国债交易明细表", "TRPTNMarketBondDetailFm"}};
+    for (const auto &r : reports) {
+        QAction *a = pmAccountDetail->addAction(QString::fromUtf8(r.caption));
+        a->setObjectName(QLatin1String(r.name));
+        connect(a, &QAction::triggered, this, [page = QLatin1String(r.page)] {
+            if (MainCtrl)
+                MainCtrl->ShowForm(page, 0, false, 0);
+        });
+    }
+}
+
+void TNMarketDebtRegisterFm::buildToolbar()
+{
+    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
+    auto button = [this](const char *Name, const char *Caption) {
+        auto *b = new QToolButton(ToolBar());
+        b->setObjectName(QLatin1String(Name));
+        b->setText(QString::fromUtf8(Caption));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
+        b->setProperty("tag", 11);
+        return b;
+    };
+    sbBuy = button("sbBuy", "买入");
+    sbSell = button("sbSell", "卖出");
+    if (bar) {
+        bar->insertWidget(0, sbSell);
+        bar->insertWidget(0, sbBuy);
+    }
+    // "其它活动" drops the menu of the other kinds; the base's first button is it.
+    sbAppend->setText(QStringLiteral("其它活动"));
+    sbAppend->setProperty("tag", 11);
+    sbAppend->disconnect(this);
+    SBTrans = sbAppend;
+    connect(sbAppend, &QToolButton::clicked, this,
+            [this] { pmOther->popup(sbAppend->mapToGlobal(QPoint(0, sbAppend->height() + 1))); });
+    connect(sbBuy, &QToolButton::clicked, this, &TNMarketDebtRegisterFm::sbBuyClick);
+    connect(sbSell, &QToolButton::clicked, this, &TNMarketDebtRegisterFm::sbSellClick);
+}
+
+void TNMarketDebtRegisterFm::buildFooter()
+{
+    // The base's footer relabelled: market value, cash, total; the inflow figure is not used.
+    for (QLabel *l : RzFooter->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (l->text() == QStringLiteral("收入合计"))
+            l->hide();
+        else if (l->text() == QStringLiteral("支出合计"))
+            l->setText(QStringLiteral("持仓市值"));
+        else if (l->text() == QStringLiteral("收支差额"))
+            l->setText(QStringLiteral("账户资金"));
+        else if (l->text() == QStringLiteral("账户余额"))
+            l->setText(QStringLiteral("总计"));
+    }
+    EditInc->hide();
+    if (auto *foot = qobject_cast<QBoxLayout *>(RzFooter->layout())) {
+        foot->addWidget(new QLabel(QStringLiteral("冻结资金"), RzFooter));
+        editFrozenCapital = new QLineEdit(QStringLiteral("0.00"), RzFooter);
+        editFrozenCapital->setObjectName(QStringLiteral("editFrozenCapital"));
+        editFrozenCapital->setReadOnly(true);
+        editFrozenCapital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        editFrozenCapital->setFixedWidth(100);
+        foot->addWidget(editFrozenCapital);
+    }
+}
+
+void TNMarketDebtRegisterFm::buildOverviewParts()
+{
+    mpAccountDetail->SetPopUpBtnText(QStringLiteral("操作"));
+    mpAccountDetail->SetHeadPopupMenu(pmAccountDetail);
+    RzPanelHeader->hide();
+    RzPanelFooter->hide();
+    RzPanelBCaption->hide();
+    dxTreeList->setColumnCount(ColCount);
+    dxTreeList->setHeaderLabels({QStringLiteral("证券、货币"), QStringLiteral("余额"), QStringLiteral("占比(%)"),
+                                 QStringLiteral("下一次付息日"), QStringLiteral("到期日")});
+    dxTreeList->setHeaderHidden(false);
+    dxTreeList->headerItem()->setTextAlignment(ColName, Qt::AlignLeft | Qt::AlignVCenter);
+    dxTreeList->headerItem()->setTextAlignment(ColBalance, Qt::AlignRight | Qt::AlignVCenter);
+    dxTreeList->headerItem()->setTextAlignment(ColShare, Qt::AlignRight | Qt::AlignVCenter);
+    dxTreeList->headerItem()->setTextAlignment(ColNextPay, Qt::AlignLeft | Qt::AlignVCenter);
+    dxTreeList->headerItem()->setTextAlignment(ColMaturity, Qt::AlignLeft | Qt::AlignVCenter);
+    dxTreeList->header()->setSectionResizeMode(QHeaderView::Fixed);
+    Pie = new TPieFrame(RzPanelB);
+    Pie->setObjectName(QStringLiteral("PieFrame"));
+    Pie->hide();
+
+    tvInspStat->clear();
+    tvInspStat->AddRow(QStringLiteral("当前余额"), QString(), nullptr, true)->setHidden(true);
+    tvInspStat->AddRow(QStringLiteral("最后交易日期"), QString(), nullptr, true);
+    StateCashRow = tvInspStat->AddRow(QStringLiteral("资金余额"), QStringLiteral("0.00"), nullptr, true);
+}
+
+void TNMarketDebtRegisterFm::buildGridEvents()
+{
+    SelBond = new shell::TLsTreeCloumDropDownList(this);
+    SelBond->setObjectName(QStringLiteral("SelBond"));
+
+    auto newRecord = Rows.OnNewRecord;
+    Rows.OnNewRecord = [this, newRecord] {
+        if (newRecord)
+            newRecord();
+        if (Rows.HasField(QStringLiteral("TransType")))
+            Rows.SetValue(QStringLiteral("TransType"), -1);
+        for (const char *f : {"Price", "Commission", "TotalFee"})
+            if (Rows.HasField(QLatin1String(f)))
+                Rows.SetValue(QLatin1String(f), 0);
+    };
+    auto fieldChange = Rows.OnFieldChange;
+    Rows.OnFieldChange = [this, fieldChange](const QString &Field) {
+        if (fieldChange)
+            fieldChange(Field);
+        fieldChanged(Field);
+    };
+    // The bond, kind and money account come from their lists; the rest takes typing.
+    auto editable = DBGrid->RowModel()->CellEditable;
+    DBGrid->RowModel()->CellEditable = [this, editable](int Row, int Column) {
+        if (editable && !editable(Row, Column))
+            return false;
+        const QString f = DBGrid->RowModel()->Column(Column).FieldName;
+        return sameField(f, "TransDate") || sameField(f, "Price") || sameField(f, "Quantity")
+               || sameField(f, "Commission") || sameField(f, "TotalFee") || sameField(f, "AMT")
+               || sameField(f, "Description");
+    };
+}
+
+int TNMarketDebtRegisterFm::GetAcctList(QStringList &Names, QList<int> &Ids)
+{
+    TLsStrings list;
+    FillAcctStrings(KindSet({9}), 0, &list, 3, QString(), AcctID());
+    Names = list.Texts();
+    Ids = list.Keys();
+    return Ids.isEmpty() ? -1 : int(Ids.size());
+}
+
+// --- the transactions tab -------------------------------------------------------------------------
+
+void TNMarketDebtRegisterFm::InitColumns()
+{
+    TDealFm::InitColumns();
+    AmountColumns << QStringLiteral("quantity") << QStringLiteral("amt") << QStringLiteral("transobjectid")
+                  << QStringLiteral("CAcct") << QStringLiteral("xx");
+    AmountChanged.resize(AmountColumns.size());
+}
+
+void TNMarketDebtRegisterFm::RefreshGrid()
+{
+    TDealFm::RefreshGrid();
+    if (DBGrid->RowModel()->columnCount() == 0) {
+        QList<shell::TLsGridColumn> columns = {
+            GridColumn("TransDate", "交易日期", 88),         GridColumn("TransType", "活 动", 110),
+            GridColumn("TransObjectID", "债券代码名称", 130), GridColumn("Price", "净 价", 70, true),
+            GridColumn("Commission", "应计利息", 70, true),   GridColumn("Quantity", "数 量", 90, true),
+            GridColumn("TotalFee", "费 用", 60, true),        GridColumn("AMT", "金 额", 90, true),
+            GridColumn("CAcct", "资金账户", 90),              GridColumn("Bala", "余 额", 90, true),
+            GridColumn("Description", "说 明", 120),          GridColumn("PersonId", "人 员", 70)};
+        columns[1].Calculated = true;
+        columns[2].OnButtonClick = [this] { BondCodeButtonClick(); };
+        columns[9].Calculated = true;
+        SetGridColumns(columns);
+        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("Description")), true);
+        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("PersonId")), true);
+    }
+    TranslList()->OpenInvestTransList(AcctID(), Range.BeginDate, Range.EndDate);
+    AfterOpen();
+    GoToEnd();
+}
+
+void TNMarketDebtRegisterFm::UpdateTotals()
+{
+    TDealFm::UpdateTotals();
+    const int currType = Acct() ? Acct()->CurrType : 0;
+    LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(currType) + QStringLiteral(")国债"));
+    double market = 0, cash = 0;
+    if (AcctObjBalance) {
+        TAcctObjBalanceItemList items;
+        AcctObjBalance->CopyItemsTo(items);
+        for (const auto &entry : std::as_const(items)) {
+            const TAcctObjBalanceItem *item = entry.second;
+            if (item->AcctID != AcctID() || item->LastSum == 0)
+                continue;
+            const double rate = PriceMemory ? PriceMemory->GetRate(item->TransObjectID, currType) : 1;
+            if (item->TransObjectID == currType)
+                cash = rate * item->LastSum;
+            else
+                market += rate * item->LastSum;
+        }
+    }
+    const double frozen = GetPendingOrderBuySum(AcctID());
+    showMoney(EditEXp, market);
+    showMoney(editsum, cash);
+    showMoney(editFrozenCapital, frozen);
+    showMoney(editBaba, market + cash - frozen);
+}
+
+bool TNMarketDebtRegisterFm::RowChanged()
+{
+    if (Rows.State() == TDealRowState::Insert)
+        return true;
+    const int row = Rows.CurrentRow();
+    if (row < 0)
+        return false;
+    const int kind = RowTransType(row);
+    return isTypedKind(kind) || kind == -1;
+}
+
+void TNMarketDebtRegisterFm::FillCAcctList(const QVariant &CurrentCAcct)
+{
+    TDealFm::FillCAcctList(CurrentCAcct);
+    const int currType = Acct() ? Acct()->CurrType : 0;
+    TLsStrings list;
+    FillAcctStrings(CashKinds, 0, &list, 1, QStringLiteral(",%1,").arg(currType), -1);
+    const int current = CurrentCAcct.toInt();
+    if (current > 0 && list.IndexOfObject(current) < 0)
+        list.Add(TStdAcct::GetAcctName(current), current);
+    SelCAcct->ClearItems();
+    for (int i = 0; i < list.Count(); ++i)
+        SelCAcct->AddItem(list.Strings(i), list.Objects(i));
+}
+
+QString TNMarketDebtRegisterFm::GetKindText(int Kind)
+{
+    switch (Kind) {
+    case TTT_NMarketBondBuy: return QStringLiteral("买入债券");
+    case TTT_NMarketBondSell: return QStringLiteral("卖出债券");
+    case TTT_NMarketBondMature: return QStringLiteral("债券到期");
+    case TTT_NMarketBondCashAhead: return QStringLiteral("债券提前兑取");
+    case TTT_NMarketInterest: return QStringLiteral("债券利息");
+    default: return {};
+    }
+}
+
+void TNMarketDebtRegisterFm::CellAction(QAction *Sender)
+{
+    if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
+        return;
+    const int kind = Sender->data().toInt();
+    // A row of another kind keeps it: that kind is edited through its own dialog.
+    if (!isTypedKind(kind) || !RowChanged() || kind == Rows.IntValue(QStringLiteral("TransType")))
+        return;
+    Rows.SetValue(QStringLiteral("TransType"), kind);
+    Rows.SetValue(QStringLiteral("TransName"), GetKindText(kind));
+    DBGrid->viewport()->update();
+}
+
+void TNMarketDebtRegisterFm::FillRowBondList(int Kind)
+{
+    TLsStrings list;
+    const int currType = Acct() ? Acct()->CurrType : 0;
+    if (Kind >= TTT_NMarketBondSell && Kind <= TTT_NMarketInterest)
+        FillHeldDebtObjStrings(currType, Rows.IntValue(QStringLiteral("TransObjectID")), &list, AcctID());
+    else
+        FillDebtObjStrings(currType, &list);
+    SelBond->ClearItems();
+    for (int i = 0; i < list.Count(); ++i)
+        SelBond->AddItem(list.Strings(i), list.Objects(i));
+}
+
+void TNMarketDebtRegisterFm::BondCodeButtonClick()
+{
+    if (!Rows.Active() || Rows.CurrentRow() < 0 || !RowChanged())
+        return;
+    DBGrid->CancelEditor();
+    FillRowBondList(Rows.IntValue(QStringLiteral("TransType")));
+    const QModelIndex at = DBGrid->currentIndex();
+    int key = Rows.IntValue(QStringLiteral("TransObjectID"));
+    QString text;
+    SelBond->DropDownAt(DBGrid->viewport(), at.isValid() ? DBGrid->visualRect(at) : QRect(), text, key);
+    ChooseBond(key);
+}
+
+void TNMarketDebtRegisterFm::ChooseBond(int ObjectId)
+{
+    if (ObjectId <= 0 || !RowChanged() || Rows.IntValue(QStringLiteral("TransObjectID")) == ObjectId)
+        return;
+    Rows.SetValue(QStringLiteral("TransObjectID"), ObjectId);
+}
+
+void TNMarketDebtRegisterFm::fieldChanged(const QString &Field)
+{
+    if (m_calculating)
+        return;
+    if (sameField(Field, "TransObjectID") || sameField(Field, "Quantity") || sameField(Field, "Price")
+        || sameField(Field, "TotalFee") || sameField(Field, "Commission") || sameField(Field, "TransType"))
+        RecalcRow();
+}
+
+void TNMarketDebtRegisterFm::RecalcRow()
+{
+    const int kind = Rows.IntValue(QStringLiteral("TransType"));
+    if (!isTypedKind(kind) || kind == TTT_NMarketInterest || m_calculating)
+        return;
+    const double face = Rows.FloatValue(QStringLiteral("Quantity"));
+    const double price = Rows.FloatValue(QStringLiteral("Price"));
+    const double accrued = Rows.FloatValue(QStringLiteral("Commission"));
+    const double fee = Rows.FloatValue(QStringLiteral("TotalFee"));
+    // Prices and accrued interest are per 100 of face value.
+    const double value = face * (price + accrued) / 100;
+    double amount = 0;
+    switch (kind) {
+    case TTT_NMarketBondBuy: amount = value + fee; break;
+    case TTT_NMarketBondSell: amount = value - fee; break;
+    case TTT_NMarketBondCashAhead: amount = value; break;
+    case TTT_NMarketBondMature: amount = price * face / 100; break;
+    default: return;
+    }
+    // A sale whose fee exceeds the value leaves the amount as it was.
+    if (amount < 0)
+        return;
+    m_calculating = true;
+    Rows.SetValue(QStringLiteral("AMT"), toTenThousandths(amount));
+    SetColumnChanged(QStringLiteral("amt"));
+    m_calculating = false;
+}
+
+QVariant TNMarketDebtRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
+{
+    if (Role != Qt::DisplayRole)
+        return TDealFm::CalcCell(Row, FieldName, Role);
+    const QVariant value = Rows.Value(Row, FieldName);
+    const bool current = Row == Rows.CurrentRow();
+    if (sameField(FieldName, "TransObjectID")) {
+        const int id = value.toInt();
+        if (id <= 0 || !DicTables)
+            return QString();
+        // Rows of money alone name the currency here: no bond to show.
+        return DicTables->GetTransObjectTable()->Bonds->GetItemName(id).remove(QLatin1Char(' '));
+    }
+    if (sameField(FieldName, "CAcct")) {
+        const int id = current ? int(GetRowValue(QStringLiteral("CAcct"))) : value.toInt();
+        return id > 0 ? TStdAcct::GetAcctName(id) : QString();
+    }
+    const struct {
+        const char *field;
+        int decimals;
+    } numbers[] = {{"Price", 3}, {"Quantity", 2}, {"Commission", 2}, {"TotalFee", 2}, {"AMT", 2}};
+    for (const auto &n : numbers) {
+        if (!sameField(FieldName, n.field))
+            continue;
+        if (!value.isValid())
+            return QString();
+        // The amount columns show the value remembered at the row's last post unless typed now.
+        const bool remembered = current && (sameField(FieldName, "AMT") || sameField(FieldName, "Quantity"));
+        return grouped(remembered ? GetRowValue(FieldName.toLower()) : value.toDouble(), n.decimals);
+    }
+    return TDealFm::CalcCell(Row, FieldName, Role);
+}
+
+void TNMarketDebtRegisterFm::BeforePostRow()
+{
+    TDealFm::BeforePostRow();
+    auto clear = [this](std::initializer_list<const char *> Fields) {
+        for (const char *f : Fields)
+            if (Rows.HasField(QLatin1String(f)))
+                Rows.SetValue(QLatin1String(f), 0);
+    };
+    m_calculating = true; // the cleared fields must not recompute the amount
+    switch (Rows.IntValue(QStringLiteral("TransType"))) {
+    case TTT_NMarketBondMature: clear({"Commission", "TotalFee"}); break;
+    case TTT_NMarketBondCashAhead: clear({"TotalFee"}); break;
+    case TTT_NMarketInterest: clear({"Commission", "Price", "TotalFee", "Quantity"}); break;
+    default: break;
+    }
+    m_calculating = false;
+}
+
+bool TNMarketDebtRegisterFm::CheckRow()
+{
+    auto refuse = [](const QString &Text) {
+        AppMessageBox(Text, QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    };
+    const int kind = Rows.IntValue(QStringLiteral("TransType"));
+    if (kind <= 0)
+        return refuse(QStringLiteral("请选择交易活动！"));
+    if (int(GetRowValue(QStringLiteral("transobjectid"))) <= 0)
+        return refuse(QStringLiteral("请选择债券代码！"));
+    // Compared as stored: in ten-thousandths.
+    const qint64 price = units(Rows.FloatValue(QStringLiteral("Price")));
+    const qint64 face = units(GetRowValue(QStringLiteral("quantity")));
+    const qint64 amount = units(GetRowValue(QStringLiteral("amt")));
+    const qint64 accrued = units(Rows.FloatValue(QStringLiteral("Commission")));
+    const qint64 fee = units(Rows.FloatValue(QStringLiteral("TotalFee")));
+    switch (kind) {
+    case TTT_NMarketBondBuy:
+    case TTT_NMarketBondSell:
+        return (price > 0 && face > 0 && amount > 0 && accrued >= 0 && fee >= 0) || refuse(TradeWarning);
+    case TTT_NMarketBondMature: return (price > 0 && face > 0 && amount >= 0) || refuse(TradeWarning);
+    case TTT_NMarketBondCashAhead:
+        return (price > 0 && face > 0 && amount >= 0 && accrued >= 0) || refuse(TradeWarning);
+    case TTT_NMarketInterest: return amount > 0 || refuse(QStringLiteral("请输入正确的金额！"));
+    default: return true;
+    }
+}
+
+int TNMarketDebtRegisterFm::PostRow()
+{
+    const int kind = Rows.IntValue(QStringLiteral("TransType"));
+    std::unique_ptr<TStockTrans> t;
+    switch (kind) {
+    case TTT_NMarketBondBuy: t = std::make_unique<TNMarketBondBuy>(); break;
+    case TTT_NMarketBondSell: t = std::make_unique<TNMarketBondSell>(); break;
+    case TTT_NMarketBondMature: t = std::make_unique<TNMarketBondMature>(); break;
+    case TTT_NMarketBondCashAhead: t = std::make_unique<TNMarketBondCashAhead>(); break;
+    case TTT_NMarketInterest: t = std::make_unique<TNMarketBondInterest>(); break;
+    default: return TDealFm::PostRow();
+    }
+    PostAmount = 0;
+    t->ID = Rows.State() == TDealRowState::Insert ? 0 : CurrentRowId();
+    t->SetTransDate(Rows.FloatValue(QStringLiteral("TransDate")));
+    t->PersonID = Rows.IntValue(QStringLiteral("PersonId"));
+    t->Description = Rows.Value(QStringLiteral("Description")).toString();
+    t->SetSecuAcct(AcctID());
+    t->ObjectID = int(GetRowValue(QStringLiteral("transobjectid")));
+    const bool deal = kind == TTT_NMarketBondBuy || kind == TTT_NMarketBondSell;
+    if (kind != TTT_NMarketInterest) {
+        t->Price = Rows.FloatValue(QStringLiteral("Price"));
+        t->SetQuantity(Currency::fromDouble(GetRowValue(QStringLiteral("quantity"))));
+    }
+    if (deal || kind == TTT_NMarketBondCashAhead)
+        t->Commission = Currency::fromDouble(Rows.FloatValue(QStringLiteral("Commission")));
+    if (deal)
+        t->TotalFee = Currency::fromDouble(Rows.FloatValue(QStringLiteral("TotalFee")));
+    // A sale keeps its money account in XX as well; both name the same account.
+    const int cashAcct = int(GetRowValue(kind == TTT_NMarketBondSell ? QStringLiteral("xx") : QStringLiteral("CAcct")));
+    t->SetAmount(Currency::fromDouble(GetRowValue(QStringLiteral("amt"))));
+    t->CashAcct = cashAcct;
+    // The money stays in this account's own balance only when it pays or receives it itself.
+    if (cashAcct == 0 || cashAcct == AcctID()) {
+        const double amount = t->GetAmount().toDouble();
+        PostAmount = kind == TTT_NMarketBondBuy ? -amount : amount;
+    }
+    if (!t->Save())
+        return -1;
+    return t->ID;
+}
+
+void TNMarketDebtRegisterFm::AddRow()
+{
+    TDealFm::AddRow();
+    NewTransOfKind(TTT_NMarketBondBuy, 0);
+}
+
+void TNMarketDebtRegisterFm::sbBuyClick() { NewTransOfKind(TTT_NMarketBondBuy, 0); }
+
+void TNMarketDebtRegisterFm::sbSellClick() { NewTransOfKind(TTT_NMarketBondSell, 0); }
+
+void TNMarketDebtRegisterFm::OtherMenuClick(QAction *Item)
+{
+    if (Item)
+        NewTransOfKind(Item->data().toInt(), 0);
+}
+
+// --- the overview ---------------------------------------------------------------------------------
+
+void TNMarketDebtRegisterFm::RefreshOverview()
+{
+    StateCashRow->setText(TtvInspector::ColValue, QStringLiteral("0.00"));
+    TDealFm::RefreshOverview();
+    tvInspAttr->setUpdatesEnabled(false);
+    tvInspStat->setUpdatesEnabled(false);
+    FillAttributes();
+    FillState();
+    ArrangeDetailPanel();
+    tvInspAttr->setUpdatesEnabled(true);
+    tvInspStat->setUpdatesEnabled(true);
+}
+
+QTreeWidgetItem *TNMarketDebtRegisterFm::attrRow(const QString &Caption) const
+{
+    for (int i = 0; i < tvInspAttr->topLevelItemCount(); ++i)
+        if (tvInspAttr->topLevelItem(i)->text(TtvInspector::ColCaption) == Caption)
+            return tvInspAttr->topLevelItem(i);
+    return nullptr;
+}
+
+void TNMarketDebtRegisterFm::FillAttributes()
+{
+    TStdAcct *a = Acct();
+    tvInspAttr->setProperty("attached", false);
+    tvInspAttr->clear();
+    if (!a) {
+        tvInspAttr->setProperty("attached", true);
+        return;
+    }
+    FillPersonStrings(4, &m_institutions);
+    m_cashAccts.Clear();
+    m_cashAccts.Add(a->Name, 0); // no separate money account: the account's own
+    TLsStrings others;
+    FillAcctStrings(CashKinds, 0, &others, 1, QStringLiteral(",%1,").arg(a->CurrType), -1);
+    for (int i = 0; i < others.Count(); ++i)
+        if (others.Objects(i) != a->ID)
+            m_cashAccts.Add(others.Strings(i), others.Objects(i));
+    if (a->CAcct > 0 && m_cashAccts.IndexOfObject(a->CAcct) < 0)
+        m_cashAccts.Add(TStdAcct::GetAcctName(a->CAcct), a->CAcct);
+    FillPersonStrings(1, &m_owners);
+
+    auto freeText = [](QTreeWidgetItem *Row) { Row->setData(TtvInspector::ColCaption, Qt::UserRole, 1); };
+    freeText(tvInspAttr->AddRow(QStringLiteral("账户名称"), a->Name));
+    freeText(tvInspAttr->AddRow(QStringLiteral("账户说明"), a->Description));
+    tvInspAttr->AddRow(QStringLiteral("账号"), a->Detail->AcctNo);
+    pickRow(tvInspAttr, QStringLiteral("金融机构"), m_institutions, textOf(m_institutions, a->Detail->InstitutionID));
+    pickRow(tvInspAttr, QStringLiteral("资金账户"), m_cashAccts, textOf(m_cashAccts, a->CAcct));
+    freeText(tvInspAttr->AddRow(QStringLiteral("联系人"), a->Detail->Contact));
+    tvInspAttr->AddRow(QStringLiteral("电话"), a->Detail->Tele);
+    pickRow(tvInspAttr, QStringLiteral("账户所有人"), m_owners, textOf(m_owners, a->Owner));
+    tvInspAttr->AddRow(QStringLiteral("账户币种"), GetCurrencyName(a->CurrType), nullptr, true);
+    // The password is never shown: a fixed mask says that one is kept.
+    QTreeWidgetItem *password = tvInspAttr->AddRow(QStringLiteral("密码"), QString());
+    TtvInspector::SetRowKind(password, TtvInspector::rkMask);
+    TtvInspector::SetMaskKept(password, !a->Detail->Password.isEmpty());
+    freeText(tvInspAttr->AddRow(QStringLiteral("备注"), a->Detail->Note));
+    SizeAttrPanel();
+    tvInspAttr->setProperty("attached", true);
+}
+
+void TNMarketDebtRegisterFm::FillState()
+{
+    const TDateTime last = Acct() ? Acct()->GetLastTransDate() : 0;
+    for (int i = 0; i < tvInspStat->topLevelItemCount(); ++i)
+        if (tvInspStat->topLevelItem(i)->text(TtvInspector::ColCaption) == QStringLiteral("最后交易日期"))
+            tvInspStat->topLevelItem(i)->setText(TtvInspector::ColValue, last > 0 ? DateToChineseText(last) : QString());
+    SizeStatPanel();
+}
+
+bool TNMarketDebtRegisterFm::CheckAttr(QTreeWidgetItem *Row)
+{
+    Q_UNUSED(Row);
+    QTreeWidgetItem *nameRow = attrRow(QStringLiteral("账户名称"));
+    if (!nameRow || !Acct())
+        return true;
+    const QString name = nameRow->text(TtvInspector::ColValue).trimmed();
+    QString refusal;
+    if (name.isEmpty())
+        refusal = QStringLiteral("账户名称不能为空！");
+    else if (Acct()->NameExists(name))
+        refusal = QStringLiteral("账户名称不能与已有账户重名！");
+    if (refusal.isEmpty())
+        return true;
+    AppMessageBox(refusal, QString(), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool TNMarketDebtRegisterFm::SaveAttr(QTreeWidgetItem *Row)
+{
+    Q_UNUSED(Row);
+    TStdAcct *a = Acct();
+    if (!a)
+        return false;
+    auto text = [this](const char *Caption) {
+        const QTreeWidgetItem *r = attrRow(QString::fromUtf8(Caption));
+        return r ? r->text(TtvInspector::ColValue) : QString();
+    };
+    a->Name = text("账户名称").trimmed();
+    a->Description = text("账户说明");
+    a->Owner = objectOf(m_owners, text("账户所有人"));
+    a->Detail->InstitutionID = objectOf(m_institutions, text("金融机构"));
+    a->CAcct = objectOf(m_cashAccts, text("资金账户"));
+    a->Detail->SetTele(text("电话"));
+    a->Detail->SetAcctNo(text("账号"));
+    a->Detail->SetContact(text("联系人"));
+    a->Detail->SetNote(text("备注"));
+    // Only an edit of the password row replaces the kept password; emptied, it is forgotten.
+    QString typed;
+    if (const QTreeWidgetItem *password = attrRow(QStringLiteral("密码"));
+        password && TtvInspector::MaskEdited(password, &typed))
+        a->Detail->SetPassword(typed);
+    return a->Save();
+}
+
+void TNMarketDebtRegisterFm::FillBalanceDetail()
+{
+    dxTreeList->setUpdatesEnabled(false);
+    dxTreeList->clear();
+    const int currType = Acct() ? Acct()->CurrType : 0;
+    const QString currName = GetCurrencyName(currType);
+    mpAccountDetail->SetTitle(QStringLiteral("余额明细(") + currName + QLatin1Char(')'));
+    struct Holding
+    {
+        QString name, nextPay, maturity;
+        qint64 value = 0;
+    };
+    QList<Holding> bonds;
+    qint64 total = 0, cash = 0;
+    bool allPositive = true;
+    const TDateTime today = TodaySource() ? TodaySource()() : jetdate::today();
+    if (AcctObjBalance) {
+        TAcctObjBalanceItemList items;
+        AcctObjBalance->CopyItemsTo(items);
+        for (const auto &entry : std::as_const(items)) {
+            const TAcctObjBalanceItem *item = entry.second;
+            if (item->AcctID != AcctID() || item->LastSum == 0)
+                continue;
+            const double rate = PriceMemory ? PriceMemory->GetRate(item->TransObjectID, currType) : 1;
+            if (item->TransObjectID == currType) {
+                cash = units(rate * item->LastSum) - units(GetPendingOrderBuySum(AcctID()));
+                StateCashRow->setText(TtvInspector::ColCaption, QStringLiteral("资金余额(") + currName + QLatin1Char(')'));
+                StateCashRow->setText(TtvInspector::ColValue, grouped(cash / 10000.0, 2));
+                total += cash;
+                allPositive = allPositive && cash >= 0;
+                continue;
+            }
+            TNMarketBondObject bond;
+            Holding h;
+            if (bond.Load(item->TransObjectID)) {
+                h.name = bond.DebtName;
+                h.nextPay = NextPayDateText(bond.PayDate1, bond.PayDate2, today);
+                h.maturity = bond.EndDate > 0 ? jetdate::toDate(bond.EndDate).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+            }
+            h.value = units(rate * item->LastSum);
+            total += h.value;
+            allPositive = allPositive && h.value >= 0;
+            bonds << h;
+        }
+    }
+    const bool shares = total > 0 && allPositive;
+    auto node = [this](const QString &Name, qint64 Value) {
+        auto *n = new QTreeWidgetItem(dxTreeList);
+        n->setText(ColName, Name);
+        n->setText(ColBalance, grouped(Value / 10000.0, 2));
+        n->setTextAlignment(ColBalance, Qt::AlignRight | Qt::AlignVCenter);
+        n->setTextAlignment(ColShare, Qt::AlignRight | Qt::AlignVCenter);
+        if (n->text(ColBalance).startsWith(QLatin1Char('-')))
+            n->setForeground(ColBalance, Qt::red);
+        return n;
+    };
+    auto share = [&](QTreeWidgetItem *N, qint64 Value) {
+        if (shares)
+            N->setText(ColShare, QString::number(double(Value) / double(total) * 100, 'f', 2));
+    };
+    share(node(QStringLiteral("账户资金"), cash), cash);
+    for (const Holding &h : std::as_const(bonds)) {
+        QTreeWidgetItem *n = node(h.name, h.value);
+        n->setText(ColNextPay, h.nextPay);
+        n->setText(ColMaturity, h.maturity);
+        share(n, h.value);
+    }
+    node(QStringLiteral("总计"), total)->setText(ColShare, QStringLiteral("100"));
+    dxTreeList->setUpdatesEnabled(true);
+
+    Pie->ClearPie();
+    Pie->ShowPieTitle = false;
+    if (cash > 0)
+        Pie->AddData(QStringLiteral("账户资金"), true, cash / 10000.0);
+    for (const Holding &h : std::as_const(bonds))
+        Pie->AddData(h.name, false, h.value / 10000.0);
+    Pie->DrawPie();
+    Pie->setVisible(!Pie->DataList.isEmpty());
+}
+
+void TNMarketDebtRegisterFm::ArrangePanels()
+{
+    TDealFm::ArrangePanels();
+    const int w = ScrollBox->viewport()->width() - 32;
+    if (w > 0)
+        mpAccountDetail->resize(w, mpAccountDetail->height());
+    ArrangeDetailPanel();
+}
+
+void TNMarketDebtRegisterFm::ArrangeDetailPanel()
+{
+    TDealFm::ArrangeDetailPanel();
+    const int rowHeight = dxTreeList->topLevelItemCount() > 0
+                              ? qMax(dxTreeList->visualItemRect(dxTreeList->topLevelItem(0)).height(), 1)
+                              : dxTreeList->fontMetrics().height() + 6;
+    const int headerHeight = dxTreeList->header()->sizeHint().height();
+    const int tree = headerHeight + (dxTreeList->topLevelItemCount() + 1) * rowHeight;
+    const int pie = Pie->isHidden() ? 0 : 180;
+    const int header = mpAccountDetail->HeaderHeight();
+    mpAccountDetail->move(mpAccountAttr->x(),
+                          qMax(mpAccountAttr->y() + mpAccountAttr->height(), mpAccountStat->y() + mpAccountStat->height()) + 8);
+    mpAccountDetail->resize(mpAccountDetail->width(), header + tree + pie + 4);
+    const QRect body = mpAccountDetail->ClientRect();
+    RzPanelB->setGeometry(body.x(), body.y(), body.width(), tree + pie);
+    dxTreeList->setGeometry(0, 0, body.width(), tree);
+    dxTreeList->setVisible(true);
+    const int wide = body.width() / 6;
+    dxTreeList->setColumnWidth(ColName, body.width() - 4 * wide - 4);
+    for (int c = ColBalance; c < ColCount; ++c)
+        dxTreeList->setColumnWidth(c, wide);
+    Pie->setGeometry(0, tree, body.width(), pie);
+    _BlankLabel->move(mpAccountDetail->x(), mpAccountDetail->y() + mpAccountDetail->height() + 8);
+    RzPanel->resize(qMax(RzPanel->width(), ScrollBox->viewport()->width()),
+                    qMax(_BlankLabel->y() + _BlankLabel->height(), ScrollBox->viewport()->height()));
+}
+
+void RegisterNMarketDebtRegisterPage()
+{
+    pagetable::RegisterPageClass(QStringLiteral("TNMarketDebtRegisterFm"), [] { return new TNMarketDebtRegisterFm; });
+}
+
+} // namespace registers
