@@ -1,5 +1,6 @@
 #include "RegisterDialogs.h"
 
+#include "AssetRegister.h"
 #include "CashRegister.h"
 #include "CashXferDlg.h"
 #include "CurrChgXferDlg.h"
@@ -40,4 +41,5 @@ void RegisterRegisterDialogs()
     TMainCtrl::RegisterDictDialog(QStringLiteral("PracType"),
                                   [](int &NewId) { return (NewId = registers::TPracTypeDlg::AddPracType()) > 0; });
     registers::RegisterSecurityRegisterPage();
+    registers::RegisterAssetRegisterPage();
 }
