@@ -245,10 +245,11 @@ void TAssetRegisterFm::RefreshOverview()
     TDealFm::RefreshOverview();
     tvInspAttr->setUpdatesEnabled(false);
     tvInspStat->setUpdatesEnabled(false);
+    // Filling the rows is no edit: the inspector is detached until they are all written.
+    tvInspAttr->setProperty("attached", false);
     TLsStrings family;
     FillPersonStrings(PersonKindFamily, &family);
     TtvInspector::SetPickList(AttrRow(arOwner), family.Texts(), family.Keys());
-    tvInspAttr->setProperty("attached", false);
     FillAttrInspector();
     tvInspAttr->setProperty("attached", true);
     FillStateInspector();

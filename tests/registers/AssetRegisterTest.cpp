@@ -9,6 +9,7 @@
 #include "AcctKinds.h"
 #include "AssetTrans.h"
 #include "IncExp.h"
+#include "MoneyPanel.h"
 #include "PageTable.h"
 #include "TransType.h"
 #include "tvInspector.h"
@@ -208,6 +209,7 @@ TEST_F(AssetRegisterTest, TheOverviewShowsTheAssetAndTheLoansRemainingPrincipal)
     page->SetPage(1);
     pump();
     shot(page, QStringLiteral("asset-overview"));
+    EXPECT_TRUE(boxes.empty()) << lastBox(); // filling the rows saves nothing
     QStringList captions;
     for (int i = 0; i < page->tvInspAttr->topLevelItemCount(); ++i)
         captions << page->tvInspAttr->topLevelItem(i)->text(TtvInspector::ColCaption);
@@ -244,6 +246,7 @@ TEST_F(AssetRegisterTest, ALinkedLoanNoLongerListedShowsEmptyAndSavesNone)
     openAsset();
     page->SetPage(1);
     pump();
+    EXPECT_EQ(attr(TAssetRegisterFm::arName)->text(TtvInspector::ColValue), QStringLiteral("我的房子"));
     EXPECT_EQ(attr(TAssetRegisterFm::arDebt)->text(TtvInspector::ColValue), QString());
     EXPECT_EQ(attr(TAssetRegisterFm::arPrincipal)->text(TtvInspector::ColValue), QStringLiteral("0.00"));
     typeAttr(TAssetRegisterFm::arDesc, QStringLiteral("学区房"));
