@@ -1,5 +1,6 @@
 #include "RegisterDialogs.h"
 
+#include "AssetRegister.h"
 #include "CashRegister.h"
 #include "CashXferDlg.h"
 #include "CurrChgXferDlg.h"
@@ -44,4 +45,5 @@ void RegisterRegisterDialogs()
     registers::RegisterSecurityRegisterPage();
     registers::RegisterFixedAcctRegisterPage();
     registers::RegisterNMarketDebtRegisterPage();
+    registers::RegisterAssetRegisterPage();
 }
