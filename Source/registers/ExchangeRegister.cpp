@@ -431,12 +431,13 @@ void TExchangeRegisterFm::RefreshOverview()
 {
     StatRow(srBalance)->setText(TtvInspector::ColValue, QStringLiteral("0.00"));
     TDealFm::RefreshOverview();
+    // The rows are filled detached: no fill counts as an edit of the user's.
+    tvInspAttr->setProperty("attached", false);
     TLsStrings family, banks;
     FillPersonStrings(PersonKindFamily, &family);
     TtvInspector::SetPickList(AttrRow(arOwner), family.Texts(), family.Keys());
     FillPersonStrings(PersonKindInstitution, &banks);
     TtvInspector::SetPickList(AttrRow(arBank), banks.Texts(), banks.Keys());
-    tvInspAttr->setProperty("attached", false);
     tvInspAttr->setUpdatesEnabled(false);
     tvInspStat->setUpdatesEnabled(false);
     fillAttributes();
@@ -462,7 +463,9 @@ void TExchangeRegisterFm::fillAttributes()
     TtvInspector::SelectPickObject(AttrRow(arOwner), a->Owner);
     if (!a->Detail)
         return;
-    const TAcctDetail *d = a->Detail.get();
+    TAcctDetail *d = a->Detail.get();
+    // The account's load leaves the password in the secret store: ask it whether one is kept.
+    d->RecallPassword(AcctID());
     TtvInspector::SelectPickObject(AttrRow(arBank), d->BankID);
     set(arAcctNo, d->AcctNo);
     set(arCardNo, d->CardNo);
@@ -516,6 +519,8 @@ bool TExchangeRegisterFm::SaveAttr(QTreeWidgetItem *Row)
         QString typed;
         if (TtvInspector::MaskEdited(AttrRow(arPassword), &typed))
             d->SetPassword(typed.trimmed());
+        else
+            d->RecallPassword(AcctID()); // the save keeps the password it does not replace
     }
     return a->Save();
 }
