@@ -161,6 +161,7 @@ TEST_P(ExchangeTypingTest, TheRateAndOneAmountFillTheOtherInTheQuoteDirection)
     EXPECT_EQ(cell("OutSum"), QString::fromUtf8(c.outShown));
     EXPECT_EQ(cell("InSum"), QString::fromUtf8(c.inShown));
     EXPECT_EQ(cell("quoteName"), QString::fromUtf8(c.quote));
+    shot(exch, QStringLiteral("exchange-grid-") + QLatin1String(c.name));
 
     ASSERT_TRUE(exch->Rows.Post()) << lastBox();
     EXPECT_TRUE(boxes.empty()) << lastBox();
