@@ -5,6 +5,7 @@
 #include "CashXferDlg.h"
 #include "CurrChgXferDlg.h"
 #include "GoldRegister.h"
+#include "ExchangeRegister.h"
 #include "DebtRegister.h"
 #include "FixedAcctRegister.h"
 #include "FundConvertDlg.h"
@@ -33,6 +34,7 @@ void RegisterRegisterDialogs()
     RegisterTransDialog(TTT_CurrChgXfer, [] { return new TCurrChgXferDlgFm; });
     registers::RegisterCashRegisterPage();
     registers::RegisterGoldRegisterPage();
+    registers::RegisterExchangeRegisterPage();
     registers::RegisterDebtRegisterPage();
     // The link handler runs named commands only for links of the program's own pages.
     THTMLNavigate::RegisterCommand(QStringLiteral("_FundConvertDlg"), [] { ShowFundConvertDlg(0); });
