@@ -4,6 +4,7 @@
 #include "CashXferDlg.h"
 #include "CurrChgXferDlg.h"
 #include "GoldRegister.h"
+#include "InsureRegister.h"
 #include "DebtRegister.h"
 #include "FundConvertDlg.h"
 
@@ -40,4 +41,5 @@ void RegisterRegisterDialogs()
     TMainCtrl::RegisterDictDialog(QStringLiteral("PracType"),
                                   [](int &NewId) { return (NewId = registers::TPracTypeDlg::AddPracType()) > 0; });
     registers::RegisterSecurityRegisterPage();
+    registers::RegisterInsureRegisterPage();
 }
