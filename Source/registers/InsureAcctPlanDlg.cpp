@@ -59,7 +59,7 @@ TInsureAcctPlanDlg::TInsureAcctPlanDlg(QWidget *parent) : TDialogForm(parent)
     edtPlanAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtPlanAmount->setGeometry(90, 112, 160, 24);
     label("缴费账户", 144);
-    edtPlanAcct = new TLsDropDownList(panel);
+    edtPlanAcct = new shell::TLsDropDownList(panel);
     edtPlanAcct->setObjectName(QStringLiteral("edtPlanAcct"));
     edtPlanAcct->AllowNone = true;
     edtPlanAcct->setReadOnly(true);

@@ -9,7 +9,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TInsureAcct;
+
+namespace shell {
 class TLsDropDownList;
+}
 
 namespace registers {
 
@@ -38,7 +41,7 @@ public:
     QButtonGroup *RemindGroup = nullptr;
     QComboBox *cbPlanFreq = nullptr;
     QLineEdit *edtPlanAmount = nullptr;
-    TLsDropDownList *edtPlanAcct = nullptr;
+    shell::TLsDropDownList *edtPlanAcct = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr;
     // The account the open dialog saves to on "确定".
     TInsureAcct *Target = nullptr;

@@ -4,6 +4,7 @@
 #include "MainCtrl.h"
 #include "MonthDay.h"
 #include "MoneyPanel.h"
+#include "OnlineDownload.h"
 #include "PageTable.h"
 #include "tvInspector.h"
 
@@ -13,18 +14,22 @@
 #include "FillDropDown.h"
 #include "InsureAcct.h"
 #include "InsureTrans.h"
+#include "LsDropDownEdit.h"
 #include "LsDropDownList.h"
 #include "PluginList.h"
 #include "TranslList.h"
 #include "tvUtils.h"
 
 #include <QBoxLayout>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <cmath>
 
 namespace registers {
 
@@ -440,10 +445,16 @@ void TInsureRegisterFm::AddRow() { NewTransOfKind(KindPay, 0); }
 void TInsureRegisterFm::UpdateTotals()
 {
     TDealFm::UpdateTotals();
+    // Read afresh: the rows of the grid keep the movements they had before their last post.
     double paid = 0, taken = 0;
-    for (int r = 0; r < Rows.StoredCount(); ++r) {
-        const double v = Rows.Value(r, QStringLiteral("Iterbala")).toDouble();
-        (v > 0 ? paid : taken) += v;
+    TLsQuery fresh;
+    fresh.SetConnection(CurrentConnection);
+    if (AcctID() > 0 && fresh.OpenSQL(InsureTransListSQL(AcctID(), Range.BeginDate, Range.EndDate), jet::FetchMode::ForwardOnly)) {
+        for (; !fresh.Eof(); fresh.Next()) {
+            const double v = fresh.FieldByName("Iterbala")->AsFloat();
+            (v > 0 ? paid : taken) += v;
+        }
+        fresh.Close();
     }
     LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(Acct() ? Acct()->CurrType : 1) + QStringLiteral(")")
                         + QStringLiteral("保险"));
@@ -470,6 +481,8 @@ void TInsureRegisterFm::UpdateTotals()
 void TInsureRegisterFm::RefreshOverview()
 {
     TDealFm::RefreshOverview();
+    // Filling the rows is no edit of them.
+    tvInspAttr->setProperty("attached", false);
     TLsStrings institutions, family, persons, kinds;
     FillPersonStrings(PersonKindInstitution, &institutions);
     FillPersonStrings(PersonKindFamily, &family);
@@ -480,7 +493,6 @@ void TInsureRegisterFm::RefreshOverview()
     for (int r : {arHolder, arInsured, arBeneficiary})
         TtvInspector::SetPickList(AttrRow(r), persons.Texts(), persons.Keys());
     TtvInspector::SetPickList(AttrRow(arKind), kinds.Texts(), kinds.Keys());
-    tvInspAttr->setProperty("attached", false);
     tvInspAttr->setUpdatesEnabled(false);
     tvInspStat->setUpdatesEnabled(false);
     FillAttr();

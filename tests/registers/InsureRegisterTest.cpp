@@ -67,7 +67,9 @@ protected:
     void showOverview()
     {
         page->SetPage(1);
+        page->RefreshOverview(); // the rows as stored, whatever was typed before
         pump();
+        EXPECT_TRUE(boxes.empty()) << lastBox().toStdString(); // filling the rows is no edit
     }
     QString cell(int Row, const char *Field) const
     {
@@ -346,7 +348,7 @@ TEST_F(InsureRegisterTest, PaymentYearsRetimeAnExistingPlanAndMakeNoneWithout)
     openPage(acct);
     showOverview();
     editAttr(TInsureRegisterFm::arYears, QStringLiteral("12"));
-    EXPECT_TRUE(boxes.empty()) << lastBox();
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
     EXPECT_EQ(count(QStringLiteral("from TBSchedule")), 0);
     TInsureAcct policy;
     ASSERT_TRUE(policy.Load(acct));
