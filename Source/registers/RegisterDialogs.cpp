@@ -6,6 +6,7 @@
 #include "CurrChgXferDlg.h"
 #include "GoldRegister.h"
 #include "ExchangeRegister.h"
+#include "InsureRegister.h"
 #include "DebtRegister.h"
 #include "FixedAcctRegister.h"
 #include "FundConvertDlg.h"
@@ -48,4 +49,5 @@ void RegisterRegisterDialogs()
     registers::RegisterFixedAcctRegisterPage();
     registers::RegisterNMarketDebtRegisterPage();
     registers::RegisterAssetRegisterPage();
+    registers::RegisterInsureRegisterPage();
 }
