@@ -2,6 +2,8 @@
 
 #include "CashRegister.h"
 #include "CashXferDlg.h"
+#include "CheckBookDlg.h"
+#include "MainUnit.h"
 #include "CurrChgXferDlg.h"
 #include "GoldRegister.h"
 #include "DebtRegister.h"
@@ -40,4 +42,7 @@ void RegisterRegisterDialogs()
     TMainCtrl::RegisterDictDialog(QStringLiteral("PracType"),
                                   [](int &NewId) { return (NewId = registers::TPracTypeDlg::AddPracType()) > 0; });
     registers::RegisterSecurityRegisterPage();
+    // The menu asks the current page to let go before it runs its command; the link asks here.
+    TMainForm::Hooks().Commands.insert(QStringLiteral("mmiRecalc"), registers::ExecCheckBookDlg);
+    THTMLNavigate::RegisterCommand(QStringLiteral("_CheckBook"), registers::ShowCheckBookDlg);
 }
