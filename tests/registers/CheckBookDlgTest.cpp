@@ -121,24 +121,33 @@ TEST_F(CheckBookDlgTest, MenuAndLinkCommandAreRegistered)
     EXPECT_TRUE(TMainForm::Hooks().Commands.contains(QStringLiteral("mmiRecalc")));
 }
 
-TEST_F(CheckBookDlgTest, NoDialogWhenThePageRefusesToClose)
+TEST_F(CheckBookDlgTest, LinkCommandOpensNoDialogWhileThePageRefusesToClose)
 {
     RegisterRegisterDialogs();
     TRefusingPage page;
     SetCurrentPageSource([&page] { return &page; });
-    QPointer<QWidget> seen;
+    int seen = 0;
     // Were a dialog shown, this finds and closes it.
-    QTimer::singleShot(0, [&seen] {
-        seen = QApplication::activeModalWidget();
-        if (auto *d = qobject_cast<QDialog *>(seen.data()))
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&seen] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            ++seen;
             d->reject();
+        }
     });
+    watch.start(20);
     registers::ShowCheckBookDlg();
     THTMLNavigate nav;
     EXPECT_EQ(nav.ExecuteLink(QStringLiteral("app:$_CheckBook")), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(page.asked, 2);
-    EXPECT_TRUE(seen.isNull());
+    EXPECT_EQ(seen, 0);
+    EXPECT_TRUE(calls.isEmpty());
+
+    // Once no page holds on, the link command opens the dialog.
+    SetCurrentPageSource({});
+    EXPECT_EQ(nav.ExecuteLink(QStringLiteral("app:$_CheckBook")), 1);
+    EXPECT_EQ(seen, 1);
     EXPECT_TRUE(calls.isEmpty());
 }
 
