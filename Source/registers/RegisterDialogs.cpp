@@ -3,6 +3,8 @@
 #include "AssetRegister.h"
 #include "CashRegister.h"
 #include "CashXferDlg.h"
+#include "CheckBookDlg.h"
+#include "MainUnit.h"
 #include "CurrChgXferDlg.h"
 #include "GoldRegister.h"
 #include "ExchangeRegister.h"
@@ -50,4 +52,7 @@ void RegisterRegisterDialogs()
     registers::RegisterNMarketDebtRegisterPage();
     registers::RegisterAssetRegisterPage();
     registers::RegisterInsureRegisterPage();
+    // The menu asks the current page to let go before it runs its command; the link asks here.
+    TMainForm::Hooks().Commands.insert(QStringLiteral("mmiRecalc"), registers::ExecCheckBookDlg);
+    THTMLNavigate::RegisterCommand(QStringLiteral("_CheckBook"), registers::ShowCheckBookDlg);
 }
