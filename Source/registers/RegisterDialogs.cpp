@@ -15,6 +15,7 @@
 
 #include "MainCtrl.h"
 #include "SecurityRegister.h"
+#include "OpenFundsRegister.h"
 
 #include "TransDlgFactory.h"
 
@@ -40,4 +41,5 @@ void RegisterRegisterDialogs()
     TMainCtrl::RegisterDictDialog(QStringLiteral("PracType"),
                                   [](int &NewId) { return (NewId = registers::TPracTypeDlg::AddPracType()) > 0; });
     registers::RegisterSecurityRegisterPage();
+    registers::RegisterOpenFundsRegisterPage();
 }
