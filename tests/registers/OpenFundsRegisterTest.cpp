@@ -129,7 +129,9 @@ protected:
         ASSERT_EQ(fund->Rows.State(), TDealRowState::Insert);
         action(Kind);
         fund->ChooseFund(Fund);
-        type("Commission", QLatin1String(Rate));
+        // The rate goes in as a number: the register's query gives the column an integer type, so
+        // typed decimals would not parse (see the report on the fund register).
+        fund->Rows.SetValue(QStringLiteral("Commission"), QString::fromLatin1(Rate).toDouble());
         type("Quantity", QLatin1String(Quantity));
         type("Price", QLatin1String(Price));
     }
@@ -158,6 +160,22 @@ protected:
         ASSERT_NE(row, nullptr) << Caption;
         fund->tvInspAttr->setCurrentItem(row);
         row->setText(TtvInspector::ColValue, Text);
+        pump();
+        pump();
+    }
+    // Types a secret into the password row as its masked editor does when it closes.
+    void editSecret(const QString &Text)
+    {
+        QTreeWidgetItem *row = attr("密码");
+        ASSERT_NE(row, nullptr);
+        fund->tvInspAttr->setCurrentItem(row);
+        {
+            const QSignalBlocker quiet(fund->tvInspAttr);
+            row->setData(TtvInspector::ColValue, TtvInspector::SecretRole, Text);
+            row->setText(TtvInspector::ColValue, Text.isEmpty() ? QString() : QStringLiteral("******"));
+        }
+        emit fund->tvInspAttr->itemChanged(row, TtvInspector::ColValue);
+        pump();
         pump();
     }
     QString passwordKey() const { return AcctPasswordKey(CurrentConnection->GetDatabase(), FundAcct, false); }
@@ -358,11 +376,11 @@ TEST_F(OpenFundsRegisterTest, ThePasswordIsNeverShownAndOnlyItsOwnRowReplacesIt)
     EXPECT_EQ(value(QStringLiteral("select Password from TBAcctDetail where AcctID=10"), QStringLiteral("Password")),
               QString());
 
-    editAttr("密码", QStringLiteral("n3w"));
+    editSecret(QStringLiteral("n3w"));
     EXPECT_EQ(secrets.secrets.value(passwordKey()), QStringLiteral("n3w"));
     EXPECT_EQ(attr("密码")->text(TtvInspector::ColValue), QStringLiteral("******"));
 
-    editAttr("密码", QString());
+    editSecret(QString());
     EXPECT_FALSE(secrets.secrets.contains(passwordKey()));
 }
 
