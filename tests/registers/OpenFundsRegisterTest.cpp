@@ -348,7 +348,6 @@ TEST_F(OpenFundsRegisterTest, TheFundsTreeShowsValueAndShare)
     EXPECT_EQ(treeRow(QStringLiteral("账户总计"))->text(TOpenFundsRegisterFm::ColValue), QStringLiteral("200.00"));
     EXPECT_FALSE(fund->Pie->isHidden());
     EXPECT_EQ(fund->Pie->DataList.size(), 2);
-    fund->grab().save(QStringLiteral("/tmp/k39b/overview.png"));
 }
 
 TEST_F(OpenFundsRegisterTest, CashOnlyShowsNoFundsAndNoPie)
