@@ -22,6 +22,7 @@
 #include "MainCtrl.h"
 #include "SecurityRegister.h"
 #include "NMarketDebtRegister.h"
+#include "OpenFundsRegister.h"
 
 #include "TransDlgFactory.h"
 
@@ -55,4 +56,5 @@ void RegisterRegisterDialogs()
     // The menu asks the current page to let go before it runs its command; the link asks here.
     TMainForm::Hooks().Commands.insert(QStringLiteral("mmiRecalc"), registers::ExecCheckBookDlg);
     THTMLNavigate::RegisterCommand(QStringLiteral("_CheckBook"), registers::ShowCheckBookDlg);
+    registers::RegisterOpenFundsRegisterPage();
 }

@@ -1,0 +1,95 @@
+#pragma once
+// The register of an open-fund account (account kind 10), TOpenFundsRegisterFm. Subscriptions,
+// redemptions, cash dividends and reinvested dividends (kinds 29 to 32) are typed into the grid and
+// posted as the model's fund transactions; the redemption's amount is computed from the fund's fee
+// rate as it is typed. Every other kind is read-only and opens its dialog. The footer shows the market
+// value of the funds held, the free cash, the money tied up in unfinished subscriptions and their
+// total; the overview lists the attributes (the password never shown), the state and the funds held
+// with their value and share, with a pie of them.
+#include "DealForm.h"
+
+#include "LsDropDownList.h"
+
+class QLineEdit;
+class QMenu;
+class TPieFrame;
+
+namespace registers {
+
+class TOpenFundsRegisterFm : public TDealFm
+{
+    Q_OBJECT
+public:
+    // The columns of the holdings tree of the overview.
+    enum { ColName, ColQuantity, ColCost, ColValue, ColShare, ColCount };
+
+    explicit TOpenFundsRegisterFm(QWidget *parent = nullptr);
+    ~TOpenFundsRegisterFm() override;
+
+    bool GetCanPrint() override;
+    void ArrangeDetailPanel() override;
+    void ArrangePanels() override;
+    void UpdateToolButtons() override;
+    void FillBalanceDetail() override;
+    void RefreshGrid() override;
+    void RefreshOverview() override;
+    void UpdateTotals() override;
+    int GetAcctList(QStringList &Names, QList<int> &Ids) override;
+    int PostRow() override;
+    bool CheckRow() override;
+    void FillCAcctList(const QVariant &CurrentCAcct) override;
+    void BeforePostRow() override;
+    void InitColumns() override;
+    bool RowChanged() override;
+    void CellAction(QAction *Sender) override;
+    bool CheckAttr(QTreeWidgetItem *Row) override;
+    bool SaveAttr(QTreeWidgetItem *Row) override;
+    void AddRow() override;
+
+    // The kind's label written into a typed row (29 "基金申购" ... 32 "分红再投资"); empty otherwise.
+    static QString KindLabel(int Kind);
+    // The redemption's net amount from the row's fund, units, net value and fee rate (kind 30 only).
+    void RecalcRow();
+    // The funds a row of Kind may name into SelSecu: held ones (and the row's own) for the kinds that
+    // take from the holding (30, 31, 32), every fund of the account's currency otherwise.
+    void FillRowFundList(int Kind);
+    void SecuCodeButtonClick();
+    // Names a fund in the current row, as a choice in the drop-down does.
+    void ChooseFund(int ObjectId);
+
+    // Toolbar and menu actions.
+    void OtherMenuClick(QAction *Item);
+    void btnSignClick();
+
+    // --- controls (object names as the page's components) ------------------------------------------
+    QToolButton *sbApp = nullptr, *sbRedeem = nullptr, *SBTrans = nullptr, *RzBitBtn1 = nullptr,
+                *sbUpdatePrice = nullptr, *btnSign = nullptr, *btnHistoryProfit = nullptr, *sbFundQuota = nullptr;
+    QMenu *pmOther = nullptr, *pmAccountDetail = nullptr;
+    QLineEdit *EditFrozenCapital = nullptr;
+    shell::TLsTreeCloumDropDownList *SelSecu = nullptr;
+    TPieFrame *Pie = nullptr;
+    QTreeWidgetItem *StateCashRow = nullptr;
+
+protected:
+    QVariant CalcCell(int Row, const QString &FieldName, int Role) override;
+
+private:
+    void buildToolbar();
+    void buildMenus();
+    void buildFooter();
+    void buildOverviewParts();
+    void buildGridEvents();
+    void FillAttributes();
+    void FillState();
+    void fieldChanged(const QString &Field);
+    void updateSignButton();
+    QTreeWidgetItem *attrRow(const QString &Caption) const;
+
+    TLsStrings m_institutions, m_cashAccts, m_owners;
+    bool m_calculating = false;
+};
+
+// Makes the page known to the controller by its class name (the register of account kind 10).
+void RegisterOpenFundsRegisterPage();
+
+} // namespace registers
