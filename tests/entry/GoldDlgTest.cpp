@@ -6,6 +6,7 @@
 #include "GoldDlg.h"
 
 #include "Price.h"
+#include "StockTrans.h"
 #include "TransType.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,17 @@ protected:
         native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (20, '黄金账户', 14, 1)"));
         RebuildDicTables();
         InitAcctObjBalance();
+        // The open book's price cache, which every price save keeps in step.
+        m_savedPrices = PriceMemory;
+        m_prices = std::make_unique<TPriceMemory>();
+        m_prices->Load();
+        PriceMemory = m_prices.get();
+    }
+    void TearDown() override
+    {
+        PriceMemory = m_savedPrices;
+        m_prices.reset();
+        EntryTest::TearDown();
     }
 
     // Opens a new entry of Kind on the gold account, lets Fill set it up, saves and exits (a dialog
@@ -74,6 +86,11 @@ protected:
         ASSERT_TRUE(price.Save());
     }
     QString field(const QString &Sql, const char *Name) { return value(Sql, QString::fromLatin1(Name)); }
+    double cachedPrice() { return PriceMemory->GetRate(TGoldPrice().ObjectID, 1); }
+
+private:
+    std::unique_ptr<TPriceMemory> m_prices;
+    TPriceMemory *m_savedPrices = nullptr;
 };
 
 TEST_F(GoldDlgTest, APurchaseStoresTheDealAndKeepsItsPrice)
@@ -86,6 +103,7 @@ TEST_F(GoldDlgTest, APurchaseStoresTheDealAndKeepsItsPrice)
     EXPECT_EQ(field(QStringLiteral("select TransType from TBTransaction where ID=%1").arg(id), "TransType"), QStringLiteral("55"));
     EXPECT_EQ(lineAmounts(id, BankAcct), QStringLiteral("-25050000"));
     EXPECT_DOUBLE_EQ(goldPrice(), 250);
+    EXPECT_DOUBLE_EQ(cachedPrice(), 250);
 
     TGoldBuy stored;
     ASSERT_TRUE(stored.Load(id));
@@ -114,7 +132,11 @@ TEST_F(GoldDlgTest, ASaleTakesTheFeeOffAndKeepsItsPrice)
     ASSERT_EQ(trade(TTT_GoldSell, "260", "10", "5", &total), 1);
     EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
     EXPECT_EQ(total, QStringLiteral("2595.00"));
-    EXPECT_EQ(lineAmounts(lastTransId(), BankAcct).split(QLatin1Char(',')).first(), QStringLiteral("25950000"));
+    TGoldSell stored;
+    ASSERT_TRUE(stored.Load(lastTransId()));
+    EXPECT_EQ(stored.GetAmount(), Currency::fromUnits(2595));
+    EXPECT_EQ(stored.Quantity, Currency::fromRaw(-100000));
+    EXPECT_EQ(stored.CashAcct, BankAcct);
     EXPECT_DOUBLE_EQ(goldPrice(), 260);
 }
 
@@ -175,6 +197,7 @@ TEST_F(GoldDlgTest, ARefusedSaveLeavesThePrice)
         EXPECT_EQ(lastBox(), QStringLiteral("保存失败"));
         EXPECT_EQ(bookState(), before);
         EXPECT_DOUBLE_EQ(goldPrice(), 250);
+        EXPECT_DOUBLE_EQ(cachedPrice(), 250);
         EXPECT_DOUBLE_EQ(cached(Gold, TGoldPrice().ObjectID), 0);
         native(QStringLiteral("DROP TRIGGER refuse_gold"));
     }
