@@ -33,19 +33,6 @@ bool goldChosen(shell::TLsDropDownList *Gold)
     return Gold->Key() > 0 || RefusePlain(QStringLiteral("请选择一个黄金账户"), Gold);
 }
 
-// A required entry: Empty when its text is empty; Bad when it is not above 0 (below 0 when
-// ZeroAllowed).
-bool entered(TLsCalcuEdit *Edit, const QString &Empty, const QString &Bad, bool ZeroAllowed)
-{
-    const QString text = Edit->text().trimmed();
-    if (text.isEmpty())
-        return RefusePlain(Empty, Edit);
-    const Currency value = TTransDlgFm::EditMoney(text);
-    if (ZeroAllowed ? value < Currency() : value <= Currency())
-        return RefusePlain(Bad, Edit);
-    return true;
-}
-
 void fillGold(shell::TLsDropDownList *Gold, int Keep)
 {
     FillAcctDropDown(GoldKinds, 0, Gold, 3, QString(), Keep > 0 ? Keep : -1);
@@ -152,9 +139,9 @@ bool TGoldTradeDlgFm::Validate()
     if (!SameCurrency(edtGoldAcct, edtOpenCapitalAcct))
         return RefusePlain(QStringLiteral("账户的币种不一样，不能保存"), edtOpenCapitalAcct);
     const QString deal = m_sell ? QStringLiteral("卖出") : QStringLiteral("买入");
-    return entered(edtPrice, QStringLiteral("请输入%1价格").arg(deal), QStringLiteral("%1价格不能为零和负数").arg(deal), false)
-           && entered(edtQuality, QStringLiteral("请输入%1量").arg(deal), QStringLiteral("%1量不能为零和负数").arg(deal), false)
-           && entered(edtFee, QStringLiteral("请输入手续费"), QStringLiteral("手续费不能为负数"), true);
+    return AmountGivenPlain(edtPrice, QStringLiteral("请输入%1价格").arg(deal), QStringLiteral("%1价格不能为零和负数").arg(deal), false)
+           && AmountGivenPlain(edtQuality, QStringLiteral("请输入%1量").arg(deal), QStringLiteral("%1量不能为零和负数").arg(deal), false)
+           && AmountGivenPlain(edtFee, QStringLiteral("请输入手续费"), QStringLiteral("手续费不能为负数"), true);
 }
 
 void TGoldTradeDlgFm::ControlsToTrans()
@@ -219,8 +206,8 @@ void TGoldInDlgFm::ResetForNew()
 bool TGoldInDlgFm::Validate()
 {
     return TTransDlgFm::Validate() && goldChosen(edtInGoldAcct)
-           && entered(edtQuality, QStringLiteral("请输入划入重量"), QStringLiteral("划入重量不能为零和负数"), false)
-           && entered(edtCost, QStringLiteral("请输入划入成本"), QStringLiteral("划入成本不能为负数"), true);
+           && AmountGivenPlain(edtQuality, QStringLiteral("请输入划入重量"), QStringLiteral("划入重量不能为零和负数"), false)
+           && AmountGivenPlain(edtCost, QStringLiteral("请输入划入成本"), QStringLiteral("划入成本不能为负数"), true);
 }
 
 void TGoldInDlgFm::ControlsToTrans()
@@ -282,7 +269,7 @@ void TGoldOutDlgFm::ResetForNew()
 bool TGoldOutDlgFm::Validate()
 {
     return TTransDlgFm::Validate() && goldChosen(edtOutGoldAcct)
-           && entered(edtQuality, QStringLiteral("请输入划出重量"), QStringLiteral("划出重量不能为零和负数"), false);
+           && AmountGivenPlain(edtQuality, QStringLiteral("请输入划出重量"), QStringLiteral("划出重量不能为零和负数"), false);
 }
 
 void TGoldOutDlgFm::ControlsToTrans()
