@@ -33,7 +33,9 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
-        if (Watched == m_edit && Event->type() == QEvent::FocusOut) {
+        // A closed dialog being torn down takes the focus off its edits after its own members
+        // are gone: the handler must not run then.
+        if (Watched == m_edit && Event->type() == QEvent::FocusOut && m_edit->window()->isVisible()) {
             Reformat(m_edit);
             if (m_handler)
                 m_handler();
