@@ -9,6 +9,7 @@
 #include "FixedDepositDlg.h"
 #include "FundHoldingDlg.h"
 #include "FundTradeDlg.h"
+#include "GoldDlg.h"
 #include "InsureDlg.h"
 #include "InvestFeeDlg.h"
 #include "MoneyProductDlg.h"
@@ -70,6 +71,7 @@ void RegisterEntryDialogs()
     RegisterTransDialog(TTT_FundReInvest, [] { return new TFundReinvestDLGFm; });
     RegisterTransDialog(TTT_FundSplit, [] { return new TFundSplitDlgFM; });
     RegisterPracDialogs();
+    RegisterGoldDialogs();
 }
 
 void AttachDictAddNew(shell::TLsDropDownList *DropDown, const QString &DictName)

@@ -144,6 +144,19 @@ bool RefusePlain(const QString &Text, QWidget *Focus)
     return false;
 }
 
+bool AmountGivenPlain(TLsCalcuEdit *Edit, const QString &Empty, const QString &Bad, bool ZeroAllowed)
+{
+    const QString text = Edit->text().trimmed();
+    if (text.isEmpty())
+        return RefusePlain(Empty, Edit);
+    Currency value;
+    if (!Currency::parse(text, value))
+        value = Currency();
+    if (ZeroAllowed ? value < Currency() : value <= Currency())
+        return RefusePlain(Bad, Edit);
+    return true;
+}
+
 TRows::TRows(QWidget *Panel, int Width, int FieldLeft) : m_panel(Panel), m_width(Width), m_field(FieldLeft)
 {
     AddDate(Panel, m_field, Y);

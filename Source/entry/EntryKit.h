@@ -68,6 +68,9 @@ void PlainMessage(const QString &Text);
 
 // Shows Text in the plain box, focuses Focus; always false (a refused validation).
 bool RefusePlain(const QString &Text, QWidget *Focus);
+// A required amount, refused in the plain box: Empty when its text is empty, Bad when it is not
+// above 0 (below 0 with ZeroAllowed).
+bool AmountGivenPlain(TLsCalcuEdit *Edit, const QString &Empty, const QString &Bad, bool ZeroAllowed);
 
 // Lays a dialog's panel out in rows: the date first, then labelled controls, the description last.
 class TRows

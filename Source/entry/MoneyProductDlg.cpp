@@ -36,18 +36,6 @@ bool accountsAgree(shell::TLsDropDownList *Products, shell::TLsDropDownList *Mon
     return true;
 }
 
-// A required amount: FirstText when empty, SecondText when not above 0 (or below 0 with ZeroAllowed).
-bool amountGiven(TLsCalcuEdit *Edit, const QString &Empty, const QString &Bad, bool ZeroAllowed)
-{
-    const QString text = Edit->text().trimmed();
-    if (text.isEmpty())
-        return RefusePlain(Empty, Edit);
-    const Currency value = TTransDlgFm::EditMoney(text);
-    if (ZeroAllowed ? value < Currency() : value <= Currency())
-        return RefusePlain(Bad, Edit);
-    return true;
-}
-
 void fillWithdrawal(TCashwithdraw *Trans, int Product, int Money, Currency Principal, Currency Profit)
 {
     Trans->FromAcct = qMax(0, Product);
@@ -113,8 +101,8 @@ void TMoneyMatureDlgFm::ResetForNew()
 bool TMoneyMatureDlgFm::Validate()
 {
     return TTransDlgFm::Validate() && accountsAgree(selMoneyAcct, selCashInAcct)
-           && amountGiven(edAmount, QStringLiteral("请输入到期本金"), QStringLiteral("到期本金不能为零和负数"), false)
-           && amountGiven(edProfit, QStringLiteral("请输入收益"), QStringLiteral("收益不能为负数"), true);
+           && AmountGivenPlain(edAmount, QStringLiteral("请输入到期本金"), QStringLiteral("到期本金不能为零和负数"), false)
+           && AmountGivenPlain(edProfit, QStringLiteral("请输入收益"), QStringLiteral("收益不能为负数"), true);
 }
 
 void TMoneyMatureDlgFm::ControlsToTrans()
@@ -199,8 +187,8 @@ void TMoneyRedeemDlgFm::ResetForNew()
 bool TMoneyRedeemDlgFm::Validate()
 {
     return TTransDlgFm::Validate() && accountsAgree(selMoneyAcct, selCashInAcct)
-           && amountGiven(edCost, QStringLiteral("请输入赎回本金"), QStringLiteral("赎回本金不能为零和负数"), false)
-           && amountGiven(edAmount, QStringLiteral("请输入实际收回金额"), QStringLiteral("实际收回金额不能为零和负数"), false);
+           && AmountGivenPlain(edCost, QStringLiteral("请输入赎回本金"), QStringLiteral("赎回本金不能为零和负数"), false)
+           && AmountGivenPlain(edAmount, QStringLiteral("请输入实际收回金额"), QStringLiteral("实际收回金额不能为零和负数"), false);
 }
 
 void TMoneyRedeemDlgFm::ControlsToTrans()

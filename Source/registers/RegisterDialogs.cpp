@@ -4,28 +4,25 @@
 #include "CashRegister.h"
 #include "CashXferDlg.h"
 #include "CheckBookDlg.h"
-#include "MainUnit.h"
 #include "CurrChgXferDlg.h"
-#include "GoldRegister.h"
-#include "ExchangeRegister.h"
-#include "InsureRegister.h"
 #include "DebtRegister.h"
+#include "ExchangeRegister.h"
 #include "FixedAcctRegister.h"
 #include "FundConvertDlg.h"
-
-#include "HTMLNavigate.h"
+#include "GoldRegister.h"
+#include "InsureRegister.h"
+#include "NMarketDebtRegister.h"
+#include "OpenFundsRegister.h"
 #include "PracDlg.h"
 #include "PracList.h"
 #include "PracRegister.h"
 #include "PracTypeDlg.h"
-
-#include "MainCtrl.h"
 #include "SecurityRegister.h"
-#include "NMarketDebtRegister.h"
-#include "OpenFundsRegister.h"
 
+#include "HTMLNavigate.h"
+#include "MainCtrl.h"
+#include "MainUnit.h"
 #include "TransDlgFactory.h"
-
 #include "TransType.h"
 
 void RegisterRegisterDialogs()

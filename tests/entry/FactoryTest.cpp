@@ -34,7 +34,7 @@ TEST_F(FactoryTest, EveryCodeOpensItsRegisteredDialogOrNothing)
     // The currency, fixed-deposit, treasury-bond, fund, loan, goods, asset, insurance, bad-debt, fee and
     // wealth-product dialogs.
     for (int code : {5, 8, 9, 10, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 60, 69, 33, 34, 35, 36, 37, 38, 39, 40,
-                     41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 57, 58, 59})
+                     41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 57, 58, 59, 53, 54, 55, 56})
         registered.insert(code, QString::fromUtf8(TransDlgKind(code)->Caption));
     for (int code = 0; code <= 70; ++code) {
         SCOPED_TRACE(code);
