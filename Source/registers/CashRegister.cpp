@@ -535,6 +535,7 @@ void TCashRegisterFm::buildOverviewRows()
     PieFrame = new TPieFrame(pnlPie);
     PieFrame->setObjectName(QStringLiteral("PieFrame"));
     PieFrame->ShowPieTitle = true;
+    PieFrame->Pie()->HoverTips = true; // the slice under the pointer comes out with its mark as a tip
     pnlPie->resize(400, 320);
 }
 

@@ -7,8 +7,10 @@
 #include <QBarSet>
 #include <QChart>
 #include <QLocale>
+#include <QCursor>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -116,9 +118,27 @@ void TLsChart::ShowSlices(const QList<TChartPoint> &Slices, bool ShowMarks)
         slice->setLabelArmLengthFactor(0.12);
         m_marks << mark;
     }
+    connect(series, &QPieSeries::hovered, this, &TLsChart::sliceHovered);
+    m_hoverText.clear();
     chart()->addSeries(series);
     chart()->legend()->setVisible(!m_marksVisible);
     m_points = int(Slices.size());
+}
+
+void TLsChart::sliceHovered(QPieSlice *Slice, bool On)
+{
+    if (!Slice || !Slice->series())
+        return;
+    const int index = int(Slice->series()->slices().indexOf(Slice));
+    if (HoverTips) {
+        Slice->setExploded(On);
+        m_hoverText = On ? Slice->label() : QString();
+        if (On)
+            QToolTip::showText(QCursor::pos(), m_hoverText, this);
+        else
+            QToolTip::hideText();
+    }
+    emit SliceHovered(index, On);
 }
 
 void TLsChart::ShowBars(const QStringList &Categories, const QList<TBarSeriesData> &Series)

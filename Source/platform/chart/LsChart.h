@@ -23,6 +23,8 @@ struct TBarSeriesData
     QList<double> Values; // one per category
 };
 
+class QPieSlice;
+
 class TLsChart : public QChartView
 {
     Q_OBJECT
@@ -78,7 +80,19 @@ public:
 
     static QFont ChartFont();
 
+    // Pointing at a slice pulls it out and shows its mark ("label percent") as a tip; off by default.
+    bool HoverTips = false;
+    // The mark of the slice under the pointer; empty when none.
+    QString HoverText() const { return m_hoverText; }
+
+signals:
+    // The pointer entered (On) or left a slice of the pie, by its index in slice order.
+    void SliceHovered(int Index, bool On);
+
 private:
+    void sliceHovered(QPieSlice *Slice, bool On);
+
+    QString m_hoverText;
     QStringList m_marks;
     bool m_marksVisible = true;
     int m_points = 0;

@@ -165,7 +165,33 @@ TEST(PieFrame, RedrawReplacesTheSlicesAndUsesOtherName)
     frame.DrawPie();
     EXPECT_EQ(frame.Pie()->MarkTexts(), (QStringList{QStringLiteral("存款 75 %"), QStringLiteral("现金 25 %")}));
     EXPECT_EQ(frame.Pie()->chart()->series().size(), 1);
+}
 
+// With hover tips on, the slice under the pointer comes out and its mark is the tip; off, nothing
+// moves but the hover is still reported.
+TEST(PieFrame, HoveredSliceComesOutWithItsMarkWhenTipsAreOn)
+{
+    for (bool tips : {true, false}) {
+        SCOPED_TRACE(tips);
+        TPieFrame frame;
+        frame.Pie()->HoverTips = tips;
+        frame.AddData(QStringLiteral("现金"), false, 1);
+        frame.AddData(QStringLiteral("存款"), false, 3);
+        frame.DrawPie();
+        QList<std::pair<int, bool>> seen;
+        QObject::connect(frame.Pie(), &TLsChart::SliceHovered, [&](int Index, bool On) { seen.append({Index, On}); });
+        auto *series = qobject_cast<QPieSeries *>(frame.Pie()->chart()->series().first());
+        ASSERT_NE(series, nullptr);
+        QPieSlice *second = series->slices().at(1);
+        emit series->hovered(second, true);
+        EXPECT_EQ(second->isExploded(), tips);
+        EXPECT_FALSE(series->slices().at(0)->isExploded());
+        EXPECT_EQ(frame.Pie()->HoverText(), tips ? QStringLiteral("现金 25 %") : QString());
+        emit series->hovered(second, false);
+        EXPECT_FALSE(second->isExploded());
+        EXPECT_EQ(frame.Pie()->HoverText(), QString());
+        EXPECT_EQ(seen, (QList<std::pair<int, bool>>{{1, true}, {1, false}}));
+    }
 }
 
 } // namespace
