@@ -294,13 +294,7 @@ void TGoldRegisterFm::FillGoldFooter()
         setFigure(Edits[7], totals.CostTotal / totals.QuantityTotal);
 }
 
-QTreeWidgetItem *TGoldRegisterFm::attrRow(const QString &Caption) const
-{
-    for (int i = 0; i < tvInspAttr->topLevelItemCount(); ++i)
-        if (tvInspAttr->topLevelItem(i)->text(TtvInspector::ColCaption) == Caption)
-            return tvInspAttr->topLevelItem(i);
-    return nullptr;
-}
+QTreeWidgetItem *TGoldRegisterFm::attrRow(const QString &Caption) const { return tvInspAttr->RowOf(Caption); }
 
 int TGoldRegisterFm::pickedKey(const TLsStrings &List, const QString &Text)
 {

@@ -620,13 +620,7 @@ void TNMarketDebtRegisterFm::RefreshOverview()
     tvInspStat->setUpdatesEnabled(true);
 }
 
-QTreeWidgetItem *TNMarketDebtRegisterFm::attrRow(const QString &Caption) const
-{
-    for (int i = 0; i < tvInspAttr->topLevelItemCount(); ++i)
-        if (tvInspAttr->topLevelItem(i)->text(TtvInspector::ColCaption) == Caption)
-            return tvInspAttr->topLevelItem(i);
-    return nullptr;
-}
+QTreeWidgetItem *TNMarketDebtRegisterFm::attrRow(const QString &Caption) const { return tvInspAttr->RowOf(Caption); }
 
 void TNMarketDebtRegisterFm::FillAttributes()
 {

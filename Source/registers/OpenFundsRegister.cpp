@@ -621,13 +621,7 @@ void TOpenFundsRegisterFm::RefreshOverview()
     tvInspStat->setUpdatesEnabled(true);
 }
 
-QTreeWidgetItem *TOpenFundsRegisterFm::attrRow(const QString &Caption) const
-{
-    for (int i = 0; i < tvInspAttr->topLevelItemCount(); ++i)
-        if (tvInspAttr->topLevelItem(i)->text(TtvInspector::ColCaption) == Caption)
-            return tvInspAttr->topLevelItem(i);
-    return nullptr;
-}
+QTreeWidgetItem *TOpenFundsRegisterFm::attrRow(const QString &Caption) const { return tvInspAttr->RowOf(Caption); }
 
 void TOpenFundsRegisterFm::FillAttributes()
 {

@@ -867,13 +867,7 @@ void TSecurityRegisterFm::RefreshOverview()
     tvInspStat->setUpdatesEnabled(true);
 }
 
-QTreeWidgetItem *TSecurityRegisterFm::attrRow(const QString &Caption) const
-{
-    for (int i = 0; i < tvInspAttr->topLevelItemCount(); ++i)
-        if (tvInspAttr->topLevelItem(i)->text(TtvInspector::ColCaption) == Caption)
-            return tvInspAttr->topLevelItem(i);
-    return nullptr;
-}
+QTreeWidgetItem *TSecurityRegisterFm::attrRow(const QString &Caption) const { return tvInspAttr->RowOf(Caption); }
 
 void TSecurityRegisterFm::FillAttributes()
 {

@@ -205,6 +205,14 @@ bool TtvInspector::MaskEdited(const QTreeWidgetItem *Row, QString *Typed)
     return secret.isValid();
 }
 
+QTreeWidgetItem *TtvInspector::RowOf(const QString &Caption) const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (topLevelItem(i)->text(ColCaption) == Caption)
+            return topLevelItem(i);
+    return nullptr;
+}
+
 QString TtvInspector::CaptionOf(int Row) const
 {
     const QTreeWidgetItem *item = topLevelItem(Row);

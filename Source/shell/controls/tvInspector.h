@@ -27,6 +27,8 @@ public:
     QTreeWidgetItem *AddRow(const QString &Caption, const QString &Value = {}, QTreeWidgetItem *Parent = nullptr,
                             bool ReadOnly = false);
     QString CaptionOf(int Row) const;
+    // The top-level row captioned Caption; nullptr when there is none.
+    QTreeWidgetItem *RowOf(const QString &Caption) const;
     QString ValueOf(int Row) const;
 
     // Row kinds beside plain text: a pick row takes one text of a closed list (each with an object,
