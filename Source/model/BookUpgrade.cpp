@@ -754,6 +754,8 @@ void TBookUpgrade::AddReadingIndexes()
     static const char *const Indexes[] = {
         "CREATE INDEX IF NOT EXISTS TBTransaction_Acct1Date ON TBTransaction(AcctNo1, TDate, ID)",
         "CREATE INDEX IF NOT EXISTS TBTransaction_Acct2Date ON TBTransaction(AcctNo2, TDate, ID)",
+        "CREATE INDEX IF NOT EXISTS TBTransaction_Acct2Other ON TBTransaction(AcctNo2, TDate, ID) WHERE AcctNo1 IS NULL "
+        "OR AcctNo1<>AcctNo2",
         "CREATE INDEX IF NOT EXISTS TBStatement_TransDate ON TBStatement(TransDate)",
         "CREATE INDEX IF NOT EXISTS TBStatement_AcctDate ON TBStatement(AcctID, TransDate, TransID, TransObjectID, "
         "CategoryID, Amount)",

@@ -532,17 +532,19 @@ bool TStdAcct::OpenBalanceFlow(TBaseQuery *AQuery, int ObjectID, TDateTime Begin
             "0,b.Amount)) as IterBala ,iif(IterBala>0,IterBala,0) as inc,iif(IterBala<0,abs(IterBala),0) as Exp from "
             "TBTransaction a, TBStatement b where a.id=b.transid and (b.AcctID=%d or b.AcctID=%d)  and "
             "b.TransDate>=#%s# and b.TransDate<=#%s# group by b.Transdate,b.TransID order By b.Transdate,b.TransID ",
-            ObjectID, CAcct, ID, from.constData(), to.constData()));
+            ObjectID, CAcct, ID, from.constData(), to.constData()), jet::FetchMode::OnDemand);
     }
     // The kind of the transaction is looked up only for the lines that need it (categories 22 and 23):
-    // the lines come from the account-and-date index alone, not one header read per line.
+    // the lines come from the account-and-date index alone, not one header read per line, already in
+    // the order of the grouping; read as the running balance asks, a large account's first screen
+    // costs its first rows.
     return AQuery->OpenSQL(SqlFormat(
         "select Transdate,TransID,Sum(iif(TransObjectID=%d,Amount,0)) as IterBala ,iif(IterBala>0,IterBala,0) as "
         "inc,iif(IterBala<0,abs(IterBala),0) as Exp  from TBStatement a where "
         "AcctID=%d   and TransDate>=#%s# and TransDate<=#%s# and a.CategoryID not in (71,76) and (a.CategoryID not "
         "in (22, 23) or (select b.TransType from TBTransaction b where b.ID=a.TransID)<>65) group by Transdate,TransID "
         "order By Transdate,TransID ",
-        ObjectID, ID, from.constData(), to.constData()));
+        ObjectID, ID, from.constData(), to.constData()), jet::FetchMode::OnDemand);
 }
 
 double TStdAcct::GetBalance()

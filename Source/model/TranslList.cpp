@@ -14,7 +14,9 @@ namespace {
 // The account's rows are read as two sides, each off the index that leads with its account column
 // and then the date ((AcctNo1, TDate, ID) and (AcctNo2, TDate, ID)): the first side every
 // transaction whose first account is this one, the second side those whose second account is this
-// one and whose first is not (so that a transfer inside the account is listed once). Both sides come
+// one and whose first is not (so that a transfer inside the account is listed once; the second side
+// reads the partial index of the rows whose two accounts differ, so a securities account, whose every
+// trade names it twice, does not walk all its trades to find its first row). Both sides come
 // in date and ID order, and the ordered union merges them without sorting, so the first screen costs
 // what its rows cost, whatever the size of the book or of the account.
 // Loans and claims: TransID is the transaction's ID (the registers key their running balance by it).
@@ -34,25 +36,34 @@ namespace {
     "(62, 63, 68))"
 
 const char CashSQL[] = LS_CASH_SIDE("a.AcctNo1=%d") " UNION ALL " LS_CASH_SIDE(
-    "a.AcctNo2=%d and (a.AcctNo1<>%d or a.AcctNo1 is null)") " ORDER BY TransDate, ID";
+    "a.AcctNo2=%d and (a.AcctNo1 is null or a.AcctNo1<>a.AcctNo2)") " ORDER BY TransDate, ID";
 
 #undef LS_CASH_SIDE
 
-const char InvestSQL[] =
-    "SELECT a.ID, %d as AcctID, TDate as Transdate, iif(AcctNo1<>AcctID and AcctNo1>0,a.AcctNo1 , "
-    "iif(a.AcctNo2=%d,0,a.AcctNo2)) as XX, iif(AcctNo1=%d,AssetID1,iif(AcctNo2=AcctID,AssetID2,null)) as "
-    "TransObjectID, iif(TransType=64,abs(Sum1)*Commission,(iif((TransType >=11 and TransType<=32)or(TransType "
-    ">=60 and TransType<=65 and TransType<>64)or(TransType=69) ,abs(Sum1),Null))) AS "
-    "Quantity,abs(iif((TransType>=11 and TransType<=32)or(TransType >=60 and "
-    "TransType<=65)or(TransType=69),Sum2,iif(AcctNo1=AcctID,Sum1,Sum2))) as AMT,  "
-    "TransType,AcctNo1,AcctNo2,AssetID1,AssetID2,Sum1,Sum2,categoryID,  Price,a.Description, PersonID, "
-    "iif(TransType=64,0,a.Commission) as Commission, TotalFee, FIID, iif((TransType >=11 and "
-    "TransType<=32)or(TransType >=60 and TransType<=65)or(TransType=69) "
-    ",iif(a.AcctNo2=AcctID,0,a.AcctNo2),iif(AcctNo1<>AcctID,AcctNo1,iif(a.AcctNo2=AcctID,0,a.AcctNo2))) as "
-    "CAcct,b.Name as TransName FROM TBTransaction AS a , TBTransType as b , TBStdAcct as c WHERE "
-    "a.TransType=b.Id and c.id=%d and (AcctNo1=%d or AcctNo2=%d)   and (  (c.AcctType=9 and a.TransType not "
-    "in (62, 63))or(c.AcctType=8 and a.TransType not in (62, 68))or(c.AcctType=10 and a.TransType not in "
-    "(63))) and TDate>=#%s# and TDate<=#%s# ORDER BY Tdate, a.ID";
+// One side of the investment list, read like the cash list's sides; %s is the side's own test on the
+// account columns.
+#define LS_INVEST_SIDE(ACCOUNT_TEST)                                                                              \
+    "SELECT a.ID, %d as AcctID, TDate as Transdate, iif(AcctNo1<>AcctID and AcctNo1>0,a.AcctNo1 , "                \
+    "iif(a.AcctNo2=%d,0,a.AcctNo2)) as XX, iif(AcctNo1=%d,AssetID1,iif(AcctNo2=AcctID,AssetID2,null)) as "          \
+    "TransObjectID, iif(TransType=64,abs(Sum1)*Commission,(iif((TransType >=11 and TransType<=32)or(TransType "   \
+    ">=60 and TransType<=65 and TransType<>64)or(TransType=69) ,abs(Sum1),Null))) AS "                             \
+    "Quantity,abs(iif((TransType>=11 and TransType<=32)or(TransType >=60 and "                                    \
+    "TransType<=65)or(TransType=69),Sum2,iif(AcctNo1=AcctID,Sum1,Sum2))) as AMT,  "                               \
+    "TransType,AcctNo1,AcctNo2,AssetID1,AssetID2,Sum1,Sum2,categoryID,  Price,a.Description, PersonID, "          \
+    "iif(TransType=64,0,a.Commission) as Commission, TotalFee, FIID, iif((TransType >=11 and "                     \
+    "TransType<=32)or(TransType >=60 and TransType<=65)or(TransType=69) "                                          \
+    ",iif(a.AcctNo2=AcctID,0,a.AcctNo2),iif(AcctNo1<>AcctID,AcctNo1,iif(a.AcctNo2=AcctID,0,a.AcctNo2))) as "       \
+    "CAcct,b.Name as TransName FROM TBTransaction AS a , TBTransType as b , TBStdAcct as c WHERE "                 \
+    "a.TransType=b.Id and c.id=%d and " ACCOUNT_TEST "   and (  (c.AcctType=9 and a.TransType not "                \
+    "in (62, 63))or(c.AcctType=8 and a.TransType not in (62, 68))or(c.AcctType=10 and a.TransType not in "         \
+    "(63))) and TDate>=#%s# and TDate<=#%s#"
+
+// Securities, bonds and funds: the same two sides as the cash list, so that the first screen is read
+// off the account's own indexes in date order instead of sorting every row of the account first.
+const char InvestSQL[] = LS_INVEST_SIDE("a.AcctNo1=%d") " UNION ALL " LS_INVEST_SIDE(
+    "a.AcctNo2=%d and (a.AcctNo1 is null or a.AcctNo1<>a.AcctNo2)") " ORDER BY Transdate, ID";
+
+#undef LS_INVEST_SIDE
 
 const char FixedDepositSQL[] =
     "SELECT a.ID, %d as AcctID, TDate as Transdate, AssetID1 as TransObjectID,iif(AcctNo1=AcctID,iif(AcctNo1=Ac"
@@ -159,13 +170,15 @@ QString CashTransListSQL(int AcctID, int CurrencyID, TDateTime BeginDate, TDateT
     const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
     const int a = AcctID, c = CurrencyID;
     return SqlFormat(CashSQL, a, a, a, c, c, c, c, a, a, a, b.constData(), e.constData(), // first side
-                     a, a, a, c, c, c, c, a, a, a, a, b.constData(), e.constData());    // second side
+                     a, a, a, c, c, c, c, a, a, a, b.constData(), e.constData());       // second side
 }
 
 QString InvestTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
-    return SqlFormat(InvestSQL, AcctID, AcctID, AcctID, AcctID, AcctID, AcctID, sqlDate(BeginDate).constData(),
-                     sqlDate(EndDate).constData());
+    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    const int a = AcctID;
+    return SqlFormat(InvestSQL, a, a, a, a, a, b.constData(), e.constData(), // first side
+                     a, a, a, a, a, b.constData(), e.constData());          // second side
 }
 
 QString FixedDepositTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
@@ -247,7 +260,7 @@ bool TTranslList::OpenCashTransList(int AcctID, int CurrencyID, TDateTime BeginD
 
 bool TTranslList::OpenInvestTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
-    return Query->OpenSQL(InvestTransListSQL(AcctID, BeginDate, EndDate));
+    return Query->OpenSQL(InvestTransListSQL(AcctID, BeginDate, EndDate), jet::FetchMode::OnDemand);
 }
 
 bool TTranslList::OpenFixedDepositTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)

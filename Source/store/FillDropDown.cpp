@@ -568,10 +568,11 @@ double GetPendingOrderBuySum(int AcctID)
 {
     try {
         TLsQuery query;
-        // An order whose TransBID occurs once still waits for its completing transaction.
+        // An order whose TransBID occurs once still waits for its completing transaction. Orders are
+        // few: they are found by their kinds, not among every row of the account ("+AcctNo2").
         if (!query.OpenSQL(
                 SqlFormat("SELECT SUM(a.fsum) as fsum FROM (SELECT SUM(ABS(Sum2)) as fsum FROM TBTransaction "
-                          "WHERE TransType in (60,61,62,63,66,67,68) and AcctNo2=%d GROUP BY TransBID "
+                          "WHERE TransType in (60,61,62,63,66,67,68) and +AcctNo2=%d GROUP BY TransBID "
                           "HAVING COUNT(TransBID)=1) as a",
                           AcctID)))
             return 0;

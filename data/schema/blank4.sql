@@ -289,6 +289,7 @@ CREATE INDEX TBTransaction_AcctNo1 ON TBTransaction(AcctNo1);      -- register l
 CREATE INDEX TBTransaction_AcctNo2 ON TBTransaction(AcctNo2);      -- ... and by second account
 CREATE INDEX TBTransaction_Acct1Date ON TBTransaction(AcctNo1, TDate, ID);  -- one account's register in date order
 CREATE INDEX TBTransaction_Acct2Date ON TBTransaction(AcctNo2, TDate, ID);  -- ... from its second side
+CREATE INDEX TBTransaction_Acct2Other ON TBTransaction(AcctNo2, TDate, ID) WHERE AcctNo1 IS NULL OR AcctNo1<>AcctNo2;  -- ... only rows whose first account is another (trades inside an account are on the first side)
 
 CREATE TABLE TBStatement (
     ID            INTEGER PRIMARY KEY AUTOINCREMENT,

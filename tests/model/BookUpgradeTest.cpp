@@ -493,7 +493,8 @@ TEST_F(BookUpgradeTest, ABookWithoutTheReadingIndexesGetsThemAtOpen)
     const QString file = oldBook(QStringLiteral("5.13"));
     ASSERT_FALSE(file.isEmpty());
     editBook(file, QStringLiteral("DROP INDEX TBTransaction_Acct1Date; DROP INDEX TBTransaction_Acct2Date; "
-                                  "DROP INDEX TBStatement_TransDate; DROP INDEX TBStatement_AcctDate;"));
+                                  "DROP INDEX TBStatement_TransDate; DROP INDEX TBStatement_AcctDate; "
+                                  "DROP INDEX IF EXISTS TBTransaction_Acct2Other;"));
     editBook(file, QStringLiteral("DELETE FROM TBAcctRelation WHERE AcctID IN (12, 112)")); // nothing else to repair
     const QString rows = dumpDatabase(file, scratch);
     ASSERT_EQ(openAndClose(file), 0);

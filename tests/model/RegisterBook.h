@@ -32,6 +32,24 @@ inline const char CashListOneSelectSQL[] =
 
 
 
+// The investment list as the one select over both account columns, sorted as a whole: the rows, order
+// and columns that the investment list must keep giving. Placeholders: account x6, first and last day.
+inline const char InvestListOneSelectSQL[] =
+    "SELECT a.ID, %d as AcctID, TDate as Transdate, iif(AcctNo1<>AcctID and AcctNo1>0,a.AcctNo1 , "
+    "iif(a.AcctNo2=%d,0,a.AcctNo2)) as XX, iif(AcctNo1=%d,AssetID1,iif(AcctNo2=AcctID,AssetID2,null)) as "
+    "TransObjectID, iif(TransType=64,abs(Sum1)*Commission,(iif((TransType >=11 and TransType<=32)or(TransType "
+    ">=60 and TransType<=65 and TransType<>64)or(TransType=69) ,abs(Sum1),Null))) AS "
+    "Quantity,abs(iif((TransType>=11 and TransType<=32)or(TransType >=60 and "
+    "TransType<=65)or(TransType=69),Sum2,iif(AcctNo1=AcctID,Sum1,Sum2))) as AMT,  "
+    "TransType,AcctNo1,AcctNo2,AssetID1,AssetID2,Sum1,Sum2,categoryID,  Price,a.Description, PersonID, "
+    "iif(TransType=64,0,a.Commission) as Commission, TotalFee, FIID, iif((TransType >=11 and "
+    "TransType<=32)or(TransType >=60 and TransType<=65)or(TransType=69) "
+    ",iif(a.AcctNo2=AcctID,0,a.AcctNo2),iif(AcctNo1<>AcctID,AcctNo1,iif(a.AcctNo2=AcctID,0,a.AcctNo2))) as "
+    "CAcct,b.Name as TransName FROM TBTransaction AS a , TBTransType as b , TBStdAcct as c WHERE "
+    "a.TransType=b.Id and c.id=%d and (AcctNo1=%d or AcctNo2=%d)   and (  (c.AcctType=9 and a.TransType not "
+    "in (62, 63))or(c.AcctType=8 and a.TransType not in (62, 68))or(c.AcctType=10 and a.TransType not in "
+    "(63))) and TDate>=#%s# and TDate<=#%s# ORDER BY Tdate, a.ID";
+
 // The accounts of the register book, by kind.
 enum RegAcct : int {
     RA_Cash = 1,      // kind 1, yuan

@@ -15,6 +15,31 @@ protected:
     const TDateTime to = day(2024, 3, 31);
 };
 
+// Every row, column name and value of Got equal those of Want, in order; returns the rows compared.
+int expectSameRows(jet::DataSet &got, jet::DataSet &want)
+{
+    EXPECT_EQ(got.FieldCount(), want.FieldCount());
+    if (got.FieldCount() != want.FieldCount())
+        return 0;
+    for (int f = 0; f < want.FieldCount(); ++f)
+        EXPECT_EQ(got.Fields(f)->FieldName().toLower(), want.Fields(f)->FieldName().toLower());
+    int rows = 0;
+    for (; !want.Eof(); want.Next(), got.Next(), ++rows) {
+        EXPECT_FALSE(got.Eof()) << "row " << rows;
+        if (got.Eof())
+            return rows;
+        for (int f = 0; f < want.FieldCount(); ++f) {
+            const jet::Field *w = want.Fields(f), *g = got.Fields(f);
+            EXPECT_EQ(g->IsNull() ? QStringLiteral("<null>") : g->AsString(),
+                      w->IsNull() ? QStringLiteral("<null>") : w->AsString())
+                << "row " << rows << " " << w->FieldName().toStdString();
+        }
+    }
+    EXPECT_TRUE(got.Eof());
+    EXPECT_EQ(got.RecordCount(), rows);
+    return rows;
+}
+
 } // namespace
 
 // Every variant over one book: account kinds, the kinds each leaves out, and a window that keeps
@@ -144,23 +169,7 @@ TEST_F(TranslListTest, CashListGivesTheRowsOfTheOneSelectOverTheWindow)
                                                jetdate::toDate(c.last).toString("yyyy-MM-dd").toLatin1().constData())));
         TTranslList list;
         ASSERT_TRUE(list.OpenCashTransList(c.acct, c.currency, c.first, c.last));
-        jet::DataSet &got = *list.Query->GetADOQuery();
-        jet::DataSet &want = *expected.GetADOQuery();
-        ASSERT_EQ(got.FieldCount(), want.FieldCount());
-        for (int f = 0; f < want.FieldCount(); ++f)
-            EXPECT_EQ(got.Fields(f)->FieldName().toLower(), want.Fields(f)->FieldName().toLower());
-        int rows = 0;
-        for (; !want.Eof(); want.Next(), got.Next(), ++rows) {
-            ASSERT_FALSE(got.Eof()) << "row " << rows;
-            for (int f = 0; f < want.FieldCount(); ++f) {
-                const jet::Field *w = want.Fields(f), *g = got.Fields(f);
-                EXPECT_EQ(g->IsNull() ? QStringLiteral("<null>") : g->AsString(),
-                          w->IsNull() ? QStringLiteral("<null>") : w->AsString())
-                    << "row " << rows << " " << w->FieldName().toStdString();
-            }
-        }
-        EXPECT_TRUE(got.Eof());
-        EXPECT_EQ(got.RecordCount(), rows);
+        expectSameRows(*list.Query->GetADOQuery(), *expected.GetADOQuery());
     }
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
@@ -178,7 +187,76 @@ TEST_F(TranslListTest, CashListPlanReadsTheAccountsOwnIndexesInOrder)
     const std::string text = steps.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(steps.contains(QStringLiteral("MERGE (UNION ALL)"))) << text;
     EXPECT_TRUE(steps.contains(QStringLiteral("SEARCH a USING INDEX TBTransaction_Acct1Date (AcctNo1=? AND TDate>? AND TDate<?)"))) << text;
-    EXPECT_TRUE(steps.contains(QStringLiteral("SEARCH a USING INDEX TBTransaction_Acct2Date (AcctNo2=? AND TDate>? AND TDate<?)"))) << text;
+    EXPECT_TRUE(steps.contains(QStringLiteral("SEARCH a USING INDEX TBTransaction_Acct2Other (AcctNo2=? AND TDate>? AND TDate<?)"))) << text;
+    EXPECT_FALSE(steps.join(QLatin1Char(' ')).contains(QLatin1String("TEMP B-TREE"))) << text;
+}
+
+// The investment list, read a screen at a time off the account's two indexes, gives the rows, columns
+// and order of the one select over both account columns: trades inside the account (both accounts
+// this one), money in and out, a row without a first account, kinds the account leaves out and other
+// accounts' rows, stored out of date order.
+TEST_F(TranslListTest, InvestListGivesTheRowsOfTheOneSelectOverTheWindow)
+{
+    const int days = 90;
+    for (int d = days - 1; d >= 0; --d) {
+        const TDateTime date = from + d;
+        addTrans(13, date, RA_Stock, RA_Stock, 100 + d, -(1000 + d), {{RA_Stock, 20, 100, 100 + d}, {RA_Stock, 20, 1, -(1000 + d)}}, 100, 1);
+        if (d % 2 == 0)
+            addTrans(4, date, RA_Current, RA_Stock, -50, 50, {{RA_Current, 0, 1, -50}, {RA_Stock, 0, 1, 50}});
+        if (d % 3 == 0)
+            addTrans(4, date, RA_Stock, RA_Current, -20, 20, {{RA_Stock, 0, 1, -20}, {RA_Current, 0, 1, 20}});
+        if (d % 5 == 0)
+            addTrans(30, date, RA_Fund, RA_Fund, -10, 12, {{RA_Fund, 40, 300, -10}, {RA_Fund, 40, 1, 12}}, 300, 1);
+        if (d % 7 == 0) {
+            const int leftOut[] = {62, 63, 68};
+            addTrans(leftOut[d / 7 % 3], date, RA_Current, d % 2 ? RA_Stock : RA_Fund, -1, 1, {{RA_Current, 0, 1, -1}});
+        }
+        addIncExp(RA_Current, date, 1);
+    }
+    const int orphan = addTrans(4, from + 3, RA_Current, RA_Stock, -5, 5, {{RA_Stock, 0, 1, 5}});
+    native(QStringLiteral("UPDATE TBTransaction SET AcctNo1=NULL WHERE ID=%1").arg(orphan));
+    struct Case
+    {
+        const char *name;
+        int acct;
+        TDateTime first, last;
+    };
+    const Case cases[] = {
+        {"securities, whole stretch", RA_Stock, from, from + days},
+        {"securities, inside the stretch", RA_Stock, from + 10, from + 50},
+        {"funds", RA_Fund, from, from + days},
+        {"bank account", RA_Current, from, from + days},
+        {"no rows", RA_Stock, from - 30, from - 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray b = jetdate::toDate(c.first).toString("yyyy-MM-dd").toLatin1();
+        const QByteArray e = jetdate::toDate(c.last).toString("yyyy-MM-dd").toLatin1();
+        TLsQuery expected;
+        ASSERT_TRUE(expected.OpenSQL(SqlFormat(InvestListOneSelectSQL, c.acct, c.acct, c.acct, c.acct, c.acct, c.acct,
+                                               b.constData(), e.constData())));
+        TTranslList list;
+        ASSERT_TRUE(list.OpenInvestTransList(c.acct, c.first, c.last));
+        const int rows = expectSameRows(*list.Query->GetADOQuery(), *expected.GetADOQuery());
+        if (c.acct == RA_Stock && c.first == from)
+            EXPECT_GT(rows, 150); // more than the list reads at open
+    }
+    EXPECT_EQ(logRecords(), 0) << logText().toStdString();
+}
+
+// The investment list reads the account's rows the same way: its two indexes merged in order.
+TEST_F(TranslListTest, InvestListPlanReadsTheAccountsOwnIndexesInOrder)
+{
+    jet::Connection *db = conn.GetConnection();
+    jet::Statement plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
+                                      + db->translate(InvestTransListSQL(RA_Stock, from, to), false).sql);
+    QStringList steps;
+    while (plan.step())
+        steps << plan.columnText(3);
+    const std::string text = steps.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("MERGE (UNION ALL)"))) << text;
+    EXPECT_TRUE(steps.join(QLatin1Char(' ')).contains(QLatin1String("INDEX TBTransaction_Acct1Date (AcctNo1=?"))) << text;
+    EXPECT_TRUE(steps.join(QLatin1Char(' ')).contains(QLatin1String("INDEX TBTransaction_Acct2Other (AcctNo2=?"))) << text;
     EXPECT_FALSE(steps.join(QLatin1Char(' ')).contains(QLatin1String("TEMP B-TREE"))) << text;
 }
 
