@@ -22,6 +22,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -224,6 +225,26 @@ TEST_F(SecurityRegisterTest, AMaturityIsPricedPerHundredOfFaceValue)
     ASSERT_TRUE(secu->Rows.Post()) << lastBox();
     EXPECT_EQ(header(lastTransId(), "TransType, Commission, TotalFee"), QStringLiteral("19|0|0"));
     EXPECT_DOUBLE_EQ(cached(SecuAcct, Bond), 0);
+}
+
+// More rows than the register reads at open: the last rows show the balance after every row before
+// them, and a row posted afterwards carries it on.
+TEST_F(SecurityRegisterTest, ALongAccountCarriesItsRunningBalanceToItsLastAndNewRows)
+{
+    const int rows = 300;
+    for (int i = 0; i < rows; ++i)
+        buy(Pufa, 100, 1000 + i);
+    const double spent = rows * 1000.0 + rows * (rows - 1) / 2.0;
+    openSecu();
+    ASSERT_GE(secu->Rows.StoredCount(), rows);
+    const int balance = secu->DBGrid->ColumnOf(QStringLiteral("Bala"));
+    auto shown = [&](int Row) { return secu->DBGrid->RowModel()->CellText(Row, balance); };
+    EXPECT_EQ(shown(0), QStringLiteral("-1,000.00"));
+    EXPECT_EQ(shown(rows - 1), QLocale(QLocale::English).toString(-spent, 'f', 2));
+    typeRow(TTT_StockBuy, Pufa, "1000", "10");
+    ASSERT_TRUE(secu->Rows.Post()) << lastBox();
+    EXPECT_EQ(shown(secu->Rows.CurrentRow()), QLocale(QLocale::English).toString(-spent - 10041, 'f', 2));
+    EXPECT_EQ(secu->editsum->text(), QLocale(QLocale::English).toString(-spent - 10041, 'f', 2));
 }
 
 struct RefusalCase
