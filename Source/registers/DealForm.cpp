@@ -1588,6 +1588,37 @@ void TDealFm::ArrangeDetailPanel()
     RzPanel->resize(qMax(RzPanel->width(), ScrollBox->viewport()->width()), qMax(bottom, ScrollBox->viewport()->height()));
 }
 
+void TDealFm::ArrangeHoldingsDetail(QWidget *Pie, int Divisor)
+{
+    const int w = ScrollBox->viewport()->width() - 32;
+    if (w > 0)
+        mpAccountDetail->resize(w, mpAccountDetail->height());
+    const int rowHeight = dxTreeList->topLevelItemCount() > 0
+                              ? qMax(dxTreeList->visualItemRect(dxTreeList->topLevelItem(0)).height(), 1)
+                              : dxTreeList->fontMetrics().height() + 6;
+    const int headerHeight = dxTreeList->header()->sizeHint().height();
+    const int tree = headerHeight + (dxTreeList->topLevelItemCount() + 1) * rowHeight;
+    const int pie = !Pie || Pie->isHidden() ? 0 : 180;
+    const int header = mpAccountDetail->HeaderHeight();
+    mpAccountDetail->move(mpAccountAttr->x(),
+                          qMax(mpAccountAttr->y() + mpAccountAttr->height(), mpAccountStat->y() + mpAccountStat->height()) + 8);
+    mpAccountDetail->resize(mpAccountDetail->width(), header + tree + pie + 4);
+    const QRect body = mpAccountDetail->ClientRect();
+    RzPanelB->setGeometry(body.x(), body.y(), body.width(), tree + pie);
+    dxTreeList->setGeometry(0, 0, body.width(), tree);
+    dxTreeList->setVisible(true);
+    const int figures = dxTreeList->columnCount() - 1;
+    const int wide = body.width() / qMax(Divisor, 1);
+    dxTreeList->setColumnWidth(0, body.width() - figures * wide - 4);
+    for (int c = 1; c <= figures; ++c)
+        dxTreeList->setColumnWidth(c, wide);
+    if (Pie)
+        Pie->setGeometry(0, tree, body.width(), pie);
+    _BlankLabel->move(mpAccountDetail->x(), mpAccountDetail->y() + mpAccountDetail->height() + 8);
+    RzPanel->resize(qMax(RzPanel->width(), ScrollBox->viewport()->width()),
+                    qMax(_BlankLabel->y() + _BlankLabel->height(), ScrollBox->viewport()->height()));
+}
+
 void TDealFm::BuildAcctMenu()
 {
     pmAccount->clear();

@@ -65,6 +65,10 @@ public:
     // --- what a register supplies ------------------------------------------------------------
     virtual void ArrangeDetailPanel();
     virtual void ArrangePanels();
+    // The detail panel of a holdings account, below the attribute and state panels across the page:
+    // the tree with every row shown, then Pie (hidden: no room), the name column taking what the
+    // figure columns (each 1/Divisor of the width) leave.
+    void ArrangeHoldingsDetail(QWidget *Pie, int Divisor);
     virtual void UpdateToolButtons() {}
     virtual void FillBalanceDetail();
     virtual void RefreshGrid();

@@ -1,6 +1,12 @@
 #include "InvestRegisterKit.h"
 
 #include "tvInspector.h"
+#include "tvUtils.h"
+
+#include "AcctDetail.h"
+#include "AcctKinds.h"
+#include "FillDropDown.h"
+#include "StdAcct.h"
 
 #include <QColor>
 #include <QLineEdit>
@@ -58,5 +64,98 @@ QTreeWidgetItem *PickRow(TtvInspector *Insp, const QString &Caption, const TLsSt
 }
 
 bool SameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+
+namespace {
+
+// A row typed freely (names, notes): the inspector leaves its text as typed.
+void freeText(QTreeWidgetItem *Row) { Row->setData(TtvInspector::ColCaption, Qt::UserRole, 1); }
+
+QString rowText(const TtvInspector *Insp, const char *Caption)
+{
+    const QTreeWidgetItem *r = Insp->RowOf(QString::fromUtf8(Caption));
+    return r ? r->text(TtvInspector::ColValue) : QString();
+}
+
+} // namespace
+
+void TInvestAttrRows::Load(const TStdAcct &Acct)
+{
+    static constexpr TKindSet CashKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
+    FillPersonStrings(4, &m_institutions);
+    m_cashAccts.Clear();
+    m_cashAccts.Add(Acct.Name, 0); // no separate money account: the account's own
+    TLsStrings others;
+    FillAcctStrings(CashKinds, 0, &others, 1, QStringLiteral(",%1,").arg(Acct.CurrType), -1);
+    for (int i = 0; i < others.Count(); ++i)
+        if (others.Objects(i) != Acct.ID)
+            m_cashAccts.Add(others.Strings(i), others.Objects(i));
+    if (Acct.CAcct > 0 && m_cashAccts.IndexOfObject(Acct.CAcct) < 0)
+        m_cashAccts.Add(TStdAcct::GetAcctName(Acct.CAcct), Acct.CAcct);
+    FillPersonStrings(1, &m_owners);
+}
+
+void TInvestAttrRows::AddHead(TtvInspector *Insp, const TStdAcct &Acct) const
+{
+    freeText(Insp->AddRow(QStringLiteral("账户名称"), Acct.Name));
+    freeText(Insp->AddRow(QStringLiteral("账户说明"), Acct.Description));
+    Insp->AddRow(QStringLiteral("账号"), Acct.Detail->AcctNo);
+    PickRow(Insp, QStringLiteral("金融机构"), m_institutions, TextOf(m_institutions, Acct.Detail->InstitutionID));
+    PickRow(Insp, QStringLiteral("资金账户"), m_cashAccts, TextOf(m_cashAccts, Acct.CAcct));
+}
+
+void TInvestAttrRows::AddContact(TtvInspector *Insp, const TStdAcct &Acct) const
+{
+    freeText(Insp->AddRow(QStringLiteral("联系人"), Acct.Detail->Contact));
+    Insp->AddRow(QStringLiteral("电话"), Acct.Detail->Tele);
+    PickRow(Insp, QStringLiteral("账户所有人"), m_owners, TextOf(m_owners, Acct.Owner));
+}
+
+void TInvestAttrRows::AddCurrency(TtvInspector *Insp, const TStdAcct &Acct)
+{
+    Insp->AddRow(QStringLiteral("账户币种"), GetCurrencyName(Acct.CurrType), nullptr, true);
+}
+
+void TInvestAttrRows::AddTail(TtvInspector *Insp, const TStdAcct &Acct)
+{
+    QTreeWidgetItem *password = Insp->AddRow(QStringLiteral("密码"), QString());
+    TtvInspector::SetRowKind(password, TtvInspector::rkMask);
+    TtvInspector::SetMaskKept(password, !Acct.Detail->Password.isEmpty());
+    freeText(Insp->AddRow(QStringLiteral("备注"), Acct.Detail->Note));
+}
+
+bool TInvestAttrRows::Check(const TtvInspector *Insp, TStdAcct &Acct)
+{
+    const QTreeWidgetItem *nameRow = Insp->RowOf(QStringLiteral("账户名称"));
+    if (!nameRow)
+        return true;
+    const QString name = nameRow->text(TtvInspector::ColValue).trimmed();
+    QString refusal;
+    if (name.isEmpty())
+        refusal = QStringLiteral("账户名称不能为空！");
+    else if (Acct.NameExists(name))
+        refusal = QStringLiteral("账户名称不能与已有账户重名！");
+    if (refusal.isEmpty())
+        return true;
+    AppMessageBox(refusal, QString(), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+void TInvestAttrRows::Save(const TtvInspector *Insp, TStdAcct &Acct) const
+{
+    Acct.Name = rowText(Insp, "账户名称").trimmed();
+    Acct.Description = rowText(Insp, "账户说明");
+    Acct.Owner = ObjectOf(m_owners, rowText(Insp, "账户所有人"));
+    Acct.Detail->InstitutionID = ObjectOf(m_institutions, rowText(Insp, "金融机构"));
+    Acct.CAcct = ObjectOf(m_cashAccts, rowText(Insp, "资金账户"));
+    Acct.Detail->SetTele(rowText(Insp, "电话"));
+    Acct.Detail->SetAcctNo(rowText(Insp, "账号"));
+    Acct.Detail->SetContact(rowText(Insp, "联系人"));
+    Acct.Detail->SetNote(rowText(Insp, "备注"));
+    // Only an edit of the password row replaces the kept password; emptied, it is forgotten.
+    QString typed;
+    if (const QTreeWidgetItem *password = Insp->RowOf(QStringLiteral("密码"));
+        password && TtvInspector::MaskEdited(password, &typed))
+        Acct.Detail->SetPassword(typed);
+}
 
 } // namespace registers::investkit

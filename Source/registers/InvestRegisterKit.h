@@ -1,12 +1,13 @@
 #pragma once
-// Small helpers shared by the registers of holdings accounts (securities, funds): money texts in the
-// footer and trees, and the pick rows of the attribute inspector.
+// Small helpers shared by the registers of holdings accounts (securities, bonds, funds): money texts
+// in the footer and trees, the pick rows of the attribute inspector and the attribute rows they share.
 #include "LsDropDownList.h"
 
 #include <QString>
 
 class QLineEdit;
 class QTreeWidgetItem;
+class TStdAcct;
 class TtvInspector;
 
 namespace registers::investkit {
@@ -23,5 +24,28 @@ QString TextOf(const TLsStrings &List, int Key);
 QTreeWidgetItem *PickRow(TtvInspector *Insp, const QString &Caption, const TLsStrings &List, const QString &Value);
 // Field names compare without regard to case.
 bool SameField(const QString &A, const char *B);
+
+// The attribute rows every holdings account has, with the pick lists behind them. Load fills the lists
+// for the account; the Add… calls add their rows in the order a register wants; Check refuses an
+// empty or taken name with a box; Save copies the rows into the account (not stored yet). The password
+// row never shows the secret: a fixed mask says one is kept, and only an edit of the row replaces it.
+class TInvestAttrRows
+{
+public:
+    void Load(const TStdAcct &Acct);
+    // "账户名称", "账户说明", "账号", "金融机构", "资金账户".
+    void AddHead(TtvInspector *Insp, const TStdAcct &Acct) const;
+    // "联系人", "电话", "账户所有人".
+    void AddContact(TtvInspector *Insp, const TStdAcct &Acct) const;
+    // "账户币种", read-only.
+    static void AddCurrency(TtvInspector *Insp, const TStdAcct &Acct);
+    // "密码", "备注".
+    static void AddTail(TtvInspector *Insp, const TStdAcct &Acct);
+    static bool Check(const TtvInspector *Insp, TStdAcct &Acct);
+    void Save(const TtvInspector *Insp, TStdAcct &Acct) const;
+
+private:
+    TLsStrings m_institutions, m_cashAccts, m_owners;
+};
 
 } // namespace registers::investkit

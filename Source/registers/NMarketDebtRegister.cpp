@@ -1,6 +1,7 @@
 #include "NMarketDebtRegister.h"
 
 #include "BondPayDate.h"
+#include "InvestRegisterKit.h"
 
 #include "LsDropDownEdit.h"
 #include "MainCtrl.h"
@@ -41,60 +42,15 @@ namespace {
 const QString TradeWarning = QStringLiteral("请输入正确的债券交易记录！");
 constexpr TKindSet CashKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
 
-const QLocale &cLocale()
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    return c;
-}
-
-// Thousands separators and Decimals places; never "-0".
-QString grouped(double Value, int Decimals)
-{
-    if (std::abs(Value) < 0.5 * std::pow(10.0, -Decimals))
-        Value = 0;
-    return cLocale().toString(Value, 'f', Decimals);
-}
-
-bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+using investkit::Grouped;
+using investkit::SameField;
+using investkit::ShowMoney;
 
 bool isTypedKind(int Kind) { return Kind >= TTT_NMarketBondBuy && Kind <= TTT_NMarketInterest; }
 
 // Money is kept in ten-thousandths; every conversion rounds half to even (the default FP mode).
 qint64 units(double Value) { return qint64(std::nearbyint(Value * 10000)); }
 double toTenThousandths(double Value) { return double(units(Value)) / 10000; }
-
-void setRed(QWidget *W, bool Red)
-{
-    QPalette p = W->palette();
-    p.setColor(QPalette::Text, Red ? QColor(Qt::red) : W->palette().color(QPalette::WindowText));
-    W->setPalette(p);
-}
-
-void showMoney(QLineEdit *Edit, double Value)
-{
-    Edit->setText(grouped(Value, 2));
-    setRed(Edit, Edit->text().startsWith(QLatin1Char('-')));
-}
-
-int objectOf(const TLsStrings &List, const QString &Text)
-{
-    const int i = List.IndexOf(Text);
-    return i < 0 ? 0 : List.Objects(i);
-}
-
-QString textOf(const TLsStrings &List, int Key)
-{
-    const int i = List.IndexOfObject(Key);
-    return i < 0 ? QString() : List.Strings(i);
-}
-
-QTreeWidgetItem *pickRow(TtvInspector *Insp, const QString &Caption, const TLsStrings &List, const QString &Value)
-{
-    QTreeWidgetItem *row = Insp->AddRow(Caption, Value);
-    TtvInspector::SetRowKind(row, TtvInspector::rkPick);
-    TtvInspector::SetPickList(row, List.Texts(), List.Keys());
-    return row;
-}
 
 } // namespace
 
@@ -272,9 +228,9 @@ void TNMarketDebtRegisterFm::buildGridEvents()
         if (editable && !editable(Row, Column))
             return false;
         const QString f = DBGrid->RowModel()->Column(Column).FieldName;
-        return sameField(f, "TransDate") || sameField(f, "Price") || sameField(f, "Quantity")
-               || sameField(f, "Commission") || sameField(f, "TotalFee") || sameField(f, "AMT")
-               || sameField(f, "Description");
+        return SameField(f, "TransDate") || SameField(f, "Price") || SameField(f, "Quantity")
+               || SameField(f, "Commission") || SameField(f, "TotalFee") || SameField(f, "AMT")
+               || SameField(f, "Description");
     };
 }
 
@@ -341,10 +297,10 @@ void TNMarketDebtRegisterFm::UpdateTotals()
         }
     }
     const double frozen = GetPendingOrderBuySum(AcctID());
-    showMoney(EditEXp, market);
-    showMoney(editsum, cash);
-    showMoney(editFrozenCapital, frozen);
-    showMoney(editBaba, market + cash - frozen);
+    ShowMoney(EditEXp, market);
+    ShowMoney(editsum, cash);
+    ShowMoney(editFrozenCapital, frozen);
+    ShowMoney(editBaba, market + cash - frozen);
 }
 
 bool TNMarketDebtRegisterFm::RowChanged()
@@ -434,8 +390,8 @@ void TNMarketDebtRegisterFm::fieldChanged(const QString &Field)
 {
     if (m_calculating)
         return;
-    if (sameField(Field, "TransObjectID") || sameField(Field, "Quantity") || sameField(Field, "Price")
-        || sameField(Field, "TotalFee") || sameField(Field, "Commission") || sameField(Field, "TransType"))
+    if (SameField(Field, "TransObjectID") || SameField(Field, "Quantity") || SameField(Field, "Price")
+        || SameField(Field, "TotalFee") || SameField(Field, "Commission") || SameField(Field, "TransType"))
         RecalcRow();
 }
 
@@ -473,14 +429,14 @@ QVariant TNMarketDebtRegisterFm::CalcCell(int Row, const QString &FieldName, int
         return TDealFm::CalcCell(Row, FieldName, Role);
     const QVariant value = Rows.Value(Row, FieldName);
     const bool current = Row == Rows.CurrentRow();
-    if (sameField(FieldName, "TransObjectID")) {
+    if (SameField(FieldName, "TransObjectID")) {
         const int id = value.toInt();
         if (id <= 0 || !DicTables)
             return QString();
         // Rows of money alone name the currency here: no bond to show.
         return DicTables->GetTransObjectTable()->Bonds->GetItemName(id).remove(QLatin1Char(' '));
     }
-    if (sameField(FieldName, "CAcct")) {
+    if (SameField(FieldName, "CAcct")) {
         const int id = current ? int(GetRowValue(QStringLiteral("CAcct"))) : value.toInt();
         return id > 0 ? TStdAcct::GetAcctName(id) : QString();
     }
@@ -489,13 +445,13 @@ QVariant TNMarketDebtRegisterFm::CalcCell(int Row, const QString &FieldName, int
         int decimals;
     } numbers[] = {{"Price", 3}, {"Quantity", 2}, {"Commission", 2}, {"TotalFee", 2}, {"AMT", 2}};
     for (const auto &n : numbers) {
-        if (!sameField(FieldName, n.field))
+        if (!SameField(FieldName, n.field))
             continue;
         if (!value.isValid())
             return QString();
         // The amount columns show the value remembered at the row's last post unless typed now.
-        const bool remembered = current && (sameField(FieldName, "AMT") || sameField(FieldName, "Quantity"));
-        return grouped(remembered ? GetRowValue(FieldName.toLower()) : value.toDouble(), n.decimals);
+        const bool remembered = current && (SameField(FieldName, "AMT") || SameField(FieldName, "Quantity"));
+        return Grouped(remembered ? GetRowValue(FieldName.toLower()) : value.toDouble(), n.decimals);
     }
     return TDealFm::CalcCell(Row, FieldName, Role);
 }
@@ -620,45 +576,19 @@ void TNMarketDebtRegisterFm::RefreshOverview()
     tvInspStat->setUpdatesEnabled(true);
 }
 
-QTreeWidgetItem *TNMarketDebtRegisterFm::attrRow(const QString &Caption) const { return tvInspAttr->RowOf(Caption); }
-
 void TNMarketDebtRegisterFm::FillAttributes()
 {
     TStdAcct *a = Acct();
     tvInspAttr->setProperty("attached", false);
     tvInspAttr->clear();
-    if (!a) {
-        tvInspAttr->setProperty("attached", true);
-        return;
+    if (a) {
+        m_attrRows.Load(*a);
+        m_attrRows.AddHead(tvInspAttr, *a);
+        m_attrRows.AddContact(tvInspAttr, *a);
+        investkit::TInvestAttrRows::AddCurrency(tvInspAttr, *a);
+        investkit::TInvestAttrRows::AddTail(tvInspAttr, *a);
+        SizeAttrPanel();
     }
-    FillPersonStrings(4, &m_institutions);
-    m_cashAccts.Clear();
-    m_cashAccts.Add(a->Name, 0); // no separate money account: the account's own
-    TLsStrings others;
-    FillAcctStrings(CashKinds, 0, &others, 1, QStringLiteral(",%1,").arg(a->CurrType), -1);
-    for (int i = 0; i < others.Count(); ++i)
-        if (others.Objects(i) != a->ID)
-            m_cashAccts.Add(others.Strings(i), others.Objects(i));
-    if (a->CAcct > 0 && m_cashAccts.IndexOfObject(a->CAcct) < 0)
-        m_cashAccts.Add(TStdAcct::GetAcctName(a->CAcct), a->CAcct);
-    FillPersonStrings(1, &m_owners);
-
-    auto freeText = [](QTreeWidgetItem *Row) { Row->setData(TtvInspector::ColCaption, Qt::UserRole, 1); };
-    freeText(tvInspAttr->AddRow(QStringLiteral("账户名称"), a->Name));
-    freeText(tvInspAttr->AddRow(QStringLiteral("账户说明"), a->Description));
-    tvInspAttr->AddRow(QStringLiteral("账号"), a->Detail->AcctNo);
-    pickRow(tvInspAttr, QStringLiteral("金融机构"), m_institutions, textOf(m_institutions, a->Detail->InstitutionID));
-    pickRow(tvInspAttr, QStringLiteral("资金账户"), m_cashAccts, textOf(m_cashAccts, a->CAcct));
-    freeText(tvInspAttr->AddRow(QStringLiteral("联系人"), a->Detail->Contact));
-    tvInspAttr->AddRow(QStringLiteral("电话"), a->Detail->Tele);
-    pickRow(tvInspAttr, QStringLiteral("账户所有人"), m_owners, textOf(m_owners, a->Owner));
-    tvInspAttr->AddRow(QStringLiteral("账户币种"), GetCurrencyName(a->CurrType), nullptr, true);
-    // The password is never shown: a fixed mask says that one is kept.
-    QTreeWidgetItem *password = tvInspAttr->AddRow(QStringLiteral("密码"), QString());
-    TtvInspector::SetRowKind(password, TtvInspector::rkMask);
-    TtvInspector::SetMaskKept(password, !a->Detail->Password.isEmpty());
-    freeText(tvInspAttr->AddRow(QStringLiteral("备注"), a->Detail->Note));
-    SizeAttrPanel();
     tvInspAttr->setProperty("attached", true);
 }
 
@@ -674,19 +604,7 @@ void TNMarketDebtRegisterFm::FillState()
 bool TNMarketDebtRegisterFm::CheckAttr(QTreeWidgetItem *Row)
 {
     Q_UNUSED(Row);
-    QTreeWidgetItem *nameRow = attrRow(QStringLiteral("账户名称"));
-    if (!nameRow || !Acct())
-        return true;
-    const QString name = nameRow->text(TtvInspector::ColValue).trimmed();
-    QString refusal;
-    if (name.isEmpty())
-        refusal = QStringLiteral("账户名称不能为空！");
-    else if (Acct()->NameExists(name))
-        refusal = QStringLiteral("账户名称不能与已有账户重名！");
-    if (refusal.isEmpty())
-        return true;
-    AppMessageBox(refusal, QString(), MB_OK | MB_ICONWARNING);
-    return false;
+    return !Acct() || investkit::TInvestAttrRows::Check(tvInspAttr, *Acct());
 }
 
 bool TNMarketDebtRegisterFm::SaveAttr(QTreeWidgetItem *Row)
@@ -695,24 +613,7 @@ bool TNMarketDebtRegisterFm::SaveAttr(QTreeWidgetItem *Row)
     TStdAcct *a = Acct();
     if (!a)
         return false;
-    auto text = [this](const char *Caption) {
-        const QTreeWidgetItem *r = attrRow(QString::fromUtf8(Caption));
-        return r ? r->text(TtvInspector::ColValue) : QString();
-    };
-    a->Name = text("账户名称").trimmed();
-    a->Description = text("账户说明");
-    a->Owner = objectOf(m_owners, text("账户所有人"));
-    a->Detail->InstitutionID = objectOf(m_institutions, text("金融机构"));
-    a->CAcct = objectOf(m_cashAccts, text("资金账户"));
-    a->Detail->SetTele(text("电话"));
-    a->Detail->SetAcctNo(text("账号"));
-    a->Detail->SetContact(text("联系人"));
-    a->Detail->SetNote(text("备注"));
-    // Only an edit of the password row replaces the kept password; emptied, it is forgotten.
-    QString typed;
-    if (const QTreeWidgetItem *password = attrRow(QStringLiteral("密码"));
-        password && TtvInspector::MaskEdited(password, &typed))
-        a->Detail->SetPassword(typed);
+    m_attrRows.Save(tvInspAttr, *a);
     return a->Save();
 }
 
@@ -743,7 +644,7 @@ void TNMarketDebtRegisterFm::FillBalanceDetail()
             if (item->TransObjectID == currType) {
                 cash = units(rate * item->LastSum) - units(GetPendingOrderBuySum(AcctID()));
                 StateCashRow->setText(TtvInspector::ColCaption, QStringLiteral("资金余额(") + currName + QLatin1Char(')'));
-                StateCashRow->setText(TtvInspector::ColValue, grouped(cash / 10000.0, 2));
+                StateCashRow->setText(TtvInspector::ColValue, Grouped(cash / 10000.0, 2));
                 total += cash;
                 allPositive = allPositive && cash >= 0;
                 continue;
@@ -765,7 +666,7 @@ void TNMarketDebtRegisterFm::FillBalanceDetail()
     auto node = [this](const QString &Name, qint64 Value) {
         auto *n = new QTreeWidgetItem(dxTreeList);
         n->setText(ColName, Name);
-        n->setText(ColBalance, grouped(Value / 10000.0, 2));
+        n->setText(ColBalance, Grouped(Value / 10000.0, 2));
         n->setTextAlignment(ColBalance, Qt::AlignRight | Qt::AlignVCenter);
         n->setTextAlignment(ColShare, Qt::AlignRight | Qt::AlignVCenter);
         if (n->text(ColBalance).startsWith(QLatin1Char('-')))
@@ -799,37 +700,13 @@ void TNMarketDebtRegisterFm::FillBalanceDetail()
 void TNMarketDebtRegisterFm::ArrangePanels()
 {
     TDealFm::ArrangePanels();
-    const int w = ScrollBox->viewport()->width() - 32;
-    if (w > 0)
-        mpAccountDetail->resize(w, mpAccountDetail->height());
     ArrangeDetailPanel();
 }
 
 void TNMarketDebtRegisterFm::ArrangeDetailPanel()
 {
     TDealFm::ArrangeDetailPanel();
-    const int rowHeight = dxTreeList->topLevelItemCount() > 0
-                              ? qMax(dxTreeList->visualItemRect(dxTreeList->topLevelItem(0)).height(), 1)
-                              : dxTreeList->fontMetrics().height() + 6;
-    const int headerHeight = dxTreeList->header()->sizeHint().height();
-    const int tree = headerHeight + (dxTreeList->topLevelItemCount() + 1) * rowHeight;
-    const int pie = Pie->isHidden() ? 0 : 180;
-    const int header = mpAccountDetail->HeaderHeight();
-    mpAccountDetail->move(mpAccountAttr->x(),
-                          qMax(mpAccountAttr->y() + mpAccountAttr->height(), mpAccountStat->y() + mpAccountStat->height()) + 8);
-    mpAccountDetail->resize(mpAccountDetail->width(), header + tree + pie + 4);
-    const QRect body = mpAccountDetail->ClientRect();
-    RzPanelB->setGeometry(body.x(), body.y(), body.width(), tree + pie);
-    dxTreeList->setGeometry(0, 0, body.width(), tree);
-    dxTreeList->setVisible(true);
-    const int wide = body.width() / 6;
-    dxTreeList->setColumnWidth(ColName, body.width() - 4 * wide - 4);
-    for (int c = ColBalance; c < ColCount; ++c)
-        dxTreeList->setColumnWidth(c, wide);
-    Pie->setGeometry(0, tree, body.width(), pie);
-    _BlankLabel->move(mpAccountDetail->x(), mpAccountDetail->y() + mpAccountDetail->height() + 8);
-    RzPanel->resize(qMax(RzPanel->width(), ScrollBox->viewport()->width()),
-                    qMax(_BlankLabel->y() + _BlankLabel->height(), ScrollBox->viewport()->height()));
+    ArrangeHoldingsDetail(Pie, 6);
 }
 
 void RegisterNMarketDebtRegisterPage()

@@ -9,6 +9,7 @@
 // account, its next coupon date and its maturity date, with a pie.
 #include "DealForm.h"
 
+#include "InvestRegisterKit.h"
 #include "LsDropDownList.h"
 
 class QLineEdit;
@@ -81,9 +82,8 @@ private:
     void FillAttributes();
     void FillState();
     void fieldChanged(const QString &Field);
-    QTreeWidgetItem *attrRow(const QString &Caption) const;
 
-    TLsStrings m_institutions, m_cashAccts, m_owners;
+    investkit::TInvestAttrRows m_attrRows;
     bool m_calculating = false;
 };
 

@@ -1,5 +1,7 @@
 #include "SecurityRegister.h"
 
+#include "InvestRegisterKit.h"
+
 #include "AccountFeeSet.h"
 #include "HistoryProfit.h"
 #include "SecuHoldingsTab.h"
@@ -53,21 +55,9 @@ void ShowSecurityQuote(int ObjID) { Q_UNUSED(ObjID); }
 const QString TradeWarning = QStringLiteral("请输入正确的证券交易记录！");
 constexpr TKindSet CashKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
 
-const QLocale &cLocale()
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    return c;
-}
-
-// Thousands separators and Decimals places; never "-0".
-QString grouped(double Value, int Decimals)
-{
-    if (std::abs(Value) < 0.5 * std::pow(10.0, -Decimals))
-        Value = 0;
-    return cLocale().toString(Value, 'f', Decimals);
-}
-
-bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+using investkit::Grouped;
+using investkit::SameField;
+using investkit::ShowMoney;
 
 bool isTypedKind(int Kind) { return Kind >= TTT_StockBuy && Kind <= TTT_StockBondMature; }
 
@@ -82,40 +72,6 @@ int readSecuType(int ObjectID)
     q.GetSQLValue(QStringLiteral("select SecuType from TBSecurities where TransObjID=%1").arg(ObjectID),
                   QStringLiteral("SecuType"), text);
     return text.toInt();
-}
-
-void setRed(QWidget *W, bool Red)
-{
-    QPalette p = W->palette();
-    p.setColor(QPalette::Text, Red ? QColor(Qt::red) : W->palette().color(QPalette::WindowText));
-    W->setPalette(p);
-}
-
-void showMoney(QLineEdit *Edit, double Value)
-{
-    Edit->setText(grouped(Value, 2));
-    setRed(Edit, Edit->text().startsWith(QLatin1Char('-')));
-}
-
-// The object of a pick list's text; 0 when the text is not in the list.
-int objectOf(const TLsStrings &List, const QString &Text)
-{
-    const int i = List.IndexOf(Text);
-    return i < 0 ? 0 : List.Objects(i);
-}
-
-QString textOf(const TLsStrings &List, int Key)
-{
-    const int i = List.IndexOfObject(Key);
-    return i < 0 ? QString() : List.Strings(i);
-}
-
-QTreeWidgetItem *pickRow(TtvInspector *Insp, const QString &Caption, const TLsStrings &List, const QString &Value)
-{
-    QTreeWidgetItem *row = Insp->AddRow(Caption, Value);
-    TtvInspector::SetRowKind(row, TtvInspector::rkPick);
-    TtvInspector::SetPickList(row, List.Texts(), List.Keys());
-    return row;
 }
 
 } // namespace
@@ -365,9 +321,9 @@ void TSecurityRegisterFm::buildGridEvents()
         if (editable && !editable(Row, Column))
             return false;
         const QString f = DBGrid->RowModel()->Column(Column).FieldName;
-        return sameField(f, "TransDate") || sameField(f, "Price") || sameField(f, "Quantity")
-               || sameField(f, "Commission") || sameField(f, "TotalFee") || sameField(f, "AMT")
-               || sameField(f, "Description");
+        return SameField(f, "TransDate") || SameField(f, "Price") || SameField(f, "Quantity")
+               || SameField(f, "Commission") || SameField(f, "TotalFee") || SameField(f, "AMT")
+               || SameField(f, "Description");
     };
 }
 
@@ -486,10 +442,10 @@ void TSecurityRegisterFm::UpdateTotals()
     }
     const double frozen = GetPendingOrderBuySum(AcctID());
     cash -= frozen;
-    showMoney(EditEXp, market);
-    showMoney(editsum, cash);
-    showMoney(EditFrozenCapital, frozen);
-    showMoney(editBaba, market + cash + frozen);
+    ShowMoney(EditEXp, market);
+    ShowMoney(editsum, cash);
+    ShowMoney(EditFrozenCapital, frozen);
+    ShowMoney(editBaba, market + cash + frozen);
 }
 
 bool TSecurityRegisterFm::RowChanged()
@@ -581,8 +537,8 @@ void TSecurityRegisterFm::fieldChanged(const QString &Field)
 {
     if (m_calculating)
         return;
-    if (sameField(Field, "TransObjectID") || sameField(Field, "Quantity") || sameField(Field, "Price")
-        || sameField(Field, "TransType"))
+    if (SameField(Field, "TransObjectID") || SameField(Field, "Quantity") || SameField(Field, "Price")
+        || SameField(Field, "TransType"))
         AutoCalcRow();
 }
 
@@ -643,14 +599,14 @@ QVariant TSecurityRegisterFm::CalcCell(int Row, const QString &FieldName, int Ro
         return TDealFm::CalcCell(Row, FieldName, Role);
     const QVariant value = Rows.Value(Row, FieldName);
     const bool current = Row == Rows.CurrentRow();
-    if (sameField(FieldName, "TransObjectID")) {
+    if (SameField(FieldName, "TransObjectID")) {
         const int id = value.toInt();
         if (id <= 0 || !DicTables)
             return QString();
         // Rows of money alone name the currency here: no security to show.
         return DicTables->GetTransObjectTable()->Securities->GetItemName(id);
     }
-    if (sameField(FieldName, "CAcct")) {
+    if (SameField(FieldName, "CAcct")) {
         const int id = current ? int(GetRowValue(QStringLiteral("CAcct"))) : value.toInt();
         return id > 0 ? TStdAcct::GetAcctName(id) : QString();
     }
@@ -659,14 +615,14 @@ QVariant TSecurityRegisterFm::CalcCell(int Row, const QString &FieldName, int Ro
         int decimals;
     } numbers[] = {{"Price", 3}, {"Quantity", 0}, {"Commission", 2}, {"TotalFee", 2}, {"AMT", 2}};
     for (const auto &n : numbers) {
-        if (!sameField(FieldName, n.field))
+        if (!SameField(FieldName, n.field))
             continue;
         if (!value.isValid())
             return QString();
         // The amount columns show the value remembered at the row's last post unless typed now.
-        const bool remembered = current && (sameField(FieldName, "AMT") || sameField(FieldName, "Quantity"));
+        const bool remembered = current && (SameField(FieldName, "AMT") || SameField(FieldName, "Quantity"));
         const double v = remembered ? GetRowValue(FieldName.toLower()) : value.toDouble();
-        return grouped(v, n.decimals == 0 && v != std::floor(v) ? 2 : n.decimals);
+        return Grouped(v, n.decimals == 0 && v != std::floor(v) ? 2 : n.decimals);
     }
     return TDealFm::CalcCell(Row, FieldName, Role);
 }
@@ -867,52 +823,25 @@ void TSecurityRegisterFm::RefreshOverview()
     tvInspStat->setUpdatesEnabled(true);
 }
 
-QTreeWidgetItem *TSecurityRegisterFm::attrRow(const QString &Caption) const { return tvInspAttr->RowOf(Caption); }
-
 void TSecurityRegisterFm::FillAttributes()
 {
     TSecurityAcct *a = secuAcct();
     tvInspAttr->setProperty("attached", false);
     tvInspAttr->clear();
-    if (!a) {
-        tvInspAttr->setProperty("attached", true);
-        return;
+    if (a) {
+        m_attrRows.Load(*a);
+        m_attrRows.AddHead(tvInspAttr, *a);
+        investkit::TInvestAttrRows::AddCurrency(tvInspAttr, *a);
+        m_attrRows.AddContact(tvInspAttr, *a);
+        static const char *const kinds[] = {"A股证券账户", "沪B股证券账户", "深B股证券账户", "H股", "NASDAQ", "其它"};
+        const int type = a->SecuAcctType;
+        tvInspAttr->AddRow(QStringLiteral("证券种类"),
+                           type >= 1 && type <= 6 ? QString::fromUtf8(kinds[type - 1]) : QString(), nullptr, true);
+        tvInspAttr->AddRow(QStringLiteral("股东代码一"), a->code1);
+        tvInspAttr->AddRow(QStringLiteral("股东代码二"), a->code2);
+        investkit::TInvestAttrRows::AddTail(tvInspAttr, *a);
+        SizeAttrPanel();
     }
-    FillPersonStrings(4, &m_institutions);
-    m_cashAccts.Clear();
-    m_cashAccts.Add(a->Name, 0); // no separate cash account: the account's own
-    TLsStrings others;
-    FillAcctStrings(CashKinds, 0, &others, 1, QStringLiteral(",%1,").arg(a->CurrType), -1);
-    for (int i = 0; i < others.Count(); ++i)
-        if (others.Objects(i) != a->ID)
-            m_cashAccts.Add(others.Strings(i), others.Objects(i));
-    if (a->CAcct > 0 && m_cashAccts.IndexOfObject(a->CAcct) < 0)
-        m_cashAccts.Add(TStdAcct::GetAcctName(a->CAcct), a->CAcct);
-    FillPersonStrings(1, &m_owners);
-
-    auto freeText = [](QTreeWidgetItem *Row) { Row->setData(TtvInspector::ColCaption, Qt::UserRole, 1); };
-    freeText(tvInspAttr->AddRow(QStringLiteral("账户名称"), a->Name));
-    freeText(tvInspAttr->AddRow(QStringLiteral("账户说明"), a->Description));
-    tvInspAttr->AddRow(QStringLiteral("账号"), a->Detail->AcctNo);
-    pickRow(tvInspAttr, QStringLiteral("金融机构"), m_institutions, textOf(m_institutions, a->Detail->InstitutionID));
-    pickRow(tvInspAttr, QStringLiteral("资金账户"), m_cashAccts, textOf(m_cashAccts, a->CAcct));
-    tvInspAttr->AddRow(QStringLiteral("账户币种"), GetCurrencyName(a->CurrType), nullptr, true);
-    freeText(tvInspAttr->AddRow(QStringLiteral("联系人"), a->Detail->Contact));
-    tvInspAttr->AddRow(QStringLiteral("电话"), a->Detail->Tele);
-    pickRow(tvInspAttr, QStringLiteral("账户所有人"), m_owners, textOf(m_owners, a->Owner));
-    static const char *const kinds[] = {"A股证券账户", "沪B股证券账户", "深B股证券账户", "H股", "NASDAQ", "其它"};
-    const int type = a->SecuAcctType;
-    tvInspAttr->AddRow(QStringLiteral("证券种类"), type >= 1 && type <= 6 ? QString::fromUtf8(kinds[type - 1]) : QString(),
-                       nullptr, true);
-    tvInspAttr->AddRow(QStringLiteral("股东代码一"), a->code1);
-    tvInspAttr->AddRow(QStringLiteral("股东代码二"), a->code2);
-    // The password is never shown: a fixed mask says that one is kept.
-    m_passwordKept = !a->Detail->Password.isEmpty();
-    QTreeWidgetItem *password = tvInspAttr->AddRow(QStringLiteral("密码"), QString());
-    TtvInspector::SetRowKind(password, TtvInspector::rkMask);
-    TtvInspector::SetMaskKept(password, m_passwordKept);
-    freeText(tvInspAttr->AddRow(QStringLiteral("备注"), a->Detail->Note));
-    SizeAttrPanel();
     tvInspAttr->setProperty("attached", true);
 }
 
@@ -928,44 +857,20 @@ void TSecurityRegisterFm::FillState()
 bool TSecurityRegisterFm::CheckAttr(QTreeWidgetItem *Row)
 {
     Q_UNUSED(Row);
-    QTreeWidgetItem *nameRow = attrRow(QStringLiteral("账户名称"));
-    if (!nameRow || !Acct())
-        return true;
-    const QString name = nameRow->text(TtvInspector::ColValue).trimmed();
-    QString refusal;
-    if (name.isEmpty())
-        refusal = QStringLiteral("账户名称不能为空！");
-    else if (Acct()->NameExists(name))
-        refusal = QStringLiteral("账户名称不能与已有账户重名！");
-    if (refusal.isEmpty())
-        return true;
-    AppMessageBox(refusal, QString(), MB_OK | MB_ICONWARNING);
-    return false;
+    return !Acct() || investkit::TInvestAttrRows::Check(tvInspAttr, *Acct());
 }
 
 bool TSecurityRegisterFm::SaveAttr(QTreeWidgetItem *Row)
 {
+    Q_UNUSED(Row);
     TSecurityAcct *a = secuAcct();
     if (!a)
         return false;
+    m_attrRows.Save(tvInspAttr, *a);
     auto text = [this](const char *Caption) {
-        const QTreeWidgetItem *r = attrRow(QString::fromUtf8(Caption));
+        const QTreeWidgetItem *r = tvInspAttr->RowOf(QString::fromUtf8(Caption));
         return r ? r->text(TtvInspector::ColValue) : QString();
     };
-    a->Name = text("账户名称").trimmed();
-    a->Description = text("账户说明");
-    a->Owner = objectOf(m_owners, text("账户所有人"));
-    a->Detail->InstitutionID = objectOf(m_institutions, text("金融机构"));
-    a->CAcct = objectOf(m_cashAccts, text("资金账户"));
-    a->Detail->SetTele(text("电话"));
-    a->Detail->SetAcctNo(text("账号"));
-    a->Detail->SetContact(text("联系人"));
-    a->Detail->SetNote(text("备注"));
-    // Only an edit of the password row replaces the kept password; emptied, it is forgotten.
-    QString typed;
-    if (const QTreeWidgetItem *password = attrRow(QStringLiteral("密码"));
-        password && TtvInspector::MaskEdited(password, &typed))
-        a->Detail->SetPassword(typed);
     a->code1 = text("股东代码一");
     a->code2 = text("股东代码二");
     return a->Save();
@@ -1002,7 +907,7 @@ void TSecurityRegisterFm::FillBalanceDetail()
             if (h.object == currType) {
                 cash = h.value - GetPendingOrderBuySum(AcctID());
                 StateCashRow->setText(TtvInspector::ColCaption, QStringLiteral("资金余额(") + currName + QLatin1Char(')'));
-                StateCashRow->setText(TtvInspector::ColValue, grouped(cash, 2));
+                StateCashRow->setText(TtvInspector::ColValue, Grouped(cash, 2));
                 continue;
             }
             item->GetObjName(h.name);
@@ -1021,30 +926,30 @@ void TSecurityRegisterFm::FillBalanceDetail()
         return node;
     };
     auto gain = [](QTreeWidgetItem *Node, double Value) {
-        Node->setText(ColGain, grouped(Value, 2));
+        Node->setText(ColGain, Grouped(Value, 2));
         if (Node->text(ColGain).startsWith(QLatin1Char('-')))
             Node->setForeground(ColGain, Qt::red);
     };
-    row(QStringLiteral("账户资金"))->setText(ColValue, grouped(cash, 2));
+    row(QStringLiteral("账户资金"))->setText(ColValue, Grouped(cash, 2));
     for (const Holding &h : std::as_const(holdings)) {
         QTreeWidgetItem *node = row(h.name);
-        node->setText(ColValue, grouped(h.value, 2));
+        node->setText(ColValue, Grouped(h.value, 2));
         if (marketTotal > 0)
             node->setText(ColShare, QString::number(h.value * 100 / marketTotal, 'f', 2));
-        node->setText(ColQuantity, grouped(h.quantity, h.quantity == std::floor(h.quantity) ? 0 : 2));
-        node->setText(ColCost, grouped(h.cost, 2));
+        node->setText(ColQuantity, Grouped(h.quantity, h.quantity == std::floor(h.quantity) ? 0 : 2));
+        node->setText(ColCost, Grouped(h.cost, 2));
         gain(node, h.value - h.cost);
-        node->setText(ColPrice, grouped(isBond(h.secuType) ? h.rate * 100 : h.rate, 4));
-        node->setText(ColBreakEven, grouped(BreakEvenPrice(h.object, h.secuType, h.cost, h.quantity), 4));
+        node->setText(ColPrice, Grouped(isBond(h.secuType) ? h.rate * 100 : h.rate, 4));
+        node->setText(ColBreakEven, Grouped(BreakEvenPrice(h.object, h.secuType, h.cost, h.quantity), 4));
         if (node->text(ColValue).startsWith(QLatin1Char('-')))
             node->setForeground(ColValue, Qt::red);
     }
     QTreeWidgetItem *total = row(QStringLiteral("证券合计"));
-    total->setText(ColCost, grouped(costTotal, 2));
-    total->setText(ColValue, grouped(marketTotal, 2));
+    total->setText(ColCost, Grouped(costTotal, 2));
+    total->setText(ColValue, Grouped(marketTotal, 2));
     gain(total, marketTotal - costTotal);
     total->setText(ColShare, QStringLiteral("100.00"));
-    row(QStringLiteral("账户总计"))->setText(ColValue, grouped(marketTotal + cash, 2));
+    row(QStringLiteral("账户总计"))->setText(ColValue, Grouped(marketTotal + cash, 2));
     dxTreeList->setUpdatesEnabled(true);
 
     Pie->ClearPie();
@@ -1070,37 +975,13 @@ double TSecurityRegisterFm::BreakEvenPrice(int ObjectID, int SecuType, double Co
 void TSecurityRegisterFm::ArrangePanels()
 {
     TDealFm::ArrangePanels();
-    const int w = ScrollBox->viewport()->width() - 32;
-    if (w > 0)
-        mpAccountDetail->resize(w, mpAccountDetail->height());
     ArrangeDetailPanel();
 }
 
 void TSecurityRegisterFm::ArrangeDetailPanel()
 {
     TDealFm::ArrangeDetailPanel();
-    const int rowHeight = dxTreeList->topLevelItemCount() > 0
-                              ? qMax(dxTreeList->visualItemRect(dxTreeList->topLevelItem(0)).height(), 1)
-                              : dxTreeList->fontMetrics().height() + 6;
-    const int headerHeight = dxTreeList->header()->sizeHint().height();
-    const int tree = headerHeight + (dxTreeList->topLevelItemCount() + 1) * rowHeight;
-    const int pie = Pie->isHidden() ? 0 : 180;
-    const int header = mpAccountDetail->HeaderHeight();
-    mpAccountDetail->move(mpAccountAttr->x(),
-                          qMax(mpAccountAttr->y() + mpAccountAttr->height(), mpAccountStat->y() + mpAccountStat->height()) + 8);
-    mpAccountDetail->resize(mpAccountDetail->width(), header + tree + pie + 4);
-    const QRect body = mpAccountDetail->ClientRect();
-    RzPanelB->setGeometry(body.x(), body.y(), body.width(), tree + pie);
-    dxTreeList->setGeometry(0, 0, body.width(), tree);
-    dxTreeList->setVisible(true);
-    const int wide = body.width() / 10;
-    dxTreeList->setColumnWidth(ColName, body.width() - 7 * wide - 4);
-    for (int c = ColQuantity; c < ColCount; ++c)
-        dxTreeList->setColumnWidth(c, wide);
-    Pie->setGeometry(0, tree, body.width(), pie);
-    _BlankLabel->move(mpAccountDetail->x(), mpAccountDetail->y() + mpAccountDetail->height() + 8);
-    RzPanel->resize(qMax(RzPanel->width(), ScrollBox->viewport()->width()),
-                    qMax(_BlankLabel->y() + _BlankLabel->height(), ScrollBox->viewport()->height()));
+    ArrangeHoldingsDetail(Pie, 10);
 }
 
 void RegisterSecurityRegisterPage()

@@ -8,6 +8,7 @@
 // shown), its state and the holdings with their market value, gain and break-even price, with a pie
 // of the holdings. The holdings tab is a widget of its own, placed into the third tab.
 #include "DealForm.h"
+#include "InvestRegisterKit.h"
 
 #include "LsDropDownList.h"
 
@@ -115,12 +116,10 @@ private:
     void showFeeButtons();
     TSecurityAcct *secuAcct() const;
     // The row of an attribute by its caption; nullptr when absent.
-    QTreeWidgetItem *attrRow(const QString &Caption) const;
 
     // The pick lists of the attribute rows, kept while the rows show.
-    TLsStrings m_institutions, m_cashAccts, m_owners;
+    investkit::TInvestAttrRows m_attrRows;
     bool m_calculating = false;
-    bool m_passwordKept = false;
 };
 
 // Makes the page known to the controller by its class name (the register of account kind 8).
