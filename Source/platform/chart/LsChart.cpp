@@ -107,7 +107,7 @@ void TLsChart::ShowSlices(const QList<TChartPoint> &Slices, bool ShowMarks)
         total += std::abs(p.Value);
     m_marksVisible = ShowMarks;
     auto *series = new QPieSeries();
-    series->setPieSize(0.7);
+    series->setPieSize(0.6);
     for (const TChartPoint &p : Slices) {
         // "label and percent"
         const double percent = total != 0 ? std::abs(p.Value) * 100.0 / total : 0;
