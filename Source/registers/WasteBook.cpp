@@ -137,7 +137,8 @@ TWasteBookFm::TWasteBookFm(QWidget *parent) : TChildForm(parent)
 
 TWasteBookFm::~TWasteBookFm()
 {
-    SetGrouping(false); // no grouping outlives the page
+    SetGrouping(false); // no grouping outlives the page, nor goes into the kept layout
+    m_layout.Save(Grid->horizontalHeader(), Grid->objectName());
 }
 
 void TWasteBookFm::buildControls()
@@ -230,6 +231,7 @@ void TWasteBookFm::buildControls()
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setSortingEnabled(true);
     Grid->horizontalHeader()->setSortIndicatorShown(true);
+    Grid->horizontalHeader()->setSectionsMovable(true);
     Grid->sortByColumn(-1, Qt::AscendingOrder);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
@@ -394,6 +396,11 @@ void TWasteBookFm::FormCreate()
     m_range = LoadDealDateRange(TDealFm::DealOptionFile(), Section, TDealFm::TodaySource()());
     checkPeriodItems();
     SetGrouping(false);
+    // The grid's column order and widths as the page last left them; the rows keep their own order.
+    m_layout.IniFileName = TDealFm::DealOptionFile();
+    m_layout.IniSectionName = Section + QStringLiteral("GridOptions");
+    if (m_layout.Restore(Grid->horizontalHeader(), Grid->objectName()))
+        Grid->sortByColumn(-1, Qt::AscendingOrder);
     m_query = std::make_unique<TLsQuery>();
     m_query->SetConnection(CurrentConnection);
 }
