@@ -14,6 +14,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -151,6 +152,35 @@ TEST_F(CashRegisterTest, ATransferRowShowsItsCounterAccountAndTakesNoTyping)
     EXPECT_EQ(cash->Rows.State(), TDealRowState::Browse);
 }
 
+// Chinese is typed into the description only: its cell editor takes the input method, the editors
+// of the date and the amounts do not.
+TEST_F(CashRegisterTest, OnlyTheDescriptionEditorTakesTheInputMethod)
+{
+    openCash();
+    const int row = newRow();
+    cash->ChooseCategory(Meals);
+    cash->DBGrid->SetCellMode(true);
+    for (const auto &[field, ime] : {std::pair{"Description", true}, std::pair{"TransDate", false}, std::pair{"Inc", false},
+                                     std::pair{"Exp", false}}) {
+        const QModelIndex at = cash->DBGrid->model()->index(row, cash->DBGrid->ColumnOf(QLatin1String(field)));
+        cash->DBGrid->setCurrentIndex(at);
+        cash->DBGrid->edit(at);
+        QWidget *editor = cash->DBGrid->indexWidget(at);
+        ASSERT_NE(editor, nullptr) << field;
+        EXPECT_EQ(editor->testAttribute(Qt::WA_InputMethodEnabled), ime) << field;
+        cash->DBGrid->CancelEditor();
+    }
+    // What is typed into the description still reaches the row.
+    const QModelIndex desc = cash->DBGrid->model()->index(row, cash->DBGrid->ColumnOf(QStringLiteral("Description")));
+    cash->DBGrid->setCurrentIndex(desc);
+    cash->DBGrid->edit(desc);
+    auto *editor = qobject_cast<QLineEdit *>(cash->DBGrid->indexWidget(desc));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("买菜"));
+    cash->DBGrid->CommitEditor();
+    EXPECT_EQ(cash->Rows.Value(QStringLiteral("Description")).toString(), QStringLiteral("买菜"));
+}
+
 // Picks the row of Key in a running drop-down as a click would, and closes it with OK.
 void pickRow(TDropFM *Popup, int Key)
 {
@@ -227,6 +257,7 @@ TEST_F(CashRegisterTest, TheFooterCoversTheMonthAndLeavesOutTheFrozenSubscriptio
     EXPECT_EQ(cash->EditEXp->text(), QStringLiteral("60.00"));
     EXPECT_EQ(cash->editsum->text(), QStringLiteral("940.00"));
     EXPECT_EQ(cash->EditFrozenCapital->text(), QStringLiteral("300.00"));
+    shot(cash, QStringLiteral("cash-register-month"));
     EXPECT_EQ(GetPendingOrderBuySum(CashAcct), 300);
     EXPECT_EQ(cash->editBaba->text(), QStringLiteral("540.00")); // 840 less the 300 frozen
     QStringList captions;
