@@ -160,9 +160,14 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
         EditFrozenCapital->setObjectName(QStringLiteral("EditFrozenCapital"));
         EditFrozenCapital->setReadOnly(true);
         EditFrozenCapital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        EditFrozenCapital->setFixedWidth(100);
         foot->addWidget(EditFrozenCapital);
     }
+    // On a narrow page the totals give up width before the account's kind is cut.
+    for (QLineEdit *e : {EditInc, EditEXp, editsum, editBaba, EditFrozenCapital})
+        if (e) {
+            e->setMinimumWidth(76);
+            e->setMaximumWidth(100);
+        }
 
     // A new row is typed as a cash book row (kind -1 until a category is chosen).
     NewRowsWithoutKind();
@@ -514,6 +519,7 @@ void TCashRegisterFm::UpdateTotals()
     if (LbAcctType->text().isEmpty() && Acct())
         LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(Acct()->CurrType) + QStringLiteral(")")
                             + AcctKindWord(Acct()->GetAcctType()));
+    LbAcctType->setMinimumWidth(LbAcctType->sizeHint().width());
 }
 
 void TCashRegisterFm::AddRow() { NewTransOfKind(TTT_Inc, 0); }

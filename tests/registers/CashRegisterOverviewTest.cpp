@@ -260,6 +260,8 @@ TEST_F(CashOverviewTest, TheMonthPieGroupsByTopCategoryInTheBaseCurrency)
     EXPECT_EQ(cash->pnlPie->Title(), QStringLiteral("本月收入构成图"));
 
     cash->SetPieMode(2);
+    pump();
+    EXPECT_EQ(cash->PieFrame->TitleLines(), QStringList{QStringLiteral("本月支出构成图")}); // no "无数据" left
     shot(cash, QStringLiteral("cash-register-overview-pie"));
     QStringList slices;
     for (const TChartPoint &p : cash->PieFrame->Slices())

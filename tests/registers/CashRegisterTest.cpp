@@ -272,6 +272,8 @@ TEST_F(CashRegisterTest, TheKindLabelNamesCurrencyAndKind)
     openCash(CashAcct);
     const QString rmb = GetCurrencyName(RMB);
     EXPECT_EQ(cash->LbAcctType->text(), QStringLiteral("账户类型：(") + rmb + QStringLiteral(")现金"));
+    pump();
+    EXPECT_GE(cash->LbAcctType->width(), cash->LbAcctType->sizeHint().width()) << "the label is cut by the totals";
     delete cash.data();
     openCash(BankAcct);
     EXPECT_EQ(cash->LbAcctType->text(), QStringLiteral("账户类型：(") + rmb + QStringLiteral(")活期"));

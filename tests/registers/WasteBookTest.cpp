@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -155,6 +156,7 @@ TEST_F(WasteBookTest, JournalRowsAndTotals)
     EXPECT_EQ(journal->editsum->text(), QStringLiteral("430.00"));
     EXPECT_TRUE(journal->GetCanPrint());
     EXPECT_TRUE(journal->Grid->isColumnHidden(Col::colSum));
+    EXPECT_EQ(journal->Label1->text(), QStringLiteral("按人民币合计"));
     // The cursor stands on the newest row.
     EXPECT_EQ(journal->CurrentTransId(), goods);
     shot(journal, QStringLiteral("journal-rows"));
