@@ -26,6 +26,8 @@
 #include "tvUtils.h"
 
 #include <QBoxLayout>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -185,9 +187,20 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
     connect(pmRightbtn, &QMenu::aboutToShow, this, [this] {
         miChangeKind->setEnabled(Rows.State() != TDealRowState::Insert && CurrentRowId() > 0);
     });
+    // The input method is on only in the description: in its editor, and in the grid while a
+    // description that takes typing is the current cell (the first key typed there opens the editor).
+    const auto describes = [this](int Column) { return sameField(DBGrid->RowModel()->Column(Column).FieldName, "Description"); };
     if (auto *cells = qobject_cast<QStyledItemDelegate *>(DBGrid->itemDelegate()))
-        DBGrid->setItemDelegate(new TInputMethodDelegate(
-            cells, [this](int Column) { return sameField(DBGrid->RowModel()->Column(Column).FieldName, "Description"); }, DBGrid));
+        DBGrid->setItemDelegate(new TInputMethodDelegate(cells, describes, DBGrid));
+    DBGrid->setAttribute(Qt::WA_InputMethodEnabled, false);
+    connect(DBGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, describes](const QModelIndex &At) {
+        const bool ime = At.isValid() && describes(At.column()) && (At.flags() & Qt::ItemIsEditable);
+        if (DBGrid->testAttribute(Qt::WA_InputMethodEnabled) == ime)
+            return;
+        DBGrid->setAttribute(Qt::WA_InputMethodEnabled, ime);
+        if (DBGrid->hasFocus())
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    });
     auto key = DBGrid->OnKey;
     DBGrid->OnKey = [this, key](QKeyEvent *E) { return tabToAmount(E) || (key && key(E)); };
     buildOverviewRows();

@@ -161,9 +161,14 @@ TEST_F(CashRegisterTest, OnlyTheDescriptionEditorTakesTheInputMethod)
     cash->ChooseCategory(Meals);
     cash->DBGrid->SetCellMode(true);
     for (const auto &[field, ime] : {std::pair{"Description", true}, std::pair{"TransDate", false}, std::pair{"Inc", false},
-                                     std::pair{"Exp", false}}) {
+                                     std::pair{"Exp", false}, std::pair{"CategoryID", false}}) {
         const QModelIndex at = cash->DBGrid->model()->index(row, cash->DBGrid->ColumnOf(QLatin1String(field)));
         cash->DBGrid->setCurrentIndex(at);
+        // The grid itself takes the input method only on the description (a key typed there opens
+        // its editor).
+        EXPECT_EQ(cash->DBGrid->testAttribute(Qt::WA_InputMethodEnabled), ime) << field;
+        if (!(at.flags() & Qt::ItemIsEditable))
+            continue; // the category is chosen from its list, never typed
         cash->DBGrid->edit(at);
         QWidget *editor = cash->DBGrid->indexWidget(at);
         ASSERT_NE(editor, nullptr) << field;
@@ -179,6 +184,23 @@ TEST_F(CashRegisterTest, OnlyTheDescriptionEditorTakesTheInputMethod)
     editor->setText(QStringLiteral("买菜"));
     cash->DBGrid->CommitEditor();
     EXPECT_EQ(cash->Rows.Value(QStringLiteral("Description")).toString(), QStringLiteral("买菜"));
+
+    // The description of a row that takes no typing (a transfer) leaves the input method off.
+    cash->Rows.Cancel();
+    delete cash.data();
+    TCashXfer x;
+    x.SetFromAcct(CashAcct);
+    x.SetToAcct(BankAcct);
+    x.SetObject(RMB);
+    x.SetAmount(Currency::fromDouble(40));
+    x.SetTransDate(day(2026, 12, 3));
+    ASSERT_TRUE(x.Save()) << logText();
+    openCash();
+    cash->DBGrid->SetCellMode(true);
+    ASSERT_TRUE(cash->Rows.MoveTo(0));
+    const QModelIndex transfer = cash->DBGrid->model()->index(0, cash->DBGrid->ColumnOf(QStringLiteral("Description")));
+    cash->DBGrid->setCurrentIndex(transfer);
+    EXPECT_FALSE(cash->DBGrid->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
 // Picks the row of Key in a running drop-down as a click would, and closes it with OK.
