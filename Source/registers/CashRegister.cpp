@@ -26,6 +26,8 @@
 #include "tvUtils.h"
 
 #include <QBoxLayout>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -39,6 +41,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPalette>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 namespace registers {
@@ -66,6 +69,51 @@ int categoryKind(int CategoryId)
     t.SetCategory(CategoryId);
     return t.Category.TransType == TTT_Inc ? TTT_Inc : TTT_Exp;
 }
+
+// Chinese is typed into the description only: the cell editors the grid's own delegate makes keep
+// the input method off in every other column (dates and amounts take digits, the pickers nothing).
+class TInputMethodDelegate : public QStyledItemDelegate
+{
+public:
+    TInputMethodDelegate(QStyledItemDelegate *Inner, std::function<bool(int Column)> TakesText, QObject *parent)
+        : QStyledItemDelegate(parent), m_inner(Inner), m_takesText(std::move(TakesText))
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = m_inner->createEditor(parent, option, index);
+        if (!editor)
+            return editor;
+        const auto *line = qobject_cast<QLineEdit *>(editor);
+        const bool ime = m_takesText(index.column()) && !(line && line->isReadOnly());
+        editor->setAttribute(Qt::WA_InputMethodEnabled, ime);
+        editor->setInputMethodHints(ime ? Qt::ImhNone : Qt::ImhPreferLatin);
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override { m_inner->setEditorData(editor, index); }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        m_inner->setModelData(editor, model, index);
+    }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_inner->updateEditorGeometry(editor, option, index);
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_inner->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return m_inner->sizeHint(option, index);
+    }
+    QString displayText(const QVariant &value, const QLocale &locale) const override { return m_inner->displayText(value, locale); }
+
+private:
+    QStyledItemDelegate *m_inner;
+    std::function<bool(int Column)> m_takesText;
+};
 
 } // namespace
 
@@ -114,9 +162,14 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
         EditFrozenCapital->setObjectName(QStringLiteral("EditFrozenCapital"));
         EditFrozenCapital->setReadOnly(true);
         EditFrozenCapital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        EditFrozenCapital->setFixedWidth(100);
         foot->addWidget(EditFrozenCapital);
     }
+    // On a narrow page the totals give up width before the account's kind is cut.
+    for (QLineEdit *e : {EditInc, EditEXp, editsum, editBaba, EditFrozenCapital})
+        if (e) {
+            e->setMinimumWidth(76);
+            e->setMaximumWidth(100);
+        }
 
     // A new row is typed as a cash book row (kind -1 until a category is chosen).
     NewRowsWithoutKind();
@@ -133,6 +186,20 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
     buildKindMenu();
     connect(pmRightbtn, &QMenu::aboutToShow, this, [this] {
         miChangeKind->setEnabled(Rows.State() != TDealRowState::Insert && CurrentRowId() > 0);
+    });
+    // The input method is on only in the description: in its editor, and in the grid while a
+    // description that takes typing is the current cell (the first key typed there opens the editor).
+    const auto describes = [this](int Column) { return sameField(DBGrid->RowModel()->Column(Column).FieldName, "Description"); };
+    if (auto *cells = qobject_cast<QStyledItemDelegate *>(DBGrid->itemDelegate()))
+        DBGrid->setItemDelegate(new TInputMethodDelegate(cells, describes, DBGrid));
+    DBGrid->setAttribute(Qt::WA_InputMethodEnabled, false);
+    connect(DBGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, describes](const QModelIndex &At) {
+        const bool ime = At.isValid() && describes(At.column()) && (At.flags() & Qt::ItemIsEditable);
+        if (DBGrid->testAttribute(Qt::WA_InputMethodEnabled) == ime)
+            return;
+        DBGrid->setAttribute(Qt::WA_InputMethodEnabled, ime);
+        if (DBGrid->hasFocus())
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled);
     });
     auto key = DBGrid->OnKey;
     DBGrid->OnKey = [this, key](QKeyEvent *E) { return tabToAmount(E) || (key && key(E)); };
@@ -465,6 +532,7 @@ void TCashRegisterFm::UpdateTotals()
     if (LbAcctType->text().isEmpty() && Acct())
         LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(Acct()->CurrType) + QStringLiteral(")")
                             + AcctKindWord(Acct()->GetAcctType()));
+    LbAcctType->setMinimumWidth(LbAcctType->sizeHint().width());
 }
 
 void TCashRegisterFm::AddRow() { NewTransOfKind(TTT_Inc, 0); }
@@ -614,6 +682,10 @@ void TCashRegisterFm::FillAttributes()
     set(arContact, d->Contact);
     set(arTele, d->Tele);
     set(arNote, d->Note);
+    // An account without a details row has its password in the secret store all the same: read it
+    // back, or the row would show none and the next save of the details would forget it.
+    if (d->Password.isEmpty())
+        d->RecallPassword(AcctID());
     // The password itself never shows: the row tells only whether one is kept.
     TtvInspector::SetMaskKept(AttrRow(arPassword), !d->Password.isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "DealForm.h"
 
 #include "BusinessUT.h"
+#include "CenterData.h"
 #include "BusiSetting.h"
 #include "Book.h"
 #include "DBAccess.h"
@@ -137,7 +138,8 @@ TWasteBookFm::TWasteBookFm(QWidget *parent) : TChildForm(parent)
 
 TWasteBookFm::~TWasteBookFm()
 {
-    SetGrouping(false); // no grouping outlives the page
+    SetGrouping(false); // no grouping outlives the page, nor goes into the kept layout
+    m_layout.Save(Grid->horizontalHeader(), Grid->objectName());
 }
 
 void TWasteBookFm::buildControls()
@@ -177,6 +179,7 @@ void TWasteBookFm::buildControls()
     pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
     pnlSearch->setFrameShape(QFrame::StyledPanel);
     auto *grid = new QGridLayout(pnlSearch);
+    grid->setContentsMargins(8, 4, 8, 4);
     auto label = [this](const char *Text) { return new QLabel(QString::fromUtf8(Text), pnlSearch); };
     edtKeyword = new QLineEdit(pnlSearch);
     edtKeyword->setObjectName(QStringLiteral("edtKeyword"));
@@ -204,21 +207,29 @@ void TWasteBookFm::buildControls()
     sbCloseSearchPanel->setObjectName(QStringLiteral("sbCloseSearchPanel"));
     sbCloseSearchPanel->setText(QStringLiteral("×"));
     sbCloseSearchPanel->setToolTip(QStringLiteral("关闭查找面板"));
+    // Captions and their boxes in pairs of columns, one pair above the other; the close button at
+    // the top right, the search button under it.
+    auto *categoryBox = new QHBoxLayout;
+    categoryBox->setContentsMargins(0, 0, 0, 0);
+    categoryBox->addWidget(SelCategory, 1);
+    categoryBox->addWidget(chkIncludeChild);
     grid->addWidget(label("关键字(对任意字段匹配)"), 0, 0);
     grid->addWidget(edtKeyword, 0, 1);
     grid->addWidget(label("账户"), 0, 2);
     grid->addWidget(SelAcct, 0, 3);
     grid->addWidget(label("人员/机构"), 0, 4);
     grid->addWidget(SelPerson, 0, 5);
-    grid->addWidget(sbCloseSearchPanel, 0, 6);
+    grid->addWidget(sbCloseSearchPanel, 0, 7, Qt::AlignRight);
     grid->addWidget(label("收支项目"), 1, 0);
-    grid->addWidget(SelCategory, 1, 1);
-    grid->addWidget(chkIncludeChild, 1, 2);
-    grid->addWidget(label("金额大于等于"), 1, 3);
-    grid->addWidget(edAmount2, 1, 4);
-    grid->addWidget(label("金额小于等于"), 1, 5);
-    grid->addWidget(edAmount1, 1, 6);
+    grid->addLayout(categoryBox, 1, 1);
+    grid->addWidget(label("金额大于等于"), 1, 2);
+    grid->addWidget(edAmount2, 1, 3);
+    grid->addWidget(label("金额小于等于"), 1, 4);
+    grid->addWidget(edAmount1, 1, 5);
     grid->addWidget(btnFind, 1, 7);
+    for (int c : {1, 3, 5})
+        grid->setColumnStretch(c, 1);
+    grid->setColumnStretch(6, 1);
     pnlSearch->setVisible(false);
     layout->addWidget(pnlSearch);
 
@@ -230,8 +241,10 @@ void TWasteBookFm::buildControls()
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setSortingEnabled(true);
     Grid->horizontalHeader()->setSortIndicatorShown(true);
+    Grid->horizontalHeader()->setSectionsMovable(true);
     Grid->sortByColumn(-1, Qt::AscendingOrder);
     Grid->verticalHeader()->hide();
+    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setAlternatingRowColors(true);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -263,6 +276,7 @@ void TWasteBookFm::buildControls()
     GroupGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GroupGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     GroupGrid->setUniformRowHeights(true);
+    GroupGrid->header()->setDefaultAlignment(Qt::AlignCenter); // as the grid's headings
     GroupGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     GroupGrid->setVisible(false);
     layout->insertWidget(layout->indexOf(Grid) + 1, GroupGrid, 1);
@@ -394,6 +408,11 @@ void TWasteBookFm::FormCreate()
     m_range = LoadDealDateRange(TDealFm::DealOptionFile(), Section, TDealFm::TodaySource()());
     checkPeriodItems();
     SetGrouping(false);
+    // The grid's column order and widths as the page last left them; the rows keep their own order.
+    m_layout.IniFileName = TDealFm::DealOptionFile();
+    m_layout.IniSectionName = Section + QStringLiteral("GridOptions");
+    if (m_layout.Restore(Grid->horizontalHeader(), Grid->objectName()))
+        Grid->sortByColumn(-1, Qt::AscendingOrder);
     m_query = std::make_unique<TLsQuery>();
     m_query->SetConnection(CurrentConnection);
 }
@@ -412,8 +431,7 @@ void TWasteBookFm::RefreshData()
 {
     ensurePolished();
     TChildForm::RefreshData();
-    const QString curr = TheBusiSetting ? TheBusiSetting->BaseCurrencyName : QString();
-    Label1->setText(QStringLiteral("按%1合计").arg(curr));
+    Label1->setText(QStringLiteral("按%1合计").arg(CenterBaseCurrencyName()));
     Reload(false);
     Grid->setColumnHidden(TWasteBookModel::colSum, true);
 }

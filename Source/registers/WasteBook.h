@@ -6,6 +6,7 @@
 // transaction's own Delete. The search filters the loaded rows (a proxy) without reading again.
 #include "ChildFormUnt.h"
 #include "DealOptions.h"
+#include "GridLayoutStore.h"
 #include "WasteBookGroups.h"
 #include "WasteBookRows.h"
 
@@ -143,6 +144,8 @@ private:
     void categoryChosen();
 
     TDealDateRange m_range;
+    // Where the grid's column layout is kept (set when the page is created).
+    shell::TGridLayoutStore m_layout;
     bool m_grouping = false;
     bool m_editPending = false;
     int m_editedTransId = 0;

@@ -131,6 +131,7 @@ TEST_F(CashOverviewTest, AnOnlineCardNamesItsPluginAndRenamesTheNumberRows)
     EXPECT_EQ(attr(TCashRegisterFm::arInstitution), QStringLiteral("工行网银"));
     EXPECT_EQ(attr(TCashRegisterFm::arOverdraft), QStringLiteral("5,000.00"));
     EXPECT_EQ(attr(TCashRegisterFm::arOnline), QStringLiteral("True"));
+    shot(cash, QStringLiteral("cash-register-overview-online"));
     EXPECT_FALSE(cash->StatRow(TCashRegisterFm::srLastDownload)->isHidden());
 }
 
@@ -194,6 +195,33 @@ TEST_F(CashOverviewTest, EditedBankDetailsAreStoredAndThePasswordOnlyInTheSecret
     EXPECT_EQ(attr(TCashRegisterFm::arPassword), QString());
 }
 
+// A password kept for an account without a details row (kept by another caller, or a row gone from
+// the book) shows as kept after the page opens, and an edit of another row does not forget it.
+TEST_F(CashOverviewTest, AKeptPasswordOfAnAccountWithoutDetailsRowShowsAndSurvivesOtherEdits)
+{
+    ASSERT_EQ(count(QStringLiteral("from TBAcctDetail where AcctID=%1").arg(BankAcct)), 0);
+    TAcctDetail kept;
+    kept.SetPassword(QStringLiteral("pin-1"));
+    ASSERT_TRUE(kept.StorePassword(BankAcct));
+    overview(BankAcct);
+    EXPECT_EQ(attr(TCashRegisterFm::arPassword), QStringLiteral("******"));
+    typeAttr(TCashRegisterFm::arNote, QStringLiteral("备注"));
+    EXPECT_EQ(detail(BankAcct, "Note"), QStringLiteral("备注"));
+    EXPECT_EQ(keptPassword(BankAcct), QStringLiteral("pin-1"));
+    delete cash.data();
+
+    // Typed on the page, the details row then lost: the reopened page still shows it kept.
+    overview(BankAcct);
+    typeAttr(TCashRegisterFm::arPassword, QStringLiteral("pin-2"));
+    EXPECT_EQ(keptPassword(BankAcct), QStringLiteral("pin-2"));
+    delete cash.data();
+    native(QStringLiteral("DELETE FROM TBAcctDetail WHERE AcctID=%1").arg(BankAcct));
+    overview(BankAcct);
+    EXPECT_EQ(attr(TCashRegisterFm::arPassword), QStringLiteral("******"));
+    typeAttr(TCashRegisterFm::arTele, QStringLiteral("95555"));
+    EXPECT_EQ(keptPassword(BankAcct), QStringLiteral("pin-2"));
+}
+
 TEST_F(CashOverviewTest, StatusRowsShowTheBalanceLessTheFrozenSubscriptionAndTheLastDay)
 {
     addTrans(CashAcct, 1000, day(2026, 12, 2));
@@ -232,6 +260,9 @@ TEST_F(CashOverviewTest, TheMonthPieGroupsByTopCategoryInTheBaseCurrency)
     EXPECT_EQ(cash->pnlPie->Title(), QStringLiteral("本月收入构成图"));
 
     cash->SetPieMode(2);
+    pump();
+    EXPECT_EQ(cash->PieFrame->TitleLines(), QStringList{QStringLiteral("本月支出构成图")}); // no "无数据" left
+    shot(cash, QStringLiteral("cash-register-overview-pie"));
     QStringList slices;
     for (const TChartPoint &p : cash->PieFrame->Slices())
         slices << QStringLiteral("%1=%2").arg(p.Label).arg(p.Value, 0, 'f', 2);

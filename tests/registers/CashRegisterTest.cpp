@@ -14,6 +14,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -151,6 +152,57 @@ TEST_F(CashRegisterTest, ATransferRowShowsItsCounterAccountAndTakesNoTyping)
     EXPECT_EQ(cash->Rows.State(), TDealRowState::Browse);
 }
 
+// Chinese is typed into the description only: its cell editor takes the input method, the editors
+// of the date and the amounts do not.
+TEST_F(CashRegisterTest, OnlyTheDescriptionEditorTakesTheInputMethod)
+{
+    openCash();
+    const int row = newRow();
+    cash->ChooseCategory(Meals);
+    cash->DBGrid->SetCellMode(true);
+    for (const auto &[field, ime] : {std::pair{"Description", true}, std::pair{"TransDate", false}, std::pair{"Inc", false},
+                                     std::pair{"Exp", false}, std::pair{"CategoryID", false}}) {
+        const QModelIndex at = cash->DBGrid->model()->index(row, cash->DBGrid->ColumnOf(QLatin1String(field)));
+        cash->DBGrid->setCurrentIndex(at);
+        // The grid itself takes the input method only on the description (a key typed there opens
+        // its editor).
+        EXPECT_EQ(cash->DBGrid->testAttribute(Qt::WA_InputMethodEnabled), ime) << field;
+        if (!(at.flags() & Qt::ItemIsEditable))
+            continue; // the category is chosen from its list, never typed
+        cash->DBGrid->edit(at);
+        QWidget *editor = cash->DBGrid->indexWidget(at);
+        ASSERT_NE(editor, nullptr) << field;
+        EXPECT_EQ(editor->testAttribute(Qt::WA_InputMethodEnabled), ime) << field;
+        cash->DBGrid->CancelEditor();
+    }
+    // What is typed into the description still reaches the row.
+    const QModelIndex desc = cash->DBGrid->model()->index(row, cash->DBGrid->ColumnOf(QStringLiteral("Description")));
+    cash->DBGrid->setCurrentIndex(desc);
+    cash->DBGrid->edit(desc);
+    auto *editor = qobject_cast<QLineEdit *>(cash->DBGrid->indexWidget(desc));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("买菜"));
+    cash->DBGrid->CommitEditor();
+    EXPECT_EQ(cash->Rows.Value(QStringLiteral("Description")).toString(), QStringLiteral("买菜"));
+
+    // The description of a row that takes no typing (a transfer) leaves the input method off.
+    cash->Rows.Cancel();
+    delete cash.data();
+    TCashXfer x;
+    x.SetFromAcct(CashAcct);
+    x.SetToAcct(BankAcct);
+    x.SetObject(RMB);
+    x.SetAmount(Currency::fromDouble(40));
+    x.SetTransDate(day(2026, 12, 3));
+    ASSERT_TRUE(x.Save()) << logText();
+    openCash();
+    cash->DBGrid->SetCellMode(true);
+    ASSERT_TRUE(cash->Rows.MoveTo(0));
+    const QModelIndex transfer = cash->DBGrid->model()->index(0, cash->DBGrid->ColumnOf(QStringLiteral("Description")));
+    cash->DBGrid->setCurrentIndex(transfer);
+    EXPECT_FALSE(cash->DBGrid->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
 // Picks the row of Key in a running drop-down as a click would, and closes it with OK.
 void pickRow(TDropFM *Popup, int Key)
 {
@@ -227,6 +279,7 @@ TEST_F(CashRegisterTest, TheFooterCoversTheMonthAndLeavesOutTheFrozenSubscriptio
     EXPECT_EQ(cash->EditEXp->text(), QStringLiteral("60.00"));
     EXPECT_EQ(cash->editsum->text(), QStringLiteral("940.00"));
     EXPECT_EQ(cash->EditFrozenCapital->text(), QStringLiteral("300.00"));
+    shot(cash, QStringLiteral("cash-register-month"));
     EXPECT_EQ(GetPendingOrderBuySum(CashAcct), 300);
     EXPECT_EQ(cash->editBaba->text(), QStringLiteral("540.00")); // 840 less the 300 frozen
     QStringList captions;
@@ -241,6 +294,8 @@ TEST_F(CashRegisterTest, TheKindLabelNamesCurrencyAndKind)
     openCash(CashAcct);
     const QString rmb = GetCurrencyName(RMB);
     EXPECT_EQ(cash->LbAcctType->text(), QStringLiteral("账户类型：(") + rmb + QStringLiteral(")现金"));
+    pump();
+    EXPECT_GE(cash->LbAcctType->width(), cash->LbAcctType->sizeHint().width()) << "the label is cut by the totals";
     delete cash.data();
     openCash(BankAcct);
     EXPECT_EQ(cash->LbAcctType->text(), QStringLiteral("账户类型：(") + rmb + QStringLiteral(")活期"));

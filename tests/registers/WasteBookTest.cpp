@@ -5,11 +5,14 @@
 #include "WasteBook.h"
 
 #include "PriceMemory.h"
+#include "PrivateProfile.h"
 
 #include <QCheckBox>
 #include <QMap>
 #include <QTest>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -96,6 +99,22 @@ protected:
         return ini.ReadString(QStringLiteral("TWasteBookFm"), Key, QStringLiteral("<none>"));
     }
 
+    // The grid's kept layout as the ini file holds it.
+    static QString keptLayout()
+    {
+        return win::getPrivateProfileString(QStringLiteral("TWasteBookFmGridOptions"), QStringLiteral("Grid"),
+                                            QStringLiteral("<none>"), registers::TDealFm::DealOptionFile(), 8192);
+    }
+    // Width and place of every column of the grid's heading.
+    QList<std::pair<int, int>> headingShape() const
+    {
+        QList<std::pair<int, int>> shape;
+        const QHeaderView *h = journal->Grid->horizontalHeader();
+        for (int c = 0; c < h->count(); ++c)
+            shape << std::pair{h->sectionSize(c), h->visualIndex(c)};
+        return shape;
+    }
+
     QPointer<registers::TWasteBookFm> journal;
 
 private:
@@ -137,8 +156,10 @@ TEST_F(WasteBookTest, JournalRowsAndTotals)
     EXPECT_EQ(journal->editsum->text(), QStringLiteral("430.00"));
     EXPECT_TRUE(journal->GetCanPrint());
     EXPECT_TRUE(journal->Grid->isColumnHidden(Col::colSum));
+    EXPECT_EQ(journal->Label1->text(), QStringLiteral("按人民币合计"));
     // The cursor stands on the newest row.
     EXPECT_EQ(journal->CurrentTransId(), goods);
+    shot(journal, QStringLiteral("journal-rows"));
 }
 
 TEST_F(WasteBookTest, AnEmptyPeriodShowsZeroAndCannotPrint)
@@ -352,6 +373,7 @@ TEST_F(WasteBookTest, GroupingSumsInflowAndOutflowPerGroupAllExpandedAndFollowsT
     pump();
     EXPECT_TRUE(journal->GroupGrid->isVisible());
     EXPECT_FALSE(journal->Grid->isVisible());
+    shot(journal, QStringLiteral("journal-grouped"));
     auto *groups = journal->Groups();
     ASSERT_EQ(groups->rowCount(), 2);
     const QString mealName = cell(meal, Col::colCategory);
@@ -371,6 +393,7 @@ TEST_F(WasteBookTest, GroupingSumsInflowAndOutflowPerGroupAllExpandedAndFollowsT
     journal->edtKeyword->setText(QStringLiteral("聚餐"));
     QTest::mouseClick(journal->btnFind, Qt::LeftButton);
     ASSERT_EQ(groups->rowCount(), 1);
+    shot(journal, QStringLiteral("journal-grouped-search"));
     EXPECT_EQ(groups->index(0, 0).data().toString(), mealName + QStringLiteral(" (收入=0.00, 支出=1,234.50)"));
     EXPECT_TRUE(journal->GroupGrid->isExpanded(groups->index(0, 0)));
 
@@ -380,6 +403,93 @@ TEST_F(WasteBookTest, GroupingSumsInflowAndOutflowPerGroupAllExpandedAndFollowsT
     EXPECT_EQ(groups->GroupColumn(), -1);
     EXPECT_TRUE(journal->Grid->isVisible());
     EXPECT_FALSE(journal->GroupGrid->isVisible());
+}
+
+// --- column layout --------------------------------------------------------------------------------
+
+TEST_F(WasteBookTest, TheGridKeepsItsColumnOrderAndWidthsAcrossPages)
+{
+    const TDateTime d = day(2026, 12, 1);
+    put(2, CashAcct, 0, -50, 0, d, Meals);
+    const int last = put(1, CashAcct, 0, 20, 0, d, Windfall);
+    openJournal();
+    const auto defaults = headingShape();
+    QHeaderView *h = journal->Grid->horizontalHeader();
+    h->resizeSection(Col::colCategory, 211);
+    h->moveSection(h->visualIndex(Col::colDesc), 1);
+    // A sort by heading is no part of the layout: a new page lists the rows in their own order.
+    journal->Grid->sortByColumn(Col::colExp, Qt::DescendingOrder);
+    delete journal.data();
+    EXPECT_TRUE(keptLayout().startsWith(QStringLiteral("9:"))) << keptLayout();
+
+    openJournal();
+    h = journal->Grid->horizontalHeader();
+    EXPECT_EQ(h->sectionSize(Col::colCategory), 211);
+    EXPECT_EQ(h->visualIndex(Col::colDesc), 1);
+    EXPECT_EQ(h->sectionSize(Col::colCurr), defaults.at(Col::colCurr).first);
+    EXPECT_TRUE(journal->Grid->isColumnHidden(Col::colSum));
+    EXPECT_FALSE(journal->Grid->isColumnHidden(Col::colDesc));
+    EXPECT_EQ(journal->CurrentTransId(), last);
+    EXPECT_EQ(shownIds().last(), last);
+}
+
+TEST_F(WasteBookTest, ADamagedOrForeignLayoutLeavesTheFormsColumns)
+{
+    put(2, CashAcct, 0, -50, 0, day(2026, 12, 1), Meals);
+    openJournal();
+    const auto defaults = headingShape();
+    const QByteArray state = journal->Grid->horizontalHeader()->saveState();
+    delete journal.data();
+    const QString ini = registers::TDealFm::DealOptionFile();
+    const QString section = QStringLiteral("TWasteBookFmGridOptions");
+    const QString foreign = QStringLiteral("4:") + QString::fromLatin1(state.toBase64()); // kept for other columns
+    const QString cut = QStringLiteral("9:") + QString::fromLatin1(state.left(state.size() / 2).toBase64());
+    QByteArray flipped = state;
+    for (qsizetype i = 8; i < flipped.size(); i += 3)
+        flipped[i] = char(~flipped[i]);
+    const QString scrambled = QStringLiteral("9:") + QString::fromLatin1(flipped.toBase64());
+    for (const QString &value : {QStringLiteral("9:not base64 at all"), QStringLiteral("9:AAAA"), QStringLiteral("9"),
+                                 QStringLiteral("x:") + QString::fromLatin1(state.toBase64()), foreign, cut, scrambled}) {
+        ASSERT_TRUE(win::writePrivateProfileString(section, QStringLiteral("Grid"), value, ini));
+        openJournal();
+        EXPECT_EQ(headingShape(), defaults) << value;
+        EXPECT_EQ(journal->ViewRowCount(), 1) << value;
+        delete journal.data();
+        // The page leaves a sound layout behind it.
+        EXPECT_TRUE(keptLayout().startsWith(QStringLiteral("9:"))) << value;
+    }
+}
+
+TEST_F(WasteBookTest, GroupingOnAtCloseKeepsTheUngroupedLayout)
+{
+    const TDateTime d = day(2026, 12, 1);
+    put(2, CashAcct, 0, -50, 0, d, Meals);
+    put(1, CashAcct, 0, 20, 0, d, Windfall);
+    // The heading a new page shows after one was closed with or without grouping.
+    auto reopenedAfter = [&](bool Grouped) {
+        openJournal();
+        journal->Grid->horizontalHeader()->resizeSection(Col::colAcct, 150);
+        if (Grouped) {
+            journal->SetGrouping(true);
+            journal->GroupBy(Col::colCategory);
+            pump();
+            EXPECT_TRUE(journal->GroupGrid->isVisible());
+            journal->GroupGrid->header()->resizeSection(Col::colDate, 300);
+        }
+        delete journal.data();
+        openJournal();
+        const auto shape = headingShape();
+        EXPECT_FALSE(journal->Grouping());
+        EXPECT_FALSE(journal->RzCheckBox1->isChecked());
+        EXPECT_TRUE(journal->Grid->isVisible());
+        EXPECT_FALSE(journal->GroupGrid->isVisible());
+        EXPECT_EQ(journal->Grid->columnWidth(Col::colAcct), 150);
+        for (int c = 0; c < Col::colCount; ++c)
+            EXPECT_EQ(journal->Grid->isColumnHidden(c), c == Col::colSum) << c;
+        delete journal.data();
+        return shape;
+    };
+    EXPECT_EQ(reopenedAfter(true), reopenedAfter(false));
 }
 
 } // namespace

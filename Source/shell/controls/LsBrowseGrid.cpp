@@ -1,10 +1,9 @@
 #include "LsBrowseGrid.h"
 
 #include "DBAccess.h"
+#include "GridLayoutStore.h"
 #include "GridPopup.h"
-#include "PrivateProfile.h"
 
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -45,27 +44,17 @@ QString TLsBrowseGrid::layoutKey() const
     return objectName().isEmpty() ? QStringLiteral("Layout") : objectName();
 }
 
-// The layout is kept as "<columns>:<base64 of the header's state>", so that a layout kept for
-// another set of columns is never laid over these.
 bool TLsBrowseGrid::RestoreLayout()
 {
     m_layoutRestored = true;
-    if (IniFileName.isEmpty() || IniSectionName.isEmpty() || !QFileInfo::exists(IniFileName))
-        return false;
-    const QString text = win::getPrivateProfileString(IniSectionName, layoutKey(), QString(), IniFileName, 8192);
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon < 0 || text.left(colon).toInt() != m_model->columnCount())
-        return false;
-    return horizontalHeader()->restoreState(QByteArray::fromBase64(text.mid(colon + 1).toLatin1()));
+    return TGridLayoutStore{IniFileName, IniSectionName}.Restore(horizontalHeader(), layoutKey());
 }
 
 bool TLsBrowseGrid::SaveLayout()
 {
-    if (IniFileName.isEmpty() || IniSectionName.isEmpty() || m_model->columnCount() == 0)
+    if (m_model->columnCount() == 0)
         return false;
-    const QString text = QString::number(m_model->columnCount()) + QLatin1Char(':')
-                         + QString::fromLatin1(horizontalHeader()->saveState().toBase64());
-    return win::writePrivateProfileString(IniSectionName, layoutKey(), text, IniFileName);
+    return TGridLayoutStore{IniFileName, IniSectionName}.Save(horizontalHeader(), layoutKey());
 }
 
 void TLsBrowseGrid::PostEditor()
