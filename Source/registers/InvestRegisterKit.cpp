@@ -2,6 +2,7 @@
 
 #include "tvInspector.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QLineEdit>
 #include <QLocale>
@@ -33,7 +34,8 @@ void ShowMoney(QLineEdit *Edit, double Value)
     Edit->setText(Grouped(Value, 2));
     QPalette p = Edit->palette();
     const bool red = Edit->text().startsWith(QLatin1Char('-'));
-    p.setColor(QPalette::Text, red ? QColor(Qt::red) : Edit->palette().color(QPalette::WindowText));
+    // Not the page's own text colour: a themed page may grey it, and a figure must stay readable.
+    p.setColor(QPalette::Text, red ? QColor(Qt::red) : QApplication::palette(Edit).color(QPalette::Text));
     Edit->setPalette(p);
 }
 
