@@ -630,13 +630,10 @@ void TOpenFundsRegisterFm::OtherMenuClick(QAction *Item)
     if (!Item)
         return;
     const int kind = Item->data().toInt();
-    // The kinds that move a fund already held take the fund selected on the holdings tab.
-    const bool heldFund = kind == TTT_FundIn || kind == TTT_FundOut || kind == TTT_FundInterest || kind == TTT_FundReInvest
-                          || kind == TTT_FundSplit;
     if (kind < 0)
         ShowFundConvertDlg(AcctID());
     else
-        NewTransOfKind(kind, heldFund ? HoldingObjID() : 0);
+        NewTransOfKind(kind, 0);
 }
 
 int TOpenFundsRegisterFm::HoldingObjID() { return GetPage() == 2 ? std::max(0, Holdings->SelectedObjID()) : 0; }

@@ -313,6 +313,7 @@ TEST_F(FundHoldingsTest, TheSelectedFundStaysSelectedAndTheRequestsCarryIt)
     tab->Refresh(FundAcct);
     EXPECT_EQ(tab->SelectedObjID(), chosen);
     EXPECT_EQ(tab->BrowseGrid->currentIndex().row(), 1);
+    shot(tab.get(), QStringLiteral("fund-holdings-tab"));
 
     QSignalSpy sells(tab.get(), &TFundHoldingsTab::SellRequested);
     QSignalSpy history(tab.get(), &TFundHoldingsTab::HistoryProfitRequested);
@@ -333,7 +334,6 @@ TEST_F(FundHoldingsTest, TheSelectedFundStaysSelectedAndTheRequestsCarryIt)
     EXPECT_FALSE(tab->miSell->isVisible());
     tab->miSell->trigger();
     EXPECT_EQ(sells.size(), 1);
-    shot(tab.get(), QStringLiteral("fund-holdings-tab"));
 }
 
 TEST_F(FundHoldingsTest, TheExportProposesTheAccountsHoldingsNameForToday)
@@ -355,7 +355,7 @@ TEST_F(FundHoldingsTest, TheExportProposesTheAccountsHoldingsNameForToday)
 
 // --- in the register ------------------------------------------------------------------------------
 
-TEST_F(FundHoldingsTest, TheRegistersThirdTabListsTheFundsAndPresetsTheSelectedOne)
+TEST_F(FundHoldingsTest, TheRegistersThirdTabListsTheFundsAndItsBuyAndRedeemPresetTheSelectedOne)
 {
     buy(Growth, 1000, 1015);
     buy(ValueFund, 500, 500);
@@ -387,6 +387,7 @@ TEST_F(FundHoldingsTest, TheRegistersThirdTabListsTheFundsAndPresetsTheSelectedO
     fund->sbApp->click();
     fund->sbRedeem->click();
     emit fund->Holdings->SellRequested(Growth);
+    // The other activities name no fund.
     for (QAction *a : fund->pmOther->actions())
         if (a->data().toInt() == TTT_FundInterest || a->data().toInt() == TTT_FundOrderBuy)
             fund->OtherMenuClick(a);
@@ -394,7 +395,7 @@ TEST_F(FundHoldingsTest, TheRegistersThirdTabListsTheFundsAndPresetsTheSelectedO
     const QList<QList<int>> expected = {{TTT_FundBuy, FundAcct, Growth},
                                         {TTT_FundSell, FundAcct, Growth},
                                         {TTT_FundSell, FundAcct, Growth},
-                                        {TTT_FundInterest, FundAcct, Growth},
+                                        {TTT_FundInterest, FundAcct, 0},
                                         {TTT_FundOrderBuy, FundAcct, 0}};
     EXPECT_EQ(opened, expected);
 
