@@ -1,5 +1,6 @@
 #include "OpenFundsRegister.h"
 
+#include "FundAcctStat.h"
 #include "FundConvertDlg.h"
 #include "FundHoldingsTab.h"
 #include "HistoryProfit.h"
@@ -17,6 +18,7 @@
 #include "AcctDetail.h"
 #include "AcctKinds.h"
 #include "AcctObjBalance.h"
+#include "BusinessUT.h"
 #include "DicTable.h"
 #include "FillDropDown.h"
 #include "LsDropDownList.h"
@@ -637,6 +639,14 @@ void TOpenFundsRegisterFm::OtherMenuClick(QAction *Item)
 }
 
 int TOpenFundsRegisterFm::HoldingObjID() { return GetPage() == 2 ? std::max(0, Holdings->SelectedObjID()) : 0; }
+
+bool TOpenFundsRegisterFm::EnsureStatTable()
+{
+    TLsQuery query;
+    return CreateFundAcctStat(query);
+}
+
+double TOpenFundsRegisterFm::GetRealizedTotal() { return FundRealizedTotal(AcctID()); }
 
 void TOpenFundsRegisterFm::RefreshHoldings()
 {

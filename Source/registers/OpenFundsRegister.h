@@ -67,6 +67,10 @@ public:
     void btnSignClick();
     // The fund selected on the holdings tab; 0 on the other tabs or without one.
     int HoldingObjID();
+    // Makes the holdings' scratch table _FundAcctStat when the book has none.
+    bool EnsureStatTable();
+    // The account's realised gain (sales, dividends, interest and reinvested dividends).
+    double GetRealizedTotal();
 
     // --- controls (object names as the page's components) ------------------------------------------
     QToolButton *sbApp = nullptr, *sbRedeem = nullptr, *SBTrans = nullptr, *RzBitBtn1 = nullptr,

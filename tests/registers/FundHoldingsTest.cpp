@@ -402,6 +402,13 @@ TEST_F(FundHoldingsTest, TheRegistersThirdTabListsTheFundsAndItsBuyAndRedeemPres
     // On the transactions tab nothing is preset.
     fund->SetPage(0);
     EXPECT_EQ(fund->HoldingObjID(), 0);
+
+    // The page makes its scratch table again when it was dropped.
+    native(QStringLiteral("DROP TABLE _FundAcctStat"));
+    QStringList tables;
+    EXPECT_TRUE(fund->EnsureStatTable());
+    EXPECT_TRUE(TableExists(CurrentConnection, QStringLiteral("_FundAcctStat"), &tables));
+    EXPECT_DOUBLE_EQ(fund->GetRealizedTotal(), 0);
 }
 
 } // namespace
