@@ -14,6 +14,8 @@
 #include "AcctObjBalance.h"
 #include "DBAccess.h"
 #include "LsBrowseGrid.h"
+#include "PageHost.h"
+#include "PrintGR.h"
 #include "PriceMemory.h"
 #include "StockTrans.h"
 #include "Subscription.h"
@@ -22,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -351,6 +355,30 @@ TEST_F(FundHoldingsTest, TheExportProposesTheAccountsHoldingsNameForToday)
     ASSERT_EQ(choices.size(), 1);
     EXPECT_EQ(choices[0].Folder, QStringLiteral("我的基金_持仓_2026-12-14.xlsx"));
     EXPECT_TRUE(QFile::exists(target));
+}
+
+TEST_F(FundHoldingsTest, ThePrintIsTitledWithTheAccountAndToday)
+{
+    buy(Growth, 1000, 1015);
+    tab->Refresh(FundAcct);
+    const QString pdf = folder.file(QStringLiteral("holdings.pdf"));
+    QPrinter *printer = Printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    SetPrinterListSource([] { return QStringList{QStringLiteral("Office")}; });
+    SetPrintDialogHook([](QPrinter *) { return true; });
+    tab->Print(QStringLiteral("我的基金"));
+    SetPrintDialogHook({});
+    SetPrinterListSource({});
+    printer->setOutputFileName(QString()); // the program's printer again for the tests that follow
+    printer->setOutputFormat(QPrinter::NativeFormat);
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("我的基金 - 基金持仓"))) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("2026年12月14日"))) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("519001 成长基金"))) << text;
 }
 
 // --- in the register ------------------------------------------------------------------------------
