@@ -11,12 +11,18 @@
 // - the first screen of a securities account of as many transactions (buys, sells and dividends of
 //   20 securities) on a book of its own: the investment list opened, the running balance of its cash
 //   loaded, the first screen read and the footer's figures (holdings at their prices, money tied up
-//   in applications) computed.
+//   in applications) computed;
+// - the holdings tab of an open-fund account of as many transactions (subscriptions, redemptions and
+//   dividends of 200 funds, a year of net values each in the shared history): the survey of its
+//   funds, the scratch table filled and read back, and the footer's figures; against the floor in the
+//   same run, the survey's records alone.
 //
 // LARKSPEND_BENCH_REGISTER sets the number of the account's transactions (default 50000).
 #include "AcctObjBalance.h"
 #include "BusinessUT.h"
 #include "FillDropDown.h"
+#include "FundAcctStat.h"
+#include "InvestSurvey.h"
 #include "IterBalance.h"
 #include "PriceMemory.h"
 #include "StdAcct.h"
@@ -32,6 +38,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -446,5 +453,207 @@ void BM_SecurityRegister_FirstScreen(benchmark::State &state)
                 median(times) * 1e3);
 }
 BENCHMARK(BM_SecurityRegister_FirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+
+// --- the open-fund holdings -------------------------------------------------------------------------
+
+constexpr int Funds = 200;        // objects 1000..1199
+constexpr int FundPriceDays = 250; // a year of net values of each fund
+
+// Account 1 an open-fund account (yuan) with Transactions() deals over Funds funds, a year of net
+// values of each in the shared history; accounts 2..20 money accounts with as many expenses.
+struct FundBook : BenchBook
+{
+    int rows = 0;
+
+    FundBook() : BenchBook(QStringLiteral("FundRegister.ls4"))
+    {
+        const QString shared = copyData(QStringLiteral("lslink.mdb"));
+        {
+            jet::Connection db;
+            db.open(file);
+            db.attach(shared, QStringLiteral("lslink"));
+            jet::Transaction unit(db);
+            insertAccounts(db, 10);
+            jet::Statement object = db.prepare(
+                QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (?1, 4, ?2)"));
+            jet::Statement fund = db.prepare(QStringLiteral(
+                "INSERT INTO TBOpenFund (TransObjID, FullName, ShortName, Code, CurrType) VALUES (?1, ?2, ?2, ?3, 1)"));
+            jet::Statement price = db.prepare(
+                QStringLiteral("INSERT INTO lslink.TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) "
+                               "VALUES (?1, ?2, ?3, 1, 1, 4)"));
+            const double today = jetdate::today();
+            for (int f = 0; f < Funds; ++f) {
+                const QString code = QString::number(510000 + f);
+                object.bindInt(1, 1000 + f);
+                object.bindText(2, QStringLiteral("基金%1").arg(f));
+                object.run();
+                object.reset();
+                fund.bindInt(1, 1000 + f);
+                fund.bindText(2, QStringLiteral("基金%1").arg(f));
+                fund.bindText(3, code);
+                fund.run();
+                fund.reset();
+                for (int d = 0; d < FundPriceDays; ++d) {
+                    price.bindText(1, code);
+                    price.bindDouble(2, today - FundPriceDays + d);
+                    price.bindDouble(3, 1 + double((f * 7 + d * 13) % 100) / 100.0);
+                    price.run();
+                    price.reset();
+                }
+            }
+            jet::Statement header = db.prepare(QStringLiteral(
+                "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AcctNo2, AssetID1, AssetID2, Sum1, "
+                "Sum2, Price, Commission, TotalFee, Description) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, ?8, ?9, 0, 0, '')"));
+            jet::Statement line = db.prepare(QStringLiteral(
+                "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+            auto addLine = [&](qint64 id, int acctID, int category, int objectID, double amount, double cost, double esum,
+                               double date) {
+                line.bindInt(1, id);
+                line.bindInt(2, acctID);
+                line.bindInt(3, category);
+                line.bindInt(4, objectID);
+                line.bindDouble(5, amount);
+                line.bindDouble(6, cost);
+                line.bindDouble(7, esum);
+                line.bindDouble(8, date);
+                line.run();
+                line.reset();
+            };
+            auto addHeader = [&](int kind, double date, int category, int a1, int objectID, double sum1, double sum2,
+                                 double unitPrice) {
+                header.bindInt(1, kind);
+                header.bindDouble(2, date);
+                header.bindInt(3, category);
+                header.bindInt(4, a1);
+                header.bindInt(5, a1 == 1 ? 1 : 0);
+                header.bindInt(6, objectID);
+                header.bindDouble(7, sum1);
+                header.bindDouble(8, sum2);
+                header.bindDouble(9, unitPrice);
+                header.run();
+                header.reset();
+                return db.lastInsertRowId();
+            };
+            const int n = Transactions();
+            for (int t = 1; t <= 2 * n; ++t) {
+                const double date = std::trunc(today - 3650 + double(t) * 3650 / (2 * n));
+                if (t % 2 == 0) {
+                    // The fund account: subscriptions, redemptions of part of them and now and then a dividend.
+                    // Each fund in turn; its own deals cycle: three subscriptions, then a redemption of
+                    // fewer units, and every fifth round a dividend.
+                    const int round = t / 2 / Funds;
+                    const int kind = round % 5 == 4 ? TTT_FundInterest : (round % 4 == 3 ? TTT_FundSell : TTT_FundBuy);
+                    const int objectID = 1000 + (t / 2) % Funds;
+                    const double units =
+                        kind == TTT_FundInterest ? 0 : (kind == TTT_FundSell ? 100.0 : 100.0 * (1 + t % 7));
+                    const double unitPrice = 1 + double(t % 50) / 100.0;
+                    const double money = kind == TTT_FundInterest ? 12.5 : units * unitPrice;
+                    const double sign = kind == TTT_FundBuy ? 1 : -1;
+                    const qint64 id = addHeader(kind, date, 20, 1, objectID, sign * units, -sign * money, unitPrice);
+                    if (kind != TTT_FundInterest)
+                        addLine(id, 1, 20, objectID, sign * units, sign * units * 1.2, kind == TTT_FundSell ? money : 0, date);
+                    addLine(id, 1, 20, 1, -sign * money, 0, 0, date);
+                    ++rows;
+                } else {
+                    const int a1 = 2 + t % (Accounts - 1);
+                    const double amount = double(t * 7919 % 1000000) / 100.0;
+                    const qint64 id = addHeader(TTT_Exp, date, 100 + t % 50, a1, 1, -amount, 0, 0);
+                    addLine(id, a1, 100 + t % 50, 1, -amount, 0, 0, date);
+                }
+            }
+            unit.commit();
+        }
+        open();
+        connection.GetConnection()->attach(shared, QStringLiteral("lslink"));
+        InitAcctObjBalance();
+    }
+};
+
+FundBook &fundBook()
+{
+    static FundBook b;
+    CurrentConnection = &b.connection;
+    return b;
+}
+
+double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+// The holdings tab's rebuild without its widgets: the survey into the scratch table, the table read
+// back in the grid's order, the realised gain and the footer's figures.
+double fundHoldingsRebuild(int &Rows)
+{
+    const registers::TFundAcctStatTotals totals = registers::FillFundAcctStat(1, 1);
+    if (!totals.Ok)
+        return -1;
+    TLsQuery q;
+    if (!q.OpenSQL(QStringLiteral("select * from _FundAcctStat order by ObjName")))
+        return -1;
+    double sum = 0;
+    Rows = 0;
+    for (; !q.Eof(); q.Next(), ++Rows)
+        sum += q.FieldByName(u"TheValue")->AsFloat() + q.FieldByName(u"ObjName")->AsString().size();
+    const double realized = registers::FundRealizedTotal(1);
+    return sum + totals.MarketTotal + totals.PALTotal + realized + totals.Cash - GetPendingOrderBuySum(1);
+}
+
+// The survey's records of the account's funds, as the rebuild asks for them.
+size_t fundSurvey()
+{
+    TReportSet set;
+    set.InvestKind = 4;
+    set.AcctSetString = QStringLiteral("1");
+    set.SecuTypeStr = QStringLiteral("1");
+    set.SetBeginDate(jetdate::encodeDate(1800, 1, 1));
+    set.SetEndDate(jetdate::encodeDate(2999, 12, 12));
+    set.ShowHidden = true;
+    TBondInvestSurvey survey;
+    std::vector<BondInvestRecord> records;
+    survey.GetSurveyItems(set, records);
+    return records.size();
+}
+
+void BM_FundHoldings_Rebuild(benchmark::State &state)
+{
+    FundBook &b = fundBook();
+    std::vector<double> wall, cpu;
+    int rows = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds();
+        const double sum = fundHoldingsRebuild(rows);
+        if (sum == -1)
+            state.SkipWithError("the scratch table could not be filled");
+        benchmark::DoNotOptimize(sum);
+        cpu.push_back(cpuSeconds() - cpuStart);
+        wall.push_back(seconds(start));
+        state.SetIterationTime(wall.back());
+    }
+    state.counters["account_rows"] = double(b.rows);
+    state.counters["holdings"] = double(rows);
+    std::printf("\nfund holdings rebuild (%d rows of the account, %d funds held): %.2f ms wall, %.2f ms CPU (goal < 300 ms)\n",
+                b.rows, rows, median(wall) * 1e3, median(cpu) * 1e3);
+}
+BENCHMARK(BM_FundHoldings_Rebuild)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+
+void BM_FundHoldings_SurveyFloor(benchmark::State &state)
+{
+    fundBook();
+    std::vector<double> wall, cpu;
+    size_t records = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds();
+        records = fundSurvey();
+        benchmark::DoNotOptimize(records);
+        cpu.push_back(cpuSeconds() - cpuStart);
+        wall.push_back(seconds(start));
+        state.SetIterationTime(wall.back());
+    }
+    state.counters["records"] = double(records);
+    std::printf("\nfund survey records alone (%zu funds): %.2f ms wall, %.2f ms CPU\n", records, median(wall) * 1e3,
+                median(cpu) * 1e3);
+}
+BENCHMARK(BM_FundHoldings_SurveyFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 } // namespace

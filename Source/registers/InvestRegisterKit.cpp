@@ -8,6 +8,7 @@
 #include "FillDropDown.h"
 #include "StdAcct.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QLineEdit>
 #include <QLocale>
@@ -39,7 +40,8 @@ void ShowMoney(QLineEdit *Edit, double Value)
     Edit->setText(Grouped(Value, 2));
     QPalette p = Edit->palette();
     const bool red = Edit->text().startsWith(QLatin1Char('-'));
-    p.setColor(QPalette::Text, red ? QColor(Qt::red) : Edit->palette().color(QPalette::WindowText));
+    // Not the page's own text colour: a themed page may grey it, and a figure must stay readable.
+    p.setColor(QPalette::Text, red ? QColor(Qt::red) : QApplication::palette(Edit).color(QPalette::Text));
     Edit->setPalette(p);
 }
 

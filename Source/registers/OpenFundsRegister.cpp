@@ -1,6 +1,8 @@
 #include "OpenFundsRegister.h"
 
+#include "FundAcctStat.h"
 #include "FundConvertDlg.h"
+#include "FundHoldingsTab.h"
 #include "HistoryProfit.h"
 #include "InvestRegisterKit.h"
 
@@ -16,6 +18,7 @@
 #include "AcctDetail.h"
 #include "AcctKinds.h"
 #include "AcctObjBalance.h"
+#include "BusinessUT.h"
 #include "DicTable.h"
 #include "FillDropDown.h"
 #include "LsDropDownList.h"
@@ -70,6 +73,7 @@ TOpenFundsRegisterFm::TOpenFundsRegisterFm(QWidget *parent) : TDealFm(parent)
     buildFooter();
     buildOverviewParts();
     buildGridEvents();
+    buildHoldings();
 }
 
 TOpenFundsRegisterFm::~TOpenFundsRegisterFm() = default;
@@ -160,16 +164,19 @@ void TOpenFundsRegisterFm::buildToolbar()
     sbHowTo->disconnect(this);
     connect(sbHowTo, &QToolButton::clicked, this, [] { ShowHelpTopic(QStringLiteral("web\\z07.htm")); });
 
-    connect(sbApp, &QToolButton::clicked, this, [this] { NewTransOfKind(TTT_FundBuy, 0); });
-    connect(sbRedeem, &QToolButton::clicked, this, [this] { NewTransOfKind(TTT_FundSell, 0); });
+    connect(sbApp, &QToolButton::clicked, this, [this] { NewTransOfKind(TTT_FundBuy, HoldingObjID()); });
+    connect(sbRedeem, &QToolButton::clicked, this, [this] { NewTransOfKind(TTT_FundSell, HoldingObjID()); });
     connect(RzBitBtn1, &QToolButton::clicked, this, [] { EditFundPrice(); });
     connect(sbUpdatePrice, &QToolButton::clicked, this, [this] {
         if (ShowFundPriceUpdate() > 0)
             RefreshData();
     });
     connect(btnSign, &QToolButton::clicked, this, &TOpenFundsRegisterFm::btnSignClick);
-    connect(btnHistoryProfit, &QToolButton::clicked, this, [this] { ShowHistoryProfit(AcctID(), 0); });
-    connect(sbFundQuota, &QToolButton::clicked, this, [] { ShowFundQuota(0); });
+    connect(btnHistoryProfit, &QToolButton::clicked, this, [this] { ShowHistoryProfit(AcctID(), HoldingObjID()); });
+    connect(sbFundQuota, &QToolButton::clicked, this, [this] {
+        if (HoldingObjID() > 0)
+            ShowFundQuota(HoldingObjID());
+    });
 }
 
 void TOpenFundsRegisterFm::buildFooter()
@@ -268,7 +275,38 @@ void TOpenFundsRegisterFm::buildGridEvents()
 
 // --- page protocol --------------------------------------------------------------------------------
 
-bool TOpenFundsRegisterFm::GetCanPrint() { return GetPage() == 0 && Rows.StoredCount() > 0; }
+void TOpenFundsRegisterFm::buildHoldings()
+{
+    // The holdings tab: the table of the funds held, its footer and its requests.
+    RzTabControl->setTabVisible(2, true);
+    auto *holdings = new QVBoxLayout(TabSheet3);
+    holdings->setContentsMargins(0, 0, 0, 0);
+    HoldingsHost = new QWidget(TabSheet3);
+    HoldingsHost->setObjectName(QStringLiteral("HoldingsHost"));
+    auto *host = new QVBoxLayout(HoldingsHost);
+    host->setContentsMargins(0, 0, 0, 0);
+    Holdings = new TFundHoldingsTab(HoldingsHost);
+    host->addWidget(Holdings);
+    holdings->addWidget(HoldingsHost);
+    connect(Holdings, &TFundHoldingsTab::SellRequested, this, [this](int ObjID) { NewTransOfKind(TTT_FundSell, ObjID); });
+    connect(Holdings, &TFundHoldingsTab::HistoryProfitRequested, this,
+            [this](int ObjID) { ShowHistoryProfit(AcctID(), ObjID); });
+    connect(Holdings, &TFundHoldingsTab::HoldingsChanged, this, [this](bool HasRows) {
+        if (GetPage() == 2) {
+            sbSearch->setEnabled(HasRows);
+            btnHistoryProfit->setEnabled(HasRows);
+        }
+    });
+}
+
+bool TOpenFundsRegisterFm::GetCanPrint()
+{
+    switch (GetPage()) {
+    case 0: return Rows.StoredCount() > 0;
+    case 2: return Holdings->CanPrint();
+    default: return false;
+    }
+}
 
 void TOpenFundsRegisterFm::UpdateToolButtons()
 {
@@ -598,6 +636,52 @@ void TOpenFundsRegisterFm::OtherMenuClick(QAction *Item)
         ShowFundConvertDlg(AcctID());
     else
         NewTransOfKind(kind, 0);
+}
+
+int TOpenFundsRegisterFm::HoldingObjID() { return GetPage() == 2 ? std::max(0, Holdings->SelectedObjID()) : 0; }
+
+bool TOpenFundsRegisterFm::EnsureStatTable()
+{
+    TLsQuery query;
+    return CreateFundAcctStat(query);
+}
+
+double TOpenFundsRegisterFm::GetRealizedTotal() { return FundRealizedTotal(AcctID()); }
+
+void TOpenFundsRegisterFm::RefreshHoldings()
+{
+    TDealFm::RefreshHoldings();
+    sbFundQuota->show();
+    Holdings->Refresh(AcctID());
+    sbSearch->setEnabled(Holdings->HasRows());
+    btnHistoryProfit->setEnabled(Holdings->HasRows());
+}
+
+void TOpenFundsRegisterFm::PrintPage()
+{
+    if (GetPage() == 2) {
+        Holdings->Print(GetTitle());
+        return;
+    }
+    TDealFm::PrintPage();
+}
+
+void TOpenFundsRegisterFm::SbSaveToXlsClick()
+{
+    switch (GetPage()) {
+    case 0: TDealFm::SbSaveToXlsClick(); break;
+    case 2: Holdings->SaveToXls(Acct() ? Acct()->Name : QString()); break;
+    default: break; // nothing to export from the overview
+    }
+}
+
+bool TOpenFundsRegisterFm::PageSearch()
+{
+    if (GetPage() != 2)
+        return false;
+    if (Holdings->HasRows())
+        Holdings->Search();
+    return true;
 }
 
 void TOpenFundsRegisterFm::btnSignClick()

@@ -16,6 +16,8 @@ class TPieFrame;
 
 namespace registers {
 
+class TFundHoldingsTab;
+
 class TOpenFundsRegisterFm : public TDealFm
 {
     Q_OBJECT
@@ -45,6 +47,9 @@ public:
     bool CheckAttr(QTreeWidgetItem *Row) override;
     bool SaveAttr(QTreeWidgetItem *Row) override;
     void AddRow() override;
+    void RefreshHoldings() override;
+    void SbSaveToXlsClick() override;
+    bool PageSearch() override;
 
     // The kind's label written into a typed row (29 "基金申购" ... 32 "分红再投资"); empty otherwise.
     static QString KindLabel(int Kind);
@@ -60,6 +65,12 @@ public:
     // Toolbar and menu actions.
     void OtherMenuClick(QAction *Item);
     void btnSignClick();
+    // The fund selected on the holdings tab; 0 on the other tabs or without one.
+    int HoldingObjID();
+    // Makes the holdings' scratch table _FundAcctStat when the book has none.
+    bool EnsureStatTable();
+    // The account's realised gain (sales, dividends, interest and reinvested dividends).
+    double GetRealizedTotal();
 
     // --- controls (object names as the page's components) ------------------------------------------
     QToolButton *sbApp = nullptr, *sbRedeem = nullptr, *SBTrans = nullptr, *RzBitBtn1 = nullptr,
@@ -69,9 +80,12 @@ public:
     shell::TLsTreeCloumDropDownList *SelSecu = nullptr;
     TPieFrame *Pie = nullptr;
     QTreeWidgetItem *StateCashRow = nullptr;
+    QWidget *HoldingsHost = nullptr;
+    TFundHoldingsTab *Holdings = nullptr;
 
 protected:
     QVariant CalcCell(int Row, const QString &FieldName, int Role) override;
+    void PrintPage() override;
 
 private:
     void buildToolbar();
@@ -79,6 +93,7 @@ private:
     void buildFooter();
     void buildOverviewParts();
     void buildGridEvents();
+    void buildHoldings();
     void FillAttributes();
     void FillState();
     void fieldChanged(const QString &Field);
