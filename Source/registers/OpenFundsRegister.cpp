@@ -705,45 +705,19 @@ void TOpenFundsRegisterFm::RefreshOverview()
     tvInspStat->setUpdatesEnabled(true);
 }
 
-QTreeWidgetItem *TOpenFundsRegisterFm::attrRow(const QString &Caption) const { return tvInspAttr->RowOf(Caption); }
-
 void TOpenFundsRegisterFm::FillAttributes()
 {
     TStdAcct *a = Acct();
     tvInspAttr->setProperty("attached", false);
     tvInspAttr->clear();
-    if (!a) {
-        tvInspAttr->setProperty("attached", true);
-        return;
+    if (a) {
+        m_attrRows.Load(*a);
+        m_attrRows.AddHead(tvInspAttr, *a);
+        m_attrRows.AddContact(tvInspAttr, *a);
+        investkit::TInvestAttrRows::AddCurrency(tvInspAttr, *a);
+        investkit::TInvestAttrRows::AddTail(tvInspAttr, *a);
+        SizeAttrPanel();
     }
-    FillPersonStrings(4, &m_institutions);
-    m_cashAccts.Clear();
-    m_cashAccts.Add(a->Name, 0); // no separate money account: the account's own
-    TLsStrings others;
-    FillAcctStrings(CashKinds, 0, &others, 1, QStringLiteral(",%1,").arg(a->CurrType), -1);
-    for (int i = 0; i < others.Count(); ++i)
-        if (others.Objects(i) != a->ID)
-            m_cashAccts.Add(others.Strings(i), others.Objects(i));
-    if (a->CAcct > 0 && m_cashAccts.IndexOfObject(a->CAcct) < 0)
-        m_cashAccts.Add(TStdAcct::GetAcctName(a->CAcct), a->CAcct);
-    FillPersonStrings(1, &m_owners);
-
-    auto freeText = [](QTreeWidgetItem *Row) { Row->setData(TtvInspector::ColCaption, Qt::UserRole, 1); };
-    freeText(tvInspAttr->AddRow(QStringLiteral("账户名称"), a->Name));
-    freeText(tvInspAttr->AddRow(QStringLiteral("账户说明"), a->Description));
-    tvInspAttr->AddRow(QStringLiteral("账号"), a->Detail->AcctNo);
-    PickRow(tvInspAttr, QStringLiteral("金融机构"), m_institutions, TextOf(m_institutions, a->Detail->InstitutionID));
-    PickRow(tvInspAttr, QStringLiteral("资金账户"), m_cashAccts, TextOf(m_cashAccts, a->CAcct));
-    freeText(tvInspAttr->AddRow(QStringLiteral("联系人"), a->Detail->Contact));
-    tvInspAttr->AddRow(QStringLiteral("电话"), a->Detail->Tele);
-    PickRow(tvInspAttr, QStringLiteral("账户所有人"), m_owners, TextOf(m_owners, a->Owner));
-    tvInspAttr->AddRow(QStringLiteral("账户币种"), GetCurrencyName(a->CurrType), nullptr, true);
-    // The password is never shown: a fixed mask says that one is kept.
-    QTreeWidgetItem *password = tvInspAttr->AddRow(QStringLiteral("密码"), QString());
-    TtvInspector::SetRowKind(password, TtvInspector::rkMask);
-    TtvInspector::SetMaskKept(password, !a->Detail->Password.isEmpty());
-    freeText(tvInspAttr->AddRow(QStringLiteral("备注"), a->Detail->Note));
-    SizeAttrPanel();
     tvInspAttr->setProperty("attached", true);
 }
 
@@ -759,19 +733,7 @@ void TOpenFundsRegisterFm::FillState()
 bool TOpenFundsRegisterFm::CheckAttr(QTreeWidgetItem *Row)
 {
     Q_UNUSED(Row);
-    QTreeWidgetItem *nameRow = attrRow(QStringLiteral("账户名称"));
-    if (!nameRow || !Acct())
-        return true;
-    const QString name = nameRow->text(TtvInspector::ColValue).trimmed();
-    QString refusal;
-    if (name.isEmpty())
-        refusal = QStringLiteral("账户名称不能为空！");
-    else if (Acct()->NameExists(name))
-        refusal = QStringLiteral("账户名称不能与已有账户重名！");
-    if (refusal.isEmpty())
-        return true;
-    AppMessageBox(refusal, QString(), MB_OK | MB_ICONWARNING);
-    return false;
+    return !Acct() || investkit::TInvestAttrRows::Check(tvInspAttr, *Acct());
 }
 
 bool TOpenFundsRegisterFm::SaveAttr(QTreeWidgetItem *Row)
@@ -780,24 +742,7 @@ bool TOpenFundsRegisterFm::SaveAttr(QTreeWidgetItem *Row)
     TStdAcct *a = Acct();
     if (!a)
         return false;
-    auto text = [this](const char *Caption) {
-        const QTreeWidgetItem *r = attrRow(QString::fromUtf8(Caption));
-        return r ? r->text(TtvInspector::ColValue) : QString();
-    };
-    a->Name = text("账户名称").trimmed();
-    a->Description = text("账户说明");
-    a->Owner = ObjectOf(m_owners, text("账户所有人"));
-    a->Detail->InstitutionID = ObjectOf(m_institutions, text("金融机构"));
-    a->CAcct = ObjectOf(m_cashAccts, text("资金账户"));
-    a->Detail->SetTele(text("电话"));
-    a->Detail->SetAcctNo(text("账号"));
-    a->Detail->SetContact(text("联系人"));
-    a->Detail->SetNote(text("备注"));
-    // Only an edit of the password row replaces the kept password; emptied, it is forgotten.
-    QString typed;
-    if (const QTreeWidgetItem *password = attrRow(QStringLiteral("密码"));
-        password && TtvInspector::MaskEdited(password, &typed))
-        a->Detail->SetPassword(typed);
+    m_attrRows.Save(tvInspAttr, *a);
     return a->Save();
 }
 
@@ -879,37 +824,13 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
 void TOpenFundsRegisterFm::ArrangePanels()
 {
     TDealFm::ArrangePanels();
-    const int w = ScrollBox->viewport()->width() - 32;
-    if (w > 0)
-        mpAccountDetail->resize(w, mpAccountDetail->height());
     ArrangeDetailPanel();
 }
 
 void TOpenFundsRegisterFm::ArrangeDetailPanel()
 {
     TDealFm::ArrangeDetailPanel();
-    const int rowHeight = dxTreeList->topLevelItemCount() > 0
-                              ? qMax(dxTreeList->visualItemRect(dxTreeList->topLevelItem(0)).height(), 1)
-                              : dxTreeList->fontMetrics().height() + 6;
-    const int headerHeight = dxTreeList->header()->sizeHint().height();
-    const int tree = headerHeight + (dxTreeList->topLevelItemCount() + 1) * rowHeight;
-    const int pie = Pie->isHidden() ? 0 : 180;
-    const int header = mpAccountDetail->HeaderHeight();
-    mpAccountDetail->move(mpAccountAttr->x(),
-                          qMax(mpAccountAttr->y() + mpAccountAttr->height(), mpAccountStat->y() + mpAccountStat->height()) + 8);
-    mpAccountDetail->resize(mpAccountDetail->width(), header + tree + pie + 4);
-    const QRect body = mpAccountDetail->ClientRect();
-    RzPanelB->setGeometry(body.x(), body.y(), body.width(), tree + pie);
-    dxTreeList->setGeometry(0, 0, body.width(), tree);
-    dxTreeList->setVisible(true);
-    const int wide = body.width() / 6;
-    dxTreeList->setColumnWidth(ColName, body.width() - 4 * wide - 4);
-    for (int c = ColQuantity; c < ColCount; ++c)
-        dxTreeList->setColumnWidth(c, wide);
-    Pie->setGeometry(0, tree, body.width(), pie);
-    _BlankLabel->move(mpAccountDetail->x(), mpAccountDetail->y() + mpAccountDetail->height() + 8);
-    RzPanel->resize(qMax(RzPanel->width(), ScrollBox->viewport()->width()),
-                    qMax(_BlankLabel->y() + _BlankLabel->height(), ScrollBox->viewport()->height()));
+    ArrangeHoldingsDetail(Pie, 6);
 }
 
 void RegisterOpenFundsRegisterPage()

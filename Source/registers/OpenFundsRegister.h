@@ -8,6 +8,7 @@
 // with their value and share, with a pie of them.
 #include "DealForm.h"
 
+#include "InvestRegisterKit.h"
 #include "LsDropDownList.h"
 
 class QLineEdit;
@@ -98,9 +99,8 @@ private:
     void FillState();
     void fieldChanged(const QString &Field);
     void updateSignButton();
-    QTreeWidgetItem *attrRow(const QString &Caption) const;
 
-    TLsStrings m_institutions, m_cashAccts, m_owners;
+    investkit::TInvestAttrRows m_attrRows;
     bool m_calculating = false;
 };
 
