@@ -602,7 +602,7 @@ void TCashRegisterFm::buildOverviewRows()
             [this](const QPoint &At) { pmAccountStat->popup(pnlPie->mapToGlobal(At)); });
     PieFrame = new TPieFrame(pnlPie);
     PieFrame->setObjectName(QStringLiteral("PieFrame"));
-    PieFrame->ShowPieTitle = true;
+    // The panel's header names the pie; the chart repeats it only over "无数据".
     PieFrame->Pie()->HoverTips = true; // the slice under the pointer comes out with its mark as a tip
     pnlPie->resize(400, 320);
 }

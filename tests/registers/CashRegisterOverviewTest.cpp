@@ -261,7 +261,8 @@ TEST_F(CashOverviewTest, TheMonthPieGroupsByTopCategoryInTheBaseCurrency)
 
     cash->SetPieMode(2);
     pump();
-    EXPECT_EQ(cash->PieFrame->TitleLines(), QStringList{QStringLiteral("本月支出构成图")}); // no "无数据" left
+    // With slices the title is the panel's alone: the chart holds no title and no "无数据".
+    EXPECT_EQ(cash->PieFrame->TitleLines(), QStringList());
     shot(cash, QStringLiteral("cash-register-overview-pie"));
     QStringList slices;
     for (const TChartPoint &p : cash->PieFrame->Slices())
