@@ -1,6 +1,7 @@
 #include "GoldRegister.h"
 
 #include "EntryKit.h"
+#include "InvestRegisterKit.h"
 #include "MoneyPanel.h"
 #include "PageTable.h"
 #include "SecuAcctStat.h"
@@ -15,14 +16,12 @@
 #include "tvUtils.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -30,55 +29,9 @@
 
 namespace registers {
 
-const QString TGoldRegisterFm::PasswordMask = QStringLiteral("******");
+const QString TGoldRegisterFm::PasswordMask = TtvInspector::Mask;
 
 namespace {
-
-// The pick list of an attribute row (its value cell's texts to choose from).
-constexpr int PickListRole = Qt::UserRole + 10;
-// Marks the password row.
-constexpr int PasswordRole = Qt::UserRole + 11;
-
-// The value cell of a row with a pick list is chosen from a closed list; the choice is written at
-// once, as a typed value is when its editor closes.
-class TPickRowDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
-    {
-        const QStringList items = Index.data(PickListRole).toStringList();
-        if (Index.column() != TtvInspector::ColValue || items.isEmpty()) {
-            QWidget *editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
-            // A password being typed is not shown either.
-            if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && Index.data(PasswordRole).toBool())
-                edit->setEchoMode(QLineEdit::Password);
-            return editor;
-        }
-        auto *box = new QComboBox(Parent);
-        box->addItems(items);
-        connect(box, &QComboBox::activated, this, [this, box] {
-            auto *self = const_cast<TPickRowDelegate *>(this);
-            emit self->commitData(box);
-            emit self->closeEditor(box);
-        });
-        return box;
-    }
-    void setEditorData(QWidget *Editor, const QModelIndex &Index) const override
-    {
-        if (auto *box = qobject_cast<QComboBox *>(Editor))
-            box->setCurrentIndex(box->findText(Index.data().toString()));
-        else
-            QStyledItemDelegate::setEditorData(Editor, Index);
-    }
-    void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override
-    {
-        if (auto *box = qobject_cast<QComboBox *>(Editor))
-            Model->setData(Index, box->currentText());
-        else
-            QStyledItemDelegate::setModelData(Editor, Model, Index);
-    }
-};
 
 shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, bool Right = false)
 {
@@ -114,7 +67,6 @@ TGoldRegisterFm::TGoldRegisterFm(QWidget *parent)
     buildPriceRow();
     mpAccountStat->hide();
     mpAccountDetail->hide();
-    tvInspAttr->setItemDelegate(new TPickRowDelegate(tvInspAttr));
 }
 
 TGoldRegisterFm::~TGoldRegisterFm() = default;
@@ -326,26 +278,22 @@ void TGoldRegisterFm::FillGoldAttributes()
         if (accounts.Objects(i) != AcctID())
             m_cashAccts->Add(accounts.Strings(i), accounts.Objects(i));
 
-    auto textOf = [](const TLsStrings &List, int Key) {
-        const int i = List.IndexOfObject(Key);
-        return i < 0 ? QString() : List.Strings(i);
+    auto pick = [this](const QString &Caption, int Key, const TLsStrings &List) {
+        investkit::PickRow(tvInspAttr, Caption, List, investkit::TextOf(List, Key));
     };
-    auto pick = [this](const QString &Caption, const QString &Value, const TLsStrings &List) {
-        QTreeWidgetItem *row = tvInspAttr->AddRow(Caption, Value);
-        row->setData(TtvInspector::ColValue, PickListRole, List.Texts());
-    };
+    tvInspAttr->AddRow(QStringLiteral("账户名称"), acct->Name);
+    tvInspAttr->AddRow(QStringLiteral("账户说明"), acct->Description);
+    pick(QStringLiteral("账户所有人"), acct->Owner, *m_owners);
+    pick(QStringLiteral("资金账户"), acct->CAcct, *m_cashAccts);
+    pick(QStringLiteral("开户机构"), acct->Detail->InstitutionID, *m_institutions);
+    tvInspAttr->AddRow(QStringLiteral("联系人"), acct->Detail->Contact);
+    tvInspAttr->AddRow(QStringLiteral("电话"), acct->Detail->Tele);
     // The password never leaves the secret store: the row only tells whether one is kept.
     TAcctDetail kept;
     kept.RecallPassword(AcctID());
-    tvInspAttr->AddRow(QStringLiteral("账户名称"), acct->Name);
-    tvInspAttr->AddRow(QStringLiteral("账户说明"), acct->Description);
-    pick(QStringLiteral("账户所有人"), textOf(*m_owners, acct->Owner), *m_owners);
-    pick(QStringLiteral("资金账户"), textOf(*m_cashAccts, acct->CAcct), *m_cashAccts);
-    pick(QStringLiteral("开户机构"), textOf(*m_institutions, acct->Detail->InstitutionID), *m_institutions);
-    tvInspAttr->AddRow(QStringLiteral("联系人"), acct->Detail->Contact);
-    tvInspAttr->AddRow(QStringLiteral("电话"), acct->Detail->Tele);
-    tvInspAttr->AddRow(QStringLiteral("密码"), kept.Password.isEmpty() ? QString() : PasswordMask)
-        ->setData(TtvInspector::ColValue, PasswordRole, true);
+    QTreeWidgetItem *password = tvInspAttr->AddRow(QStringLiteral("密码"));
+    TtvInspector::SetRowKind(password, TtvInspector::rkMask);
+    TtvInspector::SetMaskKept(password, !kept.Password.isEmpty());
     tvInspAttr->AddRow(QStringLiteral("备注"), acct->Detail->Note);
     SizeAttrPanel();
     tvInspAttr->setProperty("attached", attached);
@@ -426,9 +374,10 @@ bool TGoldRegisterFm::SaveAttr(QTreeWidgetItem *Row)
     acct->Detail->SetNote(value("备注"));
     // Only an edit of the password row replaces the kept password (an emptied row forgets it);
     // any other save keeps it as it is.
-    QTreeWidgetItem *passwordRow = attrRow(QStringLiteral("密码"));
-    if (Row && Row == passwordRow && passwordRow->text(TtvInspector::ColValue) != PasswordMask)
-        acct->Detail->SetPassword(passwordRow->text(TtvInspector::ColValue));
+    QString typed;
+    if (const QTreeWidgetItem *passwordRow = attrRow(QStringLiteral("密码"));
+        Row && Row == passwordRow && TtvInspector::MaskEdited(passwordRow, &typed))
+        acct->Detail->SetPassword(typed);
     else
         acct->Detail->RecallPassword(AcctID());
     if (acct->Save())

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -108,13 +109,27 @@ protected:
         ADD_FAILURE() << Caption;
         return nullptr;
     }
-    // Types Text into an attribute row as its editor would leave it.
+    // Types Text into an attribute row as its editor would leave it; the password row through its own
+    // editor, as the user does (it types blind and never starts from the secret).
     void typeAttr(const char *Caption, const QString &Text)
     {
-        if (QTreeWidgetItem *row = attr(Caption)) {
-            gold->tvInspAttr->setCurrentItem(row, TtvInspector::ColValue);
+        QTreeWidgetItem *row = attr(Caption);
+        if (!row)
+            return;
+        gold->tvInspAttr->setCurrentItem(row, TtvInspector::ColValue);
+        if (TtvInspector::RowKind(row) != TtvInspector::rkMask) {
             row->setText(TtvInspector::ColValue, Text);
+            pump();
+            return;
         }
+        gold->tvInspAttr->editItem(row, TtvInspector::ColValue);
+        pump();
+        auto *editor = gold->tvInspAttr->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+        EXPECT_NE(editor->text(), QStringLiteral("s3cret"));
+        editor->setText(Text);
+        QTest::keyClick(editor, Qt::Key_Return);
         pump();
     }
     QString kept()
@@ -296,7 +311,7 @@ TEST_F(GoldRegisterTest, TheCashAccountRowPicksFromMoneyAccountsOfTheCurrency)
     openGold();
     gold->SetPage(1);
     pump();
-    const QStringList picks = attr("资金账户")->data(TtvInspector::ColValue, Qt::UserRole + 10).toStringList();
+    const QStringList picks = attr("资金账户")->data(TtvInspector::ColValue, TtvInspector::PickTextsRole).toStringList();
     ASSERT_FALSE(picks.isEmpty());
     EXPECT_EQ(picks.first(), QStringLiteral("金库"));
     EXPECT_TRUE(picks.contains(QStringLiteral("工资卡")));
