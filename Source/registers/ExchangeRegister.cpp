@@ -575,7 +575,6 @@ void TExchangeRegisterFm::FillBalanceDetail()
                 percents ? figure(i.converted / total * 100, 2) : QString());
     addNode(QStringLiteral("总计"), QString(), figure(total / 10000, 2), QStringLiteral("100.00"));
     dxTreeList->setVisible(true);
-    dxTreeList->setEnabled(false);
     dxTreeList->setUpdatesEnabled(true);
 
     StatRow(srBalance)->setText(TtvInspector::ColCaption, QStringLiteral("资金余额(") + targetName + QLatin1Char(')'));
