@@ -15,6 +15,7 @@
 #include "tvInspector.h"
 #include "tvUtils.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -50,7 +51,8 @@ void setFigure(QLineEdit *Edit, double Value)
 {
     Edit->setText(FormatHoldingFigure(Value, 2));
     QPalette p = Edit->palette();
-    p.setColor(QPalette::Text, Value < 0 ? QColor(Qt::red) : Edit->parentWidget()->palette().color(QPalette::Text));
+    // The application's text colour, not the footer's: the themed footer greys its own.
+    p.setColor(QPalette::Text, Value < 0 ? QColor(Qt::red) : QApplication::palette(Edit).color(QPalette::Text));
     Edit->setPalette(p);
 }
 
