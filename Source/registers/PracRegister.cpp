@@ -163,6 +163,7 @@ void TPracRegisterFm::RefreshGrid()
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     TranslList()->OpenPracTransList(AcctID(), Range.BeginDate, Range.EndDate);
     AfterOpen();
+    GoToEnd(); // also lets the grid paint again
     const bool rows = Rows.StoredCount() > 0;
     for (QAction *a : {miModify, miDelete})
         if (a)

@@ -259,6 +259,8 @@ TEST_F(PracTest, TheFooterShowsTheCostAndTheEstimatedValue)
     ASSERT_TRUE(item.Save());
     openGoods();
     shot(goods, QStringLiteral("TPracRegisterFm"));
+    // The grid paints its rows again once they are loaded (it stopped while they were read).
+    EXPECT_TRUE(goods->DBGrid->updatesEnabled());
     EXPECT_EQ(goods->editsum->text(), QStringLiteral("2,600.00"));
     EXPECT_EQ(goods->editBaba->text(), QStringLiteral("2,200.00"));
     EXPECT_EQ(goods->LbAcctType->text(), QStringLiteral("账户类型：(人民币)家居物品"));
