@@ -27,6 +27,7 @@
 #include "StdTransaction.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -1617,6 +1618,31 @@ void TDealFm::ArrangeHoldingsDetail(QWidget *Pie, int Divisor)
     _BlankLabel->move(mpAccountDetail->x(), mpAccountDetail->y() + mpAccountDetail->height() + 8);
     RzPanel->resize(qMax(RzPanel->width(), ScrollBox->viewport()->width()),
                     qMax(_BlankLabel->y() + _BlankLabel->height(), ScrollBox->viewport()->height()));
+}
+
+QLineEdit *TDealFm::BuildHoldingsFooter(const QString &FrozenName)
+{
+    for (QLabel *l : RzFooter->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (l->text() == QStringLiteral("收入合计"))
+            l->hide();
+        else if (l->text() == QStringLiteral("支出合计"))
+            l->setText(QStringLiteral("持仓市值"));
+        else if (l->text() == QStringLiteral("收支差额"))
+            l->setText(QStringLiteral("账户资金"));
+        else if (l->text() == QStringLiteral("账户余额"))
+            l->setText(QStringLiteral("总计"));
+    }
+    EditInc->hide();
+    auto *frozen = new QLineEdit(QStringLiteral("0.00"), RzFooter);
+    frozen->setObjectName(FrozenName);
+    frozen->setReadOnly(true);
+    frozen->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    frozen->setFixedWidth(100);
+    if (auto *foot = qobject_cast<QBoxLayout *>(RzFooter->layout())) {
+        foot->addWidget(new QLabel(QStringLiteral("冻结资金"), RzFooter));
+        foot->addWidget(frozen);
+    }
+    return frozen;
 }
 
 void TDealFm::BuildAcctMenu()

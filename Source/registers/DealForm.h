@@ -69,6 +69,10 @@ public:
     // the tree with every row shown, then Pie (hidden: no room), the name column taking what the
     // figure columns (each 1/Divisor of the width) leave.
     void ArrangeHoldingsDetail(QWidget *Pie, int Divisor);
+    // The footer of a holdings account: the base's figures relabelled market value ("持仓市值"), money
+    // ("账户资金") and total ("总计"), the inflow figure hidden, and a read-only "冻结资金" figure
+    // (named FrozenName) added and returned.
+    QLineEdit *BuildHoldingsFooter(const QString &FrozenName);
     virtual void UpdateToolButtons() {}
     virtual void FillBalanceDetail();
     virtual void RefreshGrid();

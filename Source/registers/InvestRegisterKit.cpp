@@ -1,11 +1,14 @@
 #include "InvestRegisterKit.h"
 
+#include "LsDropDownEdit.h"
 #include "tvInspector.h"
 #include "tvUtils.h"
 
 #include "AcctDetail.h"
+#include "AcctObjBalance.h"
 #include "AcctKinds.h"
 #include "FillDropDown.h"
+#include "PriceMemory.h"
 #include "StdAcct.h"
 
 #include <QApplication>
@@ -80,14 +83,51 @@ QString rowText(const TtvInspector *Insp, const char *Caption)
 
 } // namespace
 
+void FillMoneyAcctBox(shell::TLsTreeCloumDropDownList *Box, int Currency, int Current)
+{
+    TLsStrings list;
+    FillAcctStrings(MoneyAcctKinds, 0, &list, 1, QStringLiteral(",%1,").arg(Currency), -1);
+    if (Current > 0 && list.IndexOfObject(Current) < 0)
+        list.Add(TStdAcct::GetAcctName(Current), Current);
+    Box->ClearItems();
+    for (int i = 0; i < list.Count(); ++i)
+        Box->AddItem(list.Strings(i), list.Objects(i));
+}
+
+THoldingsMoney HoldingsMoney(int AcctID, int Currency)
+{
+    THoldingsMoney money;
+    if (!AcctObjBalance)
+        return money;
+    TAcctObjBalanceItemList items;
+    AcctObjBalance->CopyItemsTo(items);
+    for (const auto &entry : std::as_const(items)) {
+        const TAcctObjBalanceItem *item = entry.second;
+        if (item->AcctID != AcctID || item->LastSum == 0)
+            continue;
+        const double rate = PriceMemory ? PriceMemory->GetRate(item->TransObjectID, Currency) : 1;
+        if (item->TransObjectID == Currency)
+            money.Cash = rate * item->LastSum;
+        else
+            money.Market += rate * item->LastSum;
+    }
+    return money;
+}
+
+void ShowLastTransDate(TtvInspector *Stat, TStdAcct *Acct)
+{
+    const TDateTime last = Acct ? Acct->GetLastTransDate() : 0;
+    if (QTreeWidgetItem *row = Stat->RowOf(QStringLiteral("最后交易日期")))
+        row->setText(TtvInspector::ColValue, last > 0 ? DateToChineseText(last) : QString());
+}
+
 void TInvestAttrRows::Load(const TStdAcct &Acct)
 {
-    static constexpr TKindSet CashKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
     FillPersonStrings(4, &m_institutions);
     m_cashAccts.Clear();
     m_cashAccts.Add(Acct.Name, 0); // no separate money account: the account's own
     TLsStrings others;
-    FillAcctStrings(CashKinds, 0, &others, 1, QStringLiteral(",%1,").arg(Acct.CurrType), -1);
+    FillAcctStrings(MoneyAcctKinds, 0, &others, 1, QStringLiteral(",%1,").arg(Acct.CurrType), -1);
     for (int i = 0; i < others.Count(); ++i)
         if (others.Objects(i) != Acct.ID)
             m_cashAccts.Add(others.Strings(i), others.Objects(i));

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the registers of holdings accounts (securities, bonds, funds): money texts
 // in the footer and trees, the pick rows of the attribute inspector and the attribute rows they share.
+#include "AcctKinds.h"
 #include "LsDropDownList.h"
 
 #include <QString>
@@ -9,6 +10,9 @@ class QLineEdit;
 class QTreeWidgetItem;
 class TStdAcct;
 class TtvInspector;
+namespace shell {
+class TLsTreeCloumDropDownList;
+}
 
 namespace registers::investkit {
 
@@ -24,6 +28,24 @@ QString TextOf(const TLsStrings &List, int Key);
 QTreeWidgetItem *PickRow(TtvInspector *Insp, const QString &Caption, const TLsStrings &List, const QString &Value);
 // Field names compare without regard to case.
 bool SameField(const QString &A, const char *B);
+
+// The kinds of account that can hold the money of a holdings account.
+inline constexpr TKindSet MoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
+
+// The grid's money-account drop-down of a holdings account: the open money accounts of Currency,
+// and Current (an account the filter drops) when the row names one.
+void FillMoneyAcctBox(shell::TLsTreeCloumDropDownList *Box, int Currency, int Current);
+
+// What the balance cache holds for an account in its currency: its holdings at their prices
+// (Market) and its own money (Cash).
+struct THoldingsMoney
+{
+    double Market = 0, Cash = 0;
+};
+THoldingsMoney HoldingsMoney(int AcctID, int Currency);
+
+// The state row "最后交易日期" of the account's last transaction (empty without one).
+void ShowLastTransDate(TtvInspector *Stat, TStdAcct *Acct);
 
 // The attribute rows every holdings account has, with the pick lists behind them. Load fills the lists
 // for the account; the Add… calls add their rows in the order a register wants; Check refuses an

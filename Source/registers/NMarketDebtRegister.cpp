@@ -40,11 +40,14 @@ namespace registers {
 namespace {
 
 const QString TradeWarning = QStringLiteral("请输入正确的债券交易记录！");
-constexpr TKindSet CashKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
 
 using investkit::Grouped;
 using investkit::SameField;
+using investkit::FillMoneyAcctBox;
+using investkit::HoldingsMoney;
+using investkit::ShowLastTransDate;
 using investkit::ShowMoney;
+using investkit::THoldingsMoney;
 
 bool isTypedKind(int Kind) { return Kind >= TTT_NMarketBondBuy && Kind <= TTT_NMarketInterest; }
 
@@ -151,27 +154,7 @@ void TNMarketDebtRegisterFm::buildToolbar()
 
 void TNMarketDebtRegisterFm::buildFooter()
 {
-    // The base's footer relabelled: market value, cash, total; the inflow figure is not used.
-    for (QLabel *l : RzFooter->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
-        if (l->text() == QStringLiteral("收入合计"))
-            l->hide();
-        else if (l->text() == QStringLiteral("支出合计"))
-            l->setText(QStringLiteral("持仓市值"));
-        else if (l->text() == QStringLiteral("收支差额"))
-            l->setText(QStringLiteral("账户资金"));
-        else if (l->text() == QStringLiteral("账户余额"))
-            l->setText(QStringLiteral("总计"));
-    }
-    EditInc->hide();
-    if (auto *foot = qobject_cast<QBoxLayout *>(RzFooter->layout())) {
-        foot->addWidget(new QLabel(QStringLiteral("冻结资金"), RzFooter));
-        editFrozenCapital = new QLineEdit(QStringLiteral("0.00"), RzFooter);
-        editFrozenCapital->setObjectName(QStringLiteral("editFrozenCapital"));
-        editFrozenCapital->setReadOnly(true);
-        editFrozenCapital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        editFrozenCapital->setFixedWidth(100);
-        foot->addWidget(editFrozenCapital);
-    }
+    editFrozenCapital = BuildHoldingsFooter(QStringLiteral("editFrozenCapital"));
 }
 
 void TNMarketDebtRegisterFm::buildOverviewParts()
@@ -281,21 +264,9 @@ void TNMarketDebtRegisterFm::UpdateTotals()
     TDealFm::UpdateTotals();
     const int currType = Acct() ? Acct()->CurrType : 0;
     LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(currType) + QStringLiteral(")国债"));
-    double market = 0, cash = 0;
-    if (AcctObjBalance) {
-        TAcctObjBalanceItemList items;
-        AcctObjBalance->CopyItemsTo(items);
-        for (const auto &entry : std::as_const(items)) {
-            const TAcctObjBalanceItem *item = entry.second;
-            if (item->AcctID != AcctID() || item->LastSum == 0)
-                continue;
-            const double rate = PriceMemory ? PriceMemory->GetRate(item->TransObjectID, currType) : 1;
-            if (item->TransObjectID == currType)
-                cash = rate * item->LastSum;
-            else
-                market += rate * item->LastSum;
-        }
-    }
+    const THoldingsMoney money = HoldingsMoney(AcctID(), currType);
+    const double market = money.Market;
+    double cash = money.Cash;
     const double frozen = GetPendingOrderBuySum(AcctID());
     ShowMoney(EditEXp, market);
     ShowMoney(editsum, cash);
@@ -317,15 +288,7 @@ bool TNMarketDebtRegisterFm::RowChanged()
 void TNMarketDebtRegisterFm::FillCAcctList(const QVariant &CurrentCAcct)
 {
     TDealFm::FillCAcctList(CurrentCAcct);
-    const int currType = Acct() ? Acct()->CurrType : 0;
-    TLsStrings list;
-    FillAcctStrings(CashKinds, 0, &list, 1, QStringLiteral(",%1,").arg(currType), -1);
-    const int current = CurrentCAcct.toInt();
-    if (current > 0 && list.IndexOfObject(current) < 0)
-        list.Add(TStdAcct::GetAcctName(current), current);
-    SelCAcct->ClearItems();
-    for (int i = 0; i < list.Count(); ++i)
-        SelCAcct->AddItem(list.Strings(i), list.Objects(i));
+    FillMoneyAcctBox(SelCAcct, Acct() ? Acct()->CurrType : 0, CurrentCAcct.toInt());
 }
 
 QString TNMarketDebtRegisterFm::GetKindText(int Kind)
@@ -594,10 +557,7 @@ void TNMarketDebtRegisterFm::FillAttributes()
 
 void TNMarketDebtRegisterFm::FillState()
 {
-    const TDateTime last = Acct() ? Acct()->GetLastTransDate() : 0;
-    for (int i = 0; i < tvInspStat->topLevelItemCount(); ++i)
-        if (tvInspStat->topLevelItem(i)->text(TtvInspector::ColCaption) == QStringLiteral("最后交易日期"))
-            tvInspStat->topLevelItem(i)->setText(TtvInspector::ColValue, last > 0 ? DateToChineseText(last) : QString());
+    ShowLastTransDate(tvInspStat, Acct());
     SizeStatPanel();
 }
 

@@ -53,11 +53,14 @@ int ShowOnlineUpdate() { return 0; }
 void ShowSecurityQuote(int ObjID) { Q_UNUSED(ObjID); }
 
 const QString TradeWarning = QStringLiteral("请输入正确的证券交易记录！");
-constexpr TKindSet CashKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
 
 using investkit::Grouped;
 using investkit::SameField;
+using investkit::FillMoneyAcctBox;
+using investkit::HoldingsMoney;
+using investkit::ShowLastTransDate;
 using investkit::ShowMoney;
+using investkit::THoldingsMoney;
 
 bool isTypedKind(int Kind) { return Kind >= TTT_StockBuy && Kind <= TTT_StockBondMature; }
 
@@ -227,27 +230,7 @@ void TSecurityRegisterFm::buildToolbar()
 
 void TSecurityRegisterFm::buildFooter()
 {
-    // The base's footer relabelled: market value, free cash, total; the inflow figure is not used.
-    for (QLabel *l : RzFooter->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
-        if (l->text() == QStringLiteral("收入合计"))
-            l->hide();
-        else if (l->text() == QStringLiteral("支出合计"))
-            l->setText(QStringLiteral("持仓市值"));
-        else if (l->text() == QStringLiteral("收支差额"))
-            l->setText(QStringLiteral("账户资金"));
-        else if (l->text() == QStringLiteral("账户余额"))
-            l->setText(QStringLiteral("总计"));
-    }
-    EditInc->hide();
-    if (auto *foot = qobject_cast<QBoxLayout *>(RzFooter->layout())) {
-        foot->addWidget(new QLabel(QStringLiteral("冻结资金"), RzFooter));
-        EditFrozenCapital = new QLineEdit(QStringLiteral("0.00"), RzFooter);
-        EditFrozenCapital->setObjectName(QStringLiteral("EditFrozenCapital"));
-        EditFrozenCapital->setReadOnly(true);
-        EditFrozenCapital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        EditFrozenCapital->setFixedWidth(100);
-        foot->addWidget(EditFrozenCapital);
-    }
+    EditFrozenCapital = BuildHoldingsFooter(QStringLiteral("EditFrozenCapital"));
 }
 
 void TSecurityRegisterFm::buildOverviewParts()
@@ -426,20 +409,9 @@ void TSecurityRegisterFm::UpdateTotals()
     TDealFm::UpdateTotals();
     const int currType = Acct() ? Acct()->CurrType : 0;
     LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(currType) + QStringLiteral(")股票"));
-    double market = 0, cash = 0;
-    if (AcctObjBalance) {
-        TAcctObjBalanceItemList items;
-        AcctObjBalance->CopyItemsTo(items);
-        for (const auto &entry : std::as_const(items)) {
-            const TAcctObjBalanceItem *item = entry.second;
-            if (item->AcctID != AcctID() || item->LastSum == 0)
-                continue;
-            if (item->TransObjectID == currType)
-                cash = item->LastSum;
-            else
-                market += item->LastSum * (PriceMemory ? PriceMemory->GetRate(item->TransObjectID, currType) : 1);
-        }
-    }
+    const THoldingsMoney money = HoldingsMoney(AcctID(), currType);
+    const double market = money.Market;
+    double cash = money.Cash;
     const double frozen = GetPendingOrderBuySum(AcctID());
     cash -= frozen;
     ShowMoney(EditEXp, market);
@@ -462,15 +434,7 @@ bool TSecurityRegisterFm::RowChanged()
 void TSecurityRegisterFm::FillCAcctList(const QVariant &CurrentCAcct)
 {
     TDealFm::FillCAcctList(CurrentCAcct);
-    const int currType = Acct() ? Acct()->CurrType : 0;
-    TLsStrings list;
-    FillAcctStrings(CashKinds, 0, &list, 1, QStringLiteral(",%1,").arg(currType), -1);
-    const int current = CurrentCAcct.toInt();
-    if (current > 0 && list.IndexOfObject(current) < 0)
-        list.Add(TStdAcct::GetAcctName(current), current);
-    SelCAcct->ClearItems();
-    for (int i = 0; i < list.Count(); ++i)
-        SelCAcct->AddItem(list.Strings(i), list.Objects(i));
+    FillMoneyAcctBox(SelCAcct, Acct() ? Acct()->CurrType : 0, CurrentCAcct.toInt());
 }
 
 QString TSecurityRegisterFm::KindLabel(int Kind)
@@ -847,10 +811,7 @@ void TSecurityRegisterFm::FillAttributes()
 
 void TSecurityRegisterFm::FillState()
 {
-    const TDateTime last = Acct() ? Acct()->GetLastTransDate() : 0;
-    for (int i = 0; i < tvInspStat->topLevelItemCount(); ++i)
-        if (tvInspStat->topLevelItem(i)->text(TtvInspector::ColCaption) == QStringLiteral("最后交易日期"))
-            tvInspStat->topLevelItem(i)->setText(TtvInspector::ColValue, last > 0 ? DateToChineseText(last) : QString());
+    ShowLastTransDate(tvInspStat, Acct());
     SizeStatPanel();
 }
 
