@@ -76,6 +76,19 @@ void selectId(QComboBox *Box, int Id)
         Box->clearEditText();
 }
 
+// The amount edit := price × quantity in cents when both read as numbers and the product is not
+// negative; false (nothing changed) when either does not read.
+bool priceTimesQuantity(const TLsCalcuEdit *Price, const TLsCalcuEdit *Quantity, TLsCalcuEdit *Amount)
+{
+    double price = 0, quantity = 0;
+    if (!numberOf(Price->text(), price) || !numberOf(Quantity->text(), quantity))
+        return false;
+    const Currency amount = RoundCents(price * quantity);
+    if (amount >= Currency())
+        Amount->setText(MoneyText(amount));
+    return true;
+}
+
 } // namespace
 
 // --- purchase and stock-take ------------------------------------------------------------------------
@@ -251,13 +264,8 @@ void TPracGoodsDlgFm::RecalcAmount()
 {
     if (!edAmount)
         return;
-    double price = 0, quantity = 0;
-    if (!numberOf(EdPrice->text(), price) || !numberOf(edQuantity->text(), quantity))
-        return;
-    const Currency amount = RoundCents(price * quantity);
-    if (amount >= Currency())
-        edAmount->setText(MoneyText(amount));
-    AmountDirty = false;
+    if (priceTimesQuantity(EdPrice, edQuantity, edAmount))
+        AmountDirty = false;
 }
 
 bool TPracGoodsDlgFm::Validate()
@@ -512,13 +520,8 @@ void TPracAssetSellDlgFm::SelObjectCloseUp()
 
 void TPracAssetSellDlgFm::RecalcAmount()
 {
-    double price = 0, quantity = 0;
-    if (!numberOf(EdPrice->text(), price) || !numberOf(edQuantity->text(), quantity))
-        return;
-    const Currency amount = RoundCents(price * quantity);
-    if (amount >= Currency())
-        edAmount->setText(MoneyText(amount));
-    AmountDirty = false;
+    if (priceTimesQuantity(EdPrice, edQuantity, edAmount))
+        AmountDirty = false;
 }
 
 bool TPracAssetSellDlgFm::Validate()
