@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test headless in a fresh HOME.
+# Sets everything up, builds, and runs every test headless in a fresh HOME. Arguments go to ctest
+# (for example -R Suite to run a subset). Ends with the run's wall and CPU time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+started=$(date +%s)
+scratch="$(mktemp -d /tmp/larkspend-tests-XXXXXX)"
+
+finish() {
+  local rc=$?
+  times > "$scratch/times" 2>/dev/null || true
+  # The second line of `times` is what every child (setup, build, tests) used.
+  awk -v wall=$(( $(date +%s) - started )) 'NR == 2 {
+        n = split($0, t, " "); cpu = 0
+        for (i = 1; i <= n; i++) { split(t[i], p, /[ms]/); cpu += p[1] * 60 + p[2] }
+        printf "Test run: %dm%02ds wall, %dm%02ds CPU (user + system)\n",
+               wall / 60, wall % 60, cpu / 60, int(cpu) % 60 }' "$scratch/times" || true
+  rm -rf "$scratch"
+  exit "$rc"
+}
+trap finish EXIT
+
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+LARKSPEND_BUILD_BENCH="${LARKSPEND_BUILD_BENCH:-OFF}" "$root/scripts/build.sh"
 build="${LARKSPEND_BUILD_DIR:-$root/build}"
 
-scratch="$(mktemp -d /tmp/larkspend-tests-XXXXXX)"
-trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/cache" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
