@@ -572,6 +572,7 @@ void TDealFm::RefreshData()
     switch (GetPage()) {
     case 0:
         RefreshGrid();
+        DBGrid->ColumnsReady(); // the register makes its columns with its first rows
         PnNet->setVisible(HasOnlinePanel());
         break;
     case 1:
