@@ -8,6 +8,7 @@
 #include "Dropform.h"
 #include "FillDropDown.h"
 #include "LsDropDownEdit.h"
+#include "PlainTextCheck.h"
 #include "PageTable.h"
 #include "TransType.h"
 #include "Transfer.h"
@@ -393,6 +394,22 @@ TEST_F(CashRegisterTest, TheGridTakesItsKeptLayoutWhenFirstShown)
         EXPECT_EQ(h->visualIndex(description), 1) << shownFirst;
         EXPECT_FALSE(cash->DBGrid->isColumnHidden(person)) << shownFirst;
         EXPECT_EQ(cash->Rows.StoredCount(), 1) << shownFirst;
+        delete cash.data();
+    }
+}
+
+// The register's title is the account's name as typed, in the label and in its tip.
+TEST_F(CashRegisterTest, TheTitleShowsTheAccountsNameAsTyped)
+{
+    plaintext::HostileNames hostile;
+    for (const QString &name : hostile.names()) {
+        native(QStringLiteral("UPDATE TBStdAcct SET Name='%1' WHERE ID=%2").arg(name).arg(CashAcct));
+        openCash();
+        cash->resize(1600, 600); // room for the whole name
+        pump();
+        EXPECT_TRUE(plaintext::ShowsAsTyped(cash->lblAccount, name));
+        const QString tip = cash->lblAccount->toolTip();
+        EXPECT_TRUE(tip == name || (tip.contains(name.toHtmlEscaped()) && !tip.contains(name))) << tip;
         delete cash.data();
     }
 }

@@ -1,6 +1,7 @@
 // Themes: "Theme.ini" values over their defaults, the pictures of a theme in force, the fall-back to
 // the built-in theme when a picture is missing, the theme manager and its preview.
 #include "ThemeFixture.h"
+#include "PlainTextCheck.h"
 #include "ModalDriver.h"
 #include "PopupDriver.h"
 
@@ -249,6 +250,26 @@ TEST_F(ThemeTest, SideBarMenuListsThemesAndMarksTheOneInForce)
     menu->ThemeEntries().at(0)->trigger();
     EXPECT_EQ(marks(), QStringLiteral("空壳- 绿地- 蓝天- default+"));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ThemeTest, ManagerShowsThemeFieldsAsTyped)
+{
+    plaintext::HostileNames hostile;
+    const QStringList names = hostile.names();
+    writeTheme(QStringLiteral("红叶"), {{QStringLiteral("ThemeInfo"),
+                                         {{QStringLiteral("Author"), names.at(1)},
+                                          {QStringLiteral("Email"), names.at(0)},
+                                          {QStringLiteral("PubDate"), names.at(1)},
+                                          {QStringLiteral("Homepage"), names.at(1)}}}},
+               {}, QColor(200, 40, 20));
+    makeForm();
+    TThemeManagerFm manager;
+    manager.show();
+    ASSERT_EQ(manager.lbTheme()->count(), 1);
+    const std::pair<const char *, QString> fields[] = {
+        {"lblAuthor", names.at(1)}, {"lblHomepage", names.at(1)}, {"lblEmail", names.at(0)}, {"lblPubDate", names.at(1)}};
+    for (const auto &[label, name] : fields)
+        EXPECT_TRUE(plaintext::ShowsAsTyped(manager.findChild<QLabel *>(QLatin1String(label)), name)) << label;
 }
 
 TEST(PreviewRectTest, ScalesByTheLargerRatioAndCentres)

@@ -12,6 +12,8 @@ TtvHTMLViewer::TtvHTMLViewer(QWidget *Parent) : QTextBrowser(Parent)
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
     connect(this, &QTextBrowser::anchorClicked, this, &TtvHTMLViewer::hotSpot);
+    // An invalid value lets the browser load the resource as usual; a valid empty one stops it.
+    document()->setResourceProvider([this](const QUrl &) { return m_loadsFiles ? QVariant() : QVariant(QByteArray()); });
 }
 
 bool TtvHTMLViewer::LoadFromFile(const QString &FileName)
@@ -23,6 +25,7 @@ bool TtvHTMLViewer::LoadFromFile(const QString &FileName)
         return false;
     }
     m_file = info.absoluteFilePath();
+    m_loadsFiles = true;
     setSource(QUrl::fromLocalFile(m_file));
     return true;
 }
@@ -30,6 +33,7 @@ bool TtvHTMLViewer::LoadFromFile(const QString &FileName)
 void TtvHTMLViewer::LoadFromString(const QString &Html, const QString &BaseFolder)
 {
     m_file.clear();
+    m_loadsFiles = !BaseFolder.isEmpty();
     setSearchPaths(BaseFolder.isEmpty() ? QStringList() : QStringList{BaseFolder});
     document()->setBaseUrl(BaseFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(BaseFolder + QLatin1Char('/')));
     setHtml(Html);
