@@ -63,7 +63,7 @@ TEST_F(StoredNamesTest, TheInsurancePlanNamesThePolicyAsTyped)
     for (const QString &name : hostile.names()) {
         TInsureAcct policy;
         policy.Name = name;
-        TInsureAcctPlanDlg dlg;
+        registers::TInsureAcctPlanDlg dlg;
         dlg.LoadPlan(&policy);
         EXPECT_TRUE(plaintext::ShowsAsTyped(dlg.lbAcctName, QStringLiteral("账户名称：") + name));
     }

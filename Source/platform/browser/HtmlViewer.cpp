@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTextDocument>
 #include <QtMath>
 
@@ -12,8 +13,15 @@ TtvHTMLViewer::TtvHTMLViewer(QWidget *Parent) : QTextBrowser(Parent)
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
     connect(this, &QTextBrowser::anchorClicked, this, &TtvHTMLViewer::hotSpot);
-    // An invalid value lets the browser load the resource as usual; a valid empty one stops it.
-    document()->setResourceProvider([this](const QUrl &) { return m_loadsFiles ? QVariant() : QVariant(QByteArray()); });
+    // An invalid value lets the browser load the resource as usual; an empty picture stops it (the
+    // picture handler would read a file itself when given nothing).
+    document()->setResourceProvider([this](const QUrl &) {
+        if (m_loadsFiles)
+            return QVariant();
+        QImage empty(1, 1, QImage::Format_ARGB32);
+        empty.fill(Qt::transparent);
+        return QVariant(empty);
+    });
 }
 
 bool TtvHTMLViewer::LoadFromFile(const QString &FileName)

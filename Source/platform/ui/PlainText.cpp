@@ -1,6 +1,7 @@
 #include "PlainText.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVariant>
@@ -12,13 +13,20 @@ QString PlainToolTip(const QString &Text)
     return Qt::mightBeRichText(Text) ? Qt::convertFromPlainText(Text, Qt::WhiteSpaceNoWrap) : Text;
 }
 
+QVariant EmptyTextResource()
+{
+    // A picture, because the picture handler reads the file itself when it is given none.
+    QImage empty(1, 1, QImage::Format_ARGB32);
+    empty.fill(Qt::transparent);
+    return empty;
+}
+
 void BlockTextResources()
 {
-    // A valid empty value stops the document before it would read the file itself; the pictures
-    // built into the program (":/..." and qrc:) load as usual.
+    // The pictures built into the program (":/..." and qrc:) load as usual.
     QTextDocument::setDefaultResourceProvider([](const QUrl &Url) {
         const bool builtIn = Url.scheme() == QLatin1String("qrc") || (Url.scheme().isEmpty() && Url.path().startsWith(QLatin1Char(':')));
-        return builtIn ? QVariant() : QVariant(QByteArray());
+        return builtIn ? QVariant() : EmptyTextResource();
     });
 }
 
