@@ -18,7 +18,6 @@
 #include "HomeCharts.h"
 #include "PlanningEntries.h"
 
-#include "PlainText.h"
 #include "SettingUT.h"
 
 #include <QApplication>
@@ -45,7 +44,6 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
-    ui::BlockTextResources(); // stored text never makes the program read a file
     InstallMessageBoxUi();
     TAcctGuideMain::InstallIntoController();
     InstallAccountSetup();

@@ -13,15 +13,20 @@ TtvHTMLViewer::TtvHTMLViewer(QWidget *Parent) : QTextBrowser(Parent)
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
     connect(this, &QTextBrowser::anchorClicked, this, &TtvHTMLViewer::hotSpot);
-    // An invalid value lets the browser load the resource as usual; an empty picture stops it (the
-    // picture handler would read a file itself when given nothing).
-    document()->setResourceProvider([this](const QUrl &) {
-        if (m_loadsFiles)
-            return QVariant();
+}
+
+QVariant TtvHTMLViewer::loadResource(int Type, const QUrl &Name)
+{
+    if (m_loadsFiles)
+        return QTextBrowser::loadResource(Type, Name);
+    // A text from outside: every picture or style sheet it names is empty, so that it reads no file
+    // (the picture handler would read the file itself when given nothing).
+    if (Type == QTextDocument::ImageResource) {
         QImage empty(1, 1, QImage::Format_ARGB32);
         empty.fill(Qt::transparent);
-        return QVariant(empty);
-    });
+        return empty;
+    }
+    return QByteArray("");
 }
 
 bool TtvHTMLViewer::LoadFromFile(const QString &FileName)

@@ -26,6 +26,9 @@ public:
     // The file shown last (empty for a text).
     QString CurrentFile() const { return m_file; }
 
+protected:
+    QVariant loadResource(int Type, const QUrl &Name) override;
+
 private:
     void hotSpot(const QUrl &Url);
     QString m_file;

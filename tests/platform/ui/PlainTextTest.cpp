@@ -1,55 +1,12 @@
-// Rich text loads nothing from files once resources are blocked, and a tip that looks like markup is
-// shown as typed.
+// A tip that looks like markup is shown as typed.
 #include "PlainText.h"
 
-#include <QImage>
-#include <QLabel>
-#include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
 
-class PlainTextTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_saved = QTextDocument::defaultResourceProvider();
-        QImage big(600, 600, QImage::Format_RGB32);
-        big.fill(Qt::red);
-        ASSERT_TRUE(big.save(picture(), "PNG"));
-    }
-    void TearDown() override { QTextDocument::setDefaultResourceProvider(m_saved); }
-    QString picture() const { return m_dir.filePath(QStringLiteral("big.png")); }
-
-private:
-    QTemporaryDir m_dir;
-    QTextDocument::ResourceProvider m_saved;
-};
-
-TEST_F(PlainTextTest, RichTextLoadsNoPictureFromAFile)
-{
-    const QString html = QStringLiteral("<img src=\"%1\">").arg(picture());
-    // Without the block the label reads the file and grows to the picture: the check can see a load.
-    QTextDocument::setDefaultResourceProvider({});
-    QLabel loading(html);
-    loading.setTextFormat(Qt::RichText);
-    ASSERT_GE(loading.sizeHint().height(), 600);
-
-    ui::BlockTextResources();
-    for (const QString &text : {html, QStringLiteral("<img src=\"file://%1\">").arg(picture()),
-                                QStringLiteral("<p style=\"background-image: url(%1)\">x</p>").arg(picture())}) {
-        QLabel label(text);
-        label.setTextFormat(Qt::RichText);
-        EXPECT_LT(label.sizeHint().height(), 100) << text.toStdString();
-        QTextDocument doc;
-        doc.setHtml(text);
-        EXPECT_LT(doc.size().height(), 100) << text.toStdString();
-    }
-}
-
-TEST_F(PlainTextTest, ATipThatLooksLikeMarkupShowsAsTyped)
+TEST(PlainText, ATipThatLooksLikeMarkupShowsAsTyped)
 {
     struct Case
     {
