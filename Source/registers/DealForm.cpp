@@ -15,6 +15,7 @@
 #include "MainCtrl.h"
 #include "MoneyPanel.h"
 #include "MonthDay.h"
+#include "PlainText.h"
 #include "PrintGR.h"
 #include "SettingUT.h"
 #include "TransDlg.h"
@@ -239,6 +240,7 @@ void TDealFm::buildPage()
     auto *topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(8, 2, 8, 0);
     lblAccount = new QLabel(top);
+    lblAccount->setTextFormat(Qt::PlainText); // the account's name, as typed
     lblAccount->setObjectName(QStringLiteral("lblAccount"));
     QFont big = lblAccount->font();
     big.setPointSize(big.pointSize() + 3);
@@ -572,6 +574,7 @@ void TDealFm::RefreshData()
     switch (GetPage()) {
     case 0:
         RefreshGrid();
+        DBGrid->ColumnsReady(); // the register makes its columns with its first rows
         PnNet->setVisible(HasOnlinePanel());
         break;
     case 1:
@@ -623,7 +626,7 @@ void TDealFm::UpdateTitleLabel()
     const int perChar = qMax(1, lblAccount->fontMetrics().horizontalAdvance(QStringLiteral("人")));
     const int chars = room / perChar - 3;
     lblAccount->setText(chars > 0 ? CutToChars(name, chars) : name);
-    lblAccount->setToolTip(name);
+    lblAccount->setToolTip(ui::PlainToolTip(name));
 }
 
 void TDealFm::resizeEvent(QResizeEvent *event)

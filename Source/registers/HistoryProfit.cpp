@@ -48,6 +48,7 @@ THistoryProfitFm::THistoryProfitFm(QWidget *parent) : TDialogForm(parent)
     layout->setSpacing(0);
     lblBand = new QLabel(QStringLiteral("股票名称"), m_listPanel);
     lblBand->setObjectName(QStringLiteral("lblBand"));
+    lblBand->setTextFormat(Qt::PlainText); // names as stored
     lblBand->setAlignment(Qt::AlignCenter);
     lblBand->setFrameShape(QFrame::StyledPanel);
     lblBand->setMinimumHeight(22);

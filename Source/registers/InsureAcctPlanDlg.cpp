@@ -29,6 +29,7 @@ TInsureAcctPlanDlg::TInsureAcctPlanDlg(QWidget *parent) : TDialogForm(parent)
     QWidget *panel = ClientPanel();
     lbAcctName = new QLabel(QStringLiteral("账户名称："), panel);
     lbAcctName->setObjectName(QStringLiteral("lbAcctName"));
+    lbAcctName->setTextFormat(Qt::PlainText); // the account's name, as typed
     lbAcctName->setGeometry(16, 14, 380, 22);
 
     rdgRemindType = new QWidget(panel);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 TColorScheme *ColorScheme = nullptr;
 
 QColor ToQColor(TColor Color)
@@ -137,6 +139,17 @@ bool TColorScheme::LoadTheme(const QString &Name)
 
 namespace {
 
+// A theme's whole number brought into [Low, High]: a theme file is outside input, and a value at the
+// ends of int would overflow the sums that place captions, buttons and tabs.
+int boundedInteger(const TLsIniFile &Ini, const QString &Section, const QString &Key, int Default, int Low, int High)
+{
+    return std::clamp(Ini.ReadInteger(Section, Key, Default), Low, High);
+}
+
+// Ranges wide enough for any real theme and small enough for the pixel sums they go into.
+constexpr int MinOffset = -500, MaxOffset = 500; // margins, intervals, overlaps (pixels)
+constexpr int MaxStyle = 100;                    // styles, directions, positions (codes)
+
 void readCaptionStyle(const TLsIniFile &Ini, const QString &Section, TCaptionStyle &Style)
 {
     Style.Bold = Ini.ReadBool(Section, QStringLiteral("CaptionTextStyle_Bold"), true);
@@ -149,8 +162,10 @@ void readCaptionStyle(const TLsIniFile &Ini, const QString &Section, TCaptionSty
 template <class Theme>
 void readFrameCaption(const TLsIniFile &Ini, const QString &Section, Theme &T)
 {
-    const auto integer = [&](const char *Key, int &Value) { Value = Ini.ReadInteger(Section, QLatin1String(Key), Value); };
-    integer("BorderFillStyle", T.BorderFillStyle);
+    const auto integer = [&](const char *Key, int &Value, int Low = MinOffset, int High = MaxOffset) {
+        Value = boundedInteger(Ini, Section, QLatin1String(Key), Value, Low, High);
+    };
+    integer("BorderFillStyle", T.BorderFillStyle, -1, MaxStyle);
     T.CaptionBtnTransparent = Ini.ReadBool(Section, QStringLiteral("CaptionBtnTransparent"), T.CaptionBtnTransparent);
     integer("CaptionBtnInterval", T.CaptionBtnInterval);
     integer("CaptionBtnRightMargin", T.CaptionBtnRightMargin);
@@ -158,7 +173,7 @@ void readFrameCaption(const TLsIniFile &Ini, const QString &Section, Theme &T)
     integer("CaptionTextLeftMargin", T.CaptionTextLeftMargin);
     integer("CaptionTextTopMargin", T.CaptionTextTopMargin);
     T.CaptionTextColor = Ini.ReadColor(Section, QStringLiteral("CaptionTextColor"), T.CaptionTextColor);
-    integer("CaptionTextSize", T.CaptionTextSize);
+    integer("CaptionTextSize", T.CaptionTextSize, 1, 72);
     readCaptionStyle(Ini, Section, T.CaptionTextStyle);
 }
 
@@ -218,9 +233,9 @@ TMainFormTheme readMainForm(const TLsIniFile &Ini, const QString &Folder)
     color("ViewBarHoverBarBorderColor", t.ViewBarHoverBarBorderColor);
     color("ViewBarHoverBarFontColor", t.ViewBarHoverBarFontColor);
     color("ViewBarTabBorderColor", t.ViewBarTabBorderColor);
-    t.ViewBarTabBorderWidth = Ini.ReadInteger(s, QStringLiteral("ViewBarTabBorderWidth"), t.ViewBarTabBorderWidth);
+    t.ViewBarTabBorderWidth = boundedInteger(Ini, s, QStringLiteral("ViewBarTabBorderWidth"), t.ViewBarTabBorderWidth, 0, 50);
     t.Tabs = TViewBarTabPaths::Of(Folder);
-    t.ViewBarTabOverlap = Ini.ReadInteger(s, QStringLiteral("ViewBarTabOverlap"), t.ViewBarTabOverlap);
+    t.ViewBarTabOverlap = boundedInteger(Ini, s, QStringLiteral("ViewBarTabOverlap"), t.ViewBarTabOverlap, MinOffset, MaxOffset);
     return t;
 }
 
@@ -229,7 +244,7 @@ TMenuTheme readMenu(const TLsIniFile &Ini, const QString &Folder)
     const QString s = QStringLiteral("Menu");
     TMenuTheme t;
     const auto color = [&](const char *Key, TColor &Value) { Value = Ini.ReadColor(s, QLatin1String(Key), Value); };
-    const auto integer = [&](const char *Key, int &Value) { Value = Ini.ReadInteger(s, QLatin1String(Key), Value); };
+    const auto integer = [&](const char *Key, int &Value) { Value = boundedInteger(Ini, s, QLatin1String(Key), Value, -1, MaxStyle); };
     color("BackgroundColor", t.BackgroundColor);
     color("BackgroundColorTo", t.BackgroundColorTo);
     integer("BackgroundGradientDir", t.BackgroundGradientDir);

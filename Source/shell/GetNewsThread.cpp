@@ -58,6 +58,11 @@ void TGetNewsThread::Start()
         return;
     }
     QNetworkReply *reply = get(target);
+    // Stops as soon as the reply is known to be over the limit.
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 Received, qint64 Total) {
+        if (Received > MaxReplyBytes || Total > MaxReplyBytes)
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { newsArrived(reply); });
 }
 
@@ -70,7 +75,12 @@ void TGetNewsThread::newsArrived(QNetworkReply *Reply)
         finish(false);
         return;
     }
-    std::optional<TNewsReply> read = ReadNewsReply(Reply->readAll(), Known ? *Known : NewsList());
+    const QByteArray bytes = Reply->read(MaxReplyBytes + 1);
+    if (bytes.size() > MaxReplyBytes) {
+        finish(false);
+        return;
+    }
+    std::optional<TNewsReply> read = ReadNewsReply(bytes, Known ? *Known : NewsList());
     if (!read) {
         finish(false);
         return;

@@ -22,6 +22,8 @@ class TGetNewsThread : public QObject
 public:
     // The largest advert picture taken.
     static constexpr qint64 MaxPictureBytes = 512 * 1024;
+    // The largest news reply read; a longer one is dropped as a failed request.
+    static constexpr qint64 MaxReplyBytes = 1024 * 1024;
 
     TGetNewsThread(QNetworkAccessManager *Network, QObject *Parent = nullptr);
     ~TGetNewsThread() override;

@@ -3,6 +3,7 @@
 
 #include "ChildFormUnt.h"
 #include "FinanceCenter.h"
+#include "GeneratedPages.h"
 #include "InvestingCenter.h"
 #include "PlanningCenter.h"
 #include "ReportsCenter.h"
@@ -234,11 +235,14 @@ TMainForm::~TMainForm()
         disconnect(dispatcher, nullptr, this, nullptr);
     try {
         // 3. The generated side-bar pages.
-        if (Settings) {
-            const QString folder = Settings->GetHtmlPath() + QStringLiteral("NavPanel/");
-            for (const char *name : {"AccountMain.htm", "Account1.htm", "HomeList.htm"})
-                QFile::remove(folder + QString::fromLatin1(name));
-        }
+        // (Older versions wrote them into the installation: any left there go too.)
+        QStringList folders{genpages::SubFolder(QStringLiteral("NavPanel"))};
+        if (Settings)
+            folders << Settings->GetHtmlPath() + QStringLiteral("NavPanel");
+        for (const QString &folder : std::as_const(folders))
+            if (!folder.isEmpty())
+                for (const char *name : {"AccountMain.htm", "Account1.htm", "HomeList.htm"})
+                    QFile::remove(folder + QLatin1Char('/') + QString::fromLatin1(name));
         // 4.
         saveLayout();
     } catch (const std::exception &) {

@@ -1,6 +1,7 @@
 #include "NavAccountPage.h"
 
 #include "DicList.h"
+#include "GeneratedPages.h"
 #include "Gbk.h"
 #include "tvUtils.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -153,21 +153,10 @@ bool WritePage(const QString &Html, const QString &OutFile, const QString &Sourc
         else
             html.prepend(base);
     }
-    QFile f(OutFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(html.toUtf8()) >= 0;
+    return genpages::Write(OutFile, html.toUtf8());
 }
 
-QString OutputFolder(const QString &NavFolder)
-{
-    const QFileInfo nav(NavFolder);
-    if (nav.isDir() && nav.isWritable())
-        return nav.absoluteFilePath();
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/NavPanel");
-    QDir().mkpath(data);
-    return data;
-}
+QString OutputFolder() { return genpages::SubFolder(QStringLiteral("NavPanel")); }
 
 QString Build(const QString &NavFolder, bool HideInvest, int AcctOrderWay)
 {
@@ -175,10 +164,18 @@ QString Build(const QString &NavFolder, bool HideInvest, int AcctOrderWay)
     const QString list = NavFolder + QStringLiteral("/AccountList.htm");
     if (!QFileInfo::exists(account) || !QFileInfo::exists(list))
         return QString();
-    const QString out = OutputFolder(NavFolder);
+    const QString out = OutputFolder();
+    if (out.isEmpty())
+        return QString();
     const QString main = out + QStringLiteral("/AccountMain.htm");
-    const QString page = ReplacePlaceholder(ReadPage(account), QStringLiteral("$InvestVisible"),
-                                            HideInvest ? QStringLiteral("style=\"display:none\"") : QString());
+    QString page = ReplacePlaceholder(ReadPage(account), QStringLiteral("$InvestVisible"),
+                                      HideInvest ? QStringLiteral("style=\"display:none\"") : QString());
+    // The page's pictures and links resolve in the template's folder; its list frame is the list
+    // written beside it.
+    static const QRegularExpression frame(QStringLiteral("(\\bsrc\\s*=\\s*)([\"']?)Account1\\.htm\\2"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    page.replace(frame, QStringLiteral("\\1\"%1\"").arg(escaped(QUrl::fromLocalFile(out + QStringLiteral("/Account1.htm"))
+                                                               .toString(QUrl::FullyEncoded))));
     if (!WritePage(page, main, NavFolder))
         return QString();
     const QString rows = AccountRows(ReadAccounts(AcctOrderWay), AcctOrderWay);

@@ -25,13 +25,15 @@ QString AccountRows(const QList<TNavAcctRow> &Accounts, int AcctOrderWay);
 QString ReplacePlaceholder(const QString &Text, const QString &Placeholder, const QString &With);
 // A page file as text: UTF-8 when it is valid UTF-8, else GBK.
 QString ReadPage(const QString &File);
-// Writes Html as UTF-8 into OutFolder; when that is not the folder the page came from, a base
-// address to SourceFolder makes its pictures and links resolve there.
+// Writes Html as UTF-8 into OutFile (readable by the user only); when that is not in the folder the
+// page came from, a base address to SourceFolder makes its pictures and links resolve there.
 bool WritePage(const QString &Html, const QString &OutFile, const QString &SourceFolder);
-// Where generated pages go: NavFolder when writable, else the user's data folder.
-QString OutputFolder(const QString &NavFolder);
-// Builds both pages from the book; the path of "AccountMain.htm", empty when a template is missing
-// or nothing could be written.
+// Where the pages go: "NavPanel" of the generated pages' folder (see GeneratedPages.h), never the
+// installation; empty when it cannot be made.
+QString OutputFolder();
+// Builds both pages from the book into OutputFolder(), readable by the user only; the path of
+// "AccountMain.htm", empty when a template is missing or nothing could be written. The main page's
+// list frame points at the list written beside it.
 QString Build(const QString &NavFolder, bool HideInvest, int AcctOrderWay);
 
 } // namespace navpage

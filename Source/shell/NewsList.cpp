@@ -7,8 +7,15 @@
 
 void TNewsList::Add(std::unique_ptr<TNews> Item)
 {
-    if (Item)
-        m_items.push_back(std::move(Item));
+    if (!Item)
+        return;
+    m_items.push_back(std::move(Item));
+    const int over = Count() - MaxItems;
+    if (over > 0) {
+        m_items.erase(m_items.begin(), m_items.begin() + over);
+        // The current item keeps its place; when it went, the next call starts from the first.
+        m_current = m_current >= over ? m_current - over : -1;
+    }
 }
 
 TNews *TNewsList::Find(const QString &ID) const
@@ -19,7 +26,14 @@ TNews *TNewsList::Find(const QString &ID) const
     return nullptr;
 }
 
-void TNewsList::MarkRead(const QString &ID) { m_read.append(ID); }
+void TNewsList::MarkRead(const QString &ID)
+{
+    if (IsRead(ID))
+        return;
+    m_read.append(ID);
+    if (m_read.size() > MaxRead)
+        m_read.remove(0, m_read.size() - MaxRead);
+}
 
 bool TNewsList::IsRead(const QString &ID) const { return m_read.contains(ID, Qt::CaseInsensitive); }
 
@@ -113,6 +127,8 @@ std::optional<TNewsReply> ReadNewsReply(const QByteArray &Reply, const TNewsList
             item->PubDate = readDate(attribute("PubDate"));
             item->Text = text;
             reply.Items.push_back(std::move(item));
+            if (reply.Items.size() > size_t(TNewsList::MaxItems))
+                reply.Items.erase(reply.Items.begin());
         } else if (name == QLatin1String("PICTURE")) {
             TAdPicture picture;
             picture.ID = attribute("ID");

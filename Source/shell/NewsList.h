@@ -34,6 +34,12 @@ struct TAdPicture
 class TNewsList
 {
 public:
+    // The most items kept: a new one beyond it pushes out the oldest, so that the list of a long run
+    // stays small whatever the service sends.
+    static constexpr int MaxItems = 300;
+    // The most read IDs remembered (the oldest are forgotten first).
+    static constexpr int MaxRead = 1000;
+
     void Add(std::unique_ptr<TNews> Item);
     // The first item whose ID equals ID exactly; null when none.
     TNews *Find(const QString &ID) const;
@@ -70,7 +76,8 @@ struct TNewsReply
 
 // Reads a reply of the service (GBK bytes, as the service sends them) against Known: items whose
 // ID is listed or read there, or repeated in the reply, are left out. Empty when the document has no
-// COMMENDLIST root or its INTERVAL is not an integer.
+// COMMENDLIST root or its INTERVAL is not an integer. Of more than TNewsList::MaxItems new items only
+// the last that many are kept.
 std::optional<TNewsReply> ReadNewsReply(const QByteArray &Reply, const TNewsList &Known);
 
 // Moves the reply's items into List and its advert into Picture (user-interface thread).

@@ -2,6 +2,7 @@
 
 #include "ChildFormUnt.h"
 #include "ColorUnit.h"
+#include "GeneratedPages.h"
 #include "HTMLNavigate.h"
 #include "LsShapeButton.h"
 #include "MainCtrl.h"
@@ -133,10 +134,9 @@ TNavSideBar::TNavSideBar(const TNavSideBarParts &Parts, TMainCtrl *Ctrl, QObject
 TNavSideBar::~TNavSideBar()
 {
     delete m_links;
-    // The generated pages do not outlive the window, wherever they were written.
-    const QString folder = NavFolder();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        const QString out = navpage::OutputFolder(folder);
+    // The generated pages do not outlive the window.
+    const QString out = navpage::OutputFolder();
+    if (!out.isEmpty()) {
         QFile::remove(out + QStringLiteral("/AccountMain.htm"));
         QFile::remove(out + QStringLiteral("/Account1.htm"));
     }
@@ -250,7 +250,7 @@ TWebBrowserEx *TNavSideBar::ensureWeb()
     // No scroll bars: the pages scroll with the wheel.
     m_web->SetHostCSS(QStringLiteral("::-webkit-scrollbar { width: 0; height: 0; }"));
     m_web->RouteLinks(
-        TLinkRoutes({Settings ? Settings->GetHtmlPath() : QString(), navpage::OutputFolder(NavFolder())}),
+        TLinkRoutes({Settings ? Settings->GetHtmlPath() : QString(), genpages::Folder()}),
         [this](const QString &Command) { m_links->ExecuteLink(Command); });
     m_web->OnShowContextMenu = [this](const QPoint &, bool &Handled) {
         m_parts.Menu->popup(QCursor::pos());

@@ -41,9 +41,10 @@ QString checkedName(const QuaZipFileInfo64 &Info)
     for (const QString &part : parts)
         if (part.isEmpty() || part == QLatin1String("..") || part == QLatin1String("."))
             return QString();
-    // Unix file types (high half of the external attributes, made on Unix): regular files only.
-    const quint32 mode = Info.externalAttr >> 16;
-    if (mode != 0 && (mode & S_IFMT) != S_IFREG)
+    // Unix file types (high half of the external attributes, made on Unix): regular files only. Many
+    // zip writers store only the permission bits there: an entry without a type is a regular file.
+    const quint32 type = (Info.externalAttr >> 16) & S_IFMT;
+    if (type != 0 && type != S_IFREG)
         return QString();
     if (Info.isEncrypted() || Info.uncompressedSize > MaxThemeEntrySize)
         return QString();

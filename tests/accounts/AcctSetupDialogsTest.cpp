@@ -3,6 +3,7 @@
 #include "DlgNewAcctType.h"
 #include "EditAccountGroup.h"
 #include "UAcctDetailDlg.h"
+#include "PlainTextCheck.h"
 #include "UMoneyGuide.h"
 
 #include "AcctDetail.h"
@@ -180,6 +181,19 @@ TEST_F(DetailSheetTest, NamesTheAccountOrGroupAndUnnamedOnes)
         EXPECT_EQ(header, QString::fromUtf8(c.header));
     }
     EXPECT_EQ(TAcctDetailDlg::Instance(), nullptr);
+}
+
+TEST_F(DetailSheetTest, TheHeaderShowsTheNameAsTyped)
+{
+    plaintext::HostileNames hostile;
+    for (const QString &name : hostile.names()) {
+        TAcctDetail detail;
+        onSheet([&](TAcctDetailDlg &S) {
+            EXPECT_TRUE(plaintext::ShowsAsTyped(w<QLabel>(S, "lbAcctName"), QStringLiteral("账户名称：") + name));
+            S.reject();
+        });
+        EXPECT_FALSE(TAcctDetailDlg::ShowDetail(name, detail, QStringLiteral("账户")));
+    }
 }
 
 TEST_F(DetailSheetTest, CancelLeavesTheRecordAndOkStoresItCutToItsLimits)

@@ -8,10 +8,12 @@
 #include "Dropform.h"
 #include "FillDropDown.h"
 #include "LsDropDownEdit.h"
+#include "PlainTextCheck.h"
 #include "PageTable.h"
 #include "TransType.h"
 #include "Transfer.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -355,6 +357,61 @@ TEST_F(CashRegisterTest, TheControllerFindsThePageForTheMoneyKinds)
     for (QAction *a : page->findChild<QMenu *>(QStringLiteral("pmNewTrans"))->actions())
         kinds << a->text() + QLatin1Char('=') + a->data().toString();
     EXPECT_EQ(kinds.join(QLatin1Char(',')), QStringLiteral("转账=4,对账=7,分拆收支=3,货币兑换=6"));
+}
+
+// The grid's columns are made with the first rows, after the page is shown: the kept layout is
+// laid over them then, whether the page is shown before or after it is loaded, and the layout the
+// user left is what the next page finds.
+TEST_F(CashRegisterTest, TheGridTakesItsKeptLayoutWhenFirstShown)
+{
+    addTrans(CashAcct, -12, day(2026, 12, 1));
+    openCash();
+    QHeaderView *h = cash->DBGrid->horizontalHeader();
+    const int category = cash->DBGrid->ColumnOf(QStringLiteral("CategoryID"));
+    const int description = cash->DBGrid->ColumnOf(QStringLiteral("Description"));
+    const int person = cash->DBGrid->ColumnOf(QStringLiteral("PersonID"));
+    ASSERT_GE(category, 0);
+    ASSERT_TRUE(cash->DBGrid->isColumnHidden(person));
+    h->resizeSection(category, 211);
+    h->moveSection(h->visualIndex(description), 1);
+    cash->DBGrid->setColumnHidden(person, false);
+    delete cash.data();
+
+    for (const bool shownFirst : {true, false}) {
+        cash = new TCashRegisterFm;
+        cash->PageId = CashAcct;
+        cash->resize(900, 600);
+        if (shownFirst) {
+            cash->show();
+            cash->RefreshData();
+        } else {
+            cash->RefreshData();
+            cash->show();
+        }
+        pump();
+        h = cash->DBGrid->horizontalHeader();
+        EXPECT_EQ(h->sectionSize(category), 211) << shownFirst;
+        EXPECT_EQ(h->visualIndex(description), 1) << shownFirst;
+        EXPECT_FALSE(cash->DBGrid->isColumnHidden(person)) << shownFirst;
+        EXPECT_EQ(cash->Rows.StoredCount(), 1) << shownFirst;
+        delete cash.data();
+    }
+}
+
+// The register's title is the account's name as typed, in the label and in its tip.
+TEST_F(CashRegisterTest, TheTitleShowsTheAccountsNameAsTyped)
+{
+    plaintext::HostileNames hostile;
+    for (const QString &name : hostile.names()) {
+        native(QStringLiteral("UPDATE TBStdAcct SET Name='%1' WHERE ID=%2").arg(name).arg(CashAcct));
+        openCash();
+        cash->resize(1600, 600); // room for the whole name
+        pump();
+        EXPECT_TRUE(plaintext::ShowsAsTyped(cash->lblAccount, name));
+        const QString tip = cash->lblAccount->toolTip();
+        EXPECT_TRUE(tip == name || (tip.contains(name.toHtmlEscaped()) && !tip.contains(name))) << tip;
+        delete cash.data();
+    }
 }
 
 } // namespace

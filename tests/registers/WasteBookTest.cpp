@@ -442,21 +442,61 @@ TEST_F(WasteBookTest, ADamagedOrForeignLayoutLeavesTheFormsColumns)
     delete journal.data();
     const QString ini = registers::TDealFm::DealOptionFile();
     const QString section = QStringLiteral("TWasteBookFmGridOptions");
-    const QString foreign = QStringLiteral("4:") + QString::fromLatin1(state.toBase64()); // kept for other columns
+    // The sound value the page kept, and its parts: the order, widths and hidden columns.
+    const QString sound = keptLayout();
+    const QStringList parts = sound.mid(2).split(QLatin1Char(';'));
+    ASSERT_EQ(parts.size(), 3) << sound;
+    const QString order = parts.at(0), widths = parts.at(1), hidden = parts.at(2);
+    auto with = [](QString List, int At, const QString &Item) {
+        QStringList items = List.split(QLatin1Char(','));
+        items[At] = Item;
+        return items.join(QLatin1Char(','));
+    };
+    auto layout = [](const QString &Order, const QString &Widths, const QString &Hidden) {
+        return QStringLiteral("9:") + Order + QLatin1Char(';') + Widths + QLatin1Char(';') + Hidden;
+    };
+    // The binary heading state older versions kept: whole, cut, scrambled (a damaged length field in
+    // it crashed the heading), or for other columns.
+    const QString foreign = QStringLiteral("4:") + QString::fromLatin1(state.toBase64());
     const QString cut = QStringLiteral("9:") + QString::fromLatin1(state.left(state.size() / 2).toBase64());
     QByteArray flipped = state;
     for (qsizetype i = 8; i < flipped.size(); i += 3)
         flipped[i] = char(~flipped[i]);
     const QString scrambled = QStringLiteral("9:") + QString::fromLatin1(flipped.toBase64());
-    for (const QString &value : {QStringLiteral("9:not base64 at all"), QStringLiteral("9:AAAA"), QStringLiteral("9"),
-                                 QStringLiteral("x:") + QString::fromLatin1(state.toBase64()), foreign, cut, scrambled}) {
+    QByteArray longLength = state;
+    for (qsizetype i = 20; i + 4 <= longLength.size() && i < 60; i += 4)
+        longLength.replace(i, 4, QByteArray("\x7f\xff\xff\xff", 4));
+    const QString hugeLength = QStringLiteral("9:") + QString::fromLatin1(longLength.toBase64());
+    const QStringList values = {
+        QStringLiteral("9:not base64 at all"), QStringLiteral("9:AAAA"), QStringLiteral("9"), QString(),
+        QStringLiteral("x:") + QString::fromLatin1(state.toBase64()), foreign, cut, scrambled, hugeLength,
+        QStringLiteral("9:;;"),
+        QStringLiteral("4:") + sound.mid(2),                                  // kept for other columns
+        QStringLiteral("99999999999:") + sound.mid(2),                        // a count past any int
+        layout(with(order, 1, QStringLiteral("0")), widths, hidden),          // a column shown twice
+        layout(with(order, 1, QStringLiteral("9")), widths, hidden),          // no such column
+        layout(with(order, 1, QStringLiteral("-1")), widths, hidden),         // a negative column
+        layout(order.section(QLatin1Char(','), 0, 7), widths, hidden),        // a column missing
+        layout(order + QStringLiteral(",8"), widths, hidden),                 // a column too many
+        layout(order, with(widths, 2, QStringLiteral("-40")), hidden),        // a negative width
+        layout(order, with(widths, 2, QStringLiteral("2147483648")), hidden), // a width past any int
+        layout(order, with(widths, 2, QStringLiteral("90000")), hidden),      // a width past any screen
+        layout(order, with(widths, 2, QStringLiteral("8x")), hidden),         // not a number
+        layout(order, widths.section(QLatin1Char(','), 0, 7), hidden),        // a width missing
+        layout(order, widths, QStringLiteral("9")),                           // hides no such column
+        layout(order, widths, QStringLiteral("2,2")),                         // hides a column twice
+        layout(order, widths, QStringLiteral("0,1,2,3,4,5,6,7,8")),           // hides every column
+        sound + QStringLiteral(";1"),                                         // a part too many
+        QStringLiteral("9:") + order + QLatin1Char(';') + widths,             // a part missing
+    };
+    for (const QString &value : values) {
         ASSERT_TRUE(win::writePrivateProfileString(section, QStringLiteral("Grid"), value, ini));
         openJournal();
         EXPECT_EQ(headingShape(), defaults) << value;
         EXPECT_EQ(journal->ViewRowCount(), 1) << value;
         delete journal.data();
         // The page leaves a sound layout behind it.
-        EXPECT_TRUE(keptLayout().startsWith(QStringLiteral("9:"))) << value;
+        EXPECT_EQ(keptLayout(), sound) << value;
     }
 }
 

@@ -205,7 +205,7 @@ protected:
     static bool waitForList(TFinanceCenterFm *c, QString File = QString())
     {
         if (File.isEmpty())
-            File = Settings->GetHtmlPath() + QStringLiteral("NavPanel/HomeList.htm");
+            File = genpages::SubFolder(QStringLiteral("NavPanel")) + QStringLiteral("/HomeList.htm");
         const QString want = QFileInfo(File).canonicalFilePath();
         const bool ok = testwait::waitFor([&] {
             return c->Web && c->Web->HasDocument() && !c->Web->IsLoading() &&
@@ -679,7 +679,7 @@ TEST_F(FinanceCenterTest, TheRowUnderThePointerIsHotAndNegativeSumsAreRed)
 struct ListLinkCase
 {
     const char *name;
-    bool programPage; // the list is the one generated into the Html folder
+    bool programPage; // the list is the one generated into the generated pages' folder
     QString link;
     QString command; // what reaches the dispatcher
     QString opened;  // what is opened outside
@@ -706,7 +706,7 @@ TEST_P(HomeListLinks, CommandsOnlyFromTheGeneratedPageAndOnlyWebAddressesOutside
     ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
     TFinanceCenterFm *page = makeCenter();
     QTemporaryDir elsewhere;
-    const QString folder = c.programPage ? Settings->GetHtmlPath() + QStringLiteral("NavPanel/") : elsewhere.path() + QLatin1Char('/');
+    const QString folder = (c.programPage ? genpages::SubFolder(QStringLiteral("NavPanel")) : elsewhere.path()) + QLatin1Char('/');
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("HomeList.htm"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -765,6 +765,37 @@ TEST_F(FinanceCenterTest, TheClassicTabStartsNoBrowserUntilTheListIsShown)
     c->TabAcct->setCurrentIndex(0);
     EXPECT_FALSE(c->mpAccounts->isHidden());
     EXPECT_LT(c->Web->x(), 0);
+}
+
+// The list holds every name and balance: it is written for the user only, outside the installation,
+// and shows when the installation cannot be written (a folder stands where the list would go, which
+// stops root too).
+TEST_F(FinanceCenterTest, TheListIsPrivateAndShowsOnAReadOnlyInstallation)
+{
+    installListTemplate();
+    fixtureAccounts();
+    const QString installed = Settings->GetHtmlPath() + QStringLiteral("NavPanel");
+    ASSERT_TRUE(QDir().mkpath(installed + QStringLiteral("/HomeList.htm")));
+    const QFile::Permissions before = QFile::permissions(installed);
+    ASSERT_TRUE(QFile::setPermissions(installed, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    TFinanceCenterFm *c = makeCenter();
+    c->RefreshData();
+    c->ArrangePanels();
+    c->TabAcct->setCurrentIndex(1);
+    const bool shown = waitForList(c);
+    QFile::setPermissions(installed, before);
+    ASSERT_TRUE(shown);
+    const QString list = genpages::SubFolder(QStringLiteral("NavPanel")) + QStringLiteral("/HomeList.htm");
+    EXPECT_FALSE(list.startsWith(Settings->GetHtmlPath()));
+    EXPECT_EQ(QFile::permissions(list), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_TRUE(script(c, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("钱包")));
+    // Its account links are commands of the program's own page.
+    QStringList commands;
+    TFinanceCenterFm::HomeListLinkHook() = [&](const QString &Link) { commands << Link; };
+    EXPECT_TRUE(c->HomeListLinkClicked(QUrl::fromLocalFile(list), QUrl(QStringLiteral("$Acct,101"))));
+    TFinanceCenterFm::HomeListLinkHook() = nullptr;
+    EXPECT_EQ(commands, QStringList{QStringLiteral("$Acct,101")});
 }
 
 TEST_F(FinanceCenterTest, MoreAccountsStaysOnOneLineInANarrowPage)

@@ -4,6 +4,7 @@
 #include "../model/BookFixture.h"
 
 #include "ChildFormUnt.h"
+#include "GeneratedPages.h"
 #include "MainCtrl.h"
 #include "MainUnit.h"
 #include "NewsFeed.h"
@@ -31,6 +32,7 @@ protected:
         if (HasFatalFailure())
             return;
         book.reset(); // the window's controller has its own book object
+        genpages::FolderOverride() = folder.file(QStringLiteral("pages")); // the user's data folder
         // The window asks no news service unless a test names one.
         m_newsAddress = TNewsFeed::ServiceAddress();
         TNewsFeed::ServiceAddress().clear();
@@ -46,6 +48,7 @@ protected:
         TNewsFeed::ServiceAddress() = m_newsAddress;
         FreeThemeHolder();
         QCoreApplication::processEvents();
+        genpages::FolderOverride().clear();
         BookFixture::TearDown();
     }
     // One more start: fresh settings on the same installation.

@@ -5,6 +5,7 @@
 #include "NavAccountPage.h"
 
 #include "Gbk.h"
+#include "TestEnv.h"
 
 #include <QUrl>
 
@@ -71,7 +72,7 @@ protected:
         EXPECT_FALSE(main.isEmpty());
         return main;
     }
-    QString list() const { return navpage::ReadPage(nav + QStringLiteral("/Account1.htm")); }
+    QString list() const { return navpage::ReadPage(navpage::OutputFolder() + QStringLiteral("/Account1.htm")); }
 
     QString nav;
 };
@@ -153,6 +154,32 @@ TEST_F(NavAccountPageTest, MissingTemplateBuildsNothing)
     ASSERT_TRUE(ctrl->OpenBook(home, false));
     EXPECT_TRUE(navpage::Build(nav, false, 1).isEmpty());
     EXPECT_FALSE(QFile::exists(nav + QStringLiteral("/Account1.htm")));
+    EXPECT_FALSE(QFile::exists(navpage::OutputFolder() + QStringLiteral("/Account1.htm")));
+}
+
+// The pages go to the user's own folder, never the installation, readable by the user only (an
+// older page there is narrowed too); the main page's frame is the list written beside it, its other
+// links and pictures still resolve in the installation's folder.
+TEST_F(NavAccountPageTest, PagesArePrivateAndTheFrameShowsTheWrittenList)
+{
+    const QString out = navpage::OutputFolder();
+    ASSERT_FALSE(out.isEmpty());
+    testenv::writeAll(out + QStringLiteral("/Account1.htm"), QByteArray("old"));
+    QFile::setPermissions(out + QStringLiteral("/Account1.htm"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    const QString main = build(false, 1);
+    EXPECT_EQ(QFileInfo(main).absolutePath(), QFileInfo(out).absoluteFilePath());
+    EXPECT_FALSE(QFile::exists(nav + QStringLiteral("/AccountMain.htm")));
+    EXPECT_FALSE(QFile::exists(nav + QStringLiteral("/Account1.htm")));
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    EXPECT_EQ(QFile::permissions(main), owner);
+    EXPECT_EQ(QFile::permissions(out + QStringLiteral("/Account1.htm")), owner);
+    EXPECT_EQ(QFile::permissions(out) & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther | QFile::ExeGroup),
+              QFile::Permissions());
+    const QString page = navpage::ReadPage(main);
+    const QString frame = QUrl::fromLocalFile(out + QStringLiteral("/Account1.htm")).toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(page.contains(QStringLiteral("<iframe src=\"%1\">").arg(frame))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("<base href=\"%1/\">").arg(QUrl::fromLocalFile(nav).toString())));
+    EXPECT_TRUE(list().contains(QStringLiteral("<table>")));
 }
 
 TEST_F(NavAccountPageTest, PageWrittenElsewhereGetsABaseToItsFolder)

@@ -143,8 +143,50 @@ TEST(NewsList, FindIsExactAndReadIgnoresCase)
     EXPECT_FALSE(list.IsRead(QStringLiteral("Ab")));
 }
 
+// A long run keeps the latest items only; the current one keeps its place while it is kept.
+TEST(NewsList, KeepsTheLatestItemsAndReadIds)
+{
+    TNewsList list;
+    for (int i = 0; i < 10; ++i)
+        list.Add(news(QString::number(i)));
+    for (int i = 0; i < 8; ++i)
+        list.Next();
+    ASSERT_EQ(list.Current()->ID, QStringLiteral("7"));
+    for (int i = 10; i < TNewsList::MaxItems + 5; ++i)
+        list.Add(news(QString::number(i)));
+    EXPECT_EQ(list.Count(), TNewsList::MaxItems);
+    EXPECT_EQ(list.Item(0)->ID, QStringLiteral("5"));
+    EXPECT_EQ(list.Item(TNewsList::MaxItems - 1)->ID, QString::number(TNewsList::MaxItems + 4));
+    EXPECT_EQ(list.Current()->ID, QStringLiteral("7"));
+    // The current item pushed out: the rotation starts again from the first.
+    for (int i = 0; i < 10; ++i)
+        list.Add(news(QStringLiteral("n%1").arg(i)));
+    EXPECT_EQ(list.Current(), nullptr);
+    EXPECT_EQ(list.Next()->ID, QStringLiteral("15"));
+
+    for (int i = 0; i < TNewsList::MaxRead + 20; ++i) {
+        list.MarkRead(QStringLiteral("r%1").arg(i));
+        list.MarkRead(QStringLiteral("r%1").arg(i)); // once only
+    }
+    EXPECT_EQ(list.ReadList().size(), TNewsList::MaxRead);
+    EXPECT_FALSE(list.IsRead(QStringLiteral("r0")));
+    EXPECT_TRUE(list.IsRead(QStringLiteral("r%1").arg(TNewsList::MaxRead + 19)));
+}
+
 // ------------------------------------------------------------------------------------------------
 // The reply
+
+TEST(NewsReply, OfTooManyItemsTheLastAreKept)
+{
+    QString children;
+    for (int i = 0; i < TNewsList::MaxItems + 10; ++i)
+        children += commend(QString::number(i));
+    const std::optional<TNewsReply> read = ReadNewsReply(reply(QStringLiteral("30"), children), TNewsList());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->Items.size(), size_t(TNewsList::MaxItems));
+    EXPECT_EQ(read->Items.front()->ID, QStringLiteral("10"));
+    EXPECT_EQ(read->Items.back()->ID, QString::number(TNewsList::MaxItems + 9));
+}
 
 TEST(NewsReply, RefusedWithoutRootOrIntegerInterval)
 {
@@ -364,6 +406,34 @@ TEST_F(NewsRequests, ItemsListedOrReadAreNotAddedAgain)
     serve(reply(QStringLiteral("30"), commend("1") + commend("2") + commend("3")));
     runRequest();
     EXPECT_EQ(ids(NewsList()), (QStringList{"2", "3"}));
+}
+
+// A reply over the limit is dropped like a failed request, however it is padded; one within it is
+// read.
+TEST_F(NewsRequests, RepliesOverTheLimitAreDropped)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 size; // the whole reply
+        bool read;
+    };
+    const qint64 limit = TGetNewsThread::MaxReplyBytes;
+    for (const Case &c : {Case{"within", limit - 10, true}, Case{"atLimit", limit, true}, Case{"justOver", limit + 1, false},
+                          Case{"farOver", 8 * limit, false}}) {
+        SCOPED_TRACE(c.name);
+        NewsList().Clear();
+        window->arrived.clear();
+        const QByteArray bare = reply(QStringLiteral("30"), commend("1") + QStringLiteral("<!---->"));
+        QByteArray padded = bare;
+        padded.insert(bare.indexOf("<!--") + 4, QByteArray(c.size - bare.size(), 'x'));
+        ASSERT_EQ(padded.size(), c.size);
+        serve(padded);
+        runRequest();
+        EXPECT_EQ(NewsList().Count(), c.read ? 1 : 0);
+        EXPECT_EQ(window->arrived, c.read ? QList<qint64>{30} : QList<qint64>{});
+        EXPECT_TRUE(timer().isActive());
+    }
 }
 
 TEST_F(NewsRequests, TickDuringARequestStartsNone)

@@ -4,6 +4,7 @@
 // does to them, and the two history buttons.
 #include "../model/BookFixture.h"
 
+#include "GeneratedPages.h"
 #include "MainCtrl.h"
 #include "PageProtocol.h"
 #include "PageTable.h"
@@ -214,6 +215,7 @@ protected:
         if (HasFatalFailure())
             return;
         book.reset(); // the controller has its own book object
+        genpages::FolderOverride() = folder.file(QStringLiteral("pages")); // the user's data folder
         FirstOpenQuiet = true;
         Settings->SetKeepOpenWindows(false);
         makeController();
@@ -222,6 +224,7 @@ protected:
     {
         ctrl.reset();
         TMainCtrl::Hooks() = TMainCtrlHooks();
+        genpages::FolderOverride().clear();
         BookFixture::TearDown();
     }
     void makeController()

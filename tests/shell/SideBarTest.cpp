@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "LsShapeButton.h"
+#include "NavAccountPage.h"
 #include "SideBarPanel.h"
 #include "ViewBarList.h"
 #include "WebBrowserEx.h"
@@ -250,7 +251,7 @@ TEST_F(SideBarTest, TabStyleShowsTheAccountPageAndRebuildsItOnRefresh)
     openOn(home);
     ASSERT_TRUE(nav().Web());
     ASSERT_TRUE(waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); }));
-    const QString list = install + QStringLiteral("/Html/NavPanel/Account1.htm");
+    const QString list = navpage::OutputFolder() + QStringLiteral("/Account1.htm");
     ASSERT_TRUE(QFile::exists(list));
     QFile::remove(list);
     win::PostMessageToWindow(form.get(), UM_REFRESHNAVBAR);
@@ -272,9 +273,39 @@ TEST_F(SideBarTest, HiddenSideBarLeavesTheAccountPageUnbuilt)
     makeForm();
     nav().SetNavVisible(false);
     EXPECT_TRUE(form->Ctrl()->OpenBook(home, false));
-    EXPECT_FALSE(QFile::exists(install + QStringLiteral("/Html/NavPanel/AccountMain.htm")));
+    const QString main = navpage::OutputFolder() + QStringLiteral("/AccountMain.htm");
+    EXPECT_FALSE(QFile::exists(main));
     nav().SetNavVisible(true); // restoring asks for the page again
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(install + QStringLiteral("/Html/NavPanel/AccountMain.htm")); }));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(main); }));
+}
+
+// The pages hold every account name: they are written for the user only, outside the installation,
+// the main page's frame shows the list written beside it, and both show when the installation
+// cannot be written (folders stand where the pages would go, which stops root too).
+TEST_F(SideBarTest, TheAccountPageIsPrivateAndShowsOnAReadOnlyInstallation)
+{
+    installPages();
+    const QString installed = install + QStringLiteral("/Html/NavPanel");
+    for (const char *page : {"AccountMain.htm", "Account1.htm"})
+        ASSERT_TRUE(QDir().mkpath(installed + QLatin1Char('/') + QLatin1String(page)));
+    const QFile::Permissions before = QFile::permissions(installed);
+    ASSERT_TRUE(QFile::setPermissions(installed, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+    setStyle(1);
+    openOn(home);
+    const bool shown = waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); });
+    QFile::setPermissions(installed, before);
+    ASSERT_TRUE(shown);
+    const QString out = navpage::OutputFolder();
+    EXPECT_EQ(QFileInfo(nav().Web()->url().toLocalFile()).canonicalFilePath(),
+              QFileInfo(out + QStringLiteral("/AccountMain.htm")).canonicalFilePath());
+    for (const char *page : {"AccountMain.htm", "Account1.htm"})
+        EXPECT_EQ(QFile::permissions(out + QLatin1Char('/') + QLatin1String(page)),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+            << page;
+    const QString main = navpage::ReadPage(out + QStringLiteral("/AccountMain.htm"));
+    EXPECT_TRUE(main.contains(QStringLiteral("src=\"%1\"").arg(QUrl::fromLocalFile(out + QStringLiteral("/Account1.htm"))
+                                                                 .toString(QUrl::FullyEncoded))))
+        << main.toStdString();
 }
 
 TEST_F(SideBarTest, GeneratedPagesGoWithTheWindow)
@@ -282,11 +313,11 @@ TEST_F(SideBarTest, GeneratedPagesGoWithTheWindow)
     installPages();
     setStyle(1);
     openOn(home);
-    const QString main = install + QStringLiteral("/Html/NavPanel/AccountMain.htm");
+    const QString main = navpage::OutputFolder() + QStringLiteral("/AccountMain.htm");
     ASSERT_TRUE(waitFor([&] { return QFile::exists(main); }));
     form.reset();
     EXPECT_FALSE(QFile::exists(main));
-    EXPECT_FALSE(QFile::exists(install + QStringLiteral("/Html/NavPanel/Account1.htm")));
+    EXPECT_FALSE(QFile::exists(navpage::OutputFolder() + QStringLiteral("/Account1.htm")));
 }
 
 } // namespace

@@ -166,10 +166,27 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"absolute", {QStringLiteral("/tmp/p.bmp"), QByteArray("x")}},
                       EntryCase{"backslash_parent", {QStringLiteral("..\\p.bmp"), QByteArray("x")}},
                       EntryCase{"link", {QStringLiteral("Splash.bmp"), QByteArray("/etc/passwd"), quint32(S_IFLNK | 0777)}},
+                      EntryCase{"fifo", {QStringLiteral("Splash.bmp"), QByteArray(), quint32(S_IFIFO | 0644)}},
+                      EntryCase{"device", {QStringLiteral("Splash.bmp"), QByteArray(), quint32(S_IFCHR | 0644)}},
+                      EntryCase{"socket", {QStringLiteral("Splash.bmp"), QByteArray(), quint32(S_IFSOCK | 0644)}},
                       EntryCase{"oversize", {QStringLiteral("Splash.bmp"), QByteArray(int(MaxThemeEntrySize + 1), 'a')}},
                       EntryCase{"not_a_theme_file", {QStringLiteral("run.sh"), QByteArray("#!/bin/sh")}},
                       EntryCase{"other_bitmap", {QStringLiteral("Other.bmp"), QByteArray("x")}}),
     [](const ::testing::TestParamInfo<EntryCase> &Info) { return std::string(Info.param.label); });
+
+// Many zip writers store only permission bits, or nothing, in an entry's attributes: such entries are
+// regular files, as are those marked so.
+TEST_F(ThemePackageTest, EntriesWithoutAFileTypeAreRegularFiles)
+{
+    for (const quint32 mode : {quint32(0644), quint32(0600), quint32(0), quint32(S_IFREG | 0644)}) {
+        SCOPED_TRACE(mode);
+        QDir(themeRoot + QStringLiteral("夏天")).removeRecursively();
+        const QString package = zip({{QStringLiteral("Theme.ini"), iniFor(QStringLiteral("夏天")), mode},
+                                     {QStringLiteral("DlgBorderLeft.bmp"), bmp(), mode}});
+        EXPECT_EQ(InstallThemePackage(package), QStringLiteral("夏天"));
+        EXPECT_EQ(testenv::readAll(themeRoot + QStringLiteral("夏天/DlgBorderLeft.bmp")), bmp());
+    }
+}
 
 TEST_F(ThemePackageTest, PackagesThatInstallNothing)
 {

@@ -1,6 +1,7 @@
 // Themes: "Theme.ini" values over their defaults, the pictures of a theme in force, the fall-back to
 // the built-in theme when a picture is missing, the theme manager and its preview.
 #include "ThemeFixture.h"
+#include "PlainTextCheck.h"
 #include "ModalDriver.h"
 #include "PopupDriver.h"
 
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <limits>
 
 namespace {
 
@@ -81,6 +84,46 @@ TEST_F(ThemeTest, MissingKeysKeepDefaultsAndFillStyleTwoIsStretched)
     ASSERT_NE(edge, nullptr);
     EXPECT_FALSE(edge->StretchIsTiled());
     EXPECT_EQ(pixelOf(edge->Picture()), QColor(200, 30, 30));
+}
+
+// A theme file is outside input: whole numbers at the ends of int are brought into range when read,
+// so that no sum that places captions, buttons or tabs overflows; sound values are kept.
+TEST_F(ThemeTest, ThemeNumbersAreBroughtIntoRange)
+{
+    const QString smallest = QString::number(std::numeric_limits<int>::min());
+    const QString largest = QString::number(std::numeric_limits<int>::max());
+    writeTheme(QStringLiteral("极值"), {{QStringLiteral("MainForm"),
+                                         {{QStringLiteral("ViewBarTabOverlap"), smallest},
+                                          {QStringLiteral("ViewBarTabBorderWidth"), largest}}},
+                                        {QStringLiteral("Dialog"),
+                                         {{QStringLiteral("CaptionBtnInterval"), smallest},
+                                          {QStringLiteral("CaptionBtnRightMargin"), largest},
+                                          {QStringLiteral("CaptionTextSize"), QStringLiteral("0")},
+                                          {QStringLiteral("CaptionTextTopMargin"), QStringLiteral("7")}}},
+                                        {QStringLiteral("ChildForm"),
+                                         {{QStringLiteral("CaptionTextSize"), largest},
+                                          {QStringLiteral("BorderFillStyle"), smallest}}},
+                                        {QStringLiteral("Menu"), {{QStringLiteral("BackgroundPosition"), largest}}}});
+    ASSERT_TRUE(ColorScheme->LoadTheme(QStringLiteral("极值")));
+    const std::pair<const char *, std::pair<int, int>> fields[] = {
+        {"MainForm.ViewBarTabOverlap", {ColorScheme->MainForm.ViewBarTabOverlap, -500}},
+        {"MainForm.ViewBarTabBorderWidth", {ColorScheme->MainForm.ViewBarTabBorderWidth, 50}},
+        {"Dialog.CaptionBtnInterval", {ColorScheme->Dialog.CaptionBtnInterval, -500}},
+        {"Dialog.CaptionBtnRightMargin", {ColorScheme->Dialog.CaptionBtnRightMargin, 500}},
+        {"Dialog.CaptionTextSize", {ColorScheme->Dialog.CaptionTextSize, 1}},
+        {"Dialog.CaptionTextTopMargin", {ColorScheme->Dialog.CaptionTextTopMargin, 7}},
+        {"ChildForm.CaptionTextSize", {ColorScheme->ChildForm.CaptionTextSize, 72}},
+        {"ChildForm.BorderFillStyle", {ColorScheme->ChildForm.BorderFillStyle, -1}},
+        {"Menu.BackgroundPosition", {ColorScheme->Menu.BackgroundPosition, 100}},
+    };
+    for (const auto &[field, values] : fields)
+        EXPECT_EQ(values.first, values.second) << field;
+    // The windows that place things by these numbers come up.
+    ThemeUIFm->ApplyTheme();
+    TDialogForm dialog;
+    dialog.ApplyTheme();
+    dialog.show();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ThemeTest, AppliedThemeFillsThePicturesAndMenuLooks)
@@ -249,6 +292,26 @@ TEST_F(ThemeTest, SideBarMenuListsThemesAndMarksTheOneInForce)
     menu->ThemeEntries().at(0)->trigger();
     EXPECT_EQ(marks(), QStringLiteral("空壳- 绿地- 蓝天- default+"));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ThemeTest, ManagerShowsThemeFieldsAsTyped)
+{
+    plaintext::HostileNames hostile;
+    const QStringList names = hostile.names();
+    writeTheme(QStringLiteral("红叶"), {{QStringLiteral("ThemeInfo"),
+                                         {{QStringLiteral("Author"), names.at(1)},
+                                          {QStringLiteral("Email"), names.at(0)},
+                                          {QStringLiteral("PubDate"), names.at(1)},
+                                          {QStringLiteral("Homepage"), names.at(1)}}}},
+               {}, QColor(200, 40, 20));
+    makeForm();
+    TThemeManagerFm manager;
+    manager.show();
+    ASSERT_EQ(manager.lbTheme()->count(), 1);
+    const std::pair<const char *, QString> fields[] = {
+        {"lblAuthor", names.at(1)}, {"lblHomepage", names.at(1)}, {"lblEmail", names.at(0)}, {"lblPubDate", names.at(1)}};
+    for (const auto &[label, name] : fields)
+        EXPECT_TRUE(plaintext::ShowsAsTyped(manager.findChild<QLabel *>(QLatin1String(label)), name)) << label;
 }
 
 TEST(PreviewRectTest, ScalesByTheLargerRatioAndCentres)

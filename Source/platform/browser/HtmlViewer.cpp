@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTextDocument>
 #include <QtMath>
 
@@ -14,6 +15,20 @@ TtvHTMLViewer::TtvHTMLViewer(QWidget *Parent) : QTextBrowser(Parent)
     connect(this, &QTextBrowser::anchorClicked, this, &TtvHTMLViewer::hotSpot);
 }
 
+QVariant TtvHTMLViewer::loadResource(int Type, const QUrl &Name)
+{
+    if (m_loadsFiles)
+        return QTextBrowser::loadResource(Type, Name);
+    // A text from outside: every picture or style sheet it names is empty, so that it reads no file
+    // (the picture handler would read the file itself when given nothing).
+    if (Type == QTextDocument::ImageResource) {
+        QImage empty(1, 1, QImage::Format_ARGB32);
+        empty.fill(Qt::transparent);
+        return empty;
+    }
+    return QByteArray("");
+}
+
 bool TtvHTMLViewer::LoadFromFile(const QString &FileName)
 {
     QFileInfo info(FileName);
@@ -23,6 +38,7 @@ bool TtvHTMLViewer::LoadFromFile(const QString &FileName)
         return false;
     }
     m_file = info.absoluteFilePath();
+    m_loadsFiles = true;
     setSource(QUrl::fromLocalFile(m_file));
     return true;
 }
@@ -30,6 +46,7 @@ bool TtvHTMLViewer::LoadFromFile(const QString &FileName)
 void TtvHTMLViewer::LoadFromString(const QString &Html, const QString &BaseFolder)
 {
     m_file.clear();
+    m_loadsFiles = !BaseFolder.isEmpty();
     setSearchPaths(BaseFolder.isEmpty() ? QStringList() : QStringList{BaseFolder});
     document()->setBaseUrl(BaseFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(BaseFolder + QLatin1Char('/')));
     setHtml(Html);

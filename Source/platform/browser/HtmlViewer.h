@@ -18,14 +18,19 @@ public:
 
     // False when the file cannot be read (the view is then emptied).
     bool LoadFromFile(const QString &FileName);
-    // Relative pictures and links of Html are looked up in BaseFolder.
+    // Relative pictures and links of Html are looked up in BaseFolder. A text without a folder (one
+    // that came from outside) loads no picture or other file at all.
     void LoadFromString(const QString &Html, const QString &BaseFolder = QString());
     // Height in pixels of the whole laid-out document.
     int DocumentHeight() const;
     // The file shown last (empty for a text).
     QString CurrentFile() const { return m_file; }
 
+protected:
+    QVariant loadResource(int Type, const QUrl &Name) override;
+
 private:
     void hotSpot(const QUrl &Url);
     QString m_file;
+    bool m_loadsFiles = false; // a page of the program's own: its pictures come from files
 };

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -41,6 +42,7 @@ void TLsChart::Clear()
         chart()->removeAxis(axis), delete axis;
     chart()->setTitle(QString());
     m_marks.clear();
+    m_barNames.clear();
     m_points = 0;
 }
 
@@ -112,7 +114,8 @@ void TLsChart::ShowSlices(const QList<TChartPoint> &Slices, bool ShowMarks)
         // "label and percent"
         const double percent = total != 0 ? std::abs(p.Value) * 100.0 / total : 0;
         const QString mark = p.Label + QLatin1Char(' ') + FormatPercent(percent);
-        QPieSlice *slice = series->append(mark, std::abs(p.Value));
+        // The chart draws its texts as rich text: a stored name is escaped so that it shows as typed.
+        QPieSlice *slice = series->append(mark.toHtmlEscaped(), std::abs(p.Value));
         slice->setLabelVisible(m_marksVisible);
         slice->setLabelFont(ChartFont());
         slice->setLabelArmLengthFactor(0.12);
@@ -132,9 +135,9 @@ void TLsChart::sliceHovered(QPieSlice *Slice, bool On)
     const int index = int(Slice->series()->slices().indexOf(Slice));
     if (HoverTips) {
         Slice->setExploded(On);
-        m_hoverText = On ? Slice->label() : QString();
+        m_hoverText = On && index >= 0 && index < m_marks.size() ? m_marks.at(index) : QString();
         if (On)
-            QToolTip::showText(QCursor::pos(), m_hoverText, this);
+            QToolTip::showText(QCursor::pos(), Qt::convertFromPlainText(m_hoverText, Qt::WhiteSpaceNoWrap), this);
         else
             QToolTip::hideText();
     }
@@ -151,7 +154,8 @@ void TLsChart::ShowBars(const QStringList &Categories, const QList<TBarSeriesDat
     double lo = 0, hi = 0;
     bool any = false;
     for (const TBarSeriesData &s : Series) {
-        auto *set = new QBarSet(s.Name);
+        m_barNames << s.Name;
+        auto *set = new QBarSet(s.Name.toHtmlEscaped());
         if (s.Color.isValid())
             set->setColor(s.Color);
         set->setLabelFont(ChartFont());
@@ -172,14 +176,17 @@ void TLsChart::ShowBars(const QStringList &Categories, const QList<TBarSeriesDat
     bars->setLabelsPrecision(MarkDecimals + 6);
     chart()->addSeries(bars);
     auto *x = new QBarCategoryAxis();
-    x->append(Categories);
+    QStringList categories;
+    for (const QString &c : Categories)
+        categories << c.toHtmlEscaped();
+    x->append(categories);
     x->setLabelsFont(ChartFont());
     chart()->addAxis(x, Qt::AlignBottom);
     bars->attachAxis(x);
     auto *y = new QValueAxis();
     y->setLabelsFont(ChartFont());
     y->setTitleFont(ChartFont());
-    y->setTitleText(LeftAxisTitle);
+    y->setTitleText(LeftAxisTitle.toHtmlEscaped());
     y->setLabelFormat(QStringLiteral("%.0f"));
     if (AxisMin != 0 || AxisMax != 0)
         y->setRange(AxisMin, AxisMax);
@@ -199,10 +206,11 @@ QStringList TLsChart::MarkTexts() const { return m_marks; }
 QStringList TLsChart::SeriesNames() const
 {
     QStringList names;
+    int bar = 0;
     for (QAbstractSeries *s : chart()->series()) {
         if (auto *bars = qobject_cast<QBarSeries *>(s)) {
-            for (QBarSet *set : bars->barSets())
-                names << set->label();
+            for (qsizetype i = 0; i < bars->count(); ++i)
+                names << m_barNames.value(bar++);
         } else {
             names << s->name();
         }

@@ -52,6 +52,8 @@ public:
 
     // Removes every series and axis; the title becomes empty.
     void Clear();
+    // The title is rich text (the caller escapes stored text in it); every other text the chart is
+    // given is plain and drawn as given.
     void SetTitle(const QString &Title);
     QString Title() const;
 
@@ -94,6 +96,7 @@ private:
 
     QString m_hoverText;
     QStringList m_marks;
+    QStringList m_barNames; // as given; the chart holds them escaped
     bool m_marksVisible = true;
     int m_points = 0;
 };

@@ -2,6 +2,7 @@
 #include "FinanceCenter.h"
 
 #include "CenterData.h"
+#include "GeneratedPages.h"
 #include "HomeList.h"
 
 #include "HTMLNavigate.h"
@@ -411,9 +412,9 @@ bool TFinanceCenterFm::HomeListLinkClicked(const QString &Target)
 
 bool TFinanceCenterFm::HomeListLinkClicked(const QUrl &PageUrl, const QUrl &Target)
 {
-    // The generated list lives in the program's Html folder, so it is one of the program's own pages;
-    // a local page it links to is judged by where that page lies, not by the list.
-    const TLinkRoutes routes(Settings ? QStringList{Settings->GetHtmlPath()} : QStringList());
+    // The generated list lives in the generated pages' folder, so it is one of the program's own
+    // pages; a local page it links to is judged by where that page lies, not by the list.
+    const TLinkRoutes routes(QStringList{Settings ? Settings->GetHtmlPath() : QString(), genpages::Folder()});
     switch (routes.Route(PageUrl, Target)) {
     case TLinkRoute::Command:
         if (HomeListLinkHook())
@@ -446,8 +447,7 @@ void TFinanceCenterFm::BuildHomeList()
 {
     if (!Settings || !CenterBookOpen())
         return;
-    const QString folder = Settings->GetHtmlPath() + QStringLiteral("NavPanel/");
-    QFile tpl(folder + QStringLiteral("HomeList.dat"));
+    QFile tpl(Settings->GetHtmlPath() + QStringLiteral("NavPanel/HomeList.dat"));
     if (!tpl.open(QIODevice::ReadOnly))
         return;
     const QString text = gbk::decode(tpl.readAll());
@@ -460,11 +460,10 @@ void TFinanceCenterFm::BuildHomeList()
             accts << THomeListAcct{a.Id, a.Name, a.Kind, m.B, m.V, a.Hidden};
         }
     const QString page = BuildHomeListText(text, accts, CenterBaseCurrencyName());
-    const QString out = folder + QStringLiteral("HomeList.htm");
-    QFile file(out);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Every name and balance of the book: written for the user only, outside the installation.
+    const QString folder = genpages::SubFolder(QStringLiteral("NavPanel"));
+    const QString out = folder + QStringLiteral("/HomeList.htm");
+    if (folder.isEmpty() || !genpages::Write(out, gbk::encode(page)))
         return;
-    file.write(gbk::encode(page));
-    file.close();
     ShowHomeListPage(out);
 }

@@ -1,12 +1,37 @@
 #pragma once
 // Where a grid keeps its column layout (column order, widths, hidden columns): one key of an ini
-// section, written as "<columns>:<base64 of the heading's state>" so that a layout kept for another
-// set of columns is never laid over these. Any table or tree view can keep its layout this way.
+// section, written as plain numbers, "<columns>:<logical columns in shown order>;<widths>;<hidden
+// columns>", each list comma-separated. A layout kept for another set of columns is never laid over
+// these, and a value that is not a whole, sound layout (a damaged or hand-edited file, the binary
+// form older versions wrote) is refused as a whole. Any table or tree view can keep its layout this way.
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 class QHeaderView;
 
 namespace shell {
+
+// A heading's layout as plain numbers.
+struct TGridLayout
+{
+    QList<int> Order;  // logical column shown at each place, left to right
+    QList<int> Widths; // width of each logical column; 0 for a hidden one (its width is not kept)
+    QList<int> Hidden; // logical columns that are hidden
+
+    // The heading's layout now.
+    static TGridLayout Of(const QHeaderView *Header);
+    // The layout a kept value holds for a heading of Columns columns; none when the value is not a
+    // sound layout of exactly that many columns.
+    static std::optional<TGridLayout> Parse(const QString &Text, int Columns);
+    QString ToText() const;
+    // Lays the layout over Header (which has as many columns).
+    void ApplyTo(QHeaderView *Header) const;
+
+    static constexpr int MaxColumns = 256;
+    static constexpr int MaxWidth = 10000;
+};
 
 struct TGridLayoutStore
 {

@@ -31,6 +31,9 @@ TLsBrowseGrid::TLsBrowseGrid(QWidget *parent) : QTableView(parent), m_model(new 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TLsBrowseGrid::SortByColumn);
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, &TLsBrowseGrid::headerMenuRequested);
+    // Columns made while the grid is shown take the kept layout once the form has set them up.
+    connect(horizontalHeader(), &QHeaderView::sectionCountChanged, this,
+            [this] { QMetaObject::invokeMethod(this, &TLsBrowseGrid::ColumnsReady, Qt::QueuedConnection); });
 }
 
 TLsBrowseGrid::~TLsBrowseGrid()
@@ -70,7 +73,14 @@ void TLsBrowseGrid::PostEditor()
 void TLsBrowseGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
-    if (!m_layoutRestored)
+    ColumnsReady();
+}
+
+void TLsBrowseGrid::ColumnsReady()
+{
+    // A grid shown before its columns are made waits for them: a layout laid over no columns is
+    // refused, and the default layout would then be kept over the user's one when the grid goes.
+    if (!m_layoutRestored && isVisible() && m_model->columnCount() > 0)
         RestoreLayout();
 }
 

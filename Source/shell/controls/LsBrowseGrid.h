@@ -62,8 +62,11 @@ public:
     QString IniFileName;
     QString IniSectionName;
     // Restores the kept layout (column order, widths, hidden columns) when the file holds one for
-    // this grid's columns; true when it did. Runs by itself when the grid is first shown.
+    // this grid's columns; true when it did. Runs by itself when the grid is first shown with columns.
     bool RestoreLayout();
+    // Tells a shown grid that its columns are made (a form that makes them with its first rows):
+    // the kept layout is laid over them if it has not been yet.
+    void ColumnsReady();
     // Keeps the layout; runs by itself when a column is shown or hidden by the chooser and when the
     // grid goes.
     bool SaveLayout();

@@ -2,7 +2,9 @@
 // the document height follows the content.
 #include "BrowserFixture.h"
 #include "HtmlViewer.h"
+#include "TestEnv.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -70,6 +72,26 @@ TEST(HtmlViewer, HeightGrowsWithTheContent)
     const int one = viewer.DocumentHeight();
     viewer.LoadFromString(QStringLiteral("<p>一</p><p>二</p><p>三</p><p>四</p>"));
     EXPECT_GT(viewer.DocumentHeight(), one * 2);
+}
+
+// A text from outside (no folder) loads no picture from a file; a page of the program's own still
+// shows the pictures beside it.
+TEST(HtmlViewer, OnlyOwnPagesLoadPicturesFromFiles)
+{
+    QTemporaryDir dir;
+    QImage big(600, 600, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    ASSERT_TRUE(big.save(dir.filePath(QStringLiteral("big.png")), "PNG"));
+    TtvHTMLViewer viewer;
+    viewer.resize(800, 200);
+    viewer.show();
+    viewer.LoadFromString(QStringLiteral("<p>新闻</p><img src=\"%1\">").arg(dir.filePath(QStringLiteral("big.png"))));
+    EXPECT_LT(viewer.DocumentHeight(), 300);
+    viewer.LoadFromString(QStringLiteral("<p>页面</p><img src=\"big.png\">"), dir.path());
+    EXPECT_GE(viewer.DocumentHeight(), 600);
+    testenv::writeAll(dir.filePath(QStringLiteral("page.html")), QByteArray("<p>page</p><img src=\"big.png\">"));
+    ASSERT_TRUE(viewer.LoadFromFile(dir.filePath(QStringLiteral("page.html"))));
+    EXPECT_GE(viewer.DocumentHeight(), 600);
 }
 
 } // namespace

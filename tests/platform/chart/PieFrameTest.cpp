@@ -2,7 +2,14 @@
 // without data.
 #include "PieFrame.h"
 
+#include <QtMath>
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QImage>
 #include <QPieSeries>
+#include <QTemporaryDir>
 #include <QPieSlice>
 #include <gtest/gtest.h>
 
@@ -192,6 +199,56 @@ TEST(PieFrame, HoveredSliceComesOutWithItsMarkWhenTipsAreOn)
         EXPECT_EQ(frame.Pie()->HoverText(), QString());
         EXPECT_EQ(seen, (QList<std::pair<int, bool>>{{1, true}, {1, false}}));
     }
+}
+
+// The chart draws its texts as rich text: names that look like markup (a bold tag, a picture of a
+// file) are shown as typed in slices, legend, categories and series, and load no picture.
+TEST(LsChart, NamesThatLookLikeMarkupShowAsTyped)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("big.png"));
+    QImage big(600, 600, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    ASSERT_TRUE(big.save(picture, "PNG"));
+    const QString bold = QStringLiteral("<b>x</b>");
+    const QString image = QStringLiteral("<img src=") + picture + QLatin1Char('>');
+
+    // The texts the chart's scene holds, and the tallest of them.
+    auto drawn = [](TLsChart &Chart, int &Tallest) {
+        Chart.resize(900, 700);
+        Chart.show();
+        QApplication::processEvents();
+        QStringList texts;
+        Tallest = 0;
+        for (QGraphicsItem *item : Chart.scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item)) {
+                texts << text->toPlainText();
+                Tallest = std::max(Tallest, qCeil(text->boundingRect().height()));
+            }
+        return texts.join(QLatin1Char('|'));
+    };
+    for (const bool marks : {true, false}) {
+        SCOPED_TRACE(marks);
+        TLsChart pie;
+        pie.HoverTips = true;
+        pie.ShowSlices({{bold, 1}, {image, 3}}, marks);
+        int tallest = 0;
+        EXPECT_TRUE(drawn(pie, tallest).contains(bold));
+        EXPECT_LT(tallest, 300);
+        EXPECT_TRUE(pie.MarkTexts().first().startsWith(bold));
+        auto *series = qobject_cast<QPieSeries *>(pie.chart()->series().first());
+        ASSERT_NE(series, nullptr);
+        emit series->hovered(series->slices().at(0), true);
+        EXPECT_TRUE(pie.HoverText().startsWith(bold)) << pie.HoverText().toStdString();
+        emit series->hovered(series->slices().at(0), false);
+    }
+    TLsChart bars;
+    bars.ShowBars({bold, image}, {TBarSeriesData{bold, Qt::red, {5, 6}}, TBarSeriesData{image, Qt::blue, {7, 8}}});
+    int tallest = 0;
+    const QString texts = drawn(bars, tallest);
+    EXPECT_GE(texts.count(bold), 2) << texts.toStdString(); // a category and a series
+    EXPECT_LT(tallest, 300);
+    EXPECT_EQ(bars.SeriesNames(), (QStringList{bold, image}));
 }
 
 } // namespace
