@@ -341,9 +341,7 @@ void TDealFm::buildPage()
     DBGrid->KeyField = KeyFieldName;
     DBGrid->PopupMenu = pmRightbtn;
     DBGrid->RowModel()->CalcCell = [this](int Row, const QString &Field, int Role) { return CalcCell(Row, Field, Role); };
-    DBGrid->RowModel()->CellEditable = [this](int Row, int) {
-        return Row == Rows.CurrentRow() && (Rows.State() == TDealRowState::Insert || RowChanged());
-    };
+    DBGrid->RowModel()->CellEditable = [this](int Row, int) { return Row == Rows.CurrentRow() && rowTakesTyping(); };
     DBGrid->RowModel()->OnBadText = [this](int Row, const QString &Field) { badCellText(Row, Field); };
     DBGrid->OnHeaderClick = [this](int Column) { SortColumn(Column); };
     DBGrid->OnDoubleClickRow = [this] {
@@ -864,9 +862,20 @@ void TDealFm::PickRowCAcct()
     Rows.SetValue(QStringLiteral("CAcct"), v);
 }
 
+bool TDealFm::rowTakesTyping()
+{
+    return Rows.Active() && Rows.CurrentRow() >= 0 && (Rows.State() == TDealRowState::Insert || RowChanged());
+}
+
+void TDealFm::CellAction(QAction *Sender)
+{
+    if (Sender && rowTakesTyping())
+        ApplyCellAction(Sender);
+}
+
 void TDealFm::PopupCellActions()
 {
-    if (pmCellAction->isEmpty())
+    if (pmCellAction->isEmpty() || !rowTakesTyping())
         return;
     const QRect cell = currentCellRect();
     pmCellAction->popup(DBGrid->viewport()->mapToGlobal(cell.bottomLeft()));

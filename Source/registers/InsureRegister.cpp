@@ -371,7 +371,7 @@ bool TInsureRegisterFm::RowChanged()
     return (kind >= KindPay && kind <= KindGet) || kind == -1;
 }
 
-void TInsureRegisterFm::CellAction(QAction *Sender)
+void TInsureRegisterFm::ApplyCellAction(QAction *Sender)
 {
     const int kind = Sender ? Sender->data().toInt() : 0;
     if (kind < KindPay || kind > KindGet || !Rows.Active() || Rows.CurrentRow() < 0

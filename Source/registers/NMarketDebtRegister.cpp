@@ -303,7 +303,7 @@ QString TNMarketDebtRegisterFm::GetKindText(int Kind)
     }
 }
 
-void TNMarketDebtRegisterFm::CellAction(QAction *Sender)
+void TNMarketDebtRegisterFm::ApplyCellAction(QAction *Sender)
 {
     if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
         return;

@@ -394,7 +394,7 @@ QString TOpenFundsRegisterFm::KindLabel(int Kind)
     }
 }
 
-void TOpenFundsRegisterFm::CellAction(QAction *Sender)
+void TOpenFundsRegisterFm::ApplyCellAction(QAction *Sender)
 {
     if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
         return;

@@ -451,7 +451,7 @@ QString TSecurityRegisterFm::KindLabel(int Kind)
     }
 }
 
-void TSecurityRegisterFm::CellAction(QAction *Sender)
+void TSecurityRegisterFm::ApplyCellAction(QAction *Sender)
 {
     if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
         return;
