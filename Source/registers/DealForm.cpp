@@ -1137,8 +1137,12 @@ void TDealFm::beforeDelete(bool &Abort)
 {
     Q_UNUSED(Abort);
     const int id = CurrentRowId();
-    if (BalanceLoaded && id > 0)
-        IterBalance.DeleteItem(FormatIterKey(id, Rows.FloatValue(QStringLiteral("TransDate"))));
+    if (!BalanceLoaded || id <= 0)
+        return;
+    // The balance holds the row under its stored date, not a date typed since and not posted.
+    const bool editing = Rows.State() == TDealRowState::Edit && !EditRowKey.isEmpty()
+                         && EditRowKey.mid(8).trimmed().toInt() == id;
+    IterBalance.DeleteItem(editing ? EditRowKey : FormatIterKey(id, Rows.FloatValue(QStringLiteral("TransDate"))));
 }
 
 void TDealFm::afterDelete()

@@ -310,6 +310,25 @@ TEST_F(DealTest, TheRunningBalanceFollowsPostsDateMovesAndDeletes)
     EXPECT_EQ(reg->editBaba->text(), QStringLiteral("100.00"));
 }
 
+// A row whose date was typed over but not posted leaves the balance as stored when it is deleted.
+TEST_F(DealTest, DeletingARowWithAnUnpostedDateTakesItsAmountOutOfTheBalance)
+{
+    const int a = addTrans(CashAcct, 100, day(2026, 12, 1));
+    const int b = addTrans(CashAcct, -20, day(2026, 12, 5));
+    addTrans(CashAcct, 30, day(2026, 12, 9));
+    open();
+    EXPECT_EQ(reg->editBaba->text(), QStringLiteral("110.00"));
+    ASSERT_TRUE(reg->Rows.MoveTo(reg->rowOfId(b)));
+    reg->type("TransDate", QStringLiteral("2026-11-20"));
+    ASSERT_EQ(reg->Rows.State(), TDealRowState::Edit);
+    reg->DeleteCurrentRow();
+    EXPECT_EQ(reg->rowOfId(b), -1);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where ID=%1").arg(b)), 0);
+    EXPECT_EQ(reg->editBaba->text(), QStringLiteral("130.00"));
+    EXPECT_EQ(reg->bala(reg->rowOfId(a)), QStringLiteral("100.00"));
+    EXPECT_EQ(reg->bala(reg->Rows.StoredCount() - 1), QStringLiteral("130.00"));
+}
+
 TEST_F(DealTest, AfterADialogSaveTheGridIsOnThatRow)
 {
     const int a = addTrans(CashAcct, 100, day(2026, 12, 1));
