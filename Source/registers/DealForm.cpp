@@ -1687,8 +1687,12 @@ void TDealFm::AttrEdited(QTreeWidgetItem *Row)
     AttrPending = false;
     if (!CheckAttr(Row))
         return; // the register showed its message; the row stays as typed
-    if (!SaveAttr(Row))
+    if (!SaveAttr(Row)) {
+        // Say so, and show the value the book kept rather than the one typed.
+        ShowMsgBox(QStringLiteral("保存失败"));
+        QMetaObject::invokeMethod(this, [this] { RefreshOverview(); }, Qt::QueuedConnection);
         return;
+    }
     if (MainCtrl && m_acct)
         MainCtrl->RenameAccountRegister(AcctID(), m_acct->AcctType, m_acct->Name);
     QMetaObject::invokeMethod(this, &TDealFm::RefreshData, Qt::QueuedConnection);
