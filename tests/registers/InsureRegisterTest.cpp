@@ -172,6 +172,19 @@ TEST_F(InsureRegisterTest, AnEndBeforeTheStartIsRefusedWhicheverDateWasEdited)
     EXPECT_EQ(back.EndDate, day(2050, 6, 30));
 }
 
+TEST_F(InsureRegisterTest, AFinishedFlagIsKeptOnlyWithTheAccountSave)
+{
+    const int id = addPolicy(0);
+    openPage(id);
+    showOverview();
+    refuse(QStringLiteral("UPDATE"), QStringLiteral("TBInsure"));
+    editAttr(TInsureRegisterFm::arFinished, QStringLiteral("TRUE"));
+    EXPECT_EQ(lastBox(), QStringLiteral("保存失败"));
+    EXPECT_FALSE(value(QStringLiteral("select Finished from TBStdAcct where ID=%1").arg(id), QStringLiteral("Finished")).toBool());
+    pump();
+    EXPECT_EQ(page->AttrRow(TInsureRegisterFm::arFinished)->text(TtvInspector::ColValue).toLower(), QStringLiteral("false"));
+}
+
 // --- the grid --------------------------------------------------------------------------------------
 
 TEST_F(InsureRegisterTest, ThePremiumRowMovesToTheReceivedColumnThroughTheCellAction)
