@@ -1284,7 +1284,8 @@ void TDealFm::SortColumn(int Column)
     const int id = CurrentRowId();
     QString sortStr;
     if (field.compare(QLatin1String("CategoryID"), Qt::CaseInsensitive) == 0) {
-        // Made on the rows read already, by the category's name.
+        // By the category's name, over the list read again: rows posted since it opened stay.
+        DBGrid->ApplySort(m_gridSet.get(), QString());
         m_gridSet->SetSort(QStringLiteral("CategoryName") + dir + QStringLiteral(", TransDate") + dir);
     } else {
         sortStr = field + dir;

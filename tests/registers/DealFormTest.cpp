@@ -516,6 +516,30 @@ TEST_F(DealTest, ACategoryHeaderSortsTheRowsReadByCategoryName)
     EXPECT_TRUE(reg->DBGrid->horizontalHeader()->isSortIndicatorShown());
 }
 
+TEST_F(DealTest, SortingByCategoryKeepsRowsPostedSinceTheListOpened)
+{
+    const int meal = addTrans(CashAcct, -5, day(2026, 12, 1));
+    const int windfall = addTrans(CashAcct, 7, day(2026, 12, 2));
+    open();
+    ASSERT_EQ(reg->Rows.State(), TDealRowState::Insert);
+    reg->type("Exp", QStringLiteral("9"));
+    ASSERT_TRUE(reg->Rows.Post());
+    const int typed = reg->Rows.Value(2, QStringLiteral("ID")).toInt();
+    ASSERT_GT(typed, 0);
+    // An older row edited and posted keeps its new amount too.
+    ASSERT_TRUE(reg->Rows.MoveTo(reg->rowOfId(meal)));
+    reg->type("Exp", QStringLiteral("6"));
+    answers = {IDYES};
+    ASSERT_TRUE(reg->Rows.Post());
+    reg->CancelClick();
+    reg->SortColumn(reg->DBGrid->ColumnOf(QStringLiteral("CategoryID")));
+    EXPECT_EQ(reg->Rows.StoredCount(), 3);
+    for (int id : {meal, windfall, typed})
+        EXPECT_NE(reg->rowOfId(id), -1) << id;
+    EXPECT_EQ(reg->cell(reg->rowOfId(meal), "Exp"), QStringLiteral("6"));
+    EXPECT_EQ(reg->editBaba->text(), QStringLiteral("-8.00"));
+}
+
 TEST_F(DealTest, ThePageMayPrintOnlyTheTransactionsTabWithRows)
 {
     open();
