@@ -159,6 +159,10 @@ void TInvestAttrRows::AddCurrency(TtvInspector *Insp, const TStdAcct &Acct)
 
 void TInvestAttrRows::AddTail(TtvInspector *Insp, const TStdAcct &Acct)
 {
+    // An account without a details row has its password in the secret store all the same: read it
+    // back, or the row would show none and the next save of the details would forget it.
+    if (Acct.Detail->Password.isEmpty() && Acct.ID > 0)
+        Acct.Detail->RecallPassword(Acct.ID);
     QTreeWidgetItem *password = Insp->AddRow(QStringLiteral("密码"), QString());
     TtvInspector::SetRowKind(password, TtvInspector::rkMask);
     TtvInspector::SetMaskKept(password, !Acct.Detail->Password.isEmpty());
@@ -198,6 +202,8 @@ void TInvestAttrRows::Save(const TtvInspector *Insp, TStdAcct &Acct) const
     if (const QTreeWidgetItem *password = Insp->RowOf(QStringLiteral("密码"));
         password && TtvInspector::MaskEdited(password, &typed))
         Acct.Detail->SetPassword(typed);
+    else if (Acct.Detail->Password.isEmpty() && Acct.ID > 0)
+        Acct.Detail->RecallPassword(Acct.ID); // saving the details keeps what they hold
 }
 
 } // namespace registers::investkit
