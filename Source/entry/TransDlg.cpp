@@ -159,12 +159,15 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
     bool stored = false;
     bool saved = false;
     const int changeCount = DataChangeCount;
+    const int planExecuted = PlanTrans ? PlanTrans->ExcutedTimes : 0;
+    const TDateTime planLastDate = PlanTrans ? PlanTrans->LastDate : 0;
     try {
-        // The transaction, its side writes and whatever follows the save stand or fall together.
+        // The transaction, its side writes, whatever follows the save and the plan's count of
+        // entered occurrences stand or fall together.
         TSaveUnit unit(ATrans->Query);
         if (unit.Started()) {
             stored = BeforeSave() && ATrans->Save();
-            saved = stored && SaveSideWrites() && AfterSave() && unit.Commit();
+            saved = stored && SaveSideWrites() && AfterSave() && markPlanExecuted(ATrans) && unit.Commit();
             if (!saved)
                 unit.Rollback();
         }
@@ -173,6 +176,10 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
         saved = false;
     }
     if (!saved) {
+        if (PlanTrans) {
+            PlanTrans->ExcutedTimes = planExecuted;
+            PlanTrans->LastDate = planLastDate;
+        }
         if (stored) {
             // The transaction's part had moved the balance cache and the change counter before
             // the unit was undone; nothing of it happened.
@@ -187,6 +194,17 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
     if (TMainForm::Hooks().PlayEventSound)
         TMainForm::Hooks().PlayEventSound(SoundTransactionSaved);
     return 0;
+}
+
+bool TTransDlgFm::markPlanExecuted(const TStdTransaction *ATrans)
+{
+    if (!PlanTrans)
+        return true;
+    // A loan instalment moves its schedule through the loan account itself.
+    const int kind = ATrans->Category.TransType;
+    if (kind == TTT_DebtStagePay || kind == TTT_DebtStageWithdrawal)
+        return true;
+    return PlanTrans->MarkExecuted();
 }
 
 void TTransDlgFm::btnSaveExitClick()
@@ -310,12 +328,8 @@ int TTransDlgFm::ExecutePlan(int PlanId)
     dialog->btnSaveNew()->setText(QStringLiteral("立即入账"));
     TDialogForm::LoadButtonGlyph(IMG_SAVENEW, dialog->btnSaveNew());
     dialog->btnSaveExit()->hide();
-    const int result = dialog->Execute(trans);
-    dialog.reset();
-    // A loan instalment moves its schedule through the loan account itself.
-    if (result == 1 && kind != TTT_DebtStagePay && kind != TTT_DebtStageWithdrawal)
-        plan.MarkExecuted();
-    return result;
+    // The occurrence is counted in the unit that enters it (SaveTrans).
+    return dialog->Execute(trans);
 }
 
 void TTransDlgFm::InstallIntoController()
