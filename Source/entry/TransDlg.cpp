@@ -14,6 +14,7 @@
 #include "AcctObjBalance.h"
 #include "BussAccountUT.h"
 #include "Schedule.h"
+#include "StdAcct.h"
 #include "StdTransaction.h"
 #include "TransObject.h"
 
@@ -133,6 +134,11 @@ bool TTransDlgFm::Validate()
 {
     if (!m_edTransDate || !IsValidDate(m_edTransDate->Date()))
         return Refuse(QStringLiteral("请输入正确的日期格式"), m_edTransDate);
+    // A chosen account must still be in the book (another window may have deleted it since the
+    // lists were filled); otherwise its lines would name no account.
+    for (shell::TLsDropDownList *list : findChildren<shell::TLsDropDownList *>())
+        if (list->ListsAccounts && list->isVisibleTo(this) && list->Key() > 0 && !AcctExists(list->Key()))
+            return Refuse(QStringLiteral("所选账户不在账本中，请重新选择"), list);
     return true;
 }
 

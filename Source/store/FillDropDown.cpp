@@ -226,6 +226,7 @@ void FillAcctDropDown(TKindSet AcctTypes, int /*Reserved*/, TLsDropDownList *Dro
 {
     if (!DropDown)
         return;
+    DropDown->ListsAccounts = true;
     TAcctDicTable *dic = setAcctFilter(AcctTypes, CAcctFilter, CurrTypes);
     if (!dic)
         return;

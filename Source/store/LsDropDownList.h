@@ -89,6 +89,9 @@ public:
     // its on/off state in Tag (1 on, 0 off).
     std::unique_ptr<TIndex> DicFilter;
     int Tag = 0;
+    // Filled with accounts (FillAcctDropDown): a dialog checks at save that the chosen one is still
+    // in the book.
+    bool ListsAccounts = false;
 
     // What the edit shows of an item's text: DicDisplayText.
     static QString EditText(const QString &Text);

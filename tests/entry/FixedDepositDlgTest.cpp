@@ -244,6 +244,22 @@ TEST_F(FixedDepositDlgTest, AWithdrawalKeepsTheDepositsKeptPassword)
     SetSecretStore(saved);
 }
 
+// Another dialog: the account the withdrawal pays into was deleted behind it. The refusal says so,
+// not that the currencies differ.
+TEST_F(FixedDepositDlgTest, AWithdrawalIntoAnAccountNoLongerInTheBookIsRefused)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (30, '已删账户', 2, 1)"));
+    RebuildDicTables();
+    const QString before = bookState();
+    EXPECT_EQ(enter(TTT_Cashwithdraw, Fixed, [this](QWidget *d) {
+                  native(QStringLiteral("DELETE FROM TBStdAcct WHERE ID=30"));
+                  setKey(d, "selCashInAcct", 30);
+              }),
+              2);
+    EXPECT_EQ(lastBox(), QStringLiteral("所选账户不在账本中，请重新选择"));
+    EXPECT_EQ(bookState(), before);
+}
+
 TEST_F(FixedDepositDlgTest, AMaturityAtTheAgreedAmountProposesNoInterest)
 {
     setTerms(Second, 3, 5000, 5000, jetdate::today() - 130, jetdate::today() - 40);
