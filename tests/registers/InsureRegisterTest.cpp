@@ -180,7 +180,9 @@ TEST_F(InsureRegisterTest, AFinishedFlagIsKeptOnlyWithTheAccountSave)
     refuse(QStringLiteral("UPDATE"), QStringLiteral("TBInsure"));
     editAttr(TInsureRegisterFm::arFinished, QStringLiteral("TRUE"));
     EXPECT_EQ(lastBox(), QStringLiteral("保存失败"));
-    EXPECT_FALSE(value(QStringLiteral("select Finished from TBStdAcct where ID=%1").arg(id), QStringLiteral("Finished")).toBool());
+    TInsureAcct back;
+    ASSERT_TRUE(back.Load(id));
+    EXPECT_FALSE(back.GetFinished());
     pump();
     EXPECT_EQ(page->AttrRow(TInsureRegisterFm::arFinished)->text(TtvInspector::ColValue).toLower(), QStringLiteral("false"));
 }
