@@ -226,11 +226,11 @@ void FillAcctDropDown(TKindSet AcctTypes, int /*Reserved*/, TLsDropDownList *Dro
 {
     if (!DropDown)
         return;
-    DropDown->ListsAccounts = true;
     TAcctDicTable *dic = setAcctFilter(AcctTypes, CAcctFilter, CurrTypes);
     if (!dic)
         return;
     rememberingFill(dic, DropDown);
+    DropDown->ListsAccounts = true;
     if (IncludeID > 0)
         DropDown->AddItem(dic->GetItemName(IncludeID, false), IncludeID);
 }

@@ -77,7 +77,7 @@ public:
     // Replaces the text of the item whose key is Key, or appends (Text, Key): never two items with
     // one key.
     virtual void AddItem(const QString &Text, int Key);
-    // Empties the edit text and the items; DicFilter and Tag stay.
+    // Empties the edit text and the items (no longer a list of accounts); DicFilter and Tag stay.
     virtual void Clear();
     virtual QString GetText() const { return m_text; }
     virtual void SetText(const QString &Text) { m_text = Text; }
