@@ -261,6 +261,7 @@ TEST_F(InsureRegisterTest, CellActionsLeaveRowsThatAreNotTypedInto)
     TCashXfer xfer;
     xfer.SetFromAcct(CashAcct);
     xfer.SetToAcct(acct);
+    xfer.SetObject(1); // yuan, the policy's currency
     xfer.SetAmount(Currency::fromDouble(200));
     xfer.SetTransDate(day(2026, 12, 1));
     ASSERT_TRUE(xfer.Save()) << logText();
