@@ -1,5 +1,6 @@
 #include "AcctGuideKit.h"
 
+#include "AcctDetail.h"
 #include "AcctObjBalance.h"
 #include "BalaAdjust.h"
 #include "Book.h"
@@ -431,14 +432,21 @@ void TGuideSaveUnit::Undo()
     m_ok = false;
     m_unit->Rollback();
     // The objects and the in-memory mirrors go back to the book as it is again.
+    // A new account's or group's online-banking password was kept under its new ID, which is free
+    // again: it goes too (the next account given that ID must not find it).
     for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
         if (it->acct) {
-            if (it->oldID <= 0 && it->acct->ID > 0)
+            if (it->oldID <= 0 && it->acct->ID > 0) {
                 if (TAcctDicLink *link = GetAcctDicLink())
                     link->RemoveItem(it->acct->ID);
+                if (it->acct->Detail)
+                    it->acct->Detail->ForgetPassword(it->acct->ID);
+            }
             it->acct->ID = it->oldID;
             it->acct->Loaded = false;
         } else {
+            if (it->oldID <= 0 && it->group->ID > 0 && it->group->Detail)
+                it->group->Detail->ForgetPassword(it->group->ID, true);
             it->group->ID = it->oldID;
         }
     }

@@ -34,7 +34,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,29 +59,6 @@ enum TransColumn { tcDate, tcProduct, tcKind, tcAmount, tcCapital, tcDescription
 const QString SecPage = QStringLiteral("TMoneyProductManagefm");
 constexpr int PickTexts = Qt::UserRole;
 constexpr int PickObjects = Qt::UserRole + 1;
-
-// The password row: drawn as the panel draws its rows, edited with the characters hidden.
-class TPasswordRowDelegate : public QStyledItemDelegate
-{
-public:
-    TPasswordRowDelegate(QAbstractItemDelegate *Base, QObject *Parent) : QStyledItemDelegate(Parent), m_base(Base) {}
-    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
-    {
-        m_base->paint(Painter, Option, Index);
-    }
-    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &, const QModelIndex &Index) const override
-    {
-        if (Index.column() != TtvInspector::ColValue)
-            return nullptr;
-        auto *edit = new QLineEdit(Parent);
-        edit->setFrame(false);
-        edit->setEchoMode(QLineEdit::Password);
-        return edit;
-    }
-
-private:
-    QAbstractItemDelegate *m_base;
-};
 
 TMoneyProductManagefm::TPickItems persons(int Kind, bool WithNone)
 {
@@ -242,7 +218,8 @@ TMoneyProductManagefm::TMoneyProductManagefm(QWidget *parent)
         row->setHidden(r >= rEndDate);
         m_rows << row;
     }
-    Inspector->setItemDelegateForRow(rPassword, new TPasswordRowDelegate(Inspector->itemDelegate(), Inspector));
+    // The password row is the inspector's mask row: typed blind, never shown, kept in its own role.
+    TtvInspector::SetRowKind(m_rows[rPassword], TtvInspector::rkMask);
     panelLayout->addWidget(Inspector, 1);
     lblDeleteAcct = new QLabel(QStringLiteral("<a href=\"#\">删除本账户</a>"), panel);
     lblDeleteAcct->setObjectName(QStringLiteral("lblDeleteAcct"));
@@ -444,7 +421,7 @@ void TMoneyProductManagefm::FillPanel()
     set(rTele, p.Detail->Tele);
     set(rTerm, QString::number(p.Term));
     // The password itself never reaches the screen: a mask tells that one is kept.
-    set(rPassword, p.Detail->Password.isEmpty() ? QString() : PasswordMask);
+    TtvInspector::SetMaskKept(m_rows[rPassword], any && !p.Detail->Password.isEmpty());
     set(rNote, p.Detail->Note);
     FillPickRow(m_rows[rRemind], yesNo(), any ? int(p.GetRemindFlag()) : -1);
     set(rEndDate, date(p.EndDate));
@@ -467,6 +444,10 @@ bool TMoneyProductManagefm::StoreAttributes()
     const double percent = text(rRate).trimmed().toDouble(&rateOk);
     if (!begin.isValid() || !termOk || term < 0 || !rateOk)
         return false;
+    if (text(rName).trimmed().isEmpty()) {
+        AppMessageBox(QStringLiteral("账户名称不能为空！"), QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     TMoneyAcct &p = *Product;
     p.Name = text(rName);
     p.Owner = PickedObject(m_rows[rOwner]);
@@ -477,8 +458,9 @@ bool TMoneyProductManagefm::StoreAttributes()
     p.Detail->SetClientNo(text(rClientNo));
     p.Detail->SetContact(text(rContact));
     p.Detail->SetTele(text(rTele));
-    if (text(rPassword) != PasswordMask) // the mask stands for the kept password
-        p.Detail->SetPassword(text(rPassword));
+    // Only an edit of the password row replaces the kept password; emptied, it is forgotten.
+    if (QString typed; TtvInspector::MaskEdited(m_rows[rPassword], &typed))
+        p.Detail->SetPassword(typed);
     p.Detail->SetNote(text(rNote));
     p.BeginDate = jetdate::fromDate(begin);
     p.Term = term;

@@ -277,7 +277,8 @@ TQuitExertionRightFM::TQuitExertionRightFM(QWidget *parent) : TTransDlgFm(parent
     // No description here.
     edDescription()->hide();
     p->findChild<QLabel *>(QStringLiteral("lbDescription"))->hide();
-    connect(m_list, &QListWidget::itemClicked, this, [this] { RzLBWarrantListClick(); });
+    // Chosen by mouse or by keyboard, the warrant's cost goes with it.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { RzLBWarrantListClick(); });
 }
 
 TQuitExertionRightFM::~TQuitExertionRightFM() = default;

@@ -289,6 +289,9 @@ bool TCashWithDrawDlgFm::AfterSave()
     if (m_acct->ID <= 0 || m_acct->AcctType != FixedDepositKind)
         return true;
     m_acct->EndAmount = EditMoney(edSum->text()).toDouble();
+    // Saving the account saves its details: the kept password goes with them, not an empty one.
+    if (m_acct->Detail && m_acct->Detail->Password.isEmpty())
+        m_acct->Detail->RecallPassword(m_acct->ID);
     return m_acct->Save();
 }
 

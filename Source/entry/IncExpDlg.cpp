@@ -134,6 +134,12 @@ bool TIncExpDlgFm::SaveSideWrites()
     return m_category.IncFreq(t->GetCategoryID(), true);
 }
 
+void TIncExpDlgFm::SaveUndone()
+{
+    if (const TIncExp *t = incExp(); t && CategorySortMode() != 1)
+        m_category.RecallFreq(t->GetCategoryID());
+}
+
 void TIncExpDlgFm::btn1Click()
 {
     m_selDesp->ClearItems();

@@ -34,6 +34,8 @@ public:
     void ResetForNew() override;
     // The chosen category's use count and its parent's go up with the save.
     bool SaveSideWrites() override;
+    // The dictionary's use counts raised inside an undone save go back to the book's.
+    void SaveUndone() override;
 
     // ">>" and the Down key in the description: the preset descriptions under the description.
     void btn1Click();

@@ -456,6 +456,15 @@ bool TSplitIncExpDlgFm::SaveSideWrites()
     return true;
 }
 
+void TSplitIncExpDlgFm::SaveUndone()
+{
+    const TSplit *t = split();
+    if (!t || CategorySortMode() == 1)
+        return;
+    for (const TIncExpItem &item : t->Items)
+        m_category.RecallFreq(item.CategoryID);
+}
+
 void TSplitIncExpDlgFm::ApplyTheme()
 {
     TTransDlgFm::ApplyTheme();

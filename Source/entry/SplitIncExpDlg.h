@@ -45,6 +45,8 @@ public:
     void ResetForNew() override;
     // Each line's category and its parent count one more use with the save.
     bool SaveSideWrites() override;
+    // The dictionary's use counts raised inside an undone save go back to the book's.
+    void SaveUndone() override;
     void ApplyTheme() override;
 
     // Line Count lines, numbered, without category and with empty cells.

@@ -14,6 +14,7 @@
 #include "AcctObjBalance.h"
 #include "BussAccountUT.h"
 #include "Schedule.h"
+#include "StdAcct.h"
 #include "StdTransaction.h"
 #include "TransObject.h"
 
@@ -133,6 +134,11 @@ bool TTransDlgFm::Validate()
 {
     if (!m_edTransDate || !IsValidDate(m_edTransDate->Date()))
         return Refuse(QStringLiteral("请输入正确的日期格式"), m_edTransDate);
+    // A chosen account must still be in the book (another window may have deleted it since the
+    // lists were filled); otherwise its lines would name no account.
+    for (shell::TLsDropDownList *list : findChildren<shell::TLsDropDownList *>())
+        if (list->ListsAccounts && list->isVisibleTo(this) && list->Key() > 0 && !AcctExists(list->Key()))
+            return Refuse(QStringLiteral("所选账户不在账本中，请重新选择"), list);
     return true;
 }
 
@@ -159,12 +165,15 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
     bool stored = false;
     bool saved = false;
     const int changeCount = DataChangeCount;
+    const int planExecuted = PlanTrans ? PlanTrans->ExcutedTimes : 0;
+    const TDateTime planLastDate = PlanTrans ? PlanTrans->LastDate : 0;
     try {
-        // The transaction, its side writes and whatever follows the save stand or fall together.
+        // The transaction, its side writes, whatever follows the save and the plan's count of
+        // entered occurrences stand or fall together.
         TSaveUnit unit(ATrans->Query);
         if (unit.Started()) {
             stored = BeforeSave() && ATrans->Save();
-            saved = stored && SaveSideWrites() && AfterSave() && unit.Commit();
+            saved = stored && SaveSideWrites() && AfterSave() && markPlanExecuted(ATrans) && unit.Commit();
             if (!saved)
                 unit.Rollback();
         }
@@ -173,6 +182,10 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
         saved = false;
     }
     if (!saved) {
+        if (PlanTrans) {
+            PlanTrans->ExcutedTimes = planExecuted;
+            PlanTrans->LastDate = planLastDate;
+        }
         if (stored) {
             // The transaction's part had moved the balance cache and the change counter before
             // the unit was undone; nothing of it happened.
@@ -187,6 +200,17 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
     if (TMainForm::Hooks().PlayEventSound)
         TMainForm::Hooks().PlayEventSound(SoundTransactionSaved);
     return 0;
+}
+
+bool TTransDlgFm::markPlanExecuted(const TStdTransaction *ATrans)
+{
+    if (!PlanTrans)
+        return true;
+    // A loan instalment moves its schedule through the loan account itself.
+    const int kind = ATrans->Category.TransType;
+    if (kind == TTT_DebtStagePay || kind == TTT_DebtStageWithdrawal)
+        return true;
+    return PlanTrans->MarkExecuted();
 }
 
 void TTransDlgFm::btnSaveExitClick()
@@ -310,12 +334,8 @@ int TTransDlgFm::ExecutePlan(int PlanId)
     dialog->btnSaveNew()->setText(QStringLiteral("立即入账"));
     TDialogForm::LoadButtonGlyph(IMG_SAVENEW, dialog->btnSaveNew());
     dialog->btnSaveExit()->hide();
-    const int result = dialog->Execute(trans);
-    dialog.reset();
-    // A loan instalment moves its schedule through the loan account itself.
-    if (result == 1 && kind != TTT_DebtStagePay && kind != TTT_DebtStageWithdrawal)
-        plan.MarkExecuted();
-    return result;
+    // The occurrence is counted in the unit that enters it (SaveTrans).
+    return dialog->Execute(trans);
 }
 
 void TTransDlgFm::InstallIntoController()

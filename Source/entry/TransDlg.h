@@ -140,6 +140,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Counts the occurrence of the plan being executed, inside the save's unit; true without a plan
+    // and for loan instalments (their schedule moves through the loan account).
+    bool markPlanExecuted(const TStdTransaction *ATrans);
+
     std::unique_ptr<Ui::TTransDlgFm> baseUi;
     std::unique_ptr<TStdTransaction> m_ownTrans;
     TLsDatetimePicker *m_edTransDate = nullptr;

@@ -258,7 +258,7 @@ bool TSplit::LoadForAcct(int AID, int AAcctID)
     for (int i = 0; i < Statements.Count(); ++i) {
         const TStatement &line = Statements[i];
         if (AAcctID != 0 ? line.AcctID == AAcctID : line.AcctID >= 1)
-            Items.push_back({line.CategoryID, line.Amount, QString()});
+            Items.push_back({line.CategoryID, line.Amount, line.Description});
     }
     return result;
 }

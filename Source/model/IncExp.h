@@ -93,8 +93,7 @@ public:
     // currency.
     bool Save() override;
     bool Load(int AID) override;
-    // The items of one account's lines (account 0: of every account's lines), without their
-    // descriptions.
+    // The items of one account's lines (account 0: of every account's lines), each with its note.
     bool LoadForAcct(int AID, int AAcctID) override;
     void Clear() override;
 

@@ -343,9 +343,7 @@ void TDealFm::buildPage()
     DBGrid->KeyField = KeyFieldName;
     DBGrid->PopupMenu = pmRightbtn;
     DBGrid->RowModel()->CalcCell = [this](int Row, const QString &Field, int Role) { return CalcCell(Row, Field, Role); };
-    DBGrid->RowModel()->CellEditable = [this](int Row, int) {
-        return Row == Rows.CurrentRow() && (Rows.State() == TDealRowState::Insert || RowChanged());
-    };
+    DBGrid->RowModel()->CellEditable = [this](int Row, int) { return Row == Rows.CurrentRow() && rowTakesTyping(); };
     DBGrid->RowModel()->OnBadText = [this](int Row, const QString &Field) { badCellText(Row, Field); };
     DBGrid->OnHeaderClick = [this](int Column) { SortColumn(Column); };
     DBGrid->OnDoubleClickRow = [this] {
@@ -867,9 +865,20 @@ void TDealFm::PickRowCAcct()
     Rows.SetValue(QStringLiteral("CAcct"), v);
 }
 
+bool TDealFm::rowTakesTyping()
+{
+    return Rows.Active() && Rows.CurrentRow() >= 0 && (Rows.State() == TDealRowState::Insert || RowChanged());
+}
+
+void TDealFm::CellAction(QAction *Sender)
+{
+    if (Sender && rowTakesTyping())
+        ApplyCellAction(Sender);
+}
+
 void TDealFm::PopupCellActions()
 {
-    if (pmCellAction->isEmpty())
+    if (pmCellAction->isEmpty() || !rowTakesTyping())
         return;
     const QRect cell = currentCellRect();
     pmCellAction->popup(DBGrid->viewport()->mapToGlobal(cell.bottomLeft()));
@@ -1131,8 +1140,12 @@ void TDealFm::beforeDelete(bool &Abort)
 {
     Q_UNUSED(Abort);
     const int id = CurrentRowId();
-    if (BalanceLoaded && id > 0)
-        IterBalance.DeleteItem(FormatIterKey(id, Rows.FloatValue(QStringLiteral("TransDate"))));
+    if (!BalanceLoaded || id <= 0)
+        return;
+    // The balance holds the row under its stored date, not a date typed since and not posted.
+    const bool editing = Rows.State() == TDealRowState::Edit && !EditRowKey.isEmpty()
+                         && EditRowKey.mid(8).trimmed().toInt() == id;
+    IterBalance.DeleteItem(editing ? EditRowKey : FormatIterKey(id, Rows.FloatValue(QStringLiteral("TransDate"))));
 }
 
 void TDealFm::afterDelete()
@@ -1274,7 +1287,8 @@ void TDealFm::SortColumn(int Column)
     const int id = CurrentRowId();
     QString sortStr;
     if (field.compare(QLatin1String("CategoryID"), Qt::CaseInsensitive) == 0) {
-        // Made on the rows read already, by the category's name.
+        // By the category's name, over the list read again: rows posted since it opened stay.
+        DBGrid->ApplySort(m_gridSet.get(), QString());
         m_gridSet->SetSort(QStringLiteral("CategoryName") + dir + QStringLiteral(", TransDate") + dir);
     } else {
         sortStr = field + dir;
@@ -1677,8 +1691,12 @@ void TDealFm::AttrEdited(QTreeWidgetItem *Row)
     AttrPending = false;
     if (!CheckAttr(Row))
         return; // the register showed its message; the row stays as typed
-    if (!SaveAttr(Row))
+    if (!SaveAttr(Row)) {
+        // Say so, and show the value the book kept rather than the one typed.
+        ShowMsgBox(QStringLiteral("保存失败"));
+        QMetaObject::invokeMethod(this, [this] { RefreshOverview(); }, Qt::QueuedConnection);
         return;
+    }
     if (MainCtrl && m_acct)
         MainCtrl->RenameAccountRegister(AcctID(), m_acct->AcctType, m_acct->Name);
     QMetaObject::invokeMethod(this, &TDealFm::RefreshData, Qt::QueuedConnection);

@@ -91,7 +91,10 @@ public:
     virtual void BeforePostRow() {}
     virtual void InitColumns();
     virtual bool RowChanged() { return false; }
-    virtual void CellAction(QAction *Sender) { Q_UNUSED(Sender); }
+    // A cell action of the kind column (menu or digit key): only on the row being typed into or on a
+    // row the register lets be typed over (RowChanged); other rows are left as they are.
+    void CellAction(QAction *Sender);
+    virtual void ApplyCellAction(QAction *Sender) { Q_UNUSED(Sender); }
     virtual bool CheckAttr(QTreeWidgetItem *Row) { Q_UNUSED(Row); return true; }
     virtual bool SaveAttr(QTreeWidgetItem *Row) { Q_UNUSED(Row); return true; }
     virtual void AddRow() {}
@@ -254,6 +257,8 @@ private:
     void bindButtonColumns(QList<shell::TLsGridColumn> &Columns);
     // The current cell's rectangle in the grid's viewport; empty without a current cell.
     QRect currentCellRect() const;
+    // Whether the current row is the one being typed into or one the register lets be typed over.
+    bool rowTakesTyping();
     QToolButton *addToolButton(const QString &Name, const QString &Caption, int Tag);
     void applyGridEditMode();
     void loadRunningBalance();

@@ -416,7 +416,7 @@ bool TDebtRegisterFm::RowChanged()
     return (kind >= TTT_DebtLend && kind <= TTT_Debtwithdrawal) || kind == -1;
 }
 
-void TDebtRegisterFm::CellAction(QAction *Sender)
+void TDebtRegisterFm::ApplyCellAction(QAction *Sender)
 {
     const int kind = Sender ? Sender->data().toInt() : 0;
     if (kind < TTT_DebtLend || kind > TTT_Debtwithdrawal || !RowChanged() || Rows.CurrentRow() < 0)

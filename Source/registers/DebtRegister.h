@@ -33,7 +33,7 @@ public:
     void BeforePostRow() override;
     void InitColumns() override;
     bool RowChanged() override;
-    void CellAction(QAction *Sender) override;
+    void ApplyCellAction(QAction *Sender) override;
     bool CheckAttr(QTreeWidgetItem *Row) override;
     bool SaveAttr(QTreeWidgetItem *Row) override;
     void AddRow() override;

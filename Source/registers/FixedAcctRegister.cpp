@@ -301,6 +301,9 @@ void TFixedAcctRegisterFm::FillAttributes()
         set(arContact, d->Contact);
         set(arTele, d->Tele);
         set(arNote, d->Note);
+        // An account without a details row has its password in the secret store all the same.
+        if (d->Password.isEmpty())
+            d->RecallPassword(AcctID());
         // The password itself never shows: the row tells only whether one is kept.
         TtvInspector::SetMaskKept(AttrRow(arPassword), !d->Password.isEmpty());
     }
@@ -432,6 +435,8 @@ bool TFixedAcctRegisterFm::SaveAttr(QTreeWidgetItem *Row)
         QString typed;
         if (TtvInspector::MaskEdited(AttrRow(arPassword), &typed))
             d->SetPassword(typed.trimmed());
+        else if (d->Password.isEmpty())
+            d->RecallPassword(a->ID); // saving the details keeps what they hold
     }
     const int type = a->type;
     if (type < 5)

@@ -9,6 +9,7 @@
 #include "tvInspector.h"
 
 #include "AcctObjBalance.h"
+#include "BusinessUT.h"
 #include "DicList.h"
 #include "DicTable.h"
 #include "FillDropDown.h"
@@ -371,7 +372,7 @@ bool TInsureRegisterFm::RowChanged()
     return (kind >= KindPay && kind <= KindGet) || kind == -1;
 }
 
-void TInsureRegisterFm::CellAction(QAction *Sender)
+void TInsureRegisterFm::ApplyCellAction(QAction *Sender)
 {
     const int kind = Sender ? Sender->data().toInt() : 0;
     if (kind < KindPay || kind > KindGet || !Rows.Active() || Rows.CurrentRow() < 0
@@ -621,8 +622,6 @@ bool TInsureRegisterFm::SaveAttr(QTreeWidgetItem *Row)
     a->EndDate = parseDay(text(arEnd));
     a->IsForLife = isTrueText(text(arForLife));
     a->AsSave = isTrueText(text(arAsSave));
-    if (!a->SetFinished(isTrueText(text(arFinished))))
-        return false;
     if (IsSocialKind(a->InsureType)) {
         a->PersonID = text(arPersonID).trimmed();
         a->City = text(arCity).trimmed();
@@ -631,8 +630,15 @@ bool TInsureRegisterFm::SaveAttr(QTreeWidgetItem *Row)
         if (a->Detail)
             a->Detail->SetIsOnline(isTrueText(text(arOnline)));
     }
-    if (!a->Save()) {
+    // The finished flag is written with the account in one unit: a refused save leaves both.
+    bool stored = false;
+    {
+        TSaveUnit unit(a->Query);
+        stored = unit.Started() && a->SetFinished(isTrueText(text(arFinished))) && a->Save() && unit.Commit();
+    }
+    if (!stored) {
         a->Load(AcctID()); // the object as the book still has it
+        a->GetFinished();
         return false;
     }
     // The plan follows the policy's start and years; without a plan nothing is made.

@@ -30,7 +30,7 @@ public:
     void FillCAcctList(const QVariant &CurrentCAcct) override;
     void InitColumns() override;
     bool RowChanged() override;
-    void CellAction(QAction *Sender) override;
+    void ApplyCellAction(QAction *Sender) override;
     bool CheckAttr(QTreeWidgetItem *Row) override;
     bool SaveAttr(QTreeWidgetItem *Row) override;
     void AddRow() override;

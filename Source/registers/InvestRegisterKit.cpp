@@ -1,6 +1,8 @@
 #include "InvestRegisterKit.h"
 
 #include "LsDropDownEdit.h"
+#include "MoneyPanel.h"
+#include "PieFrame.h"
 #include "tvInspector.h"
 #include "tvUtils.h"
 
@@ -13,6 +15,9 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPalette>
@@ -159,6 +164,10 @@ void TInvestAttrRows::AddCurrency(TtvInspector *Insp, const TStdAcct &Acct)
 
 void TInvestAttrRows::AddTail(TtvInspector *Insp, const TStdAcct &Acct)
 {
+    // An account without a details row has its password in the secret store all the same: read it
+    // back, or the row would show none and the next save of the details would forget it.
+    if (Acct.Detail->Password.isEmpty() && Acct.ID > 0)
+        Acct.Detail->RecallPassword(Acct.ID);
     QTreeWidgetItem *password = Insp->AddRow(QStringLiteral("密码"), QString());
     TtvInspector::SetRowKind(password, TtvInspector::rkMask);
     TtvInspector::SetMaskKept(password, !Acct.Detail->Password.isEmpty());
@@ -198,6 +207,158 @@ void TInvestAttrRows::Save(const TtvInspector *Insp, TStdAcct &Acct) const
     if (const QTreeWidgetItem *password = Insp->RowOf(QStringLiteral("密码"));
         password && TtvInspector::MaskEdited(password, &typed))
         Acct.Detail->SetPassword(typed);
+    else if (Acct.Detail->Password.isEmpty() && Acct.ID > 0)
+        Acct.Detail->RecallPassword(Acct.ID); // saving the details keeps what they hold
 }
 
 } // namespace registers::investkit
+
+namespace registers {
+
+using namespace investkit;
+
+TInvestRegisterFm::TInvestRegisterFm(QWidget *parent) : TDealFm(parent) {}
+
+TInvestRegisterFm::~TInvestRegisterFm() = default;
+
+void TInvestRegisterFm::BuildHoldingsPanel(const QString &Title, const QStringList &Headers, QMenu *DetailMenu,
+                                           int PieDivisor)
+{
+    m_pieDivisor = PieDivisor;
+    if (!Title.isEmpty())
+        mpAccountDetail->SetTitle(Title);
+    mpAccountDetail->SetPopUpBtnText(QStringLiteral("操作"));
+    mpAccountDetail->SetHeadPopupMenu(DetailMenu);
+    RzPanelHeader->hide();
+    RzPanelFooter->hide();
+    RzPanelBCaption->hide();
+    dxTreeList->setColumnCount(int(Headers.size()));
+    dxTreeList->setHeaderLabels(Headers);
+    dxTreeList->setHeaderHidden(false);
+    dxTreeList->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    dxTreeList->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    dxTreeList->header()->setSectionResizeMode(QHeaderView::Fixed);
+    Pie = new TPieFrame(RzPanelB);
+    Pie->setObjectName(QStringLiteral("PieFrame"));
+    Pie->hide();
+
+    tvInspStat->clear();
+    tvInspStat->AddRow(QStringLiteral("当前余额"), QString(), nullptr, true)->setHidden(true);
+    tvInspStat->AddRow(QStringLiteral("最后交易日期"), QString(), nullptr, true);
+    StateCashRow = tvInspStat->AddRow(QStringLiteral("资金余额"), QStringLiteral("0.00"), nullptr, true);
+}
+
+void TInvestRegisterFm::ShowStateCash(double Cash)
+{
+    StateCashRow->setText(TtvInspector::ColCaption,
+                          QStringLiteral("资金余额(") + GetCurrencyName(Acct() ? Acct()->CurrType : 0) + QLatin1Char(')'));
+    StateCashRow->setText(TtvInspector::ColValue, Grouped(Cash, 2));
+}
+
+void TInvestRegisterFm::UpdateTotals()
+{
+    TDealFm::UpdateTotals();
+    const int currType = Acct() ? Acct()->CurrType : 0;
+    LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(currType) + QLatin1Char(')') + KindWord());
+    const THoldingsMoney money = HoldingsMoney(AcctID(), currType);
+    const double market = money.Market;
+    double cash = money.Cash;
+    // The money of unfinished subscriptions is set apart from the free cash and counted once.
+    const double frozen = GetPendingOrderBuySum(AcctID());
+    cash -= frozen;
+    ShowMoney(EditEXp, market);
+    ShowMoney(editsum, cash);
+    ShowMoney(FrozenEdit(), frozen);
+    ShowMoney(editBaba, market + cash + frozen);
+}
+
+bool TInvestRegisterFm::RowChanged()
+{
+    if (Rows.State() == TDealRowState::Insert)
+        return true;
+    const int row = Rows.CurrentRow();
+    if (row < 0)
+        return false;
+    const int kind = RowTransType(row);
+    return IsTypedKind(kind) || kind == -1;
+}
+
+void TInvestRegisterFm::FillCAcctList(const QVariant &CurrentCAcct)
+{
+    TDealFm::FillCAcctList(CurrentCAcct);
+    FillMoneyAcctBox(SelCAcct, Acct() ? Acct()->CurrType : 0, CurrentCAcct.toInt());
+}
+
+// --- the overview ---------------------------------------------------------------------------------
+
+void TInvestRegisterFm::RefreshOverview()
+{
+    StateCashRow->setText(TtvInspector::ColValue, QStringLiteral("0.00"));
+    TDealFm::RefreshOverview();
+    tvInspAttr->setUpdatesEnabled(false);
+    tvInspStat->setUpdatesEnabled(false);
+    FillAttributes();
+    FillState();
+    ArrangeDetailPanel();
+    tvInspAttr->setUpdatesEnabled(true);
+    tvInspStat->setUpdatesEnabled(true);
+}
+
+void TInvestRegisterFm::AddAttributeRows(TStdAcct &Acct)
+{
+    m_attrRows.AddHead(tvInspAttr, Acct);
+    m_attrRows.AddContact(tvInspAttr, Acct);
+    TInvestAttrRows::AddCurrency(tvInspAttr, Acct);
+}
+
+void TInvestRegisterFm::FillAttributes()
+{
+    TStdAcct *a = Acct();
+    tvInspAttr->setProperty("attached", false);
+    tvInspAttr->clear();
+    if (a) {
+        m_attrRows.Load(*a);
+        AddAttributeRows(*a);
+        TInvestAttrRows::AddTail(tvInspAttr, *a);
+        SizeAttrPanel();
+    }
+    tvInspAttr->setProperty("attached", true);
+}
+
+void TInvestRegisterFm::FillState()
+{
+    ShowLastTransDate(tvInspStat, Acct());
+    SizeStatPanel();
+}
+
+bool TInvestRegisterFm::CheckAttr(QTreeWidgetItem *Row)
+{
+    Q_UNUSED(Row);
+    return !Acct() || TInvestAttrRows::Check(tvInspAttr, *Acct());
+}
+
+bool TInvestRegisterFm::SaveAttr(QTreeWidgetItem *Row)
+{
+    Q_UNUSED(Row);
+    TStdAcct *a = Acct();
+    if (!a)
+        return false;
+    m_attrRows.Save(tvInspAttr, *a);
+    ReadAttributeRows(*a);
+    return a->Save();
+}
+
+void TInvestRegisterFm::ArrangePanels()
+{
+    TDealFm::ArrangePanels();
+    ArrangeDetailPanel();
+}
+
+void TInvestRegisterFm::ArrangeDetailPanel()
+{
+    TDealFm::ArrangeDetailPanel();
+    ArrangeHoldingsDetail(Pie, m_pieDivisor);
+}
+
+} // namespace registers
+

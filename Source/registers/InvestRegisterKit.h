@@ -1,13 +1,18 @@
 #pragma once
-// Small helpers shared by the registers of holdings accounts (securities, bonds, funds): money texts
-// in the footer and trees, the pick rows of the attribute inspector and the attribute rows they share.
+// What the registers of holdings accounts (securities, bonds, funds) share: money texts in the
+// footer and trees, the pick rows of the attribute inspector and the attribute rows they share, and
+// their common page (TInvestRegisterFm) with the overview's filling and order of refresh.
 #include "AcctKinds.h"
+#include "DealForm.h"
 #include "LsDropDownList.h"
 
 #include <QString>
+#include <QStringList>
 
 class QLineEdit;
+class QMenu;
 class QTreeWidgetItem;
+class TPieFrame;
 class TStdAcct;
 class TtvInspector;
 namespace shell {
@@ -71,3 +76,63 @@ private:
 };
 
 } // namespace registers::investkit
+
+namespace registers {
+
+// The page of a holdings account. The overview shows the shared attribute rows (a register adds its
+// own between them and reads them back), the state rows "最后交易日期" and "资金余额" and the
+// holdings panel: a tree with a header of its own and a pie beside it. The grid's money accounts are
+// those of the account's currency; a stored row takes typing only when of a kind the register types.
+// The footer shows the market value, the free cash, the money of unfinished subscriptions and the
+// total.
+class TInvestRegisterFm : public TDealFm
+{
+    Q_OBJECT
+public:
+    explicit TInvestRegisterFm(QWidget *parent = nullptr);
+    ~TInvestRegisterFm() override;
+
+    void ArrangeDetailPanel() override;
+    void ArrangePanels() override;
+    // The free cash back to "0.00", the base's refresh, then the attributes, the state and the
+    // detail panel's arrangement.
+    void RefreshOverview() override;
+    // The account kind's word in LbAcctType; market value, free cash (less the money of unfinished
+    // subscriptions), that money, and their total.
+    void UpdateTotals() override;
+    void FillCAcctList(const QVariant &CurrentCAcct) override;
+    bool RowChanged() override;
+    bool CheckAttr(QTreeWidgetItem *Row) override;
+    bool SaveAttr(QTreeWidgetItem *Row) override;
+
+    TPieFrame *Pie = nullptr;
+    QTreeWidgetItem *StateCashRow = nullptr;
+
+protected:
+    // The kinds typed into the grid.
+    virtual bool IsTypedKind(int Kind) const = 0;
+    // The kind's word in the footer's "账户类型：(currency)word".
+    virtual QString KindWord() const = 0;
+    // The footer's figure of the money of unfinished subscriptions.
+    virtual QLineEdit *FrozenEdit() const = 0;
+    // The attribute rows: base, the shared head, contact and currency rows; then the tail.
+    virtual void AddAttributeRows(TStdAcct &Acct);
+    // After the shared rows were copied into Acct: a register's own rows.
+    virtual void ReadAttributeRows(TStdAcct &Acct) { Q_UNUSED(Acct); }
+    // The holdings panel (Title may be empty: none yet), its tree's Headers, the panel's menu, the
+    // pie and the state rows; the pie takes 1/PieDivisor of the width per figure column.
+    void BuildHoldingsPanel(const QString &Title, const QStringList &Headers, QMenu *DetailMenu, int PieDivisor);
+    // The state row of the free cash, captioned with the account's currency.
+    void ShowStateCash(double Cash);
+
+    investkit::TInvestAttrRows m_attrRows;
+
+private:
+    void FillAttributes();
+    void FillState();
+
+    int m_pieDivisor = 6;
+};
+
+} // namespace registers
+

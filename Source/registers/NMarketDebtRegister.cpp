@@ -59,7 +59,7 @@ double toTenThousandths(double Value) { return double(units(Value)) / 10000; }
 
 // --- creation -------------------------------------------------------------------------------------
 
-TNMarketDebtRegisterFm::TNMarketDebtRegisterFm(QWidget *parent) : TDealFm(parent)
+TNMarketDebtRegisterFm::TNMarketDebtRegisterFm(QWidget *parent) : TInvestRegisterFm(parent)
 {
     setObjectName(QStringLiteral("NMarketDebtRegisterFm"));
     setWindowTitle(QStringLiteral("国债交易明细"));
@@ -159,29 +159,15 @@ void TNMarketDebtRegisterFm::buildFooter()
 
 void TNMarketDebtRegisterFm::buildOverviewParts()
 {
-    mpAccountDetail->SetPopUpBtnText(QStringLiteral("操作"));
-    mpAccountDetail->SetHeadPopupMenu(pmAccountDetail);
-    RzPanelHeader->hide();
-    RzPanelFooter->hide();
-    RzPanelBCaption->hide();
-    dxTreeList->setColumnCount(ColCount);
-    dxTreeList->setHeaderLabels({QStringLiteral("证券、货币"), QStringLiteral("余额"), QStringLiteral("占比(%)"),
-                                 QStringLiteral("下一次付息日"), QStringLiteral("到期日")});
-    dxTreeList->setHeaderHidden(false);
-    dxTreeList->headerItem()->setTextAlignment(ColName, Qt::AlignLeft | Qt::AlignVCenter);
+    BuildHoldingsPanel(QString(),
+                       {QStringLiteral("证券、货币"), QStringLiteral("余额"), QStringLiteral("占比(%)"),
+                        QStringLiteral("下一次付息日"), QStringLiteral("到期日")},
+                       pmAccountDetail, 6);
+    // The dates are read from the left.
     dxTreeList->headerItem()->setTextAlignment(ColBalance, Qt::AlignRight | Qt::AlignVCenter);
     dxTreeList->headerItem()->setTextAlignment(ColShare, Qt::AlignRight | Qt::AlignVCenter);
     dxTreeList->headerItem()->setTextAlignment(ColNextPay, Qt::AlignLeft | Qt::AlignVCenter);
     dxTreeList->headerItem()->setTextAlignment(ColMaturity, Qt::AlignLeft | Qt::AlignVCenter);
-    dxTreeList->header()->setSectionResizeMode(QHeaderView::Fixed);
-    Pie = new TPieFrame(RzPanelB);
-    Pie->setObjectName(QStringLiteral("PieFrame"));
-    Pie->hide();
-
-    tvInspStat->clear();
-    tvInspStat->AddRow(QStringLiteral("当前余额"), QString(), nullptr, true)->setHidden(true);
-    tvInspStat->AddRow(QStringLiteral("最后交易日期"), QString(), nullptr, true);
-    StateCashRow = tvInspStat->AddRow(QStringLiteral("资金余额"), QStringLiteral("0.00"), nullptr, true);
 }
 
 void TNMarketDebtRegisterFm::buildGridEvents()
@@ -261,9 +247,10 @@ void TNMarketDebtRegisterFm::RefreshGrid()
 
 void TNMarketDebtRegisterFm::UpdateTotals()
 {
+    // The money of unfinished subscriptions stays in the cash here and comes off the total.
     TDealFm::UpdateTotals();
     const int currType = Acct() ? Acct()->CurrType : 0;
-    LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(currType) + QStringLiteral(")国债"));
+    LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(currType) + QLatin1Char(')') + KindWord());
     const THoldingsMoney money = HoldingsMoney(AcctID(), currType);
     const double market = money.Market;
     double cash = money.Cash;
@@ -274,22 +261,11 @@ void TNMarketDebtRegisterFm::UpdateTotals()
     ShowMoney(editBaba, market + cash - frozen);
 }
 
-bool TNMarketDebtRegisterFm::RowChanged()
-{
-    if (Rows.State() == TDealRowState::Insert)
-        return true;
-    const int row = Rows.CurrentRow();
-    if (row < 0)
-        return false;
-    const int kind = RowTransType(row);
-    return isTypedKind(kind) || kind == -1;
-}
+bool TNMarketDebtRegisterFm::IsTypedKind(int Kind) const { return isTypedKind(Kind); }
 
-void TNMarketDebtRegisterFm::FillCAcctList(const QVariant &CurrentCAcct)
-{
-    TDealFm::FillCAcctList(CurrentCAcct);
-    FillMoneyAcctBox(SelCAcct, Acct() ? Acct()->CurrType : 0, CurrentCAcct.toInt());
-}
+QString TNMarketDebtRegisterFm::KindWord() const { return QStringLiteral("国债"); }
+
+QLineEdit *TNMarketDebtRegisterFm::FrozenEdit() const { return editFrozenCapital; }
 
 QString TNMarketDebtRegisterFm::GetKindText(int Kind)
 {
@@ -303,7 +279,7 @@ QString TNMarketDebtRegisterFm::GetKindText(int Kind)
     }
 }
 
-void TNMarketDebtRegisterFm::CellAction(QAction *Sender)
+void TNMarketDebtRegisterFm::ApplyCellAction(QAction *Sender)
 {
     if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
         return;
@@ -526,57 +502,6 @@ void TNMarketDebtRegisterFm::OtherMenuClick(QAction *Item)
 
 // --- the overview ---------------------------------------------------------------------------------
 
-void TNMarketDebtRegisterFm::RefreshOverview()
-{
-    StateCashRow->setText(TtvInspector::ColValue, QStringLiteral("0.00"));
-    TDealFm::RefreshOverview();
-    tvInspAttr->setUpdatesEnabled(false);
-    tvInspStat->setUpdatesEnabled(false);
-    FillAttributes();
-    FillState();
-    ArrangeDetailPanel();
-    tvInspAttr->setUpdatesEnabled(true);
-    tvInspStat->setUpdatesEnabled(true);
-}
-
-void TNMarketDebtRegisterFm::FillAttributes()
-{
-    TStdAcct *a = Acct();
-    tvInspAttr->setProperty("attached", false);
-    tvInspAttr->clear();
-    if (a) {
-        m_attrRows.Load(*a);
-        m_attrRows.AddHead(tvInspAttr, *a);
-        m_attrRows.AddContact(tvInspAttr, *a);
-        investkit::TInvestAttrRows::AddCurrency(tvInspAttr, *a);
-        investkit::TInvestAttrRows::AddTail(tvInspAttr, *a);
-        SizeAttrPanel();
-    }
-    tvInspAttr->setProperty("attached", true);
-}
-
-void TNMarketDebtRegisterFm::FillState()
-{
-    ShowLastTransDate(tvInspStat, Acct());
-    SizeStatPanel();
-}
-
-bool TNMarketDebtRegisterFm::CheckAttr(QTreeWidgetItem *Row)
-{
-    Q_UNUSED(Row);
-    return !Acct() || investkit::TInvestAttrRows::Check(tvInspAttr, *Acct());
-}
-
-bool TNMarketDebtRegisterFm::SaveAttr(QTreeWidgetItem *Row)
-{
-    Q_UNUSED(Row);
-    TStdAcct *a = Acct();
-    if (!a)
-        return false;
-    m_attrRows.Save(tvInspAttr, *a);
-    return a->Save();
-}
-
 void TNMarketDebtRegisterFm::FillBalanceDetail()
 {
     dxTreeList->setUpdatesEnabled(false);
@@ -603,8 +528,7 @@ void TNMarketDebtRegisterFm::FillBalanceDetail()
             const double rate = PriceMemory ? PriceMemory->GetRate(item->TransObjectID, currType) : 1;
             if (item->TransObjectID == currType) {
                 cash = units(rate * item->LastSum) - units(GetPendingOrderBuySum(AcctID()));
-                StateCashRow->setText(TtvInspector::ColCaption, QStringLiteral("资金余额(") + currName + QLatin1Char(')'));
-                StateCashRow->setText(TtvInspector::ColValue, Grouped(cash / 10000.0, 2));
+                ShowStateCash(cash / 10000.0);
                 total += cash;
                 allPositive = allPositive && cash >= 0;
                 continue;
@@ -655,18 +579,6 @@ void TNMarketDebtRegisterFm::FillBalanceDetail()
         Pie->AddData(h.name, false, h.value / 10000.0);
     Pie->DrawPie();
     Pie->setVisible(!Pie->DataList.isEmpty());
-}
-
-void TNMarketDebtRegisterFm::ArrangePanels()
-{
-    TDealFm::ArrangePanels();
-    ArrangeDetailPanel();
-}
-
-void TNMarketDebtRegisterFm::ArrangeDetailPanel()
-{
-    TDealFm::ArrangeDetailPanel();
-    ArrangeHoldingsDetail(Pie, 6);
 }
 
 void RegisterNMarketDebtRegisterPage()

@@ -18,7 +18,7 @@ class TPieFrame;
 
 namespace registers {
 
-class TNMarketDebtRegisterFm : public TDealFm
+class TNMarketDebtRegisterFm : public TInvestRegisterFm
 {
     Q_OBJECT
 public:
@@ -28,22 +28,15 @@ public:
     explicit TNMarketDebtRegisterFm(QWidget *parent = nullptr);
     ~TNMarketDebtRegisterFm() override;
 
-    void ArrangeDetailPanel() override;
-    void ArrangePanels() override;
     void FillBalanceDetail() override;
     void RefreshGrid() override;
-    void RefreshOverview() override;
     void UpdateTotals() override;
     int GetAcctList(QStringList &Names, QList<int> &Ids) override;
     int PostRow() override;
     bool CheckRow() override;
-    void FillCAcctList(const QVariant &CurrentCAcct) override;
     void BeforePostRow() override;
     void InitColumns() override;
-    bool RowChanged() override;
-    void CellAction(QAction *Sender) override;
-    bool CheckAttr(QTreeWidgetItem *Row) override;
-    bool SaveAttr(QTreeWidgetItem *Row) override;
+    void ApplyCellAction(QAction *Sender) override;
     void AddRow() override;
 
     // The label written into a typed row (22 "买入债券" ... 26 "债券利息"); empty for other kinds.
@@ -67,11 +60,12 @@ public:
     QMenu *pmOther = nullptr, *pmAccountDetail = nullptr;
     QLineEdit *editFrozenCapital = nullptr;
     shell::TLsTreeCloumDropDownList *SelBond = nullptr;
-    TPieFrame *Pie = nullptr;
-    QTreeWidgetItem *StateCashRow = nullptr;
 
 protected:
     QVariant CalcCell(int Row, const QString &FieldName, int Role) override;
+    bool IsTypedKind(int Kind) const override;
+    QString KindWord() const override;
+    QLineEdit *FrozenEdit() const override;
 
 private:
     void buildMenus();
@@ -79,11 +73,8 @@ private:
     void buildFooter();
     void buildOverviewParts();
     void buildGridEvents();
-    void FillAttributes();
-    void FillState();
     void fieldChanged(const QString &Field);
 
-    investkit::TInvestAttrRows m_attrRows;
     bool m_calculating = false;
 };
 

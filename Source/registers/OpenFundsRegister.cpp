@@ -63,7 +63,7 @@ qint64 units4(double Value) { return qint64(std::nearbyint(Value * 10000)); }
 
 // --- creation -------------------------------------------------------------------------------------
 
-TOpenFundsRegisterFm::TOpenFundsRegisterFm(QWidget *parent) : TDealFm(parent)
+TOpenFundsRegisterFm::TOpenFundsRegisterFm(QWidget *parent) : TInvestRegisterFm(parent)
 {
     setObjectName(QStringLiteral("OpenFundsRegisterFm"));
     setWindowTitle(QStringLiteral("基金交易明细"));
@@ -185,27 +185,10 @@ void TOpenFundsRegisterFm::buildFooter()
 
 void TOpenFundsRegisterFm::buildOverviewParts()
 {
-    mpAccountDetail->SetTitle(QStringLiteral("持仓基金组合"));
-    mpAccountDetail->SetPopUpBtnText(QStringLiteral("操作"));
-    mpAccountDetail->SetHeadPopupMenu(pmAccountDetail);
-    RzPanelHeader->hide();
-    RzPanelFooter->hide();
-    RzPanelBCaption->hide();
-    dxTreeList->setColumnCount(ColCount);
-    dxTreeList->setHeaderLabels({QStringLiteral("证券、货币"), QStringLiteral("持仓数量"), QStringLiteral("总成本"),
-                                 QStringLiteral("市值/余额"), QStringLiteral("市值占比(%)")});
-    dxTreeList->setHeaderHidden(false);
-    dxTreeList->headerItem()->setTextAlignment(ColName, Qt::AlignLeft | Qt::AlignVCenter);
-    dxTreeList->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    dxTreeList->header()->setSectionResizeMode(QHeaderView::Fixed);
-    Pie = new TPieFrame(RzPanelB);
-    Pie->setObjectName(QStringLiteral("PieFrame"));
-    Pie->hide();
-
-    tvInspStat->clear();
-    tvInspStat->AddRow(QStringLiteral("当前余额"), QString(), nullptr, true)->setHidden(true);
-    tvInspStat->AddRow(QStringLiteral("最后交易日期"), QString(), nullptr, true);
-    StateCashRow = tvInspStat->AddRow(QStringLiteral("资金余额"), QStringLiteral("0.00"), nullptr, true);
+    BuildHoldingsPanel(QStringLiteral("持仓基金组合"),
+                       {QStringLiteral("证券、货币"), QStringLiteral("持仓数量"), QStringLiteral("总成本"),
+                        QStringLiteral("市值/余额"), QStringLiteral("市值占比(%)")},
+                       pmAccountDetail, 6);
 }
 
 void TOpenFundsRegisterFm::buildGridEvents()
@@ -349,39 +332,11 @@ void TOpenFundsRegisterFm::updateSignButton()
                         && RowTransType(Rows.CurrentRow()) == TTT_FundOrderBuy);
 }
 
-void TOpenFundsRegisterFm::UpdateTotals()
-{
-    TDealFm::UpdateTotals();
-    const int currType = Acct() ? Acct()->CurrType : 0;
-    LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(currType) + QStringLiteral(")基金"));
-    const THoldingsMoney money = HoldingsMoney(AcctID(), currType);
-    const double market = money.Market;
-    double cash = money.Cash;
-    // The money of unfinished subscriptions is set apart from the free cash and counted once.
-    const double frozen = GetPendingOrderBuySum(AcctID());
-    cash -= frozen;
-    ShowMoney(EditEXp, market);
-    ShowMoney(editsum, cash);
-    ShowMoney(EditFrozenCapital, frozen);
-    ShowMoney(editBaba, market + cash + frozen);
-}
+bool TOpenFundsRegisterFm::IsTypedKind(int Kind) const { return isTypedKind(Kind); }
 
-bool TOpenFundsRegisterFm::RowChanged()
-{
-    if (Rows.State() == TDealRowState::Insert)
-        return true;
-    const int row = Rows.CurrentRow();
-    if (row < 0)
-        return false;
-    const int kind = RowTransType(row);
-    return isTypedKind(kind) || kind == -1;
-}
+QString TOpenFundsRegisterFm::KindWord() const { return QStringLiteral("基金"); }
 
-void TOpenFundsRegisterFm::FillCAcctList(const QVariant &CurrentCAcct)
-{
-    TDealFm::FillCAcctList(CurrentCAcct);
-    FillMoneyAcctBox(SelCAcct, Acct() ? Acct()->CurrType : 0, CurrentCAcct.toInt());
-}
+QLineEdit *TOpenFundsRegisterFm::FrozenEdit() const { return EditFrozenCapital; }
 
 QString TOpenFundsRegisterFm::KindLabel(int Kind)
 {
@@ -394,7 +349,7 @@ QString TOpenFundsRegisterFm::KindLabel(int Kind)
     }
 }
 
-void TOpenFundsRegisterFm::CellAction(QAction *Sender)
+void TOpenFundsRegisterFm::ApplyCellAction(QAction *Sender)
 {
     if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
         return;
@@ -651,57 +606,6 @@ void TOpenFundsRegisterFm::btnSignClick()
 
 // --- the overview ---------------------------------------------------------------------------------
 
-void TOpenFundsRegisterFm::RefreshOverview()
-{
-    StateCashRow->setText(TtvInspector::ColValue, QStringLiteral("0.00"));
-    TDealFm::RefreshOverview();
-    tvInspAttr->setUpdatesEnabled(false);
-    tvInspStat->setUpdatesEnabled(false);
-    FillAttributes();
-    FillState();
-    ArrangeDetailPanel();
-    tvInspAttr->setUpdatesEnabled(true);
-    tvInspStat->setUpdatesEnabled(true);
-}
-
-void TOpenFundsRegisterFm::FillAttributes()
-{
-    TStdAcct *a = Acct();
-    tvInspAttr->setProperty("attached", false);
-    tvInspAttr->clear();
-    if (a) {
-        m_attrRows.Load(*a);
-        m_attrRows.AddHead(tvInspAttr, *a);
-        m_attrRows.AddContact(tvInspAttr, *a);
-        investkit::TInvestAttrRows::AddCurrency(tvInspAttr, *a);
-        investkit::TInvestAttrRows::AddTail(tvInspAttr, *a);
-        SizeAttrPanel();
-    }
-    tvInspAttr->setProperty("attached", true);
-}
-
-void TOpenFundsRegisterFm::FillState()
-{
-    ShowLastTransDate(tvInspStat, Acct());
-    SizeStatPanel();
-}
-
-bool TOpenFundsRegisterFm::CheckAttr(QTreeWidgetItem *Row)
-{
-    Q_UNUSED(Row);
-    return !Acct() || investkit::TInvestAttrRows::Check(tvInspAttr, *Acct());
-}
-
-bool TOpenFundsRegisterFm::SaveAttr(QTreeWidgetItem *Row)
-{
-    Q_UNUSED(Row);
-    TStdAcct *a = Acct();
-    if (!a)
-        return false;
-    m_attrRows.Save(tvInspAttr, *a);
-    return a->Save();
-}
-
 void TOpenFundsRegisterFm::FillBalanceDetail()
 {
     dxTreeList->setUpdatesEnabled(false);
@@ -730,8 +634,7 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
             h.value = double(units4(rate * h.quantity)) / 10000;
             if (item->TransObjectID == currType) {
                 cash = h.value - GetPendingOrderBuySum(AcctID());
-                StateCashRow->setText(TtvInspector::ColCaption, QStringLiteral("资金余额(") + currName + QLatin1Char(')'));
-                StateCashRow->setText(TtvInspector::ColValue, Grouped(cash, 2));
+                ShowStateCash(cash);
                 continue;
             }
             item->GetObjName(h.name);
@@ -775,18 +678,6 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
         Pie->AddData(h.name, false, h.value);
     Pie->DrawPie();
     Pie->setVisible(!Pie->DataList.isEmpty());
-}
-
-void TOpenFundsRegisterFm::ArrangePanels()
-{
-    TDealFm::ArrangePanels();
-    ArrangeDetailPanel();
-}
-
-void TOpenFundsRegisterFm::ArrangeDetailPanel()
-{
-    TDealFm::ArrangeDetailPanel();
-    ArrangeHoldingsDetail(Pie, 6);
 }
 
 void RegisterOpenFundsRegisterPage()

@@ -19,7 +19,7 @@ namespace registers {
 
 class TFundHoldingsTab;
 
-class TOpenFundsRegisterFm : public TDealFm
+class TOpenFundsRegisterFm : public TInvestRegisterFm
 {
     Q_OBJECT
 public:
@@ -30,23 +30,15 @@ public:
     ~TOpenFundsRegisterFm() override;
 
     bool GetCanPrint() override;
-    void ArrangeDetailPanel() override;
-    void ArrangePanels() override;
     void UpdateToolButtons() override;
     void FillBalanceDetail() override;
     void RefreshGrid() override;
-    void RefreshOverview() override;
-    void UpdateTotals() override;
     int GetAcctList(QStringList &Names, QList<int> &Ids) override;
     int PostRow() override;
     bool CheckRow() override;
-    void FillCAcctList(const QVariant &CurrentCAcct) override;
     void BeforePostRow() override;
     void InitColumns() override;
-    bool RowChanged() override;
-    void CellAction(QAction *Sender) override;
-    bool CheckAttr(QTreeWidgetItem *Row) override;
-    bool SaveAttr(QTreeWidgetItem *Row) override;
+    void ApplyCellAction(QAction *Sender) override;
     void AddRow() override;
     void RefreshHoldings() override;
     void SbSaveToXlsClick() override;
@@ -79,14 +71,15 @@ public:
     QMenu *pmOther = nullptr, *pmAccountDetail = nullptr;
     QLineEdit *EditFrozenCapital = nullptr;
     shell::TLsTreeCloumDropDownList *SelSecu = nullptr;
-    TPieFrame *Pie = nullptr;
-    QTreeWidgetItem *StateCashRow = nullptr;
     QWidget *HoldingsHost = nullptr;
     TFundHoldingsTab *Holdings = nullptr;
 
 protected:
     QVariant CalcCell(int Row, const QString &FieldName, int Role) override;
     void PrintPage() override;
+    bool IsTypedKind(int Kind) const override;
+    QString KindWord() const override;
+    QLineEdit *FrozenEdit() const override;
 
 private:
     void buildToolbar();
@@ -95,12 +88,9 @@ private:
     void buildOverviewParts();
     void buildGridEvents();
     void buildHoldings();
-    void FillAttributes();
-    void FillState();
     void fieldChanged(const QString &Field);
     void updateSignButton();
 
-    investkit::TInvestAttrRows m_attrRows;
     bool m_calculating = false;
 };
 

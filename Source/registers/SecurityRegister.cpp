@@ -81,7 +81,7 @@ int readSecuType(int ObjectID)
 
 // --- creation -------------------------------------------------------------------------------------
 
-TSecurityRegisterFm::TSecurityRegisterFm(QWidget *parent) : TDealFm(parent)
+TSecurityRegisterFm::TSecurityRegisterFm(QWidget *parent) : TInvestRegisterFm(parent)
 {
     setObjectName(QStringLiteral("SecurityRegisterFm"));
     setWindowTitle(QStringLiteral("股票交易明细"));
@@ -235,32 +235,14 @@ void TSecurityRegisterFm::buildFooter()
 
 void TSecurityRegisterFm::buildOverviewParts()
 {
-    // The holdings panel: a tree with a header of its own and the pie under it.
-    mpAccountDetail->SetTitle(QStringLiteral("持仓证券组合"));
-    mpAccountDetail->SetPopUpBtnText(QStringLiteral("操作"));
-    mpAccountDetail->SetHeadPopupMenu(pmAccountDetail);
-    RzPanelHeader->hide();
-    RzPanelFooter->hide();
-    RzPanelBCaption->hide();
-    dxTreeList->setColumnCount(ColCount);
-    dxTreeList->setHeaderLabels({QStringLiteral("证券名称"), QStringLiteral("持仓数量"), QStringLiteral("总成本"),
-                                 QStringLiteral("市值/余额"), QStringLiteral("市值占比(%)"), QStringLiteral("浮动盈亏"),
-                                 QStringLiteral("保本价"), QStringLiteral("收盘价")});
-    dxTreeList->setHeaderHidden(false);
-    dxTreeList->headerItem()->setTextAlignment(ColName, Qt::AlignLeft | Qt::AlignVCenter);
-    dxTreeList->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    dxTreeList->header()->setSectionResizeMode(QHeaderView::Fixed);
+    BuildHoldingsPanel(QStringLiteral("持仓证券组合"),
+                       {QStringLiteral("证券名称"), QStringLiteral("持仓数量"), QStringLiteral("总成本"),
+                        QStringLiteral("市值/余额"), QStringLiteral("市值占比(%)"), QStringLiteral("浮动盈亏"),
+                        QStringLiteral("保本价"), QStringLiteral("收盘价")},
+                       pmAccountDetail, 10);
     dxTreeList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dxTreeList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &At) { pmAccountStat->popup(dxTreeList->viewport()->mapToGlobal(At)); });
-    Pie = new TPieFrame(RzPanelB);
-    Pie->setObjectName(QStringLiteral("PieFrame"));
-    Pie->hide();
-
-    tvInspStat->clear();
-    tvInspStat->AddRow(QStringLiteral("当前余额"), QString(), nullptr, true)->setHidden(true);
-    tvInspStat->AddRow(QStringLiteral("最后交易日期"), QString(), nullptr, true);
-    StateCashRow = tvInspStat->AddRow(QStringLiteral("资金余额"), QStringLiteral("0.00"), nullptr, true);
 }
 
 void TSecurityRegisterFm::buildGridEvents()
@@ -404,38 +386,11 @@ void TSecurityRegisterFm::updateQuotaButton()
                                     && RowTransType(Rows.CurrentRow()) == TTT_StockOrderBuy);
 }
 
-void TSecurityRegisterFm::UpdateTotals()
-{
-    TDealFm::UpdateTotals();
-    const int currType = Acct() ? Acct()->CurrType : 0;
-    LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(currType) + QStringLiteral(")股票"));
-    const THoldingsMoney money = HoldingsMoney(AcctID(), currType);
-    const double market = money.Market;
-    double cash = money.Cash;
-    const double frozen = GetPendingOrderBuySum(AcctID());
-    cash -= frozen;
-    ShowMoney(EditEXp, market);
-    ShowMoney(editsum, cash);
-    ShowMoney(EditFrozenCapital, frozen);
-    ShowMoney(editBaba, market + cash + frozen);
-}
+bool TSecurityRegisterFm::IsTypedKind(int Kind) const { return isTypedKind(Kind); }
 
-bool TSecurityRegisterFm::RowChanged()
-{
-    if (Rows.State() == TDealRowState::Insert)
-        return true;
-    const int row = Rows.CurrentRow();
-    if (row < 0)
-        return false;
-    const int kind = RowTransType(row);
-    return isTypedKind(kind) || kind == -1;
-}
+QString TSecurityRegisterFm::KindWord() const { return QStringLiteral("股票"); }
 
-void TSecurityRegisterFm::FillCAcctList(const QVariant &CurrentCAcct)
-{
-    TDealFm::FillCAcctList(CurrentCAcct);
-    FillMoneyAcctBox(SelCAcct, Acct() ? Acct()->CurrType : 0, CurrentCAcct.toInt());
-}
+QLineEdit *TSecurityRegisterFm::FrozenEdit() const { return EditFrozenCapital; }
 
 QString TSecurityRegisterFm::KindLabel(int Kind)
 {
@@ -451,7 +406,7 @@ QString TSecurityRegisterFm::KindLabel(int Kind)
     }
 }
 
-void TSecurityRegisterFm::CellAction(QAction *Sender)
+void TSecurityRegisterFm::ApplyCellAction(QAction *Sender)
 {
     if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
         return;
@@ -774,67 +729,33 @@ bool TSecurityRegisterFm::PageSearch()
 
 // --- the overview ---------------------------------------------------------------------------------
 
-void TSecurityRegisterFm::RefreshOverview()
+void TSecurityRegisterFm::AddAttributeRows(TStdAcct &Acct)
 {
-    StateCashRow->setText(TtvInspector::ColValue, QStringLiteral("0.00"));
-    TDealFm::RefreshOverview();
-    tvInspAttr->setUpdatesEnabled(false);
-    tvInspStat->setUpdatesEnabled(false);
-    FillAttributes();
-    FillState();
-    ArrangeDetailPanel();
-    tvInspAttr->setUpdatesEnabled(true);
-    tvInspStat->setUpdatesEnabled(true);
-}
-
-void TSecurityRegisterFm::FillAttributes()
-{
-    TSecurityAcct *a = secuAcct();
-    tvInspAttr->setProperty("attached", false);
-    tvInspAttr->clear();
-    if (a) {
-        m_attrRows.Load(*a);
-        m_attrRows.AddHead(tvInspAttr, *a);
-        investkit::TInvestAttrRows::AddCurrency(tvInspAttr, *a);
-        m_attrRows.AddContact(tvInspAttr, *a);
-        static const char *const kinds[] = {"A股证券账户", "沪B股证券账户", "深B股证券账户", "H股", "NASDAQ", "其它"};
-        const int type = a->SecuAcctType;
-        tvInspAttr->AddRow(QStringLiteral("证券种类"),
-                           type >= 1 && type <= 6 ? QString::fromUtf8(kinds[type - 1]) : QString(), nullptr, true);
-        tvInspAttr->AddRow(QStringLiteral("股东代码一"), a->code1);
-        tvInspAttr->AddRow(QStringLiteral("股东代码二"), a->code2);
-        investkit::TInvestAttrRows::AddTail(tvInspAttr, *a);
-        SizeAttrPanel();
-    }
-    tvInspAttr->setProperty("attached", true);
-}
-
-void TSecurityRegisterFm::FillState()
-{
-    ShowLastTransDate(tvInspStat, Acct());
-    SizeStatPanel();
-}
-
-bool TSecurityRegisterFm::CheckAttr(QTreeWidgetItem *Row)
-{
-    Q_UNUSED(Row);
-    return !Acct() || investkit::TInvestAttrRows::Check(tvInspAttr, *Acct());
-}
-
-bool TSecurityRegisterFm::SaveAttr(QTreeWidgetItem *Row)
-{
-    Q_UNUSED(Row);
-    TSecurityAcct *a = secuAcct();
+    m_attrRows.AddHead(tvInspAttr, Acct);
+    investkit::TInvestAttrRows::AddCurrency(tvInspAttr, Acct);
+    m_attrRows.AddContact(tvInspAttr, Acct);
+    auto *a = dynamic_cast<TSecurityAcct *>(&Acct);
     if (!a)
-        return false;
-    m_attrRows.Save(tvInspAttr, *a);
+        return;
+    static const char *const kinds[] = {"A股证券账户", "沪B股证券账户", "深B股证券账户", "H股", "NASDAQ", "其它"};
+    const int type = a->SecuAcctType;
+    tvInspAttr->AddRow(QStringLiteral("证券种类"),
+                       type >= 1 && type <= 6 ? QString::fromUtf8(kinds[type - 1]) : QString(), nullptr, true);
+    tvInspAttr->AddRow(QStringLiteral("股东代码一"), a->code1);
+    tvInspAttr->AddRow(QStringLiteral("股东代码二"), a->code2);
+}
+
+void TSecurityRegisterFm::ReadAttributeRows(TStdAcct &Acct)
+{
+    auto *a = dynamic_cast<TSecurityAcct *>(&Acct);
+    if (!a)
+        return;
     auto text = [this](const char *Caption) {
         const QTreeWidgetItem *r = tvInspAttr->RowOf(QString::fromUtf8(Caption));
         return r ? r->text(TtvInspector::ColValue) : QString();
     };
     a->code1 = text("股东代码一");
     a->code2 = text("股东代码二");
-    return a->Save();
 }
 
 void TSecurityRegisterFm::FillBalanceDetail()
@@ -867,8 +788,7 @@ void TSecurityRegisterFm::FillBalanceDetail()
             h.value = std::round(h.rate * h.quantity * 10000) / 10000;
             if (h.object == currType) {
                 cash = h.value - GetPendingOrderBuySum(AcctID());
-                StateCashRow->setText(TtvInspector::ColCaption, QStringLiteral("资金余额(") + currName + QLatin1Char(')'));
-                StateCashRow->setText(TtvInspector::ColValue, Grouped(cash, 2));
+                ShowStateCash(cash);
                 continue;
             }
             item->GetObjName(h.name);
@@ -931,18 +851,6 @@ double TSecurityRegisterFm::BreakEvenPrice(int ObjectID, int SecuType, double Co
     TBondCalc calc;
     calc.CalcTradeFee(ObjectID, Quantity, average, fee, commission, AcctID());
     return average + fee * scale / Quantity;
-}
-
-void TSecurityRegisterFm::ArrangePanels()
-{
-    TDealFm::ArrangePanels();
-    ArrangeDetailPanel();
-}
-
-void TSecurityRegisterFm::ArrangeDetailPanel()
-{
-    TDealFm::ArrangeDetailPanel();
-    ArrangeHoldingsDetail(Pie, 10);
 }
 
 void RegisterSecurityRegisterPage()

@@ -21,7 +21,7 @@ namespace registers {
 
 class TSecuHoldingsTab;
 
-class TSecurityRegisterFm : public TDealFm
+class TSecurityRegisterFm : public TInvestRegisterFm
 {
     Q_OBJECT
 public:
@@ -32,24 +32,16 @@ public:
     ~TSecurityRegisterFm() override;
 
     bool GetCanPrint() override;
-    void ArrangeDetailPanel() override;
-    void ArrangePanels() override;
     void UpdateToolButtons() override;
     void FillBalanceDetail() override;
     void RefreshGrid() override;
-    void RefreshOverview() override;
     void RefreshHoldings() override;
-    void UpdateTotals() override;
     int GetAcctList(QStringList &Names, QList<int> &Ids) override;
     int PostRow() override;
     bool CheckRow() override;
-    void FillCAcctList(const QVariant &CurrentCAcct) override;
     void BeforePostRow() override;
     void InitColumns() override;
-    bool RowChanged() override;
-    void CellAction(QAction *Sender) override;
-    bool CheckAttr(QTreeWidgetItem *Row) override;
-    bool SaveAttr(QTreeWidgetItem *Row) override;
+    void ApplyCellAction(QAction *Sender) override;
     void AddRow() override;
     void SbSaveToXlsClick() override;
     bool PageSearch() override;
@@ -89,16 +81,20 @@ public:
     QAction *miAcctFeeSet = nullptr, *miResetFeeSet = nullptr;
     QLineEdit *EditFrozenCapital = nullptr;
     shell::TLsTreeCloumDropDownList *SelSecu = nullptr;
-    TPieFrame *Pie = nullptr;
     // The holdings tab's place; the holdings widget goes into it.
     QWidget *HoldingsHost = nullptr;
     TSecuHoldingsTab *Holdings = nullptr;
-    // The rows of the overview's inspectors by caption (set by each fill).
-    QTreeWidgetItem *StateCashRow = nullptr;
 
 protected:
     void PrintPage() override;
     QVariant CalcCell(int Row, const QString &FieldName, int Role) override;
+    bool IsTypedKind(int Kind) const override;
+    QString KindWord() const override;
+    QLineEdit *FrozenEdit() const override;
+    // After the shared head and currency rows: the contact rows, the securities kind and the two
+    // shareholder codes.
+    void AddAttributeRows(TStdAcct &Acct) override;
+    void ReadAttributeRows(TStdAcct &Acct) override;
 
 private:
     void buildToolbar();
@@ -106,8 +102,6 @@ private:
     void buildFooter();
     void buildOverviewParts();
     void buildGridEvents();
-    void FillAttributes();
-    void FillState();
     void CalcDealAmount(int Kind);
     void CalcMaturityAmount();
     void CalcPriceTimesQuantity();
@@ -115,10 +109,7 @@ private:
     void updateQuotaButton();
     void showFeeButtons();
     TSecurityAcct *secuAcct() const;
-    // The row of an attribute by its caption; nullptr when absent.
 
-    // The pick lists of the attribute rows, kept while the rows show.
-    investkit::TInvestAttrRows m_attrRows;
     bool m_calculating = false;
 };
 

@@ -272,6 +272,20 @@ bool TCategory::IncFreq(int AID, bool WithParent)
     return true;
 }
 
+bool TCategory::RecallFreq(int AID)
+{
+    if (!Load(AID))
+        return false;
+    TCategoryDicLink *link = GetCategoryDicLink();
+    if (!link)
+        return true;
+    const int parentID = ID1;
+    link->SetFreq(AID, Freq);
+    if (parentID > 0 && Load(parentID))
+        link->SetFreq(parentID, Freq);
+    return true;
+}
+
 bool TCategory::ToggleHidden(int AID)
 {
     if (!Load(AID))

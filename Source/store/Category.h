@@ -64,6 +64,9 @@ public:
     // both or neither. False, changing nothing, while CategorySortMode() is 1. The object is left
     // loaded with the last category it raised.
     bool IncFreq(int AID, bool WithParent);
+    // Gives the dictionary the use counts the book holds for AID and its parent again: after a unit
+    // that raised them was undone. False when AID cannot be read.
+    bool RecallFreq(int AID);
     // Flips the hidden flag of AID; hiding or showing a top category does the same to all its
     // children, showing a child shows its parent. One unit; the dictionary follows on success.
     bool ToggleHidden(int AID);

@@ -230,6 +230,7 @@ void FillAcctDropDown(TKindSet AcctTypes, int /*Reserved*/, TLsDropDownList *Dro
     if (!dic)
         return;
     rememberingFill(dic, DropDown);
+    DropDown->ListsAccounts = true;
     if (IncludeID > 0)
         DropDown->AddItem(dic->GetItemName(IncludeID, false), IncludeID);
 }

@@ -114,6 +114,7 @@ void TLsDropDownList::Clear()
 {
     SetText(QString());
     m_items.Clear();
+    ListsAccounts = false;
 }
 
 QString TLsDropDownList::EditText(const QString &Text) { return DicDisplayText(Text); }

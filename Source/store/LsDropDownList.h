@@ -77,7 +77,7 @@ public:
     // Replaces the text of the item whose key is Key, or appends (Text, Key): never two items with
     // one key.
     virtual void AddItem(const QString &Text, int Key);
-    // Empties the edit text and the items; DicFilter and Tag stay.
+    // Empties the edit text and the items (no longer a list of accounts); DicFilter and Tag stay.
     virtual void Clear();
     virtual QString GetText() const { return m_text; }
     virtual void SetText(const QString &Text) { m_text = Text; }
@@ -89,6 +89,9 @@ public:
     // its on/off state in Tag (1 on, 0 off).
     std::unique_ptr<TIndex> DicFilter;
     int Tag = 0;
+    // Filled with accounts (FillAcctDropDown): a dialog checks at save that the chosen one is still
+    // in the book.
+    bool ListsAccounts = false;
 
     // What the edit shows of an item's text: DicDisplayText.
     static QString EditText(const QString &Text);

@@ -5,6 +5,8 @@
 #include "UAcctDetailDlg.h"
 #include "PlainTextCheck.h"
 #include "UMoneyGuide.h"
+#include "UNewCreditCardAcct.h"
+#include "UNewSecurityAcct.h"
 
 #include "AcctDetail.h"
 #include "Gbk.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -290,6 +293,58 @@ TEST_F(DetailSheetTest, TheWizardsPasswordGoesToTheSecretStoreNeverToTheBook)
     TAcctDetail stored;
     ASSERT_TRUE(stored.LoadRow(id));
     EXPECT_EQ(stored.Password, QStringLiteral("s3cret"));
+}
+
+// A wizard whose save is refused after the account was stored forgets the online-banking password
+// the detail sheet kept for it: the account's ID is free again for the next account.
+TEST_F(DetailSheetTest, ARefusedWizardSaveForgetsThePasswordItKept)
+{
+    refuse(QStringLiteral("INSERT"), QStringLiteral("TBStatement"));
+    auto typePassword = [](TAcctGuideMain &Guide) {
+        onSheet([](TAcctDetailDlg &S) {
+            w<QLineEdit>(S, "edtPassword")->setText(QStringLiteral("s3cret"));
+            w<QPushButton>(S, "btnOK")->click();
+        });
+        w<QPushButton>(Guide, "btnDetail")->click();
+    };
+    {
+        SCOPED_TRACE("credit card");
+        boxes.clear();
+        TNewCreditCardAcct card;
+        const int id = drive(card, 0, [&] {
+            edit(card, "edtAcctName")->setText(QStringLiteral("网银信用卡"));
+            typePassword(card);
+            next(card);
+            amount(card, "edtOpenBalance")->SetValue(-300);
+            next(card);
+            next(card);
+            next(card);
+        });
+        EXPECT_EQ(id, 0);
+        EXPECT_TRUE(stillOpen);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, QStringLiteral("保存失败！"));
+        EXPECT_TRUE(secrets.secrets.isEmpty());
+    }
+    {
+        SCOPED_TRACE("securities");
+        boxes.clear();
+        TNewSecurityAcct stock;
+        const int id = drive(stock, 0, [&] {
+            edit(stock, "edtAcctName")->setText(QStringLiteral("网银证券"));
+            typePassword(stock);
+            next(stock);
+            amount(stock, "edtOpenBala")->SetValue(500);
+            w<QRadioButton>(stock, "rbSelf")->setChecked(true);
+            next(stock);
+            next(stock);
+        });
+        EXPECT_EQ(id, 0);
+        EXPECT_TRUE(stillOpen);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, QStringLiteral("保存失败！"));
+        EXPECT_TRUE(secrets.secrets.isEmpty());
+    }
 }
 
 // ------------------------------------------------------------------------------------------------

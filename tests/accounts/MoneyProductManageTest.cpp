@@ -64,6 +64,18 @@ protected:
     {
         Page.AttrRow(R)->setText(TtvInspector::ColValue, Text);
     }
+    // Types into the password row as its blind editor does: the typed secret goes to the row's
+    // own role and the row shows only the mask.
+    static void typeSecret(TMoneyProductManagefm &Page, const QString &Text)
+    {
+        QTreeWidgetItem *row = Page.AttrRow(Row::rPassword);
+        {
+            const QSignalBlocker quiet(Page.Inspector);
+            row->setData(TtvInspector::ColValue, TtvInspector::SecretRole, Text);
+            row->setText(TtvInspector::ColValue, Text.isEmpty() ? QString() : TtvInspector::Mask);
+        }
+        emit Page.Inspector->itemChanged(row, TtvInspector::ColValue);
+    }
     // One transaction of kind 59 on Acct with its statement line and the income Sum1 + Sum2.
     void transaction(int Id, int Acct, double Sum1, double Sum2)
     {
@@ -199,7 +211,7 @@ TEST_F(MoneyProductTest, ThePasswordRowShowsOnlyAMask)
     TMoneyProductManagefm page;
     ASSERT_TRUE(page.SelectProduct(20));
     EXPECT_EQ(attr(page, Row::rPassword), QString()) << "none kept";
-    edit(page, Row::rPassword, QStringLiteral("s3cret"));
+    typeSecret(page, QStringLiteral("s3cret"));
     EXPECT_EQ(attr(page, Row::rPassword), TMoneyProductManagefm::PasswordMask);
     ASSERT_EQ(secrets.secrets.size(), 1);
     EXPECT_EQ(secrets.secrets.cbegin().value(), QStringLiteral("s3cret"));
@@ -207,8 +219,32 @@ TEST_F(MoneyProductTest, ThePasswordRowShowsOnlyAMask)
 
     edit(page, Row::rContact, QStringLiteral("李经理")); // the mask stands for the kept password
     EXPECT_EQ(secrets.secrets.cbegin().value(), QStringLiteral("s3cret"));
-    edit(page, Row::rPassword, QString());
+    typeSecret(page, QString());
     EXPECT_TRUE(secrets.secrets.isEmpty()) << "an emptied row forgets the password";
+}
+
+// A refused save leaves the typed password hidden, and an emptied name is refused with a message.
+TEST_F(MoneyProductTest, AnEmptiedNameIsRefusedAndATypedPasswordNeverShows)
+{
+    TMoneyProductManagefm page;
+    ASSERT_TRUE(page.SelectProduct(20));
+    EXPECT_EQ(TtvInspector::RowKind(page.AttrRow(Row::rPassword)), TtvInspector::rkMask);
+    {
+        const QSignalBlocker quiet(page.Inspector);
+        page.AttrRow(Row::rName)->setText(TtvInspector::ColValue, QString());
+    }
+    boxes.clear();
+    typeSecret(page, QStringLiteral("s3cret"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, QStringLiteral("账户名称不能为空！"));
+    EXPECT_EQ(value("select Name from TBStdAcct where ID=20", "Name"), QStringLiteral("稳健理财"));
+    EXPECT_TRUE(secrets.secrets.isEmpty());
+    EXPECT_EQ(attr(page, Row::rPassword), TtvInspector::Mask) << "the typed password is never shown";
+
+    boxes.clear();
+    edit(page, Row::rName, QStringLiteral(" "));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(value("select Name from TBStdAcct where ID=20", "Name"), QStringLiteral("稳健理财"));
 }
 
 TEST_F(MoneyProductTest, TheIncomeTotalCountsEveryProduct)

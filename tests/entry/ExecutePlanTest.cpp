@@ -5,6 +5,7 @@
 #include "IncExpDlg.h"
 #include "TransDlgFactory.h"
 
+#include "DicTable.h"
 #include "IncExp.h"
 #include "Schedule.h"
 #include "DebtPayDlg.h"
@@ -94,6 +95,38 @@ TEST_F(ExecutePlanTest, AnExpensePlanIsEnteredAndCounted)
     EXPECT_EQ(lineAmounts(lastTransId(), CashAcct), QStringLiteral("-15000000"));
     // The plan's own transaction stays as it was.
     EXPECT_EQ(count(QStringLiteral("from TBPlanTransaction")), 1);
+}
+
+// The count is written with the entry: a count the book refuses undoes the entry and the use
+// counts raised with it, and the dialog stays open to say so.
+TEST_F(ExecutePlanTest, ARefusedCountLeavesNoEntry)
+{
+    const int plan = storeExpensePlan(5);
+    ASSERT_GT(plan, 0);
+    auto dictionaryFreq = [] {
+        TCategoryDicTable *table = DicTables ? DicTables->GetCategoryTable() : nullptr;
+        const int at = table ? table->IndexOfID(Meals) : -1;
+        return at >= 0 && table->GetItem(at).Extra ? table->GetItem(at).Extra->Freq : -1;
+    };
+    const int freq = dictionaryFreq();
+    const int storedFreq = value(QStringLiteral("select Freq from TBCategory where ID=%1").arg(Meals), QStringLiteral("Freq")).toInt();
+    refuse(QStringLiteral("UPDATE"), QStringLiteral("TBSchedule"));
+    QString refusal;
+    bool stayed = false;
+    whenModal<TIncExpDlgFm>([&](TIncExpDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        click(dialog, "btnSaveNew");
+        refusal = lastBox();
+        stayed = dialog->isVisible();
+        click(dialog, "btnCancel");
+    });
+    EXPECT_EQ(TTransDlgFm::ExecutePlan(plan), 2);
+    EXPECT_EQ(refusal, QStringLiteral("保存失败"));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), 0);
+    EXPECT_EQ(executed(plan), 0);
+    EXPECT_EQ(value(QStringLiteral("select Freq from TBCategory where ID=%1").arg(Meals), QStringLiteral("Freq")).toInt(), storedFreq);
+    EXPECT_EQ(dictionaryFreq(), freq);
 }
 
 TEST_F(ExecutePlanTest, ACancelledPlanIsNotCounted)

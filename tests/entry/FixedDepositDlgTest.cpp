@@ -5,7 +5,10 @@
 
 #include "FixedDepositDlg.h"
 
+#include "AcctDetail.h"
 #include "BalaAdjust.h"
+#include "FakeSecretStore.h"
+#include "SecretStore.h"
 #include "DepositAcct.h"
 #include "StdAcct.h"
 #include "TransType.h"
@@ -225,6 +228,36 @@ TEST_F(FixedDepositDlgTest, TheTypedMaturityAmountIsStoredOnlyWithTheWithdrawal)
               1);
     EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
     EXPECT_DOUBLE_EQ(deposit(Fixed)->EndAmount, 10300);
+}
+
+// The withdrawal saves the deposit again (its maturity amount): a password kept for it stays.
+TEST_F(FixedDepositDlgTest, AWithdrawalKeepsTheDepositsKeptPassword)
+{
+    testenv::FakeSecretStore secrets;
+    TSecretStore *saved = GetSecretStore();
+    SetSecretStore(&secrets);
+    const QString key = AcctPasswordKey(conn.GetDatabase(), Fixed, false);
+    secrets.secrets.insert(key, QStringLiteral("s3cret"));
+    EXPECT_EQ(enter(TTT_Cashwithdraw, Fixed, [](QWidget *d) { setKey(d, "selCashInAcct", BankAcct); }), 1);
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
+    EXPECT_EQ(secrets.secrets.value(key), QStringLiteral("s3cret"));
+    SetSecretStore(saved);
+}
+
+// Another dialog: the account the withdrawal pays into was deleted behind it. The refusal says so,
+// not that the currencies differ.
+TEST_F(FixedDepositDlgTest, AWithdrawalIntoAnAccountNoLongerInTheBookIsRefused)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (30, '已删账户', 2, 1)"));
+    RebuildDicTables();
+    const QString before = bookState();
+    EXPECT_EQ(enter(TTT_Cashwithdraw, Fixed, [this](QWidget *d) {
+                  native(QStringLiteral("DELETE FROM TBStdAcct WHERE ID=30"));
+                  setKey(d, "selCashInAcct", 30);
+              }),
+              2);
+    EXPECT_EQ(lastBox(), QStringLiteral("所选账户不在账本中，请重新选择"));
+    EXPECT_EQ(bookState(), before);
 }
 
 TEST_F(FixedDepositDlgTest, AMaturityAtTheAgreedAmountProposesNoInterest)

@@ -228,6 +228,31 @@ TEST_F(SplitIncExpDlgTest, ASplitLongerThanTheGridKeepsEveryLine)
               -630);
 }
 
+// Reopened from an account's row as a split ("活动类型改为"), every line shows and keeps its note.
+TEST_F(SplitIncExpDlgTest, ASplitReopenedFromItsAccountKeepsEveryNote)
+{
+    TSplit split;
+    split.SetAcctID(CashAcct);
+    split.SetTransDate(jetdate::today());
+    split.Items.push_back({Meals, Currency::fromUnits(-30), QStringLiteral("面包")});
+    split.Items.push_back({Windfall, Currency::fromUnits(5), QStringLiteral("红包")});
+    ASSERT_TRUE(split.Save());
+    QStringList notes;
+    whenModal<Split>([&](Split *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < 2; ++i)
+            notes << dialog->dxTreeList()->item(i, Split::ColDesp)->text();
+        click(dialog, "btnSaveExit");
+    });
+    EXPECT_EQ(TTransDlgFm::EditAcctTransaction(split.ID, TTT_Split, CashAcct, 0), 1) << lastBox().toStdString();
+    EXPECT_EQ(notes, QStringList({QStringLiteral("面包"), QStringLiteral("红包")}));
+    TSplit back;
+    ASSERT_TRUE(back.Load(split.ID));
+    ASSERT_EQ(back.Items.size(), 2u);
+    EXPECT_EQ(back.Items[0].Description, QStringLiteral("面包"));
+    EXPECT_EQ(back.Items[1].Description, QStringLiteral("红包"));
+}
+
 TEST_F(SplitIncExpDlgTest, SaveAndNewReturnsToThirtyEmptyLines)
 {
     int rows = 0, category = -1;

@@ -8,6 +8,7 @@
 #include "WarrantTrans.h"
 
 #include <QListWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,36 @@ TEST_F(WarrantDlgTest, AbandonmentNeedsALineAndTakesItsCost)
     EXPECT_EQ(stored.WarrantID, CallWarrant);
     EXPECT_EQ(stored.UnitCost, Currency::fromRaw(5000));
     EXPECT_EQ(stored.Quantity, Currency::fromUnits(2000));
+}
+
+TEST_F(WarrantDlgTest, AWarrantChosenByKeyboardGivesUpItsCost)
+{
+    Currency cost;
+    whenModal<TQuitExertionRightFM>([&](TQuitExertionRightFM *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        QListWidget *list = dialog->RzLBWarrantList();
+        ASSERT_TRUE(list->selectedItems().isEmpty());
+        list->setFocus();
+        int row = -1;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toInt() == CallWarrant)
+                row = i;
+        ASSERT_GE(row, 0);
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        ASSERT_EQ(list->selectedItems().first()->data(Qt::UserRole).toInt(), CallWarrant);
+        cost = dialog->WarrantUnitCost;
+        setText(dialog, "edQuantity", QStringLiteral("2000"));
+        click(dialog, "btnSaveExit");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_ExertionRightNo, StockAcct, 0, 0), 1) << lastBox().toStdString();
+    EXPECT_EQ(cost, Currency::fromRaw(5000));
+    TQuitExerRight stored;
+    ASSERT_TRUE(stored.Load(lastTransId()));
+    EXPECT_EQ(stored.WarrantID, CallWarrant);
+    EXPECT_EQ(stored.UnitCost, Currency::fromRaw(5000));
 }
 
 TEST_F(WarrantDlgTest, AHoldingOfNothingHasNoAverageCost)

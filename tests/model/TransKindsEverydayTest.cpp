@@ -715,7 +715,8 @@ TEST_F(EverydayKinds, IncomeAndExpenseReloadWithTheirFields)
     TSplit seen;
     ASSERT_TRUE(seen.LoadForAcct(split.ID, Cash));
     ASSERT_EQ(seen.Items.size(), 2u);
-    EXPECT_TRUE(seen.Items[0].Description.isEmpty());
+    EXPECT_EQ(seen.Items[0].Description, QStringLiteral("奖金")); // a line keeps its note
+    EXPECT_EQ(seen.Items[1].Description, QStringLiteral("午餐"));
     EXPECT_EQ(seen.Items[0].Amount, money(30));
 }
 

@@ -310,6 +310,25 @@ TEST_F(DealTest, TheRunningBalanceFollowsPostsDateMovesAndDeletes)
     EXPECT_EQ(reg->editBaba->text(), QStringLiteral("100.00"));
 }
 
+// A row whose date was typed over but not posted leaves the balance as stored when it is deleted.
+TEST_F(DealTest, DeletingARowWithAnUnpostedDateTakesItsAmountOutOfTheBalance)
+{
+    const int a = addTrans(CashAcct, 100, day(2026, 12, 1));
+    const int b = addTrans(CashAcct, -20, day(2026, 12, 5));
+    addTrans(CashAcct, 30, day(2026, 12, 9));
+    open();
+    EXPECT_EQ(reg->editBaba->text(), QStringLiteral("110.00"));
+    ASSERT_TRUE(reg->Rows.MoveTo(reg->rowOfId(b)));
+    reg->type("TransDate", QStringLiteral("2026-11-20"));
+    ASSERT_EQ(reg->Rows.State(), TDealRowState::Edit);
+    reg->DeleteCurrentRow();
+    EXPECT_EQ(reg->rowOfId(b), -1);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where ID=%1").arg(b)), 0);
+    EXPECT_EQ(reg->editBaba->text(), QStringLiteral("130.00"));
+    EXPECT_EQ(reg->bala(reg->rowOfId(a)), QStringLiteral("100.00"));
+    EXPECT_EQ(reg->bala(reg->Rows.StoredCount() - 1), QStringLiteral("130.00"));
+}
+
 TEST_F(DealTest, AfterADialogSaveTheGridIsOnThatRow)
 {
     const int a = addTrans(CashAcct, 100, day(2026, 12, 1));
@@ -495,6 +514,30 @@ TEST_F(DealTest, ACategoryHeaderSortsTheRowsReadByCategoryName)
     reg->SortColumn(reg->DBGrid->ColumnOf(QStringLiteral("Inc")));
     EXPECT_EQ(reg->Rows.StoredCount(), 3);
     EXPECT_TRUE(reg->DBGrid->horizontalHeader()->isSortIndicatorShown());
+}
+
+TEST_F(DealTest, SortingByCategoryKeepsRowsPostedSinceTheListOpened)
+{
+    const int meal = addTrans(CashAcct, -5, day(2026, 12, 1));
+    const int windfall = addTrans(CashAcct, 7, day(2026, 12, 2));
+    open();
+    ASSERT_EQ(reg->Rows.State(), TDealRowState::Insert);
+    reg->type("Exp", QStringLiteral("9"));
+    ASSERT_TRUE(reg->Rows.Post());
+    const int typed = reg->Rows.Value(2, QStringLiteral("ID")).toInt();
+    ASSERT_GT(typed, 0);
+    // An older row edited and posted keeps its new amount too.
+    ASSERT_TRUE(reg->Rows.MoveTo(reg->rowOfId(meal)));
+    reg->type("Exp", QStringLiteral("6"));
+    answers = {IDYES};
+    ASSERT_TRUE(reg->Rows.Post());
+    reg->CancelClick();
+    reg->SortColumn(reg->DBGrid->ColumnOf(QStringLiteral("CategoryID")));
+    EXPECT_EQ(reg->Rows.StoredCount(), 3);
+    for (int id : {meal, windfall, typed})
+        EXPECT_NE(reg->rowOfId(id), -1) << id;
+    EXPECT_EQ(reg->cell(reg->rowOfId(meal), "Exp"), QStringLiteral("6"));
+    EXPECT_EQ(reg->editBaba->text(), QStringLiteral("-8.00"));
 }
 
 TEST_F(DealTest, ThePageMayPrintOnlyTheTransactionsTabWithRows)

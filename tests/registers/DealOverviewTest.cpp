@@ -118,6 +118,25 @@ TEST_F(DealTest, YesSavesTheAttributeAndAFailedSaveKeepsTheUserThere)
     EXPECT_FALSE(reg->AttrPending);
 }
 
+TEST_F(DealTest, AnAttributeSaveRefusedAtTheEndOfTheEditIsReported)
+{
+    open();
+    reg->RzTabControl->setCurrentIndex(1);
+    pump();
+    reg->failSaveAttr = true;
+    QTreeWidgetItem *row = reg->tvInspAttr->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    reg->tvInspAttr->setCurrentItem(row);
+    row->setText(TtvInspector::ColValue, QStringLiteral("Pocket")); // as the editor does when it closes
+    pump();
+    EXPECT_EQ(reg->attrSaves, 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, QStringLiteral("保存失败"));
+    ASSERT_NE(reg->tvInspAttr->topLevelItem(0), nullptr);
+    EXPECT_EQ(reg->tvInspAttr->topLevelItem(0)->text(TtvInspector::ColValue), QStringLiteral("现金"));
+    EXPECT_EQ(value(QStringLiteral("select Name from TBStdAcct where ID=1"), QStringLiteral("Name")), QStringLiteral("现金"));
+}
+
 TEST_F(DealTest, AFailingAttributeCheckKeepsTheUserThere)
 {
     open();

@@ -293,4 +293,17 @@ TEST_F(FixedAcctRegisterTest, ThePasswordIsKeptOnlyInTheSecretStore)
     EXPECT_FALSE(secrets.secrets.contains(AcctPasswordKey(conn.GetDatabase(), Deposit, false)));
 }
 
+// Kept for a deposit without a details row: shown as kept, and another row's save keeps it.
+TEST_F(FixedAcctRegisterTest, AKeptPasswordOfAnAccountWithoutDetailsRowSurvivesOtherEdits)
+{
+    ASSERT_EQ(count(QStringLiteral("from TBAcctDetail where AcctID=%1").arg(Deposit)), 0);
+    secrets.secrets.insert(AcctPasswordKey(conn.GetDatabase(), Deposit, false), QStringLiteral("s3cret"));
+    overview(0);
+    EXPECT_EQ(attr(TFixedAcctRegisterFm::arPassword), QStringLiteral("******"));
+    typeAttr(TFixedAcctRegisterFm::arNote, QStringLiteral("三年期"));
+    EXPECT_EQ(value(QStringLiteral("select * from TBAcctDetail where AcctID=%1").arg(Deposit), QStringLiteral("Note")),
+              QStringLiteral("三年期"));
+    EXPECT_EQ(keptPassword(), QStringLiteral("s3cret"));
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "InsureTrans.h"
 #include "LsDropDownEdit.h"
 #include "PageTable.h"
+#include "Transfer.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -170,6 +172,21 @@ TEST_F(InsureRegisterTest, AnEndBeforeTheStartIsRefusedWhicheverDateWasEdited)
     EXPECT_EQ(back.EndDate, day(2050, 6, 30));
 }
 
+TEST_F(InsureRegisterTest, AFinishedFlagIsKeptOnlyWithTheAccountSave)
+{
+    const int id = addPolicy(0);
+    openPage(id);
+    showOverview();
+    refuse(QStringLiteral("UPDATE"), QStringLiteral("TBInsure"));
+    editAttr(TInsureRegisterFm::arFinished, QStringLiteral("TRUE"));
+    EXPECT_EQ(lastBox(), QStringLiteral("保存失败"));
+    TInsureAcct back;
+    ASSERT_TRUE(back.Load(id));
+    EXPECT_FALSE(back.GetFinished());
+    pump();
+    EXPECT_EQ(page->AttrRow(TInsureRegisterFm::arFinished)->text(TtvInspector::ColValue).toLower(), QStringLiteral("false"));
+}
+
 // --- the grid --------------------------------------------------------------------------------------
 
 TEST_F(InsureRegisterTest, ThePremiumRowMovesToTheReceivedColumnThroughTheCellAction)
@@ -234,6 +251,46 @@ TEST_F(InsureRegisterTest, ANewRowNeedsAKindAndAnAmountAndPostsAsAPremium)
     EXPECT_EQ(back.CashAcct, CashAcct);
     EXPECT_EQ(back.InsureAcct, acct);
     EXPECT_EQ(page->editsum->text(), QStringLiteral("120.00"));
+}
+
+// Rows of other kinds (a transfer in, a value increase) are never re-typed by the cell actions,
+// neither through the menu nor by a digit key on the kind column.
+TEST_F(InsureRegisterTest, CellActionsLeaveRowsThatAreNotTypedInto)
+{
+    const int acct = addPolicy(0);
+    TCashXfer xfer;
+    xfer.SetFromAcct(CashAcct);
+    xfer.SetToAcct(acct);
+    xfer.SetObject(1); // yuan, the policy's currency
+    xfer.SetAmount(Currency::fromDouble(200));
+    xfer.SetTransDate(day(2026, 12, 1));
+    ASSERT_TRUE(xfer.Save()) << logText();
+    TInsureBalaIn up;
+    up.SetAcct(acct);
+    up.SetQuantity(Currency::fromDouble(50));
+    up.SetTransDate(day(2026, 12, 2));
+    ASSERT_TRUE(up.Save()) << logText();
+    openPage(acct);
+    ASSERT_EQ(page->Rows.StoredCount(), 2);
+    const int kindColumn = page->DBGrid->ColumnOf(QStringLiteral("TransType"));
+    for (int row = 0; row < 2; ++row) {
+        const int id = page->Rows.Value(row, QStringLiteral("ID")).toInt();
+        const int kind = kindOf(id);
+        ASSERT_TRUE(kind == 4 || kind == 49) << kind;
+        const QString shown = cell(row, "TransType");
+        ASSERT_TRUE(page->Rows.MoveTo(row));
+        page->DBGrid->setCurrentIndex(page->DBGrid->model()->index(row, kindColumn));
+        pump();
+        QTest::keyClick(page->DBGrid, Qt::Key_0);
+        page->CellAction(cellAction(46));
+        pump();
+        EXPECT_EQ(page->Rows.State(), TDealRowState::Browse) << kind;
+        EXPECT_EQ(cell(row, "TransType"), shown) << kind;
+        answers = {IDYES};
+        page->Rows.Post();
+        EXPECT_EQ(kindOf(id), kind);
+    }
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where TransType=46")), 0);
 }
 
 TEST_F(InsureRegisterTest, ValueChangesFollowTheAssetFlag)

@@ -419,6 +419,19 @@ TEST_F(NMarketDebtRegisterTest, ThePasswordIsNeverShownAndOnlyItsOwnRowReplacesI
     EXPECT_EQ(attr("密码")->text(TtvInspector::ColValue), QString());
 }
 
+TEST_F(NMarketDebtRegisterTest, AKeptPasswordOfAnAccountWithoutDetailsRowSurvivesOtherEdits)
+{
+    ASSERT_EQ(count(QStringLiteral("from TBAcctDetail where AcctID=20")), 0);
+    secrets.secrets.insert(passwordKey(), QStringLiteral("s3cret"));
+    openDebt(1);
+    EXPECT_EQ(attr("密码")->text(TtvInspector::ColValue), QStringLiteral("******"));
+    editAttr("账号", QStringLiteral("1234"));
+    pump();
+    EXPECT_EQ(value(QStringLiteral("select AcctNo from TBAcctDetail where AcctID=20"), QStringLiteral("AcctNo")),
+              QStringLiteral("1234"));
+    EXPECT_EQ(secrets.secrets.value(passwordKey()), QStringLiteral("s3cret"));
+}
+
 TEST_F(NMarketDebtRegisterTest, ThePageIsKnownByItsClassNameAndKeepsItsCaption)
 {
     EXPECT_EQ(pagetable::GetRegisterFormName(9, QString()), QStringLiteral("TNMarketDebtRegisterFm"));

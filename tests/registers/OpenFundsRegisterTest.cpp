@@ -383,6 +383,18 @@ TEST_F(OpenFundsRegisterTest, ThePasswordIsNeverShownAndOnlyItsOwnRowReplacesIt)
     EXPECT_FALSE(secrets.secrets.contains(passwordKey()));
 }
 
+TEST_F(OpenFundsRegisterTest, AKeptPasswordOfAnAccountWithoutDetailsRowSurvivesOtherEdits)
+{
+    ASSERT_EQ(count(QStringLiteral("from TBAcctDetail where AcctID=10")), 0);
+    secrets.secrets.insert(passwordKey(), QStringLiteral("s3cret"));
+    openFund(1);
+    EXPECT_EQ(attr("密码")->text(TtvInspector::ColValue), QStringLiteral("******"));
+    editAttr("账号", QStringLiteral("1234"));
+    EXPECT_EQ(value(QStringLiteral("select AcctNo from TBAcctDetail where AcctID=10"), QStringLiteral("AcctNo")),
+              QStringLiteral("1234"));
+    EXPECT_EQ(secrets.secrets.value(passwordKey()), QStringLiteral("s3cret"));
+}
+
 TEST_F(OpenFundsRegisterTest, TheNameMustBeGivenAndUnique)
 {
     openFund(1);

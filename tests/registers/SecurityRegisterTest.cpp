@@ -475,6 +475,20 @@ TEST_F(SecurityRegisterTest, ThePasswordIsNeverShownAndOnlyItsOwnRowReplacesIt)
     EXPECT_EQ(attr("密码")->text(TtvInspector::ColValue), QString());
 }
 
+// Kept for an account without a details row: shown as kept, and another row's save keeps it.
+TEST_F(SecurityRegisterTest, AKeptPasswordOfAnAccountWithoutDetailsRowSurvivesOtherEdits)
+{
+    ASSERT_EQ(count(QStringLiteral("from TBAcctDetail where AcctID=10")), 0);
+    secrets.secrets.insert(passwordKey(), QStringLiteral("s3cret"));
+    openSecu(1);
+    EXPECT_EQ(attr("密码")->text(TtvInspector::ColValue), QStringLiteral("******"));
+    editAttr("账号", QStringLiteral("1234"));
+    pump();
+    EXPECT_EQ(value(QStringLiteral("select AcctNo from TBAcctDetail where AcctID=10"), QStringLiteral("AcctNo")),
+              QStringLiteral("1234"));
+    EXPECT_EQ(secrets.secrets.value(passwordKey()), QStringLiteral("s3cret"));
+}
+
 TEST_F(SecurityRegisterTest, TheNameMustBeGivenAndUnique)
 {
     openSecu(1);

@@ -224,4 +224,34 @@ TEST_F(XferDlgTest, AConversionBetweenOneCurrencyIsRefused)
     EXPECT_EQ(bookState(), before);
 }
 
+// An account deleted from the book behind the dialog (still in its lists) is refused at save with a
+// message that says so; nothing is stored and the balance cache gets no line of it.
+TEST_F(XferDlgTest, ATransferToAnAccountNoLongerInTheBookIsRefused)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (6, '已删账户', 2, 1)"));
+    RebuildDicTables();
+    const int before = count(QStringLiteral("from TBTransaction"));
+    QString refusal;
+    bool listed = false, open = false;
+    whenModal<TCashXferDlgFm>([&](TCashXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        listed = dialog->selAcctIn->Items()->IndexOfObject(6) >= 0;
+        native(QStringLiteral("DELETE FROM TBStdAcct WHERE ID=6"));
+        setKey(dialog, "selAcctOut", BankAcct);
+        setKey(dialog, "selAcctIn", 6);
+        dialog->selAcctIn->OnCloseUp(dialog->selAcctIn);
+        setText(dialog, "edAmount", QStringLiteral("100"));
+        click(dialog, "btnSaveExit");
+        refusal = lastBox();
+        open = dialog->isVisible();
+        click(dialog, "btnCancel");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_CashXfer, 0, 0, 0), 2);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(refusal, QStringLiteral("所选账户不在账本中，请重新选择"));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), before);
+    EXPECT_DOUBLE_EQ(cached(6, RMB), 0);
+}
+
 } // namespace
