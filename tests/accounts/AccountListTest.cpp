@@ -227,8 +227,9 @@ TEST_F(AccountListTest, TheMenuOverBlankAreaOffersNoRowCommandsAndGivesThemBack)
     EXPECT_TRUE(page.actEditAccount->isEnabled()) << "the row commands come back for the tool bar";
     EXPECT_TRUE(page.actDeleteAccount->isEnabled());
 
-    // Over a row the menu offers them.
-    const QRect row = grid->visualRect(grid->GridModel()->index(0, 1));
+    // Over the account's row the menu offers them.
+    ASSERT_TRUE(page.SelectAccount(1));
+    const QRect row = grid->visualRect(grid->currentIndex());
     rightPress(grid, row.center());
     ASSERT_TRUE(page.pmAccount->isVisible());
     EXPECT_TRUE(page.actEditAccount->isEnabled());
@@ -238,7 +239,7 @@ TEST_F(AccountListTest, TheMenuOverBlankAreaOffersNoRowCommandsAndGivesThemBack)
 
 TEST_F(AccountListTest, ADoubleClickOnAGroupOpensItsEditor)
 {
-    native(QStringLiteral("insert into TBAcctGroup (ID, Name) values (7, '家庭')"));
+    // Group 7 of the fixture.
     TAccountManagerFm page;
     page.resize(900, 700);
     page.show();
