@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -175,6 +176,32 @@ TAccountManagerFm::TAccountManagerFm(QWidget *parent)
     for (QAction *a : {actAddAccountGroup, actEditAccountGroup, actDeleteAccountGroup})
         pmGroup->addAction(a);
     grdGroups->PopupMenu = pmGroup;
+    // A menu over blank area offers no row commands; they come back when it closes (the tool bar
+    // shares them).
+    connect(pmAccount, &QMenu::aboutToShow, this, [this] {
+        UpdateAccountActions();
+        if (grdAccounts->ClickedOnRow())
+            return;
+        for (QAction *a : {actEditAccount, actDeleteAccount, actDisableAccount, actHideAccount})
+            a->setEnabled(false);
+        miGroups->menuAction()->setVisible(false);
+    });
+    connect(pmAccount, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, &TAccountManagerFm::UpdateAccountActions); });
+    connect(pmGroup, &QMenu::aboutToShow, this, [this] {
+        const bool row = grdGroups->ClickedOnRow() && SelectedGroupId() > 0;
+        actEditAccountGroup->setEnabled(row);
+        actDeleteAccountGroup->setEnabled(row);
+    });
+    connect(pmGroup, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            actEditAccountGroup->setEnabled(SelectedGroupId() > 0);
+            actDeleteAccountGroup->setEnabled(SelectedGroupId() > 0);
+        });
+    });
+    connect(grdGroups, &QAbstractItemView::doubleClicked, this, [this] {
+        if (grdGroups->ClickedOnRow() && actEditAccountGroup->isEnabled())
+            EditGroupClick();
+    });
 
     connect(actAddAccount, &QAction::triggered, this, &TAccountManagerFm::AddAccountClick);
     connect(actEditAccount, &QAction::triggered, this, &TAccountManagerFm::EditAccountClick);

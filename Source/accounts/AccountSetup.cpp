@@ -12,6 +12,7 @@
 #include "UAcctGuideMain.h"
 #include "UMoneyGuide.h"
 
+#include "HTMLNavigate.h"
 #include "MainCtrl.h"
 
 void InstallAccountSetup()
@@ -39,6 +40,9 @@ void InstallCategoryAndPersonPages()
         const char *key;
         int kind;
     } persons[] = {{"Family", 0}, {"Person", 1}, {"Institution", 2}};
+    // The links of the program's pages that add a category or a family member.
+    THTMLNavigate::RegisterCommand(QStringLiteral("_AddCategory"), [] { EditCategory(-1); });
+    THTMLNavigate::RegisterCommand(QStringLiteral("_AddPerson"), [] { TPersonDlg::AddPerson(0); });
     for (const auto &p : persons)
         TMainCtrl::RegisterDictDialog(QString::fromLatin1(p.key), [kind = p.kind](int &NewId) {
             NewId = TPersonDlg::AddPerson(kind);

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
@@ -135,6 +136,9 @@ TCategoryListFm::TCategoryListFm(QWidget *parent)
     pmCategory->setObjectName(QStringLiteral("pmCategory"));
     for (QAction *a : {actAddCategory, actEditCategory, actDeleteCategory, actHideCategory, actMoveUp, actMoveDown})
         pmCategory->addAction(a);
+    // The menu on blank area greys the row commands only while it is up: the tool bar's buttons
+    // share them.
+    connect(pmCategory, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, &TCategoryListFm::UpdateActions); });
 
     Model = new QStandardItemModel(0, colCount, this);
     Model->setHorizontalHeaderLabels({QStringLiteral("隐藏"), QStringLiteral("项目名称"), QStringLiteral("类型"),
@@ -433,6 +437,7 @@ void TCategoryListFm::ShowPopup(const QPoint &Pos)
     pmCategory->setProperty("Tag", at.isValid() ? 1 : 0);
     if (at.isValid())
         Tree->setCurrentIndex(at);
+    UpdateActions();
     actEditCategory->setEnabled(at.isValid() && actEditCategory->isEnabled());
     actDeleteCategory->setEnabled(at.isValid() && actDeleteCategory->isEnabled());
     pmCategory->popup(Tree->viewport()->mapToGlobal(Pos));

@@ -3,6 +3,7 @@
 #include "ui_TIncExpCapionDlgFm.h"
 #include "ui_TIncExpCapionEditDlgFm.h"
 
+#include "HTMLNavigate.h"
 #include "LsDropDownEdit.h"
 #include "MainCtrl.h"
 #include "MainUnit.h"
@@ -196,6 +197,12 @@ void ShowIncExpCaptionList()
 void InstallIncExpCaptionCommands()
 {
     TMainForm::Hooks().Commands.insert(QStringLiteral("mmiDescStore"), ShowIncExpCaptionList);
+    THTMLNavigate::RegisterCommand(QStringLiteral("_IncExpCapionEdit"), ShowIncExpCaptionList);
+    THTMLNavigate::RegisterCommand(QStringLiteral("_IncExpCapionAdd"), [] {
+        int id = -1;
+        QString text;
+        TIncExpCapionDlgFm::EditCaption(id, text);
+    });
     // The entry dialogs' "add new" of a description drop-down opens the list editor.
     TMainCtrl::Hooks().AddNewCaption = [](int &NewID, TLsTreeCloumDropDownList *DropDown) {
         return TIncExpCapionDlgFm::AddNewCaption(NewID, DropDown);

@@ -372,8 +372,10 @@ void TSavingAccountListFm::EditDepositClick() { OpenRegister(1); }
 
 void TSavingAccountListFm::DeleteDepositClick()
 {
+    // The tool bar's button runs whatever the command's state: a written-off deposit is asked about
+    // like any other (the menu's command is greyed for it).
     const int id = SelectedAcctId();
-    if (id <= 0 || RowBool("WriteOff"))
+    if (id <= 0)
         return;
     if (acctlist::DeleteAccount(id, acctlist::DeleteQuestion(RowName(), true), true))
         ReloadDeposits(-1);

@@ -227,8 +227,9 @@ public:
     void DeleteTooMuchBackupFiles(int KeepCount);
     // Puts a checked copy of BackupFile in place of BookFile (asks first when BookFile exists). False
     // when declined, when BookFile is the open book or in use, or when the backup is damaged; BookFile
-    // is then unchanged. Raises ELsError when BackupFile does not exist.
-    bool RestoreBook(const QString &BackupFile, const QString &BookFile);
+    // is then unchanged. Raises ELsError when BackupFile does not exist. Declined (when given) tells
+    // whether the user said No to overwriting BookFile.
+    bool RestoreBook(const QString &BackupFile, const QString &BookFile, bool *Declined = nullptr);
     // Compacts File in place (and copies it to CopyTo when given). Refuses "~$" files (E_01304).
     // The open book's connection is closed meanwhile and reopened afterwards, also when an error
     // (jet::EOleException, jet::Error, ELsError) passes to the caller.

@@ -679,13 +679,18 @@ bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool 
 // ------------------------------------------------------------------------------------------------
 // Restore
 
-bool TBook::RestoreBook(const QString &BackupFile, const QString &BookFile)
+bool TBook::RestoreBook(const QString &BackupFile, const QString &BookFile, bool *Declined)
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("RestoreBook"), 0, guard);
+    if (Declined)
+        *Declined = false;
     CheckFileExists(BackupFile);
-    if (QFileInfo::exists(BookFile) && !AskYesNo(MsgOverwriteBook.arg(nameOnly(BookFile))))
+    if (QFileInfo::exists(BookFile) && !AskYesNo(MsgOverwriteBook.arg(nameOnly(BookFile)))) {
+        if (Declined)
+            *Declined = true;
         return false;
+    }
     // The caller closes the open book first; a file still in use is never replaced under it.
     if (IsOpen() && sameFile(BookFile, FileName)) {
         TErrProcess::WriteLog(QStringLiteral("恢复账簿失败：账簿 %1 正在使用中").arg(BookFile));

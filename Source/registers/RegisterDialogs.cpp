@@ -39,6 +39,7 @@ void RegisterRegisterDialogs()
     registers::RegisterDebtRegisterPage();
     // The link handler runs named commands only for links of the program's own pages.
     THTMLNavigate::RegisterCommand(QStringLiteral("_FundConvertDlg"), [] { ShowFundConvertDlg(0); });
+    THTMLNavigate::RegisterCommand(QStringLiteral("_AddPrac"), [] { registers::TPracDlg::AddPracObj(); });
     registers::RegisterPracListPage();
     registers::RegisterPracRegisterPage();
     TMainCtrl::RegisterDictDialog(QStringLiteral("PracObj"),

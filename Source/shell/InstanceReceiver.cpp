@@ -4,10 +4,44 @@
 #include "MainCtrl.h"
 #include "Startup.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
-TInstanceReceiver::TInstanceReceiver(QObject *parent) : QObject(parent) {}
+TInstanceReceiver::TInstanceReceiver(QObject *parent) : QObject(parent)
+{
+    m_waitTimer.setInterval(200);
+    connect(&m_waitTimer, &QTimer::timeout, this, &TInstanceReceiver::runWaiting);
+}
+
+bool TInstanceReceiver::DialogOpen()
+{
+    return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
+}
+
+void TInstanceReceiver::act(std::function<void()> Action)
+{
+    // A dialog runs its own event loop: a book opened or a page changed under it would pull the
+    // ground from under the dialog. The action waits until no dialog is open.
+    if (m_waiting.isEmpty() && !DialogOpen()) {
+        Action();
+        return;
+    }
+    m_waiting.append(std::move(Action));
+    if (!m_waitTimer.isActive())
+        m_waitTimer.start();
+}
+
+void TInstanceReceiver::runWaiting()
+{
+    while (!m_waiting.isEmpty() && !DialogOpen()) {
+        const std::function<void()> action = m_waiting.takeFirst();
+        action();
+    }
+    if (m_waiting.isEmpty())
+        m_waitTimer.stop();
+}
 
 void TInstanceReceiver::UseController(TMainCtrl *Ctrl)
 {
@@ -34,26 +68,34 @@ bool TInstanceReceiver::HandleMessage(const win::WindowMessage &Message)
         return true;
     case UM_OPENBOOK:
         if (Message.wParam == 0 && Message.lParam == 0 && Message.payload.isEmpty()) {
-            if (ShowOpenBookDialog)
-                ShowOpenBookDialog();
+            act([this] {
+                if (ShowOpenBookDialog)
+                    ShowOpenBookDialog();
+            });
             return true;
         }
         if (!AcceptPath(Message.payload, QStringLiteral("ls4")))
             return false;
-        if (OpenBook)
-            OpenBook(Message.payload);
+        act([this, path = Message.payload] {
+            if (OpenBook)
+                OpenBook(path);
+        });
         return true;
     case UM_INSTALLTHEME: {
         if (Message.wParam <= 0 || Message.lParam <= 0 || !AcceptPath(Message.payload, QStringLiteral("lf4")))
             return false;
-        const QString theme = InstallThemePackage ? InstallThemePackage(Message.payload) : QString();
-        if (!theme.isEmpty() && ApplyTheme)
-            ApplyTheme(theme);
+        act([this, path = Message.payload] {
+            const QString theme = InstallThemePackage ? InstallThemePackage(path) : QString();
+            if (!theme.isEmpty() && ApplyTheme)
+                ApplyTheme(theme);
+        });
         return true;
     }
     case UM_SHOWREMINDERS:
-        if (ShowReminders)
-            ShowReminders();
+        act([this] {
+            if (ShowReminders)
+                ShowReminders();
+        });
         return true;
     default:
         return false;

@@ -8,12 +8,17 @@
 // anything else is dropped without a word. 0x1401 with wParam 0, lParam 0 and no path asks for the
 // open-book dialog (the program's own link command posts that).
 //
+// While a modal dialog or a popup is open, everything but 0x1400 waits until it has closed and then
+// runs in the order the messages came.
+//
 // The main window installs one: either registered as the window class "TLarkspend4" itself
 // (Register), or the main window passes these messages on to HandleMessage.
 #include "WindowMessages.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -47,6 +52,18 @@ public:
     // Whether Path may be acted on for a message about files ending in "." + Ext.
     static bool AcceptPath(const QString &Path, const QString &Ext);
 
+    // A modal dialog or a popup is open.
+    static bool DialogOpen();
+    // Messages waiting for a dialog to close.
+    int Waiting() const { return int(m_waiting.size()); }
+
 protected:
     bool event(QEvent *e) override;
+
+private:
+    void act(std::function<void()> Action);
+    void runWaiting();
+
+    QList<std::function<void()>> m_waiting;
+    QTimer m_waitTimer;
 };

@@ -417,13 +417,28 @@ void TMainCtrl::ResetSideBar()
     SideBar->AddHeader(QStringLiteral("TOnLineCenterFm"), QStringLiteral("联网数据"), 7);
 }
 
-void TMainCtrl::HideInvestingCenter()
+bool TMainCtrl::HideInvestingCenter()
 {
-    if (CurrentPage && m_currentName.compare(QLatin1String("TInvestingCenterFm"), Qt::CaseInsensitive) == 0)
+    const auto investing = [](const QString &Name) {
+        int index = -1;
+        int group = -1;
+        pagetable::LookupPage(Name, index, group);
+        return index == 3 || group == 3;
+    };
+    // The page of the group on screen may hold an edit not yet posted: it is asked first, and the
+    // group stays when it keeps the screen.
+    if (CurrentPage && investing(m_currentName)) {
+        if (!CurrentPage->FixedPage && !CurrentPage->GetCanClose())
+            return false;
         ShowForm(FinanceCenter, 0, false, 0);
+        if (CurrentPage && investing(m_currentName))
+            return false;
+    }
     PageCache->CloseGroup(3);
     if (SideBar)
         SideBar->RemoveIndex(3);
+    UpdateCaption(QString());
+    return true;
 }
 
 void TMainCtrl::ShowInvestingItem()

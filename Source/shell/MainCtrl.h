@@ -91,7 +91,9 @@ public:
     void UpdateCanPrint();
     void UpdateCaption(const QString &Title);
     void ShowHomePage();
-    void HideInvestingCenter();
+    // Closes the investing group's pages and removes its side-bar header; false when its page on
+    // screen would not close (everything then stays).
+    bool HideInvestingCenter();
     void ShowInvestingItem();
     void ShowDiagnoseItem();
     void CloseAccountRegister(int AcctId, int AcctKind);

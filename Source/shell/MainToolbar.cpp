@@ -183,10 +183,9 @@ void TMainForm::buildToolbar()
             m_toolbar->AddControl(spacer);
         }
     }
-    connect(m_pmHistory, &QMenu::aboutToShow, this, [this] {
-        QWidget *forward = m_toolbar->Control(QStringLiteral("RzTBForward"));
-        FillHistoryMenu(static_cast<QToolButton *>(forward)->isDown());
-    });
+    // Both buttons share the list; the one whose arrow was pressed last (eventFilter) decides its
+    // direction: a button never reads as down while its menu arrow is pressed.
+    connect(m_pmHistory, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(m_historyForward); });
     m_toolbar->OnResize = [this] { RzToolbarResize(); };
 }
 

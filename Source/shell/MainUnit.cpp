@@ -23,6 +23,7 @@
 #include "Book.h"
 #include "BookPassword.h"
 #include "BusiSetting.h"
+#include "BusinessUT.h"
 #include "GlobalVar.h"
 #include "IniUnt.h"
 #include "Reminder.h"
@@ -183,6 +184,13 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
         SetTheme(Theme);
         m_themeMenu->Rebuild();
     };
+    // A saved, renamed, hidden or deleted account or group tells the window through the relay; the
+    // relay must know this window (the receiver, not the window, holds the window class).
+    if (!RefreshNavBar) {
+        m_navRelay = std::make_unique<TRefreshNavBar>();
+        RefreshNavBar = m_navRelay.get();
+    }
+    RefreshNavBar->SetMainWindow(this);
     // 6.
     loadLayout();
     m_nav = new TNavSideBar({this, ui->RzNavPanel, ui->RzPanelTitle, ui->ImageTitle, ui->RzPanel3, m_viewBar,
@@ -221,6 +229,8 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     m_news->Start();
 
     connect(ui->RzGlyphStatus1, &QToolButton::clicked, this, [this] { runCommand(QStringLiteral("RzGlyphStatus1")); });
+    // Greyed like its tool-bar twin while the diary's command is not there.
+    ui->RzGlyphStatus1->setEnabled(Hooks().Commands.contains(QStringLiteral("RzGlyphStatus1")));
     connect(ui->RzGlyphStatus2, &QToolButton::clicked, this, [this] { showPage(RecentReminds); });
     connect(ui->RzGlyphStatus3, &QToolButton::clicked, this, [this] { showPage(QStringLiteral("TFinancialCalendarFm")); });
     setRemindPanel(false, 10);
@@ -249,6 +259,11 @@ TMainForm::~TMainForm()
         // The releases and the notice to the companion run whatever happened above.
     }
     m_ctrl.reset();
+    if (m_navRelay && RefreshNavBar == m_navRelay.get())
+        RefreshNavBar = nullptr;
+    else if (RefreshNavBar && RefreshNavBar->MainWindow() == this)
+        RefreshNavBar->SetMainWindow(nullptr);
+    m_navRelay.reset();
     if (MainForm == this)
         MainForm = nullptr;
     NotifyKobbin(1);
@@ -281,6 +296,12 @@ void TMainForm::LockWindow(const QString &Notice)
 
 void TMainForm::UnlockWindow()
 {
+    if (!m_passwordLockedBook.isEmpty()) {
+        const TBook *book = m_ctrl ? m_ctrl->Book() : nullptr;
+        if (book && book->IsOpen() && book->FileName == m_passwordLockedBook)
+            return;
+        m_passwordLockedBook.clear();
+    }
     ui->RzPanel->show();
     m_viewBar->setEnabled(true);
     m_mainMenuDisable->hide();
@@ -697,6 +718,7 @@ void TMainForm::ApplicationRestored()
     LockWindow(QString());
     TBook *book = m_ctrl->Book();
     const QString path = book->FileName;
+    m_passwordLockedBook = path;
     bool unlocked = false;
     int failures = 0;
     for (int attempt = 0; attempt < 3 && !unlocked; ++attempt) {
@@ -710,10 +732,14 @@ void TMainForm::ApplicationRestored()
     }
     if (!unlocked && failures == 3)
         ShowMsgBox(QStringLiteral("对不起，您的密码不正确，不能打开账簿 ") + path + QStringLiteral("！"));
-    if (unlocked)
+    if (unlocked) {
+        m_passwordLockedBook.clear();
         UnlockWindow();
-    else
-        m_ctrl->CloseBook();
+    } else if (!m_ctrl->CloseBook()) {
+        // A page would not let the book close: the book stays open behind the lock until its
+        // password is given on the next restore.
+        LockWindow(QString());
+    }
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -826,6 +852,10 @@ bool TMainForm::event(QEvent *e)
         case UM_REFRESHNAVBAR:
             if (m_nav)
                 m_nav->RefreshNavBar();
+            // The home center lists the accounts too.
+            if (TChildForm *page = m_ctrl->CurrentPage; page && page->ClassName() == QLatin1String("TFinanceCenterFm")
+                                                           && page->DataStamp < DataChangeCount)
+                page->RefreshData();
             return true;
         case UM_NEWSARRIVED:
             NewsArrived(message->lParam());
@@ -845,6 +875,13 @@ bool TMainForm::event(QEvent *e)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *e)
 {
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) && m_toolbar
+        && watched->parent() == m_toolbar) {
+        if (watched->objectName() == QLatin1String("RzTBForward"))
+            m_historyForward = true;
+        else if (watched->objectName() == QLatin1String("RzTBBack"))
+            m_historyForward = false;
+    }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this && static_cast<QWidget *>(watched)->isVisible())
         return handleKey(static_cast<QKeyEvent *>(e));

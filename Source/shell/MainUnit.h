@@ -57,6 +57,8 @@ struct TMainFormHooks
     QHash<QString, std::function<void()>> Commands;
 };
 
+class TRefreshNavBar;
+
 class TMainForm : public QWidget, public TMainWindowSite
 {
     Q_OBJECT
@@ -196,6 +198,8 @@ private:
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TMainCtrl> m_ctrl;
     TInstanceReceiver *m_receiver = nullptr;
+    // The relay of the accounts' navigation notices, when the process had none.
+    std::unique_ptr<TRefreshNavBar> m_navRelay;
     TViewBarList *m_viewBar = nullptr;
     std::unique_ptr<TViewBarSideBar> m_sideBar;
     TNavSideBar *m_nav = nullptr;
@@ -212,7 +216,11 @@ private:
     QTimer *m_remindTimer = nullptr;
     QTimer *m_diaTimer = nullptr;
     QString m_title;
+    // The book whose password is asked after a restore: the window stays locked while it is open,
+    // whatever else asks to unlock (a refused close of the book, say).
+    QString m_passwordLockedBook;
     bool m_started = false;
+    bool m_historyForward = false; // the history list was last opened from "前进"
     bool m_idleArmed = false;
     bool m_justIdled = false;
     int m_remindImage = 10;

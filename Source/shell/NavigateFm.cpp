@@ -140,7 +140,8 @@ TNavigateFm::TNavigateFm(QWidget *Parent) : TChildForm(Parent), m_links(std::mak
     setFocusProxy(m_web);
 
     // Links: "$" commands only from the program's own pages, outside only what is http(s); then the
-    // rules of the kind shown.
+    // rules of the kind shown, for back and forward too: the one page object shows every kind, and its
+    // history holds the pages of the kinds shown before.
     QStringList folders;
     if (Settings)
         folders << Settings->GetHtmlPath() << Settings->GetCenterPath() << Settings->GetHelpPath();
@@ -149,8 +150,7 @@ TNavigateFm::TNavigateFm(QWidget *Parent) : TChildForm(Parent), m_links(std::mak
     m_web->OnBeforeNavigate = [this, routed](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
                                              bool Main, bool &Cancel) {
         routed(Page, Target, Type, Main, Cancel);
-        if (Cancel || Type == QWebEnginePage::NavigationTypeReload
-            || Type == QWebEnginePage::NavigationTypeBackForward)
+        if (Cancel || Type == QWebEnginePage::NavigationTypeReload)
             return;
         Cancel = !AllowNavigation(TLinkRoutes::LinkText(Target));
     };

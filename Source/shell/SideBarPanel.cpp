@@ -256,6 +256,13 @@ TWebBrowserEx *TNavSideBar::ensureWeb()
         m_parts.Menu->popup(QCursor::pos());
         Handled = true;
     };
+    connect(m_web, &TWebBrowserEx::DocumentComplete, this, [this] {
+        if (!m_accountPageWanted)
+            return;
+        m_accountPageWanted = false;
+        if (tabStyle() && m_tab == 0)
+            buildAccountPage();
+    });
     m_parts.Body->layout()->addWidget(m_web);
     m_web->setVisible(tabStyle());
     return m_web;
@@ -275,8 +282,12 @@ void TNavSideBar::buildAccountPage()
         return;
     if (!m_visible || m_parts.NavPanel->isHidden())
         return;
-    if (m_web && m_web->IsLoading())
+    if (m_web && m_web->IsLoading()) {
+        // A notice of a changed account must not be lost: the page is built after this load.
+        m_accountPageWanted = true;
         return;
+    }
+    m_accountPageWanted = false;
     // 2. to 7.
     const QString main = navpage::Build(folder, tabStyle() && !investKindsInUse(), Settings->AcctOrderWay());
     // 8.

@@ -130,5 +130,7 @@ private:
     int m_tab = 0;
     int m_menuIndex = -1; // the list entry the menu was opened over
     bool m_visible = true;
+    // An account page asked for while the browser was loading: built once the load is over.
+    bool m_accountPageWanted = false;
     int m_dragFrom = -1;
 };

@@ -393,7 +393,9 @@ void TViewBarList::leaveEvent(QEvent *e)
 void TViewBarList::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() != Qt::LeftButton) {
-        QListWidget::mousePressEvent(e);
+        // Only the left button chooses a page: the highlight stays on the page shown (the right
+        // button's menu comes from the context-menu event).
+        e->accept();
         return;
     }
     const QPoint pos = e->position().toPoint();

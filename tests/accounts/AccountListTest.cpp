@@ -3,6 +3,8 @@
 // hide, the group submenu and delete.
 #include "MoneyGuideFixture.h"
 
+#include "../shell/ModalDriver.h"
+
 #include "AccountList.h"
 #include "LsBrowseGrid.h"
 #include "LsGridModel.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTest>
 
 #include <set>
 
@@ -193,6 +196,69 @@ TEST_F(AccountListTest, GroupSubmenuLeavesOneMembership)
     EXPECT_EQ(count("from TBAcctRelation where AcctID=1"), 1);
     page.GroupItemClick(-1);
     EXPECT_EQ(count("from TBAcctRelation where AcctID=1"), 0);
+}
+
+// A right press on Grid at At (viewport coordinates), as the mouse gives it.
+void rightPress(shell::TLsBrowseGrid *Grid, const QPoint &At)
+{
+    QTest::mousePress(Grid->viewport(), Qt::RightButton, {}, At);
+    QTest::mouseRelease(Grid->viewport(), Qt::RightButton, {}, At);
+}
+
+TEST_F(AccountListTest, TheMenuOverBlankAreaOffersNoRowCommandsAndGivesThemBack)
+{
+    TAccountManagerFm page;
+    page.resize(900, 700);
+    page.show();
+    ASSERT_TRUE(page.SelectAccount(1));
+    ASSERT_TRUE(page.actEditAccount->isEnabled());
+    shell::TLsBrowseGrid *grid = page.grdAccounts;
+    const QPoint blank(20, grid->viewport()->height() - 5);
+    ASSERT_FALSE(grid->indexAt(blank).isValid()) << "the grid has blank area below its rows";
+
+    rightPress(grid, blank);
+    ASSERT_TRUE(page.pmAccount->isVisible());
+    for (QAction *a : {page.actEditAccount, page.actDeleteAccount, page.actDisableAccount, page.actHideAccount})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(page.actAddAccount->isEnabled());
+    EXPECT_FALSE(page.miGroups->menuAction()->isVisible());
+    page.pmAccount->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.actEditAccount->isEnabled()) << "the row commands come back for the tool bar";
+    EXPECT_TRUE(page.actDeleteAccount->isEnabled());
+
+    // Over the account's row the menu offers them.
+    ASSERT_TRUE(page.SelectAccount(1));
+    const QRect row = grid->visualRect(grid->currentIndex());
+    rightPress(grid, row.center());
+    ASSERT_TRUE(page.pmAccount->isVisible());
+    EXPECT_TRUE(page.actEditAccount->isEnabled());
+    page.pmAccount->close();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(AccountListTest, ADoubleClickOnAGroupOpensItsEditor)
+{
+    // Group 7 of the fixture.
+    TAccountManagerFm page;
+    page.resize(900, 700);
+    page.show();
+    page.Tabs->setCurrentIndex(1);
+    ASSERT_TRUE(page.SelectGroup(7));
+    shell::TLsBrowseGrid *grid = page.grdGroups;
+    const QPoint at = grid->visualRect(grid->currentIndex()).center();
+    QString opened;
+    shelltest::whenModal<QDialog>([&](QDialog *Dialog) {
+        if (!Dialog)
+            return;
+        opened = QString::fromLatin1(Dialog->metaObject()->className());
+        Dialog->reject();
+    });
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringLiteral("TEditAccountGroupFm"));
 }
 
 TEST_F(AccountListTest, DeleteOnYesRemovesTheAccount)

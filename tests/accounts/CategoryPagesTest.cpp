@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -316,6 +318,31 @@ TEST_F(CategoryPageTest, TwoReleasesUnder640MsOpenTheEditor)
     page.CellRelease(112);
     page.CellRelease(111);
     EXPECT_EQ(opened, 0);
+}
+
+TEST_F(CategoryPageTest, AMenuOverBlankAreaGreysEditAndDeleteOnlyWhileItIsUp)
+{
+    TCategoryListFm page;
+    page.resize(800, 900);
+    page.show();
+    ASSERT_TRUE(page.SelectId(111));
+    page.Tree->collapseAll();
+    page.Tree->setCurrentIndex(page.Tree->currentIndex());
+    const bool edit = page.actEditCategory->isEnabled();
+    const bool remove = page.actDeleteCategory->isEnabled();
+    ASSERT_TRUE(edit && remove);
+    const QPoint blank(30, page.Tree->viewport()->height() - 5);
+    ASSERT_FALSE(page.Tree->indexAt(blank).isValid()) << "the tree has blank area below its rows";
+
+    QTest::mouseClick(page.Tree->viewport(), Qt::RightButton, {}, blank);
+    auto *menu = page.findChild<QMenu *>(QStringLiteral("pmCategory"));
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_FALSE(page.actEditCategory->isEnabled());
+    EXPECT_FALSE(page.actDeleteCategory->isEnabled());
+    menu->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.actEditCategory->isEnabled(), edit) << "the tool bar's 修改 is not greyed for good";
+    EXPECT_EQ(page.actDeleteCategory->isEnabled(), remove);
 }
 
 TEST_F(CategoryPageTest, UsedCategoriesAreNotDeleted)

@@ -214,6 +214,24 @@ TEST_F(SavingAccountListTest, WriteOffAndDeleteAskFirst)
     EXPECT_EQ(rows(page), (std::set<int>{11, 12}));
 }
 
+TEST_F(SavingAccountListTest, TheDeleteButtonAsksAboutAWrittenOffDepositToo)
+{
+    native(QStringLiteral("update TBStdAcct set WriteOff=1 where ID=11"));
+    TSavingAccountListFm page;
+    page.show();
+    page.ckbShowWriteOff->click();
+    ASSERT_TRUE(page.SelectDeposit(11));
+    EXPECT_FALSE(page.actDeleteAccount->isEnabled()) << "the menu's command is greyed";
+    answer(IDNO);
+    page.btnDelete->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("账户\"随时取\"将被永久删除！"))) << boxes[0].text.toStdString();
+    EXPECT_EQ(count("from TBStdAcct where ID=11"), 1);
+    answer(IDYES);
+    page.btnDelete->click();
+    EXPECT_EQ(count("from TBStdAcct where ID=11"), 0);
+}
+
 TEST_F(SavingAccountListTest, TheGroupSubmenuMovesADeposit)
 {
     TSavingAccountListFm page;

@@ -9,6 +9,8 @@
 #include "PracTypeDlg.h"
 #include "RegisterDialogs.h"
 
+#include "HTMLNavigate.h"
+
 #include "LsBrowseGrid.h"
 #include "LsGridModel.h"
 #include "PageTable.h"
@@ -345,6 +347,19 @@ TEST_F(PracTest, TheControllerKnowsThePages)
         std::unique_ptr<TChildForm> page(make());
         EXPECT_EQ(page->metaObject()->className(), QByteArray("registers::") + name);
     }
+}
+
+TEST_F(PracTest, ThePagesLinkOpensTheItemDialogForANewItem)
+{
+    RegisterRegisterDialogs();
+    bool opened = false;
+    whenModal<TPracDlg>([&](TPracDlg *d) {
+        opened = d != nullptr;
+        if (d)
+            d->CancelExitClick();
+    });
+    EXPECT_EQ(THTMLNavigate().ExecuteLink(QStringLiteral("$_AddPrac")), 1);
+    EXPECT_TRUE(opened);
 }
 
 } // namespace

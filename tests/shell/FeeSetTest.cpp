@@ -5,6 +5,10 @@
 #include "PopupDriver.h"
 
 #include "FeeSetUFM.h"
+#include "HTMLNavigate.h"
+#include "ModalDriver.h"
+#include "SettingUFM.h"
+#include "SettingsDialogs.h"
 
 #include "BondCalc.h"
 #include "Book.h"
@@ -19,6 +23,7 @@
 namespace {
 
 using shelltest::MainFormFixture;
+using shelltest::whenModal;
 
 class FeeSetTest : public MainFormFixture
 {
@@ -159,6 +164,29 @@ TEST_F(FeeSetTest, CancelWritesNothing)
     dialog.btnCancel()->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(table(), before);
+}
+
+TEST_F(FeeSetTest, PageLinksOpenTheFeeSettingsAndTheSettingsDialog)
+{
+    InstallSettingsDialogs();
+    QStringList seen;
+    whenModal<TFeeSetFm>([&](TFeeSetFm *Dialog) {
+        if (Dialog)
+            seen << Dialog->windowTitle();
+        if (Dialog)
+            Dialog->btnCancel()->click();
+    });
+    EXPECT_EQ(THTMLNavigate().ExecuteLink(QStringLiteral("$_FeeSet")), 1);
+    whenModal<TSettingFm>([&](TSettingFm *Dialog) {
+        if (!Dialog)
+            return;
+        seen << QString::number(Dialog->PageControl()->currentIndex());
+        Dialog->reject();
+    });
+    EXPECT_EQ(THTMLNavigate().ExecuteLink(QStringLiteral("$_SysSetting")), 1);
+    THTMLNavigate::RegisterCommand(QStringLiteral("_FeeSet"), {});
+    THTMLNavigate::RegisterCommand(QStringLiteral("_SysSetting"), {});
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("系统交易费率"), QStringLiteral("0")})) << "the settings open on their first tab";
 }
 
 TEST(FeeValueTest, EightDigitsBehindThePoint)

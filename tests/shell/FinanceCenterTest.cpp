@@ -9,10 +9,12 @@
 #include "FinanceCenter.h"
 #include "HomeCharts.h"
 #include "LsChart.h"
+#include "tvScrollBox.h"
 
 #include "AcctObjBalance.h"
 #include "CenterDialogs.h"
 #include "HeaderPanel.h"
+#include "HTMLNavigate.h"
 #include "LsBmpButton.h"
 #include "PageTable.h"
 #include "DBAccess.h"
@@ -41,6 +43,9 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -410,6 +415,77 @@ TEST_F(FinanceCenterTest, PrintsTheAssetAndDebtTreesAsOnePrintout)
     SetPrinterListSource({});
 }
 
+TEST_F(FinanceCenterTest, TheGroupViewPrintsItsOwnTree)
+{
+    fixtureAccounts();
+    exec(QStringLiteral("INSERT INTO TBAcctGroup (ID, Name) VALUES (1, '一卡通')"));
+    exec(QStringLiteral("INSERT INTO TBAcctRelation (AcctID, GroupID) VALUES (101, 1)"));
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    TFinanceCenterFm *c = makeCenter();
+    c->TabAcct->setCurrentIndex(0);
+    if (c->AcctView != 3)
+        c->SwitchViewMode();
+    ASSERT_EQ(c->AcctView, 3);
+    ASSERT_GT(c->TreeAcct->topLevelItemCount(), 0);
+    SetPrinterListSource([] { return QStringList{QStringLiteral("Office")}; });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("groups.pdf"));
+    Printer()->setOutputFormat(QPrinter::PdfFormat);
+    Printer()->setOutputFileName(pdf);
+    c->Print();
+    pump();
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(20000));
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    Printer()->setOutputFileName(QString());
+    SetPrinterListSource({});
+    EXPECT_TRUE(text.contains(QStringLiteral("资产统计"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("一卡通"))) << "the rows shown are printed: " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("钱包"))) << text.toStdString();
+}
+
+TEST_F(FinanceCenterTest, ExpandingACategoryMovesTheSectionsBelow)
+{
+    fixtureAccounts();
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    ini()->WriteBool(QStringLiteral("TFinanceCenterFm"), QStringLiteral("DefalutIsExpand"), false);
+    TFinanceCenterFm *c = makeCenter();
+    c->TabAcct->setCurrentIndex(0);
+    ASSERT_EQ(c->AcctView, 2);
+    QTreeWidgetItem *bank = nullptr;
+    for (int i = 0; i < c->AssetTree->topLevelItemCount(); ++i)
+        if (c->AssetTree->topLevelItem(i)->childCount() > 0 && !c->AssetTree->topLevelItem(i)->isExpanded())
+            bank = c->AssetTree->topLevelItem(i);
+    ASSERT_NE(bank, nullptr);
+    const int remindBefore = c->mpRemind->y();
+    const int heightBefore = c->mpAccounts->height();
+    bank->setExpanded(true);
+    pump();
+    EXPECT_GT(c->mpAccounts->height(), heightBefore);
+    EXPECT_GE(c->mpRemind->y(), c->mpAccounts->y() + c->mpAccounts->height()) << "the reminders are not covered";
+    EXPECT_EQ(c->mpRemind->y() - remindBefore, c->mpAccounts->height() - heightBefore);
+    EXPECT_GE(c->TabProperty->y(), c->mpRemind->y() + c->mpRemind->height());
+}
+
+TEST_F(FinanceCenterTest, TheWheelMovesThePageByEightPixels)
+{
+    fixtureAccounts();
+    TFinanceCenterFm *c = makeCenter();
+    c->resize(900, 300);
+    pump();
+    QScrollBar *bar = c->ScrollBox->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 40);
+    bar->setValue(20);
+    QWidget *inside = c->ScrollBox->viewport();
+    for (const auto &[delta, expected] : {std::pair{-120, 28}, std::pair{-240, 36}, std::pair{120, 28}}) {
+        QWheelEvent wheel(QPointF(10, 10), inside->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(inside, &wheel);
+        EXPECT_EQ(bar->value(), expected) << delta;
+    }
+}
+
 TEST_F(FinanceCenterTest, WithoutAPrinterNothingPrints)
 {
     SetPrinterListSource([] { return QStringList(); });
@@ -473,6 +549,23 @@ TEST_F(FinanceCenterTest, AFunctionWithoutPicturesStillGetsAButton)
     EXPECT_FALSE(button->isHidden());
     EXPECT_GT(button->width(), 0);
     EXPECT_GT(button->height(), 0);
+}
+
+TEST_F(FinanceCenterTest, FeeSettingsAndSettingsFunctionsRunTheirLinkCommands)
+{
+    QStringList ran;
+    for (const char *name : {"_FeeSet", "_SysSetting"})
+        THTMLNavigate::RegisterCommand(QString::fromLatin1(name), [&ran, name] { ran << QString::fromLatin1(name); });
+    ini()->WriteInteger(QStringLiteral("CenterFuncCustom"), QStringLiteral("TFinanceCenterFm"), (1 << 8) | (1 << 10));
+    TFinanceCenterFm *page = makeCenter();
+    for (const char *name : {"QuickFunc8", "QuickFunc10"}) {
+        auto *button = page->PnlDesc->findChild<TLsBmpButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+    }
+    for (const char *name : {"_FeeSet", "_SysSetting"})
+        THTMLNavigate::RegisterCommand(QString::fromLatin1(name), {});
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("_FeeSet"), QStringLiteral("_SysSetting")}));
 }
 
 TEST_F(FinanceCenterTest, CancellingTheQuickFunctionChoiceKeepsTheButtons)

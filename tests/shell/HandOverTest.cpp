@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -300,6 +301,26 @@ TEST_F(ReceiverTest, ASecondStartReachesTheReceiver)
     ASSERT_TRUE(postFromOutside(0x1400, 0, 0, QString()));
     ASSERT_TRUE(postFromOutside(0x1401, 1, book.size() + 1, book));
     EXPECT_EQ(actedOn(), (QStringList{QStringLiteral("activate"), QStringLiteral("open ") + book}));
+}
+
+TEST_F(ReceiverTest, ASecondStartWaitsForAnOpenDialogToClose)
+{
+    const QString book = file(QStringLiteral("Other.ls4"));
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_TRUE(TInstanceReceiver::DialogOpen());
+    ASSERT_TRUE(postFromOutside(0x1400, 0, 0, QString()));
+    ASSERT_TRUE(postFromOutside(0x1401, 1, book.size() + 1, book));
+    ASSERT_TRUE(postFromOutside(0x1416, 0, 0, QString()));
+    EXPECT_EQ(actedOn(), QStringList{QStringLiteral("activate")}) << "no book is opened under the dialog";
+    EXPECT_EQ(receiver.Waiting(), 2);
+    runEventsFor(300);
+    EXPECT_EQ(log, QStringList{QStringLiteral("activate")});
+
+    dialog.close();
+    EXPECT_TRUE(runEventsUntil([this] { return receiver.Waiting() == 0; }));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("activate"), QStringLiteral("open ") + book, QStringLiteral("reminders")}));
 }
 
 // A frame of the local window messages, written by hand: what a process of another user could send.

@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -340,6 +343,58 @@ INSTANTIATE_TEST_SUITE_P(
                       RestoreCase{"RightOnTheSecondTry", true, {QStringLiteral("a"), QStringLiteral("secret")}, true, false, 2}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(MainFormTest, TheDiaryPanelIsGreyedLikeItsToolbarTwinUntilTheDiaryExists)
+{
+    for (bool diary : {false, true}) {
+        SCOPED_TRACE(diary);
+        if (diary)
+            TMainForm::Hooks().Commands.insert(QStringLiteral("RzGlyphStatus1"), [] {});
+        makeForm();
+        auto *panel = form->findChild<QToolButton *>(QStringLiteral("RzGlyphStatus1"));
+        auto *twin = form->findChild<QToolButton *>(QStringLiteral("RzTBWriteDiary"));
+        ASSERT_TRUE(panel && twin);
+        EXPECT_EQ(panel->isEnabled(), diary);
+        EXPECT_EQ(twin->isEnabled(), diary);
+    }
+}
+
+TEST_F(MainFormTest, APageThatRefusesToCloseNeverUnlocksAfterWrongPasswords)
+{
+    shelltest::PageClasses pages;
+    pages.add(QStringLiteral("TAccountManagerFm"), [](shelltest::TestPage &p) { p.RefuseClose = true; });
+    settings->SetPasswordProtect(true);
+    storeDigest(home, TBook::EncodePassword(QStringLiteral("secret")));
+    passwords.push_back(QStringLiteral("secret"));
+    openOn(home);
+    ASSERT_TRUE(openBook().IsOpen());
+    ASSERT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TAccountManagerFm"), 0, false, 0));
+    ASSERT_TRUE(form->Valid());
+
+    for (const auto &answers : {std::vector<std::optional<QString>>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                std::vector<std::optional<QString>>{std::nullopt}}) {
+        for (const auto &answer : answers)
+            passwords.push_back(answer);
+        form->ApplicationMinimized();
+        form->ApplicationRestored();
+        EXPECT_TRUE(openBook().IsOpen()) << "the page kept the book open";
+        EXPECT_FALSE(form->Valid()) << "the lock holds while the book is open";
+        EXPECT_TRUE(reducedMenu());
+        EXPECT_EQ(form->windowTitle(), ProductTitle());
+    }
+
+    // Opening another book from the locked window is refused by the same page: still locked.
+    const QString other = newBook(QStringLiteral("Other.ls4"));
+    EXPECT_FALSE(form->Ctrl()->OpenBook(other, false));
+    EXPECT_EQ(openBook().FileName, home);
+    EXPECT_FALSE(form->Valid());
+
+    passwords.push_back(QStringLiteral("secret"));
+    form->ApplicationMinimized();
+    form->ApplicationRestored();
+    EXPECT_TRUE(form->Valid()) << "the right password unlocks";
+    pages.made.value(0)->RefuseClose = false;
+}
+
 // --- messages, keys and the reminder panel --------------------------------------------------------------
 
 TEST_F(MainFormTest, MessagesOfPagesAndOtherProcesses)
@@ -560,6 +615,39 @@ TEST_F(AcctMenuTest, BackListShowsTheEarlierPagesNewestFirst)
     EXPECT_EQ(titles.value(1), QStringLiteral("TAccountManagerFm"));
     form->HistoryMenu()->actions().value(1)->trigger();
     EXPECT_EQ(form->Ctrl()->CurrentPage->GetTitle(), QStringLiteral("TAccountManagerFm"));
+}
+
+TEST_F(AcctMenuTest, EachArrowOfTheToolbarShowsItsOwnList)
+{
+    shelltest::PageClasses pages;
+    for (const char *name : {"TAccountManagerFm", "TCategoryListFm", "TPersonListFm"})
+        pages.add(QString::fromLatin1(name));
+    for (const char *name : {"TAccountManagerFm", "TCategoryListFm", "TPersonListFm"})
+        ASSERT_TRUE(form->Ctrl()->ShowForm(QString::fromLatin1(name), 0, false, 0));
+    ASSERT_TRUE(form->Ctrl()->History->Back());
+    ASSERT_TRUE(form->Ctrl()->History->Back());
+    form->resize(1000, 700);
+    form->show();
+    // What the list holds when a press on the button's arrow opens it.
+    const auto listOf = [&](const char *Button) {
+        auto *button = form->findChild<QToolButton *>(QString::fromLatin1(Button));
+        EXPECT_TRUE(button && button->isEnabled()) << Button;
+        QStringList titles;
+        if (!button || !button->isEnabled())
+            return titles;
+        QTimer::singleShot(0, form.get(), [&] {
+            for (QAction *a : form->HistoryMenu()->actions())
+                titles << a->text();
+            form->HistoryMenu()->close();
+        });
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2));
+        return titles;
+    };
+    EXPECT_EQ(listOf("RzTBForward"), (QStringList{QStringLiteral("TCategoryListFm"), QStringLiteral("TPersonListFm")}));
+    ASSERT_TRUE(form->Ctrl()->History->Forward());
+    EXPECT_EQ(listOf("RzTBBack").value(0), QStringLiteral("TAccountManagerFm"));
+    EXPECT_EQ(listOf("RzTBForward"), QStringList{QStringLiteral("TPersonListFm")});
 }
 
 } // namespace

@@ -167,6 +167,23 @@ TEST_F(NavigateFmTest, ALinkToTheCarFolderFromTheExchangePagesIsCancelled)
     EXPECT_TRUE(shownFile().endsWith(QLatin1String("/exchange.htm"))) << shownFile().toStdString();
 }
 
+TEST_F(NavigateFmTest, BackAndForwardKeepToThePagesOfTheKindShown)
+{
+    show(1);
+    show(3);
+    ASSERT_TRUE(shownFile().endsWith(QLatin1String("/exchange.htm")));
+    ASSERT_TRUE(waitFor([&] { return page->tbBack->isEnabled(); }));
+    page->tbBack->click();
+    pump(500);
+    EXPECT_TRUE(shownFile().endsWith(QLatin1String("/exchange.htm"))) << "the car questionnaire under the exchange title: "
+                                                                       << shownFile().toStdString();
+    EXPECT_EQ(page->lblName->text(), QStringLiteral("外汇投资规划"));
+
+    // Going back to the car kind lets its own page come back.
+    show(1);
+    EXPECT_TRUE(shownFile().endsWith(QLatin1String("/car.htm")));
+}
+
 TEST_F(NavigateFmTest, UncheckedCarAnswersGiveEachGroupsLastScore)
 {
     std::optional<TCarInsurance> seen;

@@ -267,6 +267,26 @@ TEST_F(PageCacheTest, TheInvestingGroupIsClosedAndItsHeaderRemoved)
     EXPECT_EQ(sideBar.Entries.at(1).ClassName, QStringLiteral("TInvestingCenterFm")) << "right after the finance group";
 }
 
+TEST_F(PageCacheTest, HidingTheInvestingGroupAsksItsPageOnScreenFirst)
+{
+    ctrl->ResetSideBar();
+    ASSERT_TRUE(ctrl->ShowForm(QStringLiteral("TInvestingCenterFm"), 0, false, 0));
+    ASSERT_TRUE(ctrl->ShowForm(QStringLiteral("TSecurityRegisterFm"), 7, false, 0));
+    const QPointer<TestPage> securities = current();
+    securities->RefuseClose = true;
+
+    EXPECT_FALSE(ctrl->HideInvestingCenter());
+    ASSERT_TRUE(securities) << "the page with its pending edit stays";
+    EXPECT_TRUE(ctrl->CurrentPage.data() == securities.data());
+    EXPECT_TRUE(sideBar.HasIndex(3));
+
+    securities->RefuseClose = false;
+    EXPECT_TRUE(ctrl->HideInvestingCenter());
+    EXPECT_FALSE(securities);
+    EXPECT_EQ(currentTitle(), QStringLiteral("TFinanceCenterFm"));
+    EXPECT_FALSE(sideBar.HasIndex(3));
+}
+
 TEST_F(PageCacheTest, ARegisterIsClosedAndRenamedByItsAccount)
 {
     showRegisters(1, 2);

@@ -195,6 +195,30 @@ INSTANTIATE_TEST_SUITE_P(
                       BackupRestoreCase{"NoToTheQuestion", false, false, false, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(RestoreBookTest, NoToOverwritingTheBookGoesBackToTheListWithoutAFailure)
+{
+    booktest::editBook(home, QStringLiteral("INSERT INTO TBSystem (ID, NameValue, SysValue) VALUES (9001, 'Marker', 'home')"));
+    backupWith(QStringLiteral("Home_2006-03-24.ls4k"), QStringLiteral("backup"));
+    openOn(home);
+    // Yes to closing the book, No to overwriting it.
+    SetMessageBoxHook([this](const QString &text, const QString &caption, int flags) {
+        boxes.push_back({text, caption, flags});
+        if ((flags & MB_TYPEMASK) != MB_YESNO)
+            return IDOK;
+        return text.contains(QStringLiteral("是否覆盖")) ? IDNO : IDYES;
+    });
+    boxes.clear();
+    auto dialog = shown();
+    dialog->BtnRestore()->click();
+
+    EXPECT_EQ(lastBox(), QStringLiteral("是否覆盖已存在的账薄 Home.ls4 ？")) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialog->isVisible()) << "back in the dialog";
+    EXPECT_TRUE(dialog->BtnRestore()->isEnabled());
+    ASSERT_TRUE(openBook().IsOpen()) << "the book is open again";
+    EXPECT_EQ(QDir::cleanPath(openBook().FileName), QDir::cleanPath(home));
+    EXPECT_EQ(marker(home), QStringLiteral("home"));
+}
+
 TEST_F(RestoreBookTest, AFailedRestoreIsAnErrorWithItsCode)
 {
     const QString backup = backupWith(QStringLiteral("Home_2006-03-24.ls4k"), QStringLiteral("backup"));

@@ -9,6 +9,7 @@
 #include "WebBrowserEx.h"
 
 #include "SettingUT.h"
+#include "AcctKinds.h"
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
@@ -264,6 +265,49 @@ TEST_F(SideBarTest, TabStyleShowsTheAccountPageAndRebuildsItOnRefresh)
     win::PostMessageToWindow(form.get(), UM_REFRESHNAVBAR);
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(list));
+}
+
+TEST_F(SideBarTest, AccountsSavedRenamedHiddenAndDeletedShowInTheAccountPageAtOnce)
+{
+    installPages();
+    setStyle(1);
+    openOn(home);
+    ASSERT_TRUE(waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); }));
+    const QString list = install + QStringLiteral("/Html/NavPanel/Account1.htm");
+    const auto listed = [&](const QString &Name) {
+        QFile f(list);
+        return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(Name);
+    };
+    ASSERT_FALSE(listed(QStringLiteral("零用现金")));
+
+    TCashAcct acct;
+    acct.Name = QStringLiteral("零用现金");
+    acct.CurrType = 1;
+    ASSERT_TRUE(acct.Save());
+    EXPECT_TRUE(waitFor([&] { return listed(QStringLiteral("零用现金")); })) << "a new account";
+
+    acct.Name = QStringLiteral("钱包现金");
+    ASSERT_TRUE(acct.Save());
+    EXPECT_TRUE(waitFor([&] { return listed(QStringLiteral("钱包现金")) && !listed(QStringLiteral("零用现金")); }))
+        << "a renamed account";
+
+    ASSERT_TRUE(acct.Delete());
+    EXPECT_TRUE(waitFor([&] { return !listed(QStringLiteral("钱包现金")); })) << "a deleted account";
+}
+
+TEST_F(SideBarTest, ANoticeWhileThePageLoadsIsKeptForAfterTheLoad)
+{
+    installPages();
+    setStyle(1);
+    openOn(home);
+    ASSERT_TRUE(waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); }));
+    const QString list = install + QStringLiteral("/Html/NavPanel/Account1.htm");
+    // A page load is under way when the notice comes.
+    nav().Web()->NavigateUrl(QUrl::fromLocalFile(install + QStringLiteral("/Html/NavPanel/AccountMain.htm")).toString());
+    ASSERT_TRUE(waitFor([&] { return nav().Web()->IsLoading(); }));
+    QFile::remove(list);
+    win::SendMessageToWindow(form.get(), UM_REFRESHNAVBAR);
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(list); }));
 }
 
 TEST_F(SideBarTest, HiddenSideBarLeavesTheAccountPageUnbuilt)

@@ -159,6 +159,23 @@ TEST_F(ViewBarListTest, AClickBelowTheLastBarOrACancelledChangeKeepsTheOldBar)
     EXPECT_EQ(list.SavedIndex(), 2);
 }
 
+TEST_F(ViewBarListTest, TheRightButtonLeavesTheBarOfThePageShown)
+{
+    fill();
+    list.SelectPage(QStringLiteral("TAccountManagerFm"), 0);
+    QStringList asked;
+    list.OnChange = [&](const QString &ClassType, int, bool &) { asked << ClassType; };
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, centreOf(2), list.viewport()->mapToGlobal(centreOf(2)), Qt::RightButton,
+                      type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &e);
+    }
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_TRUE(list.item(1)->isSelected());
+    EXPECT_FALSE(list.item(2)->isSelected());
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST_F(ViewBarListTest, KeysDoNotMoveTheSelection)
 {
     fill();

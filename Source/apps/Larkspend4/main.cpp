@@ -7,6 +7,7 @@
 #include "IncExpCapionDlg.h"
 #include "SettingsDialogs.h"
 #include "MainUnit.h"
+#include "LsApplication.h"
 #include "RegisterDialogs.h"
 #include "WasteBook.h"
 #include "MessageBoxUi.h"
@@ -42,7 +43,7 @@ int main(int argc, char *argv[])
 {
     // The browser pages need shared GL contexts, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    TLsApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
     InstallMessageBoxUi();
     TAcctGuideMain::InstallIntoController();

@@ -5,6 +5,7 @@
 #include "tvScrollBox.h"
 
 #include "ColorUnit.h"
+#include "HTMLNavigate.h"
 #include "LsBmpButton.h"
 #include "MainCtrl.h"
 #include "PageTable.h"
@@ -350,6 +351,11 @@ bool TCenterFm::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (ScrollBox && watched == ScrollBox->viewport() && event->type() == QEvent::Resize) {
         ScrollBoxResize();
+    } else if (ScrollBox && watched == ScrollBox->viewport() && event->type() == QEvent::Wheel) {
+        // The scroll box would take the wheel with its own step: the page's step applies (a wheel the
+        // sections inside did not use comes here too).
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
     }
     return TChildForm::eventFilter(watched, event);
 }
@@ -613,6 +619,11 @@ void TCenterFm::QuickFuncClick(int Index)
     if (Index >= 0 && Index < 8) {
         if (MainCtrl)
             MainCtrl->ShowForm(QString::fromLatin1(pages[Index]), 0, false, 0);
+        return;
+    }
+    // The fee settings and the settings dialog run as the pages' links of the same name do.
+    if (Index == 8 || Index == 10) {
+        THTMLNavigate().ExecuteLink(Index == 8 ? QStringLiteral("$_FeeSet") : QStringLiteral("$_SysSetting"));
         return;
     }
     if (QuickFuncHook())

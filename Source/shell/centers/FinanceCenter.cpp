@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QFile>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -706,6 +707,7 @@ void TFinanceCenterFm::RemindSectionClose()
 
 void TFinanceCenterFm::ArrangePanels()
 {
+    const QScopedValueRollback<bool> arranging(m_arranging, true);
     const int W = std::max(ScrollBox->viewport()->width() - 16, 478);
     // The account section with its tabs.
     TabAcct->move(8, 6);
@@ -805,7 +807,11 @@ void TFinanceCenterFm::PrintHome()
         if (TabAcct->currentIndex() == 1) {
             PrintHomeList();
         } else {
-            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
+            // What is shown: the group view leaves the asset and debt trees empty.
+            if (AcctView == 3)
+                PrintGridEx(TreeAcct, nullptr, QStringLiteral("资产统计"));
+            else
+                PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
         }
     } catch (...) {
         // Printing failures are not reported.

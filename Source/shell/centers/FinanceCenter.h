@@ -131,6 +131,8 @@ private:
     void closeSection(THeaderPanel *Section);
     QString iniSection() const { return QStringLiteral("TFinanceCenterFm"); }
     int m_unusedBit = 0;
+    // ArrangePanels is running (it lays out the account section itself).
+    bool m_arranging = false;
 };
 
 // Registers the home page under "TFinanceCenterFm".

@@ -363,6 +363,9 @@ void TFinanceCenterFm::LayoutAssetPanel(int Which)
     LblAssetDebt->adjustSize();
     LblAssetDebt->move(8, (footer - LblAssetDebt->height()) / 2);
     PlaceFooterLabels(footer);
+    // A row expanded or collapsed changes the section's height: the sections below follow it.
+    if (!m_arranging)
+        ArrangePanels();
 }
 
 TWebBrowserEx *TFinanceCenterFm::HomeWeb()

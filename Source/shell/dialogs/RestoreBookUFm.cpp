@@ -118,10 +118,18 @@ void TRestoreBookFm::RestoreFile(const QString &BackupFile)
     // The book's file is replaced only by a complete, checked copy of the backup; on any failure it
     // stays as it was and is opened again.
     bool restored = false;
+    bool declined = false;
     try {
-        restored = m_book.RestoreBook(BackupFile, bookFile);
+        restored = m_book.RestoreBook(BackupFile, bookFile, &declined);
     } catch (const std::exception &) {
         restored = false;
+    }
+    if (declined) {
+        // No to overwriting the book: it is opened again as it was, and the user is back in the list.
+        MainCtrl->OpenBook(bookFile, false);
+        EnableControls(true);
+        updateRestore();
+        return;
     }
     hide();
     const bool reopened = MainCtrl->OpenBook(bookFile, false);

@@ -4,6 +4,7 @@
 #include "EventSound.h"
 #include "FeeSetUFM.h"
 #include "FmThemeManager.h"
+#include "HTMLNavigate.h"
 #include "MainUnit.h"
 #include "SettingUFM.h"
 #include "Startup.h"
@@ -18,6 +19,9 @@ void InstallSettingsDialogs()
     hooks.Commands.insert(QStringLiteral("mmiThemeManager"), [] { ShowThemeManager(); });
     hooks.Commands.insert(QStringLiteral("mmiOptions"), [] { ShowSettingsDialog(1); });
     hooks.Commands.insert(QStringLiteral("mmiDealFee"), [] { TFeeSetFm::Execute(MainForm); });
+    // The same dialogs from the links of the program's pages.
+    THTMLNavigate::RegisterCommand(QStringLiteral("_SysSetting"), [] { ShowSettingsDialog(1); });
+    THTMLNavigate::RegisterCommand(QStringLiteral("_FeeSet"), [] { TFeeSetFm::Execute(MainForm); });
 }
 
 void InstallStartThemeHooks(TStartHooks &Hooks) { Hooks.InstallThemePackage = InstallThemePackage; }

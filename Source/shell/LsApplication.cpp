@@ -1,0 +1,67 @@
+#include "LsApplication.h"
+
+#include "ErrProcess.h"
+#include "JetError.h"
+#include "tvUtils.h"
+
+#include <QEvent>
+#include <QMetaEnum>
+
+#include <exception>
+
+TLsApplication::TLsApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TLsApplication::notify(QObject *receiver, QEvent *e) { return NotifyGuarded(receiver, e); }
+
+bool NotifyGuarded(QObject *receiver, QEvent *e)
+{
+    try {
+        return qApp->QApplication::notify(receiver, e);
+    } catch (...) {
+        QString where = receiver ? QString::fromLatin1(receiver->metaObject()->className()) : QStringLiteral("?");
+        if (receiver && !receiver->objectName().isEmpty())
+            where += QLatin1Char(' ') + receiver->objectName();
+        if (e)
+            where += QStringLiteral(", event ") + QString::number(int(e->type()));
+        ReportUnexpectedError(where);
+        return false;
+    }
+}
+
+namespace {
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *ls = dynamic_cast<const ELsError *>(&e))
+        return ls->message;
+    if (const auto *jet = dynamic_cast<const jet::Error *>(&e))
+        return jet->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+void ReportUnexpectedError(const QString &Where)
+{
+    QString message = QStringLiteral("发生了未知错误。");
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, Where);
+        const QString text = messageOf(e);
+        if (!text.isEmpty())
+            message = text;
+    } catch (...) {
+        TErrProcess::WriteExceptionLog(message, QStringLiteral("Exception"), Where);
+    }
+    // The box runs its own event loop: an error raised meanwhile is logged without a second box.
+    static bool showing = false;
+    if (showing)
+        return;
+    showing = true;
+    try {
+        ShowMsgBox(message);
+    } catch (...) {
+    }
+    showing = false;
+}
