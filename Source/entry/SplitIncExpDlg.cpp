@@ -4,6 +4,8 @@
 
 #include "EntryDialogs.h"
 
+#include "EntryCheck.h"
+
 #include "ColorUnit.h"
 #include "LsCalcuEdit.h"
 #include "LsDropDownEdit.h"
@@ -310,10 +312,14 @@ bool TSplitIncExpDlgFm::dxTreeListEditValidate(int Col, const QString &Text)
 {
     if (Col != ColInc && Col != ColExp)
         return true;
-    Currency value;
-    if (Text.trimmed().isEmpty() || Currency::parse(Text, value))
+    if (Text.trimmed().isEmpty())
         return true;
-    ShowMsgBox(QStringLiteral("请输入正确的收支金额!"));
+    Currency value;
+    const QString field = Col == ColInc ? QStringLiteral("收入金额") : QStringLiteral("支出金额");
+    const QString bad = entrycheck::CheckAmount(Text, field, entrycheck::TSign::Any, value);
+    if (bad.isEmpty())
+        return true;
+    ShowMsgBox(bad);
     return false;
 }
 
@@ -403,6 +409,21 @@ bool TSplitIncExpDlgFm::Validate()
     if (dlgUi->SelAcct->Key() <= 0)
         return Refuse(QStringLiteral("请选择收支账户"), dlgUi->SelAcct);
     QTableWidget *grid = dlgUi->dxTreeList;
+    // Every amount of every line is a number of the money range (an unreadable one is never 0).
+    for (int line = 0; line < grid->rowCount(); ++line)
+        for (int col : {int(ColInc), int(ColExp)}) {
+            const QString text = CellText(line, col).trimmed();
+            Currency value;
+            const QString field = col == ColInc ? QStringLiteral("收入金额") : QStringLiteral("支出金额");
+            if (text.isEmpty())
+                continue;
+            if (const QString bad = entrycheck::CheckAmount(text, field, entrycheck::TSign::Any, value); !bad.isEmpty()) {
+                ShowMsgBox(bad);
+                grid->setFocus();
+                grid->setCurrentCell(line, col);
+                return false;
+            }
+        }
     bool anyValid = false;
     for (int line = 0; line < grid->rowCount(); ++line) {
         const int judged = JudgeLine(line);

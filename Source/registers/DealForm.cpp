@@ -7,6 +7,7 @@
 #include "StockMarkBuyDlg.h"
 
 #include "ClipBoardRecord.h"
+#include "EntryCheck.h"
 #include "DicTable.h"
 #include "FillDropDown.h"
 #include "FindDlg.h"
@@ -1098,13 +1099,26 @@ void TDealFm::beforePost(bool &Abort)
 
 void TDealFm::badCellText(int Row, const QString &Field)
 {
-    if (Rows.FieldTypeOf(Field) != jet::FieldType::DateTime)
+    const jet::FieldType type = Rows.FieldTypeOf(Field);
+    const bool number = type == jet::FieldType::Integer || type == jet::FieldType::Float || type == jet::FieldType::Currency;
+    if (type != jet::FieldType::DateTime && !number)
         return;
-    // The row stays in editing with the day it had, and the cell opens again for another try.
+    const int column = DBGrid->ColumnOf(Field);
+    // The row stays in editing with the value it had, and the cell opens again for another try.
     if (Row == Rows.CurrentRow() && Rows.State() == TDealRowState::Browse)
         Rows.Edit();
-    AppMessageBox(BadDateText, QString(), MB_OK | MB_ICONWARNING);
-    const int column = DBGrid->ColumnOf(Field);
+    if (number) {
+        QString caption = column >= 0 ? DBGrid->RowModel()->Column(column).Caption : QString();
+        caption.remove(QLatin1Char(' '));
+        Currency ignored;
+        QString message = entrycheck::CheckAmount(Rows.RefusedText(), caption.isEmpty() ? QStringLiteral("金额") : caption,
+                                                  entrycheck::TSign::Any, ignored);
+        if (message.isEmpty())
+            message = QStringLiteral("%1必须是数字，请重新输入。").arg(caption);
+        AppMessageBox(message, QString(), MB_OK | MB_ICONWARNING);
+    } else {
+        AppMessageBox(BadDateText, QString(), MB_OK | MB_ICONWARNING);
+    }
     if (column >= 0 && Row < DBGrid->RowModel()->rowCount())
         QMetaObject::invokeMethod(
             DBGrid,
@@ -1195,9 +1209,8 @@ shell::TLsGridColumn TDealFm::GridColumn(const char *Field, const char *Caption,
 
 bool TDealFm::IsNumberText(const QString &Text)
 {
-    bool ok = false;
-    Text.trimmed().toDouble(&ok);
-    return ok;
+    double number = 0;
+    return entrycheck::ReadNumber(Text, number);
 }
 
 void TDealFm::AppendClick()

@@ -94,6 +94,45 @@ TEST_F(CashRegisterTest, ARowWithoutCategoryIsRefusedAndStaysOpen)
     EXPECT_EQ(bookCount(), before);
 }
 
+// An amount typed into the grid is a number of the money range or it is refused by name: nothing
+// of it reaches the row or the book (no +-922 trillion, no overflowed balance).
+TEST_F(CashRegisterTest, AmountsBeyondTheMoneyRangeAreRefusedInTheGrid)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"inf", "收入必须是数字，请重新输入。"},
+        {"-inf", "收入必须是数字，请重新输入。"},
+        {"NaN", "收入必须是数字，请重新输入。"},
+        {"1e309", "收入必须是数字，请重新输入。"},
+        {"0x10", "收入必须是数字，请重新输入。"},
+        {"abc", "收入必须是数字，请重新输入。"},
+        {"12345678901234567890", "收入超出了允许的范围（绝对值不能超过 999,999,999,999.99）。"},
+        {"-1000000000000", "收入超出了允许的范围（绝对值不能超过 999,999,999,999.99）。"},
+    };
+    openCash();
+    const int row = newRow();
+    cash->ChooseCategory(Windfall);
+    const int before = bookCount();
+    const QModelIndex inc = cash->DBGrid->model()->index(row, cash->DBGrid->ColumnOf(QStringLiteral("Inc")));
+    ASSERT_TRUE(cash->DBGrid->model()->setData(inc, QStringLiteral("12")));
+    for (const Case &c : cases) {
+        boxes.clear();
+        EXPECT_FALSE(cash->DBGrid->model()->setData(inc, QString::fromLatin1(c.typed))) << c.typed;
+        ASSERT_EQ(boxes.size(), 1u) << c.typed;
+        EXPECT_EQ(boxes.back().text, QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_EQ(cell(row, "Inc"), QStringLiteral("12.00")) << c.typed;
+    }
+    boxes.clear();
+    ASSERT_TRUE(cash->Rows.Post()) << lastBox();
+    EXPECT_EQ(bookCount(), before + 1);
+    EXPECT_EQ(lineAmounts(lastTransId(), CashAcct), QStringLiteral("120000"));
+    EXPECT_DOUBLE_EQ(cached(CashAcct, RMB), 12);
+}
+
 TEST_F(CashRegisterTest, TypingOneDirectionClearsTheOtherAndEditsTheSameTransaction)
 {
     const int id = addTrans(CashAcct, 80, day(2026, 12, 1)); // an income on 意外来钱
