@@ -12,6 +12,7 @@
 #include "TransType.h"
 #include "Transfer.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,7 +221,11 @@ TEST_F(CashRegisterTest, OnlyTheDescriptionEditorTakesTheInputMethod)
     cash->DBGrid->edit(desc);
     auto *editor = qobject_cast<QLineEdit *>(cash->DBGrid->indexWidget(desc));
     ASSERT_NE(editor, nullptr);
-    editor->setText(QStringLiteral("买菜"));
+    // Typed through the input method, as Chinese is.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("买菜"));
+    QCoreApplication::sendEvent(editor, &commit);
+    EXPECT_EQ(editor->text(), QStringLiteral("买菜"));
     cash->DBGrid->CommitEditor();
     EXPECT_EQ(cash->Rows.Value(QStringLiteral("Description")).toString(), QStringLiteral("买菜"));
 
