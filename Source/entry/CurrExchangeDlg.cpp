@@ -38,10 +38,6 @@ TCurrExchangeDlgFm::TCurrExchangeDlgFm(QWidget *parent) : TTransDlgFm(parent)
     edAmountOut = AddAmount(panel, "edAmountOut", Field, 174, 100);
     LbInCurr = AddLabel(panel, "LbInCurr", QStringLiteral("买入金额"), 200, 174);
     edAmountIn = AddAmount(panel, "edAmountIn", 260, 174, 100);
-    for (TLsCalcuEdit *edit : {edAmountOut, edAmountIn}) {
-        edit->Sign = entrycheck::TSign::NotNegative; // what is sold and bought, never a sign
-        edit->Required = true;
-    }
     AddLabel(panel, "lbPerson", QStringLiteral("人员"), LabelLeft, 206, 66);
     selPerson = AddDropDown(panel, "selPerson", Field, 206, 230, true);
     AddDescription(panel, Field, 238, 300);

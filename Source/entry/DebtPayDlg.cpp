@@ -31,10 +31,6 @@ TDebtPayDlgFm::TDebtPayDlgFm(int Kind, QWidget *parent) : TTransDlgFm(parent), m
     selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
     edAmount = rows.Amount(IsInstalment() ? "edCorpus" : "edAmount", principalLabels[index]);
     edInterest = rows.Amount("edInterest", interestLabels[index]);
-    for (TLsCalcuEdit *edit : {edAmount, edInterest}) {
-        edit->Sign = entrycheck::TSign::NotNegative;
-        edit->Required = true;
-    }
     rows.Finish();
     BindBaseControls();
     AttachAcctKindAddNew(SelDebtAcct, 6);

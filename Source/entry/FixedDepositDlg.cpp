@@ -169,10 +169,6 @@ TCashWithDrawDlgFm::TCashWithDrawDlgFm(QWidget *parent) : TTransDlgFm(parent), m
     edAmount = rows.Amount("edAmount", QStringLiteral("本金"));
     EdInterest = rows.Amount("EdInterest", QStringLiteral("利息"));
     edSum = rows.Amount("edSum", QStringLiteral("到期金额"));
-    for (TLsCalcuEdit *edit : {edAmount, EdInterest, edSum}) {
-        edit->Sign = entrycheck::TSign::NotNegative;
-        edit->Required = true;
-    }
     selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
     rows.Finish();
     BindBaseControls();
@@ -307,10 +303,6 @@ TFixDepMatureDlgFm::TFixDepMatureDlgFm(QWidget *parent) : TTransDlgFm(parent)
     selCashInAcct = rows.Drop("selCashInAcct", QStringLiteral("资金账户"), false);
     edAmount = rows.Amount("edAmount", QStringLiteral("到期本金"));
     edInterest = rows.Amount("edInterest", QStringLiteral("利息"));
-    for (TLsCalcuEdit *edit : {edAmount, edInterest}) {
-        edit->Sign = entrycheck::TSign::NotNegative;
-        edit->Required = true;
-    }
     RzCbContinue = new QCheckBox(QStringLiteral("到期续存"));
     RzCbContinue->setObjectName(QStringLiteral("RzCbContinue"));
     rows.Place(RzCbContinue, QString(), 160);

@@ -78,8 +78,6 @@ TGoldTradeDlgFm::TGoldTradeDlgFm(bool Sell, QWidget *parent) : TGoldPriceDlgFm(p
     edtFee = rows.Amount("edtFee", QStringLiteral("手续费"));
     edtSum = rows.Amount("edtSum", QStringLiteral("总金额"));
     edtSum->setEnabled(false);
-    for (TLsCalcuEdit *edit : {edtPrice, edtQuality, edtFee})
-        edit->Sign = entrycheck::TSign::NotNegative;
     edtOpenCapitalAcct = rows.Drop("edtOpenCapitalAcct", QStringLiteral("资金账户"), true);
     rows.Finish();
     BindBaseControls();

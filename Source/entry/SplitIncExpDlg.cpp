@@ -111,6 +111,18 @@ private:
     QTableWidget *m_grid;
 };
 
+// Why a line's typed amount is refused (empty when it is good): a text that is no number, or a
+// number beyond the money range.
+QString lineAmountFault(int Col, const QString &Text)
+{
+    double number = 0;
+    if (!entrycheck::ReadNumber(Text, number))
+        return QStringLiteral("请输入正确的收支金额!");
+    Currency value;
+    const QString field = Col == TSplitIncExpDlgFm::ColInc ? QStringLiteral("收入金额") : QStringLiteral("支出金额");
+    return entrycheck::CheckAmount(Text, field, entrycheck::TSign::Any, value);
+}
+
 } // namespace
 
 TSplitIncExpDlgFm::TSplitIncExpDlgFm(QWidget *parent)
@@ -314,9 +326,7 @@ bool TSplitIncExpDlgFm::dxTreeListEditValidate(int Col, const QString &Text)
         return true;
     if (Text.trimmed().isEmpty())
         return true;
-    Currency value;
-    const QString field = Col == ColInc ? QStringLiteral("收入金额") : QStringLiteral("支出金额");
-    const QString bad = entrycheck::CheckAmount(Text, field, entrycheck::TSign::Any, value);
+    const QString bad = lineAmountFault(Col, Text);
     if (bad.isEmpty())
         return true;
     ShowMsgBox(bad);
@@ -413,11 +423,9 @@ bool TSplitIncExpDlgFm::Validate()
     for (int line = 0; line < grid->rowCount(); ++line)
         for (int col : {int(ColInc), int(ColExp)}) {
             const QString text = CellText(line, col).trimmed();
-            Currency value;
-            const QString field = col == ColInc ? QStringLiteral("收入金额") : QStringLiteral("支出金额");
             if (text.isEmpty())
                 continue;
-            if (const QString bad = entrycheck::CheckAmount(text, field, entrycheck::TSign::Any, value); !bad.isEmpty()) {
+            if (const QString bad = lineAmountFault(col, text); !bad.isEmpty()) {
                 ShowMsgBox(bad);
                 grid->setFocus();
                 grid->setCurrentCell(line, col);

@@ -3,6 +3,7 @@
 // the asset and group views, the ini keys it keeps and its printout.
 #include "EventWait.h"
 #include "ModalDriver.h"
+#include "PopupDriver.h"
 #include "ShellBook.h"
 
 #include "CenterHooks.h"
@@ -321,7 +322,7 @@ TEST_F(FinanceCenterTest, NetWorthIsExactAndGrouped)
     };
     const Case cases[] = {
         {{{1, 100.10}, {2, 200.20}, {3, -300.30}}, QStringLiteral("300.30"), QStringLiteral("0.00"), false},
-        {{{1, 1234567.5}}, QStringLiteral("1,234,567.50"), QStringLiteral("1,234,567.50"), false},
+        {{{1, 1000000}, {1, 234000}, {1, 567.5}}, QStringLiteral("1,234,567.50"), QStringLiteral("1,234,567.50"), false},
         {{{1, 0.1}, {1, 0.2}, {3, -1234.3}}, QStringLiteral("0.30"), QStringLiteral("-1,234.00"), true},
     };
     for (const Case &k : cases) {
@@ -340,7 +341,10 @@ TEST_F(FinanceCenterTest, NetWorthIsExactAndGrouped)
         EXPECT_EQ(c->dxTreeList->topLevelItem(0)->text(0), k.assets) << k.net.toStdString();
         EXPECT_EQ(c->dxTreeList->topLevelItem(3)->text(0), k.net);
         EXPECT_EQ(c->Assets + c->Credits + c->Debts == 0, k.net == QStringLiteral("0.00"));
-        const QImage image = c->dxTreeList->grab().toImage();
+        shot(c, QStringLiteral("FinanceCenterNetWorth%1").arg(id));
+        // Only the net-worth row: a debt above it is red anyway.
+        const QRect net = c->dxTreeList->visualItemRect(c->dxTreeList->topLevelItem(3));
+        const QImage image = c->dxTreeList->viewport()->grab(net).toImage();
         bool red = false;
         for (int y = 0; y < image.height() && !red; ++y)
             for (int x = 0; x < image.width() && !red; ++x) {

@@ -129,9 +129,10 @@ TFieldFault CheckTypedFields(QWidget *Root)
             if (!message.isEmpty())
                 return {message, amount};
         } else if (auto *date = qobject_cast<TLsDatetimePicker *>(edit)) {
-            if (date->text().trimmed().isEmpty())
-                continue; // the window's own check says whether a date is required
             TDateTime typed = 0;
+            // Empty, or a calendar day (in the book's range or not): the window's own rules say.
+            if (date->text().trimmed().isEmpty() || jetdate::parseDate(date->text().trimmed(), typed))
+                continue;
             const QString message = entrycheck::CheckDate(date->text(), FieldLabel(date, QStringLiteral("日期")), typed);
             if (!message.isEmpty())
                 return {message, date};
