@@ -346,6 +346,7 @@ void TDealFm::buildPage()
         return Row == Rows.CurrentRow() && (Rows.State() == TDealRowState::Insert || RowChanged());
     };
     DBGrid->RowModel()->OnBadText = [this](int Row, const QString &Field) { badCellText(Row, Field); };
+    Rows.IsNumberField = [this](const QString &Name) { return AmountColumns.contains(Name, Qt::CaseInsensitive); };
     DBGrid->OnHeaderClick = [this](int Column) { SortColumn(Column); };
     DBGrid->OnDoubleClickRow = [this] {
         if (SBModify->isEnabled())
@@ -1100,7 +1101,8 @@ void TDealFm::beforePost(bool &Abort)
 void TDealFm::badCellText(int Row, const QString &Field)
 {
     const jet::FieldType type = Rows.FieldTypeOf(Field);
-    const bool number = type == jet::FieldType::Integer || type == jet::FieldType::Float || type == jet::FieldType::Currency;
+    const bool number = type == jet::FieldType::Integer || type == jet::FieldType::Float || type == jet::FieldType::Currency
+                        || AmountColumns.contains(Field, Qt::CaseInsensitive);
     if (type != jet::FieldType::DateTime && !number)
         return;
     const int column = DBGrid->ColumnOf(Field);

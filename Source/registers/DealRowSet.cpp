@@ -212,7 +212,10 @@ void TDealRowSet::SetValue(const QString &Name, const QVariant &Value)
 
 bool TDealRowSet::SetText(const QString &Name, const QString &Text)
 {
-    const jet::FieldType type = FieldTypeOf(Name);
+    jet::FieldType type = FieldTypeOf(Name);
+    // An amount column of a page whose rows give no type yet still takes numbers only.
+    if (IsNumberField && IsNumberField(Name) && type != jet::FieldType::Integer && type != jet::FieldType::Currency)
+        type = jet::FieldType::Float;
     const QString t = Text.trimmed();
     QVariant v;
     if (t.isEmpty()) {

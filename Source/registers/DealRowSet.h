@@ -72,6 +72,8 @@ public:
     bool SetText(const QString &Name, const QString &Text);
     // The last text SetText refused.
     QString RefusedText() const { return m_refusedText; }
+    // Fields read as numbers whatever their stored type says (a page's amount columns).
+    std::function<bool(const QString &Name)> IsNumberField;
     bool Modified() const { return m_modified; }
 
     void Edit();   // on an empty set: Append

@@ -34,6 +34,7 @@ TEST(TypedFields, TextsAreCutToTheBytesTheBookKeepsAtAWholeCharacter)
         {"commit", 10, rice, rice.left(5)},
         {"paste", 7, QStringLiteral("账户名称很长"), QStringLiteral("账户名")},
         {"keys", 5, QStringLiteral("abcdefg"), QStringLiteral("abcde")},
+        {"keys", 20, QStringLiteral("My card 1 "), QStringLiteral("My card 1 ")}, // blanks are typed too
     };
     for (const Case &c : cases) {
         QLineEdit edit;

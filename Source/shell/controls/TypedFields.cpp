@@ -4,13 +4,38 @@
 #include "tvDatetimePicker.h"
 
 #include "EntryCheck.h"
-#include "tvUtils.h"
+#include "Gbk.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <limits>
+
+namespace {
+
+// The longest head of Text of at most Bytes GBK bytes, ending at a whole character. Blanks stay:
+// a space typed between two words is not taken back.
+QString headOfBytes(const QString &Text, int Bytes)
+{
+    if (gbk::byteLength(Text) <= Bytes)
+        return Text;
+    QString kept;
+    int used = 0;
+    for (qsizetype i = 0; i < Text.size();) {
+        const qsizetype n = Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString ch = Text.mid(i, n);
+        const int bytes = gbk::byteLength(ch);
+        if (used + bytes > Bytes)
+            break;
+        kept += ch;
+        used += bytes;
+        i += n;
+    }
+    return kept;
+}
+
+} // namespace
 
 void LimitEditBytes(QLineEdit *Edit, int Bytes)
 {
@@ -19,7 +44,7 @@ void LimitEditBytes(QLineEdit *Edit, int Bytes)
     Edit->setMaxLength(Bytes); // never more characters than bytes
     const auto cut = [Edit, Bytes] {
         const QString text = Edit->text();
-        const QString kept = SafeCopy(text, 1, Bytes);
+        const QString kept = headOfBytes(text, Bytes);
         if (kept != text) {
             const int at = Edit->cursorPosition();
             Edit->setText(kept);
