@@ -13,7 +13,7 @@ namespace entrycheck {
 
 // The largest amount a user may enter: twelve whole digits, what the amount edits hold. Sums of
 // many such amounts stay far inside the range of Currency.
-inline constexpr qint64 MaxAmountRaw = 999'999'999'999'9999LL;
+inline constexpr qint64 MaxAmountRaw = 9'999'999'999'999'900LL; // 999,999,999,999.99
 Currency MaxAmount();
 
 // Which amounts a field takes.
