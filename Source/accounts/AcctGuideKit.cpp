@@ -10,6 +10,8 @@
 #include "FillDropDown.h"
 #include "GlobalVar.h"
 #include "LsImage.h"
+#include "Person.h"
+#include "TypedFields.h"
 #include "MainCtrl.h"
 #include "StdAcct.h"
 #include "StdGroup.h"
@@ -166,8 +168,7 @@ QLineEdit *TRows::Edit(const QString &LabelText, const QString &Name, int MaxByt
 {
     auto *field = new QLineEdit(Parent);
     field->setObjectName(Name);
-    if (MaxBytes > 0)
-        field->setMaxLength(MaxBytes);
+    LimitEditBytes(field, MaxBytes); // the book keeps GBK bytes, not characters
     Place(LabelText, field);
     return field;
 }
@@ -288,6 +289,15 @@ QString Shown(const QLineEdit *Edit)
 }
 
 int KeyOf(const TLsDropDownList *DropDown) { return qMax(0, DropDown->Key()); }
+
+QString StoredPersonName(const TLsDropDownList *DropDown)
+{
+    const int key = KeyOf(DropDown);
+    TPersonOrg person;
+    if (key > 0 && person.Load(key))
+        return person.Name.trimmed();
+    return Shown(DropDown).trimmed();
+}
 
 bool AcctNameTaken(const QString &Name)
 {

@@ -93,6 +93,9 @@ void SetAddNew(TLsDropDownList *DropDown, const QString &DictName, std::function
 QString Shown(const QLineEdit *Edit);
 // The key of a drop-down, 0 when nothing is chosen.
 int KeyOf(const TLsDropDownList *DropDown);
+// The name of the person or institution chosen in DropDown as the book keeps it ("A,B" stays
+// whole, where the list shows "A | B"); the shown text when the book has no such row.
+QString StoredPersonName(const TLsDropDownList *DropDown);
 
 bool AcctNameTaken(const QString &Name);
 bool GroupNameTaken(const QString &Name);

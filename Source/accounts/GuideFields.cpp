@@ -11,18 +11,6 @@
 
 #include <QLineEdit>
 
-void LimitEditBytes(QLineEdit *Edit, int Bytes)
-{
-    if (!Edit)
-        return;
-    Edit->setMaxLength(Bytes); // never more characters than bytes
-    QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit, Bytes](const QString &Text) {
-        const QString cut = SafeCopy(Text, 1, Bytes);
-        if (cut != Text)
-            Edit->setText(cut);
-    });
-}
-
 namespace {
 
 void fillOne(shell::TLsDropDownList *DropDown, const QString &DictName)

@@ -3,6 +3,7 @@
 // bank, account number, open date, opening amount), filled from and stored into an account object,
 // and the add-new buttons of their drop-downs.
 #include "JetDate.h"
+#include "TypedFields.h" // LimitEditBytes
 
 #include <QString>
 
@@ -16,8 +17,6 @@ namespace shell {
 class TLsDropDownList;
 }
 
-// Keeps the text of Edit at most Bytes GBK bytes, never cutting a character in two.
-void LimitEditBytes(QLineEdit *Edit, int Bytes);
 
 // One set of a wizard's fields; a wizard leaves out (nullptr) what it has not.
 struct TAcctFields

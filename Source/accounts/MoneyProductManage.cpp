@@ -1,4 +1,5 @@
 #include "MoneyProductManage.h"
+#include "EntryCheck.h"
 
 #include "AccountList.h"
 #include "AcctListCommands.h"
@@ -441,7 +442,8 @@ bool TMoneyProductManagefm::StoreAttributes()
     const QDate begin = QDate::fromString(text(rBeginDate).trimmed(), QStringLiteral("yyyy-MM-dd"));
     bool termOk = false, rateOk = false;
     const int term = text(rTerm).trimmed().toInt(&termOk);
-    const double percent = text(rRate).trimmed().toDouble(&rateOk);
+    double percent = 0;
+    rateOk = entrycheck::ReadNumber(text(rRate), percent);
     if (!begin.isValid() || !termOk || term < 0 || !rateOk)
         return false;
     if (text(rName).trimmed().isEmpty()) {

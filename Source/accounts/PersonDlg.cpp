@@ -1,4 +1,5 @@
 #include "PersonDlg.h"
+#include "TypedFields.h"
 
 #include "ui_TPersonDlg.h"
 
@@ -23,9 +24,9 @@ TPersonDlg::TPersonDlg(QWidget *parent) : TDialogForm(parent), form(std::make_un
     setObjectName(QStringLiteral("PersonDlg"));
     setWindowTitle(QStringLiteral("人员与机构"));
     TPersonOrg limits;
-    form->edName->setMaxLength(limits.NameLimit);
-    form->edConnect->setMaxLength(limits.ConnectLimit);
-    form->edAddress->setMaxLength(limits.AddressLimit);
+    LimitEditBytes(form->edName, limits.NameLimit);
+    LimitEditBytes(form->edConnect, limits.ConnectLimit);
+    LimitEditBytes(form->edAddress, limits.AddressLimit);
     for (int i = 0; i < InstitutionIconCount; ++i)
         form->RzICBIcon->addItem(QString::number(i), i);
     form->RzICBIcon->setCurrentIndex(0);

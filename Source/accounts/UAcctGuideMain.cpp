@@ -1,5 +1,9 @@
 #include "UAcctGuideMain.h"
 
+#include "TypedFields.h"
+
+#include <QStackedWidget>
+
 #include "LsImage.h"
 #include "MainCtrl.h"
 #include "tvUtils.h"
@@ -120,6 +124,16 @@ int TAcctGuideMain::LoadGuideImage(const QString &Name, QPixmap *Graphic) const
 
 void TAcctGuideMain::WizardCtrlFinishClick(TWizardCtrl *)
 {
+    // Every amount and date typed on any page, before the wizard's own rules read them.
+    if (const TFieldFault fault = CheckTypedFields(this); !fault.Message.isEmpty()) {
+        int page = -1;
+        if (QStackedWidget *book = WizardCtrl()->NoteBook())
+            for (QWidget *w = fault.Field; w && page < 0; w = w->parentWidget())
+                if (w->parentWidget() == book)
+                    page = book->indexOf(w);
+        RefuseAt(fault.Message, page, fault.Field);
+        return;
+    }
     if (!Validate())
         return;
     if (!Save()) {

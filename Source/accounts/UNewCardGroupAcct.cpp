@@ -269,7 +269,7 @@ void TNewCardGroupAcct::RefillCurrencies(shell::TLsDropDownList *Asking, int New
 void TNewCardGroupAcct::NameFromBank()
 {
     if (edtName->text().trimmed().isEmpty() || edtName->text().contains(Card.NameSuffix))
-        edtName->setText(QStringLiteral("(") + Shown(edtBank) + Card.NameSuffix);
+        edtName->setText(QStringLiteral("(") + StoredPersonName(edtBank) + Card.NameSuffix);
 }
 
 int TNewCardGroupAcct::Execute(int)

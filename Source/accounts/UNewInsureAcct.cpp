@@ -365,7 +365,7 @@ QString TNewInsureAcct::Summary() const
     QStringList lines{QStringLiteral("保险账户信息"),
                       QStringLiteral("保险种类：") + QString::fromUtf16(classes[InsureClass() - 1])};
     if (IsSocial()) {
-        const QString person = Shown(edtPerson);
+        const QString person = StoredPersonName(edtPerson);
         lines << QStringLiteral("帐 户 组: ") + person + QStringLiteral("的社保账户组")
               << QStringLiteral("社保编码: ") + edtSocialCode->text() << QStringLiteral("地    区: ") + cbArea->currentText()
               << QStringLiteral("参保人  ：") + Shown(edtInsured) << QStringLiteral("记账日期：") + dateText(edtSocialDate);
@@ -408,7 +408,7 @@ bool TNewInsureAcct::Validate()
         if (std::none_of(Social.begin(), Social.end(), [](const TSocialTab &t) { return t.Joined->isChecked(); }))
             return RefuseAt(QStringLiteral("请至少选择一种已参保类型！"), SocialPage, nullptr);
         for (int i = 0; i < SocialKinds; ++i) {
-            const QString name = Shown(edtPerson).trimmed() + QLatin1Char('-') + SocialWord(10 + i);
+            const QString name = StoredPersonName(edtPerson) + QLatin1Char('-') + SocialWord(10 + i);
             if (Social[size_t(i)].Joined->isChecked() && AcctNameTaken(name))
                 return RefuseAt(QStringLiteral("已有相同名称账户[") + name + QLatin1Char(']'), BaseInfoPage, edtPerson);
         }
@@ -475,7 +475,7 @@ bool TNewInsureAcct::SaveCommercial()
 bool TNewInsureAcct::SaveSocial()
 {
     const int person = KeyOf(edtPerson);
-    const QString personName = Shown(edtPerson).trimmed();
+    const QString personName = StoredPersonName(edtPerson);
     const QString code = edtSocialCode->text().trimmed();
     const QString area = cbArea->currentText();
     const bool online = chkOnline->isChecked();

@@ -181,6 +181,7 @@ TLsCalcuEdit *TRows::Amount(const char *Name, const QString &Label)
 {
     label(Name, Label);
     TLsCalcuEdit *edit = AddAmount(m_panel, Name, m_field, Y, 140);
+    edit->FieldName = Label; // the field's name in the messages of a refused value
     Y += RowHeight;
     return edit;
 }

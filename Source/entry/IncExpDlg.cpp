@@ -35,6 +35,8 @@ TIncExpDlgFm::TIncExpDlgFm(QWidget *parent)
     dlgUi->setupUi(RzPanel1());
     BindBaseControls();
     dlgUi->edAmount->setMaxLength(12);
+    dlgUi->edAmount->Sign = entrycheck::TSign::NotNegative; // the category gives the sign
+    dlgUi->edAmount->Required = true;
     dlgUi->edAmount->DisplayFormat = QStringLiteral("0.00");
     dlgUi->edAmount->setText(QStringLiteral("0.00"));
     dlgUi->SelPerson->AllowNone = true;

@@ -1,4 +1,5 @@
 #include "NMarketBondDlg.h"
+#include "EntryCheck.h"
 
 #include "EntryDialogs.h"
 #include "EntryKit.h"
@@ -60,11 +61,7 @@ private:
 // The number an edit holds (group separators ignored); false for an empty or unreadable text.
 bool readNumber(const TLsCalcuEdit *Edit, double &Value)
 {
-    QString text = Edit->text().trimmed();
-    text.remove(QLatin1Char(','));
-    bool ok = false;
-    Value = text.toDouble(&ok);
-    return ok;
+    return entrycheck::ReadNumber(Edit->text(), Value);
 }
 
 // Shows the edit's number in its display format, which is no change of the figure (no change

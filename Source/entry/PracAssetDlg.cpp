@@ -1,4 +1,5 @@
 #include "PracAssetDlg.h"
+#include "EntryCheck.h"
 
 #include "EntryDialogs.h"
 #include "EntryKit.h"
@@ -7,6 +8,7 @@
 
 #include "LsCalcuEdit.h"
 #include "LsDropDownEdit.h"
+#include "TypedFields.h"
 
 #include "IncExp.h"
 #include "PracTrans.h"
@@ -33,9 +35,7 @@ constexpr quint8 GoodsPersonKinds = 3;
 // The number a text holds (group separators ignored); false when it holds none.
 bool numberOf(const QString &Text, double &Value)
 {
-    bool ok = false;
-    Value = QString(Text).remove(QLatin1Char(',')).trimmed().toDouble(&ok);
-    return ok;
+    return entrycheck::ReadNumber(Text, Value);
 }
 
 QLabel *hint(QWidget *Panel, const char *Name, const QString &Text, int Y, int Width)
@@ -103,6 +103,9 @@ TPracGoodsDlgFm::TPracGoodsDlgFm(bool Check, QWidget *parent) : TTransDlgFm(pare
     rows.Place(SelObjectClass, QStringLiteral("物品种类"), 280);
     SelObject = typedBox("SelObject");
     rows.Place(SelObject, QStringLiteral("物品名称"), 280);
+    // A typed name is kept as the catalogue keeps it: at most its GBK bytes.
+    LimitEditBytes(SelObjectClass, TPracType().NameLimit);
+    LimitEditBytes(SelObject, TPracObject().NameLimit);
     hint(RzPanel1(), "lbHintObject",
          Check ? QStringLiteral("物品种类和名称可以下拉选择，也可直接输入。")
                : QStringLiteral("如选项中没有您购买的物品，直接在种类与品名框中输入即可。"),

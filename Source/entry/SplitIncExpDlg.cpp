@@ -4,6 +4,8 @@
 
 #include "EntryDialogs.h"
 
+#include "EntryCheck.h"
+
 #include "ColorUnit.h"
 #include "LsCalcuEdit.h"
 #include "LsDropDownEdit.h"
@@ -108,6 +110,18 @@ private:
     TSplitIncExpDlgFm *m_dialog;
     QTableWidget *m_grid;
 };
+
+// Why a line's typed amount is refused (empty when it is good): a text that is no number, or a
+// number beyond the money range.
+QString lineAmountFault(int Col, const QString &Text)
+{
+    double number = 0;
+    if (!entrycheck::ReadNumber(Text, number))
+        return QStringLiteral("请输入正确的收支金额!");
+    Currency value;
+    const QString field = Col == TSplitIncExpDlgFm::ColInc ? QStringLiteral("收入金额") : QStringLiteral("支出金额");
+    return entrycheck::CheckAmount(Text, field, entrycheck::TSign::Any, value);
+}
 
 } // namespace
 
@@ -310,10 +324,12 @@ bool TSplitIncExpDlgFm::dxTreeListEditValidate(int Col, const QString &Text)
 {
     if (Col != ColInc && Col != ColExp)
         return true;
-    Currency value;
-    if (Text.trimmed().isEmpty() || Currency::parse(Text, value))
+    if (Text.trimmed().isEmpty())
         return true;
-    ShowMsgBox(QStringLiteral("请输入正确的收支金额!"));
+    const QString bad = lineAmountFault(Col, Text);
+    if (bad.isEmpty())
+        return true;
+    ShowMsgBox(bad);
     return false;
 }
 
@@ -403,6 +419,19 @@ bool TSplitIncExpDlgFm::Validate()
     if (dlgUi->SelAcct->Key() <= 0)
         return Refuse(QStringLiteral("请选择收支账户"), dlgUi->SelAcct);
     QTableWidget *grid = dlgUi->dxTreeList;
+    // Every amount of every line is a number of the money range (an unreadable one is never 0).
+    for (int line = 0; line < grid->rowCount(); ++line)
+        for (int col : {int(ColInc), int(ColExp)}) {
+            const QString text = CellText(line, col).trimmed();
+            if (text.isEmpty())
+                continue;
+            if (const QString bad = lineAmountFault(col, text); !bad.isEmpty()) {
+                ShowMsgBox(bad);
+                grid->setFocus();
+                grid->setCurrentCell(line, col);
+                return false;
+            }
+        }
     bool anyValid = false;
     for (int line = 0; line < grid->rowCount(); ++line) {
         const int judged = JudgeLine(line);

@@ -9,6 +9,7 @@
 #include "LsDropDownEdit.h"
 #include "MainCtrl.h"
 #include "MainUnit.h"
+#include "TypedFields.h"
 #include "tvDatetimePicker.h"
 
 #include "AcctObjBalance.h"
@@ -61,8 +62,8 @@ void TTransDlgFm::BindBaseControls()
     m_edDescription = RzPanel1()->findChild<QLineEdit *>(QStringLiteral("edDescription"));
     if (!m_edTransDate || !m_edDescription)
         throw ELsError(QStringLiteral("%1: edTransDate, edDescription").arg(ClassName()));
-    // The description's limit is that of a transaction.
-    m_edDescription->setMaxLength(TStdTransaction(TransTableRecorded).DescLimit);
+    // The description's limit is that of a transaction, in the GBK bytes the book keeps.
+    LimitEditBytes(m_edDescription, TStdTransaction(TransTableRecorded).DescLimit);
     ArrangeLayout();
 }
 
@@ -132,6 +133,9 @@ void TTransDlgFm::ResetForNew()
 
 bool TTransDlgFm::Validate()
 {
+    // Every amount and date typed on the dialog, before the dialog's own rules read them.
+    if (const TFieldFault fault = CheckTypedFields(RzPanel1()); !fault.Message.isEmpty())
+        return Refuse(fault.Message, fault.Field);
     if (!m_edTransDate || !IsValidDate(m_edTransDate->Date()))
         return Refuse(QStringLiteral("请输入正确的日期格式"), m_edTransDate);
     // A chosen account must still be in the book (another window may have deleted it since the

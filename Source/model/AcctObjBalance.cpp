@@ -4,6 +4,8 @@
 #include "StdAcct.h"
 #include "TransObject.h"
 
+#include "ErrProcess.h"
+
 #include "JetDataSet.h"
 #include "JetConnection.h"
 #include "JetField.h"
@@ -12,6 +14,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 TAcctObjBalance *AcctObjBalance = nullptr;
@@ -339,6 +342,17 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         qint64 All = 0, UpToToday = 0, Cost = 0;
     };
     std::unordered_map<quint64, Sums> sums;
+    // A sum beyond what a Currency holds stops at its end and is written to the error log: it
+    // never wraps round to the other sign.
+    bool overflowed = false;
+    const auto addChecked = [](qint64 &Sum, qint64 Amount, bool &Overflowed) {
+        qint64 result = 0;
+        if (__builtin_add_overflow(Sum, Amount, &result)) {
+            Overflowed = true;
+            result = Amount < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+        }
+        Sum = result;
+    };
     {
         jet::Statement lines = CurrentConnection->GetConnection()->prepare(QStringLiteral(
             "SELECT a.AcctID+0, a.TransObjectID+0, "
@@ -355,13 +369,15 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
                 lastKey = key;
             }
             const qint64 amount = Currency::fromDouble(lines.columnDouble(2)).raw;
-            last->All += amount;
+            addChecked(last->All, amount, overflowed);
             if (lines.columnInt(4) != 0)
-                last->UpToToday += amount;
-            last->Cost += Currency::fromDouble(lines.columnDouble(3)).raw;
+                addChecked(last->UpToToday, amount, overflowed);
+            addChecked(last->Cost, Currency::fromDouble(lines.columnDouble(3)).raw, overflowed);
         }
     }
 
+    if (overflowed)
+        TErrProcess::WriteLog(QStringLiteral("余额缓存：账户余额超出了金额的范围"));
     for (const auto &[key, sum] : sums) {
         if (sum.All == 0 && sum.UpToToday == 0)
             continue;

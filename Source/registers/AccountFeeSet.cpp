@@ -1,4 +1,5 @@
 #include "AccountFeeSet.h"
+#include "EntryCheck.h"
 
 #include "ui_TAccountFeeSetFm.h"
 
@@ -169,8 +170,8 @@ bool TAccountFeeSetFm::LoadFeeValues()
 bool TAccountFeeSetFm::ValidateFees()
 {
     const auto check = [this](const QString &Text, QWidget *Tab, const std::function<void()> &Focus) {
-        bool ok = false;
-        const double value = Text.trimmed().toDouble(&ok);
+        double value = 0;
+        const bool ok = entrycheck::ReadNumber(Text, value);
         QString warning;
         if (!ok)
             warning = QStringLiteral("请输入有效的数字");

@@ -1,4 +1,5 @@
 #include "AssetRegister.h"
+#include "EntryCheck.h"
 
 #include "MainCtrl.h"
 #include "MoneyPanel.h"
@@ -326,8 +327,8 @@ bool TAssetRegisterFm::SaveAttr(QTreeWidgetItem *Row)
     a->AssetName = text(arAssetName);
     QString typed = text(arValue).trimmed();
     typed.remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = typed.isEmpty() ? 0 : typed.toDouble(&ok);
+    double value = 0;
+    const bool ok = !typed.isEmpty() && entrycheck::ReadNumber(typed, value) && std::fabs(value) <= entrycheck::MaxAmount().toDouble();
     if (ok || typed.isEmpty()) // a value that is no number keeps the stored one
         a->AssetValue = std::round(value * 10000) / 10000;
     a->DebtAcctID = TtvInspector::PickObject(AttrRow(arDebt));

@@ -1,4 +1,5 @@
 #include "CashRegister.h"
+#include "EntryCheck.h"
 
 #include "MainCtrl.h"
 #include "PageTable.h"
@@ -731,7 +732,9 @@ double typedNumber(const QString &Text, bool &Ok)
         Ok = true;
         return 0;
     }
-    return t.toDouble(&Ok);
+    double value = 0;
+    Ok = entrycheck::ReadNumber(t, value) && std::fabs(value) <= entrycheck::MaxAmount().toDouble();
+    return Ok ? value : 0;
 }
 } // namespace
 
@@ -768,7 +771,7 @@ bool TCashRegisterFm::SaveAttr(QTreeWidgetItem *Row)
         // Only an edit of the password row replaces the kept password; an emptied row forgets it.
         QString typed;
         if (TtvInspector::MaskEdited(AttrRow(arPassword), &typed))
-            d->SetPassword(typed.trimmed());
+            d->SetPassword(typed); // as typed: blanks are part of a password
         if (auto *card = dynamic_cast<TCreditCardAcct *>(a)) {
             const double limit = typedNumber(text(arOverdraft), ok);
             if (ok)

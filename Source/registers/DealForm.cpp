@@ -7,6 +7,7 @@
 #include "StockMarkBuyDlg.h"
 
 #include "ClipBoardRecord.h"
+#include "EntryCheck.h"
 #include "DicTable.h"
 #include "FillDropDown.h"
 #include "FindDlg.h"
@@ -345,6 +346,7 @@ void TDealFm::buildPage()
     DBGrid->RowModel()->CalcCell = [this](int Row, const QString &Field, int Role) { return CalcCell(Row, Field, Role); };
     DBGrid->RowModel()->CellEditable = [this](int Row, int) { return Row == Rows.CurrentRow() && rowTakesTyping(); };
     DBGrid->RowModel()->OnBadText = [this](int Row, const QString &Field) { badCellText(Row, Field); };
+    Rows.IsNumberField = [this](const QString &Name) { return AmountColumns.contains(Name, Qt::CaseInsensitive); };
     DBGrid->OnHeaderClick = [this](int Column) { SortColumn(Column); };
     DBGrid->OnDoubleClickRow = [this] {
         if (SBModify->isEnabled())
@@ -1110,13 +1112,27 @@ void TDealFm::beforePost(bool &Abort)
 
 void TDealFm::badCellText(int Row, const QString &Field)
 {
-    if (Rows.FieldTypeOf(Field) != jet::FieldType::DateTime)
+    const jet::FieldType type = Rows.FieldTypeOf(Field);
+    const bool number = type == jet::FieldType::Integer || type == jet::FieldType::Float || type == jet::FieldType::Currency
+                        || AmountColumns.contains(Field, Qt::CaseInsensitive);
+    if (type != jet::FieldType::DateTime && !number)
         return;
-    // The row stays in editing with the day it had, and the cell opens again for another try.
+    const int column = DBGrid->ColumnOf(Field);
+    // The row stays in editing with the value it had, and the cell opens again for another try.
     if (Row == Rows.CurrentRow() && Rows.State() == TDealRowState::Browse)
         Rows.Edit();
-    AppMessageBox(BadDateText, QString(), MB_OK | MB_ICONWARNING);
-    const int column = DBGrid->ColumnOf(Field);
+    if (number) {
+        QString caption = column >= 0 ? DBGrid->RowModel()->Column(column).Caption : QString();
+        caption.remove(QLatin1Char(' '));
+        Currency ignored;
+        QString message = entrycheck::CheckAmount(Rows.RefusedText(), caption.isEmpty() ? QStringLiteral("金额") : caption,
+                                                  entrycheck::TSign::Any, ignored);
+        if (message.isEmpty())
+            message = QStringLiteral("%1必须是数字，请重新输入。").arg(caption);
+        AppMessageBox(message, QString(), MB_OK | MB_ICONWARNING);
+    } else {
+        AppMessageBox(BadDateText, QString(), MB_OK | MB_ICONWARNING);
+    }
     if (column >= 0 && Row < DBGrid->RowModel()->rowCount())
         QMetaObject::invokeMethod(
             DBGrid,
@@ -1211,9 +1227,8 @@ shell::TLsGridColumn TDealFm::GridColumn(const char *Field, const char *Caption,
 
 bool TDealFm::IsNumberText(const QString &Text)
 {
-    bool ok = false;
-    Text.trimmed().toDouble(&ok);
-    return ok;
+    double number = 0;
+    return entrycheck::ReadNumber(Text, number);
 }
 
 void TDealFm::AppendClick()

@@ -1,9 +1,12 @@
 #include "DealRowSet.h"
 
 #include "Currency.h"
+#include "EntryCheck.h"
 #include "JetDate.h"
 
 #include <QDate>
+
+#include <cmath>
 
 namespace registers {
 
@@ -209,7 +212,10 @@ void TDealRowSet::SetValue(const QString &Name, const QVariant &Value)
 
 bool TDealRowSet::SetText(const QString &Name, const QString &Text)
 {
-    const jet::FieldType type = FieldTypeOf(Name);
+    jet::FieldType type = FieldTypeOf(Name);
+    // An amount column of a page whose rows give no type yet still takes numbers only.
+    if (IsNumberField && IsNumberField(Name) && type != jet::FieldType::Integer && type != jet::FieldType::Currency)
+        type = jet::FieldType::Float;
     const QString t = Text.trimmed();
     QVariant v;
     if (t.isEmpty()) {
@@ -219,32 +225,30 @@ bool TDealRowSet::SetText(const QString &Name, const QString &Text)
         switch (type) {
         case jet::FieldType::DateTime: {
             TDateTime d = 0;
-            ok = jetdate::parseDate(t, d);
+            ok = jetdate::parseDate(t, d) && jetdate::isValidDate(d);
             v = d;
             break;
         }
-        case jet::FieldType::Integer: {
-            // A column's type follows the value of its first stored row, so a money column whose
-            // rows hold whole numbers reads as integer: a typed fraction is still a number.
-            v = t.toLongLong(&ok);
-            if (!ok) {
-                QString plain = t;
-                plain.remove(QLatin1Char(','));
-                v = plain.toDouble(&ok);
-            }
-            break;
-        }
+        case jet::FieldType::Integer:
         case jet::FieldType::Float:
         case jet::FieldType::Currency: {
-            QString plain = t;
-            plain.remove(QLatin1Char(','));
-            v = plain.toDouble(&ok);
+            // A column's type follows the value of its first stored row, so a money column whose
+            // rows hold whole numbers reads as integer: a typed fraction is still a number. Every
+            // number stays within the money range ("inf", "1e309" and 20 digits are refused).
+            double number = 0;
+            ok = entrycheck::ReadNumber(t, number) && std::fabs(number) <= entrycheck::MaxAmount().toDouble();
+            if (ok && type == jet::FieldType::Integer && number == std::floor(number))
+                v = qint64(number);
+            else
+                v = number;
             break;
         }
         default: v = Text; break;
         }
-        if (!ok)
+        if (!ok) {
+            m_refusedText = Text;
             return false;
+        }
     }
     SetValue(Name, v);
     return true;

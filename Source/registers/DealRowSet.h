@@ -67,8 +67,13 @@ public:
     double FloatValue(const QString &Name) const { return Value(Name).toDouble(); }
     // Writes into the edit buffer of the current row (putting it into editing first).
     void SetValue(const QString &Name, const QVariant &Value);
-    // A typed text; false when it does not fit the field's kind (the value stays).
+    // A typed text; false when it does not fit the field's kind (the value stays): a date that
+    // does not exist, a number that is none or lies outside the money range.
     bool SetText(const QString &Name, const QString &Text);
+    // The last text SetText refused.
+    QString RefusedText() const { return m_refusedText; }
+    // Fields read as numbers whatever their stored type says (a page's amount columns).
+    std::function<bool(const QString &Name)> IsNumberField;
     bool Modified() const { return m_modified; }
 
     void Edit();   // on an empty set: Append
@@ -122,6 +127,7 @@ private:
     std::vector<Row> m_rows;
     int m_current = -1;
     TDealRowState m_state = TDealRowState::Inactive;
+    QString m_refusedText;
     QHash<QString, QVariant> m_buffer; // the edit buffer (lower-case names)
     bool m_modified = false;
 };

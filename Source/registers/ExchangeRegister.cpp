@@ -1,4 +1,5 @@
 #include "ExchangeRegister.h"
+#include "EntryCheck.h"
 
 #include "MainCtrl.h"
 #include "MoneyPanel.h"
@@ -74,7 +75,9 @@ double typedNumber(const QString &Text, bool &Ok)
         Ok = true;
         return 0;
     }
-    return t.toDouble(&Ok);
+    double value = 0;
+    Ok = entrycheck::ReadNumber(t, value) && std::fabs(value) <= entrycheck::MaxAmount().toDouble();
+    return Ok ? value : 0;
 }
 
 } // namespace
@@ -518,7 +521,7 @@ bool TExchangeRegisterFm::SaveAttr(QTreeWidgetItem *Row)
         // Only an edit of the password row replaces the kept password; an emptied row forgets it.
         QString typed;
         if (TtvInspector::MaskEdited(AttrRow(arPassword), &typed))
-            d->SetPassword(typed.trimmed());
+            d->SetPassword(typed); // as typed: blanks are part of a password
         else
             d->RecallPassword(AcctID()); // the save keeps the password it does not replace
     }

@@ -1,4 +1,5 @@
 #include "FixedAcctRegister.h"
+#include "EntryCheck.h"
 
 #include "MainCtrl.h"
 #include "PageTable.h"
@@ -15,6 +16,7 @@
 #include "tvUtils.h"
 
 #include <QBoxLayout>
+#include <cmath>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +64,9 @@ double typedNumber(const QString &Text, bool &Ok)
 {
     QString t = Text.trimmed();
     t.remove(QLatin1Char(','));
-    return t.toDouble(&Ok);
+    double value = 0;
+    Ok = entrycheck::ReadNumber(t, value) && std::fabs(value) <= entrycheck::MaxAmount().toDouble();
+    return Ok ? value : 0;
 }
 
 // Whether a term of that many months, counted from Begin, still ends within the calendar (its last
@@ -434,7 +438,7 @@ bool TFixedAcctRegisterFm::SaveAttr(QTreeWidgetItem *Row)
         // Only an edit of the password row replaces the kept password; an emptied row forgets it.
         QString typed;
         if (TtvInspector::MaskEdited(AttrRow(arPassword), &typed))
-            d->SetPassword(typed.trimmed());
+            d->SetPassword(typed); // as typed: blanks are part of a password
         else if (d->Password.isEmpty())
             d->RecallPassword(a->ID); // saving the details keeps what they hold
     }

@@ -1,4 +1,5 @@
 #include "FundConvertDlg.h"
+#include "TypedFields.h"
 
 #include "EntryKit.h"
 #include "FundDlgFm.h"
@@ -91,7 +92,7 @@ TFundConvertDlgFm::TFundConvertDlgFm(QWidget *parent) : TDialogForm(parent)
     AddLabel(p, "lbPerson", QStringLiteral("人员"), L1, 332, E1 - L1 - 4);
     selPerson = AddDropDown(p, "selPerson", E1, 332, EditW, true);
     edDescription = AddDescription(p, E1, 364, E2 + EditW - E1);
-    edDescription->setMaxLength(50);
+    LimitEditBytes(edDescription, 50);
     btnOK = new QPushButton(QStringLiteral("确定"), p);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setGeometry(E2 + EditW - 170, 402, 80, 26);

@@ -1,4 +1,5 @@
 #include "GoldRegister.h"
+#include "EntryCheck.h"
 
 #include "EntryKit.h"
 #include "InvestRegisterKit.h"
@@ -314,8 +315,8 @@ void TGoldRegisterFm::showStoredPrice()
 
 void TGoldRegisterFm::btnSaveClick()
 {
-    bool ok = false;
-    const double value = edtPrice->text().trimmed().toDouble(&ok);
+    double value = 0;
+    const bool ok = entrycheck::ReadNumber(edtPrice->text(), value) && value <= entrycheck::MaxAmount().toDouble();
     if (!ok || value <= 0) {
         entrykit::PlainMessage(QStringLiteral("价格必须大于0"));
         showStoredPrice();

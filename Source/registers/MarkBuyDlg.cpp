@@ -1,4 +1,5 @@
 #include "MarkBuyDlg.h"
+#include "TypedFields.h"
 
 #include "EntryKit.h"
 #include "StockDlgCommon.h"
@@ -62,7 +63,7 @@ TMarkBuyDlgFm::TMarkBuyDlgFm(const TWords &Words, QWidget *parent) : TDialogForm
     selPerson = leftDrop("selPerson", QStringLiteral("人员"), true);
     y += RowHeight;
     edDescription = AddDescription(panel, LeftField, y, LeftWidth);
-    edDescription->setMaxLength(50);
+    LimitEditBytes(edDescription, 50);
     const int leftBottom = y + RowHeight;
 
     y = 14;

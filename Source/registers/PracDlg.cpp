@@ -1,4 +1,5 @@
 #include "PracDlg.h"
+#include "TypedFields.h"
 
 #include "PracDlgKit.h"
 
@@ -35,7 +36,7 @@ TPracDlg::TPracDlg(QWidget *parent) : TDialogForm(parent)
     };
     edName = new QLineEdit(panel);
     edName->setObjectName(QStringLiteral("edName"));
-    edName->setMaxLength(limits.NameLimit);
+    LimitEditBytes(edName, limits.NameLimit);
     row(QStringLiteral("物品名称"), edName, 300);
     SelType = new shell::TLsDropDownList(panel);
     SelType->setObjectName(QStringLiteral("SelType"));
@@ -51,7 +52,7 @@ TPracDlg::TPracDlg(QWidget *parent) : TDialogForm(parent)
     row(QStringLiteral("现价"), edPrice, 140);
     edDescription = new QLineEdit(panel);
     edDescription->setObjectName(QStringLiteral("edDescription"));
-    edDescription->setMaxLength(limits.DescriptionLimit);
+    LimitEditBytes(edDescription, limits.DescriptionLimit);
     row(QStringLiteral("说明"), edDescription, 300);
     pracdlg::AddButtons(this, panel, y + 8, btnSaveNew, btnSaveExit, btnCancel, btnHelp);
     panel->setFixedSize(pracdlg::ButtonStripWidth + 20, y + 50);

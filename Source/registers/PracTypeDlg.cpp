@@ -1,4 +1,5 @@
 #include "PracTypeDlg.h"
+#include "TypedFields.h"
 
 #include "PracDlgKit.h"
 
@@ -21,7 +22,7 @@ TPracTypeDlg::TPracTypeDlg(QWidget *parent) : TDialogForm(parent)
     edName = new QLineEdit(panel);
     edName->setObjectName(QStringLiteral("edName"));
     edName->setGeometry(90, 20, 200, 24);
-    edName->setMaxLength(TPracType().NameLimit);
+    LimitEditBytes(edName, TPracType().NameLimit);
     pracdlg::AddButtons(this, panel, 60, btnSaveNew, btnSaveExit, btnCancel, btnHelp);
     panel->setFixedSize(pracdlg::ButtonStripWidth + 20, 100);
     connect(btnSaveNew, &QPushButton::clicked, this, &TPracTypeDlg::SaveNewClick);

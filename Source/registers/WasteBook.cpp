@@ -1,4 +1,5 @@
 #include "WasteBook.h"
+#include "EntryCheck.h"
 
 #include "DealForm.h"
 
@@ -43,8 +44,8 @@ const QString Section = QStringLiteral("TWasteBookFm");
 std::optional<qint64> amountOf(const QLineEdit *Edit)
 {
     const QString t = Edit->text().trimmed().remove(QLatin1Char(','));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
+    double v = 0;
+    const bool ok = entrycheck::ReadNumber(t, v) && std::fabs(v) <= entrycheck::MaxAmount().toDouble();
     if (t.isEmpty() || !ok)
         return std::nullopt;
     return std::llround(v * 10000);

@@ -109,12 +109,9 @@ void TDialogForm::FormCreate()
         if (button->text().contains(QStringLiteral("帮助")))
             connect(button, &QAbstractButton::clicked, this, &TDialogForm::ShowHelp, Qt::UniqueConnection);
     }
-    // Text edits use the input method only when one is chosen in the settings.
-    const QString ime = GetImeName();
-    const bool noIme = ime.isEmpty() || ime == QStringLiteral("[不使用中文输入法]");
+    // Text edits keep the system's input method: the chosen one (or "[不使用中文输入法]") only says
+    // whether the program switches methods itself, never whether Chinese can be typed.
     for (QWidget *w : findChildren<QWidget *>()) {
-        if (noIme && (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)))
-            w->setAttribute(Qt::WA_InputMethodEnabled, false);
         // Key preview: the dialog sees every key before its controls.
         w->installEventFilter(this);
     }

@@ -4,6 +4,7 @@
 #include "SecretStore.h"
 #include "tvUtils.h"
 
+#include "Gbk.h"
 #include "JetConnection.h"
 
 #include <QHash>
@@ -44,7 +45,11 @@ void TAcctDetail::SetCardNo(const QString &Value) { CardNo = SafeCopy(Value, 1, 
 void TAcctDetail::SetClientNo(const QString &Value) { ClientNo = SafeCopy(Value, 1, ClientNoLimit); }
 void TAcctDetail::SetContact(const QString &Value) { Contact = SafeCopy(Value, 1, ContactLimit); }
 void TAcctDetail::SetTele(const QString &Value) { Tele = SafeCopy(Value, 1, TeleLimit); }
-void TAcctDetail::SetPassword(const QString &Value) { Password = SafeCopy(Value, 1, PasswordLimit); }
+void TAcctDetail::SetPassword(const QString &Value)
+{
+    // Kept as typed, blanks included; only a password beyond the limit is cut.
+    Password = gbk::byteLength(Value) <= PasswordLimit ? Value : SafeCopy(Value, 1, PasswordLimit);
+}
 void TAcctDetail::SetNote(const QString &Value) { Note = SafeCopy(Value, 1, NoteLimit); }
 
 QString TAcctDetail::PasswordKey(int OwnerID, bool IsGroup) const

@@ -74,6 +74,24 @@ TEST_F(CardGroupGuides, TheCardNameFollowsTheBankUntilTheUserTypesOne)
     }
 }
 
+// The card is named after the bank as the book keeps it, not as the list shows a comma (" | ").
+TEST_F(CardGroupGuides, TheCardNameKeepsTheBanksStoredName)
+{
+    native(QStringLiteral("insert into TBPerson (ID, Name, Type) values (900, 'A,B', 2)"));
+    RebuildDicTables();
+    for (int kind : {19, 16}) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<TAcctGuideMain> guide(TAcctGuideMain::CreateGuide(kind));
+        ASSERT_NE(guide, nullptr);
+        runGuide(*guide, [&] {
+            auto *bank = dd(*guide, QStringLiteral("edtBank"));
+            auto *name = edit(*guide, QStringLiteral("edtName"));
+            choose(bank, 900);
+            EXPECT_TRUE(name->text().startsWith(QStringLiteral("(A,B)"))) << name->text().toStdString();
+        });
+    }
+}
+
 TEST_F(CardGroupGuides, EachWizardHasItsPages)
 {
     struct Case

@@ -193,6 +193,22 @@ TEST_F(InsureGuide, SocialInsuranceMakesThePersonsGroupWithOneAccountPerKind)
               "15|0\n");
 }
 
+// The group and the accounts are named after the person as the book keeps the name: the list shows
+// a comma as " | ", the names keep the comma.
+TEST_F(InsureGuide, SocialNamesKeepThePersonsStoredName)
+{
+    native(QStringLiteral("insert into TBPerson (ID, Name, Type) values (103, 'A,B', 0)"));
+    RebuildDicTables();
+    Guide g;
+    const int id = runGuide(g, [&] {
+        socialRun(g, 103, {10});
+        next(g);
+    });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(text(QStringLiteral("select Name from TBAcctGroup")), "A,B的社保账户组\n");
+    EXPECT_EQ(text(QStringLiteral("select Name from TBStdAcct where ID=%1").arg(id)), "A,B-养老\n");
+}
+
 TEST_F(InsureGuide, SocialChecksNameThePersonAndAKind)
 {
     Guide g;

@@ -158,6 +158,58 @@ TEST_F(MoneyGuideTest, ValidationNamesTheFaultWithEachWizardsOwnTextAndPage)
     EXPECT_EQ(rowsOf(5) + QString::number(count(QStringLiteral("from TBStdAcct"))), before);
 }
 
+// A typed opening balance or open date that is no value of the book is refused by name on its
+// page, with the focus on it, and nothing is stored (no balance of +-922 trillion).
+TEST_F(MoneyGuideTest, BadOpeningBalancesAndDatesAreRefusedOnTheirPage)
+{
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"edtOpenBalance", "inf", "%1必须是数字，请重新输入。"},
+        {"edtOpenBalance", "-inf", "%1必须是数字，请重新输入。"},
+        {"edtOpenBalance", "1e309", "%1必须是数字，请重新输入。"},
+        {"edtOpenBalance", "abc", "%1必须是数字，请重新输入。"},
+        {"edtOpenBalance", "12a", "%1必须是数字，请重新输入。"},
+        {"edtOpenBalance", "12345678901234567890", "%1超出了允许的范围（绝对值不能超过 999,999,999,999.99）。"},
+        {"edtOpenDate", "2024-02-30", "%1“2024-02-30”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"},
+    };
+    const QString before = rowsOf(5) + QString::number(count(QStringLiteral("from TBStdAcct")));
+    for (int kind : {1, 2}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + " kind " + std::to_string(kind));
+            boxes.clear();
+            auto guide = make(kind);
+            bool onItsPage = false;
+            QWidget *focused = nullptr;
+            const int id = drive(*guide, 0, [&] {
+                edit(*guide, "edtAcctName")->setText(QStringLiteral("新账户"));
+                QLineEdit *field = w<QLineEdit>(*guide, c.field);
+                field->setText(QString::fromLatin1(c.typed));
+                finish(*guide);
+                onItsPage = guide->WizardCtrl()->NoteBook()->currentWidget()->isAncestorOf(field);
+                focused = guide->focusWidget();
+            });
+            EXPECT_EQ(id, 0);
+            EXPECT_TRUE(stillOpen);
+            ASSERT_EQ(boxes.size(), 1u);
+            // The field is named by its label: the wizards call the balance differently.
+            const QString label = QLatin1String(c.field) == QLatin1String("edtOpenDate") ? QStringLiteral("开户日期")
+                                  : kind == 1                                              ? QStringLiteral("开户金额")
+                                                                                           : QStringLiteral("开户余额");
+            EXPECT_EQ(boxes[0].text, QString::fromUtf8(c.text).arg(label));
+            EXPECT_TRUE(onItsPage);
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.field));
+        }
+    }
+    EXPECT_EQ(rowsOf(5) + QString::number(count(QStringLiteral("from TBStdAcct"))), before);
+    EXPECT_EQ(acctID(QStringLiteral("新账户")), 0);
+}
+
 TEST_F(MoneyGuideTest, CurrentAccountOpeningBalanceIsATransferFromTheCapitalAccountOrAnAdjustment)
 {
     struct Case

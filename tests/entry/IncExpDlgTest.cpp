@@ -14,6 +14,7 @@
 #include "JetDate.h"
 #include "TransType.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -315,6 +316,91 @@ TEST_F(IncExpDlgTest, AHiddenCategoryIsOfferedOnlyToItsOwnTransaction)
     EXPECT_TRUE(ownShown);
     EXPECT_FALSE(otherShown);
     EXPECT_FALSE(ownOnNew);
+}
+
+// A bad amount or date is refused by name with the focus on its field; the dialog stays open and
+// nothing reaches the book.
+TEST_F(IncExpDlgTest, BadAmountsAndDatesAreRefusedBeforeAnythingIsSaved)
+{
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"edAmount", "", "请输入收支金额。"},
+        {"edAmount", "   ", "请输入收支金额。"},
+        {"edAmount", "abc", "收支金额必须是数字，请重新输入。"},
+        {"edAmount", "1e309", "收支金额必须是数字，请重新输入。"},
+        {"edAmount", "NaN", "收支金额必须是数字，请重新输入。"},
+        {"edAmount", "inf", "收支金额必须是数字，请重新输入。"},
+        {"edAmount", "0x10", "收支金额必须是数字，请重新输入。"},
+        {"edAmount", "-5", "收支金额不能是负数。"},
+        {"edTransDate", "2024-02-30", "日期“2024-02-30”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"},
+        {"edTransDate", "0000-00-00", "日期“0000-00-00”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"},
+        {"edTransDate", "abc", "日期“abc”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        bool open = false;
+        QString focus;
+        whenModal<TIncExpDlgFm>([&](TIncExpDlgFm *dialog) {
+            ASSERT_NE(dialog, nullptr);
+            setKey(dialog, "SelCategory", Meals);
+            setKey(dialog, "SelAcct", CashAcct);
+            setText(dialog, "edAmount", QStringLiteral("12.5"));
+            setText(dialog, c.field, QString::fromLatin1(c.typed));
+            click(dialog, "btnSaveExit");
+            open = dialog->isVisible();
+            if (QWidget *f = dialog->focusWidget())
+                focus = f->objectName();
+            click(dialog, "btnCancel");
+        });
+        TTransDlgFm::NewTransaction(TTT_Exp, 0, 0, 0);
+        EXPECT_TRUE(open) << c.typed;
+        EXPECT_EQ(lastBox(), QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_EQ(focus, QLatin1String(c.field)) << c.typed;
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction")), 0) << c.typed;
+        EXPECT_EQ(count(QStringLiteral("from TBStatement")), 0) << c.typed;
+    }
+    // A good amount with group separators is taken as typed.
+    EXPECT_EQ(enter(Meals, QStringLiteral("1,234.50")), 1);
+    EXPECT_EQ(lineAmounts(lastTransId(), CashAcct), QStringLiteral("-12345000"));
+}
+
+// The description holds what the book keeps: 100 GBK bytes, so 50 Chinese characters; a longer
+// text (typed or pasted) is cut at a whole character, never half of one.
+TEST_F(IncExpDlgTest, TheDescriptionIsLimitedInGbkBytes)
+{
+    struct Case
+    {
+        QString typed;
+        QString kept;
+    };
+    const QString sixty = QString(60, QChar(0x996D)); // 饭
+    const Case cases[] = {
+        {sixty, sixty.left(50)},
+        {QStringLiteral("a") + sixty, QStringLiteral("a") + sixty.left(49)}, // 99 bytes: no half character
+        {QString(120, QLatin1Char('x')), QString(100, QLatin1Char('x'))},
+    };
+    for (const Case &c : cases) {
+        QString shown;
+        whenModal<TIncExpDlgFm>([&](TIncExpDlgFm *dialog) {
+            ASSERT_NE(dialog, nullptr);
+            setKey(dialog, "SelCategory", Meals);
+            setKey(dialog, "SelAcct", CashAcct);
+            setText(dialog, "edAmount", QStringLiteral("3"));
+            dialog->edDescription()->setText(c.typed);
+            shown = dialog->edDescription()->text();
+            click(dialog, "btnSaveExit");
+        });
+        EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_Exp, 0, 0, 0), 1);
+        EXPECT_EQ(shown, c.kept);
+        EXPECT_EQ(value(QStringLiteral("select Description from TBTransaction where ID=%1").arg(lastTransId()),
+                        QStringLiteral("Description")),
+                  c.kept);
+    }
 }
 
 TEST_F(IncExpDlgTest, PlannedEntriesGoToThePlannedTables)

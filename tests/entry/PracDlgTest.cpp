@@ -130,6 +130,46 @@ TEST_F(PracDlgTest, ATypedCategoryAndItemAreCreatedWithThePurchase)
     EXPECT_DOUBLE_EQ(cached(Goods, item), 2);
 }
 
+// Typed names hold what the catalogue keeps (50 GBK bytes an item, 20 a category): a long name
+// typed twice is one item whose holding is not split.
+TEST_F(PracDlgTest, TypedNamesAreKeptToTheCataloguesBytes)
+{
+    const QString longItem = QString(30, QChar(0x7535));     // 电: 60 bytes
+    const QString longType = QString(15, QChar(0x53A8));     // 厨: 30 bytes
+    QString shownItem, shownType;
+    EXPECT_EQ(enter(TTT_PracAssetBuy, [&](QWidget *d) {
+                  typeIn(d, "SelObjectClass", longType);
+                  typeIn(d, "SelObject", longItem);
+                  shownType = child<QComboBox>(d, "SelObjectClass")->currentText();
+                  shownItem = child<QComboBox>(d, "SelObject")->currentText();
+                  setText(d, "edQuantity", QStringLiteral("2"));
+                  setText(d, "EdPrice", QStringLiteral("10"));
+                  setText(d, "edAmount", QStringLiteral("20"));
+              }),
+              1);
+    EXPECT_EQ(shownItem, longItem.left(25));
+    EXPECT_EQ(shownType, longType.left(10));
+    EXPECT_EQ(buy(longItem, longType, 3, 10), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBPracObj where PracName='%1'").arg(longItem.left(25))), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBPracType where TypeName='%1'").arg(longType.left(10))), 1);
+    EXPECT_DOUBLE_EQ(cached(Goods, itemId(longItem.left(25))), 5);
+}
+
+// A fractional count of whole pieces is refused before any amount is worked out from it.
+TEST_F(PracDlgTest, AFractionalQuantityIsRefused)
+{
+    const int before = count(QStringLiteral("from TBTransaction"));
+    enter(TTT_PracAssetBuy, [&](QWidget *d) {
+        typeIn(d, "SelObjectClass", QStringLiteral("家电"));
+        typeIn(d, "SelObject", QStringLiteral("台灯"));
+        setText(d, "edQuantity", QStringLiteral("949.56"));
+        setText(d, "EdPrice", QStringLiteral("15.90"));
+        setText(d, "edAmount", QStringLiteral("15098.00"));
+    });
+    EXPECT_EQ(lastBox(), QStringLiteral("购买数量必须是整数。"));
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), before);
+}
+
 TEST_F(PracDlgTest, AllGoodsIsNoCategoryForATypedItem)
 {
     const QString before = bookState();

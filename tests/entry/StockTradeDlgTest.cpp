@@ -337,7 +337,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"NegativeRate", "edCommPercent", "-1", "佣金比例不能为负数"},
                       Refusal{"NegativeCommission", "edComm", "-1", "佣金不能为负数"},
                       Refusal{"NegativeSubtotal", "edFee", "-1", "费用不能为负数"},
-                      Refusal{"OtherCurrency", "selFundAcct", "3", "账户的币种不一样，不能保存"}),
+                      Refusal{"OtherCurrency", "selFundAcct", "3", "账户的币种不一样，不能保存"},
+                      // Shares are whole units: a fraction is refused, never rounded apart from the amount.
+                      Refusal{"FractionalQuantity", "edQuantity", "949.56", "数量必须是整数。"},
+                      Refusal{"InfiniteRate", "edCommPercent", "inf", "佣金比例(%)必须是数字，请重新输入。"},
+                      Refusal{"NaNPrice", "edPrice", "nan", "价格必须是数字，请重新输入。"},
+                      Refusal{"HugeCommission", "edComm", "1e309", "佣金必须是数字，请重新输入。"}),
     [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
 
 TEST_F(StockTradeDlgTest, ASaleOfASecurityNoLongerHeldCanStillBeEdited)

@@ -445,6 +445,21 @@ TEST_F(AcctObjBalanceLoadTest, APairWhoseLinesComeToZeroInMoneyIsLeftOut)
     EXPECT_EQ(cache.Count(), 0);
 }
 
+// Lines whose sum lies beyond what a Currency holds (a damaged book) stop at its end: the balance
+// keeps its sign instead of wrapping round to the other one.
+TEST_F(AcctObjBalanceLoadTest, SumsBeyondTheMoneyRangeKeepTheirSign)
+{
+    seed(1, TTT_Inc, today - 3, {makeLine(Cash, 101, Rmb, 900000000000000.0), makeLine(Cash, 101, Rmb, 900000000000000.0)});
+    seed(2, TTT_Exp, today - 2, {makeLine(Stocks, 105, Rmb, -900000000000000.0), makeLine(Stocks, 105, Rmb, -900000000000000.0)});
+    InitAcctObjBalance();
+    const TAcctObjBalanceItem *cash = cache.FindItem(Cash, Rmb);
+    const TAcctObjBalanceItem *bank = cache.FindItem(Stocks, Rmb);
+    ASSERT_NE(cash, nullptr);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_GT(cash->LastSum, 900000000000000.0);
+    EXPECT_LT(bank->LastSum, -900000000000000.0);
+}
+
 TEST_F(AcctObjBalanceLoadTest, AResultWithoutTheRequiredColumnsLeavesTheCacheEmpty)
 {
     seed(1, TTT_Inc, today, {makeLine(Cash, 101, Rmb, 5)});

@@ -195,6 +195,17 @@ TEST_F(CashOverviewTest, EditedBankDetailsAreStoredAndThePasswordOnlyInTheSecret
     EXPECT_EQ(attr(TCashRegisterFm::arPassword), QString());
 }
 
+// A password is kept exactly as typed: blanks at either end are part of it.
+TEST_F(CashOverviewTest, APasswordIsKeptAsTyped)
+{
+    overview(BankAcct);
+    for (const QString &typed : {QStringLiteral(" pin 1 "), QStringLiteral("  "), QStringLiteral("\tab")}) {
+        typeAttr(TCashRegisterFm::arPassword, typed);
+        EXPECT_EQ(keptPassword(BankAcct), typed) << typed.toStdString();
+        pump();
+    }
+}
+
 // A password kept for an account without a details row (kept by another caller, or a row gone from
 // the book) shows as kept after the page opens, and an edit of another row does not forget it.
 TEST_F(CashOverviewTest, AKeptPasswordOfAnAccountWithoutDetailsRowShowsAndSurvivesOtherEdits)

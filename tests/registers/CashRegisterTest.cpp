@@ -14,6 +14,7 @@
 #include "Transfer.h"
 
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +95,45 @@ TEST_F(CashRegisterTest, ARowWithoutCategoryIsRefusedAndStaysOpen)
     EXPECT_EQ(boxes.back().text, QStringLiteral("请输入收支项目和正确的收支金额！"));
     EXPECT_EQ(cash->Rows.State(), TDealRowState::Insert);
     EXPECT_EQ(bookCount(), before);
+}
+
+// An amount typed into the grid is a number of the money range or it is refused by name: nothing
+// of it reaches the row or the book (no +-922 trillion, no overflowed balance).
+TEST_F(CashRegisterTest, AmountsBeyondTheMoneyRangeAreRefusedInTheGrid)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"inf", "收入必须是数字，请重新输入。"},
+        {"-inf", "收入必须是数字，请重新输入。"},
+        {"NaN", "收入必须是数字，请重新输入。"},
+        {"1e309", "收入必须是数字，请重新输入。"},
+        {"0x10", "收入必须是数字，请重新输入。"},
+        {"abc", "收入必须是数字，请重新输入。"},
+        {"12345678901234567890", "收入超出了允许的范围（绝对值不能超过 999,999,999,999.99）。"},
+        {"1000000000000", "收入超出了允许的范围（绝对值不能超过 999,999,999,999.99）。"},
+    };
+    openCash();
+    const int row = newRow();
+    cash->ChooseCategory(Windfall);
+    const int before = bookCount();
+    const QModelIndex inc = cash->DBGrid->model()->index(row, cash->DBGrid->ColumnOf(QStringLiteral("Inc")));
+    ASSERT_TRUE(cash->DBGrid->model()->setData(inc, QStringLiteral("12")));
+    for (const Case &c : cases) {
+        boxes.clear();
+        EXPECT_FALSE(cash->DBGrid->model()->setData(inc, QString::fromLatin1(c.typed))) << c.typed;
+        ASSERT_EQ(boxes.size(), 1u) << c.typed;
+        EXPECT_EQ(boxes.back().text, QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_EQ(cell(row, "Inc"), QStringLiteral("12.00")) << c.typed;
+    }
+    boxes.clear();
+    ASSERT_TRUE(cash->Rows.Post()) << lastBox();
+    EXPECT_EQ(bookCount(), before + 1);
+    EXPECT_EQ(lineAmounts(lastTransId(), CashAcct), QStringLiteral("120000"));
+    EXPECT_DOUBLE_EQ(cached(CashAcct, RMB), 12);
 }
 
 TEST_F(CashRegisterTest, TypingOneDirectionClearsTheOtherAndEditsTheSameTransaction)
@@ -183,7 +223,11 @@ TEST_F(CashRegisterTest, OnlyTheDescriptionEditorTakesTheInputMethod)
     cash->DBGrid->edit(desc);
     auto *editor = qobject_cast<QLineEdit *>(cash->DBGrid->indexWidget(desc));
     ASSERT_NE(editor, nullptr);
-    editor->setText(QStringLiteral("买菜"));
+    // Typed through the input method, as Chinese is.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("买菜"));
+    QCoreApplication::sendEvent(editor, &commit);
+    EXPECT_EQ(editor->text(), QStringLiteral("买菜"));
     cash->DBGrid->CommitEditor();
     EXPECT_EQ(cash->Rows.Value(QStringLiteral("Description")).toString(), QStringLiteral("买菜"));
 

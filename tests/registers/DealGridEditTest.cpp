@@ -147,11 +147,19 @@ TEST_P(BadDateTest, TheDateCellSaysSoAndTheRowStaysInEditing)
 INSTANTIATE_TEST_SUITE_P(Texts, BadDateTest,
                          ::testing::Values("2026-13-01", "2026-02-30", "明天", "12/14", "2026-12-14x"));
 
-TEST_F(DealGridEdit, OtherRefusedTextsAskNothing)
+TEST_F(DealGridEdit, ARefusedAmountSaysWhyByTheColumnsName)
 {
+    addTrans(CashAcct, -25, day(2026, 12, 1));
     open();
-    typeCell("Inc", QStringLiteral("十二")); // refused or not, only a date cell says anything
-    EXPECT_TRUE(boxes.empty());
+    for (const char *typed : {"十二", "inf", "1e309", "0x10", "12345678901234567890"}) {
+        boxes.clear();
+        EXPECT_FALSE(typeCell("Inc", QString::fromUtf8(typed))) << typed;
+        ASSERT_EQ(boxes.size(), 1u) << typed;
+        EXPECT_TRUE(boxes.back().text.endsWith(QStringLiteral("必须是数字，请重新输入。"))
+                    || boxes.back().text.contains(QStringLiteral("超出了允许的范围")))
+            << boxes.back().text.toStdString();
+    }
+    boxes.clear();
     EXPECT_TRUE(typeCell("TransDate", QStringLiteral("2026-12-05")));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(reg->cell(reg->Rows.CurrentRow(), "TransDate"), QStringLiteral("2026-12-05"));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace shelltest;
@@ -121,6 +122,8 @@ TEST_F(CalcuEdit, AnErrorResetsToZeroAndReopens)
 TEST_F(CalcuEdit, AClickOutsideCloses)
 {
     window.show();
+    edit->setText(QStringLiteral("5"));
+    changes = 0;
     bool closed = false;
     whenPopup<TCalcuFm>([&](TCalcuFm *form) {
         ASSERT_NE(form, nullptr);
@@ -130,8 +133,42 @@ TEST_F(CalcuEdit, AClickOutsideCloses)
     });
     edit->DropDown();
     EXPECT_TRUE(closed);
-    EXPECT_EQ(edit->text(), QStringLiteral("7")) << "the entry stays";
+    EXPECT_EQ(edit->text(), QStringLiteral("5")) << "an unfinished entry is no result";
     EXPECT_EQ(changes, 1);
+}
+
+// Only the result of "=" replaces the value: closing the calculator any other way in the middle of
+// an entry or a calculation leaves the value the edit had (without its group separators).
+TEST_F(CalcuEdit, ACancelledCalculationKeepsTheValue)
+{
+    window.show();
+    struct Case
+    {
+        const char *name;
+        QString keys;
+        std::function<void(TCalcuFm *)> close;
+        QString after;
+    };
+    const Case cases[] = {
+        {"Esc", QStringLiteral("2"), [](TCalcuFm *f) { QTest::keyClick(f, Qt::Key_Escape); }, QStringLiteral("1234.50")},
+        {"Up", QStringLiteral("2+3"), [](TCalcuFm *f) { QTest::keyClick(f, Qt::Key_Up); }, QStringLiteral("1234.50")},
+        {"click outside", QStringLiteral("*2"),
+         [this](TCalcuFm *) { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(250, 90)); },
+         QStringLiteral("1234.50")},
+        {"=", QStringLiteral("+0.5"), [](TCalcuFm *f) { QTest::keyClick(f, Qt::Key_Return); }, QStringLiteral("1235")},
+    };
+    for (const Case &c : cases) {
+        edit->setText(QStringLiteral("1,234.50"));
+        changes = 0;
+        whenPopup<TCalcuFm>([&](TCalcuFm *form) {
+            ASSERT_NE(form, nullptr);
+            keys(form, c.keys);
+            c.close(form);
+        });
+        edit->DropDown();
+        EXPECT_EQ(edit->text(), c.after) << c.name;
+        EXPECT_EQ(changes, 1) << c.name;
+    }
 }
 
 TEST_F(CalcuEdit, DownAndF4OpenAndTheFirstClickSelectsAll)

@@ -240,10 +240,17 @@ TEST_F(DatePicker, TypedDatesAreRead)
     picker->setText(QStringLiteral("2007-1-5"));
     emit picker->editingFinished();
     EXPECT_EQ(picker->Date(), day(2007, 1, 5));
-    picker->setText(QStringLiteral("2007-02-30"));
+    // A text that is no date is kept for the window to refuse; it never turns into the old date.
+    for (const char *bad : {"2007-02-30", "0000-00-00", "abc"}) {
+        picker->setText(QString::fromLatin1(bad));
+        emit picker->editingFinished();
+        EXPECT_EQ(picker->Date(), 0) << bad;
+        EXPECT_EQ(picker->text(), QString::fromLatin1(bad));
+    }
+    picker->setText(QStringLiteral("2007-1-6"));
     emit picker->editingFinished();
-    EXPECT_EQ(picker->Date(), day(2007, 1, 5));
-    EXPECT_EQ(picker->text(), QStringLiteral("2007-01-05"));
+    EXPECT_EQ(picker->Date(), day(2007, 1, 6));
+    EXPECT_EQ(picker->text(), QStringLiteral("2007-01-06"));
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -6,13 +6,17 @@
 #include "Glyphs.h"
 #include "LsImage.h"
 #include "OkCancelDialgUFM.h"
+#include "SettingUT.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -123,13 +127,31 @@ TEST_F(DialogForm, EnterMovesToTheNextControlAndEscCancels)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
-TEST_F(DialogForm, TextEditsTakeNoInputMethodWhenNoneIsChosen)
+// Chinese is typed in every dialog whatever the input-method setting says: no setting (a default
+// installation), "[不使用中文输入法]" or a chosen method.
+TEST_F(DialogForm, TextEditsTakeTheInputMethodWhateverTheSetting)
 {
-    TTestDialog dialog;
-    auto *edit = new QLineEdit(dialog.ClientPanel());
-    ASSERT_TRUE(dialog.GetImeName().isEmpty()); // no settings: none chosen
-    dialog.ensurePolished();
-    EXPECT_FALSE(edit->testAttribute(Qt::WA_InputMethodEnabled));
+    QTemporaryDir install;
+    auto settings = std::make_unique<TSettings>(true, install.path()); // read-only: nothing written
+    for (const QString &ime : {QString(), QStringLiteral("[不使用中文输入法]"), QStringLiteral("拼音输入法")}) {
+        Settings->SetIMEName(ime);
+        TTestDialog dialog;
+        auto *line = new QLineEdit(dialog.ClientPanel());
+        auto *text = new QPlainTextEdit(dialog.ClientPanel());
+        ASSERT_EQ(dialog.GetImeName(), ime);
+        dialog.ensurePolished();
+        dialog.show();
+        for (QWidget *edit : {static_cast<QWidget *>(line), static_cast<QWidget *>(text)})
+            EXPECT_TRUE(edit->testAttribute(Qt::WA_InputMethodEnabled)) << ime.toStdString();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("家庭账簿"));
+        QCoreApplication::sendEvent(line, &commit);
+        EXPECT_EQ(line->text(), QStringLiteral("家庭账簿")) << ime.toStdString();
+        QInputMethodEvent commitText;
+        commitText.setCommitString(QStringLiteral("备注"));
+        QCoreApplication::sendEvent(text, &commitText);
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("备注")) << ime.toStdString();
+    }
 }
 
 TEST_F(DialogForm, TheCaptionFollowsTheTitle)

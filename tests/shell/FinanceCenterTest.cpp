@@ -3,10 +3,12 @@
 // the asset and group views, the ini keys it keeps and its printout.
 #include "EventWait.h"
 #include "ModalDriver.h"
+#include "PopupDriver.h"
 #include "ShellBook.h"
 
 #include "CenterHooks.h"
 #include "FinanceCenter.h"
+#include "MoneyText.h"
 #include "HomeCharts.h"
 #include "LsChart.h"
 #include "tvScrollBox.h"
@@ -282,14 +284,14 @@ TEST_F(FinanceCenterTest, FiguresEqualTheSumsOfTheBook)
     EXPECT_EQ(c->Credits, std::llround(credits * 10000));
     EXPECT_EQ(c->Debts, std::llround(debts * 10000));
     ASSERT_EQ(c->dxTreeList->topLevelItemCount(), 4);
-    EXPECT_EQ(c->dxTreeList->topLevelItem(3)->text(0), QLocale::c().toString(assets + credits + debts, 'f', 2));
+    EXPECT_EQ(c->dxTreeList->topLevelItem(3)->text(0), moneytext::Grouped(assets + credits + debts));
     const double income = monthSum(1);
     const double expense = -monthSum(2);
     EXPECT_DOUBLE_EQ(income, 2500 + 710);
     EXPECT_EQ(c->MonthIncome, std::llround(income * 10000));
     EXPECT_EQ(c->MonthExpense, std::llround(expense * 10000));
     ASSERT_EQ(c->dxTreeList2->topLevelItemCount(), 3);
-    EXPECT_EQ(c->dxTreeList2->topLevelItem(2)->text(0), QLocale::c().toString(income - expense, 'f', 2));
+    EXPECT_EQ(c->dxTreeList2->topLevelItem(2)->text(0), moneytext::Grouped(income - expense));
     EXPECT_EQ(c->Chart1->SeriesNames(), (QStringList{QStringLiteral("收入"), QStringLiteral("支出")}));
     EXPECT_EQ(c->Chart1->Title(), QStringLiteral("本月收支对比图"));
     EXPECT_GT(c->ChartProperty->PointCount(), 0);
@@ -310,6 +312,52 @@ TEST_F(FinanceCenterTest, NetWorthIsRedWhenNegative)
             red = px.red() > 180 && px.green() < 90 && px.blue() < 90;
         }
     EXPECT_TRUE(red);
+}
+
+// Sums are exact ten-thousandths: accounts that cancel out give a net worth of 0.00, never a red
+// "-0.00"; figures show group separators.
+TEST_F(FinanceCenterTest, NetWorthIsExactAndGrouped)
+{
+    struct Case
+    {
+        QList<std::pair<int, double>> balances; // account kind, balance
+        QString assets;
+        QString net;
+        bool red;
+    };
+    const Case cases[] = {
+        {{{1, 100.10}, {2, 200.20}, {3, -300.30}}, QStringLiteral("300.30"), QStringLiteral("0.00"), false},
+        {{{1, 1000000}, {1, 234000}, {1, 567.5}}, QStringLiteral("1,234,567.50"), QStringLiteral("1,234,567.50"), false},
+        {{{1, 0.1}, {1, 0.2}, {3, -1234.3}}, QStringLiteral("0.30"), QStringLiteral("-1,234.00"), true},
+    };
+    for (const Case &k : cases) {
+        exec(QStringLiteral("DELETE FROM TBTransaction"));
+        exec(QStringLiteral("DELETE FROM TBStdAcct"));
+        int id = 201;
+        for (const auto &[kind, balance] : k.balances) {
+            account(id, QStringLiteral("账户%1").arg(id), kind, 1);
+            line(id, 1, balance, 0, today, 0);
+            ++id;
+        }
+        ReloadAcctObjBalance();
+        center.reset();
+        TFinanceCenterFm *c = makeCenter();
+        ASSERT_EQ(c->dxTreeList->topLevelItemCount(), 4);
+        EXPECT_EQ(c->dxTreeList->topLevelItem(0)->text(0), k.assets) << k.net.toStdString();
+        EXPECT_EQ(c->dxTreeList->topLevelItem(3)->text(0), k.net);
+        EXPECT_EQ(c->Assets + c->Credits + c->Debts == 0, k.net == QStringLiteral("0.00"));
+        shot(c, QStringLiteral("FinanceCenterNetWorth%1").arg(id));
+        // Only the net-worth row: a debt above it is red anyway.
+        const QRect net = c->dxTreeList->visualItemRect(c->dxTreeList->topLevelItem(3));
+        const QImage image = c->dxTreeList->viewport()->grab(net).toImage();
+        bool red = false;
+        for (int y = 0; y < image.height() && !red; ++y)
+            for (int x = 0; x < image.width() && !red; ++x) {
+                const QColor px = image.pixelColor(x, y);
+                red = px.red() > 180 && px.green() < 90 && px.blue() < 90;
+            }
+        EXPECT_EQ(red, k.red) << k.net.toStdString();
+    }
 }
 
 TEST_F(FinanceCenterTest, IniKeysOfThePage)

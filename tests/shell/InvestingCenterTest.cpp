@@ -75,9 +75,9 @@ TEST_F(InvestingCenterTest, EnabledKindsListTheirAccountsAndTheTotalIsTheirSum)
     EXPECT_EQ(listed, (QStringList{QStringLiteral("证券甲"), QStringLiteral("美元理财")}));
     // The account row shows its own currency; the kind row and the total the base currency.
     EXPECT_EQ(c->TreeAcct->topLevelItem(2)->child(0)->text(3), QStringLiteral("200.00"));
-    EXPECT_EQ(c->TreeAcct->topLevelItem(2)->text(3), QStringLiteral("1400.00"));
+    EXPECT_EQ(c->TreeAcct->topLevelItem(2)->text(3), QStringLiteral("1,400.00"));
     EXPECT_DOUBLE_EQ(c->GrandTotal, 1000 + 200 * 7);
-    EXPECT_EQ(c->RzLabelAllSum->text(), QStringLiteral("2400.00"));
+    EXPECT_EQ(c->RzLabelAllSum->text(), QStringLiteral("2,400.00"));
     EXPECT_TRUE(c->RzLabelAll->text().startsWith(QStringLiteral("按")));
 }
 

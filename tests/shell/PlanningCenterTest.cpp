@@ -104,9 +104,9 @@ TEST_F(PlanningCenterTest, TheBudgetTableSumsIncomeAndExpenseOfThisMonth)
     reloadCaches();
     auto c = makeCenter<TPlanningCenterFm>();
     ASSERT_EQ(c->BudgetTreeList->topLevelItemCount(), 2);
-    EXPECT_EQ(row(c->BudgetTreeList, 0), (QStringList{QStringLiteral("收入"), QStringLiteral("5000.00"), QStringLiteral("5200.50"),
+    EXPECT_EQ(row(c->BudgetTreeList, 0), (QStringList{QStringLiteral("收入"), QStringLiteral("5,000.00"), QStringLiteral("5,200.50"),
                                                       QStringLiteral("200.50")}));
-    EXPECT_EQ(row(c->BudgetTreeList, 1), (QStringList{QStringLiteral("支出"), QStringLiteral("-1000.00"), QStringLiteral("-1100.00"),
+    EXPECT_EQ(row(c->BudgetTreeList, 1), (QStringList{QStringLiteral("支出"), QStringLiteral("-1,000.00"), QStringLiteral("-1,100.00"),
                                                       QStringLiteral("-100.00")}));
     EXPECT_TRUE(hasRed(c->BudgetTreeList->grab().toImage()));
     EXPECT_TRUE(c->pnlBudget->Title().startsWith(QStringLiteral("本月收支预算(")));
@@ -114,6 +114,9 @@ TEST_F(PlanningCenterTest, TheBudgetTableSumsIncomeAndExpenseOfThisMonth)
     EXPECT_EQ(c->Chart1->SeriesNames(), (QStringList{QStringLiteral("预算收支"), QStringLiteral("实际收支")}));
     EXPECT_EQ(c->Chart1->MarkTexts(), (QStringList{c->Chart1->FormatValue(5000), c->Chart1->FormatValue(-1000),
                                                    c->Chart1->FormatValue(5200.5), c->Chart1->FormatValue(-1100)}));
+    // The marks read as money: grouped, a negative in brackets.
+    EXPECT_EQ(c->Chart1->MarkTexts().value(2), QStringLiteral("5,200.50"));
+    EXPECT_EQ(c->Chart1->MarkTexts().value(3), QStringLiteral("(1,100.00)"));
 }
 
 TEST_F(PlanningCenterTest, WithoutACurrentBudgetTheTitleStaysAndTheFiguresAreZero)

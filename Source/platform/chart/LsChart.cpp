@@ -1,5 +1,7 @@
 #include "LsChart.h"
 
+#include "MoneyText.h"
+
 #include "Gbk.h"
 
 #include <QBarCategoryAxis>
@@ -53,10 +55,9 @@ QString TLsChart::Title() const { return chart()->title(); }
 QString TLsChart::FormatValue(double Value) const
 {
     // "#,##0.00;(#,##0.00)": grouped with two decimals, a negative in brackets.
-    const QLocale c = QLocale::c();
-    const QString text = c.toString(std::abs(Value), 'f', 2);
+    const QString text = moneytext::Grouped(Value, 2);
     Q_UNUSED(ValueFormat);
-    return Value < 0 ? QLatin1Char('(') + text + QLatin1Char(')') : text;
+    return text.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + text.mid(1) + QLatin1Char(')') : text;
 }
 
 QString TLsChart::FormatPercent(double Percent) const

@@ -74,6 +74,9 @@ bool Currency::parse(const QString &input, Currency &out)
         if (first > 5 || (first == 5 && (beyond || (mag % 2) == 1)))
             ++mag;
     }
+    // Fifteen whole digits can reach past what a qint64 holds: out of range, never wrapped.
+    if (mag > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+        return false;
     out = fromRaw(negative ? -static_cast<qint64>(mag) : static_cast<qint64>(mag));
     return true;
 }

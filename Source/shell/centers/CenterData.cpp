@@ -1,5 +1,7 @@
 #include "CenterData.h"
 
+#include "MoneyText.h"
+
 #include "AcctObjBalance.h"
 #include "Book.h"
 #include "BusinessUT.h"
@@ -49,6 +51,11 @@ TAcctAmounts CenterAcctAmounts(int AcctID, int BaseCurrency)
     return a;
 }
 
-QString FormatMoney2n(double Value) { return QLocale::c().toString(Value, 'f', 2); }
+double AddExact(double Sum, double Value)
+{
+    return double(std::llround(Sum * 10000.0) + std::llround(Value * 10000.0)) / 10000.0;
+}
 
-QString FormatMoneyComma(double Value) { return QLocale::c().toString(Value, 'f', 2); }
+QString FormatMoney2n(double Value) { return moneytext::Grouped(Value, 2); }
+
+QString FormatMoneyComma(double Value) { return moneytext::Grouped(Value, 2); }

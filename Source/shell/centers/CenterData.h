@@ -16,7 +16,10 @@ struct TAcctAmounts
 };
 TAcctAmounts CenterAcctAmounts(int AcctID, int BaseCurrency);
 
-// "%.2n": thousands separators, two decimals.
+// Sum + Value in exact ten-thousandths (sums of the centers: 100.10 + 200.20 - 300.30 is 0).
+double AddExact(double Sum, double Value);
+
+// "%.2n": thousands separators, two decimals, from the exact ten-thousandths (zero never "-0.00").
 QString FormatMoney2n(double Value);
-// FormatFloat(",0.00").
+// FormatFloat(",0.00"), the same way.
 QString FormatMoneyComma(double Value);

@@ -527,26 +527,28 @@ void TFinanceCenterFm::RefreshPropertyPanel()
 {
     if (mpProperty->isHidden())
         return;
-    double a = 0, c = 0, d = 0;
+    // Summed in exact ten-thousandths: 100.10 + 200.20 - 300.30 is 0, not a hair below it.
+    qint64 a = 0, c = 0, d = 0;
     const int base = CenterBaseCurrency();
     TDicList list;
     if (list.OpenAcctList(QString(), 0, {}, QString(), true, nullptr, false, false, false)) {
         for (TLsQuery *q = list.Query; !q->Eof(); q->Next()) {
             const TAcctAmounts m = CenterAcctAmounts(q->FieldByName(u"ID")->AsInteger(), base);
             if (m.V < 0)
-                d += m.V;
+                d += toTenThousandths(m.V);
             else if (q->FieldByName(u"AcctType")->AsInteger() == 6)
-                c += m.V;
+                c += toTenThousandths(m.V);
             else
-                a += m.V;
+                a += toTenThousandths(m.V);
         }
     }
-    Assets = toTenThousandths(a);
-    Credits = toTenThousandths(c);
-    Debts = toTenThousandths(d);
+    Assets = a;
+    Credits = c;
+    Debts = d;
     mpProperty->SetTitle(QStringLiteral("资产与负债 - %1 按%2折算")
                              .arg(QDate::currentDate().toString(QStringLiteral("yyyy年M月d日")), CenterBaseCurrencyName()));
-    fillFigureTable(dxTreeList, {a, c, d, a + c + d},
+    const auto units = [](qint64 Raw) { return double(Raw) / 10000.0; };
+    fillFigureTable(dxTreeList, {units(a), units(c), units(d), units(a + c + d)},
                     {QStringLiteral("    所有资金、投资资产、重大资产、家居物品估值、保险现金价值。"),
                      QStringLiteral("    借贷账户中你出借给别人的本金余款总额。"),
                      QStringLiteral("    借贷账户中向外部借入的本金余款总额、信用卡欠款，以及余额为负的资金账户。"), QString()});

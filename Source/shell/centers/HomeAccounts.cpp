@@ -140,10 +140,10 @@ void TFinanceCenterFm::RefreshGroupView()
                 if (m.Group == gid) {
                     const TAcctAmounts a = CenterAcctAmounts(m.Id, base);
                     AddRow(TreeAcct, row, m.Id, QStringLiteral("  ") + m.Name, m.Curr, FormatMoney2n(a.B), m.Kind);
-                    sum += a.V;
+                    sum = AddExact(sum, a.V);
                 }
             row->setText(3, FormatMoney2n(sum));
-            total += sum;
+            total = AddExact(total, sum);
         }
     }
     TreeAcct->setUpdatesEnabled(true);
@@ -209,7 +209,7 @@ void TFinanceCenterFm::RefreshAssetView()
             if (!kindInCategory(c, a.Kind) || (c == 1 && grouped.contains(a.Id)))
                 continue;
             AddRow(AssetTree, cat, a.Id, QStringLiteral("  ") + a.Name, a.Curr, FormatMoney2n(m.B), a.Kind);
-            sum += m.V;
+            sum = AddExact(sum, m.V);
         }
         if (c == 1) {
             for (const auto &g : groupNames) {
@@ -226,19 +226,19 @@ void TFinanceCenterFm::RefreshAssetView()
                     const TAcctAmounts am = amountOf(m.Id);
                     if ((am.B >= 0 || m.Kind != 3) && (m.Kind == 2 || m.Kind == 3 || m.Kind == 5) && !m.Hidden) {
                         AddRow(AssetTree, row, m.Id, QStringLiteral("      ") + m.Name, m.Curr, FormatMoney2n(am.B), m.Kind);
-                        gs += am.V;
+                        gs = AddExact(gs, am.V);
                     }
                 }
                 if (row->childCount() == 0)
                     delete row;
                 else {
                     row->setText(3, FormatMoney2n(gs));
-                    groupSum += gs;
+                    groupSum = AddExact(groupSum, gs);
                 }
             }
         }
         cat->setText(3, FormatMoney2n(sum + groupSum));
-        assetTotal += sum + groupSum;
+        assetTotal = AddExact(assetTotal, sum + groupSum);
     }
     for (int r = 0; r < DebtTree->topLevelItemCount(); ++r) {
         QTreeWidgetItem *cat = DebtTree->topLevelItem(r);
@@ -248,11 +248,11 @@ void TFinanceCenterFm::RefreshAssetView()
             const TAcctAmounts m = amountOf(a.Id);
             if (m.B < 0 && a.Kind == wanted) {
                 AddRow(DebtTree, cat, a.Id, QStringLiteral("  ") + a.Name, a.Curr, FormatMoney2n(m.B), a.Kind);
-                sum += m.V;
+                sum = AddExact(sum, m.V);
             }
         }
         cat->setText(3, FormatMoney2n(sum));
-        debtTotal += sum;
+        debtTotal = AddExact(debtTotal, sum);
     }
     AssetTree->setUpdatesEnabled(true);
     DebtTree->setUpdatesEnabled(true);

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 // The second cell ("更多账户...") keeps its text on one line and takes only the width it needs; the
@@ -32,7 +34,7 @@ bool inAssetRow(int Row, int Kind)
 QString redWhenNegative(double Value)
 {
     const QString text = FormatMoneyComma(Value);
-    return Value < 0 ? QStringLiteral("<font color=red>%1</font>").arg(text) : text;
+    return text.startsWith(QLatin1Char('-')) ? QStringLiteral("<font color=red>%1</font>").arg(text) : text;
 }
 
 struct Row
@@ -40,7 +42,8 @@ struct Row
     QString Text = EmptyRow.arg(QStringLiteral("点击左方图标按钮建账。"), QString());
     QString Links;
     int Count = 0;
-    double Total = 0;
+    qint64 Raw = 0; // the total in exact ten-thousandths
+    double total() const { return double(Raw) / 10000.0; }
 
     void add(const THomeListAcct &a)
     {
@@ -50,7 +53,7 @@ struct Row
                 Links += QStringLiteral("&nbsp;&nbsp;&nbsp;");
             Links += HomeListLink(a);
         }
-        Total += a.V;
+        Raw += std::llround(a.V * 10000.0);
     }
     QString finish() const
     {
@@ -93,7 +96,7 @@ QString BuildHomeListText(const QString &Template, const QList<THomeListAcct> &A
                           THomeListTotals *Totals)
 {
     Row assets[7], debts[2];
-    double assetTotal = 0, debtTotal = 0;
+    qint64 assetRaw = 0, debtRaw = 0;
     for (int i = 0; i < 7; ++i) {
         for (const THomeListAcct &a : Accts) {
             if ((a.Kind == 3 || a.Kind == 6) && a.B < 0)
@@ -101,26 +104,28 @@ QString BuildHomeListText(const QString &Template, const QList<THomeListAcct> &A
             if (!a.Hidden && inAssetRow(i, a.Kind))
                 assets[i].add(a);
         }
-        assetTotal += assets[i].Total;
+        assetRaw += assets[i].Raw;
     }
     for (int i = 0; i < 2; ++i) {
         for (const THomeListAcct &a : Accts)
             if (!a.Hidden && a.B < 0 && a.Kind == (i == 0 ? 6 : 3))
                 debts[i].add(a);
-        debtTotal += debts[i].Total;
+        debtRaw += debts[i].Raw;
     }
+    const double assetTotal = double(assetRaw) / 10000.0, debtTotal = double(debtRaw) / 10000.0;
+    const double netTotal = double(assetRaw + debtRaw) / 10000.0;
     const QString base = BaseCurrencyName.toHtmlEscaped();
     QHash<QString, QString> values;
     for (int i = 0; i < 7; ++i) {
-        values.insert(QStringLiteral("accttotal%1").arg(i + 1), FormatMoneyComma(assets[i].Total));
+        values.insert(QStringLiteral("accttotal%1").arg(i + 1), FormatMoneyComma(assets[i].total()));
         values.insert(QStringLiteral("acct%1").arg(i + 1), assets[i].finish());
     }
     for (int i = 0; i < 2; ++i) {
-        values.insert(QStringLiteral("debttotal%1").arg(i + 1), redWhenNegative(debts[i].Total));
+        values.insert(QStringLiteral("debttotal%1").arg(i + 1), redWhenNegative(debts[i].total()));
         values.insert(QStringLiteral("debt%1").arg(i + 1), debts[i].finish());
     }
     values.insert(QStringLiteral("profit"),
-                  QStringLiteral("按%1合计:&nbsp;&nbsp;%2").arg(base, redWhenNegative(assetTotal + debtTotal)));
+                  QStringLiteral("按%1合计:&nbsp;&nbsp;%2").arg(base, redWhenNegative(netTotal)));
     values.insert(QStringLiteral("totalasset"), QStringLiteral("按%1合计:&nbsp;&nbsp;%2").arg(base, FormatMoneyComma(assetTotal)));
     values.insert(QStringLiteral("totaldebt"),
                   QStringLiteral("按%1合计:&nbsp;&nbsp;<font color=red>%2</font>").arg(base, FormatMoneyComma(debtTotal)));
@@ -128,11 +133,11 @@ QString BuildHomeListText(const QString &Template, const QList<THomeListAcct> &A
         Totals->Assets = assetTotal;
         Totals->Debts = debtTotal;
         for (int i = 0; i < 7; ++i) {
-            Totals->Category[i] = assets[i].Total;
+            Totals->Category[i] = assets[i].total();
             Totals->Count[i] = assets[i].Count;
         }
         for (int i = 0; i < 2; ++i) {
-            Totals->DebtCategory[i] = debts[i].Total;
+            Totals->DebtCategory[i] = debts[i].total();
             Totals->DebtCount[i] = debts[i].Count;
         }
     }

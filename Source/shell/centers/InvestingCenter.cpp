@@ -265,10 +265,10 @@ void TInvestingCenterFm::RefreshAccounts()
                 continue;
             const TAcctAmounts m = CenterAcctAmounts(a.Id, base);
             AddRow(TreeAcct, root, a.Id, QStringLiteral("  ") + a.Name, a.Curr, FormatMoney2n(m.B), a.Kind);
-            sum += m.V;
+            sum = AddExact(sum, m.V);
         }
         root->setText(3, FormatMoney2n(sum));
-        GrandTotal += sum;
+        GrandTotal = AddExact(GrandTotal, sum);
     }
     TreeAcct->setUpdatesEnabled(true);
     RzLabelAll->setText(QStringLiteral("按%1合计：").arg(CenterBaseCurrencyName()));

@@ -2,6 +2,8 @@
 
 #include "CalcuFormUt.h"
 
+#include "EntryCheck.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QPainter>
@@ -37,7 +39,22 @@ TLsCalcuEdit::TLsCalcuEdit(QWidget *parent) : QLineEdit(parent)
     });
 }
 
-double TLsCalcuEdit::Value() const { return QString(text()).remove(QLatin1Char(',')).trimmed().toDouble(); }
+double TLsCalcuEdit::Value() const
+{
+    double value = 0;
+    return entrycheck::ReadNumber(text(), value) ? value : 0;
+}
+
+bool TLsCalcuEdit::IsNumber() const
+{
+    double value = 0;
+    return entrycheck::ReadNumber(text(), value);
+}
+
+QString TLsCalcuEdit::CheckAmount(const QString &Field, Currency &Out) const
+{
+    return entrycheck::CheckAmount(text(), Field, Sign, Out);
+}
 
 void TLsCalcuEdit::SetValue(double Value)
 {
@@ -67,11 +84,15 @@ void TLsCalcuEdit::DropDown()
         TCalcuFm form(this);
         if (text().isEmpty())
             setText(QStringLiteral("0"));
+        // The calculator writes its entries into the edit; only its result ("=") may stay there.
+        const QString before = text();
         form.Calculator()->Associate(this);
         form.Error = false;
-        ShowFormBelow(&form, QRect(mapToGlobal(QPoint(0, 0)), size()));
+        const int result = ShowFormBelow(&form, QRect(mapToGlobal(QPoint(0, 0)), size()));
         if (form.Error)
             setText(QStringLiteral("0"));
+        else if (result != TPopupWindow::mrOk)
+            setText(before); // Esc, Up or a click outside: the value it had
         m_retry = form.Error;
     } while (m_retry);
     m_holdChange = false;

@@ -1,7 +1,10 @@
 #pragma once
 // The amount edit: a numeric edit whose drop button (or Down, or F4) opens the calculator popup on
 // its value. While the calculator runs the edit's change handler is held back; it fires once when
-// the calculator is done. A calculator error resets the edit to "0" and opens it again.
+// the calculator is done. A calculator error resets the edit to "0" and opens it again; closing it
+// without its result (Esc, Up, a click outside) leaves the value the edit had.
+#include "EntryCheck.h"
+
 #include <QLineEdit>
 
 #include <functional>
@@ -14,8 +17,19 @@ class TLsCalcuEdit : public QLineEdit
 public:
     explicit TLsCalcuEdit(QWidget *parent = nullptr);
 
-    // The number the text holds, group separators ignored (0 when none).
+    // The number the text holds, group separators ignored (0 when it holds none: "abc", "nan",
+    // "inf", "1e309" and "0x10" are no numbers).
     double Value() const;
+    bool IsNumber() const;
+    // Which amounts the field takes, checked with its dialog's other fields before a save.
+    entrycheck::TSign Sign = entrycheck::TSign::Any;
+    // An empty text is refused (by name) when the window checks its fields; otherwise the window's
+    // own rules decide what an empty field means.
+    bool Required = false;
+    // The name of the field in messages; empty: the text of the label before it.
+    QString FieldName;
+    // The text as an amount of the field Field (its sign rule): the message, or empty with Out set.
+    QString CheckAmount(const QString &Field, Currency &Out) const;
     void SetValue(double Value);
     // How SetValue writes numbers: "0.00", "0.00;-0.00", "0.######;-0.######", "0.0000" (the
     // decimals of the part before ';'; '#' places are dropped when zero).

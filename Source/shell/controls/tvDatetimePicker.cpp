@@ -50,13 +50,28 @@ void TLsDatetimePicker::SetDate(TDateTime Value)
         OnChange(this);
 }
 
+TDateTime TLsDatetimePicker::Date() const
+{
+    const QString shown = text().trimmed();
+    if (shown.isEmpty())
+        return 0;
+    if (m_date != 0 && shown == jetdate::formatDate(std::floor(m_date)))
+        return m_date; // with its time of day
+    TDateTime typed = 0;
+    return jetdate::parseDate(shown, typed) ? typed : 0;
+}
+
 void TLsDatetimePicker::ReadTyped()
 {
+    // A text that is no date stays as typed (Date() is 0 meanwhile), so that the window refuses it
+    // by name instead of saving the date the picker had before.
     TDateTime typed = 0;
-    if (jetdate::parseDate(text().trimmed(), typed))
-        SetDate(typed);
+    if (!jetdate::parseDate(text().trimmed(), typed))
+        return;
+    if (std::floor(typed) == std::floor(m_date))
+        setText(jetdate::formatDate(std::floor(m_date))); // the same day keeps its time of day
     else
-        setText(m_date == 0 ? QString() : jetdate::formatDate(std::floor(m_date)));
+        SetDate(typed);
 }
 
 void TLsDatetimePicker::DropDown()

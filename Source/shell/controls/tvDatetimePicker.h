@@ -16,8 +16,9 @@ class TLsDatetimePicker : public QLineEdit
 public:
     explicit TLsDatetimePicker(QWidget *parent = nullptr);
 
-    // The value: a day count with the time of day as fraction; 0 shows an empty edit.
-    TDateTime Date() const { return m_date; }
+    // The value: a day count with the time of day as fraction; 0 shows an empty edit. A typed text
+    // that is no date ("2024-02-30", "abc") gives 0 and stays in the edit.
+    TDateTime Date() const;
     // Shows the date and fires OnChange when it differs.
     void SetDate(TDateTime Value);
 

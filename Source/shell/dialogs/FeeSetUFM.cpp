@@ -2,6 +2,8 @@
 
 #include "ui_TFeeSetFm.h"
 
+#include "EntryCheck.h"
+
 #include "MainCtrl.h"
 
 #include "BondCalc.h"
@@ -53,13 +55,9 @@ const EditField ShenzhenB[] = {{"edYinHua2", YHSL},  {"edYongJin2", YJFL}, {"edM
 
 double shown(double Value, Field F) { return isPercent(F) ? Value * 100 : Value; }
 
-// Whether Text reads as a decimal number; its value.
-bool readsAsNumber(const QString &Text, double &Value)
-{
-    bool ok = false;
-    Value = Text.trimmed().toDouble(&ok);
-    return ok;
-}
+// Whether Text reads as a decimal number as people write it ("nan", "inf", "1e309", "0x10" do
+// not); its value.
+bool readsAsNumber(const QString &Text, double &Value) { return entrycheck::ReadNumber(Text, Value); }
 
 } // namespace
 
@@ -113,9 +111,8 @@ double TFeeSetFm::ReadValue(const QString &Text)
     const int point = text.indexOf(QLatin1Char('.'));
     if (point >= 0)
         text.truncate(point + 1 + 8);
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value : 0;
+    double value = 0;
+    return entrycheck::ReadNumber(text, value) ? value : 0;
 }
 
 QString TFeeSetFm::ShowValue(double Value) { return QString::number(Value, 'g', 15); }

@@ -30,7 +30,8 @@ TEST(Currency, TextRoundTripsAtTheEdges)
 
 TEST(Currency, ParseRejectsWhatIsNotAnAmount)
 {
-    for (const char *bad : {"", "-", ".", "1.2.3", "abc", "12a", "1e5", "9999999999999999"}) {
+    for (const char *bad : {"", "-", ".", "1.2.3", "abc", "12a", "1e5", "9999999999999999",
+                            "999999999999999", "-922337203685477.5808", "922337203685477.58075"}) {
         Currency v;
         EXPECT_FALSE(Currency::parse(QString::fromLatin1(bad), v)) << bad;
     }

@@ -1,0 +1,32 @@
+#pragma once
+// What every window does with the texts a user types before it stores them: text edits hold no
+// more GBK bytes than the book's column keeps, and the amount and date edits of a window are
+// checked together (one shared reading, see EntryCheck.h) with a message that names the field.
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+// Keeps the text of Edit at most Bytes GBK bytes; a longer text (typed, pasted or set) is cut at a
+// whole character.
+void LimitEditBytes(QLineEdit *Edit, int Bytes);
+// The same for the edit of an editable drop-down.
+void LimitEditBytes(QComboBox *Box, int Bytes);
+
+// The name of a field in messages: its FieldName (amount edits), else the text of its label (the
+// label whose buddy it is, else the label just before it on its row) without a trailing colon.
+QString FieldLabel(const QWidget *Field, const QString &Fallback);
+
+struct TFieldFault
+{
+    QString Message; // empty: every field is good
+    QWidget *Field = nullptr;
+};
+
+// Checks the amount edits and date pickers under Root that the user can change: a number within the
+// money range and of the edit's sign, a date that exists. An empty amount counts only when the edit
+// is Required and the user sees it (a wizard's other pages keep theirs); a date text is refused only
+// when it is no calendar day at all (the window's own rules judge an empty date or one outside the
+// book's range). The first fault in tab order, or none.
+TFieldFault CheckTypedFields(QWidget *Root);
