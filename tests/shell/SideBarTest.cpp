@@ -273,7 +273,7 @@ TEST_F(SideBarTest, AccountsSavedRenamedHiddenAndDeletedShowInTheAccountPageAtOn
     setStyle(1);
     openOn(home);
     ASSERT_TRUE(waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); }));
-    const QString list = install + QStringLiteral("/Html/NavPanel/Account1.htm");
+    const QString list = navpage::OutputFolder() + QStringLiteral("/Account1.htm");
     const auto listed = [&](const QString &Name) {
         QFile f(list);
         return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(Name);
@@ -301,9 +301,9 @@ TEST_F(SideBarTest, ANoticeWhileThePageLoadsIsKeptForAfterTheLoad)
     setStyle(1);
     openOn(home);
     ASSERT_TRUE(waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); }));
-    const QString list = install + QStringLiteral("/Html/NavPanel/Account1.htm");
+    const QString list = navpage::OutputFolder() + QStringLiteral("/Account1.htm");
     // A page load is under way when the notice comes.
-    nav().Web()->NavigateUrl(QUrl::fromLocalFile(install + QStringLiteral("/Html/NavPanel/AccountMain.htm")).toString());
+    nav().Web()->NavigateUrl(QUrl::fromLocalFile(navpage::OutputFolder() + QStringLiteral("/AccountMain.htm")).toString());
     ASSERT_TRUE(waitFor([&] { return nav().Web()->IsLoading(); }));
     QFile::remove(list);
     win::SendMessageToWindow(form.get(), UM_REFRESHNAVBAR);
