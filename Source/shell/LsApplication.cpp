@@ -1,7 +1,6 @@
 #include "LsApplication.h"
 
 #include "ErrProcess.h"
-#include "JetError.h"
 #include "tvUtils.h"
 
 #include <QEvent>
@@ -28,19 +27,6 @@ bool NotifyGuarded(QObject *receiver, QEvent *e)
     }
 }
 
-namespace {
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *ls = dynamic_cast<const ELsError *>(&e))
-        return ls->message;
-    if (const auto *jet = dynamic_cast<const jet::Error *>(&e))
-        return jet->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-} // namespace
-
 void ReportUnexpectedError(const QString &Where)
 {
     QString message = QStringLiteral("发生了未知错误。");
@@ -48,7 +34,7 @@ void ReportUnexpectedError(const QString &Where)
         throw;
     } catch (const std::exception &e) {
         TErrProcess::WriteExceptionLog(e, Where);
-        const QString text = messageOf(e);
+        const QString text = ExceptionText(e);
         if (!text.isEmpty())
             message = text;
     } catch (...) {

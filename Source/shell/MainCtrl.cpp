@@ -89,16 +89,6 @@ bool isOldFormatBook(const QString &File)
     }
 }
 
-// The text of an exception that an open may raise.
-QString exceptionText(const std::exception &e)
-{
-    if (const auto *ls = dynamic_cast<const ELsError *>(&e))
-        return ls->message;
-    if (const auto *jet = dynamic_cast<const jet::Error *>(&e))
-        return jet->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -612,7 +602,7 @@ bool TMainCtrl::OpenBook(const QString &FileName, bool NoCheck)
                         }
                     }
                 } catch (const std::exception &e) {
-                    ShowErrorBox(QStringLiteral("不能打开账簿：%1").arg(exceptionText(e)), QStringLiteral("E_00001"));
+                    ShowErrorBox(QStringLiteral("不能打开账簿：%1").arg(ExceptionText(e)), QStringLiteral("E_00001"));
                     result = false;
                 }
             }
@@ -934,7 +924,7 @@ void TMainCtrl::SetTheme(const QString &ThemeName)
     try {
         hooks.ApplyThemeBitmaps();
     } catch (const std::exception &e) {
-        ShowMsgBox(exceptionText(e) + QStringLiteral("\r将使用Larkspend默认主题！"));
+        ShowMsgBox(ExceptionText(e) + QStringLiteral("\r将使用Larkspend默认主题！"));
         name.clear();
         hooks.LoadTheme(name);
         try {

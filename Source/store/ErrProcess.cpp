@@ -1,6 +1,7 @@
 #include "ErrProcess.h"
 
 #include "Gbk.h"
+#include "JetError.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -158,4 +159,13 @@ QString TErrProcess::FallbackLogFileName()
 void TErrProcess::SetLogFolder(const QString &folder)
 {
     logFolderOverride() = folder;
+}
+
+QString ExceptionText(const std::exception &e)
+{
+    if (const auto *ls = dynamic_cast<const ELsError *>(&e))
+        return ls->message;
+    if (const auto *jet = dynamic_cast<const jet::Error *>(&e))
+        return jet->message();
+    return QString::fromLocal8Bit(e.what());
 }

@@ -19,6 +19,10 @@ private:
     mutable QByteArray m_what;
 };
 
+// The text of an exception for a message box: the program's own message, the database's, or what()
+// in the local encoding.
+QString ExceptionText(const std::exception &e);
+
 // Appends records to the error log. A record is an empty line, 45 '-', "时间：" with the local time
 // (yyyy-mm-dd hh:nn:ss), "错误信息：" with the message and, for an exception, "错误对象：" with its
 // class name, an empty line and "调试信息：" with the details: GBK, CR LF, no byte-order mark.
