@@ -386,13 +386,7 @@ void TCashRegisterFm::PickRowDescription()
 
 bool TCashRegisterFm::RowChanged()
 {
-    if (Rows.State() == TDealRowState::Insert)
-        return true;
-    const int row = Rows.CurrentRow();
-    if (row < 0)
-        return false;
-    const int kind = RowTransType(row);
-    return kind == TTT_Inc || kind == TTT_Exp || kind == -1;
+    return CurrentRowOfTypedKind([](int kind) { return kind == TTT_Inc || kind == TTT_Exp; });
 }
 
 void TCashRegisterFm::ChooseCategory(int CategoryId)

@@ -1762,4 +1762,15 @@ bool TDealFm::askAttrSave()
     return false;
 }
 
+bool TDealFm::CurrentRowOfTypedKind(const std::function<bool(int)> &Typed)
+{
+    if (Rows.State() == TDealRowState::Insert)
+        return true;
+    const int row = Rows.CurrentRow();
+    if (row < 0)
+        return false;
+    const int kind = RowTransType(row);
+    return kind == -1 || Typed(kind);
+}
+
 } // namespace registers

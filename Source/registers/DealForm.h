@@ -91,6 +91,9 @@ public:
     virtual void BeforePostRow() {}
     virtual void InitColumns();
     virtual bool RowChanged() { return false; }
+    // RowChanged of most registers: a new row, or a stored row of a kind typed in the grid (Typed) or
+    // of no kind yet.
+    bool CurrentRowOfTypedKind(const std::function<bool(int)> &Typed);
     // A cell action of the kind column (menu or digit key): only on the row being typed into or on a
     // row the register lets be typed over (RowChanged); other rows are left as they are.
     void CellAction(QAction *Sender);

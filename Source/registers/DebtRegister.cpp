@@ -407,13 +407,7 @@ void TDebtRegisterFm::updateCharge()
 
 bool TDebtRegisterFm::RowChanged()
 {
-    if (Rows.State() == TDealRowState::Insert)
-        return true;
-    const int row = Rows.CurrentRow();
-    if (row < 0)
-        return false;
-    const int kind = RowTransType(row);
-    return (kind >= TTT_DebtLend && kind <= TTT_Debtwithdrawal) || kind == -1;
+    return CurrentRowOfTypedKind([](int kind) { return kind >= TTT_DebtLend && kind <= TTT_Debtwithdrawal; });
 }
 
 void TDebtRegisterFm::ApplyCellAction(QAction *Sender)

@@ -363,13 +363,7 @@ int TInsureRegisterFm::GetAcctList(QStringList &Names, QList<int> &Ids)
 
 bool TInsureRegisterFm::RowChanged()
 {
-    if (Rows.State() == TDealRowState::Insert)
-        return true;
-    const int row = Rows.CurrentRow();
-    if (row < 0)
-        return false;
-    const int kind = RowTransType(row);
-    return (kind >= KindPay && kind <= KindGet) || kind == -1;
+    return CurrentRowOfTypedKind([](int kind) { return kind >= KindPay && kind <= KindGet; });
 }
 
 void TInsureRegisterFm::ApplyCellAction(QAction *Sender)

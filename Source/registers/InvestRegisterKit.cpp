@@ -263,24 +263,19 @@ void TInvestRegisterFm::UpdateTotals()
     const THoldingsMoney money = HoldingsMoney(AcctID(), currType);
     const double market = money.Market;
     double cash = money.Cash;
-    // The money of unfinished subscriptions is set apart from the free cash and counted once.
     const double frozen = GetPendingOrderBuySum(AcctID());
-    cash -= frozen;
+    const bool apart = FrozenSetApart();
+    if (apart)
+        cash -= frozen;
     ShowMoney(EditEXp, market);
     ShowMoney(editsum, cash);
     ShowMoney(FrozenEdit(), frozen);
-    ShowMoney(editBaba, market + cash + frozen);
+    ShowMoney(editBaba, apart ? market + cash + frozen : market + cash - frozen);
 }
 
 bool TInvestRegisterFm::RowChanged()
 {
-    if (Rows.State() == TDealRowState::Insert)
-        return true;
-    const int row = Rows.CurrentRow();
-    if (row < 0)
-        return false;
-    const int kind = RowTransType(row);
-    return IsTypedKind(kind) || kind == -1;
+    return CurrentRowOfTypedKind([this](int kind) { return IsTypedKind(kind); });
 }
 
 void TInvestRegisterFm::FillCAcctList(const QVariant &CurrentCAcct)

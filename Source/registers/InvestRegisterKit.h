@@ -115,6 +115,9 @@ protected:
     virtual QString KindWord() const = 0;
     // The footer's figure of the money of unfinished subscriptions.
     virtual QLineEdit *FrozenEdit() const = 0;
+    // Whether that money is set apart from the free cash and counted once in the total (securities,
+    // funds), or stays in the cash and comes off the total (bonds).
+    virtual bool FrozenSetApart() const { return true; }
     // The attribute rows: base, the shared head, contact and currency rows; then the tail.
     virtual void AddAttributeRows(TStdAcct &Acct);
     // After the shared rows were copied into Acct: a register's own rows.

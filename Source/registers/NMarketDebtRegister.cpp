@@ -245,27 +245,13 @@ void TNMarketDebtRegisterFm::RefreshGrid()
     GoToEnd();
 }
 
-void TNMarketDebtRegisterFm::UpdateTotals()
-{
-    // The money of unfinished subscriptions stays in the cash here and comes off the total.
-    TDealFm::UpdateTotals();
-    const int currType = Acct() ? Acct()->CurrType : 0;
-    LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(currType) + QLatin1Char(')') + KindWord());
-    const THoldingsMoney money = HoldingsMoney(AcctID(), currType);
-    const double market = money.Market;
-    double cash = money.Cash;
-    const double frozen = GetPendingOrderBuySum(AcctID());
-    ShowMoney(EditEXp, market);
-    ShowMoney(editsum, cash);
-    ShowMoney(editFrozenCapital, frozen);
-    ShowMoney(editBaba, market + cash - frozen);
-}
-
 bool TNMarketDebtRegisterFm::IsTypedKind(int Kind) const { return isTypedKind(Kind); }
 
 QString TNMarketDebtRegisterFm::KindWord() const { return QStringLiteral("国债"); }
 
 QLineEdit *TNMarketDebtRegisterFm::FrozenEdit() const { return editFrozenCapital; }
+
+bool TNMarketDebtRegisterFm::FrozenSetApart() const { return false; }
 
 QString TNMarketDebtRegisterFm::GetKindText(int Kind)
 {

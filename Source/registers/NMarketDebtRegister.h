@@ -30,7 +30,6 @@ public:
 
     void FillBalanceDetail() override;
     void RefreshGrid() override;
-    void UpdateTotals() override;
     int GetAcctList(QStringList &Names, QList<int> &Ids) override;
     int PostRow() override;
     bool CheckRow() override;
@@ -66,6 +65,7 @@ protected:
     bool IsTypedKind(int Kind) const override;
     QString KindWord() const override;
     QLineEdit *FrozenEdit() const override;
+    bool FrozenSetApart() const override;
 
 private:
     void buildMenus();
