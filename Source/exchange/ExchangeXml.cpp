@@ -1,0 +1,316 @@
+#include "ExchangeXml.h"
+
+#include "Gbk.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+
+TXmlNode::~TXmlNode()
+{
+    // Children go one level at a time, so that a deep tree never costs deep recursion here.
+    std::vector<std::unique_ptr<TXmlNode>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<TXmlNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto &child : node->m_children)
+            pending.push_back(std::move(child));
+        node->m_children.clear();
+    }
+}
+
+void TXmlNode::SetAttr(const QString &Name, const QString &Value)
+{
+    const QString text = xmlvalue::FilterText(Value);
+    for (auto &attr : m_attrs)
+        if (attr.first == Name) {
+            attr.second = text;
+            return;
+        }
+    m_attrs.emplace_back(Name, text);
+}
+
+void TXmlNode::SetInt(const QString &Name, qint64 Value) { SetAttr(Name, QString::number(Value)); }
+void TXmlNode::SetBool(const QString &Name, bool Value) { SetAttr(Name, xmlvalue::BoolText(Value)); }
+void TXmlNode::SetCurrency(const QString &Name, Currency Value) { SetAttr(Name, xmlvalue::CurrencyText(Value)); }
+void TXmlNode::SetReal(const QString &Name, double Value) { SetAttr(Name, xmlvalue::RealText(Value)); }
+void TXmlNode::SetDate(const QString &Name, TDateTime Value) { SetAttr(Name, xmlvalue::DateText(Value)); }
+void TXmlNode::SetShortDate(const QString &Name, TDateTime Value) { SetAttr(Name, xmlvalue::ShortDateText(Value)); }
+void TXmlNode::SetDayText(const QString &Name, TDateTime Value) { SetAttr(Name, xmlvalue::DayText(Value)); }
+
+bool TXmlNode::HasAttr(const QString &Name) const { return Attr(Name).has_value(); }
+
+std::optional<QString> TXmlNode::Attr(const QString &Name) const
+{
+    for (const auto &attr : m_attrs)
+        if (attr.first == Name)
+            return attr.second;
+    return std::nullopt;
+}
+
+TXmlNode *TXmlNode::AppendChild(const QString &Name)
+{
+    m_children.push_back(std::make_unique<TXmlNode>(Name));
+    return m_children.back().get();
+}
+
+TXmlNode *TXmlNode::FirstChild(const QString &Name) const
+{
+    for (const auto &child : m_children)
+        if (child->m_name == Name)
+            return child.get();
+    return nullptr;
+}
+
+TXmlDocument::TXmlDocument() = default;
+TXmlDocument::~TXmlDocument() = default;
+
+TXmlNode *TXmlDocument::SetRoot(const QString &Name)
+{
+    m_root = std::make_unique<TXmlNode>(Name);
+    return m_root.get();
+}
+
+namespace {
+
+void writeNode(QXmlStreamWriter &Writer, const TXmlNode &Node)
+{
+    Writer.writeStartElement(Node.Name());
+    for (const auto &attr : Node.Attrs())
+        Writer.writeAttribute(attr.first, attr.second);
+    for (const auto &child : Node.Children())
+        writeNode(Writer, *child);
+    Writer.writeEndElement();
+}
+
+} // namespace
+
+QString TXmlDocument::ToText() const
+{
+    QString body;
+    if (m_root) {
+        QXmlStreamWriter writer(&body);
+        writer.setAutoFormatting(true);
+        writer.setAutoFormattingIndent(2);
+        writeNode(writer, *m_root);
+    }
+    // Line breaks inside values are written as character references, so every LF left is a line end.
+    QStringList lines = body.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>"));
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QByteArray TXmlDocument::ToBytes() const { return xmlvalue::FilterBytes(gbk::encode(ToText())); }
+
+bool TXmlDocument::FromBytes(const QByteArray &Bytes, QString *Error)
+{
+    return FromText(gbk::decode(xmlvalue::FilterBytes(Bytes)), Error);
+}
+
+bool TXmlDocument::FromText(const QString &Text, QString *Error)
+{
+    m_root.reset();
+    // The declaration names GB2312, while the text is already decoded: the reader is given the text
+    // without it.
+    QString text = Text;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.startsWith(QStringLiteral("<?xml"))) {
+        const qsizetype end = text.indexOf(QStringLiteral("?>"));
+        if (end < 0) {
+            if (Error)
+                *Error = QStringLiteral("declaration not closed");
+            return false;
+        }
+        text.remove(0, end + 2);
+    }
+    QXmlStreamReader reader(text);
+    std::unique_ptr<TXmlNode> root;
+    std::vector<TXmlNode *> stack;
+    const auto fail = [&](const QString &Why) {
+        if (Error)
+            *Error = Why;
+        return false;
+    };
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            return fail(QStringLiteral("document type declarations are not read"));
+        case QXmlStreamReader::StartElement: {
+            if (int(stack.size()) >= MaxDepth)
+                return fail(QStringLiteral("elements nested too deep"));
+            TXmlNode *node;
+            if (stack.empty()) {
+                if (root)
+                    return fail(QStringLiteral("more than one root element"));
+                root = std::make_unique<TXmlNode>(reader.name().toString());
+                node = root.get();
+            } else {
+                node = stack.back()->AppendChild(reader.name().toString());
+            }
+            for (const QXmlStreamAttribute &attr : reader.attributes())
+                node->SetAttr(attr.qualifiedName().toString(), attr.value().toString());
+            stack.push_back(node);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!stack.empty())
+                stack.pop_back();
+            break;
+        default:
+            break; // text, comments and processing instructions carry nothing of the document
+        }
+    }
+    if (reader.hasError())
+        return fail(reader.errorString());
+    if (!root)
+        return fail(QStringLiteral("no root element"));
+    m_root = std::move(root);
+    return true;
+}
+
+namespace xmlvalue {
+
+QString FilterText(const QString &Text)
+{
+    QString out;
+    out.reserve(Text.size());
+    for (const QChar c : Text)
+        if (c.unicode() >= 32 || c.unicode() == 10 || c.unicode() == 13)
+            out.append(c);
+    return out;
+}
+
+QByteArray FilterBytes(const QByteArray &Bytes)
+{
+    QByteArray out;
+    out.reserve(Bytes.size());
+    for (const char c : Bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 32 || b == 10 || b == 13)
+            out.append(c);
+    }
+    return out;
+}
+
+QString CurrencyText(Currency Value)
+{
+    QString text = Value.toString(4);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QStringLiteral("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+QString RealText(double Value)
+{
+    if (!std::isfinite(Value) || Value == 0)
+        return QStringLiteral("0");
+    const double magnitude = std::fabs(Value);
+    if (magnitude < 0.00001 || magnitude >= 1e15) {
+        // Mantissa with up to 15 significant digits, then "E" and the exponent without a plus sign
+        // or leading zeros.
+        QString text = QString::number(Value, 'E', 14);
+        const qsizetype e = text.indexOf(QLatin1Char('E'));
+        QString mantissa = text.left(e);
+        const int exponent = text.mid(e + 1).toInt();
+        if (mantissa.contains(QLatin1Char('.'))) {
+            while (mantissa.endsWith(QLatin1Char('0')))
+                mantissa.chop(1);
+            if (mantissa.endsWith(QLatin1Char('.')))
+                mantissa.chop(1);
+        }
+        return mantissa + QLatin1Char('E') + QString::number(exponent);
+    }
+    const int exp10 = int(std::floor(std::log10(magnitude)));
+    const int decimals = std::max(0, 14 - exp10);
+    QString text = QString::number(Value, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+QString BoolText(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QString ShortDateText(TDateTime Value)
+{
+    const QDate date = jetdate::toDate(Value);
+    if (!date.isValid())
+        return QString();
+    return QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(date.day());
+}
+
+QString DateText(TDateTime Value)
+{
+    QString text = ShortDateText(Value);
+    if (text.isEmpty())
+        return text;
+    const double whole = std::floor(Value);
+    const qint64 seconds = std::llround((Value - whole) * 86400.0) % 86400;
+    if (seconds != 0)
+        text += QStringLiteral(" %1:%2:%3")
+                    .arg(seconds / 3600)
+                    .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+                    .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString DayText(TDateTime Value)
+{
+    const QDate date = jetdate::toDate(Value);
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+bool ReadCurrency(const QString &Text, Currency &Value)
+{
+    const QString text = Text.trimmed();
+    if (text.isEmpty() || text.contains(QLatin1Char(',')))
+        return false;
+    return Currency::parse(text, Value);
+}
+
+bool ReadReal(const QString &Text, double &Value)
+{
+    bool ok = false;
+    const double v = Text.trimmed().toDouble(&ok); // C locale: "." and exponents
+    if (!ok || !std::isfinite(v))
+        return false;
+    Value = v;
+    return true;
+}
+
+bool ReadInt(const QString &Text, qint64 &Value)
+{
+    bool ok = false;
+    const qint64 v = Text.trimmed().toLongLong(&ok);
+    if (ok)
+        Value = v;
+    return ok;
+}
+
+bool ReadBool(const QString &Text, bool &Value)
+{
+    const QString text = Text.trimmed();
+    if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+        Value = true;
+    else if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+        Value = false;
+    else
+        return false;
+    return true;
+}
+
+bool ReadDate(const QString &Text, TDateTime &Value) { return jetdate::parseDate(Text.trimmed(), Value); }
+
+} // namespace xmlvalue
