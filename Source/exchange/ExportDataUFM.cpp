@@ -198,6 +198,7 @@ void TExportDataFm::FocusOn(QWidget *Page, QWidget *Control)
 {
     RzPageControl1->setCurrentWidget(Page);
     Control->setFocus();
+    m_refocus = Control;
 }
 
 void TExportDataFm::SetWorking(bool Working)
@@ -256,6 +257,7 @@ void TExportDataFm::BtnOkClick()
         return;
     }
     SetWorking(true);
+    m_refocus = nullptr;
     int result = -1;
     try {
         result = RunExport();
@@ -265,8 +267,12 @@ void TExportDataFm::BtnOkClick()
     }
     SetWorking(false);
     BtnOk()->setFocus();
-    if (result == -1)
+    if (result == -1) {
+        // A name refused while the controls were disabled gets the focus once they are back.
+        if (m_refocus)
+            m_refocus->setFocus();
         return;
+    }
     if (result < 0) {
         ShowErrorBox(S("导出失败！"), QStringLiteral("E_00902"));
         reject();

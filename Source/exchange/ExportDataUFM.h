@@ -48,6 +48,7 @@ private:
     void FocusOn(QWidget *Page, QWidget *Control);
 
     std::array<QCheckBox *, 14> m_kindBoxes{};
+    QWidget *m_refocus = nullptr;
 };
 
 // Shows the export dialog modally.

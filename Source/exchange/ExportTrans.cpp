@@ -183,6 +183,9 @@ void TExport::WriteTransaction(TXmlNode *Trans, int ID, int Kind)
     if (!t || !LoadTrans(t, ID))
         return;
     WriteTransHead(Trans, *t);
+    // The rental income of goods loads with its category's kind; the record keeps its own.
+    if (Kind == TTT_PracInc)
+        Trans->SetInt(QStringLiteral("TRANSTYPE"), TTT_PracInc);
     const auto child = [Trans](const char *Name) { return Trans->AppendChild(QString::fromLatin1(Name)); };
     const auto currency = [this](TXmlNode *N, const char *NameAttr, const char *TypeAttr, int ID, bool AddRef) {
         WriteCurrencyPair(N, QString::fromLatin1(NameAttr), QString::fromLatin1(TypeAttr), ID, AddRef);

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -245,7 +246,8 @@ TEST_F(ExchangeDialogTest, ImportDialogChecksItsFieldsAndReportsTheImporter)
     EXPECT_TRUE(d.edName->text().endsWith(QStringLiteral(".XML")));
 
     const QString file = folder.file(QStringLiteral("out/in.xml"));
-    testenv::writeAll(file, "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<INOUTDATA/>\r\n");
+    const QByteArray contents = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<INOUTDATA/>\r\n";
+    testenv::writeAll(file, contents);
     const struct
     {
         QString name;
@@ -275,7 +277,7 @@ TEST_F(ExchangeDialogTest, ImportDialogChecksItsFieldsAndReportsTheImporter)
     EXPECT_EQ(lastBox(), QStringLiteral("错误编号：01001\r\r导入失败！"));
     EXPECT_EQ(d.result(), int(QDialog::Rejected));
     EXPECT_EQ(iniValue(QStringLiteral("TImportDataFm"), QStringLiteral("Budget")), QStringLiteral("<none>"));
-    EXPECT_EQ(testenv::readAll(file).size(), 57) << "the file is only read";
+    EXPECT_EQ(testenv::readAll(file), contents) << "the file is only read";
 }
 
 TEST_F(ExchangeDialogTest, ProgressMessagesMoveTheBar)

@@ -7,6 +7,7 @@
 #include "AcctObjBalance.h"
 #include "DicTable.h"
 #include "ErrProcess.h"
+#include "IniUnt.h"
 #include "SettingUT.h"
 #include "ThemeUI.h"
 #include "tvUtils.h"
@@ -57,6 +58,11 @@ protected:
         install = folder.file(QStringLiteral("install"));
         for (const char *sub : {"install/Program", "install/Data", "out"})
             ASSERT_TRUE(QDir(folder.path()).mkpath(QString::fromLatin1(sub)));
+        // The settings' registry hive and user folder belong to this test alone.
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            m_savedEnv.emplace_back(name, qgetenv(name));
+            qputenv(name, QFile::encodeName(folder.file(QString::fromLatin1(name))));
+        }
         m_savedBox = GetMessageBoxHook();
         SetMessageBoxHook([this](const QString &Text, const QString &, int Flags) {
             boxes.push_back({Text, Flags});
@@ -64,7 +70,7 @@ protected:
                 onBox(Text);
             return (Flags & 0x0F) == MB_YESNO ? (answerYes ? IDYES : IDNO) : IDOK;
         });
-        settings = std::make_unique<TSettings>(false, install);
+        settings = std::make_unique<TSettings>(true, install);
         CurrentConnection = &conn;
         boxes.clear();
         fillBook();
@@ -84,6 +90,8 @@ protected:
         settings.reset();
         CurrentConnection = &conn;
         SetMessageBoxHook(m_savedBox);
+        for (const auto &[name, value] : m_savedEnv)
+            qputenv(name, value);
         QCoreApplication::processEvents();
         TemplateBookTest::TearDown();
     }
@@ -206,6 +214,7 @@ protected:
 
 private:
     MessageBoxHook m_savedBox;
+    std::vector<std::pair<const char *, QByteArray>> m_savedEnv;
     TAcctObjBalance *m_savedCache = nullptr;
 };
 

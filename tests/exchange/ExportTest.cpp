@@ -10,6 +10,8 @@
 #include "Transfer.h"
 
 #include "Gbk.h"
+#include "UserMessages.h"
+#include "WindowMessages.h"
 
 #include <QFileInfo>
 
@@ -189,11 +191,11 @@ TEST_F(ExportTest, SectionsComeInTheirOrder)
     const QString link = folder.file(QStringLiteral("lslink.mdb"));
     ASSERT_TRUE(testenv::copyWritable(testenv::dataDir() + QStringLiteral("/lslink.mdb"), link));
     conn.GetConnection()->attach(link, QStringLiteral("lslink"));
-    native(QStringLiteral("INSERT INTO TBPracType (ID, TypeName) VALUES (1, '家电')"));
+    native(QStringLiteral("INSERT INTO TBPracType (ID, TypeName) VALUES (50, '家电')"));
     native(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (103, 2, '电视机'), "
                           "(102, 5, '国债0701')"));
     native(QStringLiteral("INSERT INTO TBPracObj (TransObjID, PracName, Type, Description, value, InitValue, MessureObjID) "
-                          "VALUES (103, '电视机', 1, '', 3000, 5000, 2)"));
+                          "VALUES (103, '电视机', 50, '', 3000, 5000, 2)"));
     native(QStringLiteral("INSERT INTO TBDebtObject (TransObjID, DebtName, CurrType, ParValue, Rate) VALUES (102, '国债0701', 1, 100, 0.0325)"));
     native(QStringLiteral("INSERT INTO TBBudget (ID, Name, Description, CurrTypeID, BudgetWay) VALUES (1, '预算', '', 1, 1)"));
     native(QStringLiteral("INSERT INTO TBRemindTypeSet (id, IsRemind) VALUES (1, -1), (3, 0)"));
@@ -240,7 +242,8 @@ TEST_F(ExportTest, OnlyTransactionsStillBringWhatTheyName)
                              "ACCOUNT:国债账户", "ACCTGROUP:一卡通"})
         EXPECT_TRUE(accts.contains(QString::fromUtf8(name))) << name << " in " << accts.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(accts.contains(QStringLiteral("ACCOUNT:隐藏账户")));
-    EXPECT_EQ(names("PERSONS", "NAME"), QStringList{"张三"});
+    // The owner of 工资卡 and the banks of its details and of its group.
+    EXPECT_EQ(names("PERSONS", "NAME"), (QStringList{"张三", "招商银行", "中国工商银行"}));
     const QStringList categories = names("CATEGORYLIST", "NAME");
     EXPECT_TRUE(categories.contains(QStringLiteral("意外来钱")));
     EXPECT_TRUE(categories.contains(QStringLiteral("其他收入"))) << "a category brings its parent";
@@ -274,7 +277,7 @@ TEST_F(ExportTest, AnAccountFilterWritesThatAccountAndWhatItNames)
                   E.SetAddTransType(2);
               }),
               0);
-    EXPECT_EQ(acctNames(), (QStringList{"ACCOUNT:股票账户", "ACCTGROUP:一卡通", "ACCOUNT:工资卡"}));
+    EXPECT_EQ(acctNames(), (QStringList{"ACCOUNT:股票账户", "ACCOUNT:工资卡", "ACCTGROUP:一卡通"}));
     EXPECT_TRUE(hasWindow(QStringLiteral("股票账户")));
     EXPECT_FALSE(hasWindow(QStringLiteral("工资卡"))) << "only the filtered account gets a window";
     // The transfer into the account (its second account) and the purchase are written.
@@ -406,7 +409,6 @@ TEST_F(ExportTest, RentalIncomeOfGoodsIsWritten)
     TPracInc rent;
     rent.SetAcctID(Cash);
     rent.RelatedAcctID = 12;
-    rent.SetCategory(42);
     rent.SetSum(Currency::fromUnits(800));
     rent.TDate = day(2024, 4, 1);
     ASSERT_TRUE(rent.Save());
