@@ -6,6 +6,7 @@
 #include "ExportDataUFM.h"
 #include "ImportDataUFM.h"
 
+#include "FileChooser.h"
 #include "HTMLNavigate.h"
 #include "MainCtrl.h"
 #include "MainUnit.h"
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <unistd.h>
 
 using namespace exchangetest;
 
@@ -206,6 +209,45 @@ TEST_F(ExchangeDialogTest, AFailingExportReportsAndKeepsTheOldFile)
         << "options are kept only after a successful export";
     EXPECT_FALSE(ExchangeBusy);
     native(QStringLiteral("ALTER TABLE TBGone RENAME TO TBTransaction"));
+}
+
+TEST_F(ExchangeDialogTest, AFolderMadeReadOnlyAfterTheCheckFailsTheExport)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the super-user";
+    const QString outFolder = folder.file(QStringLiteral("out"));
+    const QString target = outFolder + QStringLiteral("/old.xml");
+    testenv::writeAll(target, "old bytes");
+    onBox = [&](const QString &Text) {
+        if (Text == QStringLiteral("文件已经存在，是否覆盖？"))
+            QFile::setPermissions(outFolder, QFile::ReadOwner | QFile::ExeOwner);
+    };
+    TExportDataFm &d = openExport();
+    d.edName->setText(target);
+    d.BtnOkClick();
+    onBox = {};
+    QFile::setPermissions(outFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00902\r\r导出失败！"));
+    EXPECT_EQ(testenv::readAll(target), QByteArray("old bytes"));
+}
+
+TEST_F(ExchangeDialogTest, TheBrowseButtonTakesTheChosenFile)
+{
+    TFileChoice asked;
+    SetFileChooser([&](const TFileChoice &Choice) {
+        asked = Choice;
+        return folder.file(QStringLiteral("out/chosen.xml"));
+    });
+    TExportDataFm &d = openExport();
+    child<QPushButton>(&d, "btnBrowser")->click();
+    EXPECT_TRUE(asked.Save);
+    EXPECT_EQ(asked.Filter, QStringLiteral("XML文件(*.xml)"));
+    EXPECT_EQ(d.edName->text(), folder.file(QStringLiteral("out/chosen.xml")));
+    importDialog = std::make_unique<TImportDataFm>();
+    importDialog->edBrowser->click();
+    EXPECT_FALSE(asked.Save);
+    EXPECT_EQ(importDialog->edName->text(), folder.file(QStringLiteral("out/chosen.xml")));
+    SetFileChooser({});
 }
 
 TEST_F(ExchangeDialogTest, TargetsThatCannotBeMade)
