@@ -29,6 +29,43 @@ namespace {
 
 const QString S(const char *Text) { return QString::fromUtf8(Text); }
 
+// The export reads the book as one unit: every record is read from the same state of the book, and
+// the file's lock is taken once instead of once per statement. Leaving the scope ends the unit;
+// nothing of the export writes, so its end changes nothing.
+class TReadUnit
+{
+public:
+    TReadUnit()
+    {
+        try {
+            if (CurrentConnection && CurrentConnection->IsConnected()) {
+                CurrentConnection->BeginTrans();
+                m_started = true;
+            }
+        } catch (const std::exception &e) {
+            LogEntityError(e, QStringLiteral("ExportToFile"));
+        }
+    }
+    ~TReadUnit()
+    {
+        if (!m_started)
+            return;
+        try {
+            CurrentConnection->CommitTrans();
+        } catch (...) {
+            try {
+                CurrentConnection->RollbackTrans();
+            } catch (...) {
+            }
+        }
+    }
+    TReadUnit(const TReadUnit &) = delete;
+    TReadUnit &operator=(const TReadUnit &) = delete;
+
+private:
+    bool m_started = false;
+};
+
 } // namespace
 
 // The names of the book's records, read once per export: the writers ask for them per record.
@@ -897,6 +934,7 @@ int TExport::ExportToFile(const QString &FileName, QObject *ProgressWnd)
     this->ProgressWnd = ProgressWnd;
     TExchangeBusyScope busy;
     try {
+        TReadUnit unit;
         Document.Clear();
         m_names.reset();
         TXmlNode *root = Document.SetRoot(QStringLiteral("INOUTDATA"));
