@@ -153,7 +153,31 @@ TEST_F(ExchangeDialogTest, ABareFileNameGoesToTheBookFolderAndTheOptionsAreKept)
     d.edName->setText(QStringLiteral("家庭数据.xml"));
     d.KindBox(ekBudget)->setChecked(false);
     d.cbAddTransType->setCurrentIndex(1);
+    // While the export runs, the dialog's controls are off and its bar is shown.
+    struct Watch : QObject
+    {
+        TExportDataFm *dialog;
+        QStringList seen;
+        bool eventFilter(QObject *, QEvent *E) override
+        {
+            if (E->type() == win::WindowMessageEvent::Type()
+                && static_cast<win::WindowMessageEvent *>(E)->msg() == UM_PROGRESSMAX)
+                seen << QStringLiteral("%1%2%3%4")
+                            .arg(dialog->edName->isEnabled())
+                            .arg(dialog->BtnOk()->isEnabled())
+                            .arg(dialog->KindBox(ekAcctInfo)->isEnabled())
+                            .arg(dialog->P->isVisible());
+            return false;
+        }
+    } watch;
+    watch.dialog = &d;
+    d.installEventFilter(&watch);
     d.BtnOkClick();
+    d.removeEventFilter(&watch);
+    ASSERT_FALSE(watch.seen.isEmpty());
+    EXPECT_EQ(watch.seen.front(), QStringLiteral("0001"));
+    EXPECT_TRUE(d.edName->isEnabled());
+    EXPECT_FALSE(d.P->isVisible());
     EXPECT_EQ(lastBox(), QStringLiteral("导出成功"));
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     const QString written = QFileInfo(book).absolutePath() + QStringLiteral("/家庭数据.xml");
