@@ -34,6 +34,8 @@ struct TWindowRow
     int acct2;
 };
 
+Currency money(const jet::Statement &St, int Column) { return Currency::fromDouble(St.columnDouble(Column)); }
+
 } // namespace
 
 QString TExport::RefAcct(int ID, int Kind)
@@ -115,6 +117,9 @@ bool TExport::LoadTrans(TStdTransaction *Trans, int ID)
 {
     if (!Trans)
         return false;
+    // The object is reused for every transaction of its kind: what a load does not set (a
+    // transaction without lines, for one) must not keep the previous transaction's figures.
+    Trans->Clear();
     if (BelowVersion406())
         return Trans->LoadForAcct(ID, 0);
     return Trans->Load(ID);
@@ -137,6 +142,47 @@ void TExport::WriteTransactions(int Filter)
         while (st.step())
             rows.push_back({int(st.columnInt(0)), int(st.columnInt(1)), int(st.columnInt(2)), int(st.columnInt(3))});
     }
+    m_bulk.clear();
+    m_categoryTypes.clear();
+    if (BulkRead && !BelowVersion406()) {
+        jet::Connection *db = CurrentConnection->GetConnection();
+        jet::Statement heads = db->prepare(QStringLiteral(
+            "SELECT ID, typeof(TDate) IN ('real', 'integer'), TDate, PersonID, Description, FIID, AcctNo2, AssetID2, "
+            "Sum1, Sum2, CategoryID FROM TBTransaction WHERE TDate >= ?1 AND TDate < ?2 AND TransType IN (1, 2, 4)"));
+        heads.bindDouble(1, from);
+        heads.bindDouble(2, to);
+        while (heads.step()) {
+            TBulkRow &b = m_bulk[int(heads.columnInt(0))];
+            b.usable = heads.columnInt(1) != 0;
+            b.date = heads.columnDouble(2);
+            b.personID = int(heads.columnInt(3));
+            b.description = heads.columnText(4);
+            b.fiid = heads.columnText(5);
+            b.acct2 = int(heads.columnInt(6));
+            b.asset2 = int(heads.columnInt(7));
+            b.sum1 = money(heads, 8);
+            b.sum2 = money(heads, 9);
+            b.categoryID = int(heads.columnInt(10));
+        }
+        // The first line of each income and expense (lines in the order they were written).
+        jet::Statement lines = db->prepare(QStringLiteral(
+            "SELECT s.TransID, s.AcctID, s.CategoryID, s.Amount FROM TBStatement AS s JOIN TBTransaction AS t "
+            "ON t.ID = s.TransID WHERE t.TDate >= ?1 AND t.TDate < ?2 AND t.TransType IN (1, 2) ORDER BY s.TransID, s.ID"));
+        lines.bindDouble(1, from);
+        lines.bindDouble(2, to);
+        while (lines.step()) {
+            auto it = m_bulk.find(int(lines.columnInt(0)));
+            if (it == m_bulk.end() || it->second.hasLine)
+                continue;
+            it->second.hasLine = true;
+            it->second.lineAcct = int(lines.columnInt(1));
+            it->second.lineCategory = int(lines.columnInt(2));
+            it->second.lineAmount = money(lines, 3);
+        }
+        jet::Statement types = db->prepare(QStringLiteral("SELECT ID, CType FROM TBCategory"));
+        while (types.step())
+            m_categoryTypes.insert(int(types.columnInt(0)), int(types.columnInt(1)));
+    }
     if (!rows.empty())
         ProgressMax(int(rows.size()));
     try {
@@ -152,6 +198,9 @@ void TExport::WriteTransactions(int Filter)
                 case TTT_FundOrderInterest:
                     break; // these travel inside their order
                 default:
+                    m_bulkAcct1 = row.acct1;
+                    if ((kind == TTT_Inc || kind == TTT_Exp || kind == TTT_CashXfer) && WriteBulk(trans, row.id, kind))
+                        break;
                     if (IsTransType(kind))
                         WriteTransaction(trans, row.id, kind);
                     else
@@ -163,9 +212,55 @@ void TExport::WriteTransactions(int Filter)
         }
     } catch (...) {
         m_trans.clear();
+        m_bulk.clear();
         throw;
     }
     m_trans.clear();
+    m_bulk.clear();
+}
+
+bool TExport::WriteBulk(TXmlNode *Trans, int ID, int Kind)
+{
+    const auto it = m_bulk.find(ID);
+    if (it == m_bulk.end() || !it->second.usable)
+        return false;
+    const TBulkRow &b = it->second;
+    if (Kind == TTT_CashXfer) {
+        Trans->SetDate(QStringLiteral("TRANSDATE"), b.date);
+        Trans->SetInt(QStringLiteral("TRANSTYPE"), Kind);
+        Trans->SetAttr(QStringLiteral("PERSON"), RefPerson(b.personID));
+        Trans->SetAttr(QStringLiteral("DESCRIPTION"), b.description);
+        Trans->SetAttr(QStringLiteral("FIID"), b.fiid);
+        // The sides as a transfer keeps them in its header.
+        const int from = m_bulkAcct1;
+        TXmlNode *n = Trans->AppendChild(QStringLiteral("CASHXFER"));
+        n->SetAttr(QStringLiteral("OUTACCT"), RefAcctName(from));
+        n->SetAttr(QStringLiteral("INACCT"), RefAcctName(b.acct2));
+        WriteCurrencyPair(n, QStringLiteral("CURRNAME"), QStringLiteral("CURRTYPE"), b.asset2, true);
+        n->SetCurrency(QStringLiteral("AMOUNT"), b.sum2 > Currency() ? b.sum2 : -b.sum1);
+        return true;
+    }
+    if (!b.hasLine)
+        return false;
+    // An income or expense takes its category and kind from its first line's category, when the book
+    // has it, and shows its amount as entered.
+    const auto type = m_categoryTypes.constFind(b.lineCategory);
+    const bool known = type != m_categoryTypes.constEnd();
+    const int kind = known ? *type : Kind;
+    const int category = known ? b.lineCategory : b.categoryID;
+    if (kind < 0 || kind > 255)
+        return false;
+    Trans->SetDate(QStringLiteral("TRANSDATE"), b.date);
+    Trans->SetInt(QStringLiteral("TRANSTYPE"), kind);
+    Trans->SetAttr(QStringLiteral("PERSON"), RefPerson(b.personID));
+    Trans->SetAttr(QStringLiteral("DESCRIPTION"), b.description);
+    Trans->SetAttr(QStringLiteral("FIID"), b.fiid);
+    TXmlNode *n = Trans->AppendChild(QStringLiteral("INCEXP"));
+    n->SetAttr(QStringLiteral("ACCTNAME"), RefAcct(b.lineAcct, 1));
+    n->SetAttr(QStringLiteral("CATEGORY"), RefCategory(category));
+    const bool income = kind == TTT_Inc || kind == TTT_PracInc;
+    n->SetCurrency(QStringLiteral("AMOUNT"), income ? b.lineAmount : -b.lineAmount);
+    return true;
 }
 
 void TExport::WriteTransHead(TXmlNode *Node, TStdTransaction &T)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 
 class TStdTransaction;
@@ -68,6 +69,10 @@ public:
     // Loads transaction ID into Trans as the book's version asks; false when it does not load.
     bool LoadTrans(TStdTransaction *Trans, int ID);
 
+    // Incomes, expenses and transfers of the window are read in bulk instead of one by one through
+    // their classes (the same document either way).
+    bool BulkRead = true;
+
     int AcctFilter = 0;
     TDateTime BeginDate = 0;
     TDateTime EndDate = 0;
@@ -76,6 +81,26 @@ public:
 
 private:
     struct TNameCache;
+    // What the writers of incomes, expenses and transfers need of a header and its first line, read
+    // for the whole window at once: these kinds are most of a book, and reading them one by one
+    // through their classes costs several statements each.
+    struct TBulkRow
+    {
+        bool usable = false; // a date stored as a number; otherwise the row goes through its class
+        TDateTime date = 0;
+        int personID = 0;
+        QString description;
+        QString fiid;
+        int acct2 = 0;
+        int asset2 = 0;
+        Currency sum1;
+        Currency sum2;
+        int categoryID = 0;
+        bool hasLine = false;
+        int lineAcct = 0;
+        int lineCategory = 0;
+        Currency lineAmount;
+    };
     TNameCache &Names();
     bool BelowVersion406() const;
 
@@ -113,7 +138,13 @@ private:
     QString RefPrac(int ID);
 
     TStdTransaction *TransObject(int Kind);
+    // Writes an income, expense or transfer from the rows read in bulk; false when it has to go
+    // through its class.
+    bool WriteBulk(TXmlNode *Trans, int ID, int Kind);
 
     std::unique_ptr<TNameCache> m_names;
     std::map<int, std::unique_ptr<TStdTransaction>> m_trans;
+    std::unordered_map<int, TBulkRow> m_bulk;
+    QHash<int, int> m_categoryTypes;
+    int m_bulkAcct1 = 0;
 };

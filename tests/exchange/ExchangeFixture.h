@@ -143,8 +143,8 @@ protected:
                    .arg(Acct)
                    .arg(Category)
                    .arg(Object)
-                   .arg(Amount)
-                   .arg(Cost)
+                   .arg(QString::number(Amount, 'f', 4))
+                   .arg(QString::number(Cost, 'f', 4))
                    .arg(Day));
     }
     // An income or expense as the program stores it: the account's line and its counter-line.
@@ -154,7 +154,7 @@ protected:
         const int id = addTrans(Amount > 0 ? 1 : 2, Day, Acct, 0, Description, PersonID);
         native(QStringLiteral("UPDATE TBTransaction SET CategoryID=%1, Sum1=%2, AssetID1=1 WHERE ID=%3")
                    .arg(Category)
-                   .arg(Amount)
+                   .arg(QString::number(Amount, 'f', 4))
                    .arg(id));
         addLine(id, Acct, Category, 1, Amount, 0, Day);
         addLine(id, -1, Category, 1, -Amount, 0, Day);
@@ -174,8 +174,9 @@ protected:
         const int result = exporter.ExportToFile(outFile, nullptr);
         bytes = testenv::readAll(outFile);
         doc.Clear();
-        if (result == 0)
+        if (result == 0) {
             EXPECT_TRUE(doc.FromBytes(bytes)) << "the written file reads back";
+        }
         return result;
     }
     TXmlNode *section(const char *Name) const { return doc.Root() ? doc.Root()->FirstChild(QString::fromLatin1(Name)) : nullptr; }

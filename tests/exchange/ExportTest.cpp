@@ -15,6 +15,8 @@
 
 #include <QFileInfo>
 
+#include <tuple>
+
 using namespace exchangetest;
 
 namespace {
@@ -454,6 +456,57 @@ TEST_F(ExportTest, AFailureLeavesTheOldFileAndClearsTheBusyFlag)
     EXPECT_EQ(second.ExportToFile(dir, nullptr), -2);
     EXPECT_TRUE(QFileInfo(dir).isDir());
     EXPECT_FALSE(ExchangeBusy);
+}
+
+TEST_F(ExportTest, BulkReadWritesWhatTheClassesWrite)
+{
+    native(QStringLiteral("INSERT INTO TBPerson (ID, Name, Type, Address, Connect, Sex, Icon) VALUES (11, '王喆', 1, '', '', 0, 0)"));
+    addIncExp(Cash, Windfall, 1234.5678, 45000, QStringLiteral("工资\r\n奖金 <&\"'>"), Person);
+    addIncExp(Dollars, Meals, -0.0001, 45001, QString(), 11);
+    addIncExp(Bank, Meals, -99999999.99, 45002);
+    const int lost = addIncExp(99, Windfall, 30, 45003);
+    native(QStringLiteral("UPDATE TBStatement SET AcctID=0 WHERE TransID=%1 AND AcctID=99").arg(lost));
+    addTrans(1, 45004, Cash, 0, QStringLiteral("没有明细")); // an income without lines
+    for (const auto &[from, to, out, in, fromObj, toObj] :
+         std::vector<std::tuple<int, int, double, double, int, int>>{{Cash, Bank, -100, 100, 1, 1},
+                                                                    {Dollars, Cash, -10, 71, 2, 1},
+                                                                    {Cash, Stocks, -5, 0, 1, 1},
+                                                                    {Cash, 0, -7, 7, 1, 1}}) {
+        const int id = addTrans(4, 45005, from, to, QStringLiteral("转账"), Person);
+        native(QStringLiteral("UPDATE TBTransaction SET Sum1=%1, Sum2=%2, AssetID1=%3, AssetID2=%4, FIID='F%5' WHERE ID=%5")
+                   .arg(out)
+                   .arg(in)
+                   .arg(fromObj)
+                   .arg(toObj)
+                   .arg(id));
+        addLine(id, from, 0, fromObj, out, 0, 45005);
+        addLine(id, to, 0, toObj, in, 0, 45005);
+    }
+    const std::vector<std::function<void(TExport &)>> setups = {
+        [](TExport &) {},
+        [](TExport &E) { E.DataKinds = 1u << ekTransInfo; },
+        [](TExport &E) { E.AcctFilter = Cash; },
+        [](TExport &E) {
+            E.BeginDate = 45001;
+            E.EndDate = 45004;
+        },
+    };
+    for (size_t i = 0; i < setups.size(); ++i) {
+        ASSERT_EQ(exportWith([&](TExport &E) { setups[i](E); E.BulkRead = false; }), 0);
+        const QByteArray oneByOne = bytes;
+        ASSERT_EQ(exportWith([&](TExport &E) { setups[i](E); }), 0);
+        EXPECT_TRUE(bytes == oneByOne) << "case " << i;
+    }
+    ASSERT_EQ(exportWith(), 0);
+    EXPECT_EQ(trans(0)->FirstChild(QStringLiteral("INCEXP"))->AttrText(QStringLiteral("AMOUNT")), QStringLiteral("1234.5678"));
+    EXPECT_EQ(trans(0)->AttrText(QStringLiteral("TRANSTYPE")), QStringLiteral("1"));
+    EXPECT_EQ(trans(1)->AttrText(QStringLiteral("TRANSTYPE")), QStringLiteral("2"));
+    EXPECT_EQ(trans(1)->FirstChild(QStringLiteral("INCEXP"))->AttrText(QStringLiteral("AMOUNT")), QStringLiteral("0.0001"));
+    // An income without lines carries nothing of the income before it.
+    EXPECT_EQ(trans(4)->FirstChild(QStringLiteral("INCEXP"))->AttrText(QStringLiteral("AMOUNT")), QStringLiteral("0"));
+    EXPECT_EQ(trans(4)->FirstChild(QStringLiteral("INCEXP"))->AttrText(QStringLiteral("CATEGORY")), QString());
+    EXPECT_EQ(trans(6)->FirstChild(QStringLiteral("CASHXFER"))->AttrText(QStringLiteral("AMOUNT")), QStringLiteral("71"));
+    EXPECT_EQ(trans(7)->FirstChild(QStringLiteral("CASHXFER"))->AttrText(QStringLiteral("AMOUNT")), QStringLiteral("5"));
 }
 
 TEST_F(ExportTest, ProgressGoesToTheWindowGiven)
