@@ -72,7 +72,7 @@ void BM_ExportEveryKind(benchmark::State &State)
     sqlite3_open_v2(book.file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("export.xml"));
-    std::vector<double> floors, exports;
+    std::vector<double> floors, exports, texts;
     for (auto _ : State) {
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(bareWalk(db));
@@ -85,14 +85,18 @@ void BM_ExportEveryKind(benchmark::State &State)
         if (exporter.ExportToFile(file, nullptr) != 0)
             State.SkipWithError("the export failed");
         exports.push_back(seconds(start));
+        // The share of the document's text and its code page in the export.
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(exporter.Document.ToBytes().size());
+        texts.push_back(seconds(start));
     }
     sqlite3_close(db);
     const double floor = median(floors), measured = median(exports);
     State.counters["floor_s"] = floor;
     State.counters["export_s"] = measured;
     State.counters["ratio"] = floor > 0 ? measured / floor : 0;
-    std::printf("export of every kind: %.3f s, floor %.3f s, ratio %.1f (goal under 3)\n", measured, floor,
-                floor > 0 ? measured / floor : 0);
+    std::printf("export of every kind: %.3f s (of which the text %.3f s), floor %.3f s, ratio %.1f (goal under 3)\n",
+                measured, median(texts), floor, floor > 0 ? measured / floor : 0);
 }
 BENCHMARK(BM_ExportEveryKind)->Iterations(3)->Unit(benchmark::kMillisecond);
 

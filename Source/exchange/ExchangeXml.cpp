@@ -3,8 +3,9 @@
 #include "Gbk.h"
 
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+#include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 TXmlNode::~TXmlNode()
@@ -74,34 +75,146 @@ TXmlNode *TXmlDocument::SetRoot(const QString &Name)
 
 namespace {
 
-void writeNode(QXmlStreamWriter &Writer, const TXmlNode &Node)
+const char *const Declaration = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";
+
+// An attribute value with the characters markup gives a meaning escaped; line breaks and tabs as
+// character references, so that a reader gets them back and every line break left ends a line.
+void appendEscaped(QString &Out, const QString &Value)
 {
-    Writer.writeStartElement(Node.Name());
-    for (const auto &attr : Node.Attrs())
-        Writer.writeAttribute(attr.first, attr.second);
-    for (const auto &child : Node.Children())
-        writeNode(Writer, *child);
-    Writer.writeEndElement();
+    for (const QChar c : Value) {
+        switch (c.unicode()) {
+        case '&': Out += QLatin1String("&amp;"); break;
+        case '<': Out += QLatin1String("&lt;"); break;
+        case '>': Out += QLatin1String("&gt;"); break;
+        case '"': Out += QLatin1String("&quot;"); break;
+        case '\r': Out += QLatin1String("&#13;"); break;
+        case '\n': Out += QLatin1String("&#10;"); break;
+        case '\t': Out += QLatin1String("&#9;"); break;
+        default: Out += c; break;
+        }
+    }
+}
+
+// The document's text, one element per line indented by two blanks a level, lines ending in CR LF;
+// Append receives the markup and the escaped values (Value true) in order.
+template <class Sink>
+void writeTree(const TXmlNode &Root, Sink &&Append)
+{
+    struct Frame
+    {
+        const TXmlNode *node;
+        size_t next; // the next child to write
+    };
+    std::vector<Frame> stack{{&Root, 0}};
+    QString scratch;
+    const auto open = [&](const TXmlNode &Node, size_t Depth) {
+        Append(QString(int(Depth * 2), QLatin1Char(' ')) + QLatin1Char('<') + Node.Name(), false);
+        for (const auto &attr : Node.Attrs()) {
+            Append(QLatin1Char(' ') + attr.first + QLatin1String("=\""), false);
+            scratch.clear();
+            appendEscaped(scratch, attr.second);
+            Append(scratch, true);
+            Append(QStringLiteral("\""), false);
+        }
+        Append(Node.ChildCount() == 0 ? QStringLiteral("/>\r\n") : QStringLiteral(">\r\n"), false);
+    };
+    open(Root, 0);
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.next < top.node->Children().size()) {
+            const TXmlNode &child = *top.node->Children()[top.next++];
+            open(child, stack.size());
+            if (child.ChildCount() > 0)
+                stack.push_back({&child, 0});
+            continue;
+        }
+        if (top.node->ChildCount() > 0)
+            Append(QString(int((stack.size() - 1) * 2), QLatin1Char(' ')) + QLatin1String("</") + top.node->Name()
+                       + QLatin1String(">\r\n"),
+                   false);
+        stack.pop_back();
+    }
 }
 
 } // namespace
 
 QString TXmlDocument::ToText() const
 {
-    QString body;
-    if (m_root) {
-        QXmlStreamWriter writer(&body);
-        writer.setAutoFormatting(true);
-        writer.setAutoFormattingIndent(2);
-        writeNode(writer, *m_root);
-    }
-    // Line breaks inside values are written as character references, so every LF left is a line end.
-    QStringList lines = body.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    lines.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>"));
-    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QString text = QLatin1String(Declaration) + QLatin1String("\r\n");
+    if (m_root)
+        writeTree(*m_root, [&text](const QString &Part, bool) { text += Part; });
+    return text;
 }
 
-QByteArray TXmlDocument::ToBytes() const { return xmlvalue::FilterBytes(gbk::encode(ToText())); }
+QByteArray TXmlDocument::ToBytes() const
+{
+    QByteArray bytes = QByteArray(Declaration) + "\r\n";
+    if (!m_root)
+        return bytes;
+    // The same text as ToText, written straight into the code page: markup and ASCII values byte by
+    // byte, and every other text once per distinct text (accounts, categories and persons repeat).
+    QHash<QString, QByteArray> encoded;
+    QString scratch;
+    const auto put = [&](const QString &Text) {
+        const QChar *c = Text.constData();
+        const qsizetype n = Text.size();
+        qsizetype i = 0;
+        while (i < n && c[i].unicode() < 0x80)
+            ++i;
+        if (i == n) {
+            for (qsizetype k = 0; k < n; ++k)
+                bytes.append(char(c[k].unicode()));
+            return;
+        }
+        auto it = encoded.constFind(Text);
+        if (it == encoded.constEnd()) {
+            if (encoded.size() > 65536)
+                encoded.clear();
+            it = encoded.insert(Text, gbk::encode(Text));
+        }
+        bytes.append(*it);
+    };
+    struct Frame
+    {
+        const TXmlNode *node;
+        size_t next;
+    };
+    const auto open = [&](const TXmlNode &Node, qsizetype Depth) {
+        bytes.append(Depth * 2, ' ');
+        bytes.append('<');
+        put(Node.Name());
+        for (const auto &attr : Node.Attrs()) {
+            bytes.append(' ');
+            put(attr.first);
+            bytes.append("=\"");
+            scratch.clear();
+            appendEscaped(scratch, attr.second);
+            put(scratch);
+            bytes.append('"');
+        }
+        bytes.append(Node.ChildCount() == 0 ? "/>\r\n" : ">\r\n");
+    };
+    std::vector<Frame> stack{{m_root.get(), 0}};
+    open(*m_root, 0);
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.next < top.node->Children().size()) {
+            const TXmlNode &child = *top.node->Children()[top.next++];
+            open(child, qsizetype(stack.size()));
+            if (child.ChildCount() > 0)
+                stack.push_back({&child, 0});
+            continue;
+        }
+        if (top.node->ChildCount() > 0) {
+            bytes.append(qsizetype(stack.size() - 1) * 2, ' ');
+            bytes.append("</");
+            put(top.node->Name());
+            bytes.append(">\r\n");
+        }
+        stack.pop_back();
+    }
+    return xmlvalue::FilterBytes(bytes);
+}
 
 bool TXmlDocument::FromBytes(const QByteArray &Bytes, QString *Error)
 {
@@ -175,6 +288,9 @@ namespace xmlvalue {
 
 QString FilterText(const QString &Text)
 {
+    const auto dropped = [](QChar c) { return c.unicode() < 32 && c.unicode() != 10 && c.unicode() != 13; };
+    if (std::none_of(Text.cbegin(), Text.cend(), dropped))
+        return Text; // shared, not copied
     QString out;
     out.reserve(Text.size());
     for (const QChar c : Text)
@@ -248,7 +364,8 @@ QString ShortDateText(TDateTime Value)
     const QDate date = jetdate::toDate(Value);
     if (!date.isValid())
         return QString();
-    return QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(date.day());
+    return QString::number(date.year()) + QLatin1Char('-') + QString::number(date.month()) + QLatin1Char('-')
+           + QString::number(date.day());
 }
 
 QString DateText(TDateTime Value)

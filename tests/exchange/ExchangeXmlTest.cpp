@@ -78,7 +78,13 @@ TEST(ExchangeDocumentTest, BytesAndRoundTrip)
     rec->SetAttr(QStringLiteral("CONNECT"), QStringLiteral("a\tb") + QChar(0) + QStringLiteral("c\r\nd<&\"'"));
     root->AppendChild(QStringLiteral("TRANSLIST"));
 
+    const QStringList lines = doc.ToText().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines, (QStringList{"<?xml version=\"1.0\" encoding=\"GB2312\"?>", "<INOUTDATA VERSION=\"1.1\">", "  <PERSONS>",
+                                  "    <PERSON NAME=\"王喆\" ADDRESS=\"\" CONNECT=\"abc&#13;&#10;d&lt;&amp;&quot;'\"/>",
+                                  "  </PERSONS>", "  <TRANSLIST/>", "</INOUTDATA>", ""}));
+
     const QByteArray bytes = doc.ToBytes();
+    EXPECT_EQ(gbk::decode(bytes), doc.ToText());
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n"));
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(bytes.endsWith("\r\n"));
