@@ -187,9 +187,25 @@ QByteArray TXmlDocument::ToBytes() const
             bytes.append(' ');
             put(attr.first);
             bytes.append("=\"");
-            scratch.clear();
-            appendEscaped(scratch, attr.second);
-            put(scratch);
+            const QString &value = attr.second;
+            if (std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+                for (const QChar c : value) {
+                    switch (c.unicode()) {
+                    case '&': bytes.append("&amp;"); break;
+                    case '<': bytes.append("&lt;"); break;
+                    case '>': bytes.append("&gt;"); break;
+                    case '"': bytes.append("&quot;"); break;
+                    case '\r': bytes.append("&#13;"); break;
+                    case '\n': bytes.append("&#10;"); break;
+                    case '\t': bytes.append("&#9;"); break;
+                    default: bytes.append(char(c.unicode())); break;
+                    }
+                }
+            } else {
+                scratch.clear();
+                appendEscaped(scratch, value);
+                put(scratch);
+            }
             bytes.append('"');
         }
         bytes.append(Node.ChildCount() == 0 ? "/>\r\n" : ">\r\n");
