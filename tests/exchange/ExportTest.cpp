@@ -509,6 +509,43 @@ TEST_F(ExportTest, BulkReadWritesWhatTheClassesWrite)
     EXPECT_EQ(trans(7)->FirstChild(QStringLiteral("CASHXFER"))->AttrText(QStringLiteral("AMOUNT")), QStringLiteral("5"));
 }
 
+TEST_F(ExportTest, EveryKindHasItsElement)
+{
+    // One plain row of every kind (a header and a line on 现金), as a damaged or hand-made book might
+    // hold them: each is written as its kind's element, and the allotment kinds stay empty.
+    for (int kind = 0; kind < 72; ++kind) {
+        const int id = addTrans(kind, 45000, Cash, Bank, QStringLiteral("K%1").arg(kind));
+        addLine(id, Cash, 111, 1, -1, 0, 45000);
+    }
+    ASSERT_EQ(exportWith(), 0);
+    const QStringList elements = {
+        "CASHADJUST", "INCEXP", "INCEXP", "SPLIT", "CASHXFER", "CURREXCHANGE", "CURRCHGXFER", "RECONCILE",
+        "LZCASHDEP", "CASHWITHDRAW", "FIXDEPMATURE", "STOCKIN", "STOCKOUT", "STOCKBUY", "STOCKSELL", "STOCKDIVID",
+        "STOCKQUOTA", "STOCKBUYNEW", "STOCKINTEREST", "STOCKBONDMATURE", "NMARKETBONDIN", "NMARKETBONDOUT",
+        "NMARKETBONDBUY", "NMARKETBONDSELL", "NMARKETBONDMATURE", "NMARKETBONDCASHAHEAD", "NMARKETBONDINTEREST",
+        "FUNDIN", "FUNDOUT", "FUNDBUY", "FUNDSELL", "FUNDINTEREST", "FUNDREINVEST", "DEBTLEND", "DEBTLEND",
+        "DEBTWITHDRAW", "DEBTWITHDRAW", "DEBTWITHDRAW", "DEBTWITHDRAW", "PRACASSETBUY", "PRACASSETSELL",
+        "PRACCHECK", "ASSETINVEST", "ASSETINVEST", "ASSETINCDEC", "ASSETINCDEC", "INSUREPAYFEE", "INSUREOVER",
+        "INSUREGETFEE", "INSUREBALAIN", "INSUREBALAOUT", "DEBTADJUST", "INVESTFEE", "GOIDIN", "GOIDOUT", "GOLDBUY",
+        "GOLDSELL", "PRACINC", "MONEYWITHDRAW", "MONEYMATURE", "FUNDOrderBUY", "STOCKOrderBUY", "", "",
+        "ExertionRight", "ExertionRightNo", "", "", "", "FUNSPLIT", "", ""};
+    TXmlNode *list = section("TRANSLIST");
+    ASSERT_EQ(list->ChildCount(), 72);
+    for (int kind = 0; kind < 72; ++kind) {
+        TXmlNode *t = trans(kind);
+        const QString expected = elements.value(kind);
+        if (expected.isEmpty()) {
+            EXPECT_EQ(t->ChildCount(), 0) << kind;
+            EXPECT_TRUE(t->Attrs().empty()) << kind;
+        } else {
+            ASSERT_EQ(t->ChildCount(), 1) << kind;
+            EXPECT_EQ(t->Children().front()->Name(), expected) << kind;
+            EXPECT_EQ(t->AttrText(QStringLiteral("DESCRIPTION")), QStringLiteral("K%1").arg(kind));
+        }
+    }
+    EXPECT_TRUE(logText().contains(QStringLiteral("不支持的数据格式TransType")));
+}
+
 TEST_F(ExportTest, ProgressGoesToTheWindowGiven)
 {
     addIncExp(Cash, Meals, -10);
