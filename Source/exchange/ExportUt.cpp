@@ -933,6 +933,10 @@ int TExport::ExportToFile(const QString &FileName, QObject *ProgressWnd)
 {
     this->ProgressWnd = ProgressWnd;
     TExchangeBusyScope busy;
+    if (!CurrentConnection || !CurrentConnection->IsConnected()) {
+        TErrProcess::WriteLog(QStringLiteral("导出时没有打开的账簿：") + FileName);
+        return -2;
+    }
     try {
         TReadUnit unit;
         Document.Clear();

@@ -60,7 +60,7 @@ protected:
             ASSERT_TRUE(QDir(folder.path()).mkpath(QString::fromLatin1(sub)));
         // The settings' registry hive and user folder belong to this test alone.
         for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            m_savedEnv.emplace_back(name, qgetenv(name));
+            m_savedEnv.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
             qputenv(name, QFile::encodeName(folder.file(QString::fromLatin1(name))));
         }
         m_savedBox = GetMessageBoxHook();
@@ -90,8 +90,13 @@ protected:
         settings.reset();
         CurrentConnection = &conn;
         SetMessageBoxHook(m_savedBox);
-        for (const auto &[name, value] : m_savedEnv)
-            qputenv(name, value);
+        for (const auto &saved : m_savedEnv) {
+            if (saved.wasSet)
+                qputenv(saved.name, saved.value);
+            else
+                qunsetenv(saved.name);
+        }
+        m_savedEnv.clear();
         QCoreApplication::processEvents();
         TemplateBookTest::TearDown();
     }
@@ -215,7 +220,13 @@ protected:
 
 private:
     MessageBoxHook m_savedBox;
-    std::vector<std::pair<const char *, QByteArray>> m_savedEnv;
+    struct SavedEnv
+    {
+        const char *name;
+        QByteArray value;
+        bool wasSet;
+    };
+    std::vector<SavedEnv> m_savedEnv;
     TAcctObjBalance *m_savedCache = nullptr;
 };
 

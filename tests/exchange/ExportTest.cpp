@@ -456,6 +456,16 @@ TEST_F(ExportTest, AFailureLeavesTheOldFileAndClearsTheBusyFlag)
     EXPECT_EQ(second.ExportToFile(dir, nullptr), -2);
     EXPECT_TRUE(QFileInfo(dir).isDir());
     EXPECT_FALSE(ExchangeBusy);
+    // Without an open book nothing is written.
+    TDBConnect closed;
+    CurrentConnection = &closed;
+    TExport third;
+    third.SelectAllKinds();
+    EXPECT_EQ(third.ExportToFile(outFile, nullptr), -2);
+    CurrentConnection = nullptr;
+    EXPECT_EQ(third.ExportToFile(outFile, nullptr), -2);
+    CurrentConnection = &conn;
+    EXPECT_EQ(testenv::readAll(outFile), QByteArray("old contents"));
 }
 
 TEST_F(ExportTest, BulkReadWritesWhatTheClassesWrite)
