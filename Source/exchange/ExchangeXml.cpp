@@ -317,6 +317,12 @@ QString FilterText(const QString &Text)
 
 QByteArray FilterBytes(const QByteArray &Bytes)
 {
+    const auto dropped = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 32 && b != 10 && b != 13;
+    };
+    if (std::none_of(Bytes.cbegin(), Bytes.cend(), dropped))
+        return Bytes; // shared, not copied
     QByteArray out;
     out.reserve(Bytes.size());
     for (const char c : Bytes) {
