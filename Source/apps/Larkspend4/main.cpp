@@ -4,6 +4,7 @@
 #include "MainCtrl.h"
 #include "UAcctGuideMain.h"
 #include "AccountSetup.h"
+#include "ExchangeInstall.h"
 #include "IncExpCapionDlg.h"
 #include "SettingsDialogs.h"
 #include "MainUnit.h"
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
         return 0;
 
     InstallShellDialogs();
+    InstallExchange();
     InstallIncExpCaptionCommands();
     const QString crashRecord =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/crash-record.txt");

@@ -1,0 +1,150 @@
+#pragma once
+// TExport writes the open book, or a chosen part of it, into an exchange document file, and builds
+// the system-information document that an online-banking plug-in is given.
+//
+// Records refer to each other by name. When the data kind of a referenced record is not exported,
+// the writer adds the referenced record itself, so that a document always names only what it holds.
+// No online-banking password ever reaches either document: passwords live only in the secret store.
+#include "ExportImportUT.h"
+
+#include "JetDate.h"
+
+#include <QHash>
+#include <QString>
+
+#include <map>
+#include <unordered_map>
+#include <memory>
+
+class TStdTransaction;
+class TStdAcct;
+
+class TExport : public TInOut
+{
+public:
+    TExport();
+    ~TExport() override;
+
+    void SetSourceVersion(const QString &Version) { SourceVersion = Version; }
+    void SetForUpgrade(bool Value) { ForUpgrade = Value; }
+
+    // Writes the document to FileName: 0 on success, -2 when anything failed. The file is written
+    // beside the target under another name and takes its place only once complete, so a failed
+    // export leaves a file that was there as it was.
+    int ExportToFile(const QString &FileName, QObject *ProgressWnd);
+    // The system-information document of the open book as text. Raises on a database error.
+    QString BuildSysInfo();
+
+    // Name getters: the name of the book's record, empty when there is none.
+    QString AcctName(int ID);
+    QString PersonName(int ID);
+    QString CategoryName(int ID);
+    QString PracName(int ID);
+    QString AssetTypeName(int ID);
+    QString SecurityCode(int ID);
+    QString FundShortName(int ID);
+    QString BondName(int ID);
+    QString GroupName(int ID);
+    int CapitalAcct(int ID); // the account's linked money account, 0 when none
+    // The currency's name and cash-or-bill kind; false (outputs untouched) when there is none.
+    bool GetCurrency(int ID, QString &Name, int &CashOrBill);
+
+    // The account's name, or for ID 0 the placeholder account of Kind ("已注销" Kind "类型").
+    QString AcctRefName(int ID, int Kind);
+    QString AddPlaceholderAcct(int Kind);
+
+    // Each adds its record to its section when it is not there yet.
+    void AddPerson(int ID);
+    void AddCurrency(int ID);
+    void AddPrac(int ID);
+    void AddCategory(int ID);
+    void AddDebtObject(int ID);
+    void AddAcctGroup(int ID);
+    TXmlNode *AddSecurity(int ID);
+    TXmlNode *AddFund(int ID);
+    TXmlNode *AddAccount(int ID);
+
+    // The TRANSLIST pass over the window (of one account when AcctFilter is above 0).
+    void WriteTransactions(int AcctFilter);
+    // Loads transaction ID into Trans as the book's version asks; false when it does not load.
+    bool LoadTrans(TStdTransaction *Trans, int ID);
+
+    // Incomes, expenses and transfers of the window are read in bulk instead of one by one through
+    // their classes (the same document either way).
+    bool BulkRead = true;
+
+    int AcctFilter = 0;
+    TDateTime BeginDate = 0;
+    TDateTime EndDate = 0;
+    QString SourceVersion = QStringLiteral("4.50");
+    bool ForUpgrade = false;
+
+private:
+    struct TNameCache;
+    // What the writers of incomes, expenses and transfers need of a header and its first line, read
+    // for the whole window at once: these kinds are most of a book, and reading them one by one
+    // through their classes costs several statements each.
+    struct TBulkRow
+    {
+        bool usable = false; // a date stored as a number; otherwise the row goes through its class
+        TDateTime date = 0;
+        int personID = 0;
+        QString description;
+        QString fiid;
+        int acct2 = 0;
+        int asset2 = 0;
+        Currency sum1;
+        Currency sum2;
+        int categoryID = 0;
+        bool hasLine = false;
+        int lineAcct = 0;
+        int lineCategory = 0;
+        Currency lineAmount;
+    };
+    TNameCache &Names();
+    bool BelowVersion406() const;
+
+    void WritePersons();
+    void WriteCurrencies();
+    void WritePracs();
+    void WriteCategories();
+    void WriteSecurities();
+    void WriteFunds();
+    void WriteTransFees();
+    void WriteDebtObjects();
+    void WriteAccounts();
+    void WriteBudgets();
+    void WriteRemindSet();
+    void WritePlanDiary();
+
+    void WritePersonNode(TXmlNode *Node, int ID);
+    void WriteAcctDetail(TXmlNode *Parent, const class TAcctDetail &Detail);
+    void WriteAccountKind(TXmlNode *Node, TStdAcct &Acct);
+    void WriteCurrencyPair(TXmlNode *Node, const QString &NameAttr, const QString &TypeAttr, int CurrencyID,
+                           bool AddRef);
+    void WriteTransaction(TXmlNode *Trans, int ID, int Kind);
+    void WriteTransHead(TXmlNode *Node, TStdTransaction &T);
+    void WriteAllotment(TXmlNode *Order, TStdTransaction &OrderTrans, int Kind);
+
+    // Reference helpers of the transaction writers: the name, and the record added when its kind is
+    // not exported.
+    QString RefAcct(int ID, int Kind);   // placeholder for a deleted account
+    QString RefAcctName(int ID);         // the name only
+    QString RefPerson(int ID);
+    QString RefCategory(int ID);
+    QString RefSecurity(int ID);
+    QString RefFund(int ID);
+    QString RefBond(int ID);
+    QString RefPrac(int ID);
+
+    TStdTransaction *TransObject(int Kind);
+    // Writes an income, expense or transfer from the rows read in bulk; false when it has to go
+    // through its class.
+    bool WriteBulk(TXmlNode *Trans, int ID, int Kind);
+
+    std::unique_ptr<TNameCache> m_names;
+    std::map<int, std::unique_ptr<TStdTransaction>> m_trans;
+    std::unordered_map<int, TBulkRow> m_bulk;
+    QHash<int, int> m_categoryTypes;
+    int m_bulkAcct1 = 0;
+};

@@ -1,0 +1,208 @@
+#include "ImportDataUFM.h"
+
+#include "ImportUt.h"
+
+#include "FileChooser.h"
+#include "MainCtrl.h"
+
+#include "ErrProcess.h"
+#include "SettingUT.h"
+#include "UserMessages.h"
+#include "WindowMessages.h"
+#include "tvUtils.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+QString S(const char *Text) { return QString::fromUtf8(Text); }
+
+void tag(QWidget *Control) { Control->setProperty("Tag", 9); }
+
+constexpr struct
+{
+    const char *name;
+    int kind;
+} OptionBoxes[] = {
+    {"chkTransInfo", ekTransInfo}, {"chkAcctInfo", ekAcctInfo}, {"chkPersons", ekPerson},
+    {"chkCurrency", ekCurrency},   {"chkPrac", ekPrac},         {"chkTransFee", ekTransFee},
+    {"chkDebt", ekDebt},           {"chkPlanDiary", ekPlanDiary}, {"chkBudget", ekBudget},
+    {"chkFund", ekFund},           {"chkRemindSet", ekRemindSet}, {"chkSecurity", ekSecurity},
+    {"chkCategory", ekCategory},
+};
+
+} // namespace
+
+TImportDataFm::TImportDataFm(QWidget *parent) : TOkCancelDialogFm(parent)
+{
+    setObjectName(QStringLiteral("TImportDataFm"));
+    setWindowTitle(S("导入数据"));
+    QWidget *client = ClientPanel();
+    client->resize(460, 296);
+    Panel1()->resize(460, 56);
+    auto *title = new QLabel(S("从数据交换文件中导入数据到当前账簿。"), Panel1());
+    title->setObjectName(QStringLiteral("lbTitle"));
+    title->setGeometry(64, 18, 380, 20);
+
+    auto *nameLabel = new QLabel(S("导入文件名:"), client);
+    nameLabel->setObjectName(QStringLiteral("Label1"));
+    nameLabel->setGeometry(12, 66, 80, 20);
+    edName = new QLineEdit(client);
+    edName->setObjectName(QStringLiteral("edName"));
+    edName->setGeometry(92, 64, 264, 22);
+    edName->setMaxLength(255);
+    tag(edName);
+    edBrowser = new QPushButton(S("浏览..."), client);
+    edBrowser->setObjectName(QStringLiteral("edBrowser"));
+    edBrowser->setGeometry(362, 63, 86, 24);
+    tag(edBrowser);
+
+    OPtionsGroup = new QGroupBox(S(" 导入数据选项 "), client);
+    OPtionsGroup->setObjectName(QStringLiteral("OPtionsGroup"));
+    OPtionsGroup->setGeometry(12, 96, 436, 150);
+    int index = 0;
+    for (const auto &box : OptionBoxes) {
+        auto *check = new QCheckBox(ExchangeKindCaption(box.kind), OPtionsGroup);
+        check->setObjectName(QString::fromLatin1(box.name));
+        check->setGeometry(16 + (index % 3) * 140, 24 + (index / 3) * 24, 130, 20);
+        m_kindBoxes[size_t(box.kind)] = check;
+        ++index;
+    }
+    auto *exchangePrice = new QCheckBox(ExchangeKindCaption(ekExchangePrice), client);
+    exchangePrice->setObjectName(QStringLiteral("chkExchangePrice"));
+    exchangePrice->setGeometry(12, 250, 120, 20);
+    exchangePrice->hide();
+    m_kindBoxes[ekExchangePrice] = exchangePrice;
+
+    P = new QProgressBar(client);
+    P->setObjectName(QStringLiteral("P"));
+    P->setGeometry(12, 250, 436, 16);
+    P->setTextVisible(false);
+    P->hide();
+
+    BtnOk()->move(210, 268);
+    BtnCancel()->move(293, 268);
+    BtnHelp()->move(376, 268);
+    for (QWidget *w : {static_cast<QWidget *>(BtnOk()), static_cast<QWidget *>(BtnCancel()),
+                       static_cast<QWidget *>(BtnHelp())})
+        tag(w);
+    for (const char *name : {"btnCaptionClose", "btnCaptionHelp"})
+        if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
+            tag(w);
+
+    const QString dataPath = Settings ? Settings->GetDataPath() : QString();
+    edName->setText(dataPath + DateToChineseText(jetdate::today()) + QStringLiteral(".XML"));
+    TImport options;
+    options.OptionSection = QStringLiteral("TImportDataFm");
+    options.LoadOptions();
+    for (int kind = 0; kind < ExchangeKindCount; ++kind)
+        m_kindBoxes[size_t(kind)]->setChecked(options.HasKind(kind));
+
+    connect(BtnOk(), &QPushButton::clicked, this, &TImportDataFm::BtnOkClick);
+    connect(edBrowser, &QPushButton::clicked, this, &TImportDataFm::BtnBrowserClick);
+}
+
+TImportDataFm::~TImportDataFm() = default;
+
+bool TImportDataFm::HandleMessage(win::WindowMessageEvent &Message)
+{
+    if (Message.msg() == UM_PROGRESSSTEP) {
+        P->setValue(std::min(P->value() + 1, P->maximum()));
+        return true;
+    }
+    if (Message.msg() == UM_PROGRESSMAX) {
+        if (Message.wParam() > 0) {
+            P->setRange(0, int(std::min<qint64>(Message.wParam(), INT_MAX)));
+            P->setValue(0);
+        }
+        return true;
+    }
+    return TOkCancelDialogFm::HandleMessage(Message);
+}
+
+void TImportDataFm::SetWorking(bool Working)
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->property("Tag").toInt() == 9)
+            w->setEnabled(!Working);
+    for (QCheckBox *box : OPtionsGroup->findChildren<QCheckBox *>())
+        box->setEnabled(!Working);
+    P->setValue(0);
+    P->setVisible(Working);
+    if (Working)
+        repaint();
+}
+
+void TImportDataFm::BtnBrowserClick()
+{
+    TFileChoice choice;
+    choice.Filter = S("XML文件(*.xml)");
+    choice.Folder = edName->text();
+    const QString file = ChooseFile(choice);
+    if (!file.isEmpty())
+        edName->setText(file);
+}
+
+void TImportDataFm::BtnOkClick()
+{
+    const QString name = edName->text().trimmed();
+    const auto refuse = [this](const char *Text, QWidget *Focus) {
+        ShowMsgBox(S(Text));
+        if (Focus == edName)
+            edName->selectAll();
+        Focus->setFocus();
+    };
+    if (name.isEmpty())
+        return refuse("请输入导入文件路径和文件名！", edName);
+    if (!QFileInfo(name).isFile())
+        return refuse("您输入的数据文件不存在！", edName);
+    bool anyKind = false;
+    for (QCheckBox *box : OPtionsGroup->findChildren<QCheckBox *>())
+        anyKind = anyKind || box->isChecked();
+    if (!anyKind)
+        return refuse("请至少选择一种导入数据！", KindBox(ekAcctInfo));
+
+    SetWorking(true);
+    int result = -1;
+    try {
+        TImport importer;
+        importer.OptionSection = QStringLiteral("TImportDataFm");
+        importer.AskBeforeImport = true;
+        importer.DataKinds = 0;
+        for (int kind = 0; kind < ExchangeKindCount; ++kind)
+            importer.SetKind(kind, m_kindBoxes[size_t(kind)]->isChecked());
+        result = importer.ImportFromFile(name, this);
+        if (result >= 0)
+            importer.SaveOptions();
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TImportDataFm"));
+        result = -1;
+    }
+    SetWorking(false);
+    edName->setFocus();
+    BtnOk()->setFocus();
+    if (result >= 0) {
+        if (MainCtrl && MainCtrl->MainWindowHandle)
+            win::PostMessageToWindow(MainCtrl->MainWindowHandle, UM_REFRESHNAVBAR);
+        ShowMsgBox(S("导入成功"), QString(), MB_ICONINFORMATION);
+        accept();
+    } else if (result == -1) {
+        ShowErrorBox(S("导入失败！"), QStringLiteral("E_01001"));
+        reject();
+    } else {
+        reject();
+    }
+}
+
+void ShowImportDataDlg(QWidget *Owner)
+{
+    TImportDataFm dialog(Owner);
+    if (dialog.exec() == QDialog::Accepted && MainCtrl)
+        MainCtrl->RefreshCurrentPage();
+}

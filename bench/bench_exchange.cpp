@@ -1,0 +1,103 @@
+// The export of every data kind of the 100,000-transaction benchmark book to an exchange document
+// file, against its floor measured in the same run: one bare SQLite walk of every row and column of
+// TBTransaction and TBStatement (floor and export one after the other in every iteration; the ratio
+// is that of the medians; goal: under 3).
+//
+// LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000), e.g. 5000 for a quick run.
+#include "BusinessUT.h"
+#include "DicTable.h"
+#include "ExportUt.h"
+#include "PriceMemory.h"
+
+#include "BenchBook.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
+
+double seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+struct Book : BenchBook
+{
+    std::unique_ptr<TPriceMemory> prices;
+
+    Book() : BenchBook(LargeBookFile(Transactions()), InPlace)
+    {
+        open();
+        prices = std::make_unique<TPriceMemory>();
+        prices->Load();
+        PriceMemory = prices.get();
+        RebuildDicTables();
+    }
+};
+
+// Every row and column of the two tables, stepped through SQLite itself.
+qint64 bareWalk(sqlite3 *Db)
+{
+    qint64 cells = 0;
+    for (const char *sql : {"SELECT * FROM TBTransaction", "SELECT * FROM TBStatement"}) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(Db, sql, -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(stmt);
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
+                    cells += sqlite3_column_bytes(stmt, c) >= 0;
+                else
+                    cells += sqlite3_column_double(stmt, c) != 0;
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    return cells;
+}
+
+void BM_ExportEveryKind(benchmark::State &State)
+{
+    Book book;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(book.file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("export.xml"));
+    std::vector<double> floors, exports, texts;
+    for (auto _ : State) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(bareWalk(db));
+        floors.push_back(seconds(start));
+        start = std::chrono::steady_clock::now();
+        TExport exporter;
+        exporter.SelectAllKinds();
+        exporter.BeginDate = 0;
+        exporter.EndDate = jetdate::encodeDate(3000, 1, 1);
+        if (exporter.ExportToFile(file, nullptr) != 0)
+            State.SkipWithError("the export failed");
+        exports.push_back(seconds(start));
+        // The share of the document's text and its code page in the export.
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(exporter.Document.ToBytes().size());
+        texts.push_back(seconds(start));
+    }
+    sqlite3_close(db);
+    const double floor = median(floors), measured = median(exports);
+    State.counters["floor_s"] = floor;
+    State.counters["export_s"] = measured;
+    State.counters["ratio"] = floor > 0 ? measured / floor : 0;
+    std::printf("export of every kind: %.3f s (of which the text %.3f s), floor %.3f s, ratio %.1f (goal under 3)\n",
+                measured, median(texts), floor, floor > 0 ? measured / floor : 0);
+}
+BENCHMARK(BM_ExportEveryKind)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,142 @@
+// The document layer: value forms in fixed formats, the bytes of a written document, and reading
+// back what was written, or refusing what is damaged.
+#include "ExchangeXml.h"
+
+#include "Gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ExchangeValueTest, FixedForms)
+{
+    using namespace xmlvalue;
+    const struct
+    {
+        Currency value;
+        const char *text;
+    } money[] = {{Currency::fromRaw(-12345000), "-1234.5"}, {Currency::fromRaw(11000), "1.1"},
+                 {Currency::fromUnits(100), "100"},         {Currency::fromRaw(1), "0.0001"},
+                 {Currency::fromRaw(0), "0"},               {Currency::fromRaw(-5), "-0.0005"}};
+    for (const auto &c : money)
+        EXPECT_EQ(CurrencyText(c.value), QString::fromLatin1(c.text)) << c.text;
+    const struct
+    {
+        double value;
+        const char *text;
+    } reals[] = {{1e-7, "1E-7"}, {0.0225, "0.0225"}, {7.1, "7.1"}, {-2.5e20, "-2.5E20"}, {0.00001, "0.00001"},
+                 {123456789012345.0, "123456789012345"}, {0, "0"}, {1.0 / 3, "0.333333333333333"}};
+    for (const auto &r : reals)
+        EXPECT_EQ(RealText(r.value), QString::fromLatin1(r.text)) << r.text;
+    const TDateTime day = jetdate::encodeDate(2006, 3, 24);
+    EXPECT_EQ(DateText(day), QStringLiteral("2006-3-24"));
+    EXPECT_EQ(DateText(day + 0.5), QStringLiteral("2006-3-24 12:00:00"));
+    EXPECT_EQ(ShortDateText(day + 0.5), QStringLiteral("2006-3-24"));
+    EXPECT_EQ(DayText(day), QStringLiteral("2006-03-24"));
+    EXPECT_EQ(DayText(0), QStringLiteral("1899-12-30"));
+    EXPECT_EQ(BoolText(true), QStringLiteral("True"));
+}
+
+TEST(ExchangeValueTest, ReadersTakeEveryForm)
+{
+    using namespace xmlvalue;
+    const TDateTime day = jetdate::encodeDate(2006, 3, 24);
+    for (const char *text : {"2006-3-24", "2006-03-24", " 2006-3-24 "}) {
+        TDateTime read = 0;
+        EXPECT_TRUE(ReadDate(QString::fromLatin1(text), read)) << text;
+        EXPECT_DOUBLE_EQ(read, day) << text;
+    }
+    TDateTime read = 0;
+    EXPECT_TRUE(ReadDate(QStringLiteral("2006-3-24 12:00:00"), read));
+    EXPECT_DOUBLE_EQ(read, day + 0.5);
+    for (const char *bad : {"", "24/3/2006x", "2006-13-01", "abc"})
+        EXPECT_FALSE(ReadDate(QString::fromLatin1(bad), read)) << bad;
+    bool flag = false;
+    EXPECT_TRUE(ReadBool(QStringLiteral("true"), flag));
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(ReadBool(QStringLiteral("FALSE"), flag));
+    EXPECT_FALSE(flag);
+    EXPECT_FALSE(ReadBool(QStringLiteral("1"), flag));
+    Currency money;
+    EXPECT_TRUE(ReadCurrency(QStringLiteral("-1234.5"), money));
+    EXPECT_EQ(money, Currency::fromRaw(-12345000));
+    EXPECT_FALSE(ReadCurrency(QStringLiteral("1,234.5"), money));
+    double real = 0;
+    EXPECT_TRUE(ReadReal(QStringLiteral("1E-7"), real));
+    EXPECT_DOUBLE_EQ(real, 1e-7);
+    EXPECT_FALSE(ReadReal(QStringLiteral("1,5"), real));
+}
+
+TEST(ExchangeDocumentTest, BytesAndRoundTrip)
+{
+    TXmlDocument doc;
+    TXmlNode *root = doc.SetRoot(QStringLiteral("INOUTDATA"));
+    root->SetCurrency(QStringLiteral("VERSION"), Currency::fromRaw(11000));
+    TXmlNode *rec = root->AppendChild(QStringLiteral("PERSONS"))->AppendChild(QStringLiteral("PERSON"));
+    rec->SetAttr(QStringLiteral("NAME"), QStringLiteral("王喆"));       // 喆 is GBK, not GB2312
+    rec->SetAttr(QStringLiteral("ADDRESS"), QString());                 // empty, not absent
+    rec->SetAttr(QStringLiteral("CONNECT"), QStringLiteral("a\tb") + QChar(0) + QStringLiteral("c\r\nd<&\"'"));
+    root->AppendChild(QStringLiteral("TRANSLIST"));
+
+    const QStringList lines = doc.ToText().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines, (QStringList{"<?xml version=\"1.0\" encoding=\"GB2312\"?>", "<INOUTDATA VERSION=\"1.1\">", "  <PERSONS>",
+                                  "    <PERSON NAME=\"王喆\" ADDRESS=\"\" CONNECT=\"abc&#13;&#10;d&lt;&amp;&quot;'\"/>",
+                                  "  </PERSONS>", "  <TRANSLIST/>", "</INOUTDATA>", ""}));
+
+    const QByteArray bytes = doc.ToBytes();
+    EXPECT_EQ(gbk::decode(bytes), doc.ToText());
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n"));
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << "every line ends in CR LF";
+    for (const char c : bytes)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 32 || c == '\r' || c == '\n') << int(c);
+    EXPECT_TRUE(bytes.contains(gbk::encode(QStringLiteral("王喆"))));
+    EXPECT_FALSE(bytes.contains("?"
+                                "\"")) << "no character was lost to the code page";
+
+    TXmlDocument back;
+    QString error;
+    ASSERT_TRUE(back.FromBytes(bytes, &error)) << error.toStdString();
+    TXmlNode *person = back.Root()->FirstChild(QStringLiteral("PERSONS"))->FirstChild(QStringLiteral("PERSON"));
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->AttrText(QStringLiteral("NAME")), QStringLiteral("王喆"));
+    EXPECT_EQ(person->AttrText(QStringLiteral("CONNECT")), QStringLiteral("abc\r\nd<&\"'"));
+    EXPECT_TRUE(person->HasAttr(QStringLiteral("ADDRESS")));
+    EXPECT_FALSE(person->HasAttr(QStringLiteral("BIRTH")));
+    EXPECT_EQ(person->Attrs().front().first, QStringLiteral("NAME")) << "attributes keep their order";
+    EXPECT_NE(back.Root()->FirstChild(QStringLiteral("TRANSLIST")), nullptr);
+    EXPECT_EQ(back.Root()->AttrText(QStringLiteral("VERSION")), QStringLiteral("1.1"));
+}
+
+TEST(ExchangeDocumentTest, DamagedDocumentsAreRefused)
+{
+    QByteArray deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<A>";
+    QByteArray wide = "<R>";
+    for (int i = 0; i < 1000; ++i)
+        wide += "<A B=\"1\"/>";
+    wide += "</R>";
+    const QByteArray cases[] = {
+        QByteArray(),
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?>",
+        "<INOUTDATA><PERSONS>",
+        "<INOUTDATA A=\"1\" A=\"2\"/>",
+        "<A/><B/>",
+        "<!DOCTYPE a [<!ENTITY x \"xxxxxxxxxx\">]><a b=\"&x;\"/>",
+        "<?xml version=\"1.0\"",
+        QByteArray("\x81\x30\xFF\xFE<<>>\x00\x01", 10),
+        deep,
+    };
+    for (const QByteArray &bytes : cases) {
+        TXmlDocument doc;
+        EXPECT_FALSE(doc.FromBytes(bytes)) << bytes.left(40).toStdString();
+        EXPECT_EQ(doc.Root(), nullptr);
+    }
+    TXmlDocument ok;
+    ASSERT_TRUE(ok.FromBytes(wide));
+    EXPECT_EQ(ok.Root()->ChildCount(), 1000);
+}
+
+} // namespace
