@@ -18,6 +18,7 @@
 #include "TransDlg.h"
 #include "HomeCharts.h"
 #include "PlanningEntries.h"
+#include "Planning.h"
 
 #include "SettingUT.h"
 
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
         return 0;
 
     InstallShellDialogs();
+    InstallPlanning();
     InstallIncExpCaptionCommands();
     const QString crashRecord =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/crash-record.txt");
