@@ -11,6 +11,7 @@
 #include "Reminder.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -77,7 +78,8 @@ TRemindListFm::TRemindListFm(QWidget *parent) : TRemindListBase(parent)
     };
     connect(pmRemind, &QMenu::aboutToShow, this, &TRemindListFm::UpdateMenu);
     connect(RemindTreeList, &QTreeWidget::currentItemChanged, this, &TRemindListFm::UpdateMenu);
-    connect(RemindTreeList->header(), &QHeaderView::sectionResized, this, [this] { Arrange(); });
+    connect(RemindTreeList->header(), &QHeaderView::sectionResized, this, [this] { PlaceParts(); });
+    pnlReminds->installEventFilter(this);
 
     connect(NNRemind, &QAction::triggered, this, [this] {
         AfterChange(remindrows::Stop(RemindTreeList->currentItem(), remindrows::Engine(m_own)), false);
@@ -136,44 +138,42 @@ void TRemindListFm::Arrange()
 {
     const int rows = RemindTreeList->topLevelItemCount();
     const int rowHeight = qMax(RemindTreeList->sizeHintForRow(0), RemindTreeList->fontMetrics().height() + 6);
-    const QRect client = pnlReminds->ClientRect();
-    int listHeight = 0;
+    const int frame = pnlReminds->height() - pnlReminds->ClientHeight(); // borders and header
+    int client = 0;
     if (rows == 0) {
         RemindTreeList->hide();
         RzPanelHeader2->hide();
-        listHeight = rowHeight + 8;
-        pnlReminds->SetClientHeight(listHeight);
+        client = rowHeight + 8;
         lblNone->show();
-        lblNone->move(pnlReminds->ClientRect().topLeft() + QPoint(12, 4));
-        lblNone->adjustSize();
     } else {
         lblNone->hide();
         RemindTreeList->show();
         RzPanelHeader2->show();
-        listHeight = rows * rowHeight + 8;
-        pnlReminds->SetClientHeight(StripHeight + listHeight);
-        const QRect area = pnlReminds->ClientRect();
-        RzPanelHeader2->setGeometry(area.left(), area.top(), area.width(), StripHeight);
-        RemindTreeList->setGeometry(area.left(), area.top() + StripHeight, area.width(), listHeight);
-        RzLabelDesc->move(RemindTreeList->header()->sectionViewportPosition(remindrows::colDesc) + 4, 3);
+        client = StripHeight + rows * rowHeight + 8;
     }
-    Q_UNUSED(client);
-    setMinimumHeight(0);
-    resize(width(), SectionHeight());
+    // Fixed, so that the host's layout keeps the section at the height its rows need.
+    pnlReminds->setFixedHeight(frame + client);
+    PlaceParts();
+}
+
+void TRemindListFm::PlaceParts()
+{
+    const QRect area = pnlReminds->ClientRect();
+    lblNone->move(area.topLeft() + QPoint(12, 4));
+    lblNone->adjustSize();
+    RzPanelHeader2->setGeometry(area.left(), area.top(), area.width(), StripHeight);
+    RemindTreeList->setGeometry(area.left(), area.top() + StripHeight, area.width(), qMax(area.height() - StripHeight, 0));
+    RzLabelDesc->move(RemindTreeList->header()->sectionViewportPosition(remindrows::colDesc) + 4, 3);
+}
+
+bool TRemindListFm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == pnlReminds && event->type() == QEvent::Resize)
+        PlaceParts();
+    return TRemindListBase::eventFilter(watched, event);
 }
 
 int TRemindListFm::SectionHeight() const { return pnlReminds->height(); }
-
-void TRemindListFm::resizeEvent(QResizeEvent *event)
-{
-    TRemindListBase::resizeEvent(event);
-    if (RemindTreeList && RemindTreeList->isVisible()) {
-        const QRect area = pnlReminds->ClientRect();
-        RzPanelHeader2->setGeometry(area.left(), area.top(), area.width(), StripHeight);
-        RemindTreeList->setGeometry(area.left(), area.top() + StripHeight, area.width(), RemindTreeList->height());
-        RzLabelDesc->move(RemindTreeList->header()->sectionViewportPosition(remindrows::colDesc) + 4, 3);
-    }
-}
 
 void TRemindListFm::UpdateMenu()
 {

@@ -34,10 +34,11 @@ public:
     QAction *NNRemind, *NExecute, *NJump, *NDetail, *NRemindSetting, *miHide;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void AfterChange(bool Changed, bool OwnRefresh);
     void Arrange();
+    void PlaceParts();
     TReminder *m_own = nullptr;
 };

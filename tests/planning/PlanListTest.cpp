@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 

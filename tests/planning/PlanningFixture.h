@@ -34,7 +34,7 @@ protected:
             return;
         m_savedSettings = Settings;
         TDBConnect *book = CurrentConnection; // the settings designate a connection of their own
-        m_settings = std::make_unique<TSettings>(true, folder.path());
+        m_settings = std::make_unique<TSettings>(false, folder.path());
         CurrentConnection = book;
         Settings = m_settings.get();
         SetMessageBoxHook([this](const QString &text, const QString &, int flags) {

@@ -20,6 +20,8 @@ using namespace plantest;
 
 namespace {
 
+constexpr int ClothesTop = 128;
+
 class RemindListTest : public PlanningTest
 {
 protected:
@@ -106,18 +108,20 @@ TEST_F(RemindListTest, ABirthdayRowOffersOnlyTheSettings)
 
 TEST_F(RemindListTest, ABudgetLineWithinItsToleranceShowsNoRow)
 {
-    budget({{Meals, -100}, {Clothes, -100}});
+    // Budgets are kept for top categories; an expense of a child counts for its parent.
+    budget({{MealsTop, -100}, {ClothesTop, -100}});
     spend(Meals, 95); // 5 % below the budget: within the tolerance of 10 %
     TRemindListFm panel;
     panel.RefreshData();
     EXPECT_EQ(kinds(panel.RemindTreeList), (QList<int>{14})) << panel.RemindTreeList->topLevelItemCount();
     ASSERT_NE(rowOf(panel.RemindTreeList, 14), nullptr);
-    EXPECT_TRUE(rowOf(panel.RemindTreeList, 14)->text(remindrows::colDesc).contains(QStringLiteral("衣服裤子")));
+    const QString clothes = value(QStringLiteral("select CName from TBCategory where ID=%1").arg(ClothesTop), QStringLiteral("CName"));
+    EXPECT_TRUE(rowOf(panel.RemindTreeList, 14)->text(remindrows::colDesc).contains(clothes));
 }
 
 TEST_F(RemindListTest, StoppingOneBudgetReminderStopsThemAll)
 {
-    budget({{Meals, -100}, {Clothes, -100}});
+    budget({{MealsTop, -100}, {ClothesTop, -100}});
     TRecentRemindsFm page;
     page.RefreshData();
     ASSERT_EQ(kinds(page.RemindTreeList), (QList<int>{14, 14}));
