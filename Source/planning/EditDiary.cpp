@@ -44,6 +44,7 @@ TEditDiaryFm::TEditDiaryFm(QWidget *parent) : TDialogForm(parent)
     RzColorEdit->setObjectName(QStringLiteral("RzColorEdit"));
     RzColorEdit->hide();
     RzBtnDeleteNote = planning::AddButton(panel, "RzBtnDeleteNote", QStringLiteral("删除日记"), 12, 0, 90);
+    RzBtnDeleteNote->setProperty("Tag", 1); // keeps its caption
     RzBtnSave = planning::AddButton(panel, "RzBtnSave", QStringLiteral("确定"), 0, 0);
     RzBtnCancel = planning::AddButton(panel, "RzBtnCancel", QStringLiteral("取消"), 0, 0);
     RzBtnHelp = planning::AddButton(panel, "RzBtnHelp", QStringLiteral("帮助"), 0, 0);

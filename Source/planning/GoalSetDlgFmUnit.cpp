@@ -115,6 +115,7 @@ TGoalSetDlgFm::TGoalSetDlgFm(QWidget *parent) : TDialogForm(parent)
     btnAdd = planning::AddButton(panel, "btnAdd", QStringLiteral("添加"), 232, 382);
     btndel = planning::AddButton(panel, "btndel", QStringLiteral("删除"), 318, 382);
     RzBitBtn3 = planning::AddButton(panel, "RzBitBtn3", QStringLiteral("保存"), 404, 382);
+    RzBitBtn3->setProperty("Tag", 1); // keeps its caption
     btnSave = planning::AddButton(panel, "btnSave", QStringLiteral("关闭"), 490, 382);
     btnSave->setProperty("Tag", 1); // keeps its caption
     btnHelp = planning::AddButton(panel, "btnHelp", QStringLiteral("帮助"), 576, 382);
@@ -199,7 +200,7 @@ void TGoalSetDlgFm::LoadType(int GoalType)
     m_loading = true;
     GoalSetGrid->setRowCount(0);
     TLsQuery q;
-    if (CurrentConnection && TGoal::OpenGoals(&q, GoalType)) {
+    if (planning::BookOpen() && TGoal::OpenGoals(&q, GoalType)) {
         for (; !q.Eof(); q.Next()) {
             const int row = GoalSetGrid->rowCount();
             GoalSetGrid->insertRow(row);
@@ -216,7 +217,7 @@ void TGoalSetDlgFm::LoadType(int GoalType)
     // The accounts the type counts.
     GoalAcctList->clear();
     RzPanelRight->setVisible(HasAccounts());
-    if (HasAccounts() && CurrentConnection) {
+    if (HasAccounts() && planning::BookOpen()) {
         const TKindSet kinds = typeKinds(GoalType);
         if (q.OpenSQL(QStringLiteral("select ID, Name, AcctType from TBStdAcct where WriteOff=0 order by AcctType, CurrType, Name"))) {
             for (; !q.Eof(); q.Next()) {

@@ -340,7 +340,7 @@ void TPlanListFm::Reload()
     const TDateTime today = planning::Today();
 
     std::vector<TPlanRow> rows;
-    if (CurrentConnection) {
+    if (planning::BookOpen()) {
         QHash<int, TPlanFacts> facts;
         QSet<int> loanAccts;
         TLsQuery q;

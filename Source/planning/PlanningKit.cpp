@@ -1,5 +1,6 @@
 #include "PlanningKit.h"
 
+#include "DBAccess.h"
 #include "EntryCheck.h"
 #include "tvDatetimePicker.h"
 #include "IniUnt.h"
@@ -24,6 +25,8 @@ TDateTime Today()
     const auto &source = TodaySource();
     return source ? source() : jetdate::today();
 }
+
+bool BookOpen() { return CurrentConnection && CurrentConnection->IsConnected(); }
 
 TLsIniFile *IniFile() { return Settings ? Settings->IniFile() : nullptr; }
 

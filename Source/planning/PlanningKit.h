@@ -19,6 +19,9 @@ namespace planning {
 std::function<TDateTime()> &TodaySource();
 TDateTime Today();
 
+// Whether a book is open to read.
+bool BookOpen();
+
 // The program's ini file, nullptr without settings.
 TLsIniFile *IniFile();
 

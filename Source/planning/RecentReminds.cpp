@@ -120,14 +120,14 @@ void TRecentRemindsFm::RefreshData()
     MarkCurrent();
     if (MainCtrl && MainCtrl->CurrentPage == this)
         MainCtrl->UpdateCanPrint();
-    ckbNoRemindToday->setChecked(CurrentConnection && engine.IsNoRemindToday());
+    ckbNoRemindToday->setChecked(planning::BookOpen() && engine.IsNoRemindToday());
 }
 
 void TRecentRemindsFm::Fill(bool Reminds, bool Plans)
 {
     RemindTreeList->setSortingEnabled(false);
     RemindTreeList->setUpdatesEnabled(false);
-    if (CurrentConnection) {
+    if (planning::BookOpen()) {
         TReminder &engine = remindrows::Engine(m_own);
         if (Reminds) {
             remindrows::RemoveKinds(RemindTreeList, 1, 5);
@@ -176,7 +176,7 @@ void TRecentRemindsFm::UpdateActions()
 
 void TRecentRemindsFm::ckbNoRemindTodayClick()
 {
-    if (CurrentConnection)
+    if (planning::BookOpen())
         remindrows::Engine(m_own).SetNoRemindToday(ckbNoRemindToday->isChecked());
 }
 

@@ -1,5 +1,6 @@
 #include "RemindListFmUnt.h"
 
+#include "PlanningKit.h"
 #include "RemindRows.h"
 #include "RemindSetDlg.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int StripHeight = 22;
+constexpr int StripHeight = 24;
 
 int currentBudget()
 {
@@ -44,8 +45,11 @@ TRemindListFm::TRemindListFm(QWidget *parent) : TRemindListBase(parent)
     RzPanelHeader2->setObjectName(QStringLiteral("RzPanelHeader2"));
     RzPanelHeader2->setAutoFillBackground(true);
     auto *typeCaption = new QLabel(QStringLiteral("提醒类型"), RzPanelHeader2);
-    typeCaption->move(6, 3);
+    typeCaption->setGeometry(6, 0, 100, StripHeight);
+    typeCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     RzLabelDesc = new QLabel(QStringLiteral("说明"), RzPanelHeader2);
+    RzLabelDesc->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    RzLabelDesc->resize(100, StripHeight);
     RzLabelDesc->setObjectName(QStringLiteral("RzLabelDesc"));
     RemindTreeList = remindrows::MakeList(pnlReminds, QStringLiteral("RemindTreeList"));
     RemindTreeList->setHeaderHidden(true);
@@ -92,7 +96,7 @@ TRemindListFm::TRemindListFm(QWidget *parent) : TRemindListBase(parent)
         if (OnSectionClose)
             OnSectionClose();
     });
-    Fill();
+    Arrange(); // no rows until the host refreshes it with a book open
 }
 
 TRemindListFm::~TRemindListFm() { delete m_own; }
@@ -118,7 +122,7 @@ void TRemindListFm::Fill()
 {
     RemindTreeList->setUpdatesEnabled(false);
     RemindTreeList->clear();
-    if (CurrentConnection) {
+    if (planning::BookOpen()) {
         TReminder &engine = remindrows::Engine(m_own);
         engine.BudgetID = currentBudget();
         remindrows::AddReminds(RemindTreeList, engine);
@@ -163,7 +167,7 @@ void TRemindListFm::PlaceParts()
     lblNone->adjustSize();
     RzPanelHeader2->setGeometry(area.left(), area.top(), area.width(), StripHeight);
     RemindTreeList->setGeometry(area.left(), area.top() + StripHeight, area.width(), qMax(area.height() - StripHeight, 0));
-    RzLabelDesc->move(RemindTreeList->header()->sectionViewportPosition(remindrows::colDesc) + 4, 3);
+    RzLabelDesc->move(RemindTreeList->header()->sectionViewportPosition(remindrows::colDesc) + 4, 0);
 }
 
 bool TRemindListFm::eventFilter(QObject *watched, QEvent *event)

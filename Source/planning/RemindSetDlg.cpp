@@ -104,6 +104,7 @@ TRemindSetDlgFm::TRemindSetDlgFm(QWidget *parent) : TDialogForm(parent)
     btnAdd = planning::AddButton(panel, "btnAdd", QStringLiteral("添加"), 152, 344);
     btndel = planning::AddButton(panel, "btndel", QStringLiteral("删除"), 238, 344);
     btnSave = planning::AddButton(panel, "btnSave", QStringLiteral("保存"), 336, 344);
+    btnSave->setProperty("Tag", 1); // keeps its caption
     btnCancel = planning::AddButton(panel, "btnCancel", QStringLiteral("取消"), 422, 344);
     RzBitBtnHelp = planning::AddButton(panel, "RzBitBtnHelp", QStringLiteral("帮助"), 508, 344);
     panel->setFixedSize(604, 382);
@@ -122,7 +123,7 @@ TRemindSetDlgFm::TRemindSetDlgFm(QWidget *parent) : TDialogForm(parent)
         }
         q.Close();
     };
-    if (CurrentConnection) {
+    if (planning::BookOpen()) {
         choices(QStringLiteral("select ID, Name as Caption from TBStdAcct where Finished=false and WriteOff=0 order by AcctType, CurrType, Name"), false, m_choices[1]);
         choices(QStringLiteral("select ID, Name as Caption from TBStdAcct where Finished=false and WriteOff=0 and AcctType=3 order by CurrType, Name"), false, m_choices[2]);
         choices(QStringLiteral("select TransObjID as ID, SecuCode as Code, SecuName as Caption from TBSecurities order by SecuCode"), true, m_choices[3]);

@@ -74,6 +74,9 @@ TEST_F(EditDiaryTest, ANoteStoredWithATimeIsTheNoteOfItsDay)
     TEditDiaryFm d;
     d.Prepare(FindDiaryID(d0), d0);
     d.RzMemo->setPlainText(QStringLiteral("改过了"));
+    d.show();
+    pump();
+    shot(&d, QStringLiteral("EditDiary"));
     d.RzBtnSaveClick();
     EXPECT_EQ(count(QStringLiteral("from TBDiary")), 1);
     EXPECT_EQ(content(d0), QStringLiteral("改过了"));

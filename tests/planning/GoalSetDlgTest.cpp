@@ -54,7 +54,12 @@ TEST_F(GoalSetDlgTest, ANewGoalRunsFromThisMonthToThreeMonthsOn)
     EXPECT_EQ(d.GoalSetGrid->item(row, C::colEnd)->text(), QStringLiteral("2006-04-30"));
     EXPECT_EQ(d.GoalSetGrid->item(row, C::colType)->text(), QStringLiteral("0"));
     EXPECT_FALSE(d.RzCBAll->isChecked());
+    d.show();
+    pump();
+    EXPECT_EQ(d.RzBitBtn3->text(), QStringLiteral("保存"));
+    EXPECT_EQ(d.btnSave->text(), QStringLiteral("关闭"));
     shot(&d, QStringLiteral("GoalSet"));
+    d.hide();
 }
 
 TEST_F(GoalSetDlgTest, ASavingsGoalNeedsAnAccountAnAssetGoalDoesNot)

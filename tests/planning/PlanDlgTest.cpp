@@ -248,6 +248,27 @@ TEST_F(PlanDlgTest, ARefusedOccurrenceStopsTheRunAndSaysSo)
     EXPECT_TRUE(lastBox().contains(QStringLiteral("已入账2笔"))) << lastBox().toStdString();
 }
 
+// Names are values: quotes and SQL in them are stored as typed and compared as a whole.
+TEST_F(PlanDlgTest, NamesWithQuotesAreStoredAsTyped)
+{
+    const QString tricky = QStringLiteral("x\" or \"1\"=\"1");
+    addPlan(QStringLiteral("房租"), 2, TSchedule::CycMonth, 1, today(), 12);
+    for (int round = 0; round < 2; ++round) {
+        boxes.clear();
+        TPlanDlg d;
+        d.ShowNew(today() + 1);
+        d.edName->setText(tricky);
+        d.RdNo->click();
+        d.btnSaveClick();
+        if (round == 0)
+            EXPECT_GT(d.SavedID(), 0) << lastBox().toStdString();
+        else
+            EXPECT_EQ(lastBox(), QStringLiteral("该计划名已存在，请重新输入"));
+    }
+    EXPECT_EQ(planCount(), 2);
+    EXPECT_EQ(value(QStringLiteral("select [Describe] from TBSchedule where ID=(select max(ID) from TBSchedule)"), QStringLiteral("Describe")), tricky);
+}
+
 TEST_F(PlanDlgTest, AFinishedPlanOpensReadOnly)
 {
     const int id = addPlan(QStringLiteral("旧计划"), 2, TSchedule::CycMonth, 1, day(2020, 1, 1), 2, 2);

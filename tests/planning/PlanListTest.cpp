@@ -61,7 +61,11 @@ TEST_F(PlanListTest, RowsComeUpInTheOrderTheyAreDue)
             EXPECT_EQ(row.NextDate, QString::fromUtf16(r.next));
     }
     EXPECT_EQ(page.Rows()[4].DateMargin, TPlanListFm::PastNoteMargin);
+    page.resize(900, 400);
+    page.show();
+    pump();
     shot(&page, QStringLiteral("PlanList"));
+    page.hide();
 }
 
 TEST_F(PlanListTest, WhatEachRowLetsTheUserDo)

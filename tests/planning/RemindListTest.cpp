@@ -168,6 +168,11 @@ TEST_F(RemindListTest, APlanOfAnAccountOffersNoDetails)
     EXPECT_TRUE(page.actExecute->isEnabled());
     EXPECT_TRUE(page.actJump->isEnabled());
     EXPECT_FALSE(page.actDetail->isEnabled());
+    page.resize(900, 400);
+    page.show();
+    pump();
+    shot(&page, QStringLiteral("RecentReminds"));
+    page.hide();
     EXPECT_FALSE(page.actDelRemind->isEnabled());
 }
 
