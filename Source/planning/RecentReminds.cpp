@@ -57,11 +57,7 @@ TRecentRemindsFm::TRecentRemindsFm(QWidget *parent) : TChildForm(parent)
     RemindTreeList = remindrows::MakeList(ClientArea(), QStringLiteral("RemindTreeList"));
     RemindTreeList->setSortingEnabled(true);
     RemindTreeList->setAlternatingRowColors(true);
-    for (int c : {remindrows::colObjName, remindrows::colBeginDate, remindrows::colAmount})
-        RemindTreeList->setColumnHidden(c, false);
-    RemindTreeList->setColumnWidth(remindrows::colObjName, 120);
-    RemindTreeList->setColumnWidth(remindrows::colBeginDate, 90);
-    RemindTreeList->setColumnWidth(remindrows::colDesc, 380);
+    RemindTreeList->setColumnWidth(remindrows::colTypeName, 140);
     RemindTreeList->sortByColumn(-1, Qt::AscendingOrder);
     ClientArea()->layout()->addWidget(RemindTreeList);
     ApplyGridColors(RemindTreeList);

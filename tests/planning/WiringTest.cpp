@@ -8,6 +8,7 @@
 
 #include "HTMLNavigate.h"
 #include "MainUnit.h"
+#include "FinanceCenter.h"
 #include "PageTable.h"
 #include "PlanningCenter.h"
 #include "PlanningEntries.h"
@@ -97,6 +98,24 @@ TEST_F(WiringTest, ThePlanningCenterShowsDueRowsAndOpensTheSettings)
     EXPECT_TRUE(opened);
     EXPECT_EQ(page, 0);
     shot(&center, QStringLiteral("PlanningCenter"));
+}
+
+TEST_F(WiringTest, TheHomeCenterListsDueRows)
+{
+    addPlan(QStringLiteral("交水费"), 3, TSchedule::CycMonth, 1, today() + 2, 12);
+    addPlan(QStringLiteral("明年的事"), 2, TSchedule::CycYear, 1, today() + 200, 12);
+    TFinanceCenterFm center;
+    center.resize(900, 1200);
+    center.EnsureSetUp();
+    center.show();
+    center.RefreshData();
+    pump();
+    auto *list = center.findChild<TRemindListFm *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->RemindTreeList->topLevelItemCount(), 1);
+    EXPECT_EQ(list->RemindTreeList->topLevelItem(0)->text(remindrows::colDesc), QStringLiteral("交水费"));
+    EXPECT_EQ(center.mpRemind->height(), list->SectionHeight());
+    shot(&center, QStringLiteral("HomeCenter"));
 }
 
 } // namespace
