@@ -1,6 +1,6 @@
-// The plan list and the reminder list on the generated book (BenchBook.h) with 2,000 plans and
-// 3,000 notes: the plan list to its first screen (its rows read, sorted and shown) and the reminder
-// panel refreshed (due plans among them). The bare list query, walked through the query wrapper, is
+// The plan list and the reminder list on the generated book (BenchBook.h) with 2,000 plans (one in
+// twenty due) and 3,000 notes: the plan list to its first screen (its rows read, sorted and shown)
+// and the reminder panel refreshed. The bare list query, walked through the query wrapper, is
 // timed as the floor.
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000 transactions).
@@ -59,16 +59,18 @@ struct Setup
         auto *db = book->connection.GetConnection();
         db->executeNative(QStringLiteral("BEGIN"));
         const QDate today = QDate::currentDate();
+        // One plan in twenty has fallen due (the others start later); every fifth is one-off, one
+        // in eleven finished, one in thirteen stopped.
+        const int todaySerial = int(QDate(1899, 12, 30).daysTo(today));
         for (int i = 0; i < Plans; ++i) {
-            const double begin = QDate(2000, 1, 1).daysTo(today.addDays(-(i * 7) % 3000)) + 36526;
+            const int begin = i % 20 == 0 ? todaySerial - (i % 400) : todaySerial + 5 + (i % 700);
             db->executeNative(QStringLiteral("INSERT INTO TBSchedule (AcctID, Describe, BeginDate, Cyc, Frequency, Type, RepeatTimes, "
                                              "AheadDays, PlanTransId, AutoExecute, ExcutedTimes, EndFlag) VALUES "
-                                             "(0, '计划%1', %2, %3, %4, %5, %6, 3, 0, 0, %7, %8)")
+                                             "(0, '计划%1', %2, %3, %4, 2, %5, 3, 0, 0, %6, %7)")
                                   .arg(i)
                                   .arg(begin)
                                   .arg(i % 5)
                                   .arg(1 + i % 3)
-                                  .arg(2)
                                   .arg(i % 5 == 0 ? 1 : 9999)
                                   .arg(i % 11 == 0 ? 1 : 0)
                                   .arg(i % 13 == 0 ? -1 : 0));
@@ -140,5 +142,19 @@ void BM_RemindList(benchmark::State &state)
     state.counters["rows"] = panel.RemindTreeList->topLevelItemCount();
 }
 BENCHMARK(BM_RemindList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The engine's part of the reminder panel: its lists rebuilt.
+void BM_RemindEngine(benchmark::State &state)
+{
+    setup();
+    for (auto _ : state) {
+        BookReminder->SetForceRefresh(true);
+        benchmark::DoNotOptimize(BookReminder->GetDuePlans().size());
+        benchmark::DoNotOptimize(BookReminder->GetReminds().size());
+        benchmark::DoNotOptimize(BookReminder->GetTodayExecutedPlans().size());
+        BookReminder->SetForceRefresh(false);
+    }
+}
+BENCHMARK(BM_RemindEngine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
