@@ -176,7 +176,8 @@ TPlanDlg::TPlanDlg(QWidget *parent) : TDialogForm(parent)
     dictAdd(SelPerson, QStringLiteral("FAMILY"));
     dictAdd(SelPersonXfer, QStringLiteral("FAMILY"));
     dictAdd(SelFund, QStringLiteral("OpenFund"));
-    for (shell::TLsDropDownList *list : {SelOutAcct, SelInAcct})
+    // A new account shows in its list when the list takes its kind.
+    for (shell::TLsDropDownList *list : {SelAcct, SelOutAcct, SelInAcct})
         list->OnAddNew = [list](QObject *, int &NewId, bool &) {
             const int id = MainCtrl ? MainCtrl->AddNewAccountOfGroup(list, 0, false) : -1;
             if (id > 0) {

@@ -54,24 +54,27 @@ TEST_F(RemindSetDlgTest, ConditionRowsAreCheckedBeforeTheyAreWritten)
     {
         const char *name;
         int kind;
+        int object;
         const char16_t *low;
         const char16_t *high;
         const char16_t *message; // nullptr: accepted
     } cases[] = {
-        {"balance without upper limit", 1, u"1000", u"0", nullptr},
-        {"balance band upside down", 1, u"1000", u"500", u"最小值应小于最大值"},
-        {"negative balance", 1, u"-1", u"0", u"最小值和最大值不应小于0"},
-        {"balance no number", 1, u"abc", u"0", u"最小值必须是数字，请重新输入。"},
-        {"price without upper limit", 3, u"10", u"0", nullptr},
-        {"price band upside down", 3, u"10", u"8", u"低价应小于高价"},
-        {"negative price", 3, u"-2", u"0", u"提醒价格不应小于0"},
+        {"balance without upper limit", 1, CashAcct, u"1000", u"0", nullptr},
+        {"balance band upside down", 1, CashAcct, u"1000", u"500", u"最小值应小于最大值"},
+        {"negative balance", 1, CashAcct, u"-1", u"0", u"最小值和最大值不应小于0"},
+        {"balance no number", 1, CashAcct, u"abc", u"0", u"最小值必须是数字，请重新输入。"},
+        {"balance without account", 1, 0, u"5", u"0", u"请选择账户！"},
+        {"price without upper limit", 3, 900, u"10", u"0", nullptr},
+        {"price band upside down", 3, 900, u"10", u"8", u"低价应小于高价"},
+        {"negative price", 3, 900, u"-2", u"0", u"提醒价格不应小于0"},
+        {"fund without fund", 4, 0, u"1", u"2", u"请选择基金！"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("delete from TBRemindSetting where RemindType<5"));
         boxes.clear();
         TRemindSetDlgFm d;
-        addRow(d, c.kind, c.kind == 1 ? CashAcct : 900, QString::fromUtf16(c.low), QString::fromUtf16(c.high));
+        addRow(d, c.kind, c.object, QString::fromUtf16(c.low), QString::fromUtf16(c.high));
         d.btnSaveClick();
         if (c.message) {
             EXPECT_EQ(lastBox(), QString::fromUtf16(c.message));
