@@ -167,6 +167,21 @@ TEST_F(GoalSetDlgTest, GoalsAddedInARowKeepTheirOwnAccounts)
     EXPECT_EQ(accts(QStringLiteral("甲")), QStringLiteral("%1,%2").arg(CashAcct).arg(BankAcct));
 }
 
+// A goal and its accounts are one unit: accounts the book refuses leave no goal without them.
+TEST_F(GoalSetDlgTest, AGoalWhoseAccountsAreRefusedIsNotStored)
+{
+    refuse(QStringLiteral("INSERT"), QStringLiteral("TBGoalAcctRelation"));
+    TGoalSetDlgFm d;
+    d.btnAddClick();
+    fill(d, QStringLiteral("买车"), QStringLiteral("100000"));
+    check(d, CashAcct);
+    d.RzBitBtn3Click();
+    EXPECT_EQ(lastBox(), QStringLiteral("保存失败"));
+    EXPECT_EQ(count(QStringLiteral("from TBGoalSetting")), 0);
+    EXPECT_EQ(d.GoalSetGrid->rowCount(), 1);
+    EXPECT_EQ(d.GoalSetGrid->item(0, C::colID)->text(), QStringLiteral("0")); // still new
+}
+
 TEST_F(GoalSetDlgTest, LeavingATypeAsksAboutTheRowBeingEdited)
 {
     TGoalSetDlgFm d;

@@ -233,6 +233,26 @@ TEST_F(PlanDlgTest, EditingAPlanTwiceKeepsOnePlannedTransaction)
     EXPECT_EQ(count(QStringLiteral("from TBPlanStatement")), 0);
 }
 
+// The new planned transaction and the end of the old one are one unit.
+TEST_F(PlanDlgTest, AnEditWhoseOldTransactionCannotGoChangesNothing)
+{
+    TPlanDlg first;
+    first.ShowNew(today());
+    fillExpense(first, QStringLiteral("伙食"), today() + 3, false);
+    first.btnSaveClick();
+    const int id = first.SavedID();
+    ASSERT_GT(id, 0);
+    const QString before = bookState() + testenv::rowsText(*conn.GetConnection(), QStringLiteral("SELECT * FROM TBSchedule"));
+    refuse(QStringLiteral("DELETE"), QStringLiteral("TBPlanTransaction"));
+    TPlanDlg d;
+    ASSERT_TRUE(d.ShowPlan(id));
+    d.edAmount->setText(QStringLiteral("300"));
+    d.btnSaveClick();
+    EXPECT_EQ(lastBox(), QStringLiteral("保存失败"));
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_EQ(bookState() + testenv::rowsText(*conn.GetConnection(), QStringLiteral("SELECT * FROM TBSchedule")), before);
+}
+
 TEST_F(PlanDlgTest, ARefusedOccurrenceStopsTheRunAndSaysSo)
 {
     refuse(QStringLiteral("INSERT"), QStringLiteral("TBTransaction"), QStringLiteral("(SELECT count(*) FROM TBTransaction) >= 2"));
