@@ -72,8 +72,13 @@ TRemindSetDlgFm::TRemindSetDlgFm(QWidget *parent) : TDialogForm(parent)
         g->verticalHeader()->setDefaultSectionSize(24);
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setSelectionMode(QAbstractItemView::SingleSelection);
-        g->setColumnWidth(0, 170);
-        g->horizontalHeader()->setStretchLastSection(true);
+        // The object column takes what the value columns leave.
+        const int values = int(Captions.size()) - 1;
+        const int valueWidth = values == 3 ? 88 : 110;
+        for (int c = 1; c <= values; ++c)
+            g->setColumnWidth(c, valueWidth);
+        g->verticalHeader()->hide();
+        g->setColumnWidth(0, 440 - 24 - values * valueWidth); // room for a scroll bar
         ApplyGridColors(g);
         PgRemindSet->addWidget(page);
         return g;
@@ -377,6 +382,12 @@ bool TRemindSetDlgFm::WriteRow(int Kind, int Row, int ObjectID, Currency MinValu
     if (!ok)
         return RefuseRow(Kind, Row, 0, QStringLiteral("保存失败"));
     box->setProperty(DirtyProperty, false);
+    const bool loading = m_loading;
+    m_loading = true;
+    if (minColumn(Kind) > 0)
+        Grid(Kind)->item(Row, minColumn(Kind))->setText(valueText(MinValue, Kind));
+    Grid(Kind)->item(Row, maxColumn(Kind))->setText(valueText(MaxValue, Kind));
+    m_loading = loading;
     MarkBookChanged();
     return true;
 }

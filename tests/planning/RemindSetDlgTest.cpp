@@ -104,6 +104,10 @@ TEST_F(RemindSetDlgTest, OneRowPerAccount)
     box->setCurrentIndex(box->findData(BankAcct));
     ASSERT_TRUE(d.PostKind(1));
     EXPECT_EQ(settings(1), 2);
+    d.show();
+    pump();
+    shot(&d, QStringLiteral("RemindSetBalance"));
+    d.hide();
     d.AcctSetGrid->setCurrentCell(0, 2);
     d.btndelClick();
     EXPECT_EQ(settings(1), 1);
