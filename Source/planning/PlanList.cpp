@@ -531,7 +531,17 @@ void TPlanListFm::ShowSearchPanel(bool Show)
         Reload();
         return;
     }
-    pnlSearch->show();
+    if (pnlSearch->isHidden()) {
+        // It slides open, two pixels a step.
+        const int target = pnlSearch->sizeHint().height();
+        pnlSearch->setFixedHeight(2);
+        pnlSearch->show();
+        for (int step = 0, h = 2; step < 39 && h < target; ++step, h += 2) {
+            pnlSearch->setFixedHeight(h);
+            DBGrid->repaint();
+        }
+        pnlSearch->setFixedHeight(target);
+    }
     edtKeyword->setFocus();
     lblInfo->setVisible(!m_keyword.isEmpty());
     Reload();

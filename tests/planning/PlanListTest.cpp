@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -125,6 +126,12 @@ TEST_F(PlanListTest, TheSearchTakesItsTextLiterally)
         EXPECT_EQ(found, expected);
         EXPECT_EQ(page.edtKeyword->text(), QString::fromUtf16(c.key).trimmed());
     }
+    page.resize(900, 400);
+    page.show();
+    pump();
+    EXPECT_TRUE(page.lblInfo->text().contains(page.edtKeyword->text()));
+    shot(&page, QStringLiteral("PlanListSearch"));
+    page.hide();
     boxes.clear();
     page.edtKeyword->setText(QStringLiteral("没有这个"));
     page.btnFindClick();
