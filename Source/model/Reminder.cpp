@@ -12,6 +12,7 @@
 #include "tvUtils.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -109,10 +110,52 @@ TLsIniFile *TReminder::Ini() const { return FIni ? FIni : (Settings ? Settings->
 
 TOwnedItemList &TReminder::GetDuePlans()
 {
-    if (Stale()) {
-        TDicList list;
-        list.LoadDueSchedules(DuePlans);
+    if (!Stale())
+        return DuePlans;
+    // One read of the running plans; only those that fall due become plan objects (reading each
+    // plan by itself made the list slow in a book of thousands of plans).
+    DuePlans.clear();
+    QSet<int> loanAccts;
+    if (Query->OpenSQL(QStringLiteral("select ID from TBStdAcct where AcctType=6")))
+        for (; !Query->Eof(); Query->Next())
+            loanAccts.insert(Query->FieldByName("ID")->AsInteger());
+    Query->Close();
+    if (!Query->OpenSQL(QStringLiteral("select * from TBSchedule where Type>1 and (RepeatTimes>ExcutedTimes and EndFlag=false)")))
+        return DuePlans;
+    const QDate today = jetdate::toDate(jetdate::today());
+    for (; !Query->Eof(); Query->Next()) {
+        auto plan = std::make_unique<TSchedule>();
+        plan->ID = Query->FieldByName("ID")->AsInteger();
+        plan->Describe = Query->FieldByName("Describe")->AsString();
+        plan->Type = Query->FieldByName("Type")->AsInteger();
+        plan->Cyc = quint8(Query->FieldByName("Cyc")->AsInteger());
+        plan->AcctId = Query->FieldByName("AcctId")->AsInteger();
+        plan->BeginDate = Query->FieldByName("Begindate")->AsDateTime();
+        plan->Frequency = Query->FieldByName("Frequency")->AsInteger();
+        plan->RepeatTimes = Query->FieldByName("repeattimes")->AsInteger();
+        plan->EndFlag = Query->FieldByName("endflag")->AsBoolean();
+        plan->AutoExecute = Query->FieldByName("AutoExecute")->AsBoolean();
+        plan->AheadDays = Query->FieldByName("AheadDays")->AsInteger();
+        plan->PlanTransId = Query->FieldByName("PlanTransId")->AsInteger();
+        plan->ExcutedTimes = Query->FieldByName("ExcutedTimes")->AsInteger();
+        plan->LastDate = std::floor(Query->FieldByName("LastDate")->AsDateTime());
+        plan->Loaded = true;
+        TDateTime next = 0;
+        try {
+            const bool loan = plan->AcctId > 0 && loanAccts.contains(plan->AcctId);
+            next = TSchedule::CalcDate(loan ? plan->ExcutedTimes + 1 : plan->ExcutedTimes, plan->Cyc, plan->Frequency,
+                                       plan->BeginDate);
+        } catch (const std::exception &e) {
+            // A next date beyond the year 9999 never falls due.
+            LogEntityError(e, QStringLiteral("TReminder.GetDuePlans"));
+            continue;
+        }
+        // By date only: due when the next date is not after today plus the advance days.
+        if (jetdate::toDate(next) > today.addDays(plan->AheadDays))
+            continue;
+        DuePlans.push_back({QStringLiteral("2"), std::move(plan)});
     }
+    Query->Close();
     return DuePlans;
 }
 

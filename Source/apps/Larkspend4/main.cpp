@@ -19,6 +19,7 @@
 #include "TransDlg.h"
 #include "HomeCharts.h"
 #include "PlanningEntries.h"
+#include "Planning.h"
 
 #include "SettingUT.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
 
     InstallShellDialogs();
     InstallExchange();
+    InstallPlanning();
     InstallIncExpCaptionCommands();
     const QString crashRecord =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/crash-record.txt");

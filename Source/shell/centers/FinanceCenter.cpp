@@ -2,7 +2,8 @@
 
 #include "CenterData.h"
 #include "CenterHooks.h"
-#include "RemindListStandIn.h"
+#include "PlanningEntries.h"
+#include "RemindListBase.h"
 #include "tvScrollBox.h"
 
 #include "ColorUnit.h"
@@ -203,11 +204,12 @@ TFinanceCenterFm::TFinanceCenterFm(QWidget *parent) : TCenterFm(parent)
     // --- reminders ------------------------------------------------------------------------------
     mpRemind = new QWidget(canvas);
     mpRemind->setObjectName(QStringLiteral("mpRemind"));
-    RemindPage = new TRemindListFm(mpRemind);
+    RemindPage = MakeRemindList(mpRemind);
     RemindPage->HideFrame(true);
     (new QVBoxLayout(mpRemind))->addWidget(RemindPage);
     mpRemind->layout()->setContentsMargins(0, 0, 0, 0);
     RemindPage->OnSectionClose = [this] { RemindSectionClose(); };
+    RemindPage->OnSectionResize = [this] { ArrangePanels(); };
 
     // --- "资产与负债" ------------------------------------------------------------------------------
     TabProperty = tabBar(canvas, QStringLiteral("TabProperty"), {QStringLiteral("资产"), QStringLiteral("债权"), QStringLiteral("债务")});

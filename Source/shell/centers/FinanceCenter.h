@@ -17,7 +17,7 @@
 class QTabBar;
 class QTextBrowser;
 class TLsChart;
-class TRemindListFm;
+class TRemindListBase;
 
 class TFinanceCenterFm : public TCenterFm
 {
@@ -86,7 +86,7 @@ public:
     int AcctView = 2;
     bool ExpandOnRefresh = false;
     std::vector<bool> AssetCatFlags;
-    TRemindListFm *RemindPage;
+    TRemindListBase *RemindPage;
 
     QTabBar *TabAcct;
     TWebBrowserEx *Web = nullptr; // the HTML list, null until first shown

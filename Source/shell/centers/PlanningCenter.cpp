@@ -3,7 +3,7 @@
 #include "CenterData.h"
 #include "FigureDelegate.h"
 #include "PlanningEntries.h"
-#include "RemindListStandIn.h"
+#include "RemindListBase.h"
 #include "tvScrollBox.h"
 
 #include "ColorUnit.h"
@@ -98,12 +98,13 @@ TPlanningCenterFm::TPlanningCenterFm(QWidget *parent) : TCenterFm(parent)
     // The near-term reminders.
     pnlReminds = new QWidget(canvas);
     pnlReminds->setObjectName(QStringLiteral("pnlReminds"));
-    RemindPage = new TRemindListFm(pnlReminds);
+    RemindPage = MakeRemindList(pnlReminds);
     RemindPage->HideFrame(true);
     (new QVBoxLayout(pnlReminds))->addWidget(RemindPage);
     pnlReminds->layout()->setContentsMargins(0, 0, 0, 0);
     RemindPage->show();
     RemindPage->OnSectionClose = [this] { RemindSectionClose(); };
+    RemindPage->OnSectionResize = [this] { ArrangePanels(); };
 
     // "本月日常收支预算"
     pnlBudget = new THeaderPanel(canvas);

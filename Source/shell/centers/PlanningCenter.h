@@ -17,7 +17,7 @@
 #include <vector>
 
 class TLsChart;
-class TRemindListFm;
+class TRemindListBase;
 namespace jet {
 class Statement;
 }
@@ -76,7 +76,7 @@ public:
     // expense budget and actual.
     double BI = 0, AI = 0, BE = 0, AE = 0;
 
-    TRemindListFm *RemindPage;
+    TRemindListBase *RemindPage;
     TRemindList BudgetItems;
     std::vector<std::unique_ptr<TGoalItem>> Goals;
 

@@ -1,10 +1,33 @@
 #include "PlanningEntries.h"
 
 #include "CenterForm.h"
+#include "RemindListBase.h"
 
-bool ShowGoalSetDlg() { return false; }
+TPlanningHooks &PlanningHooks()
+{
+    static TPlanningHooks hooks;
+    return hooks;
+}
 
-bool ShowRemindSetDlg(int) { return false; }
+bool ShowGoalSetDlg()
+{
+    const auto &hook = PlanningHooks().ShowGoalSetDlg;
+    return hook && hook();
+}
+
+bool ShowRemindSetDlg(int Item)
+{
+    const auto &hook = PlanningHooks().ShowRemindSetDlg;
+    return hook && hook(Item);
+}
+
+TRemindListBase *MakeRemindList(QWidget *Parent)
+{
+    const auto &hook = PlanningHooks().MakeRemindList;
+    if (TRemindListBase *list = hook ? hook(Parent) : nullptr)
+        return list;
+    return new TRemindListBase(Parent);
+}
 
 void InstallPlanningQuickFuncs()
 {

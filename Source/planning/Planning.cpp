@@ -1,0 +1,51 @@
+#include "Planning.h"
+
+#include "EditDiary.h"
+#include "GoalSetDlgFmUnit.h"
+#include "PlanList.h"
+#include "PlanUDG.h"
+#include "PlanningKit.h"
+#include "RecentReminds.h"
+#include "RemindListFmUnt.h"
+#include "RemindSetDlg.h"
+
+#include "HTMLNavigate.h"
+#include "MainUnit.h"
+#include "PageTable.h"
+#include "PlanningEntries.h"
+
+namespace {
+
+void installPlansAndDiary()
+{
+    pagetable::RegisterPageClass(QStringLiteral("TPlanListFm"), [] { return new TPlanListFm; });
+    auto writeNote = [] { EditDiaryOfDay(planning::Today()); };
+    TMainForm::Hooks().Commands.insert(QStringLiteral("RzGlyphStatus1"), writeNote);
+    THTMLNavigate::RegisterCommand(QStringLiteral("_WriteNote"), writeNote);
+    THTMLNavigate::RegisterCommand(QStringLiteral("_NewPlan"), [] { TPlanDlg::AddPlan(); });
+}
+
+void installReminders()
+{
+    pagetable::RegisterPageClass(QStringLiteral("TRecentRemindsFm"), [] { return new TRecentRemindsFm; });
+    PlanningHooks().ShowRemindSetDlg = [](int Item) { return planning::ShowRemindSetDlg(Item); };
+    PlanningHooks().MakeRemindList = [](QWidget *Parent) -> TRemindListBase * { return new TRemindListFm(Parent); };
+    TMainForm::Hooks().Commands.insert(QStringLiteral("RzTBRemind"), [] { ShowRemindSetDlg(0); });
+    THTMLNavigate::RegisterCommand(QStringLiteral("_RemindSet"), [] { ShowRemindSetDlg(0); });
+}
+
+void installGoals()
+{
+    PlanningHooks().ShowGoalSetDlg = [] { return planning::ShowGoalSetDlg(); };
+    TMainForm::Hooks().Commands.insert(QStringLiteral("mmiGoal"), [] { ShowGoalSetDlg(); });
+    THTMLNavigate::RegisterCommand(QStringLiteral("_Goal"), [] { ShowGoalSetDlg(); });
+}
+
+} // namespace
+
+void InstallPlanning()
+{
+    installPlansAndDiary();
+    installReminders();
+    installGoals();
+}
