@@ -11,6 +11,20 @@ set(LARKSPEND_TEST_OPTIMISE $<$<CONFIG:Release>:-O0>)
 # source than the headers it replaces take to read, so they are off unless asked for.
 option(LARKSPEND_PCH "Precompile the common Qt and test headers of each target" OFF)
 
+# Unity builds of the tests: a test source is mostly Qt and GoogleTest headers, so compiling a folder's
+# tests in batches reads those headers once per batch instead of once per source. File-local names must
+# therefore differ between the sources of one test folder.
+option(LARKSPEND_UNITY "Compile each test folder's sources in batches (unity build)" ON)
+set(LARKSPEND_UNITY_BATCH 16 CACHE STRING "Test sources per unity batch")
+
+function(larkspend_unity target)
+  if(LARKSPEND_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LARKSPEND_UNITY_BATCH})
+    # A batch includes its sources, so GCC takes their file-local types for a header's and warns on each.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # Whether a target reaches Qt's widgets through its own libraries.
 function(_larkspend_links_widgets target out)
   set(_found OFF)
@@ -80,6 +94,7 @@ function(larkspend_test target)
   else()
     larkspend_precompile(${target} TEST)
   endif()
+  larkspend_unity(${target})
 
   larkspend_test_suites(${target} ISOLATED ${ARG_ISOLATED})
 endfunction()

@@ -24,6 +24,8 @@
 
 #include <set>
 
+namespace account_list_test {
+
 namespace {
 
 using accountstest::MoneyGuideTest;
@@ -315,3 +317,4 @@ TEST_F(AccountListTest, DeleteOnYesClosesTheAccountsRegister)
 }
 
 } // namespace
+} // namespace account_list_test

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace acct_guide_main_test {
+
 using namespace accountstest;
 
 namespace {
@@ -207,3 +209,4 @@ TEST_F(AcctGuideMainTest, CancelSavesNothing)
         guide.hide();
     }
 }
+} // namespace acct_guide_main_test

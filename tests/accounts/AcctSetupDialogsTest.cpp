@@ -23,6 +23,8 @@
 
 #include <memory>
 
+namespace acct_setup_dialogs_test {
+
 using namespace accountstest;
 
 namespace {
@@ -481,3 +483,4 @@ TEST_F(GroupEditorTest, TheCurrentWizardsGroupListAddsANewGroup)
     EXPECT_EQ(value(QStringLiteral("select Name from TBAcctGroup where ID=%1").arg(newGroup), QStringLiteral("Name")),
               QStringLiteral("新账户组"));
 }
+} // namespace acct_setup_dialogs_test

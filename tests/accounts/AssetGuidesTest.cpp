@@ -7,6 +7,8 @@
 #include "UNewMoneyAcctDlgFm.h"
 #include "UNewPracAcct.h"
 
+namespace asset_guides_test {
+
 using namespace accountstest;
 
 namespace {
@@ -373,3 +375,4 @@ TEST_F(AssetGuides, EveryWizardLeavesTheBookAsItWasWhenAStatementIsRefused)
         native(QStringLiteral("DROP TRIGGER ") + trigger);
     }
 }
+} // namespace asset_guides_test

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <memory>
 
+namespace card_group_guides_test {
+
 using namespace accountstest;
 
 namespace {
@@ -373,3 +375,4 @@ TEST_F(CardGroupGuides, TheDepositPassbookSavesItsBaseDeposit)
               QStringLiteral("Book-基本子账户|5|2|0\n"));
     EXPECT_EQ(rows(QStringLiteral("select TransType,Sum1 from TBTransaction")), QStringLiteral("0|300\n"));
 }
+} // namespace card_group_guides_test

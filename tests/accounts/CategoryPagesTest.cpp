@@ -22,6 +22,12 @@
 #include <QTreeView>
 
 #include <set>
+#include "AccountList.h"
+#include "AccountSetup.h"
+#include "PageTable.h"
+#include "PersonList.h"
+
+namespace category_pages_test {
 
 using accountstest::AccountsTest;
 
@@ -390,10 +396,6 @@ TEST_F(CategoryPageTest, DeleteOnYesOnlyForLeafUserCategories)
 
 } // namespace
 
-#include "AccountList.h"
-#include "AccountSetup.h"
-#include "PageTable.h"
-#include "PersonList.h"
 
 namespace {
 
@@ -459,3 +461,4 @@ TEST_F(CategoryPageTest, FindLeavesTheHitCurrentInTheTree)
 }
 
 } // namespace
+} // namespace category_pages_test

@@ -2,6 +2,8 @@
 
 #include "UNewCreditCardAcct.h"
 
+namespace credit_card_guide_test {
+
 using namespace accountstest;
 
 namespace {
@@ -188,3 +190,4 @@ TEST_F(CreditCardGuide, AfterARefusedSaveTheSameWizardCanSaveAgain)
     EXPECT_EQ(rows(QStringLiteral("select count(*) from TBAcctDetail")), QStringLiteral("1\n"));
     EXPECT_NE(DicTables->GetAcctTable()->IndexOfID(id), -1);
 }
+} // namespace credit_card_guide_test

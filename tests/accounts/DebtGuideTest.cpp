@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QTimer>
 
+namespace debt_guide_test {
+
 using namespace accountstest;
 using debtguide::duMonth;
 using debtguide::duQuarter;
@@ -620,3 +622,4 @@ TEST_F(DebtGuides, ThePeopleListsOfferTheirKindsAndTheChoicesAreStored)
     EXPECT_EQ(rows(QStringLiteral("select PersonID from TBTransaction where AcctNo1=%1").arg(id)),
               QStringLiteral("%1\n").arg(family));
 }
+} // namespace debt_guide_test

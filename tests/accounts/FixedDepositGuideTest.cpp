@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace fixed_deposit_guide_test {
+
 using namespace accountstest;
 
 namespace {
@@ -391,3 +393,4 @@ TEST_F(FixedDepositGuide, ARefusedPartLeavesNothingAndTheWizardOpen)
 }
 
 } // namespace
+} // namespace fixed_deposit_guide_test

@@ -7,6 +7,8 @@
 
 #include <QTabWidget>
 
+namespace insure_guide_test {
+
 using namespace accountstest;
 
 namespace {
@@ -422,3 +424,4 @@ TEST_F(InsureGuide, ARefusedPartLeavesNothingAndTheWizardOpen)
 }
 
 } // namespace
+} // namespace insure_guide_test

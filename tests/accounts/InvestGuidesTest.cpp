@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace invest_guides_test {
+
 using namespace accountstest;
 
 namespace {
@@ -164,3 +166,4 @@ TEST_F(InvestGuides, ARefusedStatementLeavesTheBookAsItWas)
     });
     expectRefused(id, open, before);
 }
+} // namespace invest_guides_test

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace money_guides_test {
+
 using namespace accountstest;
 
 namespace {
@@ -540,3 +542,4 @@ TEST_F(MoneyGuideTest, ABookLockedByAnotherWriterRefusesTheSaveAndStaysAsItWas)
     EXPECT_EQ(DicTables->GetAcctTable()->IndexOfID(5), -1);
     EXPECT_TRUE(logText().contains(QStringLiteral("locked"))) << logText().toStdString();
 }
+} // namespace money_guides_test

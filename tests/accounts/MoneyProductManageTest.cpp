@@ -22,6 +22,8 @@
 
 #include <set>
 
+namespace money_product_manage_test {
+
 namespace {
 
 using accountstest::MoneyGuideTest;
@@ -348,3 +350,4 @@ TEST_F(MoneyProductTest, DeleteWriteOffAndHideActOnTheSelectedProduct)
 }
 
 } // namespace
+} // namespace money_product_manage_test

@@ -18,6 +18,8 @@
 #include <QTabBar>
 #include <QTimer>
 
+namespace person_pages_test {
+
 using accountstest::AccountsTest;
 
 namespace {
@@ -227,3 +229,4 @@ TEST_F(PersonTest, UsedPersonsAreNotDeleted)
 }
 
 } // namespace
+} // namespace person_pages_test

@@ -20,6 +20,8 @@
 
 #include <set>
 
+namespace saving_account_list_test {
+
 namespace {
 
 using accountstest::MoneyGuideTest;
@@ -247,3 +249,4 @@ TEST_F(SavingAccountListTest, TheGroupSubmenuMovesADeposit)
 }
 
 } // namespace
+} // namespace saving_account_list_test

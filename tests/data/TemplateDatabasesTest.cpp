@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace template_databases_test {
+
 namespace {
 
 using Row = std::vector<QVariant>;
@@ -522,3 +524,4 @@ TEST(InstallationMarker, IsAPlainTextFileWithoutSecrets)
 }
 
 } // namespace
+} // namespace template_databases_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace adjust_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -265,3 +267,4 @@ TEST_F(AdjustDlgTest, ReconciliationChecksInOrder)
 }
 
 } // namespace
+} // namespace adjust_dlg_test

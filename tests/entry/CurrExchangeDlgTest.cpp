@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace curr_exchange_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -162,3 +164,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExchangeRefusalTest,
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace curr_exchange_dlg_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace debt_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -237,3 +239,4 @@ TEST_F(DebtDlgTest, AnInstalmentIsPresetAndSaveAndNewPresetsTheNext)
 }
 
 } // namespace
+} // namespace debt_dlg_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace debt_pay_ahead_test {
+
 using namespace entrytest;
 
 namespace {
@@ -211,3 +213,4 @@ INSTANTIATE_TEST_SUITE_P(Prepayment, PrepaymentTest, ::testing::Values(false, tr
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Claim" : "Debt"; });
 
 } // namespace
+} // namespace debt_pay_ahead_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace debt_rate_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -189,3 +191,4 @@ TEST_F(RatesTest, TheHistoryDialogLooksRight)
 }
 
 } // namespace
+} // namespace debt_rate_dlg_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace execute_plan_test {
+
 using namespace entrytest;
 
 namespace {
@@ -162,3 +164,4 @@ TEST_F(ExecutePlanTest, AMissingPlanOpensNothing)
 }
 
 } // namespace
+} // namespace execute_plan_test

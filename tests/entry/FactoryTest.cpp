@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace factory_test {
+
 using namespace entrytest;
 
 namespace {
@@ -151,3 +153,4 @@ TEST_F(FactoryTest, FundRatesAndStockAccountKinds)
 }
 
 } // namespace
+} // namespace factory_test

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fixed_deposit_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -351,3 +353,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace fixed_deposit_dlg_test

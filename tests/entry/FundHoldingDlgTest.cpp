@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fund_holding_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -206,3 +208,4 @@ TEST_F(FundHoldingDlgTest, TransfersAndDistributionsStoreTheirFields)
 }
 
 } // namespace
+} // namespace fund_holding_dlg_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fund_trade_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -317,3 +319,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace fund_trade_dlg_test

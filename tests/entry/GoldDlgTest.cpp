@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gold_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -276,3 +278,4 @@ TEST_F(GoldDlgTest, EachDialogAsksForAGoldAccount)
 }
 
 } // namespace
+} // namespace gold_dlg_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace holding_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -260,3 +262,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace holding_dlg_test

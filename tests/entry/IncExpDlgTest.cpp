@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace inc_exp_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -418,3 +420,4 @@ TEST_F(IncExpDlgTest, PlannedEntriesGoToThePlannedTables)
 }
 
 } // namespace
+} // namespace inc_exp_dlg_test

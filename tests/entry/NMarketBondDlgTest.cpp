@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace n_market_bond_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -459,3 +461,4 @@ TEST_F(NMarketBondDlgTest, AnEarlyEncashmentStoresTheInterestAndTheNextEntryStar
 }
 
 } // namespace
+} // namespace n_market_bond_dlg_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace prac_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -314,3 +316,4 @@ TEST_F(PracDlgTest, ASaleTakesTheGoodsOutAndPaysTheMoneyIn)
 }
 
 } // namespace
+} // namespace prac_dlg_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace save_unit_test {
+
 using namespace entrytest;
 
 namespace {
@@ -103,3 +105,4 @@ TEST_F(EntryTest, AFailedSaveCanBeRepeated)
 }
 
 } // namespace
+} // namespace save_unit_test

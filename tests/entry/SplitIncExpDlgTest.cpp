@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace split_inc_exp_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -328,3 +330,4 @@ TEST_F(SplitIncExpDlgTest, TheCategoryListOverALine)
 }
 
 } // namespace
+} // namespace split_inc_exp_dlg_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stock_other_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -236,3 +238,4 @@ TEST_F(StockOtherDlgTest, BonusSharesAndADividendThatReducesTheCost)
 }
 
 } // namespace
+} // namespace stock_other_dlg_test

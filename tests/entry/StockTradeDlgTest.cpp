@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stock_trade_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -375,3 +377,4 @@ TEST_F(StockTradeDlgTest, ASaleOfASecurityNoLongerHeldCanStillBeEdited)
 }
 
 } // namespace
+} // namespace stock_trade_dlg_test

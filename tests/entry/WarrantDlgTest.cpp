@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace warrant_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -178,3 +180,4 @@ TEST_F(WarrantDlgTest, AHoldingOfNothingHasNoAverageCost)
 }
 
 } // namespace
+} // namespace warrant_dlg_test

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace acct_dic_test {
+
 using accttest::AcctBook;
 
 namespace {
@@ -251,3 +253,4 @@ TEST_F(AcctDic, AccountListsCarryTheirAccountObjects)
     EXPECT_FALSE(GetDicListModelLink().GetHeldObjectIDs);
     InstallDicAdapters();
 }
+} // namespace acct_dic_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace acct_obj_balance_holding_test {
+
 using namespace holdingtest;
 
 namespace {
@@ -81,3 +83,4 @@ TEST_F(AcctObjBalanceHoldingTest, SoldToZeroAndBoughtAgainOnBothSidesOfToday)
 }
 
 } // namespace
+} // namespace acct_obj_balance_holding_test

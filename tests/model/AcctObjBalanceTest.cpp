@@ -17,6 +17,8 @@
 #include <vector>
 #include <tuple>
 
+namespace acct_obj_balance_test {
+
 using namespace modeltest;
 
 namespace {
@@ -887,3 +889,4 @@ TEST_F(AcctObjBalanceLifeTest, MadeAtOpenReachedByTheAccountsFreedAtClose)
 }
 
 } // namespace
+} // namespace acct_obj_balance_test

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace acct_obj_values_test {
+
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
@@ -368,3 +370,4 @@ TEST(SortStringsByObject, AscendsAndPutsLaterEqualRowsFirst)
 }
 
 } // namespace
+} // namespace acct_obj_values_test

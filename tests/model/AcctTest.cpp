@@ -4,6 +4,8 @@
 
 #include <typeinfo>
 
+namespace acct_test {
+
 using accttest::AcctBook;
 
 namespace {
@@ -708,3 +710,4 @@ TEST_F(AcctLines, BalanceFlowPerTransaction)
     EXPECT_EQ(flow.FieldByName("TransID")->AsInteger(), 13);
     EXPECT_EQ(flow.FieldByName("IterBala")->AsCurrency(), Currency::fromUnits(8)) << "only the 23 line of kind 65 is left out";
 }
+} // namespace acct_test

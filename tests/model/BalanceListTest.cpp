@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace balance_list_test {
+
 using namespace modeltest;
 
 namespace {
@@ -259,3 +261,4 @@ TEST_F(BalanceListTest, ARefusedRewriteChangesNeitherTheBookNorTheCache)
 }
 
 } // namespace
+} // namespace balance_list_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bond_calc_test {
+
 using namespace pricetest;
 
 namespace {
@@ -470,3 +472,4 @@ TEST_F(BondCalcTest, FundSubscriptionRedemptionAndReinvestment)
 }
 
 } // namespace
+} // namespace bond_calc_test

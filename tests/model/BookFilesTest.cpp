@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 namespace booktest {
+namespace book_files_test {
 namespace {
 
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
@@ -716,4 +717,5 @@ TEST(BookRecTest, ListRoutines)
 }
 
 } // namespace
+} // namespace book_files_test
 } // namespace booktest

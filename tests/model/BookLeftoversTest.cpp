@@ -13,6 +13,7 @@
 #include <random>
 
 namespace booktest {
+namespace book_leftovers_test {
 namespace {
 
 bool isWorkFile(const QString &name)
@@ -171,4 +172,5 @@ TEST_F(BookLeftoversTest, ARefusedTruncatedBookLeavesNoNewFileBesideIt)
 }
 
 } // namespace
+} // namespace book_leftovers_test
 } // namespace booktest

@@ -9,6 +9,7 @@
 #include <thread>
 
 namespace booktest {
+namespace book_shadow_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -244,4 +245,5 @@ TEST_F(BookShadowTest, CopyThatCannotBeWrittenKeepsThePreviousCopyAndTheMark)
 }
 
 } // namespace
+} // namespace book_shadow_test
 } // namespace booktest

@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace booktest {
+namespace book_test {
 namespace {
 
 const QString Title = QStringLiteral("Tovrin Larkspend Brellan版");
@@ -1039,4 +1040,5 @@ TEST_F(BookDataTest, MissingFileCheckNamesTheFile)
 }
 
 } // namespace
+} // namespace book_test
 } // namespace booktest

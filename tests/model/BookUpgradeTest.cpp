@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 namespace booktest {
+namespace book_upgrade_test {
 namespace {
 
 // --- Reading books -------------------------------------------------------------------------------
@@ -829,4 +830,5 @@ TEST_F(BookUpgradeTest, CurrencyAndBudgetAreFoundByNamesThatHoldQuotes)
 }
 
 } // namespace
+} // namespace book_upgrade_test
 } // namespace booktest

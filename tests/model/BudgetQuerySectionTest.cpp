@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace budget_query_section_test {
+
 namespace {
 
 using modeltest::ModelBook;
@@ -124,3 +126,4 @@ TEST_F(BudgetSections, ABudgetInDollarsConvertsEveryCurrencyAndLeavesHoldingsOut
 }
 
 } // namespace
+} // namespace budget_query_section_test

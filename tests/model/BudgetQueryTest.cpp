@@ -12,6 +12,8 @@
 #include <map>
 #include <tuple>
 
+namespace budget_query_test {
+
 namespace {
 
 using modeltest::ModelBook;
@@ -209,3 +211,4 @@ TEST_F(BudgetQueryTest, PeriodCountsEachMonthsBudgetAsOftenAsItOccurs)
 }
 
 } // namespace
+} // namespace budget_query_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace budget_test {
+
 namespace {
 
 using modeltest::ModelBook;
@@ -339,3 +341,4 @@ TEST_F(BudgetOpenTest, OpeningABookWithoutBudgetsMakesExactlyOne)
 }
 
 } // namespace
+} // namespace budget_test

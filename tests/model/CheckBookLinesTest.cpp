@@ -6,6 +6,7 @@
 #include <cmath>
 
 namespace settletest {
+namespace check_book_lines_test {
 namespace {
 
 const TDateTime SettleDay = on(2024, 3, 10);
@@ -120,4 +121,5 @@ TEST_F(CheckBookLines, LinesTheBalancesDoNotCountAndASecondSettlementKeepEveryFi
 }
 
 } // namespace
+} // namespace check_book_lines_test
 } // namespace settletest

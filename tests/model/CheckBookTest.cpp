@@ -11,6 +11,7 @@
 #include <functional>
 
 namespace settletest {
+namespace check_book_test {
 namespace {
 
 const TDateTime SettleDay = on(2024, 3, 10);
@@ -309,4 +310,5 @@ TEST_F(CheckBookTest, OpeningKindsFollowTheObjectAndTheAccount)
 }
 
 } // namespace
+} // namespace check_book_test
 } // namespace settletest

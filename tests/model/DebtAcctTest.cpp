@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+namespace debt_acct_test {
+
 namespace {
 
 TDateTime day(int y, int m, int d) { return jetdate::encodeDate(y, m, d); }
@@ -563,3 +565,4 @@ TEST_F(DebtBook, RemainSumAndScheduleOfANewLoan)
     EXPECT_DOUBLE_EQ(list[1].Principal, 250);
     EXPECT_NEAR(list[1].Interest, 750 * 0.08 * 3 / 12, 1e-9) << "quarterly";
 }
+} // namespace debt_acct_test

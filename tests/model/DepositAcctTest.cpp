@@ -9,6 +9,8 @@
 
 #include "AcctBook.h"
 
+namespace deposit_acct_test {
+
 namespace {
 
 TDateTime on(int y, int m, int d) { return jetdate::encodeDate(y, m, d); }
@@ -453,3 +455,4 @@ TEST_F(DepositAccts, IncomeOfStockAndGoldAccounts)
 }
 
 } // namespace
+} // namespace deposit_acct_test

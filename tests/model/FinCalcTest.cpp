@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 
+namespace fin_calc_test {
+
 namespace {
 
 TDateTime d(int y, int m, int dd) { return jetdate::encodeDate(y, m, dd); }
@@ -541,3 +543,4 @@ TEST_F(FinCalcBook, SellingPriceWithoutFeesOrQuantity)
 }
 
 } // namespace
+} // namespace fin_calc_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace invest_summary_test {
+
 using namespace holdingtest;
 using surveytest::Exchange;
 using surveytest::Usd;
@@ -99,3 +101,4 @@ TEST_F(InvestSummaryEmptyBook, InvestSummaryWithoutInvestmentAccounts)
 }
 
 } // namespace
+} // namespace invest_summary_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace invest_survey_edge_test {
+
 using namespace holdingtest;
 using surveytest::Exchange;
 using surveytest::Usd;
@@ -213,3 +215,4 @@ TEST_F(SurveyEdges, FundDividends)
 }
 
 } // namespace
+} // namespace invest_survey_edge_test

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace invest_survey_test {
+
 using namespace holdingtest;
 using surveytest::Exchange;
 using surveytest::Usd;
@@ -411,3 +413,4 @@ TEST_F(InvestSurvey, CurrencySurvey)
     invest.GetInvestItems(set, list);
     EXPECT_TRUE(list.empty());
 }
+} // namespace invest_survey_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <tuple>
 
+namespace iter_balance_test {
+
 using namespace modeltest;
 
 TEST(IterKey, DayThenIDRightAlignedInTwelve)
@@ -315,3 +317,4 @@ TEST_F(IterBalanceTest, FirstScreenBalancesWithoutReadingTheWholeAccount)
     expected.PutItem(early, 1000);
     EXPECT_EQ(picture(c), picture(expected));
 }
+} // namespace iter_balance_test

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace new_acct_unit_test {
+
 using namespace accttest;
 
 namespace {
@@ -111,3 +113,4 @@ TEST_F(NewAcctUnit, ARefusedOpeningTransferLeavesNoAccount)
     EXPECT_EQ(state(), before);
     EXPECT_EQ(acct.ID, 0);
 }
+} // namespace new_acct_unit_test

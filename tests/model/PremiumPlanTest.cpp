@@ -5,6 +5,8 @@
 
 #include "AcctBook.h"
 
+namespace premium_plan_test {
+
 namespace {
 
 TDateTime on(int y, int m, int d) { return jetdate::encodeDate(y, m, d); }
@@ -250,3 +252,4 @@ TEST_F(PremiumPlans, AnUnsavedPolicyOrAnUnknownKindStoresNothing)
 }
 
 } // namespace
+} // namespace premium_plan_test

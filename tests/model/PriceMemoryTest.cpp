@@ -2,6 +2,8 @@
 // from the book.
 #include "PriceBook.h"
 
+namespace price_memory_test {
+
 using namespace pricetest;
 
 namespace {
@@ -268,3 +270,4 @@ TEST_F(PriceBook, ReloadObjectFollowsTheBookRowsOfOneObject)
     EXPECT_EQ(cached(2, 1), QStringLiteral("-"));
     EXPECT_EQ(cached(3, 1), QStringLiteral("2003-01-01|0.9100"));
 }
+} // namespace price_memory_test

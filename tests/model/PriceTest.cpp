@@ -1,6 +1,8 @@
 // Prices in the book, in the shared history and in the cache.
 #include "PriceBook.h"
 
+namespace price_test {
+
 using namespace pricetest;
 
 namespace {
@@ -327,3 +329,4 @@ TEST_F(Prices, APurgeThatFailsHalfWayDeletesNothing)
     EXPECT_FALSE(purge.PurgeSecuPrices(day(2024, 3, 5)));
     EXPECT_EQ(bookPrices(unused).size(), 1);
 }
+} // namespace price_test

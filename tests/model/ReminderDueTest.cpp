@@ -5,6 +5,8 @@
 
 #include "Schedule.h"
 
+namespace reminder_due_test {
+
 using namespace remindtest;
 
 namespace {
@@ -98,3 +100,4 @@ TEST_F(RemindDue, BudgetInAnotherCurrencyComparesInThatCurrency)
 }
 
 } // namespace
+} // namespace reminder_due_test

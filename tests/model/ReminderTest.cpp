@@ -7,6 +7,8 @@
 #include "Schedule.h"
 #include "TransType.h"
 
+namespace reminder_test {
+
 using namespace modeltest;
 
 namespace {
@@ -253,3 +255,4 @@ TEST(ReminderKinds, NamesOfKinds)
 }
 
 } // namespace
+} // namespace reminder_test

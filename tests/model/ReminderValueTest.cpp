@@ -7,6 +7,8 @@
 #include "Schedule.h"
 #include "TransType.h"
 
+namespace reminder_value_test {
+
 using namespace remindtest;
 
 namespace {
@@ -367,3 +369,4 @@ TEST_F(AutoPlanOpen, FailingPlansLeaveTheBookOpen)
 }
 
 } // namespace
+} // namespace reminder_value_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace schedule_test {
+
 namespace {
 
 using modeltest::ModelBook;
@@ -430,3 +432,4 @@ TEST_F(PlanBook, DiaryKeepsItsTextAndDate)
 }
 
 } // namespace
+} // namespace schedule_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace schedule_walk_test {
+
 namespace {
 
 using modeltest::ModelBook;
@@ -136,3 +138,4 @@ TEST_F(PlanWalk, AutoExecuteEntersWeeklyAndEveryNDaysPlansUpToTheirCount)
 }
 
 } // namespace
+} // namespace schedule_walk_test

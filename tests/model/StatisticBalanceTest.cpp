@@ -10,6 +10,8 @@
 #include <set>
 #include <tuple>
 
+namespace statistic_balance_test {
+
 namespace {
 
 using namespace balquery;
@@ -589,3 +591,4 @@ TEST_F(BalanceQueries, IdListsThatAreNoListsKeepNothing)
 }
 
 } // namespace
+} // namespace statistic_balance_test

@@ -13,6 +13,8 @@
 #include <map>
 #include <tuple>
 
+namespace statistic_test {
+
 namespace {
 
 using modeltest::ModelBook;
@@ -551,3 +553,4 @@ TEST(StatisticText, SmallTextRoutines)
 }
 
 } // namespace
+} // namespace statistic_test

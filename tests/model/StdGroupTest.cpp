@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace std_group_test {
+
 using namespace accttest;
 
 namespace {
@@ -198,3 +200,4 @@ TEST_F(StdGroupTest, ACombinedCardIsSavedAsOneUnit)
 }
 
 } // namespace
+} // namespace std_group_test

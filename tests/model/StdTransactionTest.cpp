@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace std_transaction_test {
+
 using namespace modeltest;
 
 namespace {
@@ -569,3 +571,4 @@ TEST_F(StdTransactionTest, LoadByIDOfAMissingRowIsLogged)
 }
 
 } // namespace
+} // namespace std_transaction_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace subscription_test {
+
 using namespace holdingtest;
 
 namespace {
@@ -413,3 +415,4 @@ TEST_F(SubscriptionTest, APlannedChainLeavesTheBalancesAlone)
 }
 
 } // namespace
+} // namespace subscription_test

@@ -8,6 +8,8 @@
 
 #include <random>
 
+namespace trans_crash_test {
+
 using namespace modeltest;
 
 namespace {
@@ -101,3 +103,4 @@ TEST(TransCrashTest, AWriterKilledAtRandomMomentsLeavesOnlyWholeTransactions)
 }
 
 } // namespace
+} // namespace trans_crash_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace trans_failure_test {
+
 using namespace modeltest;
 
 namespace {
@@ -148,3 +150,4 @@ TEST_P(TransDeleteFailureTest, ARefusedDeleteLeavesEverythingAsBefore)
 INSTANTIATE_TEST_SUITE_P(Tables, TransDeleteFailureTest, ::testing::Values("TBStatement", "TBTransaction"));
 
 } // namespace
+} // namespace trans_failure_test

@@ -15,6 +15,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace trans_kinds_everyday_test {
+
 namespace {
 
 TDateTime on(int y, int m, int d) { return jetdate::encodeDate(y, m, d); }
@@ -1163,3 +1165,4 @@ TEST_F(EverydayKinds, APlannedMaturityLeavesTheDepositAlone)
 }
 
 } // namespace
+} // namespace trans_kinds_everyday_test

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace trans_kinds_invest_test {
+
 using namespace holdingtest;
 
 namespace {
@@ -769,3 +771,4 @@ TEST_F(HoldingTest, APlannedDealLeavesTheRecordedBookAlone)
 }
 
 } // namespace
+} // namespace trans_kinds_invest_test

@@ -13,6 +13,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace trans_kinds_loan_asset_test {
+
 namespace {
 
 Currency money(double v) { return Currency::fromDouble(v); }
@@ -827,3 +829,4 @@ TEST_F(LoanAssetKinds, LoadForAcctShowsTheMoneyAccountsSide)
 }
 
 } // namespace
+} // namespace trans_kinds_loan_asset_test

@@ -1,6 +1,8 @@
 // Holdings objects: storing, naming, use tests, lookups and the units of their saves and deletes.
 #include "PriceBook.h"
 
+namespace trans_object_test {
+
 using namespace pricetest;
 
 namespace {
@@ -530,3 +532,4 @@ TEST_F(Objects, GoodsTypesAreNamedUsedAndDeleted)
     EXPECT_EQ(h.MessureObjID, 3);
     EXPECT_EQ(h.CurrName, QStringLiteral("港元"));
 }
+} // namespace trans_object_test

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace transl_list_test {
+
 using namespace modeltest;
 
 namespace {
@@ -393,3 +395,4 @@ TEST(TranslListSQL, DatesAreWholeDaysFromTheSerial)
     EXPECT_EQ(wide.count(QStringLiteral("#0100-01-01#")), 3) << wide.toStdString();
     EXPECT_EQ(wide.count(QStringLiteral("#9999-12-31#")), 3);
 }
+} // namespace transl_list_test

@@ -16,8 +16,13 @@
 
 #include <gtest/gtest.h>
 
+namespace account_fee_set_test {
+
 using namespace entrytest;
 using namespace secudlgtest;
+// The securities fixture's accounts, where the fund fixture has accounts of the same names.
+using secudlgtest::FundAcct;
+using secudlgtest::StockAcct;
 
 namespace {
 
@@ -195,3 +200,4 @@ TEST_F(AccountFeeTest, AccountsWithoutASchedule)
 }
 
 } // namespace
+} // namespace account_fee_set_test

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace asset_register_test {
+
 using namespace registertest;
 using registers::TAssetRegisterFm;
 
@@ -291,3 +293,4 @@ TEST_F(AssetRegisterTest, TheControllerFindsThePageForMajorAssets)
 }
 
 } // namespace
+} // namespace asset_register_test

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cash_register_overview_test {
+
 using namespace registertest;
 using registers::TCashRegisterFm;
 
@@ -285,3 +287,4 @@ TEST_F(CashOverviewTest, TheMonthPieGroupsByTopCategoryInTheBaseCurrency)
 }
 
 } // namespace
+} // namespace cash_register_overview_test

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cash_register_test {
+
 using namespace registertest;
 using registers::TCashRegisterFm;
 using registers::TDealRowState;
@@ -459,3 +461,4 @@ TEST_F(CashRegisterTest, TheTitleShowsTheAccountsNameAsTyped)
 }
 
 } // namespace
+} // namespace cash_register_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace deal_form_test {
+
 using namespace registertest;
 using registers::TDealRowState;
 
@@ -555,4 +557,5 @@ TEST_F(DealTest, ThePageMayPrintOnlyTheTransactionsTabWithRows)
 }
 
 } // namespace
+} // namespace deal_form_test
 

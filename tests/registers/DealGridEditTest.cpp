@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace deal_grid_edit_test {
+
 using namespace registertest;
 using registers::TDealRowState;
 
@@ -246,3 +248,4 @@ TEST_F(DealGridEdit, ACancelledPickLeavesTheRowAlone)
 }
 
 } // namespace
+} // namespace deal_grid_edit_test

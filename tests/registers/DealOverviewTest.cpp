@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace deal_overview_test {
+
 using namespace registertest;
 using registers::TDealRowState;
 
@@ -213,3 +215,4 @@ TEST_F(DealTest, ThePageLooksRight)
 }
 
 } // namespace
+} // namespace deal_overview_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace deal_wiring_test {
+
 using namespace registertest;
 
 namespace {
@@ -85,3 +87,4 @@ TEST_F(DealWiringTest, ExportRecordsWritesTheGridToTheChosenFile)
 }
 
 } // namespace
+} // namespace deal_wiring_test

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+namespace debt_register_test {
+
 using namespace registertest;
 using registers::TDealRowState;
 using registers::TDebtRegisterFm;
@@ -354,3 +356,4 @@ TEST_F(DebtRegisterTest, TheControllerKnowsThePageByItsClassName)
 }
 
 } // namespace
+} // namespace debt_register_test

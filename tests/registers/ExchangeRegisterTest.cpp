@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+namespace exchange_register_test {
+
 using namespace registertest;
 using registers::TDealRowState;
 using registers::TExchangeRegisterFm;
@@ -382,3 +384,4 @@ TEST_F(ExchangeRegisterTest, TheToolbarOpensTheDialogsOfItsKindsAndTheController
 }
 
 } // namespace
+} // namespace exchange_register_test

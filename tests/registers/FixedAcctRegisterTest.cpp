@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fixed_acct_register_test {
+
 using namespace registertest;
 using registers::TFixedAcctRegisterFm;
 
@@ -307,3 +309,4 @@ TEST_F(FixedAcctRegisterTest, AKeptPasswordOfAnAccountWithoutDetailsRowSurvivesO
 }
 
 } // namespace
+} // namespace fixed_acct_register_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fund_convert_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -171,3 +173,4 @@ TEST_F(FundConvertDlgTest, TheSameFundOnBothSidesIsRefused)
 }
 
 } // namespace
+} // namespace fund_convert_dlg_test

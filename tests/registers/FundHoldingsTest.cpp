@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fund_holdings_test {
+
 using namespace registertest;
 using registers::TFundHoldingsTab;
 using registers::TOpenFundsRegisterFm;
@@ -440,3 +442,4 @@ TEST_F(FundHoldingsTest, TheRegistersThirdTabListsTheFundsAndItsBuyAndRedeemPres
 }
 
 } // namespace
+} // namespace fund_holdings_test

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gold_register_test {
+
 using namespace registertest;
 using registers::TGoldRegisterFm;
 
@@ -333,3 +335,4 @@ TEST_F(GoldRegisterTest, TheControllerFindsThePageForGoldAccounts)
 }
 
 } // namespace
+} // namespace gold_register_test

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+namespace history_profit_test {
+
 using namespace entrytest;
 using namespace secudlgtest;
+// The securities fixture's accounts, where the fund fixture has accounts of the same names.
+using secudlgtest::FundAcct;
+using secudlgtest::StockAcct;
 
 namespace {
 
@@ -114,3 +119,4 @@ TEST_F(HistoryTest, AnUnknownHoldingKeepsTheDefaultTitle)
 }
 
 } // namespace
+} // namespace history_profit_test

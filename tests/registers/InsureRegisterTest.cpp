@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+namespace insure_register_test {
+
 using namespace registertest;
 using registers::TInsureAcctPlanDlg;
 using registers::TInsureRegisterFm;
@@ -434,3 +436,4 @@ TEST_F(InsureRegisterTest, TheOnlineRefreshNeedsAnAreaAndAnInstalledPlugin)
 }
 
 } // namespace
+} // namespace insure_register_test

@@ -13,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+namespace mark_buy_dlg_test {
+
 using namespace entrytest;
 using namespace secudlgtest;
+// The securities fixture's accounts, where the fund fixture has accounts of the same names.
+using secudlgtest::FundAcct;
+using secudlgtest::StockAcct;
 
 namespace {
 
@@ -303,3 +308,4 @@ TEST_F(AllotmentTest, AConfirmationOnTheSubscriptionDayEarnsNoInterest)
 }
 
 } // namespace
+} // namespace mark_buy_dlg_test

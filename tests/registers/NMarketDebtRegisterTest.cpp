@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+namespace n_market_debt_register_test {
+
 using namespace registertest;
 using registers::TDealRowState;
 using registers::TNMarketDebtRegisterFm;
@@ -450,3 +452,4 @@ TEST_F(NMarketDebtRegisterTest, ThePageIsKnownByItsClassNameAndKeepsItsCaption)
 }
 
 } // namespace
+} // namespace n_market_debt_register_test

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+namespace open_funds_register_test {
+
 using namespace registertest;
 using registers::TDealRowState;
 using registers::TOpenFundsRegisterFm;
@@ -423,3 +425,4 @@ TEST_F(OpenFundsRegisterTest, ThePageIsKnownByItsClassNameForKindTen)
 }
 
 } // namespace
+} // namespace open_funds_register_test

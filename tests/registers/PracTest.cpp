@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+namespace prac_test {
+
 using namespace registertest;
 using registers::TPracDepDlgFm;
 using registers::TPracDlg;
@@ -363,3 +365,4 @@ TEST_F(PracTest, ThePagesLinkOpensTheItemDialogForANewItem)
 }
 
 } // namespace
+} // namespace prac_test

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+namespace secu_holdings_test {
+
 using namespace entrytest;
 using registers::TSecuHoldingsTab;
 
@@ -224,3 +226,4 @@ TEST_F(SecuHoldingsTest, TheExportProposesTheAccountsHoldingsNameForToday)
 }
 
 } // namespace
+} // namespace secu_holdings_test

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+namespace security_register_test {
+
 using namespace registertest;
 using registers::TDealRowState;
 using registers::TSecurityRegisterFm;
@@ -533,3 +535,4 @@ TEST_F(SecurityRegisterTest, ThePageIsKnownByItsClassNameForKindEight)
 }
 
 } // namespace
+} // namespace security_register_test

@@ -14,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+namespace stored_names_test {
+
 using namespace entrytest;
 using namespace secudlgtest;
+// The securities fixture's accounts, where the fund fixture has accounts of the same names.
+using secudlgtest::FundAcct;
+using secudlgtest::StockAcct;
 
 namespace {
 
@@ -70,3 +75,4 @@ TEST_F(StoredNamesTest, TheInsurancePlanNamesThePolicyAsTyped)
 }
 
 } // namespace
+} // namespace stored_names_test

@@ -19,6 +19,7 @@
 #include <QTreeView>
 
 namespace registertest {
+namespace waste_book_test {
 namespace {
 
 constexpr int HiddenAcct = 5;
@@ -533,4 +534,5 @@ TEST_F(WasteBookTest, GroupingOnAtCloseKeepsTheUngroupedLayout)
 }
 
 } // namespace
+} // namespace waste_book_test
 } // namespace registertest

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace xfer_dlg_test {
+
 using namespace entrytest;
 
 namespace {
@@ -255,3 +257,4 @@ TEST_F(XferDlgTest, ATransferToAnAccountNoLongerInTheBookIsRefused)
 }
 
 } // namespace
+} // namespace xfer_dlg_test

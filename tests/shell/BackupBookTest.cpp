@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+namespace backup_book_test {
+
 namespace {
 
 using shelltest::MainFormFixture;
@@ -197,3 +199,4 @@ TEST_F(BackupBookTest, TheMenuCommandShowsTheDialogModally)
 }
 
 } // namespace
+} // namespace backup_book_test

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QTimer>
 
+namespace book_link_command_test {
+
 namespace {
 
 using shelltest::MainFormFixture;
@@ -85,3 +87,4 @@ TEST_F(BookLinkTest, OtherCommandsAreNotTheirs)
 }
 
 } // namespace
+} // namespace book_link_command_test

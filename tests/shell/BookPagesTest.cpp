@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace book_pages_test {
+
 using namespace shelltest;
 using booktest::errorText;
 
@@ -359,3 +361,4 @@ TEST_F(BookPagesTest, TheReceiverOpensBooksAndShowsRemindersThroughTheController
 }
 
 } // namespace
+} // namespace book_pages_test

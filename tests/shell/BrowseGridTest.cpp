@@ -8,6 +8,8 @@
 
 #include <ostream>
 
+namespace browse_grid_test {
+
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList &list, std::ostream *out) { *out << list.join(QStringLiteral(" / ")).toStdString(); }
@@ -306,3 +308,4 @@ TEST_F(BrowseGrid, Picture)
 }
 
 } // namespace
+} // namespace browse_grid_test

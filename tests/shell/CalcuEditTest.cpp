@@ -8,6 +8,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace calcu_edit_test {
+
 using namespace shelltest;
 
 namespace {
@@ -268,3 +270,4 @@ TEST(Calculator, KeysAndOperations)
 }
 
 } // namespace
+} // namespace calcu_edit_test

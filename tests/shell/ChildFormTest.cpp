@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace child_form_test {
+
 using namespace shelltest;
 
 namespace {
@@ -162,4 +164,5 @@ TEST_F(ChildForm, TheFrameTakesThePicturesSizesAndHidesOnRequest)
     EXPECT_EQ(page.ClientArea()->geometry(), QRect(0, 0, 500, 300));
     EXPECT_TRUE(page.ToolBar()->isHidden());
 }
+} // namespace child_form_test
 

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace compact_book_test {
+
 namespace {
 
 using shelltest::MainFormFixture;
@@ -172,3 +174,4 @@ TEST_F(CompactBookTest, TheMenuCommandShowsTheDialogModally)
 }
 
 } // namespace
+} // namespace compact_book_test

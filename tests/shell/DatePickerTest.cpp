@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+namespace date_picker_test {
+
 using namespace shelltest;
 
 namespace {
@@ -312,3 +314,4 @@ TEST(PickDate, PlacementAtAPointAndUnderARect)
 }
 
 } // namespace
+} // namespace date_picker_test

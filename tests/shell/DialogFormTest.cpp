@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+namespace dialog_form_test {
+
 using namespace shelltest;
 
 namespace {
@@ -382,3 +384,4 @@ TEST_F(DialogForm, SizableSwitchesTheFrameBetweenSizingAndDragging)
     QCoreApplication::sendEvent(top, &inner);
     EXPECT_EQ(top->cursor().shape(), Qt::ArrowCursor);
 }
+} // namespace dialog_form_test

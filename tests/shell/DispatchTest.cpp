@@ -4,6 +4,8 @@
 
 #include "LsDropDownList.h"
 
+namespace dispatch_test {
+
 using namespace shelltest;
 
 namespace {
@@ -212,3 +214,4 @@ TEST_F(DispatchTest, OnlyTheBuiltInThemeLoadsUntilThemesCanBeInstalled)
 }
 
 } // namespace
+} // namespace dispatch_test

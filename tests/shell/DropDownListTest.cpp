@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+namespace drop_down_list_test {
+
 using namespace shelltest;
 
 namespace {
@@ -576,3 +578,4 @@ TEST_F(DropDown, TheGridColumnDropDownWorksOnTheCallersKey)
 }
 
 } // namespace
+} // namespace drop_down_list_test

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace edit_grid_test {
+
 using namespace shelltest;
 using shell::TLsEditGrid;
 using shell::TLsGridColumn;
@@ -302,3 +304,4 @@ TEST_F(EditGrid, Picture)
 }
 
 } // namespace
+} // namespace edit_grid_test

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace exit_dialog_test {
+
 namespace {
 
 using shelltest::MainFormFixture;
@@ -234,3 +236,4 @@ TEST_F(ExitQuestionTest, CancelStaysWithTheBookOpen)
 }
 
 } // namespace
+} // namespace exit_dialog_test

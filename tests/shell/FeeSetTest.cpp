@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QTabWidget>
 
+namespace fee_set_test {
+
 namespace {
 
 using shelltest::MainFormFixture;
@@ -199,3 +201,4 @@ TEST(FeeValueTest, EightDigitsBehindThePoint)
 }
 
 } // namespace
+} // namespace fee_set_test

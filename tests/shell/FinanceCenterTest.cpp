@@ -54,6 +54,8 @@
 #include <memory>
 #include <optional>
 
+namespace finance_center_test {
+
 using namespace shelltest;
 
 namespace {
@@ -992,3 +994,4 @@ TEST_F(FinanceCenterTest, TheListPrintsAsTheBrowserShowsIt)
     Printer()->setOutputFileName(QString());
     SetPrinterListSource({});
 }
+} // namespace finance_center_test

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace find_dlg_test {
+
 using namespace shelltest;
 using shell::TLsBrowseGrid;
 
@@ -172,3 +174,4 @@ TEST_F(FindDialog, CancelClosesAndFreesIt)
 }
 
 } // namespace
+} // namespace find_dlg_test

@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace grid_popup_test {
+
 using namespace shelltest;
 using shell::TCustColumnFm;
 using shell::TLsBrowseGrid;
@@ -229,3 +231,4 @@ TEST_F(ColumnChooser, TheLayoutIsKeptPerGridInItsIniSection)
 }
 
 } // namespace
+} // namespace grid_popup_test

@@ -27,6 +27,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace hand_over_test {
+
 namespace {
 
 bool runEventsUntil(const std::function<bool()> &done, int ms = 5000)
@@ -386,3 +388,4 @@ TEST_F(ReceiverTest, AProcessOfAnotherUserIsNeverHeard)
 }
 
 } // namespace
+} // namespace hand_over_test

@@ -1,6 +1,8 @@
 // The back and forward history of the controller.
 #include "ShellBook.h"
 
+namespace history_test {
+
 using namespace shelltest;
 
 namespace {
@@ -162,3 +164,4 @@ TEST_F(HistoryTest, APageThatRefusesToCloseKeepsEveryPage)
 }
 
 } // namespace
+} // namespace history_test

@@ -3,6 +3,8 @@
 
 #include "HTMLNavigate.h"
 
+namespace html_navigate_test {
+
 using namespace shelltest;
 
 namespace {
@@ -162,3 +164,4 @@ TEST_F(HtmlNavigateTest, UnknownPageDoesNothing)
 }
 
 } // namespace
+} // namespace html_navigate_test

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace inspector_test {
+
 using namespace shelltest;
 
 namespace {
@@ -116,3 +118,4 @@ TEST_F(Inspector, Picture)
 }
 
 } // namespace
+} // namespace inspector_test

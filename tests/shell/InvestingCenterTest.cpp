@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+namespace investing_center_test {
+
 using namespace centertest;
 
 namespace {
@@ -187,3 +189,4 @@ TEST_F(InvestingCenterTest, ThePieHoldsTheSecuritiesAndFundsStillHeldAtMarketVal
 }
 
 } // namespace
+} // namespace investing_center_test

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+namespace ls_image_test {
+
 using namespace shelltest;
 
 namespace {
@@ -210,3 +212,4 @@ TEST(LsBmpButton, APressedButtonWithoutAHotPictureStillComesBackUp)
     press(&button, QEvent::MouseButtonPress); // and can be pressed again
     EXPECT_EQ(shown(&button), Red);
 }
+} // namespace ls_image_test

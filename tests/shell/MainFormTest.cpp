@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace main_form_test {
+
 namespace {
 
 using shelltest::MainFormFixture;
@@ -651,3 +653,4 @@ TEST_F(AcctMenuTest, EachArrowOfTheToolbarShowsItsOwnList)
 }
 
 } // namespace
+} // namespace main_form_test

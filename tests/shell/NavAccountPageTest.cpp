@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace nav_account_page_test {
+
 using namespace shelltest;
 
 namespace {
@@ -206,3 +208,4 @@ TEST_F(NavAccountPageTest, GbkTemplateIsDecoded)
 }
 
 } // namespace
+} // namespace nav_account_page_test

@@ -18,6 +18,8 @@
 
 #include <optional>
 
+namespace navigate_fm_test {
+
 namespace {
 
 using testwait::waitFor;
@@ -328,3 +330,4 @@ TEST_F(NavigateFmTest, ShippedQuestionnairesCarryEveryAnswer)
 }
 
 } // namespace
+} // namespace navigate_fm_test

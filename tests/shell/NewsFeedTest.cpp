@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace news_feed_test {
+
 namespace {
 
 using testenv::LocalWebServer;
@@ -585,3 +587,4 @@ TEST_F(MainWindowNews, AsksAtCreationAndTakesTheIntervalThroughItsMessage)
 }
 
 } // namespace
+} // namespace news_feed_test

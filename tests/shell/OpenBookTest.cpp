@@ -30,6 +30,8 @@
 
 #include <optional>
 
+namespace open_book_test {
+
 namespace {
 
 using shelltest::MainFormFixture;
@@ -562,3 +564,4 @@ TEST_F(OpenBookTest, NothingWhileAnUpgradeRunsOrThePageStays)
 }
 
 } // namespace
+} // namespace open_book_test

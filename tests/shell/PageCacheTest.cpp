@@ -1,6 +1,8 @@
 // The page limit of the controller's cache, the refusals of ShowForm and the side-bar groups.
 #include "ShellBook.h"
 
+namespace page_cache_test {
+
 using namespace shelltest;
 
 namespace {
@@ -302,3 +304,4 @@ TEST_F(PageCacheTest, ARegisterIsClosedAndRenamedByItsAccount)
 }
 
 } // namespace
+} // namespace page_cache_test

@@ -9,6 +9,8 @@
 
 #include <QTreeWidget>
 
+namespace planning_center_test {
+
 using namespace centertest;
 using remindtest::dayText;
 
@@ -254,3 +256,4 @@ TEST_F(PlanningCenterTest, WithoutGoalsTheSectionKeepsFiftyPixels)
 }
 
 } // namespace
+} // namespace planning_center_test

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+namespace print_grid_test {
+
 using namespace shelltest;
 using shell::TLsBrowseGrid;
 using shell::TLsGridColumn;
@@ -315,3 +317,4 @@ TEST(StringGridPrint, DateAndPageLinesCaptionsRowsAndFooter)
 }
 
 } // namespace
+} // namespace print_grid_test

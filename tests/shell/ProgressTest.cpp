@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
+namespace progress_test {
+
 using namespace shelltest;
 
 namespace {
@@ -142,3 +144,4 @@ TEST_F(Progress, TheUpgradeDialogStepsAndIgnoresEnterAndEsc)
     CloseUpgradeProgress();
     EXPECT_EQ(UpgradeBetaBookFm, nullptr);
 }
+} // namespace progress_test

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace pwd_change_test {
+
 namespace {
 
 using shelltest::MainFormFixture;
@@ -199,3 +201,4 @@ TEST_F(PwdChangeTest, TheMenuCommandShowsTheDialogModally)
 }
 
 } // namespace
+} // namespace pwd_change_test

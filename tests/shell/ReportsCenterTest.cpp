@@ -22,6 +22,8 @@
 
 #include <memory>
 
+namespace reports_center_test {
+
 using namespace shelltest;
 
 namespace {
@@ -174,3 +176,4 @@ TEST_F(ReportsCenterTest, AClickOnAReportLinkShowsThatPage)
 }
 
 } // namespace
+} // namespace reports_center_test

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace restore_book_test {
+
 namespace {
 
 using shelltest::MainFormFixture;
@@ -282,3 +284,4 @@ TEST_F(RestoreBookTest, TheMenuOpensTheDialog)
 }
 
 } // namespace
+} // namespace restore_book_test

@@ -25,6 +25,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+namespace settings_dialog_test {
+
 namespace {
 
 using shelltest::ThemeFixture;
@@ -339,3 +341,4 @@ TEST_F(SettingsDialogTest, WizardResults)
 }
 
 } // namespace
+} // namespace settings_dialog_test

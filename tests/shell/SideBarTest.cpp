@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QToolButton>
 
+namespace side_bar_test {
+
 using namespace shelltest;
 
 namespace {
@@ -385,3 +387,4 @@ TEST(SideBarPagesTest, EveryTabAndTemplatePageIsShipped)
 }
 
 } // namespace
+} // namespace side_bar_test

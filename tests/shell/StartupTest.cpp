@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace startup_test {
+
 namespace {
 
 // Fresh user folders (runtime, configuration, data, desktop, the system's data folder) and an
@@ -347,3 +349,4 @@ TEST_F(StartupTest, TheSchemeTheHolderAndTheSplashAreMadeOnceTheSettingsExist)
 }
 
 } // namespace
+} // namespace startup_test

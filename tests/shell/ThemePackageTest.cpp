@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+namespace theme_package_test {
+
 namespace {
 
 using shelltest::ThemeFixture;
@@ -205,3 +207,4 @@ TEST_F(ThemePackageTest, PackagesThatInstallNothing)
 }
 
 } // namespace
+} // namespace theme_package_test

@@ -17,6 +17,8 @@
 
 #include <limits>
 
+namespace theme_test {
+
 namespace {
 
 using shelltest::IniValues;
@@ -359,3 +361,4 @@ TEST_F(ThemeTest, ManagerShowsDetailsAndApplies)
 }
 
 } // namespace
+} // namespace theme_test

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace wizard_ctrl_test {
+
 using namespace shelltest;
 
 namespace {
@@ -375,3 +377,4 @@ TEST_F(GuideDlgTest, ForwardCancelAndHelpGetGlyphsAndKeepTheirCaptions)
     EXPECT_EQ(helpTopics, QStringList{QStringLiteral("TGuideDlg")});
     dlg.reject();
 }
+} // namespace wizard_ctrl_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace business_ut_test {
+
 using entitytest::EntityBook;
 
 namespace {
@@ -154,3 +156,4 @@ TEST(BusinessHelpers, TextToIntReadsDecimalAndHexOnly)
         }
     }
 }
+} // namespace business_ut_test

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace dic_table_test {
+
 using entitytest::EntityBook;
 
 namespace {
@@ -726,3 +728,4 @@ TEST(LsDropDownList, WhatTheEditAndTheColumnsShow)
         }
     }
 }
+} // namespace dic_table_test

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace fill_drop_down_test {
+
 using entitytest::EntityBook;
 
 namespace {
@@ -492,3 +494,4 @@ TEST(FillWithoutABook, TargetsStayAndLookupsAreEmpty)
     EXPECT_EQ(GetCurrencyName(1), QString());
     EXPECT_EQ(GetAcctCurrType(1), QString());
 }
+} // namespace fill_drop_down_test

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace http_test {
+
 namespace {
 
 using testenv::LocalWebServer;
@@ -98,3 +100,4 @@ TEST_F(Http, FailedDownloadsLeaveNoFileAndKeepTheOldOne)
     EXPECT_EQ(testenv::readAll(file), QByteArray("previous"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
 }
+} // namespace http_test

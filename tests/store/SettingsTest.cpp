@@ -21,6 +21,8 @@
 #include <functional>
 #include <unistd.h>
 
+namespace settings_test {
+
 namespace {
 
 using Getter = std::function<QVariant(const TSettings &)>;
@@ -527,3 +529,4 @@ TEST_F(SettingsTest, ColourSchemeFileMustNameAScheme)
         EXPECT_EQ(start()->ColorSchemeFile(), expected) << schemeFile.toStdString();
     }
 }
+} // namespace settings_test

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+namespace tv_utils_test {
+
 namespace {
 
 struct ShownBox
@@ -529,3 +531,4 @@ TEST(Files, ShellDeleteFilesToTheTrash)
     else
         qunsetenv("XDG_DATA_HOME");
 }
+} // namespace tv_utils_test

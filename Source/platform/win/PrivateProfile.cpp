@@ -29,7 +29,7 @@ struct Parsed
 };
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
-const QString LockName = QStringLiteral("Larkspend-profile.lock");
+const QString ProfileLockName = QStringLiteral("Larkspend-profile.lock");
 
 QList<Line> splitLines(const QByteArray &bytes)
 {
@@ -198,7 +198,7 @@ bool modify(const QString &fileName, Change change)
 {
     if (fileName.isEmpty())
         return false;
-    ScopedFileLock lock(LockName);
+    ScopedFileLock lock(ProfileLockName);
     if (!mayWrite(fileName))
         return false;
     QByteArray before;
@@ -366,7 +366,7 @@ SeparateResult separatePrivateProfileSections(const QString &fileName, QString *
 {
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return SeparateResult::NoFile;
-    ScopedFileLock lock(LockName);
+    ScopedFileLock lock(ProfileLockName);
     QByteArray before;
     if (!readFile(fileName, before)) {
         if (error)

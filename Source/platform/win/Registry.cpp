@@ -11,7 +11,7 @@
 namespace win {
 namespace {
 
-const QString LockName = QStringLiteral("Larkspend-registry.lock");
+const QString RegistryLockName = QStringLiteral("Larkspend-registry.lock");
 
 struct Value
 {
@@ -263,7 +263,7 @@ bool Registry::CreateKey(const QString &key)
     if (!validName(key))
         return false;
     const QString path = fullPath(m_root, resolve(key));
-    ScopedFileLock lock(LockName);
+    ScopedFileLock lock(RegistryLockName);
     Hive hive = load();
     if (keyExists(hive, path))
         return true;
@@ -283,7 +283,7 @@ bool Registry::DeleteKey(const QString &key)
     if (!validName(key) || rel.isEmpty())
         return false;
     const QString path = fullPath(m_root, rel);
-    ScopedFileLock lock(LockName);
+    ScopedFileLock lock(RegistryLockName);
     Hive hive = load();
     const QString below = path + QLatin1Char('\\');
     const qsizetype removed = hive.removeIf([&](const Key &k) {
@@ -355,7 +355,7 @@ namespace {
 template<typename Change>
 bool changeValues(RootKey root, const QString &path, Change change)
 {
-    ScopedFileLock lock(LockName);
+    ScopedFileLock lock(RegistryLockName);
     Hive hive = load();
     const QString full = fullPath(root, path);
     Key *key = findKey(hive, full);

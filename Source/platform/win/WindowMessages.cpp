@@ -98,7 +98,7 @@ struct ClassEntry
     QPointer<QLocalServer> server;
 };
 
-struct Registry
+struct WindowRegistry
 {
     QMutex lock;
     QHash<QString, ClassEntry> classes;            // by canonical name
@@ -106,14 +106,14 @@ struct Registry
     QHash<QObject *, QMetaObject::Connection> watch;
 };
 
-Registry &registry()
+WindowRegistry &registry()
 {
-    static Registry r;
+    static WindowRegistry r;
     return r;
 }
 
 // Caller holds the lock.
-QObject *firstWindow(Registry &r, const QString &canonical)
+QObject *firstWindow(WindowRegistry &r, const QString &canonical)
 {
     const auto it = r.classes.constFind(canonical);
     if (it == r.classes.constEnd() || it->windows.isEmpty())
@@ -123,7 +123,7 @@ QObject *firstWindow(Registry &r, const QString &canonical)
 
 bool deliverLocally(const QString &canonical, const WindowMessage &m)
 {
-    Registry &r = registry();
+    WindowRegistry &r = registry();
     // Posting under the lock: a window being destroyed is unregistered under the same lock before
     // its pending events are dropped, so an event is never posted to a dead object.
     QMutexLocker guard(&r.lock);
@@ -337,7 +337,7 @@ bool RegisterWindow(QObject *window, const QString &className)
         return false;
     UnregisterWindow(window);
     const QString canonical = canonicalClass(className);
-    Registry &r = registry();
+    WindowRegistry &r = registry();
     bool needServer = false;
     {
         QMutexLocker guard(&r.lock);
@@ -365,7 +365,7 @@ void UnregisterWindow(QObject *window)
 {
     if (!window)
         return;
-    Registry &r = registry();
+    WindowRegistry &r = registry();
     QPointer<QLocalServer> server;
     {
         QMutexLocker guard(&r.lock);
@@ -393,7 +393,7 @@ void UnregisterWindow(QObject *window)
 
 QObject *FindLocalWindow(const QString &className)
 {
-    Registry &r = registry();
+    WindowRegistry &r = registry();
     QMutexLocker guard(&r.lock);
     return firstWindow(r, canonicalClass(className));
 }

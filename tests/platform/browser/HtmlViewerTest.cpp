@@ -12,6 +12,8 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+namespace html_viewer_test {
+
 using namespace browsertest;
 
 namespace {
@@ -95,3 +97,4 @@ TEST(HtmlViewer, OnlyOwnPagesLoadPicturesFromFiles)
 }
 
 } // namespace
+} // namespace html_viewer_test

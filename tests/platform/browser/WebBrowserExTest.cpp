@@ -7,6 +7,8 @@
 #include <QWebEngineSettings>
 #include <gtest/gtest.h>
 
+namespace web_browser_ex_test {
+
 using namespace browsertest;
 
 namespace {
@@ -189,3 +191,4 @@ TEST_F(WebBrowserExTest, NoScriptsTurnsScriptsOff)
 }
 
 } // namespace
+} // namespace web_browser_ex_test

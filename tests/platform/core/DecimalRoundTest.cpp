@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace decimal_round_test {
+
 using namespace decimalround;
 
 // Products the way the program forms them: rates and prices are not exact in binary, and the rule
@@ -33,3 +35,4 @@ TEST(DecimalRound, RulesSeeTheDecimalAmountOfABinaryProduct)
         EXPECT_EQ(truncSteps(c.value, c.decimals), c.trunc);
     }
 }
+} // namespace decimal_round_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace entry_check_test {
+
 using entrycheck::TSign;
 
 TEST(EntryCheck, NumbersAreReadAsPeopleWriteThem)
@@ -83,3 +85,4 @@ TEST(EntryCheck, DatesMustExistInTheBooksRange)
     }
     EXPECT_EQ(entrycheck::CheckDate(QString(), QStringLiteral("日期"), d), QStringLiteral("请输入日期。"));
 }
+} // namespace entry_check_test

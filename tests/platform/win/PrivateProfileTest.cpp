@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace private_profile_test {
+
 using namespace win;
 
 namespace {
@@ -140,3 +142,4 @@ TEST_F(PrivateProfile, SeparatingSectionsAddsOnlyTheBlankLines)
     EXPECT_EQ(separatePrivateProfileSections(file()), SeparateResult::Unchanged);
     EXPECT_EQ(separatePrivateProfileSections(m_tmp.file(QStringLiteral("missing.ini"))), SeparateResult::NoFile);
 }
+} // namespace private_profile_test

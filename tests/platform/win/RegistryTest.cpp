@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace registry_test {
+
 using namespace win;
 
 namespace {
@@ -86,3 +88,4 @@ TEST(Registry, KeysAboveAndBelowAndTheirDeletion)
     Registry other(RootKey::LocalMachine);
     EXPECT_FALSE(other.KeyExists(QStringLiteral("\\") + ProductKey)) << "roots are apart";
 }
+} // namespace registry_test

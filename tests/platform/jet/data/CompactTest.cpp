@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+namespace compact_test {
+
 using jettest::JetDbTest;
 
 namespace {
@@ -142,3 +144,4 @@ TEST_F(CompactTest, TheCompactedFileKeepsItsAccess)
     EXPECT_EQ(QFileInfo(fileName).permissions(), shared);
     EXPECT_EQ(itemCount(), 100);
 }
+} // namespace compact_test

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace connection_test {
+
 using jettest::JetDbTest;
 
 namespace {
@@ -270,3 +272,4 @@ TEST_F(JetDbTest, CopyOfAnOpenDatabaseHoldsItsLatestChanges)
     EXPECT_EQ(count(other, QStringLiteral("Items")), 1);
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.copy*")}, QDir::Files | QDir::Hidden).size(), 0);
 }
+} // namespace connection_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace data_set_fetch_test {
+
 using jettest::JetDbTest;
 
 namespace {
@@ -247,3 +249,4 @@ TEST_F(DataSetFetchTest, TheRowBeingChangedReadsItsEdits)
 }
 
 } // namespace
+} // namespace data_set_fetch_test

@@ -2,6 +2,8 @@
 
 #include "JetDataSet.h"
 
+namespace data_set_test {
+
 using jettest::JetDbTest;
 
 namespace {
@@ -573,3 +575,4 @@ TEST_F(JetDbTest, LargeSetsSpanManyBlocksAndReopenCleanly)
         set.SetFiltered(false);
     }
 }
+} // namespace data_set_test

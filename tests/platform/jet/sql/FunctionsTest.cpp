@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace functions_test {
+
 namespace {
 
 struct FnCase
@@ -185,3 +187,4 @@ TEST(JetFunctionErrors, FirstAndLastAggregates)
 TEST(JetFunctionErrors, RegisterOnNullConnection) { EXPECT_FALSE(jet::registerFunctions(nullptr)); }
 
 } // namespace
+} // namespace functions_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace jet_functions_rounding_test {
+
 namespace {
 
 struct RoundCase
@@ -52,3 +54,4 @@ INSTANTIATE_TEST_SUITE_P(LargeAmounts, JetDecimalRounding, ::testing::Values(
 // clang-format on
 
 } // namespace
+} // namespace jet_functions_rounding_test

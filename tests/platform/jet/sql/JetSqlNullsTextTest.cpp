@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace jet_sql_nulls_text_test {
+
 namespace {
 
 class JetSqlValues : public ::testing::Test
@@ -194,3 +196,4 @@ TEST_F(JetSqlValues, IntegerDivisionModAndDates)
 }
 
 } // namespace
+} // namespace jet_sql_nulls_text_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace translate_test {
+
 namespace {
 
 struct Case
@@ -309,3 +311,4 @@ TEST(TranslateFlags, SchemaMayTranslateWhileAsked)
 }
 
 } // namespace
+} // namespace translate_test
