@@ -345,6 +345,7 @@ void TDealFm::buildPage()
     DBGrid->PopupMenu = pmRightbtn;
     DBGrid->RowModel()->CalcCell = [this](int Row, const QString &Field, int Role) { return CalcCell(Row, Field, Role); };
     DBGrid->RowModel()->CellEditable = [this](int Row, int) { return Row == Rows.CurrentRow() && rowTakesTyping(); };
+    DBGrid->RowModel()->RowTakesTyping = [this](int Row) { return Row == Rows.CurrentRow() && rowTakesTyping(); };
     DBGrid->RowModel()->OnBadText = [this](int Row, const QString &Field) { badCellText(Row, Field); };
     Rows.IsNumberField = [this](const QString &Name) { return AmountColumns.contains(Name, Qt::CaseInsensitive); };
     DBGrid->OnHeaderClick = [this](int Column) { SortColumn(Column); };
