@@ -1,6 +1,7 @@
 #include "DealForm.h"
 
 #include "DealExport.h"
+#include "FooterLayout.h"
 #include "FundMarkBuyDlg.h"
 #include "OnlineDownload.h"
 #include "PluginList.h"
@@ -372,7 +373,7 @@ void TDealFm::buildPage()
     RzFooter = new QFrame(TabSheet1);
     RzFooter->setObjectName(QStringLiteral("RzFooter"));
     RzFooter->setAutoFillBackground(true);
-    auto *foot = new QHBoxLayout(RzFooter);
+    auto *foot = new TFooterLayout(RzFooter); // wraps its pairs on a narrow page
     foot->setContentsMargins(8, 3, 8, 3);
     LbAcctType = new QLabel(RzFooter);
     LbAcctType->setObjectName(QStringLiteral("LbAcctType"));
