@@ -6,6 +6,7 @@
 
 #include "Dropform.h"
 #include "EventWait.h"
+#include "GridKeys.h"
 #include "PopupWindow.h"
 
 #include <QApplication>
@@ -23,61 +24,6 @@ using registers::TDealRowState;
 namespace {
 
 constexpr int CardAcct = 5; // 信用卡, RMB
-
-// Where the keyboard focus is now (the grid, a cell's editor or the box).
-QWidget *focused(QWidget *Fallback)
-{
-    QWidget *w = QApplication::focusWidget();
-    return w ? w : Fallback;
-}
-
-void press(QWidget *Fallback, Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
-{
-    QTest::keyClick(focused(Fallback), Key, Mods);
-}
-
-void typeKeys(QWidget *Fallback, const QString &Text)
-{
-    for (const QChar c : Text)
-        QTest::keyClicks(focused(Fallback), QString(c));
-}
-
-// Runs Keys inside the selection box once it is up; the box runs a loop of its own, and one the
-// keys leave open is cancelled after a while so that a failing test cannot hang.
-void inBox(std::function<void(TPopupWindow *)> Keys, bool *Seen)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, Keys, Seen] {
-        QPointer<TPopupWindow> box = TPopupWindow::Current();
-        if (!box || !box->Running())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        *Seen = true;
-        Keys(box);
-        if (box && box->Running())
-            QTimer::singleShot(3000, box, [box] {
-                if (box && box->Running())
-                    box->CloseWith(TPopupWindow::mrCancel);
-            });
-    });
-    poll->start();
-    QTimer::singleShot(5000, poll, [poll] { poll->deleteLater(); });
-}
-
-// Keys sent inside the box go where its focus is.
-void boxKeys(TPopupWindow *Box, const QString &Typed, int Downs = 0)
-{
-    QWidget *target = QApplication::focusWidget();
-    if (!target || !Box->isAncestorOf(target))
-        target = Box->focusWidget() ? Box->focusWidget() : Box;
-    for (const QChar c : Typed)
-        QTest::keyClicks(target, QString(c));
-    for (int i = 0; i < Downs; ++i)
-        QTest::keyClick(target, Qt::Key_Down);
-    QTest::keyClick(target, Qt::Key_Return);
-}
 
 class GridKeyEntry : public CashRegisterTest, public ::testing::WithParamInterface<int>
 {
