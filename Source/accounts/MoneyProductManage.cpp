@@ -75,11 +75,11 @@ TMoneyProductManagefm::TPickItems persons(int Kind, bool WithNone)
 
 const TMoneyProductManagefm::TPickItems &yesNo()
 {
-    static const TMoneyProductManagefm::TPickItems items{{QStringLiteral("True"), 1}, {QStringLiteral("False"), 0}};
+    static const TMoneyProductManagefm::TPickItems items{{QStringLiteral("是"), 1}, {QStringLiteral("否"), 0}};
     return items;
 }
 
-QString boolText(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolText(bool Value) { return Value ? QStringLiteral("是") : QStringLiteral("否"); }
 
 } // namespace
 
@@ -466,8 +466,8 @@ bool TMoneyProductManagefm::StoreAttributes()
     p.Detail->SetNote(text(rNote));
     p.BeginDate = jetdate::fromDate(begin);
     p.Term = term;
-    p.TaxDeduct = text(rTaxDeduct) == QLatin1String("True");
-    p.SetRemindFlag(text(rRemind) == QLatin1String("True"));
+    p.TaxDeduct = PickedObject(m_rows[rTaxDeduct]) == 1;
+    p.SetRemindFlag(PickedObject(m_rows[rRemind]) == 1);
     p.SetRate(percent / 100.0); // the row is in percent, as the wizard's
     return p.Save();
 }

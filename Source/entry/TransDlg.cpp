@@ -228,10 +228,14 @@ void TTransDlgFm::btnSaveNewClick()
     if (!Validate() || SaveTrans(Trans) != 0)
         return;
     NotifyDataChanged();
-    if (PlanTrans)
+    if (PlanTrans) {
         done(QDialog::Accepted);
-    else
-        ResetForNew();
+        return;
+    }
+    ResetForNew();
+    // The next entry starts at its first field, as a fresh dialog does.
+    if (m_edTransDate && m_edTransDate->isEnabled() && m_edTransDate->isVisible())
+        m_edTransDate->setFocus();
 }
 
 void TTransDlgFm::btnCancelClick() { reject(); }

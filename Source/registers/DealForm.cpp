@@ -1,6 +1,7 @@
 #include "DealForm.h"
 
 #include "DealExport.h"
+#include "FooterLayout.h"
 #include "FundMarkBuyDlg.h"
 #include "OnlineDownload.h"
 #include "PluginList.h"
@@ -345,6 +346,7 @@ void TDealFm::buildPage()
     DBGrid->PopupMenu = pmRightbtn;
     DBGrid->RowModel()->CalcCell = [this](int Row, const QString &Field, int Role) { return CalcCell(Row, Field, Role); };
     DBGrid->RowModel()->CellEditable = [this](int Row, int) { return Row == Rows.CurrentRow() && rowTakesTyping(); };
+    DBGrid->RowModel()->RowTakesTyping = [this](int Row) { return Row == Rows.CurrentRow() && rowTakesTyping(); };
     DBGrid->RowModel()->OnBadText = [this](int Row, const QString &Field) { badCellText(Row, Field); };
     Rows.IsNumberField = [this](const QString &Name) { return AmountColumns.contains(Name, Qt::CaseInsensitive); };
     DBGrid->OnHeaderClick = [this](int Column) { SortColumn(Column); };
@@ -371,7 +373,7 @@ void TDealFm::buildPage()
     RzFooter = new QFrame(TabSheet1);
     RzFooter->setObjectName(QStringLiteral("RzFooter"));
     RzFooter->setAutoFillBackground(true);
-    auto *foot = new QHBoxLayout(RzFooter);
+    auto *foot = new TFooterLayout(RzFooter); // wraps its pairs on a narrow page
     foot->setContentsMargins(8, 3, 8, 3);
     LbAcctType = new QLabel(RzFooter);
     LbAcctType->setObjectName(QStringLiteral("LbAcctType"));

@@ -1,12 +1,16 @@
 #include "DealGrid.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
+
+#include "PopupWindow.h"
 
 namespace registers {
 
@@ -31,10 +35,11 @@ public:
             button->setObjectName(QStringLiteral("CellButton"));
             const auto click = column.OnButtonClick;
             QObject::connect(button, &QAction::triggered, m_grid, [click] { click(); });
-            editor->setReadOnly(m_grid->Rows()->FieldTypeOf(column.FieldName) == jet::FieldType::Integer);
+            editor->setReadOnly(m_grid->RowModel()->ChosenCell(index));
         }
         return editor;
     }
+
 
 private:
     TDealGrid *m_grid;
@@ -76,8 +81,62 @@ void TDealGrid::SetCellMode(bool Cells)
 {
     setSelectionBehavior(Cells ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     setEditTriggers(Cells && IsEditGrid() ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                                                | QAbstractItemView::SelectedClicked
+                                                | QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked
                                           : QAbstractItemView::NoEditTriggers);
+}
+
+bool TDealGrid::HasBox(const QModelIndex &At) const
+{
+    return At.isValid() && At.column() < m_rowModel->columnCount() && m_rowModel->Column(At.column()).OnButtonClick
+           && IsEditGrid() && m_rowModel->RowTakesTyping && m_rowModel->RowTakesTyping(At.row());
+}
+
+void TDealGrid::OpenBox(const QString &Typed)
+{
+    const QModelIndex at = currentIndex();
+    if (!HasBox(at))
+        return;
+    // After the key or click that asked for it is done: the box runs a loop of its own and the
+    // cell's editor is closed under it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, at, Typed] {
+            if (currentIndex() != at || !HasBox(at))
+                return;
+            if (!Typed.isEmpty()) {
+                // The typed key starts the box's search once it is up.
+                QTimer::singleShot(0, this, [Typed] {
+                    TPopupWindow *box = TPopupWindow::Current();
+                    QWidget *target = box ? box->focusWidget() : nullptr;
+                    if (!target)
+                        return;
+                    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, Typed);
+                    QCoreApplication::sendEvent(target, &key);
+                });
+            }
+            const auto click = m_rowModel->Column(at.column()).OnButtonClick;
+            click();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TDealGrid::OpenBoxByKey(QKeyEvent *Event)
+{
+    const QModelIndex at = currentIndex();
+    if (!HasBox(at))
+        return false;
+    const bool alt = Event->modifiers() & Qt::AltModifier;
+    if ((Event->key() == Qt::Key_Down && alt) || (Event->key() == Qt::Key_F4 && !alt)) {
+        OpenBox();
+        return true;
+    }
+    if (!m_rowModel->ChosenCell(at) || (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QString text = Event->text();
+    if (text.size() != 1 || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
+        return false;
+    OpenBox(text.trimmed());
+    return true;
 }
 
 int TDealGrid::ColumnOf(const QString &FieldName) const
@@ -124,6 +183,12 @@ void TDealGrid::keyPressEvent(QKeyEvent *event)
 {
     if (OnKey && OnKey(event))
         return;
+    // Also the keys a cell's editor left alone (a chosen value's editor takes no typing).
+    if (OpenBoxByKey(event)) {
+        if (!Editing() && m_rowModel->ChosenCell(currentIndex()))
+            edit(currentIndex());
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && IsEditGrid()) {
         PostEditor();
         if (Rows()->State() == TDealRowState::Edit || Rows()->State() == TDealRowState::Insert) {
@@ -152,7 +217,29 @@ void TDealGrid::mouseDoubleClickEvent(QMouseEvent *event)
         OnDoubleClickRow();
         return;
     }
+    if (at.isValid() && at == currentIndex() && m_rowModel->ChosenCell(at)) {
+        // A chosen value is picked from its box, not typed.
+        if (!Editing())
+            edit(at);
+        OpenBox();
+        return;
+    }
     QTableView::mouseDoubleClickEvent(event);
+}
+
+void TDealGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    shell::TLsBrowseGrid::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !at.isValid() || currentIndex() != at || !HasBox(at))
+        return;
+    // The right end of a button cell is its button, drawn or not.
+    const QRect cell = visualRect(at);
+    if (event->position().toPoint().x() < cell.right() - cell.height())
+        return;
+    if (!Editing() && (m_rowModel->flags(at) & Qt::ItemIsEditable))
+        edit(at);
+    OpenBox();
 }
 
 } // namespace registers

@@ -32,6 +32,13 @@ public:
     // Column index of a field; -1 when no column shows it.
     int ColumnOf(const QString &FieldName) const;
 
+    // Whether a cell has a selection box that opens now (a button column of the row being typed).
+    bool HasBox(const QModelIndex &At) const;
+    // Opens the current cell's selection box once the event at hand is done; Typed starts its search.
+    void OpenBox(const QString &Typed = {});
+    // The keys that open the current cell's box (Alt+Down, F4; typing where the value is chosen).
+    bool OpenBoxByKey(QKeyEvent *Event);
+
     std::function<void(int Column)> OnHeaderClick;
     std::function<void()> OnDoubleClickRow;
     // Keys the register handles first (digits in the kind column); true when handled.
@@ -41,6 +48,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     TDealRowModel *m_rowModel;

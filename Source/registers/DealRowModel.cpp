@@ -35,9 +35,19 @@ Qt::ItemFlags TDealRowModel::flags(const QModelIndex &index) const
         return f;
     if (!m_rows->HasField(Column(index.column()).FieldName))
         return f;
-    if (CellEditable && !CellEditable(index.row(), index.column()))
+    if (CellEditable && !CellEditable(index.row(), index.column()) && !ChosenCell(index))
         return f;
     return f | Qt::ItemIsEditable;
+}
+
+bool TDealRowModel::ChosenCell(const QModelIndex &index) const
+{
+    if (!Editable || !index.isValid() || index.column() >= columnCount() || !Column(index.column()).OnButtonClick)
+        return false;
+    if (!RowTakesTyping || !RowTakesTyping(index.row()))
+        return false;
+    return (CellEditable && !CellEditable(index.row(), index.column()))
+           || m_rows->FieldTypeOf(Column(index.column()).FieldName) == jet::FieldType::Integer;
 }
 
 bool TDealRowModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -49,6 +59,8 @@ bool TDealRowModel::setData(const QModelIndex &index, const QVariant &value, int
     const QString name = Column(index.column()).FieldName;
     if (m_rows->Text(index.row(), name) == value.toString())
         return true; // nothing changed: the row does not go into editing for it
+    if (ChosenCell(index))
+        return false; // only the selection box writes this cell
     if (m_rows->SetText(name, value.toString()))
         return true;
     if (OnBadText)

@@ -18,6 +18,8 @@ public:
     using TCalcCell = std::function<QVariant(int Row, const QString &FieldName, int Role)>;
     // Whether a cell of the current row takes typing (the register's RowChanged decides).
     using TCellEditable = std::function<bool(int Row, int Column)>;
+    // Whether a row is the one being typed (a new row, or a stored one the register lets edit).
+    using TRowTakesTyping = std::function<bool(int Row)>;
 
     explicit TDealRowModel(TDealRowSet *Rows, QObject *parent = nullptr);
 
@@ -27,6 +29,7 @@ public:
 
     TCalcCell CalcCell;
     TCellEditable CellEditable;
+    TRowTakesTyping RowTakesTyping;
     // A typed text that does not fit its field (an impossible date, say): the value stayed.
     std::function<void(int Row, const QString &FieldName)> OnBadText;
 
@@ -36,6 +39,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
+
+    // A button column's cell of the row being typed whose value comes from its selection box
+    // only: its editor shows the text read-only, with the button that opens the box.
+    bool ChosenCell(const QModelIndex &index) const;
 
     // The text a cell shows (also for export, find and print).
     QString CellText(int Row, int Column) const;

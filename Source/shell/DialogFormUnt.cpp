@@ -13,12 +13,14 @@
 #include "WindowRegion.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -321,6 +323,11 @@ bool TDialogForm::FormKeyPress(QKeyEvent *Key)
         QWidget *focus = focusWidget();
         if (qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus))
             return false; // a multi-line text takes its own line breaks
+        if (auto *button = qobject_cast<QAbstractButton *>(focus);
+            button && button->isEnabled() && !qobject_cast<QCheckBox *>(button) && !qobject_cast<QRadioButton *>(button)) {
+            button->click(); // Enter on a button presses it
+            return true;
+        }
         QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
         return true;
     }

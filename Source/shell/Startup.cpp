@@ -151,9 +151,8 @@ TStartState RunStartup(const TStartOptions &Options)
         CreateCompanionShortcut(companion, QString::fromLatin1(CompanionLinkName), 2);
         settings.SetQuickBuilded(true);
     }
-    // 9.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::setApplicationDisplayName(ProductTitle());
+    // 9. The product's title leads the main window's caption; it is not made the application's display
+    // name, since the window system would then add it to every window title once more.
     // 15.
     state.StartPage = StartPageFromArgs(args);
     return state;

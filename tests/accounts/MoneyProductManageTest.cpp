@@ -118,8 +118,8 @@ TEST_F(MoneyProductTest, TheStoredRateShowsInPercent)
     EXPECT_EQ(attr(page, Row::rTerm), QStringLiteral("6"));
     EXPECT_EQ(attr(page, Row::rAcctNo), QStringLiteral("HT-1"));
     EXPECT_EQ(attr(page, Row::rOwner), QStringLiteral("无"));
-    EXPECT_EQ(attr(page, Row::rTaxDeduct), QStringLiteral("False"));
-    EXPECT_EQ(attr(page, Row::rRemind), QStringLiteral("True"));
+    EXPECT_EQ(attr(page, Row::rTaxDeduct), QStringLiteral("否"));
+    EXPECT_EQ(attr(page, Row::rRemind), QStringLiteral("是"));
     EXPECT_TRUE(page.AttrRow(Row::rCardNo)->isHidden());
     EXPECT_FALSE(page.AttrRow(Row::rRemind)->isHidden());
     EXPECT_TRUE(page.grdProducts->isColumnHidden(6)) << "状态 is never shown";

@@ -15,6 +15,7 @@
 #include "TransType.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -143,6 +144,43 @@ TEST_F(IncExpDlgTest, SaveAndNewKeepsEnteringUntilCancelled)
     EXPECT_TRUE(descriptionAfter.isEmpty());
     EXPECT_EQ(dateAfter, day);
     EXPECT_EQ(sounds.size(), 3);
+}
+
+// The keyboard alone: Enter on 保存并新添 saves and brings the focus back to the date for the next
+// entry; Enter on 保存并退出 saves and closes.
+TEST_F(IncExpDlgTest, EnterOnTheSaveButtonsSavesAndTheNextEntryStartsAtTheDate)
+{
+    QString focusAfterNew;
+    bool stayedOpen = false;
+    whenModal<TIncExpDlgFm>([&](TIncExpDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        setKey(dialog, "SelCategory", Meals);
+        setText(dialog, "edAmount", QStringLiteral("7"));
+        setKey(dialog, "SelAcct", CashAcct);
+        auto *saveNew = child<QPushButton>(dialog, "btnSaveNew");
+        saveNew->setFocus();
+        QTest::keyClick(saveNew, Qt::Key_Return);
+        pump();
+        stayedOpen = dialog->isVisible();
+        QWidget *focus = dialog->focusWidget();
+        focusAfterNew = focus ? focus->objectName() : QString();
+        if (focus && focus != dialog->edTransDate() && dialog->edTransDate()->isAncestorOf(focus))
+            focusAfterNew = dialog->edTransDate()->objectName();
+
+        setKey(dialog, "SelCategory", Meals);
+        setText(dialog, "edAmount", QStringLiteral("8"));
+        auto *saveExit = child<QPushButton>(dialog, "btnSaveExit");
+        saveExit->setFocus();
+        QTest::keyClick(saveExit, Qt::Key_Return);
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_Exp, 0, 0, 0), 1) << "Enter on 保存并退出 closes the dialog saved";
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(focusAfterNew, QStringLiteral("edTransDate"));
+    EXPECT_EQ(testenv::rowsText(*conn.GetConnection(),
+                                QStringLiteral("SELECT CAST(ROUND(Sum1*10000) AS INTEGER) FROM TBTransaction ORDER BY ID")),
+              QStringLiteral("-70000\n-80000\n"));
+    EXPECT_TRUE(boxes.empty()) << lastBox().toStdString();
 }
 
 TEST_F(IncExpDlgTest, ANewEntryPresetsTheCallersAccountOrTheFirstOne)

@@ -461,4 +461,42 @@ TEST_F(CashRegisterTest, TheTitleShowsTheAccountsNameAsTyped)
 }
 
 } // namespace
+
+namespace {
+
+// Two controls of a row that share pixels, or a caption cut short; empty when all is clear.
+QString footerFault(QWidget *Footer)
+{
+    QList<QWidget *> shown;
+    for (QWidget *w : Footer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            shown << w;
+    for (int i = 0; i < shown.size(); ++i) {
+        if (auto *label = qobject_cast<QLabel *>(shown[i]);
+            label && label->width() < label->fontMetrics().horizontalAdvance(label->text()))
+            return QStringLiteral("cut: ") + label->text();
+        if (!Footer->rect().contains(shown[i]->geometry()))
+            return QStringLiteral("outside: ") + shown[i]->objectName();
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                return QStringLiteral("overlap: %1 / %2").arg(shown[i]->objectName(), shown[j]->objectName());
+    }
+    return {};
+}
+
+} // namespace
+
+// The footer's captions and figures never overlap or get cut, down to a small window.
+TEST_F(CashRegisterTest, TheFooterFitsASmallWindow)
+{
+    addTrans(CashAcct, 123456789.5, day(2026, 12, 2));
+    for (const QSize size : {QSize(900, 600), QSize(800, 560), QSize(640, 480)}) {
+        openCash();
+        cash->resize(size);
+        pump();
+        EXPECT_EQ(footerFault(cash->RzFooter), QString()) << size.width();
+        shot(cash, QStringLiteral("CashFooter%1").arg(size.width()));
+        delete cash.data();
+    }
+}
 } // namespace cash_register_test

@@ -7,7 +7,9 @@
 #include "ExchangeRegister.h"
 #include "RegisterDialogs.h"
 
+#include "EventWait.h"
 #include "FakeSecretStore.h"
+#include "GridKeys.h"
 
 #include "AcctDetail.h"
 #include "FillDropDown.h"
@@ -18,6 +20,7 @@
 #include "TransType.h"
 #include "tvInspector.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -25,6 +28,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace exchange_register_test {
 
@@ -189,6 +194,60 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"BoughtFirstFillsSold", false, "InSum", "7800", nullptr, nullptr, "1,000.00", "7,800.00", "美元/人民币", 7.8},
         TypingCase{"BothTypedStay", false, "InSum", "7000", "OutSum", "1000", "1,000.00", "7,000.00", "美元/人民币", 7.8}),
     [](const auto &Info) { return std::string(Info.param.name); });
+
+// A whole trade typed into the grid with the keyboard only: the date, both currencies chosen in
+// their boxes (opened by Alt+Down, searched by their initials, taken with Enter), the rate and the
+// amount sold; Enter posts it.
+TEST_F(ExchangeRegisterTest, ATradeIsTypedAndPostedWithKeysOnly)
+{
+    openExchange();
+    exch->activateWindow();
+    QApplication::setActiveWindow(exch);
+    auto *g = exch->DBGrid;
+    g->setFocus();
+    pump();
+    const int row = exch->Rows.CurrentRow();
+    const auto at = [&](const char *Field) { return g->model()->index(row, g->ColumnOf(QLatin1String(Field))); };
+    ASSERT_EQ(g->currentIndex(), at("Transdate"));
+    typeKeys(g, QStringLiteral("2026-12-09"));
+    press(g, Qt::Key_Tab); // on to the kind, which is shown only
+    press(g, Qt::Key_Tab);
+    pump();
+    ASSERT_EQ(g->currentIndex(), at("AssetID1"));
+    for (const auto &[field, initials] : {std::pair{"AssetID1", "my"}, std::pair{"AssetID2", "rmb"}}) {
+        ASSERT_EQ(g->currentIndex(), at(field));
+        bool seen = false;
+        inBox([initials = QString::fromLatin1(initials)](TPopupWindow *Box) { boxKeys(Box, initials); }, &seen);
+        press(g, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000)) << field;
+        pump();
+        press(g, Qt::Key_Tab);
+        pump();
+    }
+    EXPECT_EQ(exch->Rows.IntValue(QStringLiteral("AssetID1")), USD);
+    EXPECT_EQ(exch->Rows.IntValue(QStringLiteral("AssetID2")), RMB);
+    press(g, Qt::Key_Tab); // past the quote direction
+    pump();
+    ASSERT_EQ(g->currentIndex(), at("Price"));
+    typeKeys(g, QStringLiteral("7.5"));
+    press(g, Qt::Key_Tab);
+    pump();
+    ASSERT_EQ(g->currentIndex(), at("OutSum"));
+    typeKeys(g, QStringLiteral("100"));
+    const int before = bookCount();
+    press(g, Qt::Key_Return);
+    pump();
+    EXPECT_TRUE(boxes.empty()) << lastBox();
+    ASSERT_EQ(bookCount(), before + 1);
+    TCurrExchange stored;
+    ASSERT_TRUE(stored.Load(lastTransId()));
+    EXPECT_EQ(stored.FromObject, USD);
+    EXPECT_EQ(stored.ToObject, RMB);
+    EXPECT_DOUBLE_EQ(stored.Price, 7.5);
+    EXPECT_EQ(QString::number(stored.GetOutAmount().toDouble(), 'f', 2), QStringLiteral("100.00"));
+    EXPECT_EQ(QString::number(stored.InAmount.toDouble(), 'f', 2), QStringLiteral("750.00"));
+    EXPECT_EQ(std::floor(stored.TDate), day(2026, 12, 9));
+}
 
 TEST_F(ExchangeRegisterTest, ACurrencyChoiceSuggestsTheKnownRateInTheRowsDirection)
 {

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -127,6 +128,36 @@ TEST_F(DialogForm, EnterMovesToTheNextControlAndEscCancels)
     QCoreApplication::sendEvent(second, &esc);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// Enter on a button presses it (the focus does not move on); on a check box it moves on as on an edit.
+TEST_F(DialogForm, EnterOnAButtonPressesIt)
+{
+    TTestDialog dialog;
+    auto *edit = new QLineEdit(dialog.ClientPanel());
+    auto *save = button(dialog.ClientPanel(), QStringLiteral("btnSaveExit"), QStringLiteral("保存并退出"));
+    save->move(0, 40);
+    auto *cancel = button(dialog.ClientPanel(), QStringLiteral("btnCancel"), QStringLiteral("取消"));
+    cancel->move(0, 80);
+    int saves = 0, cancels = 0;
+    QObject::connect(save, &QPushButton::clicked, [&saves] { ++saves; });
+    QObject::connect(cancel, &QPushButton::clicked, [&cancels] { ++cancels; });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    save->setFocus();
+    ASSERT_EQ(dialog.focusWidget(), save);
+    QTest::keyClick(save, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_EQ(dialog.focusWidget(), save) << "the focus stays on the pressed button";
+
+    // A disabled button is not pressed; an edit still moves on.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    pump();
+    EXPECT_NE(dialog.focusWidget(), edit);
+    EXPECT_EQ(saves, 1);
 }
 
 // Chinese is typed in every dialog whatever the input-method setting says: no setting (a default

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -505,6 +507,32 @@ TEST_F(DropDown, AddNewChoosesTheNewRecord)
     });
     drop->DropDown();
     EXPECT_TRUE(hidden);
+}
+
+// The add-new button shows its whole caption inside its face, in the font the system gives.
+TEST_F(DropDown, TheAddNewCaptionIsWhole)
+{
+    fill();
+    drop->OnAddNew = [](QObject *, int &, bool &Display) { Display = false; };
+    QString fault = QStringLiteral("no popup");
+    whenPopup<TDropFM>([&](TDropFM *popup) {
+        ASSERT_NE(popup, nullptr);
+        auto *button = popup->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"));
+        ASSERT_NE(button, nullptr);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.features = QStyleOptionButton::Flat;
+        const QRect face = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const int need = button->fontMetrics().horizontalAdvance(button->text());
+        fault = need <= face.width() && button->parentWidget()->rect().contains(button->geometry())
+                    ? QString()
+                    : QStringLiteral("caption %1 px in a face of %2 px").arg(need).arg(face.width());
+        popup->CloseWith(TPopupWindow::mrCancel);
+    });
+    drop->DropDown();
+    EXPECT_EQ(fault, QString()) << fault.toStdString();
+    drop->OnAddNew = nullptr;
 }
 
 TEST_F(DropDown, AddNewReloadsTheDataSet)

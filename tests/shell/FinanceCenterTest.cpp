@@ -30,6 +30,7 @@
 #include "WebBrowserEx.h"
 
 #include <QDate>
+#include <QHeaderView>
 #include <QDir>
 #include <QDebug>
 #include <QLabel>
@@ -518,6 +519,111 @@ TEST_F(FinanceCenterTest, ExpandingACategoryMovesTheSectionsBelow)
     EXPECT_GE(c->TabProperty->y(), c->mpRemind->y() + c->mpRemind->height());
 }
 
+// The classic trees mark the rows that hold accounts, and a double-click (a click, then the second
+// press and release) leaves such a row open.
+TEST_F(FinanceCenterTest, TheClassicTreesMarkAndOpenRowsWithAccounts)
+{
+    fixtureAccounts();
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 0);
+    ini()->WriteBool(QStringLiteral("TFinanceCenterFm"), QStringLiteral("DefalutIsExpand"), false);
+    TFinanceCenterFm *c = makeCenter();
+    QTreeWidget *tree = c->AssetTree;
+    QTreeWidgetItem *full = nullptr, *empty = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = tree->topLevelItem(i);
+        if (row->childCount() > 0 && !full)
+            full = row;
+        if (row->childCount() == 0 && !empty)
+            empty = row;
+    }
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_FALSE(full->isExpanded());
+    pump();
+    // The strip before the name: a mark for the row with accounts, nothing for the empty one.
+    const auto strip = [tree](QTreeWidgetItem *Row) {
+        const int left = tree->header()->sectionViewportPosition(1);
+        const QRect text = tree->visualRect(tree->indexFromItem(Row, 1));
+        return QRect(left, text.top(), text.left() - left, text.height());
+    };
+    QImage picture(tree->viewport()->size(), QImage::Format_RGB32);
+    tree->viewport()->render(&picture);
+    const QRect mark = strip(full);
+    ASSERT_GT(mark.width(), 4) << "no room for an expand mark";
+    const QImage markArea = picture.copy(mark), emptyArea = picture.copy(strip(empty));
+    bool drawn = false;
+    for (int y = 0; y < markArea.height() && !drawn; ++y)
+        for (int x = 0; x < markArea.width() && !drawn; ++x)
+            drawn = markArea.pixel(x, y) != emptyArea.pixel(qMin(x, emptyArea.width() - 1), qMin(y, emptyArea.height() - 1));
+    EXPECT_TRUE(drawn) << "the row with accounts has no expand mark";
+    shot(c, QStringLiteral("HomeTrees"));
+
+    const QPoint at = tree->visualItemRect(full).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+    pump();
+    EXPECT_TRUE(full->isExpanded()) << "a double-click opens the row";
+    // A single click still toggles it.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(full).center());
+    pump();
+    EXPECT_FALSE(full->isExpanded());
+}
+
+// The keys scroll the page as soon as it shows, and the wheel scrolls it over the list too.
+TEST_F(FinanceCenterTest, KeysAndTheWheelOverTheListScrollThePage)
+{
+    installListTemplate();
+    fixtureAccounts();
+    TFinanceCenterFm *c = makeCenter();
+    c->resize(900, 400);
+    c->activateWindow();
+    QApplication::setActiveWindow(c);
+    c->RefreshData();
+    pump();
+    QScrollBar *bar = c->ScrollBox->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    bar->setValue(0);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "nothing takes the keys";
+    QTest::keyClick(focus, Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 100) << "PageDown";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0) << "Home";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_GT(bar->value(), 0) << "Down";
+
+    ASSERT_TRUE(waitForList(c));
+    bar->setValue(0);
+    QWidget *list = c->Web->focusProxy() ? c->Web->focusProxy() : c->Web;
+    const QPoint inside = list->rect().center();
+    QWheelEvent wheel(QPointF(inside), QPointF(list->mapToGlobal(inside)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &wheel);
+    EXPECT_TRUE(testwait::waitFor([&] { return bar->value() > 0; }, 5000)) << "the wheel over the list";
+
+    // And over every section: the deepest control under the middle of each.
+    for (QWidget *section : {static_cast<QWidget *>(c->mpRemind), static_cast<QWidget *>(c->mpProperty),
+                             static_cast<QWidget *>(c->PnlChart)}) {
+        if (!section->isVisible())
+            continue;
+        c->ScrollBox->ensureWidgetVisible(section, 0, 0);
+        pump();
+        const int before = bar->value() > 50 ? bar->value() : 50;
+        bar->setValue(before);
+        const QPoint mid = section->mapTo(c->ScrollContent, section->rect().center());
+        QWidget *under = c->ScrollContent->childAt(mid);
+        ASSERT_NE(under, nullptr) << section->objectName().toStdString();
+        const QPoint local = under->mapFrom(c->ScrollContent, mid);
+        QWheelEvent down(QPointF(local), QPointF(under->mapToGlobal(local)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(under, &down);
+        pump();
+        EXPECT_NE(bar->value(), before) << "the wheel over " << section->objectName().toStdString() << " ("
+                                        << under->metaObject()->className() << ")";
+    }
+}
+
 TEST_F(FinanceCenterTest, TheWheelMovesThePageByEightPixels)
 {
     fixtureAccounts();
@@ -939,6 +1045,65 @@ TEST_F(FinanceCenterTest, TheListIsPrivateAndShowsOnAReadOnlyInstallation)
     EXPECT_TRUE(c->HomeListLinkClicked(QUrl::fromLocalFile(list), QUrl(QStringLiteral("$Acct,101"))));
     TFinanceCenterFm::HomeListLinkHook() = nullptr;
     EXPECT_EQ(commands, QStringList{QStringLiteral("$Acct,101")});
+}
+
+// An empty row's hint in the list starts the wizard of its row's kinds when clicked, as a click on
+// the empty category of the trees does.
+TEST_F(FinanceCenterTest, TheListsEmptyRowsStartTheirWizards)
+{
+    installListTemplate();
+    Settings->SetUseAcctTypes(0xFFFE);
+    QStringList started;
+    TMainCtrl::Hooks().RunAccountWizard = [&](int Kind, int) {
+        started << QStringLiteral("wizard %1").arg(Kind);
+        return 0;
+    };
+    TMainCtrl::Hooks().ChooseAccountKind = [&](quint16 Kinds) {
+        started << QStringLiteral("choose ") + kindsText(Kinds);
+        return 0;
+    };
+    TFinanceCenterFm *c = makeCenter();
+    ASSERT_EQ(c->TabAcct->currentIndex(), 1);
+    ASSERT_TRUE(waitForList(c));
+    const QString hints = QStringLiteral("Array.from(document.querySelectorAll('a')).filter(function(a){"
+                                         "return a.textContent == '点击左方图标按钮建账。';})");
+    const int n = script(c, hints + QStringLiteral(".length")).toInt();
+    ASSERT_EQ(n, 9);
+    const QStringList want{QStringLiteral("wizard 1"), QStringLiteral("choose 2,3,5"), QStringLiteral("choose 8,9,10,12,14,15"),
+                           QStringLiteral("wizard 7"), QStringLiteral("wizard 11"), QStringLiteral("wizard 6"),
+                           QStringLiteral("wizard 13"), QStringLiteral("wizard 6"), QStringLiteral("wizard 3")};
+    for (int i = 0; i < n; ++i) {
+        script(c, hints + QStringLiteral("[%1].click(); true").arg(i));
+        EXPECT_TRUE(testwait::waitFor([&] { return started.size() > i; }, 10000)) << i;
+    }
+    EXPECT_EQ(started, want);
+}
+
+// The totals of the list never break inside: "按人民币合计: 30,500.00" stays on one line, in a
+// wide page and in a narrow one.
+TEST_F(FinanceCenterTest, TheListsTotalsStayOnOneLine)
+{
+    installListTemplate();
+    account(101, QStringLiteral("钱包"), 1, 1);
+    line(101, 1, 30500, 0, today, 0);
+    ReloadAcctObjBalance();
+    for (const int width : {1240, 700}) {
+        TFinanceCenterFm *c = makeCenter();
+        c->resize(width, 900);
+        pump();
+        c->ArrangePanels();
+        ASSERT_TRUE(waitForList(c));
+        ASSERT_TRUE(testwait::waitFor([&] { return script(c, QStringLiteral("window.innerWidth")).toInt() <= width; }));
+        const QString text = script(c, QStringLiteral("document.body.innerText")).toString();
+        EXPECT_TRUE(text.contains(QStringLiteral("30,500.00"))) << text.toStdString();
+        // The lines each total cell's text takes.
+        const QString lines = QStringLiteral(
+            "Array.from(document.querySelectorAll('td.total')).map(function(td){var r=document.createRange();"
+            "r.selectNodeContents(td);var tops={};Array.from(r.getClientRects()).forEach(function(x){"
+            "tops[Math.round(x.bottom)]=1;});return Object.keys(tops).length;}).join(',')");
+        EXPECT_EQ(script(c, lines).toString(), QStringLiteral("1,1,1")) << width;
+        shot(c, QStringLiteral("HomeList%1").arg(width));
+    }
 }
 
 TEST_F(FinanceCenterTest, MoreAccountsStaysOnOneLineInANarrowPage)

@@ -73,7 +73,7 @@ TEST(HomeListTest, NamesThatLookLikeMarkupOrPlaceholdersStayText)
                                     acct(2, QStringLiteral("$Profit"), 1, 10), acct(3, QStringLiteral("信用卡"), 3, -20)};
     const QString page = BuildHomeListText(Template, list, QStringLiteral("人民币"));
     EXPECT_FALSE(page.contains(QStringLiteral("href=\"$_RestoreBook\""))) << page.toStdString();
-    EXPECT_EQ(page.count(QStringLiteral("<a ")), 3 + 2) << "two links, two more-account links, one debt link";
+    EXPECT_EQ(page.count(QStringLiteral("<a ")), 3 + 2 + 1) << "two links, two more-account links, one debt link, the empty row's hint";
     EXPECT_TRUE(page.contains(QStringLiteral("&quot;&gt;&lt;a")));
     EXPECT_TRUE(page.contains(QStringLiteral(">$Profit</a>"))) << "the name is not replaced";
     EXPECT_TRUE(page.contains(QStringLiteral("{<font color=red>-20.00</font>}")));

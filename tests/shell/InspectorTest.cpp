@@ -2,6 +2,7 @@
 #include "PopupDriver.h"
 #include "ShellFixture.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -106,6 +107,35 @@ TEST_F(Inspector, OnlyValuesTakeEdits)
     pump();
     EXPECT_EQ(inspector.ValueOf(0), QStringLiteral("储蓄卡"));
     EXPECT_EQ(inspector.CaptionOf(0), QStringLiteral("账户名称"));
+}
+
+// A check row keeps "True" or "False" as its value but shows and offers 是 and 否.
+TEST_F(Inspector, CheckRowsShowYesAndNo)
+{
+    QTreeWidgetItem *check = inspector.AddRow(QStringLiteral("是否联网账户"), QStringLiteral("TRUE"));
+    TtvInspector::SetRowKind(check, TtvInspector::rkCheck);
+    QTreeWidgetItem *plain = inspector.AddRow(QStringLiteral("是否联网账户"), QStringLiteral("是"));
+    pump();
+    const auto valueCell = [this](QTreeWidgetItem *Row) {
+        return picture().copy(inspector.visualItemRect(Row).intersected(
+            QRect(inspector.header()->sectionViewportPosition(TtvInspector::ColValue), 0,
+                  inspector.header()->sectionSize(TtvInspector::ColValue), 10000)));
+    };
+    EXPECT_EQ(valueCell(check), valueCell(plain)) << "the check row draws 是";
+
+    inspector.setCurrentItem(check, TtvInspector::ColValue);
+    inspector.editItem(check, TtvInspector::ColValue);
+    auto *box = inspector.findChild<QComboBox *>();
+    ASSERT_NE(box, nullptr);
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered << box->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+    EXPECT_EQ(box->currentText(), QStringLiteral("是"));
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    pump();
+    EXPECT_EQ(check->text(TtvInspector::ColValue), QStringLiteral("False")) << "the value stays what its owner reads";
 }
 
 TEST_F(Inspector, Picture)

@@ -1,8 +1,10 @@
 #include "MessageBoxUi.h"
+#include "QtChinese.h"
 
 #include "tvUtils.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -125,4 +127,52 @@ TEST_F(MessageBoxUi, PostKeyDownPostsAKeyPress)
     EXPECT_TRUE(target.keys.isEmpty()); // posted, not sent
     QCoreApplication::processEvents();
     EXPECT_EQ(target.keys, QList<int>{Qt::Key_Return});
+}
+
+// A button's caption without its keyboard accelerator ("是(&Y)" reads 是).
+QString plainCaption(QString Text)
+{
+    static const QRegularExpression accelerator(QStringLiteral("\\(&[A-Za-z]\\)"));
+    return Text.remove(accelerator).remove(QLatin1Char('&')).trimmed();
+}
+
+// With Qt's Chinese translations loaded (as the program does at its start) the standard buttons of
+// every box read in Chinese.
+TEST_F(MessageBoxUi, StandardButtonsReadInChinese)
+{
+    ASSERT_TRUE(InstallQtChinese()) << "Qt's Chinese translations are not installed";
+    struct Case
+    {
+        int flags;
+        QStringList texts;
+    };
+    const std::vector<Case> cases{
+        {MB_OK, {QStringLiteral("确定")}},
+        {MB_OKCANCEL, {QStringLiteral("确定"), QStringLiteral("取消")}},
+        {MB_YESNO, {QStringLiteral("是"), QStringLiteral("否")}},
+        {MB_YESNOCANCEL, {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("取消")}},
+    };
+    for (const Case &c : cases) {
+        QStringList texts;
+        whenBoxShows([&texts](QMessageBox *box) {
+            for (QAbstractButton *b : box->buttons())
+                texts << plainCaption(b->text());
+            box->buttons().constFirst()->click();
+        });
+        AppMessageBox(QStringLiteral("x"), QString(), c.flags);
+        for (const QString &want : c.texts)
+            EXPECT_TRUE(texts.contains(want)) << c.flags << ": " << texts.join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("OK")) || texts.contains(QStringLiteral("Yes"))
+                     || texts.contains(QStringLiteral("No")) || texts.contains(QStringLiteral("Cancel")))
+            << c.flags;
+    }
+    RemoveQtChinese();
+    QStringList english;
+    whenBoxShows([&english](QMessageBox *box) {
+        for (QAbstractButton *b : box->buttons())
+            english << plainCaption(b->text());
+        box->buttons().constFirst()->click();
+    });
+    AppMessageBox(QStringLiteral("x"), QString(), MB_OK);
+    EXPECT_FALSE(english.contains(QStringLiteral("确定"))) << "taken out again";
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 namespace startup_test {
@@ -195,6 +196,21 @@ TEST_F(StartupTest, ABookOnTheCommandLineBecomesTheLastBook)
     ASSERT_EQ(state.Result, TStartResult::Run);
     EXPECT_EQ(state.SettingsObject->GetDefaultDB(), folder.file(QStringLiteral("家.LS4")));
     EXPECT_TRUE(installed.isEmpty());
+}
+
+// The main window's caption leads with the product's title; the start does not make the title the
+// application's display name too, which the window system would add to every caption once more.
+TEST_F(StartupTest, TheWindowCaptionNamesTheProductOnce)
+{
+    const TStartState state = start({});
+    ASSERT_EQ(state.Result, TStartResult::Run);
+    const QString caption = QStringLiteral("%1 - 我的家 - [财务首页]").arg(ProductTitle());
+    // What an X11 or Wayland window system shows: the caption, and the display name after it when
+    // the program gave one that the caption does not end with.
+    const QString display = QGuiApplication::applicationDisplayName();
+    const bool appended = display != QCoreApplication::applicationName() && !caption.endsWith(display);
+    const QString shown = appended ? caption + QStringLiteral(" \u2014 ") + display : caption;
+    EXPECT_EQ(shown.count(ProductTitle()), 1) << shown.toStdString();
 }
 
 TEST_F(StartupTest, AThemePackageOnTheCommandLineIsInstalled)

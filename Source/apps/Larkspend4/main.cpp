@@ -12,6 +12,7 @@
 #include "RegisterDialogs.h"
 #include "WasteBook.h"
 #include "MessageBoxUi.h"
+#include "QtChinese.h"
 #include "SplashUnit.h"
 #include "ShellDialogs.h"
 #include "Startup.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TLsApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
+    InstallQtChinese();
     InstallMessageBoxUi();
     TAcctGuideMain::InstallIntoController();
     InstallAccountSetup();

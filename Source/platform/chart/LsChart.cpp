@@ -188,11 +188,20 @@ void TLsChart::ShowBars(const QStringList &Categories, const QList<TBarSeriesDat
     y->setLabelsFont(ChartFont());
     y->setTitleFont(ChartFont());
     y->setTitleText(LeftAxisTitle.toHtmlEscaped());
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    if (AxisMin != 0 || AxisMax != 0)
+    if (AxisMin != 0 || AxisMax != 0) {
         y->setRange(AxisMin, AxisMax);
-    else
-        y->setRange(lo, hi > lo ? hi * 1.15 : 1);
+    } else if (hi > lo) {
+        y->setRange(lo, hi * 1.15);
+        y->applyNiceNumbers();
+    } else {
+        // Nothing to show: an axis of its own would only count 0 to 1.
+        y->setRange(0, 1);
+        y->setLabelsVisible(false);
+    }
+    // As many decimals as the steps between the labels need, so that no two labels read alike.
+    const double step = y->tickCount() > 1 ? (y->max() - y->min()) / (y->tickCount() - 1) : 1;
+    const int decimals = step > 0 ? std::clamp(int(std::ceil(-std::log10(step) - 1e-9)), 0, 4) : 0;
+    y->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
     chart()->addAxis(y, Qt::AlignLeft);
     bars->attachAxis(y);
     chart()->legend()->setVisible(true);

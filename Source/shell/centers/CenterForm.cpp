@@ -1,5 +1,7 @@
 #include "CenterForm.h"
 
+#include <QApplication>
+
 #include "CenterData.h"
 #include "CenterDialogs.h"
 #include "tvScrollBox.h"
@@ -16,6 +18,7 @@
 
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -170,6 +173,10 @@ TCenterFm::TCenterFm(QWidget *parent) : TChildForm(parent)
     else
         (new QVBoxLayout(ClientArea()))->addWidget(ScrollBox);
     ScrollBox->viewport()->installEventFilter(this);
+    ScrollBox->installEventFilter(this); // the page's keys
+    // The page takes the wheel over every control on it (the browser and the embedded pages would
+    // keep it to themselves).
+    qApp->installEventFilter(this);
     ScrollBox->setContextMenuPolicy(Qt::CustomContextMenu);
     ScrollContent->setContextMenuPolicy(Qt::CustomContextMenu);
     CustomMenu = new QMenu(this);
@@ -287,6 +294,8 @@ QTreeWidget *TCenterFm::MakeAccountTree(QWidget *Parent, const QString &Name)
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tree->setIndentation(12);
+    // The expand marks go with the names (the first column, the ID, is hidden).
+    tree->setTreePosition(1);
     tree->setUniformRowHeights(true);
     SetupAccountTree(tree);
     return tree;
@@ -303,7 +312,13 @@ void TCenterFm::SetupAccountTree(QTreeWidget *Tree)
     Tree->setFocusPolicy(Qt::NoFocus);
     Tree->installEventFilter(this);
     Tree->viewport()->installEventFilter(this);
-    connect(Tree, &QTreeWidget::itemClicked, this, [this, Tree](QTreeWidgetItem *row) { TreeRowClicked(Tree, row); });
+    connect(Tree, &QTreeWidget::itemClicked, this, [this, Tree](QTreeWidgetItem *row) {
+        if (row && row == m_doubleClicked) {
+            m_doubleClicked = nullptr;
+            return;
+        }
+        TreeRowClicked(Tree, row);
+    });
     connect(Tree, &QTreeWidget::itemExpanded, this, [this] { ArrangePanels(); });
     connect(Tree, &QTreeWidget::itemCollapsed, this, [this] { ArrangePanels(); });
 }
@@ -333,6 +348,11 @@ void TCenterFm::TreeRowClicked(QTreeWidget *, QTreeWidgetItem *Row)
 
 bool TCenterFm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Wheel && ScrollBox && watched->isWidgetType() && isVisible()
+        && ScrollContent->isAncestorOf(static_cast<QWidget *>(watched))) {
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
+    }
     if (auto *tree = qobject_cast<QTreeWidget *>(watched)) {
         if (event->type() == QEvent::KeyPress)
             return true; // every key in the trees is discarded
@@ -346,9 +366,20 @@ bool TCenterFm::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::Leave) {
             HotNode = nullptr;
             tree->viewport()->update();
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            m_doubleClicked = nullptr;
         } else if (event->type() == QEvent::MouseButtonDblClick) {
+            // The first click of the pair toggled the row; the pair leaves a row with children open.
+            QTreeWidgetItem *row = tree->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            if (row && row->childCount() > 0) {
+                row->setExpanded(true);
+                m_doubleClicked = row;
+            }
             return true;
         }
+    } else if (ScrollBox && watched == ScrollBox && event->type() == QEvent::KeyPress) {
+        if (scrollByKey(static_cast<QKeyEvent *>(event)->key()))
+            return true;
     } else if (ScrollBox && watched == ScrollBox->viewport() && event->type() == QEvent::Resize) {
         ScrollBoxResize();
     } else if (ScrollBox && watched == ScrollBox->viewport() && event->type() == QEvent::Wheel) {
@@ -358,6 +389,21 @@ bool TCenterFm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return TChildForm::eventFilter(watched, event);
+}
+
+bool TCenterFm::scrollByKey(int Key)
+{
+    QScrollBar *bar = ScrollBox->verticalScrollBar();
+    const int line = 3 * 8; // three wheel steps
+    switch (Key) {
+    case Qt::Key_Up: bar->setValue(bar->value() - line); return true;
+    case Qt::Key_Down: bar->setValue(bar->value() + line); return true;
+    case Qt::Key_PageUp: bar->setValue(bar->value() - ScrollBox->viewport()->height()); return true;
+    case Qt::Key_PageDown: bar->setValue(bar->value() + ScrollBox->viewport()->height()); return true;
+    case Qt::Key_Home: bar->setValue(bar->minimum()); return true;
+    case Qt::Key_End: bar->setValue(bar->maximum()); return true;
+    default: return false;
+    }
 }
 
 void TCenterFm::wheelEvent(QWheelEvent *event)
@@ -500,6 +546,10 @@ void TCenterFm::RefreshData()
     lblName->adjustSize();
     if (CenterBookOpen())
         RefreshContent();
+    // The keys scroll the page (the scroll box takes them) unless a control of the page has the focus.
+    QWidget *focus = QApplication::focusWidget();
+    if (isVisible() && !(focus && isAncestorOf(focus)))
+        ScrollBox->setFocus();
 }
 
 void TCenterFm::ApplyTheme()

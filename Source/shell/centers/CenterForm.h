@@ -122,6 +122,11 @@ protected:
     void PlaceFooterLabels(int FooterHeight);
 
 private:
+    // Up, Down, PageUp, PageDown, Home and End move the page; false for any other key.
+    bool scrollByKey(int Key);
+
     bool m_setUp = false;
     bool m_destroyed = false;
+    // The row a double-click expanded: the click its second release makes leaves it so.
+    QTreeWidgetItem *m_doubleClicked = nullptr;
 };

@@ -37,9 +37,14 @@ QString redWhenNegative(double Value)
     return text.startsWith(QLatin1Char('-')) ? QStringLiteral("<font color=red>%1</font>").arg(text) : text;
 }
 
+// The wizards an empty row's hint starts, as a click on the empty category of the trees does.
+const char *const AssetWizards[7] = {"_NEWCASHACCT",  "_NEWBANKACCOUNT", "_NEWINVESTACCOUNT", "_NEWASSETACCT",
+                                     "_NEWPRACACCT",  "_NEWDEBTACCT",    "_NEWINSUREACCT"};
+const char *const DebtWizards[2] = {"_NEWDEBTACCT", "_NEWCREDITCARDACCT"};
+
 struct Row
 {
-    QString Text = EmptyRow.arg(QStringLiteral("点击左方图标按钮建账。"), QString());
+    QString Text;
     QString Links;
     int Count = 0;
     qint64 Raw = 0; // the total in exact ten-thousandths
@@ -54,6 +59,11 @@ struct Row
             Links += HomeListLink(a);
         }
         Raw += std::llround(a.V * 10000.0);
+    }
+    void setWizard(const char *Command)
+    {
+        Text = EmptyRow.arg(QStringLiteral("<a href=\"$%1\" style=\"color:blue\">点击左方图标按钮建账。</a>").arg(QLatin1String(Command)),
+                            QString());
     }
     QString finish() const
     {
@@ -96,6 +106,10 @@ QString BuildHomeListText(const QString &Template, const QList<THomeListAcct> &A
                           THomeListTotals *Totals)
 {
     Row assets[7], debts[2];
+    for (int i = 0; i < 7; ++i)
+        assets[i].setWizard(AssetWizards[i]);
+    for (int i = 0; i < 2; ++i)
+        debts[i].setWizard(DebtWizards[i]);
     qint64 assetRaw = 0, debtRaw = 0;
     for (int i = 0; i < 7; ++i) {
         for (const THomeListAcct &a : Accts) {

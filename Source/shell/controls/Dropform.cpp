@@ -1,5 +1,7 @@
 #include "Dropform.h"
 
+#include <algorithm>
+
 #include "Gbk.h"
 #include "LsDropDownList.h"
 #include "PinyinInitials.h"
@@ -174,12 +176,14 @@ TDropFM::TDropFM(QWidget *parent) : TPopupWindow(parent)
     bar->setSpacing(2);
     m_plNew = new QWidget(m_plBut);
     m_plNew->setObjectName(QStringLiteral("PLNew"));
-    m_plNew->setFixedSize(37, kBarHeight);
     m_newButton = new QPushButton(QStringLiteral("新增"), m_plNew);
     m_newButton->setObjectName(QStringLiteral("RzBitBtn1"));
-    m_newButton->setFixedSize(34, 20);
-    m_newButton->move(2, (kBarHeight - 20) / 2);
     m_newButton->setFlat(true);
+    // Wide enough for its caption in the font the system gives (the designed 34 px cut it).
+    const int newWidth = std::max(34, m_newButton->fontMetrics().horizontalAdvance(m_newButton->text()) + 12);
+    m_newButton->setFixedSize(newWidth, 20);
+    m_newButton->move(2, (kBarHeight - 20) / 2);
+    m_plNew->setFixedSize(newWidth + 3, kBarHeight);
     m_newButton->setFocusPolicy(Qt::NoFocus);
     m_plNew->hide();
     bar->addWidget(m_plNew);

@@ -77,14 +77,16 @@ public:
     {
         const QTreeWidgetItem *row = m_inspector->itemFromIndex(index);
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
-            const QStringList texts = TtvInspector::RowKind(row) == TtvInspector::rkCheck
-                                          ? QStringList{QStringLiteral("True"), QStringLiteral("False")}
-                                          : row->data(TtvInspector::ColValue, TtvInspector::PickTextsRole).toStringList();
+            const bool check = TtvInspector::RowKind(row) == TtvInspector::rkCheck;
+            // A check row keeps "True" or "False" as its value and offers them as 是 and 否.
+            const QStringList values = check ? QStringList{QStringLiteral("True"), QStringLiteral("False")}
+                                             : row->data(TtvInspector::ColValue, TtvInspector::PickTextsRole).toStringList();
             box->clear();
-            box->addItems(texts);
+            for (const QString &v : values)
+                box->addItem(check ? TtvInspector::CheckText(v) : v, v);
             int at = -1;
-            for (int i = 0; i < texts.size() && at < 0; ++i)
-                if (texts.at(i).compare(index.data().toString(), Qt::CaseInsensitive) == 0)
+            for (int i = 0; i < values.size() && at < 0; ++i)
+                if (values.at(i).compare(index.data().toString(), Qt::CaseInsensitive) == 0)
                     at = i;
             box->setCurrentIndex(at);
             return;
@@ -102,7 +104,7 @@ public:
         QTreeWidgetItem *row = m_inspector->itemFromIndex(index);
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
             if (box->currentIndex() >= 0)
-                model->setData(index, box->currentText());
+                model->setData(index, box->currentData().toString());
             return;
         }
         if (TtvInspector::RowKind(row) == TtvInspector::rkMask) {
@@ -121,11 +123,29 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == TtvInspector::ColValue
+            && TtvInspector::RowKind(m_inspector->itemFromIndex(index)) == TtvInspector::rkCheck)
+            option->text = TtvInspector::CheckText(index.data().toString());
+    }
+
 private:
     TtvInspector *m_inspector;
 };
 
 } // namespace
+
+QString TtvInspector::CheckText(const QString &Value)
+{
+    if (Value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("是");
+    if (Value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("否");
+    return Value;
+}
 
 TtvInspector::TtvInspector(QWidget *parent) : QTreeWidget(parent)
 {

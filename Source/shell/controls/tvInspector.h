@@ -42,6 +42,9 @@ public:
     static constexpr int SecretRole = Qt::UserRole + 4;
     static inline const QString Mask = QStringLiteral("******");
 
+    // What a check row shows for its value: 是 for "True", 否 for "False" (any case).
+    static QString CheckText(const QString &Value);
+
     static void SetRowKind(QTreeWidgetItem *Row, TRowKind Kind);
     static TRowKind RowKind(const QTreeWidgetItem *Row);
     static void SetPickList(QTreeWidgetItem *Row, const QStringList &Texts, const QList<int> &Objects);

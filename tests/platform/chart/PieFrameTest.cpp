@@ -11,6 +11,8 @@
 #include <QPieSeries>
 #include <QTemporaryDir>
 #include <QPieSlice>
+#include <QSet>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
 namespace {
@@ -250,5 +252,56 @@ TEST(LsChart, NamesThatLookLikeMarkupShowAsTyped)
     EXPECT_LT(tallest, 300);
     EXPECT_EQ(bars.SeriesNames(), (QStringList{bold, image}));
 }
+
+} // namespace
+
+namespace {
+
+// The labels the value axis of a bar chart writes (none when it writes none).
+QStringList valueLabels(TLsChart &Chart)
+{
+    const QList<QAbstractAxis *> axes = Chart.chart()->axes(Qt::Vertical);
+    auto *y = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis *>(axes.first());
+    if (!y || !y->isVisible() || !y->labelsVisible())
+        return {};
+    QStringList labels;
+    const int n = y->tickCount();
+    for (int i = 0; i < n; ++i) {
+        const double v = y->min() + (y->max() - y->min()) * i / (n - 1);
+        labels << QString::asprintf(y->labelFormat().toLatin1().constData(), v);
+    }
+    return labels;
+}
+
+struct AxisCase
+{
+    const char *name;
+    QList<double> values;
+};
+
+class BarAxis : public ::testing::TestWithParam<AxisCase>
+{
+};
+
+// No two labels of the value axis read alike; a chart without amounts writes none at all.
+TEST_P(BarAxis, LabelsAreDistinctOrAbsent)
+{
+    const AxisCase &c = GetParam();
+    TLsChart bars;
+    bars.ShowBars({QStringLiteral("本月")}, {TBarSeriesData{QStringLiteral("收入"), Qt::green, {c.values.at(0)}},
+                                            TBarSeriesData{QStringLiteral("支出"), Qt::red, {c.values.at(1)}}});
+    const QStringList labels = valueLabels(bars);
+    if (c.values.at(0) == 0 && c.values.at(1) == 0) {
+        EXPECT_TRUE(labels.isEmpty()) << labels.join(QLatin1Char(',')).toStdString();
+        return;
+    }
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()) << labels.join(QLatin1Char(',')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, BarAxis,
+                         ::testing::Values(AxisCase{"Nothing", {0, 0}}, AxisCase{"Cents", {0.5, 0.2}},
+                                           AxisCase{"Small", {3, 1}}, AxisCase{"Large", {30500, 8606.65}}),
+                         [](const ::testing::TestParamInfo<AxisCase> &I) { return std::string(I.param.name); });
 
 } // namespace

@@ -1,0 +1,110 @@
+#include "FooterLayout.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace registers {
+
+TFooterLayout::TFooterLayout(QWidget *parent) : QHBoxLayout(parent) {}
+
+QList<TFooterLayout::Unit> TFooterLayout::units() const
+{
+    QList<Unit> out;
+    for (int i = 0; i < count(); ++i) {
+        QLayoutItem *item = itemAt(i);
+        QWidget *w = item->widget();
+        if (!w && !item->spacerItem())
+            continue;
+        if (w && w->isHidden())
+            continue;
+        if (item->spacerItem()) {
+            // A fixed gap belongs to the pair before it; a stretch only matters on one line.
+            if (!out.isEmpty() && !(item->expandingDirections() & Qt::Horizontal))
+                out.last().Width += item->sizeHint().width();
+            continue;
+        }
+        const QSize hint = item->sizeHint();
+        if (!out.isEmpty() && !out.last().Items.isEmpty() && qobject_cast<QLineEdit *>(w)
+            && qobject_cast<QLabel *>(out.last().Items.last()->widget())) {
+            out.last().Items << item;
+            out.last().Width += spacing() + hint.width();
+            out.last().Height = std::max(out.last().Height, hint.height());
+            continue;
+        }
+        out.append(Unit{{item}, hint.width(), hint.height()});
+    }
+    return out;
+}
+
+int TFooterLayout::oneLineWidth(const QList<Unit> &Units) const
+{
+    const QMargins m = contentsMargins();
+    int width = m.left() + m.right();
+    for (const Unit &u : Units)
+        width += u.Width;
+    return width + spacing() * std::max<qsizetype>(0, Units.size() - 1);
+}
+
+int TFooterLayout::wrap(const QList<Unit> &Units, int Width, QList<QPoint> *Places) const
+{
+    const QMargins m = contentsMargins();
+    const int gap = std::max(spacing(), 6);
+    int x = m.left(), y = m.top(), lineHeight = 0;
+    for (const Unit &u : Units) {
+        if (x > m.left() && x + u.Width > Width - m.right()) {
+            x = m.left();
+            y += lineHeight + 2;
+            lineHeight = 0;
+        }
+        if (Places)
+            *Places << QPoint(x, y);
+        x += u.Width + gap;
+        lineHeight = std::max(lineHeight, u.Height);
+    }
+    return y + lineHeight + m.bottom();
+}
+
+bool TFooterLayout::hasHeightForWidth() const { return true; }
+
+int TFooterLayout::heightForWidth(int Width) const
+{
+    const QList<Unit> list = units();
+    if (oneLineWidth(list) <= Width)
+        return QHBoxLayout::sizeHint().height();
+    return wrap(list, Width, nullptr);
+}
+
+QSize TFooterLayout::minimumSize() const
+{
+    const QMargins m = contentsMargins();
+    int widest = 0;
+    for (const Unit &u : units())
+        widest = std::max(widest, u.Width);
+    return {widest + m.left() + m.right(), QHBoxLayout::minimumSize().height()};
+}
+
+void TFooterLayout::setGeometry(const QRect &Rect)
+{
+    const QList<Unit> list = units();
+    if (oneLineWidth(list) <= Rect.width()) {
+        QHBoxLayout::setGeometry(Rect);
+        return;
+    }
+    QLayout::setGeometry(Rect);
+    QList<QPoint> places;
+    wrap(list, Rect.width(), &places);
+    for (int i = 0; i < list.size(); ++i) {
+        int x = Rect.left() + places[i].x();
+        const int y = Rect.top() + places[i].y();
+        for (QLayoutItem *item : list[i].Items) {
+            const QSize hint = item->sizeHint();
+            item->setGeometry(QRect(x, y + (list[i].Height - hint.height()) / 2, hint.width(), hint.height()));
+            x += hint.width() + spacing();
+        }
+    }
+}
+
+} // namespace registers

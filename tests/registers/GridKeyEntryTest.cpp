@@ -1,0 +1,172 @@
+// A whole row typed into a register's grid with the keyboard only: the date, the value chosen in a
+// cell's selection box (opened by a key, searched by typing, taken with Enter), the amount and the
+// description, and Enter posts the row into the book. Also the other ways into a chosen cell: F2,
+// a double-click and a click on its right end.
+#include "CashRegisterFixture.h"
+
+#include "Dropform.h"
+#include "EventWait.h"
+#include "GridKeys.h"
+#include "PopupWindow.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using namespace registertest;
+using registers::TDealRowState;
+
+namespace {
+
+constexpr int CardAcct = 5; // 信用卡, RMB
+
+class GridKeyEntry : public CashRegisterTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        CashRegisterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (5, '信用卡', 3, 1)"));
+        RebuildDicTables();
+    }
+    // The grid of a freshly opened register, focused on its new row's first cell.
+    registers::TDealGrid *grid()
+    {
+        cash->activateWindow();
+        QApplication::setActiveWindow(cash);
+        cash->DBGrid->setFocus();
+        pump();
+        return cash->DBGrid;
+    }
+    QModelIndex at(const char *Field) const
+    {
+        return cash->DBGrid->model()->index(newRow(), cash->DBGrid->ColumnOf(QLatin1String(Field)));
+    }
+};
+
+TEST_P(GridKeyEntry, AWholeRowIsTypedAndPostedWithKeysOnly)
+{
+    const int acct = GetParam();
+    openCash(acct);
+    ASSERT_EQ(cash->Rows.State(), TDealRowState::Insert);
+    auto *g = grid();
+    ASSERT_EQ(g->currentIndex(), at("TransDate"));
+    const int before = bookCount();
+
+    typeKeys(g, QStringLiteral("2026-12-10"));
+    press(g, Qt::Key_Tab);
+    pump();
+    ASSERT_EQ(g->currentIndex(), at("CategoryID"));
+
+    // The category: typing opens the box with the typed initials as its search; Enter takes it.
+    bool seen = false;
+    inBox([](TPopupWindow *Box) { boxKeys(Box, QStringLiteral("wwc")); }, &seen);
+    typeKeys(g, QStringLiteral("z"));
+    ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000)) << "the box opened: " << seen;
+    pump();
+    EXPECT_EQ(cash->Rows.Value(QStringLiteral("CategoryID")).toInt(), Meals);
+    EXPECT_EQ(cell(newRow(), "CategoryID"), QStringLiteral("早午晚餐"));
+
+    // Tab goes on to the outflow of an expense.
+    press(g, Qt::Key_Tab);
+    pump();
+    ASSERT_EQ(g->currentIndex(), at("Exp"));
+    typeKeys(g, QStringLiteral("50"));
+    press(g, Qt::Key_Tab);
+    pump();
+    ASSERT_EQ(g->currentIndex(), at("Description"));
+    typeKeys(g, QStringLiteral("lunch"));
+    press(g, Qt::Key_Return);
+    pump();
+
+    EXPECT_TRUE(boxes.empty()) << lastBox();
+    ASSERT_EQ(bookCount(), before + 1);
+    const int id = lastTransId();
+    EXPECT_EQ(kindOf(id), 2);
+    EXPECT_EQ(lineAmounts(id, acct), QStringLiteral("-500000"));
+    EXPECT_EQ(value(QStringLiteral("select Description from TBTransaction where ID=%1").arg(id), QStringLiteral("Description")),
+              QStringLiteral("lunch"));
+    TIncExp stored;
+    ASSERT_TRUE(stored.Load(id));
+    EXPECT_EQ(std::floor(stored.TDate), day(2026, 12, 10));
+    EXPECT_EQ(stored.GetCategoryID(), Meals);
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, GridKeyEntry, ::testing::Values(CashAcct, CardAcct),
+                         [](const ::testing::TestParamInfo<int> &I) { return I.param == CashAcct ? "Cash" : "CreditCard"; });
+
+// Every way into the category cell of the new row opens it: its editor (read-only: the value is
+// chosen) with the box opening by Alt+Down, F4, a double-click or a click on the cell's right end.
+TEST_F(GridKeyEntry, TheCategoryCellOpensByEveryWayIn)
+{
+    openCash();
+    auto *g = grid();
+    g->setCurrentIndex(at("CategoryID"));
+    pump();
+
+    press(g, Qt::Key_F2);
+    pump();
+    auto *editor = qobject_cast<QLineEdit *>(g->indexWidget(at("CategoryID")));
+    ASSERT_NE(editor, nullptr) << "F2 opens the editor";
+    EXPECT_TRUE(editor->isReadOnly());
+    g->CancelEditor();
+    pump();
+
+    struct Way
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const QRect cellRect = g->visualRect(at("CategoryID"));
+    const std::vector<Way> ways{
+        {"Alt+Down", [&] { press(g, Qt::Key_Down, Qt::AltModifier); }},
+        {"F4", [&] { press(g, Qt::Key_F4); }},
+        {"double-click", [&] { QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cellRect.center()); }},
+        {"right end", [&] { QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(cellRect.right() - 3, cellRect.center().y())); }},
+    };
+    int category = 0;
+    for (const Way &w : ways) {
+        g->setCurrentIndex(at("CategoryID"));
+        pump();
+        bool seen = false;
+        bool isCategories = false;
+        inBox(
+            [&isCategories](TPopupWindow *Box) {
+                auto *drop = qobject_cast<TDropFM *>(Box);
+                isCategories = drop && drop->Items()->IndexOfObject(Meals) >= 0;
+                boxKeys(Box, QString(), 1);
+            },
+            &seen);
+        w.run();
+        EXPECT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000)) << w.name;
+        pump();
+        EXPECT_TRUE(isCategories) << w.name;
+        const int now = cash->Rows.Value(QStringLiteral("CategoryID")).toInt();
+        EXPECT_GT(now, 0) << w.name;
+        EXPECT_NE(now, category) << w.name << ": the box took the row below the one chosen before";
+        category = now;
+    }
+    EXPECT_EQ(cash->Rows.State(), TDealRowState::Insert);
+    EXPECT_TRUE(boxes.empty()) << lastBox();
+}
+
+// What is typed into a chosen cell never becomes its value.
+TEST_F(GridKeyEntry, TheChosenCellTakesNoTypedValue)
+{
+    openCash();
+    cash->ChooseCategory(Meals);
+    auto *model = cash->DBGrid->RowModel();
+    EXPECT_TRUE(model->flags(at("CategoryID")) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->setData(at("CategoryID"), QStringLiteral("衣服裤子")));
+    EXPECT_EQ(cash->Rows.Value(QStringLiteral("CategoryID")).toInt(), Meals);
+    EXPECT_TRUE(boxes.empty()) << lastBox();
+}
+
+} // namespace
