@@ -203,8 +203,8 @@ public:
     // A copy of the template. A name without any folder means the Data folder + name + ".ls4".
     // Refuses the open book or a book another program has open (E_01306). Does not open it.
     bool CreateBook(const QString &NewFile);
-    // The folder (with a trailing '/') a bare book name goes to: the Data folder, or the user's own
-    // data folder when the Data folder cannot be written (made then).
+    // The folder (with a trailing '/') a bare book name goes to: the user's own book folder (made
+    // then); a writable Data folder only when that cannot be made. Books stay their user's own.
     static QString BareNameFolder();
     // Compacts the book (empty: the book named by FileName) and copies it to BackupFile (empty: today's
     // default name). An existing backup of that name is replaced only by a complete new one. With

@@ -366,14 +366,18 @@ QString backupFolder()
 
 } // namespace
 
+// The user's own book folder (made here), so that on an installation shared by several users each
+// one's books stay their own: the installation's Data folder holds the template and the shared
+// public database. Only when the user's folder cannot be made does a writable Data folder take them.
 QString TBook::BareNameFolder()
 {
+    const QString own = TSettings::UserDataFolder() + QStringLiteral("/Data/");
+    if (QDir().mkpath(own))
+        return own;
     const QString data = Settings ? Settings->GetDataPath() : QString();
     const QFileInfo info(data);
     if (!data.isEmpty() && info.isDir() && info.isWritable())
         return data;
-    const QString own = TSettings::UserDataFolder() + QStringLiteral("/Data/");
-    QDir().mkpath(own);
     return own;
 }
 

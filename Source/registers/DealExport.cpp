@@ -1,5 +1,7 @@
 #include "DealExport.h"
 
+#include "DealGrid.h"
+
 #include "FileChooser.h"
 #include "ProgressUnit.h"
 #include "SettingUT.h"
@@ -179,6 +181,21 @@ struct TProgressGuard
     ~TProgressGuard() { HideProgress(); }
 };
 
+// Whether a grid column shows a text field of its rows (a register's or a data set's).
+bool isTextColumn(const QTableView *View, int Column)
+{
+    if (auto *deal = qobject_cast<const registers::TDealGrid *>(View)) {
+        const shell::TLsGridColumn &column = deal->RowModel()->Column(Column);
+        return !column.Calculated && deal->Rows()->HasField(column.FieldName)
+               && deal->Rows()->FieldTypeOf(column.FieldName) == jet::FieldType::String;
+    }
+    if (auto *browse = qobject_cast<const shell::TLsBrowseGrid *>(View)) {
+        const jet::Field *field = browse->GridModel()->FieldOf(Column);
+        return field && field->DataType() == jet::FieldType::String;
+    }
+    return false;
+}
+
 } // namespace
 
 QString ExportFilter() { return QStringLiteral("EXCEL 文件(*.xlsx)|*.xlsx"); }
@@ -198,7 +215,15 @@ TExportGrid ExportGridOf(const QTableView *View)
         if (column < 0 || View->isColumnHidden(column))
             continue;
         grid.Columns << TExportColumn{column, grid.Model->headerData(column, Qt::Horizontal).toString(),
-                                      View->columnWidth(column)};
+                                      View->columnWidth(column), isTextColumn(View, column)};
+    }
+    if (auto *deal = qobject_cast<const registers::TDealGrid *>(View)) {
+        const registers::TDealRowSet *rows = deal->Rows();
+        grid.BookRows = [rows] { return rows->StoredCount(); };
+    } else if (auto *browse = qobject_cast<const shell::TLsBrowseGrid *>(View)) {
+        const jet::DataSet *set = browse->DataSet();
+        if (set)
+            grid.BookRows = [set] { return set->Active() ? set->RowsHeld() : 0; };
     }
     // The text the grid's delegate shows for the cell.
     grid.CellText = [View](const QModelIndex &Index) {
@@ -248,7 +273,7 @@ int WriteExcelFile(const TExportGrid &Grid, const QString &FileName)
     auto *model = const_cast<QAbstractItemModel *>(Grid.Model);
     while (model->canFetchMore({}))
         model->fetchMore({});
-    const int rows = model->rowCount();
+    const int rows = Grid.BookRows ? qBound(0, Grid.BookRows(), model->rowCount()) : model->rowCount();
     TProgressGuard progress;
     ShowProgress(rows, 0, QStringLiteral("导出交易记录..."));
 
@@ -294,7 +319,7 @@ int WriteExcelFile(const TExportGrid &Grid, const QString &FileName)
             double value = 0;
             QString format;
             lxw_error error;
-            if (numberCell(text, value, format)) {
+            if (!Grid.Columns.at(c).Text && numberCell(text, value, format)) {
                 lxw_format *&f = numberFormats[format];
                 if (!f) {
                     f = xlsx.workbook_add_format(book.Book);

@@ -21,6 +21,7 @@ struct TExportColumn
     int Column = 0;  // the model's column
     QString Caption; // trimmed when written
     int Width = 80;  // in pixels; the sheet's column gets a quarter of it
+    bool Text = false; // a column of texts: its cells stay text even when they read as numbers
 };
 
 struct TExportGrid
@@ -30,6 +31,9 @@ struct TExportGrid
     int FontPointSize = 9;
     // The text of a cell as the grid shows it; empty: the model's display text.
     std::function<QString(const QModelIndex &Index)> CellText;
+    // The rows of the book among the model's rows once all are fetched (a grid's blank entry row
+    // is none of them); empty: every row of the model.
+    std::function<int()> BookRows;
 };
 
 // The save dialog's texts.
@@ -39,7 +43,8 @@ QString ExportFilter();   // "EXCEL 文件(*.xlsx)|*.xlsx"
 QString ExportQtFilter(); // "EXCEL 文件(*.xlsx)"
 
 // The visible columns of a table view in their shown order, with the header's captions and widths,
-// its font size and the texts its delegates show.
+// its font size and the texts its delegates show. For a grid over a data set or a register's rows,
+// the columns of text fields are text columns, and only the stored rows are written.
 TExportGrid ExportGridOf(const QTableView *View);
 
 // The sheet name for a file: its name without folder and extension, with each of []:*?/\ made
@@ -50,7 +55,8 @@ QString ExcelSheetName(const QString &FileName);
 QString ProposedExportName(const QString &AcctName, const QDate &Today);
 
 // Writes the workbook: 0 done, -1 failed (nothing left under FileName's temporary name, an older
-// FileName untouched). Every row of the model is written, including rows not fetched yet.
+// FileName untouched). Every row of the model is written, including rows not fetched yet (but
+// only BookRows rows when it is given).
 int WriteExcelFile(const TExportGrid &Grid, const QString &FileName);
 
 // The "导出记录" road: the spreadsheet guard (E_00203), the save dialog (through ChooseFile, which

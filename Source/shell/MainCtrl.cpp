@@ -364,9 +364,10 @@ void TMainCtrl::UpdateCaption(const QString &Title)
     if (m_book && m_book->IsOpen()) {
         const QFileInfo info(m_book->FileName);
         QString book = m_book->FileName;
-        if (Settings
-            && QDir::cleanPath(info.absolutePath()).compare(QDir::cleanPath(Settings->GetDataPath()), Qt::CaseInsensitive) == 0)
-            book = info.completeBaseName();
+        const QString folder = QDir::cleanPath(info.absolutePath());
+        for (const QString &books : {TBook::BareNameFolder(), (Settings ? Settings->GetDataPath() : QString())})
+            if (!books.isEmpty() && folder.compare(QDir::cleanPath(books), Qt::CaseInsensitive) == 0)
+                book = info.completeBaseName();
         Caption = QStringLiteral("%1 - %2 - [%3]").arg(ProductTitle(), book, title);
     } else {
         Caption = ProductTitle();

@@ -517,6 +517,7 @@ void TMainForm::AddRecentBook(const QString &FileName)
 void TMainForm::updateRecentItems()
 {
     const QString data = Settings ? RemoveBackslash(Settings->GetDataPath()) : QString();
+    const QString own = RemoveBackslash(TBook::BareNameFolder());
     const QString open = m_ctrl && m_ctrl->Book() && m_ctrl->Book()->IsOpen() ? m_ctrl->Book()->FileName : QString();
     for (int n = 1; n <= 5; ++n) {
         for (QAction *item : {m_recentItems.value(n - 1), m_recentItems.value(n + 4)}) {
@@ -528,7 +529,8 @@ void TMainForm::updateRecentItems()
             }
             const QString path = RecentBooks.at(n - 1);
             const QFileInfo info(path);
-            const QString name = TextEquals(RemoveBackslash(info.path()), data) ? info.fileName() : ShortenPath(path, 50);
+            const QString folder = RemoveBackslash(info.path());
+            const QString name = TextEquals(folder, data) || TextEquals(folder, own) ? info.fileName() : ShortenPath(path, 50);
             item->setText(QStringLiteral("&%1 %2").arg(n).arg(name));
             item->setStatusTip(path);
             item->setData(path);

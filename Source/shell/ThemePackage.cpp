@@ -2,6 +2,7 @@
 
 #include "ColorUnit.h"
 
+#include "Gbk.h"
 #include "IniUnt.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -95,6 +97,30 @@ QByteArray readEntry(QuaZip &Zip, const QString &ArchiveName, bool &Ok)
 
 } // namespace
 
+const QString MsgThemeIniNotGbk = QStringLiteral("不能安装主题：主题包中的Theme.ini必须以GBK编码保存！");
+
+bool ThemeIniAsGbk(QByteArray &Data)
+{
+    static const QByteArray bom("\xEF\xBB\xBF");
+    const bool marked = Data.startsWith(bom);
+    const QByteArray body = marked ? Data.mid(bom.size()) : Data;
+    const bool ascii = std::all_of(body.cbegin(), body.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii) {
+        Data = body;
+        return true;
+    }
+    // Chinese in GBK is almost never well-formed UTF-8: a file that is must have been saved as UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (utf8.hasError())
+        return !marked; // GBK as it should be; a marked file that is no UTF-8 is damaged
+    const QByteArray gbkText = gbk::encode(text);
+    if (gbk::decode(gbkText) != text)
+        return false; // characters that GBK does not have
+    Data = gbkText;
+    return true;
+}
+
 const QStringList &ThemeFileNames()
 {
     static const QStringList names = [] {
@@ -136,7 +162,12 @@ QString InstallThemePackage(const QString &FileName)
     if (!temp.isValid())
         return QString();
     bool ok = false;
-    const QByteArray iniData = readEntry(zip, ini->archiveName, ok);
+    QByteArray iniData = readEntry(zip, ini->archiveName, ok);
+    if (!ok || !ThemeIniAsGbk(iniData)) {
+        if (ok)
+            ShowMsgBox(MsgThemeIniNotGbk);
+        return QString();
+    }
     const QString tempIni = temp.filePath(QStringLiteral("Theme.ini"));
     {
         QFile f(tempIni);
@@ -161,9 +192,11 @@ QString InstallThemePackage(const QString &FileName)
         if (existing.isSymLink()
             || (existing.exists() && (!existing.isFile() || !(existing.permissions() & QFileDevice::WriteOwner))))
             continue;
-        const QByteArray data = readEntry(zip, e.archiveName, ok);
+        QByteArray data = readEntry(zip, e.archiveName, ok);
         if (!ok)
             continue;
+        if (e.fileName == QLatin1String("Theme.ini"))
+            data = iniData; // as every reader of the theme reads it: GBK
         QSaveFile out(target);
         if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit())
             ++written;

@@ -21,7 +21,15 @@ const QStringList &ThemeFileNames();
 // Whether Name may name a theme folder.
 bool IsSafeThemeName(const QString &Name);
 
+// A package's "Theme.ini" as the theme's readers take it, in GBK: a file saved as UTF-8 (with or
+// without its byte-order mark) is turned into GBK. False when it cannot be: characters GBK lacks,
+// or a marked file that is not UTF-8.
+bool ThemeIniAsGbk(QByteArray &Data);
+// The refusal of a "Theme.ini" that ThemeIniAsGbk cannot take.
+extern const QString MsgThemeIniNotGbk;
+
 // Installs the package FileName; the name of the installed theme, empty when nothing was installed
 // (no such file, not a zip, no "Theme.ini" or an empty ThemeName in it, a refused entry or name, no
-// file written). The installed name is stored as the settings' ThemeName.
+// file written; a "Theme.ini" that is not GBK and cannot be made so is refused with MsgThemeIniNotGbk).
+// The installed name is stored as the settings' ThemeName.
 QString InstallThemePackage(const QString &FileName);

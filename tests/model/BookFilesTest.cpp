@@ -1,5 +1,6 @@
 // New books, backups and their pruning, restores and compaction.
 #include "BookFiles.h"
+#include "BookBytes.h"
 #include "BookFixture.h"
 
 #include "JetDate.h"
@@ -142,7 +143,8 @@ class CreateBookTest : public BookFilesTest
 
 TEST_F(CreateBookTest, MakesACheckedCopyOfTheTemplateUnderTheNameRules)
 {
-    const QString data = install + QStringLiteral("/Data/");
+    // A bare name goes to the user's own book folder, never into the installation.
+    const QString data = folder.file(QStringLiteral("data")) + QStringLiteral("/Larkspend/Data/");
     const struct
     {
         QString given;
@@ -161,6 +163,7 @@ TEST_F(CreateBookTest, MakesACheckedCopyOfTheTemplateUnderTheNameRules)
         EXPECT_EQ(integrity(c.made), QStringLiteral("ok"));
         EXPECT_TRUE(workFiles(QFileInfo(c.made).path()).isEmpty());
     }
+    EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/Data/Family.ls4")));
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(book->IsOpen());
     // A made book opens.
@@ -556,11 +559,11 @@ TEST_F(BookFilesTest, AFailedRestoreLeavesTheBookByteIdentical)
     answerYes = true;
     ASSERT_EQ(checkAndOpen(home), 0);
     book->CloseBook();
-    const QByteArray closed = fileHash(home);
+    const QByteArray closed = bookHash(home);
     ASSERT_EQ(checkAndOpen(home), 0);
     EXPECT_FALSE(book->RestoreBook(good, home));
     book->CloseBook();
-    EXPECT_EQ(fileHash(home), closed);
+    EXPECT_EQ(bookHash(home), closed);
 }
 
 TEST_F(BookFilesTest, RestoreOfAMissingBackupRaisesAndOntoAMissingBookAsksNothing)

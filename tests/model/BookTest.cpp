@@ -1,4 +1,5 @@
 #include "BookFiles.h"
+#include "BookBytes.h"
 #include "BookFixture.h"
 
 #include <QDate>
@@ -646,7 +647,7 @@ TEST_F(BookOpenTest, MissingSharedDatabaseIsNoReasonToRestoreTheBook)
     ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done); // a shadow copy exists from now on
     book->SaveHistory(pages({{"TNewerFm", 1}}));
     book->CloseBook();
-    const QByteArray before = fileHash(home);
+    const QByteArray before = bookHash(home);
     QFile::remove(install + QStringLiteral("/Data/lslink.mdb"));
     boxes.clear();
 
@@ -654,7 +655,7 @@ TEST_F(BookOpenTest, MissingSharedDatabaseIsNoReasonToRestoreTheBook)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01303"), QStringLiteral("连接公共数据库失败！")));
     EXPECT_FALSE(book->IsOpen());
-    EXPECT_EQ(fileHash(home), before);
+    EXPECT_EQ(bookHash(home), before);
     EXPECT_EQ(withoutCompanions(bookFolder()), QStringList({"Home.ls4", "~$Home"}));
 }
 
@@ -926,7 +927,7 @@ TEST_F(BookRecoveryTest, RestoredCopyThatFailsAgainIsNotRestoredTwiceAndLosesNot
     EXPECT_TRUE(logText().contains(QStringLiteral("step failed")));
     // The book that was there is kept aside whole, and the shadow copy stays.
     ASSERT_EQ(asideFiles().size(), 1);
-    EXPECT_EQ(testenv::readAll(books + QLatin1Char('/') + asideFiles().at(0)), original);
+    EXPECT_EQ(withoutOpenMarks(testenv::readAll(books + QLatin1Char('/') + asideFiles().at(0))), withoutOpenMarks(original));
     EXPECT_EQ(dumpDatabase(shadowOf(home), scratch), shadowDump);
 }
 

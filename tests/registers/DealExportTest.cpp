@@ -2,6 +2,7 @@
 // the grid's visible column order, the sheet name made valid, every row written, the save dialog's
 // texts, and a failed export that leaves an older file as it was.
 #include "DealExport.h"
+#include "XlsxSheet.h"
 
 #include "FileChooser.h"
 #include "TestEnv.h"
@@ -14,81 +15,10 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QXmlStreamReader>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A cell of the sheet as the file holds it.
-struct TCell
-{
-    QString Text;
-    bool Number = false;
-};
-
-// The sheet of a workbook: its name and its cells by address ("A1").
-struct TSheet
-{
-    bool Ok = false;
-    QString Name;
-    QHash<QString, TCell> Cells;
-    QString text(const QString &ref) const { return Cells.value(ref).Text; }
-};
-
-QByteArray entry(QuaZip &zip, const QString &name)
-{
-    if (!zip.setCurrentFile(name))
-        return {};
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-TSheet readSheet(const QString &fileName)
-{
-    TSheet sheet;
-    QuaZip zip(fileName);
-    if (!zip.open(QuaZip::mdUnzip))
-        return sheet;
-    QStringList shared;
-    {
-        QXmlStreamReader xml(entry(zip, QStringLiteral("xl/sharedStrings.xml")));
-        while (xml.readNextStartElement() || !xml.atEnd()) {
-            if (xml.isStartElement() && xml.name() == QLatin1String("t"))
-                shared << xml.readElementText();
-            else if (!xml.isStartElement())
-                xml.readNext();
-        }
-    }
-    {
-        QXmlStreamReader xml(entry(zip, QStringLiteral("xl/workbook.xml")));
-        while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("sheet"))
-                sheet.Name = xml.attributes().value(QLatin1String("name")).toString();
-    }
-    const QByteArray data = entry(zip, QStringLiteral("xl/worksheets/sheet1.xml"));
-    QXmlStreamReader xml(data);
-    QString ref, type;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("c")) {
-            ref = xml.attributes().value(QLatin1String("r")).toString();
-            type = xml.attributes().value(QLatin1String("t")).toString();
-        } else if (xml.name() == QLatin1String("v")) {
-            const QString v = xml.readElementText();
-            sheet.Cells[ref] = type == QLatin1String("s") ? TCell{shared.value(v.toInt())} : TCell{v, true};
-        } else if (xml.name() == QLatin1String("t")) { // an inline string
-            sheet.Cells[ref] = TCell{xml.readElementText()};
-        }
-    }
-    sheet.Ok = !data.isEmpty() && !xml.hasError();
-    return sheet;
-}
 
 // Shows amounts the way the registers do: two decimals with thousands separators.
 class AmountDelegate : public QStyledItemDelegate

@@ -163,6 +163,21 @@ TEST_F(WasteBookTest, JournalRowsAndTotals)
     shot(journal, QStringLiteral("journal-rows"));
 }
 
+// A loan instalment paid from cash is listed on the loan account as an outflow of the whole
+// payment, and like every row with a second account it adds nothing to the totals.
+TEST_F(WasteBookTest, ALoanInstalmentIsListedButNotTotalled)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType, HideFlag) VALUES (6, '房贷', 6, 1, 0)"));
+    const int instalment = put(37, 6, CashAcct, 8106.65, -8606.65, day(2026, 12, 1));
+    openJournal();
+    EXPECT_EQ(shownIds(), QList<int>{instalment});
+    EXPECT_EQ(cell(instalment, Col::colAcct), QStringLiteral("房贷"));
+    EXPECT_EQ(cell(instalment, Col::colExp), QStringLiteral("8,606.65"));
+    EXPECT_EQ(cell(instalment, Col::colInc), QString());
+    EXPECT_EQ(journal->EditInc->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(journal->EditEXp->text(), QStringLiteral("0.00"));
+}
+
 TEST_F(WasteBookTest, AnEmptyPeriodShowsZeroAndCannotPrint)
 {
     put(2, CashAcct, 0, -50, 0, day(2026, 11, 1), Meals);

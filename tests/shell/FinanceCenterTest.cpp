@@ -59,6 +59,8 @@ namespace finance_center_test {
 
 using namespace shelltest;
 
+#include <tuple>
+
 namespace {
 
 void pump()
@@ -298,6 +300,32 @@ TEST_F(FinanceCenterTest, FiguresEqualTheSumsOfTheBook)
     EXPECT_EQ(c->Chart1->SeriesNames(), (QStringList{QStringLiteral("收入"), QStringLiteral("支出")}));
     EXPECT_EQ(c->Chart1->Title(), QStringLiteral("本月收支对比图"));
     EXPECT_GT(c->ChartProperty->PointCount(), 0);
+}
+
+// A loan instalment paid from a money account (principal 8,106.65, interest 500.00, stored as the
+// loan kinds store it) counts wholly as this month's spending on the home page: its lines on the
+// money account carry categories, and instalment lines count as expense whatever their category.
+TEST_F(FinanceCenterTest, ALoanInstalmentCountsWhollyAsThisMonthsSpending)
+{
+    account(101, QStringLiteral("钱包"), 1, 1);
+    account(103, QStringLiteral("房贷"), 6, 1);
+    exec(QStringLiteral("INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AcctNo2, AssetID1, AssetID2, Sum1, Sum2, "
+                        "PersonID, Description) VALUES (37, %1, 0, 103, 101, 1, 1, 8106.65, -8606.65, 0, '')")
+             .arg(today, 0, 'f', 1));
+    for (const auto &[acct, category, amount] :
+         {std::tuple{103, 50, 8106.65}, {101, 50, -8106.65}, {101, 53, -500.0}, {-1, 53, 500.0}})
+        exec(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, TransDate) "
+                            "SELECT max(ID), %1, %2, 1, %3, 0, %4 FROM TBTransaction")
+                 .arg(acct)
+                 .arg(category)
+                 .arg(amount, 0, 'f', 2)
+                 .arg(today, 0, 'f', 1));
+    ReloadAcctObjBalance();
+    TFinanceCenterFm *c = makeCenter();
+    EXPECT_EQ(c->MonthExpense, 86066500);
+    EXPECT_EQ(c->MonthIncome, 0);
+    ASSERT_EQ(c->dxTreeList2->topLevelItemCount(), 3);
+    EXPECT_EQ(c->dxTreeList2->topLevelItem(1)->text(0), QStringLiteral("8,606.65"));
 }
 
 TEST_F(FinanceCenterTest, NetWorthIsRedWhenNegative)

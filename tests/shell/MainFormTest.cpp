@@ -32,7 +32,8 @@ protected:
         MainFormFixture::TearDown();
         pagetable::RegisterPageClass(QStringLiteral("TFinanceCenterFm"), nullptr);
     }
-    QString homeBookOfDataFolder() const { return install + QStringLiteral("/Data/我的家.ls4"); }
+    // The first start makes the home book in the user's own book folder, never in the installation.
+    QString homeBookOfDataFolder() const { return TBook::BareNameFolder() + QStringLiteral("我的家.ls4"); }
     QStringList questions() const
     {
         QStringList list;
@@ -52,6 +53,8 @@ TEST_F(MainFormTest, FirstRunMakesTheHomeBookAndStoresTheHomePageAsStartPage)
     form->StartTimerFired();
 
     EXPECT_TRUE(QFileInfo::exists(homeBookOfDataFolder()));
+    EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/Data/我的家.ls4")));
+    EXPECT_TRUE(QDir::cleanPath(homeBookOfDataFolder()).startsWith(QDir::cleanPath(folder.file(QStringLiteral("data")))));
     ASSERT_TRUE(openBook().IsOpen());
     EXPECT_EQ(QFileInfo(openBook().FileName).canonicalFilePath(), QFileInfo(homeBookOfDataFolder()).canonicalFilePath());
     EXPECT_EQ(currentClass(), QStringLiteral("TFinanceCenterFm"));

@@ -30,6 +30,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace open_book_test {
 
 namespace {
@@ -288,6 +290,48 @@ TEST_F(OpenBookTest, AnEntryChosenIsOpened)
     EXPECT_EQ(QDir::cleanPath(openBook().FileName), QDir::cleanPath(other));
 }
 
+// On an installation several users share, each user's books are made in and listed from their own
+// folder; a book the user made in the installation's Data folder earlier is still listed and opens,
+// while another user's book there is not listed.
+TEST_F(OpenBookTest, BooksBelongToTheirUser)
+{
+    const QString shared = install + QStringLiteral("/Data/");
+    EXPECT_NE(QDir::cleanPath(data), QDir::cleanPath(shared)) << "books are not made in the installation";
+    EXPECT_TRUE(QDir::cleanPath(data).startsWith(QDir::cleanPath(folder.file(QStringLiteral("data")))));
+    bookInData(QStringLiteral("Mine.ls4"));
+    const QString earlier = testenv::copyTemplateBook(QDir::cleanPath(shared), QStringLiteral("Earlier.ls4"));
+    const QString theirs = testenv::copyTemplateBook(QDir::cleanPath(shared), QStringLiteral("Theirs.ls4"));
+    const bool otherOwner = ::geteuid() == 0 && ::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0;
+    openOn(home);
+    {
+        auto dialog = shown();
+        const QStringList listed = entries(*dialog);
+        EXPECT_TRUE(listed.contains(QStringLiteral("Mine")));
+        EXPECT_TRUE(listed.contains(QStringLiteral("Earlier")));
+        if (otherOwner)
+            EXPECT_FALSE(listed.contains(QStringLiteral("Theirs"))) << "another user's book";
+    }
+    onModal<TOpenBookFm>([](TOpenBookFm *dialog) {
+        select(*dialog, QStringLiteral("Earlier"));
+        dialog->BtnOk()->click();
+    });
+    ShowOpenBookDialog();
+    EXPECT_EQ(QDir::cleanPath(openBook().FileName), QDir::cleanPath(earlier));
+
+    // A book made through the dialog goes to the user's folder.
+    InstallShellDialogs();
+    onModal<TOpenBookFm>([](TOpenBookFm *dialog) {
+        dialog->r1()->click();
+        dialog->edBookName()->setText(QStringLiteral("新账簿"));
+        dialog->BtnOk()->click();
+    });
+    onModal<TPwdChangeFm>([](TPwdChangeFm *dialog) { dialog->reject(); });
+    ShowOpenBookDialog();
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("新账簿.ls4")));
+    EXPECT_FALSE(QFileInfo::exists(shared + QStringLiteral("新账簿.ls4")));
+    EXPECT_EQ(QDir::cleanPath(openBook().FileName), QDir::cleanPath(data + QStringLiteral("新账簿.ls4")));
+}
+
 TEST_F(OpenBookTest, CancellingLeavesTheOpenBookOpen)
 {
     openOn(home);
@@ -443,7 +487,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OpenBookTest, AFileTheTrashRefusesIsKeptAndNamed)
 {
-    const QString victim = bookInData(QStringLiteral("Victim.ls4"));
+    // A book of the installation's folder stays listed while the user's own folder is unusable.
+    const QString victim = testenv::copyTemplateBook(install + QStringLiteral("/Data"), QStringLiteral("Victim.ls4"));
     // No trash can be made where the user's data folder is a plain file.
     const QString blocker = folder.file(QStringLiteral("not-a-folder"));
     {

@@ -121,6 +121,25 @@ TEST_F(PlanningCenterTest, TheBudgetTableSumsIncomeAndExpenseOfThisMonth)
     EXPECT_EQ(c->Chart1->MarkTexts().value(3), QStringLiteral("(1,100.00)"));
 }
 
+// Of a loan instalment (principal 8,106.65, interest 500.00) the budget's actual side counts the
+// interest only: the principal's category is neither income nor expense.
+TEST_F(PlanningCenterTest, OfALoanInstalmentTheBudgetCountsTheInterest)
+{
+    const int cash = addAccount(QStringLiteral("现金"), 1);
+    const int loan = addAccount(QStringLiteral("房贷"), 6);
+    const int budget = addBudget({{53, -400}});
+    TheBusiSetting->SetCurrBudgetID(budget);
+    addLine(loan, 1, 8106.65, today(), 50);
+    addLine(cash, 1, -8106.65, today(), 50);
+    addLine(cash, 1, -500, today(), 53);
+    reloadCaches();
+    auto c = makeCenter<TPlanningCenterFm>();
+    ASSERT_EQ(c->BudgetTreeList->topLevelItemCount(), 2);
+    EXPECT_EQ(row(c->BudgetTreeList, 0).mid(1), (QStringList{QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00")}));
+    EXPECT_EQ(row(c->BudgetTreeList, 1), (QStringList{QStringLiteral("支出"), QStringLiteral("-400.00"), QStringLiteral("-500.00"),
+                                                      QStringLiteral("-100.00")}));
+}
+
 TEST_F(PlanningCenterTest, WithoutACurrentBudgetTheTitleStaysAndTheFiguresAreZero)
 {
     TheBusiSetting->SetCurrBudgetID(0);

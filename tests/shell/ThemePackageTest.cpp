@@ -5,6 +5,8 @@
 
 #include "ThemePackage.h"
 
+#include "Gbk.h"
+
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
@@ -188,6 +190,41 @@ TEST_F(ThemePackageTest, EntriesWithoutAFileTypeAreRegularFiles)
         EXPECT_EQ(InstallThemePackage(package), QStringLiteral("夏天"));
         EXPECT_EQ(testenv::readAll(themeRoot + QStringLiteral("夏天/DlgBorderLeft.bmp")), bmp());
     }
+}
+
+// A "Theme.ini" saved as UTF-8 (as today's editors do), with and without its byte-order mark,
+// installs under the name it holds, and the installed file reads as every GBK file of a theme.
+TEST_F(ThemePackageTest, AUtf8ThemeIniInstallsUnderItsRealName)
+{
+    const QByteArray gbkIni = iniFor(QStringLiteral("秋天"));
+    const QByteArray utf8Ini = gbk::decode(gbkIni).toUtf8();
+    ASSERT_NE(utf8Ini, gbkIni);
+    for (const QByteArray &ini : {utf8Ini, QByteArray("\xEF\xBB\xBF") + utf8Ini}) {
+        SCOPED_TRACE(ini.startsWith('\xEF') ? "with mark" : "without mark");
+        QDir(themeRoot + QStringLiteral("秋天")).removeRecursively();
+        const QString package = zip({{QStringLiteral("Theme.ini"), ini}, {QStringLiteral("DlgBorderLeft.bmp"), bmp()}});
+        EXPECT_EQ(InstallThemePackage(package), QStringLiteral("秋天"));
+        EXPECT_EQ(themeFolders(), QStringList{QStringLiteral("秋天")});
+        EXPECT_EQ(settings->ThemeName(), QStringLiteral("秋天"));
+        EXPECT_EQ(testenv::readAll(themeRoot + QStringLiteral("秋天/Theme.ini")), gbkIni);
+        TThemeInfo info;
+        TColorScheme::GetThemeInfo(QStringLiteral("秋天"), info);
+        EXPECT_EQ(info.ThemeName, QStringLiteral("秋天"));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A name with a character that GBK lacks cannot be kept: the package is refused with the reason.
+TEST_F(ThemePackageTest, AUtf8ThemeIniBeyondGbkIsRefusedSayingItMustBeGbk)
+{
+    const QString before = settings->ThemeName();
+    const QByteArray ini = QStringLiteral("[ThemeInfo]\r\nThemeName=秋天\U0001F342\r\n").toUtf8();
+    const QString package = zip({{QStringLiteral("Theme.ini"), ini}, {QStringLiteral("DlgBorderLeft.bmp"), bmp()}});
+    EXPECT_TRUE(InstallThemePackage(package).isEmpty());
+    EXPECT_EQ(themeFolders(), QStringList());
+    EXPECT_EQ(settings->ThemeName(), before);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("不能安装主题：主题包中的Theme.ini必须以GBK编码保存！"));
 }
 
 TEST_F(ThemePackageTest, PackagesThatInstallNothing)

@@ -237,6 +237,15 @@ void Connection::close()
     for (auto &cache : m_translations)
         cache.clear();
     m_expressionTypes.clear();
+    // A closed file is one plain file again, in rollback-journal mode: copied, mailed or opened
+    // read-only from a folder its reader cannot write, it needs no write-ahead log beside it. Only
+    // the last connection to the file can leave WAL mode; while another one holds it, it stays.
+    if (sqlite3_db_readonly(m_db, "main") == 0) {
+        sqlite3_busy_timeout(m_db, 0);
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); // as the close would
+        sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
     m_transactionLevel = 0;
     ++m_generation; // statements still lent out are finalized when they come back
     sqlite3_close_v2(m_db); // rolls back an open transaction

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeView>
 
@@ -38,6 +39,14 @@ bool confirmPrint()
     return dialog.exec() == QDialog::Accepted;
 }
 
+// A figure (an amount, a quantity, a date) is never cut: its column widens, or the text gets a
+// smaller font, until it fits.
+bool IsFigureText(const QString &Text)
+{
+    static const QRegularExpression figure(QStringLiteral("^[-+(]?[0-9][0-9,.:/%()-]*$"));
+    return figure.match(Text.trimmed()).hasMatch();
+}
+
 // One column of the printed table.
 struct PrintColumn
 {
@@ -46,7 +55,7 @@ struct PrintColumn
     int screenWidth = 0;
     bool shown = true;
     bool sizable = true;
-    bool hasField = true;
+    double figureWidth = 0; // the widest figure, at the reference font height
     Qt::Alignment alignment = Qt::AlignLeft;
     int x = 0;     // printed, from the table's left edge
     int width = 0; // printed; 0: not printed
@@ -152,7 +161,6 @@ private:
             column.caption = model->headerData(column.logical, Qt::Horizontal).toString();
             if (Browse) {
                 column.alignment = Browse->GridModel()->Column(column.logical).Alignment;
-                column.hasField = Browse->GridModel()->FieldOf(column.logical) != nullptr;
             } else if (!m_rows.isEmpty()) {
                 const QVariant align = model->index(0, column.logical).data(Qt::TextAlignmentRole);
                 if (align.isValid())
@@ -160,10 +168,33 @@ private:
             }
             m_columns << column;
         }
+        measureFigures();
         m_autoWidth = false;
         for (const PrintColumn &column : m_columns)
             if (column.shown && header->sectionResizeMode(column.logical) == QHeaderView::Stretch)
                 m_autoWidth = true;
+    }
+
+    // The widest figure of every shown column, at the reference height of the printing font.
+    void measureFigures()
+    {
+        QFont font = m_dataSetWalk ? QFont(QStringLiteral("Ms Sans Serif")) : QFont(m_grid->font().family());
+        font.setPixelSize(FigureReference);
+        const QFontMetricsF metrics(font, Printer());
+        for (PrintColumn &column : m_columns) {
+            if (!column.shown)
+                continue;
+            for (const PrintRow &row : std::as_const(m_rows)) {
+                const QString value = cellText(column, row);
+                if (IsFigureText(value))
+                    column.figureWidth = qMax(column.figureWidth, metrics.horizontalAdvance(value));
+            }
+        }
+    }
+
+    QString cellText(const PrintColumn &Column, const PrintRow &Row) const
+    {
+        return Row.model->index(Row.index.row(), Column.logical, Row.index.parent()).data(Qt::DisplayRole).toString();
     }
 
     void layOut(QPainter &painter)
@@ -200,9 +231,14 @@ private:
             m_pad = m_half / 3;
             int x = 0;
             for (PrintColumn &column : m_columns) {
-                const bool printed = column.screenWidth >= 6 && column.shown && (!m_dataSetWalk || column.hasField);
+                // Every shown column prints, a computed one (no field behind it) as well.
+                const bool printed = column.screenWidth >= 6 && column.shown;
                 column.x = x;
                 column.width = printed ? int(double(column.screenWidth) * m_fontHeight / gridFontHeight) + m_blank : 0;
+                // A figure is never cut: its column takes the room of its widest figure.
+                if (printed && column.figureWidth > 0)
+                    column.width = qMax(column.width,
+                                        int(std::ceil(column.figureWidth * m_fontHeight / FigureReference * 1.02)) + m_blank + 2);
                 x += column.width;
             }
             m_tableWidth = x;
@@ -291,8 +327,11 @@ private:
 
     void printCell(QPainter &painter, const PrintColumn &Column, const PrintRow &Row, int Top)
     {
-        const QModelIndex cell = Row.model->index(Row.index.row(), Column.logical, Row.index.parent());
-        QString value = cell.data(Qt::DisplayRole).toString();
+        QString value = cellText(Column, Row);
+        if (IsFigureText(value) && painter.fontMetrics().horizontalAdvance(value) + m_blank >= Column.width) {
+            printFigure(painter, Column, value, Top);
+            return;
+        }
         const QFontMetrics metrics = painter.fontMetrics();
         const int width = metrics.horizontalAdvance(value);
         int offset = 0;
@@ -306,6 +345,25 @@ private:
         }
         text(painter, m_left + Column.x + m_half + offset, Top + m_pad + 4, value);
     }
+
+    // A figure that the rounding of the widths left too wide for its cell: a smaller font, never a cut.
+    void printFigure(QPainter &painter, const PrintColumn &Column, const QString &Value, int Top)
+    {
+        const QFont kept = painter.font();
+        QFont small = kept;
+        int height = m_fontHeight;
+        do {
+            height = qMax(1, int(height * 0.95));
+            small.setPixelSize(height);
+            painter.setFont(small);
+        } while (height > 1 && painter.fontMetrics().horizontalAdvance(Value) + m_blank >= Column.width);
+        const int width = painter.fontMetrics().horizontalAdvance(Value);
+        const int offset = (Column.alignment & Qt::AlignRight) ? qMax(0, Column.width - width - m_blank) : 0;
+        text(painter, m_left + Column.x + m_half + offset, Top + m_pad + 4, Value);
+        painter.setFont(kept);
+    }
+
+    static constexpr int FigureReference = 100;
 
     QAbstractItemView *m_grid;
     QTreeView *m_second;

@@ -59,7 +59,7 @@ void TBackupBookFm::BtnSBrowseClick()
     TFileChoice choice;
     choice.Filter = QStringLiteral("账薄文件(*.ls4);;所有文件(*.*)");
     choice.DefaultSuffix = QStringLiteral("ls4");
-    choice.Folder = Settings ? Settings->GetDataPath() : QString();
+    choice.Folder = TBook::BareNameFolder(); // where the user's books are
     const QString file = ChooseFile(choice);
     if (file.isEmpty())
         return;

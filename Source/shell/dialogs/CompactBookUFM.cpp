@@ -49,7 +49,7 @@ void TCompactBookFm::BtnBrowseClick()
     TFileChoice choice;
     choice.Title = QStringLiteral("选择账簿文件");
     choice.Filter = QStringLiteral("账薄文件(*.ls4)");
-    choice.Folder = Settings ? Settings->GetDataPath() : QString();
+    choice.Folder = TBook::BareNameFolder(); // where the user's books are
     const QString file = ChooseFile(choice);
     if (file.isEmpty())
         return;

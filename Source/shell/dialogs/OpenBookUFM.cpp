@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
+#include <unistd.h>
+
 namespace {
 
 const QString BookExt = QStringLiteral(".ls4");
@@ -119,12 +121,31 @@ void TOpenBookFm::fillList()
     list->clear();
     m_books.clear();
     // Books only: no folders, no hidden files, no shadow copies, and ".ls4" exactly (not ".ls4k").
-    QStringList names = FilesWithExtension(m_folder, BookExt);
-    names.removeIf([](const QString &Name) { return Name.contains(ShadowMark); });
-    for (const QString &name : std::as_const(names)) {
+    const auto booksIn = [](const QString &Folder) {
+        QStringList names = FilesWithExtension(Folder, BookExt);
+        names.removeIf([](const QString &Name) { return Name.contains(ShadowMark); });
+        return names;
+    };
+    QStringList own = booksIn(m_folder);
+    for (const QString &name : std::as_const(own)) {
         const TBookRec rec{name.left(name.size() - BookExt.size()), m_folder + name};
         m_books.append(rec);
         list->addItem(rec.Name);
+    }
+    // Books this user made in the installation's Data folder before books had a folder of their own
+    // are still theirs; the books of other users there are not listed.
+    const QString shared = (Settings ? Settings->GetDataPath() : QString());
+    if (!shared.isEmpty() && !sameFile(shared, m_folder)) {
+        for (const QString &name : booksIn(shared)) {
+            const QFileInfo info(shared + name);
+            if (info.ownerId() != ::geteuid())
+                continue;
+            QString shown = name.left(name.size() - BookExt.size());
+            if (own.contains(name, Qt::CaseInsensitive))
+                shown += QStringLiteral(" (%1)").arg(QDir::toNativeSeparators(QDir::cleanPath(shared)));
+            m_books.append(TBookRec{shown, shared + name});
+            list->addItem(shown);
+        }
     }
     const QString current = Settings ? Settings->GetDefaultDB() : QString();
     for (int i = 0; i < m_books.size(); ++i) {
