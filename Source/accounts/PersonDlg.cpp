@@ -21,6 +21,7 @@ constexpr int InstitutionIconCount = 40;
 TPersonDlg::TPersonDlg(QWidget *parent) : TDialogForm(parent), form(std::make_unique<Ui::TPersonDlg>())
 {
     form->setupUi(ClientPanel());
+    form->lblDate->setBuddy(form->dpkDate); // names the field in a refusal
     setObjectName(QStringLiteral("PersonDlg"));
     setWindowTitle(QStringLiteral("人员与机构"));
     TPersonOrg limits;
@@ -101,6 +102,8 @@ bool TPersonDlg::Validate()
     const QString name = form->edName->text().trimmed();
     if (name.isEmpty())
         return refuse(QStringLiteral("请输入名称！"), form->edName);
+    if (!AcceptTypedFields(this))
+        return false;
     TPersonOrg other;
     other.ID = EditId;
     if (other.NameExists(name))

@@ -3,6 +3,7 @@
 #include "ui_TAcctDetailDlg.h"
 
 #include "GuideFields.h"
+#include "TypedFields.h"
 
 #include "FillDropDown.h"
 #include "MainCtrl.h"
@@ -23,6 +24,7 @@ TAcctDetailDlg::TAcctDetailDlg(QWidget *parent) : TDialogForm(parent), form(std:
     setWindowTitle(QStringLiteral("账户详细资料"));
     form->edtPassword->setEchoMode(QLineEdit::Password);
     form->edtRate->DisplayFormat = QStringLiteral("0.00");
+    form->edtRate->FieldName = QStringLiteral("利率");
     form->edtBank->AllowNone = true;
     FillPersonDropDown(PersonKindInstitution, form->edtBank);
     HookAddNew(form->edtBank, QStringLiteral("Institution"), false);
@@ -30,7 +32,11 @@ TAcctDetailDlg::TAcctDetailDlg(QWidget *parent) : TDialogForm(parent), form(std:
     // the list stays empty and no library is loaded.
     SetOnlineBanks({});
     connect(form->ckbIsOnline, &QCheckBox::clicked, this, [this](bool Checked) { ShowOnline(Checked); });
-    connect(form->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    // A rate that is no number is refused by name instead of being kept as 0.
+    connect(form->btnOK, &QPushButton::clicked, this, [this] {
+        if (AcceptTypedFields(this))
+            accept();
+    });
     connect(form->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

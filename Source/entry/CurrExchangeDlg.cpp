@@ -34,6 +34,7 @@ TCurrExchangeDlgFm::TCurrExchangeDlgFm(QWidget *parent) : TTransDlgFm(parent)
     AddLabel(panel, "lbCurrIn", QStringLiteral("买入货币"), LabelLeft, 110, 66);
     selCurrIn = AddDropDown(panel, "selCurrIn", Field, 110, 230, false);
     Rate = std::make_unique<TRateLine>(panel, QStringLiteral("兑换比率为"), "Label6", LabelLeft, 142);
+    Rate->edRate->FieldName = QStringLiteral("外汇牌价"); // the labels around it name the currencies
     LboutCurr = AddLabel(panel, "LboutCurr", QStringLiteral("卖出金额"), LabelLeft, 174);
     edAmountOut = AddAmount(panel, "edAmountOut", Field, 174, 100);
     LbInCurr = AddLabel(panel, "LbInCurr", QStringLiteral("买入金额"), 200, 174);

@@ -3,7 +3,9 @@
 #include "EntryKit.h"
 
 #include "LsCalcuEdit.h"
+#include "TypedFields.h"
 #include "tvDatetimePicker.h"
+#include "tvUtils.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -26,6 +28,8 @@ TDebtRateSetDlg::TDebtRateSetDlg(QWidget *parent) : TDialogForm(parent)
     edRateDate->setGeometry(84, 24, 150, 22);
     AddLabel(box, "lbRate", QStringLiteral("利率(%)"), 14, 56, 60);
     edRate = AddAmount(box, "edRate", 84, 56, 150, QStringLiteral("0.0000"));
+    edRate->FieldName = QStringLiteral("利率");
+    edRate->Required = true;
     RefuseMinus(edRate);
     btnOK = new QPushButton(QStringLiteral("确定"), panel);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -34,7 +38,17 @@ TDebtRateSetDlg::TDebtRateSetDlg(QWidget *parent) : TDialogForm(parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(190, 110, 80, 26);
     PreparePanel(panel, 280, 146);
-    connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        // A day or rate that is no value is refused here: the caller would store it as day 0 or 0 %.
+        if (!AcceptTypedFields(this))
+            return;
+        if (!jetdate::isValidDate(edRateDate->Date())) {
+            ShowMsgBox(QStringLiteral("请输入正确的日期格式"));
+            edRateDate->setFocus();
+            return;
+        }
+        done(1);
+    });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
 }
 

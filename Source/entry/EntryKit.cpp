@@ -79,6 +79,11 @@ QLineEdit *AddDescription(QWidget *Panel, int X, int Y, int Width)
 
 void RefuseMinus(QLineEdit *Edit)
 {
+    // The amount edit judges its input itself (its length too): it is told, not replaced.
+    if (auto *amount = qobject_cast<TLsCalcuEdit *>(Edit)) {
+        amount->NoMinus = true;
+        return;
+    }
     Edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), Edit));
 }
 

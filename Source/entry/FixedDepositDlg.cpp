@@ -169,6 +169,9 @@ TCashWithDrawDlgFm::TCashWithDrawDlgFm(QWidget *parent) : TTransDlgFm(parent), m
     edAmount = rows.Amount("edAmount", QStringLiteral("本金"));
     EdInterest = rows.Amount("EdInterest", QStringLiteral("利息"));
     edSum = rows.Amount("edSum", QStringLiteral("到期金额"));
+    // An emptied field is no 0: it is asked for by name (0 is typed as 0).
+    for (TLsCalcuEdit *edit : {edAmount, EdInterest, edSum})
+        edit->Required = true;
     selPerson = rows.Drop("selPerson", QStringLiteral("人员"), true);
     rows.Finish();
     BindBaseControls();

@@ -237,8 +237,30 @@ void TStdTransaction::ApplyBalanceDeltas(const std::vector<TBalanceDelta> &Delta
         AcctObjBalance->ChangeLineBalance(d.AcctID, d.ObjectID, d.Date, d.Amount, d.Cost);
 }
 
+namespace {
+
+// Far beyond any figure an entry lets through (999,999,999,999.99) or a rate makes of it; reached
+// only by a saturated or overflowed figure, which is no amount (negating the lowest one gives
+// itself, so an expense of it would have two lines of one sign).
+constexpr qint64 FigureBound = qint64(1) << 62;
+
+bool storable(Currency Value) { return Value.raw > -FigureBound && Value.raw < FigureBound; }
+
+} // namespace
+
 bool TStdTransaction::Save()
 {
+    for (int i = 0; i < Statements.Count(); ++i) {
+        const TStatement &line = Statements[i];
+        if (!storable(line.Amount) || !storable(line.Cost) || !storable(line.ESum)) {
+            TErrProcess::WriteLog(QStringLiteral("TStdTransaction.Save: 金额超出范围，交易未保存"));
+            return false;
+        }
+    }
+    if (!storable(Sum1) || !storable(Sum2) || !storable(TotalFee) || !storable(Commission) || !storable(Commission2)) {
+        TErrProcess::WriteLog(QStringLiteral("TStdTransaction.Save: 金额超出范围，交易未保存"));
+        return false;
+    }
     Description = SafeCopy(Description, 1, DescLimit);
     const TDateTime updateTime = KeepUpdateTime ? UpdateTime : jetdate::now();
     TotalFee = RoundToCents(TotalFee);

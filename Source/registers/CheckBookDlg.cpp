@@ -1,5 +1,6 @@
 #include "CheckBookDlg.h"
 
+#include "TypedFields.h"
 #include "FileChooser.h"
 #include "MainCtrl.h"
 #include "PageHost.h"
@@ -120,6 +121,8 @@ void TCheckBookDlg::btnBakFileButtonClick()
 
 void TCheckBookDlg::RzButtonOkClick()
 {
+    if (!AcceptTypedFields(this))
+        return;
     const TDateTime date = DateEdit->Date();
     if (!(date > 0 && date < MaxSettleDate)) {
         ShowMsgBox(QStringLiteral("请输入结算日期！"));

@@ -33,6 +33,7 @@ TCurrChgXferDlgFm::TCurrChgXferDlgFm(QWidget *parent) : TTransDlgFm(parent)
     AddLabel(panel, "lbAcctIn", QStringLiteral("换入账户"), LabelLeft, 78, 66);
     selAcctIn = AddDropDown(panel, "selAcctIn", Field, 78, 230, false);
     Rate = std::make_unique<TRateLine>(panel, QStringLiteral("兑换比率为"), "Label6", LabelLeft, 110);
+    Rate->edRate->FieldName = QStringLiteral("兑换牌价"); // the labels around it name the currencies
     LbOutCurr = AddLabel(panel, "LbOutCurr", QStringLiteral("转出金额"), LabelLeft, 142);
     edAmountOut = AddAmount(panel, "edAmountOut", Field, 142, 100);
     Label3 = AddLabel(panel, "Label3", QStringLiteral("兑换为"), 190, 142);

@@ -129,7 +129,9 @@ TFundConvertDlgFm::TFundConvertDlgFm(QWidget *parent) : TDialogForm(parent)
     rbNewFrontChargeClick();
 }
 
-TFundConvertDlgFm::~TFundConvertDlgFm() = default;
+// The edits' leave handlers stand still while the dialog's parts are destroyed: the focus, which a
+// refusal put on one of them, leaves it only then.
+TFundConvertDlgFm::~TFundConvertDlgFm() { setProperty(TTransDlgFm::ClosingProperty, true); }
 
 void TFundConvertDlgFm::InitControls(int Acct)
 {
@@ -223,6 +225,8 @@ bool TFundConvertDlgFm::checkEdit(TLsCalcuEdit *Edit, const QString &EmptyText, 
 
 bool TFundConvertDlgFm::CheckInput()
 {
+    if (!AcceptTypedFields(this))
+        return false;
     if (!jetdate::isValidDate(edTransDate->Date()))
         return refuse(QStringLiteral("请输入正确的日期格式"), edTransDate);
     if (selAcct->Key() <= 0)

@@ -1,6 +1,8 @@
 #include "InsureAcctPlanDlg.h"
 
+#include "LsCalcuEdit.h"
 #include "LsDropDownEdit.h"
+#include "TypedFields.h"
 #include "MainCtrl.h"
 
 #include "FillDropDown.h"
@@ -55,8 +57,9 @@ TInsureAcctPlanDlg::TInsureAcctPlanDlg(QWidget *parent) : TDialogForm(parent)
     cbPlanFreq->addItems({QStringLiteral("年缴"), QStringLiteral("月缴"), QStringLiteral("季度缴"), QStringLiteral("一次性缴")});
     cbPlanFreq->setGeometry(90, 80, 160, 24);
     label("缴费金额", 112);
-    edtPlanAmount = new QLineEdit(panel);
+    edtPlanAmount = new TLsCalcuEdit(panel);
     edtPlanAmount->setObjectName(QStringLiteral("edtPlanAmount"));
+    edtPlanAmount->DisplayFormat = QStringLiteral("0.00;-0.00");
     edtPlanAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtPlanAmount->setGeometry(90, 112, 160, 24);
     label("缴费账户", 144);
@@ -120,12 +123,7 @@ void TInsureAcctPlanDlg::SetPlanKind(int Kind)
         b->setChecked(true);
 }
 
-double TInsureAcctPlanDlg::PlanAmount() const
-{
-    QString t = edtPlanAmount->text().trimmed();
-    t.remove(QLatin1Char(','));
-    return t.toDouble();
-}
+double TInsureAcctPlanDlg::PlanAmount() const { return edtPlanAmount->Value(); }
 
 void TInsureAcctPlanDlg::frequencyChanged()
 {
@@ -152,6 +150,9 @@ void TInsureAcctPlanDlg::LoadPlan(TInsureAcct *Acct)
 
 bool TInsureAcctPlanDlg::CheckInput()
 {
+    // A figure that is no amount ("inf", "abc") is refused by name whatever the plan's kind.
+    if (!AcceptTypedFields(this))
+        return false;
     if (PlanKind() != PlanDebit)
         return true;
     if (PlanAmount() == 0) {

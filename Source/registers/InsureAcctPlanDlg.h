@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TInsureAcct;
+class TLsCalcuEdit;
 
 namespace shell {
 class TLsDropDownList;
@@ -40,7 +41,7 @@ public:
     QWidget *rdgRemindType = nullptr;
     QButtonGroup *RemindGroup = nullptr;
     QComboBox *cbPlanFreq = nullptr;
-    QLineEdit *edtPlanAmount = nullptr;
+    TLsCalcuEdit *edtPlanAmount = nullptr;
     shell::TLsDropDownList *edtPlanAcct = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr;
     // The account the open dialog saves to on "确定".

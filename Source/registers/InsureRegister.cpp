@@ -12,6 +12,7 @@
 #include "BusinessUT.h"
 #include "DicList.h"
 #include "DicTable.h"
+#include "EntryCheck.h"
 #include "FillDropDown.h"
 #include "InsureAcct.h"
 #include "InsureTrans.h"
@@ -66,11 +67,11 @@ TDateTime parseDay(const QString &Text)
 
 QString dayText(TDateTime Day) { return Day > 0 ? jetdate::toDate(Day).toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
 
+// An amount row's figure ("1,234.50"); CheckAttr has refused every text that is none.
 double typedNumber(const QString &Text)
 {
-    QString t = Text.trimmed();
-    t.remove(QLatin1Char(','));
-    return t.toDouble();
+    double value = 0;
+    return entrycheck::ReadNumber(Text, value) ? value : 0;
 }
 
 const char *const SocialAreas[] = {"成都", "广州", "上海", "北京", "辽宁", "河北", "四川", "云南", "重庆",
@@ -586,6 +587,21 @@ bool TInsureRegisterFm::CheckAttr(QTreeWidgetItem *Row)
         const TDateTime end = parseDay(AttrRow(arEnd)->text(TtvInspector::ColValue));
         if (begin > 0 && end > 0 && end < begin)
             warning = QStringLiteral("生效日期不能大于终止日期！");
+    }
+    // The sum insured and the two days: a text that is no amount or no day is refused by name
+    // instead of being stored as 0.
+    const auto typed = [this](int R) { return AttrRow(R)->text(TtvInspector::ColValue).trimmed(); };
+    if (warning.isEmpty() && !typed(arAmount).isEmpty()) {
+        Currency amount;
+        warning = entrycheck::CheckAmount(typed(arAmount), QStringLiteral("投保金额"), entrycheck::TSign::NotNegative, amount);
+    }
+    for (const auto &[row, caption] : {std::pair{int(arBegin), "生效日期"}, std::pair{int(arEnd), "终止日期"}}) {
+        TDateTime day = 0;
+        if (warning.isEmpty() && !typed(row).isEmpty() && parseDay(typed(row)) <= 0) {
+            warning = entrycheck::CheckDate(typed(row), QString::fromUtf8(caption), day);
+            if (warning.isEmpty())
+                warning = QStringLiteral("请输入正确的日期格式");
+        }
     }
     if (warning.isEmpty())
         return true;

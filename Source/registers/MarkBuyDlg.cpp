@@ -88,6 +88,9 @@ TMarkBuyDlgFm::TMarkBuyDlgFm(const TWords &Words, QWidget *parent) : TDialogForm
     edBuytotal = AddAmount(panel, "edBuytotal", RightField, y, RightWidth);
     right("edReturnCash", Words.Refund);
     edReturnCash = AddAmount(panel, "edReturnCash", RightField, y, RightWidth);
+    // Nothing of an allotment runs the other way: shares, fee, purchase and refund are never negative.
+    for (TLsCalcuEdit *edit : {edQuantity, edFee, edBuytotal, edReturnCash})
+        edit->Sign = entrycheck::TSign::NotNegative;
     for (QWidget *w : {static_cast<QWidget *>(selAcct), static_cast<QWidget *>(selFundAcct),
                        static_cast<QWidget *>(SelOrderBuyCode), static_cast<QWidget *>(edAppCash)})
         w->setEnabled(false);
@@ -195,6 +198,8 @@ bool TMarkBuyDlgFm::ValidateAllotment()
             Focus->setFocus();
         return false;
     };
+    if (!AcceptTypedFields(this))
+        return false;
     if (edTransDate->Date() <= 0)
         return refuse(QStringLiteral("请输入正确的日期格式"), edTransDate);
     if (selAcct->Key() <= 0)

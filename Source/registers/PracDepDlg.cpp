@@ -1,6 +1,7 @@
 #include "PracDepDlg.h"
 
 #include "LsCalcuEdit.h"
+#include "TypedFields.h"
 
 #include "AcctObjBalance.h"
 #include "TransObject.h"
@@ -38,6 +39,9 @@ TPracDepDlgFm::TPracDepDlgFm(QWidget *parent) : TDialogForm(parent), Item(std::m
     EdPrice = new TLsCalcuEdit(panel);
     EdPrice->setObjectName(QStringLiteral("EdPrice"));
     EdPrice->setGeometry(100, 50, 140, 24);
+    EdPrice->FieldName = QStringLiteral("现价");
+    EdPrice->Sign = entrycheck::TSign::NotNegative;
+    EdPrice->Required = true;
     label(QStringLiteral("原    价"), 84);
     lblOriginalPrice = new QLabel(panel);
     lblOriginalPrice->setObjectName(QStringLiteral("lblOriginalPrice"));
@@ -96,7 +100,7 @@ void TPracDepDlgFm::SelObjectChange()
 
 void TPracDepDlgFm::btnSaveClick()
 {
-    if (SelObject->currentIndex() < 0 || !Item->Loaded)
+    if (SelObject->currentIndex() < 0 || !Item->Loaded || !AcceptTypedFields(this))
         return;
     const Currency before = Item->Value;
     Item->Value = Currency::fromRaw(std::llround(EdPrice->Value() * 10000));

@@ -49,6 +49,7 @@ TPracDlg::TPracDlg(QWidget *parent) : TDialogForm(parent)
     edPrice = new TLsCalcuEdit(panel);
     edPrice->setObjectName(QStringLiteral("edPrice"));
     edPrice->setMaxLength(12);
+    edPrice->Sign = entrycheck::TSign::NotNegative;
     row(QStringLiteral("现价"), edPrice, 140);
     edDescription = new QLineEdit(panel);
     edDescription->setObjectName(QStringLiteral("edDescription"));
@@ -96,6 +97,8 @@ void TPracDlg::LoadItem(int ItemId)
 
 bool TPracDlg::Validate()
 {
+    if (!AcceptTypedFields(this))
+        return false;
     const QString name = edName->text().trimmed();
     if (name.isEmpty())
         return pracdlg::Refuse(QStringLiteral("请输入物品名称！"), edName);

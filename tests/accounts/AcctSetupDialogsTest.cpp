@@ -242,6 +242,29 @@ TEST_F(DetailSheetTest, CancelLeavesTheRecordAndOkStoresItCutToItsLimits)
     EXPECT_DOUBLE_EQ(detail.Rate, 3.25);
 }
 
+// A rate that is no number is refused by name on "确定" and the sheet stays open; the record keeps
+// its rate (no 0, no infinite rate).
+TEST_F(DetailSheetTest, ARateThatIsNoNumberIsRefusedByName)
+{
+    TAcctDetail detail;
+    detail.Rate = 1.5;
+    for (const char *typed : {"abc", "inf", "NaN", "1e309", "12345678901234567890"}) {
+        boxes.clear();
+        bool open = false;
+        onSheet([&](TAcctDetailDlg &S) {
+            w<TLsCalcuEdit>(S, "edtRate")->setText(QString::fromLatin1(typed));
+            w<QPushButton>(S, "btnOK")->click();
+            open = S.isVisible();
+            w<QPushButton>(S, "btnCancel")->click();
+        });
+        EXPECT_FALSE(TAcctDetailDlg::ShowDetail(QStringLiteral("卡"), detail, QStringLiteral("账户"))) << typed;
+        EXPECT_TRUE(open) << typed;
+        ASSERT_FALSE(boxes.empty()) << typed;
+        EXPECT_TRUE(boxes.back().text.startsWith(QStringLiteral("利率"))) << boxes.back().text.toStdString();
+        EXPECT_DOUBLE_EQ(detail.Rate, 1.5) << typed;
+    }
+}
+
 TEST_F(DetailSheetTest, AnOnlineRecordWithAnUnknownBankShowsNoBankAndStoresNone)
 {
     TAcctDetail detail;

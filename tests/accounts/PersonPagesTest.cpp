@@ -96,6 +96,15 @@ TEST_F(PersonTest, NamesAndDatesAreChecked)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QStringLiteral("请输入正确的日期格式！"));
     }
+    // A text that is no calendar day is refused by the field's name.
+    for (const char *typed : {"2024-02-30", "0000-00-00", "abc"}) {
+        boxes.clear();
+        child<TLsDatetimePicker>(dlg, "dpkDate")->setText(QString::fromLatin1(typed));
+        EXPECT_FALSE(dlg.Validate()) << typed;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("出生日期“%1”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。")
+                                     .arg(QString::fromLatin1(typed)));
+    }
     child<TLsDatetimePicker>(dlg, "dpkDate")->SetDate(401768.0);
     EXPECT_TRUE(dlg.Validate());
 

@@ -179,6 +179,49 @@ TEST_F(RatesTest, TheEntryDialogHandsTheRateOverAsPerCentTimesTenThousand)
     EXPECT_EQ(rate, 40000);
 }
 
+// A day or rate that is no value is refused on "确定" and the dialog stays open: the history would
+// otherwise store a rate on day 0 or a rate of 0 %.
+TEST_F(RatesTest, TheEntryDialogRefusesADayOrRateThatIsNoValue)
+{
+    const QString notADay = QStringLiteral("日期“%1”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。");
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        QString message;
+    } cases[] = {
+        {"edRate", "", QStringLiteral("请输入利率。")},
+        {"edRate", "abc", QStringLiteral("利率必须是数字，请重新输入。")},
+        {"edRate", "inf", QStringLiteral("利率必须是数字，请重新输入。")},
+        {"edRate", "NaN", QStringLiteral("利率必须是数字，请重新输入。")},
+        {"edRate", "1e309", QStringLiteral("利率必须是数字，请重新输入。")},
+        {"edRate", "12345678901234567890", QStringLiteral("利率超出了允许的范围（绝对值不能超过 999,999,999,999.99）。")},
+        {"edRateDate", "2024-02-30", notADay.arg(QStringLiteral("2024-02-30"))},
+        {"edRateDate", "0000-00-00", notADay.arg(QStringLiteral("0000-00-00"))},
+        {"edRateDate", "", QStringLiteral("请输入正确的日期格式")},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        bool open = false;
+        QString focus;
+        whenModal<TDebtRateSetDlg>([&](TDebtRateSetDlg *dialog) {
+            ASSERT_NE(dialog, nullptr);
+            setText(dialog, c.field, QString::fromLatin1(c.typed));
+            dialog->btnOK->click();
+            open = dialog->isVisible();
+            if (QWidget *w = dialog->focusWidget())
+                focus = w->objectName();
+            dialog->btnCancel->click();
+        });
+        TDateTime date = loanDay(2024, 3, 1);
+        qint64 rate = 60000;
+        EXPECT_FALSE(TDebtRateSetDlg::Execute(date, rate)) << c.typed;
+        EXPECT_TRUE(open) << c.field << " " << c.typed;
+        EXPECT_EQ(lastBox(), c.message) << c.field << " " << c.typed;
+        EXPECT_EQ(focus, QLatin1String(c.field)) << c.typed;
+    }
+}
+
 TEST_F(RatesTest, TheHistoryDialogLooksRight)
 {
     TRateChangeDlg dialog;

@@ -181,6 +181,10 @@ const Refusal &refusal(int Index)
              t.declineQuestions();
          },
          Failed},
+        {"NoCalendarDay", [](CheckBookDlgTest &, registers::TCheckBookDlg &d) { d.DateEdit->setText(QStringLiteral("2024-02-30")); },
+         QStringLiteral("结算日期“2024-02-30”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。")},
+        {"NoDay", [](CheckBookDlgTest &, registers::TCheckBookDlg &d) { d.DateEdit->setText(QString()); },
+         QStringLiteral("请输入结算日期！")},
     };
     return table.at(size_t(Index));
 }
@@ -204,7 +208,7 @@ TEST_P(CheckBookDlgRefusal, LeavesTheBookAndTheDialogAsTheyWere)
     EXPECT_TRUE(d->ProgressBar->isHidden());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CheckBookDlgRefusal, ::testing::Range(0, 4),
+INSTANTIATE_TEST_SUITE_P(Cases, CheckBookDlgRefusal, ::testing::Range(0, 6),
                          [](const ::testing::TestParamInfo<int> &info) { return std::string(refusal(info.param).name); });
 
 TEST_F(CheckBookDlgTest, SettlesIntoOneOpeningEntryAndReopensTheBook)

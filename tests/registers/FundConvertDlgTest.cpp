@@ -172,5 +172,49 @@ TEST_F(FundConvertDlgTest, TheSameFundOnBothSidesIsRefused)
     EXPECT_EQ(lastBox(), QStringLiteral("原有基金和转为基金不能相同"));
 }
 
+// Net values, units and fees read as every amount does, and the day as every day: a value that is
+// no number, beyond the money range or no calendar day is refused by the field's name with the
+// focus on it, and neither half is stored.
+TEST_F(FundConvertDlgTest, ValuesThatAreNoNumberOrNoDayAreRefusedByName)
+{
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {"edPrice", "abc", "单位净值必须是数字，请重新输入。"},
+        {"edPrice", "inf", "单位净值必须是数字，请重新输入。"},
+        {"edQuantity", "NaN", "转出份数必须是数字，请重新输入。"},
+        {"edQuantity", "12345678901234567890", "转出份数超出了允许的范围（绝对值不能超过 999,999,999,999.99）。"},
+        {"edSellFee", "abc", "赎回费用必须是数字，请重新输入。"},
+        {"edSellFee", "1e309", "赎回费用必须是数字，请重新输入。"},
+        {"edSellFee", "-5", "赎回费用不能小于零。"},
+        {"edNewPrice", "inf", "单位净值必须是数字，请重新输入。"},
+        {"edTransDate", "2024-02-30", "日期“2024-02-30”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"},
+        {"edTransDate", "0000-00-00", "日期“0000-00-00”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"},
+    };
+    const QString before = bookState();
+    for (const Case &c : cases) {
+        boxes.clear();
+        bool open = false;
+        QString focus;
+        EXPECT_FALSE(convert(
+            [&](TFundConvertDlgFm *d) {
+                fillExample(d);
+                setText(d, c.field, QString::fromLatin1(c.typed));
+                click(d, "btnOK");
+                if (QWidget *w = d->focusWidget())
+                    focus = w->objectName();
+            },
+            &open))
+            << c.typed;
+        EXPECT_TRUE(open) << c.field << " " << c.typed;
+        EXPECT_EQ(lastBox(), QString::fromUtf8(c.message)) << c.field << " " << c.typed;
+        EXPECT_EQ(focus, QLatin1String(c.field)) << c.typed;
+        EXPECT_EQ(bookState(), before) << c.typed;
+    }
+}
+
 } // namespace
 } // namespace fund_convert_dlg_test

@@ -4,6 +4,7 @@
 // and the online refresh that needs an area and an installed plug-in.
 #include "DealFixture.h"
 #include "InsureAcctPlanDlg.h"
+#include "LsCalcuEdit.h"
 #include "InsureRegister.h"
 #include "RegisterDialogs.h"
 
@@ -172,6 +173,84 @@ TEST_F(InsureRegisterTest, AnEndBeforeTheStartIsRefusedWhicheverDateWasEdited)
     EXPECT_TRUE(boxes.empty()) << lastBox();
     ASSERT_TRUE(back.Load(id));
     EXPECT_EQ(back.EndDate, day(2050, 6, 30));
+}
+
+// The sum insured and the two days of the overview: a text that is no amount or no day is refused
+// by the row's name and the policy keeps what it had (no 0, no infinite sum).
+TEST_F(InsureRegisterTest, AnAttributeThatIsNoAmountOrNoDayIsRefusedByName)
+{
+    const int id = addPolicy(0);
+    TInsureAcct before;
+    ASSERT_TRUE(before.Load(id));
+    openPage(id);
+    const QString notADay = QStringLiteral("%1“%2”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。");
+    struct Case
+    {
+        int row;
+        const char *typed;
+        QString message;
+    } cases[] = {
+        {TInsureRegisterFm::arAmount, "inf", QStringLiteral("投保金额必须是数字，请重新输入。")},
+        {TInsureRegisterFm::arAmount, "NaN", QStringLiteral("投保金额必须是数字，请重新输入。")},
+        {TInsureRegisterFm::arAmount, "abc", QStringLiteral("投保金额必须是数字，请重新输入。")},
+        {TInsureRegisterFm::arAmount, "1e309", QStringLiteral("投保金额必须是数字，请重新输入。")},
+        {TInsureRegisterFm::arAmount, "-5", QStringLiteral("投保金额不能是负数。")},
+        {TInsureRegisterFm::arAmount, "12345678901234567890", QStringLiteral("投保金额超出了允许的范围（绝对值不能超过 999,999,999,999.99）。")},
+        {TInsureRegisterFm::arBegin, "2024-02-30", notADay.arg(QStringLiteral("生效日期"), QStringLiteral("2024-02-30"))},
+        {TInsureRegisterFm::arEnd, "0000-00-00", notADay.arg(QStringLiteral("终止日期"), QStringLiteral("0000-00-00"))},
+        {TInsureRegisterFm::arEnd, "abc", notADay.arg(QStringLiteral("终止日期"), QStringLiteral("abc"))},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        showOverview();
+        editAttr(c.row, QString::fromLatin1(c.typed));
+        EXPECT_EQ(lastBox(), c.message) << c.typed;
+        TInsureAcct back;
+        ASSERT_TRUE(back.Load(id));
+        EXPECT_DOUBLE_EQ(back.Amount, before.Amount) << c.typed;
+        EXPECT_EQ(back.BeginDate, before.BeginDate) << c.typed;
+        EXPECT_EQ(back.EndDate, before.EndDate) << c.typed;
+    }
+    boxes.clear();
+    showOverview();
+    editAttr(TInsureRegisterFm::arAmount, QStringLiteral("200,000.50"));
+    EXPECT_TRUE(boxes.empty()) << lastBox();
+    TInsureAcct back;
+    ASSERT_TRUE(back.Load(id));
+    EXPECT_DOUBLE_EQ(back.Amount, 200000.5);
+}
+
+// The premium of a debit plan read as every amount is: no infinite or unreadable premium planned.
+TEST_F(InsureRegisterTest, APlanPremiumThatIsNoAmountIsRefusedByName)
+{
+    const int acct = addPolicy(0);
+    TInsureAcct policy;
+    ASSERT_TRUE(policy.Load(acct));
+    struct Case
+    {
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {"inf", "缴费金额必须是数字，请重新输入。"},
+        {"NaN", "缴费金额必须是数字，请重新输入。"},
+        {"1e309", "缴费金额必须是数字，请重新输入。"},
+        {"abc", "缴费金额必须是数字，请重新输入。"},
+        {"12345678901234567890", "缴费金额超出了允许的范围（绝对值不能超过 999,999,999,999.99）。"},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        TInsureAcctPlanDlg dlg;
+        dlg.LoadPlan(&policy);
+        dlg.Target = &policy;
+        dlg.RemindGroup->button(0)->setChecked(true);
+        dlg.edtPlanAmount->setText(QString::fromLatin1(c.typed));
+        dlg.edtPlanAcct->SetKey(CashAcct);
+        shot(&dlg, QStringLiteral("InsureAcctPlanDlg"));
+        dlg.btnOK->click();
+        EXPECT_EQ(lastBox(), QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_NE(dlg.result(), 1) << c.typed;
+        EXPECT_EQ(count(QStringLiteral("from TBSchedule")), 0) << c.typed;
+    }
 }
 
 TEST_F(InsureRegisterTest, AFinishedFlagIsKeptOnlyWithTheAccountSave)

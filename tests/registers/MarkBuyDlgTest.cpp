@@ -6,6 +6,9 @@
 #include "FundMarkBuyDlg.h"
 #include "StockMarkBuyDlg.h"
 
+#include "LsCalcuEdit.h"
+#include "tvDatetimePicker.h"
+
 #include "Subscription.h"
 #include "TransType.h"
 
@@ -219,7 +222,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoPrice", [](TStockMarkBuyDlgFm *d) { d->edPrice->setText(QStringLiteral("0")); },
                     "中签价格不能为零和负数", "edPrice"},
         RefusalCase{"BlankQuantity", [](TStockMarkBuyDlgFm *d) { d->edQuantity->setText(QString()); },
-                    "请输入中签数量", "edQuantity"}),
+                    "请输入中签数量", "edQuantity"},
+        RefusalCase{"PriceNoNumber", [](TStockMarkBuyDlgFm *d) { d->edPrice->setText(QStringLiteral("inf")); },
+                    "中签价格必须是数字，请重新输入。", "edPrice"},
+        RefusalCase{"PriceNaN", [](TStockMarkBuyDlgFm *d) { d->edPrice->setText(QStringLiteral("NaN")); },
+                    "中签价格必须是数字，请重新输入。", "edPrice"},
+        RefusalCase{"QuantityText", [](TStockMarkBuyDlgFm *d) { d->edQuantity->setText(QStringLiteral("abc")); },
+                    "中签数量必须是数字，请重新输入。", "edQuantity"},
+        RefusalCase{"NegativeQuantity", [](TStockMarkBuyDlgFm *d) { d->edQuantity->setText(QStringLiteral("-5")); },
+                    "中签数量不能是负数。", "edQuantity"},
+        RefusalCase{"FeeBeyondTheRange", [](TStockMarkBuyDlgFm *d) { d->edFee->setText(QStringLiteral("12345678901234567890")); },
+                    "申购费用超出了允许的范围（绝对值不能超过 999,999,999,999.99）。", "edFee"},
+        RefusalCase{"FeeOutOfDoubles", [](TStockMarkBuyDlgFm *d) { d->edFee->setText(QStringLiteral("1e309")); },
+                    "申购费用必须是数字，请重新输入。", "edFee"},
+        RefusalCase{"ImpossibleDay", [](TStockMarkBuyDlgFm *d) { d->edTransDate->setText(QStringLiteral("2024-02-30")); },
+                    "日期“2024-02-30”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。", "edTransDate"},
+        RefusalCase{"NoDay", [](TStockMarkBuyDlgFm *d) { d->edTransDate->setText(QStringLiteral("0000-00-00")); },
+                    "日期“0000-00-00”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。", "edTransDate"}),
     [](const ::testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
 // --- funds ---------------------------------------------------------------------------------------

@@ -339,6 +339,74 @@ TEST_F(PracTest, ANewCurrentValueIsSavedAndShownOrRefused)
     EXPECT_EQ(goods->editBaba->text(), QStringLiteral("1,800.00"));
 }
 
+// The item's price and the current value read as every amount does: a text that is no amount, a
+// negative price or one beyond the money range is refused by the field's name, the focus on it, the
+// dialog open, and nothing stored.
+TEST_F(PracTest, PricesThatAreNoAmountAreRefusedByName)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *message;
+    };
+    const Case bad[] = {
+        {"abc", "现价必须是数字，请重新输入。"},
+        {"1e309", "现价必须是数字，请重新输入。"},
+        {"NaN", "现价必须是数字，请重新输入。"},
+        {"inf", "现价必须是数字，请重新输入。"},
+        {"-5", "现价不能是负数。"},
+        {"12345678901234567890", "现价超出了允许的范围（绝对值不能超过 999,999,999,999.99）。"},
+    };
+    const int items = count(QStringLiteral("from TBPracObj"));
+    for (const Case &c : bad) {
+        boxes.clear();
+        bool open = false;
+        QString focus;
+        whenModal<TPracDlg>([&](TPracDlg *d) {
+            ASSERT_NE(d, nullptr);
+            d->edName->setText(QStringLiteral("台灯"));
+            d->SelType->SetKey(Appliances);
+            d->edPrice->setText(QString::fromLatin1(c.typed));
+            d->btnSaveExit->click();
+            open = d->isVisible();
+            if (QWidget *w = d->focusWidget())
+                focus = w->objectName();
+            d->btnCancel->click();
+        });
+        TPracDlg::AddPracObj();
+        EXPECT_TRUE(open) << c.typed;
+        EXPECT_EQ(lastBox(), QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_EQ(focus, QStringLiteral("edPrice")) << c.typed;
+        EXPECT_EQ(count(QStringLiteral("from TBPracObj")), items) << c.typed;
+    }
+
+    const int tv = addItem(QStringLiteral("电视"), Appliances, 1200);
+    trade(false, tv, 2, 2400);
+    QList<Case> current(std::begin(bad), std::end(bad));
+    current << Case{"", "请输入现价。"} << Case{"   ", "请输入现价。"};
+    for (const Case &c : current) {
+        boxes.clear();
+        bool open = false;
+        QString focus;
+        whenModal<TPracDepDlgFm>([&](TPracDepDlgFm *d) {
+            ASSERT_NE(d, nullptr);
+            d->EdPrice->setText(QString::fromLatin1(c.typed));
+            d->btnSave->click();
+            open = d->isVisible();
+            if (QWidget *w = d->focusWidget())
+                focus = w->objectName();
+            d->btnCancel->click();
+        });
+        EXPECT_FALSE(registers::ShowPracDepDlg(tv, Goods)) << c.typed;
+        EXPECT_TRUE(open) << c.typed;
+        EXPECT_EQ(lastBox(), QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_EQ(focus, QStringLiteral("EdPrice")) << c.typed;
+        EXPECT_EQ(money(QStringLiteral("SELECT CAST(ROUND(value) AS INTEGER) FROM TBPracObj WHERE TransObjID=%1").arg(tv)),
+                  QStringLiteral("1200"))
+            << c.typed;
+    }
+}
+
 TEST_F(PracTest, TheControllerKnowsThePages)
 {
     RegisterRegisterDialogs();

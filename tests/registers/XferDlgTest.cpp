@@ -12,7 +12,10 @@
 #include "TransType.h"
 #include "Transfer.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QTest>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -257,4 +260,168 @@ TEST_F(XferDlgTest, ATransferToAnAccountNoLongerInTheBookIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A value typed into one field of a dialog, and the refusal it gets.
+struct BadEntry
+{
+    const char *field;
+    const char *typed;
+    QString message;
+};
+
+const QString NotADay = QStringLiteral("日期“%1”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。");
+const QString NoNumber = QStringLiteral("%1必须是数字，请重新输入。");
+const QString OutOfRange = QStringLiteral("%1超出了允许的范围（绝对值不能超过 999,999,999,999.99）。");
+
+// The values a user may type that are no amount or no day, with the messages of a field named Name.
+QList<BadEntry> badAmounts(const char *Field, const QString &Name, const QString &Empty, const QString &NotPositive)
+{
+    return {{Field, "", Empty},
+            {Field, "   ", Empty},
+            {Field, "abc", NoNumber.arg(Name)},
+            {Field, "1e309", NoNumber.arg(Name)},
+            {Field, "NaN", NoNumber.arg(Name)},
+            {Field, "inf", NoNumber.arg(Name)},
+            {Field, "-5", NotPositive},
+            {Field, "12345678901234567890", OutOfRange.arg(Name)}};
+}
+
+QList<BadEntry> badDays()
+{
+    return {{"edTransDate", "2024-02-30", NotADay.arg(QStringLiteral("2024-02-30"))},
+            {"edTransDate", "0000-00-00", NotADay.arg(QStringLiteral("0000-00-00"))},
+            {"edTransDate", "abc", NotADay.arg(QStringLiteral("abc"))}};
+}
+
+} // namespace
+
+// A transfer, new or edited: every bad amount and day is refused with the field's name, the focus on
+// it, the dialog open, and the book as it was.
+TEST_F(XferDlgTest, BadAmountsAndDaysOfATransferAreRefusedByName)
+{
+    whenModal<TCashXferDlgFm>([&](TCashXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        setKey(dialog, "selAcctOut", BankAcct);
+        setKey(dialog, "selAcctIn", CashAcct);
+        dialog->selAcctOutCloseUp();
+        setText(dialog, "edAmount", QStringLiteral("10"));
+        click(dialog, "btnSaveExit");
+    });
+    ASSERT_EQ(TTransDlgFm::NewTransaction(TTT_CashXfer, 0, 0, 0), 1);
+    const int stored = lastTransId();
+
+    const QList<BadEntry> cases = badAmounts("edAmount", QStringLiteral("转账金额"), QStringLiteral("请输入转账金额"),
+                                             QStringLiteral("转账金额不能为零和负数"))
+                                  + badDays();
+    const QString before = bookState();
+    for (const bool editing : {false, true})
+        for (const BadEntry &c : cases) {
+            boxes.clear();
+            bool open = false;
+            QString focus;
+            whenModal<TCashXferDlgFm>([&](TCashXferDlgFm *dialog) {
+                ASSERT_NE(dialog, nullptr);
+                setKey(dialog, "selAcctOut", BankAcct);
+                setKey(dialog, "selAcctIn", CashAcct);
+                dialog->selAcctOutCloseUp();
+                setText(dialog, "edAmount", QStringLiteral("20"));
+                setText(dialog, c.field, QString::fromLatin1(c.typed));
+                click(dialog, "btnSaveExit");
+                open = dialog->isVisible();
+                if (QWidget *f = dialog->focusWidget())
+                    focus = f->objectName();
+                click(dialog, "btnCancel");
+            });
+            if (editing)
+                TTransDlgFm::EditTransaction(stored, 0);
+            else
+                TTransDlgFm::NewTransaction(TTT_CashXfer, 0, 0, 0);
+            const std::string at = std::string(editing ? "edit " : "new ") + c.field + " '" + c.typed + "'";
+            EXPECT_TRUE(open) << at;
+            EXPECT_EQ(lastBox(), c.message) << at;
+            EXPECT_EQ(focus, QLatin1String(c.field)) << at;
+            EXPECT_EQ(bookState(), before) << at;
+        }
+    EXPECT_EQ(lineAmounts(stored, BankAcct), QStringLiteral("-100000"));
+    EXPECT_EQ(lineAmounts(stored, CashAcct), QStringLiteral("100000"));
+}
+
+// The conversion's rate and both amounts, new or edited, read the same way.
+TEST_F(XferDlgTest, BadRatesAmountsAndDaysOfAConversionAreRefusedByName)
+{
+    whenModal<TCurrChgXferDlgFm>([&](TCurrChgXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        setKey(dialog, "selAcctOut", CashAcct);
+        setKey(dialog, "selAcctIn", DollarAcct);
+        dialog->CurrencyLabels();
+        setText(dialog, "edAmountOut", QStringLiteral("780"));
+        setText(dialog, "edAmountIn", QStringLiteral("100"));
+        click(dialog, "btnSaveExit");
+    });
+    ASSERT_EQ(TTransDlgFm::NewTransaction(TTT_CurrChgXfer, 0, 0, 0), 1);
+    const int stored = lastTransId();
+
+    const QString paid = QStringLiteral("转出") + GetCurrencyName(RMB).trimmed();
+    const QString received = QStringLiteral("转入") + GetCurrencyName(USD).trimmed();
+    const QList<BadEntry> cases =
+        badAmounts("edRate", QStringLiteral("兑换牌价"), QStringLiteral("请输入兑换牌价"), QStringLiteral("兑换牌价不能为零和负数"))
+        + badAmounts("edAmountOut", paid, QStringLiteral("请输入卖出金额"), QStringLiteral("卖出金额不能为零和负数"))
+        + badAmounts("edAmountIn", received, QStringLiteral("请输入买入金额"), QStringLiteral("买入金额不能为零和负数")) + badDays();
+    const QString before = bookState();
+    for (const bool editing : {false, true})
+        for (const BadEntry &c : cases) {
+            boxes.clear();
+            bool open = false;
+            QString focus;
+            whenModal<TCurrChgXferDlgFm>([&](TCurrChgXferDlgFm *dialog) {
+                ASSERT_NE(dialog, nullptr);
+                setKey(dialog, "selAcctOut", CashAcct);
+                setKey(dialog, "selAcctIn", DollarAcct);
+                dialog->CurrencyLabels();
+                setText(dialog, "edAmountOut", QStringLiteral("1000"));
+                setText(dialog, "edAmountIn", QStringLiteral("128"));
+                setText(dialog, c.field, QString::fromLatin1(c.typed));
+                click(dialog, "btnSaveExit");
+                open = dialog->isVisible();
+                if (QWidget *f = dialog->focusWidget())
+                    focus = f->objectName();
+                click(dialog, "btnCancel");
+            });
+            if (editing)
+                TTransDlgFm::EditTransaction(stored, 0);
+            else
+                TTransDlgFm::NewTransaction(TTT_CurrChgXfer, 0, 0, 0);
+            const std::string at = std::string(editing ? "edit " : "new ") + c.field + " '" + c.typed + "'";
+            EXPECT_TRUE(open) << at;
+            EXPECT_EQ(lastBox(), c.message) << at;
+            EXPECT_EQ(focus, QLatin1String(c.field)) << at;
+            EXPECT_EQ(bookState(), before) << at;
+        }
+    EXPECT_EQ(lineAmounts(stored, CashAcct), QStringLiteral("-7800000"));
+    EXPECT_EQ(lineAmounts(stored, DollarAcct), QStringLiteral("1000000"));
+}
+
+// Twenty digits pasted over a transfer's amount: the paste is refused whole, the amount keeps what
+// was there, and what is saved is that amount, never the paste cut to the edit's twelve places.
+TEST_F(XferDlgTest, AnOverLongAmountPastedIsRefusedNotCut)
+{
+    QString shown;
+    whenModal<TCashXferDlgFm>([&](TCashXferDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        setKey(dialog, "selAcctOut", BankAcct);
+        setKey(dialog, "selAcctIn", CashAcct);
+        dialog->selAcctOutCloseUp();
+        setText(dialog, "edAmount", QStringLiteral("35.5"));
+        dialog->edAmount->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("12345678901234567890"));
+        QTest::keyClick(dialog->edAmount, Qt::Key_V, Qt::ControlModifier);
+        shown = dialog->edAmount->text();
+        click(dialog, "btnSaveExit");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_CashXfer, 0, 0, 0), 1);
+    EXPECT_EQ(shown, QStringLiteral("35.5"));
+    EXPECT_EQ(lineAmounts(lastTransId(), CashAcct), QStringLiteral("355000"));
+}
 } // namespace xfer_dlg_test

@@ -3,6 +3,7 @@
 #include "PopupDriver.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -232,6 +233,62 @@ TEST_F(CalcuEdit, TypingTakesNumbersOnlyAndTheRangeHoldsOnExit)
         edit->SetValue(c.value);
         EXPECT_EQ(edit->text(), c.shown) << c.format.toStdString();
     }
+}
+
+// A paste longer than the edit's places is refused whole: its head would be another number.
+TEST_F(CalcuEdit, AnOverLongPasteIsRefusedWholeNeverCut)
+{
+    edit->setMaxLength(12);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    struct Case
+    {
+        const char *before;
+        const char *pasted;
+        bool selectAll;
+        const char *after;
+    } cases[] = {
+        {"12.5", "12345678901234567890", true, "12.5"}, // 20 digits over the whole text
+        {"12.5", "1234567890123", true, "12.5"},        // one place too many
+        {"12.5", "123456789012", true, "123456789012"}, // exactly the places: taken
+        {"12.5", "999999999", false, "12.5"},           // fits alone, not beside the text there
+        {"12.5", "0001", false, "12.50001"},            // beside it and within the places
+        {"12.5", "999,999,999.99", true, "12.5"},       // 14 characters
+    };
+    for (const Case &c : cases) {
+        edit->setText(QString::fromLatin1(c.before));
+        if (c.selectAll)
+            edit->selectAll();
+        else
+            edit->end(false);
+        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.after)) << c.pasted;
+    }
+    // The text by other roads than the keys (menu, middle button, drop) goes through the same check.
+    edit->setText(QStringLiteral("7"));
+    edit->selectAll();
+    edit->insert(QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(edit->text(), QStringLiteral("7"));
+    // Typing past the places: the key is refused.
+    edit->setText(QStringLiteral("123456789012"));
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_3);
+    EXPECT_EQ(edit->text(), QStringLiteral("123456789012"));
+    EXPECT_EQ(edit->LengthRefusal(), QStringLiteral("最多只能输入12个字符，过长的内容没有填入。"));
+    // A value the program sets is shown whole, never cut to the places.
+    edit->DisplayFormat = QStringLiteral("0.00");
+    edit->SetValue(12345678901.25);
+    EXPECT_EQ(edit->text(), QStringLiteral("12345678901.25"));
+    EXPECT_DOUBLE_EQ(edit->Value(), 12345678901.25);
+    // An edit that refuses the minus sign refuses it pasted too.
+    edit->NoMinus = true;
+    edit->setText(QStringLiteral("5"));
+    edit->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("-5"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("5"));
 }
 
 TEST(Calculator, KeysAndOperations)

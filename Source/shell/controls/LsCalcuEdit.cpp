@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <QValidator>
 
 namespace {
 
@@ -25,10 +27,36 @@ QIcon calcGlyph()
     return QIcon(pixmap);
 }
 
+// Judges every change the user makes: QLineEdit undoes a change that is refused, so a paste that
+// would not fit leaves the text as it was instead of its cut head.
+class TInputLimit : public QValidator
+{
+public:
+    explicit TInputLimit(TLsCalcuEdit *Edit) : QValidator(Edit), m_edit(Edit) {}
+    State validate(QString &Input, int &) const override
+    {
+        m_tooLong = m_edit->maxLength() > 0 && Input.size() > m_edit->maxLength();
+        if (m_tooLong || (m_edit->NoMinus && Input.contains(QLatin1Char('-'))))
+            return Invalid;
+        return Acceptable;
+    }
+    bool TooLong() const { return m_tooLong; }
+
+private:
+    TLsCalcuEdit *m_edit;
+    mutable bool m_tooLong = false;
+};
+
 } // namespace
 
 TLsCalcuEdit::TLsCalcuEdit(QWidget *parent) : QLineEdit(parent)
 {
+    auto *limit = new TInputLimit(this);
+    setValidator(limit);
+    connect(this, &QLineEdit::inputRejected, this, [this, limit] {
+        if (limit->TooLong())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), LengthRefusal(), this);
+    });
     m_dropButton = addAction(calcGlyph(), QLineEdit::TrailingPosition);
     m_dropButton->setObjectName(QStringLiteral("DropButton"));
     connect(m_dropButton, &QAction::triggered, this, [this] { DropDown(); });
@@ -37,6 +65,13 @@ TLsCalcuEdit::TLsCalcuEdit(QWidget *parent) : QLineEdit(parent)
         if (!m_holdChange && OnChange)
             OnChange(this);
     });
+}
+
+void TLsCalcuEdit::setMaxLength(int Length) { m_maxChars = qMax(0, Length); }
+
+QString TLsCalcuEdit::LengthRefusal() const
+{
+    return QStringLiteral("最多只能输入%1个字符，过长的内容没有填入。").arg(m_maxChars);
 }
 
 double TLsCalcuEdit::Value() const

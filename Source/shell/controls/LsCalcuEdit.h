@@ -3,6 +3,11 @@
 // its value. While the calculator runs the edit's change handler is held back; it fires once when
 // the calculator is done. A calculator error resets the edit to "0" and opens it again; closing it
 // without its result (Esc, Up, a click outside) leaves the value the edit had.
+//
+// The edit keeps its own limit of characters: QLineEdit would cut a longer paste to its head, and a
+// cut figure is another number ("12345678901234" pasted into 12 places became 123,456,789,012).
+// A typed key or a paste (keys, menu, middle button, drop) that would pass the limit is refused
+// whole, with a tip beside the edit; a value the program sets is shown whole.
 #include "EntryCheck.h"
 
 #include <QLineEdit>
@@ -46,6 +51,15 @@ public:
     void DropDown();
     QAction *DropButton() const { return m_dropButton; }
 
+    // The most characters the user may type or paste (0: no limit). These hide QLineEdit's own,
+    // which cuts instead of refusing.
+    void setMaxLength(int Length);
+    int maxLength() const { return m_maxChars; }
+    // Refuses a minus typed or pasted (rates and other fields that are never negative).
+    bool NoMinus = false;
+    // The tip shown when an input was refused for its length.
+    QString LengthRefusal() const;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -56,4 +70,5 @@ private:
     bool m_selectedOnce = false;
     bool m_holdChange = false;
     bool m_retry = false;
+    int m_maxChars = 0;
 };

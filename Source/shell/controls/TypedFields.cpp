@@ -5,6 +5,7 @@
 
 #include "EntryCheck.h"
 #include "Gbk.h"
+#include "tvUtils.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -164,4 +165,15 @@ TFieldFault CheckTypedFields(QWidget *Root)
         }
     }
     return {};
+}
+
+bool AcceptTypedFields(QWidget *Root)
+{
+    const TFieldFault fault = CheckTypedFields(Root);
+    if (fault.Message.isEmpty())
+        return true;
+    ShowMsgBox(fault.Message);
+    if (fault.Field)
+        fault.Field->setFocus();
+    return false;
 }

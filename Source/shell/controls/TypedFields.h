@@ -30,3 +30,6 @@ struct TFieldFault
 // when it is no calendar day at all (the window's own rules judge an empty date or one outside the
 // book's range). The first fault in tab order, or none.
 TFieldFault CheckTypedFields(QWidget *Root);
+// The same check for a dialog's button: the first fault is shown in a warning box that names the
+// field, the focus goes to that field, and the answer is false; true when every field is good.
+bool AcceptTypedFields(QWidget *Root);
