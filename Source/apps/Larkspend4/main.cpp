@@ -17,6 +17,7 @@
 #include "ThemeUI.h"
 #include "TransDlg.h"
 #include "HomeCharts.h"
+#include "ReportPages.h"
 #include "PlanningEntries.h"
 
 #include "SettingUT.h"
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
     RegisterRegisterDialogs();
     registers::RegisterWasteBookPage();
     InstallCenterChartHooks();
+    InstallReportPages();
     InstallPlanningQuickFuncs();
     RecordInstallFolder();
 
