@@ -22,6 +22,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QFileInfo>
+#include <QGraphicsLayout>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,9 +131,10 @@ void TReportFormFm::BuildControls()
     SpZoomIn = toolButton(bar, "SpZoomIn", QStringLiteral("缩小"), QStringLiteral("缩小（小键盘的减号键）"));
     SpZoomout = toolButton(bar, "SpZoomout", QStringLiteral("放大"), QStringLiteral("放大（小键盘的加号键）"));
     SPZoom = toolButton(bar, "SPZoom", QStringLiteral("缩放"));
+    int at = 0; // before whatever the page base put there
     for (QToolButton *b : {SpPre, Spnext, SpZoomIn, SpZoomout, SPZoom, sbtnExportToExcel, sbtnPrint, sbOption, sbHowTo})
-        tools->addWidget(b);
-    tools->addStretch(1);
+        tools->insertWidget(at++, b);
+    tools->insertStretch(at, 1);
 
     QWidget *client = ClientArea();
     auto *column = qobject_cast<QBoxLayout *>(client->layout());
@@ -244,7 +246,7 @@ void TReportFormFm::LoadReportSettings()
     const QString book = CurrentBookFileName();
     auto defaults = [&] {
         ReportSet->GetIniFile()->FileName = book.isEmpty() ? QString() : TReportSet::SettingsFileName(book);
-        ReportSet->Section = ClassName();
+        ReportSet->Section = ReportClassName();
         HasChart = false;
         ReportSet->DateSectIndex = PeriodThisMonth;
         SetDefaultOptions();
@@ -293,7 +295,7 @@ void TReportFormFm::SetPage(int Value)
     TChildForm::SetPage(Value);
     if (RzTabControl->isHidden() || (Value != 0 && Value != 1) || Value == RzTabControl->currentIndex())
         return;
-    if (DataStamp != 0) {
+    if (m_built) {
         RzTabControl->setCurrentIndex(Value); // a built page builds the tab it turns to
         return;
     }
@@ -312,6 +314,7 @@ void TReportFormFm::RefreshData()
     lbRPTCaption->setText(windowTitle());
     lbRPTCaption->adjustSize();
     RefreshActiveTab();
+    m_built = true;
     if (MainCtrl)
         MainCtrl->UpdateCanPrint();
     TChildForm::RefreshData();
@@ -323,6 +326,13 @@ void TReportFormFm::RefreshData()
 }
 
 QString TReportFormFm::GetTitle() { return windowTitle(); }
+
+QString TReportFormFm::ReportClassName() const
+{
+    const QString name = ClassName();
+    const qsizetype colons = name.lastIndexOf(QLatin1String("::"));
+    return colons < 0 ? name : name.mid(colons + 2);
+}
 
 void TReportFormFm::ApplyTheme()
 {
@@ -412,13 +422,13 @@ void TReportFormFm::SetZoomSize(int Value)
     m_zoomSize = Value;
     ReportView->setZoomFactor(Value / 100.0);
     if (TLsIniFile *ini = programIni())
-        ini->WriteInteger(ZoomSection, ClassName(), Value);
+        ini->WriteInteger(ZoomSection, ReportClassName(), Value);
 }
 
 int TReportFormFm::ReadStoredZoom() const
 {
     TLsIniFile *ini = programIni();
-    return ini ? ini->ReadInteger(ZoomSection, ClassName(), DefaultZoom) : DefaultZoom;
+    return ini ? ini->ReadInteger(ZoomSection, ReportClassName(), DefaultZoom) : DefaultZoom;
 }
 
 void TReportFormFm::RefreshActiveTab()
@@ -687,6 +697,8 @@ bool TReportFormFm::PrintChartTitled(TLsChart *Chart, const QString &Title)
         return false;
     const QString before = Chart->Title();
     Chart->SetTitle(Title.toHtmlEscaped());
+    if (QGraphicsLayout *layout = Chart->chart()->layout())
+        layout->activate(); // the title takes its place before the chart is drawn
     QPrinter *printer = Printer();
     printer->setPageOrientation(QPageLayout::Landscape);
     printer->setDocName(Title);
@@ -699,6 +711,8 @@ bool TReportFormFm::PrintChartTitled(TLsChart *Chart, const QString &Title)
         printed = painter.end();
     }
     Chart->SetTitle(before);
+    if (QGraphicsLayout *layout = Chart->chart()->layout())
+        layout->activate();
     return printed;
 }
 

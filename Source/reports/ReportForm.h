@@ -111,6 +111,9 @@ public:
     }
     static QString RoundedText(double Value) { return reports::RoundedText(Value); }
 
+    // The page's class name without its namespace: the section of its settings and its zoom key.
+    QString ReportClassName() const;
+
     // Exports the report to FileName (no dialog); false when it could not be written.
     bool ExportToFile(const QString &FileName);
 
@@ -174,6 +177,7 @@ private:
     int PreviewPage() const;
 
     bool m_reportCreated = false;
+    bool m_built = false; // the first RefreshData has run
     bool m_hasData = true;
     int m_zoomSize = 98;
     int m_zoomRepeat = 0; // the step Timer1 repeats: -2, 2 or 0

@@ -20,7 +20,10 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QPrinter>
 #include <QProcess>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -28,6 +31,7 @@
 #include <vector>
 
 inline void PrintTo(const QString &Text, std::ostream *os) { *os << '"' << Text.toStdString() << '"'; }
+inline std::ostream &operator<<(std::ostream &os, const QString &Text) { return os << Text.toStdString(); }
 
 namespace reporttest {
 
@@ -64,6 +68,26 @@ inline int pdfPages(const QString &Pdf)
         if (line.startsWith(QLatin1String("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+// A picture of the window into the folder REPORT_SHOTS names, when it names one (to look at).
+inline void saveShot(QWidget *Window, const QString &Name)
+{
+    const QString shots = qEnvironmentVariable("REPORT_SHOTS");
+    if (!shots.isEmpty())
+        Window->grab().save(shots + QLatin1Char('/') + Name + QStringLiteral(".png"));
+}
+
+// The "Page size" line of pdfinfo.
+inline QString pdfPageSize(const QString &Pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {Pdf});
+    p.waitForFinished(30000);
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Page size:")))
+            return line.mid(10).trimmed();
+    return {};
 }
 
 // A report page: Rows detail rows (every fifth amount negative), a pie on the chart tab, counters.
@@ -171,6 +195,7 @@ protected:
             return;
         m_savedSettings = Settings;
         TDBConnect *bookConnection = CurrentConnection; // the settings designate a connection of their own
+        QDir().mkpath(folder.path() + QStringLiteral("/install/Program")); // the program's ini file goes there
         settings = std::make_unique<TSettings>(true, folder.path() + QStringLiteral("/install"));
         CurrentConnection = bookConnection;
         Settings = settings.get();
