@@ -18,7 +18,11 @@
 #include "TemplateBook.h"
 #include "tvUtils.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <QDate>
 #include <QDir>
 #include <QPrinter>
@@ -68,6 +72,22 @@ inline int pdfPages(const QString &Pdf)
         if (line.startsWith(QLatin1String("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+// Runs Step on the modal dialog its opener is about to show; a dialog the step leaves open is
+// cancelled after a while, so that a failing test cannot hang.
+template <class T>
+void whenModal(std::function<void(T *)> Step)
+{
+    QTimer::singleShot(0, [Step] {
+        QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        Step(qobject_cast<T *>(dialog.data()));
+        if (dialog && dialog->isVisible())
+            QTimer::singleShot(3000, dialog, [dialog] {
+                if (dialog && dialog->isVisible())
+                    dialog->reject();
+            });
+    });
 }
 
 // A picture of the window into the folder REPORT_SHOTS names, when it names one (to look at).
