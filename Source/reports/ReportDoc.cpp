@@ -1,6 +1,8 @@
 #include "ReportDoc.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -217,17 +219,47 @@ void TReportDoc::PaintPage(QPainter &Painter, int Page, double Scale)
 {
     Painter.save();
     Painter.scale(Scale, Scale);
+    // Fonts by size and style, made once per page: a long report paints thousands of memos.
+    QHash<int, QFont> fonts;
+    int currentFont = -1;
+    QColor currentPen;
     for (const TPlacedMemo &m : PageMemos(Page)) {
         const QRect box(m.Left, m.Top, m.Width, m.Height);
         if (m.Memo.BackColor.isValid() && m.Memo.BackColor != QColor(Qt::white))
             Painter.fillRect(box, m.Memo.BackColor);
         if (m.Border) {
             Painter.setPen(QPen(Qt::black, 0));
+            currentPen = QColor();
             Painter.drawRect(box);
         }
-        Painter.setFont(memoFont(m.Memo));
-        Painter.setPen(m.Memo.FontColor.isValid() ? m.Memo.FontColor : QColor(Qt::black));
-        Painter.drawText(box.adjusted(2, 0, -2, 0), int(m.Align) | Qt::TextSingleLine, m.Memo.Text);
+        const int key = m.Memo.FontSize * 8 + (m.Memo.Bold ? 1 : 0) + (m.Memo.Italic ? 2 : 0) + (m.Memo.Underline ? 4 : 0);
+        if (key != currentFont) {
+            auto it = fonts.find(key);
+            if (it == fonts.end())
+                it = fonts.insert(key, memoFont(m.Memo));
+            Painter.setFont(*it);
+            currentFont = key;
+        }
+        const QColor pen = m.Memo.FontColor.isValid() ? m.Memo.FontColor : QColor(Qt::black);
+        if (pen != currentPen) {
+            Painter.setPen(pen);
+            currentPen = pen;
+        }
+        // One line placed by hand: cheaper than a text layout per memo.
+        const QFontMetrics metrics = Painter.fontMetrics();
+        const QRect inner = box.adjusted(2, 0, -2, 0);
+        const int width = metrics.horizontalAdvance(m.Memo.Text);
+        int x = inner.left();
+        if (m.Align & Qt::AlignRight)
+            x = inner.right() + 1 - width;
+        else if (m.Align & Qt::AlignHCenter)
+            x = inner.left() + (inner.width() - width) / 2;
+        int y = inner.top() + (inner.height() + metrics.ascent() - metrics.descent()) / 2;
+        if (m.Align & Qt::AlignTop)
+            y = inner.top() + metrics.ascent();
+        else if (m.Align & Qt::AlignBottom)
+            y = inner.bottom() + 1 - metrics.descent();
+        Painter.drawText(QPoint(x, y), m.Memo.Text);
     }
     Painter.restore();
 }
