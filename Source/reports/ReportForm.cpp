@@ -583,10 +583,23 @@ void TReportFormFm::HookChart(TLsChart *Chart)
             Chart->unsetCursor();
     };
     for (QAbstractSeries *s : Chart->chart()->series()) {
+        if (s->property("ReportHooked").toBool())
+            continue; // a series that stays between builds is hooked once
+        s->setProperty("ReportHooked", true);
         if (auto *pie = qobject_cast<QPieSeries *>(s)) {
-            for (QPieSlice *slice : pie->slices())
-                slice->setBorderColor(Qt::black);
-            connect(pie, &QPieSeries::hovered, Chart, [hand](QPieSlice *, bool On) { hand(On); }, Qt::UniqueConnection);
+            // The slice under the pointer is outlined with a black pen of width 3.
+            connect(
+                pie, &QPieSeries::hovered, Chart,
+                [hand](QPieSlice *Slice, bool On) {
+                    hand(On);
+                    if (!Slice)
+                        return;
+                    QPen pen = Slice->pen();
+                    if (On)
+                        pen.setColor(Qt::black);
+                    pen.setWidth(On ? 3 : 1);
+                    Slice->setPen(pen);
+                });
         } else if (auto *bars = qobject_cast<QAbstractBarSeries *>(s)) {
             connect(bars, &QAbstractBarSeries::hovered, Chart, [hand](bool On, int, QBarSet *) { hand(On); });
         }

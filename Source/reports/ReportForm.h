@@ -130,6 +130,10 @@ public:
     void sbtnExportToExcelClick();
     void sbtnPrintClick();
     void sbHowToClick() { ShowHelp(); }
+    // Zoom repeat while "缩小" or "放大" is held: the first after 400 ms, then every 100 ms.
+    void Timer1Timer();
+    // Turns the page's pie by one degree.
+    void Timer2Timer();
 
     std::unique_ptr<TReportSet> ReportSet;
     bool HasChart = false;
@@ -170,8 +174,6 @@ private:
     void RebuildWithWarning();
     void UpdateTabButtons();
     void HookChart(TLsChart *Chart);
-    void Timer1Timer();
-    void Timer2Timer();
     void ZoomStep(int Delta);
     int ReadStoredZoom() const;
     int PreviewPage() const;

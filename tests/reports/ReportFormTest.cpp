@@ -3,7 +3,12 @@
 // the keys and the chart tab with its print.
 #include "ReportFixture.h"
 
+#include <QApplication>
+#include <QChart>
 #include <QFile>
+#include <QMouseEvent>
+#include <QPieSeries>
+#include <QTimer>
 #include <QMenu>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -124,6 +129,54 @@ TEST_F(ReportForm, ZoomOutsideTheRangeIsIgnoredInsideItIsStored)
     TTestReportFm *again = newPage();
     again->RefreshData();
     EXPECT_EQ(again->ZoomSize(), 124);
+}
+
+TEST_F(ReportForm, HoldingAZoomButtonRepeatsTheStep)
+{
+    TTestReportFm *page = newPage();
+    page->RefreshData();
+    page->show();
+    pump();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), page->SpZoomout->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page->SpZoomout, &press);
+    EXPECT_TRUE(page->Timer1->isActive());
+    EXPECT_EQ(page->Timer1->interval(), 400);
+    page->Timer1Timer(); // the first repeat
+    EXPECT_EQ(page->ZoomSize(), 100);
+    EXPECT_EQ(page->Timer1->interval(), 100);
+    page->Timer1Timer();
+    EXPECT_EQ(page->ZoomSize(), 102);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), page->SpZoomout->mapToGlobal(QPointF(3, 3)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(page->SpZoomout, &release);
+    EXPECT_FALSE(page->Timer1->isActive());
+    EXPECT_EQ(page->ZoomSize(), 104); // the click of the release
+
+    page->SetZoomSize(12);
+    QApplication::sendEvent(page->SpZoomIn, &press);
+    page->Timer1Timer(); // 10
+    EXPECT_TRUE(page->Timer1->isActive());
+    page->Timer1Timer(); // 8 is refused: the repeat stops
+    EXPECT_FALSE(page->Timer1->isActive());
+    EXPECT_EQ(page->ZoomSize(), 10);
+    QApplication::sendEvent(page->SpZoomIn, &release);
+}
+
+TEST_F(ReportForm, TheTimerTurnsThePie)
+{
+    TTestReportFm *page = newPage();
+    page->RefreshData();
+    page->RzTabControl->setCurrentIndex(1);
+    QPieSeries *pie = nullptr;
+    for (QAbstractSeries *s : page->Chart->chart()->series())
+        if (auto *p = qobject_cast<QPieSeries *>(s))
+            pie = p;
+    ASSERT_NE(pie, nullptr);
+    const qreal start = pie->pieStartAngle();
+    page->Timer2Timer();
+    page->Timer2Timer();
+    EXPECT_DOUBLE_EQ(pie->pieStartAngle(), start + 2);
 }
 
 TEST_F(ReportForm, NoDataTurnsPrintAndExportOffAndWarnsOnceShown)

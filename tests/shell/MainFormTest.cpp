@@ -437,6 +437,11 @@ TEST_F(MainFormTest, KeysReachThePageAndEscClosesOrGoesBack)
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(page, &f5);
     EXPECT_TRUE(page->Received.contains(WM_HOTKEY));
+    QKeyEvent padPlus(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier);
+    QApplication::sendEvent(page, &padPlus);
+    QKeyEvent padMinus(QEvent::KeyPress, Qt::Key_Minus, Qt::KeypadModifier);
+    QApplication::sendEvent(page, &padMinus);
+    EXPECT_EQ(page->Received.count(WM_HOTKEY), 3) << "the numeric pad's plus and minus zoom the report pages";
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(page, &esc);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
