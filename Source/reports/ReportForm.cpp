@@ -369,6 +369,7 @@ void TReportFormFm::BuildReport()
 void TReportFormFm::ShowReport()
 {
     Report.Title = GetTitle();
+    Report.PrintDate = jetdate::toDate(ReportToday());
     Report.Formatter = [this](TReportMemo &Memo) { ReportBeforePrint(Memo); };
     Report.Paginate();
     m_previewPrinter->setPageOrientation(Report.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -379,9 +380,7 @@ void TReportFormFm::ShowReport()
 
 void TReportFormFm::PaintPreview(QPrinter *Printer)
 {
-    if (Report.IsEmpty() && Report.PageCount() <= 1 && !m_hasData)
-        return; // an empty report shows no page
-    if (!Report.IsEmpty())
+    if (!Report.IsEmpty()) // an empty report shows no page
         Report.Print(Printer);
 }
 

@@ -235,7 +235,7 @@ void TReportOptionDlgFm::BuildControls()
     for (QPushButton *b : {btnOk, btnCancel, RzBthelp})
         buttons->addWidget(b);
     column->addLayout(buttons);
-    panel->setFixedSize(560, 470);
+    panel->setFixedSize(600, 470);
 
     connect(btnOk, &QPushButton::clicked, this, &TReportOptionDlgFm::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -592,9 +592,8 @@ void TReportOptionDlgFm::FormShow()
         edTransmin->setText(s.TransMinSum);
         edTransmax->setText(s.TransMaxSum);
     }
-    TReportTypeSet &styles = GlobalReportTypeSet();
-    styles.LoadFromIni();
-    LoadStyleRows(styles);
+    LoadStyleRows(GlobalReportTypeSet()); // as the page's last build read them
+
     for (QCheckBox *box : {CKOrderByDate, CKOrderBySum})
         emit box->toggled(box->isChecked());
 }

@@ -54,7 +54,7 @@ TEST_F(ReportDocument, PagesBreakWhenThirtyUnitsOrLessAreLeftAndRepeatTheHeads)
     for (int p = 0; p < doc.PageCount(); ++p) {
         const QList<TPlacedMemo> memos = doc.PageMemos(p);
         ASSERT_NE(memoOf(memos, QStringLiteral("第%1页").arg(p + 1)), nullptr) << p;
-        ASSERT_NE(memoOf(memos, QStringLiteral("制表日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))), nullptr);
+        ASSERT_NE(memoOf(memos, QStringLiteral("制表日期：2024-05-20")), nullptr);
         ASSERT_NE(memoOf(memos, QStringLiteral("收支项目")), nullptr) << p; // heads on every page
         EXPECT_EQ(memoOf(memos, QStringLiteral("资产负债表")) != nullptr, p == 0) << p; // title on the first only
         int lastBottom = 0, rows = 0;
