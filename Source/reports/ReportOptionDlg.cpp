@@ -283,6 +283,7 @@ QWidget *TReportOptionDlgFm::BuildDisplayPage()
     pg->addWidget(Datep, 3, 0, 1, 2);
     MonthSel = new TReportDateSelOptionFrame(period);
     MonthSel->setObjectName(QStringLiteral("MonthSel"));
+    MonthSel->SetStacked(true);
     pg->addWidget(MonthSel, 4, 0, 1, 2);
     grid->addWidget(period, 1, 0, 2, 1);
 

@@ -74,16 +74,12 @@ TReportDateSelOptionFrame::TReportDateSelOptionFrame(QWidget *parent) : QFrame(p
     for (QWidget *w : {static_cast<QWidget *>(edtDateTypeBegin), static_cast<QWidget *>(edtDateTypeEnd)})
         w->setMinimumWidth(100);
 
-    // One row: the preset, then the controls of the mode (the others hidden).
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             cbDateSectType, lblDateTypeBegin, edtDateTypeBegin, lblDateTypeEnd, edtDateTypeEnd, lblYearType,
-             edtYearTypeValue, lblMonthTypeBegin, edtMonthTypeBeginYear, cbMonthTypeBeginMonth, lblMonthTypeEnd,
-             edtMonthTypeEndYear, cbMonthTypeEndMonth})
-        row->addWidget(w);
-    row->addStretch(1);
+    for (QSpinBox *spin : {edtYearTypeValue, edtMonthTypeBeginYear, edtMonthTypeEndYear})
+        spin->setMinimumWidth(64);
+    for (QComboBox *combo : {cbMonthTypeBeginMonth, cbMonthTypeEndMonth})
+        combo->setMinimumWidth(64);
+    cbDateSectType->setMinimumWidth(96);
+    SetStacked(false);
 
     connect(cbDateSectType, &QComboBox::activated, this, &TReportDateSelOptionFrame::cbDateSectTypeSelect);
     auto manual = [this](QObject *) { edtDateTypeControlChange(); };
@@ -94,6 +90,40 @@ TReportDateSelOptionFrame::TReportDateSelOptionFrame(QWidget *parent) : QFrame(p
     for (QComboBox *combo : {cbMonthTypeBeginMonth, cbMonthTypeEndMonth})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { edtDateTypeControlChange(); });
     SetMode(DateMode);
+}
+
+void TReportDateSelOptionFrame::SetStacked(bool Stacked)
+{
+    delete layout();
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    if (!Stacked) {
+        // One row: the preset, then the controls of the mode (the others hidden).
+        int column = 0;
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 cbDateSectType, lblDateTypeBegin, edtDateTypeBegin, lblDateTypeEnd, edtDateTypeEnd, lblYearType,
+                 edtYearTypeValue, lblMonthTypeBegin, edtMonthTypeBeginYear, cbMonthTypeBeginMonth, lblMonthTypeEnd,
+                 edtMonthTypeEndYear, cbMonthTypeEndMonth})
+            grid->addWidget(w, 0, column++);
+        grid->setColumnStretch(column, 1);
+        return;
+    }
+    // The preset above, the begin and the end below it, each on a row of its own.
+    grid->addWidget(cbDateSectType, 0, 0, 1, 4);
+    grid->addWidget(lblYearType, 1, 0);
+    grid->addWidget(edtYearTypeValue, 1, 1, 1, 2);
+    grid->addWidget(lblDateTypeBegin, 2, 0);
+    grid->addWidget(edtDateTypeBegin, 2, 1, 1, 2);
+    grid->addWidget(lblDateTypeEnd, 3, 0);
+    grid->addWidget(edtDateTypeEnd, 3, 1, 1, 2);
+    grid->addWidget(lblMonthTypeBegin, 4, 0);
+    grid->addWidget(edtMonthTypeBeginYear, 4, 1);
+    grid->addWidget(cbMonthTypeBeginMonth, 4, 2);
+    grid->addWidget(lblMonthTypeEnd, 5, 0);
+    grid->addWidget(edtMonthTypeEndYear, 5, 1);
+    grid->addWidget(cbMonthTypeEndMonth, 5, 2);
+    grid->setColumnStretch(3, 1);
 }
 
 void TReportDateSelOptionFrame::SetMode(int Mode)

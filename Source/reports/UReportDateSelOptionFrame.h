@@ -45,6 +45,9 @@ public:
     // Mode 0: the end of 31 December of the year; 1: the end picker's date; 2: the last day of the
     // end month.
     TDateTime GetRangeEnd() const;
+    // The controls in one row (toolbars; the default) or stacked: the preset above, then a row each
+    // for the begin and the end (dialogs).
+    void SetStacked(bool Stacked);
     // The host's look for the edit controls (their palette and font).
     void SetFrameController(QWidget *Controller);
 

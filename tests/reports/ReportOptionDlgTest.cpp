@@ -283,6 +283,7 @@ TEST_F(ReportOptions, AMonthRangePageUsesTheFrame)
     EXPECT_TRUE(dialog->MonthSel->isVisible());
     EXPECT_EQ(dialog->MonthSel->Mode(), reports::TReportDateSelOptionFrame::MonthMode);
     EXPECT_EQ(dialog->MonthSel->GetPresetIndex(), 6);
+    saveShot(dialog.get(), QStringLiteral("options-months"));
     dialog->btnOk->click();
     EXPECT_EQ(set.DateSectIndex, 6);
     EXPECT_EQ(dayText(set.GetBeginDate()), QStringLiteral("2024-05-01")); // the stored dates, shown exactly
