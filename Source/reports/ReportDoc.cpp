@@ -248,12 +248,11 @@ void TReportDoc::PaintPage(QPainter &Painter, int Page, double Scale)
         // One line placed by hand: cheaper than a text layout per memo.
         const QFontMetrics metrics = Painter.fontMetrics();
         const QRect inner = box.adjusted(2, 0, -2, 0);
-        const int width = metrics.horizontalAdvance(m.Memo.Text);
-        int x = inner.left();
+        int x = inner.left(); // left-aligned text needs no measuring
         if (m.Align & Qt::AlignRight)
-            x = inner.right() + 1 - width;
+            x = inner.right() + 1 - metrics.horizontalAdvance(m.Memo.Text);
         else if (m.Align & Qt::AlignHCenter)
-            x = inner.left() + (inner.width() - width) / 2;
+            x = inner.left() + (inner.width() - metrics.horizontalAdvance(m.Memo.Text)) / 2;
         int y = inner.top() + (inner.height() + metrics.ascent() - metrics.descent()) / 2;
         if (m.Align & Qt::AlignTop)
             y = inner.top() + metrics.ascent();
