@@ -131,6 +131,34 @@ TEST_F(ReportForm, ZoomOutsideTheRangeIsIgnoredInsideItIsStored)
     EXPECT_EQ(again->ZoomSize(), 124);
 }
 
+TEST_F(ReportForm, BandStylesFromTheIniFileColourTheMemosAtEveryBuild)
+{
+    TTestReportFm *page = newPage();
+    page->RefreshData(); // the first build writes the default styles
+    auto memo = [page](const QString &Text) {
+        for (const reports::TPlacedMemo &m : page->Report.PageMemos(0))
+            if (m.Memo.Text == Text)
+                return m.Memo;
+        return reports::TReportMemo{};
+    };
+    EXPECT_EQ(memo(QStringLiteral("资产负债表")).FontColor, QColor(0, 0, 0x80)); // $800000, navy
+    EXPECT_TRUE(memo(QStringLiteral("资产负债表")).Bold);
+    EXPECT_TRUE(memo(QStringLiteral("收支项目")).Bold);
+    EXPECT_FALSE(memo(QStringLiteral("项目1")).Bold);
+    EXPECT_EQ(memo(QStringLiteral("52.50")).FontColor, QColor(Qt::red));
+
+    TReportTypeSet stored; // what the options dialog writes
+    stored.LoadFromIni();
+    stored.DetailStyle.SetBackColor(0x00FFFF);
+    stored.DetailStyle.SetFontColor(0xFF0000);
+    stored.SaveToIni();
+    EXPECT_EQ(memo(QStringLiteral("项目1")).BackColor, QColor(Qt::white)) << "read at the next build only";
+    page->Sprefurbish->click();
+    EXPECT_EQ(memo(QStringLiteral("项目1")).BackColor, QColor(Qt::yellow));
+    EXPECT_EQ(memo(QStringLiteral("项目1")).FontColor, QColor(Qt::blue));
+    EXPECT_EQ(memo(QStringLiteral("52.50")).FontColor, QColor(Qt::red)); // a negative stays red
+}
+
 TEST_F(ReportForm, HoldingAZoomButtonRepeatsTheStep)
 {
     TTestReportFm *page = newPage();
