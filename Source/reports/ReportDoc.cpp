@@ -263,7 +263,7 @@ void TReportDoc::PaintPage(QPainter &Painter, int Page, double Scale)
     Painter.restore();
 }
 
-bool TReportDoc::Print(QPrinter *Printer)
+bool TReportDoc::Print(QPrinter *Printer, int FirstPainted, int LastPainted)
 {
     if (!Printer || PageCount() == 0)
         return false;
@@ -278,7 +278,8 @@ bool TReportDoc::Print(QPrinter *Printer)
     for (int page = 0; page < PageCount(); ++page) {
         if (page > 0 && !Printer->newPage())
             break;
-        PaintPage(painter, page, scale);
+        if (page >= FirstPainted && (LastPainted < 0 || page <= LastPainted))
+            PaintPage(painter, page, scale);
     }
     return painter.end();
 }

@@ -115,9 +115,10 @@ public:
     QList<TPlacedMemo> PageMemos(int Page);
     // Paints page Page with Painter at Scale device pixels per unit, the page's corner at the origin.
     void PaintPage(QPainter &Painter, int Page, double Scale);
-    // Every page onto Printer (A4 in the document's orientation, the whole paper). False when the
-    // printer cannot be painted on or there is no page.
-    bool Print(QPrinter *Printer);
+    // Every page onto Printer (A4 in the document's orientation, the whole paper); the pages outside
+    // FirstPainted..LastPainted (-1: the last page) stay blank. False when the printer cannot be
+    // painted on or there is no page.
+    bool Print(QPrinter *Printer, int FirstPainted = 0, int LastPainted = -1);
     // Print into a PDF file.
     bool ExportPdf(const QString &FileName);
 

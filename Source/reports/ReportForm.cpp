@@ -203,6 +203,7 @@ void TReportFormFm::BuildControls()
     Timer2->setInterval(200);
 
     connect(ReportView, &QPrintPreviewWidget::paintRequested, this, &TReportFormFm::PaintPreview);
+    connect(ReportView, &QPrintPreviewWidget::previewChanged, this, &TReportFormFm::FollowPreview);
     connect(ReportView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &At) { ProcMenu->popup(ReportView->mapToGlobal(At)); });
     connect(Sprefurbish, &QPushButton::clicked, this, &TReportFormFm::SprefurbishClick);
@@ -373,6 +374,7 @@ void TReportFormFm::ShowReport()
     Report.Formatter = [this](TReportMemo &Memo) { ReportBeforePrint(Memo); };
     Report.Paginate();
     m_previewPrinter->setPageOrientation(Report.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    AimPreviewWindow(0);
     ReportView->updatePreview();
     if (ReportView->pageCount() > 0)
         ReportView->setCurrentPage(1);
@@ -381,7 +383,45 @@ void TReportFormFm::ShowReport()
 void TReportFormFm::PaintPreview(QPrinter *Printer)
 {
     if (!Report.IsEmpty()) // an empty report shows no page
-        Report.Print(Printer);
+        Report.Print(Printer, m_paintedFirst, m_paintedLast);
+}
+
+int TReportFormFm::PreviewReach() const
+{
+    // The pages a screen can show at the preview's zoom, and as many again on either side.
+    const double pageHeight = std::max(1.0, Report.PageHeight() * ReportView->zoomFactor());
+    const int onScreen = int(std::ceil(ReportView->height() / pageHeight));
+    return std::clamp(onScreen + 2, 3, 200);
+}
+
+void TReportFormFm::AimPreviewWindow(int Page)
+{
+    const int reach = PreviewReach();
+    m_paintedFirst = std::max(0, Page - reach);
+    m_paintedLast = Page + reach;
+}
+
+void TReportFormFm::FollowPreview()
+{
+    // Only the pages near the one on screen are painted into the preview (a long report has hundreds);
+    // once the reader leaves them, the preview is painted again around the new page.
+    if (m_followPending || Report.IsEmpty() || ReportView->pageCount() == 0)
+        return;
+    const int page = ReportView->currentPage() - 1;
+    const int reach = PreviewReach();
+    const bool lastPainted = m_paintedLast >= ReportView->pageCount() - 1;
+    if (page - reach / 2 >= m_paintedFirst && (page + reach / 2 <= m_paintedLast || lastPainted))
+        return;
+    m_followPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_followPending = false;
+        if (Report.IsEmpty() || ReportView->pageCount() == 0)
+            return;
+        const int current = ReportView->currentPage();
+        AimPreviewWindow(current - 1);
+        ReportView->updatePreview();
+        ReportView->setCurrentPage(current);
+    });
 }
 
 void TReportFormFm::ReportBeforePrint(TReportMemo &View)

@@ -114,6 +114,10 @@ public:
     // The page's class name without its namespace: the section of its settings and its zoom key.
     QString ReportClassName() const;
 
+    // The pages the preview holds painted (0-based, inclusive): those near the page on screen.
+    int PreviewPaintedFirst() const { return m_paintedFirst; }
+    int PreviewPaintedLast() const { return m_paintedLast; }
+
     // Exports the report to FileName (no dialog); false when it could not be written.
     bool ExportToFile(const QString &FileName);
 
@@ -169,6 +173,9 @@ protected:
 private:
     void BuildControls();
     void PaintPreview(QPrinter *Printer);
+    int PreviewReach() const;
+    void AimPreviewWindow(int Page);
+    void FollowPreview();
     void HandleHotKey(int Key);
     void ReportBeforePrint(TReportMemo &View);
     void RebuildWithWarning();
@@ -180,6 +187,10 @@ private:
 
     bool m_reportCreated = false;
     bool m_built = false; // the first RefreshData has run
+    // The pages painted into the preview (0-based; the others are blank until the reader nears them).
+    int m_paintedFirst = 0;
+    int m_paintedLast = -1;
+    bool m_followPending = false;
     bool m_hasData = true;
     int m_zoomSize = 98;
     int m_zoomRepeat = 0; // the step Timer1 repeats: -2, 2 or 0

@@ -294,6 +294,35 @@ TEST_F(ReportForm, AFirstShowOnTheChartTabBuildsOnlyTheChart)
     EXPECT_EQ(page->Builds, 0);
 }
 
+TEST_F(ReportForm, ThePreviewPaintsThePagesNearTheReaderAndThePrintPaintsThemAll)
+{
+    TTestReportFm *page = newPage();
+    page->Rows = 600;
+    page->RefreshData();
+    page->show();
+    pump();
+    const int pages = page->ReportView->pageCount();
+    ASSERT_GT(pages, 10);
+    EXPECT_EQ(page->PreviewPaintedFirst(), 0);
+    EXPECT_LT(page->PreviewPaintedLast(), pages - 4); // not every page up front
+    page->ReportView->setCurrentPage(pages);
+    pump();
+    EXPECT_EQ(page->ReportView->currentPage(), pages);
+    EXPECT_GE(page->PreviewPaintedLast(), pages - 1);
+    EXPECT_GT(page->PreviewPaintedFirst(), 0);
+    saveShot(page, QStringLiteral("report-last-page"));
+    for (int i = 0; i < 3; ++i)
+        page->SpPre->click();
+    pump();
+    EXPECT_EQ(page->ReportView->currentPage(), pages - 3);
+    EXPECT_LE(page->PreviewPaintedFirst(), pages - 4);
+
+    page->sbtnPrint->click();
+    ASSERT_EQ(pdfPages(pdf), pages);
+    EXPECT_TRUE(pdfText(pdf, pages / 2).contains(QStringLiteral("第%1页").arg(pages / 2)));
+    EXPECT_TRUE(pdfText(pdf, pages).contains(QStringLiteral("项目600")));
+}
+
 TEST_F(ReportForm, PagingMovesThroughThePreview)
 {
     TTestReportFm *page = newPage();
