@@ -45,20 +45,21 @@ void fill(reports::TReportDoc &Doc)
     using namespace reports;
     TReportRow title;
     title.Height = 30;
-    title.Cells << TReportCell{QStringLiteral("日常收支表"), 0, Doc.ContentWidth(), BandTitle, Qt::AlignCenter, 14};
+    title.Cells << TextCell(QStringLiteral("日常收支表"), 0, Doc.ContentWidth(), BandTitle, Qt::AlignCenter, 14);
     Doc.AddTitleRow(title);
     TReportRow head;
     int left = 0;
     for (const char *caption : {"日期", "收支项目", "账户", "金额"}) {
-        head.Cells << TReportCell{QString::fromUtf8(caption), left, 170, BandHead};
+        head.Cells << TextCell(QString::fromUtf8(caption), left, 170, BandHead);
         left += 180;
     }
     Doc.AddHeadRow(head);
     for (int i = 0; i < Rows; ++i) {
         TReportRow row;
-        row.Cells << TReportCell{QStringLiteral("2024-%1-%2").arg(i % 12 + 1, 2, 10, QLatin1Char('0')).arg(i % 28 + 1, 2, 10, QLatin1Char('0')), 0, 170}
-                  << TReportCell{QStringLiteral("早午晚餐%1").arg(i % 40), 180, 170}
-                  << TReportCell{QStringLiteral("工资卡"), 360, 170}
+        const QString date =
+            QStringLiteral("2024-%1-%2").arg(i % 12 + 1, 2, 10, QLatin1Char('0')).arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
+        row.Cells << TextCell(date, 0, 170) << TextCell(QStringLiteral("早午晚餐%1").arg(i % 40), 180, 170)
+                  << TextCell(QStringLiteral("工资卡"), 360, 170)
                   << AmountCell(i % 7 == 0 ? -12.5 * i : 3.25 * i, 540, 170);
         Doc.AddRow(row);
     }

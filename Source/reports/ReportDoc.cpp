@@ -67,6 +67,18 @@ QString RoundedText(double Value)
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
+TReportCell TextCell(const QString &Text, int Left, int Width, int Tag, Qt::Alignment Align, int FontSize)
+{
+    TReportCell cell;
+    cell.Text = Text;
+    cell.Left = Left;
+    cell.Width = Width;
+    cell.Tag = Tag;
+    cell.Align = Align;
+    cell.FontSize = FontSize;
+    return cell;
+}
+
 TReportCell AmountCell(double Value, int Left, int Width, int Tag)
 {
     TReportCell cell;

@@ -77,6 +77,9 @@ struct TPlacedMemo
 QString FormatAmount(int Decimals, bool Thousands, double Value);
 // "0" for 0, else the value rounded to two decimals in its shortest text.
 QString RoundedText(double Value);
+// A cell of text at Left, Width units wide.
+TReportCell TextCell(const QString &Text, int Left, int Width, int Tag = BandDetail,
+                     Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter, int FontSize = 9);
 // A right-aligned cell showing |Value| with two decimals and thousands separators, red when Value < 0.
 TReportCell AmountCell(double Value, int Left, int Width, int Tag = BandDetail);
 

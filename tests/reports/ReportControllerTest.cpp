@@ -19,7 +19,7 @@ public:
         TReportFormFm::BuildReport();
         ++Builds;
         reports::TReportRow row;
-        row.Cells << reports::TReportCell{QStringLiteral("一行")};
+        row.Cells << reports::TextCell(QStringLiteral("一行"), 0, 100);
         Report.AddRow(row);
         ShowReport();
     }

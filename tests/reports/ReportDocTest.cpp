@@ -58,15 +58,17 @@ TEST_F(ReportDocument, PagesBreakWhenThirtyUnitsOrLessAreLeftAndRepeatTheHeads)
         ASSERT_NE(memoOf(memos, QStringLiteral("收支项目")), nullptr) << p; // heads on every page
         EXPECT_EQ(memoOf(memos, QStringLiteral("资产负债表")) != nullptr, p == 0) << p; // title on the first only
         int lastBottom = 0, rows = 0;
-        for (const TPlacedMemo &m : memos)
+        for (const TPlacedMemo &m : memos) {
             if (m.Memo.Text.startsWith(QStringLiteral("项目"))) {
                 ++rows;
                 lastBottom = std::max(lastBottom, m.Top + m.Height);
                 EXPECT_LE(m.Top + m.Height, bottom);
             }
+        }
         rowsSeen += rows;
-        if (p + 1 < doc.PageCount())
+        if (p + 1 < doc.PageCount()) {
             EXPECT_LE(bottom - lastBottom, TReportDoc::BreakReserve) << "page " << p << " broke early";
+        }
     }
     EXPECT_EQ(rowsSeen, 75);
 
