@@ -73,6 +73,13 @@ int virtualKey(const QKeyEvent *Key)
         return 45;
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
         return 0x70 + (k - Qt::Key_F1);
+    // The numeric pad's plus and minus (VK_ADD, VK_SUBTRACT): the report pages zoom with them.
+    if (Key->modifiers() & Qt::KeypadModifier) {
+        if (k == Qt::Key_Plus)
+            return 0x6B;
+        if (k == Qt::Key_Minus)
+            return 0x6D;
+    }
     if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z) || k == Qt::Key_Space)
         return k;
     switch (k) {

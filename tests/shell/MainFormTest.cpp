@@ -442,6 +442,17 @@ TEST_F(MainFormTest, KeysReachThePageAndEscClosesOrGoesBack)
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(page, &f5);
     EXPECT_TRUE(page->Received.contains(WM_HOTKEY));
+    const qsizetype hotKeys = page->Received.count(WM_HOTKEY);
+    QKeyEvent plainPlus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier);
+    QApplication::sendEvent(page, &plainPlus);
+    EXPECT_EQ(page->Received.count(WM_HOTKEY), hotKeys) << "a plus typed on the main keys is no hot key";
+    QKeyEvent padPlus(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier);
+    QApplication::sendEvent(page, &padPlus);
+    EXPECT_GT(page->Received.count(WM_HOTKEY), hotKeys) << "the numeric pad's plus zooms the report pages";
+    const qsizetype afterPlus = page->Received.count(WM_HOTKEY);
+    QKeyEvent padMinus(QEvent::KeyPress, Qt::Key_Minus, Qt::KeypadModifier);
+    QApplication::sendEvent(page, &padMinus);
+    EXPECT_GT(page->Received.count(WM_HOTKEY), afterPlus) << "and its minus";
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(page, &esc);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -19,6 +19,7 @@
 #include "ThemeUI.h"
 #include "TransDlg.h"
 #include "HomeCharts.h"
+#include "ReportPages.h"
 #include "PlanningEntries.h"
 #include "Planning.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     RegisterRegisterDialogs();
     registers::RegisterWasteBookPage();
     InstallCenterChartHooks();
+    InstallReportPages();
     InstallPlanningQuickFuncs();
     RecordInstallFolder();
 

@@ -401,6 +401,8 @@ QPrinter *Printer()
 
 void SetPrintDialogHook(PrintDialogHook Hook) { dialogHook() = std::move(Hook); }
 
+bool ConfirmPrint() { return confirmPrint(); }
+
 bool PrinterReady()
 {
     if (!InstalledPrinters().isEmpty())

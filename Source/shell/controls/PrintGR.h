@@ -23,6 +23,8 @@ QPrinter *Printer();
 // A hook answers in its place (tests); an empty hook brings the standard dialog back.
 using PrintDialogHook = std::function<bool(QPrinter *Printer)>;
 void SetPrintDialogHook(PrintDialogHook Hook);
+// Asks the print dialog (or the hook) on the program's printer: true when the print is confirmed.
+bool ConfirmPrint();
 
 // True when a printer is installed; otherwise the error box E_00401 and false.
 bool PrinterReady();

@@ -1,0 +1,143 @@
+#pragma once
+// The report document that every report page builds and shows: rows of positioned text cells, laid
+// out on A4 pages (portrait or landscape) in units of 1/96 inch, painted onto a preview, a printer or
+// a PDF file, and read back line by line by the spreadsheet export.
+//
+// A page starts with the page header ("制表日期：" and the date on the left, "第n页" on the right),
+// then, on the first page only, the title rows, then the head rows (the column headings, repeated on
+// every page), then body rows until 30 units or less remain: the next body row opens a new page.
+// Every cell carries a band-style tag ("1" title, "2" page header, "3" column heads, "4" detail,
+// "5" subtotal, "6" total; 0 keeps the designed look) by which the page's formatter gives it its
+// colours and boldness just before it is painted; a cell whose text is empty is not painted. The
+// texts are final: sums are computed by the page before it adds its rows, never while painting.
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+class QPrinter;
+
+namespace reports {
+
+inline constexpr int BandTitle = 1;
+inline constexpr int BandPageHead = 2;
+inline constexpr int BandHead = 3;
+inline constexpr int BandDetail = 4;
+inline constexpr int BandSubtotal = 5;
+inline constexpr int BandTotal = 6;
+
+struct TReportCell
+{
+    QString Text;
+    int Left = 0;  // units from the left margin
+    int Width = 100;
+    int Tag = BandDetail;
+    Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter;
+    int FontSize = 9; // points
+    bool Red = false; // painted red (an amount shown as its absolute value)
+    bool Border = false;
+    QString Name;     // what a page's formatter knows the cell by
+};
+
+struct TReportRow
+{
+    int Height = 20; // units
+    QList<TReportCell> Cells;
+};
+
+// One cell as it is about to be painted: its text and the look the formatter gives it.
+struct TReportMemo
+{
+    QString Name;
+    QString Text;
+    int Tag = 0;
+    bool Red = false;
+    QColor FontColor = Qt::black;
+    QColor BackColor = Qt::white; // white or invalid: no fill
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    int FontSize = 9;
+};
+
+// A visible memo of a laid-out page with its place (units, the page's top-left corner as origin).
+struct TPlacedMemo
+{
+    TReportMemo Memo;
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    Qt::Alignment Align;
+    bool Border = false;
+};
+
+// "0.00" for 0; else the number with Decimals (2 to 5, more count as 5; -1 none) and thousands
+// separators when Thousands, rounded half away from zero.
+QString FormatAmount(int Decimals, bool Thousands, double Value);
+// "0" for 0, else the value rounded to two decimals in its shortest text.
+QString RoundedText(double Value);
+// A cell of text at Left, Width units wide.
+TReportCell TextCell(const QString &Text, int Left, int Width, int Tag = BandDetail,
+                     Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter, int FontSize = 9);
+// A right-aligned cell showing |Value| with two decimals and thousands separators, red when Value < 0.
+TReportCell AmountCell(double Value, int Left, int Width, int Tag = BandDetail);
+
+class TReportDoc
+{
+public:
+    static constexpr int A4Width = 794;   // 210 mm
+    static constexpr int A4Height = 1123; // 297 mm
+    static constexpr int Margin = 38;     // 10 mm
+    static constexpr int PageHeadHeight = 20;
+    static constexpr int BreakReserve = 30; // a new page once this much or less is left
+
+    QString Title;         // the document's name (print job, PDF title)
+    bool Landscape = false;
+    QDate PrintDate;       // "制表日期"; today when invalid
+    // Gives each memo its look before it is painted or exported; empty: black on white, red when
+    // the cell says so.
+    std::function<void(TReportMemo &)> Formatter;
+
+    void Clear();
+    void AddTitleRow(const TReportRow &Row);
+    void AddHeadRow(const TReportRow &Row);
+    void AddRow(const TReportRow &Row);
+    int RowCount() const { return int(m_body.size()); }
+    bool IsEmpty() const { return m_body.isEmpty() && m_titles.isEmpty(); }
+
+    int PageWidth() const { return Landscape ? A4Height : A4Width; }
+    int PageHeight() const { return Landscape ? A4Width : A4Height; }
+    // The width between the margins, for the pages' column layout.
+    int ContentWidth() const { return PageWidth() - 2 * Margin; }
+
+    // Lays the rows out on pages (again after a change); painting lays out when needed.
+    void Paginate();
+    int PageCount();
+    // The visible memos of page Page (0-based), formatted, top to bottom and left to right.
+    QList<TPlacedMemo> PageMemos(int Page);
+    // Paints page Page with Painter at Scale device pixels per unit, the page's corner at the origin.
+    void PaintPage(QPainter &Painter, int Page, double Scale);
+    // Every page onto Printer (A4 in the document's orientation, the whole paper); the pages outside
+    // FirstPainted..LastPainted (-1: the last page) stay blank. False when the printer cannot be
+    // painted on or there is no page.
+    bool Print(QPrinter *Printer, int FirstPainted = 0, int LastPainted = -1);
+    // Print into a PDF file.
+    bool ExportPdf(const QString &FileName);
+
+private:
+    struct Placed
+    {
+        int Kind; // 0 page header, 1 title, 2 head, 3 body
+        int Index;
+        int Top;
+    };
+    const TReportRow *RowOf(const Placed &P) const;
+    TReportRow PageHeadRow(int Page) const;
+
+    QList<TReportRow> m_titles, m_heads, m_body;
+    QList<QList<Placed>> m_pages;
+    bool m_laidOut = false;
+};
+
+} // namespace reports

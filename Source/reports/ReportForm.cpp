@@ -1,0 +1,795 @@
+#include "ReportForm.h"
+
+#include "PeriodPresets.h"
+#include "ReportExport.h"
+#include "ReportOptionDlg.h"
+
+#include "ColorUnit.h"
+#include "FileChooser.h"
+#include "LsChart.h"
+#include "MainCtrl.h"
+#include "PrintGR.h"
+
+#include "DBAccess.h"
+#include "ErrProcess.h"
+#include "IniUnt.h"
+#include "ReportSet.h"
+#include "SettingUT.h"
+#include "tvUtils.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QBarSet>
+#include <QChart>
+#include <QFileInfo>
+#include <QGraphicsLayout>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QAbstractBarSeries>
+
+#include <cmath>
+
+namespace reports {
+
+TReportTypeSet &GlobalReportTypeSet()
+{
+    static TReportTypeSet styles; // the program's ini file, through the settings in force
+    return styles;
+}
+
+QString CurrentBookFileName() { return CurrentConnection ? CurrentConnection->GetDatabase() : QString(); }
+
+namespace {
+
+const QString NoRecordText = QStringLiteral("本次查询没有记录！");
+const QString ZoomSection = QStringLiteral("ReportZoom");
+constexpr int DefaultZoom = 98;
+
+// The hourglass for the life of the object.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+TLsIniFile *programIni() { return Settings ? Settings->IniFile() : nullptr; }
+
+QToolButton *toolButton(QWidget *Parent, const char *Name, const QString &Caption, const QString &Hint = {})
+{
+    auto *b = new QToolButton(Parent);
+    b->setObjectName(QLatin1String(Name));
+    b->setText(Caption);
+    b->setToolTip(Hint.isEmpty() ? Caption : Hint);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+// Text without "," and blanks read as a number; text that is none counts as 0.
+double numberOf(const QString &Text)
+{
+    QString t = Text;
+    t.remove(QLatin1Char(','));
+    bool ok = false;
+    const double v = t.trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+TReportFormFm::TReportFormFm(QWidget *parent) : TChildForm(parent)
+{
+    ReportPage = true; // a stale page that was built gets UM_REBUILDREPORT instead of a reload
+    BuildControls();
+}
+
+TReportFormFm::~TReportFormFm()
+{
+    if (!ReportSet || !m_reportCreated || ReportSet->GetIniFile()->FileName.isEmpty())
+        return;
+    try {
+        ReportSet->SaveToIni();
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, QStringLiteral("保存报表设置"));
+    }
+}
+
+void TReportFormFm::BuildControls()
+{
+    lbRPTCaption = new QLabel(CaptionBar());
+    lbRPTCaption->setObjectName(QStringLiteral("lbRPTCaption"));
+    lbRPTCaption->move(18, 8);
+    QFont tf = lbRPTCaption->font();
+    tf.setBold(true);
+    lbRPTCaption->setFont(tf);
+    lbRPTCaption->setStyleSheet(QStringLiteral("color:white;background:transparent"));
+
+    QWidget *bar = ToolBar();
+    auto *tools = qobject_cast<QBoxLayout *>(bar->layout());
+    sbHowTo = toolButton(bar, "sbHowTo", QStringLiteral("如何做"));
+    sbOption = toolButton(bar, "sbOption", QStringLiteral("选项"), QStringLiteral("报表定制"));
+    sbtnExportToExcel = toolButton(bar, "sbtnExportToExcel", QStringLiteral("导出文件"));
+    sbtnPrint = toolButton(bar, "sbtnPrint", QStringLiteral("打印"));
+    SpPre = toolButton(bar, "SpPre", QStringLiteral("上一页"));
+    Spnext = toolButton(bar, "Spnext", QStringLiteral("下一页"));
+    SpZoomIn = toolButton(bar, "SpZoomIn", QStringLiteral("缩小"), QStringLiteral("缩小（小键盘的减号键）"));
+    SpZoomout = toolButton(bar, "SpZoomout", QStringLiteral("放大"), QStringLiteral("放大（小键盘的加号键）"));
+    SPZoom = toolButton(bar, "SPZoom", QStringLiteral("缩放"));
+    int at = 0; // before whatever the page base put there
+    for (QToolButton *b : {SpPre, Spnext, SpZoomIn, SpZoomout, SPZoom, sbtnExportToExcel, sbtnPrint, sbOption, sbHowTo})
+        tools->insertWidget(at++, b);
+    tools->insertStretch(at, 1);
+
+    QWidget *client = ClientArea();
+    auto *column = qobject_cast<QBoxLayout *>(client->layout());
+    PnSimpleCustom = new QWidget(client);
+    PnSimpleCustom->setObjectName(QStringLiteral("PnSimpleCustom"));
+    PnSimpleCustom->setAutoFillBackground(true);
+    CustomLayout = new QHBoxLayout(PnSimpleCustom);
+    CustomLayout->setContentsMargins(6, 3, 6, 3);
+    Sprefurbish = new QPushButton(QStringLiteral("刷新"), PnSimpleCustom);
+    Sprefurbish->setObjectName(QStringLiteral("Sprefurbish"));
+    CustomLayout->addWidget(Sprefurbish);
+    CustomLayout->addStretch(1);
+    column->addWidget(PnSimpleCustom);
+
+    RzTabControl = new QTabBar(client);
+    RzTabControl->setObjectName(QStringLiteral("RzTabControl"));
+    RzTabControl->addTab(QStringLiteral("报 表"));
+    RzTabControl->addTab(QStringLiteral("图 形"));
+    RzTabControl->setExpanding(false);
+    RzTabControl->hide(); // shown for pages with a chart tab
+    column->addWidget(RzTabControl);
+
+    PageControl = new QStackedWidget(client);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    TabSheet1 = new QWidget(PageControl);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget(PageControl);
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl->addWidget(TabSheet1);
+    PageControl->addWidget(TabSheet2);
+    column->addWidget(PageControl, 1);
+
+    m_previewPrinter = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    m_previewPrinter->setPageSize(QPageSize(QPageSize::A4));
+    m_previewPrinter->setFullPage(true);
+    ReportView = new QPrintPreviewWidget(m_previewPrinter.get(), TabSheet1);
+    ReportView->setObjectName(QStringLiteral("ReportView"));
+    ReportView->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *sheet = new QVBoxLayout(TabSheet1);
+    sheet->setContentsMargins(0, 0, 0, 0);
+    sheet->addWidget(ReportView);
+    new QVBoxLayout(TabSheet2);
+
+    ProcMenu = new QMenu(this);
+    ProcMenu->setObjectName(QStringLiteral("ProcMenu"));
+    auto *group = new QActionGroup(ProcMenu);
+    auto item = [&](const QString &Text, int Tag) {
+        QAction *a = ProcMenu->addAction(Text);
+        a->setCheckable(true);
+        a->setData(Tag);
+        group->addAction(a);
+    };
+    for (int percent : {200, 150, 100, 75, 50, 25, 10})
+        item(QStringLiteral("%1%").arg(percent), percent);
+    ProcMenu->addSeparator();
+    item(QStringLiteral("适合窗口(&D)"), 1);
+    ProcMenu->addSeparator();
+    item(QStringLiteral("显示一页(&S)"), 2);
+    item(QStringLiteral("显示两页(&T)"), 3);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(400);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(200);
+
+    connect(ReportView, &QPrintPreviewWidget::paintRequested, this, &TReportFormFm::PaintPreview);
+    connect(ReportView, &QPrintPreviewWidget::previewChanged, this, &TReportFormFm::FollowPreview);
+    connect(ReportView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &At) { ProcMenu->popup(ReportView->mapToGlobal(At)); });
+    connect(Sprefurbish, &QPushButton::clicked, this, &TReportFormFm::SprefurbishClick);
+    connect(sbOption, &QToolButton::clicked, this, &TReportFormFm::sbOptionClick);
+    connect(RzTabControl, &QTabBar::currentChanged, this, &TReportFormFm::RzTabControlChange);
+    connect(SPZoom, &QToolButton::clicked, this, &TReportFormFm::SPZoomClick);
+    connect(ProcMenu, &QMenu::triggered, this, &TReportFormFm::N2001Click);
+    connect(SpPre, &QToolButton::clicked, this, &TReportFormFm::SpPreClick);
+    connect(Spnext, &QToolButton::clicked, this, &TReportFormFm::SpnextClick);
+    connect(SpZoomIn, &QToolButton::clicked, this, &TReportFormFm::SpZoomInClick);
+    connect(SpZoomout, &QToolButton::clicked, this, &TReportFormFm::SpZoomoutClick);
+    connect(sbtnExportToExcel, &QToolButton::clicked, this, &TReportFormFm::sbtnExportToExcelClick);
+    connect(sbtnPrint, &QToolButton::clicked, this, &TReportFormFm::sbtnPrintClick);
+    connect(sbHowTo, &QToolButton::clicked, this, &TReportFormFm::sbHowToClick);
+    connect(Timer1, &QTimer::timeout, this, &TReportFormFm::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &TReportFormFm::Timer2Timer);
+    SpZoomIn->installEventFilter(this);
+    SpZoomout->installEventFilter(this);
+    ApplyTheme();
+}
+
+void TReportFormFm::CreateReport()
+{
+    if (m_reportCreated)
+        return;
+    m_reportCreated = true;
+    ReportSet = std::make_unique<TReportSet>();
+    LoadReportSettings();
+    const int index = ReportSet->ReportIndex;
+    if (index >= 0 && index < int(ReportTitles.size()) && ReportSet->ReportTitle.trimmed().isEmpty())
+        ReportSet->ReportTitle = ReportTitles.at(index);
+    ReportPage = true;
+    m_hasData = true;
+    RzTabControl->setVisible(HasChart);
+    lbRPTCaption->setText(windowTitle());
+    lbRPTCaption->adjustSize();
+}
+
+void TReportFormFm::LoadReportSettings()
+{
+    const QString book = CurrentBookFileName();
+    auto defaults = [&] {
+        ReportSet->GetIniFile()->FileName = book.isEmpty() ? QString() : TReportSet::SettingsFileName(book);
+        ReportSet->Section = ReportClassName();
+        HasChart = false;
+        ReportSet->DateSectIndex = PeriodThisMonth;
+        SetDefaultOptions();
+    };
+    defaults();
+    TLsIniFile *ini = ReportSet->GetIniFile();
+    if (!ini->FileName.isEmpty() && QFileInfo::exists(ini->FileName) && ini->ReadSectionLines(ReportSet->Section) > 0) {
+        try {
+            ReportSet->LoadFromIni();
+        } catch (const std::exception &e) {
+            // A damaged section: the page's defaults, whole.
+            TErrProcess::WriteExceptionLog(e, QStringLiteral("读取报表设置 ") + ReportSet->Section);
+            ReportSet = std::make_unique<TReportSet>();
+            defaults();
+        }
+    }
+    const int index = ReportSet->ReportIndex;
+    if (index >= 0 && index < int(ReportTitles.size()))
+        setWindowTitle(ReportTitles.at(index));
+    if (ReportSet->ReportTitle.isEmpty())
+        ReportSet->ReportTitle = windowTitle() + QStringLiteral("表");
+    // A stored preset always means the current period; only custom dates stay.
+    if (ReportSet->DateSectIndex != PeriodCustom) {
+        TDateTime begin = 0, end = 0;
+        GetPeriodDates(ReportSet->DateSectIndex, begin, end);
+        ReportSet->SetBeginDate(begin);
+        ReportSet->SetEndDate(end);
+    }
+}
+
+bool TReportFormFm::GetCanPrint()
+{
+    CreateReport();
+    return PageControl->currentIndex() == 1 ? true : m_hasData;
+}
+
+int TReportFormFm::GetPage()
+{
+    CreateReport();
+    return RzTabControl->isHidden() ? 0 : RzTabControl->currentIndex();
+}
+
+void TReportFormFm::SetPage(int Value)
+{
+    CreateReport();
+    TChildForm::SetPage(Value);
+    if (RzTabControl->isHidden() || (Value != 0 && Value != 1) || Value == RzTabControl->currentIndex())
+        return;
+    if (m_built) {
+        RzTabControl->setCurrentIndex(Value); // a built page builds the tab it turns to
+        return;
+    }
+    // Not built yet: the first RefreshData builds the chosen tab.
+    const QSignalBlocker blocker(RzTabControl);
+    RzTabControl->setCurrentIndex(Value);
+    PageControl->setCurrentIndex(Value);
+    UpdateTabButtons();
+}
+
+void TReportFormFm::RefreshData()
+{
+    CreateReport();
+    m_hasData = true;
+    RzTabControl->setVisible(HasChart);
+    lbRPTCaption->setText(windowTitle());
+    lbRPTCaption->adjustSize();
+    RefreshActiveTab();
+    m_built = true;
+    if (MainCtrl)
+        MainCtrl->UpdateCanPrint();
+    TChildForm::RefreshData();
+    const int zoom = ReadStoredZoom();
+    if (zoom >= 10 && zoom <= 500) {
+        m_zoomSize = zoom;
+        ReportView->setZoomFactor(zoom / 100.0);
+    }
+}
+
+QString TReportFormFm::GetTitle() { return windowTitle(); }
+
+QString TReportFormFm::ReportClassName() const
+{
+    const QString name = ClassName();
+    const qsizetype colons = name.lastIndexOf(QLatin1String("::"));
+    return colons < 0 ? name : name.mid(colons + 2);
+}
+
+void TReportFormFm::ApplyTheme()
+{
+    TChildForm::ApplyTheme();
+    if (!PnSimpleCustom)
+        return;
+    QPalette p = PnSimpleCustom->palette();
+    p.setColor(QPalette::Window, ToQColor(CurrentScheme().ChildForm.PanelColor));
+    PnSimpleCustom->setPalette(p);
+    RzTabControl->setStyleSheet(QStringLiteral("QTabBar::tab:selected{background:%1}")
+                                    .arg(ToQColor(CurrentScheme().ReportForm.ToolbarColor).name()));
+}
+
+void TReportFormFm::FormatCell(TReportMemo &View, const TReportFontEX &Style, const QString &Text)
+{
+    View.BackColor = ToQColor(Style.BackColor);
+    const bool red = View.Red || numberOf(Text) < 0
+                     || (!View.Name.isEmpty() && RedMemoNames.contains(View.Name + QLatin1Char(',')));
+    View.FontColor = red ? QColor(Qt::red) : ToQColor(Style.FontColor);
+    View.Bold = Style.Bolded;
+}
+
+void TReportFormFm::BuildReport()
+{
+    RedMemoNames.clear();
+    GlobalReportTypeSet().LoadFromIni();
+    Report.Clear();
+    Report.Formatter = [this](TReportMemo &Memo) { ReportBeforePrint(Memo); };
+    ReportView->updatePreview();
+    if (isVisible() && ReportView->isVisible())
+        ReportView->setFocus();
+}
+
+void TReportFormFm::ShowReport()
+{
+    Report.Title = GetTitle();
+    Report.PrintDate = jetdate::toDate(ReportToday());
+    Report.Formatter = [this](TReportMemo &Memo) { ReportBeforePrint(Memo); };
+    Report.Paginate();
+    m_previewPrinter->setPageOrientation(Report.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    AimPreviewWindow(0);
+    ReportView->updatePreview();
+    if (ReportView->pageCount() > 0)
+        ReportView->setCurrentPage(1);
+}
+
+void TReportFormFm::PaintPreview(QPrinter *Printer)
+{
+    if (!Report.IsEmpty()) // an empty report shows no page
+        Report.Print(Printer, m_paintedFirst, m_paintedLast);
+}
+
+int TReportFormFm::PreviewReach() const
+{
+    // The pages a screen can show at the preview's zoom, and as many again on either side.
+    const double pageHeight = std::max(1.0, Report.PageHeight() * ReportView->zoomFactor());
+    const int onScreen = int(std::ceil(ReportView->height() / pageHeight));
+    return std::clamp(onScreen + 2, 3, 200);
+}
+
+void TReportFormFm::AimPreviewWindow(int Page)
+{
+    const int reach = PreviewReach();
+    m_paintedFirst = std::max(0, Page - reach);
+    m_paintedLast = Page + reach;
+}
+
+void TReportFormFm::FollowPreview()
+{
+    // Only the pages near the one on screen are painted into the preview (a long report has hundreds);
+    // once the reader leaves them, the preview is painted again around the new page.
+    if (m_followPending || Report.IsEmpty() || ReportView->pageCount() == 0)
+        return;
+    const int page = ReportView->currentPage() - 1;
+    const int reach = PreviewReach();
+    const bool lastPainted = m_paintedLast >= ReportView->pageCount() - 1;
+    if (page - reach / 2 >= m_paintedFirst && (page + reach / 2 <= m_paintedLast || lastPainted))
+        return;
+    m_followPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_followPending = false;
+        if (Report.IsEmpty() || ReportView->pageCount() == 0)
+            return;
+        const int current = ReportView->currentPage();
+        AimPreviewWindow(current - 1);
+        ReportView->updatePreview();
+        ReportView->setCurrentPage(current);
+    });
+}
+
+void TReportFormFm::ReportBeforePrint(TReportMemo &View)
+{
+    ApplyBandStyle(View, View.Tag, View.Text, GlobalReportTypeSet());
+}
+
+void TReportFormFm::ApplyBandStyle(TReportMemo &View, int Tag, const QString &Text, const TReportTypeSet &TypeSet)
+{
+    const TReportFontEX *style = nullptr;
+    switch (Tag) {
+    case BandTitle: style = &TypeSet.TitleStyle; break;
+    case BandPageHead: style = &TypeSet.PageheadStyle; break;
+    case BandHead: style = &TypeSet.HeadStyle; break;
+    case BandDetail: style = &TypeSet.DetailStyle; break;
+    case BandSubtotal: style = &TypeSet.SubtotalStyle; break;
+    case BandTotal: style = &TypeSet.AlltoldStyle; break;
+    default:
+        if (View.Red)
+            View.FontColor = Qt::red; // a designed memo keeps its look but for the amount's sign
+        return;
+    }
+    FormatCell(View, *style, Text);
+}
+
+void TReportFormFm::SetHasData(bool Value)
+{
+    m_hasData = Value;
+    if (MainCtrl)
+        MainCtrl->UpdateCanPrint();
+}
+
+void TReportFormFm::SetZoomSize(int Value)
+{
+    if (Value > 500 || Value < 10)
+        return;
+    m_zoomSize = Value;
+    ReportView->setZoomFactor(Value / 100.0);
+    if (TLsIniFile *ini = programIni())
+        ini->WriteInteger(ZoomSection, ReportClassName(), Value);
+}
+
+int TReportFormFm::ReadStoredZoom() const
+{
+    TLsIniFile *ini = programIni();
+    return ini ? ini->ReadInteger(ZoomSection, ReportClassName(), DefaultZoom) : DefaultZoom;
+}
+
+void TReportFormFm::RefreshActiveTab()
+{
+    if (PageControl->currentIndex() == 1) {
+        BuildChart();
+        HookChart(GetPieSeries());
+        HookChart(GetSecondSeries());
+    } else {
+        BuildReport();
+    }
+}
+
+void TReportFormFm::RebuildWithWarning()
+{
+    m_hasData = true;
+    {
+        WaitCursor wait;
+        Sprefurbish->setEnabled(false);
+        try {
+            RefreshActiveTab();
+        } catch (...) {
+            Sprefurbish->setEnabled(true);
+            throw;
+        }
+        Sprefurbish->setEnabled(true);
+    }
+    if (MainCtrl)
+        MainCtrl->UpdateCanPrint();
+    if (!m_hasData)
+        ShowMsgBox(NoRecordText);
+}
+
+void TReportFormFm::SprefurbishClick() { RebuildWithWarning(); }
+
+void TReportFormFm::sbOptionClick()
+{
+    CreateReport();
+    if (ShowReportOptions(*ReportSet) != QDialog::Accepted)
+        return;
+    OptionsChanged();
+    RebuildWithWarning();
+}
+
+void TReportFormFm::RzTabControlChange(int Index)
+{
+    RzTabControl->setEnabled(false);
+    PageControl->setCurrentIndex(Index == 1 ? 1 : 0);
+    if (MainCtrl)
+        MainCtrl->UpdateCanPrint();
+    try {
+        RefreshActiveTab();
+    } catch (...) {
+        RzTabControl->setEnabled(true);
+        throw;
+    }
+    RzTabControl->setEnabled(true);
+    UpdateTabButtons();
+}
+
+void TReportFormFm::UpdateTabButtons()
+{
+    const bool report = PageControl->currentIndex() == 0;
+    for (QToolButton *b : {SPZoom, SpZoomIn, SpZoomout, Spnext, SpPre, sbtnExportToExcel, sbtnPrint})
+        b->setVisible(report);
+}
+
+int TReportFormFm::PreviewPage() const { return ReportView->pageCount() > 0 ? ReportView->currentPage() : 0; }
+
+void TReportFormFm::SPZoomClick()
+{
+    if (ReportView->pageCount() > 0)
+        ProcMenu->popup(SPZoom->mapToGlobal(QPoint(0, SPZoom->height())));
+}
+
+void TReportFormFm::N2001Click(QAction *Item)
+{
+    if (!Item || ReportView->pageCount() == 0)
+        return;
+    if (ReportView->currentPage() < 1)
+        ReportView->setCurrentPage(1);
+    const int tag = Item->data().toInt();
+    if (tag > 3) {
+        ReportView->setViewMode(QPrintPreviewWidget::SinglePageView);
+        ReportView->setZoomFactor(tag / 100.0);
+    } else if (tag == 1) {
+        ReportView->setViewMode(QPrintPreviewWidget::SinglePageView);
+        ReportView->fitToWidth();
+    } else if (tag == 2) {
+        ReportView->setViewMode(QPrintPreviewWidget::SinglePageView);
+        ReportView->fitInView();
+    } else if (tag == 3) {
+        ReportView->setViewMode(QPrintPreviewWidget::FacingPagesView);
+        ReportView->fitInView();
+    }
+    Item->setChecked(true);
+    SetZoomSize(int(std::lround(ReportView->zoomFactor() * 100)));
+}
+
+void TReportFormFm::SpPreClick()
+{
+    if (ReportView->pageCount() > 0 && ReportView->currentPage() > 1)
+        ReportView->setCurrentPage(ReportView->currentPage() - 1);
+}
+
+void TReportFormFm::SpnextClick()
+{
+    if (ReportView->pageCount() > 0 && ReportView->currentPage() < ReportView->pageCount())
+        ReportView->setCurrentPage(ReportView->currentPage() + 1);
+}
+
+void TReportFormFm::ZoomStep(int Delta)
+{
+    const int before = m_zoomSize;
+    SetZoomSize(m_zoomSize + Delta);
+    if (m_zoomSize == before)
+        Timer1->stop(); // the end of the range stops the repeat
+}
+
+void TReportFormFm::SpZoomInClick() { ZoomStep(-2); }
+void TReportFormFm::SpZoomoutClick() { ZoomStep(2); }
+
+void TReportFormFm::Timer1Timer()
+{
+    Timer1->setInterval(100);
+    if (m_zoomRepeat == 0)
+        Timer1->stop();
+    else
+        ZoomStep(m_zoomRepeat);
+}
+
+void TReportFormFm::Timer2Timer()
+{
+    TLsChart *chart = GetPieSeries();
+    if (!chart || !chart->chart())
+        return;
+    for (QAbstractSeries *s : chart->chart()->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(s); pie && pie->count() > 0) {
+            pie->setPieStartAngle(pie->pieStartAngle() + 1);
+            pie->setPieEndAngle(pie->pieEndAngle() + 1);
+        }
+}
+
+void TReportFormFm::HookChart(TLsChart *Chart)
+{
+    if (!Chart || !Chart->chart())
+        return;
+    auto hand = [Chart](bool On) {
+        if (On)
+            Chart->setCursor(Qt::PointingHandCursor);
+        else
+            Chart->unsetCursor();
+    };
+    for (QAbstractSeries *s : Chart->chart()->series()) {
+        if (s->property("ReportHooked").toBool())
+            continue; // a series that stays between builds is hooked once
+        s->setProperty("ReportHooked", true);
+        if (auto *pie = qobject_cast<QPieSeries *>(s)) {
+            // The slice under the pointer is outlined with a black pen of width 3.
+            connect(
+                pie, &QPieSeries::hovered, Chart,
+                [hand](QPieSlice *Slice, bool On) {
+                    hand(On);
+                    if (!Slice)
+                        return;
+                    QPen pen = Slice->pen();
+                    if (On)
+                        pen.setColor(Qt::black);
+                    pen.setWidth(On ? 3 : 1);
+                    Slice->setPen(pen);
+                });
+        } else if (auto *bars = qobject_cast<QAbstractBarSeries *>(s)) {
+            connect(bars, &QAbstractBarSeries::hovered, Chart, [hand](bool On, int, QBarSet *) { hand(On); });
+        }
+    }
+}
+
+bool TReportFormFm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == SpZoomIn || watched == SpZoomout) {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_zoomRepeat = watched == SpZoomIn ? -2 : 2;
+            Timer1->setInterval(400);
+            Timer1->start();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_zoomRepeat = 0;
+            Timer1->stop();
+        }
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TReportFormFm::HandleHotKey(int Key)
+{
+    if (Key == VK_F5) {
+        if (Sprefurbish->isEnabled())
+            Sprefurbish->click();
+        return;
+    }
+    if (PageControl->currentIndex() != 0)
+        return;
+    auto *view = ReportView->findChild<QGraphicsView *>();
+    QScrollBar *v = view ? view->verticalScrollBar() : nullptr;
+    QScrollBar *h = view ? view->horizontalScrollBar() : nullptr;
+    switch (Key) {
+    case VK_PRIOR: if (v) v->setValue(v->value() - v->pageStep()); break;
+    case VK_NEXT: if (v) v->setValue(v->value() + v->pageStep()); break;
+    case VK_UP: if (v) v->setValue(v->value() - v->singleStep()); break;
+    case VK_DOWN: if (v) v->setValue(v->value() + v->singleStep()); break;
+    case VK_LEFT: if (h) h->setValue(h->value() - h->singleStep()); break;
+    case VK_RIGHT: if (h) h->setValue(h->value() + h->singleStep()); break;
+    case VK_HOME: if (h) h->setValue(h->minimum()); break;
+    case VK_END: if (h) h->setValue(h->maximum()); break;
+    case VK_ADD:
+        if (ReportView->zoomFactor() * 100 <= 500)
+            SetZoomSize(m_zoomSize + 2);
+        break;
+    case VK_SUBTRACT:
+        if (ReportView->zoomFactor() * 100 >= 50)
+            SetZoomSize(m_zoomSize - 2);
+        break;
+    default: break;
+    }
+}
+
+bool TReportFormFm::HandleMessage(win::WindowMessageEvent &Message)
+{
+    switch (Message.msg()) {
+    case UM_SHOWNODATA:
+        if (!m_hasData)
+            ShowMsgBox(NoRecordText);
+        return true;
+    case UM_REBUILDREPORT:
+        return true; // a built report is rebuilt only on request
+    case WM_HOTKEY:
+        HandleHotKey(int(Message.lParam()));
+        return true;
+    default:
+        return TChildForm::HandleMessage(Message);
+    }
+}
+
+void TReportFormFm::showEvent(QShowEvent *event)
+{
+    TChildForm::showEvent(event);
+    win::PostMessageToWindow(this, UM_SHOWNODATA);
+}
+
+void TReportFormFm::closeEvent(QCloseEvent *event)
+{
+    Timer2->stop();
+    TChildForm::closeEvent(event);
+}
+
+void TReportFormFm::sbtnPrintClick()
+{
+    if (GetCanPrint())
+        Print();
+}
+
+void TReportFormFm::PrintPage()
+{
+    if (PageControl->currentIndex() == 1)
+        PrintChart();
+    else
+        PrintReport();
+}
+
+void TReportFormFm::PrintReport()
+{
+    if (Report.IsEmpty() || Report.PageCount() == 0 || !ConfirmPrint())
+        return;
+    Report.Print(Printer());
+}
+
+bool TReportFormFm::PrintChartTitled(TLsChart *Chart, const QString &Title)
+{
+    if (!Chart)
+        return false;
+    const QString before = Chart->Title();
+    Chart->SetTitle(Title.toHtmlEscaped());
+    if (QGraphicsLayout *layout = Chart->chart()->layout())
+        layout->activate(); // the title takes its place before the chart is drawn
+    QPrinter *printer = Printer();
+    printer->setPageOrientation(QPageLayout::Landscape);
+    printer->setDocName(Title);
+    bool printed = false;
+    QPainter painter;
+    if (painter.begin(printer)) {
+        const QRect page = painter.viewport();
+        const QSize size = Chart->size().scaled(page.size(), Qt::KeepAspectRatio);
+        Chart->render(&painter, QRectF(QPointF(page.x() + (page.width() - size.width()) / 2.0, page.y()), size));
+        printed = painter.end();
+    }
+    Chart->SetTitle(before);
+    if (QGraphicsLayout *layout = Chart->chart()->layout())
+        layout->activate();
+    return printed;
+}
+
+bool TReportFormFm::ExportToFile(const QString &FileName)
+{
+    Report.Formatter = [this](TReportMemo &Memo) { ReportBeforePrint(Memo); };
+    return ExportReportFile(Report, FileName);
+}
+
+void TReportFormFm::sbtnExportToExcelClick()
+{
+    if (!GetCanPrint())
+        return;
+    TFileChoice choice;
+    choice.Save = true;
+    choice.Title = QStringLiteral("导出文件");
+    choice.Filter = QStringLiteral("Excel文件(*.xls)");
+    choice.DefaultSuffix = QStringLiteral("xls");
+    choice.Folder = ExportFileName(GetTitle(), jetdate::toDate(ReportToday())); // the proposed name
+    const QString chosen = ChooseFile(choice);
+    if (chosen.isEmpty())
+        return;
+    WaitCursor wait;
+    if (!ExportToFile(chosen))
+        ShowMsgBox(QStringLiteral("导出文件失败，文件没有写入：") + chosen);
+}
+
+} // namespace reports

@@ -1,0 +1,21 @@
+#include "ReportPages.h"
+
+#include "ReportForm.h"
+
+#include "PageTable.h"
+
+namespace {
+
+// Registers page class T under Name; the page is made with its creation steps run.
+template <class T>
+void registerReport(const QString &Name)
+{
+    pagetable::RegisterPageClass(Name, [] { return reports::NewReportPage<T>(); });
+}
+
+} // namespace
+
+void InstallReportPages()
+{
+    // Each report page adds its line here, e.g. registerReport<TRptIncExpFm>("TRptIncExpFm").
+}

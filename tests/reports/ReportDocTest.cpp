@@ -1,0 +1,161 @@
+// The report document: its pages break where 30 units or less are left, repeat the page header and
+// the column heads, paint negative amounts as red absolute values, and print through the page to a
+// PDF that pdftotext reads back; without a printer nothing is printed.
+#include "ReportFixture.h"
+
+#include "ReportDoc.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+namespace reporttest {
+namespace {
+
+using reports::TPlacedMemo;
+using reports::TReportDoc;
+
+// The memo of a page whose text is Text; null when none.
+const TPlacedMemo *memoOf(const QList<TPlacedMemo> &Memos, const QString &Text)
+{
+    for (const TPlacedMemo &m : Memos)
+        if (m.Memo.Text == Text)
+            return &m;
+    return nullptr;
+}
+
+// Pixels of the picture within a memo's box (scaled) that are clearly red.
+int redPixels(const QImage &Image, const TPlacedMemo &Memo, double Scale)
+{
+    int red = 0;
+    const QRect box(int(Memo.Left * Scale), int(Memo.Top * Scale), int(Memo.Width * Scale), int(Memo.Height * Scale));
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = Image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                ++red;
+        }
+    return red;
+}
+
+class ReportDocument : public ReportTest
+{
+};
+
+TEST_F(ReportDocument, PagesBreakWhenThirtyUnitsOrLessAreLeftAndRepeatTheHeads)
+{
+    TTestReportFm *page = newPage();
+    page->RefreshData();
+    TReportDoc &doc = page->Report;
+    ASSERT_EQ(doc.RowCount(), 75);
+    ASSERT_EQ(doc.PageCount(), 2);
+    const int bottom = doc.PageHeight() - TReportDoc::Margin;
+    int rowsSeen = 0;
+    for (int p = 0; p < doc.PageCount(); ++p) {
+        const QList<TPlacedMemo> memos = doc.PageMemos(p);
+        ASSERT_NE(memoOf(memos, QStringLiteral("第%1页").arg(p + 1)), nullptr) << p;
+        ASSERT_NE(memoOf(memos, QStringLiteral("制表日期：2024-05-20")), nullptr);
+        ASSERT_NE(memoOf(memos, QStringLiteral("收支项目")), nullptr) << p; // heads on every page
+        EXPECT_EQ(memoOf(memos, QStringLiteral("资产负债表")) != nullptr, p == 0) << p; // title on the first only
+        int lastBottom = 0, rows = 0;
+        for (const TPlacedMemo &m : memos) {
+            if (m.Memo.Text.startsWith(QStringLiteral("项目"))) {
+                ++rows;
+                lastBottom = std::max(lastBottom, m.Top + m.Height);
+                EXPECT_LE(m.Top + m.Height, bottom);
+            }
+        }
+        rowsSeen += rows;
+        if (p + 1 < doc.PageCount()) {
+            EXPECT_LE(bottom - lastBottom, TReportDoc::BreakReserve) << "page " << p << " broke early";
+        }
+    }
+    EXPECT_EQ(rowsSeen, 75);
+
+    doc.Landscape = true;
+    doc.Paginate();
+    EXPECT_EQ(doc.PageWidth(), TReportDoc::A4Height);
+    EXPECT_GT(doc.PageCount(), 2); // fewer rows fit across
+}
+
+TEST_F(ReportDocument, NegativeAmountsShowAsRedAbsoluteValues)
+{
+    TTestReportFm *page = newPage();
+    page->RefreshData();
+    const QList<TPlacedMemo> memos = page->Report.PageMemos(0);
+    const TPlacedMemo *negative = memoOf(memos, QStringLiteral("52.50")); // row 5: -52.50
+    const TPlacedMemo *positive = memoOf(memos, QStringLiteral("4,001.00")); // row 4
+    ASSERT_NE(negative, nullptr);
+    ASSERT_NE(positive, nullptr);
+    EXPECT_EQ(negative->Memo.FontColor, QColor(Qt::red));
+    const double scale = 2;
+    QImage image(int(page->Report.PageWidth() * scale), int(page->Report.PageHeight() * scale), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    page->Report.PaintPage(painter, 0, scale);
+    painter.end();
+    EXPECT_GT(redPixels(image, *negative, scale), 10);
+    EXPECT_EQ(redPixels(image, *positive, scale), 0);
+}
+
+TEST_F(ReportDocument, PrintedToPdfWithHeadsAndPageNumbers)
+{
+    TTestReportFm *page = newPage(0, true);
+    page->RefreshData();
+    page->sbtnPrint->click();
+    EXPECT_EQ(printDialogs, 1);
+    ASSERT_TRUE(QFile::exists(pdf));
+    ASSERT_EQ(pdfPages(pdf), 2);
+    const QString first = pdfText(pdf, 1), second = pdfText(pdf, 2);
+    EXPECT_TRUE(first.contains(QStringLiteral("资产负债表"))) << first;
+    EXPECT_TRUE(first.contains(QStringLiteral("第1页")));
+    EXPECT_TRUE(first.contains(QStringLiteral("项目1 ")));
+    EXPECT_TRUE(first.contains(QStringLiteral("52.50")));
+    EXPECT_FALSE(first.contains(QStringLiteral("-52.50")));
+    EXPECT_TRUE(second.contains(QStringLiteral("第2页"))) << second;
+    EXPECT_TRUE(second.contains(QStringLiteral("收支项目")));
+    EXPECT_TRUE(second.contains(QStringLiteral("金额")));
+    EXPECT_TRUE(second.contains(QStringLiteral("项目75")));
+    EXPECT_FALSE(second.contains(QStringLiteral("资产负债表")));
+}
+
+TEST_F(ReportDocument, NoPrinterPrintsNothing)
+{
+    printers.clear();
+    TTestReportFm *page = newPage();
+    page->RefreshData();
+    page->sbtnPrint->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("打印机没有正确安装，系统将无法打印！")));
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("00401"))) << boxes[0].text;
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    confirmPrint = false; // a printer, but the dialog is cancelled
+    printers << QStringLiteral("Office");
+    page->sbtnPrint->click();
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST(ReportAmounts, FormatAndRounding)
+{
+    using reports::FormatAmount;
+    EXPECT_EQ(FormatAmount(2, true, 0), QStringLiteral("0.00"));
+    EXPECT_EQ(FormatAmount(2, true, 1234567.125), QStringLiteral("1,234,567.13"));
+    EXPECT_EQ(FormatAmount(2, true, -1234.5), QStringLiteral("-1,234.50"));
+    EXPECT_EQ(FormatAmount(2, false, 1234.5), QStringLiteral("1234.50"));
+    EXPECT_EQ(FormatAmount(8, true, 1.5), QStringLiteral("1.50000"));
+    EXPECT_EQ(FormatAmount(-1, true, 1234.6), QStringLiteral("1,235"));
+    EXPECT_EQ(FormatAmount(2, true, -0.001), QStringLiteral("0.00"));
+    EXPECT_EQ(reports::RoundedText(0), QStringLiteral("0"));
+    EXPECT_EQ(reports::RoundedText(2.5), QStringLiteral("2.5"));
+    EXPECT_EQ(reports::RoundedText(3.14159), QStringLiteral("3.14"));
+    EXPECT_EQ(reports::RoundedText(1000000), QStringLiteral("1000000"));
+    const reports::TReportCell cell = reports::AmountCell(-1234.5, 10, 90);
+    EXPECT_EQ(cell.Text, QStringLiteral("1,234.50"));
+    EXPECT_TRUE(cell.Red);
+}
+
+} // namespace
+} // namespace reporttest

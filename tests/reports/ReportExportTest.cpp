@@ -1,0 +1,168 @@
+// The spreadsheet export of a report: the fixed head byte for byte, a row per printed line with the
+// memos' colours, sizes and styles, GBK text with HTML escapes and numeric references for what GBK
+// lacks, the proposed file name, and a write that leaves an older file alone when it fails.
+#include "ReportFixture.h"
+
+#include "ReportExport.h"
+
+#include "Gbk.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace reporttest {
+namespace {
+
+using namespace reports;
+
+QByteArray readFile(const QString &Name)
+{
+    QFile f(Name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TReportRow oneCellRow(const QString &Text, int FontSize, int Tag = BandDetail)
+{
+    TReportRow row;
+    TReportCell c;
+    c.Text = Text;
+    c.FontSize = FontSize;
+    c.Tag = Tag;
+    c.Width = 200;
+    row.Cells << c;
+    return row;
+}
+
+class ReportExport : public ReportTest
+{
+};
+
+TEST(ReportExportTags, HeadIsTheFixed209Bytes)
+{
+    const QByteArray head = ReportExportHead();
+    EXPECT_EQ(head.size(), 209);
+    EXPECT_TRUE(head.startsWith("<HTML>\r\n<head><meta http-equiv=Content-Type content=\"text/html; charset=GB2312\">"));
+    EXPECT_TRUE(head.endsWith("<Body bgColor=\"#FFFFFF\">\r\n<Table>\r\n"));
+}
+
+TEST(ReportExportTags, FontTagsBySizeAndColour)
+{
+    struct Case
+    {
+        QColor color;
+        int size;
+        const char *tag;
+    };
+    const std::vector<Case> cases{
+        {Qt::red, 8, "<Font Color=\"#FF0000\" Size=2>"},
+        {Qt::black, 11, "<Font Color=\"#000000\">"},
+        {Qt::white, 11, ""},
+        {QColor(), 9, "<Font Size=2>"},
+        {QColor(0x12, 0xAB, 0x0C), 6, "<Font Color=\"#12AB0C\" Size=1>"},
+        {Qt::white, 10, ""},
+        {Qt::white, 13, ""},
+        {Qt::white, 14, "<Font Size=4>"},
+        {Qt::white, 23, "<Font Size=5>"},
+        {Qt::white, 24, "<Font Size=6>"},
+        {Qt::white, 36, "<Font Size=7>"},
+        {Qt::white, 5, "<Font Size=7>"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FontTag(c.color, c.size), QLatin1String(c.tag)) << c.size;
+}
+
+TEST(ReportExportTags, GbkWithEscapesAndReferences)
+{
+    EXPECT_EQ(EncodeGbkHtml(QStringLiteral("收入")), gbk::encode(QStringLiteral("收入")));
+    EXPECT_EQ(EncodeGbkHtml(QStringLiteral("a?b")), QByteArray("a?b"));
+    // U+20BB7 (a CJK extension B character) and an emoji are not in GBK: references, never dropped.
+    EXPECT_EQ(EncodeGbkHtml(QString::fromUcs4(U"吉\U00020BB7家😀?")),
+              gbk::encode(QStringLiteral("吉")) + "&#134071;" + gbk::encode(QStringLiteral("家")) + "&#128512;?");
+    EXPECT_EQ(EscapeHtml(QStringLiteral("<b>A&B</b>")), QStringLiteral("&lt;b&gt;A&amp;B&lt;/b&gt;"));
+    EXPECT_EQ(ExportFileName(QStringLiteral("资产与负债表"), QDate(2024, 5, 20)), QStringLiteral("资产与负债表_2024-05-20.xls"));
+    EXPECT_EQ(ExportFileName(QStringLiteral("a/b:c"), QDate(2024, 5, 20)), QStringLiteral("a_b_c_2024-05-20.xls"));
+}
+
+TEST_F(ReportExport, TableRowsCarryTheMemosLook)
+{
+    TReportDoc doc;
+    doc.PrintDate = QDate(2024, 5, 20);
+    doc.Formatter = [](TReportMemo &m) {
+        m.FontColor = m.Text.startsWith(QLatin1Char('-')) ? QColor(Qt::red) : QColor(Qt::black);
+        m.Bold = m.Tag == BandTotal;
+    };
+    doc.AddTitleRow(oneCellRow(QStringLiteral("收支<表>&"), 11, BandTitle));
+    doc.AddRow(oneCellRow(QStringLiteral("-12.00"), 8, BandTotal));
+    TReportRow empty = oneCellRow(QString(), 9); // hidden: no line
+    doc.AddRow(empty);
+    doc.AddRow(oneCellRow(QString::fromUcs4(U"\U00020BB7"), 11));
+    const QByteArray html = ReportHtmlTable(doc);
+    const QString text = gbk::decode(html);
+    EXPECT_TRUE(html.startsWith(ReportExportHead()));
+    EXPECT_TRUE(html.endsWith("</Table>\r\n</Body>\r\n</HTML>\r\n"));
+    EXPECT_TRUE(text.contains(QStringLiteral("<tr><td><Font Color=\"#000000\" Size=2>制表日期：2024-05-20</td>"
+                                             "<td><Font Color=\"#000000\" Size=2>第1页</td></tr>\r\n")))
+        << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("<tr><td><Font Color=\"#000000\">收支&lt;表&gt;&amp;</td></tr>\r\n"))) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("<tr><td><Font Color=\"#FF0000\" Size=2><b>-12.00</td></tr>\r\n"))) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("<tr><td><Font Color=\"#000000\">&#134071;</td></tr>\r\n"))) << text;
+    EXPECT_EQ(text.count(QStringLiteral("<tr>")), 4); // the empty row left out
+    EXPECT_TRUE(html.contains(gbk::encode(QStringLiteral("制表日期"))));
+}
+
+TEST_F(ReportExport, PageProposesTitleAndDateAndWritesTheFile)
+{
+    TTestReportFm *page = newPage(-1, true, QStringLiteral("资产与负债表"));
+    page->RefreshData();
+    QString proposed;
+    const QString target = folder.path() + QStringLiteral("/out.xls");
+    SetFileChooser([&](const TFileChoice &Choice) {
+        proposed = Choice.Folder;
+        EXPECT_TRUE(Choice.Save);
+        EXPECT_EQ(Choice.DefaultSuffix, QStringLiteral("xls"));
+        return target;
+    });
+    page->sbtnExportToExcel->click();
+    EXPECT_EQ(proposed, QStringLiteral("资产与负债表_2024-05-20.xls"));
+    const QByteArray bytes = readFile(target);
+    ASSERT_GT(bytes.size(), 209);
+    EXPECT_EQ(bytes.left(209), ReportExportHead());
+    const QString text = gbk::decode(bytes);
+    EXPECT_TRUE(text.contains(QStringLiteral("<td><Font Color=\"#FF0000\" Size=2>52.50</td>"))) << text.left(2000);
+    EXPECT_TRUE(text.contains(QStringLiteral("<td><Font Color=\"#000000\" Size=2>项目75</td>")));
+    EXPECT_EQ(text.count(QStringLiteral("第")), 2); // a page header per page
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ReportExport, AFailedWriteLeavesWhatWasThereAndSaysSo)
+{
+    TTestReportFm *page = newPage();
+    page->RefreshData();
+    // A folder where the file should go: nothing can be written over it.
+    const QString target = folder.path() + QStringLiteral("/taken.xls");
+    ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/inside")));
+    SetFileChooser([&](const TFileChoice &) { return target; });
+    page->sbtnExportToExcel->click();
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/inside")).isDir());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("导出文件失败"))) << boxes[0].text;
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.xls*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ReportExport, NothingToExportWithoutData)
+{
+    TTestReportFm *page = newPage();
+    page->Rows = 0;
+    page->RefreshData();
+    int asked = 0;
+    SetFileChooser([&](const TFileChoice &) {
+        ++asked;
+        return QString();
+    });
+    EXPECT_FALSE(page->GetCanPrint());
+    page->sbtnExportToExcelClick();
+    EXPECT_EQ(asked, 0);
+}
+
+} // namespace
+} // namespace reporttest
