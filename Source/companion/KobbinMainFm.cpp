@@ -44,13 +44,14 @@ QString stateText(const QString &skin)
     return QStringLiteral("双击记账，右击打开菜单");
 }
 
-// The tray's picture: a small green purse with a "K".
-QIcon trayPicture()
+// The tray's picture: a small green purse with a "K", drawn at Size pixels.
+QPixmap trayPixmap(int Size)
 {
-    QPixmap pixmap(32, 32);
+    QPixmap pixmap(Size, Size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(Size / 32.0, Size / 32.0);
     p.setBrush(QColor(0x2E, 0x8B, 0x57));
     p.setPen(QPen(QColor(0x1B, 0x5E, 0x3A), 2));
     p.drawRoundedRect(QRectF(3, 6, 26, 22), 6, 6);
@@ -60,7 +61,15 @@ QIcon trayPicture()
     font.setPixelSize(16);
     p.setFont(font);
     p.drawText(QRectF(3, 6, 26, 22), Qt::AlignCenter, QStringLiteral("K"));
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+QIcon trayPicture()
+{
+    QIcon icon;
+    for (int size : {16, 22, 32, 48, 64})
+        icon.addPixmap(trayPixmap(size));
+    return icon;
 }
 
 bool plainMessage(const win::WindowMessageEvent &m)
@@ -84,7 +93,7 @@ void ReportKobbinState(QObject *MainForm, int State)
 // TKobbinNotice
 
 TKobbinNotice::TKobbinNotice(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_title(new QLabel(this)), m_text(new QLabel(this)), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("KobbinNotice"));
@@ -93,6 +102,7 @@ TKobbinNotice::TKobbinNotice(QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
     setPalette(pal);
+    setFrameShape(QFrame::Box);
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
@@ -435,7 +445,7 @@ void TKobbinMainFm::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     p.setPen(QPen(QColor(0x2E, 0x7D, 0x32), 2));
     p.drawRoundedRect(r, 18, 18);
-    trayPicture().paint(&p, QRect(int(r.center().x()) - 24, 28, 48, 48));
+    p.drawPixmap(int(r.center().x()) - 24, 28, trayPixmap(48));
     QFont font = p.font();
     font.setPixelSize(18);
     font.setBold(true);

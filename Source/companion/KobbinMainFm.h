@@ -16,6 +16,7 @@
 // when one of the companion's own windows reports its state (ReportKobbinState).
 #include <QString>
 #include <QStringList>
+#include <QFrame>
 #include <QWidget>
 
 #include <functional>
@@ -46,7 +47,7 @@ void ReportKobbinState(QObject *MainForm, int State);
 
 // The balloon of a machine without a tray: a small frameless notice in the screen's corner that
 // hides itself after its time.
-class TKobbinNotice : public QWidget
+class TKobbinNotice : public QFrame
 {
     Q_OBJECT
 public:

@@ -37,8 +37,9 @@ int main(int argc, char *argv[])
         win::PostMessageToClass(KobbinWindowClass, UM_ACTIVATE);
         return 0;
     }
+    // The process globals of the main program (its single-instance mutex among them) are not the
+    // companion's: it makes none of them.
     QApplication::setQuitOnLastWindowClosed(false);
-    InitGlobalVars();
     InstallQtChinese();
     InstallMessageBoxUi();
     RecordInstallFolder();
@@ -53,6 +54,5 @@ int main(int argc, char *argv[])
         mainForm.Start();
         result = QApplication::exec();
     }
-    FinalizeGlobalVars();
     return result;
 }
