@@ -205,7 +205,6 @@ void TKobbinMainFm::BuildActions()
 
 void TKobbinMainFm::Start()
 {
-    QApplication::setApplicationDisplayName(KobbinAppTitle());
     win::RegisterWindow(this, KobbinWindowClass);
     SetState(win::FindWindowOfClass(MainWindowClass) ? 4 : 0);
     actLocked->setChecked(true);
@@ -296,6 +295,8 @@ void TKobbinMainFm::CloseForms()
 {
     if (m_recordFm && m_recordFm->isVisible())
         m_recordFm->close();
+    if (CloseSettingForm)
+        CloseSettingForm();
 }
 
 void TKobbinMainFm::ShowBalloon(const QString &Text)

@@ -69,8 +69,9 @@ public:
     TKobbinMainFm(TKobbinBook &Book, TKobbinSettings &Settings, QWidget *parent = nullptr);
     ~TKobbinMainFm() override;
 
-    // The creation of the main form: the application title, the window class, the state (4 when
-    // the main program runs), the lock mark, the tray icon and the book's close notice.
+    // The creation of the main form: the window class, the state (4 when the main program runs),
+    // the lock mark, the tray icon and the book's close notice. (The program sets the application's
+    // title, KobbinAppTitle, before.)
     void Start();
 
     int State() const { return m_state; }
@@ -123,8 +124,8 @@ public:
     std::function<void()> OnQuit;
     // Shows the settings window; empty: the item does nothing after opening the book.
     std::function<void()> ShowSettingForm;
-    // Whether the settings window is shown (its state reports are taken only then).
-    std::function<bool()> SettingFormShown;
+    // Closes the settings window when it is shown (the book is closing); empty: there is none.
+    std::function<void()> CloseSettingForm;
 
     TKobbinBook &Book() const { return m_book; }
     TKobbinSettings &Settings() const { return m_settings; }

@@ -3,6 +3,7 @@
 #include "CompanionFixture.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QSystemTrayIcon>
 
@@ -121,9 +122,22 @@ TEST_F(KobbinMainFmTest, EntryWindowReportsItsState)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(mainForm->State(), 1);
     EXPECT_EQ(mainForm->Skin(), QStringLiteral("Recording.bmp"));
-    form->close();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form, &escape);
+    EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(mainForm->State(), 0);
     EXPECT_EQ(mainForm->Skin(), QStringLiteral("KobbinNomorl.bmp"));
+
+    // Shown again: the lists are read again, the state follows; the book closing closes every window.
+    int settingsClosed = 0;
+    mainForm->CloseSettingForm = [&settingsClosed] { ++settingsClosed; };
+    mainForm->actOpenRecord->trigger();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(mainForm->State(), 1);
+    kbook->CloseBook();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(settingsClosed, 1);
+    EXPECT_EQ(mainForm->State(), 0);
     // The same number from anyone else is not a report.
     win::PostMessageToClass(QStringLiteral("TKobbin"), UM_KOBBINSTATE, 2);
     pump();

@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kobbin"));
+    QApplication::setApplicationDisplayName(KobbinAppTitle());
     if (win::FindWindowOfClass(KobbinWindowClass)) {
         win::PostMessageToClass(KobbinWindowClass, UM_ACTIVATE);
         return 0;
