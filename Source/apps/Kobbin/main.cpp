@@ -7,6 +7,7 @@
 
 #include "GlobalVar.h"
 #include "MessageBoxUi.h"
+#include "NamedMutex.h"
 #include "QtChinese.h"
 #include "SettingUT.h"
 #include "UserMessages.h"
@@ -35,6 +36,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kobbin"));
     QApplication::setApplicationDisplayName(KobbinAppTitle());
     if (win::FindWindowOfClass(KobbinWindowClass)) {
+        win::PostMessageToClass(KobbinWindowClass, UM_ACTIVATE);
+        return 0;
+    }
+    // Two starts at the same moment both find no window: the one that takes the lock runs.
+    win::NamedMutex instance(QStringLiteral("TovrinKobbinMutex"));
+    if (!instance.IsHeld()) {
         win::PostMessageToClass(KobbinWindowClass, UM_ACTIVATE);
         return 0;
     }
