@@ -242,6 +242,20 @@ TEST_F(KobbinMainFmTest, ABookThatCannotBeUsedIsReportedAndTheMainProgramOffered
     EXPECT_TRUE(mainForm->IsLocked());
 }
 
+TEST_F(KobbinMainFmTest, ADamagedBookIsRefusedAndLeftAsItWas)
+{
+    const QByteArray garbage(64 * 1024, '\x5A');
+    testenv::writeAll(home, garbage);
+    mainForm->Start();
+    mainForm->actOpenRecord->trigger();
+    pump();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("账簿连接不上，TovrinKobbin无法记账！请运行Larkspend软件。")));
+    EXPECT_EQ(mainForm->RecordForm(), nullptr);
+    EXPECT_FALSE(kbook->IsOpen());
+    EXPECT_EQ(testenv::readAll(home), garbage);
+}
+
 TEST_F(KobbinMainFmTest, BalloonsWithoutATrayAreANotice)
 {
     mainForm->Start();
