@@ -1,0 +1,66 @@
+// Kobbin, the tray companion: one instance per user (a second start hands over to the first and
+// ends), then the main window with its tray icon. The book is opened only when the user asks for an
+// entry.
+#include "KobbinBook.h"
+#include "KobbinMainFm.h"
+#include "KobbinSettings.h"
+
+#include "GlobalVar.h"
+#include "MessageBoxUi.h"
+#include "NamedMutex.h"
+#include "QtChinese.h"
+#include "SettingUT.h"
+#include "UserMessages.h"
+#include "WindowMessages.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+// As the main program does on a build tree that nothing installed: the installation is the folder
+// above the program's, recorded once so that the settings find it.
+void RecordInstallFolder()
+{
+    TLsRegistry registry;
+    if (registry.OpenProductKey(win::RootKey::LocalMachine, true) && !registry.ValueExists(QStringLiteral("InstallDir")))
+        registry.WriteString(QStringLiteral("InstallDir"), TSettings::ExecutableInstallDir());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kobbin"));
+    QApplication::setApplicationDisplayName(KobbinAppTitle());
+    if (win::FindWindowOfClass(KobbinWindowClass)) {
+        win::PostMessageToClass(KobbinWindowClass, UM_ACTIVATE);
+        return 0;
+    }
+    // Two starts at the same moment both find no window: the one that takes the lock runs.
+    win::NamedMutex instance(QStringLiteral("TovrinKobbinMutex"));
+    if (!instance.IsHeld()) {
+        win::PostMessageToClass(KobbinWindowClass, UM_ACTIVATE);
+        return 0;
+    }
+    // The process globals of the main program (its single-instance mutex among them) are not the
+    // companion's: it makes none of them.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtChinese();
+    InstallMessageBoxUi();
+    RecordInstallFolder();
+
+    int result = 0;
+    {
+        // The main program's settings, read-only: the companion counts none of its starts.
+        TSettings settings(true);
+        TKobbinSettings kobbinSettings(TSettings::LocateIniFile(settings.GetProgramPath()));
+        TKobbinBook book(settings.DBConnect());
+        TKobbinMainFm mainForm(book, kobbinSettings);
+        mainForm.Start();
+        result = QApplication::exec();
+    }
+    return result;
+}

@@ -1,0 +1,134 @@
+#include "KobbinBook.h"
+
+#include "Book.h"
+#include "DBAccess.h"
+#include "ErrProcess.h"
+#include "SettingUT.h"
+
+#include "JetConnection.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The money accounts the companion books to, oldest first.
+const QString UsableAccounts = QStringLiteral(
+    "SELECT ID FROM TBStdAcct WHERE AcctType IN (1,2,3,4) AND WriteOff=0 AND HideFlag=0 AND Finished=0 ORDER BY ID");
+
+jet::Connection *jetOf(TDBConnect *Connection)
+{
+    return Connection && Connection->IsConnected() ? Connection->GetConnection() : nullptr;
+}
+
+} // namespace
+
+TKobbinBook::TKobbinBook(TDBConnect *Connection)
+    : m_connection(Connection), m_book(std::make_unique<TBook>(Connection))
+{
+}
+
+TKobbinBook::~TKobbinBook()
+{
+    if (m_book)
+        m_book->CloseBook();
+}
+
+QString TKobbinBook::ReadDefaultDB()
+{
+    TLsRegistry registry;
+    if (!registry.OpenProductKey(win::RootKey::CurrentUser, false))
+        return QString();
+    return registry.ReadString(QStringLiteral("DefaultDB")).trimmed();
+}
+
+bool TKobbinBook::IsOpen() const { return m_book->IsOpen(); }
+
+bool TKobbinBook::OpenDefaultBook(bool *Declined)
+{
+    if (Declined)
+        *Declined = false;
+    const QString file = ReadDefaultDB();
+    if (IsOpen() && !file.isEmpty() && TBook::BookLockName(file) == TBook::BookLockName(m_book->FileName))
+        return true;
+    if (IsOpen())
+        CloseBook();
+    // The quiet refusals: nothing recorded, nothing there, or the main program has it.
+    if (file.isEmpty() || !QFileInfo(file).isFile() || TBook::IsBookOpenElsewhere(file))
+        return false;
+    QString hash;
+    const int check = m_book->CanOpenBook(file, hash);
+    if (check != BookCheck::Accepted) {
+        if (Declined && (check == BookCheck::PasswordCancelled || check == BookCheck::WrongPassword))
+            *Declined = true;
+        return false;
+    }
+    if (m_book->OpenBook(file, hash) != 0 || !IsOpen())
+        return false;
+    m_fileName = file;
+    return true;
+}
+
+void TKobbinBook::CloseBook()
+{
+    if (OnClose)
+        OnClose();
+    m_book->CloseBook();
+}
+
+bool TKobbinBook::HasPassword() const { return IsOpen() && !m_book->GetPassword().isEmpty(); }
+
+bool TKobbinBook::CheckPassword(const QString &Password) const { return IsOpen() && m_book->CheckPassword(Password); }
+
+int TKobbinBook::GetDefaultAcctID()
+{
+    jet::Connection *c = jetOf(m_connection);
+    if (!c)
+        return 0;
+    int id = 0;
+    try {
+        {
+            jet::Statement st = c->prepare(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=5"));
+            if (st.step())
+                id = st.columnText(0).trimmed().toInt();
+        }
+        if (id > 0) {
+            jet::Statement st = c->prepare(QStringLiteral("SELECT Name FROM TBStdAcct WHERE ID=?1"));
+            st.bindInt(1, id);
+            if (st.step() && !st.columnText(0).isEmpty()) {
+                st = jet::Statement();
+                SetDefaultAcctID(id);
+                return id;
+            }
+        }
+        {
+            jet::Statement st = c->prepare(UsableAccounts);
+            if (st.step())
+                id = int(st.columnInt(0));
+        }
+        SetDefaultAcctID(id);
+        return id;
+    } catch (const jet::EOleException &e) {
+        TErrProcess::WriteExceptionLog(e.message(), e.className(), QStringLiteral("GetDefaultAcctID"));
+        return 0;
+    }
+}
+
+void TKobbinBook::SetDefaultAcctID(int ID)
+{
+    jet::Connection *c = jetOf(m_connection);
+    if (!c)
+        return;
+    try {
+        bool exists = false;
+        {
+            jet::Statement st = c->prepare(QStringLiteral("SELECT ID FROM TBSystem WHERE ID=5"));
+            exists = st.step();
+        }
+        jet::Statement st = c->prepare(exists ? QStringLiteral("UPDATE TBSystem SET NameValue='', SysValue=?1 WHERE ID=5")
+                                              : QStringLiteral("INSERT INTO TBSystem (ID, NameValue, SysValue) VALUES (5, ' ', ?1)"));
+        st.bindText(1, QString::number(ID));
+        st.run();
+    } catch (const jet::EOleException &e) {
+        TErrProcess::WriteExceptionLog(e.message(), e.className(), QStringLiteral("SetDefaultAcctID"));
+    }
+}

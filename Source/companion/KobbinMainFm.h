@@ -1,0 +1,154 @@
+#pragma once
+// The companion's main window TKobbinMainFm: a small frameless window that stays on top, known to
+// the main program by its window class "TKobbin", with the tray icon and the two menus. It follows
+// the main program's start and end (the book is closed while the main program runs), opens the quick
+// entry window and starts or activates the main program.
+//
+// States: 0 normal, 1 the entry window is shown, 2 the settings window is shown, 4 the main program
+// runs and the book is closed.
+//
+// Without a system tray (as on a headless machine) the program works the same: the window itself is
+// shown, its own menu carries the actions (its "退出" then ends the program), and the balloons
+// become a small notice window.
+//
+// Messages from other processes arrive only over this user's local sockets (WindowMessages.h); of
+// those, only the plain ones (no parameters, no payload) are taken. The state message is taken only
+// when one of the companion's own windows reports its state (ReportKobbinState).
+#include <QString>
+#include <QStringList>
+#include <QFrame>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+class QUrl;
+class TKobbinBook;
+class TKobbinSettings;
+class TRecordFm;
+
+namespace win {
+class WindowMessageEvent;
+}
+
+// "TovrinKobbin": the application title and default caption of the companion's boxes.
+QString KobbinAppTitle();
+// "TovrinKobbin提示您：": the title of the balloons and the caption of the entry checks.
+QString KobbinHintTitle();
+
+// Sends UM_KOBBINSTATE with State to the main form, synchronously, as one of the companion's own
+// windows.
+void ReportKobbinState(QObject *MainForm, int State);
+
+// The balloon of a machine without a tray: a small frameless notice in the screen's corner that
+// hides itself after its time.
+class TKobbinNotice : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TKobbinNotice(QWidget *parent = nullptr);
+    void ShowText(const QString &Title, const QString &Text, int Seconds);
+    QString Title() const;
+    QString Text() const;
+
+private:
+    QLabel *m_title;
+    QLabel *m_text;
+    QTimer *m_timer;
+};
+
+class TKobbinMainFm : public QWidget
+{
+    Q_OBJECT
+public:
+    TKobbinMainFm(TKobbinBook &Book, TKobbinSettings &Settings, QWidget *parent = nullptr);
+    ~TKobbinMainFm() override;
+
+    // The creation of the main form: the window class, the state (4 when the main program runs),
+    // the lock mark, the tray icon and the book's close notice. (The program sets the application's
+    // title, KobbinAppTitle, before.)
+    void Start();
+
+    int State() const { return m_state; }
+    void SetState(int State);
+    // Mode 0 opens the main program, 1 opens it on its recent reminders.
+    void RunMainProgram(int Mode);
+    // The book closes: the entry window (and the settings window) close first.
+    void CloseForms();
+    // Every balloon of the program: "TovrinKobbin提示您：", the information icon, 10 seconds.
+    void ShowBalloon(const QString &Text);
+    void TrayIconMinimizeApp();
+    void TrayIconLButtonDblClick();
+    void ShowKobbin();
+    void HideKobbin();
+    void ActOpenRecordExecute();
+    void ActOpenSettingExecute();
+    void ActVisiteTvNetExecute();
+
+    // True when the book is open and may be used for an entry or the settings; otherwise says so.
+    bool OpenBookForUse();
+    bool IsLocked() const;
+    void SetLocked(bool Value);
+
+    // Creates the entry window on first use and shows it in front.
+    void ShowRecordForm();
+    // The entry window; nullptr until first used.
+    TRecordFm *RecordForm() const { return m_recordFm.get(); }
+
+    QAction *actOpenRecord;
+    QAction *actRunLs;
+    QAction *actVisiteTvNet;
+    QAction *actOpenSetting;
+    QAction *actShowKobbin;
+    QAction *actHideKobbin;
+    QAction *actQuitKobbin;
+    QAction *actLocked;
+    QAction *actQuitKobbinFm;
+    QMenu *PmTray;
+    QMenu *pmMain;
+    QSystemTrayIcon *TrayIcon = nullptr; // only where the desktop has a tray
+    TKobbinNotice *Notice;
+
+    // What the program starts and opens (tests put their own in): the program with its
+    // arguments, true when it started; the web page.
+    std::function<bool(const QString &Program, const QStringList &Args)> StartProgram;
+    std::function<void(const QUrl &Url)> OpenUrl;
+    // Where the main program is: the companion's own folder.
+    QString ProgramFolder;
+    // Ends the program (the application's quit; tests count it).
+    std::function<void()> OnQuit;
+    // Shows the settings window; empty: the item does nothing after opening the book.
+    std::function<void()> ShowSettingForm;
+    // Closes the settings window when it is shown (the book is closing); empty: there is none.
+    std::function<void()> CloseSettingForm;
+
+    TKobbinBook &Book() const { return m_book; }
+    TKobbinSettings &Settings() const { return m_settings; }
+    // The picture the window shows for its state.
+    QString Skin() const { return m_skin; }
+
+protected:
+    bool event(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void HandleMessage(const win::WindowMessageEvent &Message);
+    void SetSkin(const QString &FileName);
+    void BuildActions();
+
+    TKobbinBook &m_book;
+    TKobbinSettings &m_settings;
+    int m_state = 0;
+    QString m_skin;
+    std::unique_ptr<TRecordFm> m_recordFm;
+    bool m_closing = false;
+};
