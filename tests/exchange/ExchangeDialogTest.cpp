@@ -31,6 +31,8 @@
 
 #include <unistd.h>
 
+namespace exchange_dialog_test {
+
 using namespace exchangetest;
 
 namespace {
@@ -416,3 +418,4 @@ TEST_F(ExchangeDialogTest, WiringOfTheMenusLinksAndOldBooks)
 }
 
 } // namespace
+} // namespace exchange_dialog_test

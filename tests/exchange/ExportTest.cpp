@@ -17,6 +17,8 @@
 
 #include <tuple>
 
+namespace export_test {
+
 using namespace exchangetest;
 
 namespace {
@@ -575,3 +577,4 @@ TEST_F(ExportTest, ProgressGoesToTheWindowGiven)
 }
 
 } // namespace
+} // namespace export_test

@@ -4,6 +4,8 @@
 
 #include "IniUnt.h"
 
+namespace in_out_test {
+
 using namespace exchangetest;
 
 namespace {
@@ -76,3 +78,4 @@ TEST_F(InOutTest, DocumentFinds)
 }
 
 } // namespace
+} // namespace in_out_test

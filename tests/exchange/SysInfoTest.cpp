@@ -6,6 +6,8 @@
 #include "FakeSecretStore.h"
 #include "SecretStore.h"
 
+namespace sys_info_test {
+
 using namespace exchangetest;
 
 namespace {
@@ -104,3 +106,4 @@ TEST_F(SysInfoTest, NoGroupsNoGroupListAndNoPasswordAnywhere)
 }
 
 } // namespace
+} // namespace sys_info_test

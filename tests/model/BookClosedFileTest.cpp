@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace book_closed_file_test {
+
 using namespace booktest;
 
 namespace {
@@ -88,3 +90,4 @@ TEST_F(ClosedBookTest, AReaderWhoCannotWriteTheFolderOpensTheClosedBook)
 }
 
 } // namespace
+} // namespace book_closed_file_test

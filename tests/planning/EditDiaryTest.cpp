@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace edit_diary_test {
+
 using namespace plantest;
 
 namespace {
@@ -118,3 +120,4 @@ TEST_F(EditDiaryTest, TheMemoColourAndSizeAreKept)
 }
 
 } // namespace
+} // namespace edit_diary_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace goal_set_dlg_test {
+
 using namespace plantest;
 
 namespace {
@@ -196,3 +198,4 @@ TEST_F(GoalSetDlgTest, LeavingATypeAsksAboutTheRowBeingEdited)
 }
 
 } // namespace
+} // namespace goal_set_dlg_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace plan_dlg_test {
+
 using namespace plantest;
 
 namespace {
@@ -302,3 +304,4 @@ TEST_F(PlanDlgTest, AFinishedPlanOpensReadOnly)
 }
 
 } // namespace
+} // namespace plan_dlg_test

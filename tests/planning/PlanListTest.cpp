@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace plan_list_test {
+
 using namespace plantest;
 
 namespace {
@@ -216,3 +218,4 @@ TEST_F(PlanListTest, DeletingAPlanTakesItsPlannedTransaction)
 }
 
 } // namespace
+} // namespace plan_list_test

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace remind_list_test {
+
 using namespace plantest;
 
 namespace {
@@ -213,3 +215,4 @@ TEST_F(RemindListTest, NoRemindersTodayIsKept)
 }
 
 } // namespace
+} // namespace remind_list_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace remind_set_dlg_test {
+
 using namespace plantest;
 
 namespace {
@@ -188,3 +190,4 @@ TEST_F(RemindSetDlgTest, ANegativeToleranceIsStoredAsItsSize)
 }
 
 } // namespace
+} // namespace remind_set_dlg_test

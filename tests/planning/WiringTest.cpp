@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace wiring_test {
+
 using namespace plantest;
 
 namespace {
@@ -119,3 +121,4 @@ TEST_F(WiringTest, TheHomeCenterListsDueRows)
 }
 
 } // namespace
+} // namespace wiring_test

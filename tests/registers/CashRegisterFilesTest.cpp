@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cash_register_files_test {
+
 using namespace registertest;
 using registers::TDealRowState;
 
@@ -155,3 +157,4 @@ TEST_F(CashPrintTest, ANarrowFigureColumnWidensInsteadOfCuttingItsFigures)
 }
 
 } // namespace
+} // namespace cash_register_files_test

@@ -17,6 +17,8 @@
 
 #include <limits>
 
+namespace edited_lines_test {
+
 using namespace registertest;
 using registers::TCashRegisterFm;
 
@@ -208,3 +210,4 @@ TEST_F(EditedLinesTest, ASaturatedAmountIsNotStored)
 }
 
 } // namespace
+} // namespace edited_lines_test

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace grid_key_entry_test {
+
 using namespace registertest;
 using registers::TDealRowState;
 
@@ -170,3 +172,4 @@ TEST_F(GridKeyEntry, TheChosenCellTakesNoTypedValue)
 }
 
 } // namespace
+} // namespace grid_key_entry_test

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 namespace reporttest {
+namespace report_doc_test {
 namespace {
 
 using reports::TPlacedMemo;
@@ -158,4 +159,5 @@ TEST(ReportAmounts, FormatAndRounding)
 }
 
 } // namespace
+} // namespace report_doc_test
 } // namespace reporttest

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 namespace reporttest {
+namespace report_export_test {
 namespace {
 
 using namespace reports;
@@ -165,4 +166,5 @@ TEST_F(ReportExport, NothingToExportWithoutData)
 }
 
 } // namespace
+} // namespace report_export_test
 } // namespace reporttest

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 namespace reporttest {
+namespace report_option_dlg_test {
 namespace {
 
 using reports::TReportOptionDlgFm;
@@ -391,4 +392,5 @@ TEST_F(ReportOptions, PageRebuildsOnlyAfterOk)
 }
 
 } // namespace
+} // namespace report_option_dlg_test
 } // namespace reporttest
