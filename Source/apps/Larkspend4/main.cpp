@@ -5,6 +5,7 @@
 #include "UAcctGuideMain.h"
 #include "AccountSetup.h"
 #include "IncExpCapionDlg.h"
+#include "MarketData.h"
 #include "SettingsDialogs.h"
 #include "MainUnit.h"
 #include "LsApplication.h"
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
         return 0;
 
     InstallShellDialogs();
+    InstallMarketData();
     InstallIncExpCaptionCommands();
     const QString crashRecord =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/crash-record.txt");
