@@ -1,6 +1,10 @@
 #include "MarketData.h"
 
+#include "MarketFolders.h"
 #include "OnlineUpdate.h"
+
+#include "LinkRoute.h"
+#include "SettingUT.h"
 
 #include "CenterForm.h"
 #include "HTMLNavigate.h"
@@ -8,6 +12,12 @@
 
 void InstallMarketData()
 {
+    // The weekly pages come from outside: their links run no command, wherever they were unpacked.
+    QStringList downloaded{TSettings::UserDataFolder() + QStringLiteral("/html/info")};
+    if (Settings)
+        downloaded << Settings->GetHtmlPath() + QStringLiteral("info");
+    TLinkRoutes::SetDownloadedFolders(downloaded);
+
     TMainForm::Hooks().Commands.insert(QStringLiteral("mmiUpdateRate"), [] { market::ShowOnlineUpdate(3, true); });
 
     auto &hook = QuickFuncHook();

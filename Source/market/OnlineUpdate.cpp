@@ -73,6 +73,7 @@ TOnlineUpdateFm::TOnlineUpdateFm(QWidget *parent) : TDialogForm(parent)
     RzProgressBar->setObjectName(QStringLiteral("RzProgressBar"));
     RzProgressBar->setRange(0, 100);
     RzProgressBar->setValue(0);
+    RzProgressBar->hide(); // shown while a step fetches or works through many records
     layout->addWidget(RzProgressBar);
     auto *buttons = new QHBoxLayout;
     const auto button = [panel, buttons](const char *Name, const QString &Caption) {

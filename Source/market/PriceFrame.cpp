@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -45,8 +45,7 @@ TPriceFrameFm::TPriceFrameFm(QWidget *parent) : TUpdateFrameFm(parent)
 {
     QGroupBox *group = OptionsBox();
     group->setObjectName(QStringLiteral("RzRadioGroup"));
-    auto *grid = new QGridLayout(group);
-    grid->setColumnStretch(4, 1);
+    new QVBoxLayout(group);
     RzDTESomeDay = new TLsDatetimePicker(group);
     RzDTESomeDay->setObjectName(QStringLiteral("RzDTESomeDay"));
     RzDTEBeginDay = new TLsDatetimePicker(group);
@@ -63,19 +62,23 @@ TPriceFrameFm::~TPriceFrameFm() = default;
 
 QRadioButton *TPriceFrameFm::AddOption(const QString &Caption)
 {
-    auto *grid = static_cast<QGridLayout *>(OptionsBox()->layout());
+    auto *rows = static_cast<QVBoxLayout *>(OptionsBox()->layout());
+    auto *line = new QHBoxLayout;
     auto *option = new QRadioButton(Caption, OptionsBox());
     option->setObjectName(QStringLiteral("RzRadioGroupItem%1").arg(m_options.size()));
     const int row = int(m_options.size());
-    grid->addWidget(option, row, 0);
+    line->addWidget(option);
     if (row == 1)
-        grid->addWidget(RzDTESomeDay, row, 1);
+        line->addWidget(RzDTESomeDay);
     if (row == 2) {
-        grid->addWidget(new QLabel(QStringLiteral("从"), OptionsBox()), row, 1, Qt::AlignRight);
-        grid->addWidget(RzDTEBeginDay, row, 2);
-        grid->addWidget(new QLabel(QStringLiteral("到"), OptionsBox()), row, 3);
-        grid->addWidget(RzDTEEndDay, row, 4, Qt::AlignLeft);
+        line->addWidget(new QLabel(QStringLiteral("从"), OptionsBox()));
+        line->addWidget(RzDTEBeginDay);
+        line->addWidget(new QLabel(QStringLiteral("到"), OptionsBox()));
+        line->addWidget(RzDTEEndDay);
     }
+    line->addStretch(1);
+    rows->addLayout(line);
+    m_rows.append(line);
     m_options.append(option);
     connect(option, &QRadioButton::toggled, this, [this](bool On) {
         if (On)

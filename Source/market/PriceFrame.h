@@ -6,6 +6,7 @@
 
 #include "JetDate.h"
 
+class QHBoxLayout;
 class QRadioButton;
 class TLsDatetimePicker;
 
@@ -62,9 +63,11 @@ protected:
     // Applies, logs the result, stamps the newest day and counts what was added.
     void ApplyAndLog(const TPriceLines &Lines, TDateTime Day);
 
+    // A new option on a line of its own; widgets that belong to it go on that line (OptionLine).
     QRadioButton *AddOption(const QString &Caption);
-    QWidget *m_dayRow = nullptr;
+    QHBoxLayout *OptionLine(int Index) const { return m_rows.value(Index); }
     QList<QRadioButton *> m_options;
+    QList<QHBoxLayout *> m_rows;
 };
 
 } // namespace market

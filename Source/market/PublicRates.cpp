@@ -250,10 +250,14 @@ int ApplyFees(const QList<TFeeLine> &Lines, TBondCalc &Calc, const TRunContext &
                 return 0;
             TTransFeeRec rec;
             Calc.GetFeeRec(feeType, 0, rec);
+            // Read from the decimal text as sent: exchange fees such as 0.00487 % have more places than
+            // four, and a value that is no number leaves the field as it was.
             const auto take = [](const QString &Text, double &Field, bool Percent) {
-                qint64 v = -1;
-                if (ReadTenThousandths(Text, v) && v >= 0)
-                    Field = double(v) / 10000.0 / (Percent ? 100.0 : 1.0);
+                if (!IsPlainDecimal(Text))
+                    return;
+                const double v = Text.trimmed().toDouble();
+                if (v >= 0)
+                    Field = Percent ? v / 100.0 : v;
             };
             take(Line.YJ, rec.YJFL, true);
             take(Line.YHS, rec.YHSL, true);

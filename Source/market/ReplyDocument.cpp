@@ -73,8 +73,9 @@ bool TReplyDocument::parse(const QString &Text)
             if (!open.empty())
                 m_nodes[size_t(open.back())].Text += xml.text();
             break;
+        case QXmlStreamReader::DTD:
         case QXmlStreamReader::EntityReference:
-            // An entity the reader could not resolve: nothing of it is taken.
+            // Replies declare no entities: a document that does is refused, and nothing is resolved.
             return m_nodes.clear(), false;
         default:
             break;

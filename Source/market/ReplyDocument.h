@@ -5,7 +5,8 @@
 // inside `string` gives the same document.
 //
 // Only text is read: a text that does not begin with an XML declaration is no document (it is never
-// taken for a file name). Depth and size are bounded, and no outside entity is ever loaded.
+// taken for a file name). Depth and size are bounded, and a document with a DTD is refused, so no
+// entity is ever expanded or loaded.
 #include <QHash>
 #include <QList>
 #include <QString>

@@ -218,6 +218,16 @@ void TUpdateFrameFm::closeEvent(QCloseEvent *event)
     TDialogForm::closeEvent(event);
 }
 
+void TUpdateFrameFm::showEvent(QShowEvent *event)
+{
+    if (isWindow()) {
+        TDialogForm::showEvent(event);
+        return;
+    }
+    ApplyTheme();
+    QDialog::showEvent(event);
+}
+
 void TUpdateFrameFm::done(int result)
 {
     if (m_running)

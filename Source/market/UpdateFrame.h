@@ -101,6 +101,8 @@ protected:
     void ShowProgress(bool Visible);
     void closeEvent(QCloseEvent *event) override;
     void done(int result) override;
+    // Embedded in another window the frame stays where its layout puts it.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QGroupBox *m_options = nullptr;

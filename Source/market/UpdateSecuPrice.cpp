@@ -14,7 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,17 +39,17 @@ TUpdateSecuPriceFm::TUpdateSecuPriceFm(QWidget *parent) : TPriceFrameFm(parent)
     AddOption(QStringLiteral("自动获取某天的价格"));
     AddOption(QStringLiteral("自动获取一段时间的价格"));
     AddOption(QStringLiteral("从指定文件中读入价格"));
-    auto *grid = static_cast<QGridLayout *>(OptionsBox()->layout());
+    QHBoxLayout *files = OptionLine(3);
     RzEFile = new QLineEdit(OptionsBox());
     RzEFile->setObjectName(QStringLiteral("RzEFile"));
     RzEFile->setReadOnly(true);
-    grid->addWidget(RzEFile, 3, 1, 1, 3);
+    files->insertWidget(1, RzEFile, 1);
     RzBBBrowseFile = new QPushButton(QStringLiteral("浏览"), OptionsBox());
     RzBBBrowseFile->setObjectName(QStringLiteral("RzBBBrowseFile"));
-    grid->addWidget(RzBBBrowseFile, 3, 4, Qt::AlignLeft);
+    files->insertWidget(2, RzBBBrowseFile);
     RzCBOnlyHave = new QCheckBox(QStringLiteral("仅获取持仓证券价格"), OptionsBox());
     RzCBOnlyHave->setObjectName(QStringLiteral("RzCBOnlyHave"));
-    grid->addWidget(RzCBOnlyHave, 4, 0, 1, 3);
+    OptionsBox()->layout()->addWidget(RzCBOnlyHave);
     RzCBOnlyHave->setChecked(Settings ? Settings->IniFile()->ReadBool(Section, QStringLiteral("Option"), true) : true);
     connect(RzBBBrowseFile, &QPushButton::clicked, this, &TUpdateSecuPriceFm::RzBBBrowseFileClick);
     SetItemIndex(0);

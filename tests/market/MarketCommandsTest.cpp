@@ -3,6 +3,7 @@
 
 #include "CenterForm.h"
 #include "HTMLNavigate.h"
+#include "LinkRoute.h"
 #include "MarketData.h"
 #include "OnlineUpdate.h"
 
@@ -53,6 +54,7 @@ protected:
         for (const char *name : {"_UpdateSecuPrice", "_UpdateFundPrice", "_UpdateData"})
             THTMLNavigate::RegisterCommand(QString::fromLatin1(name), {});
         QuickFuncHook() = m_quickFuncs;
+        TLinkRoutes::SetDownloadedFolders({});
         MainFormFixture::TearDown();
     }
     std::function<void(int, QWidget *)> m_quickFuncs;
@@ -94,6 +96,16 @@ TEST_F(MarketCommands, QuickFunctionNineAndTheLinkCommandsOpenTheirTabs)
         EXPECT_EQ(link.visible, c.visible);
         EXPECT_EQ(link.current, c.current);
     }
+}
+
+TEST_F(MarketCommands, LinksOfTheDownloadedWeeklyPagesRunNoCommand)
+{
+    const QString html = settings->GetHtmlPath();
+    const TLinkRoutes routes({html});
+    EXPECT_TRUE(routes.IsProgramPage(QUrl::fromLocalFile(html + QStringLiteral("guide/guide.htm"))));
+    EXPECT_FALSE(routes.IsProgramPage(QUrl::fromLocalFile(html + QStringLiteral("info/index.htm"))));
+    EXPECT_EQ(routes.Route(QUrl::fromLocalFile(html + QStringLiteral("info/index.htm")), QUrl(QStringLiteral("$_OpenBook"))),
+              TLinkRoute::Refuse);
 }
 
 } // namespace

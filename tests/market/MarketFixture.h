@@ -113,8 +113,9 @@ protected:
         settings = std::make_unique<TSettings>(false, install);
         boxes.clear();
         book = std::make_unique<TBook>(settings->DBConnect());
-        if (open)
+        if (open) {
             ASSERT_EQ(checkAndOpen(home), 0);
+        }
     }
 
     // Serves Text at the path below the public-data service (or Path itself when it starts with '/').

@@ -35,8 +35,11 @@ void whenDialog(std::function<void(market::TOnlineUpdateFm &)> Step)
 void grab(QWidget &Window, const QString &Name)
 {
     const QString folder = qEnvironmentVariable("LARKSPEND_GRAB_DIR");
-    if (!folder.isEmpty())
-        Window.grab().save(folder + QLatin1Char('/') + Name + QStringLiteral(".png"));
+    if (folder.isEmpty())
+        return;
+    Window.show();
+    testwait::pump(100);
+    Window.grab().save(folder + QLatin1Char('/') + Name + QStringLiteral(".png"));
 }
 
 QList<int> visibleTabs(const market::TOnlineUpdateFm &Dialog)
