@@ -139,7 +139,10 @@ TUpdateFrameFm *TOnlineUpdateFm::FrameOfTab(int Index) const
     }
 }
 
-bool TOnlineUpdateFm::Running() const { return m_busy || RzButtonAbort->isEnabled(); }
+bool TOnlineUpdateFm::Running() const
+{
+    return m_busy || RzButtonAbort->isEnabled() || SecuFrame->Running() || FundFrame->Running() || RateFrame->Running();
+}
 
 bool TOnlineUpdateFm::RzPageControlChanging() const { return !RzButtonAbort->isEnabled(); }
 
@@ -167,6 +170,9 @@ void TOnlineUpdateFm::ShowPage(int Page, bool OnlyThisPage)
 
 void TOnlineUpdateFm::UpdateClicked()
 {
+    // An aborted run may still be unwinding: no second run starts inside it.
+    if (m_busy || SecuFrame->Running() || FundFrame->Running() || RateFrame->Running())
+        return;
     const int index = RzPageControl->currentIndex();
     if (TUpdateFrameFm *frame = FrameOfTab(index))
         frame->RzButtonUpdateClick(RzButtonUpdate);
