@@ -3,6 +3,8 @@
 
 #include "MarketFolders.h"
 #include "UpdateSecuPrice.h"
+#include "StockTrans.h"
+#include "TransObject.h"
 #include "tvDatetimePicker.h"
 
 #include <QCheckBox>
@@ -269,6 +271,48 @@ TEST_F(UpdateSecuPrice, WithAReadOnlyInstallationTheCacheIsKeptInTheUserFolder)
     const QString cache = TSettings::UserDataFolder() + QStringLiteral("/Data/Stock/20240510.xml");
     EXPECT_TRUE(QFile::exists(cache)) << cache.toStdString();
     EXPECT_EQ(count(QStringLiteral("FROM TBSecuPrice")), 8);
+}
+
+} // namespace
+} // namespace markettest
+
+namespace markettest {
+namespace {
+
+TEST_F(UpdateSecuPrice, OnlyHeldSecuritiesArePricedWhenAsked)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (10, '股票账户', 8, 1)"));
+    native(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, SecuAcctType) VALUES (10, 1)"));
+    int ids[2] = {};
+    const char *codes[] = {"600000", "000001"};
+    for (int i = 0; i < 2; ++i) {
+        TSecuritiesObj security;
+        security.SecuCode = QString::fromLatin1(codes[i]);
+        security.SecuName = QStringLiteral("证券%1").arg(i);
+        security.SecuType = i == 0 ? 2 : 1;
+        ASSERT_TRUE(security.Save());
+        ids[i] = security.ID;
+    }
+    TStockBuy deal;
+    deal.SetSecuAcct(10);
+    deal.ObjectID = ids[0];
+    deal.Price = 10;
+    deal.SetQuantity(Currency::fromUnits(100));
+    deal.SetAmount(Currency::fromUnits(1000));
+    deal.SetTransDate(jetdate::today() - 10);
+    ASSERT_TRUE(deal.Save()) << logText().toStdString();
+
+    serve(QStringLiteral("LatestSecuritiesPrices"),
+          padded(priceDoc(QStringLiteral("2024-05-10"),
+                          spj(QStringLiteral("000001"), QStringLiteral("证券1"), QStringLiteral("5.5"))
+                              + spj(QStringLiteral("000002"), QStringLiteral("新股"), QStringLiteral("6.5"))
+                              + spj(QStringLiteral("600000"), QStringLiteral("证券0"), QStringLiteral("8.25"), QStringLiteral("2"))),
+                 9000));
+    frame->RzCBOnlyHave->setChecked(true);
+    run(*frame);
+    EXPECT_EQ(rows(QStringLiteral("SELECT SecuCode, Price FROM TBSecuPrice")), QStringLiteral("600000|8.25\n"));
+    EXPECT_EQ(count(QStringLiteral("FROM TBSecurities WHERE SecuCode='000002'")), 0);
+    EXPECT_TRUE(ini().ReadBool(QStringLiteral("TUpdateSecuPriceFm"), QStringLiteral("Option"), false));
 }
 
 } // namespace
