@@ -27,6 +27,8 @@
 #include "TransType.h"
 #include "TranslList.h"
 
+#include "OnlineUpdate.h"
+
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,8 +49,6 @@ namespace {
 // Each opens nothing and reports no change until the window it names is built.
 // STAND-IN: the price editor adding a fund's net value of today (market data).
 bool EditFundPrice() { return false; }
-// STAND-IN: the online update on its fund-price tab alone; the number of prices it changed.
-int ShowFundPriceUpdate() { return 0; }
 // STAND-IN: the net-value chart of a fund.
 void ShowFundQuota(int ObjID) { Q_UNUSED(ObjID); }
 
@@ -167,7 +167,7 @@ void TOpenFundsRegisterFm::buildToolbar()
     connect(sbRedeem, &QToolButton::clicked, this, [this] { NewTransOfKind(TTT_FundSell, HoldingObjID()); });
     connect(RzBitBtn1, &QToolButton::clicked, this, [] { EditFundPrice(); });
     connect(sbUpdatePrice, &QToolButton::clicked, this, [this] {
-        if (ShowFundPriceUpdate() > 0)
+        if (market::ShowOnlineUpdate(2, true) > 0)
             RefreshData();
     });
     connect(btnSign, &QToolButton::clicked, this, &TOpenFundsRegisterFm::btnSignClick);

@@ -27,6 +27,8 @@
 #include "TransType.h"
 #include "TranslList.h"
 
+#include "OnlineUpdate.h"
+
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,8 +49,6 @@ namespace {
 // register calls them where that work belongs.
 // STAND-IN: the security price editor for a new price of today (market data).
 bool EditSecuPrice() { return false; }
-// STAND-IN: the online update of security prices; the number of prices it changed.
-int ShowOnlineUpdate() { return 0; }
 // STAND-IN: the live quote window of a security.
 void ShowSecurityQuote(int ObjID) { Q_UNUSED(ObjID); }
 
@@ -221,7 +221,7 @@ void TSecurityRegisterFm::buildToolbar()
     connect(btnFeeSet, &QToolButton::clicked, this, &TSecurityRegisterFm::btnFeeSetClick);
     connect(RzBitBtn1, &QToolButton::clicked, this, [] { EditSecuPrice(); });
     connect(sbUpdatePrice, &QToolButton::clicked, this, [this] {
-        if (ShowOnlineUpdate() > 0)
+        if (market::ShowOnlineUpdate(1, true) > 0)
             RefreshData();
     });
     connect(sbSecurityQuota, &QToolButton::clicked, this, &TSecurityRegisterFm::sbSecurityQuotaClick);

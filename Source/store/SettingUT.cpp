@@ -77,6 +77,8 @@ QString DefaultUpgradeURL()
     return QStringLiteral("https://service.larkspend.example/webservice/caculator/TvSoftwareUpgrade.aspx");
 }
 
+QString DefaultServiceURL() { return QStringLiteral("https://service.larkspend.example"); }
+
 // ------------------------------------------------------------------------------------------------
 // TLsRegistry
 
@@ -294,6 +296,9 @@ void TSettings::Load(const QString &DefaultInstallDir)
     m_cateSortMode = ini.ReadInteger(MainSection, QStringLiteral("CateSortMode"), 0);
     m_autoUpgrade = ini.ReadBool(MainSection, QStringLiteral("AutoUpgrade"), false);
     m_upgradeURL = ini.ReadString(MainSection, QStringLiteral("UpgradeURL"), DefaultUpgradeURL());
+    m_serviceURL = ini.ReadString(MainSection, QStringLiteral("ServiceURL"), DefaultServiceURL()).trimmed();
+    while (m_serviceURL.endsWith(QLatin1Char('/')))
+        m_serviceURL.chop(1);
     m_onlyOneInstance = ini.ReadBool(MainSection, QStringLiteral("OnlyOneInstance"), true);
 
     // Every construction counts one start.

@@ -127,6 +127,9 @@ public:
     bool AutoUpgrade() const { return m_autoUpgrade; }
     quint8 NavBarStyle() const { return m_navBarStyle; }
     QString UpgradeURL() const { return m_upgradeURL; }
+    // The base address of the maker's web service (scheme and host, no trailing '/'), "ServiceURL";
+    // the public-data requests are this followed by their fixed paths.
+    QString ServiceURL() const { return m_serviceURL; }
     bool OnlyOneInstance() const { return m_onlyOneInstance; }
     QString ThemeName() const { return m_themeName; }
     TAcctTypeSet UseAcctTypes() const { return m_useAcctTypes; }
@@ -224,6 +227,7 @@ private:
     bool m_autoUpgrade = false;
     quint8 m_navBarStyle = 1;
     QString m_upgradeURL;
+    QString m_serviceURL;
     bool m_onlyOneInstance = true;
     QString m_themeName;
     TAcctTypeSet m_useAcctTypes = 0xFFFE;
@@ -239,6 +243,8 @@ private:
 
 // The default of UpgradeURL: the upgrade page of the maker's web service.
 QString DefaultUpgradeURL();
+// The default of ServiceURL: the maker's web service over https.
+QString DefaultServiceURL();
 
 // The settings of the process: the newest TSettings made, cleared when it is destroyed.
 extern TSettings *Settings;

@@ -148,25 +148,100 @@ struct HttpOutcome
     int status = 0;
     QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
     bool sinkFailed = false;
+    bool aborted = false;
+    bool tooLarge = false;
+    QString charset;
 };
 
-// One GET in a local event loop (user input is held back meanwhile). Sink receives the body as it
-// arrives and returns false to stop the transfer.
-HttpOutcome httpGet(const QUrl &url, const std::function<bool(const QByteArray &)> &sink)
+// The charset parameter of a Content-Type header, lower case.
+QString charsetOf(const QByteArray &contentType)
+{
+    for (const QByteArray &part : contentType.split(';')) {
+        const QByteArray item = part.trimmed();
+        if (item.toLower().startsWith("charset=")) {
+            QByteArray value = item.mid(8).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            return QString::fromLatin1(value).trimmed().toLower();
+        }
+    }
+    return {};
+}
+
+const THttpControl &noControl()
+{
+    static const THttpControl control;
+    return control;
+}
+
+} // namespace
+
+// Lets an abort reach the request that runs now (and only while it runs).
+class THttpRunning
+{
+public:
+    THttpRunning(THttpAbort *Abort, std::function<void()> Stop) : m_abort(Abort)
+    {
+        if (m_abort)
+            m_abort->m_stop = std::move(Stop);
+    }
+    ~THttpRunning()
+    {
+        if (m_abort)
+            m_abort->m_stop = nullptr;
+    }
+    THttpRunning(const THttpRunning &) = delete;
+    THttpRunning &operator=(const THttpRunning &) = delete;
+
+private:
+    THttpAbort *m_abort;
+};
+
+void THttpAbort::Abort()
+{
+    m_aborted = true;
+    if (m_stop) {
+        const auto stop = m_stop;
+        stop();
+    }
+}
+
+namespace {
+
+// One GET in a local event loop (user input is held back meanwhile unless Control lets it through).
+// Sink receives the body as it arrives and returns false to stop the transfer.
+HttpOutcome httpGet(const QUrl &url, const std::function<bool(const QByteArray &)> &sink,
+                    const THttpControl &control = noControl())
 {
     HttpOutcome outcome;
     if (!QCoreApplication::instance())
         return outcome;
+    if (control.Abort && control.Abort->Aborted()) {
+        outcome.aborted = true;
+        return outcome;
+    }
     QNetworkAccessManager manager;
     manager.setProxyFactory(new SystemProxyFactory);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Netbar"));
     request.setTransferTimeout(HttpTimeoutMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("Cache-Control", "no-cache");
+    request.setRawHeader("Pragma", "no-cache");
     QNetworkReply *reply = manager.get(request);
+    qint64 received = 0;
     const auto take = [&] {
         if (outcome.sinkFailed)
             return;
         const QByteArray data = reply->readAll();
+        received += data.size();
+        if (control.MaxBytes > 0 && received > control.MaxBytes) {
+            outcome.tooLarge = true;
+            outcome.sinkFailed = true;
+            reply->abort();
+            return;
+        }
         if (!data.isEmpty() && !sink(data)) {
             outcome.sinkFailed = true;
             reply->abort();
@@ -175,13 +250,39 @@ HttpOutcome httpGet(const QUrl &url, const std::function<bool(const QByteArray &
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (control.Progress)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&control](qint64 done, qint64 total) {
+            if (done >= 0 && done <= total && total > 10000)
+                control.Progress(done, total);
+        });
+    {
+        const THttpRunning running(control.Abort, [&] {
+            outcome.aborted = true;
+            reply->abort();
+        });
+        if (!reply->isFinished())
+            loop.exec(control.HandleUserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
     take();
     outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     outcome.error = reply->error();
+    outcome.charset = charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    if (outcome.charset.isEmpty())
+        outcome.charset = charsetOf(reply->rawHeader("Content-Type"));
     delete reply;
     return outcome;
+}
+
+void fillResult(THttpResult *result, const HttpOutcome &outcome)
+{
+    if (!result)
+        return;
+    *result = THttpResult();
+    result->Status = outcome.status;
+    result->Charset = outcome.charset;
+    result->Aborted = outcome.aborted;
+    result->TooLarge = outcome.tooLarge;
+    result->Completed = !outcome.aborted && !outcome.sinkFailed && outcome.error == QNetworkReply::NoError;
 }
 
 bool isAuthenticationRequest(int status) { return status == 401 || status == 407; }
@@ -652,6 +753,51 @@ QString HttpGetText(const QString &url)
         text += nul < 0 ? block : block.left(nul);
     }
     return gbk::decode(text);
+}
+
+QByteArray HttpGetBytes(const QString &url, const THttpControl &control, THttpResult *result)
+{
+    fillResult(result, HttpOutcome());
+    const QUrl target = checkedUrl(url);
+    if (!isHttpScheme(target))
+        return {};
+    QByteArray body;
+    const HttpOutcome outcome = httpGet(
+        target,
+        [&](const QByteArray &data) {
+            body += data;
+            return true;
+        },
+        control);
+    fillResult(result, outcome);
+    if (outcome.aborted || outcome.tooLarge || isAuthenticationRequest(outcome.status))
+        return {};
+    return body;
+}
+
+bool DownloadToFile(const QString &url, const QString &fileName, const THttpControl &control, THttpResult *result)
+{
+    fillResult(result, HttpOutcome());
+    try {
+        const QUrl target = checkedUrl(url);
+        if (!isHttpScheme(target) || fileName.isEmpty())
+            return false;
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        const HttpOutcome outcome = httpGet(
+            target, [&](const QByteArray &data) { return file.write(data) == data.size(); }, control);
+        fillResult(result, outcome);
+        const bool success = !outcome.aborted && !outcome.sinkFailed && outcome.error == QNetworkReply::NoError
+                             && outcome.status >= 200 && outcome.status < 300;
+        if (!success) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    } catch (...) {
+        return false;
+    }
 }
 
 bool DownloadToFile(const QString &url, const QString &fileName)

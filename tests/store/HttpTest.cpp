@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -99,5 +100,58 @@ TEST_F(Http, FailedDownloadsLeaveNoFileAndKeepTheOldOne)
     EXPECT_FALSE(DownloadToFile(server.url(QStringLiteral("/missing")), file));
     EXPECT_EQ(testenv::readAll(file), QByteArray("previous"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+}
+
+TEST_F(Http, TheControlledGetReportsCharsetProgressAndSizeAndAsksNoCache)
+{
+    testenv::LocalWebServer::Page big{200, "OK", QByteArray(30000, 'x'), {}};
+    big.contentType = "text/xml; charset=\"GB2312\"";
+    server.pages.insert("/big", big);
+    QList<QPair<qint64, qint64>> progress;
+    THttpControl control;
+    control.Progress = [&](qint64 Done, qint64 Total) { progress.append({Done, Total}); };
+    THttpResult result;
+    EXPECT_EQ(HttpGetBytes(server.url(QStringLiteral("/big")), control, &result).size(), 30000);
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.Charset, QStringLiteral("gb2312"));
+    ASSERT_FALSE(progress.isEmpty());
+    for (const auto &[done, total] : progress)
+        EXPECT_TRUE(done >= 0 && done <= total && total > 10000);
+    EXPECT_TRUE(server.requests.last().contains("Cache-Control: no-cache\r\n"));
+
+    // A small body reports no progress; one over the limit is dropped.
+    progress.clear();
+    EXPECT_FALSE(HttpGetBytes(server.url(QStringLiteral("/quote")), control, &result).isEmpty());
+    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_EQ(result.Charset, QString());
+    control.MaxBytes = 1000;
+    EXPECT_TRUE(HttpGetBytes(server.url(QStringLiteral("/big")), control, &result).isEmpty());
+    EXPECT_TRUE(result.TooLarge);
+    EXPECT_FALSE(result.Ok());
+}
+
+TEST_F(Http, AnAbortEndsTheRequestAtOnceAndKeepsLaterOnesFromStarting)
+{
+    testenv::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("info.zip"));
+    testenv::writeAll(file, "previous");
+    server.Hold = true;
+    THttpAbort abort;
+    THttpControl control;
+    control.Abort = &abort;
+    control.HandleUserInput = true;
+    QTimer::singleShot(100, [&abort] { abort.Abort(); });
+    THttpResult result;
+    EXPECT_FALSE(DownloadToFile(server.url(QStringLiteral("/quote")), file, control, &result));
+    EXPECT_TRUE(result.Aborted);
+    EXPECT_EQ(testenv::readAll(file), QByteArray("previous"));
+
+    const qsizetype asked = server.requests.size();
+    EXPECT_TRUE(HttpGetBytes(server.url(QStringLiteral("/quote")), control, &result).isEmpty());
+    EXPECT_TRUE(result.Aborted);
+    EXPECT_EQ(server.requests.size(), asked);
+    abort.Reset();
+    server.Hold = false;
+    EXPECT_FALSE(HttpGetBytes(server.url(QStringLiteral("/quote")), control, &result).isEmpty());
 }
 } // namespace http_test

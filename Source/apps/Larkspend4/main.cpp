@@ -6,6 +6,7 @@
 #include "AccountSetup.h"
 #include "ExchangeInstall.h"
 #include "IncExpCapionDlg.h"
+#include "MarketData.h"
 #include "SettingsDialogs.h"
 #include "MainUnit.h"
 #include "LsApplication.h"
@@ -71,6 +72,7 @@ int main(int argc, char *argv[])
     InstallShellDialogs();
     InstallExchange();
     InstallPlanning();
+    InstallMarketData();
     InstallIncExpCaptionCommands();
     const QString crashRecord =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/crash-record.txt");

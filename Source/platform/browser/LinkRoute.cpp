@@ -19,7 +19,25 @@ QString canonicalPath(const QString &Path)
     return canonicalPath(parent) + QLatin1Char('/') + info.fileName();
 }
 
+QStringList &downloadedFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
 } // namespace
+
+void TLinkRoutes::SetDownloadedFolders(const QStringList &Folders)
+{
+    downloadedFolders().clear();
+    for (const QString &folder : Folders)
+        if (!folder.isEmpty()) {
+            QString path = canonicalPath(folder);
+            if (!path.endsWith(QLatin1Char('/')))
+                path += QLatin1Char('/');
+            downloadedFolders() << path;
+        }
+}
 
 void TLinkRoutes::SetProgramFolders(const QStringList &Folders)
 {
@@ -39,6 +57,9 @@ bool TLinkRoutes::IsProgramPage(const QUrl &Url) const
     if (!Url.isLocalFile() || !Url.host().isEmpty())
         return false;
     const QString path = canonicalPath(Url.toLocalFile());
+    for (const QString &folder : downloadedFolders())
+        if (path.startsWith(folder))
+            return false;
     for (const QString &folder : m_folders)
         if (path.startsWith(folder))
             return true;

@@ -25,8 +25,12 @@ public:
     void SetProgramFolders(const QStringList &Folders);
     QStringList ProgramFolders() const { return m_folders; }
 
-    // Whether Url is a local file inside one of the program folders.
+    // Whether Url is a local file inside one of the program folders and not inside a downloaded one.
     bool IsProgramPage(const QUrl &Url) const;
+    // Folders that hold pages downloaded from outside (the weekly information pages): even inside a
+    // program folder they are never the program's own, so their links run no "$" command. For every
+    // route of the process.
+    static void SetDownloadedFolders(const QStringList &Folders);
     // The route of Target (the link as the browser reports it) clicked in the page at PageUrl.
     TLinkRoute Route(const QUrl &PageUrl, const QUrl &Target) const;
 

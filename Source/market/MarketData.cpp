@@ -1,0 +1,34 @@
+#include "MarketData.h"
+
+#include "MarketFolders.h"
+#include "OnlineUpdate.h"
+
+#include "LinkRoute.h"
+#include "SettingUT.h"
+
+#include "CenterForm.h"
+#include "HTMLNavigate.h"
+#include "MainUnit.h"
+
+void InstallMarketData()
+{
+    // The weekly pages come from outside: their links run no command, wherever they were unpacked.
+    QStringList downloaded{TSettings::UserDataFolder() + QStringLiteral("/html/info")};
+    if (Settings)
+        downloaded << Settings->GetHtmlPath() + QStringLiteral("info");
+    TLinkRoutes::SetDownloadedFolders(downloaded);
+
+    TMainForm::Hooks().Commands.insert(QStringLiteral("mmiUpdateRate"), [] { market::ShowOnlineUpdate(3, true); });
+
+    auto &hook = QuickFuncHook();
+    hook = [previous = hook](int Index, QWidget *Page) {
+        if (Index == 9)
+            market::ShowOnlineUpdate(3, true);
+        else if (previous)
+            previous(Index, Page);
+    };
+
+    THTMLNavigate::RegisterCommand(QStringLiteral("_UpdateSecuPrice"), [] { market::ShowOnlineUpdate(1, false); });
+    THTMLNavigate::RegisterCommand(QStringLiteral("_UpdateFundPrice"), [] { market::ShowOnlineUpdate(2, false); });
+    THTMLNavigate::RegisterCommand(QStringLiteral("_UpdateData"), [] { market::ShowOnlineUpdate(3, true); });
+}

@@ -1,0 +1,111 @@
+// The menu item, the centers' quick function and the link commands that open the online update.
+#include "../shell/MainFormFixture.h"
+
+#include "CenterForm.h"
+#include "HTMLNavigate.h"
+#include "LinkRoute.h"
+#include "MarketData.h"
+#include "OnlineUpdate.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+struct Seen
+{
+    int opened = 0;
+    QList<int> visible;
+    int current = -1;
+};
+
+// Records the tabs of the online update dialog once it is up and closes it.
+void watchDialog(Seen &Record)
+{
+    QTimer::singleShot(0, [&Record] {
+        QPointer<market::TOnlineUpdateFm> dialog = qobject_cast<market::TOnlineUpdateFm *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++Record.opened;
+        Record.visible.clear();
+        for (int i = 0; i < dialog->RzPageControl->count(); ++i)
+            if (dialog->RzPageControl->isTabVisible(i))
+                Record.visible << i;
+        Record.current = dialog->RzPageControl->currentIndex();
+        dialog->reject();
+    });
+}
+
+class MarketCommands : public shelltest::MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_quickFuncs = QuickFuncHook();
+        InstallMarketData();
+    }
+    void TearDown() override
+    {
+        for (const char *name : {"_UpdateSecuPrice", "_UpdateFundPrice", "_UpdateData"})
+            THTMLNavigate::RegisterCommand(QString::fromLatin1(name), {});
+        QuickFuncHook() = m_quickFuncs;
+        TLinkRoutes::SetDownloadedFolders({});
+        MainFormFixture::TearDown();
+    }
+    std::function<void(int, QWidget *)> m_quickFuncs;
+};
+
+TEST_F(MarketCommands, TheMenuItemOpensTheOtherUpdatesTabAlone)
+{
+    makeForm();
+    QAction *item = action(QStringLiteral("mmiUpdateRate"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    Seen seen;
+    watchDialog(seen);
+    item->trigger();
+    EXPECT_EQ(seen.opened, 1);
+    EXPECT_EQ(seen.visible, QList<int>{3});
+    EXPECT_EQ(seen.current, 3);
+}
+
+TEST_F(MarketCommands, QuickFunctionNineAndTheLinkCommandsOpenTheirTabs)
+{
+    Seen seen;
+    watchDialog(seen);
+    QuickFuncHook()(9, nullptr);
+    EXPECT_EQ(seen.visible, QList<int>{3});
+
+    const struct
+    {
+        const char *link;
+        QList<int> visible;
+        int current;
+    } cases[] = {{"$_UpdateSecuPrice", {0, 1, 2, 3}, 1}, {"$_UpdateFundPrice", {0, 1, 2, 3}, 2}, {"$_UpdateData", {3}, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        Seen link;
+        watchDialog(link);
+        THTMLNavigate().ExecuteLink(QString::fromLatin1(c.link));
+        EXPECT_EQ(link.opened, 1);
+        EXPECT_EQ(link.visible, c.visible);
+        EXPECT_EQ(link.current, c.current);
+    }
+}
+
+TEST_F(MarketCommands, LinksOfTheDownloadedWeeklyPagesRunNoCommand)
+{
+    const QString html = settings->GetHtmlPath();
+    const TLinkRoutes routes({html});
+    EXPECT_TRUE(routes.IsProgramPage(QUrl::fromLocalFile(html + QStringLiteral("guide/guide.htm"))));
+    EXPECT_FALSE(routes.IsProgramPage(QUrl::fromLocalFile(html + QStringLiteral("info/index.htm"))));
+    EXPECT_EQ(routes.Route(QUrl::fromLocalFile(html + QStringLiteral("info/index.htm")), QUrl(QStringLiteral("$_OpenBook"))),
+              TLinkRoute::Refuse);
+}
+
+} // namespace
