@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace register_price_update_test {
+
 using namespace registertest;
 
 namespace {
@@ -98,3 +100,4 @@ TEST_F(RegisterPriceUpdate, GetPriceOpensTheClosingPriceTabAloneAndReloadsAfterA
 }
 
 } // namespace
+} // namespace register_price_update_test
