@@ -1,5 +1,6 @@
 #include "Planning.h"
 
+#include "BudgetFm.h"
 #include "EditDiary.h"
 #include "GoalSetDlgFmUnit.h"
 #include "LoanCalc.h"
@@ -45,6 +46,11 @@ void installGoals()
     THTMLNavigate::RegisterCommand(QStringLiteral("_Goal"), [] { ShowGoalSetDlg(); });
 }
 
+void installBudgets()
+{
+    pagetable::RegisterPageClass(QStringLiteral("TBudgetFM"), [] { return new TBudgetFM; });
+}
+
 // The calculators: a menu item and a link each.
 void installCalculators()
 {
@@ -65,5 +71,6 @@ void InstallPlanning()
     installPlansAndDiary();
     installReminders();
     installGoals();
+    installBudgets();
     installCalculators();
 }
