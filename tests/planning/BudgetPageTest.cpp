@@ -457,6 +457,24 @@ TEST_F(BudgetPageTest, TheMenuItemAndThePlanningCenterOpenThePage)
     std::unique_ptr<TChildForm> made(pagetable::FindPageClass(QStringLiteral("TBudGetFm"))());
     EXPECT_NE(dynamic_cast<TBudgetFM *>(made.get()), nullptr);
     EXPECT_EQ(made->GetTitle(), QStringLiteral("收支预算"));
+    made.reset();
+    {
+        TMainForm form;
+        QAction *item = form.findChild<QAction *>(QStringLiteral("mmiBudget"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        pump();
+        EXPECT_NE(qobject_cast<TBudgetFM *>(form.Ctrl()->CurrentPage.data()), nullptr);
+        ASSERT_TRUE(form.Ctrl()->ShowForm(QStringLiteral("TPlanListFm"), 0, false, 0));
+        EXPECT_EQ(qobject_cast<TBudgetFM *>(form.Ctrl()->CurrentPage.data()), nullptr);
+        // The planning center's budget link.
+        TPlanningCenterFm center;
+        auto *link = center.findChild<QLabel *>(QStringLiteral("lnkBudget"));
+        ASSERT_NE(link, nullptr);
+        emit link->linkActivated(QStringLiteral("#"));
+        pump();
+        EXPECT_NE(qobject_cast<TBudgetFM *>(form.Ctrl()->CurrentPage.data()), nullptr);
+    }
     TMainForm::Hooks() = savedForm;
 }
 
