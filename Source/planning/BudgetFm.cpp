@@ -783,6 +783,21 @@ bool TBudgetFM::eventFilter(QObject *Watched, QEvent *Event)
             else
                 return false;
             return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            // On to the next shown amount cell; nothing on the category column.
+            QTreeWidgetItem *row = BudgetTreeList->currentItem();
+            if (!row || column == 0)
+                return true;
+            int next = column + 1;
+            while (next < ColCount && BudgetTreeList->isColumnHidden(next))
+                ++next;
+            if (next < ColCount)
+                BudgetTreeList->setCurrentItem(row, next);
+            else if (QTreeWidgetItem *below = BudgetTreeList->itemBelow(row))
+                BudgetTreeList->setCurrentItem(below, column);
+            return true;
+        }
         case Qt::Key_Home:
         case Qt::Key_End:
             if (byMonth)

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -207,6 +208,25 @@ TEST_F(BudgetPageTest, TheMonthWindowMoves)
         p->sbNext->click();
     EXPECT_EQ(p->FirstMonth(), 7);
     EXPECT_FALSE(p->BudgetTreeList->isColumnHidden(12));
+    // The keys of the tree: Home and End, Left on the first shown month, Right on the sixth.
+    QTreeWidgetItem *row = p->CategoryRow(Salary);
+    p->BudgetTreeList->setCurrentItem(row, 8);
+    QTest::keyClick(p->BudgetTreeList, Qt::Key_Home);
+    EXPECT_EQ(p->FirstMonth(), 1);
+    p->BudgetTreeList->setCurrentItem(row, 1);
+    QTest::keyClick(p->BudgetTreeList, Qt::Key_Left);
+    EXPECT_EQ(p->FirstMonth(), 1);
+    p->BudgetTreeList->setCurrentItem(row, 6);
+    QTest::keyClick(p->BudgetTreeList, Qt::Key_Right);
+    EXPECT_EQ(p->FirstMonth(), 2);
+    QTest::keyClick(p->BudgetTreeList, Qt::Key_End);
+    EXPECT_EQ(p->FirstMonth(), 7);
+    p->BudgetTreeList->setCurrentItem(row, 7);
+    QTest::keyClick(p->BudgetTreeList, Qt::Key_Left);
+    EXPECT_EQ(p->FirstMonth(), 6);
+    p->BudgetTreeList->setCurrentItem(row, 8);
+    QTest::keyClick(p->BudgetTreeList, Qt::Key_Return);
+    EXPECT_EQ(p->BudgetTreeList->currentColumn(), 9);
 }
 
 TEST_F(BudgetPageTest, NewBudgetsFromZerosOrACopyAndTheBudgetMenu)
