@@ -812,18 +812,21 @@ bool TBudgetFM::eventFilter(QObject *Watched, QEvent *Event)
 
 void TBudgetFM::SetPeriodView(int Tag)
 {
-    if (Tag == m_budget.GetBudgetWay() && m_budget.ID > 0) {
-        LoadBudget(m_budget.ID); // the entry stays checked
+    const int old = m_budget.GetBudgetWay();
+    const auto checkWay = [this](int Way) {
+        miMonth->setChecked(Way != 3 && Way != 12);
+        miQuarter->setChecked(Way == 3);
+        miYear->setChecked(Way == 12);
+    };
+    if (m_budget.ID <= 0 || Tag == old || (old != 3 && old != 12 && Tag == 1)) {
+        checkWay(old); // the checked entry stays as it is
         return;
     }
-    const int old = m_budget.GetBudgetWay();
     m_budget.SetBudgetWay(Tag);
     if (!m_budget.Save()) {
         m_budget.SetBudgetWay(old);
         planning::Refuse(QStringLiteral("保存失败！"));
-        miMonth->setChecked(old != 3 && old != 12);
-        miQuarter->setChecked(old == 3);
-        miYear->setChecked(old == 12);
+        checkWay(old);
         return;
     }
     RefreshData();

@@ -134,7 +134,14 @@ TEST_F(BudgetPageTest, YearAndQuarterValuesAreSplitOverTheirMonths)
     for (int m = 1; m <= 11; ++m)
         EXPECT_EQ(stored(Salary, m), 8) << m;
     EXPECT_EQ(stored(Salary, 12), 12);
-    p->SetPeriodView(3);
+    // Choosing the checked entry again keeps it checked.
+    p->miYear->trigger();
+    EXPECT_TRUE(p->miYear->isChecked());
+    EXPECT_FALSE(p->miMonth->isChecked());
+    p->miQuarter->trigger();
+    EXPECT_EQ(value(QStringLiteral("select BudgetWay from TBBudget where ID=%1").arg(budgetID), QStringLiteral("BudgetWay")).toInt(), 3);
+    EXPECT_TRUE(p->miQuarter->isChecked());
+    EXPECT_FALSE(p->miYear->isChecked());
     row = p->CategoryRow(Salary);
     ASSERT_TRUE(p->TypeCell(row, TBudgetFM::ColQuarter1 + 1, QStringLiteral("100")));
     EXPECT_EQ(stored(Salary, 4), 33);
