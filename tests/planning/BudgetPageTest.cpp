@@ -385,6 +385,29 @@ TEST_F(BudgetPageTest, ARefusedSaveKeepsTheCellAndAsksBeforeLeaving)
     EXPECT_FALSE(p->Edited());
 }
 
+TEST_F(BudgetPageTest, ANewBudgetTheBookRefusesKeepsTheDialogOpenAndNothingStored)
+{
+    storeItem(Salary, 900);
+    auto p = page();
+    native(QStringLiteral("CREATE TRIGGER refuse_items BEFORE INSERT ON TBBudgetItem BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    bool stillOpen = false;
+    whenModal<TAddBudgetFm>([&](TAddBudgetFm *d) {
+        ASSERT_NE(d, nullptr);
+        d->edtName->setText(QStringLiteral("副本"));
+        d->rbCopy->setChecked(true);
+        d->btnOK->click();
+        stillOpen = d->isVisible();
+        EXPECT_EQ(d->edtName->text(), QStringLiteral("副本"));
+        d->reject();
+    });
+    p->sbAppendClick();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(lastBox(), QStringLiteral("保存失败！"));
+    EXPECT_EQ(count(QStringLiteral("from TBBudget")), 1); // the budget went with its items
+    EXPECT_EQ(p->BudgetID(), budgetID);
+    native(QStringLiteral("DROP TRIGGER refuse_items"));
+}
+
 // ------------------------------------------------------------------------------------------------
 // The debt budget wizard
 
@@ -457,6 +480,19 @@ TEST_F(DebtWizardTest, ABorrowedLoanAddsItsInstalmentsUntilTheLast)
     ASSERT_TRUE(d.btnOKClick());
     EXPECT_EQ(stored(TDebtBudgetGuidfm::Principal, 2), d.Row(2, 2)->text(2).toLongLong());
     EXPECT_EQ(stored(TDebtBudgetGuidfm::InterestExpense, 2), d.Row(1, 2)->text(2).toLongLong());
+}
+
+TEST_F(DebtWizardTest, ARefusedSaveWritesNoneOfTheThreeAndStaysOpen)
+{
+    storeItem(TDebtBudgetGuidfm::InterestIncome, 30);
+    native(QStringLiteral("CREATE TRIGGER refuse_items BEFORE INSERT ON TBBudgetItem BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    TDebtBudgetGuidfm d(budgetID);
+    d.show();
+    EXPECT_FALSE(d.btnOKClick());
+    EXPECT_EQ(lastBox(), QStringLiteral("保存失败！"));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(count(QStringLiteral("from TBBudgetItem where BudgetID=%1").arg(budgetID)), 1);
+    native(QStringLiteral("DROP TRIGGER refuse_items"));
 }
 
 TEST_F(DebtWizardTest, TheBudgetPageStartsIt)
