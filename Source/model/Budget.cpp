@@ -1,14 +1,14 @@
 #include "Budget.h"
 
 #include "Book.h"
+#include "ErrProcess.h"
+#include "JetConnection.h"
 #include "tvUtils.h"
 
 #include <cmath>
 #include <memory>
 
 namespace {
-
-QByteArray DayText(TDateTime Date) { return jetdate::formatDate(std::floor(Date)).toUtf8(); }
 
 // The largest ID of Table, read back after an insert; false when it cannot be read.
 bool ReadMaxID(TLsQuery *Query, const char *Table, int &ID)
@@ -83,30 +83,36 @@ bool TBudget::Save()
         return false;
     Name = SafeCopy(Name.trimmed(), 1, NameLimit);
     Description = SafeCopy(Description, 1, DescriptionLimit);
-    const QByteArray name = EscapeQuotes(Name).toUtf8();
-    const QByteArray description = EscapeQuotes(Description).toUtf8();
-    const QByteArray begin = DayText(BeginDate);
-    const QByteArray end = DayText(EndDate);
+    TDBConnect *connection = Query->GetConnection();
+    if (!connection)
+        return false;
+    // The texts are the user's: bound as values, never written into the statement.
+    const QString sql = ID > 0 ? QStringLiteral("UPDATE TBBudget SET Name=?1, Description=?2, CurrTypeID=?3, BeginDate=?4, "
+                                                "EndDate=?5, BudgetWay=?6 WHERE ID=?7")
+                               : QStringLiteral("INSERT INTO TBBudget (Name, Description, CurrTypeID, BeginDate, EndDate, "
+                                                "BudgetWay) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     int newID = ID;
     try {
         TSaveUnit unit(Query);
         if (!unit.Started())
             return false;
-        if (ID > 0) {
-            if (!Query->ExecSQL(SqlFormat("Update TBBudget set Name=\"%s\",Description=\"%s\",CurrTypeID=%d,BeginDate=#%s#,"
-                                          "EndDate=#%s#,BudgetWay=%d  where ID=%d",
-                                          name.constData(), description.constData(), CurrTypeID, begin.constData(),
-                                          end.constData(), int(m_budgetWay), ID)))
-                return false;
-        } else {
-            if (!Query->ExecSQL(SqlFormat("insert into TBBudget (Name,Description,CurrTypeID,BeginDate,EndDate,BudgetWay) "
-                                          "values(\"%s\",\"%s\",%d,#%s#,#%s#,%d)",
-                                          name.constData(), description.constData(), CurrTypeID, begin.constData(),
-                                          end.constData(), int(m_budgetWay))))
-                return false;
-            if (!ReadMaxID(Query, "TBBudget", newID))
-                return false;
+        try {
+            jet::Statement st = connection->GetConnection()->prepare(sql);
+            st.bindText(1, Name);
+            st.bindText(2, Description);
+            st.bindInt(3, CurrTypeID);
+            st.bindDouble(4, std::floor(BeginDate));
+            st.bindDouble(5, std::floor(EndDate));
+            st.bindInt(6, int(m_budgetWay));
+            if (ID > 0)
+                st.bindInt(7, ID);
+            st.run();
+        } catch (const jet::EOleException &e) {
+            TErrProcess::WriteExceptionLog(e.message(), e.className(), sql);
+            return false;
         }
+        if (ID <= 0 && !ReadMaxID(Query, "TBBudget", newID))
+            return false;
         if (!unit.Commit())
             return false;
     } catch (const std::exception &e) {

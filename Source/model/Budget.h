@@ -3,7 +3,7 @@
 // with one line per budget and category (TBBudgetItem). The current budget's ID is a book setting
 // (TBusiSetting::GetCurrBudgetID); every book gets a default budget when it is opened without one.
 //
-// Text goes into SQL cut to its column and with its quotes doubled. A save or delete of several
+// Texts are cut to their column and bound as values. A save or delete of several
 // statements runs as one TSaveUnit: it returns false and leaves the book as it was when any
 // statement fails. Deletes do not raise the data-change counter; saves do.
 #include "BusinessUT.h"

@@ -333,9 +333,10 @@ void TLoanCalc::CalcFirstPayment(int Periods, int PayFreq, TPayItem &Item, doubl
     Item.Principal = payment - Item.Interest;
 }
 
-double TLoanCalc::CalcRate(int Periods, double Principal, double Payment, bool *Converged)
+double TLoanCalc::CalcRate(int Periods, double Principal, double Payment, bool *Converged, double UpperBound)
 {
     TCalcRate calc;
+    calc.UpperBound = UpperBound;
     calc.Periods = Periods;
     calc.Principal = Principal;
     calc.Payment = Payment;

@@ -71,10 +71,11 @@ public:
     static void CalcPresentValue(int Periods, int PayFreq, double &Value, double Rate, double Payment);
     // The first equal instalment.
     static void CalcFirstPayment(int Periods, int PayFreq, TPayItem &Item, double Rate, double Principal);
-    // The periodic rate (between 0 and 1/12) at which Periods payments of Payment are worth Principal.
-    // When the search does not reach its tolerance the result is its last estimate and *Converged
-    // (when given) is false.
-    static double CalcRate(int Periods, double Principal, double Payment, bool *Converged = nullptr);
+    // The periodic rate (between 0 and UpperBound) at which Periods payments of Payment are worth
+    // Principal. When the search does not reach its tolerance the result is its last estimate and
+    // *Converged (when given) is false. A loan paid yearly needs a bound above 1/12 per period.
+    static double CalcRate(int Periods, double Principal, double Payment, bool *Converged = nullptr,
+                           double UpperBound = 1.0 / 12);
 };
 
 // Personal income tax of one income. IncomeKind is the item of the tax calculator's list:

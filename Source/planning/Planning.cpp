@@ -1,13 +1,18 @@
 #include "Planning.h"
 
+#include "BudgetFm.h"
 #include "EditDiary.h"
 #include "GoalSetDlgFmUnit.h"
+#include "LoanCalc.h"
+#include "MonthSaving.h"
 #include "PlanList.h"
 #include "PlanUDG.h"
 #include "PlanningKit.h"
 #include "RecentReminds.h"
 #include "RemindListFmUnt.h"
 #include "RemindSetDlg.h"
+#include "SavingCalc.h"
+#include "TaxCalc.h"
 
 #include "HTMLNavigate.h"
 #include "MainUnit.h"
@@ -41,6 +46,24 @@ void installGoals()
     THTMLNavigate::RegisterCommand(QStringLiteral("_Goal"), [] { ShowGoalSetDlg(); });
 }
 
+void installBudgets()
+{
+    pagetable::RegisterPageClass(QStringLiteral("TBudgetFM"), [] { return new TBudgetFM; });
+}
+
+// The calculators: a menu item and a link each.
+void installCalculators()
+{
+    const std::pair<const char *, const char *> names[] = {
+        {"mmiTaxCalc", "_TaxCalc"}, {"mmiSavingCalc", "_SavingCalc"}, {"mmiMonthSaving", "_MonthSavingCalc"}, {"mmiLoanCalc", "_LoanCalc"}};
+    const std::function<void()> runs[] = {[] { TTaxCalcFm::Execute(); }, [] { TSavingCalcFm::Execute(); },
+                                          [] { TMonthSavingFm::Execute(); }, [] { TLoanCalcFm::Execute(); }};
+    for (int i = 0; i < 4; ++i) {
+        TMainForm::Hooks().Commands.insert(QString::fromLatin1(names[i].first), runs[i]);
+        THTMLNavigate::RegisterCommand(QString::fromLatin1(names[i].second), runs[i]);
+    }
+}
+
 } // namespace
 
 void InstallPlanning()
@@ -48,4 +71,6 @@ void InstallPlanning()
     installPlansAndDiary();
     installReminders();
     installGoals();
+    installBudgets();
+    installCalculators();
 }

@@ -307,6 +307,21 @@ TEST(LoanCalc, ImpliedRateOfAnEqualPaymentLoan)
     }
 }
 
+TEST(LoanCalc, AWiderBoundFindsTheRateOfALoanPaidYearly)
+{
+    // Ten yearly payments at 10 %: a periodic rate above 1/12, out of reach of the default bound.
+    const double payment = 100000 * 0.1 / (1 - std::pow(1.1, -10));
+    bool converged = true;
+    TLoanCalc::CalcRate(10, 100000, payment, &converged);
+    EXPECT_FALSE(converged);
+    const double found = TLoanCalc::CalcRate(10, 100000, payment, &converged, 1.0);
+    EXPECT_TRUE(converged);
+    EXPECT_NEAR(found, 0.1, 1e-6);
+    // A monthly loan gives the same rate under either bound.
+    const double monthly = 100000 * 0.005 / (1 - std::pow(1.005, -120));
+    EXPECT_NEAR(TLoanCalc::CalcRate(120, 100000, monthly, &converged, 1.0), TLoanCalc::CalcRate(120, 100000, monthly), 1e-6);
+}
+
 TEST(LoanCalc, ARateOutsideTheSearchRangeIsReportedAsNotConverged)
 {
     // Twelve payments of 1000 never repay 100000: no rate in [0, 1/12] does it.
