@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+namespace budget_page_test {
+
 using namespace plantest;
 
 namespace {
@@ -542,3 +544,4 @@ TEST_F(BudgetPageTest, TheMenuItemAndThePlanningCenterOpenThePage)
 }
 
 } // namespace
+} // namespace budget_page_test

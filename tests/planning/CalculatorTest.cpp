@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+namespace calculator_test {
+
 using namespace plantest;
 
 namespace {
@@ -549,3 +551,4 @@ TEST_F(CalculatorTest, MenuItemsAndLinksOpenTheCalculators)
 }
 
 } // namespace
+} // namespace calculator_test
