@@ -1,0 +1,259 @@
+// The lunar calendar: conversions checked against a reference table of dates spread over the whole
+// range, the packed tables' telling rows, the out-of-range answers and the names.
+#include "CnCalendar.h"
+#include "CnCalendarTables.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+namespace cncalendar_test {
+namespace {
+
+using namespace cncalendar;
+
+struct Known
+{
+    int Year, Month, Day;                // Gregorian
+    int LunarYear, LunarMonth, LunarDay; // a leap month reports the number it follows
+    int Term;                            // 1 小寒 .. 24 冬至, 0 none
+    const char *Source;
+};
+
+// Sources: "edge" = the conversions every table of this calendar agrees on at its start and end;
+// "new year" = lunar new year's day as listed in the published Gregorian-lunar conversion tables
+// (Hong Kong Observatory tables, Purple Mountain Observatory almanac); "leap" = first day of a leap
+// month from the same tables; "midnight" = a new moon or solar term within 15 minutes of midnight
+// China standard time (instant computed from VSOP87/ELP, day checked against the almanac).
+const Known Table[] = {
+    {1901, 1, 1, 1900, 11, 11, 0, "edge"},
+    {1901, 1, 20, 1900, 12, 1, 0, "edge"},
+    {1901, 1, 6, 1900, 11, 16, 1, "edge: 小寒 of 1901"},
+    {1901, 2, 18, 1900, 12, 30, 0, "edge: last day before the tables"},
+    {1901, 2, 19, 1901, 1, 1, 4, "edge: new year of 1901, also 雨水"},
+    {1903, 6, 25, 1903, 5, 1, 0, "leap: 闰五月 of 1903"},
+    {1912, 2, 18, 1912, 1, 1, 0, "new year"},
+    {1920, 2, 20, 1920, 1, 1, 0, "new year"},
+    {1933, 1, 26, 1933, 1, 1, 0, "new year"},
+    {1933, 7, 23, 1933, 5, 1, 0, "leap + midnight: 闰五月 of 1933, new moon 00:03"},
+    {1933, 7, 22, 1933, 5, 29, 0, "midnight: day before the leap month"},
+    {1940, 2, 8, 1940, 1, 1, 0, "new year"},
+    {1949, 1, 29, 1949, 1, 1, 0, "new year"},
+    {1951, 12, 22, 1951, 11, 25, 24, "midnight: 冬至 at 23:59"},
+    {1954, 2, 3, 1954, 1, 1, 0, "new year + midnight: new moon 23:55"},
+    {1956, 2, 12, 1956, 1, 1, 0, "new year"},
+    {1956, 2, 20, 1956, 1, 9, 4, "midnight: 雨水 at 00:04"},
+    {1960, 1, 28, 1960, 1, 1, 0, "new year"},
+    {1970, 2, 6, 1970, 1, 1, 0, "new year"},
+    {1978, 2, 7, 1978, 1, 1, 0, "new year"},
+    {1978, 9, 3, 1978, 8, 1, 0, "midnight: new moon 00:08"},
+    {1978, 11, 23, 1978, 10, 23, 22, "midnight: 小雪 at 00:04"},
+    {1979, 1, 20, 1978, 12, 22, 2, "midnight: 大寒 at 23:59"},
+    {1985, 2, 20, 1985, 1, 1, 0, "new year"},
+    {1990, 1, 27, 1990, 1, 1, 0, "new year"},
+    {2000, 2, 5, 2000, 1, 1, 0, "new year"},
+    {2001, 1, 24, 2001, 1, 1, 0, "new year"},
+    {2006, 8, 24, 2006, 7, 1, 0, "leap: 闰七月 of 2006"},
+    {2008, 2, 7, 2008, 1, 1, 0, "new year"},
+    {2008, 5, 21, 2008, 4, 17, 10, "midnight: 小满 at 00:01"},
+    {2010, 2, 14, 2010, 1, 1, 0, "new year"},
+    {2012, 5, 21, 2012, 4, 1, 0, "leap: 闰四月 of 2012"},
+    {2013, 7, 22, 2013, 6, 15, 14, "midnight: 大暑 at 23:56"},
+    {2017, 7, 23, 2017, 6, 1, 0, "leap: 闰六月 of 2017"},
+    {2019, 6, 21, 2019, 5, 19, 12, "midnight: 夏至 at 23:54"},
+    {2020, 4, 23, 2020, 4, 1, 0, "edge: fourth month of 2020"},
+    {2020, 5, 23, 2020, 4, 1, 0, "edge + leap: 闰四月 of 2020"},
+    {2021, 12, 21, 2021, 11, 18, 24, "midnight: 冬至 at 23:59"},
+    {2023, 3, 22, 2023, 2, 1, 0, "leap: 闰二月 of 2023"},
+    {2024, 2, 4, 2023, 12, 25, 3, "立春 of 2024"},
+    {2024, 2, 9, 2023, 12, 30, 0, "year end: 除夕 of lunar 2023"},
+    {2024, 2, 10, 2024, 1, 1, 0, "new year"},
+    {2024, 9, 17, 2024, 8, 15, 0, "mid-autumn festival"},
+    {2025, 1, 28, 2024, 12, 29, 0, "year end: 除夕 of lunar 2024 (no 三十)"},
+    {2025, 1, 29, 2025, 1, 1, 0, "new year"},
+    {2025, 7, 25, 2025, 6, 1, 0, "leap: 闰六月 of 2025"},
+    {2026, 2, 18, 2026, 1, 2, 4, "midnight: 雨水 at 23:51"},
+    {2033, 1, 31, 2033, 1, 1, 0, "new year"},
+    {2033, 12, 22, 2033, 11, 1, 0, "leap: 闰十一月 of 2033"},
+    {2040, 2, 12, 2040, 1, 1, 0, "new year"},
+    {2050, 1, 23, 2050, 1, 1, 0, "new year"},
+    {2050, 4, 21, 2050, 3, 1, 0, "leap: 闰三月 of 2050"},
+    {2050, 12, 31, 2050, 11, 18, 0, "edge: last day of the tables"},
+};
+
+TEST(CnCalendarTest, EveryReferenceDateConverts)
+{
+    for (const Known &k : Table) {
+        SCOPED_TRACE(QStringLiteral("%1-%2-%3 (%4)").arg(k.Year).arg(k.Month).arg(k.Day).arg(QString::fromUtf8(k.Source)).toStdString());
+        quint16 y = 0, m = 0, d = 0;
+        const quint16 term = SolarToLunar(k.Year, k.Month, k.Day, y, m, d);
+        EXPECT_EQ(y, k.LunarYear);
+        EXPECT_EQ(m, k.LunarMonth);
+        EXPECT_EQ(d, k.LunarDay);
+        EXPECT_EQ(term, k.Term);
+        quint16 y2 = 0, m2 = 0, d2 = 0;
+        DateToLunar(jetdate::encodeDate(k.Year, k.Month, k.Day) + 0.75, y2, m2, d2);
+        EXPECT_EQ(y2, y);
+        EXPECT_EQ(m2, m);
+        EXPECT_EQ(d2, d);
+    }
+}
+
+// Walking every day of the range: the lunar day steps by one or starts a month at 1 after day 29
+// or 30, the year only at a first month, and a leap month repeats its number once.
+TEST(CnCalendarTest, EveryDayOfTheRangeFollowsTheDayBefore)
+{
+    quint16 py = 0, pm = 0, pd = 0;
+    DayNumberToLunar(0, py, pm, pd);
+    const int last = DaysSince1901(2050, 12, 31);
+    for (int n = 1; n <= last; ++n) {
+        quint16 y = 0, m = 0, d = 0;
+        DayNumberToLunar(n, y, m, d);
+        ASSERT_NE(y, 0) << n;
+        if (d == pd + 1) {
+            ASSERT_EQ(y, py) << n;
+            ASSERT_EQ(m, pm) << n;
+        } else {
+            ASSERT_EQ(d, 1) << n;
+            ASSERT_TRUE(pd == 29 || pd == 30) << n;
+            const bool nextMonth = (m == pm + 1 && y == py) || (m == 1 && pm == 12 && y == py + 1);
+            const bool leap = m == pm && y == py && LunarLeapMonth(y) == m;
+            ASSERT_TRUE(nextMonth || leap) << n;
+        }
+        py = y, pm = m, pd = d;
+    }
+}
+
+// The rows the tables are known by; two solar-term bytes of the published rows put a term a day
+// late (2033 大暑 falls on 07-22, 2050 白露 on 09-07) and the tables carry the astronomical days.
+TEST(CnCalendarTest, TellingRowsOfThePackedTables)
+{
+    struct Row
+    {
+        int Year;
+        quint16 Word;
+        int Leap;
+        quint8 Terms[12];
+    };
+    const Row rows[] = {
+        {1901, 0x4AE0, 0, {0x96, 0xB4, 0x96, 0xA6, 0x97, 0x97, 0x78, 0x79, 0x79, 0x69, 0x78, 0x77}},
+        {1903, 0x5268, 5, {0x96, 0xA5, 0x87, 0x96, 0x87, 0x87, 0x79, 0x69, 0x69, 0x69, 0x78, 0x78}},
+        {2000, 0xC960, 0, {0x96, 0xB4, 0xA5, 0xB5, 0xA6, 0xA6, 0x87, 0x88, 0x88, 0x78, 0x87, 0x86}},
+        {2020, 0x74A8, 4, {0x95, 0xB4, 0xA5, 0xB4, 0xA5, 0xA6, 0x97, 0x87, 0x87, 0x78, 0x87, 0x86}},
+        {2033, 0x4AE8, 11, {0xA5, 0xC3, 0xA5, 0xB5, 0xA6, 0xA6, 0x87 /* published 0x88 */, 0x88, 0x88, 0x78, 0x87, 0x86}},
+        {2050, 0x55B0, 3, {0xA5, 0xC3, 0xA5, 0xB5, 0xA6, 0xA6, 0x87, 0x88, 0x88 /* published 0x78 */, 0x78, 0x87, 0x87}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.Year);
+        EXPECT_EQ(MonthLengths[r.Year - 1901], r.Word);
+        EXPECT_EQ(LunarLeapMonth(r.Year), r.Leap);
+        for (int m = 0; m < 12; ++m)
+            EXPECT_EQ(SolarTerms[(r.Year - 1901) * 12 + m], r.Terms[m]) << "month " << m + 1;
+    }
+    EXPECT_EQ(SolarTermName(2033, 7, 22), QStringLiteral("大暑"));
+    EXPECT_EQ(SolarTermName(2050, 9, 7), QStringLiteral("白露"));
+}
+
+TEST(CnCalendarTest, EveryYearsTermsFallInThePackedRanges)
+{
+    for (int i = 0; i < 1800; ++i) {
+        const int h = SolarTerms[i] >> 4, l = SolarTerms[i] & 0x0F;
+        EXPECT_TRUE(h >= 6 && h <= 12) << 1901 + i / 12 << "-" << i % 12 + 1;
+        EXPECT_TRUE(l >= 3 && l <= 9) << 1901 + i / 12 << "-" << i % 12 + 1;
+    }
+    for (int y = 1901; y <= 2050; ++y) {
+        const int leap = LunarLeapMonth(y);
+        EXPECT_LE(leap, 12);
+        EXPECT_EQ(MonthLengths[y - 1901] & (leap ? 0x7 : 0xF), 0) << y;
+        const int days = LunarYearDays(y);
+        EXPECT_TRUE(leap ? (days >= 383 && days <= 385) : (days >= 353 && days <= 355)) << y << " " << days;
+    }
+}
+
+TEST(CnCalendarTest, OutsideTheTablesNothingIsReadOrSet)
+{
+    EXPECT_EQ(LunarMonthDays(1900, 1), 30u); // low word 30, high word 0
+    EXPECT_EQ(LunarYearDays(2051), 0);
+    EXPECT_EQ(LunarYearDays(1900), 0);
+    EXPECT_EQ(LunarLeapMonth(1900), 0);
+    EXPECT_EQ(LunarLeapMonth(2051), 0);
+    EXPECT_TRUE(GanZhiYearName(1900).isEmpty());
+    EXPECT_TRUE(GanZhiYearName(2051).isEmpty());
+    EXPECT_EQ(SolarTermIndex(1900, 1, 6), 0);
+    EXPECT_EQ(SolarTermIndex(2051, 1, 5), 0);
+    EXPECT_EQ(SolarTermIndex(2000, 13, 5), 0);
+    EXPECT_EQ(SolarTermIndex(2000, 0, 5), 0);
+    EXPECT_TRUE(SolarTermName(jetdate::encodeDate(1900, 12, 22)).isEmpty());
+
+    const struct { int y, m, d; } outside[] = {{1900, 12, 31}, {2051, 1, 1}, {2050, 2, 30}, {0, 0, 0}, {65535, 12, 31}};
+    for (const auto &o : outside) {
+        quint16 y = 7, m = 7, d = 7;
+        EXPECT_EQ(SolarToLunar(o.y, o.m, o.d, y, m, d), 0);
+        EXPECT_EQ(y, 7);
+        EXPECT_EQ(m, 7);
+        EXPECT_EQ(d, 7);
+    }
+    for (const double date : {jetdate::encodeDate(1900, 12, 31), jetdate::encodeDate(2051, 1, 1), -1.0e300, 1.0e300,
+                              std::numeric_limits<double>::quiet_NaN()}) {
+        quint16 y = 7, m = 7, d = 7;
+        DateToLunar(date, y, m, d);
+        EXPECT_EQ(y, 7);
+        EXPECT_EQ(d, 7);
+    }
+    for (const int n : {-1, DaysSince1901(2051, 1, 1), 1 << 30}) {
+        quint16 y = 7, m = 7, d = 7;
+        DayNumberToLunar(n, y, m, d);
+        EXPECT_EQ(y, 7);
+    }
+    EXPECT_TRUE(WeekdayName(-1.0e300).isEmpty());
+}
+
+TEST(CnCalendarTest, MonthDaysAndTermsByTheBits)
+{
+    // 2020: leap after the fourth month; the word 74A8 gives 4 = 29 (bit 12 clear) and its leap
+    // month 30 (bit 11 set).
+    EXPECT_EQ(LunarMonthDays(2020, 4), 29u | (30u << 16));
+    EXPECT_EQ(LunarMonthDays(2020, 5) >> 16, 0u);
+    EXPECT_EQ(SolarTermIndex(2000, 1, 6), 1);
+    EXPECT_EQ(SolarTermIndex(2000, 1, 21), 2);
+    EXPECT_EQ(SolarTermName(2000, 12, 21), QStringLiteral("冬至"));
+    EXPECT_EQ(SolarTermName(2000, 12, 7), QStringLiteral("大雪"));
+    // Day 15 is compared only with the second term: a high nibble of 0 would name day 15 otherwise.
+    for (int y = 1901; y <= 2050; ++y)
+        for (int m = 1; m <= 12; ++m)
+            EXPECT_NE(SolarTermIndex(y, m, 15) % 2, 1) << y << "-" << m;
+    EXPECT_EQ(DaysSince1901(1901, 1, 1), 0);
+    EXPECT_EQ(DaysSince1901(1901, 2, 19), 49);
+}
+
+TEST(CnCalendarTest, Names)
+{
+    EXPECT_EQ(GanZhiYearName(1901), QStringLiteral("辛丑年(牛)"));
+    EXPECT_EQ(GanZhiYearName(2020), QStringLiteral("庚子年(鼠)"));
+    EXPECT_EQ(GanZhiYearName(1903), QStringLiteral("癸卯年(兔)"));
+    EXPECT_EQ(GanZhiYearName(2050), QStringLiteral("庚午年(马)"));
+
+    const char *days[] = {"初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八", "初九", "初十",
+                          "十一", "十二", "十三", "十四", "十五", "十六", "十七", "十八", "十九", "二十",
+                          "廿一", "廿二", "廿三", "廿四", "廿五", "廿六", "廿七", "廿八", "廿九", "三十"};
+    for (int d = 1; d <= 30; ++d)
+        EXPECT_EQ(LunarDayName(d), QString::fromUtf8(days[d - 1])) << d;
+    EXPECT_TRUE(LunarDayName(0).isEmpty());
+    EXPECT_TRUE(LunarDayName(31).isEmpty());
+
+    const char *traditional[] = {"正月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "冬月", "腊月"};
+    const char *plain[] = {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
+    for (int m = 1; m <= 12; ++m) {
+        EXPECT_EQ(LunarMonthName(m, true), QString::fromUtf8(traditional[m - 1])) << m;
+        EXPECT_EQ(LunarMonthName(m, false), QString::fromUtf8(plain[m - 1])) << m;
+    }
+    EXPECT_TRUE(LunarMonthName(13, true).isEmpty());
+
+    // 2024-03-03 was a Sunday.
+    const char *weekdays[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(WeekdayName(jetdate::encodeDate(2024, 3, 3 + i) + 0.5), QString::fromUtf8(weekdays[i]));
+}
+
+} // namespace
+} // namespace cncalendar_test
