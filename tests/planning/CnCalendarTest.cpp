@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace cncalendar_test {
@@ -21,10 +23,10 @@ struct Known
 };
 
 // Sources: "edge" = the conversions every table of this calendar agrees on at its start and end;
-// "new year" = lunar new year's day as listed in the published Gregorian-lunar conversion tables
-// (Hong Kong Observatory tables, Purple Mountain Observatory almanac); "leap" = first day of a leap
-// month from the same tables; "midnight" = a new moon or solar term within 15 minutes of midnight
-// China standard time (instant computed from VSOP87/ELP, day checked against the almanac).
+// "new year", "year end", "leap" and named festivals = the days printed in the published
+// Gregorian-lunar calendars of those years (new year's days, first days of leap months, 除夕);
+// "midnight" = a new moon or solar term within 15 minutes of midnight China standard time, its
+// instant computed with the VSOP87/ELP theories (PyEphem) and given in the comment.
 const Known Table[] = {
     {1901, 1, 1, 1900, 11, 11, 0, "edge"},
     {1901, 1, 20, 1900, 12, 1, 0, "edge"},
@@ -33,13 +35,14 @@ const Known Table[] = {
     {1901, 2, 19, 1901, 1, 1, 4, "edge: new year of 1901, also 雨水"},
     {1903, 6, 25, 1903, 5, 1, 0, "leap: 闰五月 of 1903"},
     {1912, 2, 18, 1912, 1, 1, 0, "new year"},
-    {1920, 2, 20, 1920, 1, 1, 0, "new year"},
+    {1920, 2, 20, 1920, 1, 1, 4, "new year, also 雨水"},
     {1933, 1, 26, 1933, 1, 1, 0, "new year"},
-    {1933, 7, 23, 1933, 5, 1, 0, "leap + midnight: 闰五月 of 1933, new moon 00:03"},
-    {1933, 7, 22, 1933, 5, 29, 0, "midnight: day before the leap month"},
+    {1933, 6, 23, 1933, 5, 1, 0, "leap: 闰五月 of 1933"},
+    {1933, 7, 22, 1933, 5, 30, 0, "midnight: last day of the leap month"},
+    {1933, 7, 23, 1933, 6, 1, 14, "midnight: new moon at 00:03 starts 六月; also 大暑"},
     {1940, 2, 8, 1940, 1, 1, 0, "new year"},
     {1949, 1, 29, 1949, 1, 1, 0, "new year"},
-    {1951, 12, 22, 1951, 11, 25, 24, "midnight: 冬至 at 23:59"},
+    {1951, 12, 22, 1951, 11, 24, 24, "midnight: 冬至 at 23:59"},
     {1954, 2, 3, 1954, 1, 1, 0, "new year + midnight: new moon 23:55"},
     {1956, 2, 12, 1956, 1, 1, 0, "new year"},
     {1956, 2, 20, 1956, 1, 9, 4, "midnight: 雨水 at 00:04"},
@@ -210,9 +213,9 @@ TEST(CnCalendarTest, OutsideTheTablesNothingIsReadOrSet)
 
 TEST(CnCalendarTest, MonthDaysAndTermsByTheBits)
 {
-    // 2020: leap after the fourth month; the word 74A8 gives 4 = 29 (bit 12 clear) and its leap
-    // month 30 (bit 11 set).
-    EXPECT_EQ(LunarMonthDays(2020, 4), 29u | (30u << 16));
+    // 2020: leap after the fourth month; the word 74A8 gives the fourth month 30 days (bit 12 set)
+    // and its leap month 29 (bit 11 clear): 2020-04-23 to 05-22 and 05-23 to 06-20.
+    EXPECT_EQ(LunarMonthDays(2020, 4), 30u | (29u << 16));
     EXPECT_EQ(LunarMonthDays(2020, 5) >> 16, 0u);
     EXPECT_EQ(SolarTermIndex(2000, 1, 6), 1);
     EXPECT_EQ(SolarTermIndex(2000, 1, 21), 2);
