@@ -1,6 +1,7 @@
 #include "Planning.h"
 
 #include "EditDiary.h"
+#include "FinancialCalendar.h"
 #include "GoalSetDlgFmUnit.h"
 #include "PlanList.h"
 #include "PlanUDG.h"
@@ -8,8 +9,10 @@
 #include "RecentReminds.h"
 #include "RemindListFmUnt.h"
 #include "RemindSetDlg.h"
+#include "tvCalendar.h"
 
 #include "HTMLNavigate.h"
+#include "MainCtrl.h"
 #include "MainUnit.h"
 #include "PageTable.h"
 #include "PlanningEntries.h"
@@ -19,7 +22,16 @@ namespace {
 void installPlansAndDiary()
 {
     pagetable::RegisterPageClass(QStringLiteral("TPlanListFm"), [] { return new TPlanListFm; });
-    auto writeNote = [] { EditDiaryOfDay(planning::Today()); };
+    pagetable::RegisterPageClass(QStringLiteral("TFinancialCalendarFm"), [] { return new TFinancialCalendarFm; });
+    // A note written while the calendar is shown appears in it at once.
+    auto writeNote = [] {
+        if (!EditDiaryOfDay(planning::Today()) || !MainCtrl)
+            return;
+        if (auto *calendar = qobject_cast<TFinancialCalendarFm *>(MainCtrl->CurrentPage.data())) {
+            calendar->RefreshCalendar(0);
+            calendar->tvCalendar->update();
+        }
+    };
     TMainForm::Hooks().Commands.insert(QStringLiteral("RzGlyphStatus1"), writeNote);
     THTMLNavigate::RegisterCommand(QStringLiteral("_WriteNote"), writeNote);
     THTMLNavigate::RegisterCommand(QStringLiteral("_NewPlan"), [] { TPlanDlg::AddPlan(); });
