@@ -626,7 +626,7 @@ bool TReminder::SetBudgetTolerance(double Value)
     return unit.Commit();
 }
 
-QString TReminder::RMaturity::Text() const { return QStringLiteral("账户\"%1\"到期").arg(Name); }
+QString TReminder::RMaturity::Text() const { return QStringLiteral("账户“%1”到期").arg(Name); }
 
 QList<TReminder::RMaturity> TReminder::GetMaturityDays(TDateTime FromDate, TDateTime ToDate)
 {
@@ -651,7 +651,7 @@ void TReminder::GetMaturityDays(QStringList *List, TDateTime FromDate, TDateTime
     if (!List)
         return;
     for (const RMaturity &m : GetMaturityDays(FromDate, ToDate))
-        *List << jetdate::formatDate(m.Date) + QLatin1Char('|') + m.Text();
+        *List << QStringLiteral("%1|账户\"%2\"到期").arg(jetdate::formatDate(m.Date), m.Name);
 }
 
 bool TReminder::IsNoRemindToday()

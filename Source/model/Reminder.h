@@ -92,7 +92,7 @@ public:
         TDateTime Date = 0; // whole day
         int AcctID = 0;
         QString Name;
-        QString Text() const; // 账户"name"到期
+        QString Text() const; // 账户“name”到期, as the calendar shows it
     };
     QList<RMaturity> GetMaturityDays(TDateTime FromDate, TDateTime ToDate);
     static void ClearReminds(TRemindList &List) { List.clear(); }
