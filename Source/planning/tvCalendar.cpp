@@ -133,9 +133,10 @@ QRect TtvCalendar::CellRect(int ACol, int ARow) const
 QString TtvCalendar::GetCellText(int ACol, int ARow) const
 {
     if (ARow == 0) {
-        // Qt counts Monday 1 .. Sunday 7; the column's weekday counts Sunday 0.
+        // The short names of a Chinese system whatever the machine's locale ("周日"). Qt counts
+        // Monday 1 .. Sunday 7; the column's weekday counts Sunday 0.
         const int weekday = (ACol + FStartOfWeek) % 7;
-        return QLocale().dayName(weekday == 0 ? 7 : weekday, QLocale::ShortFormat);
+        return QLocale(QLocale::Chinese, QLocale::China).dayName(weekday == 0 ? 7 : weekday, QLocale::ShortFormat);
     }
     const int n = ACol + FMonthOffset + 7 * (ARow - 1);
     const int days = DaysThisMonth();

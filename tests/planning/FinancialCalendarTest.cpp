@@ -2,16 +2,22 @@
 // the day list and its buttons, the day hint, moving by the date edit, and the program's ways in.
 #include "PlanningFixture.h"
 
+#include "../model/PlanRows.h"
+#include "EditDiary.h"
 #include "FinancialCalendar.h"
+#include "TransDlg.h"
 #include "tvCalendar.h"
 
+#include "MainCtrl.h"
 #include "MainUnit.h"
 #include "PageTable.h"
+#include "PlanningEntries.h"
 #include "Reminder.h"
 #include "Schedule.h"
 #include "tvDatetimePicker.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -34,9 +40,11 @@ protected:
             return;
         planning::TodaySource() = [] { return day(2024, 3, 15); };
         m_commands = TMainForm::Hooks().Commands;
+        m_hooks = PlanningHooks();
     }
     void TearDown() override
     {
+        PlanningHooks() = m_hooks;
         TMainForm::Hooks().Commands = m_commands;
         PlanningTest::TearDown();
     }
@@ -70,6 +78,7 @@ protected:
 
 private:
     QHash<QString, std::function<void()>> m_commands;
+    TPlanningHooks m_hooks;
 };
 
 TEST_F(FinancialCalendarTest, PlanLinesByStateAndOnlyOnTheirOwnDays)
@@ -106,6 +115,43 @@ TEST_F(FinancialCalendarTest, PlanLinesByStateAndOnlyOnTheirOwnDays)
     }
     shot(&page, QStringLiteral("FinancialCalendar"));
     page.grab().save(QStringLiteral("/tmp/lunar-page.png"));
+}
+
+// The second of three occurrences executed through the day list's button and the entry dialog.
+TEST_F(FinancialCalendarTest, ExecutingThePlanGreysItsDaysUpToTheNextOne)
+{
+    const int id = storeExpensePlan(QStringLiteral("交房租"), TSchedule::CycDay, 7, day(2024, 3, 5), 3, -1500, false);
+    ASSERT_GT(id, 0);
+    {
+        TSchedule plan;
+        ASSERT_TRUE(plan.Load(id));
+        ASSERT_TRUE(plan.MarkExecuted());
+    }
+    TFinancialCalendarFm page;
+    show(page);
+    const TtvCalendar &cal = *page.tvCalendar;
+    EXPECT_EQ(item(cal, day(2024, 3, 12)).Colors, QList<int>{255});
+    page.RzDTPicker->setText(QStringLiteral("2024-03-12"));
+    page.RzDTPickerChange();
+    ASSERT_EQ(page.dxTreeList->topLevelItemCount(), 1);
+    ASSERT_TRUE(page.RzbtnExecutePlan->isEnabled());
+    QString title;
+    whenModal<TTransDlgFm>([&](TTransDlgFm *d) {
+        ASSERT_NE(d, nullptr);
+        title = d->windowTitle();
+        d->btnSaveNew()->click();
+    });
+    page.RzbtnExecutePlan->click();
+    pump();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("执行收支计划-"))) << qPrintable(title);
+    EXPECT_TRUE(boxes.empty()) << qPrintable(boxTexts().join(QLatin1Char('/')));
+    EXPECT_EQ(value(QStringLiteral("select ExcutedTimes from TBSchedule where ID=%1").arg(id), QStringLiteral("ExcutedTimes")),
+              QStringLiteral("2"));
+    EXPECT_EQ(item(cal, day(2024, 3, 5)).Colors, QList<int>{-0x808080});
+    EXPECT_EQ(item(cal, day(2024, 3, 12)).Colors, QList<int>{-0x808080});
+    EXPECT_EQ(item(cal, day(2024, 3, 19)).Colors, QList<int>{255});
+    EXPECT_EQ(item(cal, day(2024, 3, 19)).Lines, QStringList{QStringLiteral("交房租")});
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), 1);
 }
 
 TEST_F(FinancialCalendarTest, AMaturingDepositShowsInItsCellAndAsADisabledNode)
@@ -238,6 +284,27 @@ TEST_F(FinancialCalendarTest, ThePageIsRegisteredAndTodaysNoteRefreshesIt)
     auto *page = qobject_cast<TFinancialCalendarFm *>(made.get());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetTitle(), QStringLiteral("财务日历"));
+    made.reset();
+
+    // Shown by the controller, as the menu, tool bar and status panel show it.
+    QWidget client;
+    TMainCtrl ctrl(nullptr, nullptr, &client);
+    ASSERT_TRUE(ctrl.ShowForm(QStringLiteral("TFinancialCalendarFm"), 0, false, 0));
+    auto *shown = qobject_cast<TFinancialCalendarFm *>(ctrl.CurrentPage.data());
+    ASSERT_NE(shown, nullptr);
+    shown->RefreshData();
+    EXPECT_EQ(item(*shown->tvCalendar, day(2024, 3, 15)).NoteID, -1);
+    whenModal<TEditDiaryFm>([](TEditDiaryFm *d) {
+        ASSERT_NE(d, nullptr);
+        d->RzMemo->setPlainText(QStringLiteral("今天记了一笔"));
+        d->RzBtnSaveClick();
+    });
+    TMainForm::Hooks().Commands.value(QStringLiteral("RzGlyphStatus1"))();
+    pump();
+    EXPECT_GT(item(*shown->tvCalendar, day(2024, 3, 15)).NoteID, 0);
+    EXPECT_EQ(shown->tvCalendar->GetCellNote(indexOf(*shown->tvCalendar, day(2024, 3, 15)) % 7,
+                                             indexOf(*shown->tvCalendar, day(2024, 3, 15)) / 7 + 1),
+              QStringLiteral("今天记了一笔"));
 }
 
 } // namespace
