@@ -3,6 +3,7 @@
 #include "PlanningFixture.h"
 
 #include "../model/PlanRows.h"
+#include "ColorUnit.h"
 #include "EditDiary.h"
 #include "FinancialCalendar.h"
 #include "TransDlg.h"
@@ -16,7 +17,10 @@
 #include "Schedule.h"
 #include "tvDatetimePicker.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -305,6 +309,86 @@ TEST_F(FinancialCalendarTest, ThePageIsRegisteredAndTodaysNoteRefreshesIt)
     EXPECT_EQ(shown->tvCalendar->GetCellNote(indexOf(*shown->tvCalendar, day(2024, 3, 15)) % 7,
                                              indexOf(*shown->tvCalendar, day(2024, 3, 15)) / 7 + 1),
               QStringLiteral("今天记了一笔"));
+}
+
+// A double click on a day, the 日记 button and the menu's 日记 open the chosen day's note; the theme
+// gives the calendar its colours.
+TEST_F(FinancialCalendarTest, TheDiaryFromTheCalendarAndTheThemesColours)
+{
+    TFinancialCalendarFm page;
+    show(page);
+    TtvCalendar &cal = *page.tvCalendar;
+    const int i = indexOf(cal, day(2024, 3, 20));
+    const QRect cell = cal.CellRect(i % 7, i / 7 + 1);
+    QTest::mouseClick(&cal, Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(cal.CalendarQDate(), QDate(2024, 3, 20));
+    whenModal<TEditDiaryFm>([](TEditDiaryFm *d) {
+        ASSERT_NE(d, nullptr);
+        d->RzMemo->setPlainText(QStringLiteral("春分"));
+        d->RzBtnSaveClick();
+    });
+    QTest::mouseDClick(&cal, Qt::LeftButton, {}, cell.center());
+    pump();
+    EXPECT_GT(item(cal, day(2024, 3, 20)).NoteID, 0);
+    int opened = 0;
+    whenModal<TEditDiaryFm>([&](TEditDiaryFm *d) {
+        if (d) {
+            ++opened;
+            EXPECT_EQ(d->RzMemo->toPlainText(), QStringLiteral("春分"));
+            d->reject();
+        }
+    });
+    page.sbNote->click();
+    pump();
+    QAction *miDiary = page.PopupMenu->findChild<QAction *>(QStringLiteral("miDiary"));
+    ASSERT_NE(miDiary, nullptr);
+    whenModal<TEditDiaryFm>([&](TEditDiaryFm *d) {
+        if (d) {
+            ++opened;
+            d->reject();
+        }
+    });
+    miDiary->trigger();
+    pump();
+    EXPECT_EQ(opened, 2);
+
+    page.ApplyTheme();
+    EXPECT_EQ(cal.HeaderColor, ToQColor(CurrentScheme().Calendar.HeaderColor));
+    EXPECT_EQ(cal.CellColor2, ToQColor(CurrentScheme().Calendar.CellColor2));
+    EXPECT_EQ(cal.LineColor, ToQColor(0x83989F));
+}
+
+// The menu item, the tool bar button and the status panel of the main window show the page.
+TEST_F(FinancialCalendarTest, TheMainWindowsThreeWaysIn)
+{
+    InstallPlanning();
+    TMainForm form;
+    ASSERT_NE(MainCtrl, nullptr);
+    auto shownPage = [] { return MainCtrl ? qobject_cast<TFinancialCalendarFm *>(MainCtrl->CurrentPage.data()) : nullptr; };
+    QAction *item = form.findChild<QAction *>(QStringLiteral("mmiFinancialCalendar"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    item->trigger();
+    pump();
+    EXPECT_NE(shownPage(), nullptr);
+    for (const char *name : {"RzTBPlan", "RzGlyphStatus3"}) {
+        MainCtrl->ShowForm(QStringLiteral("TPlanListFm"), 0, false, 0);
+        pump();
+        ASSERT_EQ(shownPage(), nullptr) << name;
+        auto *button = form.findChild<QAbstractButton *>(QString::fromLatin1(name));
+        QAction *action = button ? nullptr : form.findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_TRUE(button || action) << name;
+        if (button) {
+            EXPECT_TRUE(button->isEnabled()) << name;
+            button->click();
+        } else {
+            EXPECT_TRUE(action->isEnabled()) << name;
+            action->trigger();
+        }
+        pump();
+        EXPECT_NE(shownPage(), nullptr) << name;
+    }
 }
 
 } // namespace
