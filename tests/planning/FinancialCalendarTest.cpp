@@ -118,7 +118,6 @@ TEST_F(FinancialCalendarTest, PlanLinesByStateAndOnlyOnTheirOwnDays)
             EXPECT_EQ(it.Colors.value(lines.indexOf(c.lines[i])), c.colours[i]);
     }
     shot(&page, QStringLiteral("FinancialCalendar"));
-    page.grab().save(QStringLiteral("/tmp/lunar-page.png"));
 }
 
 // The second of three occurrences executed through the day list's button and the entry dialog.
@@ -236,7 +235,7 @@ TEST_F(FinancialCalendarTest, NotesShowTheirIconAndTheIconOpensTheNote)
     pump();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(page.DayHint(i % 7, i / 7 + 1).split(QLatin1Char('\r')).last(), QStringLiteral("今天去银行办了定期"));
-    page.grab().save(QStringLiteral("/tmp/lunar-page-notes.png"));
+    shot(&page, QStringLiteral("FinancialCalendarNotes"));
 }
 
 TEST_F(FinancialCalendarTest, TheDayHint)
