@@ -626,10 +626,11 @@ bool TReminder::SetBudgetTolerance(double Value)
     return unit.Commit();
 }
 
-void TReminder::GetMaturityDays(QStringList *List, TDateTime FromDate, TDateTime ToDate)
+QString TReminder::RMaturity::Text() const { return QStringLiteral("账户“%1”到期").arg(Name); }
+
+QList<TReminder::RMaturity> TReminder::GetMaturityDays(TDateTime FromDate, TDateTime ToDate)
 {
-    if (!List)
-        return;
+    QList<RMaturity> result;
     const QString sql = SqlFormat(
         "(select a.id,a.name,b.EndDate from TBStdAcct a,TBDepositAcct b where a.writeOff=0 and b.acctid=a.id and "
         "b.RemindFlag=0 and a.accttype=%d and a.finished=false) union(select a.id,a.name,b.EndDate from TBStdAcct "
@@ -639,10 +640,18 @@ void TReminder::GetMaturityDays(QStringList *List, TDateTime FromDate, TDateTime
         for (; !Query->Eof(); Query->Next()) {
             const TDateTime end = dayOf(Query->FieldByName("EndDate")->AsDateTime());
             if (end >= dayOf(FromDate) && end <= ToDate)
-                *List << QStringLiteral("%1|账户\"%2\"到期")
-                             .arg(jetdate::formatDate(end), Query->FieldByName("Name")->AsString());
+                result << RMaturity{end, Query->FieldByName("id")->AsInteger(), Query->FieldByName("Name")->AsString()};
         }
     Query->Close();
+    return result;
+}
+
+void TReminder::GetMaturityDays(QStringList *List, TDateTime FromDate, TDateTime ToDate)
+{
+    if (!List)
+        return;
+    for (const RMaturity &m : GetMaturityDays(FromDate, ToDate))
+        *List << QStringLiteral("%1|账户\"%2\"到期").arg(jetdate::formatDate(m.Date), m.Name);
 }
 
 bool TReminder::IsNoRemindToday()

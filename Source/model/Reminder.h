@@ -86,6 +86,15 @@ public:
     bool SetBudgetTolerance(double Value);
     // Lines "date|账户"name"到期" of deposit and loan accounts ending within the range.
     void GetMaturityDays(QStringList *List, TDateTime FromDate, TDateTime ToDate);
+    // The same accounts with the day as a date.
+    struct RMaturity
+    {
+        TDateTime Date = 0; // whole day
+        int AcctID = 0;
+        QString Name;
+        QString Text() const; // 账户“name”到期, as the calendar shows it
+    };
+    QList<RMaturity> GetMaturityDays(TDateTime FromDate, TDateTime ToDate);
     static void ClearReminds(TRemindList &List) { List.clear(); }
     void SetSeen(bool Value) { Seen = Value; }
     TReminder *SetForceRefresh(bool Value)

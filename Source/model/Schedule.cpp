@@ -481,51 +481,67 @@ int TDayList::QueryDiaries(TDateTime FromDate, TDateTime ToDate)
     }
 }
 
+QList<RPlanDays> TDayList::GetPlanDays(TDateTime FromDate, TDateTime ToDate)
+{
+    QList<RPlanDays> result;
+    TLsQuery q;
+    if (!q.OpenSQL(SqlFormat("select ID,Cyc,Frequency,RepeatTimes,BeginDate,[Describe],[Type],ExcutedTimes,EndFlag "
+                             "from TBSchedule where Type>1 and BeginDate<=#%s# and AcctId<=0",
+                             qUtf8Printable(jetdate::formatDate(ToDate)))))
+        return result;
+    for (; !q.Eof(); q.Next()) {
+        RPlanDays plan;
+        const int cyc = q.FieldByName("Cyc")->AsInteger();
+        const int frequency = q.FieldByName("Frequency")->AsInteger();
+        plan.ExcutedTimes = q.FieldByName("ExcutedTimes")->AsInteger();
+        const bool ended = q.FieldByName("EndFlag")->AsBoolean();
+        plan.RepeatTimes = ended ? plan.ExcutedTimes : q.FieldByName("RepeatTimes")->AsInteger();
+        const TDateTime begin = std::floor(q.FieldByName("BeginDate")->AsDateTime());
+        if (cyc == TSchedule::CycOnce) {
+            if (FromDate <= begin && begin <= ToDate)
+                plan.Dates << begin;
+        } else if (cyc >= TSchedule::CycMonth && cyc <= TSchedule::CycWeek) {
+            // Each step starts from the previous date. A frequency below 1 cannot advance: such a
+            // plan shows its first date only.
+            const int steps = frequency >= 1 ? plan.RepeatTimes : qMin(plan.RepeatTimes, 1);
+            TDateTime d = begin;
+            for (int i = 0; d <= ToDate && i < steps; ++i) {
+                if (d >= FromDate)
+                    plan.Dates << d;
+                if (i + 1 < steps)
+                    d = TSchedule::CalcDate(1, cyc, frequency, d);
+            }
+        }
+        if (plan.Dates.isEmpty())
+            continue;
+        plan.ID = q.FieldByName("ID")->AsInteger();
+        plan.Type = q.FieldByName("Type")->AsInteger();
+        plan.NextDate = TSchedule::CalcDate(plan.ExcutedTimes, cyc, frequency, begin);
+        plan.Describe = q.FieldByName("Describe")->AsString();
+        plan.Finished = plan.ExcutedTimes == plan.RepeatTimes;
+        result << plan;
+    }
+    q.Close();
+    return result;
+}
+
 void TDayList::GetPlanDays(QStringList *List, QString &IDs, TDateTime FromDate, TDateTime ToDate)
 {
     if (!List)
         return;
     List->clear();
     IDs.clear();
-    TLsQuery q;
-    if (!q.OpenSQL(SqlFormat("select ID,Cyc,Frequency,RepeatTimes,BeginDate,[Describe],[Type],ExcutedTimes,EndFlag "
-                             "from TBSchedule where Type>1 and BeginDate<=#%s# and AcctId<=0",
-                             qUtf8Printable(jetdate::formatDate(ToDate)))))
-        return;
     const QString cr = QStringLiteral("\r");
-    for (; !q.Eof(); q.Next()) {
-        const int id = q.FieldByName("ID")->AsInteger();
-        const int cyc = q.FieldByName("Cyc")->AsInteger();
-        const int frequency = q.FieldByName("Frequency")->AsInteger();
-        const int executed = q.FieldByName("ExcutedTimes")->AsInteger();
-        const bool ended = q.FieldByName("EndFlag")->AsBoolean();
-        const int n = ended ? executed : q.FieldByName("RepeatTimes")->AsInteger();
-        const TDateTime begin = std::floor(q.FieldByName("BeginDate")->AsDateTime());
+    for (const RPlanDays &plan : GetPlanDays(FromDate, ToDate)) {
         QString dates;
-        if (cyc == TSchedule::CycOnce) {
-            if (FromDate <= begin && begin <= ToDate)
-                dates = jetdate::formatDate(begin) + QLatin1Char(',');
-        } else if (cyc >= TSchedule::CycMonth && cyc <= TSchedule::CycWeek) {
-            // Each step starts from the previous date. A frequency below 1 cannot advance: such a
-            // plan shows its first date only.
-            const int steps = frequency >= 1 ? n : qMin(n, 1);
-            TDateTime d = begin;
-            for (int i = 0; d <= ToDate && i < steps; ++i) {
-                if (d >= FromDate)
-                    dates += jetdate::formatDate(d) + QLatin1Char(',');
-                if (i + 1 < steps)
-                    d = TSchedule::CalcDate(1, cyc, frequency, d);
-            }
-        }
-        if (dates.isEmpty())
-            continue;
-        *List << dates + QString::number(id) + cr + QString::number(q.FieldByName("Type")->AsInteger()) + cr
-                     + QString::number(n) + cr + jetdate::formatDate(TSchedule::CalcDate(executed, cyc, frequency, begin)) + cr
-                     + QString::number(executed) + cr + q.FieldByName("Describe")->AsString() + cr
-                     + (executed == n ? QStringLiteral("1") : QStringLiteral("0")) + cr;
+        for (const TDateTime d : plan.Dates)
+            dates += jetdate::formatDate(d) + QLatin1Char(',');
+        *List << dates + QString::number(plan.ID) + cr + QString::number(plan.Type) + cr
+                     + QString::number(plan.RepeatTimes) + cr + jetdate::formatDate(plan.NextDate) + cr
+                     + QString::number(plan.ExcutedTimes) + cr + plan.Describe + cr
+                     + (plan.Finished ? QStringLiteral("1") : QStringLiteral("0")) + cr;
         if (!IDs.isEmpty())
             IDs += QLatin1Char(',');
-        IDs += QString::number(id);
+        IDs += QString::number(plan.ID);
     }
-    q.Close();
 }

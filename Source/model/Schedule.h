@@ -124,6 +124,19 @@ private:
     std::unique_ptr<TStdTransaction> FTransaction;
 };
 
+// One plan's occurrences within a range (TDayList::GetPlanDays).
+struct RPlanDays
+{
+    int ID = 0;
+    int Type = 0;
+    int RepeatTimes = 0;    // the occurrences the plan has (executed ones when it was ended)
+    TDateTime NextDate = 0; // the occurrence due next
+    int ExcutedTimes = 0;
+    QString Describe;
+    bool Finished = false;
+    QList<TDateTime> Dates; // whole days, ascending
+};
+
 // The calendar's queries: the diary notes of a range and the days of the plans.
 class TDayList : public TBaseListQ
 {
@@ -138,4 +151,6 @@ public:
     // each followed by a carriage return. IDs gets the plans' IDs, comma-separated. Throws ELsError
     // on a date beyond the year 9999.
     static void GetPlanDays(QStringList *List, QString &IDs, TDateTime FromDate, TDateTime ToDate);
+    // The same plans with their dates as dates.
+    static QList<RPlanDays> GetPlanDays(TDateTime FromDate, TDateTime ToDate);
 };

@@ -2,6 +2,7 @@
 
 #include "BudgetFm.h"
 #include "EditDiary.h"
+#include "FinancialCalendar.h"
 #include "GoalSetDlgFmUnit.h"
 #include "LoanCalc.h"
 #include "MonthSaving.h"
@@ -13,8 +14,10 @@
 #include "RemindSetDlg.h"
 #include "SavingCalc.h"
 #include "TaxCalc.h"
+#include "tvCalendar.h"
 
 #include "HTMLNavigate.h"
+#include "MainCtrl.h"
 #include "MainUnit.h"
 #include "PageTable.h"
 #include "PlanningEntries.h"
@@ -24,7 +27,16 @@ namespace {
 void installPlansAndDiary()
 {
     pagetable::RegisterPageClass(QStringLiteral("TPlanListFm"), [] { return new TPlanListFm; });
-    auto writeNote = [] { EditDiaryOfDay(planning::Today()); };
+    pagetable::RegisterPageClass(QStringLiteral("TFinancialCalendarFm"), [] { return new TFinancialCalendarFm; });
+    // A note written while the calendar is shown appears in it at once.
+    auto writeNote = [] {
+        if (!EditDiaryOfDay(planning::Today()) || !MainCtrl)
+            return;
+        if (auto *calendar = qobject_cast<TFinancialCalendarFm *>(MainCtrl->CurrentPage.data())) {
+            calendar->RefreshCalendar(0);
+            calendar->tvCalendar->update();
+        }
+    };
     TMainForm::Hooks().Commands.insert(QStringLiteral("RzGlyphStatus1"), writeNote);
     THTMLNavigate::RegisterCommand(QStringLiteral("_WriteNote"), writeNote);
     THTMLNavigate::RegisterCommand(QStringLiteral("_NewPlan"), [] { TPlanDlg::AddPlan(); });

@@ -241,6 +241,13 @@ TEST_F(ReminderBook, AccountEndDatesFromThreeDaysAheadAndAfter)
     days.clear();
     r.GetMaturityDays(&days, d(2026, 9, 11), d(2026, 9, 30));
     EXPECT_TRUE(days.isEmpty());
+    // The same account with its day as a date.
+    const QList<TReminder::RMaturity> dated = r.GetMaturityDays(d(2026, 9, 1), d(2026, 9, 30));
+    ASSERT_EQ(dated.size(), 1);
+    EXPECT_EQ(dated.front().Date, d(2026, 9, 10));
+    EXPECT_EQ(dated.front().AcctID, id.toInt());
+    EXPECT_EQ(dated.front().Text(), QStringLiteral("账户“定期一年”到期"));
+    EXPECT_TRUE(r.GetMaturityDays(d(2026, 9, 11), d(2026, 9, 30)).isEmpty());
 }
 
 TEST(ReminderKinds, NamesOfKinds)

@@ -386,6 +386,43 @@ TEST_F(PlanBook, PlanDaysWalkFromThePreviousDate)
     TDayList::GetPlanDays(nullptr, ids, day(2023, 1, 1), day(2023, 12, 31));
 }
 
+// The dates as dates give the same days as the text lines, and a plan whose name holds a date is
+// found on its own days only.
+TEST_F(PlanBook, PlanDaysAsDatesMatchTheTextLines)
+{
+    TSchedule weekly;
+    weekly.Describe = QStringLiteral("2023-03-05 还款");
+    weekly.SetCyc(TSchedule::CycWeek);
+    weekly.Frequency = 2;
+    weekly.RepeatTimes = 5;
+    weekly.BeginDate = day(2023, 2, 20);
+    ASSERT_TRUE(weekly.Save());
+    TSchedule once;
+    once.Describe = QStringLiteral("一次");
+    once.SetCyc(TSchedule::CycOnce);
+    once.BeginDate = day(2023, 3, 10);
+    ASSERT_TRUE(once.Save());
+
+    const TDateTime from = day(2023, 2, 26), to = day(2023, 4, 8);
+    QStringList lines;
+    QString ids;
+    TDayList::GetPlanDays(&lines, ids, from, to);
+    const QList<RPlanDays> plans = TDayList::GetPlanDays(from, to);
+    ASSERT_EQ(plans.size(), lines.size());
+    for (int i = 0; i < plans.size(); ++i) {
+        QStringList dates;
+        for (const TDateTime d : plans[i].Dates)
+            dates << jetdate::formatDate(d);
+        EXPECT_TRUE(lines[i].startsWith(dates.join(QLatin1Char(',')) + QLatin1Char(','))) << qPrintable(lines[i]);
+        const QStringList fields = lines[i].split(QLatin1Char('\r'));
+        EXPECT_EQ(fields.value(5), plans[i].Describe);
+        EXPECT_EQ(fields.value(3), jetdate::formatDate(plans[i].NextDate));
+    }
+    EXPECT_EQ(plans[0].Dates, (QList<TDateTime>{day(2023, 3, 6), day(2023, 3, 20), day(2023, 4, 3)}));
+    EXPECT_FALSE(plans[0].Dates.contains(day(2023, 3, 5)));
+    EXPECT_EQ(plans[1].Dates, QList<TDateTime>{day(2023, 3, 10)});
+}
+
 // ---- The diary ----------------------------------------------------------------------------------
 
 TEST_F(PlanBook, DiaryKeepsItsTextAndDate)
