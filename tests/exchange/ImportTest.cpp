@@ -1,0 +1,367 @@
+// The importer: what the exporter wrote comes back into a fresh book; damaged and hostile documents
+// change nothing; the question, the reference and account readers, reminders and the diary.
+#include "ExchangeFixture.h"
+
+#include "ImportUt.h"
+
+#include "ExchangeBusy.h"
+#include "IncExp.h"
+#include "StockTrans.h"
+#include "Transfer.h"
+
+#include "DicTable.h"
+#include "Gbk.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace exchangetest;
+
+namespace {
+
+// The whole content of a book: every table's rows in order.
+QString bookContent(jet::Connection &C)
+{
+    QStringList tables;
+    {
+        jet::Statement st = C.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        while (st.step())
+            tables << st.columnText(0);
+    }
+    QString all;
+    for (const QString &t : tables)
+        all += t + QLatin1Char('\n') + testenv::rowsText(C, QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(t));
+    return all;
+}
+
+// What a book holds, by name instead of row IDs.
+const char *const NameQueries[] = {
+    "SELECT Name, Type, Address, Connect FROM TBPerson ORDER BY Name",
+    "SELECT a.Name, a.AcctType, c.ChineseName, a.Description, a.HideFlag, (SELECT Name FROM TBStdAcct WHERE ID = a.CAcct) "
+    "FROM TBStdAcct a LEFT JOIN TBCurrency c ON c.TransObjID = a.CurrType ORDER BY a.Name",
+    "SELECT c.CName, c.CType, (SELECT CName FROM TBCategory WHERE ID = c.ID1) FROM TBCategory c ORDER BY c.CName, c.CType",
+    "SELECT SecuCode, SecuName, SecuType FROM TBSecurities ORDER BY SecuCode",
+    "SELECT ShortName, FullName, Code FROM TBOpenFund ORDER BY ShortName",
+    "SELECT g.Name, (SELECT count(*) FROM TBAcctRelation r WHERE r.GroupID = g.ID) FROM TBAcctGroup g ORDER BY g.Name",
+    // The holdings per account and object, and the transactions per kind.
+    "SELECT a.Name, s.TransObjectID >= 100, round(sum(s.Amount), 4), round(sum(s.Cost), 4) FROM TBStatement s "
+    "JOIN TBStdAcct a ON a.ID = s.AcctID GROUP BY a.Name, s.TransObjectID >= 100 ORDER BY 1, 2",
+    "SELECT TransType, count(*), round(sum(Sum1), 4), round(sum(Sum2), 4) FROM TBTransaction GROUP BY TransType ORDER BY 1",
+    "SELECT TDate, Content FROM TBDiary ORDER BY TDate",
+    "SELECT id, IsRemind FROM TBRemindTypeSet ORDER BY id",
+};
+
+QString namedContent(jet::Connection &C)
+{
+    QString all;
+    for (const char *q : NameQueries)
+        all += QString::fromLatin1(q).left(40) + QLatin1Char('\n') + testenv::rowsText(C, QString::fromLatin1(q));
+    return all;
+}
+
+class ImportTest : public ExchangeTest
+{
+protected:
+    using ExchangeTest::count;
+    int count(const QString &FromWhere) { return testenv::TemplateBookTest::count(FromWhere); }
+    static TDateTime day(int Year, int Month, int Day) { return jetdate::encodeDate(Year, Month, Day); }
+
+    void addDeals()
+    {
+        TIncExp income;
+        income.SetAcctID(Cash);
+        income.SetCategory(Windfall);
+        income.SetSum(Currency::fromUnits(100));
+        income.PersonID = Person;
+        income.TDate = day(2024, 3, 1);
+        ASSERT_TRUE(income.Save());
+        TIncExp meal;
+        meal.SetAcctID(Bank);
+        meal.SetCategory(Meals);
+        meal.SetSum(Currency::fromUnits(-35));
+        meal.TDate = day(2024, 3, 1);
+        meal.Description = QStringLiteral("午饭");
+        ASSERT_TRUE(meal.Save());
+        TCashXfer xfer;
+        xfer.SetFromAcct(Bank);
+        xfer.SetToAcct(Cash);
+        xfer.SetObject(1);
+        xfer.SetAmount(Currency::fromUnits(200));
+        xfer.TDate = day(2024, 3, 2);
+        ASSERT_TRUE(xfer.Save());
+        TStockBuy buy;
+        buy.SetSecuAcct(Stocks);
+        buy.ObjectID = Security;
+        buy.CashAcct = Bank;
+        buy.Price = 10;
+        buy.SetQuantity(Currency::fromUnits(100));
+        buy.SetAmount(Currency::fromUnits(1000));
+        buy.TDate = day(2024, 3, 3);
+        ASSERT_TRUE(buy.Save());
+        TFundBuy fund;
+        fund.SetSecuAcct(Funds);
+        fund.ObjectID = Fund;
+        fund.CashAcct = Bank;
+        fund.Price = 1.25;
+        fund.SetQuantity(Currency::fromUnits(800));
+        fund.SetAmount(Currency::fromUnits(1000));
+        fund.TDate = day(2024, 3, 4);
+        ASSERT_TRUE(fund.Save());
+        native(QStringLiteral("INSERT INTO TBDiary (TDate, Content) VALUES (45000, '今天开始记账')"));
+        native(QStringLiteral("UPDATE TBRemindTypeSet SET IsRemind = CASE WHEN id IN (1, 4) THEN -1 ELSE 0 END"));
+    }
+
+    int importBytes(const QByteArray &Xml, const std::function<void(TImport &)> &Setup = {})
+    {
+        TImport importer;
+        importer.SelectAllKinds();
+        if (Setup)
+            Setup(importer);
+        return importer.ImportXml(Xml, nullptr);
+    }
+    static QByteArray doc(const QString &Body, const QString &RootAttrs = QString())
+    {
+        return gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<INOUTDATA VERSION=\"1\" %1>%2</INOUTDATA>")
+                               .arg(RootAttrs, Body));
+    }
+    static QString acctList()
+    {
+        return QStringLiteral("<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\" RMBPRICE=\"1\"/></CURRENCYS>"
+                              "<ACCTLIST><ACCOUNT NAME=\"现金\" TYPE=\"1\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/></ACCTLIST>");
+    }
+    static QString incomes(int Count)
+    {
+        QString s;
+        for (int i = 0; i < Count; ++i)
+            s += QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-5-%1\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" "
+                                "AMOUNT=\"10\"/></TRANS>")
+                     .arg(i % 28 + 1);
+        return s;
+    }
+};
+
+TEST_F(ImportTest, WhatTheExporterWroteComesBackIntoAFreshBook)
+{
+    addDeals();
+    const QString before = namedContent(*conn.GetConnection());
+    ASSERT_EQ(exportWith(), 0);
+    {
+        testenv::TemplateBook fresh(folder.file(QStringLiteral("fresh")));
+        ASSERT_TRUE(fresh.ok()) << fresh.error().toStdString();
+        RebuildDicTables();
+        InitAcctObjBalance();
+        TImport importer;
+        importer.SelectAllKinds();
+        ASSERT_TRUE(importer.ClearForUpgrade());
+        EXPECT_EQ(importer.ImportFromFile(outFile, nullptr), 0) << fresh.logText().toStdString();
+        EXPECT_FALSE(ExchangeBusy);
+        const QString after = namedContent(*fresh.connection().GetConnection());
+        EXPECT_EQ(after, before);
+        // The balance cache holds the imported holdings.
+        ASSERT_NE(AcctObjBalance, nullptr);
+    }
+    CurrentConnection = &conn;
+    RebuildDicTables();
+    InitAcctObjBalance();
+}
+
+TEST_F(ImportTest, HostileAndDamagedDocumentsChangeNothing)
+{
+    addDeals();
+    const QString good = doc(acctList() + QStringLiteral("<TRANSLIST>") + incomes(10) + QStringLiteral("</TRANSLIST>"));
+    const QByteArray deep = [] {
+        QByteArray b = "<INOUTDATA>";
+        for (int i = 0; i < 300; ++i)
+            b += "<A>";
+        for (int i = 0; i < 300; ++i)
+            b += "</A>";
+        return b + "</INOUTDATA>";
+    }();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"not well-formed", QByteArray("<INOUTDATA><PERSONS></INOUTDATA>")},
+        {"truncated in TRANSLIST", gbk::encode(good).left(gbk::encode(good).size() - 200)},
+        {"billion laughs", QByteArray("<?xml version=\"1.0\"?><!DOCTYPE INOUTDATA [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+                                      "\"&a;&a;&a;&a;&a;&a;&a;&a;\">]><INOUTDATA><DIARYS><DIARY DATE=\"2024-1-1\" "
+                                      "CONTENT=\"&b;\"/></DIARYS></INOUTDATA>")},
+        {"external entity", QByteArray("<?xml version=\"1.0\"?><!DOCTYPE INOUTDATA [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                       "<INOUTDATA><DIARYS><DIARY DATE=\"2024-1-1\" CONTENT=\"&x;\"/></DIARYS></INOUTDATA>")},
+        {"huge attribute", QByteArray("<INOUTDATA><DIARYS><DIARY DATE=\"2024-1-1\" CONTENT=\"") + QByteArray(200000, 'a')
+                               + QByteArray("\"/></DIARYS></INOUTDATA>")},
+        {"deep nesting", deep},
+        {"not GBK", QByteArray("<INOUTDATA><DIARYS><DIARY DATE=\"2024-1-1\" CONTENT=\"\x81\x20\xff\"/></DIARYS></INOUTDATA>")},
+        {"empty root", QByteArray("<INOUTDATA VERSION=\"1\"/>")},
+        {"other root", QByteArray("<SysInfo><A/></SysInfo>")},
+        {"TRANSTYPE x after ten records",
+         doc(acctList() + QStringLiteral("<TRANSLIST>") + incomes(10)
+             + QStringLiteral("<TRANS TRANSTYPE=\"x\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" AMOUNT=\"1\"/></TRANS></TRANSLIST>"))},
+        {"amount beyond the money range",
+         doc(acctList() + QStringLiteral("<TRANSLIST>") + incomes(3)
+             + QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-1-1\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" "
+                              "AMOUNT=\"1E300\"/></TRANS></TRANSLIST>"))},
+        {"bad transaction date",
+         doc(acctList() + QStringLiteral("<TRANSLIST>") + incomes(3)
+             + QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-2-30\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" "
+                              "AMOUNT=\"1\"/></TRANS></TRANSLIST>"))},
+        {"dates with SQL in them",
+         doc(QStringLiteral("<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\"/></CURRENCYS><ACCTLIST>"
+                            "<ACCOUNT NAME=\"现金\" TYPE=\"1\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><TRANS BEGINDATE=\"2006-1-1# or 1=1 or #\" "
+                            "ENDDATE=\"'); delete from TBStdAcct;--\"/></ACCOUNT></ACCTLIST><TRANSLIST>")
+                 + incomes(2) + QStringLiteral("</TRANSLIST>"),
+             QStringLiteral("ADDTRANSTYPE=\"2\""))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString content = bookContent(*conn.GetConnection());
+        EXPECT_EQ(importBytes(c.bytes), -1);
+        EXPECT_FALSE(ExchangeBusy);
+        EXPECT_EQ(bookContent(*conn.GetConnection()), content);
+    }
+    EXPECT_GT(count(QStringLiteral("from TBStdAcct")), 0);
+}
+
+TEST_F(ImportTest, AFileOverTheSizeLimitOrMissingIsRefused)
+{
+    EXPECT_EQ(TImport().ImportFromFile(folder.file(QStringLiteral("none.xml")), nullptr), -1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, QStringLiteral("导入文件不存在！"));
+    QFile big(folder.file(QStringLiteral("big.xml")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(TImport::MaxFileSize + 1));
+    big.close();
+    const QString content = bookContent(*conn.GetConnection());
+    EXPECT_EQ(TImport().ImportFromFile(big.fileName(), nullptr), -1);
+    EXPECT_EQ(bookContent(*conn.GetConnection()), content);
+}
+
+TEST_F(ImportTest, TheQuestionAndItsAnswers)
+{
+    const QString cr = QStringLiteral("\r");
+    const struct
+    {
+        QString attrs;
+        QString question; // empty: none asked
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"3\""),
+         QStringLiteral("您导入的数据将会更新账户余额并且删除指定时间段内的交易数据!") + cr + QStringLiteral("您是否确定导入？")},
+        {QStringLiteral("KEEPACCTONLINEBALA=\"1\" ADDTRANSTYPE=\"2\""),
+         QStringLiteral("您导入的数据将会删除指定时间段内的交易数据!") + cr + QStringLiteral("您是否确定导入？")},
+        {QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"1\""),
+         QStringLiteral("您导入的数据将会更新账户余额!") + cr + QStringLiteral("您是否确定导入？")},
+    };
+    const QString body = QStringLiteral("<DIARYS><DIARY DATE=\"2024-1-2\" CONTENT=\"新的一天\"/></DIARYS>");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.attrs.toStdString());
+        // Through the dialog, answered No.
+        boxes.clear();
+        answerYes = false;
+        const QString content = bookContent(*conn.GetConnection());
+        const int declined = importBytes(doc(body, c.attrs), [](TImport &I) { I.AskBeforeImport = true; });
+        if (c.question.isEmpty()) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(declined, 0);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.question);
+            EXPECT_EQ(declined, -2);
+            EXPECT_EQ(bookContent(*conn.GetConnection()), content);
+        }
+        EXPECT_FALSE(ExchangeBusy);
+        // Through the plug-in host: never a question.
+        boxes.clear();
+        EXPECT_EQ(importBytes(doc(body, c.attrs), [](TImport &I) { I.PluginResult = true; }), 0);
+        EXPECT_TRUE(boxes.empty());
+    }
+    // The note came in once, however often it was imported.
+    EXPECT_EQ(count(QStringLiteral("from TBDiary where Content = '新的一天'")), 1);
+}
+
+TEST_F(ImportTest, ReferenceRecordsAndTheirGuards)
+{
+    const QString body = QStringLiteral(
+        "<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\" RMBPRICE=\"1\"/></CURRENCYS>"
+        "<PERSONS><PERSON NAME=\"外星人\" TYPE=\"5\"/><PERSON NAME=\"王五\" TYPE=\"1\" ADDRESS=\"上海\"/></PERSONS>"
+        "<OPENFUNDS><OPENFUND FULLNAME=\"新基金全称\" SHORTNAME=\"新基金\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/></OPENFUNDS>"
+        "<PRACS><PRAC NAME=\"电视\" TYPE=\"家电&quot;)\" CURRNAME=\"人民币\" CURRTYPE=\"0\" PRICE=\"3000\"/></PRACS>"
+        "<CATEGORYLIST><CATEGORY NAME=\"孩子\" CTYPE=\"2\" FNAME=\"家庭\"/><CATEGORY NAME=\"家庭\" CTYPE=\"2\"/>"
+        "<CATEGORY NAME=\"甲\" CTYPE=\"2\" FNAME=\"乙\"/><CATEGORY NAME=\"乙\" CTYPE=\"2\" FNAME=\"甲\"/></CATEGORYLIST>"
+        "<TRANSLIST><TRANS TRANSTYPE=\"2\" TRANSDATE=\"2024-1-5\" PERSON=\"外星人\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"孩子\" "
+        "AMOUNT=\"-12.5\"/></TRANS></TRANSLIST>");
+    ASSERT_EQ(importBytes(doc(body)), 0) << templateBook.logText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("from TBPerson where Name = '外星人'")), 0);
+    EXPECT_EQ(value(QStringLiteral("select Address from TBPerson where Name = '王五'"), QStringLiteral("Address")), QStringLiteral("上海"));
+    EXPECT_EQ(count(QStringLiteral("from TBCategory where CName = '家庭'")), 1);
+    EXPECT_EQ(value(QStringLiteral("select p.CName as P from TBCategory c join TBCategory p on p.ID = c.ID1 where c.CName = '孩子'"),
+                    QStringLiteral("P")),
+              QStringLiteral("家庭"));
+    // The cycle ends: both made, one of them at the top.
+    EXPECT_EQ(count(QStringLiteral("from TBCategory where CName in ('甲', '乙')")), 2);
+    EXPECT_EQ(count(QStringLiteral("from TBCategory where CName in ('甲', '乙') and ID1 = 0")), 1);
+    EXPECT_EQ(value(QStringLiteral("select Code from TBOpenFund where ShortName = '新基金'"), QStringLiteral("Code")),
+              QStringLiteral("新基金"));
+    EXPECT_EQ(count(QStringLiteral("from TBPracType where TypeName = '家电\")'")), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where TransType = 2 and PersonID = 0")), 1);
+}
+
+TEST_F(ImportTest, AccountsExistingLinkedAndDeposits)
+{
+    const QString body = QStringLiteral(
+        "<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\" RMBPRICE=\"1\"/></CURRENCYS>"
+        "<ACCTLIST>"
+        "<ACCOUNT NAME=\"工资卡\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\" DESCRIPTION=\"改了\">"
+        "<ACCTDETAIL ISONLINE=\"1\" BANK=\"4\" ACCTNO=\"NEW01\" PASSWORD=\"secret\"/>"
+        "<ACCTSTAT LASTDOWNDATE=\"2024-6-1\" ONLINEBALA=\"5000\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"定期一\" TYPE=\"5\" CURRNAME=\"人民币\" CURRTYPE=\"0\">"
+        "<DEPOSITEACCT BEGINDATE=\"2024-1-31\" TERM=\"13\" INITSUM=\"1000\" YRATE=\"2\" TYPE=\"0\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"甲账户\" TYPE=\"10\" CURRNAME=\"人民币\" CURRTYPE=\"0\" CACCT=\"乙账户\"/>"
+        "<ACCOUNT NAME=\"乙账户\" TYPE=\"10\" CURRNAME=\"人民币\" CURRTYPE=\"0\" CACCT=\"甲账户\"/>"
+        "</ACCTLIST>");
+    // Through the dialog (keeping online balances): the existing account stays as it is.
+    ASSERT_EQ(importBytes(doc(body)), 0) << templateBook.logText().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select Description from TBStdAcct where ID = 2"), QStringLiteral("Description")),
+              QStringLiteral("发工资"));
+    EXPECT_EQ(value(QStringLiteral("select AcctNo from TBAcctDetail where AcctID = 2"), QStringLiteral("AcctNo")),
+              QStringLiteral("6222001"));
+    EXPECT_EQ(count(QStringLiteral("from TBStdAcct where Name in ('甲账户', '乙账户')")), 2);
+    EXPECT_EQ(count(QStringLiteral("from TBStdAcct where Name in ('甲账户', '乙账户') and CAcct = 0")), 1);
+    EXPECT_EQ(value(QStringLiteral("select d.EndDate as E from TBDepositAcct d join TBStdAcct a on a.ID = d.AcctID where a.Name = '定期一'"),
+                    QStringLiteral("E"))
+                  .toDouble(),
+              day(2025, 2, 28));
+    // Through the plug-in host: details and state refreshed, name and description kept; the password
+    // never reaches the book.
+    ASSERT_EQ(importBytes(doc(body), [](TImport &I) { I.PluginResult = true; }), 0);
+    EXPECT_EQ(value(QStringLiteral("select Description from TBStdAcct where ID = 2"), QStringLiteral("Description")),
+              QStringLiteral("发工资"));
+    EXPECT_EQ(value(QStringLiteral("select AcctNo from TBAcctDetail where AcctID = 2"), QStringLiteral("AcctNo")),
+              QStringLiteral("NEW01"));
+    EXPECT_EQ(count(QStringLiteral("from TBAcctDetail where Password = 'secret'")), 0);
+    EXPECT_EQ(count(QStringLiteral("from TBStdAcct where Name = '定期一'")), 1);
+}
+
+TEST_F(ImportTest, ReminderSwitchesThresholdsAndDiary)
+{
+    const QString body = QStringLiteral(
+        "<SECURITIES><SECURITY CODE=\"000002\" NAME=\"万科A\" TYPE=\"1\"/></SECURITIES>"
+        "<REMINDSET ACCTBALA=\"1\" BUDGET=\"0\" FUNDPRICE=\"True\">"
+        "<REMIND REMINDTYPE=\"3\" ITEMNAME=\"000002\" MINVALUE=\"5\" MAXVALUE=\"20\"/>"
+        "<REMIND REMINDTYPE=\"1\" ITEMNAME=\"没有的账户\" MINVALUE=\"5\"/></REMINDSET>"
+        "<DIARYS><DIARY DATE=\"2024-1-2\" CONTENT=\"甲\"/><DIARY DATE=\"2024-1-2\" CONTENT=\"乙\"/>"
+        "<DIARY DATE=\"2024-1-2\" CONTENT=\"甲乙\"/></DIARYS>");
+    ASSERT_EQ(importBytes(doc(body)), 0) << templateBook.logText().toStdString();
+    EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), QStringLiteral("select id, IsRemind <> 0 from TBRemindTypeSet order by id")),
+              testenv::rowsText(*conn.GetConnection(),
+                                QStringLiteral("select 1, 1 union all select 2, 0 union all select 3, 0 union all "
+                                               "select 4, 1 union all select 5, 0")));
+    EXPECT_EQ(count(QStringLiteral("from TBSecurities where SecuCode = '000002'")), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBRemindSetting where RemindType = 3 and MinValue = 5 and MaxValue = 20")), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBRemindSetting where RemindType = 1")), 0);
+    EXPECT_EQ(value(QStringLiteral("select Content from TBDiary where TDate = %1").arg(day(2024, 1, 2)), QStringLiteral("Content")),
+              QStringLiteral("甲乙"));
+}
+
+} // namespace
