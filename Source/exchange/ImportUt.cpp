@@ -294,7 +294,9 @@ void TImport::RunSteps()
     if (HasKind(ekRemindSet))
         ImportReminderSettings();
     if (HasKind(ekTransInfo)) {
+        PrepareAccountWindows();
         ImportTransList();
+        ApplyOnlineBalances();
         InitAcctObjBalance();
     }
     if (HasKind(ekPlanDiary))
@@ -677,7 +679,7 @@ void TImport::ImportReminderSettings()
     static const char *const switches[] = {"ACCTBALA", "CREDIT", "BONDPRICE", "FUNDPRICE", "BUDGET"};
     for (int id = 1; id <= 5; ++id) {
         jet::Statement st = db->prepare(QStringLiteral("UPDATE TBRemindTypeSet SET IsRemind = ?1 WHERE id = ?2"));
-        st.bindInt(1, ReadBool(section, switches[id - 1]) ? 1 : 0);
+        st.bindInt(1, ReadBool(section, switches[id - 1]) ? -1 : 0); // Yes/No as the book keeps it
         st.bindInt(2, id);
         st.run();
     }

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 class TStdTransaction;
 class TStdAcct;
@@ -104,7 +105,27 @@ protected:
     // Saves the object; a refused save ends the import (the unit is rolled back).
     void MustSave(class TBaseObject &Object, const char *What);
 
+    // Per-account windows and balance adjustments.
+    struct TBalanceItem
+    {
+        int acct;
+        int object;
+        double quantity;
+    };
+    using TBalanceList = std::vector<TBalanceItem>;
+    void PrepareAccountWindows();
+    void ApplyOnlineBalances();
+    void ReapplyDebtState();
+    void DeleteAcctTransactions(int AcctID, TDateTime From, TDateTime To, bool OnlineOnly);
+    bool HasTransactionsAfter(int AcctID, TDateTime Date);
+    void BookBalancesAt(int AcctID, TBalanceList &List, TDateTime Date);
+    static void SetBalanceItem(int AcctID, int ObjectID, TBalanceList &List, double Quantity);
+    void ReconcileBalances(int AcctID, const TBalanceList &Book, const QString &Marker, const TBalanceList &Targets,
+                           TDateTime Date);
+    void AddBalanceAdjustment(int AcctID, int ObjectID, const QString &Marker, Currency Amount, TDateTime Date);
+
     bool PricesTouched = false;
+    TBalanceList WindowBalances;
 
 private:
     std::map<int, std::unique_ptr<TStdTransaction>> m_kindCache;

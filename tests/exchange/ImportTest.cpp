@@ -44,18 +44,19 @@ const char *const NameQueries[] = {
     "SELECT ShortName, FullName, Code FROM TBOpenFund ORDER BY ShortName",
     "SELECT g.Name, (SELECT count(*) FROM TBAcctRelation r WHERE r.GroupID = g.ID) FROM TBAcctGroup g ORDER BY g.Name",
     // The holdings per account and object, and the transactions per kind.
-    "SELECT a.Name, s.TransObjectID >= 100, round(sum(s.Amount), 4), round(sum(s.Cost), 4) FROM TBStatement s "
-    "JOIN TBStdAcct a ON a.ID = s.AcctID GROUP BY a.Name, s.TransObjectID >= 100 ORDER BY 1, 2",
+    "SELECT a.Name, coalesce(f.ShortName, o.ObjName) AS N, round(sum(s.Amount), 4), round(sum(s.Cost), 4) "
+    "FROM TBStatement s JOIN TBStdAcct a ON a.ID = s.AcctID LEFT JOIN TBStdTransObject o ON o.TransObjID = s.TransObjectID "
+    "LEFT JOIN TBOpenFund f ON f.TransObjID = s.TransObjectID GROUP BY a.Name, N ORDER BY 1, 2",
     "SELECT TransType, count(*), round(sum(Sum1), 4), round(sum(Sum2), 4) FROM TBTransaction GROUP BY TransType ORDER BY 1",
-    "SELECT TDate, Content FROM TBDiary ORDER BY TDate",
+    "SELECT TheDate, Content FROM TBDiary ORDER BY TheDate",
     "SELECT id, IsRemind FROM TBRemindTypeSet ORDER BY id",
 };
 
-QString namedContent(jet::Connection &C)
+QStringList namedContent(jet::Connection &C)
 {
-    QString all;
+    QStringList all;
     for (const char *q : NameQueries)
-        all += QString::fromLatin1(q).left(40) + QLatin1Char('\n') + testenv::rowsText(C, QString::fromLatin1(q));
+        all << QString::fromLatin1(q).left(40) + QLatin1Char('\n') + testenv::rowsText(C, QString::fromLatin1(q));
     return all;
 }
 
@@ -107,7 +108,7 @@ protected:
         fund.SetAmount(Currency::fromUnits(1000));
         fund.TDate = day(2024, 3, 4);
         ASSERT_TRUE(fund.Save());
-        native(QStringLiteral("INSERT INTO TBDiary (TDate, Content) VALUES (45000, '今天开始记账')"));
+        native(QStringLiteral("INSERT INTO TBDiary (TheDate, Content) VALUES (45000, '今天开始记账')"));
         native(QStringLiteral("UPDATE TBRemindTypeSet SET IsRemind = CASE WHEN id IN (1, 4) THEN -1 ELSE 0 END"));
     }
 
@@ -143,9 +144,10 @@ protected:
 TEST_F(ImportTest, WhatTheExporterWroteComesBackIntoAFreshBook)
 {
     addDeals();
-    const QString before = namedContent(*conn.GetConnection());
+    const QStringList before = namedContent(*conn.GetConnection());
     ASSERT_EQ(exportWith(), 0);
     {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("fresh")));
         testenv::TemplateBook fresh(folder.file(QStringLiteral("fresh")));
         ASSERT_TRUE(fresh.ok()) << fresh.error().toStdString();
         RebuildDicTables();
@@ -155,8 +157,10 @@ TEST_F(ImportTest, WhatTheExporterWroteComesBackIntoAFreshBook)
         ASSERT_TRUE(importer.ClearForUpgrade());
         EXPECT_EQ(importer.ImportFromFile(outFile, nullptr), 0) << fresh.logText().toStdString();
         EXPECT_FALSE(ExchangeBusy);
-        const QString after = namedContent(*fresh.connection().GetConnection());
-        EXPECT_EQ(after, before);
+        const QStringList after = namedContent(*fresh.connection().GetConnection());
+        ASSERT_EQ(after.size(), before.size());
+        for (qsizetype i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i], before[i]);
         // The balance cache holds the imported holdings.
         ASSERT_NE(AcctObjBalance, nullptr);
     }
@@ -328,10 +332,9 @@ TEST_F(ImportTest, AccountsExistingLinkedAndDeposits)
               QStringLiteral("6222001"));
     EXPECT_EQ(count(QStringLiteral("from TBStdAcct where Name in ('甲账户', '乙账户')")), 2);
     EXPECT_EQ(count(QStringLiteral("from TBStdAcct where Name in ('甲账户', '乙账户') and CAcct = 0")), 1);
-    EXPECT_EQ(value(QStringLiteral("select d.EndDate as E from TBDepositAcct d join TBStdAcct a on a.ID = d.AcctID where a.Name = '定期一'"),
-                    QStringLiteral("E"))
-                  .toDouble(),
-              day(2025, 2, 28));
+    EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), QStringLiteral("select cast(d.EndDate as integer) from TBDepositAcct d join TBStdAcct a "
+                                                                      "on a.ID = d.AcctID where a.Name = '定期一'")),
+              QString::number(day(2025, 2, 28)) + QLatin1Char('\n'));
     // Through the plug-in host: details and state refreshed, name and description kept; the password
     // never reaches the book.
     ASSERT_EQ(importBytes(doc(body), [](TImport &I) { I.PluginResult = true; }), 0);
@@ -360,7 +363,7 @@ TEST_F(ImportTest, ReminderSwitchesThresholdsAndDiary)
     EXPECT_EQ(count(QStringLiteral("from TBSecurities where SecuCode = '000002'")), 1);
     EXPECT_EQ(count(QStringLiteral("from TBRemindSetting where RemindType = 3 and MinValue = 5 and MaxValue = 20")), 1);
     EXPECT_EQ(count(QStringLiteral("from TBRemindSetting where RemindType = 1")), 0);
-    EXPECT_EQ(value(QStringLiteral("select Content from TBDiary where TDate = %1").arg(day(2024, 1, 2)), QStringLiteral("Content")),
+    EXPECT_EQ(value(QStringLiteral("select Content from TBDiary where TheDate = %1").arg(day(2024, 1, 2)), QStringLiteral("Content")),
               QStringLiteral("甲乙"));
 }
 
