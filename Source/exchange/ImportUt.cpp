@@ -285,10 +285,14 @@ void TImport::RunSteps()
         PriceMemory->SyncSecuPrices();
         PriceMemory->Load();
     }
+    if (HasKind(ekTransFee))
+        ImportFeeTables();
     if (HasKind(ekPrac))
         ImportGoods();
     if (HasKind(ekCategory))
         ImportCategories();
+    if (HasKind(ekBudget))
+        ImportBudgets();
     if (HasKind(ekAcctInfo))
         ImportAccounts(!KeepOnlineBalance);
     if (HasKind(ekRemindSet))
@@ -299,8 +303,10 @@ void TImport::RunSteps()
         ApplyOnlineBalances();
         InitAcctObjBalance();
     }
-    if (HasKind(ekPlanDiary))
+    if (HasKind(ekPlanDiary)) {
         ImportDiaries();
+        ImportPlans();
+    }
 }
 
 // ---- Reference records -----------------------------------------------------------------------------

@@ -89,6 +89,12 @@ protected:
     void ImportReminderSettings();
     void ImportTransList();
     void ImportDiaries();
+    void ImportBudgets();
+    void ImportFeeTables();
+    void ImportPlans();
+    int ImportBudget(const TXmlNode *E);
+    int ImportReminderSchedule(const TXmlNode *E);
+    int ImportPlannedTransaction(const TXmlNode *E);
 
     int ImportPerson(const TXmlNode *E);
     int ImportCurrency(const TXmlNode *E);

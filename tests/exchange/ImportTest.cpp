@@ -6,6 +6,7 @@
 
 #include "ExchangeBusy.h"
 #include "IncExp.h"
+#include "Schedule.h"
 #include "StockTrans.h"
 #include "Transfer.h"
 
@@ -50,6 +51,10 @@ const char *const NameQueries[] = {
     "SELECT TransType, count(*), round(sum(Sum1), 4), round(sum(Sum2), 4) FROM TBTransaction GROUP BY TransType ORDER BY 1",
     "SELECT TheDate, Content FROM TBDiary ORDER BY TheDate",
     "SELECT id, IsRemind FROM TBRemindTypeSet ORDER BY id",
+    "SELECT b.Name, b.BudgetWay, c.CName, i.Sum1, i.Sum12 FROM TBBudgetItem i JOIN TBBudget b ON b.ID = i.BudgetID "
+    "JOIN TBCategory c ON c.ID = i.categoryID ORDER BY 1, 3",
+    "SELECT s.Describe, s.Type, s.Cyc, s.Frequency, s.RepeatTimes, (SELECT Name FROM TBStdAcct WHERE ID = s.AcctID), "
+    "p.TransType, round(p.Sum1, 4) FROM TBSchedule s LEFT JOIN TBPlanTransaction p ON p.ID = s.PlanTransId ORDER BY 1",
 };
 
 QStringList namedContent(jet::Connection &C)
@@ -109,6 +114,30 @@ protected:
         fund.TDate = day(2024, 3, 4);
         ASSERT_TRUE(fund.Save());
         native(QStringLiteral("INSERT INTO TBDiary (TheDate, Content) VALUES (45000, '今天开始记账')"));
+        native(QStringLiteral("INSERT INTO TBBudget (ID, Name, Description, CurrTypeID, BeginDate, EndDate, BudgetWay) "
+                              "VALUES (1, '家庭预算', '', 1, 45000, 45365, 1)"));
+        native(QStringLiteral("INSERT INTO TBBudgetItem (BudgetID, categoryID, Sum1, Sum12) VALUES (1, 111, 600, 650)"));
+        TSchedule remind;
+        remind.Clear();
+        remind.Describe = QStringLiteral("交房租");
+        remind.BeginDate = day(2024, 1, 5);
+        remind.SetCyc(TSchedule::CycMonth);
+        remind.Frequency = 1;
+        remind.RepeatTimes = 12;
+        ASSERT_TRUE(remind.Save());
+        TPlanTrans plan;
+        plan.Clear();
+        auto *planned = dynamic_cast<TIncExp *>(plan.NewTransaction(2));
+        ASSERT_NE(planned, nullptr);
+        planned->SetCategory(Meals);
+        planned->SetSum(Currency::fromUnits(-50));
+        planned->SetAcctID(Bank);
+        plan.Describe = QStringLiteral("每周聚餐");
+        plan.BeginDate = day(2024, 2, 1);
+        plan.SetCyc(TSchedule::CycWeek);
+        plan.Frequency = 1;
+        plan.RepeatTimes = 10;
+        ASSERT_TRUE(plan.Save());
         native(QStringLiteral("UPDATE TBRemindTypeSet SET IsRemind = CASE WHEN id IN (1, 4) THEN -1 ELSE 0 END"));
     }
 
@@ -365,6 +394,141 @@ TEST_F(ImportTest, ReminderSwitchesThresholdsAndDiary)
     EXPECT_EQ(count(QStringLiteral("from TBRemindSetting where RemindType = 1")), 0);
     EXPECT_EQ(value(QStringLiteral("select Content from TBDiary where TheDate = %1").arg(day(2024, 1, 2)), QStringLiteral("Content")),
               QStringLiteral("甲乙"));
+}
+
+TEST_F(ImportTest, PlansOfTheDocument)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType, CAcct, Owner, Description, HideFlag, "
+                          "Finished, WriteOff) VALUES (20, '房贷', 6, 1, 0, 0, '', 0, 0, 0)"));
+    native(QStringLiteral("INSERT INTO TBSchedule (AcctID, Describe, Begindate, Cyc, Frequency, Type, RepeatTimes, AheadDays, "
+                          "PlanTransId, AutoExecute, ExcutedTimes, Endflag) VALUES (1, '已有计划', 45000, 1, 1, 2, 3, 0, 0, 0, 0, 0)"));
+    RebuildDicTables();
+    const QString body = QStringLiteral(
+        "<PLANS>"
+        "<PLAN NAME=\"已有计划\" PlanType=\"2\" BEGINDATE=\"2024-1-1\" Cyc=\"2\" FREQNUMBER=\"9\" REPEATTIMES=\"9\"/>"
+        "<PLAN NAME=\"反向转账\" PlanType=\"3\" TransType=\"4\" ACCTNAME=\"现金\" InAcctName=\"工资卡\" Amount=\"-300\" "
+        "BEGINDATE=\"2024-1-1\" Cyc=\"1\" FREQNUMBER=\"1\" REPEATTIMES=\"0\"/>"
+        "<PLAN NAME=\"还房贷\" PlanType=\"3\" TransType=\"2\" ACCTNAME=\"房贷\" CategoryName=\"早午晚餐\" Amount=\"-1\" "
+        "BEGINDATE=\"2024-1-1\" Cyc=\"1\" FREQNUMBER=\"1\"/>"
+        "<PLAN NAME=\"定投\" PlanType=\"3\" TransType=\"29\" ACCTNAME=\"基金账户\" InAcctName=\"工资卡\" "
+        "CategoryName=\"华夏成长\" Amount=\"500\" BEGINDATE=\"2024-1-1\" Cyc=\"1\" FREQNUMBER=\"1\"/>"
+        "</PLANS>");
+    ASSERT_EQ(importBytes(doc(body)), 0) << templateBook.logText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("from TBSchedule where Describe = '已有计划'")), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBSchedule where Describe = '还房贷'")), 0);
+    // The transfer runs the other way, of the positive amount, once.
+    EXPECT_EQ(testenv::rowsText(*conn.GetConnection(),
+                                QStringLiteral("select s.RepeatTimes, p.AcctNo1, p.AcctNo2, round(p.Sum2, 2) from TBSchedule s "
+                                               "join TBPlanTransaction p on p.ID = s.PlanTransId where s.Describe = '反向转账'")),
+              QStringLiteral("1|%1|%2|300.0\n").arg(Bank).arg(Cash));
+    EXPECT_EQ(testenv::rowsText(*conn.GetConnection(),
+                                QStringLiteral("select round(p.Price, 4), p.AssetID1 from TBSchedule s join TBPlanTransaction p "
+                                               "on p.ID = s.PlanTransId where s.Describe = '定投'")),
+              QStringLiteral("1.0|%1\n").arg(Fund));
+}
+
+class ImportWindowTest : public ImportTest
+{
+protected:
+    // 现金 with 800 before March 2024, 100 in March and 50 in April.
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addIncExp(Cash, Windfall, 800, day(2024, 2, 10));
+        addIncExp(Cash, Windfall, 60, day(2024, 3, 1));
+        addIncExp(Cash, Windfall, 40, day(2024, 3, 31));
+        addIncExp(Cash, Windfall, 50, day(2024, 4, 15));
+        InitAcctObjBalance();
+    }
+    QString cashWindow(const QString &Window, const QString &Extra = QString())
+    {
+        return QStringLiteral("<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\"/></CURRENCYS>"
+                              "<ACCTLIST><ACCOUNT NAME=\"现金\" TYPE=\"1\" CURRNAME=\"人民币\" CURRTYPE=\"0\">%1%2</ACCOUNT></ACCTLIST>"
+                              "<TRANSLIST><TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-15\"><INCEXP ACCTNAME=\"现金\" "
+                              "CATEGORY=\"意外来钱\" AMOUNT=\"7\"/></TRANS></TRANSLIST>")
+            .arg(Window, Extra);
+    }
+    QString dates() { return testenv::rowsText(*conn.GetConnection(), QStringLiteral("select TDate, round(Sum1, 2), FIID from TBTransaction where AcctNo1 = 1 order by TDate, ID")); }
+    double balanceAt(TDateTime Day)
+    {
+        return value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID = 1 and TransDate <= %1").arg(Day),
+                     QStringLiteral("B"))
+            .toDouble();
+    }
+};
+
+TEST_F(ImportWindowTest, DeletionWindows)
+{
+    const QString month = QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\"/>");
+    const struct
+    {
+        int delType;
+        QString window;
+        QStringList kept; // days of the book's transactions left, besides the imported one
+    } cases[] = {
+        {1, month, {QString::number(day(2024, 2, 10)), QString::number(day(2024, 4, 15))}},
+        {2, month, {QString::number(day(2024, 2, 10))}},
+        {3, month, {QString::number(day(2024, 4, 15))}},
+        {5, month, {QString::number(day(2024, 2, 10)), QString::number(day(2024, 3, 1)), QString::number(day(2024, 3, 31)),
+                    QString::number(day(2024, 4, 15))}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.delType);
+        native(QStringLiteral("SAVEPOINT w"));
+        ASSERT_EQ(importBytes(doc(cashWindow(c.window), QStringLiteral("ADDTRANSTYPE=\"2\" DELTRANSDATETYPE=\"%1\"").arg(c.delType))), 0);
+        QStringList days = c.kept;
+        days << QString::number(day(2024, 3, 15));
+        std::sort(days.begin(), days.end());
+        QStringList got;
+        for (const QString &line : dates().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            got << line.section(QLatin1Char('|'), 0, 0).section(QLatin1Char('.'), 0, 0);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, days);
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust'")), 0);
+        native(QStringLiteral("ROLLBACK TO w"));
+        native(QStringLiteral("RELEASE w"));
+    }
+}
+
+TEST_F(ImportWindowTest, OpeningClosingAndOnlineAdjustments)
+{
+    const QString window = QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>");
+    const double endBefore = balanceAt(day(2024, 3, 31));
+    ASSERT_EQ(importBytes(doc(cashWindow(window), QStringLiteral("ADDTRANSTYPE=\"3\""))), 0) << templateBook.logText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust' and Description = '联网余额调整' and TDate = %1")
+                        .arg(day(2024, 3, 1))),
+              1);
+    EXPECT_EQ(balanceAt(day(2024, 3, 1)), 1000);
+    // The later transaction keeps its balance: the window's end is where it was.
+    EXPECT_EQ(balanceAt(day(2024, 3, 31)), endBefore);
+
+    // The online balance, dated on the last transaction; a second currency in the account goes to 0.
+    native(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
+                          "SELECT ID, 1, 6, 2, 30, 0, 0, TDate FROM TBTransaction WHERE AcctNo1 = 1 ORDER BY ID LIMIT 1"));
+    const QString online = QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-1-1\" ONLINEBALA=\"5000\"/>");
+    const QByteArray plugin = doc(cashWindow(window, online), QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"3\""));
+    ASSERT_EQ(importBytes(plugin, [](TImport &I) { I.PluginResult = true; }), 0) << templateBook.logText().toStdString();
+    const auto sum = [this](int Object) {
+        return value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID = 1 and TransObjectID = %1").arg(Object),
+                     QStringLiteral("B"))
+            .toDouble();
+    };
+    EXPECT_EQ(sum(1), 5000);
+    EXPECT_EQ(sum(2), 0);
+    // One adjustment per currency, both on the last transaction's day.
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'OnlineBalaAdjust' and TDate = %1").arg(day(2024, 4, 15))), 2);
+    const auto snapshot = [this] {
+        return testenv::rowsText(*conn.GetConnection(),
+                                 QStringLiteral("select t.TDate, t.TransType, t.FIID, t.Description, s.TransObjectID, round(s.Amount, 2) "
+                                                "from TBTransaction t join TBStatement s on s.TransID = t.ID where s.AcctID = 1 "
+                                                "order by 1, 2, 3, 5, 6"));
+    };
+    const QString first = snapshot();
+    // The same plug-in document again leaves the book as after the first time (row IDs aside).
+    ASSERT_EQ(importBytes(plugin, [](TImport &I) { I.PluginResult = true; }), 0);
+    EXPECT_EQ(snapshot(), first);
 }
 
 } // namespace
