@@ -17,6 +17,9 @@
 #include "WarrantTrans.h"
 
 #include "Category.h"
+#include "Price.h"
+
+#include <cmath>
 
 namespace {
 
@@ -597,4 +600,70 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     t->FIID = ReadText(Record, "FIID");
     t->SetTransDate(ReadDate(Record, "TRANSDATE"));
     MustSave(*t, "transaction");
+
+    // The stored gold price follows the deal: the cost per unit moved in, or the deal's price.
+    if (Kind == 53 || Kind == 55 || Kind == 56) {
+        double price = 0;
+        if (Kind == 53) {
+            const double weight = money("WEIGHT").toDouble();
+            if (weight > 0)
+                price = std::round(money("COST").toDouble() / weight * 10000) / 10000;
+        } else {
+            price = real("PRICE");
+        }
+        if (price > 0) {
+            TGoldPrice gold;
+            gold.Clear();
+            gold.MessureQuant = Currency::fromDouble(price);
+            gold.PriceDate = t->TDate;
+            MustSave(gold, "gold price");
+        }
+    }
+    if ((Kind == 60 || Kind == 61) && n->ChildCount() > 0)
+        ImportAllotment(n, *t, Kind);
+}
+
+void TImport::ImportAllotment(const TXmlNode *Order, TStdTransaction &OrderTrans, int Kind)
+{
+    const bool fund = Kind == 60;
+    const TXmlNode *e = Order->FirstChild(fund ? QStringLiteral("FundMarkBuyOperat") : QStringLiteral("StockMarkBuyOperat"));
+    if (!e)
+        return;
+    if (ReadText(e, "SAcctName").trimmed().isEmpty() || ReadText(e, "OrderBuyBondName").trimmed().isEmpty())
+        return;
+    const int secu = AccountIdOf(ReadText(e, "SAcctName"));
+    if (secu == 0)
+        return;
+    const auto object = [&](const char *Attr) {
+        return fund ? FundIdOf(ReadText(e, Attr)) : SecurityIdOf(ReadText(e, Attr));
+    };
+    std::unique_ptr<TFinanceMarkBuyOperat> a;
+    if (fund)
+        a = std::make_unique<TFundMarkBuyOperat>(TransTableRecorded);
+    else
+        a = std::make_unique<TStockMarkBuyOperat>(TransTableRecorded);
+    a->Clear();
+    if (!a->Load(OrderTrans.ID))
+        throw std::runtime_error("subscription not read back");
+    a->SecuAcct = secu;
+    a->CashAcct = AccountIdOf(ReadText(e, "CAcctName"));
+    a->AllotObjectID = object("BondName");
+    a->ObjectID = object("OrderBuyBondName");
+    if (auto *f = dynamic_cast<TFundMarkBuyOperat *>(a.get())) {
+        f->InterestRate = ReadMoney(e, "SavingRate");
+        f->InterestAmount = ReadMoney(e, "Interest");
+    }
+    a->OrderAmount = ReadMoney(Order, "CASHSUM");
+    a->AllotPrice = ReadMoney(e, "SignPrice");
+    a->AllotQuantity = ReadMoney(e, "SignQuantity");
+    a->AllotFee = ReadMoney(e, "SignFee");
+    a->AllotAmount = ReadMoney(e, "SignBuyTotal");
+    a->RefundAmount = ReadMoney(e, "ReturnCash");
+    a->PersonID = PersonIdOf(ReadText(e, "PERSON"));
+    a->Description = ReadText(e, "DESCRIPTION");
+    a->FIID = ReadText(e, "FIID");
+    a->SetTransDate(ReadDate(e, "TRANSDATE"));
+    // An allotment with nothing allotted or refunded has nothing to store.
+    if (a->AllotAmount > Currency() || a->RefundAmount > Currency())
+        MustSave(*a, "allotment");
 }

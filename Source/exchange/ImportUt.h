@@ -108,6 +108,7 @@ protected:
     int AddGoodsType(const QString &TypeName);
     void ReadAcctDetail(const TXmlNode *E, class TAcctDetail &Detail, int OwnerID);
     void ImportTransaction(const TXmlNode *Record, int Kind);
+    void ImportAllotment(const TXmlNode *Order, TStdTransaction &OrderTrans, int Kind);
     // Saves the object; a refused save ends the import (the unit is rolled back).
     void MustSave(class TBaseObject &Object, const char *What);
 
