@@ -324,7 +324,7 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
         if (!x)
             return;
         if (gold)
-            x->ObjectID = 0;
+            x->ObjectID = StandardGoldObjectID();
         x->Price = real("PRICE");
         if (Kind == 18 || Kind == 26 || Kind == 31) {
             x->SetAmount(money("INTERSUM"));

@@ -7,6 +7,11 @@
 #include "ExchangeBusy.h"
 #include "IncExp.h"
 #include "Schedule.h"
+#include "AcctKinds.h"
+#include "AssetTrans.h"
+#include "BalaAdjust.h"
+#include "DebtTrans.h"
+#include "DepositAcct.h"
 #include "StockTrans.h"
 #include "Transfer.h"
 
@@ -49,6 +54,10 @@ const char *const NameQueries[] = {
     "FROM TBStatement s JOIN TBStdAcct a ON a.ID = s.AcctID LEFT JOIN TBStdTransObject o ON o.TransObjID = s.TransObjectID "
     "LEFT JOIN TBOpenFund f ON f.TransObjID = s.TransObjectID GROUP BY a.Name, N ORDER BY 1, 2",
     "SELECT TransType, count(*), round(sum(Sum1), 4), round(sum(Sum2), 4) FROM TBTransaction GROUP BY TransType ORDER BY 1",
+    "SELECT a.Name, round(c.limited, 2) FROM TBCreditCardAcct c JOIN TBStdAcct a ON a.ID = c.AcctId ORDER BY 1",
+    "SELECT a.Name, d.term, round(d.InitSum, 2), cast(d.BeginDate AS integer), cast(d.EndDate AS integer), d.Yrate "
+    "FROM TBDepositAcct d JOIN TBStdAcct a ON a.ID = d.AcctID ORDER BY 1",
+    "SELECT a.Name, d.AcctNo FROM TBAcctDetail d JOIN TBStdAcct a ON a.ID = d.AcctID WHERE d.AcctNo <> '' ORDER BY 1",
     "SELECT TheDate, Content FROM TBDiary ORDER BY TheDate",
     "SELECT id, IsRemind FROM TBRemindTypeSet ORDER BY id",
     "SELECT b.Name, b.BudgetWay, c.CName, i.Sum1, i.Sum12 FROM TBBudgetItem i JOIN TBBudget b ON b.ID = i.BudgetID "
@@ -113,6 +122,7 @@ protected:
         fund.SetAmount(Currency::fromUnits(1000));
         fund.TDate = day(2024, 3, 4);
         ASSERT_TRUE(fund.Save());
+        addMoreKinds();
         native(QStringLiteral("INSERT INTO TBDiary (TheDate, Content) VALUES (45000, '今天开始记账')"));
         native(QStringLiteral("INSERT INTO TBBudget (ID, Name, Description, CurrTypeID, BeginDate, EndDate, BudgetWay) "
                               "VALUES (1, '家庭预算', '', 1, 45000, 45365, 1)"));
@@ -139,6 +149,64 @@ protected:
         plan.RepeatTimes = 10;
         ASSERT_TRUE(plan.Save());
         native(QStringLiteral("UPDATE TBRemindTypeSet SET IsRemind = CASE WHEN id IN (1, 4) THEN -1 ELSE 0 END"));
+    }
+
+    // Accounts of more kinds with their own data, and transactions on them.
+    void addMoreKinds()
+    {
+        TCreditCardAcct card;
+        card.Clear();
+        card.Name = QStringLiteral("信用卡");
+        card.CurrType = 1;
+        card.Limited = 20000;
+        card.Detail->SetAcctNo(QStringLiteral("4367"));
+        ASSERT_TRUE(card.Save());
+        TFixedDepositAcct deposit;
+        deposit.Clear();
+        deposit.Name = QStringLiteral("一年定期");
+        deposit.CurrType = 1;
+        deposit.InitSum = 5000;
+        deposit.BeginDate = day(2024, 1, 10);
+        deposit.Term = 12;
+        deposit.SetRate(1.75);
+        ASSERT_TRUE(deposit.Save());
+        TAssetAcct house;
+        house.Clear();
+        house.Name = QStringLiteral("住房");
+        house.CurrType = 1;
+        house.AssetName = QStringLiteral("公寓");
+        ASSERT_TRUE(house.Save());
+        TGoldAcct gold;
+        gold.Clear();
+        gold.Name = QStringLiteral("黄金账户");
+        gold.CurrType = 1;
+        ASSERT_TRUE(gold.Save());
+        TCashAdjust adjust;
+        adjust.ObjectID = 1;
+        adjust.SetAcct(Cash);
+        adjust.SetDirection(1);
+        adjust.SetQuantity(Currency::fromUnits(15));
+        adjust.TDate = day(2024, 3, 5);
+        ASSERT_TRUE(adjust.Save());
+        TAssetInvest invest;
+        invest.AssetAcct = house.ID;
+        invest.CashAcct = Bank;
+        invest.SetCashSum(Currency::fromUnits(300));
+        invest.SetAssetSum(Currency::fromUnits(300));
+        invest.TDate = day(2024, 3, 6);
+        ASSERT_TRUE(invest.Save());
+        std::unique_ptr<TStdTransaction> goldBuy = TStdTransaction::CreateByTransType(TTT_GoldBuy, TransTableRecorded);
+        auto *g = dynamic_cast<TStockTrans *>(goldBuy.get());
+        ASSERT_NE(g, nullptr);
+        g->SetSecuAcct(gold.ID);
+        g->CashAcct = Bank;
+        g->Price = 400;
+        g->SetQuantity(Currency::fromUnits(2));
+        g->SetAmount(Currency::fromUnits(800));
+        g->TDate = day(2024, 3, 7);
+        ASSERT_TRUE(g->Save());
+        TXfer *lz = nullptr;
+        Q_UNUSED(lz);
     }
 
     int importBytes(const QByteArray &Xml, const std::function<void(TImport &)> &Setup = {})
