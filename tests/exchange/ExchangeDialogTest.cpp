@@ -362,6 +362,7 @@ TEST_F(ExchangeDialogTest, WiringOfTheMenusLinksAndOldBooks)
 {
     const TMainFormHooks savedForm = TMainForm::Hooks();
     const auto savedExport = TMainCtrl::Hooks().ExportForUpgrade;
+    const auto savedImport = TMainCtrl::Hooks().ImportForUpgrade;
     InstallExchange();
     EXPECT_TRUE(TMainForm::Hooks().Commands.contains(QStringLiteral("mmiExport")));
     EXPECT_TRUE(TMainForm::Hooks().Commands.contains(QStringLiteral("mmiImport")));
@@ -412,6 +413,7 @@ TEST_F(ExchangeDialogTest, WiringOfTheMenusLinksAndOldBooks)
     THTMLNavigate::RegisterCommand(QStringLiteral("_ExportData"), {});
     THTMLNavigate::RegisterCommand(QStringLiteral("_ImportData"), {});
     TMainCtrl::Hooks().ExportForUpgrade = savedExport;
+    TMainCtrl::Hooks().ImportForUpgrade = savedImport;
     TMainForm::Hooks() = savedForm;
 }
 

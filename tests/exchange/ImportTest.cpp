@@ -3,6 +3,11 @@
 #include "ExchangeFixture.h"
 
 #include "ImportUt.h"
+#include "ExchangeInstall.h"
+
+#include "HTMLNavigate.h"
+#include "MainCtrl.h"
+#include "MainUnit.h"
 
 #include "ExchangeBusy.h"
 #include "IncExp.h"
@@ -597,6 +602,57 @@ TEST_F(ImportWindowTest, OpeningClosingAndOnlineAdjustments)
     // The same plug-in document again leaves the book as after the first time (row IDs aside).
     ASSERT_EQ(importBytes(plugin, [](TImport &I) { I.PluginResult = true; }), 0);
     EXPECT_EQ(snapshot(), first);
+}
+
+TEST_F(ImportTest, TheOldBookConversionCarriesTheRowsOrLeavesTheNewBookEmpty)
+{
+    const TMainFormHooks savedForm = TMainForm::Hooks();
+    const auto savedExport = TMainCtrl::Hooks().ExportForUpgrade;
+    const auto savedImport = TMainCtrl::Hooks().ImportForUpgrade;
+    InstallExchange();
+    ASSERT_TRUE(bool(TMainCtrl::Hooks().ImportForUpgrade));
+    addDeals();
+    const QStringList before = namedContent(*conn.GetConnection());
+    ASSERT_EQ(TMainCtrl::Hooks().ExportForUpgrade(outFile, QStringLiteral("5.13"), nullptr), 0);
+    const QString broken = folder.file(QStringLiteral("out/broken.xml"));
+    {
+        // The same document, cut off inside its transactions.
+        QByteArray cut = testenv::readAll(outFile);
+        cut.truncate(cut.lastIndexOf("<TRANS ") + 20);
+        testenv::writeAll(broken, cut);
+    }
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        const QString sub = fails ? QStringLiteral("failed") : QStringLiteral("converted");
+        ASSERT_TRUE(QDir(folder.path()).mkpath(sub));
+        testenv::TemplateBook fresh(folder.file(sub));
+        ASSERT_TRUE(fresh.ok()) << fresh.error().toStdString();
+        RebuildDicTables();
+        InitAcctObjBalance();
+        jet::Connection &c = *fresh.connection().GetConnection();
+        if (!fails) {
+            EXPECT_EQ(TMainCtrl::Hooks().ImportForUpgrade(outFile, nullptr), 0) << fresh.logText().toStdString();
+            const QStringList after = namedContent(c);
+            ASSERT_EQ(after.size(), before.size());
+            for (qsizetype i = 0; i < after.size(); ++i)
+                EXPECT_EQ(after[i], before[i]);
+        } else {
+            EXPECT_EQ(TMainCtrl::Hooks().ImportForUpgrade(broken, nullptr), -1);
+            EXPECT_EQ(testenv::rowsText(c, QStringLiteral("select count(*) from TBStdAcct")), QStringLiteral("0\n"));
+            EXPECT_EQ(testenv::rowsText(c, QStringLiteral("select count(*) from TBPerson")), QStringLiteral("0\n"));
+            EXPECT_EQ(testenv::rowsText(c, QStringLiteral("select count(*) from TBTransaction")), QStringLiteral("0\n"));
+            EXPECT_EQ(testenv::rowsText(c, QStringLiteral("select count(*) from TBCategory where ID >= 100")), QStringLiteral("0\n"));
+        }
+        EXPECT_FALSE(ExchangeBusy);
+    }
+    CurrentConnection = &conn;
+    RebuildDicTables();
+    InitAcctObjBalance();
+    THTMLNavigate::RegisterCommand(QStringLiteral("_ExportData"), {});
+    THTMLNavigate::RegisterCommand(QStringLiteral("_ImportData"), {});
+    TMainCtrl::Hooks().ExportForUpgrade = savedExport;
+    TMainCtrl::Hooks().ImportForUpgrade = savedImport;
+    TMainForm::Hooks() = savedForm;
 }
 
 } // namespace
