@@ -99,6 +99,9 @@ int TImport::AccountIdOf(const QString &Name)
     // Two accounts that name each other as linked account: the one asked for second gets no link.
     if (m_creatingAccounts.contains(Name.toLower()))
         return 0;
+    // Accounts made on demand from other accounts' links: a bounded chain.
+    if (m_creatingAccounts.size() >= MaxCreationChain)
+        return 0;
     const TXmlNode *e = FindAcctNode(Name, false);
     return e ? ImportAccount(e, 0) : 0;
 }

@@ -13,6 +13,7 @@
 
 #include "AcctDetail.h"
 #include "Category.h"
+#include "DicTable.h"
 #include "DBAccess.h"
 #include "ErrProcess.h"
 #include "Gbk.h"
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -260,13 +262,41 @@ int TImport::ImportXml(const QByteArray &Xml, QObject *ProgressWnd)
                 db->RollbackTrans();
         } catch (...) {
         }
-        // The caches moved with the saves that are now undone.
+        // The caches and dictionaries moved with the saves that are now undone.
         if (PriceMemory)
             PriceMemory->Load();
         InitAcctObjBalance();
+        ReloadDictionaries();
         return -1;
     }
     return 0;
+}
+
+void TImport::ReloadDictionaries()
+{
+    if (!DicTables)
+        return;
+    // The tables stay the same objects (pages keep pointers to them); only their entries are read
+    // again.
+    const auto reload = [](TDicTable *Table, const std::function<void()> &Load) {
+        if (!Table)
+            return;
+        Table->Clear();
+        Load();
+    };
+    if (TCategoryDicTable *t = DicTables->CategoryTable.get(); t && t->Loaded)
+        reload(t, [t] { t->Load(); });
+    if (TAcctDicTable *t = DicTables->AcctTable.get(); t && t->Loaded)
+        reload(t, [t] { t->Load(); });
+    if (TPersonDicTable *t = DicTables->PersonTable.get())
+        reload(t, [t] { t->Reload(); });
+    if (TTransObjectDicTable *t = DicTables->TransObjectTable.get(); t && t->Loaded) {
+        for (TDicTable *sub : {t->Currencies.get(), t->Securities.get(), t->Bonds.get(), t->Funds.get(), t->PracObjs.get(),
+                               t->PracTypes.get()})
+            if (sub)
+                sub->Clear();
+        t->Load();
+    }
 }
 
 void TImport::RunSteps()
@@ -621,6 +651,9 @@ int TImport::CategoryIdOf(const QString &Name)
         return 0;
     if (const int id = FindCategoryID(Name))
         return id;
+    // A chain of parents made on demand stops at a bounded depth.
+    if (m_creatingCategories.size() >= MaxCreationChain)
+        return 0;
     // A parent chain that comes back to a category being made stops there (top level).
     if (m_creatingCategories.contains(Name.toLower()))
         return 0;

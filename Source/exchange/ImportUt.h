@@ -52,6 +52,9 @@ public:
 
     static constexpr qint64 MaxFileSize = 64LL * 1024 * 1024;
     static constexpr int MaxAttrLength = 64 * 1024;
+    // How many records may be in creation at once through their references (parents, linked
+    // accounts): a longer chain stops there, as a cycle does.
+    static constexpr int MaxCreationChain = 64;
 
     // Value readers (absent attribute: empty, -1, false, 0, Default, 0). A money value or date that is
     // present but out of range or malformed raises EImportValue.
@@ -111,6 +114,8 @@ protected:
     void ImportAllotment(const TXmlNode *Order, TStdTransaction &OrderTrans, int Kind);
     // Saves the object; a refused save ends the import (the unit is rolled back).
     void MustSave(class TBaseObject &Object, const char *What);
+    // The dictionaries read again after an import that was undone.
+    static void ReloadDictionaries();
 
     // Per-account windows and balance adjustments.
     struct TBalanceItem

@@ -20,6 +20,7 @@
 #include "StockTrans.h"
 #include "Transfer.h"
 
+#include "AcctDicAdapter.h"
 #include "DicTable.h"
 #include "Gbk.h"
 
@@ -411,6 +412,59 @@ TEST_F(ImportTest, ReferenceRecordsAndTheirGuards)
               QStringLiteral("新基金"));
     EXPECT_EQ(count(QStringLiteral("from TBPracType where TypeName = '家电\")'")), 1);
     EXPECT_EQ(count(QStringLiteral("from TBTransaction where TransType = 2 and PersonID = 0")), 1);
+}
+
+TEST_F(ImportTest, LongChainsOfParentsAndLinksEndWithoutExhaustingTheStack)
+{
+    QString categories, accounts;
+    const int n = 300;
+    for (int i = 0; i < n; ++i) {
+        categories += QStringLiteral("<CATEGORY NAME=\"类%1\" CTYPE=\"2\" FNAME=\"类%2\"/>").arg(i).arg(i + 1);
+        accounts += QStringLiteral("<ACCOUNT NAME=\"户%1\" TYPE=\"10\" CURRNAME=\"人民币\" CURRTYPE=\"0\" CACCT=\"户%2\"/>")
+                        .arg(i)
+                        .arg(i + 1);
+    }
+    const QString body = QStringLiteral("<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\"/></CURRENCYS>"
+                                        "<CATEGORYLIST>%1</CATEGORYLIST><ACCTLIST>%2</ACCTLIST>")
+                             .arg(categories, accounts);
+    ASSERT_EQ(importBytes(doc(body)), 0) << templateBook.logText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("from TBCategory where CName like '类%'")), n);
+    EXPECT_EQ(count(QStringLiteral("from TBStdAcct where Name like '户%'")), n);
+    // Every record still has its parent or link, but for those where a chain was cut.
+    EXPECT_LT(count(QStringLiteral("from TBCategory where CName like '类%' and ID1 = 0")), n / 16);
+}
+
+TEST_F(ImportTest, AnUndoneImportLeavesTheDictionariesAsTheBook)
+{
+    // As in the program: saves keep the dictionaries current.
+    InstallDicAdapters();
+    struct Remove
+    {
+        ~Remove() { RemoveDicAdapters(); }
+    } remove;
+    RebuildDicTables();
+    DicTables->AcctTable->Load();
+    DicTables->CategoryTable->Load();
+    const QString accounts = [] {
+        QStringList names;
+        for (int i = 0; i < DicTables->AcctTable->GetCount(); ++i)
+            names << DicTables->AcctTable->GetItem(i).Name;
+        return names.join(QLatin1Char(','));
+    }();
+    const QByteArray bad = doc(QStringLiteral("<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\"/></CURRENCYS>"
+                                              "<CATEGORYLIST><CATEGORY NAME=\"新类目\" CTYPE=\"2\"/></CATEGORYLIST>"
+                                              "<ACCTLIST><ACCOUNT NAME=\"新账户\" TYPE=\"1\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/></ACCTLIST>"
+                                              "<TRANSLIST><TRANS TRANSTYPE=\"x\"/></TRANSLIST>"));
+    EXPECT_EQ(importBytes(bad), -1);
+    EXPECT_EQ(count(QStringLiteral("from TBStdAcct where Name = '新账户'")), 0);
+    const QString after = [] {
+        QStringList names;
+        for (int i = 0; i < DicTables->AcctTable->GetCount(); ++i)
+            names << DicTables->AcctTable->GetItem(i).Name;
+        return names.join(QLatin1Char(','));
+    }();
+    EXPECT_EQ(after, accounts);
+    EXPECT_FALSE(after.contains(QStringLiteral("新账户")));
 }
 
 TEST_F(ImportTest, AccountsExistingLinkedAndDeposits)
