@@ -75,6 +75,9 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     const TXmlNode *n = Record->FirstChild(QString::fromLatin1(el->second));
     if (!n)
         return;
+    // A transaction needs its day, as a typed one does.
+    if (ReadDate(Record, "TRANSDATE") <= 0)
+        return;
     const auto text = [n](const char *A) { return ReadText(n, A); };
     const auto blank = [&](const char *A) { return text(A).trimmed().isEmpty(); };
     const auto money = [n](const char *A) { return ReadMoney(n, A); };

@@ -13,6 +13,7 @@
 #include "tvDatetimePicker.h"
 
 #include "ExchangeBusy.h"
+#include "Gbk.h"
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
@@ -30,8 +31,6 @@
 #include <QTimer>
 
 #include <unistd.h>
-
-#include "Gbk.h"
 
 using namespace exchangetest;
 
