@@ -266,6 +266,24 @@ int TImport::ImportAccount(const TXmlNode *E, int ExistingID)
                 ins->AsSave = ReadBool(d, "ASSAVE");
                 ins->SetFinished(ReadBool(d, "ISFINISHED"));
             }
+        if (const TXmlNode *d = E->FirstChild(QStringLiteral("SOCIALINSUREACCT")); d && isNew)
+            if (auto *ins = dynamic_cast<TInsureAcct *>(acct.get())) {
+                ins->PersonID = ReadText(d, "PersonID");
+                ins->City = ReadText(d, "CITY");
+                ins->InsuranceCardNo = ReadText(d, "INSURANCECARDNO");
+                ins->IdentityCardNo = ReadText(d, "IDENTITYCARDNO");
+                ins->Employment = ReadText(d, "EMPLOYMENT");
+                ins->OverCausation = ReadText(d, "OVERCAUSATION");
+                ins->JobDate = ReadDate(d, "JOBDATE");
+                ins->FirstInsuranceDate = ReadDate(d, "FIRSTINSURANCEDATE");
+                ins->OverDate = ReadDate(d, "OVERDATE");
+                ins->DeclareSalary = ReadMoney(d, "DECLARESALARY");
+                ins->PaySalary = ReadMoney(d, "PAYSALARY");
+                ins->Accrual = ReadMoney(d, "ACCRUAL");
+                ins->LocateFlag = ReadInt(d, "LOCATEFLAG");
+                ins->Detail->SetIsOnline(true);
+                ins->InsureType = ReadInt(d, "InsureType");
+            }
         break;
     default:
         break;
