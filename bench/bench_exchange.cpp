@@ -6,11 +6,16 @@
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000), e.g. 5000 for a quick run.
 #include "BusinessUT.h"
 #include "DicTable.h"
+#include "AcctObjBalance.h"
 #include "ExportUt.h"
+#include "ImportUt.h"
+#include "IncExp.h"
 #include "PriceMemory.h"
+#include "Transfer.h"
 
 #include "BenchBook.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -99,5 +104,132 @@ void BM_ExportEveryKind(benchmark::State &State)
                 measured, median(texts), floor, floor > 0 ? measured / floor : 0);
 }
 BENCHMARK(BM_ExportEveryKind)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The import of that export into a fresh template book, against its floor measured in the same
+// run: the model's plain Save of the same incomes, expenses and transfers in one unit of a book
+// that already holds the accounts and categories (goal: under 3).
+void BM_ImportEveryKind(benchmark::State &State)
+{
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("export.xml"));
+    {
+        Book book;
+        TExport exporter;
+        exporter.SelectAllKinds();
+        exporter.BeginDate = 0;
+        exporter.EndDate = jetdate::encodeDate(3000, 1, 1);
+        if (exporter.ExportToFile(file, nullptr) != 0) {
+            State.SkipWithError("the export failed");
+            return;
+        }
+    }
+    struct Row
+    {
+        int kind;
+        TDateTime date;
+        QString acct, acct2, category;
+        Currency amount;
+    };
+    std::vector<Row> rows;
+    {
+        TXmlDocument doc;
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        doc.FromBytes(f.readAll());
+        if (TXmlNode *list = doc.Root() ? doc.Root()->FirstChild(QStringLiteral("TRANSLIST")) : nullptr)
+            for (const auto &t : list->Children()) {
+                Row r;
+                r.kind = t->AttrText(QStringLiteral("TRANSTYPE")).toInt();
+                xmlvalue::ReadDate(t->AttrText(QStringLiteral("TRANSDATE")), r.date);
+                if (const TXmlNode *n = t->FirstChild(QStringLiteral("INCEXP"))) {
+                    r.acct = n->AttrText(QStringLiteral("ACCTNAME"));
+                    r.category = n->AttrText(QStringLiteral("CATEGORY"));
+                    xmlvalue::ReadCurrency(n->AttrText(QStringLiteral("AMOUNT")), r.amount);
+                } else if (const TXmlNode *x = t->FirstChild(QStringLiteral("CASHXFER"))) {
+                    r.acct = x->AttrText(QStringLiteral("OUTACCT"));
+                    r.acct2 = x->AttrText(QStringLiteral("INACCT"));
+                    xmlvalue::ReadCurrency(x->AttrText(QStringLiteral("AMOUNT")), r.amount);
+                } else {
+                    continue;
+                }
+                rows.push_back(r);
+            }
+    }
+    std::vector<double> floors, imports;
+    for (auto _ : State) {
+        // The floor: the accounts and categories imported first (not timed), then the plain saves.
+        {
+            BenchBook fresh(QStringLiteral("floor.ls4"));
+            fresh.open();
+            TPriceMemory prices;
+            prices.Load();
+            PriceMemory = &prices;
+            RebuildDicTables();
+            InitAcctObjBalance();
+            TImport setup;
+            setup.SelectAllKinds();
+            setup.SetKind(ekTransInfo, false);
+            setup.ClearForUpgrade();
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            if (setup.ImportXml(f.readAll(), nullptr) != 0)
+                State.SkipWithError("the reference import failed");
+            setup.LoadNameMaps();
+            auto start = std::chrono::steady_clock::now();
+            CurrentConnection->BeginTrans();
+            TIncExp incExp;
+            TCashXfer xfer;
+            for (const Row &r : rows) {
+                if (r.kind == 4) {
+                    xfer.Clear();
+                    xfer.SetFromAcct(setup.FindAcctID(r.acct));
+                    xfer.SetToAcct(setup.FindAcctID(r.acct2));
+                    xfer.SetObject(1);
+                    xfer.SetAmount(r.amount);
+                    xfer.TDate = r.date;
+                    xfer.Save();
+                } else {
+                    incExp.Clear();
+                    incExp.SetAcctID(setup.FindAcctID(r.acct));
+                    incExp.SetCategory(setup.FindCategoryID(r.category));
+                    incExp.SetSum(r.kind == 1 ? r.amount : -r.amount);
+                    incExp.TDate = r.date;
+                    incExp.Save();
+                }
+            }
+            CurrentConnection->CommitTrans();
+            floors.push_back(seconds(start));
+            FreeAcctObjBalance();
+            FreeDicTables();
+            PriceMemory = nullptr;
+        }
+        {
+            BenchBook fresh(QStringLiteral("import.ls4"));
+            fresh.open();
+            TPriceMemory prices;
+            prices.Load();
+            PriceMemory = &prices;
+            RebuildDicTables();
+            InitAcctObjBalance();
+            auto start = std::chrono::steady_clock::now();
+            TImport importer;
+            importer.SelectAllKinds();
+            importer.ClearForUpgrade();
+            if (importer.ImportFromFile(file, nullptr) != 0)
+                State.SkipWithError("the import failed");
+            imports.push_back(seconds(start));
+            FreeAcctObjBalance();
+            FreeDicTables();
+            PriceMemory = nullptr;
+        }
+    }
+    const double floor = median(floors), measured = median(imports);
+    State.counters["floor_s"] = floor;
+    State.counters["import_s"] = measured;
+    State.counters["ratio"] = floor > 0 ? measured / floor : 0;
+    std::printf("import of every kind: %.3f s, floor (plain saves of %zu transactions) %.3f s, ratio %.1f (goal under 3)\n",
+                measured, rows.size(), floor, floor > 0 ? measured / floor : 0);
+}
+BENCHMARK(BM_ImportEveryKind)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

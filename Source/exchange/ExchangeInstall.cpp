@@ -3,6 +3,7 @@
 #include "ExportDataUFM.h"
 #include "ExportUt.h"
 #include "ImportDataUFM.h"
+#include "ImportUt.h"
 
 #include "HTMLNavigate.h"
 #include "MainCtrl.h"
@@ -28,5 +29,15 @@ void InstallExchange()
         exporter.SetSourceVersion(SourceVersion);
         exporter.SetForUpgrade(true);
         return exporter.ExportToFile(File, ProgressWnd);
+    };
+    // The new book is emptied of its persons, accounts and own categories, then takes every kind of
+    // the old book's document.
+    TMainCtrl::Hooks().ImportForUpgrade = [](const QString &File, QObject *ProgressWnd) {
+        TImport importer;
+        importer.OptionSection.clear();
+        importer.SelectAllKinds();
+        if (!importer.ClearForUpgrade())
+            return -1;
+        return importer.ImportFromFile(File, ProgressWnd);
     };
 }

@@ -13,6 +13,7 @@
 #include "tvDatetimePicker.h"
 
 #include "ExchangeBusy.h"
+#include "Gbk.h"
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
@@ -64,6 +65,8 @@ protected:
         EXPECT_NE(w, nullptr) << Name;
         return w;
     }
+    using ExchangeTest::count;
+    int count(const QString &FromWhere) { return testenv::TemplateBookTest::count(FromWhere); }
     QString lastBox() const { return boxes.empty() ? QString() : boxes.back().text; }
     // Saves the window as a picture when LARKSPEND_SHOT_DIR is set.
     static void shot(QWidget *W, const char *Name)
@@ -348,6 +351,33 @@ TEST_F(ExchangeDialogTest, ImportDialogChecksItsFieldsAndReportsTheImporter)
     EXPECT_EQ(testenv::readAll(file), contents) << "the file is only read";
 }
 
+TEST_F(ExchangeDialogTest, ImportDialogImportsTheChosenKindsAndAsksBeforeDeleting)
+{
+    const QString file = folder.file(QStringLiteral("out/good.xml"));
+    testenv::writeAll(file, gbk::encode(QStringLiteral(
+                                "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<INOUTDATA VERSION=\"1\" %1>"
+                                "<DIARYS><DIARY DATE=\"2024-1-2\" CONTENT=\"导入的日记\"/></DIARYS>"
+                                "<TRANSLIST><TRANS TRANSTYPE=\"2\" TRANSDATE=\"2024-1-2\"><INCEXP ACCTNAME=\"现金\" "
+                                "CATEGORY=\"早午晚餐\" AMOUNT=\"-8\"/></TRANS></TRANSLIST></INOUTDATA>")
+                                .arg(QString())));
+    const int trans = count(QStringLiteral("from TBTransaction"));
+    importDialog = std::make_unique<TImportDataFm>();
+    TImportDataFm &d = *importDialog;
+    d.show();
+    QCoreApplication::processEvents();
+    for (QCheckBox *box : d.OPtionsGroup->findChildren<QCheckBox *>())
+        box->setChecked(true);
+    d.KindBox(ekPlanDiary)->setChecked(false);
+    d.edName->setText(file);
+    boxes.clear();
+    d.BtnOkClick();
+    EXPECT_EQ(lastBox(), QStringLiteral("导入成功"));
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), trans + 1);
+    EXPECT_EQ(count(QStringLiteral("from TBDiary")), 0) << "the diary was not chosen";
+    EXPECT_EQ(iniValue(QStringLiteral("TImportDataFm"), QStringLiteral("PlanDiary")), QStringLiteral("0"));
+}
+
 TEST_F(ExchangeDialogTest, ProgressMessagesMoveTheBar)
 {
     TExportDataFm &d = openExport();
@@ -364,6 +394,7 @@ TEST_F(ExchangeDialogTest, WiringOfTheMenusLinksAndOldBooks)
 {
     const TMainFormHooks savedForm = TMainForm::Hooks();
     const auto savedExport = TMainCtrl::Hooks().ExportForUpgrade;
+    const auto savedImport = TMainCtrl::Hooks().ImportForUpgrade;
     InstallExchange();
     EXPECT_TRUE(TMainForm::Hooks().Commands.contains(QStringLiteral("mmiExport")));
     EXPECT_TRUE(TMainForm::Hooks().Commands.contains(QStringLiteral("mmiImport")));
@@ -414,6 +445,7 @@ TEST_F(ExchangeDialogTest, WiringOfTheMenusLinksAndOldBooks)
     THTMLNavigate::RegisterCommand(QStringLiteral("_ExportData"), {});
     THTMLNavigate::RegisterCommand(QStringLiteral("_ImportData"), {});
     TMainCtrl::Hooks().ExportForUpgrade = savedExport;
+    TMainCtrl::Hooks().ImportForUpgrade = savedImport;
     TMainForm::Hooks() = savedForm;
 }
 

@@ -1,0 +1,240 @@
+// Per-account windows of a document: the book's transactions of a window are replaced by the
+// document's, and balance adjustments make the book agree with the document's opening, closing and
+// online balances. The window bounds are read as dates and reach the book only as bound day numbers.
+#include "ImportUt.h"
+
+#include "BalaAdjust.h"
+#include "DebtAcct.h"
+
+#include "DBAccess.h"
+
+#include <cmath>
+
+namespace {
+
+jet::Connection *db() { return CurrentConnection->GetConnection(); }
+
+} // namespace
+
+void TImport::DeleteAcctTransactions(int AcctID, TDateTime From, TDateTime To, bool OnlineOnly)
+{
+    // The lines first, then the headers, of the account's transactions in [From, To) (0: open).
+    QString where = QStringLiteral("(AcctNo1 = ?1 OR AcctNo2 = ?1)");
+    if (OnlineOnly)
+        where += QStringLiteral(" AND FIID = 'OnlineBalaAdjust'");
+    if (From > 0)
+        where += QStringLiteral(" AND TDate >= ?2");
+    if (To > 0)
+        where += QStringLiteral(" AND TDate < ?3");
+    const auto bind = [&](jet::Statement &St) {
+        St.bindInt(1, AcctID);
+        if (From > 0)
+            St.bindDouble(2, std::floor(From));
+        if (To > 0)
+            St.bindDouble(3, std::floor(To) + 1);
+    };
+    jet::Statement lines = db()->prepare(
+        QStringLiteral("DELETE FROM TBStatement WHERE TransID IN (SELECT ID FROM TBTransaction WHERE %1)").arg(where));
+    bind(lines);
+    lines.run();
+    jet::Statement heads = db()->prepare(QStringLiteral("DELETE FROM TBTransaction WHERE %1").arg(where));
+    bind(heads);
+    heads.run();
+}
+
+bool TImport::HasTransactionsAfter(int AcctID, TDateTime Date)
+{
+    jet::Statement st = db()->prepare(
+        QStringLiteral("SELECT ID FROM TBTransaction WHERE (AcctNo1 = ?1 OR AcctNo2 = ?1) AND TDate >= ?2 LIMIT 1"));
+    st.bindInt(1, AcctID);
+    st.bindDouble(2, std::floor(Date) + 1);
+    return st.step();
+}
+
+void TImport::BookBalancesAt(int AcctID, TBalanceList &List, TDateTime Date)
+{
+    jet::Statement st = db()->prepare(QStringLiteral(
+        "SELECT s.TransObjectID, sum(CASE WHEN s.TransDate < ?2 THEN s.Amount ELSE 0 END), sum(s.Amount) "
+        "FROM TBStatement s WHERE s.AcctID = ?1 GROUP BY s.TransObjectID"));
+    st.bindInt(1, AcctID);
+    st.bindDouble(2, std::floor(Date) + 1);
+    while (st.step()) {
+        const double at = st.columnDouble(1);
+        const double all = st.columnDouble(2);
+        if (at == 0 && all == 0)
+            continue;
+        SetBalanceItem(AcctID, int(st.columnInt(0)), List, at);
+    }
+}
+
+void TImport::SetBalanceItem(int AcctID, int ObjectID, TBalanceList &List, double Quantity)
+{
+    for (TBalanceItem &item : List)
+        if (item.acct == AcctID && item.object == ObjectID) {
+            item.quantity = Quantity;
+            return;
+        }
+    List.push_back({AcctID, ObjectID, Quantity});
+}
+
+void TImport::ReconcileBalances(int AcctID, const TBalanceList &Book, const QString &Marker, const TBalanceList &Targets,
+                                TDateTime Date)
+{
+    const auto money = [](double V) { return Currency::fromRaw(qint64(std::llround(V * Currency::Scale))); };
+    bool anyTarget = false;
+    for (const TBalanceItem &t : Targets) {
+        if (t.acct != AcctID)
+            continue;
+        anyTarget = true;
+        double book = 0;
+        for (const TBalanceItem &b : Book)
+            if (b.acct == AcctID && b.object == t.object)
+                book = b.quantity;
+        AddBalanceAdjustment(AcctID, t.object, Marker, money(t.quantity) - money(book), Date);
+    }
+    if (!anyTarget)
+        return;
+    for (const TBalanceItem &b : Book) {
+        if (b.acct != AcctID)
+            continue;
+        bool matched = false;
+        for (const TBalanceItem &t : Targets)
+            matched = matched || (t.acct == AcctID && t.object == b.object);
+        if (!matched)
+            AddBalanceAdjustment(AcctID, b.object, Marker, -money(b.quantity), Date);
+    }
+}
+
+void TImport::AddBalanceAdjustment(int AcctID, int ObjectID, const QString &Marker, Currency Amount, TDateTime Date)
+{
+    if (Amount == Currency())
+        return;
+    TCashAdjust adjust(TransTableRecorded);
+    adjust.Clear();
+    adjust.ObjectID = ObjectID;
+    adjust.SetAcct(AcctID);
+    adjust.SetDirection(Amount > Currency() ? 1 : -1);
+    adjust.SetQuantity(Amount > Currency() ? Amount : -Amount);
+    adjust.SetTransDate(Date);
+    if (AddTransType == 3) {
+        adjust.Description = QStringLiteral("联网余额调整");
+        adjust.FIID = Marker;
+    }
+    MustSave(adjust, "adjustment");
+}
+
+void TImport::PrepareAccountWindows()
+{
+    WindowBalances.clear();
+    if (AddTransType != 2 && AddTransType != 3 && KeepOnlineBalance)
+        return;
+    TXmlNode *section = GetSection(QStringLiteral("ACCTLIST"), false);
+    if (!section)
+        return;
+    ProgressMax(section->ChildCount());
+    for (const auto &child : section->Children()) {
+        ProgressStep();
+        if (child->Name() != QLatin1String("ACCOUNT"))
+            continue;
+        const int acct = FindAcctID(ReadText(child.get(), "NAME"));
+        if (acct <= 0)
+            continue;
+        if (!KeepOnlineBalance)
+            DeleteAcctTransactions(acct, 0, 0, true);
+        const TXmlNode *window = FindChildNode(child.get(), QStringLiteral("TRANS"));
+        if (!window || (AddTransType != 2 && AddTransType != 3))
+            continue;
+        const TDateTime begin = ReadDate(window, "BEGINDATE");
+        const TDateTime end = ReadDate(window, "ENDDATE");
+        const TDateTime from = (DelTransDateType == 1 || DelTransDateType == 2) ? begin : 0;
+        const TDateTime to = (DelTransDateType == 1 || DelTransDateType == 3) ? end : 0;
+        if (to > 0 && AddTransType == 3 && HasTransactionsAfter(acct, to))
+            BookBalancesAt(acct, WindowBalances, to);
+        if (from > 0 || to > 0)
+            DeleteAcctTransactions(acct, from, to, false);
+        if (AddTransType == 3 && begin > 0) {
+            TBalanceList targets;
+            const int currType = ReadInt(child.get(), "CURRTYPE");
+            if (!ReadText(window, "BEGINBALA").trimmed().isEmpty())
+                if (const int c = CurrencyIdOf(ReadText(child.get(), "CURRNAME"), currType))
+                    SetBalanceItem(acct, c, targets, ReadMoney(window, "BEGINBALA").toDouble());
+            for (const auto &detail : window->Children()) {
+                if (detail->Name() != QLatin1String("TRANSDETAIL"))
+                    continue;
+                if (const int c = CurrencyIdOf(ReadText(detail.get(), "CURRNAME"), currType))
+                    SetBalanceItem(acct, c, targets, ReadMoney(detail.get(), "BEGINBALA").toDouble());
+            }
+            if (!targets.empty()) {
+                TBalanceList book;
+                BookBalancesAt(acct, book, begin);
+                ReconcileBalances(acct, book, QStringLiteral("BalaAdjust"), targets, begin);
+            }
+        }
+    }
+}
+
+void TImport::ApplyOnlineBalances()
+{
+    TXmlNode *section = GetSection(QStringLiteral("ACCTLIST"), false);
+    if (!section)
+        return;
+    ProgressMax(section->ChildCount());
+    for (const auto &child : section->Children()) {
+        ProgressStep();
+        if (child->Name() != QLatin1String("ACCOUNT"))
+            continue;
+        const int acct = FindAcctID(ReadText(child.get(), "NAME"));
+        if (acct <= 0)
+            continue;
+        const TXmlNode *window = FindChildNode(child.get(), QStringLiteral("TRANS"));
+        if (window && AddTransType == 3 && (DelTransDateType == 1 || DelTransDateType == 3)) {
+            const TDateTime end = ReadDate(window, "ENDDATE");
+            if (end > 0 && HasTransactionsAfter(acct, end)) {
+                TBalanceList book;
+                BookBalancesAt(acct, book, end);
+                ReconcileBalances(acct, book, QStringLiteral("BalaAdjust"), WindowBalances, end);
+            }
+        }
+        const TXmlNode *state = FindChildNode(child.get(), QStringLiteral("ACCTSTAT"));
+        if (!KeepOnlineBalance && state && !ReadText(state, "LASTDOWNDATE").trimmed().isEmpty()
+            && !ReadText(state, "ONLINEBALA").trimmed().isEmpty()) {
+            TDateTime date = ReadDate(state, "LASTDOWNDATE");
+            jet::Statement last = db()->prepare(
+                QStringLiteral("SELECT max(TDate) FROM TBTransaction WHERE AcctNo1 = ?1 OR AcctNo2 = ?1"));
+            last.bindInt(1, acct);
+            if (last.step() && !last.columnIsNull(0) && last.columnDouble(0) > date)
+                date = last.columnDouble(0);
+            const int c = CurrencyIdOf(ReadText(child.get(), "CURRNAME"), ReadInt(child.get(), "CURRTYPE"));
+            if (c > 0) {
+                TBalanceList targets{{acct, c, ReadMoney(state, "ONLINEBALA").toDouble()}};
+                TBalanceList book;
+                BookBalancesAt(acct, book, date);
+                ReconcileBalances(acct, book, QStringLiteral("OnlineBalaAdjust"), targets, date);
+            }
+        }
+    }
+    ReapplyDebtState();
+}
+
+void TImport::ReapplyDebtState()
+{
+    TXmlNode *section = GetSection(QStringLiteral("ACCTLIST"), false);
+    if (!section)
+        return;
+    for (const auto &child : section->Children()) {
+        if (child->Name() != QLatin1String("ACCOUNT") || ReadInt(child.get(), "TYPE") != 6)
+            continue;
+        const int acct = FindAcctID(ReadText(child.get(), "NAME"));
+        const TXmlNode *d = FindChildNode(child.get(), QStringLiteral("DEBTACCT"));
+        if (acct <= 0 || !d)
+            continue;
+        TDebtAcct debt;
+        if (!debt.Load(acct))
+            continue;
+        debt.SetRemainTimes(qMax(0, ReadInt(d, "REMAINTIMES")));
+        debt.SetPaySum(ReadMoney(d, "PAYSUM").toDouble());
+        debt.SetRemainSum(ReadMoney(d, "REMAINSUM").toDouble());
+        debt.SetFinished(ReadBool(d, "ISFINISHED"));
+        MustSave(debt, "debt account");
+    }
+}
