@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace import_test {
+
 using namespace exchangetest;
 
 namespace {
@@ -831,3 +833,4 @@ TEST_F(ImportTest, TheOldBookConversionCarriesTheRowsOrLeavesTheNewBookEmpty)
 }
 
 } // namespace
+} // namespace import_test
