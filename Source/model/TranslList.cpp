@@ -1,6 +1,7 @@
 #include "TranslList.h"
 
 #include <QDate>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -252,53 +253,93 @@ TTranslList::~TTranslList()
         delete Query;
 }
 
+QString NewestFirstSQL(const QString &Sql)
+{
+    const qsizetype at = Sql.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
+    if (at < 0)
+        return Sql;
+    QStringList terms = Sql.mid(at + 10).split(QLatin1Char(','));
+    for (QString &t : terms)
+        t = t.trimmed() + QStringLiteral(" DESC");
+    return Sql.left(at) + QStringLiteral(" ORDER BY ") + terms.join(QLatin1Char(','));
+}
+
+QString ListCountSQL(const QString &Sql)
+{
+    const qsizetype at = Sql.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
+    return QStringLiteral("SELECT Count(*) AS N FROM (") + (at < 0 ? Sql : Sql.left(at)) + QStringLiteral(") AS n");
+}
+
 bool TTranslList::OpenCashTransList(int AcctID, int CurrencyID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
+    const QString sql = CashTransListSQL(AcctID, CurrencyID, BeginDate, EndDate);
+    if (NewestFirst) {
+        // The rows counted by the book, then read from the newest back as they are shown.
+        TLsQuery count;
+        int n = -1;
+        if (count.OpenSQL(ListCountSQL(sql), jet::FetchMode::ForwardOnly) && !count.Eof())
+            n = int(count.FieldByName(u"N")->AsInteger());
+        count.Close();
+        if (n >= 0 && Query->OpenSQL(NewestFirstSQL(sql), jet::FetchMode::OnDemand)) {
+            Total = n;
+            return true;
+        }
+    }
     // A register of any size shows its first screen as soon as its first rows are read.
-    return Query->OpenSQL(CashTransListSQL(AcctID, CurrencyID, BeginDate, EndDate), jet::FetchMode::OnDemand);
+    return Query->OpenSQL(sql, jet::FetchMode::OnDemand);
 }
 
 bool TTranslList::OpenInvestTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(InvestTransListSQL(AcctID, BeginDate, EndDate), jet::FetchMode::OnDemand);
 }
 
 bool TTranslList::OpenFixedDepositTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(FixedDepositTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenDebtTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(DebtTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenAssetTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(AssetTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenPracTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(PracTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenExchangeTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(ExchangeTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenInsureTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(InsureTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenGoldTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(GoldTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenMoneyProductTransList(int AcctID, bool ShowFinished, bool ShowWriteOff, bool ShowHidden)
 {
+    Total = -1;
     return Query->OpenSQL(MoneyProductTransListSQL(AcctID, ShowFinished, ShowWriteOff, ShowHidden));
 }
