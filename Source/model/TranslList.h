@@ -76,6 +76,8 @@ public:
 // The list select Sql (ending in its ORDER BY) in the reverse order, and the select counting its rows.
 QString NewestFirstSQL(const QString &Sql);
 QString ListCountSQL(const QString &Sql);
+// The rows of the cash list counted without reading them (index counts); -1 when it cannot tell.
+int CashTransListCount(int AcctID, TDateTime BeginDate, TDateTime EndDate);
 
 // The texts that the Open operations run, for callers that open them on a query of their own.
 QString CashTransListSQL(int AcctID, int CurrencyID, TDateTime BeginDate, TDateTime EndDate);
