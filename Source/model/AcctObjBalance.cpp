@@ -332,13 +332,11 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         }
     }
 
-    // Every line of an account side with a header, in the file's order ("+0" keeps the line
-    // indexes out of the plan), summed per pair. Looking each line's header up costs as much as
-    // reading the lines: the headers that exist are known from one walk of their narrowest index
-    // instead, and the header's kind is read only for category-23 lines (the line of a warrant
-    // given up counts 0, as the select counts it). The database still compares the date; each line
-    // is taken to ten-thousandths as its money column holds it, so the sums are exact whatever the
-    // order.
+    // Every line of an account side with a header, in the file's order (the header found by its
+    // key; "+0" keeps the line indexes out of the plan), summed per pair. The database still
+    // compares the date and tells the line of a warrant given up, exactly as the select would; each
+    // line is taken to ten-thousandths as its money column holds it, so the sums are exact whatever
+    // the order.
     struct Sums
     {
         qint64 All = 0, UpToToday = 0, Cost = 0;
@@ -355,79 +353,26 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         }
         Sum = result;
     };
-    jet::Connection *db = CurrentConnection->GetConnection();
-    // Headers by ID, one bit each (IDs are the table's row keys, from 1 up). A book whose IDs lie
-    // outside a sensible range has each line's header looked up instead.
-    std::vector<bool> headers;
-    bool byBits = false;
     {
-        jet::Statement range = db->prepare(QStringLiteral("SELECT min(ID), max(ID) FROM TBTransaction"));
-        const bool any = range.step() && !range.columnIsNull(0);
-        const qint64 low = any ? range.columnInt(0) : 0;
-        const qint64 high = any ? range.columnInt(1) : 0;
-        byBits = low >= 0 && high < (qint64(1) << 26);
-        if (byBits) {
-            headers.assign(size_t(high) + 1, false);
-            jet::Statement ids = db->prepare(QStringLiteral("SELECT ID FROM TBTransaction"));
-            while (ids.step())
-                headers[size_t(ids.columnInt(0))] = true;
-        }
-    }
-    struct Deferred
-    {
-        quint64 Key;
-        qint64 Amount;
-        bool UpToToday;
-        qint64 TransID;
-    };
-    std::vector<Deferred> category23;
-    {
-        jet::Statement lines = db->prepare(
-            byBits ? QStringLiteral("SELECT a.AcctID+0, a.TransObjectID+0, a.Amount, a.Cost, a.TransDate<=?1, a.TransID, "
-                                    "a.CategoryID=23 FROM TBStatement AS a "
-                                    "WHERE a.AcctID+0<>-1 AND a.TransObjectID+0 IS NOT NULL")
-                   : QStringLiteral("SELECT a.AcctID+0, a.TransObjectID+0, "
-                                    "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, "
-                                    "a.TransDate<=?1, a.TransID, 0 FROM TBStatement AS a CROSS JOIN TBTransaction AS h "
-                                    "WHERE h.ID=a.TransID AND a.AcctID+0<>-1 AND a.TransObjectID+0 IS NOT NULL"));
+        jet::Statement lines = CurrentConnection->GetConnection()->prepare(QStringLiteral(
+            "SELECT a.AcctID+0, a.TransObjectID+0, "
+            "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, a.TransDate<=?1 "
+            "FROM TBStatement AS a CROSS JOIN TBTransaction AS h "
+            "WHERE h.ID=a.TransID AND a.AcctID+0<>-1 AND a.TransObjectID+0 IS NOT NULL"));
         lines.bindDouble(1, std::trunc(Today));
         quint64 lastKey = ~quint64(0);
         Sums *last = nullptr;
         while (lines.step()) {
-            if (lines.columnIsNull(5))
-                continue;
-            const qint64 trans = lines.columnInt(5);
-            if (byBits && (trans < 0 || size_t(trans) >= headers.size() || !headers[size_t(trans)]))
-                continue; // no header: no holding
             const quint64 key = quint64(quint32(qint32(lines.columnInt(0)))) << 32 | quint32(qint32(lines.columnInt(1)));
             if (key != lastKey) {
                 last = &sums[key];
                 lastKey = key;
             }
             const qint64 amount = Currency::fromDouble(lines.columnDouble(2)).raw;
-            const bool upToToday = lines.columnInt(4) != 0;
-            if (lines.columnInt(6) != 0) {
-                category23.push_back({key, amount, upToToday, trans});
-            } else {
-                addChecked(last->All, amount, overflowed);
-                if (upToToday)
-                    addChecked(last->UpToToday, amount, overflowed);
-            }
+            addChecked(last->All, amount, overflowed);
+            if (lines.columnInt(4) != 0)
+                addChecked(last->UpToToday, amount, overflowed);
             addChecked(last->Cost, Currency::fromDouble(lines.columnDouble(3)).raw, overflowed);
-        }
-    }
-    if (!category23.empty()) {
-        jet::Statement kind = db->prepare(QStringLiteral("SELECT TransType=65 FROM TBTransaction WHERE ID=?1"));
-        for (const Deferred &line : category23) {
-            kind.bindInt(1, line.TransID);
-            const bool givenUp = kind.step() && kind.columnInt(0) != 0;
-            kind.reset();
-            if (givenUp)
-                continue;
-            Sums &sum = sums[line.Key];
-            addChecked(sum.All, line.Amount, overflowed);
-            if (line.UpToToday)
-                addChecked(sum.UpToToday, line.Amount, overflowed);
         }
     }
 
