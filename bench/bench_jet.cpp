@@ -118,7 +118,7 @@ struct Totals
     qsizetype text = 0;
 };
 
-void BM_TBaseQuery_OpenAndWalk(benchmark::State &state)
+void BM_TBaseQuery_ReadAllThenWalkByName(benchmark::State &state)
 {
     Book &b = book();
     TBaseQuery q;
@@ -143,10 +143,10 @@ void BM_TBaseQuery_OpenAndWalk(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_TBaseQuery_OpenAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TBaseQuery_ReadAllThenWalkByName)->Unit(benchmark::kMillisecond);
 
 // The same with the fields looked up once, as a grid does.
-void BM_TBaseQuery_OpenAndWalkFields(benchmark::State &state)
+void BM_TBaseQuery_ReadAllThenWalkByField(benchmark::State &state)
 {
     Book &b = book();
     TBaseQuery q;
@@ -168,7 +168,7 @@ void BM_TBaseQuery_OpenAndWalkFields(benchmark::State &state)
         benchmark::DoNotOptimize(t);
     }
 }
-BENCHMARK(BM_TBaseQuery_OpenAndWalkFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TBaseQuery_ReadAllThenWalkByField)->Unit(benchmark::kMillisecond);
 
 // Opening alone: the rows read into memory, nothing walked.
 void BM_DataSet_OpenOnly(benchmark::State &state)

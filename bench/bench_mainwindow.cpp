@@ -28,7 +28,7 @@ BenchInstallation &setup()
     return s;
 }
 
-void BM_MainWindowStartToHomePage(benchmark::State &state)
+void BM_MainWindow_FromStartTimerToHomePage(benchmark::State &state)
 {
     setup();
     InstallCenterChartHooks();
@@ -51,6 +51,6 @@ void BM_MainWindowStartToHomePage(benchmark::State &state)
     }
     state.counters["transactions"] = Transactions();
 }
-BENCHMARK(BM_MainWindowStartToHomePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_MainWindow_FromStartTimerToHomePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace

@@ -1,9 +1,10 @@
-// The planning center on the generated book (BenchBook.h) with one goal over all accounts: a new
-// page shown offscreen and refreshed (budget, goal walk over every statement line, reminders),
-// after the main window has opened the book. The goal's SQL translated and stepped bare is timed
-// as the floor.
+// The planning center on a large generated book (LargeBookFile, copied for the run) with one goal over
+// all accounts: a new page shown offscreen and refreshed (budget, goal over every statement line,
+// reminders), after the main window has opened the book; against its floor measured in the same
+// iteration: the goal's SQL translated and stepped bare.
 //
-// LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000 transactions).
+// LARKSPEND_BENCH_LARGE sets the size of the book (default 100000 transactions; the 1,000,000 book
+// is made once into the build tree and reused).
 #include "MainUnit.h"
 #include "PlanningCenter.h"
 #include "ThemeUI.h"
@@ -25,10 +26,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
-int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
+int Transactions() { return benchSize("LARKSPEND_BENCH_LARGE", 100000); }
 
 const QString GoalRowsSQL = QStringLiteral(
     "SELECT e.AcctType, d.ObjectTypeId, c.TransDate, c.TransObjectId, c.Amount FROM TBStatement AS c ,TBStdTransObject AS d , "
@@ -69,8 +72,10 @@ struct Setup
         copyWritable(QStringLiteral(LARKSPEND_PROGRAM_DIR "/ls.mdw"), install + QStringLiteral("/Program/ls.mdw"));
         copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), install + QStringLiteral("/Data/blank4"));
         copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/lslink.mdb"), install + QStringLiteral("/Data/lslink.mdb"));
-        book = std::make_unique<BenchBook>(QStringLiteral("Bench.ls4"));
-        FillGeneratedBook(book->file, Transactions());
+        book = std::make_unique<BenchBook>(QStringLiteral("Bench.ls4"), BenchBook::MadeByCaller);
+        if (!QFile::copy(LargeBookFile(Transactions()), book->file))
+            throw std::runtime_error("cannot copy the generated book");
+        QFile::setPermissions(book->file, QFile::ReadOwner | QFile::WriteOwner);
         {
             TSettings first(false, install);
             first.SetDefaultDB(book->file);
@@ -97,45 +102,44 @@ Setup &setup()
     return *s;
 }
 
-void BM_PlanningCenterRefresh(benchmark::State &state)
+// The goal's SQL, translated by the data layer, stepped to its end reading nothing.
+int goalFloor(jet::Connection *db, const QString &sql)
 {
-    setup();
-    auto page = std::make_unique<TPlanningCenterFm>();
-    page->resize(1000, 800);
-    page->EnsureSetUp();
-    page->show();
-    for (auto _ : state) {
-        const auto from = std::chrono::steady_clock::now();
-        page->RefreshData();
-        const auto to = std::chrono::steady_clock::now();
-        if (page->Goals.size() != 1 || page->Goals.front()->Actual == 0) {
-            state.SkipWithError("the goal was not valued");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(to - from).count());
-        QApplication::processEvents();
-    }
-    state.counters["transactions"] = Transactions();
+    jet::Statement st = db->prepare(sql);
+    int rows = 0;
+    while (st.step())
+        ++rows;
+    return rows;
 }
-BENCHMARK(BM_PlanningCenterRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The floor: the goal's SQL, translated by the data layer, stepped to its end reading nothing.
-void BM_GoalQueryFloor(benchmark::State &state)
+void BM_PlanningCenterRefresh(benchmark::State &state)
 {
     setup();
     jet::Connection *db = CurrentConnection->GetConnection();
     const QString sql = db->translate(GoalRowsSQL, false).sql;
+    auto page = std::make_unique<TPlanningCenterFm>();
+    page->resize(1000, 800);
+    page->EnsureSetUp();
+    page->show();
+    std::vector<double> floorTimes, pageTimes;
     for (auto _ : state) {
-        const auto from = std::chrono::steady_clock::now();
-        jet::Statement st = db->prepare(sql);
-        int rows = 0;
-        while (st.step())
-            ++rows;
-        benchmark::DoNotOptimize(rows);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
-        state.counters["rows"] = rows;
+        auto from = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(goalFloor(db, sql));
+        floorTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        from = std::chrono::steady_clock::now();
+        page->RefreshData();
+        pageTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        if (page->Goals.size() != 1 || page->Goals.front()->Actual == 0) {
+            state.SkipWithError("the goal was not valued");
+            break;
+        }
+        state.SetIterationTime(pageTimes.back());
+        QApplication::processEvents();
     }
+    state.counters["floor_ms"] = median(floorTimes) * 1e3;
+    state.counters["page_ms"] = median(pageTimes) * 1e3;
+    state.counters["transactions"] = Transactions();
 }
-BENCHMARK(BM_GoalQueryFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_PlanningCenterRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace

@@ -139,7 +139,7 @@ double readRow(TLsQuery &q)
     return sum;
 }
 
-void BM_CashRegister_OpenAndFirst100Rows(benchmark::State &state)
+void BM_CashRegister_OpenReadAllRowsCountedAndFirst100(benchmark::State &state)
 {
     Book &b = book();
     int count = 0;
@@ -157,11 +157,11 @@ void BM_CashRegister_OpenAndFirst100Rows(benchmark::State &state)
     state.counters["account_rows"] = double(b.rows);
     state.counters["list_rows"] = double(count);
 }
-BENCHMARK(BM_CashRegister_OpenAndFirst100Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashRegister_OpenReadAllRowsCountedAndFirst100)->Unit(benchmark::kMillisecond);
 
 // A small account of the same book (about 1/19 of the other half): the date-ordered walk reads the
 // whole window, so this is the price of the plan that makes the large register fast.
-void BM_CashRegister_SmallAccount(benchmark::State &state)
+void BM_CashRegister_SmallAccountAllRowsCounted(benchmark::State &state)
 {
     book();
     int count = 0;
@@ -173,7 +173,7 @@ void BM_CashRegister_SmallAccount(benchmark::State &state)
     }
     state.counters["list_rows"] = double(count);
 }
-BENCHMARK(BM_CashRegister_SmallAccount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashRegister_SmallAccountAllRowsCounted)->Unit(benchmark::kMillisecond);
 
 double seconds(std::chrono::steady_clock::time_point from)
 {

@@ -1,24 +1,33 @@
-// The register page refreshed to its first 100 rows with their running balances and the footer,
-// read through the grid's model, for the 50,000-transaction account of a large generated book;
-// against the floor measured in the same run: the list select's first screen alone (the cash list
-// opened and its first 100 rows read).
+// The cash register page itself (TCashRegisterFm, nothing stood in for) of the 50,000-transaction
+// account of a large generated book, each against its floor measured in the same iteration:
+// - BM_CashRegisterPage_FirstOpenOnNewConnection: the page made, refreshed and painted with its
+//   footer right after the book's connection was opened again (nothing of the account read yet on
+//   it: the first click on the register after the start); floor: on a new bare SQLite connection,
+//   the list select's newest screen (the page opens at its newest row) and one sum of the account's lines;
+// - BM_CashRegisterPage_OpenAgain: the same page refreshed and painted again (warm); floor: the
+//   same on a connection that has read them before;
+// - BM_CashRegisterPage_ShownAtNewestRow: the page opened and moved to the account's newest row,
+//   painted there with the running balances of that screen; floor: the last screen read directly
+//   (the list in reverse order, its first screen).
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
 // once into the build tree and reused), LARKSPEND_BENCH_REGISTER the account's (default 50000).
-#include "DealForm.h"
+#include "CashRegister.h"
+#include "DealGrid.h"
 
 #include "AcctObjBalance.h"
 #include "DicTable.h"
 #include "PriceMemory.h"
-#include "TranslList.h"
 
 #include "BenchBook.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <memory>
@@ -26,7 +35,7 @@
 
 namespace {
 
-constexpr int Rows = 100;
+constexpr int Screen = 40; // rows of one screen of the grid
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_LARGE", 100000); }
 int RegisterRows() { return benchSize("LARKSPEND_BENCH_REGISTER", 50000); }
@@ -35,38 +44,6 @@ double seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
-
-// A cash register as the program's: the list's columns with the running balance.
-class TBenchRegisterFm : public registers::TDealFm
-{
-    Q_OBJECT
-public:
-    int GetAcctList(QStringList &, QList<int> &) override { return -1; }
-    void RefreshGrid() override
-    {
-        TDealFm::RefreshGrid();
-        if (DBGrid->RowModel()->columnCount() == 0) {
-            QList<shell::TLsGridColumn> columns;
-            for (const char *f : {"TransDate", "TransType", "CategoryID", "Inc", "Exp", "Bala", "Description"}) {
-                shell::TLsGridColumn c;
-                c.FieldName = QLatin1String(f);
-                c.Caption = c.FieldName;
-                c.Calculated = c.FieldName == QLatin1String("Bala") || c.FieldName == QLatin1String("TransType");
-                columns << c;
-            }
-            SetGridColumns(columns);
-        }
-        TranslList()->OpenCashTransList(AcctID(), 1, Range.BeginDate, Range.EndDate);
-        AfterOpen();
-        GoToEnd();
-    }
-    void UpdateTotals() override
-    {
-        TDealFm::UpdateTotals();
-        if (BalanceLoaded)
-            editBaba->setText(QString::number(IterBalance.EndBalance.toDouble(), 'f', 2));
-    }
-};
 
 struct Book : BenchBook
 {
@@ -96,56 +73,188 @@ QApplication &app()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Never destroyed: the book and the pages outlive the benchmark's own statics.
     static QApplication *a = new QApplication(argc, argv);
+    registers::TDealFm::DealOptionFileOverride() = QDir::temp().filePath(QStringLiteral("bench-DealOption.ini"));
     return *a;
 }
 
-std::vector<double> pageTimes, floorTimes;
-
-qint64 readFirstRows(registers::TDealFm &page)
+// The page painted as the screen shows it (the grid's rows, the balance column and the footer).
+qint64 paint(registers::TCashRegisterFm &page)
 {
-    qint64 n = 0;
-    const auto *model = page.DBGrid->RowModel();
-    for (int r = 0; r < Rows && r < model->rowCount(); ++r)
-        for (int c = 0; c < model->columnCount(); ++c)
-            n += model->data(model->index(r, c)).toString().size();
-    return n + page.editBaba->text().size();
+    page.repaint();
+    QApplication::processEvents();
+    return page.grab().width() + page.EditInc->text().size() + page.editBaba->text().size();
 }
 
-void BM_RegisterPage_First100Rows(benchmark::State &state)
+// The floor's statements, bare, on a connection of their own.
+struct Bare
+{
+    sqlite3 *db = nullptr;
+    explicit Bare(const QString &file)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    ~Bare() { sqlite3_close(db); }
+    // One screen of the account's rows in the list's order (Newest: the last screen, newest first),
+    // with the kind's and the category's names, as the list joins them.
+    qint64 screen(bool Newest)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        // The list's two sides (the account first, or second and the first another), each off its
+        // account-and-date index, merged in date and ID order.
+        const char *sql = Newest ? "SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,b.Name,g.CName "
+                                   "FROM TBTransaction a JOIN TBTransType b ON b.ID=a.TransType LEFT JOIN TBCategory g "
+                                   "ON g.ID=a.CategoryID WHERE a.AcctNo1=1 AND a.TransType NOT IN (62,63,68) "
+                                   "UNION ALL SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,"
+                                   "b.Name,g.CName FROM TBTransaction a JOIN TBTransType b ON b.ID=a.TransType LEFT JOIN "
+                                   "TBCategory g ON g.ID=a.CategoryID WHERE a.AcctNo2=1 AND (a.AcctNo1 IS NULL OR "
+                                   "a.AcctNo1<>a.AcctNo2) AND a.TransType NOT IN (62,63,68) ORDER BY 2 DESC,1 DESC LIMIT ?1"
+                                 : "SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,b.Name,g.CName "
+                                   "FROM TBTransaction a JOIN TBTransType b ON b.ID=a.TransType LEFT JOIN TBCategory g "
+                                   "ON g.ID=a.CategoryID WHERE a.AcctNo1=1 AND a.TransType NOT IN (62,63,68) "
+                                   "UNION ALL SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,"
+                                   "b.Name,g.CName FROM TBTransaction a JOIN TBTransType b ON b.ID=a.TransType LEFT JOIN "
+                                   "TBCategory g ON g.ID=a.CategoryID WHERE a.AcctNo2=1 AND (a.AcctNo1 IS NULL OR "
+                                   "a.AcctNo1<>a.AcctNo2) AND a.TransType NOT IN (62,63,68) ORDER BY 2,1 LIMIT ?1";
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        sqlite3_bind_int(stmt, 1, Screen);
+        qint64 n = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                n += sqlite3_column_bytes(stmt, c);
+        sqlite3_finalize(stmt);
+        return n;
+    }
+    int newestID()
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT ID FROM TBTransaction WHERE (AcctNo1=1 OR AcctNo2=1) AND TransType NOT IN (62,63,68) "
+                               "ORDER BY TDate DESC, ID DESC LIMIT 1", -1, &stmt, nullptr);
+        const int id = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        return id;
+    }
+    // The footer: one sum of the account's lines.
+    double sum()
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT sum(iif(Amount>=0,Amount,0)),sum(iif(Amount<0,-Amount,0)) FROM TBStatement WHERE AcctID=1", -1,
+                           &stmt, nullptr);
+        double s = 0;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            s = sqlite3_column_double(stmt, 0) - sqlite3_column_double(stmt, 1);
+        sqlite3_finalize(stmt);
+        return s;
+    }
+};
+
+std::unique_ptr<registers::TCashRegisterFm> newPage()
+{
+    auto page = std::make_unique<registers::TCashRegisterFm>();
+    page->PageId = 1;
+    page->resize(1000, 700);
+    page->show();
+    return page;
+}
+
+void report(benchmark::State &state, const std::vector<double> &floor, const std::vector<double> &page, int rows)
+{
+    state.counters["floor_ms"] = median(floor) * 1e3;
+    state.counters["page_ms"] = median(page) * 1e3;
+    state.counters["goal_ms"] = 2 * median(floor) * 1e3 + 20;
+    state.counters["list_rows_read"] = rows;
+    state.counters["transactions"] = Transactions();
+}
+
+void BM_CashRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
 {
     app();
-    book();
-    registers::TDealFm::DealOptionFileOverride() = QDir::temp().filePath(QStringLiteral("bench-DealOption.ini"));
-    TBenchRegisterFm page;
-    page.PageId = 1;
-    page.resize(1000, 700);
-    page.RefreshData(); // the page's creation and the dictionaries are not what a refresh costs
+    Book &b = book();
+    std::vector<double> floorTimes, pageTimes;
+    int rows = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
-            TTranslList list;
-            list.OpenCashTransList(1, 1, registers::DealNoBegin(), registers::DealNoEnd());
-            qint64 n = 0;
-            jet::DataSet *set = list.Query->GetADOQuery();
-            for (int r = 0; r < Rows && r < set->RowsHeld(); ++r)
-                for (int f = 0; f < set->FieldCount(); ++f)
-                    n += set->Fields(f)->AsStringAt(r).size();
-            benchmark::DoNotOptimize(n);
+            Bare bare(b.file);
+            benchmark::DoNotOptimize(bare.screen(true));
+            benchmark::DoNotOptimize(bare.sum());
         }
         floorTimes.push_back(seconds(start));
+
+        b.connection.Close();
+        b.connection.Open();
         start = std::chrono::steady_clock::now();
-        page.RefreshData();
-        benchmark::DoNotOptimize(readFirstRows(page));
+        auto page = newPage();
+        page->RefreshData();
+        benchmark::DoNotOptimize(paint(*page));
+        pageTimes.push_back(seconds(start));
+        state.SetIterationTime(pageTimes.back());
+        rows = page->Rows.Source() ? page->Rows.Source()->FetchedCount() : 0;
+    }
+    report(state, floorTimes, pageTimes, rows);
+}
+BENCHMARK(BM_CashRegisterPage_FirstOpenOnNewConnection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+void BM_CashRegisterPage_OpenAgain(benchmark::State &state)
+{
+    app();
+    Book &b = book();
+    auto page = newPage();
+    page->RefreshData();
+    paint(*page);
+    Bare bare(b.file);
+    bare.screen(true);
+    std::vector<double> floorTimes, pageTimes;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(bare.screen(true));
+        benchmark::DoNotOptimize(bare.sum());
+        floorTimes.push_back(seconds(start));
+
+        start = std::chrono::steady_clock::now();
+        page->RefreshData();
+        benchmark::DoNotOptimize(paint(*page));
         pageTimes.push_back(seconds(start));
         state.SetIterationTime(pageTimes.back());
     }
-    state.counters["floor_ms"] = median(floorTimes) * 1e3;
-    state.counters["page_ms"] = median(pageTimes) * 1e3;
-    state.counters["rows"] = page.Rows.StoredCount();
-    state.counters["transactions"] = Transactions();
+    report(state, floorTimes, pageTimes, page->Rows.Source() ? page->Rows.Source()->FetchedCount() : 0);
 }
-BENCHMARK(BM_RegisterPage_First100Rows)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_CashRegisterPage_OpenAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+void BM_CashRegisterPage_ShownAtNewestRow(benchmark::State &state)
+{
+    app();
+    Book &b = book();
+    Bare bare(b.file);
+    bare.screen(true);
+    const int newest = bare.newestID();
+    std::vector<double> floorTimes, pageTimes;
+    int rows = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(bare.screen(true));
+        floorTimes.push_back(seconds(start));
+
+        auto page = newPage();
+        start = std::chrono::steady_clock::now();
+        page->RefreshData();
+        // At the newest row of the account: the rows read on to the list's end, the last one shown.
+        while (page->Rows.FetchMore(1000)) {
+        }
+        if (page->Rows.State() == registers::TDealRowState::Browse)
+            page->Rows.MoveTo(page->Rows.StoredCount() - 1);
+        page->DBGrid->ShowCurrentRow();
+        benchmark::DoNotOptimize(paint(*page));
+        pageTimes.push_back(seconds(start));
+        state.SetIterationTime(pageTimes.back());
+        rows = page->Rows.Source() ? page->Rows.Source()->FetchedCount() : 0;
+        const int last = page->Rows.StoredCount() - 1;
+        if (last < 0 || page->Rows.Value(last, QStringLiteral("ID")).toInt() != newest || page->Rows.CurrentRow() < last) {
+            state.SkipWithError("the page is not at the newest row");
+            break;
+        }
+    }
+    report(state, floorTimes, pageTimes, rows);
+}
+BENCHMARK(BM_CashRegisterPage_ShownAtNewestRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 } // namespace
-
-#include "bench_register_page.moc"

@@ -194,7 +194,8 @@ bool TIterBalance::ReadRows(size_t Limit)
                 }
                 const double prior = m_items.empty() ? units(OpeningBalance) : m_items.back().Item.Balance;
                 e.Item.Recalc(prior);
-                AddToTotals(e.Item.Amount, 1);
+                if (!m_totalsGiven)
+                    AddToTotals(e.Item.Amount, 1);
                 m_items.push_back(std::move(e));
                 ++m_taken;
                 query->Next();
@@ -268,6 +269,9 @@ int TIterBalance::IndexOf(const QString &Key)
 
 TSumIter *TIterBalance::FindItem(const QString &Key)
 {
+    if (m_tailSource || !m_tail.empty())
+        if (TSumIter *row = FindInTail(RowKey::from(Key)))
+            return row;
     const int i = IndexOf(Key);
     return i < 0 ? nullptr : &m_items[size_t(i)].Item;
 }
@@ -292,14 +296,23 @@ TSumIter *TIterBalance::Item(int Index)
 
 Currency TIterBalance::OutSum()
 {
-    ReadAll();
+    if (!m_totalsGiven)
+        ReadAll();
     return m_outSum;
 }
 
 Currency TIterBalance::InSum()
 {
-    ReadAll();
+    if (!m_totalsGiven)
+        ReadAll();
     return m_inSum;
+}
+
+void TIterBalance::SetTotals(Currency In, Currency Out)
+{
+    m_inSum = In;
+    m_outSum = Out;
+    m_totalsGiven = true;
 }
 
 void TIterBalance::AddToTotals(double Amount, int Sign)
@@ -364,6 +377,108 @@ void TIterBalance::DeleteItem(const QString &Key)
     Recalc(index);
 }
 
+void TIterBalance::LoadNewestFirst(TBaseQuery *Query)
+{
+    DropTail();
+    if (!Query || !m_totalsGiven || !m_source)
+        return; // without the totals no closing balance; with every row read nothing to gain
+    jet::DataSet *set = Query->GetADOQuery();
+    if (!set->Active())
+        return;
+    m_tailSource = set;
+    m_tailLife = set->Liveness();
+    m_tailOpen = set->OpenSerial();
+    m_tailTaken = 0;
+}
+
+void TIterBalance::DropTail()
+{
+    m_tail.clear();
+    m_tailSource = nullptr;
+    m_tailTaken = 0;
+}
+
+bool TIterBalance::ReadTail(size_t Limit)
+{
+    if (!m_tailSource)
+        return false;
+    jet::DataSet *query = m_tailSource;
+    if (m_tailLife.expired() || !query->Active() || query->OpenSerial() != m_tailOpen) {
+        m_tailSource = nullptr;
+        return false;
+    }
+    const int recNo = query->RecNo();
+    query->DisableControls();
+    bool more = true;
+    try {
+        query->SetRecNo(m_tailTaken + 1);
+        if (query->RecNo() != m_tailTaken + 1 || query->Eof()) {
+            more = false;
+        } else {
+            jet::Field *date = query->FieldByName(DateField);
+            jet::Field *id = query->FieldByName(IDField);
+            jet::Field *amount = query->FieldByName(AmountField);
+            QString key;
+            for (size_t n = 0; n < Limit; ++n) {
+                FormatIterKey(int(id->AsInteger()), key, date->AsDateTime());
+                Entry e{RowKey::from(key), TSumIter(0.0, units(amount->AsCurrency()))};
+                if (!m_tail.empty() && compareKeys(e.Key, m_tail.back().Key) >= 0) {
+                    // Not in exact reverse order: the balances counted back cannot be trusted.
+                    query->SetRecNo(recNo);
+                    query->EnableControls();
+                    DropTail();
+                    return false;
+                }
+                // The balance after the newest row is the closing one; each older row's is the
+                // next row's less the next row's amount (counted in ten-thousandths, exactly).
+                if (m_tail.empty())
+                    m_tailBalance = OpeningBalance.raw + m_inSum.raw - m_outSum.raw;
+                else
+                    m_tailBalance -= tenThousandths(m_tail.back().Item.Amount);
+                e.Item.Balance = double(m_tailBalance) / double(Currency::Scale);
+                m_tail.push_back(std::move(e));
+                ++m_tailTaken;
+                query->Next();
+                if (query->Eof()) {
+                    more = false;
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        query->SetRecNo(recNo);
+        query->EnableControls();
+        DropTail();
+        throw;
+    }
+    query->SetRecNo(recNo);
+    query->EnableControls();
+    if (!more)
+        m_tailSource = nullptr;
+    return more;
+}
+
+TSumIter *TIterBalance::FindInTail(const RowKey &Key)
+{
+    // Rows changed since the open, or every row read from the front: the front knows it all.
+    if (!m_source || !m_totalsGiven) {
+        DropTail();
+        return nullptr;
+    }
+    if (!m_items.empty() && compareKeys(Key, m_items.back().Key) <= 0)
+        return nullptr; // among the rows read from the front
+    while (m_tailSource && (m_tail.empty() || compareKeys(m_tail.back().Key, Key) > 0)
+           && (m_items.empty() || compareKeys(m_tail.empty() ? Key : m_tail.back().Key, m_items.back().Key) > 0))
+        if (!ReadTail(ReadBatch))
+            break;
+    // Newest first: the first row whose key is not above Key.
+    const auto it = std::lower_bound(m_tail.begin(), m_tail.end(), Key,
+                                     [](const Entry &e, const RowKey &k) { return compareKeys(e.Key, k) > 0; });
+    if (it == m_tail.end() || compareKeys(it->Key, Key) != 0)
+        return nullptr;
+    return &it->Item;
+}
+
 void TIterBalance::SetIDFieldName(const QString &Name)
 {
     if (Name != IDField)
@@ -375,6 +490,8 @@ void TIterBalance::Clear()
     m_items.clear();
     m_inSum = Currency();
     m_outSum = Currency();
+    m_totalsGiven = false;
+    DropTail();
     m_source = nullptr;
     m_taken = 0;
     m_ordered = true;

@@ -98,6 +98,16 @@ public:
     // (reading the rest of the query's rows first).
     Currency OutSum();
     Currency InSum();
+    // The totals of every row of the query given to the last Load, known without its rows (summed
+    // by the book): the rows read later no longer add to them; row changes still move them.
+    void SetTotals(Currency In, Currency Out);
+    // After SetTotals: the same rows in the reverse order (newest first) on Query, kept open by the
+    // caller. FindItem then finds a row beyond those read from the front by reading from the back,
+    // its balance counted back from the closing balance (OpeningBalance + InSum - OutSum), so the
+    // newest rows' balances are known without reading the rest. Reading from the back stops where
+    // it meets the rows read from the front; any change of rows reads every row from the front
+    // first, as before. Rows that do not come in exact reverse key order are left to the front.
+    void LoadNewestFirst(TBaseQuery *Query);
     Currency EndBalance; // the account's ending balance: set by the register, moved by every row change
     bool Enabled = true; // the register adds and changes rows only while it is true
     Currency OpeningBalance; // the balance before the first row
@@ -146,4 +156,16 @@ private:
     quint64 m_sourceOpen = 0;
     int m_taken = 0;
     bool m_ordered = true; // the rows came in key order so far
+    bool m_totalsGiven = false; // SetTotals: the totals cover the rows not read yet
+
+    // The rows read from the back (LoadNewestFirst), newest first, and where they come from.
+    TSumIter *FindInTail(const RowKey &Key);
+    bool ReadTail(size_t Limit); // appends up to Limit rows from the back; false when no more come
+    void DropTail();
+    std::vector<Entry> m_tail;
+    jet::DataSet *m_tailSource = nullptr;
+    std::weak_ptr<const void> m_tailLife;
+    quint64 m_tailOpen = 0;
+    int m_tailTaken = 0;
+    qint64 m_tailBalance = 0; // the balance after the oldest row read from the back
 };

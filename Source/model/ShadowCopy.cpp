@@ -14,9 +14,24 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// The copy yields to the user's work: the calling thread runs at the lowest priority for the
+// processor and the disk that still moves on a busy machine (not the idle classes: a copy starved
+// outright would hold its read of the book, and a close waiting for its end, indefinitely). Best
+// effort: a system that refuses leaves the thread as it was.
+void yieldToTheUser()
+{
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
+    constexpr int IoprioWhoProcess = 1, IoprioClassBestEffort = 2, IoprioClassShift = 13, Lowest = 7;
+    syscall(SYS_ioprio_set, IoprioWhoProcess, 0, IoprioClassBestEffort << IoprioClassShift | Lowest);
+#endif
+}
 
 // Pages per step of the copy: a cancelled copy stops within one step (4 MiB with 4 KiB pages).
 constexpr int StepPages = 1024;
@@ -297,6 +312,7 @@ bool TShadowCopy::Start(const QString &Book, const QString &Shadow, const QStrin
     }
     m_state = TShadowCopyState::Running;
     m_worker = std::jthread([this, source, Book, Shadow, Mark, hook = currentStepHook()](std::stop_token stop) {
+        yieldToTheUser();
         const Outcome outcome = copyAndCheck(source, Shadow, Mark, stop, hook);
         report(outcome, Book, Shadow);
         m_state = outcome.state;

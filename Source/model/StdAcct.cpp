@@ -522,29 +522,58 @@ Currency TStdAcct::GetCapitalBalance(TDateTime Date)
     return balance;
 }
 
-bool TStdAcct::OpenBalanceFlow(TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate)
+QString TStdAcct::BalanceFlowSQL(int ObjectID, TDateTime BeginDate, TDateTime EndDate) const
 {
     const QByteArray from = jetdate::formatDateTime(BeginDate).toUtf8();
     const QByteArray to = jetdate::formatDateTime(EndDate).toUtf8();
     if (CAcct != 0 && AcctType != atDebt && AcctType != atInsure) {
-        return AQuery->OpenSQL(SqlFormat(
+        return SqlFormat(
             "select b.Transdate,b.TransID,Sum(iif(b.TransObjectID<>%d or (a.TransType=65 and b.CategoryID=23), "
             "0,b.Amount)) as IterBala ,iif(IterBala>0,IterBala,0) as inc,iif(IterBala<0,abs(IterBala),0) as Exp from "
             "TBTransaction a, TBStatement b where a.id=b.transid and (b.AcctID=%d or b.AcctID=%d)  and "
-            "b.TransDate>=#%s# and b.TransDate<=#%s# group by b.Transdate,b.TransID order By b.Transdate,b.TransID ",
-            ObjectID, CAcct, ID, from.constData(), to.constData()), jet::FetchMode::OnDemand);
+            "b.TransDate>=#%s# and b.TransDate<=#%s# group by b.Transdate,b.TransID ",
+            ObjectID, CAcct, ID, from.constData(), to.constData());
     }
     // The kind of the transaction is looked up only for the lines that need it (categories 22 and 23):
     // the lines come from the account-and-date index alone, not one header read per line, already in
     // the order of the grouping; read as the running balance asks, a large account's first screen
     // costs its first rows.
-    return AQuery->OpenSQL(SqlFormat(
+    return SqlFormat(
         "select Transdate,TransID,Sum(iif(TransObjectID=%d,Amount,0)) as IterBala ,iif(IterBala>0,IterBala,0) as "
         "inc,iif(IterBala<0,abs(IterBala),0) as Exp  from TBStatement a where "
         "AcctID=%d   and TransDate>=#%s# and TransDate<=#%s# and a.CategoryID not in (71,76) and (a.CategoryID not "
-        "in (22, 23) or (select b.TransType from TBTransaction b where b.ID=a.TransID)<>65) group by Transdate,TransID "
-        "order By Transdate,TransID ",
-        ObjectID, ID, from.constData(), to.constData()), jet::FetchMode::OnDemand);
+        "in (22, 23) or (select b.TransType from TBTransaction b where b.ID=a.TransID)<>65) group by Transdate,TransID ",
+        ObjectID, ID, from.constData(), to.constData());
+}
+
+bool TStdAcct::OpenBalanceFlow(TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate,
+                               bool NewestFirst)
+{
+    const QString flow = BalanceFlowSQL(ObjectID, BeginDate, EndDate);
+    const bool joined = CAcct != 0 && AcctType != atDebt && AcctType != atInsure;
+    QString order = joined ? QStringLiteral("order By b.Transdate,b.TransID ") : QStringLiteral("order By Transdate,TransID ");
+    if (NewestFirst)
+        order = joined ? QStringLiteral("order By b.Transdate DESC,b.TransID DESC ")
+                       : QStringLiteral("order By Transdate DESC,TransID DESC ");
+    return AQuery->OpenSQL(flow + order, jet::FetchMode::OnDemand);
+}
+
+bool TStdAcct::GetBalanceFlowTotals(TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate,
+                                    Currency &InSum, Currency &OutSum)
+{
+    // One aggregate over the same rows as the flow: the footer needs the totals before the rows.
+    const QString sql = QStringLiteral("select Sum(iif(f.IterBala>=0,f.IterBala,0)) as InSum,"
+                                       "Sum(iif(f.IterBala<0,-f.IterBala,0)) as OutSum from (")
+                        + BalanceFlowSQL(ObjectID, BeginDate, EndDate) + QStringLiteral(") as f");
+    if (!AQuery->OpenSQL(sql, jet::FetchMode::ForwardOnly))
+        return false;
+    const bool got = !AQuery->Eof();
+    if (got) {
+        InSum = AQuery->FieldByName(QStringLiteral("InSum"))->AsCurrency();
+        OutSum = AQuery->FieldByName(QStringLiteral("OutSum"))->AsCurrency();
+    }
+    AQuery->Close();
+    return got;
 }
 
 double TStdAcct::GetBalance()

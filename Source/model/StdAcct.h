@@ -93,7 +93,15 @@ public:
     // change of ObjectID: Transdate, TransID, IterBala, inc (its positive part), Exp (the absolute
     // value of its negative part). An account with a capital account (loans and insurance aside)
     // counts the capital account's lines too. False when the query did not open.
-    bool OpenBalanceFlow(TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate);
+    // NewestFirst: the same rows in the reverse order.
+    bool OpenBalanceFlow(TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate,
+                         bool NewestFirst = false);
+    // The select of that flow without its order.
+    QString BalanceFlowSQL(int ObjectID, TDateTime BeginDate, TDateTime EndDate) const;
+    // The totals of that flow in one aggregate, without reading its rows: InSum of the changes that
+    // are 0 or more, OutSum of the others as a positive number. False when it did not open.
+    bool GetBalanceFlowTotals(TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate,
+                              Currency &InSum, Currency &OutSum);
     // The account's balance over all dates in its currency, from the balance cache.
     double GetBalance();
 

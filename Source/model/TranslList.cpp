@@ -1,6 +1,7 @@
 #include "TranslList.h"
 
 #include <QDate>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -252,53 +253,152 @@ TTranslList::~TTranslList()
         delete Query;
 }
 
+QString NewestFirstSQL(const QString &Sql)
+{
+    const qsizetype at = Sql.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
+    if (at < 0)
+        return Sql;
+    QStringList terms = Sql.mid(at + 10).split(QLatin1Char(','));
+    for (QString &t : terms)
+        t = t.trimmed() + QStringLiteral(" DESC");
+    return Sql.left(at) + QStringLiteral(" ORDER BY ") + terms.join(QLatin1Char(','));
+}
+
+QString ListCountSQL(const QString &Sql)
+{
+    const qsizetype at = Sql.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
+    return QStringLiteral("SELECT Count(*) AS N FROM (") + (at < 0 ? Sql : Sql.left(at)) + QStringLiteral(") AS n");
+}
+
+namespace {
+
+qint64 countOf(TLsQuery &Query, const QString &Sql)
+{
+    qint64 n = -1;
+    if (Query.OpenSQL(Sql, jet::FetchMode::ForwardOnly) && !Query.Eof())
+        n = Query.FieldByName(u"N")->AsInteger();
+    Query.Close();
+    return n;
+}
+
+} // namespace
+
+int CashTransListCount(int AcctID, TDateTime BeginDate, TDateTime EndDate)
+{
+    // The rows of the list's two sides counted from their account-and-date indexes alone, less
+    // the rows it leaves out by kind (62, 63, 68, and a kind TBTransType does not know, which its
+    // inner join drops), found by the kind index: the count of the list without reading its rows.
+    TLsQuery q;
+    if (!q.OpenSQL(QStringLiteral("select ID from TBTransType order by ID"), jet::FetchMode::ForwardOnly))
+        return -1;
+    QList<qint64> kinds;
+    for (; !q.Eof(); q.Next())
+        kinds << q.FieldByName(u"ID")->AsInteger();
+    q.Close();
+    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    const QString window = SqlFormat(" and a.TDate>=#%s# and a.TDate<=#%s#", b.constData(), e.constData());
+    const qint64 first = countOf(q, SqlFormat("select Count(*) as N from TBTransaction as a where a.AcctNo1=%d", AcctID) + window);
+    const qint64 second = countOf(q, SqlFormat("select Count(*) as N from TBTransaction as a where a.AcctNo2=%d and "
+                                               "(a.AcctNo1 is null or a.AcctNo1<>a.AcctNo2)", AcctID) + window);
+    if (first < 0 || second < 0)
+        return -1;
+    QString leftOut;
+    if (kinds.isEmpty()) {
+        leftOut = QStringLiteral("1=1");
+    } else {
+        if (kinds.last() - kinds.first() > 4096)
+            return -1; // kinds too scattered to list: the caller counts the list itself
+        QStringList listed{QStringLiteral("62"), QStringLiteral("63"), QStringLiteral("68")};
+        for (qint64 t = kinds.first(); t <= kinds.last(); ++t)
+            if (!std::binary_search(kinds.begin(), kinds.end(), t))
+                listed << QString::number(t);
+        leftOut = QStringLiteral("a.TransType is null or a.TransType<%1 or a.TransType>%2 or a.TransType in (%3)")
+                      .arg(kinds.first())
+                      .arg(kinds.last())
+                      .arg(listed.join(QLatin1Char(',')));
+    }
+    // "+" keeps the account and date indexes out: the few rows of those kinds come off the kind index.
+    const qint64 dropped = countOf(
+        q, QStringLiteral("select Count(*) as N from TBTransaction as a where (%1) and (+a.AcctNo1=%2 or (+a.AcctNo2=%2 and "
+                          "(a.AcctNo1 is null or a.AcctNo1<>a.AcctNo2))) and +a.TDate>=#%3# and +a.TDate<=#%4#")
+               .arg(leftOut)
+               .arg(AcctID)
+               .arg(QString::fromLatin1(b), QString::fromLatin1(e)));
+    if (dropped < 0)
+        return -1;
+    return int(first + second - dropped);
+}
+
 bool TTranslList::OpenCashTransList(int AcctID, int CurrencyID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
+    const QString sql = CashTransListSQL(AcctID, CurrencyID, BeginDate, EndDate);
+    if (NewestFirst) {
+        // The rows counted by the book, then read from the newest back as they are shown.
+        int n = CashTransListCount(AcctID, BeginDate, EndDate);
+        if (n < 0) {
+            TLsQuery count;
+            n = int(countOf(count, ListCountSQL(sql)));
+        }
+        if (n >= 0 && Query->OpenSQL(NewestFirstSQL(sql), jet::FetchMode::OnDemand)) {
+            Total = n;
+            return true;
+        }
+    }
     // A register of any size shows its first screen as soon as its first rows are read.
-    return Query->OpenSQL(CashTransListSQL(AcctID, CurrencyID, BeginDate, EndDate), jet::FetchMode::OnDemand);
+    return Query->OpenSQL(sql, jet::FetchMode::OnDemand);
 }
 
 bool TTranslList::OpenInvestTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(InvestTransListSQL(AcctID, BeginDate, EndDate), jet::FetchMode::OnDemand);
 }
 
 bool TTranslList::OpenFixedDepositTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(FixedDepositTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenDebtTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(DebtTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenAssetTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(AssetTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenPracTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(PracTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenExchangeTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(ExchangeTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenInsureTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(InsureTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenGoldTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
+    Total = -1;
     return Query->OpenSQL(GoldTransListSQL(AcctID, BeginDate, EndDate));
 }
 
 bool TTranslList::OpenMoneyProductTransList(int AcctID, bool ShowFinished, bool ShowWriteOff, bool ShowHidden)
 {
+    Total = -1;
     return Query->OpenSQL(MoneyProductTransListSQL(AcctID, ShowFinished, ShowWriteOff, ShowHidden));
 }

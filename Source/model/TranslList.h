@@ -62,9 +62,22 @@ public:
     // finished, written-off and hidden accounts are listed only when the page asks for them.
     bool OpenMoneyProductTransList(int AcctID, bool ShowFinished, bool ShowWriteOff, bool ShowHidden);
 
+    // The cash list read from its newest row back: Query holds the rows newest first (row r of the
+    // list, oldest first, is row Total - 1 - r of Query) and Total is the number of its rows, counted
+    // by the book, so that a register shows its last screen without reading the rest. -1 after any
+    // other open.
+    bool NewestFirst = false;
+    int Total = -1;
+
     bool OwnsQuery;
     TLsQuery *Query;
 };
+
+// The list select Sql (ending in its ORDER BY) in the reverse order, and the select counting its rows.
+QString NewestFirstSQL(const QString &Sql);
+QString ListCountSQL(const QString &Sql);
+// The rows of the cash list counted without reading them (index counts); -1 when it cannot tell.
+int CashTransListCount(int AcctID, TDateTime BeginDate, TDateTime EndDate);
 
 // The texts that the Open operations run, for callers that open them on a query of their own.
 QString CashTransListSQL(int AcctID, int CurrencyID, TDateTime BeginDate, TDateTime EndDate);

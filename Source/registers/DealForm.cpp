@@ -521,6 +521,7 @@ void TDealFm::FormCreate()
     m_gridQuery = std::make_unique<TLsQuery>(m_gridSet.get());
     m_gridQuery->SetConnection(CurrentConnection);
     m_transl = std::make_unique<TTranslList>(m_gridQuery.get());
+    m_transl->NewestFirst = true; // a register opens at its newest row (GoToEnd)
     m_balaQuery = std::make_unique<TLsQuery>();
     m_balaQuery->SetConnection(CurrentConnection);
     DBGrid->IniFileName = DealOptionFile();
@@ -905,7 +906,10 @@ void TDealFm::applyGridEditMode()
 
 void TDealFm::AfterOpen()
 {
-    Rows.Attach(m_gridSet.get());
+    if (m_transl->Total >= 0 && m_transl->Query->GetADOQuery() == m_gridSet.get())
+        Rows.AttachNewestFirst(m_gridSet.get(), m_transl->Total);
+    else
+        Rows.Attach(m_gridSet.get());
     DBGrid->RowModel()->SetDataSet(m_gridSet.get());
     DBGrid->RowModel()->ResetRows();
     RowMemory.clear();
@@ -1023,6 +1027,23 @@ void TDealFm::loadRunningBalance()
         IterBalance.Load(m_balaQuery.get(), opening);
     } catch (const std::exception &) {
         return;
+    }
+    // The footer's totals from one sum in the book: the rows themselves are read as they are shown.
+    {
+        TLsQuery totals;
+        Currency in, out;
+        if (m_acct->GetBalanceFlowTotals(&totals, m_acct->CurrType, Range.BeginDate, Range.EndDate, in, out)) {
+            IterBalance.SetTotals(in, out);
+            // A grid that opens at its newest rows finds their balances counted back from the end.
+            if (Rows.NewestFirst()) {
+                if (!m_balaTail) {
+                    m_balaTail = std::make_unique<TLsQuery>();
+                    m_balaTail->SetConnection(CurrentConnection);
+                }
+                if (m_acct->OpenBalanceFlow(m_balaTail.get(), m_acct->CurrType, Range.BeginDate, Range.EndDate, true))
+                    IterBalance.LoadNewestFirst(m_balaTail.get());
+            }
+        }
     }
     IterBalance.EndBalance = Currency::fromDouble(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : 0);
     BalanceLoaded = true;

@@ -289,6 +289,7 @@ private:
     std::unique_ptr<TLsQuery> m_gridQuery;
     std::unique_ptr<TTranslList> m_transl;
     std::unique_ptr<TLsQuery> m_balaQuery;
+    std::unique_ptr<TLsQuery> m_balaTail; // the balance flow newest first, for a grid read so
     std::unique_ptr<TPluginList> m_plugins;
     bool m_pageEnabled = false;
     bool m_silentPost = false;   // CanLeave posts a new row it asked about already

@@ -6,6 +6,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 
 namespace registers {
@@ -28,9 +29,41 @@ QString DealValueText(jet::FieldType Type, const QVariant &Value)
     }
 }
 
+void TDealRowSet::AttachNewestFirst(jet::DataSet *Source, int Total)
+{
+    m_source = Source;
+    m_newestFirst = true;
+    m_rows.clear();
+    m_buffer.clear();
+    m_modified = false;
+    m_serial = Source ? Source->OpenSerial() : 0;
+    m_sourceRows = 0;
+    if (Source && Source->Active()) {
+        m_sourceRows = std::max(0, Total);
+        m_rows.reserve(size_t(m_sourceRows));
+        for (int r = 0; r < m_sourceRows; ++r)
+            m_rows.push_back({m_sourceRows - 1 - r, {}});
+    }
+    m_current = m_rows.empty() ? -1 : 0;
+    setState(Active() ? TDealRowState::Browse : TDealRowState::Inactive);
+    if (LayoutChanged)
+        LayoutChanged();
+}
+
+bool TDealRowSet::reach(int SourceRow) const
+{
+    if (!m_source->Active() || m_source->OpenSerial() != m_serial)
+        return false;
+    while (m_source->RowsHeld() <= SourceRow)
+        if (!m_source->FetchMore(std::max(256, SourceRow + 1 - m_source->RowsHeld())) && m_source->RowsHeld() <= SourceRow)
+            return false;
+    return true;
+}
+
 void TDealRowSet::Attach(jet::DataSet *Source)
 {
     m_source = Source;
+    m_newestFirst = false;
     m_rows.clear();
     m_buffer.clear();
     m_modified = false;
@@ -52,7 +85,7 @@ int TDealRowSet::RowCount() const { return int(m_rows.size()) + (m_state == TDea
 
 bool TDealRowSet::SyncSource()
 {
-    if (!Active() || m_source->OpenSerial() != m_serial)
+    if (!Active() || m_newestFirst || m_source->OpenSerial() != m_serial)
         return false;
     const int held = m_source->RowsHeld();
     if (held <= m_sourceRows)
@@ -80,7 +113,7 @@ bool TDealRowSet::SyncSource()
 
 bool TDealRowSet::FetchMore(int Rows)
 {
-    if (!Active() || m_source->AllFetched())
+    if (!Active() || m_newestFirst || m_source->AllFetched())
         return false;
     m_source->FetchMore(Rows);
     return SyncSource();
@@ -108,7 +141,7 @@ QVariant TDealRowSet::storedValue(const Row &R, const QString &Lower) const
     const auto it = R.values.constFind(Lower);
     if (it != R.values.constEnd())
         return *it;
-    if (R.source < 0)
+    if (R.source < 0 || !reach(R.source))
         return {};
     const jet::Field *f = m_source->FindField(Lower);
     return f ? f->ValueAt(R.source) : QVariant();
@@ -143,7 +176,7 @@ QString TDealRowSet::Text(int Row, const QString &Name) const
     if (!(editing && Row == m_current) && Row >= 0 && Row < int(m_rows.size())) {
         const auto &r = m_rows[size_t(Row)];
         if (r.source >= 0 && !r.values.contains(Name.toLower()))
-            return f->AsStringAt(r.source); // the source's own text, nothing converted
+            return reach(r.source) ? f->AsStringAt(r.source) : QString(); // the source's own text, nothing converted
     }
     return DealValueText(f->DataType(), Value(Row, Name));
 }
@@ -362,6 +395,13 @@ bool TDealRowSet::Locate(const QString &FieldName, const QVariant &Value)
 {
     if (!Active() || !m_source->FindField(FieldName))
         return false;
+    if (m_newestFirst) {
+        // The newest rows are the ones read: looked at first.
+        for (int r = int(m_rows.size()) - 1; r >= 0; --r)
+            if (this->Value(r, FieldName).toString() == Value.toString())
+                return MoveTo(r);
+        return false;
+    }
     for (int r = 0; r < int(m_rows.size()); ++r) {
         if (this->Value(r, FieldName).toString() == Value.toString())
             return MoveTo(r);

@@ -30,6 +30,11 @@ public:
 
     // Takes the rows of an open set (or none for nullptr); forgets every client-side row.
     void Attach(jet::DataSet *Source);
+    // Takes the Total rows of an open set that reads them newest first (row r here is row
+    // Total - 1 - r of Source): every row is there at once, and a row's values are read from the
+    // source when it is first asked for, so the newest rows cost only their own reading.
+    void AttachNewestFirst(jet::DataSet *Source, int Total);
+    bool NewestFirst() const { return m_newestFirst; }
     jet::DataSet *Source() const { return m_source; }
     bool Active() const { return m_source && m_source->Active(); }
 
@@ -40,7 +45,7 @@ public:
     bool IsEmpty() const { return m_rows.empty(); }
     // Reads more rows of a set that fetches on demand; true when rows came in.
     bool FetchMore(int Rows);
-    bool AllFetched() const { return !m_source || m_source->AllFetched(); }
+    bool AllFetched() const { return !m_source || m_newestFirst || m_source->AllFetched(); }
     // Catches up with rows the source read by itself.
     bool SyncSource();
 
@@ -111,6 +116,8 @@ private:
         QHash<QString, QVariant> values; // posted values (lower-case names) over the source's
     };
     QVariant storedValue(const Row &R, const QString &Lower) const;
+    // Reads the source on until it holds SourceRow; false when it ended before.
+    bool reach(int SourceRow) const;
     void setState(TDealRowState State);
     void changed(int First, int Last) const;
     // Views told of rows coming or going may move their current row meanwhile: those moves are
@@ -124,6 +131,7 @@ private:
     jet::DataSet *m_source = nullptr;
     quint64 m_serial = 0;
     int m_sourceRows = 0;
+    bool m_newestFirst = false;
     std::vector<Row> m_rows;
     int m_current = -1;
     TDealRowState m_state = TDealRowState::Inactive;

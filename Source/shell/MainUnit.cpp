@@ -42,6 +42,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 
 TMainForm *MainForm = nullptr;
@@ -133,9 +134,10 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
 
     m_tvTimer = new QTimer(this);
     m_tvTimer->setObjectName(QStringLiteral("tvTimer"));
-    m_tvTimer->setInterval(200);
+    // Fires once the window is painted (looked at every 10 ms, at most 200 ms after it was shown).
+    m_tvTimer->setInterval(0);
     m_tvTimer->setSingleShot(true);
-    connect(m_tvTimer, &QTimer::timeout, this, &TMainForm::StartTimerFired);
+    connect(m_tvTimer, &QTimer::timeout, this, &TMainForm::startWhenPainted);
     m_remindTimer = new QTimer(this);
     m_remindTimer->setObjectName(QStringLiteral("RemindTimer"));
     m_remindTimer->setInterval(500);
@@ -570,8 +572,20 @@ void TMainForm::showEvent(QShowEvent *e)
         m_started = true;
         if (Hooks().PlayEventSound)
             Hooks().PlayEventSound(0);
-        m_tvTimer->start();
+        m_shownAt.start();
+        m_tvTimer->start(0);
     }
+}
+
+void TMainForm::startWhenPainted()
+{
+    // A window on screen has had its first paint: the book need not wait any longer for it.
+    const QWindow *window = windowHandle();
+    if (window && !window->isExposed() && m_shownAt.isValid() && m_shownAt.elapsed() < 200) {
+        m_tvTimer->start(10);
+        return;
+    }
+    StartTimerFired();
 }
 
 void TMainForm::StartTimerFired()

@@ -9,6 +9,7 @@
 // User interface thread only. One process-wide instance (MainForm).
 #include "MainWindowSite.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -172,6 +173,7 @@ protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void startWhenPainted(); // the start timer's handler
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -220,6 +222,7 @@ private:
     // whatever else asks to unlock (a refused close of the book, say).
     QString m_passwordLockedBook;
     bool m_started = false;
+    QElapsedTimer m_shownAt; // since the first show
     bool m_historyForward = false; // the history list was last opened from "前进"
     bool m_idleArmed = false;
     bool m_justIdled = false;

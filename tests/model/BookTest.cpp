@@ -334,6 +334,8 @@ TEST_F(BookCheckTest, OldMd5DigestIsAcceptedOnceAndReplacedBySaltedDigestOnOpen)
     EXPECT_TRUE(now.startsWith(QStringLiteral("PBKDF2-SHA256$")));
     EXPECT_TRUE(book->CheckPassword(QStringLiteral("abc")));
     EXPECT_FALSE(book->CheckPassword(QStringLiteral("abd")));
+    // The copy runs behind the user's work; a close before its end would cancel it.
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
     book->CloseBook();
     EXPECT_EQ(storedDigest(home), now);
     // The shadow copy was taken after the replacement: no copy keeps the old form.

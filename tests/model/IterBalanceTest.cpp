@@ -3,8 +3,10 @@
 #include "RegisterBook.h"
 
 #include "JetError.h"
+#include "StdAcct.h"
 
 #include <string>
+#include <memory>
 #include <tuple>
 
 namespace iter_balance_test {
@@ -316,5 +318,105 @@ TEST_F(IterBalanceTest, FirstScreenBalancesWithoutReadingTheWholeAccount)
     c.PutItem(early, 1000);
     expected.PutItem(early, 1000);
     EXPECT_EQ(picture(c), picture(expected));
+}
+
+// The footer's totals come from one sum in the book; they equal the totals of the flow's rows read
+// one by one, for every window of the date filter, and with them the balances stay what they were.
+TEST_F(IterBalanceTest, FlowTotalsFromTheBookEqualTheRowsSums)
+{
+    addBusyDays(day(2024, 5, 1));
+    const std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(RA_Cash);
+    ASSERT_TRUE(acct);
+    const struct
+    {
+        TDateTime from, to;
+    } windows[] = {{day(1900, 1, 1), day(2500, 1, 1)}, {from, to},   {day(2024, 3, 5), day(2024, 3, 5)},
+                   {day(2024, 5, 1), day(2024, 5, 20)}, {day(2030, 1, 1), day(2030, 2, 1)}};
+    for (const auto &w : windows) {
+        SCOPED_TRACE(jetdate::formatDate(w.from).toStdString() + " .. " + jetdate::formatDate(w.to).toStdString());
+        const Currency opening = acct->GetCapitalBalance(w.from);
+        TLsQuery flow;
+        ASSERT_TRUE(acct->OpenBalanceFlow(&flow, 1, w.from, w.to));
+        TIterBalance rows;
+        rows.SetIDFieldName(QStringLiteral("TransId"));
+        rows.DateField = QStringLiteral("Transdate");
+        rows.Load(&flow, opening);
+        const Picture expected = picture(rows); // every row read, the totals summed row by row
+
+        TLsQuery totals;
+        Currency in, out;
+        ASSERT_TRUE(acct->GetBalanceFlowTotals(&totals, 1, w.from, w.to, in, out));
+        EXPECT_EQ(in, Currency::fromRaw(expected.in));
+        EXPECT_EQ(out, Currency::fromRaw(expected.out));
+
+        TLsQuery again;
+        ASSERT_TRUE(acct->OpenBalanceFlow(&again, 1, w.from, w.to));
+        TIterBalance given;
+        given.SetIDFieldName(QStringLiteral("TransId"));
+        given.DateField = QStringLiteral("Transdate");
+        given.Load(&again, opening);
+        given.SetTotals(in, out);
+        EXPECT_EQ(given.InSum(), in);
+        EXPECT_EQ(picture(given), expected);
+        // Row changes still move the given totals.
+        const QString key = FormatIterKey(999999, w.from);
+        given.PutItem(key, -12.5);
+        rows.PutItem(key, -12.5);
+        EXPECT_EQ(picture(given), picture(rows));
+    }
+}
+
+// The newest rows' balances counted back from the closing balance (the totals given by the book)
+// equal those of the whole flow read from the front; the front reads nothing more for them, the
+// two readings meet without a row lost, and a change reads from the front as before.
+TEST_F(IterBalanceTest, NewestRowsBalancesCountedBackFromTheEnd)
+{
+    addBusyDays(day(2024, 5, 1));
+    const std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(RA_Cash);
+    ASSERT_TRUE(acct);
+    const TDateTime first = day(2024, 3, 1), last = day(2500, 1, 1);
+    const Currency opening = acct->GetCapitalBalance(first);
+    auto loaded = [&](TLsQuery &Front, TIterBalance &B) {
+        EXPECT_TRUE(acct->OpenBalanceFlow(&Front, 1, first, last));
+        B.SetIDFieldName(QStringLiteral("TransId"));
+        B.DateField = QStringLiteral("Transdate");
+        B.Load(&Front, opening);
+    };
+    TLsQuery wholeFront;
+    TIterBalance whole;
+    loaded(wholeFront, whole);
+    const Picture all = picture(whole);
+    ASSERT_GT(all.rows.size(), 150u); // more than a first reading holds
+
+    TLsQuery front, back, totals;
+    TIterBalance b;
+    loaded(front, b);
+    Currency in, out;
+    ASSERT_TRUE(acct->GetBalanceFlowTotals(&totals, 1, first, last, in, out));
+    b.SetTotals(in, out);
+    ASSERT_TRUE(acct->OpenBalanceFlow(&back, 1, first, last, true));
+    b.LoadNewestFirst(&back);
+    const int held = front.GetADOQuery()->FetchedCount();
+    ASSERT_LT(size_t(held), all.rows.size());
+    // Newest first, as the grid shows them from its end up: every row, then the oldest ones.
+    for (size_t i = all.rows.size(); i-- > 0;) {
+        const auto &[key, amount, balance] = all.rows[i];
+        const TSumIter *row = b.FindItem(QString::fromStdString(key));
+        ASSERT_NE(row, nullptr) << key;
+        EXPECT_EQ(Currency::fromDouble(row->Balance).raw, balance) << key;
+        EXPECT_EQ(Currency::fromDouble(row->Amount).raw, amount) << key;
+        if (i + 40 == all.rows.size())
+            EXPECT_EQ(front.GetADOQuery()->FetchedCount(), held); // the last screen read from the back only
+    }
+    EXPECT_EQ(b.InSum(), Currency::fromRaw(all.in));
+    EXPECT_EQ(b.OutSum(), Currency::fromRaw(all.out));
+    // A change: every row read from the front, and the balances move as for a register read whole.
+    const QString early = FormatIterKey(999999, first);
+    b.PutItem(early, 250);
+    whole.PutItem(early, 250);
+    EXPECT_EQ(picture(b), picture(whole));
+    const std::string &newest = std::get<0>(all.rows.back());
+    EXPECT_EQ(Currency::fromDouble(b.FindItem(QString::fromStdString(newest))->Balance).raw,
+              std::get<2>(all.rows.back()) + 2500000);
 }
 } // namespace iter_balance_test

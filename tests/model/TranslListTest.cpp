@@ -3,6 +3,7 @@
 #include "RegisterBook.h"
 
 #include <functional>
+#include <vector>
 
 namespace transl_list_test {
 
@@ -172,6 +173,51 @@ TEST_F(TranslListTest, CashListGivesTheRowsOfTheOneSelectOverTheWindow)
         TTranslList list;
         ASSERT_TRUE(list.OpenCashTransList(c.acct, c.currency, c.first, c.last));
         expectSameRows(*list.Query->GetADOQuery(), *expected.GetADOQuery());
+    }
+    EXPECT_EQ(logRecords(), 0) << logText().toStdString();
+}
+
+// Newest first, the cash list gives the same rows in the reverse order, and its count (made from the
+// indexes, without reading the rows) is the number of its rows: kinds left out, a kind the kind
+// table does not know, a transfer inside the account and the other side of transfers included.
+TEST_F(TranslListTest, CashListNewestFirstIsTheListReversedAndCountedExactly)
+{
+    const int days = addBusyDays(from);
+    addTrans(999, from + 3, RA_Cash, 0, -5, 0, {{RA_Cash, 0, 1, -5}});  // a kind TBTransType lacks
+    addTrans(7, from + 4, 0, RA_Cash, 0, 6, {{RA_Cash, 0, 1, 6}});       // the account second only
+    conn.GetConnection()->executeNative(QStringLiteral("UPDATE TBTransaction SET TransType=NULL WHERE ID=(SELECT max(ID) FROM TBTransaction)"));
+    struct Case
+    {
+        const char *name;
+        int acct, currency;
+        TDateTime first, last;
+    };
+    const Case cases[] = {
+        {"cash, whole stretch", RA_Cash, 1, from, from + days},
+        {"cash, inside the stretch", RA_Cash, 1, from + 10, from + 20},
+        {"other side of the transfers", RA_Current, 1, from, from + days},
+        {"no rows", RA_Cash, 1, from - 30, from - 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTranslList list;
+        ASSERT_TRUE(list.OpenCashTransList(c.acct, c.currency, c.first, c.last));
+        list.Query->GetADOQuery()->FetchAll();
+        std::vector<qint64> ids;
+        for (list.Query->First(); !list.Query->Eof(); list.Query->Next())
+            ids.push_back(list.Query->FieldByName(u"ID")->AsInteger());
+        EXPECT_EQ(list.Total, -1);
+        EXPECT_EQ(CashTransListCount(c.acct, c.first, c.last), int(ids.size()));
+
+        TTranslList newest;
+        newest.NewestFirst = true;
+        ASSERT_TRUE(newest.OpenCashTransList(c.acct, c.currency, c.first, c.last));
+        EXPECT_EQ(newest.Total, int(ids.size()));
+        newest.Query->GetADOQuery()->FetchAll();
+        std::vector<qint64> back;
+        for (newest.Query->First(); !newest.Query->Eof(); newest.Query->Next())
+            back.insert(back.begin(), newest.Query->FieldByName(u"ID")->AsInteger());
+        EXPECT_EQ(back, ids);
     }
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }

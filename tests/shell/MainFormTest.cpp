@@ -644,6 +644,10 @@ TEST_F(AcctMenuTest, EachArrowOfTheToolbarShowsItsOwnList)
     ASSERT_TRUE(form->Ctrl()->History->Back());
     form->resize(1000, 700);
     form->show();
+    // The book is open already (openOn stood in for the start): the start timer, which fires as
+    // soon as the window is painted, must not open it again under the test.
+    if (auto *start = form->findChild<QTimer *>(QStringLiteral("tvTimer")))
+        start->stop();
     // What the list holds when a press on the button's arrow opens it.
     const auto listOf = [&](const char *Button) {
         auto *button = form->findChild<QToolButton *>(QString::fromLatin1(Button));

@@ -416,35 +416,14 @@ void TPlanningCenterFm::GoalProgress(size_t First, bool AllAccounts, const QStri
 {
     if (First >= Goals.size())
         return;
-    // The SQL is translated by the data layer as written and stepped once for all goals: each goal
-    // takes what counts for it from the same rows. The selects name only the columns read, so the
-    // statement lines come from the account-and-date index alone.
     try {
-        jet::Connection *db = CurrentConnection->GetConnection();
-        jet::Statement rows = db->prepare(db->translate(GoalSQL, false).sql);
-        auto column = [&rows](const char *Name) {
-            for (int i = 0; i < rows.columnCount(); ++i)
-                if (qstricmp(sqlite3_column_name(rows.handle(), i), Name) == 0)
-                    return i;
-            return -1;
-        };
-        m_colGoalId = AllAccounts ? -1 : column("GoalId");
-        m_colAcctType = AllAccounts ? column("AcctType") : -1;
-        m_colObjectType = column("ObjectTypeId");
-        m_colDate = column("TransDate");
-        m_colObject = column("TransObjectId");
-        m_colAmount = column("Amount");
-        if ((!AllAccounts && m_colGoalId < 0) || (AllAccounts && m_colAcctType < 0) || m_colObjectType < 0 || m_colDate < 0
-            || m_colObject < 0 || m_colAmount < 0)
-            return;
         m_today = dayOf(jetdate::today());
         m_base = CenterBaseCurrency();
-        m_goalRows = &rows;
-        const auto goals = std::span(Goals).subspan(First);
-        while (rows.step())
-            for (const auto &g : goals)
-                GoalProgress(*g, AllAccounts);
-        m_goalRows = nullptr;
+        m_rates.clear();
+        if (AllAccounts)
+            AllAccountsProgress(First);
+        else
+            linkedProgress(First, GoalSQL);
     } catch (const std::exception &) {
         m_goalRows = nullptr; // a failing read leaves the goals at what was counted
     }
@@ -455,23 +434,118 @@ void TPlanningCenterFm::GoalProgress(size_t First, bool AllAccounts, const QStri
     }
 }
 
+void TPlanningCenterFm::linkedProgress(size_t First, const QString &GoalSQL)
+{
+    // The goals linked to accounts: the SQL translated by the data layer as written and stepped
+    // once for all of them, each goal taking its own rows (the lines of its accounts, found by
+    // their index).
+    jet::Connection *db = CurrentConnection->GetConnection();
+    jet::Statement rows = db->prepare(db->translate(GoalSQL, false).sql);
+    auto column = [&rows](const char *Name) {
+        for (int i = 0; i < rows.columnCount(); ++i)
+            if (qstricmp(sqlite3_column_name(rows.handle(), i), Name) == 0)
+                return i;
+        return -1;
+    };
+    m_colGoalId = column("GoalId");
+    m_colAcctType = -1;
+    m_colObjectType = column("ObjectTypeId");
+    m_colDate = column("TransDate");
+    m_colObject = column("TransObjectId");
+    m_colAmount = column("Amount");
+    if (m_colGoalId < 0 || m_colObjectType < 0 || m_colDate < 0 || m_colObject < 0 || m_colAmount < 0)
+        return;
+    m_goalRows = &rows;
+    const auto goals = std::span(Goals).subspan(First);
+    while (rows.step())
+        for (const auto &g : goals)
+            GoalProgress(*g, false);
+    m_goalRows = nullptr;
+}
+
 void TPlanningCenterFm::GoalProgress(TGoalItem &Goal, bool AllAccounts)
 {
     const jet::Statement &row = *m_goalRows;
     if (!AllAccounts && row.columnInt(m_colGoalId) != Goal.Id)
         return;
-    if (AllAccounts && Goal.GoalType == 2) {
-        const qint64 kind = row.columnInt(m_colAcctType);
-        if (kind != 8 && kind != 10)
-            return;
+    CountLine(Goal, AllAccounts, AllAccounts ? row.columnInt(m_colAcctType) : 0, row.columnInt(m_colObjectType) == 1,
+              row.columnDouble(m_colDate), int(row.columnInt(m_colObject)), row.columnDouble(m_colAmount));
+}
+
+void TPlanningCenterFm::CountLine(TGoalItem &Goal, bool AllAccounts, qint64 AcctType, bool Money, TDateTime Date,
+                                  int Object, double Amount)
+{
+    if (AllAccounts && Goal.GoalType == 2 && AcctType != 8 && AcctType != 10)
+        return;
+    if ((Goal.GoalType == 0 && !Money) || (Goal.GoalType == 2 && Money))
+        return;
+    if (dayOf(Date) > m_today)
+        return;
+    // One rate per object for the whole walk: the same figure every line of it would ask for.
+    auto rate = m_rates.find(Object);
+    if (rate == m_rates.end())
+        rate = m_rates.emplace(Object, PriceMemory ? PriceMemory->GetRate(Object, m_base) : 1.0).first;
+    Goal.Actual += round4(round4(Amount) * rate->second);
+}
+
+bool TPlanningCenterFm::AllAccountsProgress(size_t First)
+{
+    // The rows of the goal select over all accounts, without its joins: the lines come from the
+    // account-and-date index alone (every column needed is in it) and the accounts and objects they
+    // would join to are looked up in memory, each as many times as the select's joins would match
+    // it (an account with two insurance rows counts its lines twice there, and here).
+    jet::Connection *db = CurrentConnection->GetConnection();
+    struct Match
+    {
+        qint64 Kind = 0;
+        int Times = 0;
+    };
+    std::unordered_map<qint64, Match> accounts, objects;
+    {
+        jet::Statement a = db->prepare(db->translate(QStringLiteral(
+            "select k.ID, k.AcctType from TbStdAcct as k left join TbInsure as m on k.id = m.acctid "
+            "where (IsNull(m.AsSave) or m.AsSave=true) and k.HideFlag = 0"), false).sql);
+        while (a.step())
+            if (!a.columnIsNull(0)) {
+                Match &m = accounts[a.columnInt(0)];
+                m.Kind = a.columnInt(1);
+                ++m.Times;
+            }
+        jet::Statement o = db->prepare(QStringLiteral("SELECT TransObjID, ObjectTypeID FROM TBStdTransObject"));
+        while (o.step())
+            if (!o.columnIsNull(0)) {
+                Match &m = objects[o.columnInt(0)];
+                m.Kind = o.columnInt(1);
+                ++m.Times;
+            }
     }
-    const bool money = row.columnInt(m_colObjectType) == 1;
-    if ((Goal.GoalType == 0 && !money) || (Goal.GoalType == 2 && money))
-        return;
-    if (dayOf(row.columnDouble(m_colDate)) > m_today)
-        return;
-    const double rate = PriceMemory ? PriceMemory->GetRate(int(row.columnInt(m_colObject)), m_base) : 1.0;
-    Goal.Actual += round4(round4(row.columnDouble(m_colAmount)) * rate);
+    jet::Statement lines = db->prepare(QStringLiteral("SELECT AcctID, TransObjectID, TransDate, Amount FROM TBStatement WHERE AcctID>0"));
+    const auto goals = std::span(Goals).subspan(First);
+    const Match *lastAcct = nullptr, *lastObject = nullptr;
+    qint64 lastAcctID = -1, lastObjectID = -1;
+    while (lines.step()) {
+        if (lines.columnIsNull(1))
+            continue;
+        const qint64 acctID = lines.columnInt(0), objectID = lines.columnInt(1);
+        if (acctID != lastAcctID) {
+            const auto it = accounts.find(acctID);
+            lastAcct = it == accounts.end() ? nullptr : &it->second;
+            lastAcctID = acctID;
+        }
+        if (objectID != lastObjectID) {
+            const auto it = objects.find(objectID);
+            lastObject = it == objects.end() ? nullptr : &it->second;
+            lastObjectID = objectID;
+        }
+        if (!lastAcct || !lastObject)
+            continue;
+        const TDateTime date = lines.columnDouble(2);
+        const double amount = lines.columnDouble(3);
+        for (int n = lastAcct->Times * lastObject->Times; n > 0; --n)
+            for (const auto &g : goals)
+                CountLine(*g, true, lastAcct->Kind, lastObject->Kind == 1, date, int(objectID), amount);
+    }
+    return true;
 }
 
 void TPlanningCenterFm::RefreshGoalPanel()

@@ -14,6 +14,7 @@
 #include "Reminder.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TLsChart;
@@ -61,6 +62,13 @@ public:
     void GoalProgress(size_t First, bool AllAccounts, const QString &GoalSQL);
     // The same for one goal over rows already open.
     void GoalProgress(TGoalItem &Goal, bool AllAccounts);
+    // The walks of GoalProgress: the goals linked to accounts over GoalSQL, and the goals over all
+    // accounts (the rows of their select, read without its joins).
+    void linkedProgress(size_t First, const QString &GoalSQL);
+    bool AllAccountsProgress(size_t First);
+    // One statement line (of an account of kind AcctType, of a money object or not) for Goal.
+    void CountLine(TGoalItem &Goal, bool AllAccounts, qint64 AcctType, bool Money, TDateTime Date, int Object,
+                   double Amount);
     // The two progresses of a goal from its dates and values, each 0..100.
     static int TimeProgressOf(TDateTime Today, TDateTime BeginDate, TDateTime EndDate);
     static int ValueProgressOf(double Actual, double GoalValue);
@@ -103,6 +111,7 @@ private:
     void placeBudgetTitles();
     // The goal rows being walked, and the columns read of them (-1: not in the rows).
     jet::Statement *m_goalRows = nullptr;
+    std::unordered_map<int, double> m_rates; // latest rates by object, for one walk
     TDateTime m_today = 0;
     int m_base = 1;
     int m_colGoalId = -1, m_colAcctType = -1, m_colObjectType = -1, m_colDate = -1, m_colObject = -1, m_colAmount = -1;

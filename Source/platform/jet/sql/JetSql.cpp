@@ -815,6 +815,10 @@ void Translator::expr(int node, Ctx ctx, const Scope &scope)
             out('-');
             operand(x.a, scope);
         } else {
+            // "+col" is how a statement keeps the column's index out of the plan (in Jet and in
+            // SQLite alike); before anything else the plus changes nothing and is dropped.
+            if (n(x.a).kind == NK::Column)
+                out('+');
             operand(x.a, scope);
         }
         return;
@@ -1361,6 +1365,10 @@ void Translator::selectCore(int core, const Scope *parent, bool top, bool withLi
         if (it.tok2 >= 0) {
             out(" AS ");
             identTok(it.tok2);
+        } else if (n(it.a).kind == NK::Unary && n(it.a).op == UPlus && n(n(it.a).a).kind == NK::Column) {
+            // "+col" as an item keeps the column's name, as it had before the plus reached SQLite.
+            out(" AS ");
+            identTok(n(n(it.a).a).tok);
         }
     }
     scope.items = nullptr;

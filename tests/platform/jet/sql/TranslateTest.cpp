@@ -179,6 +179,16 @@ INSTANTIATE_TEST_SUITE_P(PlusOperator, Translate, ::testing::Values(
          R"(SELECT [Name]+NULL,jet_add([Mystery],[Other]),jet_add([Mystery],'x'),[Mystery]+1 FROM [T])"}
 ));
 
+INSTANTIATE_TEST_SUITE_P(UnaryPlus, Translate, ::testing::Values(
+    // A plus before a column reaches SQLite: it keeps that column's index out of the plan. An item
+    // "+col" keeps the column's name; a plus before anything else is dropped.
+    Case{"select * from T where +Qty=5", R"(SELECT * FROM [T] WHERE (+[Qty])=5)"},
+    Case{"select * from T as a where a.Name=\"x\" and +a.Qty=5",
+         R"(SELECT * FROM [T] AS [a] WHERE ([a].[Name]='x' COLLATE NOCASE) AND ((+[a].[Qty])=5))"},
+    Case{"select * from T inner join U on U.TID=+T.ID", R"(SELECT * FROM [T] INNER JOIN [U] ON [U].[TID]=(+[T].[ID]))"},
+    Case{"select +Qty, +1, - +Qty, Qty - +Amount from T", R"(SELECT +[Qty] AS [Qty],1,-(+[Qty]),[Qty]-(+[Amount]) FROM [T])"}
+));
+
 INSTANTIATE_TEST_SUITE_P(Like, Translate, ::testing::Values(
     Case{"select * from T where Name like \"*ab?\"", R"(SELECT * FROM [T] WHERE [Name] LIKE '%ab_')"},
     Case{"select * from T where Name like \"%ab_\"", R"(SELECT * FROM [T] WHERE [Name] LIKE '%ab_')"},

@@ -1,0 +1,294 @@
+// The program's own start, from the process start to the home page painted, one child process per
+// iteration, on a large generated book (LargeBookFile) that the installation opened last; against
+// its floor in the same run: a child process that starts the same libraries and the application,
+// sums every statement line per account and object through the C API (what the open's balance
+// load reads), runs the home page's month select bare and paints a window.
+//
+// The child is this executable run again ("--start-child" or "--floor-child"): it runs what the
+// program's main runs (the same hooks, RunStartup, the main window shown, the message loop) and
+// writes the monotonic time at which the home page's first paint ended; the parent takes the time
+// before it starts the child. Between iterations the parent removes the mark of an unfinished page
+// check that a child ended early leaves, as a previous session that ran to its end would.
+//
+// LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
+// once into the build tree and reused).
+#include "AccountSetup.h"
+#include "Book.h"
+#include "ChildFormUnt.h"
+#include "HomeCharts.h"
+#include "IncExpCapionDlg.h"
+#include "LsApplication.h"
+#include "MainCtrl.h"
+#include "MainUnit.h"
+#include "MessageBoxUi.h"
+#include "NewsFeed.h"
+#include "PlanningEntries.h"
+#include "RegisterDialogs.h"
+#include "SettingUT.h"
+#include "SettingsDialogs.h"
+#include "ShellDialogs.h"
+#include "Startup.h"
+#include "TransDlg.h"
+#include "UAcctGuideMain.h"
+#include "WasteBook.h"
+
+#include "BenchBook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+int Transactions() { return benchSize("LARKSPEND_BENCH_LARGE", 100000); }
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Written once the paint that ended is over: the child's last word.
+[[noreturn]] void reportAndExit()
+{
+    std::printf("painted %lld\n", static_cast<long long>(nowNs()));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Ends the child after the first paint of a widget that Ready accepts (the paint itself is left to
+// finish first).
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(std::function<bool(QWidget *)> Ready) : m_ready(std::move(Ready)) {}
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && watched->isWidgetType() && !m_done && m_ready(static_cast<QWidget *>(watched))) {
+            m_done = true;
+            QTimer::singleShot(0, [] { reportAndExit(); });
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(QWidget *)> m_ready;
+    bool m_done = false;
+};
+
+// --- the children ----------------------------------------------------------------------------------
+
+int startChild(int argc, char **argv, const QString &install)
+{
+    // What the program's main does, with the installation given.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int appArgc = 1;
+    TLsApplication app(appArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("Larkspend4"));
+    InstallMessageBoxUi();
+    TAcctGuideMain::InstallIntoController();
+    InstallAccountSetup();
+    TTransDlgFm::InstallIntoController();
+    RegisterRegisterDialogs();
+    registers::RegisterWasteBookPage();
+    InstallCenterChartHooks();
+    InstallPlanningQuickFuncs();
+    TNewsFeed::ServiceAddress().clear(); // the start asks no news service here
+
+    TStartOptions options;
+    options.DefaultInstallDir = install;
+    options.Locale = QLocale(QLocale::Chinese, QLocale::China); // the users the program is made for
+    InstallStartThemeHooks(options.Hooks);
+    TStartState state = RunStartup(options);
+    if (state.Result != TStartResult::Run)
+        return 2;
+    InstallShellDialogs();
+    InstallIncExpCaptionCommands();
+
+    TMainForm window;
+    // The home page painted: the first paint inside the page once the controller shows it.
+    PaintWatch watch([&window](QWidget *w) {
+        TChildForm *page = window.Ctrl() ? window.Ctrl()->CurrentPage : nullptr;
+        return page && page->ClassName() == QLatin1String("TFinanceCenterFm") && page->isVisible()
+               && (w == page || page->isAncestorOf(w));
+    });
+    app.installEventFilter(&watch);
+    window.Ctrl()->StartPage = state.StartPage;
+    // A child that never reaches its home page says where it stands before the parent gives up.
+    QTimer::singleShot(qEnvironmentVariableIntValue("LARKSPEND_BENCH_CHILD_SECONDS") > 0
+                           ? qEnvironmentVariableIntValue("LARKSPEND_BENCH_CHILD_SECONDS") * 1000 - 2000
+                           : 100000,
+                       [&window] {
+                           TChildForm *page = window.Ctrl() ? window.Ctrl()->CurrentPage : nullptr;
+                           std::fprintf(stderr, "start child: page %s, book %s\n",
+                                        page ? qPrintable(page->ClassName()) : "none",
+                                        window.Ctrl() && window.Ctrl()->Book()->IsOpen() ? "open" : "closed");
+                           for (QWidget *w : QApplication::topLevelWidgets())
+                               if (w->isVisible())
+                                   std::fprintf(stderr, "  window %s %s\n", w->metaObject()->className(),
+                                                qPrintable(w->windowTitle()));
+                       });
+    window.show();
+    (void)argc;
+    return QApplication::exec();
+}
+
+int floorChild(int argc, char **argv, const QString &book)
+{
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        return 3;
+    // The balance load's true scan.
+    std::unordered_map<qint64, double> sums;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT AcctID, TransObjectID, Amount FROM TBStatement", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        sums[sqlite3_column_int64(stmt, 0) << 32 | sqlite3_column_int64(stmt, 1)] += sqlite3_column_double(stmt, 2);
+    sqlite3_finalize(stmt);
+    // The home page's month: this month's lines by category.
+    const QDate today = QDate::currentDate();
+    const double first = double(QDate(1899, 12, 30).daysTo(QDate(today.year(), today.month(), 1)));
+    sqlite3_prepare_v2(db,
+                       "SELECT CategoryID, sum(Amount) FROM TBStatement WHERE AcctID=-1 AND TransDate>=?1 GROUP BY CategoryID",
+                       -1, &stmt, nullptr);
+    sqlite3_bind_double(stmt, 1, first);
+    double month = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        month += sqlite3_column_double(stmt, 1);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(sums);
+    benchmark::DoNotOptimize(month);
+
+    QWidget window;
+    window.resize(1000, 700);
+    PaintWatch watch([&window](QWidget *w) { return w == &window; });
+    app.installEventFilter(&watch);
+    window.show();
+    (void)argc;
+    return QApplication::exec();
+}
+
+// --- the parent -------------------------------------------------------------------------------------
+
+struct Installation
+{
+    QTemporaryDir root;
+    QString install, book, mark;
+
+    Installation()
+    {
+        if (!root.isValid())
+            throw std::runtime_error("cannot make a temporary folder");
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+            const QString folder = root.filePath(QString::fromLatin1(name));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv(name, QFile::encodeName(folder));
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        install = root.filePath(QStringLiteral("install"));
+        QDir().mkpath(install + QStringLiteral("/Program"));
+        QDir().mkpath(install + QStringLiteral("/Data"));
+        QDir().mkpath(root.filePath(QStringLiteral("books")));
+        copy(QStringLiteral(LARKSPEND_PROGRAM_DIR "/ls.mdw"), install + QStringLiteral("/Program/ls.mdw"));
+        copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), install + QStringLiteral("/Data/blank4"));
+        copy(QStringLiteral(LARKSPEND_DATA_DIR "/lslink.mdb"), install + QStringLiteral("/Data/lslink.mdb"));
+        book = root.filePath(QStringLiteral("books/Bench.ls4"));
+        copy(LargeBookFile(Transactions()), book);
+        // Two starts before: the one measured is neither the first run nor the second.
+        for (int i = 0; i < 2; ++i) {
+            TSettings settings(false, install);
+            settings.SetDefaultDB(book);
+            settings.SetKeepOpenWindows(false);
+            settings.SetAutoUpgrade(false);
+        }
+        mark = root.filePath(QStringLiteral("books/~$Bench.unchecked"));
+    }
+    static void copy(const QString &From, const QString &To)
+    {
+        QFile::remove(To);
+        if (!QFile::copy(From, To) || !QFile::setPermissions(To, QFile::ReadOwner | QFile::WriteOwner))
+            throw std::runtime_error("cannot copy " + From.toStdString());
+    }
+};
+
+// Runs one child; the time from before its start to the end of its paint, in seconds (< 0: failed).
+double runChild(const char *mode, const Installation &in)
+{
+    QFile::remove(in.mark);
+    QProcess child;
+    child.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    child.setArguments({QString::fromLatin1(mode), in.install, in.book});
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 from = nowNs();
+    child.start();
+    if (!child.waitForStarted(10000) || !child.waitForFinished(qEnvironmentVariableIntValue("LARKSPEND_BENCH_CHILD_SECONDS") > 0 ? qEnvironmentVariableIntValue("LARKSPEND_BENCH_CHILD_SECONDS") * 1000 : 120000)) {
+        std::fprintf(stderr, "%s: %s\n", mode, qPrintable(child.errorString()));
+        child.kill();
+        child.waitForFinished(5000);
+        return -1;
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    const qsizetype at = out.lastIndexOf("painted ");
+    if (at < 0)
+        return -1;
+    return double(out.mid(at + 8).trimmed().toLongLong() - from) * 1e-9;
+}
+
+void BM_Start_ProcessToHomePagePainted(benchmark::State &state)
+{
+    Installation in;
+    runChild("--start-child", in); // the book's first open in this installation, not measured
+    std::vector<double> floor, start;
+    for (auto _ : state) {
+        const double f = runChild("--floor-child", in);
+        const double s = runChild("--start-child", in);
+        if (f < 0 || s < 0) {
+            state.SkipWithError("a child did not paint");
+            break;
+        }
+        floor.push_back(f);
+        start.push_back(s);
+        state.SetIterationTime(s);
+    }
+    state.counters["floor_ms"] = median(floor) * 1e3;
+    state.counters["start_ms"] = median(start) * 1e3;
+    state.counters["transactions"] = Transactions();
+}
+BENCHMARK(BM_Start_ProcessToHomePagePainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], "--start-child") == 0)
+        return startChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc >= 4 && std::strcmp(argv[1], "--floor-child") == 0)
+        return floorChild(argc, argv, QString::fromLocal8Bit(argv[3]));
+    QCoreApplication parent(argc, argv); // for the children's processes
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
