@@ -14,6 +14,8 @@
 #include <cmath>
 #include <vector>
 
+namespace register_newest_rows_test {
+
 using namespace registertest;
 using registers::TDealRowState;
 
@@ -176,3 +178,4 @@ TEST_F(RegisterNewestRowsTest, ARowTypedAtTheEndPostsAndTakesTheBalanceAfterTheN
     EXPECT_EQ(cash->Rows.StoredCount(), n + 1);
     EXPECT_EQ(shown(n).id, lastTransId());
 }
+} // namespace register_newest_rows_test
