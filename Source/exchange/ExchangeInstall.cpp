@@ -3,6 +3,7 @@
 #include "ExportDataUFM.h"
 #include "ExportUt.h"
 #include "ImportDataUFM.h"
+#include "UpgradeInstall.h"
 
 #include "HTMLNavigate.h"
 #include "MainCtrl.h"
@@ -29,4 +30,5 @@ void InstallExchange()
         exporter.SetForUpgrade(true);
         return exporter.ExportToFile(File, ProgressWnd);
     };
+    InstallUpgrade();
 }

@@ -5,6 +5,7 @@
 #include "UAcctGuideMain.h"
 #include "AccountSetup.h"
 #include "ExchangeInstall.h"
+#include "UpgradeCheck.h"
 #include "IncExpCapionDlg.h"
 #include "SettingsDialogs.h"
 #include "MainUnit.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -81,6 +83,13 @@ int main(int argc, char *argv[])
         window.RegisterWindowClass();
         window.Ctrl()->StartPage = state.StartPage;
         window.show();
+        // The silent upgrade check once the window is on screen.
+        QTimer::singleShot(0, &window, [] {
+            TUpdateChecks checks;
+            checks.CheckUpgrade = [] { return CheckForUpgrade(true, QString()); };
+            if (Settings)
+                RunUpdateChecks(*Settings, checks);
+        });
         result = QApplication::exec();
     }
     FreeSplash();
