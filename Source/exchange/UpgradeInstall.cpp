@@ -1,6 +1,7 @@
 #include "UpgradeInstall.h"
 
 #include "ADUnit.h"
+#include "ImportLsOnlineData.h"
 #include "UpgradeCheck.h"
 
 #include "FileChooser.h"
@@ -31,6 +32,7 @@ void InstallUpgrade()
         hooks.Commands.insert(QString::fromLatin1(name), [] { CheckForUpgrade(false, QString()); });
     for (const char *name : {"mmiOfflineUpgrade", "mmiOfflineUpgradeDisable"})
         hooks.Commands.insert(QString::fromLatin1(name), offlineUpgrade);
+    hooks.Commands.insert(QStringLiteral("mmiImportOnlineData"), [] { ShowImportOnlineDataDlg(QString()); });
     THTMLNavigate::RegisterCommand(QStringLiteral("_AutoUpgrade"), [] { CheckForUpgrade(false, QString()); });
     hooks.Created = [](TMainForm *Window) {
         auto *notices = new TAdvertisement(Window);
