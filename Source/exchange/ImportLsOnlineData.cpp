@@ -186,7 +186,8 @@ TImportLsOnlineDataSetAcctFM::TImportLsOnlineDataSetAcctFM(QWidget *Parent)
     m_tabs->addTab(LsBGFundbuy, QStringLiteral("基金"));
     splitter->addWidget(left);
     splitter->addWidget(m_tabs);
-    splitter->setStretchFactor(1, 3);
+    LsBGFundbuy->horizontalHeader()->setDefaultSectionSize(80);
+    splitter->setSizes({200, 560});
     layout->addWidget(splitter, 1);
     auto *hint = new QLabel(GridHint, this);
     hint->setObjectName(QStringLiteral("lblHint"));

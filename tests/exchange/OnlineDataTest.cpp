@@ -1,7 +1,16 @@
 // Files of the online bookkeeping service: what is read from them, and the import of the records
 // assigned to accounts through the assignment dialog's menu.
 #include "ExchangeFixture.h"
+#include "ADUnit.h"
+#include "ExchangeInstall.h"
 #include "ImportLsOnlineData.h"
+#include "Upgrade.h"
+#include "UpgradeCheck.h"
+
+#include "HTMLNavigate.h"
+#include "SigningKey.h"
+#include "MainCtrl.h"
+#include "MainUnit.h"
 #include "OnlineData.h"
 
 #include <QAction>
@@ -224,6 +233,53 @@ TEST_F(OnlineDataTest, FinishingNeedsAssignedRecords)
     dialog.grab().save(folder.file(QStringLiteral("out/setacct.png")));
     if (qEnvironmentVariableIsSet("LS_SHOT_DIR"))
         dialog.grab().save(qEnvironmentVariable("LS_SHOT_DIR") + QStringLiteral("/setacct.png"));
+}
+
+TEST_F(OnlineDataTest, TheMainWindowOffersTheImportTheUpgradeAndHoldsTheNoticeBrowser)
+{
+    const TMainFormHooks savedForm = TMainForm::Hooks();
+    const auto savedExport = TMainCtrl::Hooks().ExportForUpgrade;
+    InstallExchange();
+    {
+        TMainForm form;
+        for (const char *name : {"mmiImportOnlineData", "mmiCheckUpdates", "mmiOfflineUpgrade"}) {
+            QAction *item = form.findChild<QAction *>(QString::fromLatin1(name));
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_TRUE(item->isEnabled()) << name;
+        }
+        // The notice browser lives with the window and is never shown.
+        ASSERT_NE(TAdvertisement::Instance(), nullptr);
+        EXPECT_EQ(TAdvertisement::Instance()->parent(), &form);
+        EXPECT_FALSE(TAdvertisement::Instance()->DataFm()->isVisible());
+
+        // A refused upgrade sets nothing; a handed-over one keeps the book dialog shut.
+        const QString patch = folder.file(QStringLiteral("out/patch.bin"));
+        testenv::writeAll(patch, QByteArray(300, 'x') + "<PATCHINFO>P,1,0003,,9.99.20990101</PATCHINFO>");
+        QByteArray key;
+        UpgradeSetupHook() = [this, &key](TUpgrade &Upgrade) {
+            Upgrade.ProgramDir = folder.path();
+            Upgrade.UpgradeProgram = QStringLiteral("missing-tool");
+            if (!key.isEmpty())
+                Upgrade.TrustedKey = key;
+        };
+        ASSERT_NE(form.Ctrl(), nullptr);
+        EXPECT_FALSE(CheckForUpgrade(false, patch)); // no signature
+        EXPECT_FALSE(form.Ctrl()->Upgrading);
+        // Signed with the key the program trusts, and agreed to.
+        testkeys::SigningKey signer;
+        key = signer.publicKey();
+        testenv::writeAll(patch + QStringLiteral(".sig"), signer.sign(testenv::readAll(patch)));
+        answerYes = true;
+        EXPECT_TRUE(CheckForUpgrade(false, patch));
+        EXPECT_TRUE(form.Ctrl()->Upgrading);
+        UpgradeSetupHook() = nullptr;
+    }
+    EXPECT_EQ(TAdvertisement::Instance(), nullptr);
+    THTMLNavigate::RegisterCommand(QStringLiteral("_ExportData"), {});
+    THTMLNavigate::RegisterCommand(QStringLiteral("_ImportData"), {});
+    THTMLNavigate::RegisterCommand(QStringLiteral("_AutoUpgrade"), {});
+    TMainCtrl::Hooks().ExportForUpgrade = savedExport;
+    TMainForm::Hooks() = savedForm;
 }
 
 } // namespace

@@ -10,13 +10,13 @@
 
 #include "LocalWebServer.h"
 #include "TestEnv.h"
+#include "SigningKey.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <vector>
 
@@ -32,37 +32,7 @@ struct Box
     int flags;
 };
 
-// A throw-away signing key pair for the test patches.
-struct SigningKey
-{
-    SigningKey()
-    {
-        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-        EVP_PKEY_keygen_init(ctx);
-        EVP_PKEY_keygen(ctx, &key);
-        EVP_PKEY_CTX_free(ctx);
-    }
-    ~SigningKey() { EVP_PKEY_free(key); }
-    QByteArray publicKey() const
-    {
-        QByteArray raw(32, '\0');
-        size_t size = 32;
-        EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char *>(raw.data()), &size);
-        return raw;
-    }
-    QByteArray sign(const QByteArray &Data) const
-    {
-        QByteArray signature(64, '\0');
-        size_t size = 64;
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
-        EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &size,
-                       reinterpret_cast<const unsigned char *>(Data.constData()), size_t(Data.size()));
-        EVP_MD_CTX_free(ctx);
-        return signature;
-    }
-    EVP_PKEY *key = nullptr;
-};
+using testkeys::SigningKey;
 
 class UpgradeTest : public ::testing::Test
 {
