@@ -149,7 +149,7 @@ TImportLsOnlineDataSetAcctFM::TImportLsOnlineDataSetAcctFM(QWidget *Parent)
 {
     setObjectName(QStringLiteral("ImportLsOnlineDataSetAcctFM"));
     setWindowTitle(QStringLiteral("设置数据所属账户"));
-    resize(760, 480);
+    resize(860, 480);
     auto *layout = new QVBoxLayout(this);
     lblFileName = new QLabel(this);
     lblFileName->setObjectName(QStringLiteral("lblFileName"));
@@ -186,8 +186,12 @@ TImportLsOnlineDataSetAcctFM::TImportLsOnlineDataSetAcctFM(QWidget *Parent)
     m_tabs->addTab(LsBGFundbuy, QStringLiteral("基金"));
     splitter->addWidget(left);
     splitter->addWidget(m_tabs);
-    LsBGFundbuy->horizontalHeader()->setDefaultSectionSize(80);
-    splitter->setSizes({200, 560});
+    // Seven columns share the width so that the amount stays in view.
+    LsBGFundbuy->horizontalHeader()->setStretchLastSection(false);
+    LsBGFundbuy->horizontalHeader()->setMinimumSectionSize(60);
+    for (int column = 0; column < LsBGFundbuy->columnCount(); ++column)
+        LsBGFundbuy->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    splitter->setSizes({200, 660});
     layout->addWidget(splitter, 1);
     auto *hint = new QLabel(GridHint, this);
     hint->setObjectName(QStringLiteral("lblHint"));

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -229,10 +230,31 @@ TEST_F(OnlineDataTest, FinishingNeedsAssignedRecords)
                                   QStringLiteral("隐藏账户"), QStringLiteral("美元现金")}));
     dialog.findChild<QTabWidget *>(QStringLiteral("PageControl"))->setCurrentIndex(1);
     EXPECT_EQ(accounts->rowCount(), 2);
-    dialog.resize(760, 480);
     dialog.grab().save(folder.file(QStringLiteral("out/setacct.png")));
+    dialog.show();
+    QCoreApplication::processEvents();
     if (qEnvironmentVariableIsSet("LS_SHOT_DIR"))
         dialog.grab().save(qEnvironmentVariable("LS_SHOT_DIR") + QStringLiteral("/setacct.png"));
+    dialog.hide();
+}
+
+TEST_F(OnlineDataTest, TheFileDialogChecksTheName)
+{
+    TImportLsOnlineDataFM dialog;
+    auto *next = dialog.findChild<QPushButton *>(QStringLiteral("btnNext"));
+    ASSERT_NE(next, nullptr);
+    for (const auto &[name, message] :
+         std::vector<std::pair<QString, QString>>{{QStringLiteral("  "), QStringLiteral("请输入导入文件路径和文件名！")},
+                                                  {folder.file(QStringLiteral("none.xml")), QStringLiteral("您输入的数据文件不存在！")}}) {
+        boxes.clear();
+        dialog.edName->setText(name);
+        next->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, message);
+        EXPECT_EQ(dialog.result(), 0);
+    }
+    if (qEnvironmentVariableIsSet("LS_SHOT_DIR"))
+        dialog.grab().save(qEnvironmentVariable("LS_SHOT_DIR") + QStringLiteral("/onlinefile.png"));
 }
 
 TEST_F(OnlineDataTest, TheMainWindowOffersTheImportTheUpgradeAndHoldsTheNoticeBrowser)
