@@ -4,6 +4,7 @@
 #include "ExportUt.h"
 #include "ImportDataUFM.h"
 #include "ImportUt.h"
+#include "UpgradeInstall.h"
 
 #include "HTMLNavigate.h"
 #include "MainCtrl.h"
@@ -40,4 +41,5 @@ void InstallExchange()
             return -1;
         return importer.ImportFromFile(File, ProgressWnd);
     };
+    InstallUpgrade();
 }

@@ -244,6 +244,8 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     connect(ui->RzGlyphStatus3, &QToolButton::clicked, this, [this] { showPage(QStringLiteral("TFinancialCalendarFm")); });
     setRemindPanel(false, 10);
     placeStatusPanels();
+    if (Hooks().Created)
+        Hooks().Created(this);
 }
 
 TMainForm::~TMainForm()
@@ -275,6 +277,8 @@ TMainForm::~TMainForm()
     m_navRelay.reset();
     if (MainForm == this)
         MainForm = nullptr;
+    if (Hooks().Destroying)
+        Hooks().Destroying(this);
     NotifyKobbin(1);
 }
 

@@ -38,6 +38,8 @@ namespace Ui {
 class TMainForm;
 }
 
+class TMainForm;
+
 // The work of parts built later that the window calls; an empty member is the stand-in noted.
 struct TMainFormHooks
 {
@@ -56,6 +58,10 @@ struct TMainFormHooks
     // The commands of menu items and buttons that open dialogs of later parts, by the item's name.
     // An item whose command is missing is disabled.
     QHash<QString, std::function<void()>> Commands;
+    // Run at the end of the window's construction, and in its destruction before the companion is
+    // told that the program closes. Empty: nothing.
+    std::function<void(TMainForm *Window)> Created;
+    std::function<void(TMainForm *Window)> Destroying;
 };
 
 class TRefreshNavBar;

@@ -5,6 +5,7 @@
 #include "UAcctGuideMain.h"
 #include "AccountSetup.h"
 #include "ExchangeInstall.h"
+#include "UpgradeCheck.h"
 #include "IncExpCapionDlg.h"
 #include "MarketData.h"
 #include "SettingsDialogs.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -85,6 +87,13 @@ int main(int argc, char *argv[])
         window.RegisterWindowClass();
         window.Ctrl()->StartPage = state.StartPage;
         window.show();
+        // The silent upgrade check once the window is on screen.
+        QTimer::singleShot(0, &window, [] {
+            TUpdateChecks checks;
+            checks.CheckUpgrade = [] { return CheckForUpgrade(true, QString()); };
+            if (Settings)
+                RunUpdateChecks(*Settings, checks);
+        });
         result = QApplication::exec();
     }
     FreeSplash();

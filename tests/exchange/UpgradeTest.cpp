@@ -1,0 +1,426 @@
+// The upgrade check against a local service, the patch trailer and its signature, and the hand-off to
+// a stand-in upgrade tool window.
+#include "Upgrade.h"
+#include "UpgradeCheck.h"
+
+#include "GlobalVar.h"
+#include "UserMessages.h"
+#include "WindowMessages.h"
+#include "tvUtils.h"
+
+#include "LocalWebServer.h"
+#include "TestEnv.h"
+#include "SigningKey.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace upgrade_test {
+namespace {
+
+using testenv::LocalWebServer;
+
+struct Box
+{
+    QString text;
+    QString caption;
+    int flags;
+};
+
+using testkeys::SigningKey;
+
+class UpgradeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedBox = GetMessageBoxHook();
+        SetMessageBoxHook([this](const QString &Text, const QString &Caption, int Flags) {
+            boxes.push_back({Text, Caption, Flags});
+            return (Flags & 0x0F) == MB_YESNO ? (answerYes ? IDYES : IDNO) : IDOK;
+        });
+        m_savedProxy = qgetenv("http_proxy");
+        m_hadProxy = qEnvironmentVariableIsSet("http_proxy");
+        qunsetenv("http_proxy");
+        qunsetenv("HTTP_PROXY");
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(m_savedBox);
+        UpgradeSetupHook() = nullptr;
+        if (m_hadProxy)
+            qputenv("http_proxy", m_savedProxy);
+        else
+            qunsetenv("http_proxy");
+        QCoreApplication::processEvents();
+    }
+
+    // An upgrade pointed at the local service, with the confirmation recorded and the pages opened
+    // recorded instead of shown.
+    void setUp(TUpgrade &Upgrade, bool Interactive)
+    {
+        Upgrade.PostUrl = server.url(QStringLiteral("/webservice/caculator/TvSoftwareUpgrade.aspx"));
+        Upgrade.ProductID = QStringLiteral("1");
+        Upgrade.ProductName = QStringLiteral("产品");
+        Upgrade.CurrentVersion = QStringLiteral("5.60.20260101");
+        Upgrade.InnerVersion = QStringLiteral("0003");
+        Upgrade.ShowHint = Interactive;
+        Upgrade.ConnectTimeout = 5000;
+        Upgrade.ProgramDir = folder.path();
+        Upgrade.PackageListFile = folder.file(QStringLiteral("upgradetask.lst"));
+        Upgrade.TrustedKey = signer.publicKey();
+        Upgrade.ToolWindowTimeout = 300;
+        Upgrade.OnUpgradeConfirm = [this](const QString &, const QString &, const QString &Text, bool) {
+            questions << Text;
+            return answerYes;
+        };
+        Upgrade.OpenUrl = [this](const QUrl &Url) { opened << Url; };
+        Upgrade.Terminate = [this] { ++terminated; };
+        Upgrade.OnUpgradePrepare = [this] { ++prepared; };
+    }
+    void reply(const QByteArray &Body)
+    {
+        server.pages.insert("/webservice/caculator/TvSoftwareUpgrade.aspx", {200, "OK", Body, {}});
+    }
+    bool taskListExists() const { return QFileInfo::exists(folder.file(QStringLiteral("upgradetask.lst"))); }
+
+    // A patch file whose last bytes are Trailer, signed with the test key when Signed.
+    QString patch(const QByteArray &Trailer, bool Signed = true, int Padding = 400)
+    {
+        const QString file = folder.file(QStringLiteral("patch.bin"));
+        const QByteArray bytes = QByteArray(Padding, 'x') + '\0' + Trailer;
+        testenv::writeAll(file, bytes);
+        if (Signed)
+            testenv::writeAll(file + QStringLiteral(".sig"), signer.sign(bytes));
+        else
+            QFile::remove(file + QStringLiteral(".sig"));
+        return file;
+    }
+
+    testenv::TempFolder folder;
+    LocalWebServer server;
+    SigningKey signer;
+    std::vector<Box> boxes;
+    QStringList questions;
+    QList<QUrl> opened;
+    bool answerYes = true;
+    int terminated = 0;
+    int prepared = 0;
+
+private:
+    MessageBoxHook m_savedBox;
+    QByteArray m_savedProxy;
+    bool m_hadProxy = false;
+};
+
+TEST_F(UpgradeTest, NothingNewShowsTheHintOnlyWhenInteractive)
+{
+    reply("<ROOT><LATESTVERSION> 0 </LATESTVERSION><HINT>已是最新版本\\r\\N请放心使用</HINT></ROOT>");
+    for (bool interactive : {false, true}) {
+        boxes.clear();
+        TUpgrade upgrade;
+        setUp(upgrade, interactive);
+        EXPECT_FALSE(upgrade.CheckUpgrade());
+        if (interactive) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, QStringLiteral("已是最新版本\r\n请放心使用"));
+            EXPECT_EQ(boxes[0].caption, QStringLiteral("产品"));
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
+    // The request carries the version keys only, never the program's path.
+    ASSERT_FALSE(server.requests.isEmpty());
+    const QByteArray line = server.requests.last().split('\n').value(0);
+    EXPECT_TRUE(line.contains("ProductID=1&OldVersion=5.60.20260101&InnerVersion=0003")) << line.constData();
+    EXPECT_FALSE(line.contains("ExeName"));
+}
+
+TEST_F(UpgradeTest, AnUnreachableServiceIsReportedOnlyWhenInteractive)
+{
+    // Nothing answers on the path: an HTTP error.
+    for (bool interactive : {false, true}) {
+        boxes.clear();
+        TUpgrade upgrade;
+        setUp(upgrade, interactive);
+        EXPECT_FALSE(upgrade.CheckUpgrade());
+        EXPECT_EQ(boxes.size(), interactive ? 1u : 0u);
+        if (interactive)
+            EXPECT_EQ(boxes[0].text, QStringLiteral("升级失败：无法取得升级信息！"));
+    }
+    // Plain http to another machine is never asked.
+    TUpgrade upgrade;
+    setUp(upgrade, true);
+    upgrade.PostUrl = QStringLiteral("http://upgrade.invalid/x.aspx");
+    boxes.clear();
+    EXPECT_FALSE(upgrade.CheckUpgrade());
+    ASSERT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(UpgradeTest, AFullPackageOpensOnlyTheServicesOwnHttpsPage)
+{
+    struct Case
+    {
+        QByteArray address;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"https://127.0.0.1/download/full.htm", true},
+        {"http://127.0.0.1/download/full.htm", false},
+        {"https://elsewhere.example/full.htm", false},
+        {"file:///etc/passwd", false},
+    };
+    for (const Case &c : cases) {
+        opened.clear();
+        reply("<ROOT><LATESTVERSION>-1</LATESTVERSION><HINT>请下载完整安装包</HINT><PACKAGEURL>"
+              "<PACKAGEURLDETAIL VER=\"5.70\">"
+              + c.address + "</PACKAGEURLDETAIL></PACKAGEURL></ROOT>");
+        TUpgrade upgrade;
+        setUp(upgrade, true);
+        EXPECT_FALSE(upgrade.CheckUpgrade());
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.address.constData();
+        EXPECT_FALSE(taskListExists());
+        EXPECT_EQ(prepared, 0);
+    }
+}
+
+TEST_F(UpgradeTest, TheTaskListHoldsOnlyPackagesWithAVersion)
+{
+    reply("<ROOT><LATESTVERSION>5.70.1</LATESTVERSION><HINT>新版本</HINT><PACKAGEURL>"
+          "<PACKAGEURLDETAIL>https://127.0.0.1/a.pkg</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"\">https://127.0.0.1/b.pkg</PACKAGEURLDETAIL></PACKAGEURL></ROOT>");
+    TUpgrade upgrade;
+    setUp(upgrade, true);
+    EXPECT_FALSE(upgrade.CheckUpgrade());
+    EXPECT_FALSE(taskListExists());
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(UpgradeTest, EveryUpgradeIsAskedAndDecliningDeletesTheTaskList)
+{
+    reply("<ROOT><LATESTVERSION>5.70.1</LATESTVERSION><HINT></HINT><PACKAGEURL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.1\">https://127.0.0.1/a.pkg</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2\">https://127.0.0.1/b.pkg</PACKAGEURLDETAIL></PACKAGEURL></ROOT>");
+    answerYes = false;
+    for (bool interactive : {false, true}) {
+        questions.clear();
+        TUpgrade upgrade;
+        setUp(upgrade, interactive);
+        EXPECT_FALSE(upgrade.CheckUpgrade());
+        // An empty hint still asks, naming the version.
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains(QStringLiteral("5.70.1")));
+        EXPECT_FALSE(taskListExists());
+        EXPECT_EQ(prepared, 0);
+    }
+    // Agreed: the task list stays for the tool, the book is closed first, the hand-off starts.
+    answerYes = true;
+    TUpgrade upgrade;
+    setUp(upgrade, false);
+    upgrade.UpgradeProgram = QStringLiteral("missing-tool");
+    EXPECT_TRUE(upgrade.CheckUpgrade());
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(testenv::readAll(folder.file(QStringLiteral("upgradetask.lst"))),
+              QByteArray("5.70.1=https://127.0.0.1/a.pkg\r\n5.70.2=https://127.0.0.1/b.pkg\r\n"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, QStringLiteral("升级失败：升级工具Upgrade.exe不存在！"));
+}
+
+TEST_F(UpgradeTest, ACompulsoryUpgradeDeclinedEndsTheProgram)
+{
+    reply("<ROOT><LATESTVERSION>5.70.1</LATESTVERSION><HINT>必须升级</HINT><FORCEUPGRADE>true</FORCEUPGRADE>"
+          "<PACKAGEURL><PACKAGEURLDETAIL VER=\"5.70.1\">https://127.0.0.1/a.pkg</PACKAGEURLDETAIL></PACKAGEURL></ROOT>");
+    answerYes = false;
+    TUpgrade upgrade;
+    setUp(upgrade, true);
+    EXPECT_TRUE(upgrade.CheckUpgrade());
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(terminated, 1);
+}
+
+TEST_F(UpgradeTest, PatchTrailerIsReadFromTheLastBytes)
+{
+    const QByteArray good = "<PATCHINFO>\"Larkspend 理财\",1,0003,5.60.20200101,5.70.20270101</PATCHINFO>";
+    TPatchTrailer trailer = TUpgrade::ReadPatchTrailer(patch(good));
+    EXPECT_EQ(trailer.Name, QStringLiteral("Larkspend 理财"));
+    EXPECT_EQ(trailer.Id, 1);
+    EXPECT_EQ(trailer.InnerVersion, QStringLiteral("0003"));
+    EXPECT_EQ(trailer.MinVersion, QStringLiteral("5.60.20200101"));
+    EXPECT_EQ(trailer.TargetVersion, QStringLiteral("5.70.20270101"));
+
+    // 255 bytes: no trailer at all.
+    const QString small = folder.file(QStringLiteral("small.bin"));
+    testenv::writeAll(small, QByteArray(255 - good.size(), 'x') + good);
+    EXPECT_EQ(TUpgrade::ReadPatchTrailer(small).Id, -1);
+
+    // A NUL inside the trailer cuts it: only what follows counts.
+    QByteArray cut = good;
+    cut[20] = '\0';
+    EXPECT_EQ(TUpgrade::ReadPatchTrailer(patch(cut)).Id, -1);
+}
+
+TEST_F(UpgradeTest, PatchFilesAreCheckedBeforeTheyAreOffered)
+{
+    struct Case
+    {
+        QByteArray trailer;
+        bool signedFile;
+        QString box;
+    };
+    const QString malformed = QStringLiteral("升级失败：指定的升级文件格式不正确！");
+    const std::vector<Case> cases = {
+        {"<PATCHINFO>P,1,0003,5.60.2020,5.70.20270101</PATCHINFO>", true, malformed},
+        {"<PATCHINFO>P,1,0003,,5.70.20270101</PATCHINFO>", false, malformed},
+        {"<PATCHINFO>P,x,0003,,5.70.20270101</PATCHINFO>", true, malformed},
+        {"<PATCHINFO>P,2,0003,,5.70.20270101</PATCHINFO>", true, QStringLiteral("升级失败：指定的升级文件不能应用到当前产品！")},
+        {"<PATCHINFO>P,1,0004,,5.70.20270101</PATCHINFO>", true, QStringLiteral("升级失败：指定的升级文件不能应用到当前产品！")},
+        {"<PATCHINFO>P,1,0003,5.61.20200101,5.70.20270101</PATCHINFO>", true,
+         QStringLiteral("升级失败：当前产品的版本过低，不能继续升级！")},
+        {"<PATCHINFO>P,1,0003,,5.60.20260101</PATCHINFO>", true, QStringLiteral("当前产品无需升级！")},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        TUpgrade upgrade;
+        setUp(upgrade, true);
+        EXPECT_EQ(upgrade.ApplyPatchFile(patch(c.trailer, c.signedFile)), 0) << c.trailer.constData();
+        ASSERT_EQ(boxes.size(), 1u) << c.trailer.constData();
+        EXPECT_EQ(boxes[0].text, c.box) << c.trailer.constData();
+        EXPECT_EQ(prepared, 0);
+    }
+    // A signature of other bytes does not count.
+    {
+        boxes.clear();
+        TUpgrade upgrade;
+        setUp(upgrade, true);
+        const QString file = patch("<PATCHINFO>P,1,0003,,5.70.20270101</PATCHINFO>");
+        testenv::writeAll(file + QStringLiteral(".sig"), signer.sign("other"));
+        EXPECT_EQ(upgrade.ApplyPatchFile(file), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, malformed);
+    }
+    // Missing file.
+    boxes.clear();
+    TUpgrade upgrade;
+    setUp(upgrade, true);
+    EXPECT_EQ(upgrade.ApplyPatchFile(folder.file(QStringLiteral("none.bin"))), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("错误"));
+}
+
+TEST_F(UpgradeTest, AValidPatchAsksForTheTargetUpToItsSecondDot)
+{
+    // The lowest version equal to the current one is accepted.
+    const QString file = patch("<PATCHINFO>\"新 产品\",1,0003,5.60.20260101,5.70.20270101</PATCHINFO>");
+    answerYes = false;
+    TUpgrade upgrade;
+    setUp(upgrade, true);
+    EXPECT_EQ(upgrade.ApplyPatchFile(file), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("你是否现在要升级为新 产品 5.70？"));
+    EXPECT_EQ(prepared, 0);
+}
+
+TEST_F(UpgradeTest, TheToolGetsTheHandOffText)
+{
+    // A stand-in tool: a program that exists and starts, and a window of the tool's class.
+    const QString tool = folder.file(QStringLiteral("upgrade-stub"));
+    testenv::writeAll(tool, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString file = patch("<PATCHINFO>P,1,0003,,5.70.20270101</PATCHINFO>");
+
+    struct Case
+    {
+        QByteArray proxy;
+        int fields;
+    };
+    for (const Case &c : {Case{"", 5}, Case{"http://user:secret@proxy.local:8080/", 7}}) {
+        if (c.proxy.isEmpty())
+            qunsetenv("http_proxy");
+        else
+            qputenv("http_proxy", c.proxy);
+        win::WindowMessageSink window;
+        ASSERT_TRUE(win::RegisterWindow(&window, QStringLiteral("TTvUpgradeProgram")));
+        QList<win::WindowMessage> received;
+        QObject::connect(&window, &win::WindowMessageSink::messageReceived,
+                         [&](const win::WindowMessage &Message) { received << Message; });
+        TUpgrade upgrade;
+        setUp(upgrade, true);
+        upgrade.UpgradeProgram = QStringLiteral("upgrade-stub");
+        EXPECT_EQ(upgrade.ApplyPatchFile(file), 1);
+        for (int i = 0; i < 20 && received.isEmpty(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(received.size(), 1);
+        const QStringList fields = received[0].payload.split(QLatin1Char('|'));
+        ASSERT_EQ(fields.size(), c.fields) << received[0].payload.toStdString();
+        EXPECT_EQ(fields[0], QStringLiteral("1"));
+        EXPECT_EQ(fields[4], QStringLiteral("@") + file);
+        EXPECT_EQ(received[0].lParam, received[0].payload.size() + 1);
+        if (c.fields == 7) {
+            EXPECT_EQ(fields[5], QStringLiteral("proxy.local"));
+            EXPECT_EQ(fields[6], QStringLiteral("8080"));
+            EXPECT_FALSE(received[0].payload.contains(QStringLiteral("secret")));
+        }
+        win::UnregisterWindow(&window);
+    }
+    // No tool window within the time: a silent stop.
+    boxes.clear();
+    answerYes = true;
+    TUpgrade upgrade;
+    setUp(upgrade, true);
+    upgrade.UpgradeProgram = QStringLiteral("upgrade-stub");
+    EXPECT_EQ(upgrade.ApplyPatchFile(file), 1);
+    EXPECT_EQ(boxes.size(), 1u); // the question only
+}
+
+TEST_F(UpgradeTest, ProxySettingsGiveTheHttpEntry)
+{
+    struct Case
+    {
+        QString setting;
+        QString host;
+        int port;
+    };
+    for (const Case &c : std::vector<Case>{{QStringLiteral("ftp=f:21;http=Proxy.Local:8080;https=s:443"), QStringLiteral("proxy.local"), 8080},
+                                           {QStringLiteral("http://proxy.local"), QStringLiteral("proxy.local"), 80},
+                                           {QStringLiteral("proxy.local:abc"), QStringLiteral("proxy.local"), 80}}) {
+        QString host;
+        int port = 0;
+        SplitProxy(ExtractHttpProxy(c.setting), host, port);
+        EXPECT_EQ(host, c.host) << c.setting.toStdString();
+        EXPECT_EQ(port, c.port) << c.setting.toStdString();
+    }
+}
+
+TEST_F(UpgradeTest, AHandedOverUpgradeClosesTheCompanion)
+{
+    win::WindowMessageSink companion;
+    ASSERT_TRUE(win::RegisterWindow(&companion, QStringLiteral("TKobbin")));
+    QList<quint32> received;
+    QObject::connect(&companion, &win::WindowMessageSink::messageReceived,
+                     [&](const win::WindowMessage &Message) { received << Message.msg; });
+    const QString file = patch("<PATCHINFO>P,1,0003,,5.70.20270101</PATCHINFO>");
+    UpgradeSetupHook() = [this](TUpgrade &Upgrade) {
+        const QString current = Upgrade.CurrentVersion;
+        setUp(Upgrade, true);
+        Upgrade.CurrentVersion = current;
+        Upgrade.UpgradeProgram = QStringLiteral("missing-tool");
+    };
+    answerYes = false;
+    EXPECT_FALSE(CheckForUpgrade(false, file));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.isEmpty());
+    answerYes = true;
+    EXPECT_TRUE(CheckForUpgrade(false, file));
+    for (int i = 0; i < 20 && received.isEmpty(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(received, QList<quint32>{win::WM_CLOSE});
+    win::UnregisterWindow(&companion);
+}
+
+} // namespace
+} // namespace upgrade_test
