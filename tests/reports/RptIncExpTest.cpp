@@ -287,5 +287,47 @@ TEST_F(RptIncExp, ReportPictureAndPdf)
     EXPECT_TRUE(text.contains(QStringLiteral("从2024-03-01到2024-03-31")));
 }
 
+TEST_F(RptIncExp, StripFollowsTheSetAndStoresItsChanges)
+{
+    TRptIncExpFm *page = newIncExp();
+    page->show();
+    pump();
+    EXPECT_EQ(page->CbDateSect->currentIndex(), 11);
+    EXPECT_EQ(page->edBeginDate->text(), QStringLiteral("2024-03-01"));
+    EXPECT_TRUE(page->ckbDetail->isChecked());
+    page->ckbDetail->click(); // off: "列说明" goes with it
+    EXPECT_FALSE(page->ReportSet->ListDetail);
+    EXPECT_FALSE(page->ckbDescription->isChecked());
+    EXPECT_FALSE(page->ckbDate->isEnabled());
+    page->ckbDescription->click(); // on: "列明细" comes back
+    EXPECT_TRUE(page->ReportSet->ListDetail);
+    EXPECT_TRUE(page->ReportSet->Showdescribe);
+    page->CkPerson->click();
+    EXPECT_TRUE(page->ReportSet->GroupByPerson);
+    TLsIniFile ini;
+    ini.FileName = rptSetFile();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("TRptIncExpFm"), QStringLiteral("GroupByPerson"), QString()), QStringLiteral("-1"));
+}
+
+TEST_F(RptIncExp, BarsPageByTenMonths)
+{
+    for (int m = 1; m <= 12; ++m)
+        add(Cash, Salary, 1, day(2023, m, 15), 100 * m);
+    TRptIncExpFm *page = newIncExp();
+    page->ReportSet->SetBeginDate(day(2023, 1, 1));
+    page->ReportSet->SetEndDate(day(2023, 12, 31));
+    page->BuildChart();
+    EXPECT_EQ(page->BarPageCount(), 2);
+    EXPECT_EQ(page->Bar->PointCount(), 20); // ten months, two series
+    page->btnChartRigthClick();
+    EXPECT_EQ(page->BarPage(), 1);
+    EXPECT_EQ(page->Bar->PointCount(), 4);
+    EXPECT_EQ(page->Bar->MarkTexts().first(), QStringLiteral("1,100.00"));
+    page->btnChartRigthClick(); // no page beyond the last
+    EXPECT_EQ(page->BarPage(), 1);
+    page->btnChartLeftClick();
+    EXPECT_EQ(page->BarPage(), 0);
+}
+
 } // namespace
 } // namespace rptincexp_test
