@@ -9,6 +9,7 @@
 #include "PriceMemory.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -285,6 +286,15 @@ TEST_F(RptIncExp, ReportPictureAndPdf)
     EXPECT_TRUE(text.contains(QStringLiteral("日常收支表"))) << text;
     EXPECT_TRUE(text.contains(QStringLiteral("7,220.00")));
     EXPECT_TRUE(text.contains(QStringLiteral("从2024-03-01到2024-03-31")));
+
+    const QString xls = folder.path() + QStringLiteral("/incexp.xls");
+    ASSERT_TRUE(page->ExportToFile(xls));
+    QFile file(xls);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString exported = QString::fromUtf8(bytes) + gbk::decode(bytes);
+    for (const char *t : {"收入小计:", "8,000.00", "支出小计:", "780.00", "合计:", "7,220.00", "美元"})
+        EXPECT_TRUE(exported.contains(QString::fromUtf8(t))) << t;
 }
 
 TEST_F(RptIncExp, StripFollowsTheSetAndStoresItsChanges)
