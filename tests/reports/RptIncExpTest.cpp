@@ -3,6 +3,7 @@
 // description, the category modes, and the bars, pie and totals of the chart tab.
 #include "ReportFixture.h"
 #include "RptIncExp.h"
+#include "HomeCharts.h"
 
 #include "Book.h"
 #include "BusiSetting.h"
@@ -337,6 +338,42 @@ TEST_F(RptIncExp, BarsPageByTenMonths)
     EXPECT_EQ(page->BarPage(), 1);
     page->btnChartLeftClick();
     EXPECT_EQ(page->BarPage(), 0);
+}
+
+TEST_F(RptIncExp, MonthChartOfTheCentersGivesBothTotalsAndEightSlices)
+{
+    const QDate now = QDate::currentDate();
+    const TDateTime today = jetdate::fromDate(QDate(now.year(), now.month(), 1));
+    add(Dollars, Travel, 2, today, -100); // 700.00 in the base currency
+    TLsChart chart;
+    qint64 income = -1, expense = -1;
+    FillMonthIncExpChart(&chart, 0, income, expense);
+    EXPECT_EQ(income, 0); // both totals, also when one is 0
+    EXPECT_EQ(expense, 7000000);
+    EXPECT_EQ(chart.Title(), QStringLiteral("本月收支对比图"));
+    EXPECT_EQ(chart.SeriesNames(), (QStringList{QStringLiteral("收入"), QStringLiteral("支出")}));
+
+    add(Cash, Lunch, 2, today, -80); // under its parent 餐饮
+    add(Cash, Salary, 1, today, 5000);
+    for (int i = 0; i < 8; ++i) {
+        exec(QStringLiteral("insert into TBCategory (ID, ID1, CName, CType, Freq, mandatory, Description, HideFlag) "
+                            "values (%1, 0, \"类%1\", 2, 0, 0, \"\", 0)")
+                 .arg(600 + i));
+        add(Cash, 600 + i, 2, today, -(1000 + 10 * i));
+    }
+    FillMonthIncExpChart(&chart, 2, income, expense); // ten expense parents
+    EXPECT_EQ(income, 50000000);
+    EXPECT_EQ(expense, Currency::fromDouble(700 + 80 + 8000 + 280).raw);
+    EXPECT_EQ(chart.Title(), QStringLiteral("本月支出构成图"));
+    EXPECT_EQ(chart.PointCount(), 9);
+    const QStringList marks = chart.MarkTexts();
+    ASSERT_EQ(marks.size(), 9);
+    EXPECT_TRUE(marks.last().startsWith(QStringLiteral("其它"))) << marks.join(QLatin1Char(','));
+    EXPECT_FALSE(marks.join(QLatin1Char(',')).contains(QStringLiteral("午餐"))); // parents only
+
+    FillMonthIncExpChart(&chart, 3, income, expense);
+    EXPECT_EQ(income, 0);
+    EXPECT_EQ(expense, 0);
 }
 
 } // namespace
