@@ -14,8 +14,9 @@ class TLsChart;
 void FillAssetChart(TLsChart *Chart, int Kind, bool ByType);
 
 // This month's income and expense per top category in the base currency: Kind 0 the two bars "收入"
-// and "支出", 1 the income pie, 2 the expense pie. Income and Expense (ten-thousandths, >= 0) get the
-// month's totals for every kind; any other Kind draws nothing and gives 0.
+// and "支出", 1 the income pie, 2 the expense pie (the largest eight, the rest as "其它"). Income and
+// Expense (ten-thousandths, >= 0) get the month's totals for every kind; any other Kind draws
+// nothing and gives 0.
 void FillMonthIncExpChart(TLsChart *Chart, int Kind, qint64 &Income, qint64 &Expense);
 
 // The first and last day of the month of Today.

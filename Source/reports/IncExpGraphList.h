@@ -1,0 +1,56 @@
+#pragma once
+// The chart buckets of the income and expense reports: amounts already in the base currency are
+// gathered per month, category or person, sorted, read into a chart series and thrown away. A list
+// lives inside one chart fill only.
+#include "Currency.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace reports {
+
+struct TIncExpGraphItem
+{
+    int ID = 0;        // category or person; 0 for a month
+    QString Caption;   // "yyyy-MM", the category's or the person's name
+    Currency NetSum;   // every amount with its sign
+    Currency IncomeSum;  // amounts >= 0
+    Currency ExpenseSum; // |amounts < 0|, never negative
+    Currency Balance;    // IncomeSum - ExpenseSum, kept by the trend only
+
+    // Adds one amount: 0 counts as income. WithBalance recomputes Balance (the trend's use).
+    void Add(Currency Amount, bool WithBalance = false);
+};
+
+class TIncExpGraphList
+{
+public:
+    // The first bucket with this ID; a new blank one appended when there is none (the caller sets
+    // ID and Caption).
+    TIncExpGraphItem &FindOrAddByID(int ID);
+    // The first bucket with this ID and exactly this caption; a new one with both when none.
+    TIncExpGraphItem &FindOrAddByIDAndCaption(int ID, const QString &Caption);
+    // The first bucket whose caption equals Caption ignoring case; a new blank one when none (the
+    // caller sets Caption).
+    TIncExpGraphItem &FindOrAddByCaption(const QString &Caption);
+
+    // By caption, ordinal on the GBK bytes ("2024-02" before "2024-10").
+    void SortByCaption();
+    // By |IncomeSum| ascending; equal sums keep no particular order.
+    void SortByIncome();
+    // By |ExpenseSum| ascending.
+    void SortByExpense();
+
+    int Count() const { return int(m_items.size()); }
+    TIncExpGraphItem &operator[](int Index) { return *m_items[size_t(Index)]; }
+    const TIncExpGraphItem &operator[](int Index) const { return *m_items[size_t(Index)]; }
+    void Clear() { m_items.clear(); }
+
+private:
+    TIncExpGraphItem &Append();
+    std::vector<std::unique_ptr<TIncExpGraphItem>> m_items;
+};
+
+} // namespace reports
