@@ -181,6 +181,23 @@ void TDealGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
 
 void TDealGrid::keyPressEvent(QKeyEvent *event)
 {
+    // A key that comes to the grid while the current cell's editor is open but has not got the focus
+    // (the focus moves into an opened editor only while its window is active) belongs to the editor:
+    // taken here it would be lost. The editor passes on what it leaves alone, as it does when it has
+    // the focus.
+    if (!m_passingOn && Editing()) {
+        QWidget *editor = indexWidget(currentIndex());
+        if (editor && !editor->hasFocus() && editor->isVisible() && editor->isEnabled()) {
+            QKeyEvent again(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                            event->nativeModifiers(), event->text(), event->isAutoRepeat(), event->count());
+            m_passingOn = true;
+            editor->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(editor, &again);
+            m_passingOn = false;
+            event->accept();
+            return;
+        }
+    }
     if (OnKey && OnKey(event))
         return;
     // Also the keys a cell's editor left alone (a chosen value's editor takes no typing).

@@ -53,6 +53,7 @@ protected:
 private:
     TDealRowModel *m_rowModel;
     bool m_moving = false;
+    bool m_passingOn = false; // a key is being handed to the open editor
 };
 
 } // namespace registers

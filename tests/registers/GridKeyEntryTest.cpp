@@ -104,6 +104,44 @@ TEST_P(GridKeyEntry, AWholeRowIsTypedAndPostedWithKeysOnly)
 INSTANTIATE_TEST_SUITE_P(Accounts, GridKeyEntry, ::testing::Values(CashAcct, CardAcct),
                          [](const ::testing::TestParamInfo<int> &I) { return I.param == CashAcct ? "Cash" : "CreditCard"; });
 
+// Keys the grid takes while the cell's editor it opened has not got the focus yet (its window is not
+// the active one at that moment) still reach that editor: the first key of a cell and every key
+// after it end up in the record.
+TEST_F(GridKeyEntry, KeysTheGridTakesBeforeItsEditorHasTheFocusReachTheEditor)
+{
+    openCash();
+    auto *g = grid();
+    const int before = bookCount();
+    typeKeys(g, QStringLiteral("2026-12-10"));
+    press(g, Qt::Key_Tab);
+    pump();
+    ASSERT_EQ(g->currentIndex(), at("CategoryID"));
+    cash->ChooseCategory(Meals);
+    pump();
+
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    const auto keys = [g](const QString &Text) {
+        for (const QChar c : Text)
+            QTest::keyClick(g, c.toLatin1());
+    };
+    QTest::keyClick(g, Qt::Key_Tab);
+    ASSERT_EQ(g->currentIndex(), at("Exp"));
+    keys(QStringLiteral("50"));
+    QTest::keyClick(g, Qt::Key_Tab);
+    ASSERT_EQ(g->currentIndex(), at("Description"));
+    keys(QStringLiteral("lunch"));
+    QTest::keyClick(g, Qt::Key_Return);
+    pump();
+
+    EXPECT_TRUE(boxes.empty()) << lastBox();
+    ASSERT_EQ(bookCount(), before + 1);
+    const int id = lastTransId();
+    EXPECT_EQ(lineAmounts(id, CashAcct), QStringLiteral("-500000"));
+    EXPECT_EQ(value(QStringLiteral("select Description from TBTransaction where ID=%1").arg(id), QStringLiteral("Description")),
+              QStringLiteral("lunch"));
+}
+
 // Every way into the category cell of the new row opens it: its editor (read-only: the value is
 // chosen) with the box opening by Alt+Down, F4, a double-click or a click on the cell's right end.
 TEST_F(GridKeyEntry, TheCategoryCellOpensByEveryWayIn)
