@@ -1,6 +1,7 @@
 #include "ReportPages.h"
 
 #include "ReportForm.h"
+#include "RptTotalAsset.h"
 
 #include "PageTable.h"
 
@@ -18,4 +19,5 @@ void registerReport(const QString &Name)
 void InstallReportPages()
 {
     // Each report page adds its line here, e.g. registerReport<TRptIncExpFm>("TRptIncExpFm").
+    registerReport<reports::TRptTotalAssetFm>(QStringLiteral("TRptTotalAssetFm"));
 }
