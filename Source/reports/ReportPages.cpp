@@ -1,6 +1,7 @@
 #include "ReportPages.h"
 
 #include "ReportForm.h"
+#include "RptDebtRights.h"
 #include "RptTotalAsset.h"
 
 #include "PageTable.h"
@@ -20,4 +21,5 @@ void InstallReportPages()
 {
     // Each report page adds its line here, e.g. registerReport<TRptIncExpFm>("TRptIncExpFm").
     registerReport<reports::TRptTotalAssetFm>(QStringLiteral("TRptTotalAssetFm"));
+    registerReport<reports::TRptDebtRightsFm>(QStringLiteral("TRptDebtRightsFm"));
 }

@@ -1,0 +1,321 @@
+#include "RptDebtRights.h"
+
+#include "AssetSums.h"
+#include "PeriodPresets.h"
+#include "ReportLimits.h"
+#include "RptTotalAsset.h"
+
+#include "LsChart.h"
+
+#include "DBAccess.h"
+#include "ReportSet.h"
+#include "Statistic.h"
+#include "tvUtils.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace reports {
+
+namespace {
+
+// Sums of one balance query: per account in its currency, per account and person in the base currency.
+struct TBalanceSums
+{
+    QHash<int, TAcctSum> Accts;
+    QHash<QPair<int, int>, double> Persons;
+};
+
+bool sumBalances(const QString &Sql, TRateBook &Rates, int Base, TBalanceSums &Sums)
+{
+    TLsQuery q;
+    if (!q.OpenSQL(Sql, jet::FetchMode::ForwardOnly))
+        return false;
+    for (; !q.Eof(); q.Next()) {
+        const int acct = q.FieldByName(u"AcctId")->AsInteger();
+        TAcctSum &s = Sums.Accts[acct];
+        if (s.AcctId == 0) {
+            s.AcctId = acct;
+            s.AcctName = q.FieldByName(u"AcctName")->AsString();
+            s.AType = q.FieldByName(u"AcctType")->AsInteger();
+            s.LocalCurr = q.FieldByName(u"LocalCurr")->AsInteger();
+        }
+        const double quant = Rates.Convert(q.FieldByName(u"Bala")->AsFloat(), q.FieldByName(u"TransObjectID")->AsInteger(),
+                                           s.LocalCurr);
+        s.Quant = RoundAmount(s.Quant + quant);
+        const QPair<int, int> key(acct, q.FieldByName(u"PersonID")->AsInteger());
+        Sums.Persons[key] = RoundAmount(Sums.Persons.value(key) + Rates.Convert(quant, s.LocalCurr, Base));
+    }
+    return true;
+}
+
+// Columns of the report.
+constexpr int ColPerson = 0, ColAcct = 110, ColCurr = 260, ColOpen = 330, ColChange = 459, ColEnd = 588, AmountWidth = 130;
+
+TReportRow rowOf(const QList<TReportCell> &Cells)
+{
+    TReportRow row;
+    row.Cells = Cells;
+    return row;
+}
+
+QString kindName(int Kind) { return Kind == 2 ? QStringLiteral("债务") : QStringLiteral("债权"); }
+
+} // namespace
+
+TRptDebtRightsFm::TRptDebtRightsFm(QWidget *parent)
+    : TReportFormFm(parent)
+{
+    setObjectName(QStringLiteral("TRptDebtRightsFm"));
+    ckAcct = new QCheckBox(QStringLiteral("按账户分组"), PnSimpleCustom);
+    ckAcct->setObjectName(QStringLiteral("ckAcct"));
+    CkPer = new QCheckBox(QStringLiteral("按人员分组"), PnSimpleCustom);
+    CkPer->setObjectName(QStringLiteral("CkPer"));
+    CustomLayout->insertWidget(1, ckAcct);
+    CustomLayout->insertWidget(2, CkPer);
+    connect(ckAcct, &QCheckBox::clicked, this, [this](bool On) {
+        ReportSet->GroupByAcct = On;
+        ReportSet->SaveToIni();
+    });
+    connect(CkPer, &QCheckBox::clicked, this, [this](bool On) {
+        ReportSet->GroupByPerson = On;
+        ReportSet->SaveToIni();
+    });
+    connect(RzTabControl, &QTabBar::currentChanged, this, [this](int Index) {
+        ckAcct->setVisible(Index != 1);
+        CkPer->setVisible(Index != 1);
+    });
+
+    auto makePanel = [this](const QString &Name, const QString &Title, QLabel *&TitleBar, TLsChart *&Pie, const QString &ChartName) {
+        auto *panel = new QWidget(TabSheet2);
+        panel->setObjectName(Name);
+        auto *column = new QVBoxLayout(panel);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        TitleBar = new QLabel(Title, panel);
+        TitleBar->setObjectName(Name + QStringLiteral("Title"));
+        TitleBar->setMargin(3);
+        Pie = new TLsChart(panel);
+        Pie->setObjectName(ChartName);
+        Pie->setBackgroundBrush(Qt::white);
+        Pie->viewport()->installEventFilter(this);
+        column->addWidget(TitleBar);
+        column->addWidget(Pie, 1);
+        TabSheet2->layout()->addWidget(panel);
+        return panel;
+    };
+    pnlLend = makePanel(QStringLiteral("pnlLend"), QStringLiteral("债权"), pnlLendTitle, Chart, QStringLiteral("Chart"));
+    pnlBorrow = makePanel(QStringLiteral("pnlBorrow"), QStringLiteral("债务"), pnlBorrowTitle, ChartBorrow, QStringLiteral("ChartBorrow"));
+    TabSheet2->layout()->setContentsMargins(15, 4, 15, 4);
+    TabSheet2->layout()->setSpacing(4);
+}
+
+bool TRptDebtRightsFm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        TLsChart *pie = watched == Chart->viewport() ? Chart : watched == ChartBorrow->viewport() ? ChartBorrow : nullptr;
+        if (pie && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            // One pie fills the tab; a second click shows both again.
+            QWidget *other = pie == Chart ? pnlBorrow : pnlLend;
+            other->setVisible(!other->isVisible());
+            return true;
+        }
+        if (pie && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            m_rotating = pie;
+    }
+    return TReportFormFm::eventFilter(watched, event);
+}
+
+void TRptDebtRightsFm::SetDefaultOptions()
+{
+    HasChart = true;
+    ReportSet->ReportIndex = 12;
+    ReportSet->AcctTypeSetStr = QStringLiteral("1,2,3,4,5,6,7,8,9,10,12,13");
+    ReportSet->AcctSetString.clear();
+    ReportSet->CategorySetStr.clear();
+    ReportSet->ObjSetStr.clear();
+    ReportSet->SecuTypeStr.clear();
+    ReportSet->DateSectIndex = 0;
+    const QDate today = jetdate::toDate(ReportToday());
+    ReportSet->SetBeginDate(jetdate::fromDate(QDate(today.year(), today.month(), 1)));
+    ReportSet->SetEndDate(ReportToday());
+    ReportSet->GroupByPerson = true;
+    ReportSet->GroupByAcct = false;
+    ReportSet->Showdescribe = false;
+    ReportSet->EnabledGroupByAcct = true;
+    ReportSet->EnabledGroupByPerson = true;
+    ReportSet->ShowObjRange = true;
+    ReportSet->ShowPersonRange = true;
+    ReportSet->ShowSumRange = true;
+}
+
+void TRptDebtRightsFm::OptionsChanged()
+{
+    ckAcct->setChecked(ReportSet->GroupByAcct);
+    CkPer->setChecked(ReportSet->GroupByPerson);
+}
+
+void TRptDebtRightsFm::RefreshData()
+{
+    OptionsChanged();
+    TReportFormFm::RefreshData();
+}
+
+void TRptDebtRightsFm::BuildChart()
+{
+    TReportFormFm::BuildChart();
+    FillAssetChart(Chart, 1, false, ReportSet.get());
+    FillAssetChart(ChartBorrow, 2, false, ReportSet.get());
+    pnlLendTitle->setText(Chart->Title());
+    pnlBorrowTitle->setText(ChartBorrow->Title());
+}
+
+void TRptDebtRightsFm::PrintChart()
+{
+    if (pnlLend->isVisible())
+        PrintChartTitled(Chart, pnlLendTitle->text());
+    if (pnlBorrow->isVisible())
+        PrintChartTitled(ChartBorrow, pnlBorrowTitle->text());
+}
+
+void TRptDebtRightsFm::BuildReport()
+{
+    TReportFormFm::BuildReport();
+    Lines.clear();
+    TReportSet &set = *ReportSet;
+    const bool byAcct = set.GroupByAcct, byPerson = set.GroupByPerson;
+    const int base = BaseCurrencyId();
+    TRateBook rates;
+    TBalanceSums end, period;
+    QHash<int, int> accounts;
+    {
+        TLsQuery q;
+        TStatistic statistic(&q);
+        QString endSql, periodSql;
+        statistic.GetBalanceSQL(set, endSql);
+        statistic.GetPeriodBalanceSQL(set, periodSql);
+        // Any failing query ends the build: a partial list of debts would be a wrong one.
+        if (!sumBalances(endSql, rates, base, end) || !sumBalances(periodSql, rates, base, period)
+            || !FillAssetAccounts(set, accounts)) {
+            ShowErrorBox(QStringLiteral("读取账户余额失败，无法生成报表。"));
+            SetHasData(false);
+            return;
+        }
+    }
+    const TAmountRange range = AcctAmountRange(set);
+    for (const TAcctSum &a : std::as_const(end.Accts)) {
+        // Every account in debt at the end, and every loan account with a balance.
+        const bool listed = a.AType == 6 ? a.Quant != 0 : a.Quant < 0;
+        if (!listed || !accounts.contains(a.AcctId))
+            continue;
+        const double change = period.Accts.value(a.AcctId).Quant;
+        if (!range.Contains(change))
+            continue;
+        TDebtLine line;
+        line.AcctKind = a.Quant < 0 ? 2 : 1;
+        line.AcctId = a.AcctId;
+        line.AcctName = a.AcctName;
+        line.AType = a.AType;
+        line.LocalCurr = a.LocalCurr;
+        if (!byPerson) {
+            line.Change = change;
+            line.End = a.Quant;
+            line.BaseChange = rates.Convert(change, a.LocalCurr, base);
+            line.BaseEnd = rates.Convert(a.Quant, a.LocalCurr, base);
+            Lines << line;
+            continue;
+        }
+        for (auto it = end.Persons.cbegin(); it != end.Persons.cend(); ++it) {
+            if (it.key().first != a.AcctId)
+                continue;
+            TDebtLine p = line;
+            p.PersonId = it.key().second;
+            p.BaseEnd = p.End = it.value();
+            p.BaseChange = p.Change = period.Persons.value(it.key());
+            if (p.End != 0 || p.Change != 0)
+                Lines << p;
+        }
+    }
+    if (Lines.isEmpty()) {
+        SetHasData(false);
+        return;
+    }
+    std::stable_sort(Lines.begin(), Lines.end(), [byPerson](const TDebtLine &a, const TDebtLine &b) {
+        if (a.AcctKind != b.AcctKind)
+            return a.AcctKind < b.AcctKind;
+        if (byPerson && a.PersonId != b.PersonId)
+            return a.PersonId < b.PersonId;
+        return a.AcctId < b.AcctId;
+    });
+
+    const QString baseName = CurrencyName(base);
+    const int width = Report.ContentWidth();
+    TReportRow title = rowOf({TextCell(set.GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16)});
+    title.Height = 34;
+    Report.AddTitleRow(title);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    QList<TReportCell> heads;
+    if (byPerson)
+        heads << TextCell(QStringLiteral("人员"), ColPerson, 110, BandHead);
+    if (byAcct)
+        heads << TextCell(QStringLiteral("账户"), ColAcct, 150, BandHead);
+    heads << TextCell(QStringLiteral("币种"), ColCurr, 70, BandHead) << TextCell(QStringLiteral("期初余额"), ColOpen, AmountWidth, BandHead, right)
+          << TextCell(QStringLiteral("本期差额"), ColChange, AmountWidth, BandHead, right)
+          << TextCell(QStringLiteral("期末余额"), ColEnd, AmountWidth, BandHead, right);
+    Report.AddHeadRow(rowOf(heads));
+
+    // Opening, change and closing; the opening is always the closing less the change.
+    auto sums = [&](const QString &Label, int LabelLeft, const QString &Curr, double Change, double End, int Tag, bool Frame) {
+        QList<TReportCell> cells{TextCell(Label, LabelLeft, ColCurr - LabelLeft, Tag), TextCell(Curr, ColCurr, 70, Tag)};
+        for (const auto &[value, left] : {std::pair{RoundAmount(End - Change), ColOpen}, std::pair{Change, ColChange}, std::pair{End, ColEnd}}) {
+            TReportCell c = AmountCell(value, left, AmountWidth, Tag);
+            c.Border = Frame;
+            cells << c;
+        }
+        Report.AddRow(rowOf(cells));
+    };
+
+    qsizetype i = 0;
+    while (i < Lines.size()) {
+        const int kind = Lines[i].AcctKind;
+        Report.AddRow(rowOf({TextCell(kindName(kind), ColPerson, 110, BandSubtotal)}));
+        double kindChange = 0, kindEnd = 0;
+        while (i < Lines.size() && Lines[i].AcctKind == kind) {
+            const int person = Lines[i].PersonId;
+            if (byPerson && byAcct)
+                Report.AddRow(rowOf({TextCell(PersonName(person), ColPerson, 110)}));
+            double personChange = 0, personEnd = 0;
+            while (i < Lines.size() && Lines[i].AcctKind == kind && (!byPerson || Lines[i].PersonId == person)) {
+                const TDebtLine &l = Lines[i];
+                if (byAcct)
+                    sums(l.AcctName, ColAcct, byPerson ? baseName : CurrencyName(l.LocalCurr), l.Change, l.End, BandDetail, false);
+                personChange = RoundAmount(personChange + l.BaseChange);
+                personEnd = RoundAmount(personEnd + l.BaseEnd);
+                ++i;
+            }
+            if (byPerson && (byAcct || personChange != 0))
+                sums(PersonName(person), ColPerson, baseName, personChange, personEnd, BandDetail, byAcct);
+            kindChange = RoundAmount(kindChange + personChange);
+            kindEnd = RoundAmount(kindEnd + personEnd);
+        }
+        sums(kindName(kind) + QStringLiteral("本金合计"), ColPerson, baseName, kindChange, kindEnd, BandSubtotal, true);
+    }
+    if (!rates.Missing().isEmpty()) {
+        QStringList names;
+        for (int id : rates.Missing())
+            names << CurrencyName(id);
+        names.sort();
+        Report.AddRow(rowOf({TextCell(QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、")), 0, width)}));
+    }
+    ShowReport();
+}
+
+} // namespace reports
