@@ -113,7 +113,12 @@ TEST_F(DebtRights, ClaimsGoUnderTheirPerson)
     ASSERT_FALSE(p->Lines.isEmpty());
     EXPECT_EQ(p->Lines.first().AcctKind, 1);
     EXPECT_EQ(p->Lines.first().PersonId, 901);
+    p->show();
+    pump();
     saveShot(p, QStringLiteral("debt-rights"));
+    p->RzTabControl->setCurrentIndex(1);
+    pump();
+    saveShot(p, QStringLiteral("debt-rights-chart"));
 }
 
 TEST_F(DebtRights, NothingInDebtSaysNoRecord)

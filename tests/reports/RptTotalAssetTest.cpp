@@ -90,6 +90,8 @@ TEST_F(TotalAsset, StatementAtTheEndDateByKindWithNetWorth)
     EXPECT_TRUE(exported.contains(QStringLiteral("#FF0000\" Size=2><b>11,200.00</td>"))) << exported;
     EXPECT_TRUE(exported.contains(QStringLiteral("<b>5,700.00</td>")));
     saveShot(p, QStringLiteral("total-asset"));
+    if (const QString shots = qEnvironmentVariable("REPORT_SHOTS"); !shots.isEmpty())
+        QFile::copy(pdf, shots + QStringLiteral("/total-asset.pdf"));
 }
 
 TEST_F(TotalAsset, GroupingByAccountAndPersonListsAccountsAndOwners)
