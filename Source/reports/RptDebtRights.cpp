@@ -67,6 +67,24 @@ TReportRow rowOf(const QList<TReportCell> &Cells)
     return row;
 }
 
+// A page opened for one account (its page ID) reports that account only, for the length of a build:
+// the stored report set keeps the reader's own choice of accounts.
+class TAcctScope
+{
+public:
+    TAcctScope(TReportSet &Set, int AcctId)
+        : m_set(Set), m_kept(Set.AcctSetString)
+    {
+        if (AcctId > 0)
+            m_set.AcctSetString = QString::number(AcctId);
+    }
+    ~TAcctScope() { m_set.AcctSetString = m_kept; }
+
+private:
+    TReportSet &m_set;
+    QString m_kept;
+};
+
 QString kindName(int Kind) { return Kind == 2 ? QStringLiteral("债务") : QStringLiteral("债权"); }
 
 } // namespace
@@ -172,6 +190,7 @@ void TRptDebtRightsFm::RefreshData()
 void TRptDebtRightsFm::BuildChart()
 {
     TReportFormFm::BuildChart();
+    const TAcctScope scope(*ReportSet, PageId);
     FillAssetChart(Chart, 1, false, ReportSet.get());
     FillAssetChart(ChartBorrow, 2, false, ReportSet.get());
     pnlLendTitle->setText(Chart->Title());
@@ -191,6 +210,7 @@ void TRptDebtRightsFm::BuildReport()
     TReportFormFm::BuildReport();
     Lines.clear();
     TReportSet &set = *ReportSet;
+    const TAcctScope scope(set, PageId);
     const bool byAcct = set.GroupByAcct, byPerson = set.GroupByPerson;
     const int base = BaseCurrencyId();
     TRateBook rates;

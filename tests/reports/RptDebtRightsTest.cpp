@@ -30,9 +30,10 @@ protected:
         line(105, 100, QStringLiteral("2024-04-07"));
         line(105, -100, QStringLiteral("2024-04-08"));
     }
-    TRptDebtRightsFm *openPage(bool ByPerson, bool ByAcct)
+    TRptDebtRightsFm *openPage(bool ByPerson, bool ByAcct, int AcctId = 0)
     {
         page.reset(NewReportPage<TRptDebtRightsFm>());
+        page->PageId = AcctId;
         page->resize(900, 650);
         setPeriod(*page->ReportSet, QStringLiteral("2024-04-01"), QStringLiteral("2024-04-30"));
         page->ReportSet->GroupByPerson = ByPerson;
@@ -119,6 +120,17 @@ TEST_F(DebtRights, ClaimsGoUnderTheirPerson)
     p->RzTabControl->setCurrentIndex(1);
     pump();
     saveShot(p, QStringLiteral("debt-rights-chart"));
+}
+
+TEST_F(DebtRights, OpenedForOneAccountReportsThatAccountOnly)
+{
+    aprilBook();
+    TRptDebtRightsFm *p = openPage(false, true, 103);
+    ASSERT_TRUE(p->HasData());
+    ASSERT_EQ(p->Lines.size(), 1);
+    EXPECT_EQ(p->Lines.first().AcctName, QStringLiteral("信用卡A"));
+    EXPECT_EQ(figures(QStringLiteral("债务本金合计")), bookFigures({103}));
+    EXPECT_TRUE(p->ReportSet->AcctSetString.isEmpty()); // the stored choice stays the reader's
 }
 
 TEST_F(DebtRights, NothingInDebtSaysNoRecord)
