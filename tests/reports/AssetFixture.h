@@ -130,9 +130,10 @@ protected:
     }
 
 
+    std::unique_ptr<TPriceMemory> m_prices;
+
 private:
     TPriceMemory *m_savedPrices = nullptr;
-    std::unique_ptr<TPriceMemory> m_prices;
 };
 
 } // namespace reporttest

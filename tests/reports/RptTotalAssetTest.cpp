@@ -120,6 +120,46 @@ TEST_F(TotalAsset, GroupingByAccountAndPersonListsAccountsAndOwners)
     saveShot(p, QStringLiteral("total-asset-grouped"));
 }
 
+TEST_F(TotalAsset, StocksAtMarketOrAtCostAndForeignExchangeInItsCurrency)
+{
+    // 100 shares of X bought for 1,000 and 100 yuan of cash, X priced 12.50; 100 dollars held in a
+    // foreign-exchange account.
+    exec(QStringLiteral("insert into TBStdTransObject (TransObjID, ObjectTypeID, ObjName) values (5000, 2, \"X\")"));
+    exec(QStringLiteral("insert into TBStdPrice (PriceDate, ObjectID, MessureObjectID, ObjectQuant, MessureQuant) "
+                        "values (#2024-03-01#, 5000, 1, 1, 12.5)"));
+    m_prices->Load();
+    account(110, QStringLiteral("证券户"), 8);
+    account(111, QStringLiteral("外汇户"), 12);
+    line(110, 1100, QStringLiteral("2024-03-01"));
+    line(110, -1000, QStringLiteral("2024-03-02"));
+    line(110, 100, QStringLiteral("2024-03-02"), 5000);
+    exec(QStringLiteral("update TBStatement set Cost=1000 where AcctID=110 and TransObjectID=5000"));
+    line(111, 100, QStringLiteral("2024-03-03"), Usd);
+    TRptTotalAssetFm *p = openPage();
+    p->ReportSet->GroupByAcct = true;
+    p->RefreshData();
+    ASSERT_TRUE(p->HasData());
+    EXPECT_EQ(figure(QStringLiteral("证券户")).text, QStringLiteral("1,350.00"));
+    EXPECT_EQ(figure(QStringLiteral("外汇户")).text, QStringLiteral("700.00"));
+    // The kind's subtotal in the exchange currency, the net worth in the base currency.
+    const QStringList all = texts();
+    const qsizetype fx = all.indexOf(QStringLiteral("外汇交易小计"));
+    EXPECT_EQ(fx, -1); // one account of the kind: no subtotal when grouping by account
+    p->ReportSet->GroupByAcct = false;
+    p->RefreshData();
+    EXPECT_EQ(figure(QStringLiteral("外汇交易")).text, QStringLiteral("100.00"));
+    const QStringList plain = texts();
+    const qsizetype at = plain.indexOf(QStringLiteral("外汇交易"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(plain.at(at + 1), CurrencyName(Usd));
+    EXPECT_EQ(figure(QStringLiteral("净资产")).text, QStringLiteral("2,050.00"));
+    p->cbCalcSecuMethod->setCurrentIndex(1);
+    p->cbCalcSecuMethodChange(1);
+    p->RefreshData();
+    EXPECT_EQ(figure(QStringLiteral("股票")).text, QStringLiteral("1,100.00"));
+    EXPECT_EQ(figure(QStringLiteral("净资产")).text, QStringLiteral("1,800.00"));
+}
+
 TEST_F(TotalAsset, AmountRangeFiltersOnTheAccountValue)
 {
     fixtureBook();
