@@ -93,12 +93,26 @@ TRptDebtRightsFm::TRptDebtRightsFm(QWidget *parent)
     : TReportFormFm(parent)
 {
     setObjectName(QStringLiteral("TRptDebtRightsFm"));
+    ckDetail = new QCheckBox(QStringLiteral("列明细"), PnSimpleCustom);
+    ckDetail->setObjectName(QStringLiteral("ckDetail"));
     ckAcct = new QCheckBox(QStringLiteral("按账户分组"), PnSimpleCustom);
     ckAcct->setObjectName(QStringLiteral("ckAcct"));
     CkPer = new QCheckBox(QStringLiteral("按人员分组"), PnSimpleCustom);
     CkPer->setObjectName(QStringLiteral("CkPer"));
-    CustomLayout->insertWidget(1, ckAcct);
-    CustomLayout->insertWidget(2, CkPer);
+    CbDesp = new QCheckBox(QStringLiteral("列说明"), PnSimpleCustom);
+    CbDesp->setObjectName(QStringLiteral("CbDesp"));
+    CustomLayout->insertWidget(1, ckDetail);
+    CustomLayout->insertWidget(2, ckAcct);
+    CustomLayout->insertWidget(3, CkPer);
+    CustomLayout->insertWidget(4, CbDesp);
+    connect(ckDetail, &QCheckBox::clicked, this, [this](bool On) {
+        ReportSet->ListDetail = On;
+        ReportSet->SaveToIni();
+    });
+    connect(CbDesp, &QCheckBox::clicked, this, [this](bool On) {
+        ReportSet->Showdescribe = On;
+        ReportSet->SaveToIni();
+    });
     connect(ckAcct, &QCheckBox::clicked, this, [this](bool On) {
         ReportSet->GroupByAcct = On;
         ReportSet->SaveToIni();
@@ -108,8 +122,8 @@ TRptDebtRightsFm::TRptDebtRightsFm(QWidget *parent)
         ReportSet->SaveToIni();
     });
     connect(RzTabControl, &QTabBar::currentChanged, this, [this](int Index) {
-        ckAcct->setVisible(Index != 1);
-        CkPer->setVisible(Index != 1);
+        for (QCheckBox *box : {ckDetail, ckAcct, CkPer, CbDesp})
+            box->setVisible(Index != 1);
     });
 
     auto makePanel = [this](const QString &Name, const QString &Title, QLabel *&TitleBar, TLsChart *&Pie, const QString &ChartName) {
@@ -168,6 +182,8 @@ void TRptDebtRightsFm::SetDefaultOptions()
     ReportSet->GroupByPerson = true;
     ReportSet->GroupByAcct = false;
     ReportSet->Showdescribe = false;
+    ReportSet->ListDetail = false;
+    ReportSet->EnabledListDetail = true;
     ReportSet->EnabledGroupByAcct = true;
     ReportSet->EnabledGroupByPerson = true;
     ReportSet->ShowObjRange = true;
@@ -177,8 +193,10 @@ void TRptDebtRightsFm::SetDefaultOptions()
 
 void TRptDebtRightsFm::OptionsChanged()
 {
+    ckDetail->setChecked(ReportSet->ListDetail);
     ckAcct->setChecked(ReportSet->GroupByAcct);
     CkPer->setChecked(ReportSet->GroupByPerson);
+    CbDesp->setChecked(ReportSet->Showdescribe);
 }
 
 void TRptDebtRightsFm::RefreshData()
@@ -211,9 +229,18 @@ void TRptDebtRightsFm::BuildReport()
     Lines.clear();
     TReportSet &set = *ReportSet;
     const TAcctScope scope(set, PageId);
-    const bool byAcct = set.GroupByAcct, byPerson = set.GroupByPerson;
+    const bool byAcct = set.GroupByAcct, byPerson = set.GroupByPerson, details = set.ListDetail,
+               withNotes = set.Showdescribe;
     const int base = BaseCurrencyId();
     TRateBook rates;
+    // The period's lines per account and person, when they are listed.
+    struct TDetail
+    {
+        TDateTime Day = 0;
+        QString Name, Note;
+        double Quant = 0, Fee = 0;
+    };
+    QHash<QPair<int, int>, QList<TDetail>> detailsOf;
     TBalanceSums end, period;
     QHash<int, int> accounts;
     {
@@ -228,6 +255,23 @@ void TRptDebtRightsFm::BuildReport()
             ShowErrorBox(QStringLiteral("读取账户余额失败，无法生成报表。"));
             SetHasData(false);
             return;
+        }
+        QString detailSql;
+        statistic.GetDebtTransSQL(set, detailSql);
+        if (details && !q.OpenSQL(detailSql, jet::FetchMode::ForwardOnly)) {
+            ShowErrorBox(QStringLiteral("读取交易明细失败，无法生成报表。"));
+            SetHasData(false);
+            return;
+        }
+        if (details) {
+            for (; !q.Eof(); q.Next()) {
+                const QPair<int, int> key(q.FieldByName(u"acctid")->AsInteger(), byPerson ? q.FieldByName(u"PersonID")->AsInteger() : 0);
+                detailsOf[key] << TDetail{q.FieldByName(u"TransDate")->AsDateTime(), q.FieldByName(u"TransName")->AsString(),
+                                          q.FieldByName(u"Description")->AsString(), q.FieldByName(u"quant")->AsFloat(),
+                                          q.FieldByName(u"fee")->AsFloat()};
+            }
+            for (QList<TDetail> &list : detailsOf)
+                std::stable_sort(list.begin(), list.end(), [](const TDetail &a, const TDetail &b) { return a.Day < b.Day; });
         }
     }
     const TAmountRange range = AcctAmountRange(set);
@@ -285,7 +329,7 @@ void TRptDebtRightsFm::BuildReport()
     QList<TReportCell> heads;
     if (byPerson)
         heads << TextCell(QStringLiteral("人员"), ColPerson, 110, BandHead);
-    if (byAcct)
+    if (byAcct || details)
         heads << TextCell(QStringLiteral("账户"), ColAcct, 150, BandHead);
     heads << TextCell(QStringLiteral("币种"), ColCurr, 70, BandHead) << TextCell(QStringLiteral("期初余额"), ColOpen, AmountWidth, BandHead, right)
           << TextCell(QStringLiteral("本期差额"), ColChange, AmountWidth, BandHead, right)
@@ -310,19 +354,38 @@ void TRptDebtRightsFm::BuildReport()
         double kindChange = 0, kindEnd = 0;
         while (i < Lines.size() && Lines[i].AcctKind == kind) {
             const int person = Lines[i].PersonId;
-            if (byPerson && byAcct)
+            if (byPerson && (byAcct || details))
                 Report.AddRow(rowOf({TextCell(PersonName(person), ColPerson, 110)}));
             double personChange = 0, personEnd = 0;
             while (i < Lines.size() && Lines[i].AcctKind == kind && (!byPerson || Lines[i].PersonId == person)) {
                 const TDebtLine &l = Lines[i];
-                if (byAcct)
-                    sums(l.AcctName, ColAcct, byPerson ? baseName : CurrencyName(l.LocalCurr), l.Change, l.End, BandDetail, false);
+                if (details) {
+                    Report.AddRow(rowOf({TextCell(l.AcctName, ColAcct, 150, BandSubtotal)}));
+                    QList<TReportCell> head{TextCell(QStringLiteral("日期"), ColAcct, 80, BandHead),
+                                            TextCell(QStringLiteral("活动"), ColAcct + 80, 140, BandHead),
+                                            TextCell(QStringLiteral("本金增减"), ColOpen, AmountWidth, BandHead, right),
+                                            TextCell(QStringLiteral("利息收付"), ColChange, AmountWidth, BandHead, right)};
+                    if (withNotes)
+                        head << TextCell(QStringLiteral("说明"), ColEnd + 10, AmountWidth - 10, BandHead);
+                    Report.AddRow(rowOf(head));
+                    for (const TDetail &d : detailsOf.value(qMakePair(l.AcctId, l.PersonId))) {
+                        QList<TReportCell> cells{TextCell(jetdate::formatDate(d.Day), ColAcct, 80),
+                                                 TextCell(d.Name, ColAcct + 80, 140), AmountCell(d.Quant, ColOpen, AmountWidth),
+                                                 AmountCell(d.Fee, ColChange, AmountWidth)};
+                        if (withNotes)
+                            cells << TextCell(d.Note, ColEnd + 10, AmountWidth - 10);
+                        Report.AddRow(rowOf(cells));
+                    }
+                }
+                if (byAcct || details)
+                    sums(l.AcctName, ColAcct, byPerson ? baseName : CurrencyName(l.LocalCurr), l.Change, l.End, BandDetail,
+                         details);
                 personChange = RoundAmount(personChange + l.BaseChange);
                 personEnd = RoundAmount(personEnd + l.BaseEnd);
                 ++i;
             }
-            if (byPerson && (byAcct || personChange != 0))
-                sums(PersonName(person), ColPerson, baseName, personChange, personEnd, BandDetail, byAcct);
+            if (byPerson && (byAcct || details || personChange != 0))
+                sums(PersonName(person), ColPerson, baseName, personChange, personEnd, BandDetail, byAcct || details);
             kindChange = RoundAmount(kindChange + personChange);
             kindEnd = RoundAmount(kindEnd + personEnd);
         }

@@ -44,7 +44,7 @@ public:
     // The lines of the last build, in report order.
     QList<TDebtLine> Lines;
 
-    QCheckBox *ckAcct = nullptr, *CkPer = nullptr;
+    QCheckBox *ckDetail = nullptr, *ckAcct = nullptr, *CkPer = nullptr, *CbDesp = nullptr;
     QWidget *pnlLend = nullptr, *pnlBorrow = nullptr;
     QLabel *pnlLendTitle = nullptr, *pnlBorrowTitle = nullptr;
     TLsChart *Chart = nullptr, *ChartBorrow = nullptr;

@@ -133,6 +133,29 @@ TEST_F(DebtRights, OpenedForOneAccountReportsThatAccountOnly)
     EXPECT_TRUE(p->ReportSet->AcctSetString.isEmpty()); // the stored choice stays the reader's
 }
 
+TEST_F(DebtRights, DetailsListThePeriodsLinesUnderTheirAccount)
+{
+    aprilBook();
+    exec(QStringLiteral("update TBTransaction set Description=\"还款\" where AcctNo1=103 and TDate=#2024-04-06#"));
+    page.reset(NewReportPage<TRptDebtRightsFm>());
+    setPeriod(*page->ReportSet, QStringLiteral("2024-04-01"), QStringLiteral("2024-04-30"));
+    page->ReportSet->GroupByPerson = false;
+    page->ReportSet->ListDetail = true;
+    page->ReportSet->Showdescribe = true;
+    page->RefreshData();
+    TRptDebtRightsFm *p = page.get();
+    ASSERT_TRUE(p->HasData());
+    EXPECT_TRUE(p->ckDetail->isChecked());
+    EXPECT_TRUE(p->CbDesp->isChecked());
+    const QStringList all = textsIn(p->Report);
+    for (const char *text : {"日期", "活动", "本金增减", "利息收付", "说明", "2024-04-06", "还款", "2024-04-07", "2024-04-08"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(all.contains(QStringLiteral("2024-03-03"))); // before the period
+    EXPECT_EQ(figureIn(p->Report, QStringLiteral("2024-04-06")).text, QStringLiteral("200.00"));
+    EXPECT_EQ(figures(QStringLiteral("信用卡A")), bookFigures({103}));
+    EXPECT_EQ(figures(QStringLiteral("债务本金合计")), bookFigures({103, 105}));
+}
+
 TEST_F(DebtRights, NothingInDebtSaysNoRecord)
 {
     account(101, QStringLiteral("钱包"), 1);

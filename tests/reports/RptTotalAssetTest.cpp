@@ -7,7 +7,12 @@
 #include "Gbk.h"
 #include "HomeCharts.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QTabBar>
 
 namespace reporttest {
 namespace total_asset_test {
@@ -242,6 +247,29 @@ TEST_F(TotalAsset, PieByKindOfAssetsAndOfDebts)
     TLsChart center;
     ::FillAssetChart(&center, 2, false);
     EXPECT_EQ(center.MarkTexts(), chart.MarkTexts());
+}
+
+TEST_F(TotalAsset, ChartTabFollowsTheKindChosen)
+{
+    fixtureBook();
+    TRptTotalAssetFm *p = openPage();
+    p->RefreshData();
+    p->CkAcctType->setChecked(true);
+    p->RzTabControl->setCurrentIndex(1);
+    pump();
+    EXPECT_FALSE(p->pnl1->isHidden());
+    EXPECT_TRUE(p->pnl2->isHidden());
+    EXPECT_EQ(p->Chart->Title(), QStringLiteral("资产构成图 (人民币)"));
+    EXPECT_EQ(p->Chart->PointCount(), 2); // 现金 and 活期
+    p->RdoTypeGroup->button(2)->click();
+    EXPECT_FALSE(p->CkAcctType->isEnabled());
+    EXPECT_FALSE(p->pnl3->isEnabled());
+    p->BuildChart();
+    EXPECT_EQ(p->Chart->Title(), QStringLiteral("债务构成图 (人民币)"));
+    EXPECT_EQ(p->Chart->PointCount(), 2);
+    p->show();
+    pump();
+    saveShot(p, QStringLiteral("total-asset-chart"));
 }
 
 TEST_F(TotalAsset, PieShowsEightSlicesAndTheRestAsOther)
