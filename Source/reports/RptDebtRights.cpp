@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -160,8 +161,15 @@ bool TRptDebtRightsFm::eventFilter(QObject *watched, QEvent *event)
             other->setVisible(!other->isVisible());
             return true;
         }
-        if (pie && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+        if (pie && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            // A right click makes this pie the turning one and starts or stops the turning.
             m_rotating = pie;
+            if (Timer2->isActive())
+                Timer2->stop();
+            else
+                Timer2->start();
+            return true;
+        }
     }
     return TReportFormFm::eventFilter(watched, event);
 }

@@ -36,7 +36,8 @@ public:
     void BuildReport() override;
     void BuildChart() override;
     void PrintChart() override;
-    TLsChart *GetPieSeries() override { return m_rotating; }
+    // The pie last right-clicked turns; before any, the claims pie.
+    TLsChart *GetPieSeries() override { return m_rotating ? m_rotating : Chart; }
     TLsChart *GetSecondSeries() override { return ChartBorrow; }
     void RefreshData() override;
     void OptionsChanged() override;

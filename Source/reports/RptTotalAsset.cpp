@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMap>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -194,6 +196,7 @@ TRptTotalAssetFm::TRptTotalAssetFm(QWidget *parent)
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setBackgroundBrush(Qt::white);
     TabSheet2->layout()->addWidget(Chart);
+    Chart->viewport()->installEventFilter(this);
 
     connect(ckAcct, &QCheckBox::clicked, this, &TRptTotalAssetFm::ckAcctClick);
     connect(CkPer, &QCheckBox::clicked, this, &TRptTotalAssetFm::CkPerClick);
@@ -201,6 +204,20 @@ TRptTotalAssetFm::TRptTotalAssetFm(QWidget *parent)
     connect(cbCalcSecuMethod, &QComboBox::activated, this, &TRptTotalAssetFm::cbCalcSecuMethodChange);
     connect(RzTabControl, &QTabBar::currentChanged, this, &TRptTotalAssetFm::ArrangePanels);
     ArrangePanels();
+}
+
+bool TRptTotalAssetFm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A right click on the pie starts or stops its turning.
+    if (watched == Chart->viewport() && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        if (Timer2->isActive())
+            Timer2->stop();
+        else
+            Timer2->start();
+        return true;
+    }
+    return TReportFormFm::eventFilter(watched, event);
 }
 
 void TRptTotalAssetFm::SetDefaultOptions()

@@ -57,6 +57,9 @@ public:
     // The net worth of the last build, in the base currency.
     double NetWorth = 0;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QLabel *m_secuLabel = nullptr;
 };

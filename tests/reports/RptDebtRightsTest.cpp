@@ -6,6 +6,11 @@
 
 #include "LsChart.h"
 
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
 namespace reporttest {
 namespace debt_rights_test {
 namespace {
@@ -173,6 +178,18 @@ TEST_F(DebtRights, ChartTabShowsClaimsAndDebts)
     EXPECT_EQ(p->ChartBorrow->PointCount(), 2);
     EXPECT_EQ(p->pnlLendTitle->text(), QStringLiteral("债权构成图 (人民币)"));
     EXPECT_EQ(p->pnlBorrowTitle->text(), QStringLiteral("债务构成图 (人民币)"));
+    // A left click lets one pie fill the tab, a second brings the other back.
+    p->show();
+    p->RzTabControl->setCurrentIndex(1);
+    pump();
+    QTest::mouseClick(p->ChartBorrow->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(p->pnlLend->isHidden());
+    QTest::mouseClick(p->ChartBorrow->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(p->pnlLend->isHidden());
+    // A right click makes that pie the turning one.
+    QTest::mouseClick(p->ChartBorrow->viewport(), Qt::RightButton);
+    EXPECT_EQ(p->GetPieSeries(), p->ChartBorrow);
+    EXPECT_TRUE(p->Timer2->isActive());
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 
 namespace reporttest {
 namespace total_asset_test {
@@ -270,6 +272,11 @@ TEST_F(TotalAsset, ChartTabFollowsTheKindChosen)
     p->show();
     pump();
     saveShot(p, QStringLiteral("total-asset-chart"));
+    // A right click starts the pie turning, another stops it.
+    QTest::mouseClick(p->Chart->viewport(), Qt::RightButton);
+    EXPECT_TRUE(p->Timer2->isActive());
+    QTest::mouseClick(p->Chart->viewport(), Qt::RightButton);
+    EXPECT_FALSE(p->Timer2->isActive());
 }
 
 TEST_F(TotalAsset, PieShowsEightSlicesAndTheRestAsOther)
