@@ -185,6 +185,28 @@ int TPriceMemory::FindMeasureObject(int ObjectID) const
     return -1;
 }
 
+bool TPriceMemory::IsRateKnown(int A, int B) const
+{
+    if (A == B)
+        return true;
+    double r = 1, s = 1;
+    if (FindRate(A, B, r))
+        return true;
+    if (FindRate(A, BaseCurrency, r) && FindRate(B, BaseCurrency, s))
+        return true;
+    const int c = FindMeasureObject(A);
+    if (c <= 0) {
+        const int d = FindMeasureObject(B);
+        return d > 0 && FindRate(d, B, r) && FindRate(A, d, s);
+    }
+    // Through the object's own currency: the object's price in it and the currency's rate.
+    const bool own = c == A || FindRate(A, c, r);
+    if (!own)
+        return false;
+    return c == B || FindRate(c, B, s) || (FindRate(c, BaseCurrency, r) && FindRate(B, BaseCurrency, s))
+           || (c == BaseCurrency && FindRate(B, BaseCurrency, s)) || (B == BaseCurrency && FindRate(c, B, s));
+}
+
 double TPriceMemory::GetRate(int A, int B) const
 {
     if (A == B)

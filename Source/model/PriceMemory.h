@@ -50,6 +50,9 @@ public:
 
     // The value of one unit of ObjectID in units of MessureObjectID; 1 when nothing is known.
     double GetRate(int ObjectID, int MessureObjectID) const;
+    // Whether GetRate finds a rate for the pair along any of its ways (equal IDs count as known),
+    // so that a caller can tell a real rate of 1 from the answer for an unknown one.
+    bool IsRateKnown(int ObjectID, int MessureObjectID) const;
     // Stores a price: a goods item (IsGoods) first loses its other prices; the pair's record is
     // replaced unless it is newer than PriceDate. Raises the data-change counter.
     void PutPrice(int ObjectID, int MessureObjectID, TDateTime PriceDate, Currency ObjectQuant, Currency MessureQuant,

@@ -863,7 +863,7 @@ void TDebtRegisterFm::RateClick()
 
 void TDebtRegisterFm::DebtReportClick()
 {
-    // Opens nothing until the reports register their page under this name.
+    // The debts and claims report of this account alone.
     if (MainCtrl)
         MainCtrl->ShowForm(QStringLiteral("TRptDebtRightsFm"), AcctID(), false, 0);
 }

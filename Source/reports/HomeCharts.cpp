@@ -1,5 +1,6 @@
 #include "HomeCharts.h"
 #include "InvestCharts.h"
+#include "RptTotalAsset.h"
 
 #include "CenterData.h"
 #include "CenterHooks.h"
@@ -23,17 +24,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-// The slice names by account kind of the asset composition.
-QString assetKindName(int Kind)
-{
-    static const char *names[] = {"",   "现金", "活期",     "信用卡", "个人支票", "定期", "债权",   "重大资产",
-                                  "股票", "国债", "基金", "家居物品", "外汇交易", "保险", "黄金", "银行理财产品"};
-    return Kind >= 1 && Kind <= 15 ? QString::fromUtf8(names[Kind]) : QString();
-}
-
-} // namespace
 
 void MonthBounds(TDateTime Today, TDateTime &First, TDateTime &Last)
 {
@@ -44,43 +34,17 @@ void MonthBounds(TDateTime Today, TDateTime &First, TDateTime &Last)
 
 void FillAssetChart(TLsChart *Chart, int Kind, bool ByType)
 {
-    if (!Chart)
-        return;
-    Chart->Clear();
-    static const char *titles[] = {"资产构成图 (", "债权构成图 (", "债务构成图 ("};
-    Chart->SetTitle(QString::fromUtf8(titles[Kind == 0 ? 0 : Kind == 1 ? 1 : 2]) + CenterBaseCurrencyName()
-                    + QLatin1Char(')'));
+    // The centers know no report set: all accounts up to the last transaction date.
     if (!CenterBookOpen()) {
-        Chart->ShowNoData();
+        if (Chart) {
+            Chart->Clear();
+            static const char *titles[] = {"资产构成图 ()", "债权构成图 ()", "债务构成图 ()"};
+            Chart->SetTitle(QString::fromUtf8(titles[Kind == 0 ? 0 : Kind == 1 ? 1 : 2]));
+            Chart->ShowNoData();
+        }
         return;
     }
-    const int base = CenterBaseCurrency();
-    TLsQuery q;
-    QList<TChartPoint> points;
-    QMap<QString, double> byType;
-    if (q.OpenSQL(QStringLiteral("select ID, Name, AcctType from TBStdAcct where WriteOff=0 and HideFlag=0 order by AcctType, Name"))) {
-        for (; !q.Eof(); q.Next()) {
-            const int id = q.FieldByName(u"ID")->AsInteger();
-            const int kind = q.FieldByName(u"AcctType")->AsInteger();
-            const double v = CenterAcctAmounts(id, base).V;
-            bool take = false;
-            if (Kind == 0)
-                take = kind != 6 && v > 0;
-            else if (Kind == 1)
-                take = kind == 6 && v > 0;
-            else
-                take = v < 0;
-            if (!take)
-                continue;
-            if (ByType && Kind == 0)
-                byType[assetKindName(kind)] += std::abs(v);
-            else
-                points << TChartPoint{q.FieldByName(u"Name")->AsString(), std::abs(v)};
-        }
-    }
-    for (auto it = byType.cbegin(); it != byType.cend(); ++it)
-        points << TChartPoint{it.key(), it.value()};
-    Chart->ShowPie(points);
+    reports::FillAssetChart(Chart, Kind, ByType, nullptr);
 }
 
 void FillMonthIncExpChart(TLsChart *Chart, int Kind, qint64 &Income, qint64 &Expense)

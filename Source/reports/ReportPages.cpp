@@ -2,6 +2,8 @@
 
 #include "ReportForm.h"
 #include "RptIncExp.h"
+#include "RptDebtRights.h"
+#include "RptTotalAsset.h"
 
 #include "PageTable.h"
 
@@ -20,4 +22,6 @@ void InstallReportPages()
 {
     // Each report page adds its line here, e.g. registerReport<TRptIncExpFm>("TRptIncExpFm").
     registerReport<reports::TRptIncExpFm>(QStringLiteral("TRptIncExpFm"));
+    registerReport<reports::TRptTotalAssetFm>(QStringLiteral("TRptTotalAssetFm"));
+    registerReport<reports::TRptDebtRightsFm>(QStringLiteral("TRptDebtRightsFm"));
 }

@@ -70,7 +70,8 @@ QString TLsChart::FormatPercent(double Percent) const
     return text + QStringLiteral(" %");
 }
 
-void TLsChart::ShowNoData() { SetTitle(Title() + QStringLiteral("\n") + NoDataTitle); }
+// The title is rich text: a line break there needs "<br>", a "\n" would be drawn as a blank.
+void TLsChart::ShowNoData() { SetTitle(Title() + QStringLiteral("<br>") + NoDataTitle); }
 
 void TLsChart::ShowPie(const QList<TChartPoint> &Points)
 {

@@ -60,7 +60,7 @@ public:
     // A pie over the points (sized by the absolute value, largest first); marks are hidden when a
     // label is longer than 10 GBK bytes. No point: an empty line and "无数据" under the title.
     void ShowPie(const QList<TChartPoint> &Points);
-    // An empty line and "无数据" under the title in force.
+    // "无数据" on a line of its own under the title in force.
     void ShowNoData();
     // A pie of exactly these slices in this order (sized by the absolute value, zeros kept), the
     // marks shown when ShowMarks; the title is kept.

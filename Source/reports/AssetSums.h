@@ -1,0 +1,65 @@
+#pragma once
+// The values per account as of a report set's end date, summed in memory from the balance rows:
+// the reports of assets, debts and claims and the composition charts read them. Nothing is written
+// to the book, so a read-only book reports as well and the book's change counter stays put.
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class TReportSet;
+
+namespace reports {
+
+// Rounds to ten-thousandths, the book's precision for amounts.
+double RoundAmount(double Value);
+
+// Prices and rates of the price cache for the asset reports; remembers every currency whose rate
+// into the wanted unit is not known, so that the report can say so under its figures.
+class TRateBook
+{
+public:
+    // The value of one unit of Object in units of Measure (1 for equal IDs and unknown rates).
+    double Rate(int Object, int Measure);
+    // Amount of Object converted into Measure, rounded.
+    double Convert(double Amount, int Object, int Measure) { return RoundAmount(Amount * Rate(Object, Measure)); }
+    // The objects whose rate was missing, by ID.
+    const QSet<int> &Missing() const { return m_missing; }
+    void Clear() { m_missing.clear(); }
+
+private:
+    QSet<int> m_missing;
+};
+
+struct TAcctSum
+{
+    int AcctId = 0;
+    QString AcctName;
+    int AType = 0;
+    int LocalCurr = 0;
+    double Quant = 0; // the account's value in its own currency
+};
+
+// AcctId -> the cash a stock or fund account holds, in the account's currency.
+using TSecuCashMap = QHash<int, double>;
+
+// The cash map of the set's accounts up to its end date; false when the query failed.
+bool FillSecuCashMap(TReportSet &Set, TRateBook &Rates, TSecuCashMap &Map);
+
+// Each account's value up to the set's end date (accounts with balance rows only): the objects'
+// balances converted into the account's currency, or for stock and fund accounts with AtCost their
+// holding cost plus their cash. False when a query failed (Sums then holds nothing).
+bool FillAcctSums(TReportSet &Set, bool AtCost, const TSecuCashMap &Cash, TRateBook &Rates, QList<TAcctSum> &Sums);
+
+// The owner of every account that has lines up to the set's end date and passes its filters
+// (kinds, accounts, objects, owners; insurance only when it counts as savings). False on failure.
+bool FillAssetAccounts(TReportSet &Set, QHash<int, int> &OwnerOf);
+
+// The ChineseName of a currency, the Name of a person ("无" for 0).
+QString CurrencyName(int Id);
+QString PersonName(int Id);
+// The base currency of the open book.
+int BaseCurrencyId();
+
+} // namespace reports
