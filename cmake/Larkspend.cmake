@@ -15,7 +15,7 @@ option(LARKSPEND_PCH "Precompile the common Qt and test headers of each target" 
 # tests in batches reads those headers once per batch instead of once per source. File-local names must
 # therefore differ between the sources of one test folder.
 option(LARKSPEND_UNITY "Compile each test folder's sources in batches (unity build)" ON)
-set(LARKSPEND_UNITY_BATCH 16 CACHE STRING "Test sources per unity batch")
+set(LARKSPEND_UNITY_BATCH 32 CACHE STRING "Test sources per unity batch")
 
 function(larkspend_unity target)
   if(LARKSPEND_UNITY)
