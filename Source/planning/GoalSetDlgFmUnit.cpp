@@ -50,7 +50,7 @@ public:
     }
 };
 
-QString moneyText(Currency Value) { return QLocale(QLocale::English).toString(Value.toDouble(), 'f', 2); }
+QString moneyText(Currency Value) { return planning::AmountText(Value.toDouble()); }
 
 // Accounts each goal type counts (empty: none offered).
 TKindSet typeKinds(int GoalType)

@@ -8,6 +8,7 @@
 #include "tvUtils.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 
 #include <limits>
@@ -73,6 +74,11 @@ bool ReadWhole(const QString &Text, const QString &Field, qint64 &Out, QString &
         return true;
     }
     return false;
+}
+
+QString AmountText(double Value, int Decimals)
+{
+    return QLocale(QLocale::English).toString(Value, 'f', Decimals);
 }
 
 QString CheckDateText(const TLsDatetimePicker *Edit, const QString &Field)

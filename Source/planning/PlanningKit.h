@@ -38,4 +38,7 @@ bool ReadWhole(const QString &Text, const QString &Field, qint64 &Out, QString &
 // text is empty or a day (the window's own rules judge those).
 QString CheckDateText(const TLsDatetimePicker *Edit, const QString &Field);
 
+// An amount as the planning windows show it: thousands grouped, Decimals places ("1,234.50").
+QString AmountText(double Value, int Decimals = 2);
+
 } // namespace planning

@@ -26,7 +26,7 @@ namespace {
 
 QString amountText(Currency Value, int Decimals = 2)
 {
-    return QLocale(QLocale::English).toString(Value.toDouble(), 'f', Decimals);
+    return planning::AmountText(Value.toDouble(), Decimals);
 }
 
 QString todayText() { return jetdate::formatDate(planning::Today()); }

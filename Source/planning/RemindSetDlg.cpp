@@ -37,7 +37,7 @@ int decimals(int Kind) { return Kind >= 3 ? 4 : 2; }
 
 QString valueText(Currency Value, int Kind)
 {
-    return QLocale(QLocale::English).toString(Value.toDouble(), 'f', decimals(Kind));
+    return planning::AmountText(Value.toDouble(), decimals(Kind));
 }
 
 QComboBox *objectBox(QTableWidget *Grid, int Row) { return qobject_cast<QComboBox *>(Grid->cellWidget(Row, 0)); }
@@ -273,7 +273,7 @@ void TRemindSetDlgFm::ObjectChanged(int Kind, int Row)
             QString value;
             q.GetSQLValue(QStringLiteral("select Limited from TBCreditCardAcct where AcctID=%1").arg(acct), QStringLiteral("Limited"), value);
             double v = 0;
-            limit = entrycheck::ReadNumber(value, v) ? QLocale(QLocale::English).toString(v, 'f', 2) : QString();
+            limit = entrycheck::ReadNumber(value, v) ? planning::AmountText(v) : QString();
         }
     }
     const bool loading = m_loading;
