@@ -4,6 +4,8 @@
 #include "RptIncExp.h"
 #include "RptDebtRights.h"
 #include "RptTotalAsset.h"
+#include "RptYearIncExp.h"
+#include "RptIncExpTideFmUnit.h"
 
 #include "PageTable.h"
 
@@ -24,4 +26,6 @@ void InstallReportPages()
     registerReport<reports::TRptIncExpFm>(QStringLiteral("TRptIncExpFm"));
     registerReport<reports::TRptTotalAssetFm>(QStringLiteral("TRptTotalAssetFm"));
     registerReport<reports::TRptDebtRightsFm>(QStringLiteral("TRptDebtRightsFm"));
+    registerReport<reports::TRptYearIncExpFm>(QStringLiteral("TRptYearIncExpFm"));
+    registerReport<reports::TRptIncExpTideFm>(QStringLiteral("TRptIncExpTideFm"));
 }

@@ -50,6 +50,7 @@ QFont TLsChart::ChartFont()
 void TLsChart::Clear()
 {
     m_kind = NoData;
+    chart()->setMargins(QMargins(4, 4, 4, 4));
     HideCrosshair();
     if (m_pageText)
         m_pageText->hide();
@@ -262,6 +263,8 @@ void TLsChart::DrawLinesPage()
     m_kind = Lines;
     SetTitle(title);
     HideCrosshair();
+    // The last category's label is centred on the plot's right edge: room for its second half.
+    chart()->setMargins(QMargins(4, 4, 28, 4));
     const int first = PageSize > 0 ? m_page * PageSize : 0;
     const int count = PageSize > 0 ? std::max(0, std::min<int>(PageSize, int(m_categories.size()) - first)) : int(m_categories.size());
     // The categories sit on the values 0..n-1 so that the first is at the plot's left edge and the
