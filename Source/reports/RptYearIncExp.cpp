@@ -553,7 +553,7 @@ void TRptYearIncExpFm::BuildChart()
     }
     Bar->AxisMin = Bar->AxisMax = 0;
     Bar->FirstPage();
-    Bar->SetTitle(QString());
+    Bar->SetTitle(m_missing.isEmpty() ? QString() : missingRatesText(m_missing).toHtmlEscaped());
     Bar->ShowBars(months, {TBarSeriesData{QStringLiteral("收入"), IncomeColor, income},
                            TBarSeriesData{QStringLiteral("支出"), ExpenseColor, expense}});
     FillPie();

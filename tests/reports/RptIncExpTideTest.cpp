@@ -2,6 +2,7 @@
 // the three lines, the markers and the side panel of a single month, the axis maximum, and the
 // crosshair at the plot's edges.
 #include "IncExpFixture.h"
+#include "AssetSums.h"
 #include "RptIncExpTideFmUnit.h"
 #include "UReportDateSelOptionFrame.h"
 
@@ -141,6 +142,16 @@ TEST_F(RptIncExpTide, RefreshTakesTheFramesMonthsAndStoresThem)
     TLsIniFile ini;
     ini.FileName = rptSetFile();
     EXPECT_TRUE(ini.ReadString(QStringLiteral("TRptIncExpTideFm"), QStringLiteral("EndDate"), QString()).startsWith(QStringLiteral("2024-04-30")));
+}
+
+TEST_F(RptIncExpTide, AMissingRateIsNamedOverTheChart)
+{
+    fixture();
+    exec(QStringLiteral("delete from TBStdPrice where ObjectID=%1 or MessureObjectID=%1").arg(incexptest::Usd));
+    reloadPrices();
+    TRptIncExpTideFm *page = newTide(day(2024, 3, 1), day(2024, 3, 31));
+    EXPECT_EQ(label(page, "Label5"), QStringLiteral("180.00")); // 100 dollars at 1
+    EXPECT_EQ(page->Bar->Title(), QStringLiteral("缺少汇率：") + reports::CurrencyName(incexptest::Usd));
 }
 
 } // namespace
