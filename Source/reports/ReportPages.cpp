@@ -6,6 +6,7 @@
 #include "RptTotalAsset.h"
 #include "RptYearIncExp.h"
 #include "RptIncExpTideFmUnit.h"
+#include "RptAssetTideFmUnit.h"
 
 #include "PageTable.h"
 
@@ -28,4 +29,5 @@ void InstallReportPages()
     registerReport<reports::TRptDebtRightsFm>(QStringLiteral("TRptDebtRightsFm"));
     registerReport<reports::TRptYearIncExpFm>(QStringLiteral("TRptYearIncExpFm"));
     registerReport<reports::TRptIncExpTideFm>(QStringLiteral("TRptIncExpTideFm"));
+    registerReport<reports::TRptAssetTideFm>(QStringLiteral("TRptAssetTideFm"));
 }
