@@ -3,6 +3,7 @@
 #include "AssetSums.h"
 #include "PeriodPresets.h"
 
+#include "ColorUnit.h"
 #include "LsChart.h"
 #include "ProgressUnit.h"
 
@@ -202,7 +203,18 @@ void TRptYearIncExpFm::RefreshData()
     lbRPTCaption->adjustSize();
 }
 
-void TRptYearIncExpFm::ApplyTheme() { TReportFormFm::ApplyTheme(); }
+void TRptYearIncExpFm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    // Both charts on the scheme's chart colour, their captions in its chart caption colour.
+    const TChildFormTheme &theme = CurrentScheme().ChildForm;
+    for (TLsChart *chart : {Bar, Pie})
+        if (chart)
+            chart->chart()->setBackgroundBrush(ToQColor(theme.ChartColor));
+    for (QGroupBox *panel : {pnlBar, pnlPie})
+        if (panel)
+            panel->setStyleSheet(QStringLiteral("QGroupBox::title{color:%1}").arg(ToQColor(theme.ChartHeaderColor).name()));
+}
 
 void TRptYearIncExpFm::SetDefaultOptions()
 {
