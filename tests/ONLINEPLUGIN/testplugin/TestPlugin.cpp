@@ -30,6 +30,7 @@ bool runFixture(TOnlineCall &Call)
     acct.CardNo = acct.AcctNo;
     acct.ClientNo = Call.ClientNo;
     acct.CurrName = QStringLiteral("人民币");
+    acct.CurrType = QStringLiteral("0");
     acct.OnlineBala = Currency::fromUnits(1000);
     acct.Description = QStringLiteral("操作%1").arg(Call.Operation);
     acct.WriteTo(Call.Result);
@@ -51,7 +52,7 @@ const TPluginDescriptor &descriptor()
         p.LogName = QStringLiteral("TestPlugin");
         p.Name = QStringLiteral("测试网银插件");
         p.ID = 4;
-        p.Version = 4.36;
+        p.Version = 4.62;
         p.CheckVersion = qEnvironmentVariableIsSet("LARKSPEND_TEST_PLUGIN_VERSION");
         p.MapOperation = true;
         p.Run = runFixture;
