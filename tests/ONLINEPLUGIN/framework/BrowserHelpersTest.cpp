@@ -242,6 +242,29 @@ TEST_F(LivePageTest, PageBoxesGetTheUsersAnswerAndForeignAddressesAreRefused)
     EXPECT_FALSE(browser->IsAllowed(QUrl(QStringLiteral("http://www.bank.example/x"))));
 }
 
+TEST_F(LivePageTest, MultiPageWalkerOnALivePageReadsEachPageOnce)
+{
+    // The second "next" leaves the page as it is for a while before the third page appears.
+    page("/pages", QStringLiteral("<html><body><div id=c>page 1</div><button id=next onclick=\"go()\">next</button><script>"
+                                  "var n = 1, clicks = 0; function show(k) { n = k; document.getElementById('c').textContent = 'page ' + k; }"
+                                  "function go() { if (++clicks == 2) setTimeout(function () { show(3); }, 300); else show(n + 1); }"
+                                  "</script></body></html>"));
+    ASSERT_TRUE(load("/pages"));
+    TWebDom &dom = browser->Dom();
+    const auto content = [&dom] { return dom.InnerText(dom.ElementsByName(dom.Document(), QStringLiteral("c")).value(0)).trimmed(); };
+    TMultiPageParseHelper walker;
+    QStringList parsed;
+    bool done = false;
+    walker.OnGetPageOK = [&content] { return !content().isEmpty(); };
+    walker.OnParsePage = [&](int PageNo) { parsed << QStringLiteral("%1:%2").arg(PageNo).arg(content()); };
+    walker.OnGetIsLastPage = [&content] { return content() == QLatin1String("page 3"); };
+    walker.OnNextPage = [&dom] { dom.Invoke(dom.ElementsByName(dom.Document(), QStringLiteral("next")).value(0), QStringLiteral("click")); };
+    walker.OnDone = [&done] { done = true; };
+    walker.Start(&dom);
+    ASSERT_TRUE(waitFor([&done] { return done; }));
+    EXPECT_EQ(parsed, (QStringList{QStringLiteral("0:page 1"), QStringLiteral("1:page 2"), QStringLiteral("2:page 3")}));
+}
+
 TEST_F(LivePageTest, DownloaderCompletesOnceForAPageWithFrames)
 {
     page("/f", QStringLiteral("<html><body><p>top</p><iframe src=\"/a\"></iframe><iframe src=\"/b\"></iframe></body></html>"));

@@ -96,9 +96,9 @@ TEST_F(PluginFrameTest, MainVersionCheckComparesTheInstalledDateCode)
             writeVersion(c.file);
         boxes = {};
         EXPECT_EQ(CheckMainVersion(RequiredDateCode, RequiredMainVersion, QString()), c.passes) << (c.file ? c.file : "none");
-        if (c.passes)
+        if (c.passes) {
             EXPECT_TRUE(boxes.texts.isEmpty());
-        else {
+        } else {
             ASSERT_EQ(boxes.texts.size(), 1);
             EXPECT_EQ(boxes.texts[0], QStringLiteral("使用此网银插件需升级主程序至Larkspend5.0以上版本！"));
             EXPECT_EQ(boxes.captions[0], QStringLiteral("升级提示"));

@@ -104,10 +104,12 @@ TEST_F(ResultXmlTest, TransactionsByType)
         const TXmlNode *child = node->FirstChild(QString::fromLatin1(c.child));
         ASSERT_NE(child, nullptr) << c.type;
         EXPECT_EQ(child->AttrText(QString::fromLatin1(c.amountAttr)), QStringLiteral("-7"));
-        if (c.type == 0)
+        if (c.type == 0) {
             EXPECT_EQ(child->AttrText(QStringLiteral("INCDEC")), QStringLiteral("-1"));
-        if (c.type == 4)
+        }
+        if (c.type == 4) {
             EXPECT_EQ(child->AttrText(QStringLiteral("OUTACCT")), QStringLiteral("甲"));
+        }
     }
     plugid::SetId(1);
     TResultTransInfo t;
