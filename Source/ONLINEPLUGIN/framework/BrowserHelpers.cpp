@@ -174,6 +174,30 @@ bool CaptureImage(IHtmlDom &Dom, THtmlNode Image, QImage &Picture)
     return true;
 }
 
+bool InvokeDispatch(IHtmlDom &Dom, THtmlNode Element, const QString &Name, const QVariantList &Args)
+{
+    for (const QVariant &a : Args) {
+        switch (a.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::Bool:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::QString:
+        case QMetaType::QChar:
+            break;
+        default:
+            throw EHtmlParseException(QStringLiteral("type not supported!"));
+        }
+    }
+    if (Args.isEmpty() && Name.startsWith(QLatin1String("on")))
+        return Dom.Invoke(Element, Name);
+    return Dom.Call(Element, Name, Args);
+}
+
 void TypeIntoElement(QWidget *Target, IHtmlDom &Dom, THtmlNode Element, const QString &Text)
 {
     while (g_typing)

@@ -24,6 +24,10 @@ bool SelectOptionByText(IHtmlDom &Dom, THtmlNode Doc, const QString &Name, const
 // Sets the value of the first text or password input named Name.
 bool FillInput(IHtmlDom &Dom, THtmlNode Doc, const QString &Name, const QString &Text);
 bool CaptureImage(IHtmlDom &Dom, THtmlNode Image, QImage &Picture);
+// Calls the element's method Name with Args in order (integers, Booleans, characters, numbers, texts);
+// raises EHtmlParseException "type not supported!" for any other kind of argument. False when the
+// element has no such method.
+bool InvokeDispatch(IHtmlDom &Dom, THtmlNode Element, const QString &Name, const QVariantList &Args = {});
 // Focuses Element and types Text into it as key events sent to Target (the browser's input widget).
 // Runs one at a time: a second call waits until the first has ended. The text is never logged.
 void TypeIntoElement(QWidget *Target, IHtmlDom &Dom, THtmlNode Element, const QString &Text);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QVariantList>
 
 using THtmlNode = qint64;
 
@@ -41,6 +42,8 @@ public:
     virtual bool SetSelectedIndex(THtmlNode Select, int Index) = 0;
     // Calls a method of the element without arguments ("click", "focus", "onchange").
     virtual bool Invoke(THtmlNode Node, const QString &Method) = 0;
+    // Calls a method of the element with Args (numbers, Booleans, texts); false when it has none.
+    virtual bool Call(THtmlNode Node, const QString &Method, const QVariantList &Args) = 0;
     // The frames of a document's window, in order.
     virtual QList<THtmlFrame> Frames(THtmlNode Doc) = 0;
     // The element's box in the view's co-ordinates; empty when it has none.

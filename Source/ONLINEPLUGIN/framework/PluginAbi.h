@@ -2,7 +2,8 @@
 // What crosses the boundary between the main program and an online-banking plug-in: plain C records and
 // functions exported by name. Every text is a NUL-terminated GBK byte string. The host owns the login
 // record and the system-information text for the call; the text DoOnline returns belongs to the
-// plug-in and stays valid until the plug-in's next DoOnline call or its unloading.
+// plug-in and stays valid until the plug-in's next DoOnline call or its unloading. AppHandle is the
+// host's main window (a QWidget pointer in this process), or null: the plug-in's forms are its children.
 #include <cstddef>
 #include <cstdint>
 

@@ -127,6 +127,15 @@ void FillInfo(const TPluginDescriptor &D, TPlugInfoRec *Info)
 const char *DoOnline(const TPluginDescriptor &D, void *AppHandle, const TLoginInfo *LoginInfo, const char *SysInfoXml,
                      std::int32_t OptType)
 {
+    // One call at a time: a second one from inside the first (a message loop) is refused.
+    static bool busy = false;
+    if (busy)
+        return g_empty;
+    busy = true;
+    struct Release
+    {
+        ~Release() { busy = false; }
+    } release;
     // The former result stays valid until this call.
     g_result.clear();
     pluglog::TLogSession logs(D.LogName);

@@ -282,6 +282,14 @@ bool TStaticDom::Invoke(THtmlNode Node, const QString &Method)
     return true;
 }
 
+bool TStaticDom::Call(THtmlNode Node, const QString &Method, const QVariantList &Args)
+{
+    QStringList args;
+    for (const QVariant &a : Args)
+        args.append(a.toString());
+    return Invoke(Node, Method + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')'));
+}
+
 QList<THtmlFrame> TStaticDom::Frames(THtmlNode Doc)
 {
     QList<THtmlFrame> out;

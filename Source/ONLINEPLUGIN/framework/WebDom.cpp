@@ -164,6 +164,15 @@ bool TWebDom::Invoke(THtmlNode Node, const QString &Method)
         .toBool();
 }
 
+bool TWebDom::Call(THtmlNode Node, const QString &Method, const QVariantList &Args)
+{
+    const QByteArray args = QJsonDocument(QJsonArray::fromVariantList(Args)).toJson(QJsonDocument::Compact);
+    return Run(QStringLiteral("var e = g(%1), m = %2; if (!e || typeof e[m] !== 'function') return false;"
+                              "e[m].apply(e, %3); return true;")
+                   .arg(num(Node), js(Method), QString::fromUtf8(args)))
+        .toBool();
+}
+
 QList<THtmlFrame> TWebDom::Frames(THtmlNode Doc)
 {
     const QVariant v = Run(QStringLiteral("var d = g(%1), o = []; var w = d ? d.defaultView : null; if (!w) return o;"

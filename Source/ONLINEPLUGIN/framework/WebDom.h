@@ -30,6 +30,7 @@ public:
     int SelectedIndex(THtmlNode Select) override;
     bool SetSelectedIndex(THtmlNode Select, int Index) override;
     bool Invoke(THtmlNode Node, const QString &Method) override;
+    bool Call(THtmlNode Node, const QString &Method, const QVariantList &Args) override;
     QList<THtmlFrame> Frames(THtmlNode Doc) override;
     QRect Bounds(THtmlNode Node) override;
     QImage Render(THtmlNode Node) override;

@@ -189,6 +189,11 @@ TEST_F(LivePageTest, FramesTablesInputsAndTypingOnTheLiveDocument)
     EXPECT_EQ(text, QStringLiteral("乙"));
     EXPECT_TRUE(waitFor([&] { return browser->title() == QLatin1String("changed"); }, 3000));
 
+    // A method of the element with arguments.
+    const THtmlNode s = dom.ElementsByName(dom.Document(), QStringLiteral("s")).value(0);
+    EXPECT_TRUE(InvokeDispatch(dom, s, QStringLiteral("setAttribute"), {QStringLiteral("title"), 12}));
+    EXPECT_EQ(dom.Attribute(s, QStringLiteral("title")), QStringLiteral("12"));
+    EXPECT_FALSE(InvokeDispatch(dom, s, QStringLiteral("noSuchMethod")));
     ASSERT_TRUE(FillInput(dom, dom.Document(), QStringLiteral("u"), QStringLiteral("user1")));
     EXPECT_EQ(dom.Value(dom.ElementsByName(dom.Document(), QStringLiteral("u")).value(0)), QStringLiteral("user1"));
 

@@ -5,6 +5,7 @@
 #include "StaticDom.h"
 
 #include <QFile>
+#include <QPoint>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,11 @@ TEST(HtmlParseTest, SelectsInputsAndFramesOnAStaticPage)
     GetSelectText(dom, dom.Document(), QStringLiteral("acct"), text);
     EXPECT_EQ(text, QStringLiteral("甲"));
     EXPECT_EQ(dom.Invocations, QStringList{QStringLiteral("onchange:acct")});
+    const THtmlNode acct = dom.ElementsByName(dom.Document(), QStringLiteral("acct")).value(0);
+    EXPECT_TRUE(InvokeDispatch(dom, acct, QStringLiteral("focus")));
+    EXPECT_TRUE(InvokeDispatch(dom, acct, QStringLiteral("scrollTo"), {1, true, QStringLiteral("x")}));
+    EXPECT_EQ(dom.Invocations.last(), QStringLiteral("scrollTo(1,true,x):acct"));
+    EXPECT_THROW(InvokeDispatch(dom, acct, QStringLiteral("f"), {QVariant(QPoint(1, 1))}), EHtmlParseException);
     EXPECT_FALSE(SelectOptionByText(dom, dom.Document(), QStringLiteral("acct"), QStringLiteral("丙")));
     // The hidden input is passed over.
     ASSERT_TRUE(FillInput(dom, dom.Document(), QStringLiteral("user"), QStringLiteral("u1")));

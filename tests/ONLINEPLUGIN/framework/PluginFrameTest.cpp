@@ -200,6 +200,23 @@ TEST_F(PluginFrameTest, ResultOnlyOnOkDropsACancelledRun)
     EXPECT_STREQ(plugframe::DoOnline(d, nullptr, nullptr, "", 1), "");
 }
 
+TEST_F(PluginFrameTest, ASecondCallFromInsideTheFirstIsRefused)
+{
+    QByteArray inner = "not called";
+    TPluginDescriptor d;
+    d.LogName = QStringLiteral("FrameTest");
+    d.Run = [&](TOnlineCall &Call) {
+        inner = QByteArray(plugframe::DoOnline(d, nullptr, nullptr, "", 1));
+        TResultAcctInfo acct;
+        acct.Name = QStringLiteral("外层");
+        acct.WriteTo(Call.Result);
+        return true;
+    };
+    const QString outer = gbk::decode(QByteArray(plugframe::DoOnline(d, nullptr, nullptr, "", 1)));
+    EXPECT_EQ(inner, QByteArray());
+    EXPECT_TRUE(outer.contains(QStringLiteral("外层")));
+}
+
 TEST_F(PluginFrameTest, BranchListHasThirtySixItemsOfNameAndNineDigits)
 {
     const QStringList items = BranchList().split(QLatin1Char(','));
