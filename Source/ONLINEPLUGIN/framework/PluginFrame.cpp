@@ -8,6 +8,7 @@
 #include "ResultXmlUnt.h"
 #include "SysInfoUnt.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
@@ -140,6 +141,11 @@ const char *DoOnline(const TPluginDescriptor &D, void *AppHandle, const TLoginIn
     g_result.clear();
     pluglog::TLogSession logs(D.LogName);
     try {
+        // The forms need the host's widget application; a plug-in never makes one of its own.
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            pluglog::LogErr(QStringLiteral("no widget application in the host"));
+            return g_empty;
+        }
         plugid::SetId(D.ID);
         QWidget *host = static_cast<QWidget *>(AppHandle);
         TOnlineCall call;

@@ -4,6 +4,7 @@
 // code, checks the main program's version, reads the system information, runs the driver with the
 // host's window as the parent of its forms and returns the result document's GBK text. No exception
 // leaves the library: a failure returns the empty text.
+#include "BankBranches.h"
 #include "PluginAbi.h"
 
 #include <QByteArray>
@@ -71,6 +72,12 @@ const char *DoOnline(const TPluginDescriptor &D, void *AppHandle, const TLoginIn
 const char *EmptyText();
 
 } // namespace plugframe
+
+// The three further exports of a library that names its institution and the bank's branches.
+#define LARKSPEND_PLUGIN_INSTITUTION_EXPORTS(DescriptorFn)                                                     \
+    LARKSPEND_PLUGIN_EXPORT std::int32_t GetInstitutionID() { return DescriptorFn().ID; }                     \
+    LARKSPEND_PLUGIN_EXPORT const char *GetInstitutionName() { return plugframe::Name(DescriptorFn()); }       \
+    LARKSPEND_PLUGIN_EXPORT const char *GetBranchListStr() { return BranchListText(); }
 
 // Defines the six exports of a plug-in from a function returning its descriptor.
 #define LARKSPEND_PLUGIN_EXPORTS(DescriptorFn)                                                                 \

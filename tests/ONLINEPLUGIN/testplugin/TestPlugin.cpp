@@ -3,7 +3,6 @@
 //   LARKSPEND_TEST_PLUGIN_RESULT  a file whose document is returned instead of the built-in one
 //   LARKSPEND_TEST_PLUGIN_THROW   when set, the driver fails with an exception
 //   LARKSPEND_TEST_PLUGIN_VERSION when set, the main program's version is checked
-#include "BankBranches.h"
 #include "PluginFrame.h"
 #include "ResultXmlUnt.h"
 
@@ -65,6 +64,4 @@ const TPluginDescriptor &descriptor()
 
 LARKSPEND_PLUGIN_EXPORTS(descriptor)
 
-LARKSPEND_PLUGIN_EXPORT std::int32_t GetInstitutionID() { return descriptor().ID; }
-LARKSPEND_PLUGIN_EXPORT const char *GetInstitutionName() { return plugframe::Name(descriptor()); }
-LARKSPEND_PLUGIN_EXPORT const char *GetBranchListStr() { return BranchListText(); }
+LARKSPEND_PLUGIN_INSTITUTION_EXPORTS(descriptor)
