@@ -139,6 +139,3 @@ function(larkspend_plugin target)
   target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
 endfunction()
 
-# The online-banking plug-ins. They name libraries that are defined after this file; CMake resolves
-# the names when it generates the build.
-add_subdirectory(${CMAKE_SOURCE_DIR}/Source/ONLINEPLUGIN ${CMAKE_BINARY_DIR}/Source/ONLINEPLUGIN)
