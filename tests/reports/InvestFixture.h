@@ -177,6 +177,14 @@ protected:
                        .arg(Currency));
     }
 
+    // The page and its report (as a PDF) into the folder REPORT_SHOTS names, when it names one.
+    static void shots(reports::TReportFormFm *Page, const QString &Name)
+    {
+        saveShot(Page, Name);
+        if (const QString folder = qEnvironmentVariable("REPORT_SHOTS"); !folder.isEmpty())
+            Page->Report.ExportPdf(folder + QLatin1Char('/') + Name + QStringLiteral(".pdf"));
+    }
+
     // Every text of the report in page order.
     static QList<TPlacedMemo> memosIn(TReportDoc &Doc)
     {

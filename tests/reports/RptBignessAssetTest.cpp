@@ -79,7 +79,7 @@ TEST_F(BignessAsset, ValuesInTheAccountsCurrencyAndTheTotalInTheBaseCurrency)
     ASSERT_TRUE(p->Report.ExportPdf(pdf));
     EXPECT_TRUE(pdfText(pdf).contains(money(total)));
     EXPECT_TRUE(boxes.empty());
-    saveShot(p, QStringLiteral("bigness-asset"));
+    shots(p, QStringLiteral("bigness-asset"));
 }
 
 TEST_F(BignessAsset, NoHoldingSaysNoRecord)
