@@ -374,6 +374,7 @@ void TRptBondInvestFM::BuildReport()
     const bool byAcct = set.GroupByAcct;
 
     TBondInvestSurvey survey;
+    survey.Today = ReportToday(); // the next interest day counts from the report's today
     std::vector<BondInvestRecord> records;
     survey.GetSurveyItems(set, records);
     QList<THolding> lines;
