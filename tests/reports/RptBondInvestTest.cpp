@@ -6,6 +6,8 @@
 #include "RptBondInvest.h"
 
 #include "LsChart.h"
+#include "tvDatetimePicker.h"
+#include "WindowMessages.h"
 
 #include "Gbk.h"
 
@@ -271,6 +273,37 @@ TEST_F(Overview, BondsWithInterestAndDatesAndPlainFooters)
     EXPECT_EQ(after(p->Report, QStringLiteral("投入资金：")), QStringLiteral("10,000.00"));
     EXPECT_EQ(after(p->Report, QStringLiteral("净投入：")), QStringLiteral("10,000.00"));
     shots(p, QStringLiteral("nmarket-bond"));
+}
+
+TEST_F(Overview, PeriodControlsAndFiltersFollowTheBook)
+{
+    shares();
+    auto *p = openPage<TRptOpenFundFM>();
+    p->RefreshData();
+    EXPECT_FALSE(p->HasData());
+    EXPECT_TRUE(p->AcctTypeCM->isHidden()) << "no fund is used: no currency to choose";
+    EXPECT_TRUE(p->Label3->isHidden());
+    // A fund bought since: the stale page's rebuild message fills the currencies, the report waits.
+    account(401, QStringLiteral("基金账户"), 10);
+    fund(6001, QStringLiteral("000001"), QStringLiteral("稳健基金"), Usd);
+    dealing(29, 401, 6001, QStringLiteral("2024-03-04"), 100, 105, -105, Usd);
+    win::SendMessageToWindow(p, UM_REBUILDREPORT);
+    ASSERT_EQ(p->AcctTypeCM->count(), 1);
+    EXPECT_EQ(p->AcctTypeCM->currentText(), QStringLiteral("美元"));
+    EXPECT_FALSE(p->AcctTypeCM->isHidden());
+    EXPECT_TRUE(p->Report.IsEmpty());
+    // A typed date makes the period the user's own; a preset puts its dates into the pickers.
+    p->edBeginDate->SetDate(day(2024, 3, 2));
+    EXPECT_EQ(p->ReportSet->DateSectIndex, 11);
+    EXPECT_EQ(p->CbDateSect->currentIndex(), 11);
+    EXPECT_EQ(p->ReportSet->GetBeginDate(), day(2024, 3, 2));
+    p->CbDateSect->setCurrentIndex(1);
+    p->CbDateSectChange(1);
+    EXPECT_EQ(p->ReportSet->DateSectIndex, 1);
+    EXPECT_EQ(p->ReportSet->GetBeginDate(), day(2024, 5, 1));
+    EXPECT_EQ(p->ReportSet->GetEndDate(), day(2024, 5, 31));
+    p->AcctGroupCk->click();
+    EXPECT_TRUE(p->ReportSet->GroupByAcct);
 }
 
 TEST_F(Overview, NoHoldingNoReport)
