@@ -331,9 +331,10 @@ Case stockOverview()
                            "sum(iif(a.TransDate>=%1 AND a.Amount<0,a.Amount,0)), sum(iif(a.TransDate>=%1 AND a.ESum<0,a.ESum,0)), "
                            "sum(iif(a.TransDate>=%1 AND a.ESum>0,a.ESum,0)), sum(iif(a.TransDate>=%1 AND a.ESum>0,a.ESum+a.Cost,0)), "
                            "sum(iif(a.TransDate>=%1,d.TotalFee,0)), sum(a.Amount), sum(a.Cost), b.SecuCode, b.SecuName "
-                           "FROM TBStatement a JOIN TBSecurityAcct s ON s.AcctID=a.AcctID AND s.SecuAcctType=1 "
+                           "FROM TBSecurityAcct s CROSS JOIN TBStatement a ON a.AcctID=s.AcctID "
                            "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 JOIN TBSecurities b ON b.TransObjID=a.TransObjectID "
-                           "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE a.TransDate<=%2 GROUP BY a.AcctID, a.TransObjectID")
+                           "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE s.SecuAcctType=1 AND a.TransDate<=%2 "
+                           "GROUP BY a.AcctID, a.TransObjectID")
                 .arg(day(yearAgo()), day(today()))};
 }
 
