@@ -104,8 +104,11 @@ void TKobbinWindow::paintEvent(QPaintEvent *)
     QPainter p(this);
     if (m_skin.IsLoaded())
         m_skin.Paint(p);
-    else
+    else {
         p.fillRect(rect(), PlainGround);
+        p.setPen(QColor(0x2E, 0x7D, 0x32));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void TKobbinWindow::keyPressEvent(QKeyEvent *e)

@@ -75,14 +75,16 @@ TSettingFm::TSettingFm(TKobbinBook &Book, TKobbinSettings &Settings, QObject *Ma
     rrgRemindFrequency->setObjectName(QStringLiteral("rrgRemindFrequency"));
     rseMinutes = countEdit("rseMinutes", TKobbinSettings::MaxRemindMinutes, rrgRemindFrequency);
     auto *minutesTail = new QLabel(QStringLiteral("分钟提醒一次"), rrgRemindFrequency);
+    // The count stands inside the second item's caption: "每隔 [10] 分钟提醒一次".
+    QRadioButton *everyButton = rrgRemindFrequency->Button(1);
+    rrgRemindFrequency->Grid()->removeWidget(everyButton);
     auto *every = new QHBoxLayout;
     every->setSpacing(6);
+    every->addWidget(everyButton);
     every->addWidget(rseMinutes);
     every->addWidget(minutesTail);
     every->addStretch();
-    rrgRemindFrequency->Grid()->addLayout(every, 1, 1);
-    rrgRemindFrequency->Grid()->setHorizontalSpacing(6);
-    rrgRemindFrequency->Grid()->setColumnStretch(1, 1);
+    rrgRemindFrequency->Grid()->addLayout(every, 1, 0);
 
     lbl1 = boldLabel(QStringLiteral("记账设置"), "lbl1", pnlOpr);
     rrgDefTransDate = new TKobbinRadioGroup(
