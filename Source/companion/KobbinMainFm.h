@@ -2,10 +2,15 @@
 // The companion's main window TKobbinMainFm: a small frameless window that stays on top, known to
 // the main program by its window class "TKobbin", with the tray icon and the two menus. It follows
 // the main program's start and end (the book is closed while the main program runs), opens the quick
-// entry window and starts or activates the main program.
+// entry and settings windows, reports what its reminder timer finds and starts or activates the main
+// program. Its picture (the skin of its state) gives the window its shape.
 //
 // States: 0 normal, 1 the entry window is shown, 2 the settings window is shown, 4 the main program
 // runs and the book is closed.
+//
+// The lock (the mark of "离开加锁", set at start) keeps the entry and settings windows shut until the
+// book's password is given; a book without a password unlocks without a question and cannot be
+// locked. The reminder timer works on the book whether the companion is locked or not.
 //
 // Without a system tray (as on a headless machine) the program works the same: the window itself is
 // shown, its own menu carries the actions (its "退出" then ends the program), and the balloons

@@ -161,6 +161,24 @@ TEST_F(KobbinRemindTimerTest, BookRemindersAreToldOncePerRunAlsoWithoutTheNoEntr
     EXPECT_EQ(mainForm->State(), 4);
 }
 
+TEST_F(KobbinRemindTimerTest, AnEndDateOfLastMonthIsDueOnEveryTickAndToldOnce)
+{
+    kobbinSettings->SetRemindType(2);
+    ASSERT_TRUE(kbook->OpenDefaultBook());
+    const int deposit = addAccount(QStringLiteral("定期"), 5);
+    native(QStringLiteral("INSERT INTO TBDepositAcct (AcctID, EndDate, RemindFlag) VALUES (%1, %2, 0)")
+               .arg(deposit)
+               .arg(jetdate::fromDate(jetdate::toDate(now).addMonths(-1))));
+    for (int i = 1; i <= 4; ++i) {
+        timer->Tick();
+        ASSERT_EQ(timer->Reminder.Reminds.size(), 1u) << i;
+        EXPECT_EQ(timer->Reminder.Reminds[0].RemindType, 12);
+        EXPECT_EQ(timer->Reminder.Reminds[0].ID, deposit);
+        now += 1.0 / 1440; // a minute
+    }
+    EXPECT_EQ(events, QStringList{QStringLiteral("reminders")});
+}
+
 TEST_F(KobbinRemindTimerTest, TheFirstRunRemindsOfNothing)
 {
     kobbinSettings->SetRunTimes(1);
