@@ -13,10 +13,34 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// A closed padlock, 32 pixels square.
+QPixmap padlock()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x55, 0x5B, 0x63), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(9.5, 3.5, 13, 16), 6.5, 6.5);
+    p.setPen(QPen(QColor(0x8D, 0x6E, 0x00), 1.5));
+    p.setBrush(QColor(0xF2, 0xC1, 0x2E));
+    p.drawRoundedRect(QRectF(5.5, 13.5, 21, 16), 3, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x5D, 0x40, 0x37));
+    p.drawEllipse(QPointF(16, 20), 2.5, 2.5);
+    p.drawRect(QRectF(15, 21, 2, 5));
+    return pixmap;
+}
+
+} // namespace
 
 TUnLockFm::TUnLockFm(TKobbinBook &Book, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_book(Book)
@@ -29,7 +53,7 @@ TUnLockFm::TUnLockFm(TKobbinBook &Book, QWidget *parent)
     img1 = new QLabel(this);
     img1->setObjectName(QStringLiteral("img1"));
     img1->setFixedSize(32, 32);
-    img1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    img1->setPixmap(padlock());
     lblCurrDBName = new QLabel(this);
     lblCurrDBName->setObjectName(QStringLiteral("lblCurrDBName"));
     lblCurrDBName->setTextFormat(Qt::PlainText);
