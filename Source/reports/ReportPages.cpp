@@ -2,6 +2,10 @@
 
 #include "ReportForm.h"
 #include "RptIncExp.h"
+#include "RptAcctCapitalDetail.h"
+#include "RptBudget.h"
+#include "RptCompareIncExp.h"
+#include "RptMonthIncExp.h"
 #include "RptDebtRights.h"
 #include "RptTotalAsset.h"
 
@@ -24,4 +28,8 @@ void InstallReportPages()
     registerReport<reports::TRptIncExpFm>(QStringLiteral("TRptIncExpFm"));
     registerReport<reports::TRptTotalAssetFm>(QStringLiteral("TRptTotalAssetFm"));
     registerReport<reports::TRptDebtRightsFm>(QStringLiteral("TRptDebtRightsFm"));
+    registerReport<reports::TRptBudgetFm>(QStringLiteral("TRptBudgetFm"));
+    registerReport<reports::TRptMonthIncExpfm>(QStringLiteral("TRptMonthIncExpfm"));
+    registerReport<reports::TRptCompareIncExpFm>(QStringLiteral("TRptCompareIncExpFm"));
+    registerReport<reports::TRptAcctCapitalDetailFm>(QStringLiteral("TRptAcctCapitalDetailFm"));
 }
