@@ -35,6 +35,16 @@ const QColor SecondColor(0, 255, 0);  // lime
 constexpr int ColItem = 0, ItemWidth = 250;
 constexpr int ColFirst = 250, ColSecond = 406, ColDiff = 562, AmountWidth = 156;
 
+QHash<int, QString> categoryNames()
+{
+    QHash<int, QString> names;
+    TLsQuery q;
+    if (q.OpenSQL(QStringLiteral("select ID,CName from TBCategory"), jet::FetchMode::ForwardOnly))
+        for (; !q.Eof(); q.Next())
+            names.insert(q.FieldByName(u"ID")->AsInteger(), q.FieldByName(u"CName")->AsString());
+    return names;
+}
+
 TReportCell named(TReportCell Cell, const char *Name)
 {
     Cell.Name = QString::fromLatin1(Name);
@@ -331,6 +341,11 @@ void TRptCompareIncExpFm::LoadLines(std::vector<TCompareIncExpEntry> &Lines)
     TStatistic statistic(&q);
     statistic.GetCompareIncExp(Lines, *ReportSet);
     // Type, parent (its own line first), category: compared as numbers.
+    // Each category by its own name in the book (the lookup lists cut a name at a comma).
+    const QHash<int, QString> categories = categoryNames();
+    for (TCompareIncExpEntry &e : Lines)
+        if (e.CategoryID != 0 && categories.contains(e.CategoryID))
+            e.Name = (e.CategoryID != e.ParentID ? QStringLiteral("    ") : QString()) + categories.value(e.CategoryID);
     std::stable_sort(Lines.begin(), Lines.end(), [](const TCompareIncExpEntry &a, const TCompareIncExpEntry &b) {
         return std::tuple(a.CType, a.ParentID, a.CategoryID != a.ParentID, a.CategoryID)
              < std::tuple(b.CType, b.ParentID, b.CategoryID != b.ParentID, b.CategoryID);
@@ -343,13 +358,7 @@ void TRptCompareIncExpFm::BuildReport()
     OptionsChanged();
     std::vector<TCompareIncExpEntry> lines;
     LoadLines(lines);
-    QHash<int, QString> categories;
-    {
-        TLsQuery q;
-        if (q.OpenSQL(QStringLiteral("select ID,CName from TBCategory"), jet::FetchMode::ForwardOnly))
-            for (; !q.Eof(); q.Next())
-                categories.insert(q.FieldByName(u"ID")->AsInteger(), q.FieldByName(u"CName")->AsString());
-    }
+    const QHash<int, QString> categories = categoryNames();
     m_lines.clear();
     m_lines.reserve(lines.size());
     for (const TCompareIncExpEntry &e : lines) {

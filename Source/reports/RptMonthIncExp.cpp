@@ -55,6 +55,16 @@ QString memoText(QString Text)
     return Text.replace(QLatin1Char('['), QStringLiteral("【")).replace(QLatin1Char(']'), QStringLiteral("】"));
 }
 
+QHash<int, QString> categoryNames()
+{
+    QHash<int, QString> names;
+    TLsQuery q;
+    if (q.OpenSQL(QStringLiteral("select ID,CName from TBCategory"), jet::FetchMode::ForwardOnly))
+        for (; !q.Eof(); q.Next())
+            names.insert(q.FieldByName(u"ID")->AsInteger(), q.FieldByName(u"CName")->AsString());
+    return names;
+}
+
 TReportCell named(TReportCell Cell, const char *Name)
 {
     Cell.Name = QString::fromLatin1(Name);
@@ -257,6 +267,11 @@ void TRptMonthIncExpfm::LoadLines(std::vector<TMonthIncExpEntry> &Lines)
     TStatistic statistic(&q);
     statistic.GetMonthIncExp(Lines, *ReportSet, ReportToday());
     // Grouped by person, type and parent (the parent's own line first), compared as numbers.
+    // Each category by its own name in the book (the lookup lists cut a name at a comma).
+    const QHash<int, QString> categories = categoryNames();
+    for (TMonthIncExpEntry &e : Lines)
+        if (e.CategoryID != 0 && categories.contains(e.CategoryID))
+            e.Name = (e.CategoryID != e.ParentID ? QStringLiteral("    ") : QString()) + categories.value(e.CategoryID);
     std::stable_sort(Lines.begin(), Lines.end(), [](const TMonthIncExpEntry &a, const TMonthIncExpEntry &b) {
         return std::tuple(a.PersonID, a.CType, a.ParentID, a.CategoryID != a.ParentID, a.CategoryID)
              < std::tuple(b.PersonID, b.CType, b.ParentID, b.CategoryID != b.ParentID, b.CategoryID);
