@@ -31,9 +31,10 @@ constexpr int BarsPerPage = 10;
 const QColor FirstColor(0, 0, 255);   // blue
 const QColor SecondColor(0, 255, 0);  // lime
 
-// Columns (units from the margin): item and captions, first period, second period, difference.
-constexpr int ColItem = 0, ItemWidth = 250;
-constexpr int ColFirst = 250, ColSecond = 406, ColDiff = 562, AmountWidth = 156;
+// Columns (units from the margin, landscape: the period heads are long): item and captions, first
+// period, second period, difference.
+constexpr int ColItem = 0, ItemWidth = 330;
+constexpr int ColFirst = 330, ColSecond = 570, ColDiff = 810, AmountWidth = 237;
 
 QHash<int, QString> categoryNames()
 {
@@ -63,7 +64,7 @@ TReportRow row(int Tag, const QString &Item, const Pair *Sums, int Height = 22)
 {
     TReportRow r;
     r.Height = Height;
-    r.Cells << named(TextCell(QStringLiteral("          "), 0, TReportDoc::A4Width - 2 * TReportDoc::Margin, Tag), "mdbg");
+    r.Cells << named(TextCell(QStringLiteral("          "), 0, TReportDoc::A4Height - 2 * TReportDoc::Margin, Tag), "mdbg");
     if (!Item.trimmed().isEmpty())
         r.Cells << named(TextCell(Item, ColItem, ItemWidth, Tag), "md1");
     if (Sums)
@@ -379,15 +380,16 @@ void TRptCompareIncExpFm::BuildReport()
 void TRptCompareIncExpFm::ManualBuild()
 {
     const TReportSet &s = *ReportSet;
+    Report.Landscape = true;
     const int width = Report.ContentWidth();
     TReportRow title;
     title.Height = 34;
     title.Cells << named(TextCell(ReportSet->GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16), "mTitle");
     Report.AddTitleRow(title);
     TReportRow area;
-    area.Cells << named(TextCell(QStringLiteral("【所有外币都折算成系统本币(%1)】").arg(baseCurrencyName()), 0, 400, 0), "Memo5")
+    area.Cells << named(TextCell(QStringLiteral("【所有外币都折算成系统本币(%1)】").arg(baseCurrencyName()), 0, 500, 0), "Memo5")
                << named(TextCell(QStringLiteral("从%1到%2").arg(jetdate::formatDate(s.GetBeginDate()), jetdate::formatDate(s.GetEndDate())),
-                                 400, width - 400, BandPageHead, Qt::AlignRight | Qt::AlignVCenter),
+                                 500, width - 500, BandPageHead, Qt::AlignRight | Qt::AlignVCenter),
                         "Memo4");
     Report.AddTitleRow(area);
     TReportRow head;
@@ -395,8 +397,8 @@ void TRptCompareIncExpFm::ManualBuild()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     head.Cells << named(TextCell(QStringLiteral(" "), 0, width, BandHead), "Memo27")
                << named(TextCell(QStringLiteral("收支项目"), ColItem, ItemWidth, BandHead), "hdPerson")
-               << named(TextCell(RangeText(s.GetBeginDate(), s.GetEndDate()), ColFirst, AmountWidth, BandHead, right, 8), "hdCategory")
-               << named(TextCell(RangeText(s.GetBeginDate2(), s.GetEndDate2()), ColSecond, AmountWidth, BandHead, right, 8), "hdAmount")
+               << named(TextCell(RangeText(s.GetBeginDate(), s.GetEndDate()), ColFirst, AmountWidth, BandHead, right), "hdCategory")
+               << named(TextCell(RangeText(s.GetBeginDate2(), s.GetEndDate2()), ColSecond, AmountWidth, BandHead, right), "hdAmount")
                << named(TextCell(QStringLiteral("差额"), ColDiff, AmountWidth, BandHead, right), "Memo6");
     Report.AddHeadRow(head);
 

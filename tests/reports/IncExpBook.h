@@ -7,6 +7,7 @@
 
 #include "Book.h"
 #include "BusiSetting.h"
+#include "DicTable.h"
 #include "PriceMemory.h"
 
 #include <map>
@@ -37,10 +38,12 @@ protected:
         m_prices = std::make_unique<TPriceMemory>();
         m_prices->Load();
         PriceMemory = m_prices.get();
+        RebuildDicTables(); // the lookup lists of the open book, as the program has them
     }
     void TearDown() override
     {
         pump();
+        FreeDicTables();
         PriceMemory = m_savedPrices;
         m_prices.reset();
         TheBusiSetting = m_savedSetting;
