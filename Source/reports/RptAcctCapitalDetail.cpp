@@ -278,11 +278,15 @@ void TRptAcctCapitalDetailFm::LoadRows()
         m_rows.push_back(std::move(r));
     }
     // By account with grouping; else inflows before outflows (an explicit key, not the text).
-    const bool byAcct = s.GroupByAcct;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [byAcct](const TCapitalFlowRow &a, const TCapitalFlowRow &b) {
+    // Within that, movements by date; summed kinds by kind and currency.
+    const bool byAcct = s.GroupByAcct, detail = s.ListDetail;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [byAcct, detail](const TCapitalFlowRow &a, const TCapitalFlowRow &b) {
+        const auto order = [detail](const TCapitalFlowRow &r) {
+            return detail ? std::tuple(r.TransDate, 0, 0) : std::tuple(TDateTime(0), r.TransType, r.TransObjectID);
+        };
         if (byAcct)
-            return std::tuple(a.AcctType, a.AcctID, a.TransDate) < std::tuple(b.AcctType, b.AcctID, b.TransDate);
-        return std::tuple(a.Inflow() ? 0 : 1, a.AcctType, a.TransDate) < std::tuple(b.Inflow() ? 0 : 1, b.AcctType, b.TransDate);
+            return std::tuple(a.AcctType, a.AcctID, order(a)) < std::tuple(b.AcctType, b.AcctID, order(b));
+        return std::tuple(a.Inflow() ? 0 : 1, a.AcctType, order(a)) < std::tuple(b.Inflow() ? 0 : 1, b.AcctType, order(b));
     });
 }
 
