@@ -228,6 +228,13 @@ void TRptCompareIncExpFm::OptionsChanged()
 {
     if (!ReportSet)
         return;
+    RecomputeSecondRange();
+    ShowPickers();
+    SaveSet();
+}
+
+void TRptCompareIncExpFm::RecomputeSecondRange()
+{
     TReportSet &s = *ReportSet;
     // The second period from its preset, as the first comes from its own when the page is made:
     // "去年同期" is the first period one year back, another preset its current dates.
@@ -241,8 +248,6 @@ void TRptCompareIncExpFm::OptionsChanged()
         s.SetBeginDate2(b);
         s.SetEndDate2(e);
     }
-    ShowPickers();
-    SaveSet();
 }
 
 void TRptCompareIncExpFm::ShowPickers()
@@ -356,7 +361,8 @@ void TRptCompareIncExpFm::LoadLines(std::vector<TCompareIncExpEntry> &Lines)
 void TRptCompareIncExpFm::BuildReport()
 {
     TReportFormFm::BuildReport();
-    OptionsChanged();
+    RecomputeSecondRange();
+    ShowPickers();
     std::vector<TCompareIncExpEntry> lines;
     LoadLines(lines);
     const QHash<int, QString> categories = categoryNames();
@@ -450,7 +456,8 @@ void TRptCompareIncExpFm::ManualBuild()
 void TRptCompareIncExpFm::BuildChart()
 {
     TReportFormFm::BuildChart();
-    OptionsChanged();
+    RecomputeSecondRange();
+    ShowPickers();
     std::vector<TCompareIncExpEntry> lines;
     LoadLines(lines);
     const TReportSet &s = *ReportSet;

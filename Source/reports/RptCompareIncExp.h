@@ -66,6 +66,9 @@ private:
     void LoadLines(std::vector<TCompareIncExpEntry> &Lines);
     // The second period becomes the first one year back (29 February: 28 February).
     void FollowFirstRange();
+    // The second period from its preset: "去年同期" the first one year back, another preset its
+    // current dates, "自定义日期" the stored ones.
+    void RecomputeSecondRange();
     void FirstRangeEdited();
     void SecondRangeEdited();
     void ShowPickers();
