@@ -20,6 +20,7 @@
 #include "RptCompareIncExp.h"
 #include "RptMonthIncExp.h"
 
+#include "PeriodPresets.h"
 #include "ThemeUI.h"
 
 #include "Book.h"
@@ -112,8 +113,8 @@ int bareCashFlow()
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db,
                        "select a.AcctID,a.TransObjectID,a.TransID,a.TransDate,sum(a.Amount),e.TransType,e.CategoryID,"
-                       "e.Description from TBStatement a join TBStdAcct c on c.ID=a.AcctID join TBStdTransObject d on "
-                       "d.TransObjID=a.TransObjectID join TBTransaction e on e.ID=a.TransID where a.TransDate>=?1 and "
+                       "e.Description from TBStatement a join TBStdAcct c on c.ID=a.AcctID+0 join TBStdTransObject d on "
+                       "d.TransObjID=a.TransObjectID+0 join TBTransaction e on e.ID=a.TransID where a.TransDate>=?1 and "
                        "a.TransDate<=?2 and c.HideFlag=0 and c.CAcct=0 and c.AcctType in (1,2,3,4,8,9,10,12) and "
                        "d.ObjectTypeID=1 and e.TransType not in (60,61,66,67) group by 1,2,3,4,6,7,8",
                        -1, &stmt, nullptr);

@@ -211,6 +211,26 @@ TEST_F(Statistic, ThePlanLeadsWithTheDateOfTheLines)
     }
 }
 
+// The money movements of a period are read through the date index as well: a year of a large book
+// costs what its own lines cost, not what its accounts hold.
+TEST_F(Statistic, TheMovementsPlanLeadsWithTheDateOfTheLines)
+{
+    TReportSet set;
+    set.SetBeginDate(date(2024, 1, 1));
+    set.SetEndDate(date(2024, 12, 31));
+    QString sql;
+    TStatistic().GetAcctCapitalDetailSQL(set, sql);
+    jet::Connection *db = conn.GetConnection();
+    jet::Statement plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + db->translate(sql, false).sql);
+    QStringList steps;
+    while (plan.step())
+        if (plan.columnText(3).startsWith(QLatin1String("SEARCH")) || plan.columnText(3).startsWith(QLatin1String("SCAN")))
+            steps << plan.columnText(3);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.first().toStdString(), "SEARCH a USING INDEX TBStatement_TransDate (TransDate>? AND TransDate<?)")
+        << steps.join(QLatin1Char('\n')).toStdString();
+}
+
 // The statistics read their keys from a narrower select that sums the lines per key at once; it must
 // give the rows of the nested category select for every grouping, filter and period, on a book with
 // two currencies, persons, instalment kinds and lines every select leaves out.
