@@ -2,6 +2,7 @@
 
 #include "PeriodPresets.h"
 
+#include "ColorUnit.h"
 #include "LsChart.h"
 #include "ProgressUnit.h"
 #include "tvDatetimePicker.h"
@@ -606,6 +607,14 @@ void TRptBudgetFm::PrintChart()
 void TRptBudgetFm::ApplyTheme()
 {
     TReportFormFm::ApplyTheme();
+    // The chart's panel in the colour scheme's chart colours.
+    const TChildFormTheme &theme = CurrentScheme().ChildForm;
+    QPalette p = Panel5->palette();
+    p.setColor(QPalette::Window, ToQColor(theme.ChartColor));
+    Panel5->setPalette(p);
+    Panel5->setAutoFillBackground(true);
+    Panel5Caption->setStyleSheet(QStringLiteral("color:white;background:%1;padding:2px 6px").arg(ToQColor(theme.ChartHeaderColor).name()));
+    Chart->chart()->setBackgroundBrush(ToQColor(theme.ChartColor));
 }
 
 bool TRptBudgetFm::HandleMessage(win::WindowMessageEvent &Message)
