@@ -180,6 +180,26 @@ TEST_F(RptBudget, OneSectionHasNoPeriodTotalAndTheListOptionsShapeTheRows)
     EXPECT_TRUE(l.contains(QStringLiteral("小计|800.00!|1,000.00!|200.00")));
 }
 
+// By quarter the section is the whole quarter: three months of budget against what was booked.
+TEST_F(RptBudget, QuartersAndYearsAreSectionsOfTheirOwn)
+{
+    struct Case
+    {
+        quint8 grouping;
+        const char *period;
+        int months;
+    } cases[] = {{1, "2024年第1季度", 3}, {2, "2024年", 12}};
+    for (const Case &c : cases) {
+        TRptBudgetFm *page = newPage(day(2024, 1, 1), day(2024, 2, 29));
+        page->ReportSet->GroupDateSect = c.grouping;
+        page->BuildReport();
+        const QStringList l = lines(page);
+        EXPECT_TRUE(l.contains(QString::fromUtf8(c.period))) << l.join(QLatin1Char('\n'));
+        EXPECT_TRUE(l.contains(line(QStringLiteral("工资"), 16000, budgetOf(Salary, 1, c.months)))) << l.join(QLatin1Char('\n'));
+        EXPECT_EQ(l.last(), line(QStringLiteral("总计"), 14050, budgetOf(Salary, 1, c.months) + budgetOf(Food, 1, c.months)));
+    }
+}
+
 TEST_F(RptBudget, WithoutABudgetNothingIsBuilt)
 {
     TheBusiSetting->SetCurrBudgetID(0);
