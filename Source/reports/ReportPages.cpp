@@ -2,6 +2,10 @@
 
 #include "ReportForm.h"
 #include "RptIncExp.h"
+#include "RptAcctCapitalDetail.h"
+#include "RptBudget.h"
+#include "RptCompareIncExp.h"
+#include "RptMonthIncExp.h"
 #include "RptDebtRights.h"
 #include "RptTotalAsset.h"
 #include "RptBignessAsset.h"
@@ -38,4 +42,8 @@ void InstallReportPages()
     registerReport<reports::TRptBondInvestDetailFm>(QStringLiteral("TRptBondInvestDetailFm"));
     registerReport<reports::TRptOpenFundDetailFm>(QStringLiteral("TRptOpenFundDetailFm"));
     registerReport<reports::TRPTNMarketBondDetailFm>(QStringLiteral("TRPTNMarketBondDetailFm"));
+    registerReport<reports::TRptBudgetFm>(QStringLiteral("TRptBudgetFm"));
+    registerReport<reports::TRptMonthIncExpfm>(QStringLiteral("TRptMonthIncExpfm"));
+    registerReport<reports::TRptCompareIncExpFm>(QStringLiteral("TRptCompareIncExpFm"));
+    registerReport<reports::TRptAcctCapitalDetailFm>(QStringLiteral("TRptAcctCapitalDetailFm"));
 }
