@@ -111,7 +111,7 @@ void TOpenFundsRegisterFm::buildMenus()
         });
     }
 
-    // The report pages of the holdings panel open by class name once the reports are there.
+    // The fund reports of the holdings panel, opened by class name.
     pmAccountDetail = new QMenu(this);
     pmAccountDetail->setObjectName(QStringLiteral("pmAccountDetail"));
     const struct {

@@ -161,7 +161,7 @@ void TSecurityRegisterFm::buildMenus()
         miResetFeeSet->setEnabled(calc.HasAcctFees(AcctID()));
     });
 
-    // The report pages of the holdings panel open by class name once the reports are there.
+    // The report pages of the holdings panel, opened by class name.
     pmAccountDetail = new QMenu(this);
     pmAccountDetail->setObjectName(QStringLiteral("pmAccountDetail"));
     const struct {
