@@ -5,6 +5,7 @@
 #include "JetDate.h"
 #include "MoneyText.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -153,6 +154,8 @@ void TBaseQuotaObj::colourBand(QWidget *Band, const QColor &Color)
 {
     QPalette p = Band->palette();
     p.setColor(QPalette::Window, Color);
+    // The inner panel's grey is its frame line only: texts keep the window-text colour.
+    p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
     Band->setPalette(p);
 }
 

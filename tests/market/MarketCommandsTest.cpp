@@ -53,6 +53,8 @@ protected:
     {
         for (const char *name : {"_UpdateSecuPrice", "_UpdateFundPrice", "_UpdateData"})
             THTMLNavigate::RegisterCommand(QString::fromLatin1(name), {});
+        for (const char *name : {"TSecurityQuotaListFM", "TFundQuotaListFM"})
+            pagetable::RegisterPageClass(QString::fromLatin1(name), {});
         QuickFuncHook() = m_quickFuncs;
         TLinkRoutes::SetDownloadedFolders({});
         MainFormFixture::TearDown();
@@ -95,6 +97,32 @@ TEST_F(MarketCommands, QuickFunctionNineAndTheLinkCommandsOpenTheirTabs)
         EXPECT_EQ(link.opened, 1);
         EXPECT_EQ(link.visible, c.visible);
         EXPECT_EQ(link.current, c.current);
+    }
+}
+
+TEST_F(MarketCommands, TheQuoteMenuItemsAndInfoLinksOpenTheWatchLists)
+{
+    openOn(home);
+    const struct
+    {
+        const char *item;
+        const char *page;
+    } items[] = {{"N8", "TSecurityQuotaListFM"}, {"N7", "TFundQuotaListFM"}};
+    for (const auto &c : items) {
+        SCOPED_TRACE(c.item);
+        QAction *item = action(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        EXPECT_EQ(form->Ctrl()->CurrentName(), QLatin1String(c.page));
+        EXPECT_TRUE(form->Ctrl()->CurrentPage->inherits("market::TBaseQuotaListFM"));
+    }
+    // The links of the information panel (data/Html/NavPanel/Info.htm).
+    for (const char *link : {"$TSecurityQuotaListFM", "$TFundQuotaListFM"}) {
+        SCOPED_TRACE(link);
+        form->Ctrl()->ShowHomePage();
+        EXPECT_EQ(THTMLNavigate().ExecuteLink(QString::fromLatin1(link)), 1);
+        EXPECT_EQ(form->Ctrl()->CurrentName(), QString::fromLatin1(link + 1));
     }
 }
 

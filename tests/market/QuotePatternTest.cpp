@@ -65,8 +65,9 @@ TEST(QuotePattern, StockPagesGiveTheGroupsAndTheDerivedValues)
         EXPECT_EQ(money(quote.High), QLatin1String(c.high));
         EXPECT_EQ(money(quote.Low), QLatin1String(c.low));
         EXPECT_EQ(money(quote.Change), QLatin1String(c.change));
-        if (*c.percent)
+        if (*c.percent) {
             EXPECT_EQ(quote.ChangePercent, QLatin1String(c.percent));
+        }
     }
 }
 
@@ -85,8 +86,9 @@ TEST(QuotePattern, PercentRoundsHalfToEvenExactly)
         SCOPED_TRACE(c.change);
         QString text;
         EXPECT_EQ(ChangePercentText(Currency::fromRaw(c.change), Currency::fromRaw(c.close), text), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(text, QLatin1String(c.text));
+        }
     }
 }
 

@@ -75,8 +75,9 @@ protected:
         const qsizetype before = server.requests.size();
         QSignalSpy ended(worker.get(), &TBaseGetQuotaThread::FetchEnded);
         worker->Cycle();
-        if (worker->Busy())
+        if (worker->Busy()) {
             EXPECT_TRUE(testwait::waitFor([&] { return !ended.isEmpty(); }));
+        }
         lastOk = !ended.isEmpty() && ended.first().first().toBool();
         return requestPaths(server).mid(before);
     }
