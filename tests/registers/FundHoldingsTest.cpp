@@ -451,6 +451,7 @@ TEST_F(FundHoldingsTest, TheNetValueButtonOpensTheQuoteWindowOfTheChosenFund)
     buy(ValueFund, 500, 500);
     LocalQuoteService service;
     ASSERT_TRUE(service.Active());
+    boxes.clear(); // the settings' own notice about this test installation
     fund = new TOpenFundsRegisterFm;
     fund->PageId = FundAcct;
     fund->resize(1000, 700);

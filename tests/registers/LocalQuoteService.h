@@ -7,6 +7,8 @@
 #include "IniUnt.h"
 #include "SettingUT.h"
 
+#include <QDir>
+
 #include <memory>
 
 namespace registertest {
@@ -18,8 +20,10 @@ public:
     LocalQuoteService()
     {
         m_saved = Settings;
+        // A writable program folder of the installation holds the ini file the new settings read.
+        QDir().mkpath(Settings->GetProgramPath());
         TLsIniFile ini;
-        ini.FileName = Settings->IniFile()->FileName;
+        ini.FileName = Settings->GetProgramPath() + QStringLiteral("Larkspend.ini");
         ini.WriteString(QStringLiteral("Larkspend"), QStringLiteral("ServiceURL"), server.url(QString()));
         TDBConnect *book = CurrentConnection; // the settings designate a connection of their own
         m_settings = std::make_unique<TSettings>(true, Settings->InstallDir());

@@ -544,6 +544,7 @@ TEST_F(SecurityRegisterTest, TheHoldingsQuoteButtonOpensTheQuoteWindowOfTheChose
     buy(Pufa, 1000, 10000);
     LocalQuoteService service;
     ASSERT_TRUE(service.Active());
+    boxes.clear(); // the settings' own notice about this test installation
     openSecu(2);
     EXPECT_EQ(secu->sbSecurityQuota->text(), QStringLiteral("该股行情"));
     secu->Holdings->BrowseGrid->setCurrentIndex(secu->Holdings->BrowseGrid->GridModel()->index(0, 0));
