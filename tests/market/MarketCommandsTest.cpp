@@ -6,6 +6,7 @@
 #include "LinkRoute.h"
 #include "MarketData.h"
 #include "OnlineUpdate.h"
+#include "SecurityQuota.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -124,6 +125,47 @@ TEST_F(MarketCommands, TheQuoteMenuItemsAndInfoLinksOpenTheWatchLists)
         EXPECT_EQ(THTMLNavigate().ExecuteLink(QString::fromLatin1(link)), 1);
         EXPECT_EQ(form->Ctrl()->CurrentName(), QString::fromLatin1(link + 1));
     }
+}
+
+// A page with unsaved work that refuses to be closed.
+class RefusingPage : public TChildForm
+{
+public:
+    QString GetTitle() override { return QStringLiteral("未保存"); }
+
+protected:
+    bool HandleMessage(win::WindowMessageEvent &Message) override
+    {
+        if (Message.msg() != UM_CANCLOSE)
+            return TChildForm::HandleMessage(Message);
+        Message.setResult(1);
+        return true;
+    }
+};
+
+TEST_F(MarketCommands, TheQuoteWindowsOpenNothingWhileTheCurrentPageRefusesToClose)
+{
+    openOn(home);
+    RefusingPage page;
+    QPointer<TChildForm> saved = form->Ctrl()->CurrentPage;
+    form->Ctrl()->CurrentPage = &page;
+    int opened = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto *window = QApplication::activeModalWidget()) {
+            ++opened;
+            window->close();
+        }
+    });
+    boxes.clear();
+    market::ShowSecurityQuote(0);
+    market::ShowFundQuote(0);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(boxes.empty());
+    form->Ctrl()->CurrentPage = saved;
+    // Once the page may close, the window opens (and refuses the id 0).
+    market::ShowSecurityQuote(0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("证券编号错误！"));
 }
 
 TEST_F(MarketCommands, LinksOfTheDownloadedWeeklyPagesRunNoCommand)
