@@ -17,12 +17,6 @@ namespace {
 
 const QString BadId = QStringLiteral("证券编号错误！");
 
-// The current page may be left: it has nothing unsaved that it would keep the user on.
-bool currentPageMayClose()
-{
-    return !(MainCtrl && MainCtrl->CurrentPage && !MainCtrl->CurrentPage->CanClose());
-}
-
 } // namespace
 
 TQuotaWindowBase::TQuotaWindowBase(int Id, QWidget *parent) : TDialogForm(parent), m_id(Id)
@@ -98,45 +92,19 @@ bool TSecurityQuotaFM::BuildPanel()
     return true;
 }
 
-// --- funds ------------------------------------------------------------------------------------------
-
-TFundQuotaFM::TFundQuotaFM(int Id, QWidget *parent)
-    : TQuotaWindowBase(Id, parent), m_object(std::make_unique<TOpenFundObj>())
-{
-    setObjectName(QStringLiteral("FundQuotaFM"));
-    setWindowTitle(QStringLiteral("基金行情"));
-}
-
-TFundQuotaFM::~TFundQuotaFM() { delete m_panel; }
-
-TFundQuotaObj *TFundQuotaFM::QuotaPanel() const { return static_cast<TFundQuotaObj *>(m_panel); }
-
-bool TFundQuotaFM::BuildPanel()
-{
-    if (!m_object->Load(ObjectId()))
-        return false;
-    auto *panel = new TFundQuotaObj(ClientPanel());
-    Embed(panel);
-    panel->SetFundCode(m_object->Code);
-    panel->SetFundName(m_object->FullName);
-    return true;
-}
-
 // --- entry points -------------------------------------------------------------------------------------
+
+bool QuoteWindowMayOpen()
+{
+    // A page with unsaved work that keeps the user on it keeps the window shut too.
+    return !(MainCtrl && MainCtrl->CurrentPage && !MainCtrl->CurrentPage->CanClose());
+}
 
 void ShowSecurityQuote(int ObjID)
 {
-    if (!currentPageMayClose())
+    if (!QuoteWindowMayOpen())
         return;
     TSecurityQuotaFM window(ObjID);
-    window.exec();
-}
-
-void ShowFundQuote(int ObjID)
-{
-    if (!currentPageMayClose())
-        return;
-    TFundQuotaFM window(ObjID);
     window.exec();
 }
 

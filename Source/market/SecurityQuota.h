@@ -1,17 +1,15 @@
 #pragma once
-// The quote windows: "证券行情" (TSecurityQuotaFM) for one security and "基金行情" (TFundQuotaFM) for
-// one open fund, each a dialog holding one live quote panel; the window's height follows the panel.
+// The quote window "证券行情" (TSecurityQuotaFM) for one security, on the base of the quote windows
+// (the fund's is FundQuota.h): a dialog holding one live quote panel whose height it follows.
 #include "DialogFormUnt.h"
 
 #include <memory>
 
-class TOpenFundObj;
 class TSecuritiesObj;
 
 namespace market {
 
 class TBaseQuotaObj;
-class TFundQuotaObj;
 class TSecurityQuotaObj;
 
 class TQuotaWindowBase : public TDialogForm
@@ -57,24 +55,10 @@ private:
     std::unique_ptr<TSecuritiesObj> m_object;
 };
 
-class TFundQuotaFM : public TQuotaWindowBase
-{
-    Q_OBJECT
-public:
-    explicit TFundQuotaFM(int Id, QWidget *parent = nullptr);
-    ~TFundQuotaFM() override;
-    TFundQuotaObj *QuotaPanel() const;
-
-protected:
-    bool BuildPanel() override;
-
-private:
-    std::unique_ptr<TOpenFundObj> m_object;
-};
-
-// The quote window of a security (a fund), shown modally; nothing when the current page refuses
-// to close.
+// The quote window of a security, shown modally; nothing when the current page refuses to close.
 void ShowSecurityQuote(int ObjID);
-void ShowFundQuote(int ObjID);
+
+// Whether a quote window may open: the current page, if any, may be closed.
+bool QuoteWindowMayOpen();
 
 } // namespace market

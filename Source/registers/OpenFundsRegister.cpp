@@ -28,7 +28,7 @@
 #include "TranslList.h"
 
 #include "OnlineUpdate.h"
-#include "SecurityQuota.h"
+#include "FundQuota.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>

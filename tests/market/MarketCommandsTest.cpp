@@ -6,7 +6,7 @@
 #include "LinkRoute.h"
 #include "MarketData.h"
 #include "OnlineUpdate.h"
-#include "SecurityQuota.h"
+#include "FundQuota.h"
 
 #include <QApplication>
 #include <QPointer>

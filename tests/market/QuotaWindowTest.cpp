@@ -1,7 +1,7 @@
 // The quote windows "证券行情" and "基金行情" opened by their entry points.
 #include "QuotePanelFixture.h"
 
-#include "SecurityQuota.h"
+#include "FundQuota.h"
 
 #include <QApplication>
 #include <QTimer>

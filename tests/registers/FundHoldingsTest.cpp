@@ -11,7 +11,7 @@
 #include "FundHoldingsTab.h"
 #include "LocalQuoteService.h"
 #include "OpenFundsRegister.h"
-#include "SecurityQuota.h"
+#include "FundQuota.h"
 
 #include "AcctObjBalance.h"
 #include "DBAccess.h"
