@@ -173,9 +173,15 @@ TEST_F(QuotaList, LeavingThePageStopsEveryRefreshAndShowingItRestartsThem)
     page.btn000001->click();
     const QString quote = QStringLiteral("/q/sh600000");
     const QString index = QStringLiteral("/q/sh000001");
-    ASSERT_TRUE(testwait::waitFor([&] { return requestsFor(quote) == 1 && requestsFor(index) == 1; }));
+    ASSERT_EQ(page.Panels().size(), 2);
+    // The clock moves on only once a quote has been taken in (its time is the time of the fetch).
+    QSignalSpy first(page.Panels()[0], &TBaseQuotaObj::ValuesShown);
+    QSignalSpy second(page.Panels()[1], &TBaseQuotaObj::ValuesShown);
+    ASSERT_TRUE(testwait::waitFor([&] { return first.size() == 1 && second.size() == 1; }));
     advance(10);
-    ASSERT_TRUE(testwait::waitFor([&] { return requestsFor(quote) == 2 && requestsFor(index) == 2; }));
+    ASSERT_TRUE(testwait::waitFor([&] { return first.size() == 2 && second.size() == 2; }));
+    EXPECT_EQ(requestsFor(quote), 2);
+    EXPECT_EQ(requestsFor(index), 2);
 
     EXPECT_EQ(SendPageMessage(&page, UM_CANLEAVE), 0) << "the page may be left";
     testwait::pump(300); // a fetch under way may end
