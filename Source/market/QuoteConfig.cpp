@@ -14,6 +14,12 @@ namespace {
 
 constexpr int MaxDepth = 16;
 constexpr size_t MaxNodes = 20000;
+// What a chart may ask for: more pictures or masks are left out, sizes and places are kept within
+// a screen's reach.
+constexpr int MaxChartItems = 32;
+constexpr int MaxExtent = 10000;
+
+int withinReach(int Value, bool Size) { return qBound(Size ? 0 : -MaxExtent, Value, MaxExtent); }
 
 // A small element tree of the document: enough for paths, attributes and repeated children.
 class TConfigTree
@@ -128,11 +134,13 @@ bool readChart(const TConfigTree &Tree, int Chart, int Hides, const std::functio
         picture.Address = WebAddressOnly(Expand(node.Text.trimmed()));
         picture.Extension = node.Attributes.value(QStringLiteral("extension")).toString();
         picture.TimeStamp = node.Attributes.value(QStringLiteral("filtersbuffer")) != QLatin1String("false");
-        picture.X = attributeNumber(node.Attributes, QStringLiteral("x"));
-        picture.Y = attributeNumber(node.Attributes, QStringLiteral("y"));
-        picture.Width = attributeNumber(node.Attributes, QStringLiteral("width"));
-        picture.Height = attributeNumber(node.Attributes, QStringLiteral("height"));
+        picture.X = withinReach(attributeNumber(node.Attributes, QStringLiteral("x")), false);
+        picture.Y = withinReach(attributeNumber(node.Attributes, QStringLiteral("y")), false);
+        picture.Width = withinReach(attributeNumber(node.Attributes, QStringLiteral("width")), true);
+        picture.Height = withinReach(attributeNumber(node.Attributes, QStringLiteral("height")), true);
         Pictures << picture;
+        if (Pictures.size() == MaxChartItems)
+            break;
     }
     const QString hide = Tree.ChildText(Chart, QStringLiteral("hide"));
     if (hide.isEmpty())
@@ -146,7 +154,11 @@ bool readChart(const TConfigTree &Tree, int Chart, int Hides, const std::functio
             || !maskNumber(Tree, mask, QStringLiteral("width"), rect.Width)
             || !maskNumber(Tree, mask, QStringLiteral("height"), rect.Height))
             return false;
+        rect = {withinReach(rect.X, false), withinReach(rect.Y, false), withinReach(rect.Width, true),
+                withinReach(rect.Height, true)};
         Masks << rect;
+        if (Masks.size() == MaxChartItems)
+            break;
     }
     return true;
 }

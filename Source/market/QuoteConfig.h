@@ -66,7 +66,9 @@ QString ExpandPlaceholders(const QString &Template, const QList<QPair<QString, Q
 QString WebAddressOnly(const QString &Address);
 
 // Reads a configuration from the reply's bytes (taken as GBK whatever the document declares).
-// Nothing when a required element is missing or a mask holds a number that is not an integer.
+// Nothing when a required element is missing or a mask holds a number that is not an integer. A
+// chart keeps at most 32 pictures and 32 masks; places and sizes are held within +-10000 pixels
+// (sizes not below 0).
 std::optional<TSecurityQuoteConfig> ParseSecurityQuoteConfig(const QByteArray &Reply, const QString &SecuCode,
                                                              int SecuType);
 std::optional<TFundQuoteConfig> ParseFundQuoteConfig(const QByteArray &Reply, const QString &FundCode);

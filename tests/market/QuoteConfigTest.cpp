@@ -137,6 +137,30 @@ TEST(QuoteConfig, MasksFollowTheHideListUpToTheFirstUnknownName)
     EXPECT_FALSE(parse(stockConfig(Url, StockPattern, {{QStringLiteral("m1"), chart(QStringLiteral("m1"), QString(), QStringLiteral("logo"))}}, spoilt)));
 }
 
+TEST(QuoteConfig, AChartAsksForNoMoreThanAScreenCanShow)
+{
+    QString urls;
+    for (int i = 0; i < 40; ++i)
+        urls += pictureUrl(QStringLiteral("http://charts.example/%1.png").arg(i),
+                           QStringLiteral("x=\"-99999\" y=\"5\" width=\"2147483647\" height=\"-3\""));
+    QString names;
+    QString hides;
+    for (int i = 0; i < 40; ++i) {
+        names += QStringLiteral("m%1,").arg(i);
+        hides += mask(QStringLiteral("m%1").arg(i), 1, 1, 99999, 1);
+    }
+    const auto config = parse(stockConfig(Url, StockPattern, {{QStringLiteral("time"), chart(QStringLiteral("time"), urls, names)}}, hides));
+    ASSERT_TRUE(config);
+    ASSERT_EQ(config->Pictures[0].size(), 32);
+    EXPECT_EQ(config->Pictures[0][31].Address, QStringLiteral("http://charts.example/31.png"));
+    EXPECT_EQ(config->Pictures[0][0].X, -10000);
+    EXPECT_EQ(config->Pictures[0][0].Y, 5);
+    EXPECT_EQ(config->Pictures[0][0].Width, 10000);
+    EXPECT_EQ(config->Pictures[0][0].Height, 0);
+    ASSERT_EQ(config->Masks[0].size(), 32);
+    EXPECT_EQ(config->Masks[0][0].Width, 10000);
+}
+
 TEST(QuoteConfig, TheReplyIsReadAsGbkWhateverItDeclares)
 {
     QString text = stockConfig(QStringLiteral("http://行情.example/{secucode}"), StockPattern);
