@@ -5,6 +5,7 @@
 #include "ColorUnit.h"
 #include "LsBrowseGrid.h"
 #include "LsDropDownEdit.h"
+#include "MainCtrl.h"
 #include "PrintGR.h"
 #include "tvScrollBox.h"
 
@@ -130,7 +131,8 @@ void TBaseQuotaListFM::BuildPage(const TTexts &Texts)
 
 QString TBaseQuotaListFM::GetTitle()
 {
-    if (OnShowHook)
+    // Only as the page shown: the history menus ask the titles of pages left behind too.
+    if (OnShowHook && (!MainCtrl || !MainCtrl->CurrentPage || MainCtrl->CurrentPage == this))
         OnShowHook();
     return windowTitle();
 }

@@ -83,8 +83,8 @@ protected:
     void PrintPage() override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
-    // Called by GetTitle before it answers (the controller asks for the title each time it shows
-    // the page).
+    // Called by GetTitle before it answers when the page is the one shown (the controller asks for
+    // the title each time it shows the page).
     std::function<void()> OnShowHook;
     std::unique_ptr<TDicList> m_list;
 

@@ -159,11 +159,16 @@ void TBaseQuotaObj::colourBand(QWidget *Band, const QColor &Color)
     Band->setPalette(p);
 }
 
-QString TBaseQuotaObj::Caption() const { return lblCaption->text(); }
+QString TBaseQuotaObj::Caption() const { return m_caption; }
 
 void TBaseQuotaObj::SetCaption(const QString &Text)
 {
-    lblCaption->setText(Text);
+    // A long name is cut short before it runs into the head's figures; the whole of it is the tip.
+    m_caption = Text;
+    const int room = CaptionRoom();
+    const QString shown = room > 0 ? lblCaption->fontMetrics().elidedText(Text, Qt::ElideRight, room) : Text;
+    lblCaption->setText(shown);
+    lblCaption->setToolTip(shown == Text ? QString() : Text);
     lblCaption->adjustSize();
 }
 

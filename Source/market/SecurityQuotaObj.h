@@ -95,6 +95,8 @@ protected:
     virtual TMaskList GetMaskList() = 0;
     virtual void ShowValues() = 0;
     virtual void HeadFontColorChanged() {}
+    // The width the caption may take before the head's first figure (0: no limit).
+    virtual int CaptionRoom() const { return 0; }
 
     // A quote arrived: the pictures are downloaded when needed, the figures shown.
     void QuoteArrived();
@@ -126,6 +128,7 @@ private:
     TWorkerThread m_download;
     TImageList m_downloading; // the pictures of the files under way, in file order
     std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_caption;
 };
 
 class TSecurityQuotaObj : public TBaseQuotaObj
@@ -160,6 +163,7 @@ protected:
     TMaskList GetMaskList() override;
     void ShowValues() override;
     void HeadFontColorChanged() override;
+    int CaptionRoom() const override { return 288 - 8 - 12; }
 
 private:
     void chartClicked(int Index);
@@ -197,6 +201,7 @@ protected:
     TMaskList GetMaskList() override;
     void ShowValues() override;
     void HeadFontColorChanged() override;
+    int CaptionRoom() const override { return 200 - 8 - 12; }
 
 private:
     void rebuildCaption();

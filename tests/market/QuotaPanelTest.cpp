@@ -283,6 +283,13 @@ TEST_F(QuotaPanel, AFundPanelShowsItsNetValuesInTheHead)
     EXPECT_EQ(fund->height(), 24 + 120 + 12);
     grab(*fund, QStringLiteral("fund-panel"));
 
+    // A long name stops short of the net value date.
+    const QString name = QStringLiteral("某某基金管理公司成长精选混合型证券投资基金联接基金");
+    fund->SetFundName(name);
+    EXPECT_EQ(fund->Caption(), name + QStringLiteral("(519001)"));
+    EXPECT_LT(fund->lblCaption->geometry().right(), fund->lblDateCaption->x());
+    EXPECT_EQ(fund->lblCaption->toolTip(), fund->Caption());
+
     QSignalSpy values(fund.get(), &TBaseQuotaObj::ValuesShown);
     fund->SetFundCode(QStringLiteral("519003"));
     ASSERT_TRUE(waitCount(values, 1));
