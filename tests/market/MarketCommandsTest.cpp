@@ -7,9 +7,18 @@
 #include "MarketData.h"
 #include "OnlineUpdate.h"
 #include "FundQuota.h"
+#include "QuoteService.h"
+#include "SecurityQuotaList.h"
+#include "SecurityQuotaObj.h"
+
+#include "EventWait.h"
+#include "IniUnt.h"
+#include "LocalWebServer.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -166,6 +175,45 @@ TEST_F(MarketCommands, TheQuoteWindowsOpenNothingWhileTheCurrentPageRefusesToClo
     market::ShowSecurityQuote(0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("证券编号错误！"));
+}
+
+TEST_F(MarketCommands, AWatchListLeftBehindStaysPausedWhenTheHistoryAsksItsTitle)
+{
+    using namespace quotetest;
+    testenv::LocalWebServer server;
+    iniFile().WriteString(QStringLiteral("Larkspend"), QStringLiteral("ServiceURL"), server.url(QString()));
+    makeSettings();
+    serveGbk(server, StockConfigPath, stockConfig(server.url(QStringLiteral("/q/{secutype}{secucode}")), StockPattern));
+    serveGbk(server, "/q/sh000001", stockPage("3000", "3000", "3010", "3020", "2990"));
+    const market::TQuoteClock savedClock = market::TBaseGetQuotaThread::DefaultClock();
+    auto seconds = std::make_shared<std::atomic<qint64>>(0);
+    market::TBaseGetQuotaThread::DefaultClock() = [seconds] {
+        return QDateTime(QDate(2024, 3, 4), QTime(10, 0)).addSecs(seconds->load());
+    };
+    openOn(home);
+    action(QStringLiteral("N8"))->trigger();
+    auto *page = qobject_cast<market::TSecurityQuotaListFM *>(form->Ctrl()->CurrentPage.data());
+    ASSERT_NE(page, nullptr);
+    page->btn000001->click();
+    QSignalSpy shown(page->Panels().first(), &market::TBaseQuotaObj::ValuesShown);
+    ASSERT_TRUE(testwait::waitFor([&] { return shown.size() == 1; }));
+
+    action(QStringLiteral("N7"))->trigger();
+    ASSERT_EQ(form->Ctrl()->CurrentName(), QStringLiteral("TFundQuotaListFM"));
+    QStringList titles;
+    QList<int> positions;
+    form->Ctrl()->GetBackList(titles, positions);
+    EXPECT_TRUE(titles.contains(QStringLiteral("股票行情")));
+    testwait::pump(200);
+    const qsizetype seen = server.requests.size();
+    seconds->fetch_add(10);
+    testwait::pump(500);
+    EXPECT_EQ(server.requests.size(), seen) << "the page left behind asks nothing";
+
+    action(QStringLiteral("N8"))->trigger();
+    EXPECT_TRUE(testwait::waitFor([&] { return shown.size() == 2; }));
+    form.reset();
+    market::TBaseGetQuotaThread::DefaultClock() = savedClock;
 }
 
 TEST_F(MarketCommands, LinksOfTheDownloadedWeeklyPagesRunNoCommand)
