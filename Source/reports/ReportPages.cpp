@@ -8,6 +8,9 @@
 #include "RptMonthIncExp.h"
 #include "RptDebtRights.h"
 #include "RptTotalAsset.h"
+#include "RptYearIncExp.h"
+#include "RptIncExpTideFmUnit.h"
+#include "RptAssetTideFmUnit.h"
 #include "RptBignessAsset.h"
 #include "RptCheckPrac.h"
 #include "RptPracChangeDetail.h"
@@ -33,6 +36,9 @@ void InstallReportPages()
     registerReport<reports::TRptIncExpFm>(QStringLiteral("TRptIncExpFm"));
     registerReport<reports::TRptTotalAssetFm>(QStringLiteral("TRptTotalAssetFm"));
     registerReport<reports::TRptDebtRightsFm>(QStringLiteral("TRptDebtRightsFm"));
+    registerReport<reports::TRptYearIncExpFm>(QStringLiteral("TRptYearIncExpFm"));
+    registerReport<reports::TRptIncExpTideFm>(QStringLiteral("TRptIncExpTideFm"));
+    registerReport<reports::TRptAssetTideFm>(QStringLiteral("TRptAssetTideFm"));
     registerReport<reports::TRptBignessAssetFm>(QStringLiteral("TRptBignessAssetFm"));
     registerReport<reports::TRptCheckPracFM>(QStringLiteral("TRptCheckPracFM"));
     registerReport<reports::TRptPracChangeDetailFm>(QStringLiteral("TRptPracChangeDetailFm"));

@@ -1,5 +1,6 @@
 #include "RptIncExp.h"
 
+#include "AssetSums.h"
 #include "IncExpGraphList.h"
 #include "PeriodPresets.h"
 #include "ReportLimits.h"
@@ -392,6 +393,7 @@ void TRptIncExpFm::LoadRows(bool ForChart, std::vector<RIncExpItem> &Rows)
     const TAmountRange range = TransAmountRange(*ReportSet);
     const int base = baseCurrency();
     QHash<int, double> rates;
+    TRateBook rateBook;
     const bool progress = !ForChart;
     int done = 0;
     Rows.reserve(size_t(total));
@@ -423,10 +425,11 @@ void TRptIncExpFm::LoadRows(bool ForChart, std::vector<RIncExpItem> &Rows)
             r.Description = QStringLiteral("无");
         auto rate = rates.find(r.TransObjectID);
         if (rate == rates.end())
-            rate = rates.insert(r.TransObjectID, PriceMemory ? PriceMemory->GetRate(r.TransObjectID, base) : 1.0);
+            rate = rates.insert(r.TransObjectID, rateBook.Rate(r.TransObjectID, base));
         r.LocalQuant = Currency::fromDouble(r.Quant.toDouble() * *rate);
         Rows.push_back(std::move(r));
     }
+    m_missing = rateBook.Missing();
     if (progress)
         HideProgress();
 }
@@ -680,6 +683,17 @@ void TRptIncExpFm::ManualBuild()
     closing(QStringLiteral("收入小计:"), income, BandSubtotal, false);
     closing(QStringLiteral("支出小计:"), expense, BandSubtotal, false);
     closing(QStringLiteral("合计:"), income + expense, BandTotal, false);
+    if (!m_missing.isEmpty()) {
+        // A currency without a rate was counted at 1: the report says which.
+        QList<int> ids(m_missing.cbegin(), m_missing.cend());
+        std::sort(ids.begin(), ids.end());
+        QStringList names;
+        for (int id : ids)
+            names << CurrencyName(id);
+        TReportRow note;
+        note.Cells << TextCell(QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、")), 0, Report.ContentWidth());
+        Report.AddRow(note);
+    }
 }
 
 void TRptIncExpFm::BuildChart()

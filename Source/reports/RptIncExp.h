@@ -10,6 +10,8 @@
 #include "Currency.h"
 #include "tvUtils.h"
 
+#include <QSet>
+
 #include <vector>
 
 class QCheckBox;
@@ -64,6 +66,8 @@ public:
     // The bar page on show (ten bars a page) and the number of pages.
     int BarPage() const { return m_barPage; }
     int BarPageCount() const;
+    // The currencies whose rate into the base currency is not known (last load of rows).
+    const QSet<int> &MissingRates() const { return m_missing; }
 
     // The option strip.
     QComboBox *CbDateSect = nullptr;
@@ -104,6 +108,7 @@ private:
     int m_barPage = 0;
     bool m_pieMarksHidden = false;
     bool m_loadingStrip = false;
+    QSet<int> m_missing;
 };
 
 } // namespace reports

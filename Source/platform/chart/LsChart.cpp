@@ -5,6 +5,14 @@
 #include "Gbk.h"
 
 #include <QBarCategoryAxis>
+#include <QCategoryAxis>
+#include <QFrame>
+#include <QGraphicsSimpleTextItem>
+#include <QImage>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
+
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -28,6 +36,8 @@ TLsChart::TLsChart(QWidget *parent) : QChartView(parent)
     chart()->setMargins(QMargins(4, 4, 4, 4));
     chart()->setBackgroundRoundness(0);
     chart()->legend()->setAlignment(Qt::AlignRight);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
 }
 
 QFont TLsChart::ChartFont()
@@ -39,6 +49,11 @@ QFont TLsChart::ChartFont()
 
 void TLsChart::Clear()
 {
+    m_kind = NoData;
+    chart()->setMargins(QMargins(4, 4, 4, 4));
+    HideCrosshair();
+    if (m_pageText)
+        m_pageText->hide();
     chart()->removeAllSeries();
     for (QAbstractAxis *axis : chart()->axes())
         chart()->removeAxis(axis), delete axis;
@@ -148,25 +163,60 @@ void TLsChart::sliceHovered(QPieSlice *Slice, bool On)
 
 void TLsChart::ShowBars(const QStringList &Categories, const QList<TBarSeriesData> &Series)
 {
+    m_kind = Bars;
+    m_categories = Categories;
+    m_bars = Series;
+    m_lines.clear();
+    m_page = std::clamp(m_page, 0, PageCount() - 1);
+    DrawBarsPage();
+}
+
+void TLsChart::SetValueAxis(QValueAxis *Axis, double Lo, double Hi, bool Any)
+{
+    Axis->setLabelsFont(ChartFont());
+    Axis->setTitleFont(ChartFont());
+    Axis->setTitleText(LeftAxisTitle.toHtmlEscaped());
+    if (AxisMin != 0 || AxisMax != 0) {
+        Axis->setRange(AxisMin, AxisMax);
+    } else if (Any && Hi > Lo) {
+        Axis->setRange(Lo, Hi * 1.15);
+        Axis->applyNiceNumbers();
+    } else {
+        // Nothing to show: an axis of its own would only count 0 to 1.
+        Axis->setRange(0, 1);
+        Axis->setLabelsVisible(false);
+    }
+    // As many decimals as the steps between the labels need, so that no two labels read alike.
+    const double step = Axis->tickCount() > 1 ? (Axis->max() - Axis->min()) / (Axis->tickCount() - 1) : 1;
+    const int decimals = step > 0 ? std::clamp(int(std::ceil(-std::log10(step) - 1e-9)), 0, 4) : 0;
+    Axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+}
+
+void TLsChart::DrawBarsPage()
+{
     const QString title = Title();
+    const TKind kind = m_kind;
     Clear();
+    m_kind = kind;
     SetTitle(title);
+    const int first = PageSize > 0 ? m_page * PageSize : 0;
+    const int count = PageSize > 0 ? std::max(0, std::min<int>(PageSize, int(m_categories.size()) - first)) : int(m_categories.size());
     auto *bars = new QBarSeries();
     bars->setBarWidth(BarWidth);
     double lo = 0, hi = 0;
     bool any = false;
-    for (const TBarSeriesData &s : Series) {
+    for (const TBarSeriesData &s : m_bars) {
         m_barNames << s.Name;
         auto *set = new QBarSet(s.Name.toHtmlEscaped());
         if (s.Color.isValid())
             set->setColor(s.Color);
         set->setLabelFont(ChartFont());
         set->setLabelColor(Qt::black);
-        for (double v : s.Values) {
+        for (double v : s.Values.mid(first, count)) {
             *set << v;
             lo = std::min(lo, v);
             hi = std::max(hi, v);
-            any = any || v > 0;
+            any = any || v != 0;
             m_marks << FormatValue(v);
             ++m_points;
         }
@@ -179,35 +229,263 @@ void TLsChart::ShowBars(const QStringList &Categories, const QList<TBarSeriesDat
     chart()->addSeries(bars);
     auto *x = new QBarCategoryAxis();
     QStringList categories;
-    for (const QString &c : Categories)
+    for (const QString &c : m_categories.mid(first, count))
         categories << c.toHtmlEscaped();
     x->append(categories);
     x->setLabelsFont(ChartFont());
     chart()->addAxis(x, Qt::AlignBottom);
     bars->attachAxis(x);
     auto *y = new QValueAxis();
-    y->setLabelsFont(ChartFont());
-    y->setTitleFont(ChartFont());
-    y->setTitleText(LeftAxisTitle.toHtmlEscaped());
-    if (AxisMin != 0 || AxisMax != 0) {
-        y->setRange(AxisMin, AxisMax);
-    } else if (hi > lo) {
-        y->setRange(lo, hi * 1.15);
-        y->applyNiceNumbers();
-    } else {
-        // Nothing to show: an axis of its own would only count 0 to 1.
-        y->setRange(0, 1);
-        y->setLabelsVisible(false);
-    }
-    // As many decimals as the steps between the labels need, so that no two labels read alike.
-    const double step = y->tickCount() > 1 ? (y->max() - y->min()) / (y->tickCount() - 1) : 1;
-    const int decimals = step > 0 ? std::clamp(int(std::ceil(-std::log10(step) - 1e-9)), 0, 4) : 0;
-    y->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+    SetValueAxis(y, lo, hi, hi > lo);
     chart()->addAxis(y, Qt::AlignLeft);
     bars->attachAxis(y);
     chart()->legend()->setVisible(true);
     chart()->legend()->setAlignment(Qt::AlignTop);
     Q_UNUSED(any);
+    DrawPageText();
+}
+
+void TLsChart::ShowLines(const QStringList &Categories, const QList<TLineSeriesData> &Series, bool ShowPoints)
+{
+    m_kind = Lines;
+    m_categories = Categories;
+    m_lines = Series;
+    m_bars.clear();
+    m_pointsVisible = ShowPoints;
+    m_page = std::clamp(m_page, 0, PageCount() - 1);
+    DrawLinesPage();
+}
+
+void TLsChart::DrawLinesPage()
+{
+    const QString title = Title();
+    Clear();
+    m_kind = Lines;
+    SetTitle(title);
+    HideCrosshair();
+    // The last category's label is centred on the plot's right edge: room for its second half.
+    chart()->setMargins(QMargins(4, 4, 28, 4));
+    const int first = PageSize > 0 ? m_page * PageSize : 0;
+    const int count = PageSize > 0 ? std::max(0, std::min<int>(PageSize, int(m_categories.size()) - first)) : int(m_categories.size());
+    // The categories sit on the values 0..n-1 so that the first is at the plot's left edge and the
+    // last at its right; a single one sits in the middle.
+    auto *x = new QCategoryAxis();
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setStartValue(-1);
+    const QStringList shown = m_categories.mid(first, count);
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        x->append(shown[i].toHtmlEscaped(), double(i));
+    if (count > 1)
+        x->setRange(0, count - 1);
+    else
+        x->setRange(-1, 1);
+    x->setLabelsFont(ChartFont());
+    x->setGridLineVisible(true);
+    chart()->addAxis(x, Qt::AlignBottom);
+    auto *y = new QValueAxis();
+    double lo = 0, hi = 0;
+    QList<QLineSeries *> made;
+    for (const TLineSeriesData &s : m_lines) {
+        auto *line = new QLineSeries();
+        line->setName(s.Name.toHtmlEscaped());
+        QPen pen(s.Color.isValid() ? s.Color : QColor(Qt::black));
+        pen.setWidth(s.Width);
+        line->setPen(pen);
+        const QList<double> values = s.Values.mid(first, count);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            line->append(double(i), values[i]);
+            lo = std::min(lo, values[i]);
+            hi = std::max(hi, values[i]);
+            m_marks << FormatValue(values[i]);
+            ++m_points;
+        }
+        if (m_pointsVisible) {
+            // The point marker: a diamond (a square on its corner), a circle or a square.
+            QImage marker(12, 12, QImage::Format_ARGB32);
+            marker.fill(Qt::transparent);
+            QPainter painter(&marker);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(pen.color().darker());
+            painter.setBrush(pen.color());
+            if (s.Pointer == TLineSeriesData::Diamond)
+                painter.drawPolygon(QPolygonF({QPointF(6, 0.5), QPointF(11.5, 6), QPointF(6, 11.5), QPointF(0.5, 6)}));
+            else if (s.Pointer == TLineSeriesData::Circle)
+                painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+            else
+                painter.drawRect(QRectF(1.5, 1.5, 9, 9));
+            painter.end();
+            line->setMarkerSize(12);
+            line->setLightMarker(marker);
+        }
+        line->setPointsVisible(m_pointsVisible);
+        line->setPointLabelsVisible(false);
+        chart()->addSeries(line);
+        line->attachAxis(x);
+        made << line;
+        m_barNames << s.Name;
+    }
+    SetValueAxis(y, lo, hi, hi != lo || hi != 0);
+    if (AxisMin == 0 && AxisMax == 0 && hi > lo) {
+        // Below 0 the axis reaches as far as the data does.
+        y->setRange(lo < 0 ? lo * 1.15 : 0, hi * 1.15);
+        y->applyNiceNumbers();
+    }
+    chart()->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries *s : made)
+        s->attachAxis(y);
+    chart()->legend()->setVisible(true);
+    chart()->legend()->setAlignment(Qt::AlignBottom);
+    DrawPageText();
+}
+
+int TLsChart::PageCount() const
+{
+    if (PageSize <= 0)
+        return 1;
+    return std::max(1, int((m_categories.size() + PageSize - 1) / PageSize));
+}
+
+QString TLsChart::PageText() const
+{
+    return PageCount() > 1 ? QStringLiteral("Page %1 of %2").arg(m_page + 1).arg(PageCount()) : QString();
+}
+
+QStringList TLsChart::PageCategories() const
+{
+    if (PageSize <= 0)
+        return m_categories;
+    return m_categories.mid(m_page * PageSize, PageSize);
+}
+
+bool TLsChart::PriorPage()
+{
+    if (m_page <= 0 || m_kind == NoData)
+        return false;
+    --m_page;
+    m_kind == Bars ? DrawBarsPage() : DrawLinesPage();
+    return true;
+}
+
+bool TLsChart::NextPage()
+{
+    if (m_page + 1 >= PageCount() || m_kind == NoData)
+        return false;
+    ++m_page;
+    m_kind == Bars ? DrawBarsPage() : DrawLinesPage();
+    return true;
+}
+
+void TLsChart::DrawPageText()
+{
+    if (!m_pageText) {
+        m_pageText = new QGraphicsSimpleTextItem();
+        m_pageText->setFont(ChartFont());
+        m_pageText->setZValue(10);
+        chart()->scene()->addItem(m_pageText);
+    }
+    m_pageText->setText(PageText());
+    m_pageText->setVisible(!PageText().isEmpty());
+    const QRectF r = chart()->geometry();
+    m_pageText->setPos(r.right() - m_pageText->boundingRect().width() - 8, r.top() + 4);
+}
+
+double TLsChart::ValueAxisMin() const
+{
+    for (QAbstractAxis *a : chart()->axes(Qt::Vertical))
+        if (auto *v = qobject_cast<QValueAxis *>(a))
+            return v->min();
+    return 0;
+}
+
+double TLsChart::ValueAxisMax() const
+{
+    for (QAbstractAxis *a : chart()->axes(Qt::Vertical))
+        if (auto *v = qobject_cast<QValueAxis *>(a))
+            return v->max();
+    return 0;
+}
+
+void TLsChart::ShiftValueAxis(double Share)
+{
+    if (m_kind == NoData)
+        return;
+    const double lo = ValueAxisMin(), hi = ValueAxisMax();
+    if (hi <= lo)
+        return;
+    const double shift = (hi - lo) * Share;
+    AxisMin = lo + shift;
+    AxisMax = hi + shift;
+    if (AxisMin == 0 && AxisMax == 0)
+        AxisMax = 1e-9; // a range at 0..0 would mean "follow the data"
+    m_kind == Bars ? DrawBarsPage() : DrawLinesPage();
+}
+
+QRectF TLsChart::PlotRect() const
+{
+    const QRectF area = chart()->plotArea();
+    const QPoint tl = mapFromScene(chart()->mapToScene(area.topLeft()));
+    const QPoint br = mapFromScene(chart()->mapToScene(area.bottomRight()));
+    return QRectF(QPointF(tl), QPointF(br));
+}
+
+int TLsChart::CategoryAt(double X) const
+{
+    const QRectF plot = PlotRect();
+    const int n = int(PageCategories().size());
+    if (n < 2 || X < plot.left() || X > plot.right() || plot.width() <= 0)
+        return -1;
+    return std::clamp(int(std::lround((X - plot.left()) / (plot.width() / (n - 1)))), 0, n - 1);
+}
+
+void TLsChart::HideCrosshair()
+{
+    if (m_idxLine)
+        m_idxLine->hide();
+}
+
+void TLsChart::TrackPointer(const QPointF &Pos)
+{
+    if (!Crosshair || m_kind != Lines || PageCategories().size() == 1)
+        return;
+    if (!m_idxLine) {
+        m_idxLine = new QFrame(viewport());
+        m_idxLine->setObjectName(QStringLiteral("IdxLine"));
+        m_idxLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_idxLine->hide();
+    }
+    m_idxLine->setStyleSheet(QStringLiteral("background:%1;border:none").arg(CrosshairColor.name()));
+    const QRectF plot = PlotRect();
+    if (!plot.contains(Pos)) {
+        HideCrosshair();
+        emit CrosshairMoved(-1);
+        return;
+    }
+    m_idxLine->setGeometry(int(std::lround(Pos.x())), int(std::lround(plot.top())), 1, int(std::lround(plot.height())));
+    m_idxLine->show();
+    emit CrosshairMoved(CategoryAt(Pos.x()));
+}
+
+void TLsChart::mouseMoveEvent(QMouseEvent *event)
+{
+    TrackPointer(event->position());
+    QChartView::mouseMoveEvent(event);
+}
+
+void TLsChart::leaveEvent(QEvent *event)
+{
+    if (Crosshair && m_idxLine && m_idxLine->isVisible()) {
+        HideCrosshair();
+        emit CrosshairMoved(-1);
+    }
+    QChartView::leaveEvent(event);
+}
+
+void TLsChart::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    HideCrosshair();
+    if (m_pageText)
+        DrawPageText();
 }
 
 int TLsChart::PointCount() const { return m_points; }
@@ -216,6 +494,8 @@ QStringList TLsChart::MarkTexts() const { return m_marks; }
 
 QStringList TLsChart::SeriesNames() const
 {
+    if (m_kind == Lines)
+        return m_barNames;
     QStringList names;
     int bar = 0;
     for (QAbstractSeries *s : chart()->series()) {

@@ -23,6 +23,18 @@ struct TBarSeriesData
     QList<double> Values; // one per category
 };
 
+// One line over the categories, with the point marker it draws when the chart shows its points.
+struct TLineSeriesData
+{
+    enum TPointerStyle { Diamond, Circle, Rectangle };
+    QString Name;
+    QColor Color;
+    QList<double> Values; // one per category
+    int Width = 2;
+    TPointerStyle Pointer = Diamond;
+};
+
+class QFrame;
 class QPieSlice;
 
 class TLsChart : public QChartView
@@ -66,8 +78,51 @@ public:
     // marks shown when ShowMarks; the title is kept.
     void ShowSlices(const QList<TChartPoint> &Slices, bool ShowMarks);
     bool MarksVisible() const { return m_marksVisible; }
-    // Bars over Categories; a chart without a value above 0 is titled "无数据".
+    // Bars over Categories; a chart without a value above 0 is titled "无数据". With PageSize above
+    // 0 only the categories of the page on show are drawn (see the paging below).
     void ShowBars(const QStringList &Categories, const QList<TBarSeriesData> &Series);
+
+    // Lines over Categories, the first category at the plot's left edge and the last at its right;
+    // the point markers are drawn when ShowPoints. The legend goes under the plot. The value axis
+    // takes AxisMin/AxisMax when either is set, else it follows the data. Paged like the bars.
+    void ShowLines(const QStringList &Categories, const QList<TLineSeriesData> &Series, bool ShowPoints);
+    bool PointsVisible() const { return m_pointsVisible; }
+
+    // Paging of the categories: PageSize a page (0: all on one page). The page on show is kept
+    // while it exists, so that the axis buttons of a page can redraw it; a new data set starts on
+    // the first page through ShowBars/ShowLines after FirstPage().
+    int PageSize = 0;
+    int Page() const { return m_page; }
+    int PageCount() const;
+    void FirstPage() { m_page = 0; }
+    // The previous or next page; false (nothing redrawn) at either end.
+    bool PriorPage();
+    bool NextPage();
+    // "Page n of m" while there is more than one page, else empty; drawn in the chart's corner.
+    QString PageText() const;
+    // The categories of the page on show.
+    QStringList PageCategories() const;
+
+    // Moves the value axis by Share of its current range (minimum and maximum together) and
+    // redraws; the range then stays fixed (AxisMin/AxisMax) until the caller resets them.
+    void ShiftValueAxis(double Share);
+    // The value axis range drawn (0, 0 without an axis).
+    double ValueAxisMin() const;
+    double ValueAxisMax() const;
+
+    // Crosshair: while on, a one-pixel vertical line ("IdxLine") follows the pointer over the plot
+    // and CrosshairMoved tells the category under it: i = round((x − left) ÷ ((right − left) ÷
+    // (n − 1))) over the n categories of the page, −1 when the pointer leaves the plot or there are
+    // fewer than two categories. With exactly one category the crosshair stays off.
+    bool Crosshair = false;
+    QColor CrosshairColor = QColor(0, 128, 128); // teal
+    // The plot rectangle in viewport coordinates.
+    QRectF PlotRect() const;
+    // The category index for a pointer at viewport x (as above; −1 outside or with fewer than two).
+    int CategoryAt(double X) const;
+    // What the pointer at Pos does to the crosshair (the mouse handler calls it; tests may too).
+    void TrackPointer(const QPointF &Pos);
+    QFrame *IdxLine() const { return m_idxLine; }
 
     // The points drawn: slices of the pie (the "其它" slice counted) or bars of all series.
     int PointCount() const;
@@ -88,11 +143,32 @@ public:
     QString HoverText() const { return m_hoverText; }
 
 signals:
+    // The crosshair's category (of the page on show), −1 when none.
+    void CrosshairMoved(int Index);
     // The pointer entered (On) or left a slice of the pie, by its index in slice order.
     void SliceHovered(int Index, bool On);
 
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void sliceHovered(QPieSlice *Slice, bool On);
+    void DrawBarsPage();
+    void DrawLinesPage();
+    void DrawPageText();
+    void HideCrosshair();
+    void SetValueAxis(class QValueAxis *Axis, double Lo, double Hi, bool Any);
+
+    enum TKind { NoData, Bars, Lines } m_kind = NoData;
+    QStringList m_categories;
+    QList<TBarSeriesData> m_bars;
+    QList<TLineSeriesData> m_lines;
+    bool m_pointsVisible = false;
+    int m_page = 0;
+    QFrame *m_idxLine = nullptr;
+    class QGraphicsSimpleTextItem *m_pageText = nullptr;
 
     QString m_hoverText;
     QStringList m_marks;

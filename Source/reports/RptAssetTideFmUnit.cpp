@@ -1,0 +1,343 @@
+#include "RptAssetTideFmUnit.h"
+
+#include "AssetSums.h"
+#include "PeriodPresets.h"
+#include "UReportDateSelOptionFrame.h"
+
+#include "ChartSidePanel.h"
+#include "LsChart.h"
+
+#include "DBAccess.h"
+#include "PriceMemory.h"
+#include "ReportSet.h"
+#include "Statistic.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+QString figure(double Value) { return QString::number(Value, 'f', 2); }
+
+qint64 roundRaw(double TenThousandths) { return qint64(std::llround(TenThousandths)); }
+
+QString monthKey(const QDate &Day) { return Day.toString(QStringLiteral("yyyyMM")); }
+
+// The last day of the month of a "yyyyMM" key.
+TDateTime monthEnd(const QString &Key)
+{
+    const QDate first(Key.left(4).toInt(), Key.mid(4, 2).toInt(), 1);
+    return jetdate::fromDate(first.addMonths(1).addDays(-1));
+}
+
+} // namespace
+
+TRptAssetTideFm::TRptAssetTideFm(QWidget *parent)
+    : TReportFormFm(parent)
+{
+    setWindowTitle(QStringLiteral("月资产变化走势图"));
+    ReportDateSelOption = new TReportDateSelOptionFrame(PnSimpleCustom);
+    ReportDateSelOption->setObjectName(QStringLiteral("ReportDateSelOption"));
+    ReportDateSelOption->SetMode(TReportDateSelOptionFrame::MonthMode);
+    ReportDateSelOption->SetFrameController(this);
+    CustomLayout->addWidget(ReportDateSelOption);
+    CustomLayout->addStretch(1);
+
+    auto *column = qobject_cast<QVBoxLayout *>(TabSheet2->layout());
+    if (!column)
+        column = new QVBoxLayout(TabSheet2);
+    pnlBar = new QGroupBox(QStringLiteral("月资产变化走势"), TabSheet2);
+    pnlBar->setObjectName(QStringLiteral("pnlBar"));
+    auto *barLayout = new QVBoxLayout(pnlBar);
+    auto *nav = new QHBoxLayout;
+    auto button = [&](const QString &Name, Qt::ArrowType Arrow) {
+        auto *b = new QToolButton(pnlBar);
+        b->setObjectName(Name);
+        b->setArrowType(Arrow);
+        nav->addWidget(b);
+        return b;
+    };
+    btnChartLeft = button(QStringLiteral("btnChartLeft"), Qt::LeftArrow);
+    btnChartRigth = button(QStringLiteral("btnChartRigth"), Qt::RightArrow);
+    btnChartDown = button(QStringLiteral("btnChartDown"), Qt::DownArrow);
+    btnChartUp = button(QStringLiteral("btnChartUp"), Qt::UpArrow);
+    nav->addStretch(1);
+    barLayout->addLayout(nav);
+    auto *chartRow = new QHBoxLayout;
+    Bar = new TLsChart(pnlBar);
+    Bar->setObjectName(QStringLiteral("Bar"));
+    Bar->Crosshair = true;
+    Bar->LeftAxisTitle.clear();
+    chartRow->addWidget(Bar, 1);
+    Panel4 = new TChartSidePanel({{QStringLiteral("日期"), QColor(), QStringLiteral("Label7")},
+                                  {QStringLiteral("资产"), QColor(0, 160, 0), QStringLiteral("Label4")},
+                                  {QStringLiteral("负债"), Qt::red, QStringLiteral("Label5")},
+                                  {QStringLiteral("净资产"), Qt::blue, QStringLiteral("Label6")}},
+                                 pnlBar);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    chartRow->addWidget(Panel4);
+    barLayout->addLayout(chartRow, 1);
+    column->addWidget(pnlBar, 1);
+
+    connect(Bar, &TLsChart::CrosshairMoved, this, &TRptAssetTideFm::ShowMonth);
+    connect(btnChartLeft, &QToolButton::clicked, this, &TRptAssetTideFm::btnChartLeftClick);
+    connect(btnChartRigth, &QToolButton::clicked, this, &TRptAssetTideFm::btnChartRigthClick);
+    connect(btnChartUp, &QToolButton::clicked, this, &TRptAssetTideFm::btnChartUpClick);
+    connect(btnChartDown, &QToolButton::clicked, this, &TRptAssetTideFm::btnChartDownClick);
+    connect(sbOption, &QToolButton::pressed, this, &TRptAssetTideFm::TakeFramePeriod);
+}
+
+TRptAssetTideFm::~TRptAssetTideFm() = default;
+
+void TRptAssetTideFm::SetDefaultOptions()
+{
+    TReportSet &s = *ReportSet;
+    s.ReportIndex = 1;
+    s.AcctSetString.clear();
+    s.CategorySetStr.clear();
+    s.ObjSetStr.clear();
+    s.SecuTypeStr.clear();
+    s.AcctTypeSetStr = QStringLiteral("1,2,3,4,5,6,7,8,9,10,12,13");
+    s.DateSectIndex = 1;
+    TDateTime begin = 0, end = 0;
+    GetPeriodDates(1, begin, end);
+    s.SetBeginDate(begin);
+    s.SetEndDate(end);
+    s.GroupByObj = s.GroupByAcct = s.GroupByCategory = s.GroupByPerson = false;
+    s.DateOrderAscending = s.SumOrderAscending = false;
+    s.MonthSelect = true;
+    s.ShowObjRange = true;
+    s.ShowPersonRange = true;
+    s.EnabledGroupByAcct = true;
+    s.EnabledGroupByPerson = true;
+    s.ShowCategoryRange = false;
+    s.EnabledGroupByObj = false;
+    s.EnabledGroupByCategory = false;
+    s.OrderByDate = false;
+    s.OrderBySum = false;
+    s.ShowSumRange = false;
+    HasChart = true;
+}
+
+void TRptAssetTideFm::LoadFrame()
+{
+    // Once the stored settings are read: the title is the page's own, the frame shows the set.
+    if (m_frameLoaded)
+        return;
+    m_frameLoaded = true;
+    ReportSet->SetReportTitle(GetTitle());
+    OptionsChanged();
+}
+
+void TRptAssetTideFm::OptionsChanged()
+{
+    TReportFormFm::OptionsChanged();
+    const TReportSet &s = *ReportSet;
+    ReportDateSelOption->SetRangeBegin(s.GetBeginDate());
+    ReportDateSelOption->SetRangeEnd(s.GetEndDate());
+    ReportDateSelOption->SelectPreset(std::max(0, int(s.DateSectIndex)));
+}
+
+void TRptAssetTideFm::TakeFramePeriod()
+{
+    LoadFrame();
+    TReportSet &s = *ReportSet;
+    const int preset = ReportDateSelOption->GetPresetIndex();
+    if (preset >= 0)
+        s.DateSectIndex = preset;
+    s.SetBeginDate(ReportDateSelOption->GetRangeBegin());
+    s.SetEndDate(ReportDateSelOption->GetRangeEnd());
+    s.SaveToIni();
+}
+
+void TRptAssetTideFm::RefreshData()
+{
+    CreateReport();
+    LoadFrame();
+    {
+        const QSignalBlocker blocker(RzTabControl);
+        RzTabControl->setCurrentIndex(1);
+    }
+    PageControl->setCurrentWidget(TabSheet2);
+    TReportFormFm::RefreshData();
+    RzTabControl->setVisible(false);
+    // The buttons of the report tab have nothing to act on.
+    for (QToolButton *b : {SPZoom, SpZoomIn, SpZoomout, Spnext, SpPre, sbtnExportToExcel, sbtnPrint})
+        b->setVisible(false);
+    lbRPTCaption->setText(GetTitle());
+    lbRPTCaption->adjustSize();
+}
+
+void TRptAssetTideFm::ApplyTheme() { TReportFormFm::ApplyTheme(); }
+
+double TRptAssetTideFm::RateOf(int From, int To)
+{
+    if (From == To || From <= 0 || To <= 0)
+        return 1;
+    const qint64 key = qint64(From) << 32 | quint32(To);
+    auto it = m_rates.find(key);
+    if (it == m_rates.end())
+        it = m_rates.insert(key, PriceMemory ? PriceMemory->GetRate(From, To) : 1.0);
+    return *it;
+}
+
+double TRptAssetTideFm::PriceAt(int Object, int Type, int Currency, TDateTime Day)
+{
+    auto it = m_prices.find(Object);
+    if (it == m_prices.end()) {
+        // The whole history of the object, once a build.
+        TPriceHistory history;
+        TLsQuery q;
+        QString sql;
+        if (Type == 3)
+            sql = QStringLiteral("select a.TransObjID as ObjectID,b.Price,b.ObjectQuant,b.PriceDate from TBSecurities  as a, TBSecuPrice as B  "
+                                 "where b.SecuCode=a.SecuCode and B.ObjType = 3 and a.TransObjID = %1 order by b.PriceDate");
+        else if (Type == 4)
+            sql = QStringLiteral("select a.TransObjID as ObjectID,b.Price,b.ObjectQuant,b.PriceDate from TBOpenFund  as a, TBSecuPrice as B  "
+                                 "where b.SecuCode=a.Code and B.ObjType = 4 and a.TransObjID = %1 order by b.PriceDate");
+        else
+            sql = QStringLiteral("select a.TransObjID as ObjectID,b.MessureObjectID,b.MessureQuant,b.ObjectQuant,b.PriceDate from "
+                                 "TBStdTransObject as a ,TBStdPrice as B  where b.ObjectID=a.TransObjID and a.TransObjID = %1 "
+                                 "order by b.PriceDate");
+        if (q.OpenSQL(sql.arg(Object), jet::FetchMode::ForwardOnly)) {
+            for (; !q.Eof(); q.Next()) {
+                const double units = q.FieldByName(u"ObjectQuant")->AsFloat();
+                if (units == 0)
+                    continue; // no price can be read from it
+                const double price =
+                    (Type == 3 || Type == 4 ? q.FieldByName(u"Price")->AsFloat() : q.FieldByName(u"MessureQuant")->AsFloat()) / units;
+                if (Type != 3 && Type != 4)
+                    history.MeasureCurrency = q.FieldByName(u"MessureObjectID")->AsInteger();
+                history.Points << TPricePoint{std::floor(q.FieldByName(u"PriceDate")->AsDateTime()), price};
+            }
+        }
+        it = m_prices.insert(Object, history);
+    }
+    // The last price dated on or before the day.
+    const QList<TPricePoint> &points = it->Points;
+    auto after = std::upper_bound(points.begin(), points.end(), Day,
+                                  [](TDateTime D, const TPricePoint &P) { return D < P.Date; });
+    if (after == points.begin())
+        return 0;
+    const double price = std::prev(after)->Price;
+    if (Type == 3 || Type == 4)
+        return price;
+    return price * RateOf(it->MeasureCurrency, Currency);
+}
+
+void TRptAssetTideFm::BuildChart()
+{
+    TReportFormFm::BuildChart();
+    TakeFramePeriod();
+    m_months.clear();
+    m_assets.clear();
+    m_debts.clear();
+    m_net.clear();
+    Panel4->ClearValues();
+    m_prices.clear();
+    m_rates.clear();
+
+    TReportSet &s = *ReportSet;
+    TDateTime first = 0, last = 0;
+    GetPeriodDates(0, first, last); // the book's first transaction
+    TLsQuery q;
+    TStatistic statistic(&q);
+    QString sql;
+    statistic.GetMonthBalanceSQL(s, sql, first);
+    const bool open = q.OpenSQL(sql, jet::FetchMode::ForwardOnly);
+
+    // The months of the range.
+    QStringList keys;
+    const QDate begin = jetdate::toDate(s.GetBeginDate()), end = jetdate::toDate(s.GetEndDate());
+    const int count = (end.year() - begin.year()) * 12 + end.month() - begin.month() + 1;
+    for (int m = 0; m < count; ++m)
+        keys << monthKey(QDate(begin.year(), begin.month(), 1).addMonths(m));
+
+    // Every account's value at the end of every month: the rows up to that month, valued then.
+    QMap<QPair<int, QString>, qint64> totals; // account and month
+    const int base = BaseCurrencyId();
+    for (; open && !q.Eof(); q.Next()) {
+        const double quant = q.FieldByName(u"Bala")->AsFloat();
+        const int acct = q.FieldByName(u"AcctId")->AsInteger();
+        const int object = q.FieldByName(u"TransObjectID")->AsInteger();
+        const int type = q.FieldByName(u"ObjectTypeID")->AsInteger();
+        const int currency = q.FieldByName(u"LocalCurr")->AsInteger();
+        const QString rowMonth = QString::number(q.FieldByName(u"TransMonth")->AsInteger());
+        for (const QString &key : keys) {
+            qint64 &total = totals[{acct, key}];
+            if (key < rowMonth || quant == 0)
+                continue;
+            const double own = type > 1 ? quant * PriceAt(object, type, currency, monthEnd(key)) : quant * RateOf(object, currency);
+            const double local = double(roundRaw(own * 10000)) * RateOf(currency, base);
+            total += roundRaw(local);
+        }
+    }
+    QMap<QString, TAssetGraphItem> months;
+    for (const QString &key : keys)
+        months[key].Month = key;
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+        TAssetGraphItem &item = months[it.key().second];
+        if (it.value() > 0)
+            item.Assets += it.value();
+        else
+            item.Debts -= it.value();
+    }
+    double top = 0;
+    auto units = [](qint64 Raw) { return std::round(double(Raw) / 100.0) / 100.0; };
+    for (TAssetGraphItem &item : months) {
+        item.NetAssets = item.Assets - item.Debts;
+        m_months << item.Month.left(4) + QLatin1Char('-') + item.Month.mid(4, 2);
+        m_assets << units(item.Assets);
+        m_debts << units(item.Debts);
+        m_net << units(item.NetAssets);
+        top = std::max({top, m_assets.last(), m_debts.last(), m_net.last()});
+    }
+    double bottom = 0;
+    for (double v : m_net)
+        bottom = std::min(bottom, v);
+    Bar->AxisMax = top / 0.98;
+    Bar->AxisMin = bottom < 0 ? bottom - (Bar->AxisMax - bottom) * 0.02 : 0;
+    Bar->SetTitle(QString());
+    Bar->ShowLines(m_months,
+                   {TLineSeriesData{QStringLiteral("资产"), QColor(0, 255, 0), m_assets, 2, TLineSeriesData::Diamond},
+                    TLineSeriesData{QStringLiteral("负债"), QColor(255, 0, 0), m_debts, 2, TLineSeriesData::Diamond},
+                    TLineSeriesData{QStringLiteral("净资产"), QColor(0, 0, 255), m_net, 2, TLineSeriesData::Circle}},
+                   m_months.size() == 1);
+    if (m_months.size() == 1)
+        ShowMonth(0);
+    m_prices.clear();
+    m_rates.clear();
+    s.SaveToIni();
+}
+
+void TRptAssetTideFm::ShowMonth(int Index)
+{
+    if (Index < 0 || Index >= m_months.size()) {
+        Panel4->ClearValues();
+        return;
+    }
+    Panel4->SetValues({m_months[Index], figure(m_assets[Index]), figure(m_debts[Index]), figure(m_net[Index])});
+}
+
+void TRptAssetTideFm::btnChartLeftClick() { Bar->PriorPage(); }
+void TRptAssetTideFm::btnChartRigthClick() { Bar->NextPage(); }
+void TRptAssetTideFm::btnChartUpClick() { Bar->ShiftValueAxis(0.1); }
+void TRptAssetTideFm::btnChartDownClick() { Bar->ShiftValueAxis(-0.1); }
+
+void TRptAssetTideFm::PrintChart()
+{
+    TReportFormFm::PrintChart();
+    PrintChartTitled(Bar, GetTitle());
+}
+
+} // namespace reports

@@ -1,0 +1,266 @@
+#include "RptIncExpTideFmUnit.h"
+
+#include "AssetSums.h"
+#include "IncExpGraphList.h"
+#include "PeriodPresets.h"
+#include "UReportDateSelOptionFrame.h"
+
+#include "ChartSidePanel.h"
+#include "LsChart.h"
+
+#include "DBAccess.h"
+#include "ReportSet.h"
+#include "Statistic.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace reports {
+
+namespace {
+
+QString figure(double Value) { return QString::number(Value, 'f', 2); }
+
+QString missingRatesText(const QSet<int> &Missing)
+{
+    QList<int> ids(Missing.cbegin(), Missing.cend());
+    std::sort(ids.begin(), ids.end());
+    QStringList names;
+    for (int id : ids)
+        names << CurrencyName(id);
+    return QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、"));
+}
+
+} // namespace
+
+TRptIncExpTideFm::TRptIncExpTideFm(QWidget *parent)
+    : TReportFormFm(parent)
+{
+    setWindowTitle(QStringLiteral("月收支走势图"));
+    ReportDateSelOption = new TReportDateSelOptionFrame(PnSimpleCustom);
+    ReportDateSelOption->setObjectName(QStringLiteral("ReportDateSelOption"));
+    ReportDateSelOption->SetMode(TReportDateSelOptionFrame::MonthMode);
+    ReportDateSelOption->SetFrameController(this);
+    CustomLayout->addWidget(ReportDateSelOption);
+    CustomLayout->addStretch(1);
+
+    auto *column = qobject_cast<QVBoxLayout *>(TabSheet2->layout());
+    if (!column)
+        column = new QVBoxLayout(TabSheet2);
+    pnlBar = new QGroupBox(QStringLiteral("月收支走势图"), TabSheet2);
+    pnlBar->setObjectName(QStringLiteral("pnlBar"));
+    auto *barLayout = new QVBoxLayout(pnlBar);
+    auto *nav = new QHBoxLayout;
+    auto button = [&](const QString &Name, Qt::ArrowType Arrow) {
+        auto *b = new QToolButton(pnlBar);
+        b->setObjectName(Name);
+        b->setArrowType(Arrow);
+        nav->addWidget(b);
+        return b;
+    };
+    btnChartLeft = button(QStringLiteral("btnChartLeft"), Qt::LeftArrow);
+    btnChartRigth = button(QStringLiteral("btnChartRigth"), Qt::RightArrow);
+    btnChartUp = button(QStringLiteral("btnChartUp"), Qt::UpArrow);
+    btnChartDown = button(QStringLiteral("btnChartDown"), Qt::DownArrow);
+    nav->addStretch(1);
+    barLayout->addLayout(nav);
+    auto *chartRow = new QHBoxLayout;
+    Bar = new TLsChart(pnlBar);
+    Bar->setObjectName(QStringLiteral("Bar"));
+    Bar->Crosshair = true;
+    Bar->LeftAxisTitle.clear();
+    chartRow->addWidget(Bar, 1);
+    Panel4 = new TChartSidePanel({{QStringLiteral("日期"), QColor(), QStringLiteral("Label7")},
+                                  {QStringLiteral("收入"), QColor(0, 160, 0), QStringLiteral("Label4")},
+                                  {QStringLiteral("支出"), Qt::red, QStringLiteral("Label5")},
+                                  {QStringLiteral("节余"), Qt::blue, QStringLiteral("Label6")}},
+                                 pnlBar);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    chartRow->addWidget(Panel4);
+    barLayout->addLayout(chartRow, 1);
+    column->addWidget(pnlBar, 1);
+
+    connect(Bar, &TLsChart::CrosshairMoved, this, &TRptIncExpTideFm::ShowMonth);
+    connect(btnChartLeft, &QToolButton::clicked, this, &TRptIncExpTideFm::btnChartLeftClick);
+    connect(btnChartRigth, &QToolButton::clicked, this, &TRptIncExpTideFm::btnChartRigthClick);
+    connect(btnChartUp, &QToolButton::clicked, this, &TRptIncExpTideFm::btnChartUpClick);
+    connect(btnChartDown, &QToolButton::clicked, this, &TRptIncExpTideFm::btnChartDownClick);
+    // The frame's period goes into the report set before the options dialog opens.
+    connect(sbOption, &QToolButton::pressed, this, &TRptIncExpTideFm::TakeFramePeriod);
+}
+
+TRptIncExpTideFm::~TRptIncExpTideFm() = default;
+
+void TRptIncExpTideFm::SetDefaultOptions()
+{
+    TReportSet &s = *ReportSet;
+    s.ReportIndex = 1;
+    s.AcctTypeSetStr = QStringLiteral("1,2,3,4,5");
+    s.AcctSetString.clear();
+    s.CategorySetStr.clear();
+    s.ObjSetStr.clear();
+    s.DateSectIndex = 1;
+    TDateTime begin = 0, end = 0;
+    GetPeriodDates(1, begin, end);
+    s.SetBeginDate(begin);
+    s.SetEndDate(end);
+    s.GroupByCategory = true;
+    s.GroupByObj = s.GroupByAcct = s.GroupByPerson = s.GroupByDescri = false;
+    s.Showdescribe = false;
+    s.DateOrderAscending = true;
+    s.SumOrderAscending = false;
+    s.MonthSelect = true;
+    s.ShowObjRange = true;
+    s.ShowPersonRange = true;
+    s.ShowCategoryRange = true;
+    s.ShowSumRange = false;
+    s.EnabledGroupByAcct = true;
+    s.EnabledGroupByCategory = true;
+    s.EnabledGroupByPerson = true;
+    s.EnabledGroupByObj = false;
+    s.OrderByDate = true;
+    s.OrderBySum = true;
+    s.ShowGroupDateSect = false;
+    // Only the chart tab exists; the report title is the page's own.
+    HasChart = true;
+}
+
+void TRptIncExpTideFm::LoadFrame()
+{
+    // Once the stored settings are read: the title is the page's own, the frame shows the set.
+    if (m_frameLoaded)
+        return;
+    m_frameLoaded = true;
+    ReportSet->SetReportTitle(GetTitle());
+    OptionsChanged();
+}
+
+void TRptIncExpTideFm::OptionsChanged()
+{
+    TReportFormFm::OptionsChanged();
+    const TReportSet &s = *ReportSet;
+    ReportDateSelOption->SelectPreset(std::max(0, int(s.DateSectIndex)));
+    ReportDateSelOption->SetRangeBegin(s.GetBeginDate());
+    ReportDateSelOption->SetRangeEnd(s.GetEndDate());
+}
+
+void TRptIncExpTideFm::TakeFramePeriod()
+{
+    LoadFrame();
+    TReportSet &s = *ReportSet;
+    const int preset = ReportDateSelOption->GetPresetIndex();
+    if (preset >= 0)
+        s.DateSectIndex = preset;
+    s.SetBeginDate(ReportDateSelOption->GetRangeBegin());
+    s.SetEndDate(ReportDateSelOption->GetRangeEnd());
+    s.SaveToIni();
+}
+
+void TRptIncExpTideFm::RefreshData()
+{
+    CreateReport();
+    LoadFrame();
+    // The chart tab, built by the base's refresh; the tab strip stays hidden.
+    {
+        const QSignalBlocker blocker(RzTabControl);
+        RzTabControl->setCurrentIndex(1);
+    }
+    PageControl->setCurrentWidget(TabSheet2);
+    TReportFormFm::RefreshData();
+    RzTabControl->setVisible(false);
+    // The buttons of the report tab have nothing to act on.
+    for (QToolButton *b : {SPZoom, SpZoomIn, SpZoomout, Spnext, SpPre, sbtnExportToExcel, sbtnPrint})
+        b->setVisible(false);
+    lbRPTCaption->setText(GetTitle());
+    lbRPTCaption->adjustSize();
+}
+
+void TRptIncExpTideFm::ApplyTheme() { TReportFormFm::ApplyTheme(); }
+
+void TRptIncExpTideFm::BuildChart()
+{
+    TReportFormFm::BuildChart();
+    // Refresh (button or F5) and a rebuild after the options dialog take the frame's months; after
+    // the dialog the frame already shows the set's period.
+    TakeFramePeriod();
+    m_months.clear();
+    m_income.clear();
+    m_expense.clear();
+    m_balance.clear();
+    Panel4->ClearValues();
+
+    TLsQuery q;
+    TStatistic statistic(&q);
+    QString sql;
+    statistic.GetIncExpSQL(*ReportSet, false, sql);
+    TIncExpGraphList months;
+    TRateBook rates;
+    QHash<int, double> rateOf;
+    const int base = BaseCurrencyId();
+    if (q.OpenSQL(sql, jet::FetchMode::ForwardOnly)) {
+        for (; !q.Eof(); q.Next()) {
+            const double quant = q.FieldByName(u"Quant")->AsFloat();
+            const int object = q.FieldByName(u"TransObjectID")->AsInteger();
+            auto rate = rateOf.find(object);
+            if (rate == rateOf.end())
+                rate = rateOf.insert(object, rates.Rate(object, base));
+            const QString month = jetdate::toDate(q.FieldByName(u"TransDate")->AsDateTime()).toString(QStringLiteral("yyyy-MM"));
+            TIncExpGraphItem &bucket = months.FindOrAddByCaption(month);
+            bucket.Caption = month;
+            bucket.Add(Currency::fromDouble(quant * *rate), true);
+        }
+    }
+    m_missing = rates.Missing();
+    months.SortByCaption();
+    double top = 0, bottom = 0;
+    for (int i = 0; i < months.Count(); ++i) {
+        m_months << months[i].Caption;
+        m_income << months[i].IncomeSum.toDouble();
+        m_expense << months[i].ExpenseSum.toDouble();
+        m_balance << months[i].Balance.toDouble();
+        top = std::max({top, m_income.last(), m_expense.last(), m_balance.last()});
+        bottom = std::min(bottom, m_balance.last());
+    }
+    // The axis maximum is the largest figure ÷ 0.98; below 0 the axis reaches the lowest balance.
+    Bar->AxisMax = top / 0.98;
+    Bar->AxisMin = bottom < 0 ? bottom - (Bar->AxisMax - bottom) * 0.02 : 0;
+    // A currency without a rate was counted at 1: the chart says which.
+    Bar->SetTitle(m_missing.isEmpty() ? QString() : missingRatesText(m_missing).toHtmlEscaped());
+    Bar->ShowLines(m_months,
+                   {TLineSeriesData{QStringLiteral("收入"), QColor(0, 255, 0), m_income, 2, TLineSeriesData::Diamond},
+                    TLineSeriesData{QStringLiteral("支出"), QColor(255, 0, 0), m_expense, 2, TLineSeriesData::Diamond},
+                    TLineSeriesData{QStringLiteral("节余"), QColor(0, 0, 255), m_balance, 2, TLineSeriesData::Circle}},
+                   m_months.size() == 1);
+    if (m_months.size() == 1)
+        ShowMonth(0);
+}
+
+void TRptIncExpTideFm::ShowMonth(int Index)
+{
+    if (Index < 0 || Index >= m_months.size()) {
+        Panel4->ClearValues();
+        return;
+    }
+    Panel4->SetValues({m_months[Index], figure(m_income[Index]), figure(m_expense[Index]), figure(m_balance[Index])});
+}
+
+void TRptIncExpTideFm::btnChartLeftClick() { Bar->PriorPage(); }
+void TRptIncExpTideFm::btnChartRigthClick() { Bar->NextPage(); }
+void TRptIncExpTideFm::btnChartUpClick() { Bar->ShiftValueAxis(0.1); }
+void TRptIncExpTideFm::btnChartDownClick() { Bar->ShiftValueAxis(-0.1); }
+
+void TRptIncExpTideFm::PrintChart()
+{
+    TReportFormFm::PrintChart();
+    PrintChartTitled(Bar, GetTitle());
+}
+
+} // namespace reports

@@ -1,0 +1,628 @@
+#include "RptYearIncExp.h"
+
+#include "AssetSums.h"
+#include "PeriodPresets.h"
+
+#include "ColorUnit.h"
+#include "LsChart.h"
+#include "ProgressUnit.h"
+
+#include "Book.h"
+#include "BusiSetting.h"
+#include "DBAccess.h"
+#include "Gbk.h"
+#include "ReportSet.h"
+#include "Statistic.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+const QColor IncomeColor(160, 186, 207);
+const QColor ExpenseColor(228, 188, 148);
+constexpr int MonthsPerPage = 6;
+constexpr int PieSlices = 8;
+
+// Designed positions are taken less the designed left margin (36): the document places its cells
+// from its own margin.
+constexpr int DesignMargin = 36;
+constexpr int PersonIndent = 50 - DesignMargin;
+constexpr int ParentIndent = 28; // the left edge of the name column's head
+constexpr int ChildIndent = ParentIndent + 5;
+
+// The thirteen amounts of a group: the sections, then the whole year.
+using TSums = std::array<Currency, 13>;
+
+QHash<int, QString> namesOf(const QString &Sql)
+{
+    QHash<int, QString> names;
+    TLsQuery q;
+    if (q.OpenSQL(Sql, jet::FetchMode::ForwardOnly))
+        for (; !q.Eof(); q.Next())
+            names.insert(q.FieldByName(u"id")->AsInteger(), q.FieldByName(u"name")->AsString());
+    return names;
+}
+
+QString kindName(int Kind)
+{
+    static const char *names[] = {"收入", "支出", "投资", "其它"};
+    return Kind >= 1 && Kind <= 4 ? QString::fromUtf8(names[Kind - 1]) : QString();
+}
+
+QString missingRatesText(const QSet<int> &Missing)
+{
+    QList<int> ids(Missing.cbegin(), Missing.cend());
+    std::sort(ids.begin(), ids.end());
+    QStringList names;
+    for (int id : ids)
+        names << CurrencyName(id);
+    return QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、"));
+}
+
+// Brackets would read as report fields in the designed report; they are shown as the full-width ones.
+QString cellText(QString Text)
+{
+    return Text.replace(QLatin1Char('['), QStringLiteral("【")).replace(QLatin1Char(']'), QStringLiteral("】"));
+}
+
+} // namespace
+
+TRptYearIncExpFm::TRptYearIncExpFm(QWidget *parent)
+    : TReportFormFm(parent)
+{
+    setWindowTitle(QStringLiteral("年度收支统计"));
+    BuildStrip();
+    BuildChartTab();
+}
+
+TRptYearIncExpFm::~TRptYearIncExpFm() = default;
+
+void TRptYearIncExpFm::BuildStrip()
+{
+    auto *strip = new QWidget(PnSimpleCustom);
+    strip->setObjectName(QStringLiteral("pnlStrip"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    CustomLayout->addWidget(strip, 1);
+    lbStatYear = new QLabel(QStringLiteral("统计年度"), strip);
+    row->addWidget(lbStatYear);
+    edtStatYear = new QSpinBox(strip);
+    edtStatYear->setObjectName(QStringLiteral("edtStatYear"));
+    edtStatYear->setRange(1900, 2999);
+    edtStatYear->setValue(jetdate::toDate(jetdate::today()).year());
+    row->addWidget(edtStatYear);
+    ckbListChild = new QCheckBox(QStringLiteral("列出二级收支项目"), strip);
+    ckbListChild->setObjectName(QStringLiteral("ckbListChild"));
+    row->addWidget(ckbListChild);
+    RadBoxDateGroupKind = new QGroupBox(strip);
+    RadBoxDateGroupKind->setObjectName(QStringLiteral("RadBoxDateGroupKind"));
+    RadBoxDateGroupKind->setFlat(true);
+    auto *radios = new QHBoxLayout(RadBoxDateGroupKind);
+    radios->setContentsMargins(4, 0, 4, 0);
+    rbByMonth = new QRadioButton(QStringLiteral("按月分组"), RadBoxDateGroupKind);
+    rbByQuarter = new QRadioButton(QStringLiteral("按季分组"), RadBoxDateGroupKind);
+    rbByYear = new QRadioButton(QStringLiteral("按年分组"), RadBoxDateGroupKind);
+    rbByMonth->setObjectName(QStringLiteral("rbByMonth"));
+    rbByQuarter->setObjectName(QStringLiteral("rbByQuarter"));
+    rbByYear->setObjectName(QStringLiteral("rbByYear"));
+    for (QRadioButton *b : {rbByMonth, rbByQuarter, rbByYear})
+        radios->addWidget(b);
+    rbByMonth->setChecked(true);
+    row->addWidget(RadBoxDateGroupKind);
+    row->addStretch(1);
+
+    connect(edtStatYear, &QSpinBox::valueChanged, this, &TRptYearIncExpFm::edtStatYearChange);
+    connect(ckbListChild, &QCheckBox::toggled, this, &TRptYearIncExpFm::ckbListChildClick);
+    connect(rbByMonth, &QRadioButton::clicked, this, [this] { RadBoxDateGroupKindClick(0); });
+    connect(rbByQuarter, &QRadioButton::clicked, this, [this] { RadBoxDateGroupKindClick(1); });
+    connect(rbByYear, &QRadioButton::clicked, this, [this] { RadBoxDateGroupKindClick(2); });
+}
+
+void TRptYearIncExpFm::BuildChartTab()
+{
+    auto *column = qobject_cast<QVBoxLayout *>(TabSheet2->layout());
+    if (!column)
+        column = new QVBoxLayout(TabSheet2);
+    pnlBar = new QGroupBox(QStringLiteral("收入/支出对比图"), TabSheet2);
+    pnlBar->setObjectName(QStringLiteral("pnlBar"));
+    auto *barLayout = new QVBoxLayout(pnlBar);
+    auto *nav = new QHBoxLayout;
+    auto button = [&](const QString &Name, Qt::ArrowType Arrow) {
+        auto *b = new QToolButton(pnlBar);
+        b->setObjectName(Name);
+        b->setArrowType(Arrow);
+        nav->addWidget(b);
+        return b;
+    };
+    btnChartLeft = button(QStringLiteral("btnChartLeft"), Qt::LeftArrow);
+    btnChartRigth = button(QStringLiteral("btnChartRigth"), Qt::RightArrow);
+    btnChartUp = button(QStringLiteral("btnChartUp"), Qt::UpArrow);
+    btnChartDown = button(QStringLiteral("btnChartDown"), Qt::DownArrow);
+    nav->addStretch(1);
+    barLayout->addLayout(nav);
+    Bar = new TLsChart(pnlBar);
+    Bar->setObjectName(QStringLiteral("Bar"));
+    Bar->PageSize = MonthsPerPage;
+    barLayout->addWidget(Bar, 1);
+    column->addWidget(pnlBar, 1);
+
+    pnlPie = new QGroupBox(QStringLiteral("收入构成图"), TabSheet2);
+    pnlPie->setObjectName(QStringLiteral("pnlPie"));
+    auto *pieLayout = new QVBoxLayout(pnlPie);
+    btnChangePieType = new QPushButton(QStringLiteral("点击显示支出"), pnlPie);
+    btnChangePieType->setObjectName(QStringLiteral("btnChangePieType"));
+    auto *pieTop = new QHBoxLayout;
+    pieTop->addWidget(btnChangePieType);
+    pieTop->addStretch(1);
+    pieLayout->addLayout(pieTop);
+    Pie = new TLsChart(pnlPie);
+    Pie->setObjectName(QStringLiteral("Pie"));
+    pieLayout->addWidget(Pie, 1);
+    column->addWidget(pnlPie, 1);
+
+    Bar->viewport()->installEventFilter(this);
+    Pie->viewport()->installEventFilter(this);
+    connect(btnChartLeft, &QToolButton::clicked, this, &TRptYearIncExpFm::btnChartLeftClick);
+    connect(btnChartRigth, &QToolButton::clicked, this, &TRptYearIncExpFm::btnChartRigthClick);
+    connect(btnChartUp, &QToolButton::clicked, this, &TRptYearIncExpFm::btnChartUpClick);
+    connect(btnChartDown, &QToolButton::clicked, this, &TRptYearIncExpFm::btnChartDownClick);
+    connect(btnChangePieType, &QPushButton::clicked, this, &TRptYearIncExpFm::btnChangePieTypeClick);
+}
+
+bool TRptYearIncExpFm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A left click on a chart lets it fill the tab; the next brings the other back.
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == Bar->viewport())
+            pnlPie->setVisible(!pnlPie->isVisible());
+        else if (watched == Pie->viewport())
+            pnlBar->setVisible(!pnlBar->isVisible());
+    }
+    return TReportFormFm::eventFilter(watched, event);
+}
+
+void TRptYearIncExpFm::RefreshData()
+{
+    TReportFormFm::RefreshData();
+    lbRPTCaption->setText(GetTitle());
+    lbRPTCaption->adjustSize();
+}
+
+void TRptYearIncExpFm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    // Both charts on the scheme's chart colour, their captions in its chart caption colour.
+    const TChildFormTheme &theme = CurrentScheme().ChildForm;
+    for (TLsChart *chart : {Bar, Pie})
+        if (chart)
+            chart->chart()->setBackgroundBrush(ToQColor(theme.ChartColor));
+    for (QGroupBox *panel : {pnlBar, pnlPie})
+        if (panel)
+            panel->setStyleSheet(QStringLiteral("QGroupBox::title{color:%1}").arg(ToQColor(theme.ChartHeaderColor).name()));
+}
+
+void TRptYearIncExpFm::SetDefaultOptions()
+{
+    TReportSet &s = *ReportSet;
+    s.ReportIndex = 2;
+    s.AcctTypeSetStr = QStringLiteral("1,2,3,4,5");
+    s.AcctSetString.clear();
+    s.CategorySetStr.clear();
+    s.ObjSetStr.clear();
+    s.DateSectIndex = 3;
+    TDateTime begin = 0, end = 0;
+    GetPeriodDates(3, begin, end);
+    s.SetBeginDate(begin);
+    s.SetEndDate(end);
+    s.GroupByCategory = true;
+    s.GroupByAcct = s.GroupByPerson = s.GroupByObj = false;
+    s.DateOrderAscending = true;
+    s.SumOrderAscending = false;
+    s.YearSelect = true;
+    s.ShowGroupDateSect = true;
+    s.ShowObjRange = true;
+    s.ShowPersonRange = true;
+    s.ShowCategoryRange = true;
+    s.ShowSumRange = false;
+    s.EnabledGroupByCategory = true;
+    s.EnabledGroupByPerson = true;
+    s.EnabledGroupByAcct = false;
+    s.EnabledGroupByObj = false;
+    s.OrderBySum = true;
+    s.OrderByDate = false;
+    HasChart = true;
+}
+
+void TRptYearIncExpFm::ShowStrip(bool Report)
+{
+    m_loadingStrip = true;
+    const TReportSet &s = *ReportSet;
+    edtStatYear->setValue(jetdate::toDate(s.GetBeginDate()).year());
+    ckbListChild->setChecked(s.ListChild);
+    (s.GroupDateSect == 1 ? rbByQuarter : s.GroupDateSect == 2 ? rbByYear : rbByMonth)->setChecked(true);
+    ckbListChild->setVisible(Report);
+    RadBoxDateGroupKind->setVisible(Report);
+    m_loadingStrip = false;
+}
+
+void TRptYearIncExpFm::edtStatYearChange(int Year)
+{
+    if (m_loadingStrip)
+        return;
+    // The year's first and last day as dates; the period kind stays as it was.
+    ReportSet->SetBeginDate(jetdate::encodeDate(Year, 1, 1));
+    ReportSet->SetEndDate(jetdate::encodeDate(Year, 12, 31));
+    ReportSet->SaveToIni();
+}
+
+void TRptYearIncExpFm::ckbListChildClick(bool On)
+{
+    if (m_loadingStrip)
+        return;
+    ReportSet->ListChild = On;
+    ReportSet->SaveToIni();
+}
+
+void TRptYearIncExpFm::RadBoxDateGroupKindClick(int Index)
+{
+    if (m_loadingStrip)
+        return;
+    ReportSet->GroupDateSect = quint8(std::clamp(Index, 0, 2));
+    ReportSet->SaveToIni();
+}
+
+bool TRptYearIncExpFm::OpenRows(TLsQuery &Query)
+{
+    TStatistic statistic(&Query);
+    QString sql;
+    statistic.GetIncExpSQL(*ReportSet, false, sql);
+    return Query.OpenSQL(sql, jet::FetchMode::ForwardOnly);
+}
+
+void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
+{
+    m_rows.clear();
+    m_missing.clear();
+    const QHash<int, QString> persons = namesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
+    const QHash<int, QString> categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
+    const int base = BaseCurrencyId();
+    const int grouping = ReportSet->GroupDateSect;
+    TRateBook rates;
+    QHash<int, double> rateOf;
+    int done = 0;
+    for (; !Query.Eof(); Query.Next(), ++done) {
+        if (done % 1000 == 0)
+            ShowProgress(std::max(done + 1000, 1), done, QStringLiteral("准备报表数据..."));
+        const Currency quant = Query.FieldByName(u"Quant")->AsCurrency();
+        if (quant.isZero())
+            continue;
+        RYearStatItem r;
+        r.CategoryID = Query.FieldByName(u"CategoryID")->AsInteger();
+        r.TransObjectID = Query.FieldByName(u"TransObjectID")->AsInteger();
+        r.PersonID = Query.FieldByName(u"personID")->AsInteger();
+        r.Person = persons.value(r.PersonID).trimmed();
+        if (r.Person.isEmpty())
+            r.Person = QStringLiteral("无");
+        r.CType = Query.FieldByName(u"CType")->AsInteger();
+        r.CName = Query.FieldByName(u"CName")->AsString();
+        r.FatherID = Query.FieldByName(u"FatherID")->AsInteger();
+        r.FatherCName = r.FatherID != 0 ? categories.value(r.FatherID, r.CName) : r.CName;
+        const int month = jetdate::toDate(Query.FieldByName(u"TransDate")->AsDateTime()).month();
+        if (grouping == 0)
+            r.SectSum[size_t(month - 1)] = quant;
+        else if (grouping == 1)
+            r.SectSum[size_t((month - 1) / 3)] = quant;
+        r.AllSum = quant;
+        auto rate = rateOf.find(r.TransObjectID);
+        if (rate == rateOf.end())
+            rate = rateOf.insert(r.TransObjectID, rates.Rate(r.TransObjectID, base));
+        r.Rate = *rate;
+        m_rows.push_back(std::move(r));
+    }
+    HideProgress();
+    m_missing = rates.Missing();
+}
+
+void TRptYearIncExpFm::BuildReport()
+{
+    TReportFormFm::BuildReport();
+    ShowStrip(true);
+    TLsQuery q;
+    m_rows.clear();
+    if (OpenRows(q))
+        LoadRows(q);
+    const TReportSet &s = *ReportSet;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const RYearStatItem &a, const RYearStatItem &b) {
+        if (a.CType != b.CType)
+            return a.CType < b.CType;
+        if (s.GroupByPerson && a.PersonID != b.PersonID)
+            return a.PersonID < b.PersonID;
+        if (s.GroupByCategory && a.FatherID != b.FatherID)
+            return a.FatherID < b.FatherID;
+        if (s.GroupByCategory && s.ListChild && a.CategoryID != b.CategoryID)
+            return a.CategoryID < b.CategoryID;
+        return false;
+    });
+    Report.Landscape = s.GroupDateSect == 0;
+    SetHasData(!m_rows.empty());
+    if (m_rows.empty())
+        return;
+    ManualBuild();
+    ShowReport();
+}
+
+void TRptYearIncExpFm::ManualBuild()
+{
+    TReportSet &s = *ReportSet;
+    const bool byPerson = s.GroupByPerson, byCategory = s.GroupByCategory, children = byCategory && s.ListChild;
+    const int grouping = std::clamp(int(s.GroupDateSect), 0, 2);
+
+    // Columns: the name, the sections and the whole year, from the right edge of the page.
+    const int right = Report.ContentWidth();
+    const int sections = grouping == 0 ? 12 : grouping == 1 ? 4 : 0;
+    const int first = (grouping == 0 ? 160 : 244) - DesignMargin;
+    const int width = (right - first) / (grouping == 0 ? 13 : grouping == 1 ? 5 : 3);
+    auto sectionLeft = [&](int N) { return first + N * width; }; // 0-based
+    const int yearLeft = grouping == 2 ? first + 2 * width : sectionLeft(sections);
+    const int nameRight = grouping == 2 ? yearLeft : first;
+
+    TReportRow title;
+    title.Height = 34;
+    title.Cells << TextCell(cellText(s.GetReportTitle()), 0, Report.ContentWidth(), BandTitle, Qt::AlignCenter, 16);
+    Report.AddTitleRow(title);
+    TReportRow period;
+    period.Cells << TextCell(QStringLiteral("(按%1)").arg(TheBusiSetting ? TheBusiSetting->BaseCurrencyName : QString()), 0, 200,
+                             BandPageHead)
+                 << TextCell(QStringLiteral("统计年度：%1年").arg(jetdate::toDate(s.GetBeginDate()).year()), yearLeft + width - 200,
+                             200, BandPageHead, Qt::AlignRight | Qt::AlignVCenter);
+    Report.AddTitleRow(period);
+    TReportRow head;
+    head.Height = 24;
+    head.Cells << TextCell(QStringLiteral("收支项目"), ParentIndent, nameRight - ParentIndent, BandHead);
+    for (int n = 0; n < sections; ++n)
+        head.Cells << TextCell(grouping == 0 ? QStringLiteral("第%1月").arg(n + 1) : QStringLiteral("第%1季度").arg(n + 1), sectionLeft(n), width,
+                               BandHead, Qt::AlignRight | Qt::AlignVCenter);
+    head.Cells << TextCell(QStringLiteral("全年"), yearLeft, width, BandHead, Qt::AlignRight | Qt::AlignVCenter);
+    Report.AddHeadRow(head);
+
+    const size_t count = m_rows.size();
+    // Levels: 0 kind, 1 person, 2 parent, 3 category.
+    auto sameAt = [&](const RYearStatItem &a, const RYearStatItem &b, int Level) {
+        if (a.CType != b.CType)
+            return false;
+        if (Level >= 1 && byPerson && a.PersonID != b.PersonID)
+            return false;
+        if (Level >= 2 && byCategory && a.FatherID != b.FatherID)
+            return false;
+        if (Level >= 3 && children && a.CategoryID != b.CategoryID)
+            return false;
+        return true;
+    };
+    auto changeLevel = [&](const RYearStatItem &a, const RYearStatItem &b) {
+        for (int level = 0; level <= 3; ++level)
+            if (!sameAt(a, b, level))
+                return level;
+        return 4;
+    };
+    // Each running sum is rounded to a ten-thousandth after every addition.
+    auto add = [](TSums &Sums, const RYearStatItem &r) {
+        for (size_t k = 0; k < 12; ++k)
+            if (!r.SectSum[k].isZero())
+                Sums[k] = Currency::fromDouble(Sums[k].toDouble() + r.SectSum[k].toDouble() * r.Rate);
+        Sums[12] = Currency::fromDouble(Sums[12].toDouble() + r.AllSum.toDouble() * r.Rate);
+    };
+    auto runSum = [&](size_t First, int Level, bool OwnCategoryOnly = false) {
+        TSums sums{};
+        for (size_t j = First; j < count && sameAt(m_rows[j], m_rows[First], Level); ++j)
+            if (!OwnCategoryOnly || m_rows[j].CategoryID == m_rows[j].FatherID)
+                add(sums, m_rows[j]);
+        return sums;
+    };
+    // The closing rows are told apart by their style.
+    auto printRow = [&](const QString &Name, int Indent, const TSums *Sums, int Tag) {
+        TReportRow row;
+        row.Height = 23;
+        TReportCell name = TextCell(cellText(Name), Indent, std::max(20, nameRight - Indent), Tag);
+        name.Name = QStringLiteral("md1");
+        row.Cells << name;
+        if (Sums) {
+            for (int n = 0; n < sections; ++n) {
+                TReportCell c = AmountCell((*Sums)[size_t(n)].toDouble(), sectionLeft(n), width, Tag);
+                c.FontSize = 8;
+                c.Name = QStringLiteral("mdDate%1").arg(n + 1);
+                row.Cells << c;
+            }
+            TReportCell all = AmountCell((*Sums)[12].toDouble(), yearLeft, width, Tag);
+            all.FontSize = 8;
+            all.Name = QStringLiteral("mdDateAll");
+            row.Cells << all;
+        }
+        Report.AddRow(row);
+    };
+
+    size_t kindStart = 0, personStart = 0, parentStart = 0;
+    int childrenPrinted = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i % 500 == 0)
+            ShowProgress(int(count), int(i), QStringLiteral("准备报表显示..."));
+        const RYearStatItem &r = m_rows[i];
+        const int from = i == 0 ? 0 : changeLevel(r, m_rows[i - 1]);
+        if (from <= 0) {
+            kindStart = i;
+            printRow(kindName(r.CType), 0, nullptr, BandSubtotal);
+        }
+        if (byPerson && from <= 1) {
+            personStart = i;
+            printRow(r.Person, PersonIndent, nullptr, BandDetail);
+        }
+        if (byCategory && from <= 2) {
+            parentStart = i;
+            childrenPrinted = 0;
+            const TSums sums = runSum(i, 2, children);
+            printRow(r.FatherCName, ParentIndent, &sums, BandDetail);
+        }
+        if (children && from <= 3 && r.CategoryID != r.FatherID) {
+            const TSums sums = runSum(i, 3);
+            printRow(r.CName, ChildIndent, &sums, BandDetail);
+            ++childrenPrinted;
+        }
+        // The closing rows, innermost first, when the next row leaves the group.
+        const int next = i + 1 < count ? changeLevel(m_rows[i + 1], r) : -1;
+        if (children && next <= 2 && childrenPrinted > 0) {
+            const TSums sums = runSum(parentStart, 2);
+            printRow(m_rows[parentStart].FatherCName + QStringLiteral("合计"), ParentIndent, &sums, BandSubtotal);
+            childrenPrinted = 0;
+        }
+        if (byPerson && next <= 1) {
+            const TSums sums = runSum(personStart, 1);
+            printRow(m_rows[personStart].Person + QStringLiteral("小计："), PersonIndent, &sums, BandSubtotal);
+        }
+        if (next <= 0) {
+            const TSums sums = runSum(kindStart, 0);
+            printRow(kindName(m_rows[kindStart].CType) + QStringLiteral("小计："), 0, &sums, BandSubtotal);
+        }
+    }
+    TSums all{};
+    for (const RYearStatItem &r : m_rows)
+        add(all, r);
+    printRow(QStringLiteral("合计："), 0, &all, BandTotal);
+    if (!m_missing.isEmpty()) {
+        TReportRow note;
+        note.Cells << TextCell(missingRatesText(m_missing), 0, Report.ContentWidth());
+        Report.AddRow(note);
+    }
+    HideProgress();
+}
+
+void TRptYearIncExpFm::BuildChart()
+{
+    TReportFormFm::BuildChart();
+    ShowStrip(false);
+    m_monthIncome.fill(Currency());
+    m_monthExpense.fill(Currency());
+    m_pieItems.clear();
+    TLsQuery q;
+    const bool open = OpenRows(q);
+    const QHash<int, QString> categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
+    const int base = BaseCurrencyId();
+    TRateBook rates;
+    QHash<int, double> rateOf;
+    QHash<qint64, size_t> itemOf; // kind and parent -> pie item
+    int done = 0;
+    for (; open && !q.Eof(); q.Next(), ++done) {
+        if (done % 1000 == 0)
+            ShowProgress(std::max(done + 1000, 1), done, QStringLiteral("准备饼图数据..."));
+        const double quant = q.FieldByName(u"Quant")->AsFloat();
+        const int object = q.FieldByName(u"TransObjectID")->AsInteger();
+        auto rate = rateOf.find(object);
+        if (rate == rateOf.end())
+            rate = rateOf.insert(object, rates.Rate(object, base));
+        const Currency local = Currency::fromDouble(quant * *rate);
+        const int month = jetdate::toDate(q.FieldByName(u"TransDate")->AsDateTime()).month();
+        if (month >= 1 && month <= 12) {
+            if (quant >= 0)
+                m_monthIncome[size_t(month - 1)] += local;
+            else
+                m_monthExpense[size_t(month - 1)] -= local;
+        }
+        const int kind = q.FieldByName(u"CType")->AsInteger();
+        const int father = q.FieldByName(u"FatherID")->AsInteger();
+        const qint64 key = qint64(kind) << 32 | quint32(father);
+        auto it = itemOf.find(key);
+        if (it == itemOf.end()) {
+            const QString name = q.FieldByName(u"CName")->AsString();
+            it = itemOf.insert(key, m_pieItems.size());
+            m_pieItems.push_back(RYearStatGraphItem{kind, father, father != 0 ? categories.value(father, name) : name, Currency()});
+        }
+        m_pieItems[*it].Sum += local;
+    }
+    HideProgress();
+    m_missing = rates.Missing();
+
+    const int year = jetdate::toDate(ReportSet->GetBeginDate()).year();
+    pnlBar->setTitle(QStringLiteral("%1年收入/支出对比图").arg(year));
+    QStringList months;
+    QList<double> income, expense;
+    for (int m = 0; m < 12; ++m) {
+        months << QStringLiteral("第%1月").arg(m + 1);
+        income << m_monthIncome[size_t(m)].toDouble();
+        expense << m_monthExpense[size_t(m)].toDouble();
+    }
+    Bar->AxisMin = Bar->AxisMax = 0;
+    Bar->FirstPage();
+    Bar->SetTitle(m_missing.isEmpty() ? QString() : missingRatesText(m_missing).toHtmlEscaped());
+    Bar->ShowBars(months, {TBarSeriesData{QStringLiteral("收入"), IncomeColor, income},
+                           TBarSeriesData{QStringLiteral("支出"), ExpenseColor, expense}});
+    FillPie();
+}
+
+void TRptYearIncExpFm::FillPie()
+{
+    std::vector<RYearStatGraphItem> items = m_pieItems;
+    std::stable_sort(items.begin(), items.end(), [](const RYearStatGraphItem &a, const RYearStatGraphItem &b) {
+        return std::llabs(a.Sum.raw) > std::llabs(b.Sum.raw);
+    });
+    QList<TChartPoint> slices;
+    double other = 0;
+    bool marks = true;
+    for (const RYearStatGraphItem &item : items) {
+        if (!(m_pieKind == 1 ? item.Sum.raw > 0 : item.Sum.raw < 0))
+            continue;
+        const double value = std::abs(item.Sum.toDouble());
+        if (slices.size() < PieSlices) {
+            slices << TChartPoint{item.Name, value};
+            if (gbk::byteLength(item.Name) > 10)
+                marks = false;
+        } else {
+            other += value;
+        }
+    }
+    if (other > 0)
+        slices << TChartPoint{QStringLiteral("其它"), other};
+    const int year = jetdate::toDate(ReportSet->GetBeginDate()).year();
+    const QString caption = QStringLiteral("%1年%2构成图").arg(year).arg(m_pieKind == 1 ? QStringLiteral("收入") : QStringLiteral("支出"));
+    pnlPie->setTitle(caption);
+    btnChangePieType->setText(m_pieKind == 1 ? QStringLiteral("点击显示支出") : QStringLiteral("点击显示收入"));
+    Pie->Clear();
+    if (slices.isEmpty())
+        Pie->ShowNoData();
+    else
+        Pie->ShowSlices(slices, marks);
+}
+
+void TRptYearIncExpFm::btnChangePieTypeClick()
+{
+    m_pieKind = m_pieKind == 1 ? 2 : 1;
+    FillPie();
+}
+
+void TRptYearIncExpFm::btnChartLeftClick() { Bar->PriorPage(); }
+void TRptYearIncExpFm::btnChartRigthClick() { Bar->NextPage(); }
+void TRptYearIncExpFm::btnChartUpClick() { Bar->ShiftValueAxis(-0.1); }
+void TRptYearIncExpFm::btnChartDownClick() { Bar->ShiftValueAxis(0.1); }
+
+void TRptYearIncExpFm::PrintChart()
+{
+    TReportFormFm::PrintChart();
+    if (pnlBar->isVisible())
+        PrintChartTitled(Bar, pnlBar->title());
+    if (pnlPie->isVisible())
+        PrintChartTitled(Pie, pnlPie->title());
+}
+
+} // namespace reports
