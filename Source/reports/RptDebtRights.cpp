@@ -5,6 +5,7 @@
 #include "ReportLimits.h"
 #include "RptTotalAsset.h"
 
+#include "ColorUnit.h"
 #include "LsChart.h"
 
 #include "DBAccess.h"
@@ -138,7 +139,6 @@ TRptDebtRightsFm::TRptDebtRightsFm(QWidget *parent)
         TitleBar->setMargin(3);
         Pie = new TLsChart(panel);
         Pie->setObjectName(ChartName);
-        Pie->setBackgroundBrush(Qt::white);
         Pie->viewport()->installEventFilter(this);
         column->addWidget(TitleBar);
         column->addWidget(Pie, 1);
@@ -149,6 +149,27 @@ TRptDebtRightsFm::TRptDebtRightsFm(QWidget *parent)
     pnlBorrow = makePanel(QStringLiteral("pnlBorrow"), QStringLiteral("债务"), pnlBorrowTitle, ChartBorrow, QStringLiteral("ChartBorrow"));
     TabSheet2->layout()->setContentsMargins(15, 4, 15, 4);
     TabSheet2->layout()->setSpacing(4);
+    ApplyTheme(); // the base applied it before the pies existed
+}
+
+void TRptDebtRightsFm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    if (!Chart || !ChartBorrow)
+        return;
+    const TChildFormTheme &theme = CurrentScheme().ChildForm;
+    const QColor back = ToQColor(theme.ChartColor);
+    for (TLsChart *pie : {Chart, ChartBorrow}) {
+        pie->setBackgroundBrush(back);
+        pie->chart()->setBackgroundBrush(back);
+    }
+    for (QLabel *bar : {pnlLendTitle, pnlBorrowTitle}) {
+        bar->setAutoFillBackground(true);
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Window, ToQColor(theme.ChartHeaderColor));
+        p.setColor(QPalette::WindowText, ToQColor(theme.PanelHeaderFontColor));
+        bar->setPalette(p);
+    }
 }
 
 bool TRptDebtRightsFm::eventFilter(QObject *watched, QEvent *event)

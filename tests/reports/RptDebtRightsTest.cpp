@@ -192,6 +192,30 @@ TEST_F(DebtRights, ChartTabShowsClaimsAndDebts)
     EXPECT_TRUE(p->Timer2->isActive());
 }
 
+TEST_F(DebtRights, PiesAndTitleBarsTakeTheSchemesChartColours)
+{
+    aprilBook();
+    OwnChartColours colours(0x3366CC, 0x225588);
+    TRptDebtRightsFm *p = openPage(false, false);
+    p->RzTabControl->setCurrentIndex(1);
+    p->show();
+    pump();
+    for (int round = 0; round < 2; ++round) {
+        const TColor chart = round == 0 ? 0x3366CC : 0xE0F0D0, header = round == 0 ? 0x225588 : 0x80A040;
+        if (round == 1) {
+            colours.set(chart, header);
+            p->ApplyTheme();
+        }
+        for (TLsChart *pie : {p->Chart, p->ChartBorrow})
+            EXPECT_EQ(chartEdgeColour(pie), ToQColor(chart)) << round;
+        for (QLabel *bar : {p->pnlLendTitle, p->pnlBorrowTitle}) {
+            EXPECT_EQ(bar->grab().toImage().pixelColor(1, 1), ToQColor(header)) << round;
+            EXPECT_EQ(bar->palette().color(QPalette::WindowText), ToQColor(CurrentScheme().ChildForm.PanelHeaderFontColor));
+        }
+    }
+    saveShot(p, QStringLiteral("debt-rights-chart-colours"));
+}
+
 } // namespace
 } // namespace debt_rights_test
 } // namespace reporttest

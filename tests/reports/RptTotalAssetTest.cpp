@@ -304,6 +304,23 @@ TEST_F(TotalAsset, EmptyBookSaysNoDataOnALineOfItsOwn)
     EXPECT_EQ(chart.PointCount(), 0);
 }
 
+TEST_F(TotalAsset, ChartTakesTheSchemesChartColour)
+{
+    fixtureBook();
+    OwnChartColours colours(0x3366CC, 0x225588); // BGR: an orange-brown, not white
+    TRptTotalAssetFm *p = openPage();
+    p->RzTabControl->setCurrentIndex(1);
+    p->show();
+    pump();
+    EXPECT_EQ(chartEdgeColour(p->Chart), ToQColor(0x3366CC));
+    // A theme changed while the page is open reaches the chart.
+    colours.set(0xE0F0D0, 0x225588);
+    p->ApplyTheme();
+    EXPECT_EQ(chartEdgeColour(p->Chart), ToQColor(0xE0F0D0));
+    EXPECT_NE(ToQColor(0xE0F0D0), QColor(Qt::white));
+    saveShot(p, QStringLiteral("total-asset-chart-colour"));
+}
+
 } // namespace
 } // namespace total_asset_test
 } // namespace reporttest
