@@ -10,6 +10,7 @@
 
 #include "JetConnection.h"
 
+#include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -60,12 +61,15 @@ protected:
         std::set<int> rows;
         for (const QTableWidgetItem *item : Items)
             rows.insert(item->row());
-        QStringList lines{objectName()};
+        QStringList guids;
         for (int row : rows)
             if (const QTableWidgetItem *first = item(row, 0))
-                lines << first->data(Qt::UserRole).toString();
+                guids << first->data(Qt::UserRole).toString();
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << objectName() << guids;
         auto *data = new QMimeData;
-        data->setData(TImportLsOnlineDataSetAcctFM::RecordsMimeType(), lines.join(QLatin1Char('\n')).toUtf8());
+        data->setData(TImportLsOnlineDataSetAcctFM::RecordsMimeType(), bytes);
         return data;
     }
 };
@@ -361,14 +365,19 @@ QTableWidget *TImportLsOnlineDataSetAcctFM::draggedRecords(const QMimeData *Data
 {
     if (!Data || !Data->hasFormat(RecordsMimeType()))
         return nullptr;
-    const QStringList lines = QString::fromUtf8(Data->data(RecordsMimeType())).split(QLatin1Char('\n'));
+    QDataStream in(Data->data(RecordsMimeType()));
+    QString name;
+    QStringList guids;
+    in >> name >> guids;
+    if (in.status() != QDataStream::Ok)
+        return nullptr;
     QTableWidget *grid = nullptr;
     for (QTableWidget *candidate : {LsBGIncExp, LsBGFundbuy})
-        if (lines.value(0) == candidate->objectName())
+        if (name == candidate->objectName())
             grid = candidate;
     if (!grid)
         return nullptr;
-    Guids.insert(lines.begin() + 1, lines.end());
+    Guids.insert(guids.begin(), guids.end());
     return grid;
 }
 

@@ -39,7 +39,7 @@ public:
     void FilterByAcct();
     // Assigns the selected records of the grid to account AcctId (0: none).
     void AssignRecords(QTableWidget *Grid, int AcctId);
-    // The format of the records dragged from a grid: the grid's name, then one GUID a line.
+    // The format of the records dragged from a grid: the grid's name and the records' GUIDs.
     static QString RecordsMimeType();
     void UpdateTabCaptions();
     bool CanFinish();

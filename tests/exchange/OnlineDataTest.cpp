@@ -14,6 +14,7 @@
 #include "OnlineData.h"
 
 #include <QAction>
+#include <QDataStream>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMenu>
@@ -296,9 +297,16 @@ TEST_F(OnlineDataTest, RecordsDroppedOnAnAccountRowGoToThatAccount)
     QMimeData text;
     text.setText(QStringLiteral("D2"));
     EXPECT_FALSE(drop(&text, cash));
-    QMimeData forged;
-    forged.setData(TImportLsOnlineDataSetAcctFM::RecordsMimeType(), "AcctList\nD2");
-    EXPECT_FALSE(drop(&forged, cash));
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QStringLiteral("AcctList") << QStringList{QStringLiteral("D2")};
+    }
+    for (const QByteArray &content : {bytes, QByteArray("LsBGIncExp\nD2")}) {
+        QMimeData forged; // another widget's name, or not the drag's own form
+        forged.setData(TImportLsOnlineDataSetAcctFM::RecordsMimeType(), content);
+        EXPECT_FALSE(drop(&forged, cash));
+    }
     EXPECT_EQ(acctOf(other), 0);
 
     // Dropped on the unassigned row, the record is taken back.
