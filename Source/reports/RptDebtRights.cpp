@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace reports {
 
@@ -278,9 +279,19 @@ void TRptDebtRightsFm::BuildReport()
         QString endSql, periodSql;
         statistic.GetBalanceSQL(set, endSql);
         statistic.GetPeriodBalanceSQL(set, periodSql);
+        // A period that begins on or before the book's first line ("所有") sums what the end sums:
+        // the lines are read once.
+        bool wholeBook = false;
+        {
+            TLsQuery first;
+            if (first.OpenSQL(QStringLiteral("select min(TransDate) as D from TBStatement")) && !first.Eof()
+                && !first.FieldByName(u"D")->IsNull())
+                wholeBook = first.FieldByName(u"D")->AsDateTime() >= std::floor(set.GetBeginDate());
+        }
         // Any failing query ends the build: a partial list of debts would be a wrong one.
-        if (!sumBalances(endSql, rates, base, end) || !sumBalances(periodSql, rates, base, period)
-            || !FillAssetAccounts(set, accounts)) {
+        const bool periodRead = wholeBook ? sumBalances(endSql, rates, base, end) && (period = end, true)
+                                          : sumBalances(endSql, rates, base, end) && sumBalances(periodSql, rates, base, period);
+        if (!periodRead || !FillAssetAccounts(set, accounts)) {
             ShowErrorBox(QStringLiteral("读取账户余额失败，无法生成报表。"));
             SetHasData(false);
             return;

@@ -91,6 +91,27 @@ TEST_F(DebtRights, KindFootersHoldOpeningChangeAndClosing)
     EXPECT_EQ(figures(QStringLiteral("债权本金合计")), bookFigures({104}));
 }
 
+TEST_F(DebtRights, APeriodFromTheFirstLineOpensAtZero)
+{
+    aprilBook();
+    // From the day of the first line (as "所有" sets it), from a day before it, and from a day that
+    // leaves the credit card's first line before the period.
+    for (const QString &begin : {QStringLiteral("2024-03-01"), QStringLiteral("2000-01-01"), QStringLiteral("2024-03-04")}) {
+        openPage(false, false);
+        setPeriod(*page->ReportSet, begin, QStringLiteral("2024-04-30"));
+        page->RefreshData();
+        ASSERT_TRUE(page->HasData()) << begin;
+        const QString before = QDate::fromString(begin, Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+        double open = 0, close = 0;
+        for (int a : {103, 105}) {
+            open += bookValue(a, before);
+            close += bookValue(a, QStringLiteral("2024-04-30"));
+        }
+        EXPECT_EQ(figures(QStringLiteral("债务本金合计")), (QStringList{money(open), money(close - open), money(close)})) << begin;
+        EXPECT_EQ(figures(QStringLiteral("债权本金合计")).value(0), money(0)) << begin; // lent on 2024-03-04
+    }
+}
+
 TEST_F(DebtRights, AccountsStillInDebtAndLoansWithoutChangeAreListed)
 {
     aprilBook();
