@@ -202,8 +202,9 @@ int carB(const TCarInsurance &C) { return C.Sex + C.Marriage + C.Age; }
 
 QString theftRating(const TCarInsurance &C)
 {
+    // The fewest points (a garage and a lock: 4) are the lowest risk too.
     const int points = C.Parking + C.Prevent;
-    return between(points, 6, 8) ? Low : between(points, 9, 12) ? Middle : High;
+    return points <= 8 ? Low : between(points, 9, 12) ? Middle : High;
 }
 
 // The rating word with the rest of its table cell: a bar a third, two thirds or all of the width.

@@ -64,13 +64,13 @@ std::array<double, 10> IncExpAmounts(const std::vector<TMonthIncExpEntry> &Avera
         const QString &n = line.Name;
         // Lines of one name (two categories of that name, or one per person) are added up.
         if (line.Type == 1) {
-            if (n == QLatin1String("工资") || n == QLatin1String("薪水"))
+            if (n == QStringLiteral("工资") || n == QStringLiteral("薪水"))
                 cents[Salary] += amount;
-            else if (n == QLatin1String("奖金"))
+            else if (n == QStringLiteral("奖金"))
                 cents[Bonus] += amount;
-            else if (n == QLatin1String("房屋租金") || n == QLatin1String("租金"))
+            else if (n == QStringLiteral("房屋租金") || n == QStringLiteral("租金"))
                 cents[Rent] += amount;
-            else if (n == QLatin1String("投资收益"))
+            else if (n == QStringLiteral("投资收益"))
                 cents[Invest] += amount;
             else
                 cents[OtherIn] += amount;
@@ -78,11 +78,11 @@ std::array<double, 10> IncExpAmounts(const std::vector<TMonthIncExpEntry> &Avera
         }
         if (line.Parent >= 100)
             expenses += amount;
-        if (n == QLatin1String("食物"))
+        if (n == QStringLiteral("食物"))
             cents[Food] += amount;
-        else if (n == QLatin1String("还款") || n == QLatin1String("付款") || n == QLatin1String("分期付款"))
+        else if (n == QStringLiteral("还款") || n == QStringLiteral("付款") || n == QStringLiteral("分期付款"))
             cents[Repayment] += amount;
-        else if (n == QLatin1String("保险支出"))
+        else if (n == QStringLiteral("保险支出"))
             cents[Insurance] += amount;
         else if (line.Parent < 100)
             cents[OtherOut] += amount;

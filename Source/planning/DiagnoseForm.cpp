@@ -69,6 +69,15 @@ TDiagnoseFm::TDiagnoseFm(QWidget *Parent) : TChildForm(Parent)
     connect(Web, &TWebBrowserEx::DocumentComplete, this, [this] { documentComplete(); });
 }
 
+TDiagnoseFm::~TDiagnoseFm()
+{
+    // The browser ends its load as it goes: no page of ours may hear of it then. Its web page
+    // goes first, while the view is there: a page left without its view could still be asked to
+    // draw a new document (a navigation under way) and would fail.
+    Web->disconnect(this);
+    delete Web->page();
+}
+
 void TDiagnoseFm::RefreshData()
 {
     TChildForm::RefreshData();

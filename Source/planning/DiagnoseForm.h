@@ -16,6 +16,7 @@ class TDiagnoseFm : public TChildForm
     Q_OBJECT
 public:
     explicit TDiagnoseFm(QWidget *Parent = nullptr);
+    ~TDiagnoseFm() override;
 
     QString GetTitle() override { return QStringLiteral("家庭财务诊断"); }
     void RefreshData() override;

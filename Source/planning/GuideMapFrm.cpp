@@ -35,7 +35,11 @@ TFrmGuideMap::TFrmGuideMap(QWidget *Parent) : TChildForm(Parent), m_links(std::m
     showGuide();
 }
 
-TFrmGuideMap::~TFrmGuideMap() = default;
+TFrmGuideMap::~TFrmGuideMap()
+{
+    // The web page goes while its view is there (see TKnowLedgeBaseFm).
+    delete WebBrowserEx->page();
+}
 
 QString TFrmGuideMap::GuidePage()
 {

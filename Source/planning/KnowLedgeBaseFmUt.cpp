@@ -46,6 +46,15 @@ TKnowLedgeBaseFm::TKnowLedgeBaseFm(QWidget *Parent) : TChildForm(Parent)
     });
 }
 
+TKnowLedgeBaseFm::~TKnowLedgeBaseFm()
+{
+    // The browser ends its load as it goes: no page of ours may hear of it then. Its web page
+    // goes first, while the view is there: a page left without its view could still be asked to
+    // draw a new document (a navigation under way) and would fail.
+    WebBrowserEx->disconnect(this);
+    delete WebBrowserEx->page();
+}
+
 void TKnowLedgeBaseFm::RefreshData()
 {
     TChildForm::RefreshData();

@@ -14,6 +14,7 @@ class TKnowLedgeBaseFm : public TChildForm
     Q_OBJECT
 public:
     explicit TKnowLedgeBaseFm(QWidget *Parent = nullptr);
+    ~TKnowLedgeBaseFm() override;
 
     QString GetTitle() override { return QStringLiteral("知识库"); }
     void RefreshData() override;

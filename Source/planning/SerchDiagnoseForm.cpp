@@ -27,6 +27,12 @@ TSerchDiagnoseFm::TSerchDiagnoseFm(QWidget *Parent) : TChildForm(Parent)
         Web->NavigateUrl(address);
 }
 
+TSerchDiagnoseFm::~TSerchDiagnoseFm()
+{
+    // The web page goes while its view is there (see TKnowLedgeBaseFm).
+    delete Web->page();
+}
+
 void TSerchDiagnoseFm::RefreshData()
 {
     TChildForm::RefreshData();

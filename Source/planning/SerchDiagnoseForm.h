@@ -11,6 +11,7 @@ class TSerchDiagnoseFm : public TChildForm
     Q_OBJECT
 public:
     explicit TSerchDiagnoseFm(QWidget *Parent = nullptr);
+    ~TSerchDiagnoseFm() override;
 
     QString GetTitle() override { return QStringLiteral("经典理财案例"); }
     void RefreshData() override;

@@ -80,7 +80,8 @@ void RouteServiceLinks(TWebBrowserEx *Web)
         // The program's own notice pages come as text, never from a page's link.
         if (!clicked && (Target.scheme() == QLatin1String("data") || Target.toString() == QLatin1String("about:blank")))
             return;
-        if (TLinkRoutes::LinkText(Target).contains(QLatin1Char('$')) && !IsServicePage(Target)) {
+        // A program command in a page from outside is never run, nor sent on as an address.
+        if (TLinkRoutes::LinkText(Target).contains(QLatin1Char('$'))) {
             Cancel = true;
             return;
         }

@@ -3,9 +3,9 @@
 // settings, "ServiceURL", followed by each page's path and query), how their links are routed, the
 // boxes of their scripts and the local notice shown in place of a page that cannot be had.
 //
-// A page of the service never runs a "$" command of the program. Its links and forms are followed
-// while they stay on the service's host; other web addresses open in the user's browser, and
-// anything that is not http or https is refused.
+// A page of the service never runs a "$" command of the program (such a link does nothing). Its
+// links and forms are followed while they stay on the service's host; other web addresses open in
+// the user's browser, and anything that is not http or https is refused.
 #include <QString>
 #include <QUrl>
 
