@@ -6,7 +6,9 @@
 #include "ErrProcess.h"
 #include "LsChart.h"
 
+#include <QAbstractAxis>
 #include <QChart>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QLegend>
@@ -74,6 +76,9 @@ QWidget *MakeRealtyChart(const THouseInvest &H, int FirstYear)
     chart->LeftAxisTitle.clear();
     chart->ShowBars(flows.Years, {TBarSeriesData{QStringLiteral("现金流入"), QColor(Qt::red), flows.In},
                                   TBarSeriesData{QStringLiteral("现金流出"), QColor(Qt::green), flows.Out}});
+    // 32 years are too many to name under their bars (the report's text names the span).
+    for (QAbstractAxis *axis : chart->chart()->axes(Qt::Horizontal))
+        axis->setLabelsVisible(false);
     chart->chart()->legend()->setAlignment(Qt::AlignTop);
     chart->chart()->legend()->setVisible(true);
     chart->chart()->setBackgroundBrush(Qt::white);
@@ -88,6 +93,8 @@ bool DrawRealtyChart(const THouseInvest &H, const QString &Path)
     std::unique_ptr<QWidget> chart(MakeRealtyChart(H, QDate::currentDate().year()));
     chart->setAttribute(Qt::WA_DontShowOnScreen);
     chart->show();
+    // The chart lays itself out for its size on the way through the event loop.
+    QCoreApplication::processEvents();
     const QPixmap picture = chart->grab();
     chart->hide();
     return picture.save(Path, "BMP");

@@ -18,6 +18,7 @@ TFrmGuideMap::TFrmGuideMap(QWidget *Parent) : TChildForm(Parent), m_links(std::m
     ResidentPage = true;
     setObjectName(QStringLiteral("FrmGuideMap"));
     lblName = webpagekit::AddTitle(this);
+    lblName->setText(GetTitle());
     WebBrowserEx = webpagekit::AddBrowser(this, "WebBrowserEx");
     QStringList folders;
     if (Settings)

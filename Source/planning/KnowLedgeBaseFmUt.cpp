@@ -18,6 +18,7 @@ TKnowLedgeBaseFm::TKnowLedgeBaseFm(QWidget *Parent) : TChildForm(Parent)
     ResidentPage = true;
     setObjectName(QStringLiteral("KnowLedgeBaseFm"));
     lblName = webpagekit::AddTitle(this);
+    lblName->setText(GetTitle());
     tbBack = webpagekit::AddButton(this, "tbBack", QStringLiteral("后退"));
     tbForward = webpagekit::AddButton(this, "tbForward", QStringLiteral("前进"));
     tbStop = webpagekit::AddButton(this, "tbStop", QStringLiteral("停止"));

@@ -507,5 +507,61 @@ TEST_F(WebPagesTest, TheCarQuestionnaireShowsItsReport)
     THouseInvest::Writer() = {};
 }
 
+TEST_F(WebPagesTest, TheHouseReportShowsItsChart)
+{
+    advice::InstallAdviceWriters();
+    THouseInvest h;
+    h.Income = 200000;
+    h.Price = 10000;
+    h.AllPay = 1000000;
+    h.Rent = 60000;
+    h.Borrow = 600000;
+    h.Years = 20;
+    h.Rate = ToFixed4(0.0612);
+    h.Area = ToFixed4(100);
+    QString file;
+    ASSERT_TRUE(h.MakeReport(file));
+    TNavigateFm page;
+    page.resize(800, 700);
+    page.PageId = 4;
+    page.Browser()->NavigateUrl(QUrl::fromLocalFile(file).toString());
+    ASSERT_TRUE(loaded(page.Browser(), QStringLiteral("/HouseReport.htm")));
+    ASSERT_TRUE(waitFor([&] { return js(page.Browser(), QStringLiteral("document.images[0].complete")).toBool(); }));
+    EXPECT_EQ(js(page.Browser(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 640);
+    EXPECT_TRUE(bodyText(page.Browser()).contains(QStringLiteral("年利率为6.12%的银行贷款")));
+    webShot(&page, QStringLiteral("HouseReport"));
+    js(page.Browser(), QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+    webShot(&page, QStringLiteral("HouseReport2"));
+
+    TPersonInsurance p;
+    p.ClientName = QStringLiteral("张三");
+    p.MateName = QStringLiteral("李小四");
+    p.ClientSex = QStringLiteral("男");
+    p.MateSex = QStringLiteral("女");
+    p.ClientAge = 33;
+    p.MateAge = 31;
+    p.Inflate = ToFixed4(0.03);
+    p.IncomePerYear = 120000;
+    p.MateIncomePerYear = 80000;
+    p.LiveFee = 5000;
+    p.LivePercent = ToFixed4(0.6);
+    p.LiveYear = 10;
+    p.ChildrenNum = 1;
+    p.EducationYear = 15;
+    p.EducationFee = 10000;
+    ASSERT_TRUE(p.MakeReport(file));
+    page.PageId = 2;
+    page.Browser()->NavigateUrl(QUrl::fromLocalFile(file).toString());
+    ASSERT_TRUE(loaded(page.Browser(), QStringLiteral("/ManReport.htm")));
+    EXPECT_TRUE(bodyText(page.Browser()).contains(QStringLiteral("张三")));
+    webShot(&page, QStringLiteral("ManReport"));
+    js(page.Browser(), QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+    webShot(&page, QStringLiteral("ManReport2"));
+    TPersonInsurance::Writer() = {};
+    TCarInsurance::Writer() = {};
+    TExchange::Writer() = {};
+    THouseInvest::Writer() = {};
+}
+
 } // namespace
 } // namespace web_pages_test
