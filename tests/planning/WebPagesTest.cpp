@@ -507,6 +507,28 @@ TEST_F(WebPagesTest, TheCarQuestionnaireShowsItsReport)
     THouseInvest::Writer() = {};
 }
 
+TEST_F(WebPagesTest, ADamagedTemplateIsReportedOnceAndMakesNoReport)
+{
+    advice::InstallAdviceWriters();
+    testenv::writeAll(html + QStringLiteral("Plan/exchange/Exchange.dat"), "<p>$</p><p>$</p><p>$</p><p>$</p><p>$</p>");
+    TNavigateFm page;
+    page.resize(800, 600);
+    page.PageId = 3;
+    page.RefreshData();
+    ASSERT_TRUE(loaded(page.Browser(), QStringLiteral("/exchange.htm")));
+    js(page.Browser(), QStringLiteral("document.querySelector('input[type=submit]').click();"));
+    ASSERT_TRUE(waitFor([&] { return !boxes.empty(); }));
+    testwait::pump(300);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("Exchange.dat"))) << boxes.front().text.toStdString();
+    EXPECT_FALSE(QFile::exists(html + QStringLiteral("Plan/exchange/ExchangeReport.htm")));
+    EXPECT_TRUE(page.Browser()->url().path().endsWith(QLatin1String("/exchange.htm")));
+    TExchange::Writer() = {};
+    TPersonInsurance::Writer() = {};
+    TCarInsurance::Writer() = {};
+    THouseInvest::Writer() = {};
+}
+
 TEST_F(WebPagesTest, TheHouseReportShowsItsChart)
 {
     advice::InstallAdviceWriters();
