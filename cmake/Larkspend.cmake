@@ -63,11 +63,17 @@ function(larkspend_precompile target)
   target_precompile_headers(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${LARKSPEND_CMAKE_DIR}/pch/${_pch}>)
 endfunction()
 
+# The libraries an online-banking plug-in links into its shared object are built position-independent.
+set(LARKSPEND_PLUGIN_LINKED ls_core ls_browser ls_plugfw)
+
 # larkspend_library(NAME <target> [DEPS ...]): a static library from every source of the calling folder.
 function(larkspend_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${target} STATIC ${_sources})
+  if(target IN_LIST LARKSPEND_PLUGIN_LINKED)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${LARKSPEND_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -116,3 +122,20 @@ include([==[${LARKSPEND_CMAKE_DIR}/TestSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
+
+# larkspend_plugin(<target> [DIRECTORY <folder>] SOURCES ... DEPS ...): an online-banking plug-in, a shared
+# object lib<target>.so written into <install>/Plugin (or DIRECTORY). Only its own exports are visible;
+# the static libraries it links stay private to it.
+function(larkspend_plugin target)
+  cmake_parse_arguments(ARG "" "DIRECTORY" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_DIRECTORY)
+    set(ARG_DIRECTORY ${LARKSPEND_INSTALL_DIR}/Plugin)
+  endif()
+  add_library(${target} MODULE ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_options(${target} PRIVATE ${LARKSPEND_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+endfunction()
+

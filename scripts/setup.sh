@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-utils
   libquazip1-qt6-dev qt6-multimedia-dev
   libxlsxwriter-dev
+  libgumbo-dev
   qt6-translations-l10n locales
 )
 

@@ -1,9 +1,11 @@
 #include "KobbinBook.h"
 
 #include "Book.h"
+#include "BookPassword.h"
 #include "DBAccess.h"
 #include "ErrProcess.h"
 #include "SettingUT.h"
+#include "tvUtils.h"
 
 #include "JetConnection.h"
 
@@ -43,10 +45,8 @@ QString TKobbinBook::ReadDefaultDB()
 
 bool TKobbinBook::IsOpen() const { return m_book->IsOpen(); }
 
-bool TKobbinBook::OpenDefaultBook(bool *Declined)
+bool TKobbinBook::OpenDefaultBook(bool Quiet)
 {
-    if (Declined)
-        *Declined = false;
     const QString file = ReadDefaultDB();
     if (IsOpen() && !file.isEmpty() && TBook::BookLockName(file) == TBook::BookLockName(m_book->FileName))
         return true;
@@ -55,13 +55,27 @@ bool TKobbinBook::OpenDefaultBook(bool *Declined)
     // The quiet refusals: nothing recorded, nothing there, or the main program has it.
     if (file.isEmpty() || !QFileInfo(file).isFile() || TBook::IsBookOpenElsewhere(file))
         return false;
+    // Quiet: every box of the checks and of the open is answered unseen with its safe answer, so that
+    // a damaged book is neither reported every minute nor restored without the user.
+    const MessageBoxHook shown = GetMessageBoxHook();
+    if (Quiet)
+        SetMessageBoxHook([](const QString &, const QString &, int Flags) {
+            const int type = Flags & MB_TYPEMASK;
+            return type == MB_OK ? IDOK : type == MB_YESNO ? IDNO : type == MB_ABORTRETRYIGNORE ? IDABORT : IDCANCEL;
+        });
+    struct RestoreBoxes
+    {
+        bool quiet;
+        const MessageBoxHook &hook;
+        ~RestoreBoxes()
+        {
+            if (quiet)
+                SetMessageBoxHook(hook);
+        }
+    } restore{Quiet, shown};
     QString hash;
-    const int check = m_book->CanOpenBook(file, hash);
-    if (check != BookCheck::Accepted) {
-        if (Declined && (check == BookCheck::PasswordCancelled || check == BookCheck::WrongPassword))
-            *Declined = true;
+    if (m_book->CanOpenBookUnasked(file, hash) != BookCheck::Accepted)
         return false;
-    }
     if (m_book->OpenBook(file, hash) != 0 || !IsOpen())
         return false;
     m_fileName = file;
@@ -78,6 +92,17 @@ void TKobbinBook::CloseBook()
 bool TKobbinBook::HasPassword() const { return IsOpen() && !m_book->GetPassword().isEmpty(); }
 
 bool TKobbinBook::CheckPassword(const QString &Password) const { return IsOpen() && m_book->CheckPassword(Password); }
+
+void TKobbinBook::RenewPasswordDigest(const QString &Password)
+{
+    if (!HasPassword() || !NeedsNewPasswordDigest(m_book->GetPassword()) || !CheckPassword(Password))
+        return;
+    try {
+        m_book->SetPassword(Password);
+    } catch (const ELsError &e) {
+        TErrProcess::WriteExceptionLog(e, QStringLiteral("RenewPasswordDigest"));
+    }
+}
 
 int TKobbinBook::GetDefaultAcctID()
 {

@@ -30,15 +30,18 @@ public:
 
     bool IsOpen() const;
     // Opens the default book: false when none is recorded, the file is missing, another program
-    // holds it, the book refuses to open or its password was not given (then Declined, when given,
-    // is set). A book with a password asks for it before anything is opened. Already open on the
-    // default book: true at once.
-    bool OpenDefaultBook(bool *Declined = nullptr);
+    // holds it or the book refuses to open. Already open on the default book: true at once. The
+    // book's password is not asked here: the companion's lock asks for it before an entry or the
+    // settings (HasPassword, CheckPassword). Quiet: a book that fails its checks is refused without
+    // a message and is not offered for recovery (the reminder timer's opens).
+    bool OpenDefaultBook(bool Quiet = false);
     // Calls OnClose (the windows that work on the book close first), then closes the book.
     void CloseBook();
 
     bool HasPassword() const;
     bool CheckPassword(const QString &Password) const;
+    // After Password was accepted: a stored digest of an older form is replaced by today's.
+    void RenewPasswordDigest(const QString &Password);
 
     // The default money account (TBSystem row 5), written back on every call. A stored account that
     // no longer exists, or none stored, gives the first usable money account (cash, current, credit

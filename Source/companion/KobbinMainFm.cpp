@@ -1,8 +1,12 @@
 #include "KobbinMainFm.h"
 
 #include "KobbinBook.h"
+#include "KobbinBoxes.h"
+#include "KobbinRemindTimer.h"
 #include "KobbinSettings.h"
 #include "RecordFm.h"
+#include "SettingFm.h"
+#include "UnLockFm.h"
 
 #include "GlobalVar.h"
 #include "SystemSizing.h"
@@ -79,7 +83,7 @@ bool plainMessage(const win::WindowMessageEvent &m)
 
 } // namespace
 
-QString KobbinAppTitle() { return QStringLiteral("TovrinKobbin"); }
+QString KobbinAppTitle() { return kobbin::GetAppTitle(); }
 QString KobbinHintTitle() { return QStringLiteral("TovrinKobbin提示您："); }
 
 void ReportKobbinState(QObject *MainForm, int State)
@@ -156,9 +160,17 @@ TKobbinMainFm::TKobbinMainFm(TKobbinBook &Book, TKobbinSettings &Settings, QWidg
 
 TKobbinMainFm::~TKobbinMainFm()
 {
+    const bool started = m_timer != nullptr;
+    if (m_timer)
+        m_timer->SetEnabled(false);
+    m_timer.reset();
     win::UnregisterWindow(this);
     m_book.OnClose = nullptr;
     m_recordFm.reset();
+    m_settingFm.reset();
+    // Every run that ends normally counts.
+    if (started)
+        m_settings.SetRunTimes(m_settings.RunTimes() + 1);
 }
 
 void TKobbinMainFm::BuildActions()
@@ -228,6 +240,10 @@ void TKobbinMainFm::Start()
         show();
     }
     m_book.OnClose = [this] { CloseForms(); };
+    m_timer = std::make_unique<TKobbinRemindTimer>(m_book, m_settings);
+    m_timer->OnNoEntry = [this](int RemindType, int Days) { NoEntryRemind(RemindType, Days); };
+    m_timer->OnReminders = [this] { BookRemindersDue(); };
+    m_timer->SetEnabled(true);
 }
 
 void TKobbinMainFm::SetState(int State)
@@ -260,7 +276,7 @@ void TKobbinMainFm::SetState(int State)
 
 void TKobbinMainFm::SetSkin(const QString &FileName)
 {
-    m_skin = FileName;
+    m_skin.Apply(this, FileName);
     update();
 }
 
@@ -295,8 +311,27 @@ void TKobbinMainFm::CloseForms()
 {
     if (m_recordFm && m_recordFm->isVisible())
         m_recordFm->close();
-    if (CloseSettingForm)
-        CloseSettingForm();
+    if (m_settingFm && m_settingFm->isVisible())
+        m_settingFm->close();
+    if (m_unlockFm)
+        m_unlockFm->reject();
+}
+
+void TKobbinMainFm::NoEntryRemind(int RemindType, int Days)
+{
+    if (RemindType == 1 && !IsLocked() && m_state != 4 && m_book.IsOpen()) {
+        ShowRecordForm();
+        SetState(1);
+    }
+    if (RemindType == 0 || RemindType == 1)
+        ShowBalloon(QStringLiteral("您有%1天没有记账了。").arg(Days));
+}
+
+void TKobbinMainFm::BookRemindersDue()
+{
+    ShowBalloon(QStringLiteral("Larkspend有您设置的提醒。"));
+    if (kobbin::AskYesNo(QStringLiteral("是否打开Larkspend软件查看提醒？"), KobbinHintTitle()))
+        RunMainProgram(1);
 }
 
 void TKobbinMainFm::ShowBalloon(const QString &Text)
@@ -346,7 +381,11 @@ void TKobbinMainFm::ActOpenSettingExecute()
 {
     if (m_state == 4)
         return;
-    if (OpenBookForUse() && ShowSettingForm)
+    if (win::FindWindowOfClass(MainWindowClass)) {
+        SetState(4);
+        return;
+    }
+    if (OpenBookForUse())
         ShowSettingForm();
 }
 
@@ -361,16 +400,26 @@ void TKobbinMainFm::ActVisiteTvNetExecute()
 
 bool TKobbinMainFm::OpenBookForUse()
 {
-    bool declined = false;
-    if (!m_book.IsOpen() && !m_book.OpenDefaultBook(&declined)) {
+    // One password question at a time.
+    if (m_unlockFm) {
+        m_unlockFm->raise();
+        m_unlockFm->activateWindow();
+        return false;
+    }
+    if (!m_book.IsOpen() && !m_book.OpenDefaultBook()) {
         m_book.CloseBook();
-        if (declined)
-            return false; // the user did not give the book's password
-        ShowMsgBox(QStringLiteral("账簿连接不上，TovrinKobbin无法记账！请运行Larkspend软件。"), QStringLiteral("报告"),
-                   MB_ICONWARNING);
+        kobbin::ShowMsgBox(QStringLiteral("账簿连接不上，TovrinKobbin无法记账！请运行Larkspend软件。"), QStringLiteral("报告"),
+                           MB_ICONWARNING);
         RunMainProgram(0);
         return false;
     }
+    if (m_book.HasPassword() && IsLocked() && !UnlockBook()) {
+        m_book.CloseBook();
+        return false;
+    }
+    // The book may have closed while the password was asked (the main program started).
+    if (!m_book.IsOpen())
+        return false;
     if (IsLocked())
         actLocked->setChecked(false);
     return true;
@@ -380,7 +429,49 @@ bool TKobbinMainFm::IsLocked() const { return actLocked->isChecked(); }
 
 void TKobbinMainFm::SetLocked(bool Value)
 {
-    Q_UNUSED(Value); // the lock and its password check come with the settings
+    if (m_state == 4)
+        return;
+    if (m_unlockFm) {
+        m_unlockFm->raise();
+        m_unlockFm->activateWindow();
+        return;
+    }
+    if (!m_book.IsOpen() && !m_book.OpenDefaultBook()) {
+        m_book.CloseBook();
+        kobbin::ShowMsgBox(QStringLiteral("账簿连接不上，TovrinKobbin无法记账！请运行Larkspend软件。"), QStringLiteral("报告"),
+                           MB_ICONWARNING);
+        return;
+    }
+    if (m_book.HasPassword()) {
+        if (IsLocked() && !UnlockBook()) {
+            m_book.CloseBook();
+            return;
+        }
+        actLocked->setChecked(Value);
+        if (IsLocked()) {
+            m_book.CloseBook();
+            ShowBalloon(QStringLiteral("账簿已加锁。"));
+        }
+        return;
+    }
+    if (IsLocked())
+        actLocked->setChecked(Value);
+    else
+        ShowBalloon(QStringLiteral("账簿需要设置密码才能加锁。"));
+}
+
+bool TKobbinMainFm::UnlockBook()
+{
+    if (m_unlockFm && m_unlockFm->isVisible()) {
+        m_unlockFm->raise();
+        m_unlockFm->activateWindow();
+        return false;
+    }
+    TUnLockFm dialog(m_book);
+    m_unlockFm = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_unlockFm = nullptr;
+    return accepted && m_book.IsOpen();
 }
 
 void TKobbinMainFm::ShowRecordForm()
@@ -390,6 +481,17 @@ void TKobbinMainFm::ShowRecordForm()
     m_recordFm->showNormal();
     m_recordFm->raise();
     m_recordFm->activateWindow();
+}
+
+void TKobbinMainFm::ShowSettingForm()
+{
+    if (!m_settingFm) {
+        m_settingFm = std::make_unique<kobbin::TSettingFm>(m_book, m_settings, this);
+        m_settingFm->EntryWindow = [this]() -> QObject * { return m_recordFm.get(); };
+    }
+    m_settingFm->showNormal();
+    m_settingFm->raise();
+    m_settingFm->activateWindow();
 }
 
 bool TKobbinMainFm::event(QEvent *e)
@@ -439,25 +541,30 @@ void TKobbinMainFm::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QLinearGradient fill(r.topLeft(), r.bottomLeft());
-    const bool busy = m_state == 4;
-    fill.setColorAt(0, busy ? QColor(0xE0, 0xE0, 0xE0) : QColor(0xE8, 0xF5, 0xE9));
-    fill.setColorAt(1, busy ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x81, 0xC7, 0x84));
-    p.setBrush(fill);
-    p.setPen(QPen(QColor(0x2E, 0x7D, 0x32), 2));
-    p.drawRoundedRect(r, 18, 18);
-    p.drawPixmap(int(r.center().x()) - 24, 28, trayPixmap(48));
+    if (m_skin.IsLoaded()) {
+        m_skin.Paint(p);
+    } else {
+        // The plain window of a skin that could not be read.
+        QLinearGradient fill(r.topLeft(), r.bottomLeft());
+        const bool busy = m_state == 4;
+        fill.setColorAt(0, busy ? QColor(0xE0, 0xE0, 0xE0) : QColor(0xE8, 0xF5, 0xE9));
+        fill.setColorAt(1, busy ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x81, 0xC7, 0x84));
+        p.setBrush(fill);
+        p.setPen(QPen(QColor(0x2E, 0x7D, 0x32), 2));
+        p.drawRect(r);
+        p.drawPixmap(int(r.center().x()) - 24, 24, trayPixmap(48));
+    }
     QFont font = p.font();
     font.setPixelSize(18);
     font.setBold(true);
     p.setFont(font);
-    p.setPen(QColor(0x1B, 0x5E, 0x20));
-    p.drawText(QRectF(r.left(), 84, r.width(), 28), Qt::AlignCenter, KobbinAppTitle());
+    p.setPen(QColor(0x1B, 0x3A, 0x20));
+    p.drawText(QRectF(r.left(), 80, r.width(), 28), Qt::AlignCenter, KobbinAppTitle());
     font.setPixelSize(13);
     font.setBold(false);
     p.setFont(font);
-    p.setPen(QColor(0x33, 0x33, 0x33));
-    p.drawText(QRectF(r.left() + 8, 118, r.width() - 16, 40), Qt::AlignCenter | Qt::TextWordWrap, stateText(m_skin));
+    p.setPen(QColor(0x26, 0x26, 0x26));
+    p.drawText(QRectF(r.left() + 12, 112, r.width() - 24, 44), Qt::AlignCenter | Qt::TextWordWrap, stateText(Skin()));
 }
 
 void TKobbinMainFm::mouseDoubleClickEvent(QMouseEvent *e)
@@ -469,7 +576,7 @@ void TKobbinMainFm::mouseDoubleClickEvent(QMouseEvent *e)
 void TKobbinMainFm::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
-        StartSystemMove(this);
+        StartWindowDrag(this);
 }
 
 void TKobbinMainFm::contextMenuEvent(QContextMenuEvent *e) { pmMain->popup(e->globalPos()); }
@@ -481,6 +588,8 @@ void TKobbinMainFm::closeEvent(QCloseEvent *e)
         return;
     }
     m_closing = true;
+    if (m_timer)
+        m_timer->SetEnabled(false);
     m_book.CloseBook();
     win::UnregisterWindow(this);
     if (TrayIcon)

@@ -36,71 +36,13 @@ namespace {
 // The longest note the book keeps, in GBK bytes.
 constexpr int NoteBytes = 100;
 
-// A caption button's picture: a bar (minimise) or a cross (close) in Colour.
-QPixmap captionPicture(bool Cross, const QColor &Colour)
-{
-    QPixmap pixmap(18, 18);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Colour, 2));
-    if (Cross) {
-        p.drawLine(4, 4, 14, 14);
-        p.drawLine(14, 4, 4, 14);
-    } else {
-        p.drawLine(4, 13, 14, 13);
-    }
-    return pixmap;
-}
-
-TLsBmpButton *captionButton(QWidget *Parent, const char *Name, bool Cross)
-{
-    auto *button = new TLsBmpButton(Parent);
-    button->setObjectName(QString::fromLatin1(Name));
-    button->SetPicture(captionPicture(Cross, QColor(0x2E, 0x7D, 0x32)));
-    button->SetHotPicture(captionPicture(Cross, QColor(0xD3, 0x2F, 0x2F)));
-    button->SetDownPicture(captionPicture(Cross, QColor(0x8E, 0x24, 0xAA)));
-    button->setFixedSize(18, 18);
-    return button;
-}
-
 } // namespace
 
 TRecordFm::TRecordFm(TKobbinBook &Book, TKobbinSettings &Settings, QObject *MainForm)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_book(Book), m_settings(Settings),
-      m_mainForm(MainForm), m_trans(std::make_unique<TIncExp>())
+    : TKobbinWindow(QStringLiteral("Kobbin-记账"), QSize(525, 424), QStringLiteral("RecordFm.Bmp")), m_book(Book),
+      m_settings(Settings), m_mainForm(MainForm), m_trans(std::make_unique<TIncExp>())
 {
     setObjectName(QStringLiteral("TRecordFm"));
-    setWindowTitle(QStringLiteral("Kobbin-记账"));
-    setFixedSize(525, 424);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF1, 0xF8, 0xE9));
-    setPalette(pal);
-
-    pnlOpr = new QFrame(this);
-    pnlOpr->setObjectName(QStringLiteral("pnlOpr"));
-    pnlOpr->setFrameShape(QFrame::StyledPanel);
-    pnlOpr->installEventFilter(this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(pnlOpr);
-
-    auto *caption = new QLabel(windowTitle(), pnlOpr);
-    caption->setObjectName(QStringLiteral("lblCaption"));
-    QFont big = caption->font();
-    big.setBold(true);
-    big.setPixelSize(16);
-    caption->setFont(big);
-    bmpBtnMin = captionButton(pnlOpr, "bmpBtnMin", false);
-    bmpBtnClose = captionButton(pnlOpr, "bmpBtnClose", true);
-    connect(bmpBtnMin, &TLsBmpButton::clicked, this, [this] { showMinimized(); });
-    connect(bmpBtnClose, &TLsBmpButton::clicked, this, [this] { close(); });
-    auto *top = new QHBoxLayout;
-    top->addWidget(caption);
-    top->addStretch();
-    top->addWidget(bmpBtnMin);
-    top->addWidget(bmpBtnClose);
 
     edtTransDate = new TLsDatetimePicker(pnlOpr);
     edtTransDate->setObjectName(QStringLiteral("edtTransDate"));
@@ -148,15 +90,12 @@ TRecordFm::TRecordFm(TKobbinBook &Book, TKobbinSettings &Settings, QObject *Main
     buttons->addWidget(btnSave);
     buttons->addStretch();
 
-    auto *panel = new QVBoxLayout(pnlOpr);
-    panel->setContentsMargins(24, 12, 16, 12);
-    panel->addLayout(top);
-    panel->addSpacing(18);
-    panel->addLayout(grid);
-    panel->addSpacing(16);
-    panel->addLayout(buttons);
-    panel->addStretch();
-    panel->addWidget(lblCurrDBName);
+    Body()->addSpacing(6);
+    Body()->addLayout(grid);
+    Body()->addSpacing(18);
+    Body()->addLayout(buttons);
+    Body()->addStretch();
+    Body()->addWidget(lblCurrDBName);
 
     edtTransDate->OnChange = [this](QObject *) { TransDate = edtTransDate->Date(); };
     SelAcct->OnCloseUp = [this](QObject *) { AcctID = SelAcct->Key(); };
@@ -357,23 +296,4 @@ void TRecordFm::closeEvent(QCloseEvent *e)
     e->accept();
     if (showing)
         ReportKobbinState(m_mainForm, 0);
-}
-
-void TRecordFm::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-bool TRecordFm::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched == pnlOpr && e->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
-        StartSystemMove(this);
-        return true;
-    }
-    return QWidget::eventFilter(watched, e);
 }

@@ -6,21 +6,20 @@
 //
 // Every value is checked before anything is written, each refusal with a message naming the field;
 // a refused or failed save keeps every value in the window.
+#include "KobbinWindow.h"
+
 #include "JetDate.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TIncExp;
 class TKobbinBook;
 class TKobbinSettings;
-class TLsBmpButton;
 class TLsCalcuEdit;
 class TLsDatetimePicker;
 
@@ -28,7 +27,7 @@ namespace shell {
 class TLsDropDownList;
 }
 
-class TRecordFm : public QWidget
+class TRecordFm : public TKobbinWindow
 {
     Q_OBJECT
 public:
@@ -59,7 +58,6 @@ public:
     TDateTime TransDate = 0;
     QString Description;
 
-    QFrame *pnlOpr;
     TLsDatetimePicker *edtTransDate;
     shell::TLsDropDownList *SelAcct;
     TLsCalcuEdit *edtMoney;
@@ -68,15 +66,11 @@ public:
     QLineEdit *edtDesc;
     QPushButton *btnSave;
     QLabel *lblCurrDBName;
-    TLsBmpButton *bmpBtnMin;
-    TLsBmpButton *bmpBtnClose;
 
 protected:
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     // The user's choices as the controls show them.

@@ -474,7 +474,19 @@ int TBook::CheckBookFile(const QString &File, const QString &DisplayPath, QStrin
     temp.Close();
     if (stored.isEmpty())
         return BookCheck::Accepted;
+    if (!m_askPassword) {
+        Hash = stored;
+        return BookCheck::Accepted;
+    }
     return AskPassword(File, DisplayPath, stored, Hash);
+}
+
+int TBook::CanOpenBookUnasked(const QString &Name, QString &Hash)
+{
+    m_askPassword = false;
+    const int result = CanOpenBook(Name, Hash);
+    m_askPassword = true;
+    return result;
 }
 
 int TBook::AskPassword(const QString &File, const QString &DisplayPath, const QString &Stored, QString &Hash)

@@ -128,6 +128,10 @@ public:
     // of BookCheck. PasswordHash is the book's stored digest when its password was accepted (or it
     // has none: empty), and empty otherwise. Never writes to the file.
     int CanOpenBook(const QString &FileName, QString &PasswordHash);
+    // The same checks for a caller that asks for the password itself (the companion's lock): the
+    // password is not asked, and PasswordHash is the book's stored digest (empty when it has none),
+    // which OpenBook then takes without asking either.
+    int CanOpenBookUnasked(const QString &FileName, QString &PasswordHash);
     // Opens the book. 0 when it is open and ready; -1 when not (every message already shown).
     // PasswordHash: what CanOpenBook returned (empty when the caller skipped the check). A book with
     // a password whose digest the caller does not hold asks for the password (three tries) and
@@ -261,6 +265,7 @@ private:
     std::unique_ptr<BookLock> m_lock;
     TShadowCopy m_shadowCopy;
     bool m_recovering = false;
+    bool m_askPassword = true; // false while CanOpenBookUnasked runs
     // A digest of the old form accepted by CanOpenBook, to be replaced at the next successful open.
     struct PendingDigest
     {

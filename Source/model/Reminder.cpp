@@ -173,11 +173,22 @@ void TReminder::BuildReminds(TRemindList &List)
         AddBalanceReminds(List);
     if (IsKindOn(2))
         AddCreditCardReminds(List);
+    CheckSecurities(List);
+    CheckFunds(List);
+    CheckBirthdays(List);
+    CheckMaturities(List);
+}
+
+void TReminder::CheckSecurities(TRemindList &List)
+{
     if (IsKindOn(3))
         AddPriceReminds(List, 3);
+}
+
+void TReminder::CheckFunds(TRemindList &List)
+{
     if (IsKindOn(4))
         AddPriceReminds(List, 4);
-    AddDateReminds(List);
 }
 
 void TReminder::AddBalanceReminds(TRemindList &List)
@@ -290,7 +301,7 @@ void TReminder::AddPriceReminds(TRemindList &List, int Kind)
     }
 }
 
-void TReminder::AddDateReminds(TRemindList &List)
+void TReminder::CheckBirthdays(TRemindList &List)
 {
     const TDateTime today = Today();
     // Birthdays of household members.
@@ -316,6 +327,11 @@ void TReminder::AddDateReminds(TRemindList &List)
         }
     }
     Query->Close();
+}
+
+void TReminder::CheckMaturities(TRemindList &List)
+{
+    const TDateTime today = Today();
     // Fixed deposits (kind 5) and loans paid by instalments (kind 6) that are open and end soon or
     // have ended.
     const QString sql = SqlFormat(

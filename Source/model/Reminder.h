@@ -67,6 +67,14 @@ public:
     // List := balances (kind 1), credit cards (2), security and fund prices (3, 4), each while its
     // kind is on, then birthdays (10) and account end dates (12, 15).
     void BuildReminds(TRemindList &List);
+    // The kinds of BuildReminds one at a time, each appending its entries to List (which keeps what
+    // it holds): security prices (3) and fund prices (4) while their kind is on; birthdays within
+    // the next three days (10) and fixed deposits and instalment loans that end within three days or
+    // have ended (12, 15), whatever the switches say.
+    void CheckSecurities(TRemindList &List);
+    void CheckFunds(TRemindList &List);
+    void CheckBirthdays(TRemindList &List);
+    void CheckMaturities(TRemindList &List);
     // Appends one record per line of this month of the budget (BudgetID, else the book's current
     // budget): kind 13 income, 14 expense, 5 other. Only lines that depart from the budget by the
     // tolerance or more carry a text. Nothing without a budget.
@@ -130,7 +138,6 @@ private:
     void AddBalanceReminds(TRemindList &List);
     void AddCreditCardReminds(TRemindList &List);
     void AddPriceReminds(TRemindList &List, int Kind);
-    void AddDateReminds(TRemindList &List);
     // The goals that end today, valued over the statement lines of their chosen accounts (or, with
     // AllAccounts, of the goals over every account), appended to GoalReminds.
     void AddGoalReminds(bool AllAccounts);

@@ -7,6 +7,7 @@
 #include "PriceMemory.h"
 #include "StatisticFormat.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -195,6 +196,8 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
 {
     List.clear();
     const int base = baseCurrency();
+    QHash<QString, size_t> index; // key -> entry
+    QHash<int, double> rates;     // account -> rate into the base currency
     for (int period = 0; period < 2; ++period) {
         QString sql;
         GetCategoryIncExpSumSQL(Set, period == 1, sql);
@@ -203,6 +206,8 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
         Query->First();
         for (; !Query->Eof(); Query->Next()) {
             const int categoryID = Query->FieldByName(u"CategoryID")->AsInteger();
+            const int fatherID = Query->FieldByName(u"Fatherid")->AsInteger();
+            const int ctype = Query->FieldByName(u"ctype")->AsInteger();
             const QString categoryText = Query->FieldByName(u"CategoryID")->AsString();
             const QString fatherText = Query->FieldByName(u"Fatherid")->AsString();
             QString name = categoryID != 0 ? categoryName(categoryID) : Query->FieldByName(u"ccname")->AsString();
@@ -210,16 +215,25 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
                 name = QStringLiteral("    ") + name;
             const QString key = Query->FieldByName(u"ctype")->AsString() + QLatin1Char(',') + pad10(fatherText)
                 + QLatin1Char(',') + pad10(categoryText) + QLatin1Char(',') + name + QLatin1Char(',');
-            const int currency = acctCurrency(Query->FieldByName(u"Acctid")->AsInteger(), base);
-            const double value = rate(currency, base) * Query->FieldByName(u"Cquant")->AsFloat();
-            auto it = std::find_if(List.begin(), List.end(), [&](const TCompareIncExpEntry &e) { return e.Key == key; });
-            if (it == List.end()) {
+            const int acct = Query->FieldByName(u"Acctid")->AsInteger();
+            auto r = rates.find(acct);
+            if (r == rates.end())
+                r = rates.insert(acct, rate(acctCurrency(acct, base), base));
+            const double value = *r * Query->FieldByName(u"Cquant")->AsFloat();
+            auto it = index.find(key);
+            if (it == index.end()) {
                 TCompareIncExpEntry entry;
                 entry.Key = key;
+                entry.CType = ctype;
+                entry.ParentID = fatherID;
+                entry.CategoryID = categoryID;
+                entry.Name = name;
                 (period == 0 ? entry.FirstSum : entry.SecondSum) = value;
+                index.insert(key, List.size());
                 List.push_back(entry);
             } else {
-                (period == 0 ? it->FirstSum : it->SecondSum) += value;
+                TCompareIncExpEntry &entry = List[*it];
+                (period == 0 ? entry.FirstSum : entry.SecondSum) += value;
             }
         }
         Query->Close();
@@ -229,36 +243,54 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
     });
 }
 
-void TStatistic::AdjustEndDate(TReportSet &Set)
+TDateTime TStatistic::AdjustedEndDate(int Preset, TDateTime EndDate, TDateTime Today)
 {
-    switch (Set.DateSectIndex) {
+    if (Today == 0)
+        Today = jetdate::today();
+    switch (Preset) {
     case 1:
     case 4:
     case 5:
     case 6:
-        Set.SetEndDate(jetdate::today());
-        break;
+        return Today;
     case 10:
-        Set.SetEndDate(lastDayOfPrevMonth(Set.GetEndDate()));
-        break;
+        return lastDayOfPrevMonth(EndDate);
     case 11: {
-        const QDate end = jetdate::toDate(Set.GetEndDate());
-        if (end.month() >= jetdate::toDate(jetdate::today()).month())
-            Set.SetEndDate(lastDayOfPrevMonth(Set.GetEndDate()));
-        else
-            Set.SetEndDate(jetdate::fromDate(QDate(end.year(), end.month(), end.daysInMonth())));
-        break;
+        // Only the months before today's are whole: a range that reaches into today's month (or
+        // beyond) ends with the month before it; an earlier range ends with its own last month.
+        const QDate end = jetdate::toDate(EndDate);
+        const QDate now = jetdate::toDate(Today);
+        if (!end.isValid() || !now.isValid())
+            return EndDate;
+        if (QDate(end.year(), end.month(), 1) >= QDate(now.year(), now.month(), 1))
+            return lastDayOfPrevMonth(Today);
+        return jetdate::fromDate(QDate(end.year(), end.month(), end.daysInMonth()));
     }
     default:
-        break;
+        return EndDate;
     }
 }
 
-void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet &Set)
+void TStatistic::AdjustEndDate(TReportSet &Set, TDateTime Today)
+{
+    Set.SetEndDate(AdjustedEndDate(Set.DateSectIndex, Set.GetEndDate(), Today));
+}
+
+void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet &Set, TDateTime Today)
 {
     List.clear();
     const int base = baseCurrency();
-    AdjustEndDate(Set);
+    // The averages run over the adjusted range; the caller's set keeps the dates it had.
+    const TDateTime ownEnd = Set.GetEndDate();
+    struct RestoreEnd
+    {
+        TReportSet &Set;
+        TDateTime End;
+        ~RestoreEnd() { Set.SetEndDate(End); }
+    } restore{Set, ownEnd};
+    AdjustEndDate(Set, Today);
+    QHash<QString, size_t> index;
+    QHash<int, double> rates;
     QString sql;
     GetCategoryIncExpSumSQL(Set, false, sql);
     if (Query->OpenSQL(sql, jet::FetchMode::ForwardOnly)) {
@@ -274,18 +306,32 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
             const QString category = pad10(Query->FieldByName(u"CategoryID")->AsString());
             if (father != category)
                 name = QStringLiteral("    ") + name;
+            const int personID = Set.GroupByPerson ? Query->FieldByName(u"personid")->AsInteger() : 0;
             const QString person = Set.GroupByPerson ? pad10(Query->FieldByName(u"personid")->AsString()) : QStringLiteral("0");
             const QString key = person + QLatin1Char(',') + Query->FieldByName(u"ctype")->AsString() + QLatin1Char(',') + father
                 + QLatin1Char(',') + category + QLatin1Char(',') + name + QLatin1Char(',');
-            const int currency = acctCurrency(Query->FieldByName(u"Acctid")->AsInteger(), base);
+            const int acct = Query->FieldByName(u"Acctid")->AsInteger();
+            auto r = rates.find(acct);
+            if (r == rates.end())
+                r = rates.insert(acct, rate(acctCurrency(acct, base), base));
             // Cut to whole hundredths of what the product stands for: in doubles 0.29 x 100 is
             // 28.999..., and a plain cut would lose a fen the book holds.
-            const auto value = static_cast<qint32>(decimalround::truncSteps(rate(currency, base) * quant, 2));
-            auto it = std::find_if(List.begin(), List.end(), [&](const TMonthIncExpEntry &e) { return e.Key == key; });
-            if (it == List.end())
-                List.push_back({key, value});
-            else
-                it->Value += value;
+            const auto value = static_cast<qint32>(decimalround::truncSteps(*r * quant, 2));
+            auto it = index.find(key);
+            if (it == index.end()) {
+                TMonthIncExpEntry entry;
+                entry.Key = key;
+                entry.Value = value;
+                entry.PersonID = personID;
+                entry.CType = Query->FieldByName(u"ctype")->AsInteger();
+                entry.ParentID = Query->FieldByName(u"Fatherid")->AsInteger();
+                entry.CategoryID = categoryID;
+                entry.Name = name;
+                index.insert(key, List.size());
+                List.push_back(entry);
+            } else {
+                List[*it].Value += value;
+            }
         }
         Query->Close();
     }

@@ -12,19 +12,31 @@
 
 #include <vector>
 
-// One key of the two-period comparison: sums in units of the base currency.
+// One key of the two-period comparison: sums in units of the base currency. Key is the comma text
+// "type,parent(10),category(10),name,"; the numeric fields carry the same key for callers that
+// group by it (a name may itself hold a comma).
 struct TCompareIncExpEntry
 {
     QString Key;
     double FirstSum = 0;
     double SecondSum = 0;
+    int CType = 0;      // 1 income, 2 expense
+    int ParentID = 0;   // the category itself for a top-level category
+    int CategoryID = 0;
+    QString Name;       // indented by four blanks for a sub-category
 };
 
-// One key of the monthly averages: hundredths of the base currency.
+// One key of the monthly averages: hundredths of the base currency. Key is the comma text
+// "person(10) or 0,type,parent(10),category(10),name,"; the numeric fields carry the same key.
 struct TMonthIncExpEntry
 {
     QString Key;
     qint32 Value = 0;
+    int PersonID = 0;   // 0 without grouping by person
+    int CType = 0;
+    int ParentID = 0;
+    int CategoryID = 0;
+    QString Name;
 };
 
 class TStatistic : public TBaseListQ
@@ -51,10 +63,16 @@ public:
     // Both periods per category key in the base currency, sorted by key (case-insensitive,
     // locale-aware). A period whose query does not open adds nothing.
     void GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TReportSet &Set);
-    // The monthly average per category key in hundredths of the base currency (not sorted).
-    void GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet &Set);
-    // Fits EndDate to whole months for averaging, by the period preset.
-    void AdjustEndDate(TReportSet &Set);
+    // The monthly average per category key in hundredths of the base currency (not sorted), over
+    // BeginDate to the end that AdjustedEndDate gives; the set keeps its own dates. Today 0 is the
+    // current date.
+    void GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet &Set, TDateTime Today = 0);
+    // Fits EndDate to whole months for averaging, by the period preset (Today 0: the current date).
+    void AdjustEndDate(TReportSet &Set, TDateTime Today = 0);
+    // The end AdjustEndDate gives: presets 1, 4, 5 and 6 end today; 10 at the end of the month
+    // before EndDate's; a custom period (11) that reaches into today's month or beyond ends with the
+    // month before today's, else with the last day of EndDate's month. Other presets keep EndDate.
+    static TDateTime AdjustedEndDate(int Preset, TDateTime EndDate, TDateTime Today = 0);
 
     // Balance, holding and dealing-line queries. Each prepares the filters from Set and hands back
     // one SQL text for the caller to open; the column aliases are part of the interface.

@@ -89,7 +89,7 @@ const char AcctCapitalDetailSQL[] =
     "AcctCurrType,c.AcctType,c.AcctTypeName from(((select TBStdAcct.*,TBAcctType.Name as AcctTypeName from TBStdAcct "
     "left join TBAcctType on TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s)  and TBStdAcct.hideflag=0  "
     "and TBStdAcct.AcctType in (%d,%d,%d,%d,%d,%d,%d,%d) and TBStdAcct.Cacct=0) as c left join TBStatement as a on "
-    "a.AcctID=c.Id) Left join TBStdTransObject as d on d.TransObjID=a.TransObjectId) left join (select TBTransaction.*,"
+    "a.AcctID+0=c.Id) Left join TBStdTransObject as d on d.TransObjID=a.TransObjectId+0) left join (select TBTransaction.*,"
     "TBTransType.Name as TransName from TBTransaction left join TBTransType on TBTransType.ID=TBTransaction.TransType "
     "where TBTransaction.TransType not in (60,61,66,67) ) as e on e.Id=a.TransID where a.Transdate>=#%s# and "
     "a.Transdate<=#%s# and d.ObjectTypeid=%d and d.TransObjID %s in (%s) and e.personId %s in (%s) %s Group By "

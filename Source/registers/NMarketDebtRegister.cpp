@@ -107,7 +107,7 @@ void TNMarketDebtRegisterFm::buildMenus()
         });
     }
 
-    // The report pages open by class name once the reports are there.
+    // The bond reports, opened by class name.
     pmAccountDetail = new QMenu(this);
     pmAccountDetail->setObjectName(QStringLiteral("pmAccountDetail"));
     const struct {

@@ -312,7 +312,6 @@ void TPracRegisterFm::RzBitBtn1Click()
 
 void TPracRegisterFm::N1Click()
 {
-    // Opens nothing until the reports register the page.
     if (MainCtrl)
         MainCtrl->ShowForm(QStringLiteral("TRptCheckPracFm"), 0, false, 0);
 }

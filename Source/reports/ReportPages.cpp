@@ -2,8 +2,17 @@
 
 #include "ReportForm.h"
 #include "RptIncExp.h"
+#include "RptAcctCapitalDetail.h"
+#include "RptBudget.h"
+#include "RptCompareIncExp.h"
+#include "RptMonthIncExp.h"
 #include "RptDebtRights.h"
 #include "RptTotalAsset.h"
+#include "RptBignessAsset.h"
+#include "RptCheckPrac.h"
+#include "RptPracChangeDetail.h"
+#include "RptBondInvest.h"
+#include "RptBondInvestDetail.h"
 
 #include "PageTable.h"
 
@@ -24,4 +33,17 @@ void InstallReportPages()
     registerReport<reports::TRptIncExpFm>(QStringLiteral("TRptIncExpFm"));
     registerReport<reports::TRptTotalAssetFm>(QStringLiteral("TRptTotalAssetFm"));
     registerReport<reports::TRptDebtRightsFm>(QStringLiteral("TRptDebtRightsFm"));
+    registerReport<reports::TRptBignessAssetFm>(QStringLiteral("TRptBignessAssetFm"));
+    registerReport<reports::TRptCheckPracFM>(QStringLiteral("TRptCheckPracFM"));
+    registerReport<reports::TRptPracChangeDetailFm>(QStringLiteral("TRptPracChangeDetailFm"));
+    registerReport<reports::TRptBondInvestFM>(QStringLiteral("TRptBondInvestFM"));
+    registerReport<reports::TRptOpenFundFM>(QStringLiteral("TRptOpenFundFM"));
+    registerReport<reports::TRPTNMarketBondFM>(QStringLiteral("TRPTNMarketBondFM"));
+    registerReport<reports::TRptBondInvestDetailFm>(QStringLiteral("TRptBondInvestDetailFm"));
+    registerReport<reports::TRptOpenFundDetailFm>(QStringLiteral("TRptOpenFundDetailFm"));
+    registerReport<reports::TRPTNMarketBondDetailFm>(QStringLiteral("TRPTNMarketBondDetailFm"));
+    registerReport<reports::TRptBudgetFm>(QStringLiteral("TRptBudgetFm"));
+    registerReport<reports::TRptMonthIncExpfm>(QStringLiteral("TRptMonthIncExpfm"));
+    registerReport<reports::TRptCompareIncExpFm>(QStringLiteral("TRptCompareIncExpFm"));
+    registerReport<reports::TRptAcctCapitalDetailFm>(QStringLiteral("TRptAcctCapitalDetailFm"));
 }

@@ -56,6 +56,16 @@ QString plainValue(const QString &text)
 
 } // namespace
 
+QString CompanionDesktopEntry(const QString &Target, const QString &LinkName)
+{
+    const QString exec = execValue(Target);
+    if (exec.isEmpty() || LinkName.isEmpty() || LinkName.contains(QLatin1Char('\n')) || LinkName.contains(QLatin1Char('\r')))
+        return QString();
+    const QString workFolder = QFileInfo(Target).absolutePath();
+    return QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nTerminal=false\n")
+        .arg(plainValue(LinkName), exec, plainValue(workFolder));
+}
+
 QString CompanionMenuFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QLatin1Char('/') + ProductFolder;
@@ -84,14 +94,10 @@ bool CreateCompanionShortcut(const QString &Target, const QString &LinkName, int
         folder = CompanionMenuFolder();
     else
         return false;
-    const QString exec = execValue(Target);
-    if (folder.isEmpty() || exec.isEmpty() || LinkName.isEmpty() || LinkName.contains(QLatin1Char('/'))
-        || !QDir().mkpath(folder))
+    const QString entry = CompanionDesktopEntry(Target, LinkName);
+    if (folder.isEmpty() || entry.isEmpty() || LinkName.contains(QLatin1Char('/')) || !QDir().mkpath(folder))
         return false;
 
-    const QString workFolder = QFileInfo(Target).absolutePath();
-    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nTerminal=false\n")
-                              .arg(plainValue(LinkName), exec, plainValue(workFolder));
     QSaveFile file(linkFile(folder, LinkName));
     if (!file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 || !file.commit())
         return false;

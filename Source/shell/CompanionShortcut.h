@@ -15,6 +15,10 @@ QString CompanionProgramName(); // "Kobbin"
 // The link name of the companion's shortcuts.
 inline constexpr char CompanionLinkName[] = "TovrinKobbin";
 
+// The text of a desktop entry named LinkName that starts Target (an absolute path) in Target's
+// folder; empty when Target's path cannot be written into an entry or LinkName is empty.
+QString CompanionDesktopEntry(const QString &Target, const QString &LinkName);
+
 // True when "TovrinKobbin.desktop" exists in the program's menu folder of the system or the user.
 bool CompanionShortcutExists();
 

@@ -8,10 +8,16 @@
 #include "EntryLists.h"
 #include "KobbinBook.h"
 #include "KobbinMainFm.h"
+#include "KobbinRadioGroup.h"
+#include "KobbinRemindTimer.h"
 #include "KobbinSettings.h"
+#include "KobbinSkin.h"
 #include "RecordFm.h"
+#include "SettingFm.h"
+#include "UnLockFm.h"
 
 #include "IniUnt.h"
+#include "LsBmpButton.h"
 #include "LsCalcuEdit.h"
 #include "LsDropDownEdit.h"
 #include "SettingUT.h"
@@ -35,6 +41,8 @@
 #include <QPushButton>
 #include <QThread>
 #include <QUrl>
+
+#include "../shell/ModalDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +89,8 @@ protected:
             return;
         book.reset(); // the companion keeps its own book object
         setDefaultDB(home);
+        // The skins the build drew beside the programs.
+        SetKobbinSkinFolder(testenv::programDir() + QStringLiteral("/../Picture/KobbinFace"));
         iniFile = folder.file(QStringLiteral("Larkspend.ini"));
         kobbinSettings = std::make_unique<TKobbinSettings>(iniFile);
         kbook = std::make_unique<TKobbinBook>(settings->DBConnect());
@@ -95,6 +105,7 @@ protected:
         kbook.reset();
         kobbinSettings.reset();
         pump();
+        SetKobbinSkinFolder(QString());
         BookFixture::TearDown();
     }
 
@@ -124,6 +135,17 @@ protected:
         mainForm->actOpenRecord->trigger();
         pump();
         return mainForm->RecordForm();
+    }
+
+    // Stores Password in the default book, as the main program does.
+    void setBookPassword(const QString &Password)
+    {
+        TBook other(settings->DBConnect());
+        QString hash;
+        ASSERT_EQ(other.CanOpenBook(home, hash), BookCheck::Accepted);
+        ASSERT_EQ(other.OpenBook(home, hash), 0);
+        ASSERT_TRUE(other.SetPassword(Password));
+        other.CloseBook();
     }
 
     jet::Connection *jetConn() { return settings->DBConnect()->GetConnection(); }

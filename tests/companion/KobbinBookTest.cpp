@@ -92,22 +92,43 @@ TEST_F(KobbinBookTest, EveryOpenReadsTheDefaultBookAgain)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(KobbinBookTest, ABookWithAPasswordAsksForIt)
+// The password is the lock's question, not the open's: the book opens without it (the reminder
+// timer works on a locked companion's book), and the lock checks it against the book.
+TEST_F(KobbinBookTest, ABookWithAPasswordOpensWithoutAskingAndChecksIt)
 {
     storeDigest(home, TBook::EncodePassword(QStringLiteral("秘密")));
-    bool declined = false;
-    EXPECT_FALSE(kbook->OpenDefaultBook(&declined)); // no answer: cancelled
-    EXPECT_TRUE(declined);
-    EXPECT_EQ(prompted.size(), 1);
-    EXPECT_FALSE(kbook->IsOpen());
-
-    passwords.push_back(QStringLiteral("秘密"));
-    ASSERT_TRUE(kbook->OpenDefaultBook(&declined));
-    EXPECT_FALSE(declined);
+    ASSERT_TRUE(kbook->OpenDefaultBook());
+    EXPECT_TRUE(prompted.isEmpty());
     EXPECT_TRUE(kbook->HasPassword());
     EXPECT_TRUE(kbook->CheckPassword(QStringLiteral("秘密")));
     EXPECT_FALSE(kbook->CheckPassword(QStringLiteral("别的")));
+    EXPECT_FALSE(kbook->CheckPassword(QString()));
     EXPECT_FALSE(logText().contains(QStringLiteral("秘密")));
+    kbook->CloseBook();
+    EXPECT_FALSE(kbook->HasPassword());
+    EXPECT_FALSE(kbook->CheckPassword(QStringLiteral("秘密"))); // nothing is known of a closed book
+
+    // A digest of the old form is replaced once the password was given.
+    storeDigest(home, QStringLiteral("900150983CD24FB0D6963F7D28E17F72")); // abc
+    ASSERT_TRUE(kbook->OpenDefaultBook());
+    kbook->RenewPasswordDigest(QStringLiteral("abd"));
+    EXPECT_EQ(cell(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=2")), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+    kbook->RenewPasswordDigest(QStringLiteral("abc"));
+    EXPECT_TRUE(cell(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=2")).startsWith(QStringLiteral("PBKDF2-SHA256$")));
+    EXPECT_TRUE(kbook->CheckPassword(QStringLiteral("abc")));
+}
+
+// The reminder timer's open: a damaged book is refused without a word and never restored.
+TEST_F(KobbinBookTest, AQuietOpenOfADamagedBookShowsNothing)
+{
+    const QByteArray garbage(64 * 1024, '\x5A');
+    testenv::writeAll(home, garbage);
+    EXPECT_FALSE(kbook->OpenDefaultBook(true));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(testenv::readAll(home), garbage);
+    // The boxes are the user's again afterwards.
+    EXPECT_FALSE(kbook->OpenDefaultBook());
+    EXPECT_FALSE(boxes.empty());
 }
 
 TEST_F(KobbinBookTest, TheCashAccountIsAddedOnlyToABookWithoutMoneyAccount)

@@ -129,14 +129,16 @@ TEST_F(KobbinMainFmTest, EntryWindowReportsItsState)
     EXPECT_EQ(mainForm->Skin(), QStringLiteral("KobbinNomorl.bmp"));
 
     // Shown again: the lists are read again, the state follows; the book closing closes every window.
-    int settingsClosed = 0;
-    mainForm->CloseSettingForm = [&settingsClosed] { ++settingsClosed; };
     mainForm->actOpenRecord->trigger();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(mainForm->State(), 1);
+    mainForm->actOpenSetting->trigger();
+    ASSERT_NE(mainForm->SettingForm(), nullptr);
+    EXPECT_TRUE(mainForm->SettingForm()->isVisible());
+    EXPECT_EQ(mainForm->State(), 2);
     kbook->CloseBook();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(settingsClosed, 1);
+    EXPECT_FALSE(mainForm->SettingForm()->isVisible());
     EXPECT_EQ(mainForm->State(), 0);
     // The same number from anyone else is not a report.
     win::PostMessageToClass(QStringLiteral("TKobbin"), UM_KOBBINSTATE, 2);
@@ -236,10 +238,18 @@ TEST_F(KobbinMainFmTest, ABookThatCannotBeUsedIsReportedAndTheMainProgramOffered
     setDefaultDB(home);
     storeDigest(home, TBook::EncodePassword(QStringLiteral("pw")));
     boxes.clear();
+    bool asked = false;
+    shelltest::whenModal<TUnLockFm>([&asked](TUnLockFm *dialog) {
+        asked = dialog != nullptr;
+        if (dialog)
+            dialog->BtnCancel->click();
+    });
     mainForm->actOpenRecord->trigger();
+    EXPECT_TRUE(asked);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(mainForm->RecordForm(), nullptr);
     EXPECT_TRUE(mainForm->IsLocked());
+    EXPECT_FALSE(kbook->IsOpen());
 }
 
 TEST_F(KobbinMainFmTest, ADamagedBookIsRefusedAndLeftAsItWas)

@@ -285,6 +285,30 @@ TEST_F(BookCheckTest, RightPasswordOnTheThirdTryIsAcceptedWithoutMessage)
     EXPECT_TRUE(boxes.empty());
 }
 
+// A caller that asks for the password itself gets the stored digest without a prompt and opens the
+// book with it; the other checks still refuse what they refuse.
+TEST_F(BookCheckTest, UnaskedCheckGivesTheStoredDigestAndTheOpenTakesIt)
+{
+    const QString digest = EncodeBookPassword(QStringLiteral("家庭"), 1000);
+    storeDigest(home, digest);
+    QString hash;
+    EXPECT_EQ(book->CanOpenBookUnasked(home, hash), BookCheck::Accepted);
+    EXPECT_EQ(hash, digest);
+    ASSERT_EQ(book->OpenBook(home, hash), 0);
+    EXPECT_TRUE(prompted.isEmpty());
+    EXPECT_TRUE(book->CheckPassword(QStringLiteral("家庭")));
+    EXPECT_FALSE(book->CheckPassword(QStringLiteral("别的")));
+    book->CloseBook();
+
+    // The usual check still asks afterwards.
+    EXPECT_EQ(book->CanOpenBook(home, hash), BookCheck::PasswordCancelled);
+    EXPECT_EQ(prompted.size(), 1);
+    boxes.clear();
+    const QString gone = books + QStringLiteral("/gone.ls4");
+    EXPECT_EQ(book->CanOpenBookUnasked(gone, hash), BookCheck::Missing);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 // A caller that skipped the check, or passes a digest that is not the book's, is asked for the
 // password by the open itself; without it the book stays closed.
 TEST_F(BookCheckTest, OpenWithoutTheBooksDigestAsksForThePassword)

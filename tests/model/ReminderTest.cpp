@@ -250,6 +250,78 @@ TEST_F(ReminderBook, AccountEndDatesFromThreeDaysAheadAndAfter)
     EXPECT_TRUE(r.GetMaturityDays(d(2026, 9, 11), d(2026, 9, 30)).isEmpty());
 }
 
+// The per-kind checks give exactly the entries of their kinds that the whole list gives, append to
+// what the list holds, and keep to the switches.
+TEST_F(ReminderBook, PerKindChecksGiveTheEntriesOfTheirKinds)
+{
+    exec(QStringLiteral("insert into TBSecurities (TransObjID,SecuName,SecuCode) values(901,'低价股','600001')"));
+    exec(QStringLiteral("insert into TBSecurities (TransObjID,SecuName,SecuCode) values(902,'高价股','600002')"));
+    exec(QStringLiteral("insert into TBSecurities (TransObjID,SecuName,SecuCode) values(903,'平价股','600003')"));
+    exec(QStringLiteral("insert into TBOpenFund (TransObjID,ShortName,Code) values(911,'稳健基金','100001')"));
+    exec(QStringLiteral("insert into TBOpenFund (TransObjID,ShortName,Code) values(912,'平稳基金','100002')"));
+    // An older price that would be out of the band does not count: the latest one does.
+    const char *const prices[] = {"(901,#2026-05-01#,5)", "(902,#2026-04-01#,10)", "(902,#2026-05-01#,30)",
+                                  "(903,#2026-05-01#,12)", "(911,#2026-05-01#,0.9)", "(912,#2026-04-01#,0.1)",
+                                  "(912,#2026-05-01#,1.2)"};
+    for (const char *p : prices)
+        exec(QStringLiteral("insert into TBStdPrice (ObjectID,PriceDate,MessureQuant) values") + QString::fromLatin1(p));
+    const char *const settings[] = {"(3,901,8,20)", "(3,902,8,20)", "(3,903,8,20)", "(3,904,8,20)",
+                                    "(4,911,1,2)",  "(4,912,1,2)"};
+    for (const char *row : settings)
+        exec(QStringLiteral("insert into TBRemindSetting (RemindType,ObjectID,MinValue,MaxValue) values") +
+             QString::fromLatin1(row));
+    exec(QStringLiteral("insert into TBPerson (Name,Type,Birth) values('小明',0,#1990-06-17#)"));
+    exec(QStringLiteral("insert into TBPerson (Name,Type,Birth) values('小红',0,#1990-06-19#)"));
+    exec(QStringLiteral("insert into TBPerson (Name,Type,Birth) values('银行',2,#1990-06-16#)"));
+    exec(QStringLiteral("insert into TBStdAcct (Name,AcctType,Finished,WriteOff) values('定期',5,0,0)"));
+    exec(QStringLiteral("insert into TBDepositAcct (AcctID,EndDate,RemindFlag) select max(ID),#2026-05-10#,0 from TBStdAcct"));
+    exec(QStringLiteral("insert into TBStdAcct (Name,AcctType,Finished,WriteOff) values('房贷',6,0,0)"));
+    exec(QStringLiteral("insert into TBDebtAcct (AcctID,EndDate,PayMode) select max(ID),#2026-06-16#,1 from TBStdAcct"));
+
+    TReminder r;
+    r.FixedToday = d(2026, 6, 14);
+    TRemindList all;
+    r.BuildReminds(all);
+    auto ofKinds = [&all](std::initializer_list<int> Kinds) {
+        QStringList t;
+        for (const RRemind &e : all)
+            if (std::find(Kinds.begin(), Kinds.end(), e.RemindType) != Kinds.end())
+                t << e.RemindText;
+        return t;
+    };
+    const struct
+    {
+        void (TReminder::*check)(TRemindList &);
+        std::initializer_list<int> kinds;
+        int expected;
+    } checks[] = {{&TReminder::CheckSecurities, {3}, 2},
+                  {&TReminder::CheckFunds, {4}, 1},
+                  {&TReminder::CheckBirthdays, {10}, 1},
+                  {&TReminder::CheckMaturities, {12, 15}, 2}};
+    for (const auto &c : checks) {
+        TRemindList list;
+        list.push_back(RRemind{});
+        (r.*c.check)(list);
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.front().RemindType, 0); // what the list held stays
+        list.erase(list.begin());
+        EXPECT_EQ(texts(list), ofKinds(c.kinds));
+        EXPECT_EQ(int(list.size()), c.expected) << texts(list).join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(ofKinds({3}), (QStringList{QStringLiteral("证券\"低价股\"行情低于提醒设置3.0000元"),
+                                         QStringLiteral("证券\"高价股\"行情超出提醒设置10.0000元")}));
+
+    // Switched off, the price kinds give nothing; birthdays and end dates take no switch.
+    exec(QStringLiteral("update TBRemindTypeSet set IsRemind=0"));
+    TRemindList off;
+    r.CheckSecurities(off);
+    r.CheckFunds(off);
+    EXPECT_TRUE(off.empty());
+    r.CheckBirthdays(off);
+    r.CheckMaturities(off);
+    EXPECT_EQ(off.size(), 3u);
+}
+
 TEST(ReminderKinds, NamesOfKinds)
 {
     QString name = QStringLiteral("x");

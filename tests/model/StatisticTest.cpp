@@ -9,6 +9,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -208,6 +209,26 @@ TEST_F(Statistic, ThePlanLeadsWithTheDateOfTheLines)
         EXPECT_EQ(steps.first().toStdString(), "SEARCH a USING INDEX TBStatement_TransDate (TransDate>? AND TransDate<?)")
             << steps.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The money movements of a period are read through the date index as well: a year of a large book
+// costs what its own lines cost, not what its accounts hold.
+TEST_F(Statistic, TheMovementsPlanLeadsWithTheDateOfTheLines)
+{
+    TReportSet set;
+    set.SetBeginDate(date(2024, 1, 1));
+    set.SetEndDate(date(2024, 12, 31));
+    QString sql;
+    TStatistic().GetAcctCapitalDetailSQL(set, sql);
+    jet::Connection *db = conn.GetConnection();
+    jet::Statement plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + db->translate(sql, false).sql);
+    QStringList steps;
+    while (plan.step())
+        if (plan.columnText(3).startsWith(QLatin1String("SEARCH")) || plan.columnText(3).startsWith(QLatin1String("SCAN")))
+            steps << plan.columnText(3);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.first().toStdString(), "SEARCH a USING INDEX TBStatement_TransDate (TransDate>? AND TransDate<?)")
+        << steps.join(QLatin1Char('\n')).toStdString();
 }
 
 // The statistics read their keys from a narrower select that sums the lines per key at once; it must
@@ -505,6 +526,97 @@ TEST_F(Statistic, AcctIncExpOfOneAccount)
     q->Close();
 }
 
+// The numeric key fields say what the comma key says, for both statistics, with and without
+// children and persons; a name holding a comma changes neither.
+TEST_F(Statistic, NumericKeyFieldsMatchTheKey)
+{
+    fillBook();
+    add({Cash, 111, 2, date(2024, 4, 2), -33.33}, 4);
+    exec(QStringLiteral("update TBCategory set CName=\"餐,饮\" where ID=111"));
+    RebuildDicTables();
+    const int parentOf111 = value(QStringLiteral("select ID1 from TBCategory where ID=111"), QStringLiteral("ID1")).toInt();
+    for (bool listChild : {false, true})
+        for (bool byPerson : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "listChild " << listChild << " byPerson " << byPerson);
+            TReportSet set;
+            set.ListChild = listChild;
+            set.GroupByPerson = byPerson;
+            set.SetBeginDate(date(2024, 1, 1));
+            set.SetEndDate(date(2024, 12, 31));
+            set.SetBeginDate2(date(2023, 1, 1));
+            set.SetEndDate2(date(2023, 12, 31));
+            TStatistic stat;
+            std::vector<TCompareIncExpEntry> compare;
+            stat.GetCompareIncExp(compare, set);
+            ASSERT_FALSE(compare.empty());
+            bool sawComma = false;
+            for (const TCompareIncExpEntry &e : compare) {
+                const QStringList f = e.Key.split(QLatin1Char(','));
+                EXPECT_EQ(e.CType, f[0].toInt()) << e.Key.toStdString();
+                EXPECT_EQ(e.ParentID, f[1].toInt()) << e.Key.toStdString();
+                EXPECT_EQ(e.CategoryID, f[2].toInt()) << e.Key.toStdString();
+                EXPECT_TRUE(e.Key.endsWith(e.Name + QLatin1Char(','))) << e.Key.toStdString();
+                if (e.CategoryID == 111) {
+                    sawComma = true;
+                    EXPECT_TRUE(e.Name.startsWith(QStringLiteral("    餐"))) << e.Key.toStdString();
+                    EXPECT_EQ(e.ParentID, parentOf111);
+                }
+            }
+            EXPECT_EQ(sawComma, listChild);
+            std::vector<TMonthIncExpEntry> months;
+            stat.GetMonthIncExp(months, set);
+            ASSERT_FALSE(months.empty());
+            for (const TMonthIncExpEntry &e : months) {
+                const QStringList f = e.Key.split(QLatin1Char(','));
+                EXPECT_EQ(e.PersonID, f[0].toInt()) << e.Key.toStdString();
+                EXPECT_EQ(e.CType, f[1].toInt()) << e.Key.toStdString();
+                EXPECT_EQ(e.ParentID, f[2].toInt()) << e.Key.toStdString();
+                EXPECT_EQ(e.CategoryID, f[3].toInt()) << e.Key.toStdString();
+                EXPECT_TRUE(e.Key.endsWith(e.Name + QLatin1Char(','))) << e.Key.toStdString();
+                if (e.CategoryID == 111)
+                    EXPECT_EQ(e.ParentID, parentOf111);
+            }
+            if (byPerson)
+                EXPECT_TRUE(std::any_of(months.begin(), months.end(), [](const TMonthIncExpEntry &e) { return e.PersonID == 4; }));
+        }
+}
+
+// A custom range of whole months in another year keeps all its months whatever today's month
+// number is, and the set keeps its dates; a range reaching into today's month stops before it.
+TEST_F(Statistic, MonthlyAverageOfACustomRangeSeenFromAnotherYear)
+{
+    for (int m = 1; m <= 3; ++m) {
+        add({Cash, 101, 1, date(2024, m, 10), 5000});
+        add({Cash, 111, 2, date(2024, m, 12), m == 1 ? -400 : m == 2 ? -350 : -250});
+    }
+    struct Case
+    {
+        TDateTime today;
+        qint32 salary, food;
+    } cases[] = {
+        {date(2025, 2, 10), 500000, -33333}, // 1000.00 / 3, cut to the fen
+        {date(2026, 12, 14), 500000, -33333},
+        {date(2024, 3, 10), 500000, -37500}, // March is not over: two months
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(jetdate::formatDate(c.today).toStdString());
+        TReportSet set;
+        set.ListChild = true;
+        set.DateSectIndex = 11;
+        set.SetBeginDate(date(2024, 1, 1));
+        set.SetEndDate(date(2024, 3, 31));
+        TStatistic stat;
+        std::vector<TMonthIncExpEntry> list;
+        stat.GetMonthIncExp(list, set, c.today);
+        EXPECT_EQ(set.GetBeginDate(), date(2024, 1, 1));
+        EXPECT_EQ(set.GetEndDate(), date(2024, 3, 31)) << "the caller's set keeps its end";
+        std::map<int, qint32> byCategory;
+        for (const TMonthIncExpEntry &e : list)
+            byCategory[e.CategoryID] = e.Value;
+        EXPECT_EQ(byCategory, (std::map<int, qint32>{{101, c.salary}, {111, c.food}}));
+    }
+}
+
 TEST(StatisticText, AdjustEndDateByPreset)
 {
     const TDateTime today = jetdate::today();
@@ -530,6 +642,29 @@ TEST(StatisticText, AdjustEndDateByPreset)
         set.SetEndDate(jetdate::fromDate(c.end));
         stat.AdjustEndDate(set);
         EXPECT_EQ(jetdate::toDate(set.GetEndDate()), c.want) << c.preset;
+    }
+    // Today given: months are compared with their years.
+    struct Seen
+    {
+        int preset;
+        QDate end, today, want;
+    } seen[] = {
+        {11, QDate(2024, 3, 15), QDate(2025, 2, 10), QDate(2024, 3, 31)},  // a later month number, an earlier year
+        {11, QDate(2024, 12, 1), QDate(2025, 2, 10), QDate(2024, 12, 31)},
+        {11, QDate(2025, 1, 31), QDate(2025, 2, 10), QDate(2025, 1, 31)},
+        {11, QDate(2025, 2, 28), QDate(2025, 2, 10), QDate(2025, 1, 31)},  // today's month is not whole
+        {11, QDate(2026, 5, 31), QDate(2025, 2, 10), QDate(2025, 1, 31)},  // nor are later ones
+        {11, QDate(2025, 3, 31), QDate(2025, 1, 5), QDate(2024, 12, 31)},  // January: the month before is December
+        {10, QDate(2025, 2, 10), QDate(2025, 2, 10), QDate(2025, 1, 31)},
+        {1, QDate(2000, 1, 1), QDate(2025, 2, 10), QDate(2025, 2, 10)},
+        {3, QDate(2025, 12, 31), QDate(2025, 2, 10), QDate(2025, 12, 31)},
+    };
+    for (const Seen &c : seen) {
+        TReportSet set;
+        set.DateSectIndex = c.preset;
+        set.SetEndDate(jetdate::fromDate(c.end));
+        stat.AdjustEndDate(set, jetdate::fromDate(c.today));
+        EXPECT_EQ(jetdate::toDate(set.GetEndDate()), c.want) << c.preset << " " << c.end.toString().toStdString();
     }
     if (t.month() > 1) { // an end month before today's month goes to that month's last day
         TReportSet set;

@@ -7,6 +7,7 @@
 #include "LsChart.h"
 
 #include <QLabel>
+#include <QCheckBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>

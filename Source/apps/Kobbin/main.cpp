@@ -1,6 +1,6 @@
 // Kobbin, the tray companion: one instance per user (a second start hands over to the first and
-// ends), then the main window with its tray icon. The book is opened only when the user asks for an
-// entry.
+// ends), then the main window with its tray icon and reminder timer. The book is opened when the
+// user asks for an entry or the settings, and by the reminder timer.
 #include "KobbinBook.h"
 #include "KobbinMainFm.h"
 #include "KobbinSettings.h"
@@ -51,6 +51,8 @@ int main(int argc, char *argv[])
     InstallQtChinese();
     InstallMessageBoxUi();
     RecordInstallFolder();
+    // The autostart entry of older versions of the companion.
+    TKobbinSettings::DeleteAutostartValue(QStringLiteral("Kobbin"));
 
     int result = 0;
     {

@@ -1,0 +1,70 @@
+#include "BankBrowser.h"
+
+#include "LogUtils.h"
+#include "PluginMsg.h"
+
+TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::make_unique<TWebDom>(page()))
+{
+    OnBeforeNavigate = [this](const QUrl &, const QUrl &Target, QWebEnginePage::NavigationType, bool, bool &Cancel) {
+        if (!IsAllowed(Target)) {
+            Cancel = true;
+            refuse(Target);
+        }
+    };
+    OnShowMessage = [this](const QString &Text, const QString &Caption, quint32 Type, int &Result, bool &Handled) {
+        Handled = true;
+        const bool confirm = (Type & MbOkCancel) != 0;
+        bool ok = true;
+        const auto known = AutoAnswers.constFind(Text.trimmed());
+        if (known != AutoAnswers.constEnd()) {
+            ok = *known;
+            pluglog::Log(QStringLiteral("page box answered: ") + (ok ? QStringLiteral("OK") : QStringLiteral("Cancel")));
+        } else if (AskUser)
+            ok = AskUser(Text, confirm);
+        else
+            ok = plugmsg::Show(this, Text, Caption, QMessageBox::Warning,
+                               confirm ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok)
+                 == QMessageBox::Ok;
+        Result = ok || !confirm ? IdOk : IdCancel;
+    };
+}
+
+TBankBrowser::~TBankBrowser() = default;
+
+bool TBankBrowser::IsAllowed(const QUrl &Url) const
+{
+    const QString scheme = Url.scheme().toLower();
+    if (scheme == QLatin1String("about"))
+        return Url.path() == QLatin1String("blank") || Url.path() == QLatin1String("srcdoc");
+    const QString host = Url.host().toLower();
+    if (scheme == QLatin1String("http"))
+        return AllowLoopbackHttp && host == QLatin1String("127.0.0.1");
+    if (scheme != QLatin1String("https"))
+        return false;
+    if (AllowLoopbackHttp && host == QLatin1String("127.0.0.1"))
+        return true;
+    for (const QString &allowed : AllowedHosts) {
+        const QString a = allowed.toLower();
+        if (host == a || host.endsWith(QLatin1Char('.') + a))
+            return true;
+    }
+    return false;
+}
+
+bool TBankBrowser::Navigate(const QString &Url)
+{
+    const QUrl url(Url);
+    if (!IsAllowed(url)) {
+        refuse(url);
+        return false;
+    }
+    NavigateUrl(Url);
+    return true;
+}
+
+void TBankBrowser::refuse(const QUrl &Url)
+{
+    const QString shown = Url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+    Refused.append(shown);
+    pluglog::Log(QStringLiteral("navigation refused: ") + shown.left(200));
+}

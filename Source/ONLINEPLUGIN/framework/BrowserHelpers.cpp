@@ -1,0 +1,350 @@
+#include "BrowserHelpers.h"
+
+#include "HtmlParseUtils.h"
+#include "LogUtils.h"
+#include "Pacing.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <list>
+#include <memory>
+
+namespace {
+
+THtmlNode firstSelect(IHtmlDom &Dom, THtmlNode Doc, const QString &Name)
+{
+    for (THtmlNode e : Dom.ElementsByName(Doc, Name))
+        if (Dom.TagName(e) == QLatin1String("select"))
+            return e;
+    return 0;
+}
+
+void wait(int Ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < Ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, qMax<int>(1, Ms - int(timer.elapsed())));
+}
+
+struct TPendingCall
+{
+    QPointer<QObject> Owner;
+    bool HasOwner = false;
+    std::function<bool()> Check;
+    std::function<void()> OnTimeout;
+    int Tries = 40;
+    std::unique_ptr<QTimer> Timer;
+};
+
+std::list<std::unique_ptr<TPendingCall>> &pendingCalls()
+{
+    static std::list<std::unique_ptr<TPendingCall>> calls;
+    return calls;
+}
+
+void finish(TPendingCall *Call)
+{
+    auto &calls = pendingCalls();
+    for (auto it = calls.begin(); it != calls.end(); ++it)
+        if (it->get() == Call) {
+            // The timer may be the sender of the running tick: delete it later.
+            it->get()->Timer.release()->deleteLater();
+            calls.erase(it);
+            return;
+        }
+}
+
+void tickCall(TPendingCall *Call)
+{
+    Call->Timer->stop();
+    if (Call->HasOwner && !Call->Owner) {
+        finish(Call);
+        return;
+    }
+    bool done = true;
+    if (Call->Check) {
+        try {
+            done = Call->Check();
+        } catch (...) {
+            done = true;
+        }
+    }
+    if (done) {
+        finish(Call);
+        return;
+    }
+    if (--Call->Tries > 0) {
+        Call->Timer->start();
+        return;
+    }
+    const auto onTimeout = Call->OnTimeout;
+    finish(Call);
+    if (onTimeout) {
+        try {
+            onTimeout();
+        } catch (...) {
+        }
+    }
+}
+
+bool g_typing = false;
+
+} // namespace
+
+THtmlNode FindFrameByName(IHtmlDom &Dom, THtmlNode Doc, const QString &Name)
+{
+    for (const THtmlFrame &frame : Dom.Frames(Doc)) {
+        if (frame.Name.compare(Name, Qt::CaseInsensitive) == 0 && frame.Document)
+            return frame.Document;
+        if (frame.Document)
+            if (const THtmlNode inner = FindFrameByName(Dom, frame.Document, Name))
+                return inner;
+    }
+    return 0;
+}
+
+bool GetSelectText(IHtmlDom &Dom, THtmlNode Doc, const QString &Name, QString &Text)
+{
+    const THtmlNode select = firstSelect(Dom, Doc, Name);
+    if (!select)
+        return false;
+    const int index = Dom.SelectedIndex(select);
+    const QList<THtmlNode> options = Dom.Options(select);
+    if (index < 0 || index >= options.size())
+        return false;
+    Text = Dom.InnerText(options[index]).trimmed();
+    return true;
+}
+
+bool GetSelectOptions(IHtmlDom &Dom, THtmlNode Doc, const QString &Name, QStringList &Texts, QStringList &Values)
+{
+    Texts.clear();
+    Values.clear();
+    const THtmlNode select = firstSelect(Dom, Doc, Name);
+    if (!select)
+        return false;
+    for (THtmlNode option : Dom.Options(select)) {
+        Texts.append(Dom.InnerText(option).trimmed());
+        Values.append(Dom.Value(option).trimmed());
+    }
+    return true;
+}
+
+bool SelectOptionByText(IHtmlDom &Dom, THtmlNode Doc, const QString &Name, const QString &Text)
+{
+    const THtmlNode select = firstSelect(Dom, Doc, Name);
+    if (!select)
+        return false;
+    const QList<THtmlNode> options = Dom.Options(select);
+    for (int i = 0; i < options.size(); ++i)
+        if (Dom.InnerText(options[i]).trimmed().compare(Text, Qt::CaseInsensitive) == 0) {
+            Dom.SetSelectedIndex(select, i);
+            Dom.Invoke(select, QStringLiteral("onchange"));
+            return true;
+        }
+    return false;
+}
+
+bool FillInput(IHtmlDom &Dom, THtmlNode Doc, const QString &Name, const QString &Text)
+{
+    for (THtmlNode e : Dom.ElementsByName(Doc, Name)) {
+        if (Dom.TagName(e) != QLatin1String("input"))
+            continue;
+        QString type = Dom.Attribute(e, QStringLiteral("type")).toLower();
+        if (type.isEmpty())
+            type = QStringLiteral("text");
+        if (type == QLatin1String("text") || type == QLatin1String("password"))
+            return Dom.SetValue(e, Text);
+    }
+    return false;
+}
+
+bool CaptureImage(IHtmlDom &Dom, THtmlNode Image, QImage &Picture)
+{
+    const QImage shown = Dom.Render(Image);
+    pluglog::Log(QStringLiteral("width=%1 height=%2").arg(shown.width()).arg(shown.height()));
+    if (shown.isNull() || shown.width() == 0 || shown.height() == 0)
+        return false;
+    Picture = shown;
+    return true;
+}
+
+bool InvokeDispatch(IHtmlDom &Dom, THtmlNode Element, const QString &Name, const QVariantList &Args)
+{
+    for (const QVariant &a : Args) {
+        switch (a.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::Bool:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::QString:
+        case QMetaType::QChar:
+            break;
+        default:
+            throw EHtmlParseException(QStringLiteral("type not supported!"));
+        }
+    }
+    if (Args.isEmpty() && Name.startsWith(QLatin1String("on")))
+        return Dom.Invoke(Element, Name);
+    return Dom.Call(Element, Name, Args);
+}
+
+void TypeIntoElement(QWidget *Target, IHtmlDom &Dom, THtmlNode Element, const QString &Text)
+{
+    while (g_typing)
+        wait(plugpace::Pacing().LockPoll);
+    g_typing = true;
+    struct Release
+    {
+        ~Release() { g_typing = false; }
+    } release;
+    pluglog::Log(QStringLiteral("ForceFocus text:%1").arg(QString(Text.size(), QLatin1Char('*'))));
+    if (!Target)
+        return;
+    Dom.Invoke(Element, QStringLiteral("focus"));
+    for (const QChar c : Text) {
+        const QString key(c);
+        const int code = c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode() : 0;
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, key);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, key);
+        QCoreApplication::sendEvent(Target, &press);
+        QCoreApplication::sendEvent(Target, &release);
+        wait(plugpace::Pacing().KeyPause);
+    }
+    pluglog::Log(QStringLiteral("simulate done"));
+}
+
+void CallUntilDone(QObject *Owner, std::function<bool()> Check, std::function<void()> OnTimeout)
+{
+    auto call = std::make_unique<TPendingCall>();
+    call->Owner = Owner;
+    call->HasOwner = Owner != nullptr;
+    call->Check = std::move(Check);
+    call->OnTimeout = std::move(OnTimeout);
+    call->Tries = plugpace::Pacing().CheckTries;
+    call->Timer = std::make_unique<QTimer>();
+    call->Timer->setSingleShot(true);
+    call->Timer->setInterval(plugpace::Pacing().CheckInterval);
+    TPendingCall *raw = call.get();
+    QObject::connect(call->Timer.get(), &QTimer::timeout, [raw] { tickCall(raw); });
+    call->Timer->start();
+    pendingCalls().push_back(std::move(call));
+}
+
+void FreePendingCalls(QObject *Owner)
+{
+    auto &calls = pendingCalls();
+    for (auto it = calls.begin(); it != calls.end();) {
+        if ((*it)->Owner == Owner || ((*it)->HasOwner && !(*it)->Owner)) {
+            (*it)->Timer.release()->deleteLater();
+            it = calls.erase(it);
+        } else
+            ++it;
+    }
+}
+
+int PendingCallCount() { return int(pendingCalls().size()); }
+
+TMultiPageParseHelper::TMultiPageParseHelper(QObject *Parent) : QObject(Parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &TMultiPageParseHelper::tick);
+}
+
+void TMultiPageParseHelper::Start(IHtmlDom *Dom)
+{
+    m_dom = Dom;
+    PageNo = 0;
+    LastPageText.clear();
+    m_timer.start(plugpace::Pacing().PageInterval);
+}
+
+bool TMultiPageParseHelper::GetPageOK()
+{
+    if (!OnGetPageOK)
+        throw EHtmlParseException(QStringLiteral("not assigned OnGetPageOK!"));
+    return OnGetPageOK();
+}
+
+void TMultiPageParseHelper::ParsePage()
+{
+    if (OnParsePage)
+        OnParsePage(PageNo);
+}
+
+bool TMultiPageParseHelper::GetIsLastPage()
+{
+    if (!OnGetIsLastPage)
+        throw EHtmlParseException(QStringLiteral("not assigned OnGetIsLastPage!"));
+    return OnGetIsLastPage();
+}
+
+void TMultiPageParseHelper::NextPage()
+{
+    if (!OnNextPage)
+        throw EHtmlParseException(QStringLiteral("not assigned OnNextPage!"));
+    OnNextPage();
+}
+
+void TMultiPageParseHelper::Done()
+{
+    if (OnDone)
+        OnDone();
+}
+
+void TMultiPageParseHelper::tick()
+{
+    m_timer.stop();
+    QPointer<TMultiPageParseHelper> self(this);
+    const auto fail = [&](const QString &Message) {
+        pluglog::LogErr(QStringLiteral("multi-page reading failed: ") + Message);
+        if (OnError)
+            OnError(Message);
+    };
+    try {
+        if (!GetPageOK()) {
+            m_timer.start(plugpace::Pacing().PageInterval);
+            return;
+        }
+        const QString html = m_dom ? m_dom->InnerHtml(m_dom->Body(m_dom->Document())) : QString();
+        if (SkipSamePage && !html.isEmpty() && html == LastPageText) {
+            m_timer.start(plugpace::Pacing().PageInterval);
+            return;
+        }
+        ParsePage();
+        LastPageText = html;
+        if (GetIsLastPage()) {
+            Done();
+            return;
+        }
+        ++PageNo;
+        for (int tries = 0;; ++tries) {
+            try {
+                NextPage();
+                break;
+            } catch (const EHtmlParseException &) {
+                throw;
+            } catch (...) {
+                if (tries + 1 >= plugpace::Pacing().NextPageTries)
+                    throw EHtmlParseException(QStringLiteral("next page failed"));
+                QCoreApplication::processEvents();
+                if (!self)
+                    return;
+            }
+        }
+        m_timer.start(plugpace::Pacing().PageInterval);
+    } catch (const EHtmlParseException &e) {
+        fail(e.Message());
+    } catch (const std::exception &e) {
+        fail(QString::fromLocal8Bit(e.what()));
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Text helpers shared by the bank drivers (currency names, account titles, card kinds) and the writers
+// that put a whole list of online accounts or transactions into the result document.
+#include <QString>
+
+class INetBankAccount;
+class INetBankAccountList;
+class INetBankTransactionList;
+class TResultXml;
+class TSysInfoParse;
+
+// The currency a bank's text names ("人民币" when none) and "0" for cash, "1" for a bill account.
+void CurrencyName(const QString &Text, QString &Name, QString &CashOrBill);
+QString CurrencyName(const QString &Text);
+bool SameCurrency(const QString &A, const QString &B);
+// Splits an account title such as "<card text> 6222...1234 (美元)" into Number, Code and Currency.
+void ParseAcctTitle(const QString &Text, QString &Number, QString &Code, QString &Currency);
+// "贷记卡", "信用卡" or "国际卡", ignoring case.
+bool IsCreditCardType(const QString &Text);
+
+bool WriteNewOnlineAccts(TResultXml *Builder, const INetBankAccountList *AcctList, const TSysInfoParse *Parse,
+                         const QString &ClientNo, const QString &BankPrefix);
+bool WriteKnownOnlineAccts(TResultXml *Builder, const INetBankAccountList *AcctList, const TSysInfoParse *Parse,
+                           const QString &ClientNo, const QString &BankPrefix);
+bool WriteOnlineTransactions(TResultXml *Builder, const INetBankTransactionList *TransList,
+                             const TSysInfoParse *Parse, INetBankAccount *BalanceAcct);

@@ -1,0 +1,69 @@
+#pragma once
+// TStaticDom: a page parsed once from HTML text (gumbo). Values, selections and calls are kept in the
+// object, not in the text. Frames load their documents through the given loader (by "src").
+#include "HtmlDom.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct GumboInternalNode;
+struct GumboInternalOutput;
+
+class TStaticDom : public IHtmlDom
+{
+public:
+    using Loader = std::function<QString(const QString &Src)>;
+    explicit TStaticDom(const QString &Html, Loader Frames = {});
+    ~TStaticDom() override;
+
+    THtmlNode Document() override { return m_docs.empty() ? 0 : m_docs.front().Handle; }
+    THtmlNode Body(THtmlNode Doc) override;
+    QList<THtmlNode> ElementsByTag(THtmlNode Root, const QString &Tag) override;
+    QList<THtmlNode> ElementsByName(THtmlNode Doc, const QString &Name) override;
+    QList<THtmlNode> Rows(THtmlNode Table) override;
+    QList<THtmlNode> Cells(THtmlNode Row) override;
+    QList<THtmlNode> Options(THtmlNode Select) override;
+    QString TagName(THtmlNode Node) override;
+    QString Attribute(THtmlNode Node, const QString &Name) override;
+    QString InnerText(THtmlNode Node) override;
+    QString InnerHtml(THtmlNode Node) override;
+    QString Value(THtmlNode Node) override;
+    bool SetValue(THtmlNode Node, const QString &Value) override;
+    int SelectedIndex(THtmlNode Select) override;
+    bool SetSelectedIndex(THtmlNode Select, int Index) override;
+    bool Invoke(THtmlNode Node, const QString &Method) override;
+    bool Call(THtmlNode Node, const QString &Method, const QVariantList &Args) override;
+    QList<THtmlFrame> Frames(THtmlNode Doc) override;
+    QRect Bounds(THtmlNode) override { return {}; }
+    QImage Render(THtmlNode) override { return {}; }
+
+    // Every Invoke as "method:name-or-id", in order.
+    QStringList Invocations;
+
+private:
+    struct Doc
+    {
+        QByteArray Source;
+        GumboInternalOutput *Output = nullptr;
+        THtmlNode Handle = 0;
+    };
+    THtmlNode parse(const QString &Html);
+    THtmlNode handleOf(const GumboInternalNode *Node) const;
+    const GumboInternalNode *node(THtmlNode Handle) const;
+    const Doc *docOf(THtmlNode Handle) const;
+    void collect(const GumboInternalNode *Node, const QString &Tag, QList<THtmlNode> &Out) const;
+
+    Loader m_loader;
+    std::vector<Doc> m_docs;
+    std::vector<const GumboInternalNode *> m_nodes; // handle - 1
+    std::vector<int> m_nodeDoc;
+    QHash<const GumboInternalNode *, THtmlNode> m_handles;
+    QHash<THtmlNode, QString> m_values;
+    QHash<THtmlNode, int> m_selected;
+    QHash<THtmlNode, THtmlNode> m_frameDocs;
+};

@@ -1,0 +1,455 @@
+#include "RptBondInvestDetail.h"
+
+#include "AssetSums.h"
+#include "HoldingsKit.h"
+#include "PeriodPresets.h"
+#include "RptBondInvest.h"
+
+#include "tvDatetimePicker.h"
+
+#include "BusinessUT.h"
+#include "DBAccess.h"
+#include "ErrProcess.h"
+#include "ReportSet.h"
+#include "Statistic.h"
+#include "tvUtils.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintPreviewWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace reports {
+
+namespace {
+
+constexpr int Stocks = 3, Funds = 4, Bonds = 5;
+
+struct TDeal
+{
+    int AcctId = 0;
+    int Object = 0;
+    int TransId = 0;
+    TDateTime Date = 0;
+    double Amt = 0;
+    double Cost = 0;
+    int Kind = 0;
+    QString TransName;
+    double Price = 0;
+    double Commission = 0;
+    double TotalFee = 0;
+    double Quantity = 0;
+};
+
+bool isIn(int Kind, std::initializer_list<int> Kinds) { return std::find(Kinds.begin(), Kinds.end(), Kind) != Kinds.end(); }
+
+// The realised profit of a dealing row: the money against its cost for the kinds that realise,
+// 0 for the others.
+double profitOf(int Report, const TDeal &D)
+{
+    double amt = std::fabs(D.Amt);
+    double cost = amt;
+    if (Report == Funds && D.Kind == 32) {
+        amt = 0; // a reinvestment realises its cost
+        cost = -std::fabs(D.Cost);
+    } else if ((Report == Stocks && isIn(D.Kind, {14, 18, 19, 23, 24, 25, 26, 30, 31, 64, 65}))
+               || (Report == Funds && isIn(D.Kind, {14, 18, 19, 23, 24, 25, 26, 30, 31}))
+               || (Report == Bonds && isIn(D.Kind, {14, 18, 19, 23, 24, 25, 26, 30, 31}))) {
+        cost = std::fabs(D.Cost);
+    }
+    return RoundAmount(amt - cost);
+}
+
+// Adds one row into Sums by the kind of report.
+void addDeal(int Report, const TDeal &D, double Profit, TDealSums &S)
+{
+    const bool cash = isIn(D.Kind, {0, 4, 7});
+    switch (Report) {
+    case Stocks:
+        if (D.Kind == 18)
+            S.Income += D.Amt;
+        else if (cash && D.Amt >= 0)
+            S.MoneyIn += D.Amt;
+        else if (cash)
+            S.MoneyOut -= D.Amt;
+        else
+            S.Turnover += std::fabs(D.Amt);
+        S.Commission += D.Commission;
+        S.Fees += std::fabs(D.TotalFee);
+        S.Profit += Profit;
+        break;
+    case Funds:
+        S.Fees += std::fabs(D.TotalFee);
+        if (D.Kind == 31)
+            S.Income += D.Amt;
+        if (D.Kind == 32)
+            S.Income += D.Cost;
+        if (cash)
+            S.MoneyIn += D.Amt;
+        else
+            S.Turnover += std::fabs(D.Amt);
+        break;
+    default:
+        if (D.Kind == 26)
+            S.Income += D.Amt;
+        if (cash)
+            S.MoneyIn += D.Amt;
+        if (isIn(D.Kind, {13, 14, 16, 17, 19, 22, 23, 24, 25, 29, 30}))
+            S.Turnover += std::fabs(D.Amt);
+        S.Fees += std::fabs(D.TotalFee);
+        break;
+    }
+    for (double *v : {&S.MoneyIn, &S.MoneyOut, &S.Income, &S.Turnover, &S.Commission, &S.Fees, &S.Profit})
+        *v = RoundAmount(*v);
+}
+
+struct TDetailColumn
+{
+    const char *Head;
+    int Width;
+    int What; // 0 date, 1 kind, 2 third column, 3 quantity, 4 price, 5 full price, 6 amount, 7 commission, 8 fee, 9 profit
+};
+
+const QList<TDetailColumn> &detailColumns(int Kind)
+{
+    static const QList<TDetailColumn> stocks{{"交易日期", 72, 0}, {"交易类型", 80, 1}, {"", 140, 2},   {"数量", 62, 3},
+                                             {"价格", 72, 4},     {"金额", 84, 6},     {"佣金", 64, 7}, {"费用", 60, 8},
+                                             {"实现利润", 84, 9}};
+    static const QList<TDetailColumn> funds{{"交易日期", 76, 0}, {"交易类型", 86, 1}, {"", 160, 2},   {"数量", 70, 3},
+                                            {"价格", 80, 4},     {"金额", 90, 6},     {"费用", 70, 8}, {"实现利润", 86, 9}};
+    static const QList<TDetailColumn> bonds{{"日期", 72, 0},     {"交易类型", 80, 1}, {"", 106, 2},   {"数量", 60, 3},
+                                            {"净价", 70, 4},     {"全价", 70, 5},     {"金额", 78, 6}, {"应计利息", 60, 7},
+                                            {"费用", 48, 8},     {"实现利润", 74, 9}};
+    return Kind == Bonds ? bonds : Kind == Funds ? funds : stocks;
+}
+
+} // namespace
+
+TRptBondInvestDetailFm::TRptBondInvestDetailFm(QWidget *parent, int Kind) : TReportFormFm(parent), m_kind(Kind)
+{
+    setObjectName(Kind == Funds ? QStringLiteral("TRptOpenFundDetailFm")
+                  : Kind == Bonds ? QStringLiteral("TRPTNMarketBondDetailFm")
+                                  : QStringLiteral("TRptBondInvestDetailFm"));
+    auto *strip = new QWidget(PnSimpleCustom);
+    strip->setObjectName(QStringLiteral("Panel"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    const TPeriodControls period = AddPeriodControls(strip, row, QStringList(DateSectNames.cbegin(), DateSectNames.cend()));
+    CbDateSect = period.CbDateSect;
+    edBeginDate = period.edBeginDate;
+    edEndDate = period.edEndDate;
+    Label3 = new QLabel(Kind == Stocks ? QStringLiteral("证券类型") : QStringLiteral("币种"), strip);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    AcctTypeCM = new QComboBox(strip);
+    AcctTypeCM->setObjectName(QStringLiteral("AcctTypeCM"));
+    AcctTypeCM->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    AcctGroupCk = new QCheckBox(Kind == Funds   ? QStringLiteral("按基金分组")
+                                : Kind == Bonds ? QStringLiteral("按债券分组")
+                                                : QStringLiteral("按证券分组"),
+                                strip);
+    AcctGroupCk->setObjectName(QStringLiteral("AcctGroupCk"));
+    row->addWidget(Label3);
+    row->addWidget(AcctTypeCM);
+    row->addWidget(AcctGroupCk);
+    CustomLayout->insertWidget(1, strip);
+    connect(CbDateSect, &QComboBox::activated, this, &TRptBondInvestDetailFm::CbDateSectChange);
+    edBeginDate->OnChange = [this](QObject *) { DateEdited(); };
+    edEndDate->OnChange = [this](QObject *) { DateEdited(); };
+    connect(AcctGroupCk, &QCheckBox::clicked, this, &TRptBondInvestDetailFm::AcctGroupCkClick);
+}
+
+void TRptBondInvestDetailFm::SetDefaultOptions()
+{
+    TReportSet &s = *ReportSet;
+    s.ReportIndex = m_kind == Funds ? 6 : m_kind == Bonds ? 8 : 4;
+    s.InvestKind = quint8(m_kind);
+    s.AcctTypeSet = quint16(1u << (m_kind == Funds ? 10 : m_kind == Bonds ? 9 : 8));
+    s.GroupByObj = s.GroupByAcct = true;
+    s.EnabledGroupByAcct = s.ShowObjRange = s.OrderByDate = s.OrderBySum = true;
+    s.ShowCategoryRange = false;
+}
+
+QString TRptBondInvestDetailFm::GetTitle()
+{
+    const QString title = m_kind == Funds ? QStringLiteral("基金交易明细")
+                          : m_kind == Bonds ? QStringLiteral("国债交易明细")
+                                            : QStringLiteral("股票交易明细表");
+    if (lbRPTCaption && lbRPTCaption->text() != title) {
+        lbRPTCaption->setText(title);
+        lbRPTCaption->adjustSize();
+    }
+    return title;
+}
+
+void TRptBondInvestDetailFm::OptionsChanged()
+{
+    m_loading = true;
+    const TReportSet &s = *ReportSet;
+    edBeginDate->SetDate(s.GetBeginDate());
+    edEndDate->SetDate(s.GetEndDate());
+    CbDateSect->setCurrentIndex(std::clamp(s.DateSectIndex, 0, int(DateSectNames.size()) - 1));
+    AcctGroupCk->setChecked(!s.GroupByAcct);
+    m_loading = false;
+}
+
+void TRptBondInvestDetailFm::CbDateSectChange(int Index)
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    SetPeriodPickers(Index, edBeginDate, edEndDate);
+    m_loading = false;
+    ReportSet->DateSectIndex = Index;
+    ReportSet->SetBeginDate(edBeginDate->Date());
+    ReportSet->SetEndDate(edEndDate->Date());
+    ReportSet->SaveToIni();
+}
+
+void TRptBondInvestDetailFm::DateEdited()
+{
+    if (m_loading || edBeginDate->Date() == 0 || edEndDate->Date() == 0)
+        return;
+    ReportSet->SetBeginDate(edBeginDate->Date());
+    ReportSet->SetEndDate(edEndDate->Date());
+    ReportSet->DateSectIndex = PeriodCustom;
+    m_loading = true;
+    CbDateSect->setCurrentIndex(PeriodCustom);
+    m_loading = false;
+    ReportSet->SaveToIni();
+}
+
+void TRptBondInvestDetailFm::AcctGroupCkClick()
+{
+    ReportSet->GroupByAcct = !AcctGroupCk->isChecked();
+    ReportSet->SaveToIni();
+}
+
+void TRptBondInvestDetailFm::FillFilter()
+{
+    m_loading = true;
+    AcctTypeCM->clear();
+    if (m_kind == Stocks) {
+        TLsQuery q;
+        std::set<QString> kinds; // in text order
+        if (q.OpenSQL(QStringLiteral("select distinct b.SecuAcctType as K from TBStdAcct a, TBSecurityAcct b "
+                                     "where a.ID=b.AcctID and a.AcctType=8"),
+                      jet::FetchMode::ForwardOnly))
+            for (; !q.Eof(); q.Next())
+                kinds.insert(QString::number(q.FieldByName(u"K")->AsInteger()));
+        for (const QString &k : kinds)
+            AcctTypeCM->addItem(SecuAcctKindName(k.toInt()), k.toInt());
+    } else {
+        for (const auto &[name, curr] : UsedObjectCurrencies(m_kind))
+            AcctTypeCM->addItem(name, curr);
+    }
+    AcctTypeCM->setCurrentIndex(AcctTypeCM->count() > 0 ? 0 : -1);
+    m_loading = false;
+}
+
+void TRptBondInvestDetailFm::ShowFilter()
+{
+    const bool any = AcctTypeCM->count() > 0;
+    AcctTypeCM->setVisible(any);
+    Label3->setVisible(any);
+}
+
+void TRptBondInvestDetailFm::RefreshData()
+{
+    CreateReport();
+    const int remembered = AcctTypeCM->currentIndex();
+    FillFilter();
+    if (remembered >= 0 && remembered < AcctTypeCM->count()) {
+        m_loading = true;
+        AcctTypeCM->setCurrentIndex(remembered);
+        m_loading = false;
+    }
+    ShowFilter();
+    OptionsChanged();
+    TReportFormFm::RefreshData();
+    GetTitle();
+}
+
+bool TRptBondInvestDetailFm::HandleMessage(win::WindowMessageEvent &Message)
+{
+    if (Message.msg() == UM_REBUILDREPORT) {
+        const int at = AcctTypeCM->currentIndex();
+        FillFilter();
+        if (at >= 0 && at < AcctTypeCM->count()) {
+            m_loading = true;
+            AcctTypeCM->setCurrentIndex(at);
+            m_loading = false;
+        }
+        ShowFilter();
+    }
+    return TReportFormFm::HandleMessage(Message);
+}
+
+void TRptBondInvestDetailFm::BuildReport()
+{
+    TReportFormFm::BuildReport();
+    Totals = TDealSums();
+    TReportSet &set = *ReportSet;
+    set.SecuTypeStr = AcctTypeCM->currentIndex() < 0 ? QStringLiteral("0") : QString::number(AcctTypeCM->currentData().toInt());
+    set.InvestKind = quint8(m_kind);
+    const bool byAcct = set.GroupByAcct;
+
+    QList<TDeal> deals;
+    bool opened = false;
+    try {
+        TLsQuery q;
+        TStatistic statistic(&q);
+        QString sql;
+        statistic.GetInvestDetailSQL(set, sql);
+        opened = q.OpenSQL(sql, jet::FetchMode::ForwardOnly);
+        for (; opened && !q.Eof(); q.Next()) {
+            TDeal d;
+            d.AcctId = q.FieldByName(u"AcctId")->AsInteger();
+            d.Object = q.FieldByName(u"TransObjectID")->AsInteger();
+            d.TransId = q.FieldByName(u"TransID")->AsInteger();
+            d.Date = q.FieldByName(u"TransDate")->AsDateTime();
+            d.Amt = RoundAmount(q.FieldByName(u"AMT")->AsFloat());
+            d.Cost = RoundAmount(q.FieldByName(u"DCost")->AsFloat());
+            d.Kind = q.FieldByName(u"transType")->AsInteger();
+            d.TransName = q.FieldByName(u"TransName")->AsString();
+            d.Price = RoundAmount(q.FieldByName(u"Price")->AsFloat());
+            d.Commission = RoundAmount(q.FieldByName(u"Commission")->AsFloat());
+            d.TotalFee = RoundAmount(q.FieldByName(u"TotalFee")->AsFloat());
+            d.Quantity = RoundAmount(q.FieldByName(u"Quantity")->AsFloat());
+            deals << d;
+        }
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, GetTitle());
+        opened = false;
+    }
+    if (!opened) {
+        ShowErrorBox(QStringLiteral("读取交易明细失败，无法生成报表。"));
+        Report.Clear();
+        ReportView->updatePreview();
+        SetHasData(false);
+        return;
+    }
+    if (deals.isEmpty()) {
+        SetHasData(false);
+        return;
+    }
+    std::stable_sort(deals.begin(), deals.end(), [byAcct](const TDeal &a, const TDeal &b) {
+        const int ka = byAcct ? a.AcctId : a.Object, kb = byAcct ? b.AcctId : b.Object;
+        if (ka != kb)
+            return ka < kb;
+        if (a.Date != b.Date)
+            return a.Date < b.Date;
+        return a.TransId < b.TransId;
+    });
+
+    TNameBook names;
+    const int width = Report.ContentWidth();
+    const QList<TDetailColumn> &columns = detailColumns(m_kind);
+    Report.AddTitleRow(MakeRow({TextCell(set.GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16)}, 34));
+    Report.AddTitleRow(MakeRow({TextCell(PeriodText(set.GetBeginDate(), set.GetEndDate()), 0, width, BandPageHead,
+                                         Qt::AlignCenter)}));
+    const QString ahead = !byAcct                ? QStringLiteral("交易账户")
+                          : m_kind == Funds      ? QStringLiteral("交易基金")
+                          : m_kind == Bonds      ? QStringLiteral("交易债券")
+                                                 : QStringLiteral("交易证券");
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    QList<TReportCell> heads;
+    int x = 0;
+    for (const TDetailColumn &c : columns) {
+        heads << TextCell(c.What == 2 ? ahead : QString::fromUtf8(c.Head), x, c.Width, BandHead,
+                          c.What >= 3 ? right : Qt::AlignLeft | Qt::AlignVCenter);
+        x += c.Width;
+    }
+    Report.AddHeadRow(MakeRow(heads));
+
+    // The footer of a group ("小计") or of the report ("总计"): labelled sums, three to a line.
+    auto footer = [&](const QString &Head, const TDealSums &S, int Tag) {
+        QList<std::pair<QString, QString>> parts;
+        auto money = [](double V) { return ShortAmountText(V); };
+        switch (m_kind) {
+        case Stocks:
+            parts = {{QStringLiteral("划入资金"), money(S.MoneyIn)},      {QStringLiteral("划出资金"), money(S.MoneyOut)},
+                     {QStringLiteral("分红、派息收入"), money(S.Income)}, {QStringLiteral("成交额"), money(S.Turnover)},
+                     {QStringLiteral("佣金"), money(S.Commission)},       {QStringLiteral("费用"), money(S.Fees)},
+                     {QStringLiteral("实现盈亏"), PatternText(S.Profit, 2)}};
+            break;
+        case Funds:
+            parts = {{QStringLiteral("划入资金:"), money(S.MoneyIn)},
+                     {QStringLiteral("分红、派息收入:"), money(S.Income)},
+                     {QStringLiteral("成交量:"), money(S.Turnover)},
+                     {QStringLiteral("费用:"), PatternText(S.Fees, 2)}};
+            break;
+        default:
+            parts = {{QStringLiteral("划入资金:"), money(S.MoneyIn)},
+                     {QStringLiteral("利息收入:"), money(S.Income)},
+                     {QStringLiteral("成交量:"), money(S.Turnover)},
+                     {QStringLiteral("费用:"), money(S.Fees)}};
+            break;
+        }
+        constexpr int headWidth = 60, labelWidth = 110, valueWidth = 106;
+        for (qsizetype i = 0; i < parts.size(); i += 3) {
+            QList<TReportCell> cells;
+            if (i == 0)
+                cells << TextCell(Head, 0, headWidth, Tag);
+            for (qsizetype j = i; j < std::min(parts.size(), i + 3); ++j) {
+                const int left = headWidth + int(j - i) * (labelWidth + valueWidth);
+                QString text = parts[j].second;
+                const bool negative = text.startsWith(QLatin1Char('-'));
+                if (negative)
+                    text.remove(0, 1);
+                cells << TextCell(parts[j].first, left, labelWidth, Tag)
+                      << NumberCell(text, left + labelWidth, valueWidth - 10, Tag, negative);
+            }
+            Report.AddRow(MakeRow(cells));
+        }
+    };
+
+    TDealSums group;
+    int key = 0;
+    for (qsizetype i = 0; i < deals.size(); ++i) {
+        const TDeal &d = deals[i];
+        const int k = byAcct ? d.AcctId : d.Object;
+        if (i == 0 || k != key) {
+            key = k;
+            group = TDealSums();
+            Report.AddRow(MakeRow({TextCell(byAcct ? names.Acct(d.AcctId) : names.Object(d.Object), 0, width, BandSubtotal)}));
+        }
+        const double profit = profitOf(m_kind, d);
+        addDeal(m_kind, d, profit, group);
+        addDeal(m_kind, d, profit, Totals);
+        QList<TReportCell> cells;
+        int left = 0;
+        for (const TDetailColumn &c : columns) {
+            switch (c.What) {
+            case 0: cells << TextCell(jetdate::toDate(d.Date).toString(QStringLiteral("yyyy-MM-dd")), left, c.Width); break;
+            case 1: cells << TextCell(d.TransName, left, c.Width); break;
+            case 2: cells << TextCell(byAcct ? names.Object(d.Object) : names.Acct(d.AcctId), left, c.Width); break;
+            case 3: cells << NumberCell(QuantityText(std::fabs(d.Quantity)), left, c.Width - 4); break;
+            case 4: cells << NumberCell(PatternText(std::fabs(d.Price), 4), left, c.Width - 4, BandDetail, d.Price < 0); break;
+            case 5: {
+                const double full = RoundAmount(d.Price + d.Commission);
+                cells << NumberCell(PatternText(std::fabs(full), 4), left, c.Width - 4, BandDetail, full < 0);
+                break;
+            }
+            case 6: cells << NumberCell(PatternText(std::fabs(d.Amt), 2), left, c.Width - 4, BandDetail, d.Amt < 0); break;
+            case 7:
+                cells << NumberCell(PatternText(std::fabs(d.Commission), 2), left, c.Width - 4, BandDetail, d.Commission < 0);
+                break;
+            case 8: cells << NumberCell(PatternText(std::fabs(d.TotalFee), 2), left, c.Width - 4); break;
+            default: cells << NumberCell(PatternText(std::fabs(profit), 2), left, c.Width - 4, BandDetail, profit < 0); break;
+            }
+            left += c.Width;
+        }
+        Report.AddRow(MakeRow(cells));
+        if (i + 1 == deals.size() || (byAcct ? deals[i + 1].AcctId : deals[i + 1].Object) != key)
+            footer(QStringLiteral("小计"), group, BandSubtotal);
+    }
+    footer(QStringLiteral("总计"), Totals, BandTotal);
+    ShowReport();
+}
+
+} // namespace reports

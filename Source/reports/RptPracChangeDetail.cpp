@@ -1,0 +1,256 @@
+#include "RptPracChangeDetail.h"
+
+#include "AssetSums.h"
+#include "PeriodPresets.h"
+
+#include "tvDatetimePicker.h"
+
+#include "DBAccess.h"
+#include "ReportSet.h"
+#include "Statistic.h"
+#include "tvUtils.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+
+#include <algorithm>
+
+namespace reports {
+
+namespace {
+
+struct TMoveLine
+{
+    int AcctId = 0;
+    int Object = 0;
+    TDateTime Date = 0;
+    int TransId = 0;
+    double Amount = 0;
+    QString TransName;
+    QString AcctName;
+    QString ObjName;
+    int Measure = 0;
+    double CurrSum = 0;
+};
+
+// The combo's presets in kind order (0 to 10), then the period typed by the user.
+const QStringList PresetNames{QStringLiteral("有史以来"), QStringLiteral("本月"),     QStringLiteral("本季度"),
+                              QStringLiteral("本年"),     QStringLiteral("本月至今"), QStringLiteral("本季度至今"),
+                              QStringLiteral("本年至今"), QStringLiteral("上月"),     QStringLiteral("上季度"),
+                              QStringLiteral("上年"),     QStringLiteral("前12个月"), QStringLiteral("自定义日期")};
+
+// The two name columns (the account's and the goods') and the others.
+constexpr int ColFirst = 0, ColSecond = 140, NameWidth = 140, ColTrans = 280, ColAmount = 390, ColSum = 470, ColCurr = 600;
+
+} // namespace
+
+TRptPracChangeDetailFm::TRptPracChangeDetailFm(QWidget *parent) : TReportFormFm(parent)
+{
+    setObjectName(QStringLiteral("TRptPracChangeDetailFm"));
+    setWindowTitle(QStringLiteral("物品变动明细"));
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    const TPeriodControls period = AddPeriodControls(PnSimpleCustom, row, PresetNames);
+    CbDateSect = period.CbDateSect;
+    edBeginDate = period.edBeginDate;
+    edEndDate = period.edEndDate;
+    ckAcct = new QCheckBox(QStringLiteral("按账户分组"), PnSimpleCustom);
+    ckAcct->setObjectName(QStringLiteral("ckAcct"));
+    CkOBJ = new QCheckBox(QStringLiteral("按往来物品分组"), PnSimpleCustom);
+    CkOBJ->setObjectName(QStringLiteral("CkOBJ"));
+    row->addWidget(ckAcct);
+    row->addWidget(CkOBJ);
+    CustomLayout->insertLayout(1, row);
+    connect(CbDateSect, &QComboBox::activated, this, &TRptPracChangeDetailFm::CbDateSectSelect);
+    edBeginDate->OnChange = [this](QObject *) { DateEdited(); };
+    edEndDate->OnChange = [this](QObject *) { DateEdited(); };
+    connect(ckAcct, &QCheckBox::clicked, this, &TRptPracChangeDetailFm::ckAcctClick);
+    connect(CkOBJ, &QCheckBox::clicked, this, &TRptPracChangeDetailFm::CkOBJClick);
+}
+
+void TRptPracChangeDetailFm::SetDefaultOptions()
+{
+    TReportSet &s = *ReportSet;
+    // The page has its own caption and title, not one of the title table.
+    s.ReportIndex = -1;
+    s.AcctTypeSetStr = QStringLiteral("11");
+    s.AcctTypeSet = 1u << 11;
+    s.InvestKind = 1;
+    s.AcctSetString.clear();
+    s.CategorySetStr.clear();
+    s.ObjSetStr.clear();
+    s.SecuTypeStr.clear();
+    s.DateSectIndex = PeriodAll;
+    s.GroupByObj = s.GroupByAcct = true;
+    s.GroupByCategory = s.GroupByPerson = false;
+    s.DateOrderAscending = true;
+    s.SumOrderAscending = false;
+    s.ShowObjRange = s.EnabledGroupByObj = s.EnabledGroupByAcct = true;
+    s.ShowPersonRange = s.ShowCategoryRange = s.ShowGroupDateSect = s.EnabledGroupByCategory = false;
+    s.EnabledGroupByPerson = s.OrderByDate = s.OrderBySum = false;
+}
+
+void TRptPracChangeDetailFm::OptionsChanged()
+{
+    m_loading = true;
+    const TReportSet &s = *ReportSet;
+    CbDateSect->setCurrentIndex(std::clamp(s.DateSectIndex, 0, int(PresetNames.size()) - 1));
+    edBeginDate->SetDate(s.GetBeginDate());
+    edEndDate->SetDate(s.GetEndDate());
+    ckAcct->setChecked(s.GroupByAcct);
+    CkOBJ->setChecked(s.GroupByObj);
+    m_loading = false;
+}
+
+void TRptPracChangeDetailFm::RefreshData()
+{
+    CreateReport();
+    OptionsChanged();
+    TReportFormFm::RefreshData();
+}
+
+void TRptPracChangeDetailFm::CbDateSectSelect(int Index)
+{
+    if (m_loading)
+        return;
+    if (Index != PeriodCustom) {
+        TDateTime begin = 0, end = 0;
+        GetPeriodDates(Index, begin, end);
+        m_loading = true;
+        edBeginDate->SetDate(begin);
+        edEndDate->SetDate(end);
+        m_loading = false;
+        ReportSet->SetBeginDate(begin);
+        ReportSet->SetEndDate(end);
+    }
+    ReportSet->DateSectIndex = Index;
+    ReportSet->SaveToIni();
+}
+
+void TRptPracChangeDetailFm::DateEdited()
+{
+    // A typed date makes the period the user's own, so that the next opening keeps it.
+    if (m_loading || edBeginDate->Date() == 0 || edEndDate->Date() == 0)
+        return;
+    ReportSet->SetBeginDate(edBeginDate->Date());
+    ReportSet->SetEndDate(edEndDate->Date());
+    ReportSet->DateSectIndex = PeriodCustom;
+    m_loading = true;
+    CbDateSect->setCurrentIndex(PeriodCustom);
+    m_loading = false;
+    ReportSet->SaveToIni();
+}
+
+void TRptPracChangeDetailFm::ckAcctClick()
+{
+    ReportSet->GroupByAcct = ckAcct->isChecked();
+    ReportSet->SaveToIni();
+}
+
+void TRptPracChangeDetailFm::CkOBJClick()
+{
+    ReportSet->GroupByObj = CkOBJ->isChecked();
+    ReportSet->SaveToIni();
+}
+
+void TRptPracChangeDetailFm::BuildReport()
+{
+    TReportFormFm::BuildReport();
+    TReportSet &set = *ReportSet;
+    const bool byAcct = set.GroupByAcct, byObj = set.GroupByObj;
+    TLsQuery q;
+    TStatistic statistic(&q);
+    QString sql;
+    statistic.GetPracChangeDetailSQL(set, sql);
+    if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly)) {
+        ShowErrorBox(QStringLiteral("读取物品变动失败，无法生成报表。"));
+        SetHasData(false);
+        return;
+    }
+    QList<TMoveLine> lines;
+    for (; !q.Eof(); q.Next()) {
+        TMoveLine l;
+        l.AcctId = q.FieldByName(u"AcctID")->AsInteger();
+        l.Object = q.FieldByName(u"TransObjectID")->AsInteger();
+        l.Date = q.FieldByName(u"TransDate")->AsDateTime();
+        l.TransId = q.FieldByName(u"TransID")->AsInteger();
+        l.Amount = RoundAmount(q.FieldByName(u"Amount")->AsFloat());
+        l.TransName = q.FieldByName(u"TransName")->AsString();
+        l.AcctName = q.FieldByName(u"AcctName")->AsString();
+        l.ObjName = q.FieldByName(u"ObjName")->AsString().remove(QChar(4)).trimmed();
+        l.Measure = q.FieldByName(u"MessureObjID")->AsInteger();
+        l.CurrSum = RoundAmount(q.FieldByName(u"CurrSum")->AsFloat());
+        lines << l;
+    }
+    q.Close();
+    if (lines.isEmpty()) {
+        SetHasData(false);
+        return;
+    }
+    const bool ascending = set.SumOrderAscending;
+    std::stable_sort(lines.begin(), lines.end(), [&](const TMoveLine &a, const TMoveLine &b) {
+        if (byAcct && a.AcctId != b.AcctId)
+            return a.AcctId < b.AcctId;
+        if (byObj && a.Object != b.Object)
+            return a.Object < b.Object;
+        if (a.Amount != b.Amount)
+            return ascending ? a.Amount < b.Amount : a.Amount > b.Amount;
+        return a.Date < b.Date || (a.Date == b.Date && a.TransId < b.TransId);
+    });
+
+    // Where the two name columns go: grouping by goods alone puts the goods' name first (in its
+    // group header) and the account's in the second column.
+    int acctLeft = ColFirst, objLeft = ColSecond;
+    bool acctHead = true, objHead = true;
+    if (!(byAcct && byObj)) {
+        if (byAcct)
+            acctHead = false;
+        if (byObj) {
+            acctLeft = ColSecond;
+            objLeft = ColFirst;
+            objHead = false;
+        }
+    }
+    TNameBook names;
+    const int width = Report.ContentWidth();
+    Report.AddTitleRow(MakeRow({TextCell(set.GetReportTitle(), 0, width, 0, Qt::AlignCenter, 16)}, 34));
+    Report.AddTitleRow(MakeRow({TextCell(PeriodText(set.GetBeginDate(), set.GetEndDate()), 0, width, 0, Qt::AlignCenter)}));
+    QList<TReportCell> heads;
+    if (acctHead)
+        heads << TextCell(QStringLiteral("账户名称"), acctLeft, NameWidth, 0);
+    if (objHead)
+        heads << TextCell(QStringLiteral("实物名称"), objLeft, NameWidth, 0);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    heads << TextCell(QStringLiteral("活动"), ColTrans, ColAmount - ColTrans, 0)
+          << TextCell(QStringLiteral("数量"), ColAmount, ColSum - ColAmount - 10, 0, right)
+          << TextCell(QStringLiteral("金额"), ColSum, ColCurr - ColSum - 10, 0, right)
+          << TextCell(QStringLiteral("币种"), ColCurr, width - ColCurr, 0);
+    Report.AddHeadRow(MakeRow(heads));
+
+    int acct = -1, object = -1;
+    for (const TMoveLine &l : std::as_const(lines)) {
+        if (byAcct && l.AcctId != acct) {
+            acct = l.AcctId;
+            object = -1;
+            Report.AddRow(MakeRow({TextCell(l.AcctName, acctLeft, NameWidth, 0)}));
+        }
+        if (byObj && l.Object != object) {
+            object = l.Object;
+            Report.AddRow(MakeRow({TextCell(l.ObjName, objLeft, NameWidth, 0)}));
+        }
+        QList<TReportCell> cells;
+        if (!byAcct)
+            cells << TextCell(l.AcctName, acctLeft, NameWidth, 0);
+        if (!byObj)
+            cells << TextCell(l.ObjName, objLeft, NameWidth, 0);
+        TReportCell amount = NumberCell(QuantityText(std::abs(l.Amount)), ColAmount, ColSum - ColAmount - 10, 0, l.Amount < 0);
+        TReportCell sum = AmountCell(l.CurrSum, ColSum, ColCurr - ColSum - 10, 0);
+        cells << TextCell(l.TransName, ColTrans, ColAmount - ColTrans, 0) << amount << sum
+              << TextCell(names.Currency(l.Measure), ColCurr, width - ColCurr, 0);
+        Report.AddRow(MakeRow(cells));
+    }
+    ShowReport();
+}
+
+} // namespace reports

@@ -1,0 +1,193 @@
+// The table readers on static pages and statement files.
+#include "BrowserHelpers.h"
+#include "Gbk.h"
+#include "HtmlParseUtils.h"
+#include "StaticDom.h"
+
+#include <QFile>
+#include <QPoint>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace htmlparse_test {
+namespace {
+
+const QString Statement = QStringLiteral(
+    "<html><body><table id=layout><tr><td>日期</td><td>金额</td><td>"
+    "<table id=inner>"
+    "<tr><td colspan=3>交易明细</td></tr>"
+    "<tr><td>日期</td><td>金额</td><td>摘要</td></tr>"
+    "<tr><td>2006-03-01</td><td> ￥1,234.50 </td><td><b>工资</b></td></tr>"
+    "<tr><td colspan=2>小计</td></tr>"
+    "<tr><td>2006-03-02</td><td>-20.00</td><td>取款</td></tr>"
+    "</table></td></tr></table>"
+    "<table id=form><tr><td>户名</td><td>张三</td><td>余额</td></tr></table>"
+    "<table id=cross><tr><td></td><td>活期</td><td>定期</td></tr><tr><td>人民币</td><td>10</td><td>20</td></tr>"
+    "<tr><td>美元</td><td>1</td></tr></table>"
+    "<select name=acct><option value=1>甲</option><option value=2 selected> 乙 </option></select>"
+    "<input name=user type=hidden><input name=user><input name=pwd type=password>"
+    "</body></html>");
+
+THtmlNode byId(TStaticDom &Dom, const QString &Id)
+{
+    for (THtmlNode t : Dom.ElementsByTag(Dom.Document(), QStringLiteral("*")))
+        if (Dom.Attribute(t, QStringLiteral("id")) == Id)
+            return t;
+    return 0;
+}
+
+TEST(HtmlParseTest, FindsTheInnermostTableAndWalksItsDataRows)
+{
+    TStaticDom dom(Statement);
+    const THtmlNode table = FindTableInDocument(dom, dom.Document(), {QStringLiteral("日期"), QStringLiteral("金额"), QStringLiteral("日期")});
+    ASSERT_EQ(table, byId(dom, QStringLiteral("inner")));
+    EXPECT_TRUE(TableHasAllTexts(dom, table, {QStringLiteral("摘要")}));
+    EXPECT_FALSE(TableHasAllTexts(dom, table, {}));
+    EXPECT_EQ(FindTableInDocument(dom, dom.Document(), {QStringLiteral("没有")}), 0);
+
+    TSimpleTableParser p(dom, table);
+    p.LocateHeader({QStringLiteral("金额"), QStringLiteral("摘要")});
+    EXPECT_EQ(p.Columns, (QStringList{QStringLiteral("日期"), QStringLiteral("金额"), QStringLiteral("摘要")}));
+    QStringList dates;
+    for (; !p.Eof(); p.Next()) {
+        dates << p.GetText(QStringLiteral("日期"));
+        EXPECT_EQ(p.GetTextDef(QStringLiteral("余额"), QStringLiteral("-")), QStringLiteral("-"));
+    }
+    EXPECT_EQ(dates, (QStringList{QStringLiteral("2006-03-01"), QStringLiteral("2006-03-02")}));
+    EXPECT_FALSE(p.Next());
+    EXPECT_THROW(p.GetText(QStringLiteral("日期")), EHtmlParseException);
+    p.SeekFirstDataRow();
+    EXPECT_EQ(ParseMoney(p.GetText(QStringLiteral("金额"))).raw, 12345000);
+    EXPECT_EQ(p.GetHtmlDef(QStringLiteral("摘要"), QString()), QStringLiteral("<b>工资</b>"));
+    EXPECT_NE(p.GetCell(QStringLiteral("摘要")), 0);
+    try {
+        p.GetText(QStringLiteral("余额"));
+        ADD_FAILURE();
+    } catch (const EHtmlParseException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("column 余额 not found"));
+    }
+    // A header that is nowhere: columns empty, position kept.
+    const int row = p.CurRow;
+    p.LocateHeader({QStringLiteral("没有")});
+    EXPECT_TRUE(p.Columns.isEmpty());
+    EXPECT_EQ(p.CurRow, row);
+}
+
+TEST(HtmlParseTest, HorizontalAndCrossTables)
+{
+    TStaticDom dom(Statement);
+    THorizTableParser h(dom, byId(dom, QStringLiteral("form")));
+    EXPECT_EQ(h.GetValue(QStringLiteral("户名")), QStringLiteral("张三"));
+    EXPECT_EQ(h.GetValueDef(QStringLiteral("余额"), QStringLiteral("无")), QStringLiteral("无"));
+    EXPECT_THROW(h.GetValue(QStringLiteral("余额")), EHtmlParseException);
+    EXPECT_THROW(h.GetValue(QStringLiteral("电话")), EHtmlParseException);
+    TCrossTableParser c(dom, byId(dom, QStringLiteral("cross")));
+    ASSERT_TRUE(c.LocateHeaders({QStringLiteral("活期"), QStringLiteral("定期")}));
+    EXPECT_EQ(c.GetCell(QStringLiteral("定期"), QStringLiteral("人民币"), QString()), QStringLiteral("20"));
+    EXPECT_EQ(c.GetCell(QStringLiteral("定期"), QStringLiteral("美元"), QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_EQ(c.GetCell(QStringLiteral("通知"), QStringLiteral("美元"), QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_FALSE(c.LocateHeaders({QStringLiteral("通知")}));
+}
+
+TEST(HtmlParseTest, SelectsInputsAndFramesOnAStaticPage)
+{
+    TStaticDom dom(Statement);
+    QString text = QStringLiteral("unchanged");
+    ASSERT_TRUE(GetSelectText(dom, dom.Document(), QStringLiteral("acct"), text));
+    EXPECT_EQ(text, QStringLiteral("乙"));
+    QString none = QStringLiteral("unchanged");
+    EXPECT_FALSE(GetSelectText(dom, dom.Document(), QStringLiteral("user"), none));
+    EXPECT_EQ(none, QStringLiteral("unchanged"));
+    QStringList texts, values;
+    ASSERT_TRUE(GetSelectOptions(dom, dom.Document(), QStringLiteral("acct"), texts, values));
+    EXPECT_EQ(values, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    ASSERT_TRUE(SelectOptionByText(dom, dom.Document(), QStringLiteral("acct"), QStringLiteral("甲")));
+    GetSelectText(dom, dom.Document(), QStringLiteral("acct"), text);
+    EXPECT_EQ(text, QStringLiteral("甲"));
+    EXPECT_EQ(dom.Invocations, QStringList{QStringLiteral("onchange:acct")});
+    const THtmlNode acct = dom.ElementsByName(dom.Document(), QStringLiteral("acct")).value(0);
+    EXPECT_TRUE(InvokeDispatch(dom, acct, QStringLiteral("focus")));
+    EXPECT_TRUE(InvokeDispatch(dom, acct, QStringLiteral("scrollTo"), {1, true, QStringLiteral("x")}));
+    EXPECT_EQ(dom.Invocations.last(), QStringLiteral("scrollTo(1,true,x):acct"));
+    EXPECT_THROW(InvokeDispatch(dom, acct, QStringLiteral("f"), {QVariant(QPoint(1, 1))}), EHtmlParseException);
+    EXPECT_FALSE(SelectOptionByText(dom, dom.Document(), QStringLiteral("acct"), QStringLiteral("丙")));
+    // The hidden input is passed over.
+    ASSERT_TRUE(FillInput(dom, dom.Document(), QStringLiteral("user"), QStringLiteral("u1")));
+    const QList<THtmlNode> users = dom.ElementsByName(dom.Document(), QStringLiteral("user"));
+    EXPECT_EQ(dom.Value(users[0]), QString());
+    EXPECT_EQ(dom.Value(users[1]), QStringLiteral("u1"));
+    EXPECT_TRUE(FillInput(dom, dom.Document(), QStringLiteral("pwd"), QStringLiteral("x")));
+    EXPECT_FALSE(FillInput(dom, dom.Document(), QStringLiteral("acct"), QStringLiteral("x")));
+
+    TStaticDom framed(QStringLiteral("<frameset><frame name=top src=a><frame name=main src=b></frameset>"), [](const QString &Src) {
+        if (Src == QLatin1String("b"))
+            return QStringLiteral("<iframe name=inner src=c></iframe>");
+        if (Src == QLatin1String("c"))
+            return QStringLiteral("<iframe name=Deep src=d></iframe>");
+        return QStringLiteral("<p>%1</p>").arg(Src);
+    });
+    const THtmlNode deep = FindFrameByName(framed, framed.Document(), QStringLiteral("deep"));
+    ASSERT_NE(deep, 0);
+    EXPECT_EQ(framed.InnerText(framed.Body(deep)).trimmed(), QStringLiteral("d"));
+    EXPECT_EQ(FindFrameByName(framed, framed.Document(), QStringLiteral("none")), 0);
+}
+
+TEST(HtmlParseTest, ParseMoney)
+{
+    EXPECT_EQ(ParseMoney(QStringLiteral("￥1,234.50")).raw, 12345000);
+    EXPECT_EQ(ParseMoney(QStringLiteral("＄-2")).raw, -20000);
+    EXPECT_EQ(ParseMoney(QString(), Currency::fromUnits(7)).raw, 70000);
+    EXPECT_EQ(ParseMoney(QStringLiteral("abc"), Currency::fromUnits(7)).raw, 70000);
+}
+
+class CsvTest : public ::testing::Test
+{
+protected:
+    QString write(const QString &Text)
+    {
+        const QString path = dir.filePath(QStringLiteral("s.csv"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(gbk::encode(Text));
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CsvTest, HeaderSomewhereInsideAndRowsOfTheSameFieldCount)
+{
+    const QString path = write(QStringLiteral("明细查询\r\n"
+                                              "账号,6222\r\n"
+                                              "交易日期,摘要,金额,,\r\n"
+                                              "2006-03-01,\"工资,三月\",'100'\r\n"
+                                              "2006-03-02,取 款,-20\r\n"
+                                              "2006-03-03,消费,\"-5\"\r\n"
+                                              "合计,,\r\n"
+                                              "备注\r\n"));
+    TCSVGridParser p(path);
+    EXPECT_TRUE(p.ContainsText(QStringLiteral("明细")));
+    ASSERT_TRUE(p.LocateHeader({QStringLiteral("交易日期"), QStringLiteral("金额")}));
+    EXPECT_EQ(p.Columns.size(), 3);
+    QStringList got;
+    for (; !p.Eof(); p.Next())
+        got << p.GetField(QStringLiteral("摘要")) + QLatin1Char('=') + p.GetField(QStringLiteral("金额"));
+    // The blank inside an unquoted value splits the line: skipped. "合计,," loses its commas and is one field.
+    EXPECT_EQ(got, (QStringList{QStringLiteral("工资,三月=100"), QStringLiteral("消费=-5")}));
+    EXPECT_THROW(p.GetField(QStringLiteral("金额")), EHtmlParseException);
+    EXPECT_EQ(p.GetFieldDef(QStringLiteral("余额"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_FALSE(p.LocateHeader({QStringLiteral("余额")}));
+    EXPECT_THROW(TCSVGridParser(dir.filePath(QStringLiteral("none.csv"))), EHtmlParseException);
+}
+
+TEST(CsvSplitTest, CommaTextRules)
+{
+    EXPECT_EQ(TCSVGridParser::SplitCommaText(QStringLiteral("a,,b")), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(TCSVGridParser::SplitCommaText(QStringLiteral("a b,\"c \"\"d\"\"\"")), (QStringList{"a", "b", "c \"d\""}));
+    EXPECT_EQ(TCSVGridParser::SplitCommaText(QStringLiteral("a,")), (QStringList{"a", ""}));
+    EXPECT_EQ(TCSVGridParser::Unquote(QStringLiteral(" ' x ' ")), QStringLiteral("x"));
+    EXPECT_EQ(TCSVGridParser::Unquote(QStringLiteral("'x")), QStringLiteral("'x"));
+}
+
+} // namespace
+} // namespace htmlparse_test
