@@ -25,45 +25,16 @@ const std::array<QString, 7> AssetFields = {QStringLiteral("a_Cash"),  QStringLi
                                             QStringLiteral("a_Fund"),  QStringLiteral("a_Other"),
                                             QStringLiteral("d_Debt")};
 
-bool ReadMonthLine(const QString &Key, TMonthLine &Line)
-{
-    Line = TMonthLine();
-    int numbers[4] = {};
-    qsizetype from = 0;
-    for (int &n : numbers) {
-        const qsizetype comma = Key.indexOf(QLatin1Char(','), from);
-        if (comma < 0)
-            return false;
-        bool ok = false;
-        n = Key.mid(from, comma - from).trimmed().toInt(&ok);
-        if (!ok)
-            return false;
-        from = comma + 1;
-    }
-    QString name = Key.mid(from);
-    if (name.endsWith(QLatin1Char(',')))
-        name.chop(1);
-    Line.Person = numbers[0];
-    Line.Type = numbers[1];
-    Line.Parent = numbers[2];
-    Line.Category = numbers[3];
-    Line.Name = name.trimmed();
-    return true;
-}
-
 std::array<double, 10> IncExpAmounts(const std::vector<TMonthIncExpEntry> &Averages)
 {
     enum { Salary, Bonus, Rent, Invest, OtherIn, Food, Life, Repayment, Insurance, OtherOut };
     std::array<qint64, 10> cents{};
     qint64 expenses = 0; // the ordinary categories' expenses, of which living costs are the part not food
     for (const TMonthIncExpEntry &e : Averages) {
-        TMonthLine line;
-        if (!ReadMonthLine(e.Key, line))
-            continue;
         const qint64 amount = std::llabs(qint64(e.Value));
-        const QString &n = line.Name;
+        const QString n = e.Name.trimmed();
         // Lines of one name (two categories of that name, or one per person) are added up.
-        if (line.Type == 1) {
+        if (e.CType == 1) {
             if (n == QStringLiteral("工资") || n == QStringLiteral("薪水"))
                 cents[Salary] += amount;
             else if (n == QStringLiteral("奖金"))
@@ -76,7 +47,7 @@ std::array<double, 10> IncExpAmounts(const std::vector<TMonthIncExpEntry> &Avera
                 cents[OtherIn] += amount;
             continue;
         }
-        if (line.Parent >= 100)
+        if (e.ParentID >= 100)
             expenses += amount;
         if (n == QStringLiteral("食物"))
             cents[Food] += amount;
@@ -84,7 +55,7 @@ std::array<double, 10> IncExpAmounts(const std::vector<TMonthIncExpEntry> &Avera
             cents[Repayment] += amount;
         else if (n == QStringLiteral("保险支出"))
             cents[Insurance] += amount;
-        else if (line.Parent < 100)
+        else if (e.ParentID < 100)
             cents[OtherOut] += amount;
         cents[Life] = expenses - cents[Food];
     }

@@ -13,20 +13,8 @@ namespace diagnose {
 extern const std::array<QString, 10> IncExpFields; // "i_Salary" .. "o_Other"
 extern const std::array<QString, 7> AssetFields;    // "a_Cash" .. "d_Debt"
 
-// One line of the monthly averages: person, kind (1 income), parent category, category and name.
-struct TMonthLine
-{
-    int Person = 0;
-    int Type = 0;
-    int Parent = 0;
-    int Category = 0;
-    QString Name; // trimmed
-};
-// Reads a line's key: four numbers, then the name (which may itself hold commas) and a final comma.
-bool ReadMonthLine(const QString &Key, TMonthLine &Line);
-
 // The ten amounts of the income and expense fields (units of the base currency, not negative) from
-// the monthly averages.
+// the monthly averages, read by their kind, parent category and name.
 std::array<double, 10> IncExpAmounts(const std::vector<TMonthIncExpEntry> &Averages);
 
 // The report set of the diagnosis: the monthly income and expense report's, as stored for the book

@@ -334,27 +334,30 @@ private:
     std::function<QString(QWidget *, const QString &)> m_dialog;
 };
 
-TEST(DiagnoseData, KeysWithCommasInTheNameAndFieldText)
+TEST(DiagnoseData, AmountsByKindAndFieldText)
 {
-    diagnose::TMonthLine line;
-    ASSERT_TRUE(diagnose::ReadMonthLine(QStringLiteral("0,2,0000000300,0000000301,    餐,饮,"), line));
-    EXPECT_EQ(line.Type, 2);
-    EXPECT_EQ(line.Parent, 300);
-    EXPECT_EQ(line.Category, 301);
-    EXPECT_EQ(line.Name, QStringLiteral("餐,饮"));
-    EXPECT_FALSE(diagnose::ReadMonthLine(QStringLiteral("x,2,3"), line));
     const std::pair<double, const char *> texts[] = {{-1234.56, "1234.56"}, {1234.5, "1234.5"}, {-7, "7"}, {0.004, "0"}, {0.105, "0.11"}};
     for (const auto &[amount, text] : texts)
         EXPECT_EQ(diagnose::FieldText(amount), QString::fromLatin1(text)) << amount;
     // The named kinds add up; living costs are the ordinary expenses less food.
-    const std::vector<TMonthIncExpEntry> lines{{QStringLiteral("0,1,0000000100,0000000100,工资,"), 500000},
-                                               {QStringLiteral("0,1,0000000105,0000000105,薪水,"), 100000},
-                                               {QStringLiteral("0,2,0000000300,0000000300,食物,"), -123456},
-                                               {QStringLiteral("0,2,0000000110,0000000110,食品酒水,"), -10000},
-                                               {QStringLiteral("0,2,0000000000,0000000000,还款,"), -20000},
-                                               {QStringLiteral("0,2,0000000053,0000000053,利息支出,"), -300}};
+    const auto line = [](int Type, int Parent, const char *Name, qint32 Value) {
+        TMonthIncExpEntry e;
+        e.Value = Value;
+        e.CType = Type;
+        e.ParentID = Parent;
+        e.CategoryID = Parent;
+        e.Name = QString::fromUtf8(Name);
+        e.Key = QStringLiteral("0,%1,%2,%2,%3,").arg(Type).arg(Parent).arg(e.Name);
+        return e;
+    };
+    // A name may hold the key's separator; the fields are read, not the key.
+    const std::vector<TMonthIncExpEntry> lines{line(1, 100, "工资", 500000),      line(1, 105, "薪水", 100000),
+                                               line(2, 300, "食物", -123456),     line(2, 110, "食品,酒水", -10000),
+                                               line(2, 0, "还款", -20000),        line(2, 53, "利息支出", -300),
+                                               line(1, 106, "    奖金", 7000)};
     const auto a = diagnose::IncExpAmounts(lines);
     EXPECT_EQ(a[0], 6000);
+    EXPECT_EQ(a[1], 70);
     EXPECT_EQ(a[5], 1234.56);
     EXPECT_EQ(a[6], 100);
     EXPECT_EQ(a[7], 200);
