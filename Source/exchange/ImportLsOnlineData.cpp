@@ -10,6 +10,7 @@
 
 #include "JetConnection.h"
 
+#include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -45,9 +47,36 @@ QString groupedText(double Value, int Places)
     return c.toString(Value, 'f', Places);
 }
 
+// A grid of records whose drag carries the grid's name and the GUIDs of the dragged rows, so that
+// the account list reads the records from the drag itself.
+class TRecordGrid : public QTableWidget
+{
+public:
+    TRecordGrid(int Columns, QWidget *Parent) : QTableWidget(0, Columns, Parent) {}
+
+protected:
+    QStringList mimeTypes() const override { return {TImportLsOnlineDataSetAcctFM::RecordsMimeType()}; }
+    QMimeData *mimeData(const QList<QTableWidgetItem *> &Items) const override
+    {
+        std::set<int> rows;
+        for (const QTableWidgetItem *item : Items)
+            rows.insert(item->row());
+        QStringList guids;
+        for (int row : rows)
+            if (const QTableWidgetItem *first = item(row, 0))
+                guids << first->data(Qt::UserRole).toString();
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << objectName() << guids;
+        auto *data = new QMimeData;
+        data->setData(TImportLsOnlineDataSetAcctFM::RecordsMimeType(), bytes);
+        return data;
+    }
+};
+
 QTableWidget *makeGrid(const QString &Name, const QStringList &Columns, QWidget *Parent)
 {
-    auto *grid = new QTableWidget(0, int(Columns.size()), Parent);
+    auto *grid = new TRecordGrid(int(Columns.size()), Parent);
     grid->setObjectName(Name);
     grid->setHorizontalHeaderLabels(Columns);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -321,19 +350,46 @@ void TImportLsOnlineDataSetAcctFM::fillGrids()
     }
 }
 
+QString TImportLsOnlineDataSetAcctFM::RecordsMimeType() { return QStringLiteral("application/x-larkspend-online-records"); }
+
 void TImportLsOnlineDataSetAcctFM::AssignRecords(QTableWidget *Grid, int AcctId)
 {
     std::set<QString> guids;
     for (const QModelIndex &index : Grid->selectionModel()->selectedRows())
         if (const QTableWidgetItem *item = Grid->item(index.row(), 0))
             guids.insert(item->data(Qt::UserRole).toString());
+    assignGuids(Grid, guids, AcctId);
+}
+
+QTableWidget *TImportLsOnlineDataSetAcctFM::draggedRecords(const QMimeData *Data, std::set<QString> &Guids) const
+{
+    if (!Data || !Data->hasFormat(RecordsMimeType()))
+        return nullptr;
+    QDataStream in(Data->data(RecordsMimeType()));
+    QString name;
+    QStringList guids;
+    in >> name >> guids;
+    if (in.status() != QDataStream::Ok)
+        return nullptr;
+    QTableWidget *grid = nullptr;
+    for (QTableWidget *candidate : {LsBGIncExp, LsBGFundbuy})
+        if (name == candidate->objectName())
+            grid = candidate;
+    if (!grid)
+        return nullptr;
+    Guids.insert(guids.begin(), guids.end());
+    return grid;
+}
+
+void TImportLsOnlineDataSetAcctFM::assignGuids(QTableWidget *Grid, const std::set<QString> &Guids, int AcctId)
+{
     if (Grid == LsBGIncExp) {
         for (TOnlineIncExp &record : m_records.IncExp)
-            if (guids.count(record.GUID))
+            if (Guids.count(record.GUID))
                 record.AcctNo = AcctId;
     } else {
         for (TOnlineFund &record : m_records.Funds)
-            if (guids.count(record.GUID))
+            if (Guids.count(record.GUID))
                 record.AcctNo = AcctId;
     }
     {
@@ -412,8 +468,8 @@ bool TImportLsOnlineDataSetAcctFM::eventFilter(QObject *Watched, QEvent *Event)
     if (Watched == AcctList->viewport()) {
         if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDropEvent *>(Event);
-            const bool fromRecords = drag->source() == LsBGIncExp || drag->source() == LsBGFundbuy;
-            if (fromRecords) {
+            std::set<QString> guids;
+            if (draggedRecords(drag->mimeData(), guids)) {
                 drag->setDropAction(Qt::MoveAction);
                 drag->accept();
             } else {
@@ -423,14 +479,15 @@ bool TImportLsOnlineDataSetAcctFM::eventFilter(QObject *Watched, QEvent *Event)
         }
         if (Event->type() == QEvent::Drop) {
             auto *drop = static_cast<QDropEvent *>(Event);
-            auto *source = qobject_cast<QTableWidget *>(drop->source());
-            if (source != LsBGIncExp && source != LsBGFundbuy)
+            std::set<QString> guids;
+            QTableWidget *source = draggedRecords(drop->mimeData(), guids);
+            if (!source)
                 return true;
             const int row = AcctList->rowAt(drop->position().toPoint().y());
             if (row >= 0) {
                 const QTableWidgetItem *item = AcctList->item(row, 0);
                 // The records go to the row they were dropped on; the list stays on its row.
-                AssignRecords(source, item ? item->data(Qt::UserRole).toInt() : 0);
+                assignGuids(source, guids, item ? item->data(Qt::UserRole).toInt() : 0);
             }
             drop->setDropAction(Qt::IgnoreAction);
             drop->accept();

@@ -7,9 +7,12 @@
 
 #include <QDialog>
 
+#include <set>
+
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QTableWidget;
 class QTabWidget;
 
@@ -36,6 +39,8 @@ public:
     void FilterByAcct();
     // Assigns the selected records of the grid to account AcctId (0: none).
     void AssignRecords(QTableWidget *Grid, int AcctId);
+    // The format of the records dragged from a grid: the grid's name and the records' GUIDs.
+    static QString RecordsMimeType();
     void UpdateTabCaptions();
     bool CanFinish();
     void RzBitBtn1Click();
@@ -50,6 +55,10 @@ private:
     void fillGrids();
     int currentAcctId() const;
     QTableWidget *activeGrid() const;
+    // Assigns the records of the grid with these GUIDs to account AcctId (0: none).
+    void assignGuids(QTableWidget *Grid, const std::set<QString> &Guids, int AcctId);
+    // The grid and the GUIDs of the records that Data carries; null when it carries none of ours.
+    QTableWidget *draggedRecords(const QMimeData *Data, std::set<QString> &Guids) const;
 
     QLabel *lblFileName = nullptr;
     QTableWidget *AcctList = nullptr;

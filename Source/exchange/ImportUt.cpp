@@ -132,7 +132,13 @@ TDateTime TImport::ReadDate(const TXmlNode *Node, const char *Attr)
     if (!v || v->trimmed().isEmpty())
         return 0;
     TDateTime d = 0;
-    if (!xmlvalue::ReadDate(*v, d) || d < MinDay || d > MaxDay)
+    if (!xmlvalue::ReadDate(*v, d))
+        throw EImportValue("not a date: " + std::string(Attr));
+    // Day 0 (1899-12-30) is how a date that was never set is written (a member's birthday, the
+    // days of a budget): none, like an empty text.
+    if (d == 0)
+        return 0;
+    if (d < MinDay || d > MaxDay)
         throw EImportValue("not a date: " + std::string(Attr));
     return d;
 }

@@ -2,6 +2,7 @@
 
 #include "MarketFolders.h"
 #include "OnlineUpdate.h"
+#include "SecurityQuotaList.h"
 
 #include "LinkRoute.h"
 #include "SettingUT.h"
@@ -31,4 +32,7 @@ void InstallMarketData()
     THTMLNavigate::RegisterCommand(QStringLiteral("_UpdateSecuPrice"), [] { market::ShowOnlineUpdate(1, false); });
     THTMLNavigate::RegisterCommand(QStringLiteral("_UpdateFundPrice"), [] { market::ShowOnlineUpdate(2, false); });
     THTMLNavigate::RegisterCommand(QStringLiteral("_UpdateData"), [] { market::ShowOnlineUpdate(3, true); });
+
+    // "股票行情" and "基金行情": the menu items and the links open them by their class names.
+    market::RegisterQuotaListPages();
 }

@@ -26,7 +26,9 @@ QString method(TServiceRequest Request)
     case TServiceRequest::LatestSecuritiesPrices: return QStringLiteral("LatestSecuritiesPrices");
     case TServiceRequest::OpenFundNetValue: return QStringLiteral("OpenFundNetValue");
     case TServiceRequest::LatestOpenFundNetValue: return QStringLiteral("LatestOpenFundNetValue");
-    case TServiceRequest::InfoConfigure: break;
+    case TServiceRequest::InfoConfigure:
+    case TServiceRequest::StockQuotaConfig:
+    case TServiceRequest::FundQuotaConfig: break;
     }
     return {};
 }
@@ -63,6 +65,10 @@ QString ServicePath(TServiceRequest Request, TDateTime Day)
 {
     if (Request == TServiceRequest::InfoConfigure)
         return QStringLiteral("/download/configure/configure_LS5");
+    if (Request == TServiceRequest::StockQuotaConfig)
+        return QStringLiteral("/webservice/caculator/getstockquota.aspx");
+    if (Request == TServiceRequest::FundQuotaConfig)
+        return QStringLiteral("/webservice/caculator/GetFundQuota.aspx");
     QString path = PublicData + method(Request) + QLatin1Char('?');
     if (Request == TServiceRequest::SecuritiesPrices || Request == TServiceRequest::OpenFundNetValue)
         path += QStringLiteral("ModifyDate=") + jetdate::toDate(Day).toString(QStringLiteral("yyyy-MM-dd"));

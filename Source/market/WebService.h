@@ -25,6 +25,8 @@ enum class TServiceRequest {
     OpenFundNetValue,       // of one day
     LatestOpenFundNetValue,
     InfoConfigure,          // the weekly package's descriptor
+    StockQuotaConfig,       // the quote configuration of securities
+    FundQuotaConfig,        // the quote configuration of funds
 };
 
 // The path and query of a request; Day (whole days) only for the two requests of one day.

@@ -1,6 +1,11 @@
 #include "Planning.h"
 
+#include "AdviceReports.h"
 #include "BudgetFm.h"
+#include "DiagnoseForm.h"
+#include "GuideMapFrm.h"
+#include "KnowLedgeBaseFmUt.h"
+#include "SerchDiagnoseForm.h"
 #include "EditDiary.h"
 #include "FinancialCalendar.h"
 #include "GoalSetDlgFmUnit.h"
@@ -21,6 +26,8 @@
 #include "MainUnit.h"
 #include "PageTable.h"
 #include "PlanningEntries.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -76,7 +83,29 @@ void installCalculators()
     }
 }
 
+// The pages of the web service and the guide.
+void installWebPages()
+{
+    pagetable::RegisterPageClass(QStringLiteral("TDiagnoseFm"), [] { return new TDiagnoseFm; });
+    pagetable::RegisterPageClass(QStringLiteral("TSerchDiagnoseFm"), [] { return new TSerchDiagnoseFm; });
+}
+
 } // namespace
+
+void InstallPlanningResidentPages(TMainCtrl *Ctrl, QObject *Owner)
+{
+    if (!Ctrl)
+        return;
+    TChildForm *pages[] = {new TKnowLedgeBaseFm, new TFrmGuideMap};
+    Ctrl->SetResidentPage(QStringLiteral("TKnowLedgeBaseFm"), pages[0]);
+    Ctrl->SetResidentPage(QStringLiteral("TFrmGuideMap"), pages[1]);
+    for (TChildForm *page : pages) {
+        // A page never shown has no parent; a shown one goes with the main window's client panel.
+        QPointer<TChildForm> kept(page);
+        if (Owner)
+            QObject::connect(Owner, &QObject::destroyed, [kept] { delete kept.data(); });
+    }
+}
 
 void InstallPlanning()
 {
@@ -85,4 +114,6 @@ void InstallPlanning()
     installGoals();
     installBudgets();
     installCalculators();
+    advice::InstallAdviceWriters();
+    installWebPages();
 }

@@ -3,3 +3,9 @@
 // shell's hooks, the main window's commands and the links of the program's pages. Each unit of the
 // library installs its own part; this calls them all, once, before the main window is made.
 void InstallPlanning();
+
+class QObject;
+class TMainCtrl;
+// The pages made once at start and kept for the whole run (the knowledge base and the guide map),
+// handed to the controller right after the main window is made; freed with Owner (the main window).
+void InstallPlanningResidentPages(TMainCtrl *Ctrl, QObject *Owner);

@@ -28,6 +28,7 @@
 #include "TranslList.h"
 
 #include "OnlineUpdate.h"
+#include "FundQuota.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -49,8 +50,6 @@ namespace {
 // Each opens nothing and reports no change until the window it names is built.
 // STAND-IN: the price editor adding a fund's net value of today (market data).
 bool EditFundPrice() { return false; }
-// STAND-IN: the net-value chart of a fund.
-void ShowFundQuota(int ObjID) { Q_UNUSED(ObjID); }
 
 const QString TradeWarning = QStringLiteral("请输入正确的基金交易记录！");
 
@@ -174,7 +173,7 @@ void TOpenFundsRegisterFm::buildToolbar()
     connect(btnHistoryProfit, &QToolButton::clicked, this, [this] { ShowHistoryProfit(AcctID(), HoldingObjID()); });
     connect(sbFundQuota, &QToolButton::clicked, this, [this] {
         if (HoldingObjID() > 0)
-            ShowFundQuota(HoldingObjID());
+            market::ShowFundQuote(HoldingObjID());
     });
 }
 

@@ -28,6 +28,7 @@
 #include "TranslList.h"
 
 #include "OnlineUpdate.h"
+#include "SecurityQuota.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -49,8 +50,6 @@ namespace {
 // register calls them where that work belongs.
 // STAND-IN: the security price editor for a new price of today (market data).
 bool EditSecuPrice() { return false; }
-// STAND-IN: the live quote window of a security.
-void ShowSecurityQuote(int ObjID) { Q_UNUSED(ObjID); }
 
 const QString TradeWarning = QStringLiteral("请输入正确的证券交易记录！");
 
@@ -678,7 +677,7 @@ void TSecurityRegisterFm::sbSecurityQuotaClick()
 {
     if (GetPage() == 2) {
         if (HoldingObjID() > 0)
-            ShowSecurityQuote(HoldingObjID());
+            market::ShowSecurityQuote(HoldingObjID());
         return;
     }
     if (CurrentRowId() > 0 && ShowStockMarkBuyDlg(CurrentRowId()))

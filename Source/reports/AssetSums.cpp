@@ -91,8 +91,14 @@ bool FillAssetAccounts(TReportSet &Set, QHash<int, int> &OwnerOf)
     OwnerOf.clear();
     TLsQuery q;
     TStatistic statistic(&q);
-    QString sql;
-    statistic.GetAssetAcctSQL(Set, sql);
+    statistic.PrepareFilters(Set);
+    // The accounts' own rows only: the callers ask for accounts of their balance rows, which have
+    // lines of the set's objects up to its end date, so the lines are not read a second time.
+    const QString sql = QStringLiteral("select b.ID as AcctID, b.Owner as PersonID from TBStdAcct as b left join TBInsure as d "
+                                       "on d.AcctID=b.ID where b.Id %1 in (%2) and b.hideflag=0 and b.AcctType %3 in (%4) "
+                                       "and (IsNull(d.AsSave) or d.AsSave=true) and b.Owner %5 in (%6)")
+                            .arg(statistic.AcctNot, statistic.AcctList, statistic.KindNot, statistic.KindList,
+                                 statistic.PersonNot, statistic.PersonList);
     if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
         return false;
     for (; !q.Eof(); q.Next())

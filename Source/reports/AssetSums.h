@@ -52,8 +52,9 @@ bool FillSecuCashMap(TReportSet &Set, TRateBook &Rates, TSecuCashMap &Map);
 // holding cost plus their cash. False when a query failed (Sums then holds nothing).
 bool FillAcctSums(TReportSet &Set, bool AtCost, const TSecuCashMap &Cash, TRateBook &Rates, QList<TAcctSum> &Sums);
 
-// The owner of every account that has lines up to the set's end date and passes its filters
-// (kinds, accounts, objects, owners; insurance only when it counts as savings). False on failure.
+// The owner of every account that passes the set's filters of accounts, kinds and owners (not
+// hidden; insurance only when it counts as savings). The callers look up the accounts of their
+// balance rows, which have lines of the set's objects up to its end date. False on failure.
 bool FillAssetAccounts(TReportSet &Set, QHash<int, int> &OwnerOf);
 
 // The ChineseName of a currency, the Name of a person ("无" for 0).

@@ -5,6 +5,7 @@
 #include "ReportLimits.h"
 #include "RptTotalAsset.h"
 
+#include "ColorUnit.h"
 #include "LsChart.h"
 
 #include "DBAccess.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace reports {
 
@@ -138,7 +140,6 @@ TRptDebtRightsFm::TRptDebtRightsFm(QWidget *parent)
         TitleBar->setMargin(3);
         Pie = new TLsChart(panel);
         Pie->setObjectName(ChartName);
-        Pie->setBackgroundBrush(Qt::white);
         Pie->viewport()->installEventFilter(this);
         column->addWidget(TitleBar);
         column->addWidget(Pie, 1);
@@ -149,6 +150,27 @@ TRptDebtRightsFm::TRptDebtRightsFm(QWidget *parent)
     pnlBorrow = makePanel(QStringLiteral("pnlBorrow"), QStringLiteral("债务"), pnlBorrowTitle, ChartBorrow, QStringLiteral("ChartBorrow"));
     TabSheet2->layout()->setContentsMargins(15, 4, 15, 4);
     TabSheet2->layout()->setSpacing(4);
+    ApplyTheme(); // the base applied it before the pies existed
+}
+
+void TRptDebtRightsFm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    if (!Chart || !ChartBorrow)
+        return;
+    const TChildFormTheme &theme = CurrentScheme().ChildForm;
+    const QColor back = ToQColor(theme.ChartColor);
+    for (TLsChart *pie : {Chart, ChartBorrow}) {
+        pie->setBackgroundBrush(back);
+        pie->chart()->setBackgroundBrush(back);
+    }
+    for (QLabel *bar : {pnlLendTitle, pnlBorrowTitle}) {
+        bar->setAutoFillBackground(true);
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Window, ToQColor(theme.ChartHeaderColor));
+        p.setColor(QPalette::WindowText, ToQColor(theme.PanelHeaderFontColor));
+        bar->setPalette(p);
+    }
 }
 
 bool TRptDebtRightsFm::eventFilter(QObject *watched, QEvent *event)
@@ -257,9 +279,19 @@ void TRptDebtRightsFm::BuildReport()
         QString endSql, periodSql;
         statistic.GetBalanceSQL(set, endSql);
         statistic.GetPeriodBalanceSQL(set, periodSql);
+        // A period that begins on or before the book's first line ("所有") sums what the end sums:
+        // the lines are read once.
+        bool wholeBook = false;
+        {
+            TLsQuery first;
+            if (first.OpenSQL(QStringLiteral("select min(TransDate) as D from TBStatement")) && !first.Eof()
+                && !first.FieldByName(u"D")->IsNull())
+                wholeBook = first.FieldByName(u"D")->AsDateTime() >= std::floor(set.GetBeginDate());
+        }
         // Any failing query ends the build: a partial list of debts would be a wrong one.
-        if (!sumBalances(endSql, rates, base, end) || !sumBalances(periodSql, rates, base, period)
-            || !FillAssetAccounts(set, accounts)) {
+        const bool periodRead = wholeBook ? sumBalances(endSql, rates, base, end) && (period = end, true)
+                                          : sumBalances(endSql, rates, base, end) && sumBalances(periodSql, rates, base, period);
+        if (!periodRead || !FillAssetAccounts(set, accounts)) {
             ShowErrorBox(QStringLiteral("读取账户余额失败，无法生成报表。"));
             SetHasData(false);
             return;

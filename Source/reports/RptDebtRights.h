@@ -41,6 +41,9 @@ public:
     TLsChart *GetSecondSeries() override { return ChartBorrow; }
     void RefreshData() override;
     void OptionsChanged() override;
+    // The base's colours, then both pies take the scheme's chart colour and their title bars its
+    // chart caption colour.
+    void ApplyTheme() override;
 
     // The lines of the last build, in report order.
     QList<TDebtLine> Lines;

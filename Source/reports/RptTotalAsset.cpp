@@ -3,6 +3,7 @@
 #include "PeriodPresets.h"
 #include "ReportLimits.h"
 
+#include "ColorUnit.h"
 #include "LsChart.h"
 
 #include "ReportSet.h"
@@ -194,9 +195,9 @@ TRptTotalAssetFm::TRptTotalAssetFm(QWidget *parent)
 
     Chart = new TLsChart(TabSheet2);
     Chart->setObjectName(QStringLiteral("Chart"));
-    Chart->setBackgroundBrush(Qt::white);
     TabSheet2->layout()->addWidget(Chart);
     Chart->viewport()->installEventFilter(this);
+    ApplyTheme(); // the base applied it before the chart existed
 
     connect(ckAcct, &QCheckBox::clicked, this, &TRptTotalAssetFm::ckAcctClick);
     connect(CkPer, &QCheckBox::clicked, this, &TRptTotalAssetFm::CkPerClick);
@@ -267,6 +268,16 @@ void TRptTotalAssetFm::RefreshData()
         cbCalcSecuMethod->setCurrentIndex(0);
     TReportFormFm::RefreshData();
     ArrangePanels();
+}
+
+void TRptTotalAssetFm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    if (!Chart)
+        return;
+    const QColor back = ToQColor(CurrentScheme().ChildForm.ChartColor);
+    Chart->setBackgroundBrush(back);
+    Chart->chart()->setBackgroundBrush(back);
 }
 
 void TRptTotalAssetFm::ArrangePanels()

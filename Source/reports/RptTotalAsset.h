@@ -38,6 +38,8 @@ public:
     QString GetTitle() override;
     void RefreshData() override;
     void OptionsChanged() override;
+    // The base's colours, then the pie takes the scheme's chart colour.
+    void ApplyTheme() override;
 
     void ckAcctClick();
     void CkPerClick();

@@ -377,14 +377,18 @@ void TNavigateFm::submit(const QString &Which)
         });
     } else if (Which == QLatin1String("exchange")) {
         m_web->ReadElements(ExchangeElements, [this](const TElementValues &v) {
-            if (!m_exchange)
-                m_exchange = std::make_unique<TExchange>();
-            TExchange &x = *m_exchange;
-            x.Answer1 = score(v, {"que1_1", "que1_2"}, {1, 2, 3});
-            x.Answer2 = score(v, {"que2_1", "que2_2"}, {1, 2, 3});
-            x.Answer3 = score(v, {"que3_1"}, {1, 2});
-            QString file;
-            report(x.MakeReport(file), file);
+            try {
+                if (!m_exchange)
+                    m_exchange = std::make_unique<TExchange>();
+                TExchange &x = *m_exchange;
+                x.Answer1 = score(v, {"que1_1", "que1_2"}, {1, 2, 3});
+                x.Answer2 = score(v, {"que2_1", "que2_2"}, {1, 2, 3});
+                x.Answer3 = score(v, {"que3_1"}, {1, 2});
+                QString file;
+                report(x.MakeReport(file), file);
+            } catch (const std::exception &e) {
+                answerFailed(e);
+            }
         });
     } else {
         m_web->ReadElements(HouseElements, [this](const TElementValues &v) {

@@ -11,6 +11,7 @@
 
 #include "ExchangeBusy.h"
 #include "IncExp.h"
+#include "Person.h"
 #include "Schedule.h"
 #include "AcctKinds.h"
 #include "AssetTrans.h"
@@ -393,7 +394,10 @@ TEST_F(ImportTest, ReferenceRecordsAndTheirGuards)
 {
     const QString body = QStringLiteral(
         "<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\" RMBPRICE=\"1\"/></CURRENCYS>"
-        "<PERSONS><PERSON NAME=\"外星人\" TYPE=\"5\"/><PERSON NAME=\"王五\" TYPE=\"1\" ADDRESS=\"上海\"/></PERSONS>"
+        "<PERSONS><PERSON NAME=\"外星人\" TYPE=\"5\"/><PERSON NAME=\"王五\" TYPE=\"1\" ADDRESS=\"上海\"/>"
+        // Members without a birthday, as this exporter and as day 0 writes them, and one with.
+        "<PERSON NAME=\"甲成员\" TYPE=\"0\" BIRTH=\"\" SEX=\"0\"/><PERSON NAME=\"乙成员\" TYPE=\"0\" BIRTH=\"1899-12-30\" SEX=\"1\"/>"
+        "<PERSON NAME=\"丙成员\" TYPE=\"0\" BIRTH=\"1980-2-3\" SEX=\"1\"/></PERSONS>"
         "<OPENFUNDS><OPENFUND FULLNAME=\"新基金全称\" SHORTNAME=\"新基金\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/></OPENFUNDS>"
         "<PRACS><PRAC NAME=\"电视\" TYPE=\"家电&quot;)\" CURRNAME=\"人民币\" CURRTYPE=\"0\" PRICE=\"3000\"/></PRACS>"
         "<CATEGORYLIST><CATEGORY NAME=\"孩子\" CTYPE=\"2\" FNAME=\"家庭\"/><CATEGORY NAME=\"家庭\" CTYPE=\"2\"/>"
@@ -403,6 +407,14 @@ TEST_F(ImportTest, ReferenceRecordsAndTheirGuards)
     ASSERT_EQ(importBytes(doc(body)), 0) << templateBook.logText().toStdString();
     EXPECT_EQ(count(QStringLiteral("from TBPerson where Name = '外星人'")), 0);
     EXPECT_EQ(value(QStringLiteral("select Address from TBPerson where Name = '王五'"), QStringLiteral("Address")), QStringLiteral("上海"));
+    for (const auto &[name, birth] : {std::pair{"甲成员", 0.0}, std::pair{"乙成员", 0.0}, std::pair{"丙成员", day(1980, 2, 3)}}) {
+        TFamilies member;
+        ASSERT_TRUE(member.Load(value(QStringLiteral("select ID from TBPerson where Name = '%1'").arg(QString::fromUtf8(name)),
+                                      QStringLiteral("ID")).toInt()))
+            << name;
+        EXPECT_EQ(int(member.Type), 0) << name;
+        EXPECT_EQ(std::max(member.Birth, 0.0), birth) << name;
+    }
     EXPECT_EQ(count(QStringLiteral("from TBCategory where CName = '家庭'")), 1);
     EXPECT_EQ(value(QStringLiteral("select p.CName as P from TBCategory c join TBCategory p on p.ID = c.ID1 where c.CName = '孩子'"),
                     QStringLiteral("P")),

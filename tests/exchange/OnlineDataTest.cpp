@@ -14,6 +14,9 @@
 #include "OnlineData.h"
 
 #include <QAction>
+#include <QDataStream>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -235,6 +238,84 @@ TEST_F(OnlineDataTest, FinishingNeedsAssignedRecords)
     QCoreApplication::processEvents();
     if (qEnvironmentVariableIsSet("LS_SHOT_DIR"))
         dialog.grab().save(qEnvironmentVariable("LS_SHOT_DIR") + QStringLiteral("/setacct.png"));
+    dialog.hide();
+}
+
+TEST_F(OnlineDataTest, RecordsDroppedOnAnAccountRowGoToThatAccount)
+{
+    incExp(record(QStringLiteral("D1"), QStringLiteral("1")), QStringLiteral("5"), QStringLiteral("早午晚餐"), 2);
+    incExp(record(QStringLiteral("D2"), QStringLiteral("2")), QStringLiteral("6"), QStringLiteral("早午晚餐"), 2);
+    fundKind(record(QStringLiteral("D3"), QStringLiteral("3")), "FUNDBUY", {"QUANT", "PRICE", "COMMISSION", "FEE", "SUM"});
+    TImportLsOnlineDataSetAcctFM dialog;
+    dialog.OpenFile(save());
+    dialog.resize(800, 500);
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    auto *accounts = dialog.findChild<QTableWidget *>(QStringLiteral("AcctList"));
+    auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("LsBGIncExp"));
+    ASSERT_EQ(grid->rowCount(), 2);
+    const auto acctOf = [&dialog](const QString &Guid) {
+        for (const TOnlineIncExp &r : dialog.Records().IncExp)
+            if (r.GUID == Guid)
+                return r.AcctNo;
+        return -1;
+    };
+    const auto rowOf = [accounts](const QString &Name) {
+        for (int row = 0; row < accounts->rowCount(); ++row)
+            if (accounts->item(row, 0)->text() == Name)
+                return row;
+        return -1;
+    };
+    // The drag's data as the grid makes it for its selected rows; the drop as the window system
+    // delivers it to the account list.
+    const auto dragOf = [](QTableWidget *Grid, int Row) {
+        Grid->clearSelection();
+        Grid->selectRow(Row);
+        return std::unique_ptr<QMimeData>(Grid->model()->mimeData(Grid->selectionModel()->selectedIndexes()));
+    };
+    const auto drop = [accounts](const QMimeData *Data, int Row) {
+        const QPoint at = accounts->visualItemRect(accounts->item(Row, 0)).center();
+        QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(accounts->viewport(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::MoveAction | Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(accounts->viewport(), &dropped);
+        return enter.isAccepted();
+    };
+    const int cash = rowOf(QStringLiteral("现金"));
+    ASSERT_GT(cash, 0);
+
+    const std::unique_ptr<QMimeData> first = dragOf(grid, 0);
+    const QString dragged = grid->item(0, 0)->data(Qt::UserRole).toString();
+    const QString other = dragged == QStringLiteral("D1") ? QStringLiteral("D2") : QStringLiteral("D1");
+    EXPECT_TRUE(drop(first.get(), cash));
+    EXPECT_EQ(acctOf(dragged), Cash);
+    EXPECT_EQ(acctOf(other), 0) << "only the dragged record";
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("收支  1  未设置"));
+
+    // Anything else dragged over the list is refused and assigns nothing.
+    QMimeData text;
+    text.setText(QStringLiteral("D2"));
+    EXPECT_FALSE(drop(&text, cash));
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QStringLiteral("AcctList") << QStringList{QStringLiteral("D2")};
+    }
+    for (const QByteArray &content : {bytes, QByteArray("LsBGIncExp\nD2")}) {
+        QMimeData forged; // another widget's name, or not the drag's own form
+        forged.setData(TImportLsOnlineDataSetAcctFM::RecordsMimeType(), content);
+        EXPECT_FALSE(drop(&forged, cash));
+    }
+    EXPECT_EQ(acctOf(other), 0);
+
+    // Dropped on the unassigned row, the record is taken back.
+    accounts->setCurrentCell(cash, 0); // the grid now lists 现金's records
+    ASSERT_EQ(grid->rowCount(), 1);
+    const std::unique_ptr<QMimeData> back = dragOf(grid, 0);
+    EXPECT_TRUE(drop(back.get(), 0));
+    EXPECT_EQ(acctOf(dragged), 0);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("收支  2  未设置"));
     dialog.hide();
 }
 

@@ -13,6 +13,9 @@
 #include "SigningKey.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -150,8 +153,9 @@ TEST_F(UpgradeTest, AnUnreachableServiceIsReportedOnlyWhenInteractive)
         setUp(upgrade, interactive);
         EXPECT_FALSE(upgrade.CheckUpgrade());
         EXPECT_EQ(boxes.size(), interactive ? 1u : 0u);
-        if (interactive)
+        if (interactive) {
             EXPECT_EQ(boxes[0].text, QStringLiteral("升级失败：无法取得升级信息！"));
+        }
     }
     // Plain http to another machine is never asked.
     TUpgrade upgrade;
@@ -186,6 +190,30 @@ TEST_F(UpgradeTest, AFullPackageOpensOnlyTheServicesOwnHttpsPage)
         EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.address.constData();
         EXPECT_FALSE(taskListExists());
         EXPECT_EQ(prepared, 0);
+    }
+}
+
+TEST_F(UpgradeTest, AFullPackagePageOpensOnlyWhenTheUserAgrees)
+{
+    reply("<ROOT><LATESTVERSION>-1</LATESTVERSION><HINT>请下载完整安装包</HINT><PACKAGEURL>"
+          "<PACKAGEURLDETAIL VER=\"5.70\">https://127.0.0.1/download/old.htm</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.80\">https://127.0.0.1/download/full.htm</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL>https://127.0.0.1/download/none.htm</PACKAGEURLDETAIL></PACKAGEURL></ROOT>");
+    for (const bool agrees : {true, false}) {
+        SCOPED_TRACE(agrees);
+        answerYes = agrees;
+        questions.clear();
+        opened.clear();
+        TUpgrade upgrade;
+        setUp(upgrade, true);
+        upgrade.UpgradeProgram = QStringLiteral("missing-tool");
+        EXPECT_FALSE(upgrade.CheckUpgrade());
+        EXPECT_EQ(questions, QStringList{QStringLiteral("请下载完整安装包")});
+        // The last package with a version is the page; the tool is never started for it.
+        EXPECT_EQ(opened, agrees ? QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/download/full.htm"))} : QList<QUrl>{});
+        EXPECT_EQ(prepared, 0);
+        EXPECT_FALSE(taskListExists());
+        EXPECT_TRUE(boxes.empty()) << "no box about a missing tool";
     }
 }
 
@@ -375,6 +403,68 @@ TEST_F(UpgradeTest, TheToolGetsTheHandOffText)
     upgrade.UpgradeProgram = QStringLiteral("upgrade-stub");
     EXPECT_EQ(upgrade.ApplyPatchFile(file), 1);
     EXPECT_EQ(boxes.size(), 1u); // the question only
+}
+
+TEST_F(UpgradeTest, TheToolStartedInASecondProcessGetsItsCommandLineAndTheHandOff)
+{
+    // The stand-in tool copied beside the program as its upgrade tool.
+    const QString tool = folder.file(QStringLiteral("upgrade-tool"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(UPGRADE_TOOL_STUB), tool));
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString recordFile = folder.file(QStringLiteral("tool-record.txt"));
+    const QByteArray savedRecord = qgetenv("UPGRADE_STUB_RECORD");
+    qputenv("UPGRADE_STUB_RECORD", QFile::encodeName(recordFile));
+    const QString file = patch("<PATCHINFO>P,1,0003,,5.70.20270101</PATCHINFO>");
+
+    for (const QByteArray &proxy : {QByteArray(), QByteArray("http://proxy.local:8080/")}) {
+        SCOPED_TRACE(proxy.constData());
+        if (proxy.isEmpty())
+            qunsetenv("http_proxy");
+        else
+            qputenv("http_proxy", proxy);
+        QFile::remove(recordFile);
+        TUpgrade upgrade;
+        setUp(upgrade, true);
+        upgrade.UpgradeProgram = QStringLiteral("upgrade-tool");
+        upgrade.ToolWindowTimeout = 10000;
+        EXPECT_EQ(upgrade.ApplyPatchFile(file), 1);
+        QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(recordFile) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(20);
+        }
+        const QStringList lines = QString::fromUtf8(testenv::readAll(recordFile)).split(QLatin1Char('\n'));
+        const qsizetype split = lines.indexOf(QStringLiteral("--"));
+        ASSERT_EQ(split, 2) << lines.join(QLatin1Char('|')).toStdString();
+        // The command line: the tool by its absolute path, and the one argument.
+        EXPECT_EQ(lines[0], tool);
+        EXPECT_TRUE(QDir::isAbsolutePath(lines[0]));
+        EXPECT_EQ(lines[1], QStringLiteral("-UPGRADE"));
+        // The hand-off: the copied-data message, its byte count, five fields or seven with a proxy.
+        const QString message = lines.value(3);
+        const QStringList head = message.section(QLatin1Char(' '), 0, 1).split(QLatin1Char(' '));
+        const QString payload = message.section(QLatin1Char(' '), 2);
+        EXPECT_EQ(head.value(0).toUInt(), 0x004Au); // WM_COPYDATA
+        EXPECT_EQ(head.value(1).toLongLong(), payload.size() + 1);
+        const QStringList fields = payload.split(QLatin1Char('|'));
+        ASSERT_EQ(fields.size(), proxy.isEmpty() ? 5 : 7) << payload.toStdString();
+        EXPECT_EQ(fields[0], QStringLiteral("1"));
+        EXPECT_EQ(fields[2], QCoreApplication::applicationFilePath());
+        EXPECT_EQ(fields[4], QStringLiteral("@") + file);
+        if (!proxy.isEmpty()) {
+            EXPECT_EQ(fields[5], QStringLiteral("proxy.local"));
+            EXPECT_EQ(fields[6], QStringLiteral("8080"));
+        }
+        // The tool ends after the message: its window goes before the next round starts another.
+        QDeadlineTimer gone(5000);
+        while (win::FindWindowOfClass(QStringLiteral("TTvUpgradeProgram")) && !gone.hasExpired())
+            QThread::msleep(20);
+        EXPECT_FALSE(win::FindWindowOfClass(QStringLiteral("TTvUpgradeProgram")));
+    }
+    if (savedRecord.isEmpty())
+        qunsetenv("UPGRADE_STUB_RECORD");
+    else
+        qputenv("UPGRADE_STUB_RECORD", savedRecord);
 }
 
 TEST_F(UpgradeTest, ProxySettingsGiveTheHttpEntry)

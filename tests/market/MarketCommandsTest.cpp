@@ -6,9 +6,19 @@
 #include "LinkRoute.h"
 #include "MarketData.h"
 #include "OnlineUpdate.h"
+#include "FundQuota.h"
+#include "QuoteService.h"
+#include "SecurityQuotaList.h"
+#include "SecurityQuotaObj.h"
+
+#include "EventWait.h"
+#include "IniUnt.h"
+#include "LocalWebServer.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -53,6 +63,8 @@ protected:
     {
         for (const char *name : {"_UpdateSecuPrice", "_UpdateFundPrice", "_UpdateData"})
             THTMLNavigate::RegisterCommand(QString::fromLatin1(name), {});
+        for (const char *name : {"TSecurityQuotaListFM", "TFundQuotaListFM"})
+            pagetable::RegisterPageClass(QString::fromLatin1(name), {});
         QuickFuncHook() = m_quickFuncs;
         TLinkRoutes::SetDownloadedFolders({});
         MainFormFixture::TearDown();
@@ -96,6 +108,112 @@ TEST_F(MarketCommands, QuickFunctionNineAndTheLinkCommandsOpenTheirTabs)
         EXPECT_EQ(link.visible, c.visible);
         EXPECT_EQ(link.current, c.current);
     }
+}
+
+TEST_F(MarketCommands, TheQuoteMenuItemsAndInfoLinksOpenTheWatchLists)
+{
+    openOn(home);
+    const struct
+    {
+        const char *item;
+        const char *page;
+    } items[] = {{"N8", "TSecurityQuotaListFM"}, {"N7", "TFundQuotaListFM"}};
+    for (const auto &c : items) {
+        SCOPED_TRACE(c.item);
+        QAction *item = action(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        EXPECT_EQ(form->Ctrl()->CurrentName(), QLatin1String(c.page));
+        EXPECT_TRUE(form->Ctrl()->CurrentPage->inherits("market::TBaseQuotaListFM"));
+    }
+    // The links of the information panel (data/Html/NavPanel/Info.htm).
+    for (const char *link : {"$TSecurityQuotaListFM", "$TFundQuotaListFM"}) {
+        SCOPED_TRACE(link);
+        form->Ctrl()->ShowHomePage();
+        EXPECT_EQ(THTMLNavigate().ExecuteLink(QString::fromLatin1(link)), 1);
+        EXPECT_EQ(form->Ctrl()->CurrentName(), QString::fromLatin1(link + 1));
+    }
+}
+
+// A page with unsaved work that refuses to be closed.
+class RefusingPage : public TChildForm
+{
+public:
+    QString GetTitle() override { return QStringLiteral("未保存"); }
+
+protected:
+    bool HandleMessage(win::WindowMessageEvent &Message) override
+    {
+        if (Message.msg() != UM_CANCLOSE)
+            return TChildForm::HandleMessage(Message);
+        Message.setResult(1);
+        return true;
+    }
+};
+
+TEST_F(MarketCommands, TheQuoteWindowsOpenNothingWhileTheCurrentPageRefusesToClose)
+{
+    openOn(home);
+    RefusingPage page;
+    QPointer<TChildForm> saved = form->Ctrl()->CurrentPage;
+    form->Ctrl()->CurrentPage = &page;
+    int opened = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto *window = QApplication::activeModalWidget()) {
+            ++opened;
+            window->close();
+        }
+    });
+    boxes.clear();
+    market::ShowSecurityQuote(0);
+    market::ShowFundQuote(0);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(boxes.empty());
+    form->Ctrl()->CurrentPage = saved;
+    // Once the page may close, the window opens (and refuses the id 0).
+    market::ShowSecurityQuote(0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("证券编号错误！"));
+}
+
+TEST_F(MarketCommands, AWatchListLeftBehindStaysPausedWhenTheHistoryAsksItsTitle)
+{
+    using namespace quotetest;
+    testenv::LocalWebServer server;
+    iniFile().WriteString(QStringLiteral("Larkspend"), QStringLiteral("ServiceURL"), server.url(QString()));
+    makeSettings();
+    serveGbk(server, StockConfigPath, stockConfig(server.url(QStringLiteral("/q/{secutype}{secucode}")), StockPattern));
+    serveGbk(server, "/q/sh000001", stockPage("3000", "3000", "3010", "3020", "2990"));
+    const market::TQuoteClock savedClock = market::TBaseGetQuotaThread::DefaultClock();
+    auto seconds = std::make_shared<std::atomic<qint64>>(0);
+    market::TBaseGetQuotaThread::DefaultClock() = [seconds] {
+        return QDateTime(QDate(2024, 3, 4), QTime(10, 0)).addSecs(seconds->load());
+    };
+    openOn(home);
+    action(QStringLiteral("N8"))->trigger();
+    auto *page = qobject_cast<market::TSecurityQuotaListFM *>(form->Ctrl()->CurrentPage.data());
+    ASSERT_NE(page, nullptr);
+    page->btn000001->click();
+    QSignalSpy shown(page->Panels().first(), &market::TBaseQuotaObj::ValuesShown);
+    ASSERT_TRUE(testwait::waitFor([&] { return shown.size() == 1; }));
+
+    action(QStringLiteral("N7"))->trigger();
+    ASSERT_EQ(form->Ctrl()->CurrentName(), QStringLiteral("TFundQuotaListFM"));
+    QStringList titles;
+    QList<int> positions;
+    form->Ctrl()->GetBackList(titles, positions);
+    EXPECT_TRUE(titles.contains(QStringLiteral("股票行情")));
+    testwait::pump(200);
+    const qsizetype seen = server.requests.size();
+    seconds->fetch_add(10);
+    testwait::pump(500);
+    EXPECT_EQ(server.requests.size(), seen) << "the page left behind asks nothing";
+
+    action(QStringLiteral("N8"))->trigger();
+    EXPECT_TRUE(testwait::waitFor([&] { return shown.size() == 2; }));
+    form.reset();
+    market::TBaseGetQuotaThread::DefaultClock() = savedClock;
 }
 
 TEST_F(MarketCommands, LinksOfTheDownloadedWeeklyPagesRunNoCommand)

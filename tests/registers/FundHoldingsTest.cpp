@@ -9,7 +9,9 @@
 #include "FileChooser.h"
 #include "FundAcctStat.h"
 #include "FundHoldingsTab.h"
+#include "LocalQuoteService.h"
 #include "OpenFundsRegister.h"
+#include "FundQuota.h"
 
 #include "AcctObjBalance.h"
 #include "DBAccess.h"
@@ -21,6 +23,7 @@
 #include "Subscription.h"
 #include "TransType.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -439,6 +443,38 @@ TEST_F(FundHoldingsTest, TheRegistersThirdTabListsTheFundsAndItsBuyAndRedeemPres
     EXPECT_TRUE(fund->EnsureStatTable());
     EXPECT_TRUE(TableExists(CurrentConnection, QStringLiteral("_FundAcctStat"), &tables));
     EXPECT_DOUBLE_EQ(fund->GetRealizedTotal(), 0);
+}
+
+TEST_F(FundHoldingsTest, TheNetValueButtonOpensTheQuoteWindowOfTheChosenFund)
+{
+    buy(Growth, 1000, 1015);
+    buy(ValueFund, 500, 500);
+    LocalQuoteService service;
+    ASSERT_TRUE(service.Active());
+    boxes.clear(); // the settings' own notice about this test installation
+    fund = new TOpenFundsRegisterFm;
+    fund->PageId = FundAcct;
+    fund->resize(1000, 700);
+    fund->show();
+    fund->SetPage(2);
+    fund->RefreshData();
+    pump();
+    fund->Holdings->BrowseGrid->setCurrentIndex(fund->Holdings->BrowseGrid->GridModel()->index(1, 0));
+    const int chosen = fund->HoldingObjID();
+    ASSERT_GT(chosen, 0);
+    int shown = -1;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto *window = qobject_cast<market::TFundQuotaFM *>(QApplication::activeModalWidget())) {
+            shown = window->ObjectId();
+            title = window->windowTitle();
+            window->reject();
+        }
+    });
+    fund->sbFundQuota->click();
+    EXPECT_EQ(shown, chosen);
+    EXPECT_EQ(title, QStringLiteral("基金行情"));
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 // known to the controller by its class name.
 #include "DealFixture.h"
 
+#include "LocalQuoteService.h"
+#include "SecurityQuota.h"
+#include "SecurityQuotaObj.h"
 #include "SecurityRegister.h"
 #include "RegisterDialogs.h"
 
@@ -20,11 +23,13 @@
 #include "Subscription.h"
 #include "TransType.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -532,6 +537,31 @@ TEST_F(SecurityRegisterTest, ThePageIsKnownByItsClassNameForKindEight)
     for (QAction *a : page->findChild<QMenu *>(QStringLiteral("pmNewTrans"))->actions())
         kinds << a->data().toString();
     EXPECT_EQ(kinds.join(QLatin1Char(',')), QStringLiteral("11,12,15,16,17,18,19,52,4,0,61,64,65"));
+}
+
+TEST_F(SecurityRegisterTest, TheHoldingsQuoteButtonOpensTheQuoteWindowOfTheChosenSecurity)
+{
+    buy(Pufa, 1000, 10000);
+    LocalQuoteService service;
+    ASSERT_TRUE(service.Active());
+    boxes.clear(); // the settings' own notice about this test installation
+    openSecu(2);
+    EXPECT_EQ(secu->sbSecurityQuota->text(), QStringLiteral("该股行情"));
+    secu->Holdings->BrowseGrid->setCurrentIndex(secu->Holdings->BrowseGrid->GridModel()->index(0, 0));
+    ASSERT_EQ(secu->HoldingObjID(), Pufa);
+    int shown = -1;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        if (auto *window = qobject_cast<market::TSecurityQuotaFM *>(QApplication::activeModalWidget())) {
+            shown = window->ObjectId();
+            caption = window->QuotaPanel() ? window->QuotaPanel()->Caption() : QString();
+            window->reject();
+        }
+    });
+    secu->sbSecurityQuota->click();
+    EXPECT_EQ(shown, Pufa);
+    EXPECT_EQ(caption, QStringLiteral("浦发银行(600000)"));
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

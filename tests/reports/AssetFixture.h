@@ -4,7 +4,13 @@
 // figures a built report prints.
 #include "ReportFixture.h"
 
+#include "ColorUnit.h"
+#include "LsChart.h"
+
 #include "PriceMemory.h"
+
+#include <QImage>
+#include <QLabel>
 
 namespace reporttest {
 
@@ -130,10 +136,45 @@ protected:
     }
 
 
+    // The colour the chart shows at its edge, where no slice is drawn.
+    static QColor chartEdgeColour(TLsChart *Chart)
+    {
+        return Chart->grab().toImage().pixelColor(2, 2);
+    }
+
     std::unique_ptr<TPriceMemory> m_prices;
 
 private:
     TPriceMemory *m_savedPrices = nullptr;
+};
+
+// A colour scheme whose chart colours the test sets, the previous scheme back afterwards.
+class OwnChartColours
+{
+public:
+    OwnChartColours(TColor Chart, TColor Header)
+    {
+        m_made = !ColorScheme;
+        if (m_made)
+            CreateColorScheme();
+        m_kept = ColorScheme->ChildForm;
+        set(Chart, Header);
+    }
+    ~OwnChartColours()
+    {
+        ColorScheme->ChildForm = m_kept;
+        if (m_made)
+            FreeColorScheme();
+    }
+    void set(TColor Chart, TColor Header)
+    {
+        ColorScheme->ChildForm.ChartColor = Chart;
+        ColorScheme->ChildForm.ChartHeaderColor = Header;
+    }
+
+private:
+    bool m_made = false;
+    TChildFormTheme m_kept;
 };
 
 } // namespace reporttest

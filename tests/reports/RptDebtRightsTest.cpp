@@ -7,6 +7,7 @@
 #include "LsChart.h"
 
 #include <QLabel>
+#include <QCheckBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -89,6 +90,27 @@ TEST_F(DebtRights, KindFootersHoldOpeningChangeAndClosing)
     // Two builds give the same sums.
     p->RefreshData();
     EXPECT_EQ(figures(QStringLiteral("债权本金合计")), bookFigures({104}));
+}
+
+TEST_F(DebtRights, APeriodFromTheFirstLineOpensAtZero)
+{
+    aprilBook();
+    // From the day of the first line (as "所有" sets it), from a day before it, and from a day that
+    // leaves the credit card's first line before the period.
+    for (const QString &begin : {QStringLiteral("2024-03-01"), QStringLiteral("2000-01-01"), QStringLiteral("2024-03-04")}) {
+        openPage(false, false);
+        setPeriod(*page->ReportSet, begin, QStringLiteral("2024-04-30"));
+        page->RefreshData();
+        ASSERT_TRUE(page->HasData()) << begin;
+        const QString before = QDate::fromString(begin, Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+        double open = 0, close = 0;
+        for (int a : {103, 105}) {
+            open += bookValue(a, before);
+            close += bookValue(a, QStringLiteral("2024-04-30"));
+        }
+        EXPECT_EQ(figures(QStringLiteral("债务本金合计")), (QStringList{money(open), money(close - open), money(close)})) << begin;
+        EXPECT_EQ(figures(QStringLiteral("债权本金合计")).value(0), money(0)) << begin; // lent on 2024-03-04
+    }
 }
 
 TEST_F(DebtRights, AccountsStillInDebtAndLoansWithoutChangeAreListed)
@@ -190,6 +212,30 @@ TEST_F(DebtRights, ChartTabShowsClaimsAndDebts)
     QTest::mouseClick(p->ChartBorrow->viewport(), Qt::RightButton);
     EXPECT_EQ(p->GetPieSeries(), p->ChartBorrow);
     EXPECT_TRUE(p->Timer2->isActive());
+}
+
+TEST_F(DebtRights, PiesAndTitleBarsTakeTheSchemesChartColours)
+{
+    aprilBook();
+    OwnChartColours colours(0x3366CC, 0x225588);
+    TRptDebtRightsFm *p = openPage(false, false);
+    p->RzTabControl->setCurrentIndex(1);
+    p->show();
+    pump();
+    for (int round = 0; round < 2; ++round) {
+        const TColor chart = round == 0 ? 0x3366CC : 0xE0F0D0, header = round == 0 ? 0x225588 : 0x80A040;
+        if (round == 1) {
+            colours.set(chart, header);
+            p->ApplyTheme();
+        }
+        for (TLsChart *pie : {p->Chart, p->ChartBorrow})
+            EXPECT_EQ(chartEdgeColour(pie), ToQColor(chart)) << round;
+        for (QLabel *bar : {p->pnlLendTitle, p->pnlBorrowTitle}) {
+            EXPECT_EQ(bar->grab().toImage().pixelColor(1, 1), ToQColor(header)) << round;
+            EXPECT_EQ(bar->palette().color(QPalette::WindowText), ToQColor(CurrentScheme().ChildForm.PanelHeaderFontColor));
+        }
+    }
+    saveShot(p, QStringLiteral("debt-rights-chart-colours"));
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 #include "Book.h"
 #include "BusiSetting.h"
 #include "PriceMemory.h"
+#include "tvDatetimePicker.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 

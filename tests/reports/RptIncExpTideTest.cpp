@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineSeries>
 #include <QSpinBox>
 #include <QTabBar>

@@ -7,6 +7,7 @@
 #include "UReportDateSelOptionFrame.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace rptmonthincexp_test {

@@ -127,6 +127,39 @@ TEST_F(TotalAsset, GroupingByAccountAndPersonListsAccountsAndOwners)
     saveShot(p, QStringLiteral("total-asset-grouped"));
 }
 
+TEST_F(TotalAsset, OwnersHiddenAccountsAndPoliciesNotSavedAreLeftOut)
+{
+    fixtureBook();
+    exec(QStringLiteral("update TBStdAcct set Owner=901 where ID in (101, 103)"));
+    account(107, QStringLiteral("储蓄保单"), 13);
+    account(108, QStringLiteral("消费保单"), 13);
+    account(109, QStringLiteral("隐藏现金"), 1);
+    exec(QStringLiteral("update TBStdAcct set Owner=901 where ID in (107, 108, 109)"));
+    exec(QStringLiteral("update TBStdAcct set HideFlag=1 where ID=109"));
+    exec(QStringLiteral("insert into TBInsure (AcctID, AsSave) values (107, true)"));
+    exec(QStringLiteral("insert into TBInsure (AcctID, AsSave) values (108, false)"));
+    for (int acct : {107, 108, 109})
+        line(acct, 400, QStringLiteral("2024-03-09"));
+    // The person range also applies to the transactions' persons: all of them are 张三's here, so
+    // that only the owners tell the accounts apart.
+    exec(QStringLiteral("update TBTransaction set PersonID=901"));
+    struct Case
+    {
+        QString persons;
+        double assets, debts;
+    };
+    // All owners: the saved policy counts, the other policy and the hidden account do not.
+    for (const Case &c : {Case{QString(), 5000 + 700 + 400, 1200 + 10000}, Case{QStringLiteral("901"), 5000 + 400, 1200}}) {
+        TRptTotalAssetFm *p = openPage();
+        p->ReportSet->PersonSetStr = c.persons;
+        p->RefreshData();
+        ASSERT_TRUE(p->HasData()) << c.persons;
+        EXPECT_EQ(figure(QStringLiteral("总资产小计")).text, money(c.assets)) << c.persons;
+        EXPECT_EQ(figure(QStringLiteral("债务小计")).text, money(c.debts)) << c.persons;
+        EXPECT_EQ(figure(QStringLiteral("债权小计")).found, c.persons.isEmpty()) << c.persons; // 借给张三 has no owner
+    }
+}
+
 TEST_F(TotalAsset, StocksAtMarketOrAtCostAndForeignExchangeInItsCurrency)
 {
     // 100 shares of X bought for 1,000 and 100 yuan of cash, X priced 12.50; 100 dollars held in a
@@ -302,6 +335,23 @@ TEST_F(TotalAsset, EmptyBookSaysNoDataOnALineOfItsOwn)
     FillAssetChart(&chart, 0, false, nullptr);
     EXPECT_EQ(chart.Title(), QStringLiteral("资产构成图 (人民币)<br>无数据"));
     EXPECT_EQ(chart.PointCount(), 0);
+}
+
+TEST_F(TotalAsset, ChartTakesTheSchemesChartColour)
+{
+    fixtureBook();
+    OwnChartColours colours(0x3366CC, 0x225588); // BGR: an orange-brown, not white
+    TRptTotalAssetFm *p = openPage();
+    p->RzTabControl->setCurrentIndex(1);
+    p->show();
+    pump();
+    EXPECT_EQ(chartEdgeColour(p->Chart), ToQColor(0x3366CC));
+    // A theme changed while the page is open reaches the chart.
+    colours.set(0xE0F0D0, 0x225588);
+    p->ApplyTheme();
+    EXPECT_EQ(chartEdgeColour(p->Chart), ToQColor(0xE0F0D0));
+    EXPECT_NE(ToQColor(0xE0F0D0), QColor(Qt::white));
+    saveShot(p, QStringLiteral("total-asset-chart-colour"));
 }
 
 } // namespace

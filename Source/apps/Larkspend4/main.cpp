@@ -84,6 +84,7 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         TMainForm window;
+        InstallPlanningResidentPages(window.Ctrl(), &window);
         window.RegisterWindowClass();
         window.Ctrl()->StartPage = state.StartPage;
         window.show();

@@ -1,0 +1,433 @@
+#include "GetSecurityQuotaThread.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QThread>
+#include <QTimer>
+
+namespace market {
+
+namespace {
+
+void registerTypes()
+{
+    static const bool once = [] {
+        qRegisterMetaType<TSecurityQuote>();
+        qRegisterMetaType<TFundQuoteResult>();
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+QNetworkRequest requestOf(const QUrl &Url, int ReadTimeout)
+{
+    QNetworkRequest request(Url);
+    if (ReadTimeout > 0)
+        request.setTransferTimeout(ReadTimeout);
+    // A redirection may not leave http(s) nor go from https down to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    return request;
+}
+
+bool answeredOk(QNetworkReply *Reply)
+{
+    const int status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return Reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+}
+
+} // namespace
+
+bool InTradingWindow(const QDateTime &Now)
+{
+    if (!Now.isValid() || Now.date().dayOfWeek() > 5)
+        return false;
+    const QTime t = Now.time();
+    return (t >= QTime(9, 25) && t <= QTime(11, 40)) || (t >= QTime(12, 55) && t <= QTime(15, 10));
+}
+
+bool SecurityRefreshDue(bool Fetched, const QDateTime &Now, const QDateTime &LastFetch)
+{
+    if (!Fetched)
+        return true;
+    return InTradingWindow(Now) && (!LastFetch.isValid() || LastFetch.msecsTo(Now) >= 7000);
+}
+
+// --- the quote worker's base ---------------------------------------------------------------------
+
+TQuoteClock &TBaseGetQuotaThread::DefaultClock()
+{
+    static TQuoteClock clock = [] { return QDateTime::currentDateTime(); };
+    return clock;
+}
+
+TBaseGetQuotaThread::TBaseGetQuotaThread(QObject *parent) : QObject(parent), Clock(DefaultClock())
+{
+    registerTypes();
+}
+
+TBaseGetQuotaThread::~TBaseGetQuotaThread() { dropReply(); }
+
+void TBaseGetQuotaThread::SetReadTimeout(int Milliseconds)
+{
+    if (Milliseconds > 0)
+        m_readTimeout = Milliseconds;
+}
+
+void TBaseGetQuotaThread::ForceRefresh() { m_fetched = false; }
+
+void TBaseGetQuotaThread::SetRunning(bool Running) { m_running = Running; }
+
+void TBaseGetQuotaThread::StartCycles(int IntervalMs)
+{
+    if (m_stopped)
+        return;
+    if (!m_timer) {
+        m_timer = new QTimer(this);
+        connect(m_timer, &QTimer::timeout, this, &TBaseGetQuotaThread::Cycle);
+    }
+    m_timer->start(IntervalMs);
+}
+
+void TBaseGetQuotaThread::Stop()
+{
+    m_stopped = true;
+    if (m_timer)
+        m_timer->stop();
+    dropReply();
+    m_busy = false;
+}
+
+void TBaseGetQuotaThread::dropReply()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    m_reply = nullptr;
+}
+
+void TBaseGetQuotaThread::CodeChanged()
+{
+    m_fetched = false;
+    m_configLoaded = false;
+    if (m_busy) {
+        dropReply();
+        m_busy = false;
+    }
+}
+
+void TBaseGetQuotaThread::Cycle()
+{
+    if (m_stopped || !m_running || m_busy || !IsFetchDue())
+        return;
+    if (m_configLoaded) {
+        fetchQuote();
+        return;
+    }
+    if (!CanFetchConfig()) {
+        endFetch(false);
+        return;
+    }
+    get(GetConfigURL(), [this](const QByteArray &Reply) {
+        m_configLoaded = !Reply.isEmpty() && ParseConfig(Reply);
+        if (m_configLoaded)
+            fetchQuote();
+        else
+            endFetch(false);
+    });
+}
+
+void TBaseGetQuotaThread::fetchQuote()
+{
+    if (!CanFetchQuote()) {
+        endFetch(false);
+        return;
+    }
+    get(GetQuoteURL(), [this](const QByteArray &Reply) {
+        if (Reply.isEmpty() || !ParseQuote(Reply)) {
+            endFetch(false);
+            return;
+        }
+        m_lastFetch = Clock ? Clock() : QDateTime::currentDateTime();
+        m_fetched = true;
+        m_busy = false;
+        PostQuote();
+        emit FetchEnded(true);
+    });
+}
+
+void TBaseGetQuotaThread::endFetch(bool Ok)
+{
+    m_busy = false;
+    emit FetchEnded(Ok);
+}
+
+void TBaseGetQuotaThread::get(const QString &Url, std::function<void(const QByteArray &)> Done)
+{
+    const QUrl url(Url);
+    if (Url.isEmpty() || !url.isValid()) {
+        Done({});
+        return;
+    }
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    m_busy = true;
+    QNetworkReply *reply = m_network->get(requestOf(url, m_readTimeout));
+    m_reply = reply;
+    // A page over the limit is dropped as soon as it is known to be.
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 Received, qint64 Total) {
+        if (Received > TQuotePattern::MaxPageBytes || Total > TQuotePattern::MaxPageBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, Done = std::move(Done)] {
+        reply->deleteLater();
+        if (m_reply == reply)
+            m_reply = nullptr;
+        QByteArray bytes;
+        if (answeredOk(reply)) {
+            bytes = reply->read(TQuotePattern::MaxPageBytes + 1);
+            if (bytes.size() > TQuotePattern::MaxPageBytes)
+                bytes.clear();
+        }
+        Done(bytes);
+    });
+}
+
+// --- securities -----------------------------------------------------------------------------------
+
+TGetSecurityQuotaThread::TGetSecurityQuotaThread(QObject *parent) : TBaseGetQuotaThread(parent) {}
+
+TGetSecurityQuotaThread::~TGetSecurityQuotaThread() = default;
+
+void TGetSecurityQuotaThread::SetSecuCode(const QString &Code)
+{
+    if (Code == m_code)
+        return;
+    m_code = Code;
+    CodeChanged();
+}
+
+void TGetSecurityQuotaThread::SetSecuType(int Type)
+{
+    if (Type == m_type)
+        return;
+    m_type = Type;
+    CodeChanged();
+}
+
+bool TGetSecurityQuotaThread::IsFetchDue()
+{
+    return SecurityRefreshDue(m_fetched, Clock ? Clock() : QDateTime::currentDateTime(), m_lastFetch);
+}
+
+QString TGetSecurityQuotaThread::GetConfigURL() { return ConfigUrl; }
+
+QString TGetSecurityQuotaThread::GetQuoteURL() { return m_config.QuoteUrl; }
+
+bool TGetSecurityQuotaThread::CanFetchConfig() { return !m_code.isEmpty() && m_type != 0; }
+
+bool TGetSecurityQuotaThread::CanFetchQuote() { return !m_config.QuoteUrl.isEmpty() && !m_config.Pattern.isEmpty(); }
+
+bool TGetSecurityQuotaThread::ParseConfig(const QByteArray &Reply)
+{
+    std::optional<TSecurityQuoteConfig> config = ParseSecurityQuoteConfig(Reply, m_code, m_type);
+    if (!config)
+        return false;
+    m_config = std::move(*config);
+    m_pattern = std::make_unique<TQuotePattern>(m_config.Pattern);
+    return true;
+}
+
+bool TGetSecurityQuotaThread::ParseQuote(const QByteArray &Reply)
+{
+    return m_pattern && ParseStockQuote(*m_pattern, Reply, m_quote);
+}
+
+void TGetSecurityQuotaThread::PostQuote()
+{
+    TSecurityQuote quote;
+    quote.Price = m_quote;
+    quote.Pictures = m_config.Pictures;
+    quote.Masks = m_config.Masks;
+    emit QuoteReady(quote);
+}
+
+// --- funds ------------------------------------------------------------------------------------------
+
+TGetFundQuotaThread::TGetFundQuotaThread(QObject *parent) : TBaseGetQuotaThread(parent) {}
+
+TGetFundQuotaThread::~TGetFundQuotaThread() = default;
+
+void TGetFundQuotaThread::SetFundCode(const QString &Code)
+{
+    if (Code == m_code)
+        return;
+    m_code = Code;
+    CodeChanged();
+}
+
+bool TGetFundQuotaThread::IsFetchDue() { return !m_fetched; }
+
+QString TGetFundQuotaThread::GetConfigURL() { return ConfigUrl; }
+
+QString TGetFundQuotaThread::GetQuoteURL() { return m_config.QuoteUrl; }
+
+bool TGetFundQuotaThread::CanFetchConfig() { return !m_code.isEmpty(); }
+
+bool TGetFundQuotaThread::CanFetchQuote() { return !m_config.QuoteUrl.isEmpty() && !m_config.Pattern.isEmpty(); }
+
+bool TGetFundQuotaThread::ParseConfig(const QByteArray &Reply)
+{
+    std::optional<TFundQuoteConfig> config = ParseFundQuoteConfig(Reply, m_code);
+    if (!config)
+        return false;
+    m_config = std::move(*config);
+    m_pattern = std::make_unique<TQuotePattern>(m_config.Pattern);
+    return true;
+}
+
+bool TGetFundQuotaThread::ParseQuote(const QByteArray &Reply)
+{
+    return m_pattern && ParseFundQuote(*m_pattern, Reply, m_quote);
+}
+
+void TGetFundQuotaThread::PostQuote()
+{
+    TFundQuoteResult quote;
+    quote.Quote = m_quote;
+    quote.Pictures = m_config.Pictures;
+    quote.Masks = m_config.Masks;
+    emit QuoteReady(quote);
+}
+
+// --- pictures ---------------------------------------------------------------------------------------
+
+TDownFileThread::TDownFileThread(QObject *parent) : QObject(parent) {}
+
+TDownFileThread::~TDownFileThread()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+void TDownFileThread::Start()
+{
+    if (m_at >= 0 || m_stopped)
+        return;
+    m_at = -1;
+    next();
+}
+
+void TDownFileThread::next()
+{
+    while (!m_stopped) {
+        ++m_at;
+        if (m_at >= Addresses.size() || m_at >= Files.size()) {
+            m_handedOver = true;
+            emit PicturesReady(Files);
+            return;
+        }
+        const QUrl url(Addresses.at(m_at));
+        if (Addresses.at(m_at).isEmpty() || !url.isValid() || Files.at(m_at).isEmpty())
+            continue;
+        if (!m_network)
+            m_network = new QNetworkAccessManager(this);
+        QNetworkReply *reply = m_network->get(requestOf(url, ReadTimeout));
+        m_reply = reply;
+        connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 Received, qint64 Total) {
+            if (Received > MaxPictureBytes || Total > MaxPictureBytes)
+                reply->abort();
+        });
+        connect(reply, &QNetworkReply::finished, this, [this, reply] {
+            reply->deleteLater();
+            m_reply = nullptr;
+            if (answeredOk(reply)) {
+                const QByteArray bytes = reply->read(MaxPictureBytes + 1);
+                if (!bytes.isEmpty() && bytes.size() <= MaxPictureBytes) {
+                    QSaveFile file(Files.at(m_at));
+                    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+                        file.commit();
+                    else
+                        file.cancelWriting();
+                }
+            }
+            next();
+        });
+        return;
+    }
+}
+
+void TDownFileThread::Stop()
+{
+    m_stopped = true;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+    if (!m_handedOver)
+        for (const QString &file : std::as_const(Files))
+            if (!file.isEmpty())
+                QFile::remove(file);
+}
+
+// --- threads ----------------------------------------------------------------------------------------
+
+void TWorkerThread::Start(QObject *Worker, std::function<void()> Begin, std::function<void()> Finish, bool RunHere)
+{
+    End();
+    m_worker = Worker;
+    m_finish = std::move(Finish);
+    if (RunHere) {
+        if (Begin)
+            Begin();
+        return;
+    }
+    m_thread = new QThread;
+    Worker->moveToThread(m_thread);
+    QObject::connect(m_thread, &QThread::finished, Worker, &QObject::deleteLater);
+    m_thread->start();
+    if (Begin)
+        QMetaObject::invokeMethod(Worker, std::move(Begin), Qt::QueuedConnection);
+}
+
+void TWorkerThread::Post(std::function<void()> Call) const
+{
+    if (m_worker)
+        QMetaObject::invokeMethod(m_worker.data(), std::move(Call), Qt::AutoConnection);
+}
+
+void TWorkerThread::End()
+{
+    if (!m_worker && !m_thread)
+        return;
+    if (!m_thread) {
+        if (m_finish)
+            m_finish();
+        delete m_worker.data();
+        m_worker = nullptr;
+        m_finish = nullptr;
+        return;
+    }
+    // The worker is stopped on its own thread (it answers at once: all its work is asynchronous),
+    // then its thread ends and deletes it.
+    if (m_worker && m_finish)
+        QMetaObject::invokeMethod(m_worker.data(), m_finish, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_worker = nullptr;
+    m_finish = nullptr;
+}
+
+} // namespace market

@@ -1,0 +1,71 @@
+#pragma once
+// The pattern of a quote configuration run over a quote page. Page and pattern are GBK bytes, the
+// pattern compiled without options (PCRE2, 8-bit, no UTF); only the first match counts and values
+// come from named groups. The pattern comes from outside: a page over MaxPageBytes is not read, and
+// every match runs under match, depth and heap limits, so a pattern that backtracks without end
+// fails its fetch instead of holding the worker.
+#include "Currency.h"
+#include "JetDate.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMetaType>
+#include <QString>
+
+#include <memory>
+
+namespace market {
+
+class TQuotePattern
+{
+public:
+    static constexpr qsizetype MaxPageBytes = 1024 * 1024;
+    static constexpr quint32 MatchLimit = 1000000;
+    static constexpr quint32 DepthLimit = 5000;
+    static constexpr quint32 HeapLimitKiB = 20000;
+
+    explicit TQuotePattern(const QString &Pattern = QString());
+    ~TQuotePattern();
+    TQuotePattern(const TQuotePattern &) = delete;
+    TQuotePattern &operator=(const TQuotePattern &) = delete;
+
+    QString Pattern() const { return m_pattern; }
+    bool IsValid() const;
+
+    enum class TResult { Matched, NoMatch, Failed };
+    // The texts of the named groups of the first match (a group that took no part: empty). Failed
+    // for an invalid pattern, a page over the limit, or a match that ran into a limit.
+    TResult Match(const QByteArray &Page, QHash<QString, QString> &Groups) const;
+
+private:
+    struct TCompiled;
+    QString m_pattern;
+    std::unique_ptr<TCompiled> m_compiled;
+};
+
+// The quote of a security.
+struct TStockPriceRec
+{
+    Currency OpeningPrice, PreviousClose, Price, High, Low, Change;
+    QString ChangePercent = QStringLiteral("0.00%");
+};
+
+// The quote of a fund.
+struct TFundQuote
+{
+    TDateTime Date = 0;
+    Currency NetWorth, AccumulationNetWorth;
+};
+
+// The groups' values; a group the pattern lacks reads "0", a text that is no number 0. False when
+// the match failed, or the previous close is 0 with a change.
+bool ParseStockQuote(const TQuotePattern &Pattern, const QByteArray &Page, TStockPriceRec &Quote);
+bool ParseFundQuote(const TQuotePattern &Pattern, const QByteArray &Page, TFundQuote &Quote);
+// Change / previous close x 100 rounded half to even to two decimals, grouped, with "%"; "0.00%"
+// for no change. False for a change on a previous close of 0.
+bool ChangePercentText(Currency Change, Currency PreviousClose, QString &Text);
+
+} // namespace market
+
+Q_DECLARE_METATYPE(market::TStockPriceRec)
+Q_DECLARE_METATYPE(market::TFundQuote)

@@ -1,0 +1,243 @@
+#include "DiagnoseForm.h"
+
+#include "DiagnoseData.h"
+#include "ServicePages.h"
+#include "WebPageKit.h"
+
+#include "DBAccess.h"
+#include "ErrProcess.h"
+#include "MainCtrl.h"
+#include "WebBrowserEx.h"
+#include "tvUtils.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+#include <cstdio>
+
+namespace {
+
+const QString ImportIncExpWord = QStringLiteral("导入收支");
+const QString ImportAssetsWord = QStringLiteral("导入资产");
+const QString SaveReportWord = QStringLiteral("保存报告");
+
+QString jsonArgs(const QStringList &Values)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(Values)).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+std::function<QString(QWidget *, const QString &)> &TDiagnoseFm::SaveFileDialog()
+{
+    static std::function<QString(QWidget *, const QString &)> dialog = [](QWidget *Parent, const QString &Proposed) {
+        return QFileDialog::getSaveFileName(Parent, QStringLiteral("保存家庭财务诊断报告"), Proposed,
+                                            QStringLiteral("Web档案，单一文件(*.mht)"));
+    };
+    return dialog;
+}
+
+TDiagnoseFm::TDiagnoseFm(QWidget *Parent) : TChildForm(Parent)
+{
+    setObjectName(QStringLiteral("DiagnoseFm"));
+    setWindowTitle(GetTitle());
+    lblName = webpagekit::AddTitle(this);
+    Web = webpagekit::AddBrowser(this, "Web");
+    servicepages::RouteServiceLinks(Web);
+    Web->OnShowMessage = [this](const QString &Text, const QString &, quint32 Type, int &Result, bool &Handled) {
+        Handled = true;
+        if (command(Text)) {
+            Result = IdOk;
+            return;
+        }
+        Result = AppMessageBox(Text, ProductTitle(), int(Type)) == IDOK ? IdOk : IdCancel;
+    };
+    connect(Web, &TWebBrowserEx::DocumentComplete, this, [this] { documentComplete(); });
+}
+
+TDiagnoseFm::~TDiagnoseFm()
+{
+    // The browser ends its load as it goes: no page of ours may hear of it then. Its web page
+    // goes first, while the view is there: a page left without its view could still be asked to
+    // draw a new document (a navigation under way) and would fail.
+    Web->disconnect(this);
+    delete Web->page();
+}
+
+void TDiagnoseFm::RefreshData()
+{
+    TChildForm::RefreshData();
+    lblName->setText(GetTitle());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen && screen->geometry().width() >= 1024)
+        Web->DocHostUIFlags |= dfNo3DBorder | dfScrollNo | dfFlatScrollBar;
+    const QString address = servicepages::CaseListAddress(false);
+    if (address.isEmpty())
+        Web->LoadHtmlString(servicepages::NoticePage(QStringLiteral("未能连接到Larkspend网站，您可能需要检查网络连接状况。"), GetTitle()));
+    else
+        Web->NavigateUrl(address);
+}
+
+bool TDiagnoseFm::command(const QString &Text)
+{
+    // Only the service's own pages may ask for the book's figures.
+    if (!servicepages::IsServicePage(Web->url()))
+        return false;
+    QPointer<TDiagnoseFm> self(this);
+    std::function<void()> run;
+    if (Text == ImportIncExpWord)
+        run = [self] { if (self) self->ImportIncExp(); };
+    else if (Text == ImportAssetsWord)
+        run = [self] { if (self) self->ImportAssets(); };
+    else if (Text == SaveReportWord)
+        run = [self] { if (self) self->SaveReport(); };
+    else
+        return false;
+    // The script's box is answered first; the command runs once the page goes on.
+    QTimer::singleShot(0, this, run);
+    return true;
+}
+
+bool TDiagnoseFm::askUser(const QString &What)
+{
+    const QString host = Web->url().host();
+    return AppMessageBox(QStringLiteral("网站“%1”请求读取您账簿中的%2，填入家庭财务诊断问卷。\n是否同意？").arg(host, What),
+                         ProductTitle(), MB_YESNO | MB_ICONQUESTION)
+        == IDYES;
+}
+
+void TDiagnoseFm::SetPageField(const QString &Id, double Amount)
+{
+    const QString script = QStringLiteral("(function(a){var e=document.getElementById(a[0]);if(!e)return false;"
+                                          "e.value=a[1];e.dispatchEvent(new Event('change',{bubbles:true}));return true;})(%1)")
+                               .arg(jsonArgs({Id, diagnose::FieldText(Amount)}));
+    Web->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+}
+
+void TDiagnoseFm::ImportIncExp()
+{
+    if (!CurrentConnection || !askUser(QStringLiteral("最近十二个月的平均收入和支出")))
+        return;
+    try {
+        const auto amounts = diagnose::ImportIncExp(CurrentConnection->GetDatabase());
+        for (int i = 0; i < int(amounts.size()); ++i)
+            SetPageField(diagnose::IncExpFields[i], amounts[i]);
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, QStringLiteral("TDiagnoseFm.ImportIncExp"));
+    }
+}
+
+void TDiagnoseFm::ImportAssets()
+{
+    if (!CurrentConnection || !askUser(QStringLiteral("各类账户的余额")))
+        return;
+    try {
+        const auto amounts = diagnose::ImportAssets();
+        for (int i = 0; i < int(amounts.size()); ++i)
+            SetPageField(diagnose::AssetFields[i], amounts[i]);
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, QStringLiteral("TDiagnoseFm.ImportAssets"));
+    }
+}
+
+void TDiagnoseFm::SaveReport()
+{
+    if (m_saving || !Web->HasDocument())
+        return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString proposed = QDir(folder).filePath(QStringLiteral("家庭财务诊断报告_%1.mht")
+                                                        .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    QString target = SaveFileDialog() ? SaveFileDialog()(this, proposed) : QString();
+    if (target.isEmpty())
+        return;
+    if (QFileInfo(target).suffix().isEmpty())
+        target += QStringLiteral(".mht");
+    // The new archive is written beside the old one and takes its place only when it is complete.
+    const QString temp = target + QStringLiteral(".part");
+    QFile::remove(temp);
+    m_saving = true;
+    QPointer<TDiagnoseFm> self(this);
+    QWebEngineProfile *profile = Web->page()->profile();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(profile, &QWebEngineProfile::downloadRequested, this,
+                          [self, temp, target, connection](QWebEngineDownloadRequest *Request) {
+                              if (!Request->isSavePageDownload()
+                                  || QDir(Request->downloadDirectory()).filePath(Request->downloadFileName()) != temp)
+                                  return;
+                              QObject::disconnect(*connection);
+                              const auto finish = [self, temp, target, Request] {
+                                  if (self)
+                                      self->saved(Request->state() == QWebEngineDownloadRequest::DownloadCompleted, temp, target);
+                              };
+                              if (Request->isFinished())
+                                  finish();
+                              else
+                                  QObject::connect(Request, &QWebEngineDownloadRequest::isFinishedChanged, self, finish);
+                          });
+    Web->page()->save(temp, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+}
+
+void TDiagnoseFm::saved(bool Ok, const QString &Temp, const QString &Target)
+{
+    m_saving = false;
+    bool done = Ok && QFileInfo(Temp).isFile() && QFileInfo(Temp).size() > 0;
+    if (done)
+        done = std::rename(QFile::encodeName(Temp).constData(), QFile::encodeName(Target).constData()) == 0;
+    if (!done) {
+        if (QFileInfo(Temp).isFile())
+            QFile::remove(Temp);
+        ShowMsgBox(QStringLiteral("家庭财务诊断报告保存失败，未能写入文件“%1”。").arg(QDir::toNativeSeparators(Target)));
+    } else {
+        ShowMsgBox(SavedText());
+    }
+    if (OnSaved)
+        OnSaved(done);
+}
+
+void TDiagnoseFm::documentComplete()
+{
+    const QString address = Web->url().toString().toLower();
+    if (address.contains(QLatin1String("report.aspx")))
+        Web->page()->runJavaScript(QStringLiteral("(function(){var b=document.getElementById('btnSaveToMht');"
+                                                  "if(b)b.style.display='inline';})()"),
+                                   QWebEngineScript::ApplicationWorld);
+    if (address.contains(QLatin1String("reportpreview.aspx")))
+        fitPreview();
+}
+
+void TDiagnoseFm::fitPreview()
+{
+    if (!Web->url().toString().toLower().contains(QLatin1String("reportpreview.aspx")))
+        return;
+    Web->page()->runJavaScript(QStringLiteral("(function(w){var r=document.getElementById('report');"
+                                              "if(r)r.style.width=w+'px';})(%1);")
+                                   .arg(std::max(0, Web->width() - 12)),
+                               QWebEngineScript::ApplicationWorld);
+}
+
+void TDiagnoseFm::resizeEvent(QResizeEvent *Event)
+{
+    TChildForm::resizeEvent(Event);
+    fitPreview();
+}
+
+void TDiagnoseFm::closeEvent(QCloseEvent *Event)
+{
+    TChildForm::closeEvent(Event);
+    if (Event->isAccepted() && MainCtrl)
+        MainCtrl->ShowDiagnoseItem();
+}

@@ -1,0 +1,46 @@
+#include "SerchDiagnoseForm.h"
+
+#include "ServicePages.h"
+#include "WebPageKit.h"
+
+#include "WebBrowserEx.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+TSerchDiagnoseFm::TSerchDiagnoseFm(QWidget *Parent) : TChildForm(Parent)
+{
+    setObjectName(QStringLiteral("SerchDiagnoseFm"));
+    setWindowTitle(GetTitle());
+    lblName = webpagekit::AddTitle(this);
+    lblName->setText(GetTitle());
+    Web = webpagekit::AddBrowser(this, "Web");
+    servicepages::RouteServiceLinks(Web);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen && screen->geometry().width() >= 1024)
+        Web->DocHostUIFlags |= dfNo3DBorder | dfScrollNo | dfFlatScrollBar;
+    const QString address = servicepages::CaseListAddress(true);
+    if (address.isEmpty())
+        Web->LoadHtmlString(servicepages::NoticePage(NoticeText(), GetTitle()));
+    else
+        Web->NavigateUrl(address);
+}
+
+TSerchDiagnoseFm::~TSerchDiagnoseFm()
+{
+    // The web page goes while its view is there (see TKnowLedgeBaseFm).
+    delete Web->page();
+}
+
+void TSerchDiagnoseFm::RefreshData()
+{
+    TChildForm::RefreshData();
+    lblName->setText(GetTitle());
+}
+
+void TSerchDiagnoseFm::showEvent(QShowEvent *Event)
+{
+    TChildForm::showEvent(Event);
+    Web->setFocus();
+}

@@ -1,0 +1,180 @@
+// A book of the old format opened through the page controller with the data exchange installed: it
+// is converted into a new book that holds its rows by name, and an import that fails part way
+// through leaves the new book without any of them and puts the old book back.
+#include "../shell/ShellBook.h"
+
+#include "ExchangeInstall.h"
+
+#include "HTMLNavigate.h"
+#include "MainUnit.h"
+
+#include "ExchangeBusy.h"
+#include "IncExp.h"
+#include "JetDate.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace old_book_conversion_test {
+namespace {
+
+using namespace shelltest;
+using booktest::errorText;
+
+// What a book holds, by name instead of row IDs: persons, accounts, categories, and every
+// statement line with its transaction.
+const char *const Content[] = {
+    "SELECT Name, Type FROM TBPerson ORDER BY Name",
+    "SELECT Name, AcctType, CurrType FROM TBStdAcct ORDER BY Name",
+    "SELECT c.CName, c.CType, (SELECT CName FROM TBCategory WHERE ID = c.ID1) FROM TBCategory c ORDER BY 1, 2",
+    "SELECT cast(t.TDate AS integer), t.TransType, t.Description, (SELECT Name FROM TBPerson WHERE ID = t.PersonID), "
+    "a.Name, c.CName, round(s.Amount, 4) FROM TBStatement s JOIN TBTransaction t ON t.ID = s.TransID "
+    "LEFT JOIN TBStdAcct a ON a.ID = s.AcctID LEFT JOIN TBCategory c ON c.ID = s.CategoryID ORDER BY 1, 2, 3, 5, 7",
+};
+
+QString content(jet::Connection &C)
+{
+    QString all;
+    for (const char *q : Content)
+        all += testenv::rowsText(C, QString::fromLatin1(q)) + QStringLiteral("--\n");
+    return all;
+}
+
+QString fileContent(const QString &File)
+{
+    jet::Connection c;
+    jet::OpenOptions ro;
+    ro.readOnly = true;
+    c.open(File, ro);
+    return content(c);
+}
+
+int rows(jet::Connection &C, const char *Table)
+{
+    return testenv::rowsText(C, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(Table))).trimmed().toInt();
+}
+
+class OldBookConversion : public ShellBookTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellBookTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        pages.add(QStringLiteral("TFinanceCenterFm"), [](TestPage &p) { p.FixedPage = true; });
+        m_formHooks = TMainForm::Hooks();
+        InstallExchange();
+    }
+    void TearDown() override
+    {
+        THTMLNavigate::RegisterCommand(QStringLiteral("_ExportData"), {});
+        THTMLNavigate::RegisterCommand(QStringLiteral("_ImportData"), {});
+        TMainForm::Hooks() = m_formHooks;
+        ShellBookTest::TearDown(); // the controller's hooks too
+    }
+
+    // A book with two accounts, a person and two transactions saved through the model, then marked
+    // as one of the old format.
+    QString oldBook()
+    {
+        const QString old = newBook(QStringLiteral("Old.ls4"));
+        booktest::editBook(old, QStringLiteral("INSERT INTO TBPerson (ID, Name, Type) VALUES (901, '张三', 0); "
+                                               "INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES "
+                                               "(501, '钱包', 1, 1), (502, '工资卡', 2, 1);"));
+        EXPECT_TRUE(ctrl->OpenBook(old, false));
+        jet::Connection &c = *CurrentConnection->GetConnection();
+        const int salary = testenv::rowsText(c, QStringLiteral("SELECT ID FROM TBCategory WHERE CName = '工资收入'")).trimmed().toInt();
+        const int meals = testenv::rowsText(c, QStringLiteral("SELECT min(ID) FROM TBCategory WHERE CType = 2 AND ID1 <> 0")).trimmed().toInt();
+        EXPECT_GT(salary, 0);
+        EXPECT_GT(meals, 0);
+        TIncExp income;
+        income.SetAcctID(502);
+        income.SetCategory(salary);
+        income.SetSum(Currency::fromUnits(5000));
+        income.PersonID = 901;
+        income.TDate = jetdate::encodeDate(2024, 3, 1);
+        EXPECT_TRUE(income.Save());
+        TIncExp meal;
+        meal.SetAcctID(501);
+        meal.SetCategory(meals);
+        meal.SetSum(Currency::fromUnits(-35.5));
+        meal.TDate = jetdate::encodeDate(2024, 3, 2);
+        meal.Description = QStringLiteral("午饭 \"两人\"");
+        EXPECT_TRUE(meal.Save());
+        EXPECT_TRUE(ctrl->CloseBook());
+        booktest::editBook(old, QStringLiteral("CREATE TABLE TBBeta (ID Bit)"));
+        boxes.clear();
+        return old;
+    }
+
+    TMainFormHooks m_formHooks;
+};
+
+TEST_F(OldBookConversion, TheOldBookIsConvertedAndKeepsItsRows)
+{
+    const QString old = oldBook();
+    const QString before = fileContent(old);
+    ASSERT_TRUE(before.contains(QStringLiteral("午饭 \"两人\""))) << before.toStdString();
+    ASSERT_TRUE(before.contains(QStringLiteral("张三")));
+
+    ASSERT_TRUE(ctrl->OpenBook(old, false)) << logText().toStdString();
+
+    ASSERT_TRUE(ctrl->Book()->IsOpen());
+    EXPECT_EQ(ctrl->Book()->FileName, old);
+    QStringList names;
+    EXPECT_FALSE(TableExists(ctrl->Book()->Connection, QStringLiteral("TBBeta"), &names)) << "a book of this version";
+    EXPECT_EQ(content(*CurrentConnection->GetConnection()), before);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("账簿升级完成！"))) << boxes[0].text.toStdString();
+    EXPECT_FALSE(ExchangeBusy);
+    EXPECT_TRUE(QFileInfo(ctrl->Book()->GetBackupFileName(old, true)).isFile()) << "the old book is kept";
+}
+
+TEST_F(OldBookConversion, AnImportFailingPartWayLeavesTheNewBookEmptyAndTheOldOneBack)
+{
+    const QString old = oldBook();
+    const QString before = fileContent(old);
+    // The exported document gets a record of no known kind after its good transactions: persons,
+    // accounts and the first transactions are imported before the import fails.
+    const auto exportData = TMainCtrl::Hooks().ExportForUpgrade;
+    TMainCtrl::Hooks().ExportForUpgrade = [exportData](const QString &File, const QString &Version, QObject *Progress) {
+        const int result = exportData(File, Version, Progress);
+        QByteArray doc = testenv::readAll(File);
+        const qsizetype end = doc.lastIndexOf("</TRANSLIST>");
+        if (result == 0 && end > 0 && doc.count("<TRANS ") == 2) {
+            doc.insert(end, "<TRANS TRANSTYPE=\"x\"/>");
+            testenv::writeAll(File, doc);
+        }
+        return result;
+    };
+    const auto importData = TMainCtrl::Hooks().ImportForUpgrade;
+    int imported = 1;
+    QString newBookFile;
+    std::map<std::string, int> left;
+    TMainCtrl::Hooks().ImportForUpgrade = [&](const QString &File, QObject *Progress) {
+        imported = importData(File, Progress);
+        newBookFile = ctrl->Book()->FileName;
+        jet::Connection &c = *CurrentConnection->GetConnection();
+        for (const char *table : {"TBPerson", "TBStdAcct", "TBTransaction", "TBStatement"})
+            left[table] = rows(c, table);
+        left["categories"] = rows(c, "TBCategory WHERE ID >= 100");
+        return imported;
+    };
+
+    EXPECT_FALSE(ctrl->OpenBook(old, false));
+
+    EXPECT_EQ(imported, -1);
+    EXPECT_EQ(newBookFile, old) << "the new book is made under the old book's name";
+    for (const char *table : {"TBPerson", "TBStdAcct", "TBTransaction", "TBStatement", "categories"})
+        EXPECT_EQ(left[table], 0) << table << ": nothing of the document stays in the new book";
+    EXPECT_FALSE(ExchangeBusy);
+    EXPECT_FALSE(ctrl->Book()->IsOpen());
+    EXPECT_EQ(fileContent(old), before) << "the old book is put back";
+    EXPECT_NE(booktest::dumpDatabase(old, scratch).indexOf(QStringLiteral("TBBeta")), -1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, errorText(QStringLiteral("00002"), QStringLiteral("账簿升级失败！")));
+}
+
+} // namespace
+} // namespace old_book_conversion_test

@@ -1,0 +1,433 @@
+// The advice reports: the templates filled safely, the figures of the four kinds of advice, and
+// where the reports are written.
+#include "AdviceFixture.h"
+
+#include "AdviceReports.h"
+#include "AdviceValues.h"
+
+#include "ErrProcess.h"
+#include "Gbk.h"
+
+#include <QDate>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace advice_reports_test {
+
+using namespace plantest;
+using namespace advice;
+
+namespace {
+
+QString readGbk(const QString &File) { return gbk::decode(testenv::readAll(File)); }
+
+TAdviceValues texts(const QStringList &Values)
+{
+    TAdviceValues out;
+    for (const QString &v : Values)
+        out.push_back(Text(v));
+    return out;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Filling a template
+
+TEST(AdviceTemplate, FillsPlacesInOrderAndKeepsValuesAsText)
+{
+    struct Case
+    {
+        const char *name;
+        QString templ;
+        QStringList values;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"places and a literal", QStringLiteral("a$b^c$"), {QStringLiteral("1"), QStringLiteral("2")}, QStringLiteral("a1b$c2")},
+        {"a script stays text", QStringLiteral("<p>$</p>"), {QStringLiteral("<script>x</script>")},
+         QStringLiteral("<p>&lt;script&gt;x&lt;/script&gt;</p>")},
+        {"a value's $ is no place", QStringLiteral("$|$"), {QStringLiteral("$"), QStringLiteral("z")}, QStringLiteral("$|z")},
+        {"a value's ^ stays", QStringLiteral("$"), {QStringLiteral("^5")}, QStringLiteral("^5")},
+        {"quotes and ampersands", QStringLiteral("<a title=\"$\">"), {QStringLiteral("\"&")}, QStringLiteral("<a title=\"&quot;&amp;\">")},
+        {"more values than places", QStringLiteral("x$"), {QStringLiteral("1"), QStringLiteral("2")}, QStringLiteral("x1")},
+        {"outside GBK as a reference", QStringLiteral("$"), {QString::fromUcs4(U"张😀")}, QStringLiteral("张&#128512;")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString result;
+        ASSERT_TRUE(FillPlaceholders(c.templ, texts(c.values), result));
+        EXPECT_EQ(result, c.expected);
+    }
+    QString result;
+    EXPECT_TRUE(FillPlaceholders(QStringLiteral("<td>$</td>"), {Html(QStringLiteral("<b>x</b>"))}, result));
+    EXPECT_EQ(result, QStringLiteral("<td><b>x</b></td>"));
+}
+
+TEST(AdviceTemplate, MorePlacesThanValuesFillsNothing)
+{
+    QString result = QStringLiteral("old");
+    EXPECT_FALSE(FillPlaceholders(QStringLiteral("$$$"), texts({QStringLiteral("1"), QStringLiteral("2")}), result));
+    EXPECT_TRUE(result.isEmpty());
+}
+
+TEST(AdviceTemplate, GeneralNumberText)
+{
+    const std::pair<qint64, const char *> cases[] = {{300, "0.03"}, {30000, "3"}, {35000, "3.5"}, {0, "0"},
+                                                     {-2500, "-0.25"}, {1234567, "123.4567"}};
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(GeneralText(value), QString::fromLatin1(text)) << value;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The figures
+
+TPersonInsurance couple(int ClientAge, int Children)
+{
+    TPersonInsurance p;
+    p.ClientName = QStringLiteral("张三");
+    p.MateName = QStringLiteral("李小四");
+    p.ClientSex = QStringLiteral("男");
+    p.MateSex = QStringLiteral("女");
+    p.ClientAge = ClientAge;
+    p.MateAge = 29;
+    p.Inflate = ToFixed4(0.03);
+    p.IncomePerYear = 120000;
+    p.MateIncomePerYear = 80000;
+    p.ClientCash = 50000;
+    p.MateCash = 20000;
+    p.FlowAsset = 100000;
+    p.MateFlowAsset = 10000;
+    p.ConvertPercent = ToFixed4(0.8);
+    p.MateConvertPercent = ToFixed4(0.5);
+    p.HouseDebt = 300000;
+    p.CarDebt = 50000;
+    p.CreditDebt = 5000;
+    p.OtherDebt = 1000;
+    p.HaveInsure = 100000;
+    p.MateHaveInsure = 2000000;
+    p.LiveFee = 5000;
+    p.LivePercent = ToFixed4(0.6);
+    p.LiveYear = 10;
+    p.BakMoney = 30000;
+    p.ChildrenNum = Children;
+    p.EducationYear = 15;
+    p.EducationFee = 10000;
+    p.OldMan = 2;
+    p.OldManYear = 10;
+    p.OldManFee = 6000;
+    p.Legacy = 100000;
+    return p;
+}
+
+TEST(AdviceFigures, LifeInsuranceNeedsAssetsAndGap)
+{
+    const TPersonInsurance p = couple(30, 1);
+    const double f = [](double i, int n) { return (std::pow(1 + i, n) - 1) / i; }(0.03, 10);
+    const double f15 = (std::pow(1.03, 15) - 1) / 0.03;
+    const double common = 356000 + 30000 + 1 * 10000 * f15 + 2 * 6000 * f + 100000;
+    const double clientNeed = common + 0.6 * 12 * 5000 * 0.6 * f;
+    const double mateNeed = common + 0.4 * 12 * 5000 * 0.6 * f;
+    const TLifeCover c = LifeCover(p, false);
+    const TLifeCover m = LifeCover(p, true);
+    EXPECT_NEAR(c.Need, clientNeed, 1e-6);
+    EXPECT_NEAR(c.Assets, 130000, 1e-6);
+    EXPECT_NEAR(c.Gap, clientNeed - 100000 - 130000, 1e-6);
+    EXPECT_NEAR(m.Need, mateNeed, 1e-6);
+    EXPECT_EQ(m.Gap, 0); // more cover than need: never below 0
+
+    const TAdviceValues v = PersonValues(p);
+    ASSERT_EQ(v.size(), 51u);
+    // The shorter name is padded by the bytes it lacks (a Chinese character counts two).
+    EXPECT_EQ(v[0].Text, QStringLiteral("张三&nbsp;&nbsp;"));
+    EXPECT_TRUE(v[0].Html);
+    EXPECT_EQ(v[3].Text, QStringLiteral("李小四"));
+    EXPECT_EQ(v[6].Text, QStringLiteral("3"));
+    EXPECT_EQ(v[14].Text, QStringLiteral("80"));
+    EXPECT_EQ(v[37].Text, QString::number(std::llround(clientNeed)));
+    EXPECT_EQ(v[39].Text, QString::number(std::llround(clientNeed - 230000)));
+    EXPECT_EQ(v[43].Text, QStringLiteral("0"));
+    EXPECT_EQ(v[46].Text, QStringLiteral("12000"));
+    EXPECT_EQ(v[50].Text, QStringLiteral("16000"));
+}
+
+TEST(AdviceFigures, LifeStageParagraphByAgeAndChildren)
+{
+    const struct
+    {
+        int age;
+        int children;
+        const char *start;
+    } cases[] = {{30, 1, "  您的规划重点应以自身保障为主，由于有未独立的子女"}, {31, 0, "  此时的您大多属于事业刚起步，积极累积资产"},
+                 {30, 0, "  您的规划重点应以自身保障为主，如果限于"},          {35, 2, "  此时的您大多属于事业刚起步、积极累积资产"},
+                 {36, 1, "  现在的您积累了一定的事业基础"},                    {50, 0, "  通常现在的您"},
+                 {51, 3, "  此时的家庭中"},                                   {70, 0, "  此时的您，责任减少"}};
+    for (const auto &c : cases) {
+        const TAdviceValues v = PersonValues(couple(c.age, c.children));
+        EXPECT_TRUE(v[44].Text.startsWith(QString::fromUtf8(c.start))) << c.age << ' ' << c.children << ' '
+                                                                        << v[44].Text.toStdString();
+    }
+}
+
+TCarInsurance lowestCar()
+{
+    TCarInsurance c;
+    c.VehicleKind = QStringLiteral("家庭自用车");
+    c.Driver = 2;
+    c.Parking = 2;
+    c.Prevent = 2;
+    c.ABS = 2;
+    c.Capsule = 4;
+    c.Sex = 5;
+    c.Marriage = 5;
+    c.Age = 2;
+    c.Years = 3;
+    c.Price = 200000;
+    return c;
+}
+
+TEST(AdviceFigures, CarRatingsAndCover)
+{
+    TCarInsurance c = lowestCar();
+    EXPECT_EQ(CarRating(c), QStringLiteral("低"));
+    TAdviceValues v = CarValues(c);
+    ASSERT_EQ(v.size(), 23u);
+    EXPECT_TRUE(v[1].Html);
+    EXPECT_TRUE(v[1].Text.startsWith(QStringLiteral("低</td><td><table border=1 width=180")));
+    EXPECT_TRUE(v[1].Text.contains(QStringLiteral("width='60'")));
+    const QStringList covers{"√", "低", "√", "低", "×", "低", "×", "低", "×", "低", "×", "中"};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(v[2 + i].Text, covers[i]) << i;
+    EXPECT_EQ(v[15].Text, QStringLiteral("145800")); // 0.9^3 x 200000
+    EXPECT_EQ(v[18].Text, v[15].Text);
+
+    // Both sums above 20: high, with the full bar.
+    c.Driver = 8;
+    c.Parking = 10;
+    c.Sex = 10;
+    c.Marriage = 10;
+    c.Age = 6;
+    EXPECT_EQ(CarRating(c), QStringLiteral("高"));
+    v = CarValues(c);
+    EXPECT_TRUE(v[1].Text.contains(QStringLiteral("'0'>\t<tr><td bgcolor='#ff9900'></td> </tr>")));
+    // Only the car's points above 20: middle.
+    c.Sex = 5;
+    c.Marriage = 5;
+    c.Age = 2;
+    EXPECT_EQ(CarRating(c), QStringLiteral("中"));
+}
+
+TEST(AdviceFigures, ExchangeCodeAndAdvice)
+{
+    TExchange x;
+    x.Answer1 = 2;
+    x.Answer2 = 1;
+    x.Answer3 = 2;
+    EXPECT_EQ(ExchangeCode(x), 212);
+    const TAdviceValues v = ExchangeValues(x);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].Text, QStringLiteral("在收益和风险方面的考虑上，您希望本金和最低收益必须保证，可以部分利息承受风险，以换取较高的收益。"));
+    EXPECT_EQ(v[1].Text, QStringLiteral("您目前拥有的外汇资产数量为5万美元以下"));
+    EXPECT_EQ(v[2].Text, QStringLiteral("您打算在外汇理财中边做边看，进行一年以内的短期投资。"));
+    EXPECT_TRUE(v[3].Text.startsWith(QStringLiteral("根据我们的测试，您倾向于中等风险、短期的外汇投资，投资金额较小。因此我们建议您将您的外汇资产的大部分做调期存款")));
+    EXPECT_TRUE(ExchangeAdviceText(411).isEmpty());
+}
+
+TEST(AdviceFigures, HouseWithoutLoan)
+{
+    THouseInvest h;
+    h.Income = 100000;
+    h.Price = 8000;
+    h.AllPay = 800000;
+    h.Rent = 36000;
+    h.Area = ToFixed4(100.5);
+    EXPECT_EQ(HouseMonthlyPayment(h), 0);
+    const TAdviceValues v = HouseValues(h);
+    ASSERT_EQ(v.size(), 9u);
+    EXPECT_EQ(v[1].Text, QStringLiteral("100.5"));
+    EXPECT_EQ(v[4].Text, QStringLiteral("对于此项投资，您打算全部使用自有资金，一次性付款购买。"));
+    EXPECT_TRUE(v[5].Text.contains(QStringLiteral("<LI class=r_1>"))); // 6 x income is below the outlay
+    EXPECT_TRUE(v[6].Text.isEmpty());
+    // 36000 a year for 50 years against 800000: the rate that makes them equal.
+    const double c = HouseReturnRate(h);
+    double pv = 0;
+    for (int y = 1; y <= 50; ++y)
+        pv += 36000 / std::pow(1 + c, y);
+    EXPECT_NEAR(pv, 800000, 0.01);
+    EXPECT_EQ(v[8].Text, QStringLiteral("超过50")); // 8 % never pays 800000 back from 36000 a year
+}
+
+TEST(AdviceFigures, HouseWithLoan)
+{
+    THouseInvest h;
+    h.Income = 200000;
+    h.Price = 10000;
+    h.AllPay = 1000000;
+    h.Rent = 60000;
+    h.Borrow = 600000;
+    h.Years = 20;
+    h.Rate = ToFixed4(0.0612);
+    const double m = 0.0612 / 12;
+    const double monthly = 600000 * m * std::pow(1 + m, 240) / (std::pow(1 + m, 240) - 1);
+    EXPECT_NEAR(HouseMonthlyPayment(h), monthly, 1e-6);
+    const TAdviceValues v = HouseValues(h);
+    EXPECT_EQ(v[4].Text, QStringLiteral("对于此项投资，您打算申请600000元年利率为6.12%的银行贷款，分20年偿还。"));
+    const double c = HouseReturnRate(h);
+    double pv = 0;
+    for (int y = 1; y <= 50; ++y)
+        pv += (y <= 20 ? 60000 - 12 * monthly : 60000) / std::pow(1 + c, y);
+    EXPECT_NEAR(pv, 400000, 0.01);
+    EXPECT_EQ(v[7].Text, QString::number(c * 100, 'f', 4) + QLatin1Char('%'));
+    // The chart's flows: the own money in the first year, the loan payments until it ends.
+    const THouseFlows f = HouseFlows(h, 2030);
+    ASSERT_EQ(f.Years.size(), 32);
+    EXPECT_EQ(f.Years.first(), QStringLiteral("2030"));
+    EXPECT_EQ(f.Out[0], 400000 + std::round(12 * monthly));
+    EXPECT_EQ(f.Out[19], std::round(12 * monthly));
+    EXPECT_EQ(f.Out[20], 0);
+    EXPECT_EQ(f.In[31], 60000);
+    // Zero rate: the loan shared over the months.
+    h.Rate = 0;
+    EXPECT_NEAR(HouseMonthlyPayment(h), 2500, 1e-9);
+}
+
+TEST(AdviceFigures, AnswersOutOfRangeAreRefusedWithTheirName)
+{
+    THouseInvest h;
+    h.Years = 200;
+    try {
+        HouseValues(h);
+        FAIL() << "no refusal";
+    } catch (const ELsError &e) {
+        EXPECT_TRUE(e.message.contains(QStringLiteral("贷款年限"))) << e.message.toStdString();
+    }
+    TCarInsurance c = lowestCar();
+    c.Price = -1;
+    EXPECT_THROW(CarValues(c), ELsError);
+}
+
+// ------------------------------------------------------------------------------------------------
+// The reports
+
+class AdviceReportTest : public HtmlTest
+{
+protected:
+    void TearDown() override
+    {
+        TPersonInsurance::Writer() = {};
+        TCarInsurance::Writer() = {};
+        TExchange::Writer() = {};
+        THouseInvest::Writer() = {};
+        HtmlTest::TearDown();
+    }
+};
+
+TEST_F(AdviceReportTest, ShippedTemplatesTakeExactlyTheirValues)
+{
+    const struct
+    {
+        const char *file;
+        int values;
+    } templates[] = {{"man/Man.dat", 51}, {"car/Car.dat", 23}, {"exchange/Exchange.dat", 4}, {"house/House.dat", 9}};
+    for (const auto &t : templates) {
+        QString text;
+        ASSERT_TRUE(ReadTemplate(html + QStringLiteral("Plan/") + QLatin1String(t.file), text)) << t.file;
+        EXPECT_EQ(CountPlaceholders(text), t.values) << t.file;
+        EXPECT_FALSE(text.contains(QLatin1Char('^'))) << t.file;
+        EXPECT_FALSE(text.contains(QChar(0xFFFD))) << t.file; // read as GBK
+    }
+}
+
+TEST_F(AdviceReportTest, EachWriterFillsItsTemplateBesideIt)
+{
+    InstallAdviceWriters();
+    TPersonInsurance p = couple(40, 2);
+    p.ClientName = QStringLiteral("<b>王</b>");
+    QString file;
+    ASSERT_TRUE(p.MakeReport(file));
+    EXPECT_EQ(file, QFileInfo(html + QStringLiteral("Plan/man/ManReport.htm")).absoluteFilePath());
+    QString text = readGbk(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("&lt;b&gt;王&lt;/b&gt;"))) ;
+    EXPECT_FALSE(text.contains(QStringLiteral("<b>王")));
+    EXPECT_TRUE(text.contains(LifeStageText(40, true)));
+    EXPECT_FALSE(text.contains(QLatin1Char('$')));
+
+    TCarInsurance car = lowestCar();
+    ASSERT_TRUE(car.MakeReport(file));
+    EXPECT_TRUE(file.endsWith(QStringLiteral("Plan/car/CarReport.htm")));
+    text = readGbk(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("145800")));
+    EXPECT_TRUE(text.contains(QStringLiteral("width='60'")));
+
+    TExchange x;
+    x.Answer1 = 3;
+    x.Answer2 = 3;
+    x.Answer3 = 2;
+    ASSERT_TRUE(x.MakeReport(file));
+    EXPECT_TRUE(readGbk(file).contains(ExchangeAdviceText(332)));
+
+    THouseInvest h;
+    h.Income = 200000;
+    h.AllPay = 1000000;
+    h.Rent = 60000;
+    h.Borrow = 600000;
+    h.Years = 20;
+    h.Rate = ToFixed4(0.05);
+    ASSERT_TRUE(h.MakeReport(file));
+    EXPECT_TRUE(file.endsWith(QStringLiteral("Plan/house/HouseReport.htm")));
+    EXPECT_TRUE(readGbk(file).contains(QStringLiteral("年利率为5.00%")));
+    const QImage chart(QFileInfo(file).absolutePath() + QStringLiteral("/RealtyChart.bmp"));
+    ASSERT_FALSE(chart.isNull());
+    EXPECT_EQ(chart.size(), QSize(640, 240));
+}
+
+TEST_F(AdviceReportTest, AMissingTemplateWritesNothing)
+{
+    ASSERT_TRUE(QFile::remove(html + QStringLiteral("Plan/exchange/Exchange.dat")));
+    TExchange x;
+    x.Answer1 = 1;
+    x.Answer2 = 1;
+    x.Answer3 = 1;
+    EXPECT_TRUE(WriteExchangeReport(x).isEmpty());
+    EXPECT_FALSE(QFile::exists(html + QStringLiteral("Plan/exchange/ExchangeReport.htm")));
+    EXPECT_FALSE(QFile::exists(UserFolder(QStringLiteral("exchange")) + QStringLiteral("ExchangeReport.htm")));
+}
+
+TEST_F(AdviceReportTest, ATemplateWithAPlaceTooManyIsRefusedAndKeepsTheEarlierReport)
+{
+    const QString report = html + QStringLiteral("Plan/exchange/ExchangeReport.htm");
+    testenv::writeAll(report, "earlier");
+    testenv::writeAll(html + QStringLiteral("Plan/exchange/Exchange.dat"), "$ $ $ $ $");
+    TExchange x;
+    x.Answer1 = 1;
+    x.Answer2 = 2;
+    x.Answer3 = 1;
+    try {
+        WriteExchangeReport(x);
+        FAIL() << "no refusal";
+    } catch (const ELsError &e) {
+        EXPECT_TRUE(e.message.contains(QStringLiteral("Exchange.dat"))) << e.message.toStdString();
+    }
+    EXPECT_EQ(testenv::readAll(report), QByteArray("earlier"));
+}
+
+TEST_F(AdviceReportTest, AReportTheInstallationCannotTakeGoesToTheUsersFolder)
+{
+    // A folder where the report would be: the installation cannot take the file.
+    ASSERT_TRUE(QDir().mkpath(html + QStringLiteral("Plan/car/CarReport.htm")));
+    const QString file = WriteCarReport(lowestCar());
+    EXPECT_EQ(file, QFileInfo(UserFolder(QStringLiteral("car")) + QStringLiteral("CarReport.htm")).absoluteFilePath());
+    EXPECT_TRUE(readGbk(file).contains(QStringLiteral("家庭自用车")));
+
+    // The house's chart goes with its report.
+    ASSERT_TRUE(QDir().mkpath(html + QStringLiteral("Plan/house/HouseReport.htm")));
+    THouseInvest h;
+    h.AllPay = 100;
+    const QString house = WriteHouseReport(h);
+    EXPECT_TRUE(house.startsWith(TSettings::UserDataFolder()));
+    EXPECT_TRUE(QFile::exists(QFileInfo(house).absolutePath() + QStringLiteral("/RealtyChart.bmp")));
+}
+
+} // namespace
+} // namespace advice_reports_test

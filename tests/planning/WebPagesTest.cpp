@@ -1,0 +1,592 @@
+// The pages of the web service, the guide map and the diagnosis in the real browser offscreen,
+// against a stand-in service on 127.0.0.1.
+#include "AdviceFixture.h"
+
+#include "DiagnoseData.h"
+#include "DiagnoseForm.h"
+#include "GuideMapFrm.h"
+#include "KnowLedgeBaseFmUt.h"
+#include "SerchDiagnoseForm.h"
+#include "ServicePages.h"
+
+#include "EventWait.h"
+#include "LocalWebServer.h"
+
+#include "AcctObjBalance.h"
+#include "AdviceReports.h"
+#include "GlobalVar.h"
+#include "HTMLNavigate.h"
+#include "NavigateFm.h"
+#include "WebBrowserEx.h"
+
+#include <QDate>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace web_pages_test {
+
+using namespace plantest;
+using testwait::waitFor;
+
+namespace {
+
+const QByteArray KnowledgeHome = "<html><head><meta charset=\"utf-8\"></head><body><h1>Larkspend 知识库首页</h1>"
+                                 "<a id=\"cmd\" href=\"$_AdviceProbe\">命令</a> <a id=\"out\" href=\"http://example.com/x\">外部</a>"
+                                 "</body></html>";
+
+class WebPagesTest : public HtmlTest
+{
+protected:
+    void SetUp() override
+    {
+        HtmlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Settings whose service is the stand-in server.
+        m_previous = Settings;
+        useServiceUrl(server.url(QString()));
+        m_dateCode = DateCode;
+        DateCode = QStringLiteral("2026121418");
+        m_opener = servicepages::DesktopOpener();
+        servicepages::DesktopOpener() = [this](const QUrl &Url) { opened << Url; };
+        THTMLNavigate::RegisterCommand(QStringLiteral("_AdviceProbe"), [this] { ++commands; });
+    }
+    void TearDown() override
+    {
+        THTMLNavigate::RegisterCommand(QStringLiteral("_AdviceProbe"), {});
+        servicepages::DesktopOpener() = m_opener;
+        DateCode = m_dateCode;
+        QCoreApplication::processEvents();
+        if (m_previous) {
+            Settings = m_previous;
+            m_settings.reset();
+        }
+        HtmlTest::TearDown();
+    }
+    // Starts the settings again with Url as the service's address.
+    void useServiceUrl(const QString &Url)
+    {
+        // The ini file of this test's own installation.
+        QDir().mkpath(folder.path() + QStringLiteral("/install/Program"));
+        {
+            TLsIniFile ini;
+            ini.FileName = TSettings::LocateIniFile(folder.path() + QStringLiteral("/install/Program/"));
+            ini.WriteString(QStringLiteral("Larkspend"), QStringLiteral("ServiceURL"), Url);
+        }
+        TDBConnect *book = CurrentConnection;
+        m_settings.reset();
+        m_settings = std::make_unique<TSettings>(false, folder.path() + QStringLiteral("/install"));
+        CurrentConnection = book;
+        Settings = m_settings.get();
+    }
+    void serve(const QByteArray &Path, const QByteArray &Body)
+    {
+        server.pages[Path] = testenv::LocalWebServer::Page{200, "OK", Body, {}, "text/html; charset=utf-8"};
+    }
+    static QVariant js(TWebBrowserEx *Web, const QString &Script)
+    {
+        std::optional<QVariant> result;
+        Web->page()->runJavaScript(Script, [&](const QVariant &v) { result = v; });
+        EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
+        return result.value_or(QVariant());
+    }
+    // A picture of a page with a browser: shown first, so that the browser draws into a window.
+    static void webShot(QWidget *Page, const QString &Name)
+    {
+        if (qEnvironmentVariable("LARKSPEND_SHOT_DIR").isEmpty())
+            return;
+        Page->show();
+        testwait::pump(800);
+        shot(Page, Name);
+    }
+    static QString bodyText(TWebBrowserEx *Web) { return js(Web, QStringLiteral("document.body ? document.body.innerText : ''")).toString(); }
+    static bool loaded(TWebBrowserEx *Web, const QString &Path)
+    {
+        return waitFor([&] { return !Web->IsLoading() && Web->HasDocument() && Web->url().path().endsWith(Path); }, 60000);
+    }
+    // The query of the last request for Path.
+    QUrlQuery lastQuery(const QByteArray &Path) const
+    {
+        for (auto it = server.requests.crbegin(); it != server.requests.crend(); ++it) {
+            const QByteArray target = it->split(' ').value(1);
+            if (target.split('?').value(0) == Path)
+                return QUrlQuery(QString::fromUtf8(target.mid(target.indexOf('?') + 1)));
+        }
+        return QUrlQuery();
+    }
+    int requestsFor(const QByteArray &Path) const
+    {
+        int n = 0;
+        for (const QByteArray &r : server.requests)
+            n += r.split(' ').value(1).split('?').value(0) == Path ? 1 : 0;
+        return n;
+    }
+
+    testenv::LocalWebServer server;
+    QList<QUrl> opened;
+    int commands = 0;
+
+private:
+    std::unique_ptr<TSettings> m_settings;
+    TSettings *m_previous = nullptr;
+    QString m_dateCode;
+    std::function<void(const QUrl &)> m_opener;
+};
+
+// ------------------------------------------------------------------------------------------------
+// Knowledge base
+
+TEST_F(WebPagesTest, KnowledgeBaseWithoutTheProductShowsTheLocalNotice)
+{
+    serve("/Default.aspx", "<html><body>别的网站</body></html>");
+    TKnowLedgeBaseFm page;
+    page.resize(800, 500);
+    page.RefreshData();
+    ASSERT_TRUE(waitFor([&] { return bodyText(page.WebBrowserEx).contains(TKnowLedgeBaseFm::NoticeText()); }, 60000));
+    EXPECT_EQ(page.WebBrowserEx->title(), TKnowLedgeBaseFm::NoticeTitle());
+    const QUrlQuery query = lastQuery("/Default.aspx");
+    EXPECT_EQ(query.toString(), QStringLiteral("productid=1&ver=5.60&from=software"));
+    webShot(&page, QStringLiteral("KnowLedgeBaseNotice"));
+
+    // Reopening asks for the home page again, which now is the knowledge base.
+    serve("/Default.aspx", KnowledgeHome);
+    const int asked = requestsFor("/Default.aspx");
+    page.RefreshData();
+    ASSERT_TRUE(waitFor([&] { return bodyText(page.WebBrowserEx).contains(QStringLiteral("知识库首页")); }, 60000));
+    EXPECT_EQ(requestsFor("/Default.aspx"), asked + 1);
+    testwait::pump(300);
+    EXPECT_FALSE(bodyText(page.WebBrowserEx).contains(TKnowLedgeBaseFm::NoticeText()));
+    EXPECT_EQ(page.lblName->text(), QStringLiteral("知识库"));
+    page.RefreshData();
+    ASSERT_TRUE(waitFor([&] { return requestsFor("/Default.aspx") == asked + 2; }));
+    ASSERT_TRUE(loaded(page.WebBrowserEx, QStringLiteral("/Default.aspx")));
+}
+
+TEST_F(WebPagesTest, KnowledgeBaseLinksRunNoCommandAndWebLinksOpenOutside)
+{
+    serve("/Default.aspx", KnowledgeHome);
+    TKnowLedgeBaseFm page;
+    page.resize(800, 500);
+    page.RefreshData();
+    ASSERT_TRUE(loaded(page.WebBrowserEx, QStringLiteral("/Default.aspx")));
+    js(page.WebBrowserEx, QStringLiteral("document.getElementById('cmd').click()"));
+    testwait::pump(500);
+    EXPECT_EQ(commands, 0);
+    js(page.WebBrowserEx, QStringLiteral("document.getElementById('out').click()"));
+    ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("http://example.com/x")));
+    EXPECT_TRUE(page.WebBrowserEx->url().path().endsWith(QLatin1String("/Default.aspx")));
+    webShot(&page, QStringLiteral("KnowLedgeBase"));
+}
+
+TEST_F(WebPagesTest, ToolBarButtonsFollowTheHistoryAndHomeReturns)
+{
+    serve("/Default.aspx", "<html><body>Larkspend <a id=\"next\" href=\"/kb/2.aspx\">下一页</a></body></html>");
+    serve("/kb/2.aspx", "<html><body>Larkspend 第二页</body></html>");
+    TKnowLedgeBaseFm page;
+    page.resize(800, 500);
+    page.RefreshData();
+    ASSERT_TRUE(loaded(page.WebBrowserEx, QStringLiteral("/Default.aspx")));
+    EXPECT_FALSE(page.tbBack->isEnabled());
+    EXPECT_FALSE(page.tbForward->isEnabled());
+    // A link on the service's own host is followed inside the page.
+    js(page.WebBrowserEx, QStringLiteral("document.getElementById('next').click()"));
+    ASSERT_TRUE(loaded(page.WebBrowserEx, QStringLiteral("/kb/2.aspx")));
+    EXPECT_TRUE(waitFor([&] { return page.tbBack->isEnabled(); }));
+    EXPECT_TRUE(opened.isEmpty());
+    page.tbHome->click();
+    ASSERT_TRUE(loaded(page.WebBrowserEx, QStringLiteral("/Default.aspx")));
+    EXPECT_EQ(requestsFor("/Default.aspx"), 2);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Classic cases
+
+TEST_F(WebPagesTest, ClassicCasesAskForTheCaseListOfThisVersion)
+{
+    serve("/caselist/login.aspx", "<html><body>经典理财案例 <a id=\"cmd\" href=\"$_AdviceProbe\">x</a></body></html>");
+    TSerchDiagnoseFm page;
+    page.resize(800, 500);
+    ASSERT_TRUE(loaded(page.Web, QStringLiteral("/caselist/login.aspx")));
+    const QUrlQuery query = lastQuery("/caselist/login.aspx");
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("p")), QStringLiteral("0003"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("v")), QStringLiteral("5.60.2026121418"));
+    EXPECT_EQ(query.queryItems().last().first, QStringLiteral("lts"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("lts")), QStringLiteral("1"));
+    EXPECT_EQ(page.GetTitle(), QStringLiteral("经典理财案例"));
+    js(page.Web, QStringLiteral("document.getElementById('cmd').click()"));
+    testwait::pump(500);
+    EXPECT_EQ(commands, 0);
+    webShot(&page, QStringLiteral("SerchDiagnose"));
+}
+
+TEST_F(WebPagesTest, AServiceAddressThatMayNotBeAskedGivesANoticeAndNoRequest)
+{
+    EXPECT_EQ(servicepages::ServiceRoot(), server.url(QString()));
+    for (const char *url : {"http://example.com", "https://example.com/sub", "ftp://example.com", "https://user:pw@example.com"}) {
+        useServiceUrl(QString::fromLatin1(url));
+        EXPECT_TRUE(servicepages::ServiceRoot().isEmpty()) << url;
+    }
+    EXPECT_TRUE(servicepages::KnowledgeBaseAddress().isEmpty());
+    TKnowLedgeBaseFm page;
+    page.RefreshData();
+    ASSERT_TRUE(waitFor([&] { return bodyText(page.WebBrowserEx).contains(TKnowLedgeBaseFm::NoticeText()); }, 60000));
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+// ------------------------------------------------------------------------------------------------
+// Guide map
+
+TEST_F(WebPagesTest, GuideLinksRunCommandsOrOpenOutside)
+{
+    TFrmGuideMap page;
+    page.resize(800, 500);
+    ASSERT_TRUE(loaded(page.WebBrowserEx, QStringLiteral("/guide/guide.htm")));
+    EXPECT_EQ(page.GetTitle(), QStringLiteral("快乐理财游"));
+    webShot(&page, QStringLiteral("GuideMap"));
+    const auto click = [&](const QString &Href) {
+        js(page.WebBrowserEx, QStringLiteral("var a=document.createElement('a');a.href=%1;document.body.appendChild(a);a.click();")
+                                  .arg(QStringLiteral("'") + Href + QStringLiteral("'")));
+    };
+    // A command link runs even when it also holds a web address.
+    click(QStringLiteral("guide.htm?from=http://example.com/$_AdviceProbe"));
+    ASSERT_TRUE(waitFor([&] { return commands == 1; }));
+    EXPECT_TRUE(opened.isEmpty());
+    // A web link opens outside; the guide stays.
+    click(QStringLiteral("http://example.com/tour"));
+    ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("http://example.com/tour")));
+    testwait::pump(300);
+    EXPECT_TRUE(page.WebBrowserEx->url().path().endsWith(QLatin1String("/guide/guide.htm")));
+    EXPECT_EQ(commands, 1);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Diagnosis
+
+QByteArray questionnaire()
+{
+    QByteArray body = "<html><head><meta charset=\"utf-8\"></head><body><h3>家庭财务诊断</h3>";
+    for (const QString &id : diagnose::IncExpFields)
+        body += "<div>" + id.toUtf8() + " <input id=\"" + id.toUtf8() + "\" value=\"9\" onchange=\"this.title='changed'\"></div>";
+    for (const QString &id : diagnose::AssetFields)
+        body += "<div>" + id.toUtf8() + " <input id=\"" + id.toUtf8() + "\" value=\"9\" onchange=\"this.title='changed'\"></div>";
+    return body + "</body></html>";
+}
+
+class DiagnoseTest : public WebPagesTest
+{
+protected:
+    void SetUp() override
+    {
+        WebPagesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        serve("/caselist/login.aspx", questionnaire());
+        m_dialog = TDiagnoseFm::SaveFileDialog();
+    }
+    void TearDown() override
+    {
+        TDiagnoseFm::SaveFileDialog() = m_dialog;
+        page.reset();
+        WebPagesTest::TearDown();
+    }
+    void open()
+    {
+        page = std::make_unique<TDiagnoseFm>();
+        page->resize(800, 600);
+        page->RefreshData();
+        ASSERT_TRUE(loaded(page->Web, QStringLiteral("/caselist/login.aspx")));
+    }
+    QString field(const QString &Id) { return js(page->Web, QStringLiteral("document.getElementById('%1').value").arg(Id)).toString(); }
+    bool changed(const QString &Id)
+    {
+        return js(page->Web, QStringLiteral("document.getElementById('%1').title").arg(Id)).toString() == QLatin1String("changed");
+    }
+    void say(const QString &Word) { js(page->Web, QStringLiteral("alert('%1')").arg(Word)); }
+
+    // One transaction with its account's line and the outside line.
+    void add(int Acct, int Category, int Kind, const QDate &Day, double Amount)
+    {
+        const QString day = Day.toString(QStringLiteral("yyyy-MM-dd"));
+        exec(QStringLiteral("insert into TBTransaction (TransType, TDate, CategoryID, AcctNo1, PersonID, Description) "
+                            "values (%1, #%2#, %3, %4, 0, \"\")")
+                 .arg(Kind).arg(day).arg(Category).arg(Acct));
+        const int trans = lastTransId();
+        for (int acct : {Acct, -1})
+            exec(QStringLiteral("insert into TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) "
+                                "values (%1, %2, %3, 1, %4, #%5#)")
+                     .arg(trans).arg(acct).arg(Category)
+                     .arg(QString::number(acct == -1 ? -Amount : Amount, 'f', 2), day));
+    }
+    void reloadBalances()
+    {
+        FreeAcctObjBalance();
+        InitAcctObjBalance();
+    }
+
+    std::unique_ptr<TDiagnoseFm> page;
+
+private:
+    std::function<QString(QWidget *, const QString &)> m_dialog;
+};
+
+TEST(DiagnoseData, AmountsByKindAndFieldText)
+{
+    const std::pair<double, const char *> texts[] = {{-1234.56, "1234.56"}, {1234.5, "1234.5"}, {-7, "7"}, {0.004, "0"}, {0.105, "0.11"}};
+    for (const auto &[amount, text] : texts)
+        EXPECT_EQ(diagnose::FieldText(amount), QString::fromLatin1(text)) << amount;
+    // The named kinds add up; living costs are the ordinary expenses less food.
+    const auto line = [](int Type, int Parent, const char *Name, qint32 Value) {
+        TMonthIncExpEntry e;
+        e.Value = Value;
+        e.CType = Type;
+        e.ParentID = Parent;
+        e.CategoryID = Parent;
+        e.Name = QString::fromUtf8(Name);
+        e.Key = QStringLiteral("0,%1,%2,%2,%3,").arg(Type).arg(Parent).arg(e.Name);
+        return e;
+    };
+    // A name may hold the key's separator; the fields are read, not the key.
+    const std::vector<TMonthIncExpEntry> lines{line(1, 100, "工资", 500000),      line(1, 105, "薪水", 100000),
+                                               line(2, 300, "食物", -123456),     line(2, 110, "食品,酒水", -10000),
+                                               line(2, 0, "还款", -20000),        line(2, 53, "利息支出", -300),
+                                               line(1, 106, "    奖金", 7000)};
+    const auto a = diagnose::IncExpAmounts(lines);
+    EXPECT_EQ(a[0], 6000);
+    EXPECT_EQ(a[1], 70);
+    EXPECT_EQ(a[5], 1234.56);
+    EXPECT_EQ(a[6], 100);
+    EXPECT_EQ(a[7], 200);
+    EXPECT_EQ(a[9], 3);
+}
+
+TEST_F(DiagnoseTest, IncomeAndExpenseAveragesFillTheQuestionnaire)
+{
+    exec(QStringLiteral("insert into TBCategory (ID, ID1, CName, CType, Freq, mandatory, Description, HideFlag) values "
+                        "(300, 0, \"食物\", 2, 1, 0, \"\", 0)"));
+    exec(QStringLiteral("insert into TBCategory (ID, ID1, CName, CType, Freq, mandatory, Description, HideFlag) values "
+                        "(301, 300, \"餐,饮\", 2, 1, 0, \"\", 0)"));
+    RebuildDicTables();
+    const QDate first = QDate::currentDate().addDays(1 - QDate::currentDate().day());
+    for (int m = 1; m <= 12; ++m) {
+        const QDate day = first.addMonths(-m).addDays(14);
+        add(CashAcct, 300, 2, day, -1000);
+        add(CashAcct, 301, 2, day, -234.56);
+        add(CashAcct, Meals, 2, day, -100);
+        add(CashAcct, 101, 1, day, 5000); // "工资收入": not the salary of the questionnaire
+    }
+    add(CashAcct, Meals, 2, first, -99999); // this month: not in the twelve
+    open();
+    say(QStringLiteral("导入收支"));
+    ASSERT_TRUE(waitFor([&] { return changed(QStringLiteral("o_Other")); }));
+    ASSERT_FALSE(boxes.empty()); // the user was asked first
+    EXPECT_TRUE(boxes.back().text.contains(QStringLiteral("平均收入和支出"))) << boxes.back().text.toStdString();
+    EXPECT_EQ(field(QStringLiteral("i_Salary")), QStringLiteral("0"));
+    EXPECT_EQ(field(QStringLiteral("i_Other")), QStringLiteral("5000"));
+    EXPECT_EQ(field(QStringLiteral("o_Food")), QStringLiteral("1234.56"));
+    // Living costs: every ordinary expense of a month (1000 + 234.56 + 100) less the food.
+    EXPECT_EQ(field(QStringLiteral("o_Life")), QStringLiteral("100"));
+    EXPECT_EQ(field(QStringLiteral("o_Repayment")), QStringLiteral("0"));
+    EXPECT_EQ(field(QStringLiteral("a_Cash")), QStringLiteral("9")); // the other import's fields stay
+    webShot(page.get(), QStringLiteral("Diagnose"));
+}
+
+TEST_F(DiagnoseTest, AssetsByKindOfAccount)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (10, '信用卡甲', 3, 1), (11, '信用卡乙', 3, 1),"
+                          " (12, '藏起的卡', 3, 1)"));
+    native(QStringLiteral("UPDATE TBStdAcct SET HideFlag=1 WHERE ID=12"));
+    const QDate old = QDate::currentDate().addYears(-3);
+    add(10, Meals, 2, old, 200);
+    add(11, Meals, 2, old, -300);
+    add(12, Meals, 2, old, -5000);
+    add(CashAcct, Meals, 2, old, -40.5);
+    reloadBalances();
+    open();
+    say(QStringLiteral("导入资产"));
+    ASSERT_TRUE(waitFor([&] { return changed(QStringLiteral("d_Debt")); }));
+    EXPECT_EQ(field(QStringLiteral("a_Other")), QStringLiteral("200"));
+    EXPECT_EQ(field(QStringLiteral("d_Debt")), QStringLiteral("300"));
+    EXPECT_EQ(field(QStringLiteral("a_Cash")), QStringLiteral("40.5"));
+    EXPECT_EQ(field(QStringLiteral("a_Stock")), QStringLiteral("0"));
+    EXPECT_EQ(field(QStringLiteral("i_Salary")), QStringLiteral("9"));
+}
+
+TEST_F(DiagnoseTest, TheUserCanRefuseAnImport)
+{
+    open();
+    answers.push_back(IDNO);
+    say(QStringLiteral("导入资产"));
+    ASSERT_TRUE(waitFor([&] { return !boxes.empty(); }));
+    testwait::pump(300);
+    EXPECT_EQ(field(QStringLiteral("a_Cash")), QStringLiteral("9"));
+    EXPECT_FALSE(changed(QStringLiteral("a_Cash")));
+}
+
+TEST_F(DiagnoseTest, CommandWordsFromAnotherHostAreOrdinaryBoxes)
+{
+    testenv::LocalWebServer other;
+    other.pages["/q.aspx"] = testenv::LocalWebServer::Page{200, "OK", questionnaire(), {}, "text/html; charset=utf-8"};
+    open();
+    page->Web->NavigateUrl(other.url(QStringLiteral("/q.aspx")));
+    ASSERT_TRUE(loaded(page->Web, QStringLiteral("/q.aspx")));
+    for (const QString &word : {QStringLiteral("导入收支"), QStringLiteral("导入资产"), QStringLiteral("保存报告")}) {
+        boxes.clear();
+        say(word);
+        ASSERT_EQ(boxes.size(), 1u) << word.toStdString();
+        EXPECT_EQ(boxes.front().text, word);
+    }
+    testwait::pump(300);
+    for (const QString &id : {QStringLiteral("i_Salary"), QStringLiteral("a_Cash")})
+        EXPECT_EQ(field(id), QStringLiteral("9"));
+    // Any other message is an ordinary box on the service's page too.
+    page->Web->NavigateUrl(server.url(QStringLiteral("/caselist/login.aspx")));
+    ASSERT_TRUE(loaded(page->Web, QStringLiteral("/caselist/login.aspx")));
+    boxes.clear();
+    say(QStringLiteral("请先填写问卷"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("请先填写问卷"));
+}
+
+TEST_F(DiagnoseTest, TheReportIsSavedAsAWebArchiveAndAFailedSaveKeepsTheOldOne)
+{
+    const QString target = folder.file(QStringLiteral("家庭财务诊断报告.mht"));
+    testenv::writeAll(target, "old report");
+    QString proposed;
+    TDiagnoseFm::SaveFileDialog() = [&](QWidget *, const QString &Proposed) {
+        proposed = Proposed;
+        return target;
+    };
+    open();
+    std::optional<bool> saved;
+    page->OnSaved = [&](bool Ok) { saved = Ok; };
+
+    // The new archive cannot be written: the old report stays and the user is told.
+    ASSERT_TRUE(QDir().mkpath(target + QStringLiteral(".part/x")));
+    say(QStringLiteral("保存报告"));
+    ASSERT_TRUE(waitFor([&] { return saved.has_value(); }, 60000));
+    EXPECT_FALSE(*saved);
+    EXPECT_EQ(testenv::readAll(target), QByteArray("old report"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().text.contains(QStringLiteral("保存失败"))) << boxes.back().text.toStdString();
+    EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith(
+        QStringLiteral("家庭财务诊断报告_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+
+    ASSERT_TRUE(QDir(target + QStringLiteral(".part")).removeRecursively());
+    saved.reset();
+    say(QStringLiteral("保存报告"));
+    ASSERT_TRUE(waitFor([&] { return saved.has_value(); }, 60000));
+    EXPECT_TRUE(*saved);
+    const QByteArray archive = testenv::readAll(target);
+    EXPECT_TRUE(archive.contains("MIME")) << archive.left(200).toStdString();
+    EXPECT_EQ(boxes.back().text, TDiagnoseFm::SavedText());
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
+}
+
+// ------------------------------------------------------------------------------------------------
+// The questionnaires' reports on the navigation page
+
+TEST_F(WebPagesTest, TheCarQuestionnaireShowsItsReport)
+{
+    advice::InstallAdviceWriters();
+    TNavigateFm page;
+    page.resize(800, 600);
+    page.PageId = 1;
+    page.RefreshData();
+    ASSERT_TRUE(loaded(page.Browser(), QStringLiteral("/car.htm")));
+    js(page.Browser(), QStringLiteral("document.getElementById('Vehicle_txtPrice').value='200000';"
+                                      "document.querySelector('input[type=submit]').click();"));
+    ASSERT_TRUE(loaded(page.Browser(), QStringLiteral("/CarReport.htm")));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(bodyText(page.Browser()).contains(QStringLiteral("车辆保险规划建议书")));
+    webShot(&page, QStringLiteral("CarReport"));
+    TCarInsurance::Writer() = {};
+    TPersonInsurance::Writer() = {};
+    TExchange::Writer() = {};
+    THouseInvest::Writer() = {};
+}
+
+TEST_F(WebPagesTest, ADamagedTemplateIsReportedOnceAndMakesNoReport)
+{
+    advice::InstallAdviceWriters();
+    testenv::writeAll(html + QStringLiteral("Plan/exchange/Exchange.dat"), "<p>$</p><p>$</p><p>$</p><p>$</p><p>$</p>");
+    TNavigateFm page;
+    page.resize(800, 600);
+    page.PageId = 3;
+    page.RefreshData();
+    ASSERT_TRUE(loaded(page.Browser(), QStringLiteral("/exchange.htm")));
+    js(page.Browser(), QStringLiteral("document.querySelector('input[type=submit]').click();"));
+    ASSERT_TRUE(waitFor([&] { return !boxes.empty(); }));
+    testwait::pump(300);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("Exchange.dat"))) << boxes.front().text.toStdString();
+    EXPECT_FALSE(QFile::exists(html + QStringLiteral("Plan/exchange/ExchangeReport.htm")));
+    EXPECT_TRUE(page.Browser()->url().path().endsWith(QLatin1String("/exchange.htm")));
+    TExchange::Writer() = {};
+    TPersonInsurance::Writer() = {};
+    TCarInsurance::Writer() = {};
+    THouseInvest::Writer() = {};
+}
+
+TEST_F(WebPagesTest, TheHouseReportShowsItsChart)
+{
+    advice::InstallAdviceWriters();
+    THouseInvest h;
+    h.Income = 200000;
+    h.Price = 10000;
+    h.AllPay = 1000000;
+    h.Rent = 60000;
+    h.Borrow = 600000;
+    h.Years = 20;
+    h.Rate = ToFixed4(0.0612);
+    h.Area = ToFixed4(100);
+    QString file;
+    ASSERT_TRUE(h.MakeReport(file));
+    TNavigateFm page;
+    page.resize(800, 700);
+    page.PageId = 4;
+    page.Browser()->NavigateUrl(QUrl::fromLocalFile(file).toString());
+    ASSERT_TRUE(loaded(page.Browser(), QStringLiteral("/HouseReport.htm")));
+    ASSERT_TRUE(waitFor([&] { return js(page.Browser(), QStringLiteral("document.images[0].complete")).toBool(); }));
+    EXPECT_EQ(js(page.Browser(), QStringLiteral("document.images[0].naturalWidth")).toInt(), 640);
+    EXPECT_TRUE(bodyText(page.Browser()).contains(QStringLiteral("年利率为6.12%的银行贷款")));
+    webShot(&page, QStringLiteral("HouseReport"));
+    js(page.Browser(), QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+    webShot(&page, QStringLiteral("HouseReport2"));
+
+    TPersonInsurance p;
+    p.ClientName = QStringLiteral("张三");
+    p.MateName = QStringLiteral("李小四");
+    p.ClientSex = QStringLiteral("男");
+    p.MateSex = QStringLiteral("女");
+    p.ClientAge = 33;
+    p.MateAge = 31;
+    p.Inflate = ToFixed4(0.03);
+    p.IncomePerYear = 120000;
+    p.MateIncomePerYear = 80000;
+    p.LiveFee = 5000;
+    p.LivePercent = ToFixed4(0.6);
+    p.LiveYear = 10;
+    p.ChildrenNum = 1;
+    p.EducationYear = 15;
+    p.EducationFee = 10000;
+    ASSERT_TRUE(p.MakeReport(file));
+    page.PageId = 2;
+    page.Browser()->NavigateUrl(QUrl::fromLocalFile(file).toString());
+    ASSERT_TRUE(loaded(page.Browser(), QStringLiteral("/ManReport.htm")));
+    EXPECT_TRUE(bodyText(page.Browser()).contains(QStringLiteral("张三")));
+    webShot(&page, QStringLiteral("ManReport"));
+    js(page.Browser(), QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+    webShot(&page, QStringLiteral("ManReport2"));
+    TPersonInsurance::Writer() = {};
+    TCarInsurance::Writer() = {};
+    TExchange::Writer() = {};
+    THouseInvest::Writer() = {};
+}
+
+} // namespace
+} // namespace web_pages_test
