@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 
 namespace rptassettide_test {
