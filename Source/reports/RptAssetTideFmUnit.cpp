@@ -8,7 +8,6 @@
 #include "LsChart.h"
 
 #include "DBAccess.h"
-#include "PriceMemory.h"
 #include "ReportSet.h"
 #include "Statistic.h"
 
@@ -187,7 +186,7 @@ double TRptAssetTideFm::RateOf(int From, int To)
     const qint64 key = qint64(From) << 32 | quint32(To);
     auto it = m_rates.find(key);
     if (it == m_rates.end())
-        it = m_rates.insert(key, PriceMemory ? PriceMemory->GetRate(From, To) : 1.0);
+        it = m_rates.insert(key, m_rateBook.Rate(From, To));
     return *it;
 }
 
@@ -246,6 +245,7 @@ void TRptAssetTideFm::BuildChart()
     Panel4->ClearValues();
     m_prices.clear();
     m_rates.clear();
+    m_rateBook.Clear();
 
     TReportSet &s = *ReportSet;
     TDateTime first = 0, last = 0;
@@ -307,7 +307,12 @@ void TRptAssetTideFm::BuildChart()
         bottom = std::min(bottom, v);
     Bar->AxisMax = top / 0.98;
     Bar->AxisMin = bottom < 0 ? bottom - (Bar->AxisMax - bottom) * 0.02 : 0;
-    Bar->SetTitle(QString());
+    // A currency without a rate was counted at 1: the chart says which.
+    QStringList missing;
+    for (int id : m_rateBook.Missing())
+        missing << CurrencyName(id);
+    missing.sort();
+    Bar->SetTitle(missing.isEmpty() ? QString() : (QStringLiteral("缺少汇率：") + missing.join(QStringLiteral("、"))).toHtmlEscaped());
     Bar->ShowLines(m_months,
                    {TLineSeriesData{QStringLiteral("资产"), QColor(0, 255, 0), m_assets, 2, TLineSeriesData::Diamond},
                     TLineSeriesData{QStringLiteral("负债"), QColor(255, 0, 0), m_debts, 2, TLineSeriesData::Diamond},

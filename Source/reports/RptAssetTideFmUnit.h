@@ -4,6 +4,7 @@
 // pointer in a side panel. Each account is valued at each month's last day from its lines up to
 // then (holdings at the price of that day, currencies at today's rate); a positive account is an
 // asset, a negative one a debt. A chart page only: its tab strip is hidden.
+#include "AssetSums.h"
 #include "ReportForm.h"
 
 #include "JetDate.h"
@@ -95,6 +96,7 @@ private:
     // Held for one build only.
     QHash<int, TPriceHistory> m_prices;
     QHash<qint64, double> m_rates;
+    TRateBook m_rateBook;
 };
 
 } // namespace reports

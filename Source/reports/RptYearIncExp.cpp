@@ -307,7 +307,7 @@ void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
     int done = 0;
     for (; !Query.Eof(); Query.Next(), ++done) {
         if (done % 1000 == 0)
-            ShowProgress(std::max(done + 1000, 1), done, QStringLiteral("准备报表数据..."));
+            ShowProgress(done + 1000, done, QStringLiteral("准备报表数据...")); // the count is not known while the rows stream in
         const Currency quant = Query.FieldByName(u"Quant")->AsCurrency();
         if (quant.isZero())
             continue;
@@ -526,7 +526,7 @@ void TRptYearIncExpFm::BuildChart()
     int done = 0;
     for (; open && !q.Eof(); q.Next(), ++done) {
         if (done % 1000 == 0)
-            ShowProgress(std::max(done + 1000, 1), done, QStringLiteral("准备饼图数据..."));
+            ShowProgress(done + 1000, done, QStringLiteral("准备饼图数据..."));
         const double quant = q.FieldByName(u"Quant")->AsFloat();
         const int object = q.FieldByName(u"TransObjectID")->AsInteger();
         auto rate = rateOf.find(object);

@@ -1,6 +1,7 @@
 // The monthly asset trend on a book made from the template: cash, a dollar account at today's rate,
 // a major asset valued at the last price on or before each month's end, and a loan counted as a
 // debt; the single month with its markers and panel, the crosshair and the range of the frame.
+#include "AssetSums.h"
 #include "IncExpFixture.h"
 #include "RptAssetTideFmUnit.h"
 #include "UReportDateSelOptionFrame.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 
 namespace rptassettide_test {
@@ -125,6 +127,16 @@ TEST_F(RptAssetTide, NoLinesPlotZerosAndTheFramesRangeIsStored)
     TLsIniFile ini;
     ini.FileName = rptSetFile();
     EXPECT_TRUE(ini.ReadString(QStringLiteral("TRptAssetTideFm"), QStringLiteral("EndDate"), QString()).startsWith(QStringLiteral("2024-05-31")));
+}
+
+TEST_F(RptAssetTide, AMissingRateIsNamedOverTheChart)
+{
+    holdings();
+    exec(QStringLiteral("delete from TBStdPrice where ObjectID=%1 or MessureObjectID=%1").arg(incexptest::Usd));
+    reloadPrices();
+    TRptAssetTideFm *page = newTide(day(2024, 4, 1), day(2024, 4, 30));
+    EXPECT_EQ(page->Assets(), QList<double>{1410}); // 100 dollars at 1
+    EXPECT_EQ(page->Bar->Title(), QStringLiteral("缺少汇率：") + reports::CurrencyName(incexptest::Usd));
 }
 
 } // namespace

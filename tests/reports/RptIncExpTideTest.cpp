@@ -16,6 +16,7 @@
 #include <QLineSeries>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace rptincexptide_test {
 namespace {
