@@ -78,10 +78,10 @@ struct TestTlsIdentity
 
 namespace tlsdetail {
 
-inline QByteArray pemOf(int (*Write)(BIO *, X509 *), X509 *Cert)
+inline QByteArray pemOf(X509 *Cert)
 {
     BIO *bio = BIO_new(BIO_s_mem());
-    Write(bio, Cert);
+    PEM_write_bio_X509(bio, Cert);
     char *data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
     QByteArray out(data, int(size));
@@ -128,8 +128,8 @@ inline TestTlsIdentity makeTestTlsIdentity()
     X509 *server = tlsdetail::makeCert(key, caKey, ca, "127.0.0.1", 2,
                                        {{NID_subject_alt_name, "IP:127.0.0.1"}, {NID_basic_constraints, "critical,CA:FALSE"},
                                         {NID_ext_key_usage, "serverAuth"}});
-    made.Ca = QSslCertificate(tlsdetail::pemOf(PEM_write_bio_X509, ca), QSsl::Pem);
-    made.Certificate = QSslCertificate(tlsdetail::pemOf(PEM_write_bio_X509, server), QSsl::Pem);
+    made.Ca = QSslCertificate(tlsdetail::pemOf(ca), QSsl::Pem);
+    made.Certificate = QSslCertificate(tlsdetail::pemOf(server), QSsl::Pem);
     BIO *keyBio = BIO_new(BIO_s_mem());
     PEM_write_bio_PrivateKey(keyBio, key, nullptr, nullptr, 0, nullptr, nullptr);
     char *data = nullptr;
