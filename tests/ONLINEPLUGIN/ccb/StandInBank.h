@@ -36,6 +36,8 @@ public:
     QByteArray Password = "pa ss/@~";
     bool AskQuestion = false;
     bool ImageBroken = false;
+    // Told of every request before it is answered.
+    std::function<void(const testenv::TlsRequest &)> Seen;
     // Requests of the XML endpoint and the page platform by request code.
     QList<testenv::TlsRequest> ofCode(const QByteArray &Code) const
     {
@@ -56,6 +58,8 @@ private:
     testenv::TlsReply answer(const testenv::TlsRequest &R)
     {
         const QByteArray code = R.Param("TXCODE");
+        if (Seen)
+            Seen(R);
         if (Overrides.contains(code))
             return xml(Overrides.value(code));
         if (R.Path == "/app/fujiama.gif") {
