@@ -80,7 +80,9 @@ bool TBankSession::run(const QNetworkRequest &Request, const QByteArray *Form, Q
     const bool ok = reply->error() == QNetworkReply::NoError && !tooLarge;
     if (ok)
         Reply = reply->read(MaxReply + 1);
-    const QString why = reply->errorString();
+    // Not the reply's own text: it names the address with its query (session key, user number).
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString why = QStringLiteral("网络错误 %1 (HTTP %2)").arg(int(reply->error())).arg(status);
     const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray().toLower();
     reply->deleteLater();
     if (Cancelled())

@@ -232,6 +232,27 @@ TEST_F(CcbGetDataTest, ADamagedPageCountIsBounded)
     EXPECT_EQ(bank.ofCode("310200").size(), TGetData::MaxPages);
 }
 
+TEST_F(CcbGetDataTest, AFailedRequestSaysWhyWithoutTheAddressQuery)
+{
+    QByteArray reply;
+    QString error;
+    EXPECT_FALSE(session->Get(session->Address(QStringLiteral("/missing?SKEY=SECRETKEY&USERID=110101198001011234")), reply, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.contains(QStringLiteral("SECRETKEY")));
+    EXPECT_FALSE(error.contains(QStringLiteral("110101")));
+    // Only the bank's own origin is asked.
+    EXPECT_FALSE(session->Get(QUrl(QStringLiteral("https://example.invalid/app/ccbMain")), reply, &error));
+    EXPECT_FALSE(session->Get(QUrl(bank.base().replace(QStringLiteral("https"), QStringLiteral("http"))), reply, &error));
+}
+
+TEST_F(CcbGetDataTest, ACancelEndsARequestWithoutAnAnswer)
+{
+    user.Cancelled = true;
+    EXPECT_FALSE(data->Logon(UserNo, QStringLiteral("pa ss/@~"), QStringLiteral("x"), &user));
+    EXPECT_TRUE(bank.ofCode("100101").isEmpty());
+    EXPECT_FALSE(session->Pause(10));
+}
+
 TEST_F(CcbGetDataTest, VerifyImageIsFetchedFromTheBankOnlyAndAFailureLeavesNoOldPicture)
 {
     const QString file = dir.filePath(QStringLiteral("v.gif"));

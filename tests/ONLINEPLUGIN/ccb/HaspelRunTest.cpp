@@ -218,6 +218,24 @@ TEST_F(HaspelRunTest, ARefusedLoginAsksToTryAgain)
     EXPECT_EQ(boxes[0], QStringLiteral("登录失败！信息提示\r\r密码错误\r请重新输入\r\n是否重新登录？"));
 }
 
+TEST_F(HaspelRunTest, ALogonWithoutAnswerAsksAgainWithTheSamePicture)
+{
+    bank.LogonDown = true;
+    Driver driver;
+    int asked = 0;
+    plugmsg::SetHook([&](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        boxes.append(Text);
+        bank.LogonDown = ++asked < 1;
+        return asked == 1 ? QMessageBox::Yes : QMessageBox::No;
+    });
+    const QString result = call(1);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("登录失败！\r\n是否重新登录？")});
+    // The second try logged in with the picture fetched once.
+    EXPECT_EQ(bank.ofCode("100101").size(), 2);
+    EXPECT_EQ(bank.ofCode("CLOGIN").size(), 1);
+    EXPECT_FALSE(result.isEmpty());
+}
+
 TEST_F(HaspelRunTest, AMissingVerifyImageAsksToTryAgain)
 {
     bank.ImageBroken = true;

@@ -36,6 +36,7 @@ public:
     QByteArray Password = "pa ss/@~";
     bool AskQuestion = false;
     bool ImageBroken = false;
+    bool LogonDown = false; // the logon answers with a server error
     // Told of every request before it is answered.
     std::function<void(const testenv::TlsRequest &)> Seen;
     // Requests of the XML endpoint and the page platform by request code.
@@ -75,6 +76,8 @@ private:
         const bool loggedIn = R.Header("Cookie").contains("CCBSESSION=live");
         if (R.Path == "/app/ccbMain") {
             if (code == "100101") {
+                if (LogonDown)
+                    return {500, "down"};
                 if (R.Method != "POST" || R.Param("USERID") != UserId || R.Param("LOGPASS") != Password)
                     return xml(siteFile(QStringLiteral("error.xml")));
                 testenv::TlsReply r = xml(siteFile(AskQuestion ? QStringLiteral("logon-question.xml") : QStringLiteral("logon.xml")));
