@@ -63,6 +63,10 @@ struct TlsRequest
 
 struct TlsReply
 {
+    TlsReply(int AStatus = 200, QByteArray ABody = {}, QByteArray AContentType = "text/html", QByteArray AExtraHeaders = {})
+        : Status(AStatus), Body(std::move(ABody)), ContentType(std::move(AContentType)), ExtraHeaders(std::move(AExtraHeaders))
+    {
+    }
     int Status = 200;
     QByteArray Body;
     QByteArray ContentType = "text/html";

@@ -88,7 +88,7 @@ QString KeepNumberChars(const QString &Text)
 {
     QString out;
     for (QChar c : Text)
-        if (c.isDigit() && c.unicode() < 128 || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.'))
+        if ((c.isDigit() && c.unicode() < 128) || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.'))
             out.append(c);
     return out;
 }
