@@ -117,6 +117,7 @@ TWebMainFm::TWebMainFm(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *
     connect(this, &TWebMainFm::ProgressText, this, &TWebMainFm::showProgress);
 
     m_balloon = new TBalloonHintWindow(this, 1);
+    m_balloon->setParent(this);
     tmStart.setSingleShot(true);
     tmStart.setInterval(10000);
     connect(&tmStart, &QTimer::timeout, this, [this] {

@@ -1,5 +1,6 @@
 // The login dialog, the hint question, the bank form's download list and its start hint, offscreen.
 #include "BalloonHint.h"
+#include "EventWait.h"
 #include "HaspelFixture.h"
 #include "TestEnv.h"
 #include "LoginDlgUnt.h"
@@ -181,6 +182,25 @@ TEST_F(HaspelDialogsTest, ProgressTextsAndExitBeforeStarting)
     form.btnCancel->click();
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_TRUE(form.User().Cancelled);
+}
+
+TEST_F(HaspelDialogsTest, TheStartHintOnlyWhileStartWasNotPressed)
+{
+    SysInfo info;
+    TResultXml result;
+    for (const bool pressed : {false, true}) {
+        TWebMainFm form(nullptr, info.parse.get(), &result, 1, UserNo);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(testwait::waitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+        form.btnGO->setEnabled(!pressed);
+        form.tmStart.start(1);
+        ASSERT_TRUE(testwait::waitFor([&] { return !form.tmStart.isActive(); }, 5000));
+        auto *balloon = form.findChild<TBalloonHintWindow *>();
+        ASSERT_NE(balloon, nullptr);
+        EXPECT_EQ(balloon->Shown(), !pressed);
+        form.hide();
+    }
 }
 
 } // namespace
