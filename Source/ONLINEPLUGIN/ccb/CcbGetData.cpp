@@ -372,6 +372,8 @@ bool TGetData::loadPage(const QString &QueryText, QString &Text)
 
 bool TGetData::FetchVerifyImage(const QString &FileName)
 {
+    if (User)
+        User->Progress(QStringLiteral("下载附加码"));
     try {
         // The former picture never stays to be shown again.
         QFile file(FileName);

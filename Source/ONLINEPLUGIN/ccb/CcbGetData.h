@@ -46,6 +46,8 @@ public:
     bool FetchVerifyImage(const QString &FileName) override;
 
     void RefreshAccount(TAcctInfo *Acct, TUserInfo *User);
+    // The user of the call: told the progress of the steps that have no user argument.
+    TUserInfo *User = nullptr;
     // Shows a message of the card statements; tests replace it.
     std::function<void(const QString &Text)> OnNotice;
     // Answers the login hint question; empty for a cancel. By default the question form.

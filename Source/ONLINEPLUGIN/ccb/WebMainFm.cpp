@@ -138,6 +138,7 @@ TWebMainFm::TWebMainFm(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *
     m_bank = std::make_unique<TGetData>(m_session.get());
     m_bank->OnNotice = [this](const QString &Text) { plugmsg::Show(this, Text, windowTitle(), QMessageBox::Warning); };
     m_user.Bank = m_bank.get();
+    m_bank->User = &m_user;
     m_user.Wait = [this](int Ms) { return m_session->Pause(Ms); };
     m_user.OnProgress = [this](const QString &Text) { emit ProgressText(Text); };
 }

@@ -8,6 +8,7 @@
 #include "NewAcctDlgUnt.h"
 #include "SelDataRangeDlg.h"
 #include "StandInBank.h"
+#include "TestEnv.h"
 #include "WebMainFm.h"
 
 #include <QApplication>
@@ -234,6 +235,29 @@ TEST_F(HaspelRunTest, ALogonWithoutAnswerAsksAgainWithTheSamePicture)
     EXPECT_EQ(bank.ofCode("100101").size(), 2);
     EXPECT_EQ(bank.ofCode("CLOGIN").size(), 1);
     EXPECT_FALSE(result.isEmpty());
+}
+
+TEST_F(HaspelRunTest, AnOlderMainProgramIsToldToUpgrade)
+{
+    testenv::writeAll(dir.filePath(QStringLiteral("Version.ini")), "[Upgrade]\r\nDATECODE=20050101\r\n");
+    Driver driver;
+    EXPECT_TRUE(call(1).isEmpty());
+    EXPECT_TRUE(driver.seen.isEmpty());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("使用此网银插件需升级主程序至Larkspend5.0以上版本！")});
+}
+
+TEST_F(HaspelRunTest, ProgressTextsReachTheForm)
+{
+    Driver driver;
+    QStringList texts;
+    bank.Seen = [&](const testenv::TlsRequest &) {
+        if (driver.form)
+            texts.append(driver.form->lbInfo->text());
+    };
+    call(1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("正在下载附加码,请稍等..."))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("正在获取账户列表,请稍等...")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("正在获取信用卡账户列表,请稍等...")));
 }
 
 TEST_F(HaspelRunTest, AMissingVerifyImageAsksToTryAgain)
