@@ -1,0 +1,159 @@
+#pragma once
+// What the plug-in learns from the bank in one call: the online user (TUserInfo), one bank entry per
+// login (TBankInfo), its accounts with their sub-accounts (TAcctInfo) and their transactions
+// (TTransInfo). The user drives the order of the requests and decides which accounts take part.
+#include "CcbSettings.h"
+#include "Currency.h"
+#include "JetDate.h"
+#include "NetBankAccount.h"
+#include "ResultXmlUnt.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ICCBGetData;
+class TSysInfoParse;
+class TUserInfo;
+class TAcctInfo;
+
+// The bank's account type codes: short name and the book's account kind.
+QString AcctTypeShortName(const QString &Code);
+int BookKindOfType(const QString &Code);
+QString TypeCodeOfSaveType(const QString &SaveType);
+
+class TTransInfo
+{
+public:
+    TDateTime Date = 0;
+    QString Place;
+    int Direction = 1; // 1 money in, 0 money out
+    Currency Amount;
+    Currency BalanceAfter;
+    QString Memo;
+    QString Category;
+    quint8 Kind = 0; // 0 account opened or closed, 1 income, 2 expense
+    TAcctInfo *Owner = nullptr;
+
+    static quint8 TransKind(const QString &Text, int Direction);
+    Currency BalanceBefore() const;
+};
+
+class TAcctInfo : public INetBankAccount
+{
+public:
+    explicit TAcctInfo(TUserInfo *Owner);
+    virtual ~TAcctInfo() = default;
+
+    QString BranchCode;
+    QString BranchName;
+    QString AcctNo;
+    QString TypeCode;
+    QString CurrCode;
+    QString CurrName;
+    QString CashFlag = QStringLiteral("0");
+    double Rate = 1;
+    TDateTime OpenDate = 0;
+    double Balance = 0;
+    double Usable = 0;
+    QString Sign;
+    QString LinkedAcct;
+    bool IsSubAccount = false;
+    std::vector<std::unique_ptr<TAcctInfo>> SubAccounts;
+    std::vector<std::unique_ptr<TTransInfo>> Trans;
+    TUserInfo *Owner;
+
+    bool UpdateAccount(bool Recurse);
+    bool UpdateBalance();
+    bool NeedGetBala() const;
+    bool NeedGetTrans() const;
+    // The account number as the bank is asked for it: up to the first "_" (and "-" when Dash).
+    QString BankNumber(bool Dash = false) const;
+    TTransInfo *AddTrans();
+
+    // INetBankAccount
+    QString GetAcctName() const override { return LinkedAcct; }
+    QString GetAcctTypeName() const override { return AcctTypeShortName(TypeCode); }
+    Currency GetBalance() const override { return Currency::fromDouble(Balance); }
+    QString GetCardNo() const override { return BranchCode + BranchName; }
+    QString GetCurrName() const override { return CurrName; }
+    void SetAcctName(const QString &Value) override { LinkedAcct = Value; }
+    void SetAcctTypeName(const QString &Value) override { TypeCode = Value; }
+    void SetBalance(Currency Value) override { Balance = Value.toDouble(); }
+    void SetCardNo(const QString &) override {}
+    void SetCurrName(const QString &Value) override { CurrName = Value; }
+    QString GetAcctNo() const override { return AcctNo; }
+    QString GetSubAcctSerial() const override { return CurrCode; }
+    void SetSubAcctSerial(const QString &Value) override { CurrCode = Value; }
+    Currency GetCanUse() const override { return Currency::fromDouble(Usable); }
+    void SetCanUse(Currency Value) override { Usable = Value.toDouble(); }
+    const TSysAccountInfo *FindSysAccount(const TSysInfoParse *Parse, int InstID) const override;
+    bool FillResultAcct(TResultAcctInfo &Record) const override;
+};
+
+class TBankInfo
+{
+public:
+    explicit TBankInfo(TUserInfo *Owner) : Owner(Owner) {}
+    TUserInfo *Owner;
+    std::vector<std::unique_ptr<TAcctInfo>> Accounts;
+
+    TAcctInfo *AddAccount();
+    bool RefreshBank(bool Recurse);
+    bool FetchCards(bool Recurse);
+};
+
+// All accounts of all bank entries but those of type "91", depth first.
+class TBankList : public INetBankAccountList
+{
+public:
+    std::vector<std::unique_ptr<TBankInfo>> Items;
+    int Count() const override;
+    INetBankAccount *Item(int I) const override;
+    std::vector<TAcctInfo *> Flat() const;
+};
+
+// The accounts a download covers: the book's online accounts of the request (ClientNo, AcctNo) and
+// the login's own account text.
+struct TDownloadScope
+{
+    bool HasForm = false;
+    QList<QPair<QString, QString>> Entries;
+    QString LoginAcctNo;
+};
+
+class TUserInfo
+{
+public:
+    TUserInfo() = default;
+    TUserInfo(const TUserInfo &) = delete;
+    TUserInfo &operator=(const TUserInfo &) = delete;
+
+    QString UserNo;
+    QString Password;
+    QString SessionKey;
+    const TSysInfoParse *Parse = nullptr;
+    TBankList Banks;
+    TCategoryList Categories;
+    bool Cancelled = false;
+    int Operation = 0;
+    ICCBGetData *Bank = nullptr;
+    TDownloadScope Scope;
+    ccbset::TPauses Pauses;
+    // Waits the given time; false when the user cancelled meanwhile. None: no wait.
+    std::function<bool(int Ms)> Wait;
+    // Shows a progress text on the form.
+    std::function<void(const QString &Text)> OnProgress;
+
+    bool Logon(const QString &UserNo, const QString &Password, const QString &VerifyCode);
+    bool FetchAccounts();
+    TBankInfo *AddBank();
+    void Progress(const QString &Text) const;
+    bool Pause(int Ms) const;
+    // The book account linked to an online account of this user, online or not.
+    QString LinkedAcctName(const QString &AcctNo) const;
+};

@@ -1,0 +1,488 @@
+#include "CcbGetData.h"
+
+#include "CCBParserUnt.h"
+#include "CcbCardPages.h"
+#include "CcbValues.h"
+#include "Gbk.h"
+#include "HtmlParseUtils.h"
+#include "LogUtils.h"
+#include "MyQuestion.h"
+#include "StaticDom.h"
+
+#include <QDate>
+#include <QFile>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+
+const QString TooFast = QStringLiteral("两次提交时间间隔太短");
+
+QString ymd(TDateTime D) { return jetdate::toDate(D).toString(QStringLiteral("yyyyMMdd")); }
+
+} // namespace
+
+const QString TGetData::XmlPath = QStringLiteral("/app/ccbMain");
+const QString TGetData::PagePath = QStringLiteral("/app/B2CMainPlatV5");
+
+TGetData::TGetData(TBankSession *Session) : m_session(Session) {}
+
+QByteArray TGetData::FormBody(const QList<QPair<QString, QString>> &Pairs)
+{
+    QByteArray out;
+    for (const auto &[key, value] : Pairs) {
+        if (!out.isEmpty())
+            out += '&';
+        // GBK bytes, every byte outside the unreserved set as %XX.
+        out += key.toLatin1() + '=' + gbk::encode(value).toPercentEncoding();
+    }
+    return out;
+}
+
+QString TGetData::Query(const QList<QPair<QString, QString>> &Pairs)
+{
+    return QLatin1Char('?') + QString::fromLatin1(FormBody(Pairs));
+}
+
+QString TGetData::AcctListQuery(const QString &SessionKey, const QString &UserNo)
+{
+    return Query({{QStringLiteral("TXCODE"), QStringLiteral("310102")},
+                  {QStringLiteral("SKEY"), SessionKey},
+                  {QStringLiteral("USERID"), UserNo},
+                  {QStringLiteral("PT_STYLE"), QStringLiteral("9")}});
+}
+
+QString TGetData::BalanceQuery(const TAcctInfo &Acct, const QString &SessionKey, const QString &UserNo)
+{
+    return Query({{QStringLiteral("TXCODE"), QStringLiteral("310600")},
+                  {QStringLiteral("BRANCHID"), Acct.BranchCode},
+                  {QStringLiteral("SKEY"), SessionKey},
+                  {QStringLiteral("USERID"), UserNo},
+                  {QStringLiteral("ACC_NO"), Acct.AcctNo},
+                  {QStringLiteral("ROW_NO"), QStringLiteral("1")},
+                  {QStringLiteral("PT_STYLE"), QStringLiteral("9")}});
+}
+
+QString TGetData::HistoryQuery(const TAcctInfo &Acct, const QString &SessionKey, const QString &UserNo, TDateTime Start,
+                               TDateTime End, int Page, const QString &Continuation)
+{
+    const QString number = Acct.AcctNo.section(QLatin1Char('-'), 0, 0);
+    return Query({{QStringLiteral("TXCODE"), QStringLiteral("310200")},
+                  {QStringLiteral("SKEY"), SessionKey},
+                  {QStringLiteral("BRANCHID"), Acct.BranchCode},
+                  {QStringLiteral("USERID"), UserNo},
+                  {QStringLiteral("ACC_NO"), number},
+                  {QStringLiteral("ACC_SIGN"), Acct.Sign},
+                  {QStringLiteral("START_DATE"), ymd(Start)},
+                  {QStringLiteral("END_DATE"), ymd(End)},
+                  {QStringLiteral("PAGE"), QString::number(Page)},
+                  {QStringLiteral("CURRENT_PAGE"), QString::number(qMax(Page - 1, 1))},
+                  {QStringLiteral("PT_STYLE"), QStringLiteral("9")},
+                  {QStringLiteral("A_STR"), Continuation}});
+}
+
+QString TGetData::RefreshQuery(const TAcctInfo &Acct, const QString &SessionKey, const QString &UserNo)
+{
+    return Query({{QStringLiteral("PT_STYLE"), QStringLiteral("9")},
+                  {QStringLiteral("TXCODE"), QStringLiteral("310700")},
+                  {QStringLiteral("SKEY"), SessionKey},
+                  {QStringLiteral("BRANCHID"), Acct.BranchCode},
+                  {QStringLiteral("USERID"), UserNo},
+                  {QStringLiteral("ACC_NO"), Acct.BankNumber(true)},
+                  {QStringLiteral("IS_UPDATE"), QStringLiteral("1")},
+                  {QStringLiteral("ROW_NO"), QStringLiteral("1")}});
+}
+
+QString TGetData::CurTypeOf(const QString &CurrName)
+{
+    if (CurrName == QStringLiteral("人民币"))
+        return QStringLiteral("01");
+    if (CurrName == QStringLiteral("美元"))
+        return QStringLiteral("14");
+    return {};
+}
+
+QString TGetData::CardStatementQuery(const TAcctInfo &Acct, const QString &SessionKey, const QString &UserNo, int Index)
+{
+    return Query({{QStringLiteral("CCB_IBSVersion"), QStringLiteral("V5")},
+                  {QStringLiteral("CUR_TYPE"), CurTypeOf(Acct.CurrName)},
+                  {QStringLiteral("QUERY_DATE"), QString::number(Index)},
+                  {QStringLiteral("PAGE"), QStringLiteral("1")},
+                  {QStringLiteral("USERID"), UserNo},
+                  {QStringLiteral("CARD_NO"), Acct.BankNumber()},
+                  {QStringLiteral("SKEY"), SessionKey},
+                  {QStringLiteral("BRANCHID"), Acct.BranchCode},
+                  {QStringLiteral("TXCODE"), QStringLiteral("E30104")}});
+}
+
+// --- replies ------------------------------------------------------------------------------------------
+
+bool TGetData::loadReply(const QString &QueryText, const QByteArray *Form)
+{
+    QByteArray bytes;
+    QString error;
+    const QUrl url = m_session->Address(XmlPath + (Form ? QString() : QueryText));
+    const bool ok = Form ? m_session->Post(url, *Form, bytes, &error) : m_session->Get(url, bytes, &error);
+    if (!ok) {
+        pluglog::Log(QStringLiteral("request not completed: ") + error);
+        m_reply.Load(QByteArray());
+        return false;
+    }
+    if (m_session->LastText().contains(TooFast))
+        throw ECcbError(QStringLiteral("两次提交时间间隔太短，请稍后提交！"));
+    // A damaged reply leaves no ROOT, which the error check reports.
+    m_reply.Load(bytes, m_session->LastCharset());
+    return true;
+}
+
+bool TGetData::CheckReplyError() const
+{
+    const TReplyNode *root = m_reply.Root();
+    if (!root)
+        throw ECcbError(QStringLiteral("网银数据返回错误，请梢后再试！"));
+    const TReplyNode *error = root->Child(QStringLiteral("ERROR"));
+    if (!error)
+        return false;
+    QString built;
+    if (const TReplyNode *list = error->Child(QStringLiteral("ERRORLIST")))
+        for (const auto &line : list->Children)
+            built += QStringLiteral("\r") + line->Text.trimmed().remove(QLatin1Char('\t'));
+    throw ECcbError(QStringLiteral("信息提示\r") + built);
+}
+
+bool TGetData::Logon(const QString &UserNo, const QString &Password, const QString &VerifyCode, TUserInfo *User)
+{
+    if (User)
+        User->Progress(QStringLiteral("校验登录信息"));
+    const QByteArray form = FormBody({{QStringLiteral("TXCODE"), QStringLiteral("100101")},
+                                      {QStringLiteral("USERID"), UserNo},
+                                      {QStringLiteral("LOGPASS"), Password},
+                                      {QStringLiteral("PT_CONFIRM_PWD"), VerifyCode},
+                                      {QStringLiteral("PT_STYLE"), QStringLiteral("9")}});
+    if (!loadReply(QString(), &form))
+        return false;
+    CheckReplyError();
+    bool result = false;
+    if (!User)
+        return result;
+    try {
+        const TReplyNode *question = m_reply.Find(QStringLiteral("QUESTION"));
+        if (question) {
+            const QString answer = AskHint ? AskHint(question->Text) : AskHintAnswer(question->Text);
+            if (answer.isEmpty())
+                return false;
+            const QByteArray hint = FormBody({{QStringLiteral("PT_STYLE"), QStringLiteral("9")},
+                                              {QStringLiteral("TXCODE"), QStringLiteral("100107")},
+                                              {QStringLiteral("USERID"), UserNo},
+                                              {QStringLiteral("ANSWER"), answer}});
+            if (!loadReply(QString(), &hint))
+                return false;
+            try {
+                CheckReplyError();
+            } catch (const ECcbError &) {
+                return false;
+            }
+        }
+        result = true;
+        User->Banks.Items.clear();
+        const TReplyNode *root = m_reply.Root();
+        if (!root)
+            return result;
+        User->UserNo = root->ChildText(QStringLiteral("USERID"));
+        User->Password = Password;
+        User->SessionKey = root->ChildText(QStringLiteral("SKEY"));
+        User->AddBank();
+    } catch (const std::exception &e) {
+        pluglog::LogErr(QStringLiteral("logon reply: ") + QString::fromStdString(e.what()));
+    }
+    return result;
+}
+
+bool TGetData::QueryAcctList(TBankInfo *Bank, TUserInfo *User)
+{
+    User->Progress(QStringLiteral("获取账户列表"));
+    if (!loadReply(AcctListQuery(User->SessionKey, User->UserNo)))
+        return false;
+    CheckReplyError();
+    Bank->Accounts.clear();
+    const TReplyNode *root = m_reply.Root();
+    if (!root)
+        return false;
+    if (const TReplyNode *list = root->Child(QStringLiteral("ACCQUERYLIST")))
+        for (const auto &item : list->Children) {
+            TAcctInfo *a = Bank->AddAccount();
+            a->BranchCode = item->ChildText(QStringLiteral("BBANK_NAME"));
+            a->BranchName = BranchRegionName(a->BranchCode);
+            a->AcctNo = item->ChildText(QStringLiteral("ACCOUNTNO"));
+            a->LinkedAcct = User->LinkedAcctName(a->AcctNo);
+            a->Sign = a->AcctNo;
+            a->TypeCode = item->ChildText(QStringLiteral("ACCOUNTTYPE"));
+            if (a->TypeCode.isEmpty())
+                a->TypeCode = QStringLiteral("13");
+            a->CurrName = item->ChildText(QStringLiteral("CASHTYPE"));
+            ccbval::FillCurrency(*a, User->Parse);
+            a->Balance = ccbval::Money(item->ChildText(QStringLiteral("BALANCE"))).toDouble();
+            a->Usable = ccbval::Money(item->ChildText(QStringLiteral("USABLEBALANCE"))).toDouble();
+            RefreshAccount(a, User);
+        }
+    for (const QString &name : {QStringLiteral("CHILDACCTLIST"), QStringLiteral("LKTACCTLIST")})
+        if (const TReplyNode *list = root->Child(name))
+            for (const auto &item : list->Children) {
+                TAcctInfo *a = Bank->AddAccount();
+                a->BranchCode = item->ChildText(QStringLiteral("BBANK_NAME"));
+                a->BranchName = BranchRegionName(a->BranchCode);
+                a->AcctNo = item->ChildText(QStringLiteral("ACCNO"));
+                a->TypeCode = QStringLiteral("91");
+                a->CurrName = item->ChildText(QStringLiteral("CASHTYPE"));
+            }
+    return true;
+}
+
+bool TGetData::QuerySubAccounts(TAcctInfo *Acct, TUserInfo *User)
+{
+    if (Acct->TypeCode != QLatin1String("91"))
+        return false;
+    if (!loadReply(BalanceQuery(*Acct, User->SessionKey, User->UserNo)))
+        return false;
+    CheckReplyError();
+    Acct->SubAccounts.clear();
+    const TReplyNode *list = m_reply.Find(QStringLiteral("ACCOUNTINFOLIST"));
+    if (!list)
+        return false;
+    for (const auto &item : list->Children) {
+        auto a = std::make_unique<TAcctInfo>(User);
+        a->IsSubAccount = true;
+        a->BranchCode = Acct->BranchCode;
+        a->BranchName = Acct->BranchName;
+        a->CurrName = item->ChildText(QStringLiteral("CASHTYPE"));
+        a->TypeCode = TypeCodeOfSaveType(item->ChildText(QStringLiteral("SAVETYPE")));
+        a->CashFlag = item->ChildText(QStringLiteral("CHAOHUI"));
+        a->Sign = item->ChildText(QStringLiteral("ACC_SIGN"));
+        a->OpenDate = ccbval::Date(item->ChildText(QStringLiteral("OPENDATE")));
+        a->Balance = ccbval::Money(item->ChildText(QStringLiteral("BALANCE"))).toDouble();
+        a->Usable = ccbval::Money(item->ChildText(QStringLiteral("USEBALANCE"))).toDouble();
+        a->AcctNo = Acct->AcctNo + QLatin1Char('-') + a->Sign;
+        a->LinkedAcct = User->LinkedAcctName(a->AcctNo);
+        ccbval::FillCurrency(*a, User->Parse);
+        Acct->SubAccounts.push_back(std::move(a));
+    }
+    return true;
+}
+
+bool TGetData::QueryBalance(TAcctInfo *Acct, TUserInfo *User)
+{
+    if (Acct->TypeCode == QLatin1String("91"))
+        return false;
+    if (!loadReply(BalanceQuery(*Acct, User->SessionKey, User->UserNo)))
+        return false;
+    CheckReplyError();
+    Acct->Balance = 0;
+    Acct->Usable = 0;
+    const TReplyNode *list = m_reply.Find(QStringLiteral("ACCOUNTINFOLIST"));
+    if (!list)
+        return false;
+    Currency balance, usable;
+    for (const auto &item : list->Children) {
+        balance += ccbval::Money(item->ChildText(QStringLiteral("BALANCE")));
+        usable += ccbval::Money(item->ChildText(QStringLiteral("USEBALANCE")));
+    }
+    Acct->Balance = balance.toDouble();
+    Acct->Usable = usable.toDouble();
+    return true;
+}
+
+bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End, int Page,
+                           QString &Continuation, int &PageCount)
+{
+    if (Acct->TypeCode == QLatin1String("91"))
+        return false;
+    if (!loadReply(HistoryQuery(*Acct, User->SessionKey, User->UserNo, Start, End, Page, Continuation)))
+        return false;
+    CheckReplyError();
+    try {
+        const TReplyNode *root = m_reply.Root();
+        if (!root)
+            return false;
+        if (const TReplyNode *a = root->Child(QStringLiteral("A_STR")))
+            Continuation = a->Text;
+        if (const TReplyNode *list = root->Child(QStringLiteral("DETAILLIST")))
+            for (const auto &item : list->Children) {
+                TTransInfo *t = Acct->AddTrans();
+                t->Place = item->ChildText(QStringLiteral("CHANGEPLACE"));
+                t->BalanceAfter = ccbval::Money(item->ChildText(QStringLiteral("BALANCE")));
+                t->Memo = item->ChildText(QStringLiteral("MEMO"));
+                t->Category = t->Memo;
+                t->Direction = ccbval::Int(item->ChildText(QStringLiteral("INOUT")), 1);
+                t->Amount = ccbval::Money(item->ChildText(QStringLiteral("CHANGEAMOUNT")));
+                t->Date = ccbval::Date(item->ChildText(QStringLiteral("CHANGEDATE")));
+                t->Kind = TTransInfo::TransKind(t->Category, t->Direction);
+                if (t->Kind == 2) {
+                    t->Category = QStringLiteral("其他支出");
+                    User->Categories.AddCategory(t->Category, 2);
+                } else if (t->Kind == 1) {
+                    t->Category = QStringLiteral("其他收入");
+                    User->Categories.AddCategory(t->Category, 1);
+                }
+            }
+        // A damaged count never makes the walk endless.
+        PageCount = qBound(1, ccbval::Int(root->ChildText(QStringLiteral("PAGECOUNT")), 1), MaxPages);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TGetData::QueryHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End)
+{
+    User->Progress(QStringLiteral("获取账户") + Acct->AcctNo + QStringLiteral("交易信息"));
+    RefreshAccount(Acct, User);
+    Acct->Trans.clear();
+    QString continuation;
+    int pages = 1;
+    const bool result = historyPage(Acct, User, Start, End, 1, continuation, pages);
+    for (int n = 2; n <= pages && !User->Cancelled; ++n) {
+        int ignored = pages;
+        historyPage(Acct, User, Start, End, n, continuation, ignored);
+    }
+    return result;
+}
+
+void TGetData::RefreshAccount(TAcctInfo *Acct, TUserInfo *User)
+{
+    QByteArray ignored;
+    m_session->Get(m_session->Address(PagePath + RefreshQuery(*Acct, User->SessionKey, User->UserNo)), ignored);
+}
+
+// --- pages --------------------------------------------------------------------------------------------
+
+bool TGetData::loadPage(const QString &QueryText, QString &Text)
+{
+    QByteArray bytes;
+    QString error;
+    Text.clear();
+    if (!m_session->Get(m_session->Address(PagePath + QueryText), bytes, &error)) {
+        pluglog::Log(QStringLiteral("page not completed: ") + error);
+        return false;
+    }
+    Text = m_session->LastText();
+    if (Text.contains(TooFast))
+        throw ECcbError(QStringLiteral("两次提交时间间隔太短，请稍后提交！"));
+    return !Text.isEmpty();
+}
+
+bool TGetData::FetchVerifyImage(const QString &FileName)
+{
+    if (User)
+        User->Progress(QStringLiteral("下载附加码"));
+    try {
+        // The former picture never stays to be shown again.
+        QFile file(FileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.close();
+        QString html;
+        if (!loadPage(QStringLiteral("?CCB_IBSVersion=V5&CUSTYPE=0&TXCODE=CLOGIN"), html))
+            return false;
+        if (m_session->Cancelled() || !html.contains(QStringLiteral("附加码")) || !html.contains(QStringLiteral("fujiama")))
+            return false;
+        TStaticDom dom(html);
+        const QList<THtmlNode> images = dom.ElementsByName(dom.Document(), QStringLiteral("fujiama"));
+        if (images.isEmpty())
+            return false;
+        const QUrl page = m_session->Address(PagePath);
+        const QUrl src = page.resolved(QUrl(dom.Attribute(images.first(), QStringLiteral("src")).trimmed()));
+        if (!m_session->SameOrigin(src)) {
+            pluglog::Log(QStringLiteral("verify image refused: not the bank's address"));
+            return false;
+        }
+        QByteArray picture;
+        if (!m_session->Get(src, picture) || picture.isEmpty())
+            return false;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(picture) != picture.size())
+            return false;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TGetData::QueryCardList(TBankInfo *Bank, TUserInfo *User)
+{
+    try {
+        User->Progress(QStringLiteral("获取信用卡账户列表"));
+        QString html;
+        if (!loadPage(Query({{QStringLiteral("CCB_IBSVersion"), QStringLiteral("V5")},
+                             {QStringLiteral("TXCODE"), QStringLiteral("310102")},
+                             {QStringLiteral("SKEY"), User->SessionKey},
+                             {QStringLiteral("USERID"), User->UserNo}}),
+                      html))
+            return false;
+        if (!html.contains(QStringLiteral("信用卡")))
+            return false;
+        TStaticDom dom(html);
+        const QList<THtmlNode> tables = dom.ElementsByName(dom.Document(), QStringLiteral("result"));
+        if (tables.isEmpty())
+            return false;
+        ParseCardList(dom, tables.first(), Bank, User);
+        return true;
+    } catch (const std::exception &e) {
+        pluglog::LogErr(QStringLiteral("card list: ") + QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+bool TGetData::QueryCardBalance(TAcctInfo *Acct, TUserInfo *User)
+{
+    if (Acct->TypeCode != QLatin1String("11"))
+        return false;
+    try {
+        QString html;
+        if (!loadPage(Query({{QStringLiteral("CCB_IBSVersion"), QStringLiteral("V5")},
+                             {QStringLiteral("ACC_NO"), Acct->BankNumber()},
+                             {QStringLiteral("TXCODE"), QStringLiteral("E30601")},
+                             {QStringLiteral("SKEY"), User->SessionKey},
+                             {QStringLiteral("USERID"), User->UserNo},
+                             {QStringLiteral("BRANCHID"), Acct->BranchCode}}),
+                      html))
+            return false;
+        Acct->Balance = 0;
+        Acct->Usable = 0;
+        TStaticDom dom(html);
+        const QList<THtmlNode> tables = dom.ElementsByName(dom.Document(), QStringLiteral("t1"));
+        if (!tables.isEmpty())
+            ParseCardBalance(dom, tables.first(), Acct);
+        return true;
+    } catch (const std::exception &e) {
+        pluglog::LogErr(QStringLiteral("card balance: ") + QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End)
+{
+    User->Progress(QStringLiteral("获取信用卡账户") + Acct->AcctNo + QStringLiteral("交易信息"));
+    if (!User->Pause(User->Pauses.Statement))
+        return false;
+    RefreshAccount(Acct, User);
+    if (Acct->TypeCode != QLatin1String("11"))
+        return false;
+    try {
+        for (int n = 6; n >= 1 && !User->Cancelled; --n) {
+            QString html;
+            if (!loadPage(CardStatementQuery(*Acct, User->SessionKey, User->UserNo, n), html))
+                continue;
+            if (!User->Pause(User->Pauses.Statement))
+                break;
+            if (html.contains(QStringLiteral("未查到相关记录")) || html.contains(QStringLiteral("无满足条件记录")))
+                continue;
+            TStaticDom dom(html);
+            ParseCardStatement(dom, dom.Document(), Acct, User, Start, End);
+        }
+        return true;
+    } catch (const std::exception &e) {
+        pluglog::LogErr(QStringLiteral("card statement: ") + QString::fromStdString(e.what()));
+        if (OnNotice)
+            OnNotice(QStringLiteral("下载出现异常"));
+        return false;
+    }
+}

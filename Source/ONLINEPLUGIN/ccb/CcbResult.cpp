@@ -1,0 +1,142 @@
+#include "CcbResult.h"
+
+#include "CCBParserUnt.h"
+#include "LogUtils.h"
+#include "ResultXmlUnt.h"
+#include "SysInfoUnt.h"
+
+namespace {
+constexpr int BankId = 1;
+}
+
+void BuildResult(TUserInfo &User, TResultXml *Builder)
+{
+    for (int i = 0; i < User.Categories.Count(); ++i)
+        User.Categories.Items(i)->WriteTo(Builder);
+    TResultAcctInfo record;
+    TResultAcctGroupInfo group;
+    TResultTransInfo trans;
+    for (const auto &bank : User.Banks.Items)
+        for (const auto &acct : bank->Accounts)
+            ExportAccount(*acct, Builder, record, QString(), group, trans);
+}
+
+void ExportAccount(TAcctInfo &Acct, TResultXml *Builder, TResultAcctInfo &Record, QString GroupName,
+                   TResultAcctGroupInfo &Group, TResultTransInfo &TransRecord)
+{
+    if (!Acct.LinkedAcct.isEmpty()) {
+        if (GroupName.trimmed().isEmpty())
+            EnsureGroup(Acct, GroupName, Group, Builder);
+        if (ConvertAccount(Acct, &Record, GroupName) && Acct.NeedGetBala()) {
+            EnsureCurrency(Acct, Builder);
+            Record.WriteTo(Builder);
+        }
+    }
+    for (const auto &sub : Acct.SubAccounts)
+        ExportAccount(*sub, Builder, Record, GroupName, Group, TransRecord);
+    for (const auto &t : Acct.Trans)
+        if (ConvertTrans(*t, TransRecord))
+            TransRecord.WriteTo(Builder);
+}
+
+bool ConvertAccount(const TAcctInfo &Acct, TResultAcctInfo *Record, const QString &GroupName)
+{
+    if (!Record)
+        return false;
+    TResultAcctInfo &r = *Record;
+    r.Reset();
+    r.GroupNames.clear();
+    r.GroupNames.append(GroupName);
+    const TUserInfo *user = Acct.Owner;
+    r.Bank = BankId;
+    r.AcctType = BookKindOfType(Acct.TypeCode);
+    r.Name = Acct.LinkedAcct;
+    r.AcctNo = Acct.AcctNo;
+    r.Description = QStringLiteral("中国建设银行") + Acct.BranchName + QStringLiteral("联网账户");
+    r.OnlineBala = Currency::fromDouble(Acct.Balance);
+    r.CardNo = Acct.AcctNo.section(QLatin1Char('_'), 0, 0);
+    r.ClientNo = user ? user->UserNo : QString();
+    r.CurrName = Acct.CurrName;
+    r.CurrType = Acct.CashFlag;
+    r.LastDownDate = jetdate::today();
+    if (r.AcctType == 3)
+        r.Limited = Currency::fromDouble(Acct.Usable);
+    if (r.AcctType == 5) {
+        r.DepBeginDate = Acct.OpenDate;
+        r.DepType = Acct.TypeCode == QLatin1String("31") ? 1 : 0;
+    }
+    if (user && (user->Operation == 2 || user->Operation == 4) && !Acct.Trans.empty()) {
+        const TTransInfo &first = *Acct.Trans.front();
+        const TTransInfo &last = *Acct.Trans.back();
+        r.BeginDate = jetdate::toDate(first.Date).toString(QStringLiteral("yyyy-MM-dd"));
+        r.BeginBala = xmlvalue::CurrencyText(first.BalanceBefore());
+        r.EndDate = jetdate::toDate(last.Date).toString(QStringLiteral("yyyy-MM-dd"));
+        r.EndBala = xmlvalue::CurrencyText(last.BalanceAfter);
+    }
+    return true;
+}
+
+void EnsureGroup(const TAcctInfo &Acct, QString &GroupName, TResultAcctGroupInfo &Group, TResultXml *Builder)
+{
+    GroupName.clear();
+    const TUserInfo *user = Acct.Owner;
+    const QString userNo = user ? user->UserNo : QString();
+    if (user && user->Parse)
+        for (int i = 0; i < user->Parse->GroupCount(); ++i) {
+            const TSysAccountGroupInfo *g = user->Parse->GetGroup(i);
+            if (g && g->IsOnline && g->InstID == BankId && g->ClientNo == userNo) {
+                GroupName = g->Name;
+                break;
+            }
+        }
+    if (!GroupName.trimmed().isEmpty())
+        return;
+    Group.Reset();
+    Group.Name = QStringLiteral("建设银行网银") + userNo;
+    Group.ClientNo = userNo;
+    Group.Bank = BankId;
+    Group.Spare = 1;
+    GroupName = Group.Name;
+    Group.WriteTo(Builder);
+}
+
+void EnsureCurrency(const TAcctInfo &Acct, TResultXml *Builder)
+{
+    const TUserInfo *user = Acct.Owner;
+    if (user && user->Parse && user->Parse->FindCurrency(Acct.CurrName, 0))
+        return;
+    TResultCurrencyInfo c;
+    c.CnName = Acct.CurrName;
+    c.EnAbbr = Acct.CurrCode;
+    c.RmbPrice = Currency::fromDouble(Acct.Rate);
+    bool ok = false;
+    c.CashOrBill = Acct.CashFlag.trimmed().toInt(&ok);
+    // A flag that is no number is read as cash rather than dropping the rest of the result.
+    if (!ok) {
+        pluglog::Log(QStringLiteral("cash flag not a number, read as cash"));
+        c.CashOrBill = 0;
+    }
+    c.WriteTo(Builder);
+}
+
+bool ConvertTrans(const TTransInfo &Trans, TResultTransInfo &Record)
+{
+    const TAcctInfo *owner = Trans.Owner;
+    Record.TransDate = Trans.Date;
+    const QString place = Trans.Place.trimmed();
+    Record.Description = !place.isEmpty() && Trans.Place.compare(Trans.Memo, Qt::CaseInsensitive) != 0
+                             ? Trans.Place + QLatin1Char('|') + Trans.Memo
+                             : Trans.Memo;
+    Record.FIID = QStringLiteral("建行网银交易数据");
+    Record.Category = Trans.Category;
+    Record.TransType = Trans.Kind;
+    Record.AcctName = owner ? owner->LinkedAcct : QString();
+    Record.CurrName = owner ? owner->CurrName : QString();
+    bool ok = false;
+    const int flag = owner ? owner->CashFlag.trimmed().toInt(&ok) : 0;
+    Record.CurrType = ok ? flag : 1;
+    Record.Amount = Trans.Amount;
+    if (Trans.Kind == 0)
+        Record.IncDec = Trans.Direction != 0 ? 1 : -1;
+    return true;
+}

@@ -1,0 +1,183 @@
+// The result document made from the online user's accounts and transactions.
+#include "CCBParserUnt.h"
+#include "CcbResult.h"
+#include "HaspelFixture.h"
+#include "ResultXmlUnt.h"
+
+namespace ccbresult_test {
+namespace {
+
+using namespace haspeltest;
+
+class CcbResultTest : public HaspelTest
+{
+protected:
+    void SetUp() override
+    {
+        HaspelTest::SetUp();
+        user.Parse = info.parse.get();
+        user.UserNo = UserNo;
+        user.Operation = 1;
+        bank = user.AddBank();
+    }
+    TAcctInfo *account(const QString &No, const QString &Type, const QString &Linked)
+    {
+        TAcctInfo *a = bank->AddAccount();
+        a->AcctNo = No;
+        a->TypeCode = Type;
+        a->LinkedAcct = Linked;
+        a->CurrName = QStringLiteral("人民币");
+        a->BranchName = QStringLiteral("苏州市");
+        return a;
+    }
+    QList<const TXmlNode *> children(const QString &Section, const QString &Name)
+    {
+        QList<const TXmlNode *> out;
+        const TXmlNode *s = doc.Root() ? doc.Root()->FirstChild(Section) : nullptr;
+        if (s)
+            for (const auto &c : s->Children())
+                if (c->Name() == Name)
+                    out.append(c.get());
+        return out;
+    }
+
+    SysInfo info;
+    TUserInfo user;
+    TBankInfo *bank = nullptr;
+    TXmlDocument doc;
+    TResultXml builder{&doc};
+};
+
+TEST_F(CcbResultTest, TwoAccountsOfOneUserShareOneNewGroup)
+{
+    account(QStringLiteral("A1"), QStringLiteral("12"), QStringLiteral("工资卡"))->Balance = 12.345678;
+    account(QStringLiteral("A2"), QStringLiteral("13"), QStringLiteral("存折"));
+    BuildResult(user, &builder);
+    const auto groups = children(QStringLiteral("ACCTLIST"), QStringLiteral("ACCTGROUP"));
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0]->AttrText(QStringLiteral("NAME")), QStringLiteral("建设银行网银") + UserNo);
+    const auto accts = children(QStringLiteral("ACCTLIST"), QStringLiteral("ACCOUNT"));
+    ASSERT_EQ(accts.size(), 2);
+    for (const TXmlNode *a : accts) {
+        EXPECT_EQ(a->FirstChild(QStringLiteral("ACCTGROUP"))->AttrText(QStringLiteral("NAME")), QStringLiteral("建设银行网银") + UserNo);
+        EXPECT_EQ(a->AttrText(QStringLiteral("DESCRIPTION")), QStringLiteral("中国建设银行苏州市联网账户"));
+        EXPECT_EQ(a->AttrText(QStringLiteral("TYPE")), QStringLiteral("2"));
+        EXPECT_EQ(a->FirstChild(QStringLiteral("ACCTDETAIL"))->AttrText(QStringLiteral("BANK")), QStringLiteral("1"));
+        // Operation 1: no period texts.
+        const TXmlNode *t = a->FirstChild(QStringLiteral("TRANS"));
+        EXPECT_TRUE(!t || !t->HasAttr(QStringLiteral("BEGINDATE")));
+    }
+    EXPECT_EQ(accts[0]->FirstChild(QStringLiteral("ACCTSTAT"))->AttrText(QStringLiteral("ONLINEBALA")), QStringLiteral("12.3457"));
+}
+
+TEST_F(CcbResultTest, AnOnlineGroupOfTheBookIsUsed)
+{
+    SysInfo withGroup(sysInfoText().replace(QStringLiteral("</AcctList>"),
+                                            QStringLiteral("</AcctList><AcctGroupList><AcctGroupInfo Name=\"我的建行\" IsOnline=\"True\" InstID=\"1\" ClientNo=\"%1\"/></AcctGroupList>")
+                                                .arg(UserNo)));
+    user.Parse = withGroup.parse.get();
+    account(QStringLiteral("A1"), QStringLiteral("12"), QStringLiteral("工资卡"));
+    BuildResult(user, &builder);
+    EXPECT_TRUE(children(QStringLiteral("ACCTLIST"), QStringLiteral("ACCTGROUP")).isEmpty());
+    const auto accts = children(QStringLiteral("ACCTLIST"), QStringLiteral("ACCOUNT"));
+    ASSERT_EQ(accts.size(), 1);
+    EXPECT_EQ(accts[0]->FirstChild(QStringLiteral("ACCTGROUP"))->AttrText(QStringLiteral("NAME")), QStringLiteral("我的建行"));
+}
+
+TEST_F(CcbResultTest, DepositSubAccountsAndAForeignCurrency)
+{
+    TAcctInfo *parent = account(QStringLiteral("K"), QStringLiteral("91"), QString());
+    const struct
+    {
+        const char *sign, *type;
+        int depType;
+    } subs[] = {{"1", "31", 1}, {"2", "21", 0}};
+    for (const auto &s : subs) {
+        auto sub = std::make_unique<TAcctInfo>(&user);
+        sub->IsSubAccount = true;
+        sub->AcctNo = QStringLiteral("K-") + QLatin1String(s.sign);
+        sub->TypeCode = QLatin1String(s.type);
+        sub->LinkedAcct = QStringLiteral("定期") + QLatin1String(s.sign);
+        sub->CurrName = sub->CurrCode = QStringLiteral("美元");
+        sub->CashFlag = QStringLiteral("1");
+        sub->OpenDate = jetdate::encodeDate(2006, 1, 15);
+        parent->SubAccounts.push_back(std::move(sub));
+    }
+    BuildResult(user, &builder);
+    const auto accts = children(QStringLiteral("ACCTLIST"), QStringLiteral("ACCOUNT"));
+    ASSERT_EQ(accts.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(accts[i]->AttrText(QStringLiteral("TYPE")), QStringLiteral("5"));
+        const TXmlNode *dep = accts[i]->FirstChild(QStringLiteral("DEPOSITEACCT"));
+        ASSERT_NE(dep, nullptr);
+        EXPECT_EQ(dep->AttrText(QStringLiteral("TYPE")), QString::number(subs[i].depType));
+        EXPECT_EQ(dep->AttrText(QStringLiteral("BEGINDATE")), QStringLiteral("2006-01-15"));
+    }
+    // The parent without a book account is not written; its sub-accounts got the new group.
+    EXPECT_EQ(children(QStringLiteral("ACCTLIST"), QStringLiteral("ACCTGROUP")).size(), 1);
+    const auto currs = children(QStringLiteral("CURRENCYS"), QStringLiteral("CURRENCY"));
+    ASSERT_EQ(currs.size(), 1);
+    EXPECT_EQ(currs[0]->AttrText(QStringLiteral("CNNAME")), QStringLiteral("美元"));
+    EXPECT_EQ(currs[0]->AttrText(QStringLiteral("ENABBR")), QStringLiteral("美元"));
+    EXPECT_EQ(currs[0]->AttrText(QStringLiteral("RMBPRICE")), QStringLiteral("1"));
+    EXPECT_EQ(currs[0]->AttrText(QStringLiteral("CASHORBILL")), QStringLiteral("1"));
+}
+
+TEST_F(CcbResultTest, UpdatingWritesThePeriodAndTheTransactions)
+{
+    user.Operation = 4;
+    user.Scope.HasForm = true;
+    user.Scope.LoginAcctNo = QStringLiteral("C1");
+    TAcctInfo *card = account(QStringLiteral("C1"), QStringLiteral("11"), QStringLiteral("龙卡"));
+    card->Usable = 8500;
+    card->Balance = -1500;
+    const struct
+    {
+        const char16_t *place, *memo;
+        int dir, kind;
+        qint64 amount, after;
+        const char16_t *description;
+    } lines[] = {{u"超市", u"消费", 0, 2, 30, -130, u"超市|消费"},
+                 {u"  ", u"还款", 1, 1, 50, -80, u"还款"},
+                 {u"XIAOHU", u"xiaohu", 0, 0, 80, 0, u"xiaohu"}};
+    int day = 1;
+    for (const auto &l : lines) {
+        TTransInfo *t = card->AddTrans();
+        t->Place = QString::fromUtf16(l.place);
+        t->Memo = QString::fromUtf16(l.memo);
+        t->Category = l.kind == 2 ? QStringLiteral("其他支出") : l.kind == 1 ? QStringLiteral("其他收入") : t->Memo;
+        t->Direction = l.dir;
+        t->Kind = quint8(l.kind);
+        t->Amount = Currency::fromUnits(l.amount);
+        t->BalanceAfter = Currency::fromUnits(l.after);
+        t->Date = jetdate::encodeDate(2006, 3, day++);
+    }
+    BuildResult(user, &builder);
+    const auto accts = children(QStringLiteral("ACCTLIST"), QStringLiteral("ACCOUNT"));
+    ASSERT_EQ(accts.size(), 1);
+    EXPECT_EQ(accts[0]->AttrText(QStringLiteral("TYPE")), QStringLiteral("3"));
+    EXPECT_EQ(accts[0]->FirstChild(QStringLiteral("CREDITCARDACCT"))->AttrText(QStringLiteral("LIMITED")), QStringLiteral("8500"));
+    const TXmlNode *period = accts[0]->FirstChild(QStringLiteral("TRANS"));
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->AttrText(QStringLiteral("BEGINDATE")), QStringLiteral("2006-03-01"));
+    EXPECT_EQ(period->AttrText(QStringLiteral("BEGINBALA")), QStringLiteral("-100"));
+    EXPECT_EQ(period->AttrText(QStringLiteral("ENDDATE")), QStringLiteral("2006-03-03"));
+    EXPECT_EQ(period->AttrText(QStringLiteral("ENDBALA")), QStringLiteral("0"));
+    const auto trans = children(QStringLiteral("TRANSLIST"), QStringLiteral("TRANS"));
+    ASSERT_EQ(trans.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        TResultTransInfo r;
+        ASSERT_TRUE(ConvertTrans(*card->Trans[size_t(i)], r));
+        EXPECT_EQ(r.Description, QString::fromUtf16(lines[i].description)) << i;
+        EXPECT_EQ(r.FIID, QStringLiteral("建行网银交易数据"));
+        EXPECT_EQ(r.AcctName, QStringLiteral("龙卡"));
+        EXPECT_EQ(r.CurrType, 0);
+    }
+    TResultTransInfo closing;
+    ConvertTrans(*card->Trans[2], closing);
+    EXPECT_EQ(closing.IncDec, -1);
+    EXPECT_EQ(closing.TransType, 0);
+}
+
+} // namespace
+} // namespace ccbresult_test

@@ -1,0 +1,273 @@
+// Whole calls of the plug-in: the exported library loaded the way the host loads it, and the call's
+// frame with the bank form driven through its widgets against the stand-in bank.
+#include "ExchangeXml.h"
+#include "Gbk.h"
+#include "HaspelDescriptor.h"
+#include "HaspelFixture.h"
+#include "LoginDlgUnt.h"
+#include "NewAcctDlgUnt.h"
+#include "SelDataRangeDlg.h"
+#include "StandInBank.h"
+#include "TestEnv.h"
+#include "WebMainFm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace haspelrun_test {
+namespace {
+
+using namespace haspeltest;
+
+TEST(HaspelLibraryTest, ExportsNameTheBankAndItsVersion)
+{
+    QLibrary lib(QStringLiteral(LARKSPEND_HASPEL_PLUGIN));
+    ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
+    auto name = reinterpret_cast<TGetPluginNameFn>(lib.resolve("GetPluginName"));
+    auto id = reinterpret_cast<TGetPluginIDFn>(lib.resolve("GetPluginID"));
+    auto type = reinterpret_cast<TGetPluginTypeFn>(lib.resolve("GetPluginType"));
+    auto ver = reinterpret_cast<TGetPluginVerFn>(lib.resolve("GetPluginVer"));
+    auto info = reinterpret_cast<TGetPlugInfoFn>(lib.resolve("GetPlugInfo"));
+    auto instId = reinterpret_cast<TGetInstitutionIDFn>(lib.resolve("GetInstitutionID"));
+    auto instName = reinterpret_cast<TGetInstitutionNameFn>(lib.resolve("GetInstitutionName"));
+    auto branches = reinterpret_cast<TGetBranchListStrFn>(lib.resolve("GetBranchListStr"));
+    auto online = reinterpret_cast<TDoOnlineFn>(lib.resolve("DoOnline"));
+    ASSERT_TRUE(name && id && type && ver && info && instId && instName && branches && online);
+    EXPECT_EQ(QByteArray(name()), gbk::encode(QStringLiteral("中国建设银行")));
+    EXPECT_EQ(id(), 1);
+    EXPECT_EQ(type(), 1);
+    EXPECT_DOUBLE_EQ(ver(), 4.62);
+    EXPECT_EQ(instId(), 1);
+    EXPECT_EQ(QByteArray(instName()), QByteArray(name()));
+    EXPECT_TRUE(gbk::decode(branches()).contains(QStringLiteral("苏州分行|322000000")));
+    TPlugInfoRec rec{};
+    info(&rec);
+    EXPECT_EQ(rec.ID, 1);
+    EXPECT_EQ(rec.PlugType, 1);
+    EXPECT_DOUBLE_EQ(rec.Version, 4.62);
+    // Only the plug-in's exports are visible.
+    EXPECT_EQ(lib.resolve("_Z16HaspelDescriptorv"), nullptr);
+}
+
+// Answers the modal windows of a call as they come up.
+class Driver : public QObject
+{
+public:
+    Driver()
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { step(); });
+        timer.start(20);
+    }
+    QStringList seen;
+    QPointer<TWebMainFm> form;
+    TDateTime begin = jetdate::encodeDate(2006, 3, 1), end = jetdate::encodeDate(2006, 3, 31);
+    QString password = QStringLiteral("pa ss/@~");
+
+private:
+    void step()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        // A window left standing (the test went wrong) is closed, so that the call ends.
+        if (w->property("driven").toBool()) {
+            if (++stuck > 500)
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+            return;
+        }
+        stuck = 0;
+        w->setProperty("driven", true);
+        seen.append(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+        if (auto *main = qobject_cast<TWebMainFm *>(w)) {
+            form = main;
+            QMetaObject::invokeMethod(main->btnGO, "click", Qt::QueuedConnection);
+        } else if (auto *login = qobject_cast<TLoginDlg *>(w)) {
+            login->edtPass->setText(password);
+            login->edtAddPass->setText(QStringLiteral("ab12"));
+            QMetaObject::invokeMethod(login->btnOk, "click", Qt::QueuedConnection);
+        } else if (auto *range = qobject_cast<TDlgSelDataRange *>(w)) {
+            range->SetDates(begin, end);
+            QTimer::singleShot(0, range, [range] { range->CheckAndAccept(); });
+        } else if (auto *map = qobject_cast<TNewAcctDlg *>(w)) {
+            QTimer::singleShot(0, map, [map] { map->accept(); });
+        } else if (auto *dlg = qobject_cast<QDialog *>(w))
+            QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
+    }
+    QTimer timer;
+    int stuck = 0;
+};
+
+class HaspelRunTest : public HaspelTest
+{
+protected:
+    void SetUp() override
+    {
+        HaspelTest::SetUp();
+        settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend/Haspel.ini");
+        QDir().mkpath(QFileInfo(settings).path());
+        QSettings s(settings, QSettings::IniFormat);
+        s.setValue(QStringLiteral("Bank/Address"), bank.base());
+        for (const char *key : {"BankEntry", "Account", "SubAccount", "Statement"})
+            s.setValue(QStringLiteral("Pacing/") + QLatin1String(key), 1);
+        s.sync();
+        QFile version(dir.filePath(QStringLiteral("Version.ini")));
+        ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+        version.write("[Upgrade]\r\nDATECODE=20070101\r\n");
+        version.close();
+        plugframe::SetHostFolder(dir.path());
+    }
+    void TearDown() override
+    {
+        plugframe::SetHostFolder(QString());
+        QFile::remove(settings);
+        HaspelTest::TearDown();
+    }
+    QString call(int Opt, const QString &AcctNo = QString(), const QString &Sys = sysInfoText())
+    {
+        const QByteArray client = gbk::encode(UserNo), acct = gbk::encode(AcctNo), sys = gbk::encode(Sys);
+        const TLoginInfo login{client.constData(), acct.constData(), ""};
+        return gbk::decode(plugframe::DoOnline(HaspelDescriptor(), nullptr, &login, sys.constData(), Opt));
+    }
+    static QList<const TXmlNode *> items(const QString &Text, const QString &Section, const QString &Name)
+    {
+        static TXmlDocument doc;
+        QList<const TXmlNode *> out;
+        if (!doc.FromText(Text) || !doc.Root())
+            return out;
+        if (const TXmlNode *s = doc.Root()->FirstChild(Section))
+            for (const auto &c : s->Children())
+                if (c->Name() == Name)
+                    out.append(c.get());
+        return out;
+    }
+
+    ccbsite::StandInBank bank;
+    QString settings;
+};
+
+TEST_F(HaspelRunTest, CreatingThenUpdatingTwoAccountsDownloadsBothHistories)
+{
+    Driver driver;
+    const QString created = call(1);
+    EXPECT_TRUE(driver.seen.contains(QStringLiteral("WebMainFm")));
+    EXPECT_TRUE(driver.seen.contains(QStringLiteral("LoginDlg")));
+    EXPECT_EQ(items(created, QStringLiteral("ACCTLIST"), QStringLiteral("ACCOUNT")).size(), 2) << created.toStdString();
+    EXPECT_TRUE(bank.ofCode("310200").isEmpty());
+    EXPECT_FALSE(gbk::encode(created).contains("pa ss"));
+
+    const QString updated = call(4, QStringLiteral("4367420011112222,\"4367420033334444\""));
+    const auto accts = items(updated, QStringLiteral("ACCTLIST"), QStringLiteral("ACCOUNT"));
+    ASSERT_EQ(accts.size(), 2) << updated.toStdString();
+    QStringList asked;
+    for (const auto &r : bank.ofCode("310200"))
+        asked.append(QString::fromLatin1(r.Param("ACC_NO")));
+    asked.removeDuplicates();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("4367420011112222"), QStringLiteral("4367420033334444")}));
+    EXPECT_EQ(items(updated, QStringLiteral("TRANSLIST"), QStringLiteral("TRANS")).size(), 5);
+}
+
+TEST_F(HaspelRunTest, AFailingHistoryStillLetsTheOtherAccountDownload)
+{
+    bank.Overrides["310200"] = "<ROOT><ERROR><ERRORLIST><L>x</L></ERRORLIST></ERROR></ROOT>";
+    Driver driver;
+    QString updated = call(4, QStringLiteral("4367420011112222,4367420033334444"));
+    // Both were asked for although the first failed.
+    EXPECT_EQ(bank.ofCode("310200").size(), 2);
+    EXPECT_EQ(items(updated, QStringLiteral("ACCTLIST"), QStringLiteral("ACCOUNT")).size(), 2);
+}
+
+TEST_F(HaspelRunTest, CancelDuringTheVerifyImageAsksNothingAndGivesNothing)
+{
+    Driver driver;
+    // "退 出" while the login page with the picture is on its way.
+    bank.Seen = [&driver](const testenv::TlsRequest &R) {
+        if (R.Param("TXCODE") == "CLOGIN" && driver.form)
+            driver.form->btnCancel->click();
+    };
+    const QString result = call(1);
+    EXPECT_TRUE(result.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(driver.seen.contains(QStringLiteral("LoginDlg")));
+    EXPECT_TRUE(bank.ofCode("100101").isEmpty());
+}
+
+TEST_F(HaspelRunTest, OneNamedAccountTheBookLacksGivesAnEmptyResultWithoutTheForm)
+{
+    Driver driver;
+    const QString result = call(2, QStringLiteral("9999"));
+    EXPECT_TRUE(driver.seen.isEmpty());
+    EXPECT_TRUE(items(result, QStringLiteral("ACCTLIST"), QStringLiteral("ACCOUNT")).isEmpty());
+    EXPECT_TRUE(bank.server.requests.isEmpty());
+}
+
+TEST_F(HaspelRunTest, ARefusedLoginAsksToTryAgain)
+{
+    Driver driver;
+    driver.password = QStringLiteral("wrong");
+    answer = QMessageBox::No;
+    EXPECT_TRUE(call(1).isEmpty());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QStringLiteral("登录失败！信息提示\r\r密码错误\r请重新输入\r\n是否重新登录？"));
+}
+
+TEST_F(HaspelRunTest, ALogonWithoutAnswerAsksAgainWithTheSamePicture)
+{
+    bank.LogonDown = true;
+    Driver driver;
+    int asked = 0;
+    plugmsg::SetHook([&](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        boxes.append(Text);
+        bank.LogonDown = ++asked < 1;
+        return asked == 1 ? QMessageBox::Yes : QMessageBox::No;
+    });
+    const QString result = call(1);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("登录失败！\r\n是否重新登录？")});
+    // The second try logged in with the picture fetched once.
+    EXPECT_EQ(bank.ofCode("100101").size(), 2);
+    EXPECT_EQ(bank.ofCode("CLOGIN").size(), 1);
+    EXPECT_FALSE(result.isEmpty());
+}
+
+TEST_F(HaspelRunTest, AnOlderMainProgramIsToldToUpgrade)
+{
+    testenv::writeAll(dir.filePath(QStringLiteral("Version.ini")), "[Upgrade]\r\nDATECODE=20050101\r\n");
+    Driver driver;
+    EXPECT_TRUE(call(1).isEmpty());
+    EXPECT_TRUE(driver.seen.isEmpty());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("使用此网银插件需升级主程序至Larkspend5.0以上版本！")});
+}
+
+TEST_F(HaspelRunTest, ProgressTextsReachTheForm)
+{
+    Driver driver;
+    QStringList texts;
+    bank.Seen = [&](const testenv::TlsRequest &) {
+        if (driver.form)
+            texts.append(driver.form->lbInfo->text());
+    };
+    call(1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("正在下载附加码,请稍等..."))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("正在获取账户列表,请稍等...")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("正在获取信用卡账户列表,请稍等...")));
+}
+
+TEST_F(HaspelRunTest, AMissingVerifyImageAsksToTryAgain)
+{
+    bank.ImageBroken = true;
+    Driver driver;
+    answer = QMessageBox::No;
+    EXPECT_TRUE(call(1).isEmpty());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("附加码获取失败！是否重试？")});
+}
+
+} // namespace
+} // namespace haspelrun_test

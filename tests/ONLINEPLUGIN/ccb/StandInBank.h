@@ -1,0 +1,120 @@
+#pragma once
+// The stand-in for the bank's online-banking server: the XML endpoint and the page platform answered
+// from the files under site/ (kept as UTF-8, served as GBK), with the login kept by a cookie. A test
+// may put its own answer for a request code in Overrides.
+#include "Gbk.h"
+#include "LocalTlsServer.h"
+
+#include <QFile>
+#include <QImage>
+#include <QBuffer>
+#include <QMap>
+
+namespace ccbsite {
+
+inline QByteArray siteFile(const QString &Name)
+{
+    QFile f(QStringLiteral(LARKSPEND_TEST_DATA "/site/") + Name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return gbk::encode(QString::fromUtf8(f.readAll()));
+}
+
+class StandInBank
+{
+public:
+    StandInBank()
+        : server([this](const testenv::TlsRequest &R) { return answer(R); }), trust(server.caCertificate())
+    {
+    }
+
+    QString base() const { return server.url(); }
+
+    // Request code (TXCODE, or "PATH" for other paths) -> reply body; replaces the site's answer.
+    QMap<QByteArray, QByteArray> Overrides;
+    QByteArray UserId = "110101198001011234";
+    QByteArray Password = "pa ss/@~";
+    bool AskQuestion = false;
+    bool ImageBroken = false;
+    bool LogonDown = false; // the logon answers with a server error
+    // Told of every request before it is answered.
+    std::function<void(const testenv::TlsRequest &)> Seen;
+    // Requests of the XML endpoint and the page platform by request code.
+    QList<testenv::TlsRequest> ofCode(const QByteArray &Code) const
+    {
+        QList<testenv::TlsRequest> out;
+        for (const auto &r : server.requests)
+            if (r.Param("TXCODE") == Code)
+                out.append(r);
+        return out;
+    }
+
+    testenv::LocalTlsServer server;
+    testenv::TrustTestCa trust;
+
+private:
+    testenv::TlsReply xml(const QByteArray &Body) { return {200, Body, "text/xml; charset=gb2312"}; }
+    testenv::TlsReply page(const QByteArray &Body) { return {200, Body, "text/html; charset=gb2312"}; }
+
+    testenv::TlsReply answer(const testenv::TlsRequest &R)
+    {
+        const QByteArray code = R.Param("TXCODE");
+        if (Seen)
+            Seen(R);
+        if (Overrides.contains(code))
+            return xml(Overrides.value(code));
+        if (R.Path == "/app/fujiama.gif") {
+            if (ImageBroken)
+                return {404, "gone"};
+            QImage img(40, 20, QImage::Format_RGB32);
+            img.fill(Qt::yellow);
+            QBuffer b;
+            b.open(QIODevice::WriteOnly);
+            img.save(&b, "PNG");
+            return {200, b.data(), "image/png"};
+        }
+        const bool loggedIn = R.Header("Cookie").contains("CCBSESSION=live");
+        if (R.Path == "/app/ccbMain") {
+            if (code == "100101") {
+                if (LogonDown)
+                    return {500, "down"};
+                if (R.Method != "POST" || R.Param("USERID") != UserId || R.Param("LOGPASS") != Password)
+                    return xml(siteFile(QStringLiteral("error.xml")));
+                testenv::TlsReply r = xml(siteFile(AskQuestion ? QStringLiteral("logon-question.xml") : QStringLiteral("logon.xml")));
+                r.ExtraHeaders = "Set-Cookie: CCBSESSION=live; Path=/; Secure\r\n";
+                return r;
+            }
+            if (code == "100107")
+                return xml(siteFile(QStringLiteral("hint.xml")));
+            if (!loggedIn)
+                return xml(siteFile(QStringLiteral("error.xml")));
+            if (code == "310102")
+                return xml(siteFile(QStringLiteral("acctlist.xml")));
+            if (code == "310600")
+                return xml(siteFile(R.Param("ACC_NO").startsWith("6227") ? QStringLiteral("subaccounts.xml") : QStringLiteral("balance.xml")));
+            if (code == "310200") {
+                if (R.Param("ACC_NO") == "4367420011112222")
+                    return xml(siteFile(QStringLiteral("history-%1.xml").arg(QString::fromLatin1(R.Param("PAGE")))));
+                return xml(siteFile(QStringLiteral("history-single.xml")));
+            }
+            return xml("<ROOT/>");
+        }
+        if (R.Path == "/app/B2CMainPlatV5") {
+            if (code == "CLOGIN")
+                return page(siteFile(QStringLiteral("clogin.html")));
+            if (code == "310700")
+                return page("<html><body>ok</body></html>");
+            if (!loggedIn)
+                return page("<html><body>please log in</body></html>");
+            if (code == "310102")
+                return page(siteFile(QStringLiteral("cards.html")));
+            if (code == "E30601")
+                return page(siteFile(QStringLiteral("cardbalance.html")));
+            if (code == "E30104")
+                return page(siteFile(R.Param("QUERY_DATE") == "1" ? QStringLiteral("statement.html") : QStringLiteral("norecord.html")));
+        }
+        return {404, "no page"};
+    }
+};
+
+} // namespace ccbsite
