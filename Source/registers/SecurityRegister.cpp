@@ -27,6 +27,7 @@
 #include "TransType.h"
 #include "TranslList.h"
 
+#include "EditSecurityPrice.h"
 #include "OnlineUpdate.h"
 #include "SecurityQuota.h"
 
@@ -44,12 +45,6 @@
 namespace registers {
 
 namespace {
-
-// --- stand-ins for work of other subsystems --------------------------------------------------------
-// Each opens nothing and reports no change until the dialog or window it names is built; the
-// register calls them where that work belongs.
-// STAND-IN: the security price editor for a new price of today (market data).
-bool EditSecuPrice() { return false; }
 
 const QString TradeWarning = QStringLiteral("请输入正确的证券交易记录！");
 
@@ -218,7 +213,10 @@ void TSecurityRegisterFm::buildToolbar()
     connect(sbBuy, &QToolButton::clicked, this, &TSecurityRegisterFm::sbBuyClick);
     connect(sbSell, &QToolButton::clicked, this, &TSecurityRegisterFm::sbSellClick);
     connect(btnFeeSet, &QToolButton::clicked, this, &TSecurityRegisterFm::btnFeeSetClick);
-    connect(RzBitBtn1, &QToolButton::clicked, this, [] { EditSecuPrice(); });
+    connect(RzBitBtn1, &QToolButton::clicked, this, [this] {
+        if (market::EditSecuPrice(0, false, QString(), jetdate::today(), QStringLiteral("价格"), 1) > 0)
+            RefreshData();
+    });
     connect(sbUpdatePrice, &QToolButton::clicked, this, [this] {
         if (market::ShowOnlineUpdate(1, true) > 0)
             RefreshData();
