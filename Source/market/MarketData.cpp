@@ -2,6 +2,7 @@
 
 #include "MarketFolders.h"
 #include "OnlineUpdate.h"
+#include "SecurityPrice.h"
 #include "SecurityQuotaList.h"
 
 #include "LinkRoute.h"
@@ -35,4 +36,6 @@ void InstallMarketData()
 
     // "股票行情" and "基金行情": the menu items and the links open them by their class names.
     market::RegisterQuotaListPages();
+    // "证券价格表": the menu item, the toolbar button and the centers' quick function open it by name.
+    market::RegisterSecurityPricePage();
 }
