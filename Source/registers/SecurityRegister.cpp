@@ -29,6 +29,7 @@
 
 #include "EditSecurityPrice.h"
 #include "OnlineUpdate.h"
+#include "SecuPriceCalc.h"
 #include "SecurityQuota.h"
 
 #include <QBoxLayout>
@@ -99,6 +100,9 @@ TSecurityRegisterFm::TSecurityRegisterFm(QWidget *parent) : TInvestRegisterFm(pa
     holdings->addWidget(HoldingsHost);
     connect(Holdings, &TSecuHoldingsTab::SellRequested, this,
             [this](int ObjID) { NewTransOfKind(TTT_StockSell, ObjID); });
+    connect(Holdings, &TSecuHoldingsTab::CalcPriceRequested, this, [this](int ObjID, qint64 Amount, double Cost) {
+        market::ShowSecuPriceCalc(AcctID(), ObjID, int(Amount), Cost);
+    });
     connect(Holdings, &TSecuHoldingsTab::HistoryProfitRequested, this,
             [this](int ObjID) { ShowHistoryProfit(AcctID(), ObjID); });
     connect(Holdings, &TSecuHoldingsTab::HoldingsChanged, this, [this](bool HasRows) {
