@@ -273,5 +273,29 @@ TEST_F(PriceEntry, TheCleanUpKeepsIndexPricesAndPricesInUse)
     EXPECT_EQ(sharedRows(QStringLiteral("000001")), 1);
 }
 
+TEST_F(PriceEntry, AFailedCleanUpLeavesBothPriceTablesAsTheyWere)
+{
+    TSecuritiesObj security;
+    ASSERT_TRUE(security.Load(secuId));
+    ASSERT_GT(security.AddPrice(nullptr, Day, Currency::fromDouble(10)), 0);
+    ASSERT_GT(security.AddPrice(nullptr, Day + 1, Currency::fromDouble(11)), 0);
+    const int bookBefore = bookRows(secuId);
+    ASSERT_GT(bookBefore, 0);
+    // The second statement (the shared table's) fails.
+    native(QStringLiteral("CREATE TRIGGER lslink.NoPurge BEFORE DELETE ON TBSecuPrice BEGIN "
+                          "SELECT RAISE(ABORT, 'injected'); END"));
+    TCleanPriceFm dialog;
+    dialog.RzCBOpenFund->setChecked(false);
+    dialog.RzDTEDate->SetDate(Day + 30);
+    dialog.RzBeginDate->SetDate(Day - 60);
+    dialog.RzEndDate->SetDate(Day);
+    dialog.RzBtnOkClick();
+    native(QStringLiteral("DROP TRIGGER lslink.NoPurge"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("价格整理未能完成，请重试！")});
+    EXPECT_EQ(dialog.property("Tag").toInt(), 0);
+    EXPECT_EQ(sharedRows(QStringLiteral("600036")), 2);
+    EXPECT_EQ(bookRows(secuId), bookBefore);
+}
+
 } // namespace
 } // namespace price_entry_test
