@@ -20,6 +20,7 @@
 #include "tvDatetimePicker.h"
 
 #include "DicList.h"
+#include "DicTable.h"
 
 #include "BenchBook.h"
 #include "JetConnection.h"
@@ -154,6 +155,8 @@ struct Book : BenchBook
     {
         open();
         attach();
+        // The drop-downs' lists of the added securities.
+        RebuildDicTables();
     }
     void attach() { connection.GetConnection()->attach(shared, QStringLiteral("lslink")); }
     // The connection opened again: nothing read on it yet.
