@@ -137,9 +137,14 @@ void TSecuPriceCalcFm::Prepare(int AcctId, int SecurityId, int Quantity, double 
     m_acctId = AcctId > 0 ? AcctId : 0;
     if (m_acctId > 0) {
         lblAcctName->setText(TStdAcct::GetAcctName(m_acctId));
-    } else {
+    } else if (lblAccount->isVisibleTo(this)) {
         lblAcctName->hide();
         lblAccount->hide();
+        // The rows move up into the account's place.
+        for (QWidget *w : ClientPanel()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->y() > lblAccount->y())
+                w->move(w->x(), w->y() - 30);
+        ClientPanel()->setFixedHeight(ClientPanel()->height() - 30);
     }
     ddlSecurity->SetKey(SecurityId);
     edtCost->setText(QString::asprintf("%.2f", Cost));
