@@ -29,6 +29,9 @@ struct TPluginInfo
 
 using TPlugin = TPluginInfo;
 
+// The institution the insurance screens ask for; no plug-in of the program carries it.
+inline constexpr int SocialInsurePluginId = 9;
+
 class TPluginList
 {
 public:

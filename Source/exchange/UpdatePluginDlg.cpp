@@ -1,0 +1,3 @@
+#include "UpdatePluginDlg.h"
+
+bool ShowUpdatePluginDlg(bool, int, int) { return false; }
