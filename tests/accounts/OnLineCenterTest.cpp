@@ -2,13 +2,19 @@
 // login followed by its accounts, the update link's plug-in run, and the sections' heights.
 #include "../shell/CenterBook.h"
 
+#include "AcctDetail.h"
 #include "FakePluginList.h"
+#include "MainUnit.h"
 #include "OnLineCenter.h"
+#include "PageTable.h"
+#include "UAcctDetailDlg.h"
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
 #include <QLabel>
+#include <QComboBox>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace online_center_test {
 
@@ -149,6 +155,34 @@ TEST_F(OnLineCenterTest, WithoutOnlineAccountsOnlyTheHintShowsAndInsuranceStaysH
     EXPECT_TRUE(again->pnlOnlineSocialInsures->isHidden());
     EXPECT_FALSE(again->pnlOnlineBanks->isHidden());
     EXPECT_FALSE(again->pnlCommonDatas->isHidden());
+}
+
+TEST_F(OnLineCenterTest, ThePageTheCommandsAndTheDetailSheetAreWired)
+{
+    const auto savedCommands = TMainForm::Hooks().Commands;
+    InstallOnlineCenter();
+    EXPECT_TRUE(TMainForm::Hooks().Commands.contains(QStringLiteral("mmiUpdatePlugins")));
+    EXPECT_TRUE(TMainForm::Hooks().Commands.contains(QStringLiteral("mmiUpdatePluginsDisable")));
+    ASSERT_TRUE(pagetable::FindPageClass(QStringLiteral("TOnLineCenterFm")));
+    // The menu and toolbar spell the class with a small l.
+    EXPECT_TRUE(pagetable::FindPageClass(QStringLiteral("TOnlineCenterFm")));
+    TMainForm::Hooks().Commands = savedCommands;
+    pagetable::RegisterPageClass(QStringLiteral("TOnLineCenterFm"), nullptr);
+
+    // The detail sheet lists the installed plug-ins with their ids.
+    QStringList banks;
+    QTimer::singleShot(0, [&banks] {
+        TAcctDetailDlg *sheet = TAcctDetailDlg::Instance();
+        ASSERT_NE(sheet, nullptr);
+        auto *list = sheet->findChild<QComboBox *>(QStringLiteral("edtOnlineBank"));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            banks << list->itemText(i) + QLatin1Char('=') + list->itemData(i).toString();
+        sheet->reject();
+    });
+    TAcctDetail detail;
+    TAcctDetailDlg::ShowDetail(QStringLiteral("工资卡"), detail, QStringLiteral("账户"));
+    EXPECT_EQ(banks, QStringList{QStringLiteral("中国工商银行=4")});
 }
 
 } // namespace
