@@ -186,6 +186,13 @@ TEST_F(UpdatePluginDlgTest, OnlyASignedLibraryReplacesTheInstalledOneAndTheQueue
     // The new library is listed.
     TPluginList list;
     EXPECT_EQ(list.IndexOfId(7), 1);
+
+    // Alone, the refused download ends its line with the failure.
+    serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("坏签名"), 4, 1, QStringLiteral("5.0"), probe, true));
+    TUpdatePluginDlgFm again(false, 0, -1);
+    ASSERT_TRUE(again.FetchPluginInfo());
+    EXPECT_EQ(downloadAll(again), QStringLiteral("正在下载插件[坏签名].......失败！"));
+    EXPECT_EQ(testenv::readAll(ferrow), old);
 }
 
 TEST_F(UpdatePluginDlgTest, AFailedListingIsReportedOnlyWhenAsked)
