@@ -8,6 +8,7 @@
 #include "DlgNewAcctType.h"
 #include "EditAccountGroup.h"
 #include "MoneyProductManage.h"
+#include "OnLineCenter.h"
 #include "SavingAccountList.h"
 #include "UAcctGuideMain.h"
 #include "UMoneyGuide.h"
@@ -22,6 +23,7 @@ void InstallAccountSetup()
     TMainCtrl::Hooks().ChooseAccountKind = [](quint16 Kinds) { return ChooseAcctKind(Kinds); };
     TMainCtrl::Hooks().NewAccountGroup = [] { return EditAcctGroup(-1); };
     InstallCategoryAndPersonPages();
+    InstallOnlineCenter();
 }
 
 void InstallCategoryAndPersonPages()

@@ -7,6 +7,7 @@
 
 #include "FillDropDown.h"
 #include "MainCtrl.h"
+#include "PluginList.h"
 #include "StdAcct.h"
 
 namespace {
@@ -28,9 +29,14 @@ TAcctDetailDlg::TAcctDetailDlg(QWidget *parent) : TDialogForm(parent), form(std:
     form->edtBank->AllowNone = true;
     FillPersonDropDown(PersonKindInstitution, form->edtBank);
     HookAddNew(form->edtBank, QStringLiteral("Institution"), false);
-    // The online-banking plug-ins belong to the data exchange, which is not part of this build:
-    // the list stays empty and no library is loaded.
-    SetOnlineBanks({});
+    // The installed online-banking plug-ins, in scan order, whatever their kind.
+    {
+        QList<QPair<QString, int>> banks;
+        const std::unique_ptr<TPluginList> plugins = TPluginList::Create();
+        for (int i = 0; i < plugins->Count(); ++i)
+            banks.append({plugins->GetPlugin(i)->Name, plugins->GetPlugin(i)->Id});
+        SetOnlineBanks(banks);
+    }
     connect(form->ckbIsOnline, &QCheckBox::clicked, this, [this](bool Checked) { ShowOnline(Checked); });
     // A rate that is no number is refused by name instead of being kept as 0.
     connect(form->btnOK, &QPushButton::clicked, this, [this] {

@@ -5,6 +5,7 @@
 #include "InsureAcct.h"
 #include "InsureTrans.h"
 #include "PageHost.h"
+#include "PluginList.h"
 #include "StdGroup.h"
 #include "tvUtils.h"
 
@@ -342,8 +343,13 @@ void TNewInsureAcct::NextFrom(int Page, bool &AllowChange)
             break;
         AllowChange = false;
         if (chkOnline->isChecked()) {
-            // No online-banking plug-in is installed that could fetch the data.
-            ShowMsgBox(QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！"));
+            // The social-insurance plug-in creates the accounts itself; the wizard stays where it is.
+            const std::unique_ptr<TPluginList> plugins = TPluginList::Create();
+            if (plugins->IndexOfId(SocialInsurePluginId) < 0)
+                ShowMsgBox(QStringLiteral("无法找到您选择的联网机构插件，请进行插件更新！"));
+            else
+                plugins->RunPlugin(SocialInsurePluginId, QString(), QString(), QString(),
+                                   TPluginList::OptCreateAccounts);
             return;
         }
         WizardCtrl()->SetPageIndex(SocialPage);

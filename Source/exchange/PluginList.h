@@ -1,15 +1,19 @@
 #pragma once
 // The installed online-banking plug-ins: each has an ID (the online institution an account names in
-// its bank details) and a name, and runs for one account.
+// its bank details) and a name, and runs for one login or account.
 //
-// No plug-in host exists yet, so the list finds nothing: nothing is loaded and no folder is read
-// (IndexOfId -1, NameOfId "未知", RunPlugin false). A host must never load whatever lies in a folder:
-// only files of a root-owned install folder, checked against a shipped hash list, with names from a
-// manifest, run only when the user asks for a download and handed only the fields it needs.
+// The list reads the plug-in folder of the installation (TSettings::GetPluginPath()). Only the three
+// libraries the program ships are looked at, by their file names, and only when they are regular
+// files (no links) owned by root or this user and not writable by others; the check comes before the
+// library is mapped. A library is known by its four getters; one that lacks one is left out, and the
+// scan unloads every library again. A library that ran stays mapped for the rest of the process (its
+// code may have started the web engine or left objects that outlive the call); replacing its file on
+// disk is safe while it is mapped, and the new file is used from the next start of the program.
 //
 // Callers get their list from TPluginList::Create(), which tests point at a list of their own.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -18,7 +22,15 @@ struct TPluginInfo
 {
     int Id = 0;
     QString Name;
+    double Version = 0;
+    int PluginType = 0;
+    QString Path; // the library file; empty for a list that made its entries up
 };
+
+using TPlugin = TPluginInfo;
+
+// The institution the insurance screens ask for; no plug-in of the program carries it.
+inline constexpr int SocialInsurePluginId = 9;
 
 class TPluginList
 {
@@ -28,24 +40,36 @@ public:
     static constexpr int OptOneAccount = 2;
     static constexpr int OptUpdateAccount = 4;
 
+    // Reads the plug-in folder of the program's settings (none without settings).
     TPluginList();
+    // Reads Folder instead.
+    explicit TPluginList(const QString &Folder);
     virtual ~TPluginList();
     TPluginList(const TPluginList &) = delete;
     TPluginList &operator=(const TPluginList &) = delete;
 
+    // The file names a plug-in may have, in the order they are read (the first of one ID wins).
+    static QStringList KnownFileNames();
+    // True when Path may be loaded: a regular file (not a link) owned by root or this user, not
+    // writable by group or others, in a folder that is neither a link nor writable by others.
+    static bool IsTrustedFile(const QString &Path);
+
     // Looks for the installed plug-ins again.
     virtual void ScanFolder();
+    const QString &Folder() const { return m_folder; }
 
     int Count() const { return int(m_plugins.size()); }
     // The plug-in at Index; nullptr out of range.
     const TPluginInfo *GetPlugin(int Index) const;
-    // The position of the plug-in with that ID; -1 when none is installed.
+    // The position of the first plug-in with that ID; -1 when none is installed.
     int IndexOfId(int Id) const;
     // The plug-in's name; "未知" when none has that ID.
     QString NameOfId(int Id) const;
     void NameOfId(int Id, QString &Name) const { Name = NameOfId(Id); }
+    // Reads the identity of the library at Path into Plugin; false when it is not a plug-in.
+    static bool LoadPluginInfo(const QString &Path, TPluginInfo &Plugin);
 
-    // Runs the plug-in with that ID for one account (OptType OptUpdateAccount: update it) and merges
+    // Runs the first plug-in with that ID (OptType OptCreateAccounts or OptUpdateAccount) and merges
     // its result into the book. False when no plug-in has that ID or the run fails.
     virtual bool RunPlugin(int Id, const QString &ClientNo, const QString &AcctNo, const QString &AcctName,
                            int OptType);
@@ -58,4 +82,15 @@ public:
 
 protected:
     QList<TPluginInfo> m_plugins;
+    QString m_folder;
 };
+
+// Runs Plugin's DoOnline with the login and the system information of the open book, and imports the
+// document it returns as a plug-in result. True only when that import succeeded; then the main
+// window hears UM_REFRESHNAVBAR once. Nothing runs while an export or import is in progress.
+bool CallDoOnline(const TPluginInfo &Plugin, const QString &ClientNo, const QString &AcctNo, const QString &AcctName,
+                  int OptType);
+
+// The system-information document of the open book; false (after the error box E_01110) when it
+// could not be built.
+bool GetSysInfoXml(QString &Xml);

@@ -1,7 +1,9 @@
-// The plug-in list: with no host it finds nothing and runs nothing; a list of the test's own goes
-// through Create() and answers by ID.
+// The plug-in list without plug-ins: an empty or missing folder finds and runs nothing; a list of the
+// test's own goes through Create() and answers by ID.
 #include "FakePluginList.h"
 #include "PluginList.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,21 +15,28 @@ protected:
     void TearDown() override { TPluginList::SetFactory({}); }
 };
 
-TEST_F(PluginListTest, WithoutHostNothingIsFoundOrRun)
+TEST_F(PluginListTest, AnEmptyOrMissingFolderFindsAndRunsNothing)
 {
-    const std::unique_ptr<TPluginList> list = TPluginList::Create();
-    ASSERT_TRUE(list);
-    EXPECT_EQ(list->Count(), 0);
-    EXPECT_EQ(list->GetPlugin(0), nullptr);
-    EXPECT_EQ(list->IndexOfId(1), -1);
-    EXPECT_EQ(list->NameOfId(1), QStringLiteral("未知"));
-    QString name = QStringLiteral("x");
-    list->NameOfId(0, name);
-    EXPECT_EQ(name, QStringLiteral("未知"));
-    EXPECT_FALSE(list->RunPlugin(1, QStringLiteral("C1"), QStringLiteral("6222"), QStringLiteral("工资卡"),
-                                 TPluginList::OptUpdateAccount));
-    list->ScanFolder();
-    EXPECT_EQ(list->Count(), 0);
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    for (const QString &folder : {empty.path(), empty.filePath(QStringLiteral("missing")), QString()}) {
+        SCOPED_TRACE(folder.toStdString());
+        TPluginList list(folder);
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(list.GetPlugin(0), nullptr);
+        EXPECT_EQ(list.GetPlugin(-1), nullptr);
+        EXPECT_EQ(list.IndexOfId(1), -1);
+        EXPECT_EQ(list.NameOfId(1), QStringLiteral("未知"));
+        QString name = QStringLiteral("x");
+        list.NameOfId(0, name);
+        EXPECT_EQ(name, QStringLiteral("未知"));
+        EXPECT_FALSE(list.RunPlugin(1, QStringLiteral("C1"), QStringLiteral("6222"), QStringLiteral("工资卡"),
+                                    TPluginList::OptUpdateAccount));
+        list.ScanFolder();
+        EXPECT_EQ(list.Count(), 0);
+    }
+    // Without the program's settings there is no plug-in folder at all.
+    EXPECT_EQ(TPluginList::Create()->Count(), 0);
 }
 
 TEST_F(PluginListTest, LookupsByIdAndIndex)

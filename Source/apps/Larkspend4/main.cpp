@@ -4,6 +4,7 @@
 #include "MainCtrl.h"
 #include "UAcctGuideMain.h"
 #include "AccountSetup.h"
+#include "UpdatePluginDlg.h"
 #include "ExchangeInstall.h"
 #include "UpgradeCheck.h"
 #include "IncExpCapionDlg.h"
@@ -92,6 +93,7 @@ int main(int argc, char *argv[])
         QTimer::singleShot(0, &window, [] {
             TUpdateChecks checks;
             checks.CheckUpgrade = [] { return CheckForUpgrade(true, QString()); };
+            checks.ShowUpdatePluginDlg = ShowUpdatePluginDlg;
             if (Settings)
                 RunUpdateChecks(*Settings, checks);
         });

@@ -1,0 +1,439 @@
+#include "UpdatePluginDlg.h"
+
+#include "GlobalVar.h"
+#include "PluginList.h"
+#include "SettingUT.h"
+#include "Upgrade.h"
+#include "tvUtils.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGroupBox>
+#include <QHostAddress>
+#include <QLabel>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+QPointer<TUpdatePluginDlgFm> &current()
+{
+    static QPointer<TUpdatePluginDlgFm> instance;
+    return instance;
+}
+
+bool isLoopback(const QString &Host)
+{
+    const QHostAddress address(Host);
+    return Host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
+}
+
+// A download address the updater takes: https on the service's own host.
+bool trustedDownload(const QUrl &Url, const QUrl &service)
+{
+    return Url.isValid() && Url.scheme() == QLatin1String("https") && !Url.host().isEmpty() &&
+           Url.host().compare(service.host(), Qt::CaseInsensitive) == 0 && Url.userInfo().isEmpty();
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// The download
+
+TThreadDownPlug::TThreadDownPlug(const RUpdatePlugInfo &Entry, const QString &TargetPath, const QByteArray &Key)
+    : m_entry(Entry), m_target(TargetPath), m_key(Key), m_service(TUpdatePluginDlgFm::ServiceBase())
+{
+}
+
+QByteArray TThreadDownPlug::SignedText(const QString &FileName, int Id, const QByteArray &Sha256Hex)
+{
+    return FileName.toUtf8() + '\n' + QByteArray::number(Id) + '\n' + Sha256Hex.toLower();
+}
+
+void TThreadDownPlug::run()
+{
+    const QUrl url(m_entry.Url);
+    if (!trustedDownload(url, QUrl(m_service)) || m_entry.Sha256.size() != 64 || m_entry.Signature.isEmpty())
+        return;
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(30000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = nam.get(request);
+    QEventLoop loop;
+    QByteArray data;
+    bool tooBig = false;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        data += reply->readAll();
+        if (data.size() > MaxSize) {
+            tooBig = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (m_stop)
+            reply->abort();
+    });
+    poll.start(100);
+    loop.exec();
+    data += reply->readAll();
+    const bool ok = reply->error() == QNetworkReply::NoError &&
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    delete reply;
+    if (!ok || tooBig || m_stop || data.isEmpty())
+        return;
+    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+    if (hash != m_entry.Sha256.toLower())
+        return;
+    if (!TUpgrade::VerifySignature(SignedText(QFileInfo(m_entry.FileName).fileName(), m_entry.Id, hash),
+                                   m_entry.Signature, m_key))
+        return;
+    // Written beside the target and renamed over it only when complete.
+    QSaveFile file(m_target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (m_stop) {
+        file.cancelWriting();
+        return;
+    }
+    m_success = file.commit();
+}
+
+// ------------------------------------------------------------------------------------------------
+// The dialog
+
+QByteArray &TUpdatePluginDlgFm::TrustedKey()
+{
+    static QByteArray key = TUpgrade::ProgramKey();
+    return key;
+}
+
+TUpdatePluginDlgFm *TUpdatePluginDlgFm::Current() { return current(); }
+
+QString TUpdatePluginDlgFm::ServiceBase()
+{
+    const QUrl url(Settings ? Settings->UpgradeURL() : DefaultUpgradeURL());
+    if (!url.isValid() || url.host().isEmpty())
+        return QString();
+    if (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && isLoopback(url.host())))
+        return QString();
+    QUrl base;
+    base.setScheme(url.scheme());
+    base.setHost(url.host());
+    base.setPort(url.port());
+    return base.toString();
+}
+
+TUpdatePluginDlgFm::TUpdatePluginDlgFm(bool AutoFetch, int PluginId, int PluginType, QWidget *parent)
+    : TOkCancelDialogFm(parent), PluginIdFilter(PluginId), PluginTypeFilter(PluginType), AutoFetch(AutoFetch),
+      Plugins(TPluginList::Create())
+{
+    setObjectName(QStringLiteral("UpdatePluginDlgFm"));
+    setWindowTitle(QStringLiteral("更新联网插件"));
+    UpdateIniPath = QDir(Plugins->Folder()).filePath(QStringLiteral("update.ini"));
+    QWidget *client = ClientPanel();
+    client->resize(420, 400);
+    Panel1()->hide();
+    BtnHelp()->hide();
+    auto *title = new QLabel(QStringLiteral("插件列表"), client);
+    title->setObjectName(QStringLiteral("lbList"));
+    title->setGeometry(12, 8, 200, 18);
+    CheckListPlug = new QListWidget(client);
+    CheckListPlug->setObjectName(QStringLiteral("CheckListPlug"));
+    CheckListPlug->setGeometry(12, 28, 396, 150);
+    auto *group = new QGroupBox(QStringLiteral("插件描述"), client);
+    group->setObjectName(QStringLiteral("gbDesc"));
+    group->setGeometry(12, 186, 396, 140);
+    memoDesc = new QPlainTextEdit(group);
+    memoDesc->setObjectName(QStringLiteral("memoDesc"));
+    memoDesc->setReadOnly(true);
+    memoDesc->setGeometry(8, 20, 380, 112);
+    lbInfo = new QLabel(client);
+    lbInfo->setObjectName(QStringLiteral("lbInfo"));
+    lbInfo->setGeometry(12, 334, 396, 20);
+    BtnOk()->move(client->width() - 2 * 83 - 4, 364);
+    BtnCancel()->move(client->width() - 83 - 4, 364);
+    resize(client->size());
+
+    disconnect(BtnCancel(), &QPushButton::clicked, this, nullptr);
+    connect(BtnCancel(), &QPushButton::clicked, this, &TUpdatePluginDlgFm::BtnCancelClick);
+    connect(BtnOk(), &QPushButton::clicked, this, &TUpdatePluginDlgFm::BtnOkClick);
+    connect(CheckListPlug, &QListWidget::currentRowChanged, this, &TUpdatePluginDlgFm::CheckListPlugClick);
+
+    FetchTimer = new QTimer(this);
+    FetchTimer->setSingleShot(true);
+    FetchTimer->setInterval(500);
+    connect(FetchTimer, &QTimer::timeout, this, [this] { FetchPluginInfo(); });
+}
+
+TUpdatePluginDlgFm::~TUpdatePluginDlgFm()
+{
+    // A download still running finishes on its own; its end reaches nobody.
+    if (m_thread)
+        m_thread->Stop();
+}
+
+bool TUpdatePluginDlgFm::FetchPluginInfo()
+{
+    lbInfo->setText(QStringLiteral("正在获取插件更新信息..."));
+    QString reply;
+    const QString base = ServiceBase();
+    if (!base.isEmpty()) {
+        QUrl url(base + QStringLiteral("/GetPluginInfo.aspx"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("ProductID"), QStringLiteral("0003"));
+        query.addQueryItem(QStringLiteral("Version"), QStringLiteral("5.60.") + DateCode);
+        query.addQueryItem(QStringLiteral("ReqTime"), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+        url.setQuery(query);
+        try {
+            reply = HttpGetText(url.toString());
+        } catch (...) {
+            reply.clear();
+        }
+    }
+    const QString lower = reply.toLower();
+    bool ok = lower.contains(QLatin1String("id=")) && lower.contains(QLatin1String("url="));
+    if (ok) {
+        QFile file(UpdateIniPath);
+        ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(reply.toUtf8()) >= 0;
+        file.close();
+        if (ok)
+            BuildOfferList();
+    } else {
+        if (!AutoFetch) {
+            hide();
+            ShowErrorBox(QStringLiteral("获取插件更新信息失败！\r\r请检查您的网络连接或者稍后再试！"), QStringLiteral("E_01601"),
+                         QString(), MB_ICONERROR);
+        }
+        Cancelled = true;
+        done(QDialog::Rejected);
+    }
+    // The listing is not kept between fetches.
+    QFile::remove(UpdateIniPath);
+    return ok;
+}
+
+void TUpdatePluginDlgFm::ReadUpdateIni()
+{
+    Entries.clear();
+    QFile file(UpdateIniPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    RUpdatePlugInfo *entry = nullptr;
+    QList<RUpdatePlugInfo> read;
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            RUpdatePlugInfo e;
+            e.FileName = line.mid(1, line.size() - 2).trimmed();
+            e.PubDate = QDateTime(QDate::currentDate(), QTime());
+            read.append(e);
+            entry = &read.last();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!entry || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed().toLower();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("name"))
+            entry->Name = value;
+        else if (key == QLatin1String("id"))
+            entry->Id = value.toInt();
+        else if (key == QLatin1String("type"))
+            entry->PluginType = value.toInt();
+        else if (key == QLatin1String("ver")) {
+            bool isNumber = false;
+            const double v = value.toDouble(&isNumber);
+            entry->Ver = isNumber ? v : 4.0;
+        } else if (key == QLatin1String("url"))
+            entry->Url = value;
+        else if (key == QLatin1String("description"))
+            entry->Description = value;
+        else if (key == QLatin1String("pubdate")) {
+            QDate d = QDate::fromString(value, QStringLiteral("yyyy-M-d"));
+            if (!d.isValid())
+                d = QDate::fromString(value, QStringLiteral("yyyy/M/d"));
+            if (d.isValid())
+                entry->PubDate = QDateTime(d, QTime());
+        } else if (key == QLatin1String("sha256"))
+            entry->Sha256 = value.toLatin1().toLower();
+        else if (key == QLatin1String("sig"))
+            entry->Signature = QByteArray::fromBase64(value.toLatin1());
+    }
+    // Only a known plug-in file name may be written into the plug-in folder.
+    for (const RUpdatePlugInfo &e : read)
+        if (TPluginList::KnownFileNames().contains(e.FileName))
+            Entries.append(e);
+}
+
+bool TUpdatePluginDlgFm::IsNewer(const RUpdatePlugInfo &Entry) const
+{
+    if (Plugins->Count() == 0)
+        return true;
+    for (int i = 0; i < Plugins->Count(); ++i)
+        if (Plugins->GetPlugin(i)->Id == Entry.Id)
+            return Plugins->GetPlugin(i)->Version < Entry.Ver;
+    return true;
+}
+
+QString TUpdatePluginDlgFm::TargetPath(const RUpdatePlugInfo &Entry) const
+{
+    const int at = Plugins->IndexOfId(Entry.Id);
+    if (at >= 0 && !Plugins->GetPlugin(at)->Path.isEmpty())
+        return Plugins->GetPlugin(at)->Path;
+    return QDir(Plugins->Folder()).filePath(Entry.FileName);
+}
+
+void TUpdatePluginDlgFm::BuildOfferList()
+{
+    CheckListPlug->clear();
+    Offered.clear();
+    Plugins->ScanFolder();
+    ReadUpdateIni();
+    for (const RUpdatePlugInfo &e : Entries) {
+        if (PluginIdFilter != 0 && PluginIdFilter != e.Id)
+            continue;
+        if (!IsNewer(e))
+            continue;
+        if (PluginTypeFilter != -1 && PluginTypeFilter != e.PluginType)
+            continue;
+        RUpdatePlugInfo offer = e;
+        offer.FileName = TargetPath(e);
+        Offered.append(offer);
+        auto *item = new QListWidgetItem(e.Name, CheckListPlug);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    if (!Offered.isEmpty()) {
+        lbInfo->setText(QStringLiteral("请选择某项插件查看具体信息"));
+    } else if (AutoFetch) {
+        Cancelled = true;
+        done(QDialog::Rejected);
+    } else {
+        lbInfo->setText(QStringLiteral("当前没有可更新的插件"));
+    }
+}
+
+void TUpdatePluginDlgFm::CheckListPlugClick()
+{
+    const int row = CheckListPlug->currentRow();
+    if (row < 0 || row >= Offered.size())
+        return;
+    const RUpdatePlugInfo &e = Offered.at(row);
+    memoDesc->setPlainText(e.Description + QStringLiteral("\n发布日期：") + e.PubDate.date().toString(QStringLiteral("yyyy年M月d日")));
+}
+
+void TUpdatePluginDlgFm::QueueChecked()
+{
+    Queue.clear();
+    for (int i = 0; i < CheckListPlug->count() && i < Offered.size(); ++i)
+        if (CheckListPlug->item(i)->checkState() == Qt::Checked)
+            Queue.append(Offered.at(i));
+}
+
+void TUpdatePluginDlgFm::BtnOkClick()
+{
+    CheckListPlug->setEnabled(false);
+    BtnOk()->setEnabled(false);
+    Busy = true;
+    QueueChecked();
+    StartNextDownload();
+}
+
+void TUpdatePluginDlgFm::StartNextDownload()
+{
+    if (Queue.isEmpty()) {
+        Busy = false;
+        CheckListPlug->setEnabled(true);
+        BtnOk()->setEnabled(true);
+        done(QDialog::Accepted);
+        return;
+    }
+    const RUpdatePlugInfo item = Queue.takeFirst();
+    lbInfo->setText(QStringLiteral("正在下载插件[") + item.Name + QStringLiteral("]..."));
+    RUpdatePlugInfo entry = item;
+    // The signature covers the listed file name, whatever target the file goes to.
+    for (const RUpdatePlugInfo &e : Entries)
+        if (e.Id == item.Id && e.Url == item.Url)
+            entry.FileName = e.FileName;
+    auto *thread = new TThreadDownPlug(entry, item.FileName, TrustedKey());
+    const quint64 generation = ++m_generation;
+    m_thread = thread;
+    // The end notice goes through this dialog's event loop and dies with the dialog.
+    connect(thread, &QThread::finished, this, [this, thread, generation] {
+        if (m_thread == thread)
+            m_thread = nullptr;
+        DownloadDone(generation, thread->Success());
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void TUpdatePluginDlgFm::DownloadDone(quint64 Generation, bool Ok)
+{
+    if (!Busy || Generation != m_generation)
+        return;
+    lbInfo->setText(lbInfo->text() + (Ok ? QStringLiteral("....成功！") : QStringLiteral("....失败！")));
+    StartNextDownload();
+}
+
+void TUpdatePluginDlgFm::BtnCancelClick()
+{
+    if (Busy) {
+        Busy = false;
+        if (m_thread)
+            m_thread->Stop();
+        CheckListPlug->setEnabled(true);
+        BtnOk()->setEnabled(true);
+        return;
+    }
+    done(QDialog::Rejected);
+}
+
+void TUpdatePluginDlgFm::reject()
+{
+    if (!Busy)
+        TOkCancelDialogFm::reject();
+}
+
+void TUpdatePluginDlgFm::closeEvent(QCloseEvent *event)
+{
+    if (Busy)
+        event->ignore();
+    else
+        TOkCancelDialogFm::closeEvent(event);
+}
+
+bool ShowUpdatePluginDlg(bool AutoFetch, int PluginId, int PluginType)
+{
+    if (current())
+        return false;
+    TUpdatePluginDlgFm dialog(AutoFetch, PluginId, PluginType, QApplication::activeWindow());
+    current() = &dialog;
+    bool result = false;
+    if (AutoFetch) {
+        if (dialog.FetchPluginInfo() && !dialog.Cancelled)
+            result = dialog.exec() == QDialog::Accepted;
+    } else {
+        dialog.FetchTimer->start();
+        result = dialog.exec() == QDialog::Accepted && !dialog.Cancelled;
+    }
+    current() = nullptr;
+    return result;
+}

@@ -1,0 +1,103 @@
+// The online-bank account wizard: which plug-ins it offers, the preselection, and that only a
+// finished choice runs a plug-in.
+#include "AccountsFixture.h"
+
+#include "FakePluginList.h"
+#include "UNewOnlineBankAcct.h"
+#include "WizardCtrl.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace new_online_bank_acct_test {
+
+using namespace accountstest;
+
+namespace {
+
+class NewOnlineBankAcctTest : public AccountsTest
+{
+protected:
+    void install(QList<TPluginInfo> Plugins)
+    {
+        TPluginList::SetFactory([this, Plugins] {
+            auto list = std::make_unique<TFakePluginList>(Plugins);
+            made = list.get();
+            return list;
+        });
+    }
+    void TearDown() override
+    {
+        TPluginList::SetFactory({});
+        AccountsTest::TearDown();
+    }
+    // Runs Execute(Param) with Step applied to the shown wizard.
+    bool run(int Param, const std::function<void(TNewOnlineBankAcct *)> &Step)
+    {
+        QTimer::singleShot(0, [Step] {
+            TNewOnlineBankAcct *w = TNewOnlineBankAcct::Current();
+            ASSERT_NE(w, nullptr);
+            Step(w);
+        });
+        return TNewOnlineBankAcct::Execute(Param);
+    }
+    TFakePluginList *made = nullptr;
+};
+
+TEST_F(NewOnlineBankAcctTest, OffersThePluginsButSocialInsuranceAndPreselectsParam)
+{
+    install({{4, QStringLiteral("中国工商银行")}, {9, QStringLiteral("社保")}, {2, QStringLiteral("中国招商银行")}});
+    QStringList offered;
+    QString chosen, back, info;
+    EXPECT_FALSE(run(2, [&](TNewOnlineBankAcct *w) {
+        for (int i = 0; i < w->cbBankList->count(); ++i)
+            offered << w->cbBankList->itemText(i);
+        chosen = w->cbBankList->currentText();
+        back = w->WizardCtrl()->BackButton()->text();
+        info = w->lbInfo->text();
+        w->WizardCtrl()->CancelButton()->click();
+    }));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("中国工商银行"), QStringLiteral("中国招商银行")}));
+    EXPECT_EQ(chosen, QStringLiteral("中国招商银行"));
+    EXPECT_EQ(back, QStringLiteral("更新插件"));
+    EXPECT_EQ(info, QString());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->Runs.isEmpty()) << "cancel runs nothing";
+}
+
+TEST_F(NewOnlineBankAcctTest, FinishRunsTheChosenPluginToCreateAccounts)
+{
+    install({{4, QStringLiteral("中国工商银行")}, {2, QStringLiteral("中国招商银行")}});
+    EXPECT_TRUE(run(7, [](TNewOnlineBankAcct *w) {
+        EXPECT_EQ(w->cbBankList->currentIndex(), 0) << "an unknown Param leaves the first";
+        w->WizardCtrl()->NextButton()->click();
+    }));
+    ASSERT_EQ(made->Runs.size(), 1);
+    EXPECT_EQ(made->Runs[0].Id, 4);
+    EXPECT_EQ(made->Runs[0].ClientNo, QString());
+    EXPECT_EQ(made->Runs[0].OptType, 1);
+}
+
+TEST_F(NewOnlineBankAcctTest, WithoutPluginsTheWizardAsksForAnUpdateAndRefusesToFinish)
+{
+    install({});
+    QString info;
+    bool stillOpen = false;
+    EXPECT_FALSE(run(0, [&](TNewOnlineBankAcct *w) {
+        info = w->lbInfo->text();
+        w->WizardCtrl()->NextButton()->click();
+        stillOpen = w->isVisible();
+        w->WizardCtrl()->CancelButton()->click();
+    }));
+    EXPECT_EQ(info, QStringLiteral("没有发现网银插件，请联网更新插件"));
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("请选择联网银行！"));
+    EXPECT_TRUE(made->Runs.isEmpty());
+}
+
+} // namespace
+
+} // namespace new_online_bank_acct_test

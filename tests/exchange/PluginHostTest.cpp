@@ -1,0 +1,309 @@
+// The plug-in host on a fixture book: which files of the plug-in folder are taken as plug-ins, and a
+// run from the call into the library to the import of its answer and the main window's notice.
+#include "ExchangeFixture.h"
+
+#include "ExchangeBusy.h"
+#include "GlobalVar.h"
+#include "PluginList.h"
+#include "UserMessages.h"
+#include "WindowMessages.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plugin_host_test {
+
+using namespace exchangetest;
+
+namespace {
+
+const QString TestPlugin = QStringLiteral(LARKSPEND_TEST_PLUGIN);
+const QString Probe = QStringLiteral(LARKSPEND_PROBE_PLUGIN);
+const QString ThreeGetters = QStringLiteral(LARKSPEND_PROBE_THREE_GETTERS);
+
+// Sets an environment variable for the test's lifetime.
+class EnvScope
+{
+public:
+    EnvScope(const char *Name, const QByteArray &Value) : m_name(Name), m_old(qgetenv(Name)), m_wasSet(qEnvironmentVariableIsSet(Name))
+    {
+        qputenv(Name, Value);
+    }
+    ~EnvScope()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_wasSet;
+};
+
+class PluginHostTest : public ExchangeTest
+{
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        pluginDir = settings->GetPluginPath();
+        ASSERT_TRUE(QDir().mkpath(pluginDir));
+        QObject::connect(&sink, &win::WindowMessageSink::messageReceived, &sink,
+                         [this](const win::WindowMessage &m) { notices += m.msg == UM_REFRESHNAVBAR ? 1 : 0; });
+        ASSERT_TRUE(win::RegisterWindow(&sink, MainWindowClass));
+    }
+    void TearDown() override
+    {
+        win::UnregisterWindow(&sink);
+        ExchangeBusy = false;
+        ExchangeTest::TearDown();
+    }
+
+public:
+    // Copies Library into the plug-in folder as Name, mode 755.
+    QString install(const QString &Library, const QString &Name)
+    {
+        const QString target = QDir(pluginDir).filePath(Name);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(Library, target)) << Name.toStdString();
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        return target;
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    QString boxText() const
+    {
+        QStringList texts;
+        for (const Box &b : boxes)
+            texts << b.text;
+        return texts.join(QLatin1Char('|'));
+    }
+    QString probeLog() const { return QString::fromLocal8Bit(testenv::readAll(logFile)); }
+
+    QString pluginDir;
+    QString logFile = folder.file(QStringLiteral("probe.log"));
+    win::WindowMessageSink sink;
+    int notices = 0;
+};
+
+struct ScanCase
+{
+    const char *what;
+    std::function<void(PluginHostTest &, const QString &Dir)> make;
+    QStringList listed; // file names, in list order
+};
+
+TEST_F(PluginHostTest, OnlyTrustedKnownLibrariesAreListed)
+{
+    const QString outside = folder.file(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const auto put = [](const QString &Dir, const QString &Name, const QByteArray &Bytes) {
+        QFile f(QDir(Dir).filePath(Name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+    };
+    const std::vector<ScanCase> cases = {
+        {"valid", [](PluginHostTest &t, const QString &) { t.install(TestPlugin, QStringLiteral("libFerrow.so")); },
+         {QStringLiteral("libFerrow.so")}},
+        {"text under a known name",
+         [&put](PluginHostTest &t, const QString &Dir) {
+             put(Dir, QStringLiteral("libGalvick.so"), "not a library");
+             t.install(TestPlugin, QStringLiteral("libHaspel.so"));
+         },
+         {QStringLiteral("libHaspel.so")}},
+        {"three getters only", [](PluginHostTest &t, const QString &) { t.install(ThreeGetters, QStringLiteral("libFerrow.so")); }, {}},
+        {"another name", [](PluginHostTest &t, const QString &) { t.install(TestPlugin, QStringLiteral("libOther.so")); }, {}},
+        {"writable by others",
+         [](PluginHostTest &t, const QString &) {
+             const QString f = t.install(TestPlugin, QStringLiteral("libGalvick.so"));
+             ::chmod(QFile::encodeName(f).constData(), 0757);
+         },
+         {}},
+        {"writable by the group",
+         [](PluginHostTest &t, const QString &) {
+             const QString f = t.install(TestPlugin, QStringLiteral("libGalvick.so"));
+             ::chmod(QFile::encodeName(f).constData(), 0775);
+         },
+         {}},
+        {"symlink out of the folder",
+         [&outside](PluginHostTest &t, const QString &Dir) {
+             const QString real = QDir(outside).filePath(QStringLiteral("libFerrow.so"));
+             QFile::remove(real);
+             ASSERT_TRUE(QFile::copy(TestPlugin, real));
+             ASSERT_TRUE(QFile::link(real, QDir(Dir).filePath(QStringLiteral("libFerrow.so"))));
+             t.install(Probe, QStringLiteral("libHaspel.so"));
+         },
+         {QStringLiteral("libHaspel.so")}},
+        {"subfolder", [](PluginHostTest &, const QString &Dir) { ASSERT_TRUE(QDir(Dir).mkdir(QStringLiteral("libFerrow.so"))); }, {}},
+        {"all three",
+         [](PluginHostTest &t, const QString &) {
+             t.install(Probe, QStringLiteral("libHaspel.so"));
+             t.install(TestPlugin, QStringLiteral("libFerrow.so"));
+             t.install(Probe, QStringLiteral("libGalvick.so"));
+         },
+         {QStringLiteral("libFerrow.so"), QStringLiteral("libGalvick.so"), QStringLiteral("libHaspel.so")}},
+    };
+    for (const ScanCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(pluginDir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pluginDir));
+        c.make(*this, pluginDir);
+        TPluginList list;
+        QStringList listed;
+        for (int i = 0; i < list.Count(); ++i)
+            listed << QFileInfo(list.GetPlugin(i)->Path).fileName();
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(list.GetPlugin(-1), nullptr);
+        EXPECT_EQ(list.GetPlugin(list.Count()), nullptr);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxText().toStdString();
+}
+
+TEST_F(PluginHostTest, AFileOfAnotherUserIsNotLoaded)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to give a file away";
+    const QString f = install(TestPlugin, QStringLiteral("libFerrow.so"));
+    ASSERT_EQ(::chown(QFile::encodeName(f).constData(), 65534, 65534), 0);
+    EXPECT_EQ(TPluginList().Count(), 0);
+}
+
+TEST_F(PluginHostTest, IdentityComesFromTheGettersAndTheFirstOfOneIdWins)
+{
+    EnvScope id("LARKSPEND_PROBE_ID", "4");
+    install(Probe, QStringLiteral("libGalvick.so"));
+    install(TestPlugin, QStringLiteral("libHaspel.so"));
+    TPluginList list;
+    ASSERT_EQ(list.Count(), 2);
+    const TPluginInfo *probe = list.GetPlugin(0);
+    EXPECT_EQ(probe->Name, QStringLiteral("探针银行"));
+    EXPECT_EQ(probe->Id, 4);
+    EXPECT_EQ(probe->PluginType, 1);
+    EXPECT_DOUBLE_EQ(probe->Version, 4.5);
+    EXPECT_EQ(probe->Path, QDir(pluginDir).filePath(QStringLiteral("libGalvick.so")));
+    const TPluginInfo *framed = list.GetPlugin(1);
+    EXPECT_EQ(framed->Name, QStringLiteral("测试网银插件"));
+    EXPECT_DOUBLE_EQ(framed->Version, 4.62);
+    EXPECT_EQ(list.IndexOfId(4), 0);
+    EXPECT_EQ(list.NameOfId(4), QStringLiteral("探针银行"));
+
+    // The run goes to the first: the probe records it.
+    EnvScope log("LARKSPEND_PROBE_LOG", QFile::encodeName(logFile));
+    EXPECT_FALSE(list.RunPlugin(4, QStringLiteral("C1"), QString(), QString(), TPluginList::OptUpdateAccount));
+    EXPECT_TRUE(probeLog().contains(QStringLiteral("client=C1")));
+}
+
+TEST_F(PluginHostTest, ASuccessfulRunImportsTheResultAndNotifiesTheMainWindowOnce)
+{
+    install(TestPlugin, QStringLiteral("libFerrow.so"));
+    TPluginList list;
+    ASSERT_EQ(list.IndexOfId(4), 0);
+    const int before = TemplateBookTest::count(QStringLiteral("from TBTransaction"));
+    EXPECT_TRUE(list.RunPlugin(4, QStringLiteral("C01"), QStringLiteral("6222001"), QStringLiteral("工资卡"),
+                               TPluginList::OptUpdateAccount));
+    settle();
+    EXPECT_EQ(notices, 1);
+    EXPECT_GT(TemplateBookTest::count(QStringLiteral("from TBTransaction")), before);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where Description='测试支出'")), 1);
+    EXPECT_TRUE(boxes.empty()) << boxText().toStdString();
+    EXPECT_FALSE(ExchangeBusy);
+}
+
+TEST_F(PluginHostTest, FailedRunsImportNothingAndSayWhatTheUserCanMend)
+{
+    const QString empty = folder.file(QStringLiteral("empty.xml"));
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct RunCase
+    {
+        const char *what;
+        std::function<void()> before;
+        QString box; // part of the one box expected; empty: none
+        bool called; // the plug-in's DoOnline ran
+        QString file = QStringLiteral("libFerrow.so");
+    };
+    const QString probePath = QDir(pluginDir).filePath(QStringLiteral("libFerrow.so"));
+    // A library that ran stays mapped under its path: the replaced file is one that never ran.
+    const QString replaced = QDir(pluginDir).filePath(QStringLiteral("libHaspel.so"));
+    std::unique_ptr<EnvScope> result, thrown;
+    TDBConnect *savedConn = CurrentConnection;
+    const std::vector<RunCase> cases = {
+        {"empty result", [&] { result = std::make_unique<EnvScope>("LARKSPEND_PROBE_RESULT", QFile::encodeName(empty)); }, {}, true},
+        {"exchange busy", [] { ExchangeBusy = true; }, {}, false},
+        {"deleted after the scan", [&] { QFile::remove(probePath); },
+         QStringLiteral("没有找到插件") + probePath + QStringLiteral("！"), false},
+        {"not a library any more",
+         [&] {
+             QFile::remove(replaced);
+             QFile f(replaced);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("garbage");
+         },
+         QStringLiteral("插件无法加载：") + replaced, false, QStringLiteral("libHaspel.so")},
+        {"no system information", [] { CurrentConnection = nullptr; }, QStringLiteral("取得系统信息出错！"), false},
+        {"throws", [&] { thrown = std::make_unique<EnvScope>("LARKSPEND_PROBE_THROW", "1"); }, {}, true},
+    };
+    EnvScope log("LARKSPEND_PROBE_LOG", QFile::encodeName(logFile));
+    for (const RunCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(pluginDir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pluginDir));
+        install(Probe, c.file);
+        TPluginList list;
+        ASSERT_EQ(list.IndexOfId(7), 0);
+        QFile::remove(logFile);
+        boxes.clear();
+        notices = 0;
+        const int trans = TemplateBookTest::count(QStringLiteral("from TBTransaction"));
+        c.before();
+        EXPECT_FALSE(list.RunPlugin(7, QStringLiteral("C01"), QString(), QString(), TPluginList::OptUpdateAccount));
+        CurrentConnection = savedConn;
+        ExchangeBusy = false;
+        result.reset();
+        thrown.reset();
+        settle();
+        EXPECT_EQ(notices, 0);
+        EXPECT_EQ(QFile::exists(logFile), c.called);
+        EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction")), trans);
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(boxes.empty()) << boxText().toStdString();
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << boxText().toStdString();
+            EXPECT_TRUE(boxes[0].text.contains(c.box)) << boxes[0].text.toStdString();
+        }
+    }
+    // The host goes on after a plug-in that threw.
+    install(TestPlugin, QStringLiteral("libGalvick.so"));
+    TPluginList list;
+    EXPECT_TRUE(list.RunPlugin(4, QStringLiteral("C02"), QString(), QString(), TPluginList::OptCreateAccounts));
+}
+
+TEST_F(PluginHostTest, ThePluginGetsThreeTextsAndSystemInformationWithoutPasswords)
+{
+    install(Probe, QStringLiteral("libHaspel.so"));
+    EnvScope log("LARKSPEND_PROBE_LOG", QFile::encodeName(logFile));
+    TPluginList list;
+    EXPECT_FALSE(list.RunPlugin(7, QString(), QString(), QString(), TPluginList::OptCreateAccounts));
+    const QString text = probeLog();
+    EXPECT_TRUE(text.contains(QStringLiteral("login=set\nclient=\nacctno=\nacctname=\nopt=1\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<SysInfo"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Pass"))) << text.toStdString();
+}
+
+} // namespace
+
+} // namespace plugin_host_test

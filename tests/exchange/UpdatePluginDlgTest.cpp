@@ -1,0 +1,232 @@
+// The plug-in updater against a service on 127.0.0.1 (over TLS with a throw-away certificate): what
+// the listing offers and where it goes, the checks before a library replaces another, and the
+// dialog's answers.
+#include "ExchangeFixture.h"
+
+#include "Gbk.h"
+
+#include "LocalWebServer.h"
+#include "PluginList.h"
+#include "SigningKey.h"
+#include "TestCertificate.h"
+#include "UpdatePluginDlg.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSslConfiguration>
+#include <QTest>
+#include <QTimer>
+
+namespace update_plugin_dlg_test {
+
+using namespace exchangetest;
+
+namespace {
+
+const QString TestPlugin = QStringLiteral(LARKSPEND_TEST_PLUGIN);
+const QString Probe = QStringLiteral(LARKSPEND_PROBE_PLUGIN);
+
+class UpdatePluginDlgTest : public ExchangeTest
+{
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_savedTls = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = m_savedTls;
+        trusting.addCaCertificate(certificate.Certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        server = std::make_unique<testenv::LocalWebServer>(certificate.ServerConfiguration());
+        // The service host of the settings is this server.
+        settings->IniFile()->WriteString(QStringLiteral("Larkspend"), QStringLiteral("UpgradeURL"),
+                                         server->url(QStringLiteral("/upgrade.aspx")));
+        settings.reset();
+        settings = std::make_unique<TSettings>(true, install);
+        boxes.clear();
+        pluginDir = settings->GetPluginPath();
+        ASSERT_TRUE(QDir().mkpath(pluginDir));
+        m_savedKey = TUpdatePluginDlgFm::TrustedKey();
+        TUpdatePluginDlgFm::TrustedKey() = key.publicKey();
+    }
+    void TearDown() override
+    {
+        TUpdatePluginDlgFm::TrustedKey() = m_savedKey;
+        server.reset();
+        QSslConfiguration::setDefaultConfiguration(m_savedTls);
+        ExchangeTest::TearDown();
+    }
+
+    QString installed(const QString &Library, const QString &Name)
+    {
+        const QString target = QDir(pluginDir).filePath(Name);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(Library, target));
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        return target;
+    }
+    // One listing section; the library's bytes are served under /files/<Section> and signed with the
+    // test key unless BadSignature.
+    QString section(const QString &Section, const QString &Name, int Id, int Type, const QString &Ver,
+                    const QByteArray &Bytes = {}, bool BadSignature = false)
+    {
+        const QByteArray hash = QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+        const QByteArray signature =
+            key.sign(TThreadDownPlug::SignedText(Section, BadSignature ? Id + 1 : Id, hash)).toBase64();
+        const QString path = QStringLiteral("/files/") + QString(Section).replace(QLatin1Char('/'), QLatin1Char('_'));
+        server->pages.insert(path.toUtf8(), {200, "OK", Bytes, {}, "application/octet-stream"});
+        QString text = QStringLiteral("[%1]\nname=%2\nid=%3\ntype=%4\n").arg(Section, Name).arg(Id).arg(Type);
+        if (!Ver.isEmpty())
+            text += QStringLiteral("ver=") + Ver + QLatin1Char('\n');
+        text += QStringLiteral("url=%1\ndescription=%2的插件\npubdate=2008-3-24\nsha256=%3\nsig=%4\n")
+                    .arg(server->url(path), Name, QString::fromLatin1(hash), QString::fromLatin1(signature));
+        return text;
+    }
+    void serveListing(const QString &Text)
+    {
+        // The service answers in GBK, as every text the program reads from outside.
+        server->pages.insert("/GetPluginInfo.aspx", {200, "OK", gbk::encode(Text), {}, "text/plain"});
+    }
+    static QStringList offered(const TUpdatePluginDlgFm &Dlg)
+    {
+        QStringList out;
+        for (const RUpdatePlugInfo &e : Dlg.Offered)
+            out << e.Name + QLatin1Char('>') + QFileInfo(e.FileName).fileName();
+        return out;
+    }
+    // Downloads every offered item through OK; the dialog's end and its last line.
+    QString downloadAll(TUpdatePluginDlgFm &Dlg)
+    {
+        Dlg.show();
+        Dlg.BtnOkClick();
+        EXPECT_TRUE(QTest::qWaitFor([&Dlg] { return !Dlg.Busy; }, 60000));
+        return Dlg.lbInfo->text();
+    }
+
+    testenv::TestCertificate certificate = testenv::makeTestCertificate();
+    std::unique_ptr<testenv::LocalWebServer> server;
+    testkeys::SigningKey key;
+    QString pluginDir;
+
+private:
+    QSslConfiguration m_savedTls;
+    QByteArray m_savedKey;
+};
+
+TEST_F(UpdatePluginDlgTest, TheOfferFollowsTheInstalledVersionsFiltersAndKnownNames)
+{
+    installed(TestPlugin, QStringLiteral("libFerrow.so")); // id 4, version 4.62
+    serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("同版本"), 4, 1, QStringLiteral("4.62")) +
+                 section(QStringLiteral("libHaspel.so"), QStringLiteral("新版本"), 4, 1, QStringLiteral("4.70")) +
+                 section(QStringLiteral("libGalvick.so"), QStringLiteral("未安装"), 2, 1, QString()) +
+                 section(QStringLiteral("../x.so"), QStringLiteral("上级"), 5, 1, QStringLiteral("9")) +
+                 section(QStringLiteral("a/b.so"), QStringLiteral("子目录"), 6, 1, QStringLiteral("9")) +
+                 section(QStringLiteral("x.dll"), QStringLiteral("旧名"), 7, 1, QStringLiteral("9")) +
+                 section(QStringLiteral("libOther.so"), QStringLiteral("他名"), 8, 3, QStringLiteral("9")));
+    struct Case
+    {
+        int id, type;
+        QStringList offered;
+    };
+    const std::vector<Case> cases = {
+        {0, -1, {QStringLiteral("新版本>libFerrow.so"), QStringLiteral("未安装>libGalvick.so")}},
+        {2, -1, {QStringLiteral("未安装>libGalvick.so")}},
+        {0, 3, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        TUpdatePluginDlgFm dlg(false, c.id, c.type);
+        EXPECT_TRUE(dlg.FetchPluginInfo());
+        EXPECT_EQ(offered(dlg), c.offered);
+        EXPECT_FALSE(QFile::exists(dlg.UpdateIniPath)) << "the listing is not kept";
+        EXPECT_EQ(dlg.lbInfo->text(), c.offered.isEmpty() ? QStringLiteral("当前没有可更新的插件")
+                                                          : QStringLiteral("请选择某项插件查看具体信息"));
+        if (c.id == 2) {
+            EXPECT_DOUBLE_EQ(dlg.Offered.at(0).Ver, 4.0) << "no ver counts as 4.0";
+            dlg.CheckListPlug->setCurrentRow(0);
+            EXPECT_EQ(dlg.memoDesc->toPlainText(), QStringLiteral("未安装的插件\n发布日期：2008年3月24日"));
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(UpdatePluginDlgTest, WithNothingInstalledEveryEntryOfTheKindIsOffered)
+{
+    serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("甲"), 4, 1, QStringLiteral("1.0")) +
+                 section(QStringLiteral("libGalvick.so"), QStringLiteral("乙"), 9, 3, QStringLiteral("1.0")));
+    TUpdatePluginDlgFm all(false, 0, -1);
+    all.FetchPluginInfo();
+    EXPECT_EQ(offered(all), (QStringList{QStringLiteral("甲>libFerrow.so"), QStringLiteral("乙>libGalvick.so")}));
+    TUpdatePluginDlgFm insurance(false, 0, 3);
+    insurance.FetchPluginInfo();
+    EXPECT_EQ(offered(insurance), QStringList{QStringLiteral("乙>libGalvick.so")});
+}
+
+TEST_F(UpdatePluginDlgTest, OnlyASignedLibraryReplacesTheInstalledOneAndTheQueueGoesOn)
+{
+    const QString ferrow = installed(TestPlugin, QStringLiteral("libFerrow.so"));
+    const QByteArray old = testenv::readAll(ferrow);
+    const QByteArray probe = testenv::readAll(Probe);
+    serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("坏签名"), 4, 1, QStringLiteral("5.0"), probe, true) +
+                 section(QStringLiteral("libGalvick.so"), QStringLiteral("好插件"), 7, 1, QStringLiteral("4.5"), probe));
+    TUpdatePluginDlgFm dlg(false, 0, -1);
+    ASSERT_TRUE(dlg.FetchPluginInfo());
+    ASSERT_EQ(dlg.Offered.size(), 2);
+    EXPECT_EQ(downloadAll(dlg), QStringLiteral("正在下载插件[好插件].......成功！"));
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_EQ(testenv::readAll(ferrow), old) << "a bad signature leaves the library as it was";
+    EXPECT_EQ(testenv::readAll(QDir(pluginDir).filePath(QStringLiteral("libGalvick.so"))), probe);
+    QStringList left = QDir(pluginDir).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("libFerrow.so"), QStringLiteral("libGalvick.so")})) << "no temporary file stays";
+    // The new library is listed.
+    TPluginList list;
+    EXPECT_EQ(list.IndexOfId(7), 1);
+
+    // Alone, the refused download ends its line with the failure.
+    serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("坏签名"), 4, 1, QStringLiteral("5.0"), probe, true));
+    TUpdatePluginDlgFm again(false, 0, -1);
+    ASSERT_TRUE(again.FetchPluginInfo());
+    EXPECT_EQ(downloadAll(again), QStringLiteral("正在下载插件[坏签名].......失败！"));
+    EXPECT_EQ(testenv::readAll(ferrow), old);
+}
+
+TEST_F(UpdatePluginDlgTest, AFailedListingIsReportedOnlyWhenAsked)
+{
+    serveListing(QStringLiteral("[libFerrow.so]\nname=甲\nurl=https://x/\n"));
+    EXPECT_FALSE(ShowUpdatePluginDlg(true, 0, -1));
+    EXPECT_TRUE(boxes.empty()) << "silent at start-up" << (boxes.empty() ? std::string() : boxes[0].text.toStdString());
+    EXPECT_FALSE(ShowUpdatePluginDlg(false, 0, -1));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("获取插件更新信息失败！"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("01601")));
+    EXPECT_FALSE(QFile::exists(QDir(pluginDir).filePath(QStringLiteral("update.ini"))));
+}
+
+TEST_F(UpdatePluginDlgTest, OkWithNothingCheckedEndsWithOk)
+{
+    serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("甲"), 4, 1, QStringLiteral("1.0"), "x"));
+    bool offeredSomething = false;
+    std::function<void()> step = [&] {
+        TUpdatePluginDlgFm *dlg = TUpdatePluginDlgFm::Current();
+        if (!dlg || dlg->CheckListPlug->count() == 0) {
+            QTimer::singleShot(50, step);
+            return;
+        }
+        offeredSomething = true;
+        dlg->CheckListPlug->item(0)->setCheckState(Qt::Unchecked);
+        dlg->BtnOk()->click();
+    };
+    QTimer::singleShot(0, step);
+    EXPECT_TRUE(ShowUpdatePluginDlg(false, 0, -1));
+    EXPECT_TRUE(offeredSomething);
+    EXPECT_FALSE(QFile::exists(QDir(pluginDir).filePath(QStringLiteral("libFerrow.so"))));
+}
+
+} // namespace
+
+} // namespace update_plugin_dlg_test
