@@ -9,6 +9,7 @@
 #include "MainUnit.h"
 #include "OnlineUpdate.h"
 #include "PageTable.h"
+#include "SavingRate.h"
 #include "tvScrollBox.h"
 
 #include "AcctType.h"
@@ -70,12 +71,6 @@ void setColor(QWidget *W, QPalette::ColorRole Role, TColor Color)
 }
 
 } // namespace
-
-std::function<int()> &TOnLineCenterFm::SavingRateTableHook()
-{
-    static std::function<int()> hook;
-    return hook;
-}
 
 TOnLineCenterFm::TOnLineCenterFm(QWidget *parent) : TCenterFm(parent), Plugins(TPluginList::Create())
 {
@@ -434,8 +429,7 @@ void TOnLineCenterFm::OpenCommonDataItem(int Kind)
         show(QStringLiteral("TCurrListFm"), 1);
         break;
     case 4:
-        if (SavingRateTableHook())
-            SavingRateTableHook()();
+        market::ShowSavingRateTable();
         break;
     case 5:
         TFeeSetFm::Execute(this);

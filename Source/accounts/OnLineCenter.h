@@ -43,9 +43,6 @@ public:
     void InsureLinkClick(int Row);
     void ToggleSection(THeaderPanel *Section);
 
-    // The deposit-rate table of the market data; empty answers 0.
-    static std::function<int()> &SavingRateTableHook();
-
     static constexpr int RowHeight = 20;
     static constexpr int TitleBarHeight = 20;
     static constexpr int FooterHeight = 30;

@@ -11,6 +11,8 @@
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QComboBox>
 #include <QTableWidget>
@@ -85,6 +87,20 @@ TEST_F(OnLineCenterTest, CommonDataRowsShowTheLastUpdatesOfTheIniFile)
     EXPECT_EQ(column(c->CommonDataGrid, 2), (QStringList{"1", "2", "3", "4", "5", "6"}));
     EXPECT_EQ(links(c.get(), QStringLiteral("CDLVIEW")).size(), 6);
     EXPECT_TRUE(links(c.get(), QStringLiteral("CDLVIEW")).contains(QStringLiteral("CDLVIEW5=查看")));
+}
+
+TEST_F(OnLineCenterTest, TheDepositRateRowOpensTheRateTable)
+{
+    auto c = makeCenter<TOnLineCenterFm>();
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            seen = QString::fromLatin1(dialog->metaObject()->className());
+            static_cast<QDialog *>(dialog)->reject();
+        }
+    });
+    c->OpenCommonDataItem(4);
+    EXPECT_EQ(seen, QStringLiteral("market::TSavingRateFm"));
 }
 
 TEST_F(OnLineCenterTest, LoginsAndTheirAccountsWithAnUpdateLinkPerLogin)
