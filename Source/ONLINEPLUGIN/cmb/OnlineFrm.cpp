@@ -135,9 +135,6 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     pnlHolder = new QWidget(pnlHolderBorder);
     pnlHolder->setObjectName(QStringLiteral("pnlHolder"));
     pnlHolder->setGeometry(3, 30, 270, 143);
-    WebBrowser = new TBankBrowser(pnlHolder);
-    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    WebBrowser->setGeometry(-83, -95, 889, 600);
     lblLoginInfo = label(pnlHolderBorder, QString(), QRect(6, 178, 265, 18));
     lblLoginInfo->setObjectName(QStringLiteral("lblLoginInfo"));
     label(pnlHolderBorder, QStringLiteral("提示：如果页面长时间不可用，请退出后重新启动"), QRect(6, 198, 265, 32), "color:gray;");
@@ -146,32 +143,9 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     pcLoginTypes->setEnabled(false);
     pnlHolder->setEnabled(false);
 
-    const QUrl login(cmb::LoginUrl());
-    WebBrowser->AllowedHosts = {login.host()};
-    WebBrowser->AllowLoopbackHttp = login.host() == QLatin1String("127.0.0.1");
-    WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
-    const auto allow = WebBrowser->OnBeforeNavigate;
-    WebBrowser->OnBeforeNavigate = [this, allow](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
-                                                 bool Main, bool &Cancel) {
-        if (allow)
-            allow(Page, Target, Type, Main, Cancel);
-        if (!Cancel)
-            QTimer::singleShot(0, this, [this, url = Target.toString()] { Navigated(url); });
-    };
-    connect(WebBrowser, &QWebEngineView::loadFinished, this, [this](bool) {
-        runScript(0, NoResizeScript);
-        Navigated(WebBrowser->url().toString());
-    });
-
     LoginHolder = new TFrmLogin(this);
     LoginHolder->hide();
     HintWindow = new TBalloonHintWindow(this, 1);
-    m_session = std::make_unique<TCmbSession>(WebBrowser->Dom(), [this](THtmlNode Doc, const QString &S) { runScript(Doc, S); });
-    m_session->AcctNo = AcctNo;
-    m_session->AcctName = AcctName;
-    m_session->SysInfo = Call.SysInfo;
-    m_session->Result = Call.Result;
-
     AccountPages = new TMultiPageParseHelper(this);
     AccountPages->OnGetPageOK = [this] { return m_session->IsAccountPageReady(); };
     AccountPages->OnParsePage = [this](int) {
@@ -217,6 +191,41 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
 
 TFrmOnline::~TFrmOnline() { FreePendingCalls(this); }
 
+// The browser is made only for the online source: a file import never starts the web engine.
+void TFrmOnline::ensureBrowser()
+{
+    if (WebBrowser)
+        return;
+    WebBrowser = new TBankBrowser(pnlHolder);
+    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    WebBrowser->setGeometry(-83, -95, 889, 600);
+    WebBrowser->show();
+    const QUrl login(cmb::LoginUrl());
+    WebBrowser->AllowedHosts = {login.host()};
+    WebBrowser->AllowLoopbackHttp = login.host() == QLatin1String("127.0.0.1");
+    WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
+    const auto allow = WebBrowser->OnBeforeNavigate;
+    WebBrowser->OnBeforeNavigate = [this, allow](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
+                                                 bool Main, bool &Cancel) {
+        if (allow)
+            allow(Page, Target, Type, Main, Cancel);
+        if (!Cancel)
+            QTimer::singleShot(0, this, [this, url = Target.toString()] { Navigated(url); });
+    };
+    connect(WebBrowser, &QWebEngineView::loadFinished, this, [this](bool) {
+        runScript(0, NoResizeScript);
+        Navigated(WebBrowser->url().toString());
+    });
+
+    m_session = std::make_unique<TCmbSession>(WebBrowser->Dom(), [this](THtmlNode Doc, const QString &S) { runScript(Doc, S); });
+    m_session->AcctNo = AcctNo;
+    m_session->AcctName = AcctName;
+    m_session->SysInfo = m_call.SysInfo;
+    m_session->Result = m_call.Result;
+
+}
+
+
 void TFrmOnline::finish(int Result)
 {
     FreePendingCalls(this);
@@ -248,6 +257,7 @@ void TFrmOnline::start()
         return;
     }
     btnGO->setEnabled(false);
+    ensureBrowser();
     GotoStage(1);
 }
 
@@ -426,7 +436,7 @@ void TFrmOnline::loginTypeChanged()
 {
     const QString letter = CurrentLoginTypeCode();
     LoginHolder->pcLoginTypes->setCurrentIndex(pcLoginTypes->currentIndex());
-    if (WebBrowser->HasDocument())
+    if (WebBrowser && WebBrowser->HasDocument())
         runScript(0, QStringLiteral("try{changeLoginType(\"%1\");}catch(e){}").arg(letter));
 }
 

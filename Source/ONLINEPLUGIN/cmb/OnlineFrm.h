@@ -59,7 +59,7 @@ public:
     QLineEdit *edtFileName;
     QWidget *pnlHolderBorder, *pnlHolder;
     QTabWidget *pcLoginTypes;
-    TBankBrowser *WebBrowser;
+    TBankBrowser *WebBrowser = nullptr;
     TFrmLogin *LoginHolder;
     TBalloonHintWindow *HintWindow;
     TMultiPageParseHelper *AccountPages;
@@ -68,6 +68,7 @@ public:
 
 private:
     void start();
+    void ensureBrowser();
     void browseFile();
     void runScript(THtmlNode Doc, const QString &Script);
     void loginTypeChanged();
