@@ -121,8 +121,8 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     pnlHolderBorder = new QWidget(this);
     pnlHolderBorder->setObjectName(QStringLiteral("pnlHolderBorder"));
     pnlHolderBorder->setGeometry(10, 40, 277, 216 + 50);
-    pnlHolderBorder->setAutoFillBackground(true);
-    pnlHolderBorder->setStyleSheet(QStringLiteral("#pnlHolderBorder{border:1px solid #a0a0a0;}"));
+    pnlHolderBorder->setAttribute(Qt::WA_StyledBackground);
+    pnlHolderBorder->setStyleSheet(QStringLiteral("#pnlHolderBorder{border:1px solid #a0a0a0;background:palette(window);}"));
     pcLoginTypes = new QTabWidget(pnlHolderBorder);
     pcLoginTypes->setObjectName(QStringLiteral("pcLoginTypes"));
     pcLoginTypes->setGeometry(3, 3, 271, 24);

@@ -1,0 +1,188 @@
+// The online window on a stand-in login page served from 127.0.0.1: the page made ready and switched
+// to the login type of the request, the page's message boxes, closing the window while the page loads,
+// and the window's picture.
+#include "BankBrowser.h"
+#include "BrowserHelpers.h"
+#include "EventWait.h"
+#include "LocalWebServer.h"
+#include "LogUtils.h"
+#include "LoginFrm.h"
+#include "OnlineFrm.h"
+#include "Pacing.h"
+#include "PluginMsg.h"
+#include "ResultXmlUnt.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace cmblogin_test {
+namespace {
+
+using testwait::waitFor;
+
+const char LoginPath[] = "/Galvick_GenShell/UI/GenShellPC/Login/Login.aspx";
+
+class CmbLoginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        pluglog::SetLogFolder(dir.path());
+        pluglog::InitLog(QStringLiteral("GalvickLogin"));
+        plugpace::TPacing fast;
+        fast.CheckInterval = 50;
+        fast.PageInterval = 20;
+        fast.KeyPause = 1;
+        fast.LockPoll = 1;
+        plugpace::SetPacing(fast);
+        plugmsg::SetHook([this](QWidget *, const QString &Text, const QString &Caption, QMessageBox::Icon,
+                                QMessageBox::StandardButtons) {
+            boxes << Text;
+            captions << Caption;
+            return QMessageBox::Ok;
+        });
+        QFile page(QStringLiteral(LARKSPEND_TEST_DATA "/site/Login.aspx"));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        server.pages[LoginPath] = {200, "OK", page.readAll(), {}, "text/html; charset=utf-8"};
+        qputenv("LARKSPEND_CMB_LOGIN_URL", server.url(QLatin1String(LoginPath)).toUtf8());
+        call.Result = &result;
+    }
+    void TearDown() override
+    {
+        qunsetenv("LARKSPEND_CMB_LOGIN_URL");
+        plugmsg::SetHook({});
+        plugpace::SetPacing(plugpace::TPacing());
+        pluglog::CloseLog();
+        pluglog::SetLogFolder(QString());
+    }
+    QString pageValue(TFrmOnline &Form, const QString &Name)
+    {
+        IHtmlDom &dom = Form.WebBrowser->Dom();
+        const QList<THtmlNode> found = dom.ElementsByName(dom.Document(), Name);
+        return found.isEmpty() ? QStringLiteral("<none>") : dom.Value(found.first());
+    }
+    int loginRequests() const
+    {
+        int n = 0;
+        for (const QByteArray &r : server.requests)
+            n += r.contains(LoginPath) ? 1 : 0;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    testenv::LocalWebServer server;
+    TResultXml result;
+    TOnlineCall call;
+    QStringList boxes, captions;
+};
+
+TEST_F(CmbLoginTest, ACreditCardAccountOpensTheCreditCardLogin)
+{
+    call.ClientNo = QStringLiteral("4392250000001234");
+    call.AcctNo = QStringLiteral("招行4392250000001234-信用卡(人民币)");
+    call.AcctName = QStringLiteral("招行信用卡");
+    call.Operation = 5;
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    EXPECT_FALSE(form.btnGO->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; })) << form.lblInfo->text().toStdString();
+    EXPECT_EQ(form.pcLoginTypes->currentIndex(), 1);
+    EXPECT_EQ(form.CurrentLoginTypeCode(), QStringLiteral("C"));
+    EXPECT_EQ(form.LoginHolder->cmbBranch_A->currentText(), QStringLiteral("北京"));
+    EXPECT_EQ(form.LoginHolder->cmbIDType_B->count(), 2);
+    EXPECT_TRUE(form.pnlHolderBorder->isVisible());
+    EXPECT_EQ(form.lblLoginInfo->text(), QStringLiteral("连接成功。"));
+    EXPECT_TRUE(waitFor([&] { return pageValue(form, QStringLiteral("LoginType")) == QStringLiteral("C"); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return pageValue(form, QStringLiteral("IdNo_Ctrl")) == call.ClientNo; }, 5000))
+        << pageValue(form, QStringLiteral("IdNo_Ctrl")).toStdString();
+    EXPECT_EQ(pageValue(form, QStringLiteral("DebitCardNo_Ctrl")), QString());
+
+    // The window's picture while the user logs in.
+    const QString shots = qEnvironmentVariable("LARKSPEND_GALVICK_SHOTS");
+    if (!shots.isEmpty())
+        form.grab().save(shots + QStringLiteral("/login.png"));
+
+    // A wrong password reported by the page: the text is shown and a fresh page is loaded.
+    const int before = loginRequests();
+    EXPECT_TRUE(form.PageMessage(QStringLiteral("登录失败：密码错误！"), false));
+    ASSERT_TRUE(waitFor([&] { return boxes.contains(QStringLiteral("登录失败：密码错误！")); }, 5000));
+    EXPECT_EQ(captions.last(), QStringLiteral("中国招商银行联网操作"));
+    ASSERT_TRUE(waitFor([&] { return loginRequests() > before && form.Stage == 2; }));
+
+    // While the page is being fetched a failure text is not the user's.
+    form.Stage = 1;
+    boxes.clear();
+    form.PageMessage(QStringLiteral("登录失败：密码错误！"), false);
+    testwait::pump(200);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(form.Stage, 1);
+    form.Stage = 2;
+
+    // A question of the page is asked, never answered unseen.
+    EXPECT_TRUE(form.PageMessage(QStringLiteral("请单击“重试”再次发送信息"), true));
+    EXPECT_EQ(boxes.size(), 1);
+
+    // The bank's time-out ends the window.
+    form.PageMessage(QStringLiteral("登录失败：无效登录请求，可能是您超时未操作！请重新打开登录页面"), false);
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 5000));
+    EXPECT_EQ(boxes.last(), QStringLiteral("操作超时．请重试．"));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(PendingCallCount(), 0);
+}
+
+TEST_F(CmbLoginTest, ClosingTheWindowWhileThePageLoadsEndsEveryPoller)
+{
+    server.Hold = true;
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.Operation = 1;
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    EXPECT_EQ(form.Stage, 1);
+    EXPECT_GT(PendingCallCount(), 0);
+    form.btnCancel->click();
+    EXPECT_EQ(PendingCallCount(), 0);
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
+    server.Release();
+    // Nothing was written: the result is the document as the builder made it.
+    EXPECT_EQ(result.Doc()->Root()->ChildCount(), 0);
+}
+
+TEST_F(CmbLoginTest, TheWindowShowsItsTwoSources)
+{
+    TFrmOnline form(call);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("中国招商银行网银"));
+    EXPECT_EQ(form.size(), QSize(513, 313));
+    EXPECT_EQ(form.pcDataSource->tabText(0), QStringLiteral("网银直联"));
+    EXPECT_EQ(form.pcDataSource->tabText(1), QStringLiteral("文件导入"));
+    EXPECT_FALSE(form.pnlHolderBorder->isVisible());
+    // No file named: the window says so and stays open.
+    form.pcDataSource->setCurrentIndex(1);
+    EXPECT_FALSE(form.ImportFile());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("请选择数据文件！")});
+    form.edtFileName->setText(dir.filePath(QStringLiteral("none.txt")));
+    EXPECT_FALSE(form.ImportFile());
+    EXPECT_EQ(boxes.last(), QStringLiteral("数据文件不存在，请重新选择！"));
+    EXPECT_TRUE(form.btnGO->isEnabled());
+    EXPECT_TRUE(form.isVisible());
+    const QString shots = qEnvironmentVariable("LARKSPEND_GALVICK_SHOTS");
+    if (!shots.isEmpty()) {
+        form.grab().save(shots + QStringLiteral("/file.png"));
+        form.pcDataSource->setCurrentIndex(0);
+        form.grab().save(shots + QStringLiteral("/net.png"));
+    }
+}
+
+} // namespace
+} // namespace cmblogin_test
