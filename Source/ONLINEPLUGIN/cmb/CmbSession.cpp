@@ -160,6 +160,9 @@ bool TCmbSession::IsAccountPageReady()
         if (!elementNamed(m_dom, frame, QStringLiteral("dgSubAccRecSet"), QStringLiteral("table"))
             && !elementNamed(m_dom, frame, QStringLiteral("dgCreditCardInfo"), QStringLiteral("table")))
             return false;
+        QString card;
+        if (HasParsedCard && GetSelectText(m_dom, frame, QStringLiteral("ddlDebitCardList"), card) && card.left(128) == LastParsedCard)
+            return false;
     } else {
         if (!AccountQueryStarted) {
             if (!elementNamed(m_dom, frame, QStringLiteral("am_QueryReckoningNotRMB"), QStringLiteral("form")))
@@ -184,6 +187,8 @@ void TCmbSession::ParseAccountPage()
         GetSelectText(m_dom, frame, QStringLiteral("ddlDebitCardList"), card);
         card = card.left(128);
         cmb::SetCurrentCardText(card);
+        LastParsedCard = card;
+        HasParsedCard = true;
         TSimpleTableParser rows(m_dom, table);
         for (; !rows.Eof(); rows.Next())
             Accounts.AddDebitRow(card, rows);

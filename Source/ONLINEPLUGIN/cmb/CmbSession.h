@@ -50,6 +50,9 @@ public:
     TDateTime PeriodBegin = 0;
     TDateTime PeriodEnd = 0;
     TCMBAccountList Accounts;
+    // The card of the debit page read last: the same card again is the old page, not the next one.
+    QString LastParsedCard;
+    bool HasParsedCard = false;
 
     THtmlNode WorkFrameDoc();
     // The account management entry of the site's menu, run in the top document; false when missing.

@@ -147,6 +147,8 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     LoginHolder->hide();
     HintWindow = new TBalloonHintWindow(this, 1);
     AccountPages = new TMultiPageParseHelper(this);
+    // The pages change inside the work frame; the session tells an old page from the next one.
+    AccountPages->SkipSamePage = false;
     AccountPages->OnGetPageOK = [this] { return m_session->IsAccountPageReady(); };
     AccountPages->OnParsePage = [this](int) {
         ShowStatus(QStringLiteral("正在获取账号..."));

@@ -3,6 +3,8 @@
 // and the window's picture.
 #include "BankBrowser.h"
 #include "BrowserHelpers.h"
+#include "CMBAccountUnt.h"
+#include "ExchangeXml.h"
 #include "EventWait.h"
 #include "LocalWebServer.h"
 #include "LogUtils.h"
@@ -12,7 +14,9 @@
 #include "PluginMsg.h"
 #include "ResultXmlUnt.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
@@ -137,6 +141,68 @@ TEST_F(CmbLoginTest, ACreditCardAccountOpensTheCreditCardLogin)
     EXPECT_EQ(boxes.last(), QStringLiteral("操作超时．请重试．"));
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(PendingCallCount(), 0);
+}
+
+QByteArray sitePage(const char *Name)
+{
+    QFile f(QStringLiteral(LARKSPEND_TEST_DATA "/site/") + QLatin1String(Name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
+{
+    const QByteArray folder = "/Galvick_GenShell/UI/GenShellPC/Login/";
+    QByteArray index = sitePage("GenIndex.html");
+    index.replace("src=\"work.html\"", "src=\"HomePage.aspx\"");
+    index.replace("../AccountManager/am_HomePage.aspx", "am_Debit1.aspx");
+    index.replace("</body>", "<script>function CallFunc(u){window.frames['mainWorkArea'].location.href=u;}</script></body>");
+    QByteArray first = sitePage("debit1.html");
+    first.replace("__doPostBack('ddlDebitCardList','')", "location.href='am_Debit2.aspx'");
+    const QByteArray type = "text/html; charset=utf-8";
+    server.pages[folder + "GenIndex.aspx"] = {200, "OK", index, {}, type};
+    server.pages[folder + "HomePage.aspx"] = {200, "OK", "<html><body>欢迎</body></html>", {}, type};
+    server.pages[folder + "am_Debit1.aspx"] = {200, "OK", first, {}, type};
+    server.pages[folder + "am_Debit2.aspx"] = {200, "OK", sitePage("debit2.html"), {}, type};
+
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.Operation = 1;
+    TFrmOnline form(call);
+    form.show();
+    // The account-mapping dialog is answered with its own button once it shows.
+    QStringList dialogs;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == &form || dialogs.contains(w->objectName()))
+            return;
+        dialogs << w->objectName();
+        for (const char *name : {"btnNext", "btnOK"})
+            if (auto *b = w->findChild<QPushButton *>(QLatin1String(name)))
+                QTimer::singleShot(0, b, &QPushButton::click);
+    });
+    answer.start();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    EXPECT_EQ(form.CurrentLoginTypeCode(), QStringLiteral("A"));
+    form.RzBitBtn1->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 3; })) << form.lblInfo->text().toStdString();
+    EXPECT_EQ(form.LoginTypeCode, QStringLiteral("A"));
+    EXPECT_FALSE(form.pnlHolderBorder->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 20000)) << form.lblInfo->text().toStdString();
+    answer.stop();
+    EXPECT_EQ(dialogs, (QStringList{QStringLiteral("TNewAcctDlg"), QStringLiteral("TNewAcctConfirmDlg")}));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_EQ(form.Session().Accounts.Count(), 4);
+    EXPECT_EQ(cmb::CurrentCardText(), QStringLiteral("一卡通 6225880000002222"));
+    TXmlNode *list = result.FindSection(QStringLiteral("ACCTLIST"), false);
+    ASSERT_TRUE(list);
+    QStringList numbers;
+    for (const auto &c : list->Children())
+        if (c->Name() == QLatin1String("ACCOUNT"))
+            numbers << c->AttrText(QStringLiteral("NAME"));
+    EXPECT_EQ(numbers.size(), 4) << numbers.join(QLatin1Char('|')).toStdString();
+    cmb::SetCurrentCardText(QString());
 }
 
 TEST_F(CmbLoginTest, ClosingTheWindowWhileThePageLoadsEndsEveryPoller)
