@@ -149,7 +149,8 @@ QByteArray sitePage(const char *Name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
+// The stand-in site behind the login: frame page, menu, both cards' pages and the history query.
+void serveBankSite(testenv::LocalWebServer &server)
 {
     const QByteArray folder = "/Galvick_GenShell/UI/GenShellPC/Login/";
     QByteArray index = sitePage("GenIndex.html");
@@ -164,6 +165,17 @@ TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
     server.pages[folder + "am_Debit1.aspx"] = {200, "OK", first, {}, type};
     server.pages[folder + "am_Debit2.aspx"] = {200, "OK", sitePage("debit2.html"), {}, type};
 
+    QByteArray last = sitePage("debit2.html");
+    last.replace("</body>", "<script>function triggerFunc(u){location.href=u;}</script></body>");
+    server.pages[folder + "am_Debit2.aspx"] = {200, "OK", last, {}, type};
+    QByteArray history = sitePage("history.html");
+    history.replace("</body>", "<script>function Query(){}</script></body>");
+    server.pages[folder + "am_QueryHistoryTrans.aspx"] = {200, "OK", history, {}, type};
+}
+
+TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
+{
+    serveBankSite(server);
     call.ClientNo = QStringLiteral("6225880000001111");
     call.Operation = 1;
     TFrmOnline form(call);
@@ -202,6 +214,43 @@ TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
         if (c->Name() == QLatin1String("ACCOUNT"))
             numbers << c->AttrText(QStringLiteral("NAME"));
     EXPECT_EQ(numbers.size(), 4) << numbers.join(QLatin1Char('|')).toStdString();
+    cmb::SetCurrentCardText(QString());
+}
+
+TEST_F(CmbLoginTest, OneSubAccountsHistoryIsDownloaded)
+{
+    serveBankSite(server);
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.AcctNo = QStringLiteral("招行一卡通 6225880000001111-00002(人民币)");
+    call.AcctName = QStringLiteral("招行定期");
+    call.Operation = 5;
+    TFrmOnline form(call);
+    form.show();
+    QStringList dialogs;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == &form || dialogs.contains(w->objectName()))
+            return;
+        dialogs << w->objectName();
+        if (auto *b = w->findChild<QPushButton *>(QStringLiteral("btnOk")))
+            QTimer::singleShot(0, b, &QPushButton::click);
+    });
+    answer.start();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    form.RzBitBtn1->click();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 30000)) << form.lblInfo->text().toStdString();
+    answer.stop();
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("TDlgSelDataRange")});
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    TXmlNode *acct = result.FindAcctNode(QStringLiteral("招行定期"), false);
+    ASSERT_TRUE(acct);
+    TXmlNode *list = result.FindSection(QStringLiteral("TRANSLIST"), false);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->ChildCount(), 3);
     cmb::SetCurrentCardText(QString());
 }
 
