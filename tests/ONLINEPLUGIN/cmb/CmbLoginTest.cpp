@@ -254,6 +254,28 @@ TEST_F(CmbLoginTest, OneSubAccountsHistoryIsDownloaded)
     cmb::SetCurrentCardText(QString());
 }
 
+TEST_F(CmbLoginTest, ARequestedCardTheBankDoesNotListIsReportedAtOnce)
+{
+    serveBankSite(server);
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.AcctNo = QStringLiteral("招行一卡通 6225880000009999-00001(人民币)");
+    call.AcctName = QStringLiteral("旧卡");
+    call.Operation = 5;
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    form.RzBitBtn1->click();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 30000)) << form.lblInfo->text().toStdString();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("网银中没有找到要更新的账户："))) << boxes[0].toStdString();
+    // The card number is shown masked.
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("6225880000009999")));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(result.FindSection(QStringLiteral("TRANSLIST"), false));
+    cmb::SetCurrentCardText(QString());
+}
+
 TEST_F(CmbLoginTest, ClosingTheWindowWhileThePageLoadsEndsEveryPoller)
 {
     server.Hold = true;
