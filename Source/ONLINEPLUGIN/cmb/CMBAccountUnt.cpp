@@ -72,12 +72,6 @@ Currency scaled(Currency Value, double Rate)
 
 Currency absolute(Currency Value) { return Value < Currency() ? -Value : Value; }
 
-// A date and time as the short date format shows it, the time only when it is not midnight.
-QString periodText(TDateTime Value)
-{
-    return Value == std::floor(Value) ? jetdate::formatDate(Value) : jetdate::formatDateTime(Value);
-}
-
 } // namespace
 
 namespace cmb {
@@ -221,8 +215,8 @@ namespace {
 
 void logTrans(const TCMBTransaction &T)
 {
-    pluglog::Log(QStringLiteral("added trans: %1 %2 %3 %4")
-                     .arg(jetdate::formatDate(T.TransDate), T.Debit.toString(2), T.Credit.toString(2), T.Memo.left(40)));
+    // Amounts and balances stay out of the log.
+    pluglog::Log(QStringLiteral("added trans: %1 %2 %3").arg(jetdate::formatDate(T.TransDate), T.Memo.left(40)).arg(T.TransKind()));
 }
 
 } // namespace

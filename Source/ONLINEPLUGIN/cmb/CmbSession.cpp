@@ -402,7 +402,7 @@ void TCmbSession::ParseUnbilledStatement(THtmlNode Table)
             const Currency last = list.Items(list.Count() - 1)->Balance;
             acct->Balance = acct->Balance + last;
             const Currency adjust = acct->Balance - last;
-            pluglog::Log(QStringLiteral("Account.Balance=%1 Adjust=%2").arg(acct->Balance.toString(2), adjust.toString(2)));
+            pluglog::Log(QStringLiteral("account balance adjusted by the unbilled rows: %1").arg(list.Count() - before));
             for (int i = list.Count() - 1; i >= before; --i)
                 list.Items(i)->Balance = list.Items(i)->Balance + adjust;
         } else {
