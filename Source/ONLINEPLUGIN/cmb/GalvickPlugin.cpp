@@ -24,7 +24,6 @@ const TPluginDescriptor &GalvickDescriptor()
         p.CheckVersion = false;
         p.MapOperation = true;
         p.Run = [](TOnlineCall &Call) {
-            SetCurrentCardText(Call.ClientNo);
             TFrmOnline form(Call);
             const bool ok = form.exec() == QDialog::Accepted;
             SetCurrentCardText(QString());

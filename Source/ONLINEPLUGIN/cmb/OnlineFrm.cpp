@@ -1,6 +1,7 @@
 #include "OnlineFrm.h"
 
 #include "BalloonHint.h"
+#include "CMBAccountUnt.h"
 #include "BankBrowser.h"
 #include "BrowserHelpers.h"
 #include "CMBParseUnt.h"
@@ -71,6 +72,8 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     ClientNo = Call.ClientNo.left(64);
     AcctNo = Call.AcctNo.left(256);
     AcctName = Call.AcctName.left(256);
+    // The accounts of this call belong to the request's client until a card page says otherwise.
+    cmb::SetCurrentCardText(ClientNo);
     pluglog::Log(QStringLiteral("Opt = %1").arg(OperationCode));
     pluglog::Log(QStringLiteral("DownClientNo = %1").arg(pluglog::MaskNumber(ClientNo)));
     pluglog::Log(QStringLiteral("DownAcctNo = %1").arg(pluglog::MaskSecrets(AcctNo)));

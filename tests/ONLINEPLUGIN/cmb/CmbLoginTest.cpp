@@ -276,6 +276,76 @@ TEST_F(CmbLoginTest, ARequestedCardTheBankDoesNotListIsReportedAtOnce)
     cmb::SetCurrentCardText(QString());
 }
 
+// The credit-card side of the stand-in site: the account query, the statement list and a dollar statement.
+void serveCreditSite(testenv::LocalWebServer &server)
+{
+    const QByteArray folder = "/Galvick_GenShell/UI/GenShellPC/Login/";
+    const QByteArray type = "text/html; charset=utf-8";
+    const QByteArray trigger = "<script>function triggerFunc(u){var a=[];for(var i=1;i<arguments.length;i++)a.push("
+                               "encodeURIComponent(arguments[i]));location.href=u+'?'+a.join('&');}"
+                               "function QueryAccount(){location.href='am_QueryAccount.aspx';}</script></body>";
+    QByteArray index = sitePage("GenIndex.html");
+    index.replace("src=\"work.html\"", "src=\"HomePage.aspx\"");
+    index.replace("../AccountManager/am_HomePage.aspx", "am_CreditFront.aspx");
+    index.replace("</body>", "<script>function CallFunc(u){window.frames['mainWorkArea'].location.href=u;}</script></body>");
+    server.pages[folder + "GenIndex.aspx"] = {200, "OK", index, {}, type};
+    server.pages[folder + "HomePage.aspx"] = {200, "OK", "<html><body>欢迎</body></html>", {}, type};
+    for (const auto &[path, file] : {std::pair{"am_CreditFront.aspx", "creditfront.html"}, std::pair{"am_QueryAccount.aspx", "credit.html"},
+                                     std::pair{"am_QueryReckoningSurvey.aspx", "statements.html"}}) {
+        QByteArray body = sitePage(file);
+        body.replace("</body>", trigger);
+        server.pages[folder + path] = {200, "OK", body, {}, type};
+    }
+    QByteArray billed = sitePage("billed.html");
+    billed.replace("人民币金额", "美元金额");
+    server.pages["/Galvick_GenShell/UI/GenShellPC/CreditCard/am_QueryReckoningPreUSD.aspx"] = {200, "OK", billed, {}, type};
+}
+
+TEST_F(CmbLoginTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
+{
+    serveCreditSite(server);
+    call.ClientNo = QStringLiteral("4392250000001234");
+    call.AcctNo = QStringLiteral("招行4392250000001234-信用卡(美元)");
+    call.AcctName = QStringLiteral("招行美元卡");
+    call.Operation = 5;
+    TFrmOnline form(call);
+    form.show();
+    QStringList dialogs;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == &form || dialogs.contains(w->objectName()))
+            return;
+        dialogs << w->objectName();
+        if (auto *months = w->findChild<QComboBox *>(QStringLiteral("cbMonth"))) {
+            EXPECT_EQ(months->itemText(0), QStringLiteral("[未出账单查询]"));
+            months->setCurrentIndex(months->findText(QStringLiteral("2006-03")));
+        }
+        if (auto *b = w->findChild<QPushButton *>(QStringLiteral("btnOk")))
+            QTimer::singleShot(0, b, &QPushButton::click);
+    });
+    answer.start();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    EXPECT_EQ(form.CurrentLoginTypeCode(), QStringLiteral("C"));
+    form.RzBitBtn1->click();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 30000)) << form.lblInfo->text().toStdString();
+    answer.stop();
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("SelMonthForm")}) << boxes.join(QLatin1Char('|')).toStdString() << form.Session().Accounts.Count();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.StatementMonth, QStringLiteral("2006-03"));
+    bool sent = false;
+    for (const QByteArray &r : server.requests)
+        sent = sent || (r.contains("am_QueryReckoningPreUSD.aspx") && r.contains("IN_YYYYMM%3D200603") && r.contains("IN_STMT_SYSTEM%3DUSD"));
+    EXPECT_TRUE(sent);
+    ASSERT_TRUE(result.FindAcctNode(QStringLiteral("招行美元卡"), false));
+    TXmlNode *list = result.FindSection(QStringLiteral("TRANSLIST"), false);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->ChildCount(), 3);
+    cmb::SetCurrentCardText(QString());
+}
+
 TEST_F(CmbLoginTest, ClosingTheWindowWhileThePageLoadsEndsEveryPoller)
 {
     server.Hold = true;
