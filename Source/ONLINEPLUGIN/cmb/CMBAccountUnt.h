@@ -1,0 +1,86 @@
+#pragma once
+// The China Merchants Bank online accounts and transactions: how a row of the bank's account, history
+// and statement pages becomes an item, how accounts are matched and keyed, and what each item writes
+// into the result document.
+#include "HtmlParseUtils.h"
+#include "NetBankAccount.h"
+
+#include <QString>
+
+class TResultAcctInfo;
+class TResultTransInfo;
+class TSysInfoParse;
+
+namespace cmb {
+
+// The card or client number the current accounts belong to: their group and client number in the
+// result. Set by the online window for each call.
+QString CurrentCardText();
+void SetCurrentCardText(const QString &Text);
+
+// A term written in Chinese numerals ("三个月", "一年", "十二个月") in months; 0 when it names none.
+int TermMonths(const QString &Text);
+int ChineseNumber(const QString &Text);
+
+// A date cell of the bank's pages ("2006-03-02" or "20060302"); 0 when it is none.
+TDateTime PageDate(const QString &Text);
+
+// The dollar rate of the book's currency list (its price in yuan); 1 when the book has none.
+double UsdRate(const TSysInfoParse *Parse);
+
+} // namespace cmb
+
+class TCMBAccount : public TNetBankAccount
+{
+public:
+    QString GetCardNo() const override { return CardText; }
+    void SetCardNo(const QString &Value) override { CardText = Value; }
+    QString GetAcctNo() const override;
+    bool FillResultAcct(TResultAcctInfo &Record) const override;
+    int ResultAcctType() const;
+
+    QString CardText;
+    QString ValueDate;
+    QString Term;
+    QString PeriodBeginText;
+    QString PeriodEndText;
+    Currency CreditLimit;
+};
+
+class TCMBTransaction : public TNetBankTransaction
+{
+public:
+    bool FillResultTrans(TResultTransInfo &Record) const override;
+    int TransKind() const;
+
+    bool IsCreditCard = false;
+    QString Remark;
+};
+
+class TCMBTransactionList
+    : public TNetBankCollection<TCMBTransaction, INetBankTransaction, INetBankTransactionList>
+{
+public:
+    TCMBTransactionList();
+    // One row of the history table; false when the row has no readable date.
+    bool AddHistoryRow(const QString &AcctName, IFieldReader &Row);
+    // One row of a credit-card statement; Running is the balance after the row. False when skipped.
+    bool AddCreditRow(const QString &AcctKey, const QString &CurrencyText, Currency &Running, double Rate, IFieldReader &Row);
+};
+
+class TCMBAccountList : public TNetBankCollection<TCMBAccount, INetBankAccount, INetBankAccountList>
+{
+public:
+    TCMBAccountList();
+
+    TCMBAccount *FindByCardAndSerial(const QString &Card, const QString &Serial) const;
+    TCMBAccount *FindByCardSerialCurrency(const QString &Card, const QString &Serial, const QString &Currency) const;
+    // From the last account to the first, the one whose key is Key ignoring case.
+    TCMBAccount *FindByKey(const QString &Key) const;
+    // One row of the sub-account table of Card; false when the row is skipped (a remittance account).
+    bool AddDebitRow(const QString &Card, IFieldReader &Row);
+    // The yuan and dollar accounts of a credit card from its limits and balance tables.
+    void AddCreditCard(const QString &Card, THorizTableParser &Limits, double Rate, TCrossTableParser &Balances);
+
+    TCMBTransactionList Transactions;
+};

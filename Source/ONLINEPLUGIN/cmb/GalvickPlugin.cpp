@@ -1,0 +1,37 @@
+#include "GalvickPlugin.h"
+
+#include "CMBAccountUnt.h"
+#include "OnlineFrm.h"
+
+namespace cmb {
+
+QString LoginUrl()
+{
+    const QString url = qEnvironmentVariable("LARKSPEND_CMB_LOGIN_URL");
+    return url.isEmpty() ? QStringLiteral("https://pbsz.ebank.cmbchina.com/Galvick_GenShell/UI/GenShellPC/Login/Login.aspx")
+                         : url;
+}
+
+const TPluginDescriptor &GalvickDescriptor()
+{
+    static const TPluginDescriptor d = [] {
+        TPluginDescriptor p;
+        p.LogName = QStringLiteral("Galvick");
+        p.Name = QStringLiteral("中国招商银行");
+        p.ID = 2;
+        p.Type = PluginTypeOnlineBank;
+        p.Version = 4.32;
+        p.CheckVersion = false;
+        p.MapOperation = true;
+        p.Run = [](TOnlineCall &Call) {
+            TFrmOnline form(Call);
+            const bool ok = form.exec() == QDialog::Accepted;
+            SetCurrentCardText(QString());
+            return ok;
+        };
+        return p;
+    }();
+    return d;
+}
+
+} // namespace cmb

@@ -1,0 +1,616 @@
+#include "OnlineFrm.h"
+
+#include "BalloonHint.h"
+#include "CMBAccountUnt.h"
+#include "BankBrowser.h"
+#include "BrowserHelpers.h"
+#include "CMBParseUnt.h"
+#include "CardTypeSupportedDlg.h"
+#include "GalvickPlugin.h"
+#include "LogUtils.h"
+#include "LoginFrm.h"
+#include "NewAcctDlgUnt.h"
+#include "PlugTypePublicUnt.h"
+#include "PluginMsg.h"
+#include "ResultXmlUnt.h"
+#include "SelDataRangeDlg.h"
+#include "SelMonthDlg.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString Caption = QStringLiteral("中国招商银行联网操作");
+const QString ExpiredLogin = QStringLiteral("登录失败：无效登录请求，可能是您超时未操作！请重新打开登录页面");
+const QString NoResizeScript = QStringLiteral(
+    "window.resizeTo = new Function(\"return false\");window.moveTo = new Function(\"return false\");");
+
+QLabel *label(QWidget *Parent, const QString &Text, const QRect &Box, const char *Style = nullptr)
+{
+    auto *l = new QLabel(Text, Parent);
+    l->setGeometry(Box);
+    l->setWordWrap(true);
+    if (Style)
+        l->setStyleSheet(QLatin1String(Style));
+    return l;
+}
+
+QPushButton *button(QWidget *Parent, const char *Name, const QString &Text, const QRect &Box)
+{
+    auto *b = new QPushButton(Text, Parent);
+    b->setObjectName(QLatin1String(Name));
+    b->setGeometry(Box);
+    return b;
+}
+
+// A text for a script literal.
+QString jsString(const QString &Text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{Text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+} // namespace
+
+TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
+{
+    setObjectName(QStringLiteral("FrmOnline"));
+    setWindowTitle(QStringLiteral("中国招商银行网银"));
+    setFixedSize(513, 313);
+    OperationCode = quint8(Call.Operation);
+    ClientNo = Call.ClientNo.left(64);
+    AcctNo = Call.AcctNo.left(256);
+    AcctName = Call.AcctName.left(256);
+    // The accounts of this call belong to the request's client until a card page says otherwise.
+    cmb::SetCurrentCardText(ClientNo);
+    pluglog::Log(QStringLiteral("Opt = %1").arg(OperationCode));
+    pluglog::Log(QStringLiteral("DownClientNo = %1").arg(pluglog::MaskNumber(ClientNo)));
+    pluglog::Log(QStringLiteral("DownAcctNo = %1").arg(pluglog::MaskSecrets(AcctNo)));
+    pluglog::Log(QStringLiteral("DownAcctNames given = %1").arg(AcctName.isEmpty() ? 0 : 1));
+
+    auto *banner = label(this, QStringLiteral("招商银行 · 网上银行数据下载"), QRect(0, 0, 513, 38),
+                         "background:#a31f24;color:white;font-size:16px;font-weight:bold;padding-left:12px;");
+    banner->setObjectName(QStringLiteral("imgBanner"));
+    label(this, QStringLiteral("注：信用卡美元汇率统一按系统设置中的汇率计算。"), QRect(10, 42, 330, 18), "color:blue;");
+    lblCardTypeSupported = label(this, QStringLiteral("<a href=\"#\">目前支持的卡类型</a>"), QRect(345, 42, 110, 18));
+    lblCardTypeSupported->setObjectName(QStringLiteral("lblCardTypeSupported"));
+    label(this, QStringLiteral("* 测试版"), QRect(420, 200, 80, 18), "color:gray;");
+
+    pcDataSource = new QTabWidget(this);
+    pcDataSource->setObjectName(QStringLiteral("pcDataSource"));
+    pcDataSource->setGeometry(10, 62, 395, 150);
+    tsNet = new QWidget;
+    tsNet->setObjectName(QStringLiteral("tsNet"));
+    tsFile = new QWidget;
+    tsFile->setObjectName(QStringLiteral("tsFile"));
+    pcDataSource->addTab(tsNet, QStringLiteral("网银直联"));
+    pcDataSource->addTab(tsFile, QStringLiteral("文件导入"));
+    lblInfo = label(tsNet, QStringLiteral("如果系统长时间没有响应，请关闭此对话框重试。"), QRect(10, 10, 370, 36));
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    label(tsNet, QStringLiteral("如果状态栏长时间没有更新，请关闭此对话框重试。"), QRect(10, 60, 370, 36), "color:gray;");
+    label(tsFile, QStringLiteral("请选择数据文件"), QRect(10, 6, 200, 18));
+    edtFileName = new QLineEdit(tsFile);
+    edtFileName->setObjectName(QStringLiteral("edtFileName"));
+    edtFileName->setGeometry(10, 26, 300, 24);
+    edtFileName->setMaxLength(1024);
+    btnBrowseFile = button(tsFile, "btnBrowseFile", QStringLiteral("浏览"), QRect(315, 26, 65, 24));
+    label(tsFile, QStringLiteral("数据文件为招商银行个人银行(专业版)5.0版导出文件"), QRect(10, 54, 370, 18), "color:gray;");
+    lblInfo2 = label(tsFile, QString(), QRect(10, 76, 370, 36));
+    lblInfo2->setObjectName(QStringLiteral("lblInfo2"));
+
+    btnGO = button(this, "btnGO", QStringLiteral("开 始"), QRect(420, 85, 85, 28));
+    btnGO->setDefault(true);
+    btnCancel = button(this, "btnCancel", QStringLiteral("退 出"), QRect(420, 120, 85, 28));
+    btnHelp = button(this, "btnHelp", QStringLiteral("帮 助"), QRect(420, 155, 85, 28));
+
+    label(this, QStringLiteral("Tovrin提示："), QRect(10, 216, 100, 16), "color:red;font-weight:bold;");
+    label(this, QStringLiteral("* 请尽量不要在网吧等公共场所使用网银功能。"), QRect(20, 232, 480, 16));
+    label(this, QStringLiteral("Tovrin申明："), QRect(10, 250, 100, 16), "color:blue;font-weight:bold;");
+    label(this, QStringLiteral("* 网银功能与银行网银系统使用相同的安全机制和数据加密方式。"), QRect(20, 266, 480, 16));
+    label(this, QStringLiteral("* 在使用过程中，只有获取网银数据的申请信息仅会发送给您所在的银行。敬请放心使用！"),
+          QRect(20, 282, 485, 30));
+
+    pnlHolderBorder = new QWidget(this);
+    pnlHolderBorder->setObjectName(QStringLiteral("pnlHolderBorder"));
+    pnlHolderBorder->setGeometry(10, 40, 277, 216 + 50);
+    pnlHolderBorder->setAttribute(Qt::WA_StyledBackground);
+    pnlHolderBorder->setStyleSheet(QStringLiteral("#pnlHolderBorder{border:1px solid #a0a0a0;background:palette(window);}"));
+    pcLoginTypes = new QTabWidget(pnlHolderBorder);
+    pcLoginTypes->setObjectName(QStringLiteral("pcLoginTypes"));
+    pcLoginTypes->setGeometry(3, 3, 271, 24);
+    for (const auto &[name, text] : {std::pair{"tsDebitCard", QStringLiteral("一卡通")}, std::pair{"tsCreditCard", QStringLiteral("信用卡")},
+                                     std::pair{"tsBook", QStringLiteral("存折")}, std::pair{"tsUser", QStringLiteral("一网通用户")}}) {
+        auto *sheet = new QWidget;
+        sheet->setObjectName(QLatin1String(name));
+        pcLoginTypes->addTab(sheet, text);
+    }
+    pnlHolder = new QWidget(pnlHolderBorder);
+    pnlHolder->setObjectName(QStringLiteral("pnlHolder"));
+    pnlHolder->setGeometry(3, 30, 270, 143);
+    lblLoginInfo = label(pnlHolderBorder, QString(), QRect(6, 178, 265, 18));
+    lblLoginInfo->setObjectName(QStringLiteral("lblLoginInfo"));
+    label(pnlHolderBorder, QStringLiteral("提示：如果页面长时间不可用，请退出后重新启动"), QRect(6, 198, 265, 32), "color:gray;");
+    RzBitBtn1 = button(pnlHolderBorder, "RzBitBtn1", QStringLiteral("确　定"), QRect(95, 234, 85, 26));
+    pnlHolderBorder->hide();
+    pcLoginTypes->setEnabled(false);
+    pnlHolder->setEnabled(false);
+
+    LoginHolder = new TFrmLogin(this);
+    LoginHolder->hide();
+    HintWindow = new TBalloonHintWindow(this, 1);
+    AccountPages = new TMultiPageParseHelper(this);
+    // The pages change inside the work frame; the session tells an old page from the next one.
+    AccountPages->SkipSamePage = false;
+    AccountPages->OnGetPageOK = [this] { return m_session->IsAccountPageReady(); };
+    AccountPages->OnParsePage = [this](int) {
+        ShowStatus(QStringLiteral("正在获取账号..."));
+        m_session->ParseAccountPage();
+    };
+    AccountPages->OnGetIsLastPage = [this] { return m_session->IsLastAccountPage(); };
+    AccountPages->OnNextPage = [this] { m_session->NextAccountPage(); };
+    AccountPages->OnDone = [this] { QTimer::singleShot(0, this, [this] { accountPagesDone(); }); };
+    HistoryPages = new TMultiPageParseHelper(this);
+    HistoryPages->OnGetPageOK = [this] { return !WebBrowser->IsLoading() && m_session->IsHistoryPageReady(); };
+    HistoryPages->OnParsePage = [this](int) { m_session->ParseHistoryPage(); };
+    HistoryPages->OnGetIsLastPage = [] { return true; };
+    HistoryPages->OnNextPage = [] {};
+    HistoryPages->OnDone = [this] { QTimer::singleShot(0, this, [this] { transactionsDone(); }); };
+
+    connect(btnGO, &QPushButton::clicked, this, &TFrmOnline::start);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
+    connect(btnHelp, &QPushButton::clicked, this, [] {
+        QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.larkspend.example/larkspend/onlinehelp/plugin/galvick.htm")));
+    });
+    connect(btnBrowseFile, &QPushButton::clicked, this, &TFrmOnline::browseFile);
+    connect(lblCardTypeSupported, &QLabel::linkActivated, this, [this] {
+        ShowCardTypes(this,
+                      {QStringLiteral("招行一卡通"), QStringLiteral("招行信用卡"), QStringLiteral("招行存折"), QStringLiteral("招行一网通"),
+                       QStringLiteral("不支持专业版账户")},
+                      QString(), QString());
+    });
+    connect(pcLoginTypes, &QTabWidget::currentChanged, this, [this] { loginTypeChanged(); });
+    connect(RzBitBtn1, &QPushButton::clicked, this, &TFrmOnline::submitLogin);
+
+    m_hintTimer = new QTimer(this);
+    m_hintTimer->setSingleShot(true);
+    m_hintTimer->setInterval(10000);
+    connect(m_hintTimer, &QTimer::timeout, this, [this] {
+        if (!btnGO->isEnabled())
+            return;
+        HintWindow->SetTip(btnGO, btnGO->rect(), windowTitle(), QStringLiteral("请点击这个按钮开始。"));
+        HintWindow->ShowFor(5000);
+    });
+    m_hintTimer->start();
+}
+
+TFrmOnline::~TFrmOnline() { FreePendingCalls(this); }
+
+// The browser is made only for the online source: a file import never starts the web engine.
+void TFrmOnline::ensureBrowser()
+{
+    if (WebBrowser)
+        return;
+    WebBrowser = new TBankBrowser(pnlHolder);
+    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    WebBrowser->setGeometry(-83, -95, 889, 600);
+    WebBrowser->show();
+    const QUrl login(cmb::LoginUrl());
+    WebBrowser->AllowedHosts = {login.host()};
+    WebBrowser->AllowLoopbackHttp = login.host() == QLatin1String("127.0.0.1");
+    WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
+    const auto allow = WebBrowser->OnBeforeNavigate;
+    WebBrowser->OnBeforeNavigate = [this, allow](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
+                                                 bool Main, bool &Cancel) {
+        if (allow)
+            allow(Page, Target, Type, Main, Cancel);
+        if (!Cancel)
+            QTimer::singleShot(0, this, [this, url = Target.toString()] { Navigated(url); });
+    };
+    connect(WebBrowser, &QWebEngineView::loadFinished, this, [this](bool) {
+        runScript(0, NoResizeScript);
+        Navigated(WebBrowser->url().toString());
+    });
+
+    m_session = std::make_unique<TCmbSession>(WebBrowser->Dom(), [this](THtmlNode Doc, const QString &S) { runScript(Doc, S); });
+    m_session->AcctNo = AcctNo;
+    m_session->AcctName = AcctName;
+    m_session->SysInfo = m_call.SysInfo;
+    m_session->Result = m_call.Result;
+
+}
+
+
+void TFrmOnline::finish(int Result)
+{
+    FreePendingCalls(this);
+    m_hintTimer->stop();
+    done(Result);
+}
+
+QString TFrmOnline::CurrentLoginTypeCode() const { return cmb::LoginTypeLetter(pcLoginTypes->currentIndex()); }
+
+void TFrmOnline::ShowStatus(const QString &Text) { lblInfo->setText(Text); }
+void TFrmOnline::ShowFileStatus(const QString &Text) { lblInfo2->setText(Text); }
+
+void TFrmOnline::ReportServerTimeout()
+{
+    plugmsg::Show(this, QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．"), Caption, QMessageBox::Information);
+    finish(QDialog::Rejected);
+}
+
+void TFrmOnline::ExportAccounts()
+{
+    WriteNewOnlineAccts(m_call.Result, &m_session->Accounts, m_call.SysInfo, LoginHolder->GetCardNumber(),
+                        QStringLiteral("招行"));
+}
+
+void TFrmOnline::start()
+{
+    if (pcDataSource->currentWidget() == tsFile) {
+        ImportFile();
+        return;
+    }
+    btnGO->setEnabled(false);
+    ensureBrowser();
+    GotoStage(1);
+}
+
+void TFrmOnline::browseFile()
+{
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("选择网银文件"), QString(),
+                                                      QStringLiteral("网银文件(*.txt)"));
+    if (!name.isEmpty())
+        edtFileName->setText(name);
+}
+
+bool TFrmOnline::ImportFile()
+{
+    const QString name = edtFileName->text().trimmed();
+    if (name.isEmpty()) {
+        plugmsg::Show(nullptr, QStringLiteral("请选择数据文件！"), Caption, QMessageBox::Warning);
+        return false;
+    }
+    if (!QFile::exists(name)) {
+        plugmsg::Show(nullptr, QStringLiteral("数据文件不存在，请重新选择！"), Caption, QMessageBox::Warning);
+        return false;
+    }
+    btnGO->setEnabled(false);
+    ShowFileStatus(QStringLiteral("打开网银文件"));
+    Tcmb file(name, ClientNo, AcctNo, AcctName, m_call.SysInfo, m_call.Result);
+    if (!file.IsStatement()) {
+        pluglog::Log(QStringLiteral("statement file refused: kind %1").arg(file.FileKind));
+        ShowFileStatus(QString());
+        plugmsg::Show(this, QStringLiteral("不是招商银行对账单文件"), Caption, QMessageBox::Warning);
+        btnGO->setEnabled(true);
+        return false;
+    }
+    if (OperationCode == 1 || OperationCode == 5) {
+        ShowFileStatus(QStringLiteral("取得联网账户信息..."));
+        if (!file.WriteAccounts(OperationCode == 1, this)) {
+            finish(QDialog::Rejected);
+            return true;
+        }
+    }
+    if (OperationCode == 5) {
+        ShowFileStatus(QStringLiteral("取得联网账户交易记录..."));
+        TDateTime begin = file.EarliestDate(), end = file.LatestDate();
+        SelectDateRange(this, QStringLiteral("招商银行数据导入"), begin, end);
+        file.WriteTransactions(begin, end);
+    }
+    finish(QDialog::Accepted);
+    return true;
+}
+
+void TFrmOnline::runScript(THtmlNode Doc, const QString &Script)
+{
+    QWebEnginePage *page = WebBrowser->page();
+    if (!page)
+        return;
+    if (!Doc || Doc == WebBrowser->Dom().Document()) {
+        page->runJavaScript(Script);
+        return;
+    }
+    // The work frame's own window runs the script (the only frame the driver scripts).
+    page->runJavaScript(QStringLiteral("(function(){function f(w){for(var i=0;i<w.frames.length;i++){var x=w.frames[i];"
+                                       "try{if((x.name||'').toLowerCase()==%1)return x;var y=f(x);if(y)return y;}catch(e){}}"
+                                       "return null;}var w=f(window);if(w)w.eval(%2);})();")
+                            .arg(jsString(cmb::WorkFrame.toLower()), jsString(Script)));
+}
+
+void TFrmOnline::GotoStage(quint8 AStage)
+{
+    Stage = AStage;
+    switch (Stage) {
+    case 1:
+        ShowStatus(QStringLiteral("正在获取附加码..."));
+        WebBrowser->Navigate(cmb::LoginUrl());
+        pnlHolderBorder->show();
+        pnlHolderBorder->raise();
+        pnlHolder->show();
+        lblLoginInfo->setText(QStringLiteral("正在连接网银，请稍候..."));
+        CallUntilDone(this, [this] { return PollLoginPage(); }, [this] { ReportServerTimeout(); });
+        break;
+    case 2: {
+        ShowStatus(QStringLiteral("用户登录..."));
+        pcLoginTypes->setEnabled(true);
+        pnlHolder->setEnabled(true);
+        lblLoginInfo->setText(QStringLiteral("连接成功。"));
+        loginTypeChanged();
+        IHtmlDom &dom = WebBrowser->Dom();
+        const QString field = cmb::LoginNumberField(CurrentLoginTypeCode());
+        for (THtmlNode e : dom.ElementsByName(dom.Document(), field)) {
+            dom.SetValue(e, QString());
+            if (ClientNo.isEmpty())
+                break;
+            // Keys go to the page's own field only while this window is the active one.
+            if (isActiveWindow())
+                TypeIntoElement(WebBrowser->focusProxy(), dom, e, ClientNo);
+            else
+                dom.SetValue(e, ClientNo);
+            break;
+        }
+        break;
+    }
+    case 3:
+        ShowStatus(QStringLiteral("获取账号..."));
+        CallUntilDone(
+            this,
+            [this] {
+                if (!m_session->OpenAccountPage())
+                    return false;
+                AccountPages->Start(&WebBrowser->Dom());
+                return true;
+            },
+            [this] { ReportServerTimeout(); });
+        break;
+    default:
+        break;
+    }
+}
+
+bool TFrmOnline::PollLoginPage()
+{
+    try {
+        IHtmlDom &dom = WebBrowser->Dom();
+        const THtmlNode doc = dom.Document();
+        if (!doc || WebBrowser->IsLoading())
+            return false;
+        QStringList texts, values;
+        QString selected;
+        if (!GetSelectOptions(dom, doc, QStringLiteral("BranchNo"), texts, values) || texts.isEmpty())
+            return false;
+        LoginHolder->SetBranches(texts);
+        if (GetSelectText(dom, doc, QStringLiteral("BranchNo"), selected))
+            LoginHolder->SelectBranch(selected);
+        if (!GetSelectOptions(dom, doc, QStringLiteral("CreditCardType"), texts, values) || texts.isEmpty())
+            return false;
+        LoginHolder->SetCreditCardTypes(texts);
+        if (GetSelectText(dom, doc, QStringLiteral("CreditCardType"), selected))
+            LoginHolder->SelectCreditCardType(selected);
+        if (!GetSelectOptions(dom, doc, QStringLiteral("IdType"), texts, values) || texts.isEmpty())
+            return false;
+        LoginHolder->SetIdTypes(texts);
+        if (GetSelectText(dom, doc, QStringLiteral("IdType"), selected))
+            LoginHolder->SelectIdType(selected);
+        LoginHolder->SetCardNumber(cmb::CurrentCardText());
+        if (!LoginHolder->CaptureVerifyImage(dom, doc))
+            return false;
+        if (!AcctNo.trimmed().isEmpty()) {
+            QString number, code, currency;
+            ParseAcctTitle(AcctNo, number, code, currency);
+            if (code.compare(QStringLiteral("信用卡"), Qt::CaseInsensitive) == 0) {
+                LoginHolder->pcLoginTypes->setCurrentIndex(1);
+                const QSignalBlocker quiet(pcLoginTypes);
+                pcLoginTypes->setCurrentIndex(1);
+            }
+        }
+        GotoStage(2);
+        return true;
+    } catch (const std::exception &e) {
+        pluglog::LogErr(QStringLiteral("login page: ") + QString::fromLocal8Bit(e.what()));
+        PostRestart();
+        return false;
+    }
+}
+
+void TFrmOnline::PostRestart()
+{
+    if (m_restartPending)
+        return;
+    m_restartPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_restartPending = false;
+        FreePendingCalls(this);
+        GotoStage(0);
+        GotoStage(1);
+    });
+}
+
+void TFrmOnline::loginTypeChanged()
+{
+    const QString letter = CurrentLoginTypeCode();
+    LoginHolder->pcLoginTypes->setCurrentIndex(pcLoginTypes->currentIndex());
+    if (WebBrowser && WebBrowser->HasDocument())
+        runScript(0, QStringLiteral("try{changeLoginType(\"%1\");}catch(e){}").arg(letter));
+}
+
+void TFrmOnline::submitLogin()
+{
+    runScript(0, QStringLiteral("(function(){var f=document.forms['LoginForm']||window.LoginForm;if(!f)return;"
+                                "if(f.fireEvent){f.fireEvent('onsubmit');}else if(f.requestSubmit){f.requestSubmit();}"
+                                "else{f.submit();}})();"));
+    pluglog::Log(QStringLiteral("doLogin called"));
+}
+
+void TFrmOnline::Navigated(const QString &Url)
+{
+    if (Url.contains(QStringLiteral("GenIndex.aspx")) && Stage == 2) {
+        LoginTypeCode = CurrentLoginTypeCode();
+        m_session->LoginTypeCode = LoginTypeCode;
+        m_session->CardNumber = LoginHolder->GetCardNumber();
+        ShowStatus(QStringLiteral("等待登录结果..."));
+        pnlHolderBorder->hide();
+    } else if (Url.contains(QStringLiteral("/HomePage.aspx")) && Stage == 2) {
+        if (LoginTypeCode.isEmpty()) {
+            LoginTypeCode = CurrentLoginTypeCode();
+            m_session->LoginTypeCode = LoginTypeCode;
+            m_session->CardNumber = LoginHolder->GetCardNumber();
+        }
+        pnlHolderBorder->hide();
+        GotoStage(3);
+    }
+}
+
+bool TFrmOnline::PageMessage(const QString &Text, bool Confirm)
+{
+    pluglog::LogErr(QStringLiteral("BrowserShowMessage:%1").arg(Text.left(200)));
+    if (Text.contains(QStringLiteral("登录失败：密码过于简单")))
+        return true;
+    if (Text.contains(ExpiredLogin)) {
+        QTimer::singleShot(0, this, [this] {
+            plugmsg::Show(this, QStringLiteral("操作超时．请重试．"), Caption, QMessageBox::Information);
+            finish(QDialog::Rejected);
+        });
+        return true;
+    }
+    if (Text.contains(QStringLiteral("登录失败："))) {
+        if (Stage == 2) {
+            const QString shown = Text.left(500);
+            QTimer::singleShot(0, this, [this, shown] {
+                plugmsg::Show(this, shown, Caption, QMessageBox::Information);
+                PostRestart();
+            });
+        }
+        return true;
+    }
+    if (Text.contains(QStringLiteral("系统忙，请"))) {
+        if (OnSystemBusy)
+            QTimer::singleShot(0, this, OnSystemBusy);
+        else
+            WebBrowser->reload();
+        return true;
+    }
+    // A resubmission or any other question of the page is the user's to answer.
+    if (Confirm || Text.contains(QStringLiteral("请单击“重试”再次发送信息")))
+        return plugmsg::Show(this, Text.left(500), Caption, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel)
+               == QMessageBox::Ok;
+    return true;
+}
+
+void TFrmOnline::accountPagesDone()
+{
+    switch (OperationCode) {
+    case 1:
+    case 2:
+        if (RunNewAcctDialog(this, &m_session->Accounts, m_call.SysInfo, LoginHolder->GetCardNumber(), false) == 1) {
+            ShowStatus(QStringLiteral("导出账号..."));
+            ExportAccounts();
+            finish(QDialog::Accepted);
+        } else
+            finish(QDialog::Rejected);
+        break;
+    case 5: {
+        if (!m_session->WorkFrameDoc()) {
+            pluglog::LogErr(QStringLiteral("插件异常：找不到帧。错误代码：1000。"));
+            ReportServerTimeout();
+            return;
+        }
+        if (!m_session->HasRequestedAccount()) {
+            pluglog::LogErr(QStringLiteral("account %1 not found").arg(AcctNo));
+            plugmsg::Show(this, QStringLiteral("网银中没有找到要更新的账户：%1").arg(pluglog::MaskSecrets(AcctNo)), Caption,
+                          QMessageBox::Information);
+            finish(QDialog::Rejected);
+            return;
+        }
+        const THtmlNode frame = m_session->WorkFrameDoc();
+        if (LoginTypeCode != QLatin1String("C")) {
+            runScript(frame, cmb::HistoryQueryScript());
+            CallUntilDone(this, [this] { return pollHistoryQuery(); }, [this] { ReportServerTimeout(); });
+        } else {
+            runScript(frame, cmb::StatementSurveyScript());
+            OnSystemBusy = [this] {
+                if (WebBrowser->HasDocument())
+                    runScript(m_session->WorkFrameDoc(), cmb::StatementSurveyScript());
+            };
+            CallUntilDone(this, [this] { return pollStatementList(); }, [this] { ReportServerTimeout(); });
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool TFrmOnline::pollHistoryQuery()
+{
+    if (WebBrowser->IsLoading() || !m_session->IsHistoryQueryReady())
+        return false;
+    bool notListed = false;
+    if (!m_session->SelectCardAndSubAccount(notListed)) {
+        if (!notListed)
+            return false;
+        QTimer::singleShot(0, this, [this] {
+            plugmsg::Show(this, QStringLiteral("网银中没有找到要更新的账户：%1").arg(pluglog::MaskSecrets(AcctNo)), Caption,
+                          QMessageBox::Information);
+            finish(QDialog::Rejected);
+        });
+        return true;
+    }
+    QTimer::singleShot(0, this, [this] {
+        const QDate today = QDate::currentDate();
+        TDateTime begin = jetdate::fromDate(QDate(today.year(), today.month(), 1)), end = jetdate::now();
+        SelectDateRange(this, Caption, begin, end);
+        m_session->PeriodBegin = begin;
+        m_session->PeriodEnd = end;
+        m_session->SubmitHistoryQuery();
+        HistoryPages->Start(&WebBrowser->Dom());
+        ShowStatus(QStringLiteral("正在查询交易记录..."));
+    });
+    return true;
+}
+
+bool TFrmOnline::pollStatementList()
+{
+    if (WebBrowser->IsLoading() || !m_session->StatementListShown())
+        return false;
+    OnSystemBusy = {};
+    QTimer::singleShot(0, this, [this] {
+        TSelMonthForm picker(this);
+        picker.cbMonth->addItem(QStringLiteral("[未出账单查询]"));
+        picker.cbMonth->addItems(m_session->StatementMonths());
+        picker.cbMonth->setCurrentIndex(0);
+        if (picker.exec() != QDialog::Accepted) {
+            finish(QDialog::Rejected);
+            return;
+        }
+        StatementMonth = picker.cbMonth->currentIndex() > 0 ? picker.cbMonth->currentText() : QString();
+        m_session->OpenStatement(StatementMonth);
+        CallUntilDone(
+            this,
+            [this] {
+                if (WebBrowser->IsLoading() || !m_session->ParseStatementPage())
+                    return false;
+                QTimer::singleShot(0, this, [this] { transactionsDone(); });
+                return true;
+            },
+            [this] { ReportServerTimeout(); });
+    });
+    return true;
+}
+
+void TFrmOnline::transactionsDone()
+{
+    m_session->TransactionsDone();
+    finish(QDialog::Accepted);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// "中国招商银行网银": the one window of a China Merchants Bank call. On "网银直联" the user logs in
+// on the bank's own login page shown cropped inside the window, then the window walks the account
+// pages and, for one account, its history or statements; on "文件导入" it reads a statement file.
+#include "CmbSession.h"
+#include "PluginFrame.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class TBalloonHintWindow;
+class TBankBrowser;
+class TFrmLogin;
+class TMultiPageParseHelper;
+
+class TFrmOnline : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmOnline(TOnlineCall &Call);
+    ~TFrmOnline() override;
+
+    void GotoStage(quint8 Stage);
+    void ShowStatus(const QString &Text);
+    void ShowFileStatus(const QString &Text);
+    void ReportServerTimeout();
+    void ExportAccounts();
+    // The file tab's start: false when the file was refused (the window stays open).
+    bool ImportFile();
+    // One try of stage 1; true when the login page is ready.
+    bool PollLoginPage();
+    // Answers a box of the bank's page: true for OK.
+    bool PageMessage(const QString &Text, bool Confirm);
+    // A navigation of the browser to Url (any frame).
+    void Navigated(const QString &Url);
+    // Restarts the login after the current event (the window's restart message).
+    void PostRestart();
+    QString CurrentLoginTypeCode() const;
+
+    quint8 Stage = 0;
+    quint8 OperationCode = 0;
+    QString ClientNo, AcctNo, AcctName;
+    QString LoginTypeCode;
+    QString StatementMonth;
+    std::function<void()> OnSystemBusy;
+
+    QTabWidget *pcDataSource;
+    QWidget *tsNet, *tsFile;
+    QLabel *lblInfo, *lblInfo2, *lblLoginInfo, *lblCardTypeSupported;
+    QPushButton *btnGO, *btnCancel, *btnHelp, *btnBrowseFile, *RzBitBtn1;
+    QLineEdit *edtFileName;
+    QWidget *pnlHolderBorder, *pnlHolder;
+    QTabWidget *pcLoginTypes;
+    TBankBrowser *WebBrowser = nullptr;
+    TFrmLogin *LoginHolder;
+    TBalloonHintWindow *HintWindow;
+    TMultiPageParseHelper *AccountPages;
+    TMultiPageParseHelper *HistoryPages;
+    TCmbSession &Session() { return *m_session; }
+
+private:
+    void start();
+    void ensureBrowser();
+    void browseFile();
+    void runScript(THtmlNode Doc, const QString &Script);
+    void loginTypeChanged();
+    void submitLogin();
+    void accountPagesDone();
+    bool pollHistoryQuery();
+    bool pollStatementList();
+    void transactionsDone();
+    void finish(int Result);
+
+    TOnlineCall &m_call;
+    std::unique_ptr<TCmbSession> m_session;
+    QTimer *m_hintTimer;
+    bool m_restartPending = false;
+};

@@ -1,0 +1,4 @@
+// The exports of libGalvick.so.
+#include "GalvickPlugin.h"
+
+LARKSPEND_PLUGIN_EXPORTS(cmb::GalvickDescriptor)

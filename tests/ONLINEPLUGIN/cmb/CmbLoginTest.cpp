@@ -1,0 +1,395 @@
+// The online window on a stand-in login page served from 127.0.0.1: the page made ready and switched
+// to the login type of the request, the page's message boxes, closing the window while the page loads,
+// and the window's picture.
+#include "BankBrowser.h"
+#include "BrowserHelpers.h"
+#include "CMBAccountUnt.h"
+#include "ExchangeXml.h"
+#include "EventWait.h"
+#include "LocalWebServer.h"
+#include "LogUtils.h"
+#include "LoginFrm.h"
+#include "OnlineFrm.h"
+#include "Pacing.h"
+#include "PluginMsg.h"
+#include "ResultXmlUnt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace cmblogin_test {
+namespace {
+
+using testwait::waitFor;
+
+const char LoginPath[] = "/Galvick_GenShell/UI/GenShellPC/Login/Login.aspx";
+
+class CmbLoginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        pluglog::SetLogFolder(dir.path());
+        pluglog::InitLog(QStringLiteral("GalvickLogin"));
+        plugpace::TPacing fast;
+        fast.CheckInterval = 50;
+        fast.PageInterval = 20;
+        fast.KeyPause = 1;
+        fast.LockPoll = 1;
+        plugpace::SetPacing(fast);
+        plugmsg::SetHook([this](QWidget *, const QString &Text, const QString &Caption, QMessageBox::Icon,
+                                QMessageBox::StandardButtons) {
+            boxes << Text;
+            captions << Caption;
+            return QMessageBox::Ok;
+        });
+        QFile page(QStringLiteral(LARKSPEND_TEST_DATA "/site/Login.aspx"));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        server.pages[LoginPath] = {200, "OK", page.readAll(), {}, "text/html; charset=utf-8"};
+        qputenv("LARKSPEND_CMB_LOGIN_URL", server.url(QLatin1String(LoginPath)).toUtf8());
+        call.Result = &result;
+    }
+    void TearDown() override
+    {
+        qunsetenv("LARKSPEND_CMB_LOGIN_URL");
+        plugmsg::SetHook({});
+        plugpace::SetPacing(plugpace::TPacing());
+        pluglog::CloseLog();
+        pluglog::SetLogFolder(QString());
+    }
+    QString pageValue(TFrmOnline &Form, const QString &Name)
+    {
+        IHtmlDom &dom = Form.WebBrowser->Dom();
+        const QList<THtmlNode> found = dom.ElementsByName(dom.Document(), Name);
+        return found.isEmpty() ? QStringLiteral("<none>") : dom.Value(found.first());
+    }
+    int loginRequests() const
+    {
+        int n = 0;
+        for (const QByteArray &r : server.requests)
+            n += r.contains(LoginPath) ? 1 : 0;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    testenv::LocalWebServer server;
+    TResultXml result;
+    TOnlineCall call;
+    QStringList boxes, captions;
+};
+
+TEST_F(CmbLoginTest, ACreditCardAccountOpensTheCreditCardLogin)
+{
+    call.ClientNo = QStringLiteral("4392250000001234");
+    call.AcctNo = QStringLiteral("招行4392250000001234-信用卡(人民币)");
+    call.AcctName = QStringLiteral("招行信用卡");
+    call.Operation = 5;
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    EXPECT_FALSE(form.btnGO->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; })) << form.lblInfo->text().toStdString();
+    EXPECT_EQ(form.pcLoginTypes->currentIndex(), 1);
+    EXPECT_EQ(form.CurrentLoginTypeCode(), QStringLiteral("C"));
+    EXPECT_EQ(form.LoginHolder->cmbBranch_A->currentText(), QStringLiteral("北京"));
+    EXPECT_EQ(form.LoginHolder->cmbIDType_B->count(), 2);
+    EXPECT_TRUE(form.pnlHolderBorder->isVisible());
+    EXPECT_EQ(form.lblLoginInfo->text(), QStringLiteral("连接成功。"));
+    EXPECT_TRUE(waitFor([&] { return pageValue(form, QStringLiteral("LoginType")) == QStringLiteral("C"); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return pageValue(form, QStringLiteral("IdNo_Ctrl")) == call.ClientNo; }, 5000))
+        << pageValue(form, QStringLiteral("IdNo_Ctrl")).toStdString();
+    EXPECT_EQ(pageValue(form, QStringLiteral("DebitCardNo_Ctrl")), QString());
+
+    // The window's picture while the user logs in.
+    const QString shots = qEnvironmentVariable("LARKSPEND_GALVICK_SHOTS");
+    if (!shots.isEmpty())
+        form.grab().save(shots + QStringLiteral("/login.png"));
+
+    // A wrong password reported by the page: the text is shown and a fresh page is loaded.
+    const int before = loginRequests();
+    EXPECT_TRUE(form.PageMessage(QStringLiteral("登录失败：密码错误！"), false));
+    ASSERT_TRUE(waitFor([&] { return boxes.contains(QStringLiteral("登录失败：密码错误！")); }, 5000));
+    EXPECT_EQ(captions.last(), QStringLiteral("中国招商银行联网操作"));
+    ASSERT_TRUE(waitFor([&] { return loginRequests() > before && form.Stage == 2; }));
+
+    // While the page is being fetched a failure text is not the user's.
+    form.Stage = 1;
+    boxes.clear();
+    form.PageMessage(QStringLiteral("登录失败：密码错误！"), false);
+    testwait::pump(200);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(form.Stage, 1);
+    form.Stage = 2;
+
+    // A question of the page is asked, never answered unseen.
+    EXPECT_TRUE(form.PageMessage(QStringLiteral("请单击“重试”再次发送信息"), true));
+    EXPECT_EQ(boxes.size(), 1);
+
+    // The bank's time-out ends the window.
+    form.PageMessage(QStringLiteral("登录失败：无效登录请求，可能是您超时未操作！请重新打开登录页面"), false);
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 5000));
+    EXPECT_EQ(boxes.last(), QStringLiteral("操作超时．请重试．"));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(PendingCallCount(), 0);
+}
+
+QByteArray sitePage(const char *Name)
+{
+    QFile f(QStringLiteral(LARKSPEND_TEST_DATA "/site/") + QLatin1String(Name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The stand-in site behind the login: frame page, menu, both cards' pages and the history query.
+void serveBankSite(testenv::LocalWebServer &server)
+{
+    const QByteArray folder = "/Galvick_GenShell/UI/GenShellPC/Login/";
+    QByteArray index = sitePage("GenIndex.html");
+    index.replace("src=\"work.html\"", "src=\"HomePage.aspx\"");
+    index.replace("../AccountManager/am_HomePage.aspx", "am_Debit1.aspx");
+    index.replace("</body>", "<script>function CallFunc(u){window.frames['mainWorkArea'].location.href=u;}</script></body>");
+    QByteArray first = sitePage("debit1.html");
+    first.replace("__doPostBack('ddlDebitCardList','')", "location.href='am_Debit2.aspx'");
+    const QByteArray type = "text/html; charset=utf-8";
+    server.pages[folder + "GenIndex.aspx"] = {200, "OK", index, {}, type};
+    server.pages[folder + "HomePage.aspx"] = {200, "OK", "<html><body>欢迎</body></html>", {}, type};
+    server.pages[folder + "am_Debit1.aspx"] = {200, "OK", first, {}, type};
+    server.pages[folder + "am_Debit2.aspx"] = {200, "OK", sitePage("debit2.html"), {}, type};
+
+    QByteArray last = sitePage("debit2.html");
+    last.replace("</body>", "<script>function triggerFunc(u){location.href=u;}</script></body>");
+    server.pages[folder + "am_Debit2.aspx"] = {200, "OK", last, {}, type};
+    QByteArray history = sitePage("history.html");
+    history.replace("</body>", "<script>function Query(){}</script></body>");
+    server.pages[folder + "am_QueryHistoryTrans.aspx"] = {200, "OK", history, {}, type};
+}
+
+TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
+{
+    serveBankSite(server);
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.Operation = 1;
+    TFrmOnline form(call);
+    form.show();
+    // The account-mapping dialog is answered with its own button once it shows.
+    QStringList dialogs;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == &form || dialogs.contains(w->objectName()))
+            return;
+        dialogs << w->objectName();
+        for (const char *name : {"btnNext", "btnOK"})
+            if (auto *b = w->findChild<QPushButton *>(QLatin1String(name)))
+                QTimer::singleShot(0, b, &QPushButton::click);
+    });
+    answer.start();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    EXPECT_EQ(form.CurrentLoginTypeCode(), QStringLiteral("A"));
+    form.RzBitBtn1->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 3; })) << form.lblInfo->text().toStdString();
+    EXPECT_EQ(form.LoginTypeCode, QStringLiteral("A"));
+    EXPECT_FALSE(form.pnlHolderBorder->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 20000)) << form.lblInfo->text().toStdString();
+    answer.stop();
+    EXPECT_EQ(dialogs, (QStringList{QStringLiteral("TNewAcctDlg"), QStringLiteral("TNewAcctConfirmDlg")}));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_EQ(form.Session().Accounts.Count(), 4);
+    EXPECT_EQ(cmb::CurrentCardText(), QStringLiteral("一卡通 6225880000002222"));
+    TXmlNode *list = result.FindSection(QStringLiteral("ACCTLIST"), false);
+    ASSERT_TRUE(list);
+    QStringList numbers;
+    for (const auto &c : list->Children())
+        if (c->Name() == QLatin1String("ACCOUNT"))
+            numbers << c->AttrText(QStringLiteral("NAME"));
+    EXPECT_EQ(numbers.size(), 4) << numbers.join(QLatin1Char('|')).toStdString();
+    cmb::SetCurrentCardText(QString());
+}
+
+TEST_F(CmbLoginTest, OneSubAccountsHistoryIsDownloaded)
+{
+    serveBankSite(server);
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.AcctNo = QStringLiteral("招行一卡通 6225880000001111-00002(人民币)");
+    call.AcctName = QStringLiteral("招行定期");
+    call.Operation = 5;
+    TFrmOnline form(call);
+    form.show();
+    QStringList dialogs;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == &form || dialogs.contains(w->objectName()))
+            return;
+        dialogs << w->objectName();
+        if (auto *b = w->findChild<QPushButton *>(QStringLiteral("btnOk")))
+            QTimer::singleShot(0, b, &QPushButton::click);
+    });
+    answer.start();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    form.RzBitBtn1->click();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 30000)) << form.lblInfo->text().toStdString();
+    answer.stop();
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("TDlgSelDataRange")});
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    TXmlNode *acct = result.FindAcctNode(QStringLiteral("招行定期"), false);
+    ASSERT_TRUE(acct);
+    TXmlNode *list = result.FindSection(QStringLiteral("TRANSLIST"), false);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->ChildCount(), 3);
+    cmb::SetCurrentCardText(QString());
+}
+
+TEST_F(CmbLoginTest, ARequestedCardTheBankDoesNotListIsReportedAtOnce)
+{
+    serveBankSite(server);
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.AcctNo = QStringLiteral("招行一卡通 6225880000009999-00001(人民币)");
+    call.AcctName = QStringLiteral("旧卡");
+    call.Operation = 5;
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    form.RzBitBtn1->click();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 30000)) << form.lblInfo->text().toStdString();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("网银中没有找到要更新的账户："))) << boxes[0].toStdString();
+    // The card number is shown masked.
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("6225880000009999")));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(result.FindSection(QStringLiteral("TRANSLIST"), false));
+    cmb::SetCurrentCardText(QString());
+}
+
+// The credit-card side of the stand-in site: the account query, the statement list and a dollar statement.
+void serveCreditSite(testenv::LocalWebServer &server)
+{
+    const QByteArray folder = "/Galvick_GenShell/UI/GenShellPC/Login/";
+    const QByteArray type = "text/html; charset=utf-8";
+    const QByteArray trigger = "<script>function triggerFunc(u){var a=[];for(var i=1;i<arguments.length;i++)a.push("
+                               "encodeURIComponent(arguments[i]));location.href=u+'?'+a.join('&');}"
+                               "function QueryAccount(){location.href='am_QueryAccount.aspx';}</script></body>";
+    QByteArray index = sitePage("GenIndex.html");
+    index.replace("src=\"work.html\"", "src=\"HomePage.aspx\"");
+    index.replace("../AccountManager/am_HomePage.aspx", "am_CreditFront.aspx");
+    index.replace("</body>", "<script>function CallFunc(u){window.frames['mainWorkArea'].location.href=u;}</script></body>");
+    server.pages[folder + "GenIndex.aspx"] = {200, "OK", index, {}, type};
+    server.pages[folder + "HomePage.aspx"] = {200, "OK", "<html><body>欢迎</body></html>", {}, type};
+    for (const auto &[path, file] : {std::pair{"am_CreditFront.aspx", "creditfront.html"}, std::pair{"am_QueryAccount.aspx", "credit.html"},
+                                     std::pair{"am_QueryReckoningSurvey.aspx", "statements.html"}}) {
+        QByteArray body = sitePage(file);
+        body.replace("</body>", trigger);
+        server.pages[folder + path] = {200, "OK", body, {}, type};
+    }
+    QByteArray billed = sitePage("billed.html");
+    billed.replace("人民币金额", "美元金额");
+    server.pages["/Galvick_GenShell/UI/GenShellPC/CreditCard/am_QueryReckoningPreUSD.aspx"] = {200, "OK", billed, {}, type};
+}
+
+TEST_F(CmbLoginTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
+{
+    serveCreditSite(server);
+    call.ClientNo = QStringLiteral("4392250000001234");
+    call.AcctNo = QStringLiteral("招行4392250000001234-信用卡(美元)");
+    call.AcctName = QStringLiteral("招行美元卡");
+    call.Operation = 5;
+    TFrmOnline form(call);
+    form.show();
+    QStringList dialogs;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == &form || dialogs.contains(w->objectName()))
+            return;
+        dialogs << w->objectName();
+        if (auto *months = w->findChild<QComboBox *>(QStringLiteral("cbMonth"))) {
+            EXPECT_EQ(months->itemText(0), QStringLiteral("[未出账单查询]"));
+            months->setCurrentIndex(months->findText(QStringLiteral("2006-03")));
+        }
+        if (auto *b = w->findChild<QPushButton *>(QStringLiteral("btnOk")))
+            QTimer::singleShot(0, b, &QPushButton::click);
+    });
+    answer.start();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    EXPECT_EQ(form.CurrentLoginTypeCode(), QStringLiteral("C"));
+    form.RzBitBtn1->click();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 30000)) << form.lblInfo->text().toStdString();
+    answer.stop();
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("SelMonthForm")}) << boxes.join(QLatin1Char('|')).toStdString() << form.Session().Accounts.Count();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.StatementMonth, QStringLiteral("2006-03"));
+    bool sent = false;
+    for (const QByteArray &r : server.requests)
+        sent = sent || (r.contains("am_QueryReckoningPreUSD.aspx") && r.contains("IN_YYYYMM%3D200603") && r.contains("IN_STMT_SYSTEM%3DUSD"));
+    EXPECT_TRUE(sent);
+    ASSERT_TRUE(result.FindAcctNode(QStringLiteral("招行美元卡"), false));
+    TXmlNode *list = result.FindSection(QStringLiteral("TRANSLIST"), false);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->ChildCount(), 3);
+    cmb::SetCurrentCardText(QString());
+}
+
+TEST_F(CmbLoginTest, ClosingTheWindowWhileThePageLoadsEndsEveryPoller)
+{
+    server.Hold = true;
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.Operation = 1;
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    EXPECT_EQ(form.Stage, 1);
+    EXPECT_GT(PendingCallCount(), 0);
+    form.btnCancel->click();
+    EXPECT_EQ(PendingCallCount(), 0);
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
+    server.Release();
+    // Nothing was written: the result is the document as the builder made it.
+    EXPECT_EQ(result.Doc()->Root()->ChildCount(), 0);
+}
+
+TEST_F(CmbLoginTest, TheWindowShowsItsTwoSources)
+{
+    TFrmOnline form(call);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("中国招商银行网银"));
+    EXPECT_EQ(form.size(), QSize(513, 313));
+    EXPECT_EQ(form.pcDataSource->tabText(0), QStringLiteral("网银直联"));
+    EXPECT_EQ(form.pcDataSource->tabText(1), QStringLiteral("文件导入"));
+    EXPECT_FALSE(form.pnlHolderBorder->isVisible());
+    // No file named: the window says so and stays open.
+    form.pcDataSource->setCurrentIndex(1);
+    EXPECT_FALSE(form.ImportFile());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("请选择数据文件！")});
+    form.edtFileName->setText(dir.filePath(QStringLiteral("none.txt")));
+    EXPECT_FALSE(form.ImportFile());
+    EXPECT_EQ(boxes.last(), QStringLiteral("数据文件不存在，请重新选择！"));
+    EXPECT_TRUE(form.btnGO->isEnabled());
+    EXPECT_TRUE(form.isVisible());
+    const QString shots = qEnvironmentVariable("LARKSPEND_GALVICK_SHOTS");
+    if (!shots.isEmpty()) {
+        form.grab().save(shots + QStringLiteral("/file.png"));
+        form.pcDataSource->setCurrentIndex(0);
+        form.grab().save(shots + QStringLiteral("/net.png"));
+    }
+}
+
+} // namespace
+} // namespace cmblogin_test
