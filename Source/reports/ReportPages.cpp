@@ -16,6 +16,7 @@
 #include "RptPracChangeDetail.h"
 #include "RptBondInvest.h"
 #include "RptBondInvestDetail.h"
+#include "RptHoldSecuInvest.h"
 
 #include "PageTable.h"
 
@@ -52,4 +53,5 @@ void InstallReportPages()
     registerReport<reports::TRptMonthIncExpfm>(QStringLiteral("TRptMonthIncExpfm"));
     registerReport<reports::TRptCompareIncExpFm>(QStringLiteral("TRptCompareIncExpFm"));
     registerReport<reports::TRptAcctCapitalDetailFm>(QStringLiteral("TRptAcctCapitalDetailFm"));
+    registerReport<reports::TRptHoldSecuInvestFM>(QStringLiteral("TRptHoldSecuInvestFM"));
 }
