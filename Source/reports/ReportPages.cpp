@@ -17,6 +17,7 @@
 #include "RptBondInvest.h"
 #include "RptBondInvestDetail.h"
 #include "RptHoldSecuInvest.h"
+#include "RptinvestChart.h"
 
 #include "PageTable.h"
 
@@ -54,4 +55,5 @@ void InstallReportPages()
     registerReport<reports::TRptCompareIncExpFm>(QStringLiteral("TRptCompareIncExpFm"));
     registerReport<reports::TRptAcctCapitalDetailFm>(QStringLiteral("TRptAcctCapitalDetailFm"));
     registerReport<reports::TRptHoldSecuInvestFM>(QStringLiteral("TRptHoldSecuInvestFM"));
+    registerReport<reports::TRptinvestChartFM>(QStringLiteral("TRptinvestChartFM"));
 }
