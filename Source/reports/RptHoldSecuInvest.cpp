@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QTabBar>
 
 #include <algorithm>
@@ -35,15 +36,16 @@ struct TColumn
     int Decimals; // -1 text, 0 whole quantity
 };
 
-constexpr std::array<TColumn, 9> Columns{{{"证券名称", 170, -1},
-                                          {"期末持仓", 72, 0},
-                                          {"持仓均价", 78, 4},
-                                          {"成本金额", 90, 2},
-                                          {"期末市价", 78, 4},
-                                          {"证券市值", 90, 2},
-                                          {"本期盈亏", 84, 2},
-                                          {"浮动盈亏", 84, 2},
-                                          {"涨幅(%)", 64, 2}}};
+// The nine columns fit a portrait page (718 units between the margins).
+constexpr std::array<TColumn, 9> Columns{{{"证券名称", 140, -1},
+                                          {"期末持仓", 60, 0},
+                                          {"持仓均价", 68, 4},
+                                          {"成本金额", 80, 2},
+                                          {"期末市价", 68, 4},
+                                          {"证券市值", 84, 2},
+                                          {"本期盈亏", 76, 2},
+                                          {"浮动盈亏", 76, 2},
+                                          {"涨幅(%)", 56, 2}}};
 
 // Cost, market value, realised income, floating gain, quantity.
 struct TSums
@@ -76,6 +78,13 @@ QString changeText(double Price, double Avg)
         return QString();
     const double hundredths = std::round((Price - Avg) / Avg * 10000 * 1e6) / 1e6;
     return PatternText(std::trunc(hundredths) / 100, 2);
+}
+
+// A quantity as "#,##0": whole units with thousands separators.
+QString wholeText(double Value)
+{
+    const qlonglong whole = qlonglong(std::llround(Value));
+    return whole == 0 ? QStringLiteral("0") : QLocale(QLocale::English).toString(whole);
 }
 
 } // namespace
@@ -277,7 +286,7 @@ void TRptHoldSecuInvestFM::BuildReport()
             Report.AddRow(MakeRow({cell(0, groupName, BandSubtotal)}));
         }
         Report.AddRow(MakeRow({cell(0, QStringLiteral("   ") + r.BondName, BandDetail),
-                               cell(1, PatternText(r.HoldQuant, 0), BandDetail),
+                               cell(1, wholeText(r.HoldQuant), BandDetail),
                                cell(2, PatternText(r.AvgCost, 4), BandDetail),
                                cell(3, PatternText(r.HoldCost, 2), BandDetail),
                                cell(4, PatternText(r.Price, 4), BandDetail),

@@ -5,6 +5,8 @@
 
 #include "RptHoldSecuInvest.h"
 
+#include "InvestSurvey.h"
+
 #include "Gbk.h"
 
 #include <QCheckBox>
@@ -86,7 +88,7 @@ TEST_F(Holdings, OneGroupEveryFigureSubtotalAndTotal)
     const QString change = QString::number(std::trunc((price - avg) / avg * 10000) / 100, 'f', 2);
 
     TRptHoldSecuInvestFM *p = openPage();
-    EXPECT_EQ(p->ReportSet->GetReportTitle(), QStringLiteral("股票持仓及盈亏"));
+    EXPECT_EQ(p->ReportSet->GetReportTitle(), QStringLiteral("股票持仓及盈亏表"));
     p->RefreshData();
     ASSERT_TRUE(p->HasData());
     ASSERT_EQ(p->AcctTypeCM->count(), 1);
@@ -102,7 +104,8 @@ TEST_F(Holdings, OneGroupEveryFigureSubtotalAndTotal)
     // Header, row, subtotal, total, in this order.
     QStringList order;
     for (const TPlacedMemo &m : memosIn(doc))
-        if (m.Left < 10 && (m.Memo.Text.contains(QStringLiteral("股")) || m.Memo.Text.contains(QStringLiteral("合计"))))
+        if ((m.Memo.Text.contains(QStringLiteral("股")) || m.Memo.Text.contains(QStringLiteral("合计"))) &&
+            !m.Memo.Text.startsWith(QStringLiteral("股票持仓")))
             order << m.Memo.Text;
     const QString kind = SecuTypeName(2);
     EXPECT_EQ(order, (QStringList{kind, QStringLiteral("   600001X股份"), kind + QStringLiteral("小计(人民币)"),
