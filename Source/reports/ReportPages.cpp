@@ -18,6 +18,7 @@
 #include "RptBondInvestDetail.h"
 #include "RptHoldSecuInvest.h"
 #include "RptinvestChart.h"
+#include "RptFundUse.h"
 
 #include "PageTable.h"
 
@@ -56,4 +57,5 @@ void InstallReportPages()
     registerReport<reports::TRptAcctCapitalDetailFm>(QStringLiteral("TRptAcctCapitalDetailFm"));
     registerReport<reports::TRptHoldSecuInvestFM>(QStringLiteral("TRptHoldSecuInvestFM"));
     registerReport<reports::TRptinvestChartFM>(QStringLiteral("TRptinvestChartFM"));
+    registerReport<reports::TRptFundUseFm>(QStringLiteral("TRptFundUseFm"));
 }
