@@ -19,6 +19,7 @@
 #include "RptHoldSecuInvest.h"
 #include "RptinvestChart.h"
 #include "RptFundUse.h"
+#include "RptExchange.h"
 
 #include "PageTable.h"
 
@@ -58,4 +59,5 @@ void InstallReportPages()
     registerReport<reports::TRptHoldSecuInvestFM>(QStringLiteral("TRptHoldSecuInvestFM"));
     registerReport<reports::TRptinvestChartFM>(QStringLiteral("TRptinvestChartFM"));
     registerReport<reports::TRptFundUseFm>(QStringLiteral("TRptFundUseFm"));
+    registerReport<reports::TRptExchangeFm>(QStringLiteral("TRptExchangeFm"));
 }
