@@ -20,6 +20,8 @@
 #include "RptinvestChart.h"
 #include "RptFundUse.h"
 #include "RptExchange.h"
+#include "RptExchangeDetail.h"
+#include "RptSecuritcontrast.h"
 
 #include "PageTable.h"
 
@@ -60,4 +62,6 @@ void InstallReportPages()
     registerReport<reports::TRptinvestChartFM>(QStringLiteral("TRptinvestChartFM"));
     registerReport<reports::TRptFundUseFm>(QStringLiteral("TRptFundUseFm"));
     registerReport<reports::TRptExchangeFm>(QStringLiteral("TRptExchangeFm"));
+    registerReport<reports::TRptExchangeDetailFm>(QStringLiteral("TRptExchangeDetailFm"));
+    registerReport<reports::TRptSecuritcontrastfm>(QStringLiteral("TRptSecuritcontrastfm"));
 }

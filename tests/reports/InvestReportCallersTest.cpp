@@ -27,6 +27,9 @@ const std::vector<std::pair<QString, QString>> Pages{
     {QStringLiteral("TRptHoldSecuInvestFM"), QStringLiteral("mmiRptHoldSecuInvest")},
     {QStringLiteral("TRptinvestChartFM"), QStringLiteral("mmiRptinvestChart")},
     {QStringLiteral("TRptFundUseFm"), QStringLiteral("mmiRptFundUse")},
+    {QStringLiteral("TRptExchangeFm"), QStringLiteral("mmiRptExchange")},
+    {QStringLiteral("TRptExchangeDetailFm"), QStringLiteral("mmiRptExchangeDetail")},
+    {QStringLiteral("TRptSecuritcontrastfm"), QStringLiteral("mmiRptSecuritcontrast")},
 };
 
 QString bareClass(const TChildForm *Page)
