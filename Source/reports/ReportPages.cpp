@@ -22,6 +22,7 @@
 #include "RptExchange.h"
 #include "RptExchangeDetail.h"
 #include "RptSecuritcontrast.h"
+#include "RptStockTrend.h"
 
 #include "PageTable.h"
 
@@ -64,4 +65,5 @@ void InstallReportPages()
     registerReport<reports::TRptExchangeFm>(QStringLiteral("TRptExchangeFm"));
     registerReport<reports::TRptExchangeDetailFm>(QStringLiteral("TRptExchangeDetailFm"));
     registerReport<reports::TRptSecuritcontrastfm>(QStringLiteral("TRptSecuritcontrastfm"));
+    pagetable::RegisterPageClass(QStringLiteral("TRptStockTrendFM"), [] { return new reports::TRptStockTrendFM; });
 }

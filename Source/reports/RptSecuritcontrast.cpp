@@ -126,6 +126,8 @@ TRptSecuritcontrastfm::TRptSecuritcontrastfm(QWidget *parent) : TReportFormFm(pa
     };
 }
 
+void TRptSecuritcontrastfm::SetDefaultOptions() { ReportSet->ReportIndex = 20; }
+
 void TRptSecuritcontrastfm::RefreshData()
 {
     CreateReport();

@@ -17,7 +17,7 @@ class TRptSecuritcontrastfm : public TReportFormFm
 public:
     explicit TRptSecuritcontrastfm(QWidget *parent = nullptr);
 
-    void SetDefaultOptions() override { ReportSet->ReportIndex = 20; }
+    void SetDefaultOptions() override;
     QString GetTitle() override { return QStringLiteral("证券成本与市值比较图"); }
     void RefreshData() override;
     void BuildChart() override;

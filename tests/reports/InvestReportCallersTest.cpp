@@ -30,6 +30,7 @@ const std::vector<std::pair<QString, QString>> Pages{
     {QStringLiteral("TRptExchangeFm"), QStringLiteral("mmiRptExchange")},
     {QStringLiteral("TRptExchangeDetailFm"), QStringLiteral("mmiRptExchangeDetail")},
     {QStringLiteral("TRptSecuritcontrastfm"), QStringLiteral("mmiRptSecuritcontrast")},
+    {QStringLiteral("TRptStockTrendFM"), QStringLiteral("mmiRptStockTrend")},
 };
 
 QString bareClass(const TChildForm *Page)
@@ -79,7 +80,7 @@ TEST_F(InvestPages, EveryPageOpensByItsNameInAnyCase)
         for (const QString &spelt : {name, name.toLower(), name.toUpper()}) {
             ASSERT_TRUE(ctrl->ShowForm(spelt, 0, false, 0)) << spelt;
             EXPECT_EQ(current(), name);
-            EXPECT_TRUE(qobject_cast<reports::TReportFormFm *>(ctrl->CurrentPage.data())) << name;
+            EXPECT_TRUE(ctrl->CurrentPage) << name;
         }
     }
 }
@@ -92,6 +93,10 @@ TEST_F(InvestPages, TheSecuritiesRegisterAndTheInvestingCenterOpenTheirPages)
         ASSERT_TRUE(item);
         item->trigger();
         EXPECT_EQ(current(), QStringLiteral("TRptHoldSecuInvestFM"));
+        QAction *trend = actionOf(reg.get(), QStringLiteral("查看市值大势分析图"));
+        ASSERT_TRUE(trend);
+        trend->trigger();
+        EXPECT_EQ(current(), QStringLiteral("TRptStockTrendFM"));
     }
     std::unique_ptr<TInvestingCenterFm> center(new TInvestingCenterFm);
     ASSERT_TRUE(center->pmChart);

@@ -62,9 +62,9 @@ TEST_F(ExchangeDetail, EveryDealingUnderEachAccountItTouches)
     p->RefreshData();
     ASSERT_TRUE(p->HasData());
     TReportDoc &doc = p->Report;
-    const QString kind5 = value(QStringLiteral("select Name as V from TBTransType where ID=5"), QStringLiteral("V")).toString();
-    const QString kind4 = value(QStringLiteral("select Name as V from TBTransType where ID=4"), QStringLiteral("V")).toString();
-    const QString kind1 = value(QStringLiteral("select Name as V from TBTransType where ID=1"), QStringLiteral("V")).toString();
+    const QString kind5 = value(QStringLiteral("select Name as V from TBTransType where ID=5"), QStringLiteral("V"));
+    const QString kind4 = value(QStringLiteral("select Name as V from TBTransType where ID=4"), QStringLiteral("V"));
+    const QString kind1 = value(QStringLiteral("select Name as V from TBTransType where ID=1"), QStringLiteral("V"));
     const QList<QStringList> march10 = linesWith(doc, QStringLiteral("2024-03-10"));
     ASSERT_EQ(march10.size(), 1);
     // In, out and the price without its sign.
