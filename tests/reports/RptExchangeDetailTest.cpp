@@ -84,7 +84,7 @@ TEST_F(ExchangeDetail, EveryDealingUnderEachAccountItTouches)
     // The accounts in order, each heading its dealings.
     QStringList order;
     for (const TPlacedMemo &m : memosIn(doc))
-        if (m.Memo.Text.startsWith(QStringLiteral("外汇")) || m.Memo.Text.startsWith(QStringLiteral("2024-")))
+        if ((m.Memo.Text.startsWith(QStringLiteral("外汇")) && m.Memo.Text != kind5) || m.Memo.Text.startsWith(QStringLiteral("2024-")))
             order << m.Memo.Text;
     EXPECT_EQ(order, (QStringList{QStringLiteral("外汇交易明细表"), QStringLiteral("外汇宝"), QStringLiteral("2024-03-10"),
                                   QStringLiteral("2024-03-12"), QStringLiteral("2024-03-15"), QStringLiteral("外汇二"),

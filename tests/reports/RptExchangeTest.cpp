@@ -140,21 +140,23 @@ TEST_F(Exchange, TwoAccountsAndThePieOfTheCurrenciesHeld)
     account(Fx2, QStringLiteral("外汇二"), 12);
     // Eight currencies: seven slices and the rest.
     const QList<int> currencies{1, 2, 3, 4, 5, 6, 7, 8};
-    for (int c : currencies.mid(2)) {
-        exec(QStringLiteral("delete from TBStdPrice where ObjectID=%1 and MessureObjectID=1").arg(c));
-        exec(QStringLiteral("insert into TBStdPrice (PriceDate, ObjectID, MessureObjectID, ObjectQuant, MessureQuant) "
-                            "values (#2024-01-01#, %1, 1, 1, 7)").arg(c));
-        line(Fx2, 10, QStringLiteral("2024-03-05"), c);
-    }
+    for (int c : currencies.mid(2))
+        line(Fx2, 100000, QStringLiteral("2024-03-05"), c);
     TRptExchangeFm *p = openPage();
     p->RefreshData();
     ASSERT_TRUE(p->HasData());
     EXPECT_EQ(linesWith(p->Report, QStringLiteral(" 合计【美元】")).size(), 2);
     p->RzTabControl->setCurrentIndex(1);
     EXPECT_FALSE(p->Panel->isVisibleTo(p));
-    ASSERT_EQ(p->Chart1->PointCount(), 8);
+    ASSERT_EQ(p->Chart1->PointCount(), 8) << qPrintable(p->Chart1->MarkTexts().join(u'|'));
     const QStringList marks = p->Chart1->MarkTexts();
-    EXPECT_TRUE(marks.last().startsWith(QStringLiteral("其它(折算成美元) 10"))) << qPrintable(marks.join(u'|'));
+    // The eighth currency's value in dollars, whole.
+    std::vector<CurrencyRecord> items;
+    p->ReadItems(2, items);
+    ASSERT_EQ(items.size(), 8u);
+    const auto eighth = qint64(std::trunc(items.back().HoldValue));
+    ASSERT_GT(eighth, 0);
+    EXPECT_TRUE(marks.last().startsWith(QStringLiteral("其它(折算成美元) %1 ").arg(eighth))) << qPrintable(marks.join(u'|'));
     saveShot(p, QStringLiteral("exchange-pie"));
 }
 

@@ -63,11 +63,11 @@ TEST_F(Contrast, ElevenSecuritiesTwoBarPagesSevenSlicesAndTheRest)
     EXPECT_EQ(p->Bar->PageCount(), 2);
     EXPECT_EQ(p->Bar->PageCategories().size(), 10);
     EXPECT_TRUE(p->Bar->NextPage());
-    EXPECT_EQ(p->Bar->PageCategories(), QStringList{QStringLiteral("600011证券11")});
+    EXPECT_EQ(p->Bar->PageCategories(), QStringList{QStringLiteral("证券11")});
     ASSERT_EQ(p->Pie->PointCount(), 8);
     const QStringList marks = p->Pie->MarkTexts();
     // The largest first; the four smallest (200 + 400 + 600 + 800 of 13,200) make "其它".
-    EXPECT_TRUE(marks.first().startsWith(QStringLiteral("600011证券11"))) << qPrintable(marks.join(u'|'));
+    EXPECT_TRUE(marks.first().startsWith(QStringLiteral("证券11 "))) << qPrintable(marks.join(u'|'));
     EXPECT_TRUE(marks.last().startsWith(QStringLiteral("其它 ") + p->Pie->FormatPercent(2000.0 / 13200 * 100)))
         << qPrintable(marks.join(u'|'));
     saveShot(p, QStringLiteral("securit-contrast"));

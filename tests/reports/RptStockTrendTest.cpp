@@ -108,8 +108,8 @@ TEST_F(StockTrend, OnlyTheShanghaiIndexIsRawWithTheTotalItMeetsIt)
         b->setChecked(false);
     p->Redraw();
     EXPECT_EQ(p->Chart1->SeriesNames(), QStringList{QStringLiteral("沪指")});
-    EXPECT_EQ(p->Chart1->MarkTexts().isEmpty() ? QString() : QString(), QString());
-    EXPECT_FALSE(p->Lbzichan->isVisible() && p->isVisible());
+    EXPECT_FALSE(p->Lbzichan->isVisibleTo(p));
+    EXPECT_TRUE(p->LbHuzhi->isVisibleTo(p));
     p->CBzichan->setChecked(true);
     p->Redraw();
     EXPECT_EQ(p->Chart1->SeriesNames(), (QStringList{QStringLiteral("资产总值"), QStringLiteral("沪指")}));
