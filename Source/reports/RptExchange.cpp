@@ -167,7 +167,7 @@ void TRptExchangeFm::BuildReport()
                 bool number = false;
                 const double v = text.toDouble(&number);
                 TReportCell c = cell(n, number && n >= 3 ? PatternText(v, 2) : text, Tag);
-                c.Border = Line;
+                c.Border = Line && n >= 3; // the sums are framed
                 cells << c;
             }
         Report.AddRow(MakeRow(cells));
