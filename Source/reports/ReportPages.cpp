@@ -16,6 +16,13 @@
 #include "RptPracChangeDetail.h"
 #include "RptBondInvest.h"
 #include "RptBondInvestDetail.h"
+#include "RptHoldSecuInvest.h"
+#include "RptinvestChart.h"
+#include "RptFundUse.h"
+#include "RptExchange.h"
+#include "RptExchangeDetail.h"
+#include "RptSecuritcontrast.h"
+#include "RptStockTrend.h"
 
 #include "PageTable.h"
 
@@ -52,4 +59,11 @@ void InstallReportPages()
     registerReport<reports::TRptMonthIncExpfm>(QStringLiteral("TRptMonthIncExpfm"));
     registerReport<reports::TRptCompareIncExpFm>(QStringLiteral("TRptCompareIncExpFm"));
     registerReport<reports::TRptAcctCapitalDetailFm>(QStringLiteral("TRptAcctCapitalDetailFm"));
+    registerReport<reports::TRptHoldSecuInvestFM>(QStringLiteral("TRptHoldSecuInvestFM"));
+    registerReport<reports::TRptinvestChartFM>(QStringLiteral("TRptinvestChartFM"));
+    registerReport<reports::TRptFundUseFm>(QStringLiteral("TRptFundUseFm"));
+    registerReport<reports::TRptExchangeFm>(QStringLiteral("TRptExchangeFm"));
+    registerReport<reports::TRptExchangeDetailFm>(QStringLiteral("TRptExchangeDetailFm"));
+    registerReport<reports::TRptSecuritcontrastfm>(QStringLiteral("TRptSecuritcontrastfm"));
+    pagetable::RegisterPageClass(QStringLiteral("TRptStockTrendFM"), [] { return new reports::TRptStockTrendFM; });
 }

@@ -8,6 +8,8 @@
 #include "InvestingCenter.h"
 #include "LsChart.h"
 
+#include "AcctObjBalance.h"
+
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -135,7 +137,8 @@ TEST_F(InvestingCenterTest, FiguresFollowTheEightSummaryLines)
 TEST_F(InvestingCenterTest, AnEmptyPortfolioShrinksToItsHeaderAndSaysNoData)
 {
     const int stock = addAccount(QStringLiteral("证券甲"), 8);
-    addLine(stock, 1, 1000, today());
+    const int wallet = addAccount(QStringLiteral("钱包"), 1);
+    addLine(wallet, 1, 1000, today()); // cash outside the investment accounts is no investment
     reloadCaches();
     auto c = makeCenter<TInvestingCenterFm>();
     ASSERT_FALSE(c->mpProperty->isHidden());
@@ -144,19 +147,18 @@ TEST_F(InvestingCenterTest, AnEmptyPortfolioShrinksToItsHeaderAndSaysNoData)
     EXPECT_EQ(c->mpProperty->height(), c->mpProperty->HeaderHeight() + 32);
     EXPECT_EQ(c->mpProperty->y(), c->MpSY->y() + c->MpSY->height() + 8);
 
-    // A held security fills the pie and the section takes its full height.
-    const int share = addInvestment(3, QStringLiteral("甲股份"));
-    addPrice(share, 12.5);
-    addLine(stock, share, 100, today());
+    // Cash in a stock account is the one slice "证券资金" and the section takes its full height.
+    addLine(stock, 1, 1000, today());
     reloadCaches();
     c->RefreshData();
     pump();
-    EXPECT_EQ(c->ChartProperty->PointCount(), 1);
+    ASSERT_EQ(c->ChartProperty->PointCount(), 1);
+    EXPECT_TRUE(c->ChartProperty->MarkTexts().value(0).startsWith(QStringLiteral("证券资金")));
     EXPECT_EQ(c->mpProperty->height(), 220);
     EXPECT_TRUE(c->mpProperty->Title().startsWith(QStringLiteral("投资组合图 - ")));
 }
 
-TEST_F(InvestingCenterTest, ThePieHoldsTheSecuritiesAndFundsStillHeldAtMarketValue)
+TEST_F(InvestingCenterTest, ThePieHoldsTheGroupsOfTheDistributionWithTheSecuritiesCash)
 {
     const int stock = addAccount(QStringLiteral("证券甲"), 8);
     const int funds = addAccount(QStringLiteral("基金乙"), 10);
@@ -175,17 +177,49 @@ TEST_F(InvestingCenterTest, ThePieHoldsTheSecuritiesAndFundsStillHeldAtMarketVal
     addLine(stock, sold, 100, today());
     addLine(stock, sold, -100, today());
     addLine(hidden, away, 100, today());
-    addLine(stock, 1, 5000, today()); // money is no holding
+    addLine(hidden, 1, 7000, today()); // a hidden account's cash neither
+    addLine(stock, 1, 5000.8, today());
+    reloadCaches();
+
+    TStringValueList rows;
+    AcctObjBalance->GetInvestDistribution(rows, 1);
+    QStringList labels;
+    for (const TStringValue &r : std::as_const(rows))
+        labels << r.Text;
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("其它投资"), QStringLiteral("上市基金"), QStringLiteral("股票"),
+                                   QStringLiteral("上市股票"), QStringLiteral("基金"), QStringLiteral("国债"),
+                                   QStringLiteral("外汇投资"), QStringLiteral("证券资金")}));
+
+    TLsChart chart;
+    chart.SetTitle(QStringLiteral("旧标题"));
+    FillInvestPieChart(&chart);
+    EXPECT_TRUE(chart.Title().isEmpty());
+    // The security (1250), the fund (300) and the cash cut to whole units (5000), in list order.
+    const double total = 1250 + 300 + 5000;
+    QStringList expected;
+    for (const TStringValue &r : std::as_const(rows))
+        if (r.Value > 0)
+            expected << r.Text;
+    ASSERT_EQ(expected.size(), 3);
+    EXPECT_EQ(expected.at(1), QStringLiteral("基金"));
+    EXPECT_EQ(expected.at(2), QStringLiteral("证券资金"));
+    const QStringList marks = chart.MarkTexts();
+    ASSERT_EQ(marks.size(), 3) << qPrintable(marks.join(QLatin1Char('|')));
+    const double shares[] = {1250, 300, 5000};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(marks.at(i).startsWith(expected.at(i))) << qPrintable(marks.at(i));
+        EXPECT_TRUE(marks.at(i).contains(chart.FormatPercent(shares[i] / total * 100))) << qPrintable(marks.at(i));
+    }
+}
+
+TEST_F(InvestingCenterTest, AGroupWorthLessThanOneUnitGivesNoSlice)
+{
+    const int stock = addAccount(QStringLiteral("证券甲"), 8);
+    addLine(stock, 1, 0.9, today());
     reloadCaches();
     TLsChart chart;
     FillInvestPieChart(&chart);
-    ASSERT_EQ(chart.PointCount(), 2);
-    const QStringList marks = chart.MarkTexts();
-    ASSERT_EQ(marks.size(), 2);
-    // 1250 against 300.
-    EXPECT_TRUE(marks.at(0).startsWith(QStringLiteral("甲股份"))) << qPrintable(marks.join(QLatin1Char('|')));
-    EXPECT_TRUE(marks.at(0).contains(QStringLiteral("80.65"))) << qPrintable(marks.at(0));
-    EXPECT_TRUE(marks.at(1).startsWith(QStringLiteral("乙基金")));
+    EXPECT_EQ(chart.PointCount(), 0);
 }
 
 } // namespace

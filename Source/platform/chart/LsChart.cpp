@@ -77,12 +77,12 @@ QString TLsChart::FormatValue(double Value) const
 
 QString TLsChart::FormatPercent(double Percent) const
 {
-    // "##0.## %": at most two decimals, trailing zeros dropped.
+    // "##0.## %" or "##0.##%": at most two decimals, trailing zeros dropped, the sign as the format
+    // spaces it.
     QString text = QString::number(Percent, 'f', 2);
     while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
         text.chop(1);
-    Q_UNUSED(PercentFormat);
-    return text + QStringLiteral(" %");
+    return text + (PercentFormat.endsWith(QLatin1String(" %")) ? QStringLiteral(" %") : QStringLiteral("%"));
 }
 
 // The title is rich text: a line break there needs "<br>", a "\n" would be drawn as a blank.

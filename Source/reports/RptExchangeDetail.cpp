@@ -1,0 +1,225 @@
+#include "RptExchangeDetail.h"
+
+#include "AssetSums.h"
+#include "HoldingsKit.h"
+#include "PeriodPresets.h"
+
+#include "tvDatetimePicker.h"
+
+#include "DBAccess.h"
+#include "ErrProcess.h"
+#include "ReportSet.h"
+#include "Statistic.h"
+#include "tvUtils.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPrintPreviewWidget>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+struct TColumn
+{
+    const char *Head;
+    int Width;
+};
+constexpr std::array<TColumn, 8> Columns{{{"账户", 110},
+                                          {"交易日期", 80},
+                                          {"交易类型", 90},
+                                          {"买入货币", 80},
+                                          {"买入量", 95},
+                                          {"卖出货币", 80},
+                                          {"卖出量", 95},
+                                          {"兑换价", 85}}};
+
+// "#,##0.##" or "#,##0.####": thousands separators, up to Decimals decimals, no trailing zeros.
+QString shortText(double Value, int Decimals)
+{
+    QString text = PatternText(Value, Decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+struct TDealing
+{
+    int Acct = 0;
+    QString AcctName;
+    TDateTime Date = 0;
+    QString TransName;
+    int InCurr = 0, OutCurr = 0;
+    bool HasIn = false, HasOut = false;
+    double InSum = 0, OutSum = 0, Price = 0;
+};
+
+} // namespace
+
+TRptExchangeDetailFm::TRptExchangeDetailFm(QWidget *parent) : TReportFormFm(parent)
+{
+    setObjectName(QStringLiteral("TRptExchangeDetailFm"));
+    Panel = new QWidget(PnSimpleCustom);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    auto *row = new QHBoxLayout(Panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    const TPeriodControls period = AddPeriodControls(Panel, row, QStringList(DateSectNames.cbegin(), DateSectNames.cend()));
+    CbDateSect = period.CbDateSect;
+    edBeginDate = period.edBeginDate;
+    edEndDate = period.edEndDate;
+    CustomLayout->insertWidget(1, Panel);
+    connect(CbDateSect, &QComboBox::activated, this, &TRptExchangeDetailFm::CbDateSectChange);
+    edBeginDate->OnChange = [this](QObject *) { DateEdited(); };
+    edEndDate->OnChange = [this](QObject *) { DateEdited(); };
+}
+
+void TRptExchangeDetailFm::SetDefaultOptions()
+{
+    HasChart = false;
+    TReportSet &s = *ReportSet;
+    s.ReportIndex = 10;
+    s.GroupByAcct = true;
+    s.AcctTypeSet = quint16(1u << 12);
+    s.ShowObjRange = true;
+    s.DateSectIndex = PeriodThisMonth;
+    TDateTime begin = 0, end = 0;
+    GetPeriodDates(PeriodThisMonth, begin, end);
+    s.SetBeginDate(begin);
+    s.SetEndDate(end);
+}
+
+void TRptExchangeDetailFm::OptionsChanged()
+{
+    m_loading = true;
+    const TReportSet &s = *ReportSet;
+    edBeginDate->SetDate(s.GetBeginDate());
+    edEndDate->SetDate(s.GetEndDate());
+    CbDateSect->setCurrentIndex(std::clamp(s.DateSectIndex, 0, int(DateSectNames.size()) - 1));
+    m_loading = false;
+}
+
+void TRptExchangeDetailFm::CbDateSectChange(int Index)
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    SetPeriodPickers(Index, edBeginDate, edEndDate);
+    m_loading = false;
+    ReportSet->DateSectIndex = Index;
+    ReportSet->SetBeginDate(edBeginDate->Date());
+    ReportSet->SetEndDate(edEndDate->Date());
+    ReportSet->SaveToIni();
+}
+
+void TRptExchangeDetailFm::DateEdited()
+{
+    if (m_loading || edBeginDate->Date() == 0 || edEndDate->Date() == 0)
+        return;
+    ReportSet->SetBeginDate(edBeginDate->Date());
+    ReportSet->SetEndDate(edEndDate->Date());
+    ReportSet->DateSectIndex = PeriodCustom;
+    m_loading = true;
+    CbDateSect->setCurrentIndex(PeriodCustom);
+    m_loading = false;
+    ReportSet->SaveToIni();
+}
+
+void TRptExchangeDetailFm::BuildReport()
+{
+    TReportFormFm::BuildReport();
+    TReportSet &set = *ReportSet;
+    QList<TDealing> rows;
+    bool opened = false;
+    try {
+        TLsQuery q;
+        TStatistic statistic(&q);
+        QString sql;
+        statistic.GetExchangeDetailSQL(set, sql);
+        opened = q.OpenSQL(sql, jet::FetchMode::ForwardOnly);
+        for (; opened && !q.Eof(); q.Next()) {
+            TDealing d;
+            d.Acct = q.FieldByName(u"AcctId")->AsInteger();
+            d.AcctName = q.FieldByName(u"AcctName")->AsString();
+            d.Date = q.FieldByName(u"TDate")->AsDateTime();
+            d.TransName = q.FieldByName(u"Transname")->AsString();
+            d.HasIn = !q.FieldByName(u"InCurrId")->IsNull();
+            d.InCurr = q.FieldByName(u"InCurrId")->AsInteger();
+            d.InSum = RoundAmount(q.FieldByName(u"InSum")->AsFloat());
+            d.HasOut = !q.FieldByName(u"OutCurrID")->IsNull();
+            d.OutCurr = q.FieldByName(u"OutCurrID")->AsInteger();
+            d.OutSum = RoundAmount(q.FieldByName(u"OutSum")->AsFloat());
+            d.Price = q.FieldByName(u"Price")->AsFloat();
+            rows << d;
+        }
+    } catch (const std::exception &e) {
+        // A failed query is written to the log and said, never a silent empty page.
+        TErrProcess::WriteExceptionLog(e, GetTitle());
+        opened = false;
+    }
+    if (!opened) {
+        ShowErrorBox(QStringLiteral("读取外汇交易明细失败，无法生成报表。"));
+        Report.Clear();
+        ReportView->updatePreview();
+        SetHasData(false);
+        return;
+    }
+    if (rows.isEmpty()) {
+        SetHasData(false);
+        return;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const TDealing &a, const TDealing &b) {
+        return a.Acct != b.Acct ? a.Acct < b.Acct : a.Date < b.Date;
+    });
+
+    TNameBook names;
+    std::array<int, 8> lefts{};
+    int left = 0;
+    for (size_t c = 0; c < Columns.size(); ++c) {
+        lefts[c] = left;
+        left += Columns[c].Width;
+    }
+    const int width = Report.ContentWidth();
+    Report.AddTitleRow(MakeRow({TextCell(set.GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16)}, 34));
+    Report.AddTitleRow(MakeRow({TextCell(PeriodText(set.GetBeginDate(), set.GetEndDate()), 0, width, BandPageHead,
+                                         Qt::AlignCenter)}));
+    QList<TReportCell> heads;
+    for (size_t c = 0; c < Columns.size(); ++c) {
+        const bool number = c == 4 || c == 6 || c == 7;
+        heads << TextCell(QString::fromUtf8(Columns[c].Head), lefts[c], Columns[c].Width, BandHead,
+                          number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    Report.AddHeadRow(MakeRow(heads));
+    auto text = [&](int Col, const QString &Text, int Tag = BandDetail) {
+        return TextCell(Text, lefts[size_t(Col)], Columns[size_t(Col)].Width, Tag);
+    };
+    auto number = [&](int Col, const QString &Text) {
+        return NumberCell(Text, lefts[size_t(Col)], Columns[size_t(Col)].Width);
+    };
+    int acct = -1;
+    for (const TDealing &d : std::as_const(rows)) {
+        if (d.Acct != acct) {
+            acct = d.Acct;
+            Report.AddRow(MakeRow({text(0, d.AcctName.isEmpty() ? names.Acct(d.Acct) : d.AcctName, BandSubtotal)}));
+        }
+        QList<TReportCell> cells{text(1, jetdate::toDate(d.Date).toString(QStringLiteral("yyyy-MM-dd"))), text(2, d.TransName)};
+        if (d.HasIn) {
+            cells << text(3, names.Currency(d.InCurr)) << number(4, shortText(d.InSum, 2));
+        }
+        if (d.HasOut) {
+            cells << text(5, names.Currency(d.OutCurr)) << number(6, shortText(std::fabs(d.OutSum), 2));
+        }
+        cells << number(7, shortText(std::fabs(d.Price), 4));
+        Report.AddRow(MakeRow(cells));
+    }
+    ShowReport();
+}
+
+} // namespace reports

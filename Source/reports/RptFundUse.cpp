@@ -1,0 +1,237 @@
+#include "RptFundUse.h"
+
+#include "AssetSums.h"
+#include "HoldingsKit.h"
+#include "PeriodPresets.h"
+
+#include "LsChart.h"
+
+#include "AcctType.h"
+#include "BusinessUT.h"
+#include "DBAccess.h"
+#include "ReportSet.h"
+#include "SettingUT.h"
+#include "Statistic.h"
+#include "tvUtils.h"
+
+#include <QCheckBox>
+#include <QLayout>
+#include <QMap>
+#include <QTabBar>
+
+#include <algorithm>
+#include <optional>
+
+namespace reports {
+
+namespace {
+
+// The names of the account kinds as this report prints them.
+QString kindName(int Kind)
+{
+    static const char *const names[] = {"",     "现金", "活期",     "信用卡", "个人支票", "定期", "债权", "重大资产",
+                                        "股票", "国债", "基金",     "家居物品", "外汇交易", "保险", "",     "债务"};
+    return Kind >= 0 && Kind < 16 ? QString::fromUtf8(names[Kind]) : QString();
+}
+
+// A bound of the amount range, or nothing when the text is empty or no number.
+std::optional<double> bound(const QString &Text)
+{
+    bool ok = false;
+    const double v = Text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+int exchangeCurrency()
+{
+    const int curr = Settings ? Settings->ExchangeCurrency() : 0;
+    return curr > 0 ? curr : 2;
+}
+
+constexpr int ColKind = 0, ColAcct = 180, ColCurr = 360, ColValue = 480, ValueWidth = 160;
+
+} // namespace
+
+TRptFundUseFm::TRptFundUseFm(QWidget *parent) : TReportFormFm(parent)
+{
+    setObjectName(QStringLiteral("TRptFundUseFm"));
+    ckAcct = new QCheckBox(QStringLiteral("按账户分组"), PnSimpleCustom);
+    ckAcct->setObjectName(QStringLiteral("ckAcct"));
+    CustomLayout->insertWidget(1, ckAcct);
+    connect(ckAcct, &QCheckBox::clicked, this, [this](bool On) {
+        ReportSet->GroupByAcct = On;
+        ReportSet->SaveToIni();
+    });
+    connect(RzTabControl, &QTabBar::currentChanged, this, [this](int Index) { ckAcct->setVisible(Index != 1); });
+
+    Chart = new TLsChart(TabSheet2);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    Chart->setBackgroundBrush(Qt::white);
+    Chart->MaxSlices = 8;
+    TabSheet2->layout()->addWidget(Chart);
+}
+
+void TRptFundUseFm::SetDefaultOptions()
+{
+    HasChart = true;
+    TReportSet &s = *ReportSet;
+    s.ShowObjRange = s.EnabledGroupByAcct = s.ShowSumRange = true;
+    s.ShowPersonRange = s.EnabledGroupByObj = s.EnabledGroupByCategory = s.EnabledGroupByPerson = false;
+    s.OrderByDate = s.OrderBySum = s.ShowCategoryRange = false;
+    s.AcctSetString.clear();
+    s.CategorySetStr.clear();
+    s.ObjSetStr.clear();
+    s.SecuTypeStr.clear();
+    s.AcctTypeSetStr = QStringLiteral("1,2,3,4,5,8,9,10,12");
+    s.AcctTypeSet = quint16((1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 8) | (1u << 9) | (1u << 10) | (1u << 12));
+    s.DateSectIndex = 0;
+    s.SetEndDate(ReportToday());
+    s.GroupByObj = s.GroupByCategory = s.GroupByPerson = false;
+    s.GroupByAcct = true;
+    s.DateOrderAscending = s.SumOrderAscending = false;
+    s.ReportIndex = 13;
+}
+
+void TRptFundUseFm::OptionsChanged() { ckAcct->setChecked(ReportSet->GroupByAcct); }
+
+void TRptFundUseFm::RefreshData()
+{
+    CreateReport();
+    OptionsChanged();
+    TReportFormFm::RefreshData();
+    ckAcct->setVisible(RzTabControl->currentIndex() != 1);
+}
+
+bool TRptFundUseFm::ReadCash(QList<TCashLine> &Lines)
+{
+    Lines.clear();
+    TLsQuery q;
+    TStatistic statistic(&q);
+    QString holding;
+    statistic.GetHoldingSQL(*ReportSet, holding);
+    const QString sql = QStringLiteral("Select e.Acctid,e.TransObjectID,e.ObjType,e.AType,e.Quant,e.LocalCurr From (") + holding
+        + QStringLiteral(") as e where  e.ObjType=1 and e.Quant>0");
+    if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
+        return false;
+    for (; !q.Eof(); q.Next())
+        Lines << TCashLine{q.FieldByName(u"AcctID")->AsInteger(), q.FieldByName(u"AType")->AsInteger(),
+                           q.FieldByName(u"LocalCurr")->AsInteger(), q.FieldByName(u"TransObjectID")->AsInteger(),
+                           RoundAmount(q.FieldByName(u"Quant")->AsFloat())};
+    return true;
+}
+
+void TRptFundUseFm::BuildReport()
+{
+    TReportFormFm::BuildReport();
+    TReportSet &set = *ReportSet;
+    QList<TCashLine> lines;
+    if (!ReadCash(lines)) {
+        ShowErrorBox(QStringLiteral("读取账户余额失败，无法生成报表。"));
+        SetHasData(false);
+        return;
+    }
+    // The amount range of the options, on the balances as they are held.
+    if (set.EnabledAcctSum) {
+        const std::optional<double> lo = bound(set.AcctMinSum), hi = bound(set.AcctMaxSum);
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [&](const TCashLine &l) { return (lo && !(l.Quant > *lo)) || (hi && !(l.Quant < *hi)); }),
+                    lines.end());
+    }
+    if (lines.isEmpty()) {
+        SetHasData(false);
+        return;
+    }
+    const bool byAcct = set.GroupByAcct;
+    std::stable_sort(lines.begin(), lines.end(), [byAcct](const TCashLine &a, const TCashLine &b) {
+        if (a.Kind != b.Kind)
+            return a.Kind < b.Kind;
+        return byAcct && a.Acct < b.Acct;
+    });
+
+    TNameBook names;
+    TRateBook rates;
+    const int base = BaseCurrencyId();
+    const int exchange = exchangeCurrency();
+    const int width = Report.ContentWidth();
+    Report.AddTitleRow(MakeRow({TextCell(set.GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16)}, 34));
+    QList<TReportCell> heads{TextCell(QStringLiteral("账户类型"), ColKind, ColAcct - ColKind, BandHead)};
+    if (byAcct)
+        heads << TextCell(QStringLiteral("账户"), ColAcct, ColCurr - ColAcct, BandHead);
+    heads << TextCell(QStringLiteral("币种"), ColCurr, ColValue - ColCurr, BandHead)
+          << TextCell(QStringLiteral("市值/余额"), ColValue, ValueWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter);
+    Report.AddHeadRow(MakeRow(heads));
+
+    double total = 0;
+    for (qsizetype i = 0; i < lines.size();) {
+        const int kind = lines[i].Kind;
+        // The kind's total in the exchange-total currency for foreign exchange, else in the base.
+        const int typeCurr = kind == 12 ? exchange : base;
+        double kindSum = 0;
+        int accounts = 0;
+        if (byAcct)
+            Report.AddRow(MakeRow({TextCell(kindName(kind), ColKind, ColAcct - ColKind, BandSubtotal)}));
+        for (; i < lines.size() && lines[i].Kind == kind;) {
+            const int acct = lines[i].Acct;
+            const int curr = lines[i].LocalCurr;
+            double acctSum = 0;
+            for (; i < lines.size() && lines[i].Kind == kind && (!byAcct || lines[i].Acct == acct); ++i) {
+                const TCashLine &l = lines[i];
+                const double inAcct = rates.Convert(l.Quant, l.Object, l.LocalCurr);
+                acctSum = RoundAmount(acctSum + inAcct);
+                kindSum = RoundAmount(kindSum + rates.Convert(inAcct, l.LocalCurr, typeCurr));
+                total = RoundAmount(total + rates.Convert(inAcct, l.LocalCurr, base));
+            }
+            if (byAcct) {
+                ++accounts;
+                Report.AddRow(MakeRow({TextCell(names.Acct(acct), ColAcct, ColCurr - ColAcct),
+                                       TextCell(names.Currency(curr), ColCurr, ColValue - ColCurr),
+                                       AmountCell(acctSum, ColValue, ValueWidth)}));
+            }
+        }
+        if (!byAcct) {
+            Report.AddRow(MakeRow({TextCell(kindName(kind), ColKind, ColAcct - ColKind, BandSubtotal),
+                                   TextCell(names.Currency(typeCurr), ColCurr, ColValue - ColCurr, BandSubtotal),
+                                   AmountCell(kindSum, ColValue, ValueWidth, BandSubtotal)}));
+        } else if (accounts > 1) {
+            TReportCell sum = AmountCell(kindSum, ColValue, ValueWidth, BandSubtotal);
+            sum.Border = true;
+            Report.AddRow(MakeRow({TextCell(kindName(kind) + QStringLiteral("小计"), ColKind, ColAcct - ColKind, BandSubtotal),
+                                   TextCell(names.Currency(typeCurr), ColCurr, ColValue - ColCurr, BandSubtotal), sum}));
+        }
+    }
+    TReportCell sum = AmountCell(total, ColValue, ValueWidth, BandTotal);
+    sum.Border = true;
+    Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), ColKind, ColAcct - ColKind, BandTotal),
+                           TextCell(names.Currency(base), ColCurr, ColValue - ColCurr, BandTotal), sum}));
+    AddMissingRatesRow(Report, rates.Missing(), names);
+    ShowReport();
+}
+
+void TRptFundUseFm::BuildChart()
+{
+    TReportFormFm::BuildChart();
+    Chart->Clear();
+    const int base = BaseCurrencyId();
+    Chart->SetTitle(QStringLiteral("可用资金图 (%1)").arg(CurrencyName(base)));
+    QList<TCashLine> lines;
+    if (!ReadCash(lines) || lines.isEmpty()) {
+        Chart->ShowNoData();
+        return;
+    }
+    // Per account in the base currency, in account order.
+    TRateBook rates;
+    TNameBook names;
+    QMap<int, double> perAcct;
+    for (const TCashLine &l : std::as_const(lines))
+        perAcct[l.Acct] += rates.Convert(rates.Convert(l.Quant, l.Object, l.LocalCurr), l.LocalCurr, base);
+    QList<TChartPoint> points;
+    for (auto it = perAcct.cbegin(); it != perAcct.cend(); ++it)
+        if (it.value() > 0)
+            points << TChartPoint{names.Acct(it.key()), it.value()};
+    // The eight largest as slices, the rest as "其它".
+    Chart->ShowPie(points);
+}
+
+void TRptFundUseFm::PrintChart() { PrintChartTitled(Chart, QString()); }
+
+} // namespace reports

@@ -1,0 +1,509 @@
+// The holdings, available funds and foreign exchange report pages themselves (nothing stood in
+// for), each built to its first preview page painted as the user waits for it, on a generated book of
+// 100,000 transactions (LARKSPEND_BENCH_TRANSACTIONS; 1,000,000 for the large run) at about 10,000
+// transactions a year up to today: stock deals of three A-share accounts in 40 securities with
+// monthly closing prices, currency exchanges in two foreign-exchange accounts, incomes and expenses
+// of ten money accounts.
+// - BM_Holdings: "股票持仓及盈亏" of the last year (the holdings list of the stock accounts);
+// - BM_FundUse: "可用资金" at today (the cash balances of every account);
+// - BM_Exchange: "外汇交易一览表" of the last year;
+// - BM_ExchangeDetail: "外汇交易明细表" of the last year.
+// Each in two forms: _Cold, a new page right after the book's connection was opened again (the
+// first click after the start); _Warm, the page's "刷新" again. Each iteration also times, one after
+// the other, the page's own query through the data layer (query_ms) and a bare SQLite statement of
+// the same rows on the same file (floor_ms: on a new connection for _Cold). Goal: 300 ms a page on
+// the 100,000 book.
+//
+// The generated book is made once per size into bench/books/ beside the benchmark and reused.
+#include "RptExchange.h"
+#include "RptExchangeDetail.h"
+#include "RptFundUse.h"
+#include "RptHoldSecuInvest.h"
+#include "PeriodPresets.h"
+#include "ReportForm.h"
+
+#include "ThemeUI.h"
+
+#include "AcctObjBalance.h"
+#include "BusinessUT.h"
+#include "DicTable.h"
+#include "InvestSurvey.h"
+#include "PriceMemory.h"
+#include "ReportSet.h"
+#include "Statistic.h"
+
+#include "BenchBook.h"
+#include "JetConnection.h"
+#include "JetDate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int MoneyAccounts = 10;
+constexpr int FirstStockAcct = 11, StockAccounts = 3, FirstFxAcct = 14, FxAccounts = 2, LastAcct = 15;
+constexpr int Securities = 40, FirstSecurity = 100;
+constexpr int YearTransactions = 10000;
+
+int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
+
+double seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+double today() { return std::trunc(jetdate::today()); }
+double yearAgo() { return today() - 365; }
+
+// Writes the book's rows into the closed template copy File.
+void generate(const QString &File, int Count)
+{
+    jet::Connection db;
+    db.open(File);
+    db.executeNative(QStringLiteral("PRAGMA synchronous=OFF"));
+    jet::Transaction unit(db);
+    for (int a = 1; a <= LastAcct; ++a) {
+        const int kind = a <= MoneyAccounts ? 1 + a % 2 : a >= FirstFxAcct ? 12 : 8;
+        db.executeNative(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (%1, '账户%1', %2, 1)")
+                             .arg(a)
+                             .arg(kind));
+        if (kind == 8)
+            db.executeNative(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, code1, code2, SecuAcctType) VALUES (%1, '', '', 1)").arg(a));
+    }
+    for (int s = 0; s < Securities; ++s) {
+        const QString code = QString::number(600000 + s);
+        db.executeNative(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (%1, 3, '%2' || char(4) || '证券%3')")
+                             .arg(FirstSecurity + s)
+                             .arg(code)
+                             .arg(s));
+        db.executeNative(QStringLiteral("INSERT INTO TBSecurities (TransObjID, SecuName, SecuCode, SecuType, CurrType, IsOptional) "
+                                        "VALUES (%1, '证券%2', '%3', %4, 1, 0)")
+                             .arg(FirstSecurity + s)
+                             .arg(s)
+                             .arg(code)
+                             .arg(1 + s % 2));
+    }
+    jet::Statement header = db.prepare(QStringLiteral(
+        "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AssetID1, Sum1, Sum2, Price, Commission, TotalFee, "
+        "AcctNo2, AssetID2, Description) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, '')"));
+    jet::Statement line = db.prepare(QStringLiteral(
+        "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+    auto addHeader = [&](int Kind, double Date, int Category, int Acct, int Object, double Sum1, double Sum2, double Price,
+                         double Fee, int Acct2 = 0, int Object2 = 0) {
+        header.bindInt(1, Kind);
+        header.bindDouble(2, Date);
+        header.bindInt(3, Category);
+        header.bindInt(4, Acct);
+        header.bindInt(5, Object);
+        header.bindDouble(6, Sum1);
+        header.bindDouble(7, Sum2);
+        header.bindDouble(8, Price);
+        header.bindDouble(9, Fee);
+        header.bindDouble(10, Fee);
+        header.bindInt(11, Acct2);
+        header.bindInt(12, Object2);
+        header.run();
+        header.reset();
+        return db.lastInsertRowId();
+    };
+    auto addLine = [&](qint64 Id, int Acct, int Category, int Object, double Amount, double Cost, double ESum, double Date) {
+        line.bindInt(1, Id);
+        line.bindInt(2, Acct);
+        line.bindInt(3, Category);
+        line.bindInt(4, Object);
+        line.bindDouble(5, Amount);
+        line.bindDouble(6, Cost);
+        line.bindDouble(7, ESum);
+        line.bindDouble(8, Date);
+        line.run();
+        line.reset();
+    };
+    const double last = today();
+    const double first = last - std::ceil(double(Count) * 365.25 / YearTransactions);
+    for (qint64 t = 1; t <= Count; ++t) {
+        const double date = std::trunc(first + double(t) * (last - first) / Count);
+        const int slot = int(t % 10);
+        if (slot < 3) {
+            const int acct = FirstStockAcct + int(t % StockAccounts);
+            const int security = FirstSecurity + int(t / 10 % Securities);
+            const bool buy = t / 10 % 3 != 2;
+            const double price = 5 + double(t % 2000) / 100;
+            const double money = std::round(price * 100 * 100) / 100 + 5;
+            const qint64 id = addHeader(buy ? 13 : 14, date, 20, acct, security, 100, 0, price, 5);
+            addLine(id, acct, 20, security, buy ? 100 : -100, buy ? money : -money * 0.95, buy ? -money : money, date);
+            addLine(id, acct, 20, 1, buy ? -money : money, 0, 0, date);
+        } else if (slot == 3) {
+            // A currency exchange: yuan into dollars, or back.
+            const int acct = FirstFxAcct + int(t / 10 % FxAccounts);
+            const bool buy = t / 10 % 3 != 2;
+            const double dollars = 10 + double(t % 300);
+            const double yuan = std::round(dollars * (6.8 + double(t % 40) / 100) * 100) / 100;
+            const int give = buy ? 1 : 2, get = buy ? 2 : 1;
+            const double given = buy ? yuan : dollars, got = buy ? dollars : yuan;
+            const qint64 id = addHeader(5, date, 0, acct, give, -given, got, yuan / dollars, 0, acct, get);
+            addLine(id, acct, 0, give, -given, 0, 0, date);
+            addLine(id, acct, 0, get, got, 0, 0, date);
+        } else {
+            const int acct = 1 + int(t % MoneyAccounts);
+            const bool expense = t % 3 != 0;
+            const int category = expense ? 110 + int(t % 40) : 100 + int(t % 10);
+            const double amount = double(t * 7919 % 1000000) / 100.0;
+            const double sum = expense ? -amount : amount;
+            const qint64 id = addHeader(expense ? 2 : 1, date, category, acct, 1, sum, 0, 0, 0);
+            addLine(id, acct, category, 1, sum, 0, 0, date);
+            addLine(id, -1, category, 1, -sum, 0, 0, date);
+        }
+    }
+    unit.commit();
+    db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    db.close();
+}
+
+// The generated book of Count transactions, made once into bench/books/.
+QString bookFile(int Count)
+{
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("books"));
+    QDir().mkpath(folder);
+    const QString name = QDir(folder).filePath(QStringLiteral("invest-%1-%2.ls4").arg(Count).arg(qint64(today())));
+    if (QFile::exists(name))
+        return name;
+    const QString part = name + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), part)
+        || !QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner))
+        throw std::runtime_error("cannot copy the template book");
+    generate(part, Count);
+    if (!QFile::rename(part, name))
+        throw std::runtime_error("cannot rename the generated book");
+    return name;
+}
+
+QApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "bench_rpt_invest";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: the book and the pages outlive the benchmark's own statics.
+    static QApplication *a = [] {
+        auto *made = new QApplication(argc, argv);
+        CreateThemeHolder();
+        return made;
+    }();
+    return *a;
+}
+
+struct Book : BenchBook
+{
+    std::unique_ptr<TPriceMemory> prices;
+    QString shared;
+    Book() : BenchBook(bookFile(Transactions()), InPlace)
+    {
+        open();
+        // The closing prices of the shared public database: the 15th of every month.
+        shared = copyData(QStringLiteral("lslink.mdb"));
+        {
+            jet::Connection db;
+            db.open(shared);
+            jet::Transaction unit(db);
+            jet::Statement price = db.prepare(QStringLiteral(
+                "INSERT INTO TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) VALUES (?1, ?2, ?3, 1, 1, 3)"));
+            const double last = today();
+            const double first = last - std::ceil(double(Transactions()) * 365.25 / YearTransactions);
+            for (double d = first; d <= last; d += 30)
+                for (int s = 0; s < Securities; ++s) {
+                    price.bindText(1, QString::number(600000 + s));
+                    price.bindDouble(2, d);
+                    price.bindDouble(3, 5 + double(int(d) % 2000) / 100);
+                    price.run();
+                    price.reset();
+                }
+            unit.commit();
+            db.close();
+        }
+        attach();
+        prices = std::make_unique<TPriceMemory>();
+        prices->Load();
+        PriceMemory = prices.get();
+        RebuildDicTables();
+        InitAcctObjBalance();
+    }
+    void attach() { connection.GetConnection()->attach(shared, QStringLiteral("lslink")); }
+    // The connection opened again: nothing read on it yet.
+    void reopen()
+    {
+        connection.Close();
+        connection.Open();
+        attach();
+    }
+};
+
+Book &book()
+{
+    static Book *b = new Book;
+    return *b;
+}
+
+// The bare floor: one statement stepped on its own SQLite connection, every column of every row read.
+struct Bare
+{
+    sqlite3 *db = nullptr;
+    explicit Bare(const QString &File, const QString &Shared)
+    {
+        sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        const QByteArray attach = QStringLiteral("ATTACH '%1' AS lslink").arg(Shared).toUtf8();
+        sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+    }
+    ~Bare() { sqlite3_close(db); }
+    qint64 run(const QString &Sql)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = Sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        qint64 n = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                n += sqlite3_column_bytes(stmt, c);
+        sqlite3_finalize(stmt);
+        return n;
+    }
+};
+
+// What one benchmark measures: the page, its own query and the bare statement of the same rows.
+struct Case
+{
+    std::function<reports::TReportFormFm *()> Make;
+    std::function<qint64()> Query;
+    QString Floor;
+};
+
+QString day(double D) { return QString::number(D, 'f', 0); }
+
+// The page's period: the last year up to today.
+void lastYear(TReportSet &Set)
+{
+    Set.DateSectIndex = reports::PeriodCustom;
+    Set.SetBeginDate(yearAgo());
+    Set.SetEndDate(today());
+}
+
+Case holdings()
+{
+    return {[] {
+                auto *p = reports::NewReportPage<reports::TRptHoldSecuInvestFM>();
+                lastYear(*p->ReportSet);
+                return p;
+            },
+            [] {
+                TReportSet set;
+                lastYear(set);
+                set.InvestKind = 3;
+                set.SecuTypeStr = QStringLiteral("1");
+                TBondInvestSurvey survey;
+                std::vector<BondInvestRecord> list;
+                survey.GetHoldSecuList(set, list);
+                return qint64(list.size());
+            },
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=%1 AND a.Amount>0,a.Amount,0)), "
+                           "sum(iif(a.TransDate>=%1 AND a.Amount<0,a.Amount,0)), sum(iif(a.TransDate>=%1 AND a.ESum<0,a.ESum,0)), "
+                           "sum(iif(a.TransDate>=%1 AND a.ESum>0,a.ESum,0)), sum(iif(a.TransDate>=%1 AND a.ESum>0,a.ESum+a.Cost,0)), "
+                           "sum(iif(a.TransDate>=%1,d.TotalFee,0)), sum(a.Amount), sum(a.Cost), b.SecuCode, b.SecuName "
+                           "FROM TBSecurityAcct s CROSS JOIN TBStatement a ON a.AcctID=s.AcctID "
+                           "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 JOIN TBSecurities b ON b.TransObjID=a.TransObjectID "
+                           "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE s.SecuAcctType=1 AND a.TransDate<=%2 "
+                           "GROUP BY a.AcctID, a.TransObjectID")
+                .arg(day(yearAgo()), day(today()))};
+}
+
+Case fundUse()
+{
+    return {[] { return reports::NewReportPage<reports::TRptFundUseFm>(); },
+            [] {
+                TReportSet set;
+                set.AcctTypeSetStr = QStringLiteral("1,2,3,4,5,8,9,10,12");
+                set.SetEndDate(today());
+                TLsQuery q;
+                TStatistic statistic(&q);
+                QString sql;
+                statistic.GetHoldingSQL(set, sql);
+                qint64 n = 0;
+                if (q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
+                    for (; !q.Eof(); q.Next())
+                        ++n;
+                return n;
+            },
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(a.Amount) AS Q, c.AcctType, c.CurrType FROM TBStatement a "
+                           "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 AND c.AcctType IN (1,2,3,4,5,8,9,10,12) "
+                           "JOIN TBStdTransObject o ON o.TransObjID=a.TransObjectID AND o.ObjectTypeID=1 "
+                           "WHERE a.TransDate<=%1 GROUP BY a.AcctID, a.TransObjectID HAVING Q>0")
+                .arg(day(today()))};
+}
+
+Case exchange()
+{
+    return {[] {
+                auto *p = reports::NewReportPage<reports::TRptExchangeFm>();
+                lastYear(*p->ReportSet);
+                return p;
+            },
+            [] {
+                TReportSet set;
+                lastYear(set);
+                TCurrencyInvest invest;
+                std::vector<CurrencyRecord> list;
+                invest.GetInvestItems(set, list);
+                return qint64(list.size());
+            },
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=%1 AND a.Amount>0 AND b.TransType=5,a.Amount,0)), "
+                           "sum(iif(a.TransDate>=%1 AND a.Amount<0 AND b.TransType=5,a.Amount,0)), sum(a.Amount), "
+                           "sum(iif(a.TransDate<%1,a.Amount,0)), sum(iif(a.TransDate>=%1 AND a.Amount>0 AND b.TransType<>5,a.Amount,0)), "
+                           "sum(iif(a.TransDate>=%1 AND a.Amount<0 AND b.TransType<>5,a.Amount,0)) FROM TBStatement a "
+                           "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 AND c.AcctType=12 "
+                           "LEFT JOIN TBTransaction b ON b.ID=a.TransID WHERE a.TransDate<=%2 GROUP BY a.AcctID, a.TransObjectID")
+                .arg(day(yearAgo()), day(today()))};
+}
+
+Case exchangeDetail()
+{
+    return {[] {
+                auto *p = reports::NewReportPage<reports::TRptExchangeDetailFm>();
+                lastYear(*p->ReportSet);
+                return p;
+            },
+            [] {
+                TReportSet set;
+                lastYear(set);
+                TLsQuery q;
+                TStatistic statistic(&q);
+                QString sql;
+                statistic.GetExchangeDetailSQL(set, sql);
+                qint64 n = 0;
+                if (q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
+                    for (; !q.Eof(); q.Next())
+                        ++n;
+                return n;
+            },
+            QStringLiteral("SELECT c.ID, c.Name, a.*, t.Name FROM TBStdAcct c JOIN TBTransaction a ON (a.AcctNo1=c.ID OR "
+                           "(a.AcctNo2=c.ID AND a.AcctNo2<>a.AcctNo1)) JOIN TBTransType t ON t.ID=a.TransType "
+                           "WHERE c.AcctType=12 AND c.HideFlag=0 AND a.TDate>=%1 AND a.TDate<=%2")
+                .arg(day(yearAgo()), day(today()))};
+}
+
+// The page shown and built to its first preview page, painted.
+void toFirstPage(reports::TReportFormFm &Page)
+{
+    Page.resize(1000, 700);
+    Page.show();
+    Page.RefreshData();
+    QApplication::processEvents();
+}
+
+void report(benchmark::State &state, const std::vector<double> &page, const std::vector<double> &query,
+            const std::vector<double> &floor, int pages)
+{
+    state.counters["page_ms"] = median(page) * 1e3;
+    state.counters["query_ms"] = median(query) * 1e3;
+    state.counters["floor_ms"] = median(floor) * 1e3;
+    state.counters["goal_ms"] = 300;
+    state.counters["preview_pages"] = pages;
+    state.counters["transactions"] = Transactions();
+}
+
+void runCold(benchmark::State &state, const Case &c)
+{
+    app();
+    Book &b = book();
+    std::vector<double> pageTimes, queryTimes, floorTimes;
+    int pages = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            Bare bare(b.file, b.shared);
+            benchmark::DoNotOptimize(bare.run(c.Floor));
+        }
+        floorTimes.push_back(seconds(start));
+
+        b.reopen();
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(c.Query());
+        queryTimes.push_back(seconds(start));
+
+        b.reopen();
+        start = std::chrono::steady_clock::now();
+        std::unique_ptr<reports::TReportFormFm> page(c.Make());
+        toFirstPage(*page);
+        pageTimes.push_back(seconds(start));
+        state.SetIterationTime(pageTimes.back());
+        pages = page->ReportView->pageCount();
+        if (!page->HasData()) {
+            state.SkipWithError("the report found nothing");
+            break;
+        }
+        page.reset();
+        QApplication::processEvents();
+    }
+    report(state, pageTimes, queryTimes, floorTimes, pages);
+}
+
+void runWarm(benchmark::State &state, const Case &c)
+{
+    app();
+    Book &b = book();
+    std::unique_ptr<reports::TReportFormFm> page(c.Make());
+    toFirstPage(*page);
+    Bare bare(b.file, b.shared);
+    bare.run(c.Floor);
+    std::vector<double> pageTimes, queryTimes, floorTimes;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(bare.run(c.Floor));
+        floorTimes.push_back(seconds(start));
+
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(c.Query());
+        queryTimes.push_back(seconds(start));
+
+        start = std::chrono::steady_clock::now();
+        page->Sprefurbish->click();
+        QApplication::processEvents();
+        pageTimes.push_back(seconds(start));
+        state.SetIterationTime(pageTimes.back());
+    }
+    report(state, pageTimes, queryTimes, floorTimes, page->ReportView->pageCount());
+}
+
+void BM_Holdings_Cold(benchmark::State &state) { runCold(state, holdings()); }
+void BM_Holdings_Warm(benchmark::State &state) { runWarm(state, holdings()); }
+void BM_FundUse_Cold(benchmark::State &state) { runCold(state, fundUse()); }
+void BM_FundUse_Warm(benchmark::State &state) { runWarm(state, fundUse()); }
+void BM_Exchange_Cold(benchmark::State &state) { runCold(state, exchange()); }
+void BM_Exchange_Warm(benchmark::State &state) { runWarm(state, exchange()); }
+void BM_ExchangeDetail_Cold(benchmark::State &state) { runCold(state, exchangeDetail()); }
+void BM_ExchangeDetail_Warm(benchmark::State &state) { runWarm(state, exchangeDetail()); }
+
+BENCHMARK(BM_Holdings_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Holdings_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_FundUse_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FundUse_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_Exchange_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Exchange_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_ExchangeDetail_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ExchangeDetail_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+} // namespace
