@@ -1,5 +1,11 @@
 #include "MarketData.h"
 
+#include "CurrDlg.h"
+#include "CurrList.h"
+#include "EditNMarketBond.h"
+#include "EditOpenFund.h"
+#include "EditSecurity.h"
+#include "SecurityCode.h"
 #include "MarketFolders.h"
 #include "OnlineUpdate.h"
 #include "SecurityQuotaList.h"
@@ -9,6 +15,7 @@
 
 #include "CenterForm.h"
 #include "HTMLNavigate.h"
+#include "MainCtrl.h"
 #include "MainUnit.h"
 
 void InstallMarketData()
@@ -35,4 +42,26 @@ void InstallMarketData()
 
     // "股票行情" and "基金行情": the menu items and the links open them by their class names.
     market::RegisterQuotaListPages();
+
+    // The master lists: the menu items, tool bar buttons and quick functions open them by name.
+    market::RegisterSecurityCodePage();
+    market::RegisterCurrListPage();
+
+    // The add-new entries of drop-downs. "Security" gets the account's market kind in NewId.
+    TMainCtrl::RegisterDictDialog(QStringLiteral("Security"), [](int &NewId) {
+        NewId = market::AddSecurity(NewId);
+        return NewId > 0;
+    });
+    TMainCtrl::RegisterDictDialog(QStringLiteral("OpenFund"), [](int &NewId) {
+        NewId = market::EditOpenFund(-1);
+        return NewId > 0;
+    });
+    TMainCtrl::RegisterDictDialog(QStringLiteral("NMarketBond"), [](int &NewId) {
+        NewId = market::EditNMarketBond(-1);
+        return NewId > 0;
+    });
+    TMainCtrl::RegisterDictDialog(QStringLiteral("Currency"), [](int &NewId) {
+        NewId = market::AddCurrency();
+        return NewId > 0;
+    });
 }
