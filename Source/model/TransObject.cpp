@@ -233,9 +233,9 @@ bool TStdTransObject::ReplaceAllObjectRefs(int OldID, int NewID, int RemindType)
             && !query.ExecSQL(SqlFormat("Update TBRemindSetting Set ObjectID=%d where RemindType=%d and ObjectID=%d",
                                         NewID, RemindType, OldID)))
             return false;
-        // The remaining security keeps its own price of a day both have.
-        if (!query.ExecSQL(SqlFormat("Delete from TBStdPrice where ObjectID=%d and PriceDate in (select PriceDate "
-                                     "from TBStdPrice where ObjectID=%d)",
+        // The book keeps one price row per object and measure: NewID keeps its own where it has one.
+        if (!query.ExecSQL(SqlFormat("Delete from TBStdPrice where ObjectID=%d and MessureObjectID in (select "
+                                     "MessureObjectID from TBStdPrice where ObjectID=%d)",
                                      OldID, NewID))
             || !query.ExecSQL(SqlFormat("Update TBStdPrice Set ObjectID=%d where ObjectID=%d", NewID, OldID))
             || !query.ExecSQL(

@@ -71,8 +71,8 @@ public:
     // nothing. Nothing else is touched: the caller refreshes what it shows.
     static bool ReplaceObjectRefs(int OldID, int NewID);
     // ReplaceObjectRefs for a merge: besides the recorded transactions, the planned and settled
-    // ones with their statement lines, the reminders of RemindType and the prices (a price of a
-    // day that NewID already has is dropped). All or nothing; may run inside a larger unit.
+    // ones with their statement lines, the reminders of RemindType and the prices (where NewID has a
+    // price in the same measure, OldID's is dropped). All or nothing; may run inside a larger unit.
     static bool ReplaceAllObjectRefs(int OldID, int NewID, int RemindType);
 
     // Reads the object row and then the kind's detail row; false (Loaded false) when either is
