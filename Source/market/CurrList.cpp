@@ -289,6 +289,7 @@ void TCurrListFm::LoadCurrencies()
 {
     const int keep = CurrentCurrency();
     DBGRID->SetDataSet(static_cast<jet::DataSet *>(nullptr));
+    m_currencies->Query->SetFiltered(false);
     m_currencies->OpenTransObjects(1, 0, false);
     if (!actOptionAll->isChecked()) {
         m_currencies->Query->SetFilter(QStringLiteral("CashOrBill=%1").arg(actOptionBill->isChecked() ? 1 : 0));
