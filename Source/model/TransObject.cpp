@@ -649,6 +649,7 @@ bool TSecuritiesObj::MergeInto(int TargetID)
     MarkBookChanged();
     if (TTransObjectDicLink *link = GetTransObjectDicLink())
         link->RemoveItem(DicList(), ID);
+    Loaded = false; // its row is gone
     return true;
 }
 
