@@ -28,10 +28,13 @@ namespace {
 void addSaveButtons(QWidget *Panel, int Top, QPushButton *&SaveNew, QPushButton *&SaveExit, QPushButton *&Cancel,
                     QPushButton *&Help)
 {
-    SaveNew = PlaceButton(Panel, "btnSaveNew", QStringLiteral("保存并新添"), 12, Top, 90);
-    SaveExit = PlaceButton(Panel, "btnSaveExit", QStringLiteral("保存并退出"), 106, Top, 90);
-    Cancel = PlaceButton(Panel, "btnCancel", QStringLiteral("取消并退出"), 200, Top, 90);
-    Help = PlaceButton(Panel, "btnHelp", QStringLiteral("帮助"), 294, Top, 60);
+    SaveNew = PlaceButton(Panel, "btnSaveNew", QStringLiteral("保存并新添"), 10, Top, 104);
+    SaveExit = PlaceButton(Panel, "btnSaveExit", QStringLiteral("保存并退出"), 120, Top, 104);
+    Cancel = PlaceButton(Panel, "btnCancel", QStringLiteral("取消并退出"), 230, Top, 104);
+    Help = PlaceButton(Panel, "btnHelp", QStringLiteral("帮助"), 340, Top, 76);
+    // The buttons keep their own captions.
+    for (QPushButton *b : {SaveNew, SaveExit, Cancel, Help})
+        b->setProperty("Tag", 1);
 }
 
 double fourDecimals(double Value) { return std::round(Value * 10000) / 10000; }
@@ -79,7 +82,7 @@ TCurrDlg::TCurrDlg(QWidget *parent) : TDialogForm(parent)
     chkBill->setGeometry(120, 20, 80, 24);
     chkCash->setChecked(true);
     addSaveButtons(panel, 178, btnSaveNew, btnSaveExit, btnCancel, btnHelp);
-    panel->setFixedSize(366, 218);
+    panel->setFixedSize(426, 218);
     connect(btnSaveNew, &QPushButton::clicked, this, &TCurrDlg::SaveNewClick);
     connect(btnSaveExit, &QPushButton::clicked, this, &TCurrDlg::SaveExitClick);
     connect(btnCancel, &QPushButton::clicked, this, &TCurrDlg::CancelExitClick);
@@ -226,7 +229,7 @@ TExchangeRateDlg::TExchangeRateDlg(QWidget *parent) : TDialogForm(parent)
     edRate->setMaxLength(12);
     PlaceRow(panel, QStringLiteral("汇率"), edRate, 16, 82, 140, 40);
     addSaveButtons(panel, 124, btnSaveNew, btnSaveExit, btnCancel, btnHelp);
-    panel->setFixedSize(366, 164);
+    panel->setFixedSize(426, 164);
     SelCurr1->OnCloseUp = [this](QObject *) { UpdatePairName(); };
     SelCurr2->OnCloseUp = [this](QObject *) { UpdatePairName(); };
     connect(btnSaveNew, &QPushButton::clicked, this, &TExchangeRateDlg::SaveNewClick);

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -119,6 +120,12 @@ TCurrListFm::TCurrListFm(QWidget *parent)
 {
     setObjectName(QStringLiteral("CurrListFm"));
     setWindowTitle(GetTitle());
+    auto *lblName = new QLabel(GetTitle(), this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    if (QWidget *caption = CaptionBar()) {
+        lblName->setParent(caption);
+        lblName->move(18, 8);
+    }
     auto action = [this](const char *Name, const QString &Text) {
         auto *a = new QAction(Text, this);
         a->setObjectName(QLatin1String(Name));

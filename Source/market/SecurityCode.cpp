@@ -127,6 +127,14 @@ TMasterListFm *TSecurityCodeFm::ActiveList() const
 void TSecurityCodeFm::RefreshData()
 {
     TChildForm::RefreshData();
+    ActiveList()->RefreshData();
+    UpdateToolbar();
+    if (MainCtrl)
+        MainCtrl->UpdateCanPrint();
+}
+
+void TSecurityCodeFm::UpdateToolbar()
+{
     const int tab = RzPageControl->currentIndex();
     sbUpdatePrice->setText(tab == 1 ? QStringLiteral("获取净值") : QStringLiteral("获取价格"));
     sbUpdatePrice->setVisible(tab != 2);
@@ -135,13 +143,10 @@ void TSecurityCodeFm::RefreshData()
     sbQuota->setVisible(tab != 2);
     sbSecurityPrice->setVisible(tab != 2);
     TMasterListFm *list = ActiveList();
-    list->RefreshData();
     bindButton(sbAdd, list->actAddSecurity);
     bindButton(sbEdit, list->actEditSecurity);
     bindButton(sbDelete, list->actDeleteSecurity);
     UpdateFind();
-    if (MainCtrl)
-        MainCtrl->UpdateCanPrint();
 }
 
 void TSecurityCodeFm::ApplyTheme()
@@ -165,12 +170,10 @@ void TSecurityCodeFm::SetPage(int Value)
 
 void TSecurityCodeFm::PageChanged()
 {
+    UpdateToolbar();
     if (isVisible()) {
         RefreshData();
         CloseFindDlg();
-    } else {
-        const int tab = RzPageControl->currentIndex();
-        sbSecurityPrice->setVisible(tab != 2);
     }
 }
 

@@ -44,6 +44,8 @@ protected:
 
 private:
     void PageChanged();
+    // The buttons of the active tab, bound to its list's actions.
+    void UpdateToolbar();
     void UpdateFind();
     void sbFindClick();
     void sbSecurityPriceClick();
