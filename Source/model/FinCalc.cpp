@@ -512,6 +512,27 @@ double TCalcSecuPrice::Solve()
         SecuType = security.SecuType;
     }
     Per100 = SecuType == 3 || SecuType == 4;
+    // The search only finds a root that the bounds enclose: fees (a minimum commission on a small
+    // holding, say) can push the price above the upper bound, and the search would then return the
+    // bound as if it were the answer. Widen the bracket until the sign changes, or give up.
+    Bracketed = true;
+    if (Func(LowerBound) < 0)
+        LowerBound = 0;
+    if (UpperBound <= LowerBound)
+        UpperBound = LowerBound + 1;
+    for (int widen = 0; Func(UpperBound) > 0; ++widen) {
+        if (widen >= 64 || !std::isfinite(UpperBound)) {
+            Bracketed = false;
+            Converged = false;
+            return 0;
+        }
+        UpperBound *= 2;
+    }
+    if (Func(LowerBound) < 0) {
+        Bracketed = false;
+        Converged = false;
+        return 0;
+    }
     const double result = TPowerApproach::Solve();
     return Per100 ? result * 100 : result;
 }

@@ -150,8 +150,11 @@ public:
     ~TCalcSecuPrice() override;
     double Func(double X) override;
     // 0 when Quantity is not above 0. Reads the security's code and type; bonds (types 3 and 4) are
-    // searched per unit of face value and the result given per 100.
+    // searched per unit of face value and the result given per 100. The upper bound is widened until
+    // it encloses the answer; when no price does, 0 with Bracketed (and Converged) false.
     double Solve() override;
+
+    bool Bracketed = true;
 
     bool Per100 = false;
     QString SecuCode;

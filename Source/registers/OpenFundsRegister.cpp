@@ -27,6 +27,7 @@
 #include "TransType.h"
 #include "TranslList.h"
 
+#include "EditSecurityPrice.h"
 #include "OnlineUpdate.h"
 #include "FundQuota.h"
 
@@ -45,11 +46,6 @@ namespace registers {
 using namespace investkit;
 
 namespace {
-
-// --- stand-ins for work of other subsystems --------------------------------------------------------
-// Each opens nothing and reports no change until the window it names is built.
-// STAND-IN: the price editor adding a fund's net value of today (market data).
-bool EditFundPrice() { return false; }
 
 const QString TradeWarning = QStringLiteral("请输入正确的基金交易记录！");
 
@@ -164,7 +160,10 @@ void TOpenFundsRegisterFm::buildToolbar()
 
     connect(sbApp, &QToolButton::clicked, this, [this] { NewTransOfKind(TTT_FundBuy, HoldingObjID()); });
     connect(sbRedeem, &QToolButton::clicked, this, [this] { NewTransOfKind(TTT_FundSell, HoldingObjID()); });
-    connect(RzBitBtn1, &QToolButton::clicked, this, [] { EditFundPrice(); });
+    connect(RzBitBtn1, &QToolButton::clicked, this, [this] {
+        if (market::EditSecuPrice(0, false, QString(), jetdate::today(), QStringLiteral("净值"), 2) > 0)
+            RefreshData();
+    });
     connect(sbUpdatePrice, &QToolButton::clicked, this, [this] {
         if (market::ShowOnlineUpdate(2, true) > 0)
             RefreshData();

@@ -27,7 +27,9 @@
 #include "TransType.h"
 #include "TranslList.h"
 
+#include "EditSecurityPrice.h"
 #include "OnlineUpdate.h"
+#include "SecuPriceCalc.h"
 #include "SecurityQuota.h"
 
 #include <QBoxLayout>
@@ -44,12 +46,6 @@
 namespace registers {
 
 namespace {
-
-// --- stand-ins for work of other subsystems --------------------------------------------------------
-// Each opens nothing and reports no change until the dialog or window it names is built; the
-// register calls them where that work belongs.
-// STAND-IN: the security price editor for a new price of today (market data).
-bool EditSecuPrice() { return false; }
 
 const QString TradeWarning = QStringLiteral("请输入正确的证券交易记录！");
 
@@ -104,6 +100,9 @@ TSecurityRegisterFm::TSecurityRegisterFm(QWidget *parent) : TInvestRegisterFm(pa
     holdings->addWidget(HoldingsHost);
     connect(Holdings, &TSecuHoldingsTab::SellRequested, this,
             [this](int ObjID) { NewTransOfKind(TTT_StockSell, ObjID); });
+    connect(Holdings, &TSecuHoldingsTab::CalcPriceRequested, this, [this](int ObjID, qint64 Amount, double Cost) {
+        market::ShowSecuPriceCalc(AcctID(), ObjID, int(Amount), Cost);
+    });
     connect(Holdings, &TSecuHoldingsTab::HistoryProfitRequested, this,
             [this](int ObjID) { ShowHistoryProfit(AcctID(), ObjID); });
     connect(Holdings, &TSecuHoldingsTab::HoldingsChanged, this, [this](bool HasRows) {
@@ -218,7 +217,10 @@ void TSecurityRegisterFm::buildToolbar()
     connect(sbBuy, &QToolButton::clicked, this, &TSecurityRegisterFm::sbBuyClick);
     connect(sbSell, &QToolButton::clicked, this, &TSecurityRegisterFm::sbSellClick);
     connect(btnFeeSet, &QToolButton::clicked, this, &TSecurityRegisterFm::btnFeeSetClick);
-    connect(RzBitBtn1, &QToolButton::clicked, this, [] { EditSecuPrice(); });
+    connect(RzBitBtn1, &QToolButton::clicked, this, [this] {
+        if (market::EditSecuPrice(0, false, QString(), jetdate::today(), QStringLiteral("价格"), 1) > 0)
+            RefreshData();
+    });
     connect(sbUpdatePrice, &QToolButton::clicked, this, [this] {
         if (market::ShowOnlineUpdate(1, true) > 0)
             RefreshData();

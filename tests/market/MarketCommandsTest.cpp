@@ -9,13 +9,19 @@
 #include "FundQuota.h"
 #include "QuoteService.h"
 #include "SecurityQuotaList.h"
+#include "SavingRate.h"
+#include "SecuPriceCalc.h"
+#include "SecurityPrice.h"
 #include "SecurityQuotaObj.h"
 
 #include "EventWait.h"
+#include "LsDropDownEdit.h"
 #include "IniUnt.h"
 #include "LocalWebServer.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -129,6 +135,61 @@ TEST_F(MarketCommands, TheQuoteMenuItemsAndInfoLinksOpenTheWatchLists)
         form->Ctrl()->ShowHomePage();
         EXPECT_EQ(THTMLNavigate().ExecuteLink(QString::fromLatin1(link)), 1);
         EXPECT_EQ(form->Ctrl()->CurrentName(), QString::fromLatin1(link + 1));
+    }
+}
+
+TEST_F(MarketCommands, ThePricePageOpensFromTheMenuAndByItsClassName)
+{
+    openOn(home);
+    QAction *item = action(QStringLiteral("mmiPaperPrice"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(form->Ctrl()->CurrentName(), QStringLiteral("TSecurityPriceFm"));
+    EXPECT_NE(qobject_cast<market::TSecurityPriceFm *>(form->Ctrl()->CurrentPage.data()), nullptr);
+    form->Ctrl()->ShowHomePage();
+    EXPECT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TSecurityPriceFm"), 0, true, 1));
+    auto *page = qobject_cast<market::TSecurityPriceFm *>(form->Ctrl()->CurrentPage.data());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetPage(), 1);
+}
+
+TEST_F(MarketCommands, TheRateTableAndTheCalculatorOpenFromTheirItemsAndLinks)
+{
+    makeForm();
+    const struct
+    {
+        const char *item;
+        const char *link;
+        const char *dialog;
+    } cases[] = {{"mmiSaveRate", "$_SavingRate", "market::TSavingRateFm"},
+                 {"mmiPriceCalc", "$_SecuPriceCalc", "market::TSecuPriceCalcFm"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction *item = action(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        for (int way = 0; way < 2; ++way) {
+            QString seen;
+            QTimer::singleShot(0, [&seen] {
+                if (QWidget *dialog = QApplication::activeModalWidget()) {
+                    seen = QString::fromLatin1(dialog->metaObject()->className());
+                    if (auto *calc = qobject_cast<market::TSecuPriceCalcFm *>(dialog)) {
+                        // No account: its labels are hidden; no security, quantity 0 and cost 0.
+                        EXPECT_FALSE(calc->lblAccount->isVisible());
+                        EXPECT_EQ(calc->ddlSecurity->Key(), 0);
+                        EXPECT_EQ(calc->edtQuantity->text(), QStringLiteral("0"));
+                        EXPECT_EQ(calc->edtCost->text(), QStringLiteral("0.00"));
+                    }
+                    static_cast<QDialog *>(dialog)->reject();
+                }
+            });
+            if (way == 0)
+                item->trigger();
+            else
+                THTMLNavigate().ExecuteLink(QString::fromLatin1(c.link));
+            EXPECT_EQ(seen, QString::fromLatin1(c.dialog)) << way;
+        }
     }
 }
 

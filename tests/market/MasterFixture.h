@@ -9,6 +9,7 @@
 #include "LinkRoute.h"
 #include "MainCtrl.h"
 #include "MarketData.h"
+#include "MasterLists.h"
 #include "PageTable.h"
 
 #include "DBAccess.h"
@@ -26,10 +27,12 @@ namespace mastertest {
 // Undoes InstallMarketData, so that the next test of the same process starts clean.
 inline void UninstallMarketData()
 {
-    for (const char *name : {"_UpdateSecuPrice", "_UpdateFundPrice", "_UpdateData"})
+    for (const char *name : {"_UpdateSecuPrice", "_UpdateFundPrice", "_UpdateData", "_SavingRate", "_SecuPriceCalc"})
         THTMLNavigate::RegisterCommand(QString::fromLatin1(name), {});
-    for (const char *name : {"TSecurityQuotaListFM", "TFundQuotaListFM", "TSecurityCodeFm", "TCurrListFm"})
+    for (const char *name :
+         {"TSecurityQuotaListFM", "TFundQuotaListFM", "TSecurityPriceFm", "TSecurityCodeFm", "TCurrListFm"})
         pagetable::RegisterPageClass(QString::fromLatin1(name), {});
+    market::PriceHistoryHook() = nullptr;
     for (const char *key : {"Security", "OpenFund", "NMarketBond", "Currency"})
         TMainCtrl::RegisterDictDialog(QString::fromLatin1(key), nullptr);
     TLinkRoutes::SetDownloadedFolders({});

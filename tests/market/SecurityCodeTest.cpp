@@ -4,6 +4,7 @@
 #include "EditSecurity.h"
 #include "MasterLists.h"
 #include "SecurityCode.h"
+#include "SecurityPriceHistory.h"
 
 #include "IniUnt.h"
 #include "LsBrowseGrid.h"
@@ -177,6 +178,28 @@ TEST_F(SecurityCode, TheMenuToolbarAndQuickFunctionsOpenThePages)
     }
     EXPECT_TRUE(form->Ctrl()->ShowForm(QStringLiteral("TSecurityCodeFm"), 0, false, 1));
     EXPECT_EQ(form->Ctrl()->CurrentPage->GetPage(), 1);
+}
+
+TEST_F(SecurityCode, ThePriceHistoryOfTheRowOpensForSecuritiesAndFunds)
+{
+    const int security = addSecurity(QStringLiteral("600000"), QStringLiteral("浦发银行"), 2);
+    const int fund = addFund(QStringLiteral("000001"), QStringLiteral("华夏成长"));
+    TSecurityListFm list;
+    ASSERT_TRUE(list.Locate(security));
+    market::TOpenFundsListFm funds;
+    funds.RefreshData();
+    ASSERT_TRUE(funds.Locate(fund));
+    for (QAction *history : {list.actPriceHistory, funds.actPriceHistory}) {
+        QString opened;
+        whenModal<market::TSecurityPriceHistoryFm>([&opened](market::TSecurityPriceHistoryFm *d) {
+            ASSERT_NE(d, nullptr);
+            opened = d->ObjName();
+            d->reject();
+        });
+        EXPECT_TRUE(history->isEnabled());
+        history->trigger();
+        EXPECT_FALSE(opened.isEmpty());
+    }
 }
 
 } // namespace security_code_test

@@ -540,6 +540,28 @@ TEST_F(FinCalcBook, SellingPriceRecoversCostFeesAndTheWantedReturn)
     EXPECT_NEAR((100 * per100 / 100 - total) / 1.05, 10000, 2e-3);
 }
 
+TEST_F(FinCalcBook, SellingPriceAboveTheFirstBracketIsFoundNotClipped)
+{
+    // The minimum commission on a holding that lost almost everything puts the answer above the
+    // first upper bound (2 x 0.001 x cost / quantity).
+    const int share = addSecurity(QStringLiteral("600000"), 2);
+    TBondCalc fees;
+    TCalcSecuPrice calc;
+    calc.FeeCalc = &fees;
+    calc.ObjectID = share;
+    calc.TotalCost = 3000;
+    calc.Quantity = 1000;
+    calc.ProfitRate = -0.999;
+    const double price = calc.Solve();
+    EXPECT_TRUE(calc.Bracketed);
+    EXPECT_TRUE(calc.Converged);
+    EXPECT_GT(price, 0.006);
+    double total = 0;
+    double commission = 0;
+    fees.CalcTradeFee(share, 1000, price, total, commission, 0);
+    EXPECT_NEAR((1000 * price - total) / 0.001, 3000, 2e-3 / 0.001);
+}
+
 TEST_F(FinCalcBook, SellingPriceWithoutFeesOrQuantity)
 {
     const int index = addSecurity(QStringLiteral("399001"), 0);

@@ -4,6 +4,7 @@
 // apart the money of pending subscriptions, the funds tree and pie, the attributes with the password
 // kept out of sight, and the page known to the controller by its class name.
 #include "DealFixture.h"
+#include "EditSecurityPrice.h"
 
 #include "OpenFundsRegister.h"
 #include "RegisterDialogs.h"
@@ -19,9 +20,11 @@
 #include "Subscription.h"
 #include "TransType.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -422,6 +425,22 @@ TEST_F(OpenFundsRegisterTest, ThePageIsKnownByItsClassNameForKindTen)
         if (!a->isSeparator())
             kinds << a->data().toString();
     EXPECT_EQ(kinds.join(QLatin1Char(',')), QStringLiteral("27,28,31,32,69,-1,4,0,52,60"));
+}
+
+TEST_F(OpenFundsRegisterTest, TheAddNetValueButtonOpensThePriceEntryForAFund)
+{
+    openFund();
+    QString caption, label;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<market::TEditSecurityPriceFm *>(QApplication::activeModalWidget())) {
+            caption = dialog->windowTitle();
+            label = dialog->RzLabelPrice->text();
+            dialog->reject();
+        }
+    });
+    fund->RzBitBtn1->click();
+    EXPECT_EQ(caption, QStringLiteral("添加基金净值"));
+    EXPECT_EQ(label, QStringLiteral("净值"));
 }
 
 } // namespace

@@ -9,6 +9,10 @@
 #include "SecurityQuota.h"
 #include "SecurityQuotaObj.h"
 #include "SecurityRegister.h"
+#include "EditSecurityPrice.h"
+#include "SecuHoldingsTab.h"
+#include "SecuPriceCalc.h"
+#include "LsDropDownEdit.h"
 #include "RegisterDialogs.h"
 
 #include "AcctDicAdapter.h"
@@ -28,6 +32,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -562,6 +567,49 @@ TEST_F(SecurityRegisterTest, TheHoldingsQuoteButtonOpensTheQuoteWindowOfTheChose
     EXPECT_EQ(shown, Pufa);
     EXPECT_EQ(caption, QStringLiteral("浦发银行(600000)"));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SecurityRegisterTest, TheAddValueButtonOpensThePriceEntryForASecurity)
+{
+    openSecu();
+    QString caption;
+    int kindKeys = -1;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<market::TEditSecurityPriceFm *>(QApplication::activeModalWidget())) {
+            caption = dialog->windowTitle();
+            kindKeys = dialog->selCode->isVisible() ? 1 : 0;
+            dialog->reject();
+        }
+    });
+    secu->RzBitBtn1->click();
+    EXPECT_EQ(caption, QStringLiteral("添加证券价格"));
+    EXPECT_EQ(kindKeys, 1);
+}
+
+TEST_F(SecurityRegisterTest, TheHoldingsCalculatorOpensPresetWithTheHolding)
+{
+    buy(Pufa, 1000, 10000);
+    openSecu(2);
+    secu->Holdings->BrowseGrid->setCurrentIndex(secu->Holdings->BrowseGrid->GridModel()->index(0, 0));
+    ASSERT_EQ(secu->HoldingObjID(), Pufa);
+    QSignalSpy asked(secu->Holdings, &registers::TSecuHoldingsTab::CalcPriceRequested);
+    QString account, quantity, cost;
+    int security = -1;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<market::TSecuPriceCalcFm *>(QApplication::activeModalWidget())) {
+            account = dialog->lblAcctName->text();
+            security = dialog->ddlSecurity->Key();
+            quantity = dialog->edtQuantity->text();
+            cost = dialog->edtCost->text();
+            dialog->reject();
+        }
+    });
+    secu->Holdings->miCalcPrice->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(account, QStringLiteral("股票账户"));
+    EXPECT_EQ(security, Pufa);
+    EXPECT_EQ(quantity, QStringLiteral("1000"));
+    EXPECT_EQ(cost, QString::asprintf("%.2f", asked.at(0).at(2).toDouble()));
 }
 
 } // namespace
