@@ -17,6 +17,9 @@
 #include "BusiSetting.h"
 #include "FillDropDown.h"
 
+#include "TransDlg.h"
+#include "TransType.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -302,6 +305,37 @@ TEST_F(Currencies, TheAddNewEntriesOpenTheEditorsAndSelectTheNewRow)
             EXPECT_EQ(dropDown.Key(), 1);
         }
     }
+}
+
+TEST_F(Currencies, TheCashAdjustmentsCurrencyEntryAddsACurrencyAndSelectsIt)
+{
+    int selected = 0;
+    bool shown = false;
+    whenModal<QDialog>([&](QDialog *d) {
+        ASSERT_NE(d, nullptr);
+        auto *currency = d->findChild<shell::TLsDropDownList *>(QStringLiteral("selCurr"));
+        ASSERT_NE(currency, nullptr);
+        ASSERT_TRUE(bool(currency->OnAddNew));
+        whenModal<TCurrDlg>([](TCurrDlg *c) {
+            ASSERT_NE(c, nullptr);
+            c->edName->setText(QStringLiteral("新加坡元"));
+            c->edEnglish->setText(QStringLiteral("SGD"));
+            c->edRate->setText(QStringLiteral("5.3"));
+            c->btnSaveExit->click();
+        });
+        // What the drop-down's add-new entry does.
+        int id = 0;
+        currency->OnAddNew(currency, id, shown);
+        if (shown && id > 0)
+            currency->SetKey(id);
+        selected = currency->Key();
+        d->reject();
+    });
+    TTransDlgFm::NewTransaction(TTT_CashAdjust, 0, 0, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(value(QStringLiteral("select EnglishAbbr from TBCurrency where TransObjID=%1").arg(selected),
+                    QStringLiteral("EnglishAbbr")),
+              QStringLiteral("SGD"));
 }
 
 } // namespace curr_list_test
