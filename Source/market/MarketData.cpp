@@ -1,10 +1,18 @@
 #include "MarketData.h"
 
+#include "CurrDlg.h"
+#include "CurrList.h"
+#include "EditNMarketBond.h"
+#include "EditOpenFund.h"
+#include "EditSecurity.h"
+#include "MasterLists.h"
+#include "SecurityCode.h"
 #include "MarketFolders.h"
 #include "OnlineUpdate.h"
 #include "SavingRate.h"
 #include "SecuPriceCalc.h"
 #include "SecurityPrice.h"
+#include "SecurityPriceHistory.h"
 #include "SecurityQuotaList.h"
 
 #include "LinkRoute.h"
@@ -12,6 +20,7 @@
 
 #include "CenterForm.h"
 #include "HTMLNavigate.h"
+#include "MainCtrl.h"
 #include "MainUnit.h"
 
 void InstallMarketData()
@@ -44,4 +53,29 @@ void InstallMarketData()
     market::RegisterQuotaListPages();
     // "证券价格表": the menu item, the toolbar button and the centers' quick function open it by name.
     market::RegisterSecurityPricePage();
+
+    // The master lists: the menu items, tool bar buttons and quick functions open them by name.
+    market::RegisterSecurityCodePage();
+    market::RegisterCurrListPage();
+    market::PriceHistoryHook() = [](int ObjId, int Kind, const QString &PriceLabel) {
+        market::ShowPriceHistory(ObjId, Kind, PriceLabel);
+    };
+
+    // The add-new entries of drop-downs. "Security" gets the account's market kind in NewId.
+    TMainCtrl::RegisterDictDialog(QStringLiteral("Security"), [](int &NewId) {
+        NewId = market::AddSecurity(NewId);
+        return NewId > 0;
+    });
+    TMainCtrl::RegisterDictDialog(QStringLiteral("OpenFund"), [](int &NewId) {
+        NewId = market::EditOpenFund(-1);
+        return NewId > 0;
+    });
+    TMainCtrl::RegisterDictDialog(QStringLiteral("NMarketBond"), [](int &NewId) {
+        NewId = market::EditNMarketBond(-1);
+        return NewId > 0;
+    });
+    TMainCtrl::RegisterDictDialog(QStringLiteral("Currency"), [](int &NewId) {
+        NewId = market::AddCurrency();
+        return NewId > 0;
+    });
 }

@@ -456,6 +456,29 @@ bool TCurrencyPrice::LoadRate(int AObjectID, int AMessureObjectID)
     return LoadPair(*this, AObjectID, AMessureObjectID, QStringLiteral("TCurrencyPrice.LoadRate"));
 }
 
+bool TCurrencyPrice::SaveReplacingInverse()
+{
+    try {
+        TSaveUnit unit(Query);
+        if (!unit.Started()
+            || !Query->ExecSQL(SqlFormat("Delete from TBStdPrice where ObjectID=%d and MessureObjectID=%d",
+                                         MessureObjectID, ObjectID))
+            || !Save() || !unit.Commit()) {
+            if (PriceMemory)
+                PriceMemory->Load();
+            return false;
+        }
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TCurrencyPrice.SaveReplacingInverse"));
+        if (PriceMemory)
+            PriceMemory->Load();
+        return false;
+    }
+    if (PriceMemory)
+        PriceMemory->ReloadObject(MessureObjectID);
+    return true;
+}
+
 TPracPrice::TPracPrice() { Clear(); }
 
 void TPracPrice::BeforeSave() { PriceDate = FixedPriceDate(); }

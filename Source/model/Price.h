@@ -105,6 +105,9 @@ public:
     // Deletes the pair's rows; the cache then holds the object's remaining rows.
     bool Delete() override;
     bool LoadRate(int AObjectID, int AMessureObjectID);
+    // Save, dropping the rows of the inverse pair in the same unit: a rate between two currencies
+    // is read either way, so the book keeps one row per pair.
+    bool SaveReplacingInverse();
 
 protected:
     void BeforeSave() override;

@@ -215,6 +215,45 @@ bool TStdTransObject::ReplaceObjectRefs(int OldID, int NewID)
     }
 }
 
+bool TStdTransObject::ReplaceAllObjectRefs(int OldID, int NewID, int RemindType)
+{
+    TLsQuery query;
+    try {
+        TSaveUnit unit(&query);
+        if (!unit.Started())
+            return false;
+        for (const char *table : {"TBTransaction", "TBOldTransaction", "TBPlanTransaction"})
+            for (const char *field : {"AssetID1", "AssetID2"})
+                if (!query.ExecSQL(SqlFormat("Update %s Set %s=%d where %s=%d", table, field, NewID, field, OldID)))
+                    return false;
+        for (const char *table : {"TBStatement", "TBOldStatement", "TBPlanStatement"})
+            if (!query.ExecSQL(SqlFormat("Update %s Set TransObjectID=%d where TransObjectID=%d", table, NewID, OldID)))
+                return false;
+        if (RemindType > 0
+            && !query.ExecSQL(SqlFormat("Update TBRemindSetting Set ObjectID=%d where RemindType=%d and ObjectID=%d",
+                                        NewID, RemindType, OldID)))
+            return false;
+        // The book keeps one price row per object and measure: NewID keeps its own where it has one.
+        if (!query.ExecSQL(SqlFormat("Delete from TBStdPrice where ObjectID=%d and MessureObjectID in (select "
+                                     "MessureObjectID from TBStdPrice where ObjectID=%d)",
+                                     OldID, NewID))
+            || !query.ExecSQL(SqlFormat("Update TBStdPrice Set ObjectID=%d where ObjectID=%d", NewID, OldID))
+            || !query.ExecSQL(
+                SqlFormat("Update TBStdPrice Set MessureObjectID=%d where MessureObjectID=%d", NewID, OldID)))
+            return false;
+        if (!unit.Commit())
+            return false;
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TStdTransObject.ReplaceAllObjectRefs"));
+        return false;
+    }
+    if (PriceMemory) {
+        PriceMemory->RemoveObject(OldID);
+        PriceMemory->ReloadObject(NewID);
+    }
+    return true;
+}
+
 bool TStdTransObject::Load(int AID)
 {
     Loaded = false;
@@ -584,6 +623,34 @@ int TSecuritiesObj::FindByCode(const QString &Code)
                  QStringLiteral("TransObjid"), id))
         return 0;
     return id;
+}
+
+bool TSecuritiesObj::MergeInto(int TargetID)
+{
+    if (!Loaded || ID <= 0 || TargetID <= 0 || TargetID == ID)
+        return false;
+    try {
+        TSaveUnit unit(Query);
+        if (!unit.Started() || !ReplaceAllObjectRefs(ID, TargetID, 3)
+            || !Query->ExecSQL(SqlFormat("delete from TBSecurities where TransObjID=%d", ID))
+            || !Query->ExecSQL(SqlFormat("Delete from TBStdTransObject where TransObjID=%d", ID))
+            || !Query->ExecSQL(SqlFormat("Delete from TBStdPrice where ObjectID=%d or MessureObjectID=%d", ID, ID))
+            || !unit.Commit()) {
+            if (PriceMemory) // the moved prices went back with the unit
+                PriceMemory->Load();
+            return false;
+        }
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TSecuritiesObj.MergeInto"));
+        if (PriceMemory)
+            PriceMemory->Load();
+        return false;
+    }
+    MarkBookChanged();
+    if (TTransObjectDicLink *link = GetTransObjectDicLink())
+        link->RemoveItem(DicList(), ID);
+    Loaded = false; // its row is gone
+    return true;
 }
 
 int TSecuritiesObj::AddPrice(TPrice *Price, TDateTime Date, Currency Value)

@@ -70,6 +70,10 @@ public:
     // Moves the references of transactions and statement lines from one object to another, all or
     // nothing. Nothing else is touched: the caller refreshes what it shows.
     static bool ReplaceObjectRefs(int OldID, int NewID);
+    // ReplaceObjectRefs for a merge: besides the recorded transactions, the planned and settled
+    // ones with their statement lines, the reminders of RemindType and the prices (where NewID has a
+    // price in the same measure, OldID's is dropped). All or nothing; may run inside a larger unit.
+    static bool ReplaceAllObjectRefs(int OldID, int NewID, int RemindType);
 
     // Reads the object row and then the kind's detail row; false (Loaded false) when either is
     // missing or cannot be read.
@@ -198,6 +202,9 @@ public:
 
     bool CodeExists(const QString &Code);
     int FindByCode(const QString &Code); // 0 when no security has the code
+    // Moves every reference of this (loaded) security to TargetID and deletes it, as one unit;
+    // false leaves both securities and every reference as they were.
+    bool MergeInto(int TargetID);
     // Saves the price of Date: into Price (cleared first) when given, else into a price of the class
     // the security type asks for. The price's ID, or 0 when nothing was saved.
     int AddPrice(TPrice *Price, TDateTime Date, Currency Value);

@@ -1,5 +1,5 @@
 // The menu item, the centers' quick function and the link commands that open the online update.
-#include "../shell/MainFormFixture.h"
+#include "MasterFixture.h"
 
 #include "CenterForm.h"
 #include "HTMLNavigate.h"
@@ -67,12 +67,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const char *name : {"_UpdateSecuPrice", "_UpdateFundPrice", "_UpdateData", "_SavingRate", "_SecuPriceCalc"})
-            THTMLNavigate::RegisterCommand(QString::fromLatin1(name), {});
-        for (const char *name : {"TSecurityQuotaListFM", "TFundQuotaListFM", "TSecurityPriceFm"})
-            pagetable::RegisterPageClass(QString::fromLatin1(name), {});
+        mastertest::UninstallMarketData();
         QuickFuncHook() = m_quickFuncs;
-        TLinkRoutes::SetDownloadedFolders({});
         MainFormFixture::TearDown();
     }
     std::function<void(int, QWidget *)> m_quickFuncs;

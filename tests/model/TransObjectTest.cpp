@@ -497,6 +497,49 @@ TEST_F(Objects, ReferencesMoveFromOneObjectToAnotherTogether)
     EXPECT_EQ(count(QStringLiteral("from TBTransaction where AssetID1=600 or AssetID2=600")), 2);
 }
 
+TEST_F(Objects, AMergeMovesEveryReferenceKindAndTheOtherCallersKeepTheirs)
+{
+    for (const char *table : {"TBTransaction", "TBOldTransaction", "TBPlanTransaction"})
+        exec(QStringLiteral("insert into %1(TransType,AssetID1,AssetID2) values(10,500,500)").arg(QLatin1String(table)));
+    for (const char *table : {"TBStatement", "TBOldStatement", "TBPlanStatement"})
+        exec(QStringLiteral("insert into %1(TransID,AcctID,TransObjectID) values(1,1,500)").arg(QLatin1String(table)));
+    exec(QStringLiteral("insert into TBRemindSetting(RemindType,ObjectID) values(3,500)"));
+    exec(QStringLiteral("insert into TBRemindSetting(RemindType,ObjectID) values(1,500)")); // an account's
+    ASSERT_TRUE(TStdTransObject::ReplaceAllObjectRefs(500, 600, 3));
+    for (const char *table : {"TBTransaction", "TBOldTransaction", "TBPlanTransaction"})
+        EXPECT_EQ(count(QStringLiteral("from %1 where AssetID1=600 and AssetID2=600").arg(QLatin1String(table))), 1) << table;
+    for (const char *table : {"TBStatement", "TBOldStatement", "TBPlanStatement"})
+        EXPECT_EQ(count(QStringLiteral("from %1 where TransObjectID=600").arg(QLatin1String(table))), 1) << table;
+    EXPECT_EQ(count(QStringLiteral("from TBRemindSetting where RemindType=3 and ObjectID=600")), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBRemindSetting where RemindType=1 and ObjectID=500")), 1);
+
+    // One failing statement undoes the others.
+    refuse(QStringLiteral("UPDATE"), QStringLiteral("TBRemindSetting"));
+    EXPECT_FALSE(TStdTransObject::ReplaceAllObjectRefs(600, 700, 3));
+    EXPECT_EQ(count(QStringLiteral("from TBPlanStatement where TransObjectID=600")), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where AssetID1=600")), 1);
+}
+
+TEST_F(Objects, AMergedSecurityIsGoneAndAFailedMergeKeepsBoth)
+{
+    const int kept = addSecurity(QStringLiteral("600036"));
+    const int merged = addSecurity(QStringLiteral("780036"));
+    exec(QStringLiteral("insert into TBPlanStatement(TransID,AcctID,TransObjectID) values(1,1,%1)").arg(merged));
+    TSecuritiesObj s;
+    ASSERT_TRUE(s.Load(merged));
+    native(QStringLiteral("CREATE TEMP TRIGGER refuse_merge BEFORE DELETE ON TBSecurities BEGIN SELECT RAISE(ABORT, "
+                          "'refused'); END;"));
+    EXPECT_FALSE(s.MergeInto(kept));
+    EXPECT_EQ(count(QStringLiteral("from TBPlanStatement where TransObjectID=%1").arg(merged)), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBSecurities")), 2);
+    native(QStringLiteral("DROP TRIGGER refuse_merge"));
+    ASSERT_TRUE(s.MergeInto(kept));
+    EXPECT_EQ(count(QStringLiteral("from TBPlanStatement where TransObjectID=%1").arg(kept)), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBSecurities")), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBStdTransObject where TransObjID=%1").arg(merged)), 0);
+    EXPECT_FALSE(s.MergeInto(kept)) << "nothing merges into itself or twice";
+}
+
 TEST_F(Objects, GoodsTypesAreNamedUsedAndDeleted)
 {
     TPracType t;
