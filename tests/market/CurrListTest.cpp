@@ -338,4 +338,71 @@ TEST_F(Currencies, TheCashAdjustmentsCurrencyEntryAddsACurrencyAndSelectsIt)
               QStringLiteral("SGD"));
 }
 
+TEST_F(Currencies, TheFundPurchasesFundEntryAddsAFundAndSelectsIt)
+{
+    exec(QStringLiteral("insert into TBStdAcct (ID, Name, AcctType, CurrType) values (900, '我的基金', 10, 1)"));
+    int selected = 0;
+    bool shown = false;
+    whenModal<QDialog>([&](QDialog *d) {
+        ASSERT_NE(d, nullptr);
+        auto *fund = d->findChild<shell::TLsDropDownList *>(QStringLiteral("SelBondCode"));
+        ASSERT_NE(fund, nullptr);
+        ASSERT_TRUE(bool(fund->OnAddNew));
+        whenModal<market::TEditOpenFundFm>([](market::TEditOpenFundFm *e) {
+            ASSERT_NE(e, nullptr);
+            e->RzEditSimpleName->setText(QStringLiteral("新兴成长"));
+            e->RzEditCode->setText(QStringLiteral("519100"));
+            e->RzButtonOK->click();
+        });
+        // What the drop-down's add-new entry does.
+        int id = 0;
+        fund->OnAddNew(fund, id, shown);
+        if (shown && id > 0)
+            fund->SetKey(id);
+        selected = fund->Key();
+        EXPECT_GE(fund->Items()->IndexOfObject(selected), 0);
+        d->reject();
+    });
+    TTransDlgFm::NewTransaction(TTT_FundBuy, 900, 0, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(value(QStringLiteral("select Code from TBOpenFund where TransObjID=%1").arg(selected), QStringLiteral("Code")),
+              QStringLiteral("519100"));
+}
+
+TEST_F(Currencies, AStockPurchaseInABShareAccountAddsOnlyThatMarketsSecurities)
+{
+    exec(QStringLiteral("insert into TBStdAcct (ID, Name, AcctType, CurrType) values (901, 'B股账户', 8, 2)"));
+    exec(QStringLiteral("insert into TBSecurityAcct (AcctID, SecuAcctType) values (901, 2)"));
+    int selected = 0;
+    bool shown = false;
+    QStringList types;
+    whenModal<QDialog>([&](QDialog *d) {
+        ASSERT_NE(d, nullptr);
+        auto *code = d->findChild<shell::TLsDropDownList *>(QStringLiteral("selCode"));
+        ASSERT_NE(code, nullptr);
+        ASSERT_TRUE(bool(code->OnAddNew));
+        whenModal<market::TEditSecurityFm>([&types](market::TEditSecurityFm *e) {
+            ASSERT_NE(e, nullptr);
+            for (int i = 0; i < e->RzComboBoxType->count(); ++i)
+                types << e->RzComboBoxType->itemText(i);
+            e->RzEditName->setText(QStringLiteral("云赛B股"));
+            e->RzEditCode->setText(QStringLiteral("900901"));
+            e->RzButtonOK->click();
+        });
+        // What the drop-down's add-new entry does.
+        int id = 0;
+        code->OnAddNew(code, id, shown);
+        if (shown && id > 0)
+            code->SetKey(id);
+        selected = code->Key();
+        d->reject();
+    });
+    TTransDlgFm::NewTransaction(TTT_StockBuy, 901, 0, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(types, QStringList{QStringLiteral("沪市B股")});
+    EXPECT_EQ(value(QStringLiteral("select SecuCode from TBSecurities where TransObjID=%1").arg(selected),
+                    QStringLiteral("SecuCode")),
+              QStringLiteral("900901"));
+}
+
 } // namespace curr_list_test
