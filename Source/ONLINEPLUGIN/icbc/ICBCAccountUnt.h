@@ -46,6 +46,13 @@ public:
     TICBCAccountInfo Info;
 
     TICBCBalanceInfo *Balances() const { return m_owner; }
+    // The balance page's result table: this record's row gives its balances; false when the table or
+    // the row is not there.
+    bool ReadBalanceTable(IHtmlDom &Dom, THtmlNode Doc);
+    // The account information page: the fixed-deposit details; false without the two-row table.
+    bool ReadDepositInfo(IHtmlDom &Dom, THtmlNode Doc);
+    // Set when the page's table lacks a column the driver needs.
+    QString Unsupported;
     TICBCAccount *Account() const;
 
     QString GetAcctName() const override { return Name; }
@@ -106,6 +113,8 @@ public:
     // The account's balance records from its balance page: one per currency of the page's "currType"
     // list for a multi-currency account, else one without a currency.
     void MakeBalanceRecs(IHtmlDom &Dom, THtmlNode Doc);
+    // Whether the bank's balance page has this account selected in its two lists.
+    bool IsCurrentQueryPage(IHtmlDom &Dom, THtmlNode Doc) const;
 
 private:
     TICBCAccountGroup *m_group;
@@ -157,6 +166,23 @@ public:
 
     TICBCTransactionHistory History;
     TICBCBalanceRec *BalanceRec = nullptr;
+
+    // A result page of the statement queries.
+    enum THistoryPage {
+        HistoryComplete, // the query has nothing more to read
+        HistoryNextPage, // a page was read and the next one asked for
+        HistoryWait,     // the result (or the next page) is not there yet
+        HistoryError     // the bank's error layout; ErrorText holds its cell
+    };
+    THistoryPage ParseHistoryResult(IHtmlDom &Dom, THtmlNode Doc, QString *ErrorText = nullptr);
+    bool TodayMode = false;
+    QString LastTableHtml;
+    Currency RunningTotal;
+    // The one-account balance query's answer: the balance of FAccountCardNum/FAccountSerialNo into
+    // BalanceRec (found or made); false while the answer's table is not there or has no row to use.
+    bool ReadBalanceQueryResult(IHtmlDom &Dom, THtmlNode Doc);
+    QString FAccountCardNum;
+    QString FAccountSerialNo;
 
 private:
     std::vector<std::unique_ptr<TICBCAccountGroup>> m_groups;
