@@ -1,0 +1,466 @@
+#include "ICBCPageWork.h"
+
+#include "BrowserHelpers.h"
+#include "FerrowSettings.h"
+#include "HtmlParseUtils.h"
+#include "ICBCAccountUnt.h"
+#include "ICBCGlobals.h"
+#include "LogUtils.h"
+#include "PlugTypePublicUnt.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <QUrl>
+
+namespace {
+
+const QString MainFrame = QStringLiteral("main");
+const QString Copyright = QStringLiteral("中国工商银行版权所有");
+
+qint64 msecsSinceStart() { return QDateTime::currentMSecsSinceEpoch(); }
+
+QString jsString(const QString &Text)
+{
+    QString out = Text;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    out.replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+THtmlNode firstNamed(IHtmlDom &Dom, THtmlNode Doc, const QString &Name, const char *Tag)
+{
+    for (THtmlNode e : Dom.ElementsByName(Doc, Name))
+        if (Dom.TagName(e) == QLatin1String(Tag))
+            return e;
+    return 0;
+}
+
+QString bodyHtml(IHtmlDom &Dom, THtmlNode Doc)
+{
+    const THtmlNode body = Dom.Body(Doc);
+    return body ? Dom.InnerHtml(body) : QString();
+}
+
+// The function the driver adds to the bank's page: walks both account lists until they show the account.
+const char *SelectAccountScript = R"JS(
+function SelectAccount(num, code) {
+  var sel1 = document.getElementById("acctSelList") || document.getElementsByName("acctSelList")[0];
+  var sel2 = document.getElementById("acctSelList2") || document.getElementsByName("acctSelList2")[0];
+  if (!sel1) return false;
+  for (var j = 0; j < sel1.options.length; j++) {
+    sel1.selectedIndex = j;
+    if (sel1.onchange) sel1.onchange();
+    if (sel1.value == "no") continue;
+    var acct1 = acctList.elementAt(sel1.value);
+    if ((code == "信用卡" || code == "贷记卡" || code == "国际卡" || code == "") &&
+        (!sel2 || sel2.disabled || sel2.value == "no") && acct1 && (num == acct1.cardNum || num == acct1.acctNum))
+      return true;
+    if (!sel2) continue;
+    for (var i = 0; i < sel2.options.length; i++) {
+      if (sel2.value == "no") continue;
+      sel2.selectedIndex = i;
+      if (sel2.onchange) sel2.onchange();
+      var acct2 = acctList.elementAt(sel2.value);
+      if (acct2 == undefined) continue;
+      if ((acct1 && num == acct1.cardNum && code == acct2.acctCode) || (num == acct2.acctNum && code == acct2.acctCode))
+        return true;
+    }
+  }
+  return false;
+}
+)JS";
+
+} // namespace
+
+namespace icbc {
+
+bool ClickMenuItem(IHtmlDom &Dom, THtmlNode Doc, const QString &Text)
+{
+    QList<THtmlNode> items;
+    for (THtmlNode e : Dom.ElementsByTag(Doc, QStringLiteral("*")))
+        if (Dom.Attribute(e, QStringLiteral("class")).trimmed().compare(QStringLiteral("vItem"), Qt::CaseInsensitive) == 0)
+            items.append(e);
+    for (THtmlNode td : Dom.ElementsByTag(Doc, QStringLiteral("td"))) {
+        if (Dom.InnerText(td).trimmed().compare(Text, Qt::CaseInsensitive) != 0)
+            continue;
+        THtmlNode owner = 0;
+        for (THtmlNode item : items)
+            if (item == td || Dom.ElementsByTag(item, QStringLiteral("td")).contains(td))
+                owner = item; // the last in document order is the innermost
+        if (owner)
+            return Dom.Invoke(owner, QStringLiteral("click"));
+    }
+    return false;
+}
+
+bool ClickInnerLink(IHtmlDom &Dom, THtmlNode Doc, const QString &Id)
+{
+    const QList<THtmlNode> found = Dom.ElementsByName(Doc, Id);
+    if (found.isEmpty())
+        return false;
+    const QList<THtmlNode> links = Dom.ElementsByTag(found.first(), QStringLiteral("a"));
+    if (links.isEmpty())
+        return false;
+    if (!Dom.Invoke(links.first(), QStringLiteral("click"))) {
+        pluglog::LogErr(QStringLiteral("clickinnerhref failed"));
+        return false;
+    }
+    return true;
+}
+
+bool SelectAccountByScript(IBankPage &Page, const QString &Frame, const QString &Code, const QString &Card)
+{
+    pluglog::Log(QStringLiteral("serialno=%1, cardnum=%2").arg(Code, pluglog::MaskNumber(Card)));
+    Page.RunScript(Frame, QString::fromUtf8(SelectAccountScript));
+    QVariant answer;
+    if (!Page.CallFunction(Frame, QStringLiteral("SelectAccount"), {Card, Code}, answer))
+        return false;
+    return answer.toBool();
+}
+
+bool IsTimeoutPage(IBankPage &Page) { return SamePage(QUrl(Page.Location()), TimeoutPageUrl()); }
+
+} // namespace icbc
+
+// ---- the overview's collapsed rows
+
+TExpandSignsOperator::TExpandSignsOperator(IBankPage *Page, QObject *Parent) : QObject(Parent), m_page(Page)
+{
+    Timer.setInterval(1000);
+    connect(&Timer, &QTimer::timeout, this, &TExpandSignsOperator::TimerTick);
+}
+
+void TExpandSignsOperator::Start()
+{
+    Finished = false;
+    Timer.start();
+}
+
+void TExpandSignsOperator::TimerTick()
+{
+    if (Finished)
+        return;
+    if (icbc::IsTimeoutPage(*m_page)) {
+        if (OnStatus)
+            OnStatus(QStringLiteral("对不起，您的操作已经超时！"));
+        return;
+    }
+    if (!m_page->Busy())
+        Pass();
+}
+
+void TExpandSignsOperator::Pass()
+{
+    IHtmlDom &dom = m_page->Dom();
+    const THtmlNode doc = FindFrameByName(dom, dom.Document(), MainFrame);
+    if (!doc)
+        return;
+    const THtmlNode form = firstNamed(dom, doc, QStringLiteral("form1"), "form");
+    if (!form || dom.ElementsByName(doc, QStringLiteral("dse_sessionId")).isEmpty())
+        return;
+    pluglog::Log(QStringLiteral("GetNeedExpandRow"));
+    ReadRows(dom.ElementsByTag(doc, QStringLiteral("a")));
+    const qint64 now = msecsSinceStart();
+    for (int i = 0; i < Rows.size(); ++i) {
+        if (OnStatus)
+            OnStatus(QStringLiteral("预处理账户信息：%1 / %2").arg(i + 1).arg(Rows.size()));
+        TExpandStateRec &row = Rows[i];
+        // A row clicked before waits for its page before it is clicked again.
+        if (row.State != 0 || (row.Tick != 0 && now - row.Tick < ReclickWait))
+            continue;
+        m_page->RunScript(MainFrame, QStringLiteral("setSign(%1,%2)").arg(jsString(row.Id), jsString(QStringLiteral("1"))));
+        row.Tick = now;
+        return;
+    }
+    if (AllRowsExpanded()) {
+        pluglog::Log(QStringLiteral("AllExpanded"));
+        if (!Finished) {
+            Finished = true;
+            Timer.stop();
+            if (OnAllExpanded)
+                OnAllExpanded();
+        }
+    } else
+        pluglog::Log(QStringLiteral("not AllExpanded"));
+}
+
+void TExpandSignsOperator::ReadRows(const QList<THtmlNode> &Elements)
+{
+    IHtmlDom &dom = m_page->Dom();
+    const auto quoted = [](QString T, QString &Out) {
+        T = T.trimmed();
+        if (T.size() < 3 || !T.startsWith(QLatin1Char('\'')) || !T.endsWith(QLatin1Char('\'')))
+            return false;
+        T = T.mid(1, T.size() - 2);
+        bool ok = false;
+        const qint64 n = T.toLongLong(&ok);
+        if (!ok || n < 0 || T.size() > 12)
+            return false;
+        Out = QString::number(n);
+        return true;
+    };
+    for (THtmlNode a : Elements) {
+        if (dom.TagName(a) != QLatin1String("a"))
+            continue;
+        const QString href = dom.Attribute(a, QStringLiteral("href")).trimmed();
+        const QString prefix = QStringLiteral("javascript:setSign(");
+        if (!href.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString args = href.mid(prefix.size());
+        const qsizetype comma = args.indexOf(QLatin1Char(','));
+        const qsizetype close = args.indexOf(QLatin1Char(')'));
+        if (comma < 0 || close < comma)
+            continue;
+        QString id, flag;
+        if (!quoted(args.left(comma), id) || !quoted(args.mid(comma + 1, close - comma - 1), flag))
+            continue;
+        const quint8 state = flag != QStringLiteral("0") ? 0 : 2;
+        if (Listed) {
+            const int i = IndexOfRow(id);
+            if (i >= 0)
+                Rows[i].State = state;
+        } else if (Rows.size() < 1000)
+            Rows.append({id, state, 0});
+    }
+    Listed = true;
+}
+
+int TExpandSignsOperator::IndexOfRow(const QString &Id) const
+{
+    for (int i = 0; i < Rows.size(); ++i)
+        if (Rows[i].Id == Id)
+            return i;
+    return -1;
+}
+
+bool TExpandSignsOperator::AllRowsExpanded() const
+{
+    if (!Listed)
+        return false;
+    for (const TExpandStateRec &r : Rows)
+        if (r.State != 2)
+            return false;
+    return true;
+}
+
+// ---- the one-account queries
+
+TICBCQueryRunner::TICBCQueryRunner(TICBCAccountGroupList *List, IBankPage *Page, QObject *Parent)
+    : QObject(Parent), m_list(List), m_page(Page)
+{
+    BalanceQueryTimer.setInterval(1000);
+    HistoryTimer.setInterval(1000);
+    Today = [] { return jetdate::today(); };
+    // A step that fails is logged; the next tick tries again.
+    const auto guarded = [](const std::function<void()> &Step) {
+        try {
+            Step();
+        } catch (const std::exception &e) {
+            pluglog::LogErr(QStringLiteral("Ferrow exception:") + QString::fromLocal8Bit(e.what()));
+        }
+    };
+    connect(&BalanceQueryTimer, &QTimer::timeout, this, [this, guarded] { guarded([this] { BalanceQueryTick(); }); });
+    connect(&HistoryTimer, &QTimer::timeout, this, [this, guarded] { guarded([this] { HistoryTick(); }); });
+}
+
+void TICBCQueryRunner::status(const QString &Text)
+{
+    if (OnStatus)
+        OnStatus(Text);
+}
+
+bool TICBCQueryRunner::StartBalanceQuery()
+{
+    IHtmlDom &dom = m_page->Dom();
+    const THtmlNode doc = FindFrameByName(dom, dom.Document(), MainFrame);
+    if (!doc)
+        return false;
+    QString currency;
+    ParseAcctTitle(G_AccountNo, m_list->FAccountCardNum, m_list->FAccountSerialNo, currency);
+    pluglog::Log(QStringLiteral("FAccountCardNum=%1 FAccountSerialNo=%2 CurrType=%3")
+                     .arg(pluglog::MaskNumber(m_list->FAccountCardNum), m_list->FAccountSerialNo, currency));
+    if (!icbc::ClickMenuItem(dom, doc, QStringLiteral("账户余额查询")))
+        return false;
+    m_list->History.Clear();
+    BalanceDone = HistoryDone = QuerySubmitted = false;
+    m_list->BalanceRec = nullptr;
+    BalanceQueryTimer.start();
+    return true;
+}
+
+void TICBCQueryRunner::BalanceQueryTick()
+{
+    if (BalanceDone || m_page->Busy())
+        return;
+    if (icbc::IsTimeoutPage(*m_page)) {
+        status(QStringLiteral("对不起，您的操作已经超时！"));
+        return;
+    }
+    IHtmlDom &dom = m_page->Dom();
+    const THtmlNode doc = FindFrameByName(dom, dom.Document(), MainFrame);
+    if (!doc || !bodyHtml(dom, doc).contains(Copyright))
+        return;
+    if (!QuerySubmitted) {
+        if (icbc::SelectAccountByScript(*m_page, MainFrame, m_list->FAccountSerialNo, m_list->FAccountCardNum)) {
+            if (!G_CurrencyType.isEmpty())
+                SelectOptionByText(dom, doc, QStringLiteral("CurrType"), G_CurrencyType);
+            QVariant answer;
+            if (m_page->CallFunction(MainFrame, QStringLiteral("on_balance"),
+                                     {QStringLiteral("balanceForm"), QStringLiteral("0"), QStringLiteral("00")}, answer)
+                && answer.toBool())
+                if (const THtmlNode form = firstNamed(dom, doc, QStringLiteral("balanceForm"), "form"))
+                    dom.Invoke(form, QStringLiteral("submit"));
+            QuerySubmitted = true;
+        } else {
+            BalanceQueryTimer.stop();
+            if (OnAccountNotFound)
+                OnAccountNotFound();
+        }
+        return;
+    }
+    if (m_list->ReadBalanceQueryResult(dom, doc)) {
+        BalanceDone = true;
+        BalanceQueryTimer.stop();
+        if (OnBalanceDone)
+            OnBalanceDone();
+    }
+}
+
+void TICBCQueryRunner::StartHistory()
+{
+    HistoryPartDone = TodayQueryStarted = HistoryQueryStarted = false;
+    HistoryTimer.start();
+}
+
+void TICBCQueryRunner::historyDone()
+{
+    if (HistoryDone)
+        return;
+    HistoryDone = true;
+    HistoryTimer.stop();
+    if (OnHistoryDone)
+        OnHistoryDone();
+}
+
+void TICBCQueryRunner::HistoryTick()
+{
+    IHtmlDom &dom = m_page->Dom();
+    const bool endsBeforeToday = std::floor(G_EndDate) < std::floor(Today());
+    const auto clickMenu = [&](const QString &Item) {
+        const THtmlNode doc = FindFrameByName(dom, dom.Document(), MainFrame);
+        if (!doc)
+            throw EHtmlParseException(QStringLiteral("frame not found"));
+        QString currency;
+        ParseAcctTitle(G_AccountNo, m_list->FAccountCardNum, m_list->FAccountSerialNo, currency);
+        if (!icbc::ClickMenuItem(dom, doc, Item))
+            throw EHtmlParseException(QStringLiteral("menu entry not found for query history"));
+        pluglog::Log(QStringLiteral("ClickVItem ") + Item);
+        QuerySubmitted = false;
+    };
+    if (!HistoryQueryStarted) {
+        pluglog::Log(QStringLiteral("查询历史明细"));
+        HistoryQueryStarted = true;
+        m_list->TodayMode = false;
+        clickMenu(QStringLiteral("账户历史明细查询"));
+        return;
+    }
+    if (HistoryPartDone && !endsBeforeToday && !TodayQueryStarted) {
+        pluglog::Log(QStringLiteral("查询当日明细"));
+        TodayQueryStarted = true;
+        m_list->TodayMode = true;
+        clickMenu(QStringLiteral("账户当日明细查询"));
+        return;
+    }
+    if (HistoryDone)
+        return;
+    if (icbc::IsTimeoutPage(*m_page)) {
+        status(QStringLiteral("对不起，您的操作已经超时！"));
+        return;
+    }
+    const THtmlNode doc = FindFrameByName(dom, dom.Document(), MainFrame);
+    if (!doc || !IsQueryPageReady(doc) || m_page->Busy())
+        return;
+    const bool notice = bodyHtml(dom, doc).contains(QStringLiteral("<B>提示信息: "), Qt::CaseInsensitive);
+    if (QuerySubmitted && !notice) {
+        QString errorText;
+        const auto answer = m_list->ParseHistoryResult(dom, doc, &errorText);
+        if (answer == TICBCAccountGroupList::HistoryComplete) {
+            if (HistoryQueryStarted && !HistoryPartDone)
+                HistoryPartDone = true;
+            if (endsBeforeToday || TodayQueryStarted) {
+                QuerySubmitted = false;
+                historyDone();
+            }
+        } else if (answer == TICBCAccountGroupList::HistoryError) {
+            if (endsBeforeToday || m_list->TodayMode)
+                HistoryTimer.stop();
+            if (AskRetry && AskRetry(errorText)) {
+                m_page->RunScript(MainFrame, QStringLiteral("history.go(-1)"));
+                HistoryTimer.start();
+            } else if (OnCancel) {
+                OnCancel();
+            }
+            QuerySubmitted = false;
+        }
+        return;
+    }
+    if (QuerySubmitted && notice) {
+        m_page->RunScript(MainFrame, QStringLiteral("history.go(-1)"));
+        QuerySubmitted = false;
+        return;
+    }
+    QString currency;
+    ParseAcctTitle(G_AccountNo, m_list->FAccountCardNum, m_list->FAccountSerialNo, currency);
+    FillHistoryQuery(doc, currency);
+    status(QStringLiteral("开始账户查询..."));
+}
+
+bool TICBCQueryRunner::IsQueryPageReady(THtmlNode Doc)
+{
+    IHtmlDom &dom = m_page->Dom();
+    if (!dom.Body(Doc))
+        return false;
+    const QString html = bodyHtml(dom, Doc);
+    if (html.contains(QStringLiteral("信息代码:")))
+        return true;
+    if (!html.contains(Copyright))
+        return false;
+    if (html.contains(QStringLiteral("<B>提示信息: "), Qt::CaseInsensitive) || html.contains(QStringLiteral("在您选择的时间段内没有历史明细")))
+        return true;
+    return firstNamed(dom, Doc, m_list->TodayMode ? QStringLiteral("currForm") : QStringLiteral("histForm"), "form") != 0;
+}
+
+void TICBCQueryRunner::FillHistoryQuery(THtmlNode Doc, const QString &Currency)
+{
+    if (HistoryDone)
+        return;
+    IHtmlDom &dom = m_page->Dom();
+    if (!m_list->TodayMode) {
+        const THtmlNode begin = firstNamed(dom, Doc, QStringLiteral("begDate"), "input");
+        const THtmlNode end = firstNamed(dom, Doc, QStringLiteral("endDate"), "input");
+        if (!begin || !end)
+            return;
+        dom.SetValue(begin, jetdate::toDate(G_BeginDate).toString(QStringLiteral("yyyy-MM-dd")));
+        dom.SetValue(end, jetdate::toDate(G_EndDate).toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    m_list->LastTableHtml.clear();
+    if (!firstNamed(dom, Doc, QStringLiteral("acctSelList"), "select") || !firstNamed(dom, Doc, QStringLiteral("acctSelList2"), "select"))
+        return;
+    status(QStringLiteral("查找账户..."));
+    if (!icbc::SelectAccountByScript(*m_page, MainFrame, m_list->FAccountSerialNo, m_list->FAccountCardNum)) {
+        pluglog::Log(QStringLiteral("account not found"));
+        historyDone();
+        return;
+    }
+    if (!Currency.isEmpty())
+        SelectOptionByText(dom, Doc, QStringLiteral("CurrType"), Currency);
+    pluglog::Log(QStringLiteral("now submit"));
+    if (const THtmlNode form = firstNamed(dom, Doc, m_list->TodayMode ? QStringLiteral("currForm") : QStringLiteral("histForm"), "form")) {
+        InvokeDispatch(dom, form, QStringLiteral("onsubmit"));
+        dom.Invoke(form, QStringLiteral("submit"));
+    }
+    pluglog::Log(QStringLiteral("submit done"));
+    QuerySubmitted = true;
+    m_list->LastTableHtml.clear();
+    status(QStringLiteral("已找到账户，正在查询交易明细..."));
+}
