@@ -107,6 +107,12 @@ public:
     QString QueryBalanceUrl;
     QString AccountKind;
     TICBCBalanceInfo Balances;
+    // The balance walk's state of this account.
+    int FCurrentQueryIndex = 0;
+    QString CurrentCurrency;
+    bool Busy = false;
+    qint64 SubmitTick = 0;
+    bool DoneFired = false;
 
     // 2 current, 3 credit card, 5 fixed deposit.
     int AcctTypeCode() const;

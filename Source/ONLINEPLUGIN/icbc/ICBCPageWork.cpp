@@ -464,3 +464,166 @@ void TICBCQueryRunner::FillHistoryQuery(THtmlNode Doc, const QString &Currency)
     m_list->LastTableHtml.clear();
     status(QStringLiteral("已找到账户，正在查询交易明细..."));
 }
+
+// ---- the balance walk
+
+TICBCBalanceWalker::TICBCBalanceWalker(TICBCAccountGroupList *List, IBankPage *Page, QObject *Parent)
+    : QObject(Parent), m_list(List), m_page(Page)
+{
+    BalanceWalkTimer.setInterval(1000);
+    connect(&BalanceWalkTimer, &QTimer::timeout, this, [this] {
+        try {
+            CheckCurrentAccount();
+        } catch (const std::exception &e) {
+            pluglog::LogErr(QStringLiteral("Ferrow exception:") + QString::fromLocal8Bit(e.what()));
+        }
+    });
+}
+
+void TICBCBalanceWalker::StartBalanceWalk()
+{
+    FCurrentGroupIndex = FCurrentAccountIndex = -1;
+    AccountsWalked = false;
+    NextAccount();
+    BalanceWalkTimer.start();
+}
+
+TICBCAccount *TICBCBalanceWalker::current() const
+{
+    if (FCurrentGroupIndex < 0 || FCurrentGroupIndex >= m_list->GroupCount())
+        return nullptr;
+    const TICBCAccountGroup *g = m_list->Groups(FCurrentGroupIndex);
+    return FCurrentAccountIndex >= 0 && FCurrentAccountIndex < g->Count() ? g->Accounts(FCurrentAccountIndex) : nullptr;
+}
+
+void TICBCBalanceWalker::NextAccount()
+{
+    for (;;) {
+        FCurrentGroupIndex = qMax(FCurrentGroupIndex, 0);
+        if (FCurrentGroupIndex >= m_list->GroupCount()) {
+            if (!AccountsWalked) {
+                AccountsWalked = true;
+                BalanceWalkTimer.stop();
+                if (OnAccountsWalked)
+                    OnAccountsWalked();
+            }
+            return;
+        }
+        ++FCurrentAccountIndex;
+        // An empty group (all its rows unsupported) is passed over.
+        while (FCurrentGroupIndex < m_list->GroupCount() && FCurrentAccountIndex >= m_list->Groups(FCurrentGroupIndex)->Count()) {
+            ++FCurrentGroupIndex;
+            FCurrentAccountIndex = 0;
+        }
+        TICBCAccount *acct = current();
+        if (!acct)
+            continue; // past the last group: reported above
+        if (acct->QueryBalanceUrl.isEmpty()) {
+            pluglog::Log(QStringLiteral("Error:QueryBalanceUrl is empty"));
+            continue;
+        }
+        if (!m_page->NavigateFrame(MainFrame, acct->QueryBalanceUrl))
+            throw EHtmlParseException(QStringLiteral("cannot find frame"));
+        return;
+    }
+}
+
+void TICBCBalanceWalker::CheckCurrentAccount()
+{
+    if (AccountsWalked || m_page->Busy())
+        return;
+    if (icbc::IsTimeoutPage(*m_page)) {
+        if (OnStatus)
+            OnStatus(QStringLiteral("对不起，您的操作已经超时！"));
+        return;
+    }
+    TICBCAccount *acct = current();
+    IHtmlDom &dom = m_page->Dom();
+    const THtmlNode doc = FindFrameByName(dom, dom.Document(), MainFrame);
+    if (acct && doc && CheckDocument(acct, doc) && !acct->DoneFired) {
+        acct->DoneFired = true;
+        NextAccount();
+    }
+}
+
+bool TICBCBalanceWalker::CheckDocument(TICBCAccount *Account, THtmlNode Doc)
+{
+    IHtmlDom &dom = m_page->Dom();
+    if (Account->Balances.Count() == 0) {
+        Account->MakeBalanceRecs(dom, Doc);
+        Account->FCurrentQueryIndex = 0;
+    }
+    if (Account->Balances.Count() == 0)
+        return false;
+    const THtmlNode currList = firstNamed(dom, Doc, QStringLiteral("currType"), "select");
+    bool finished = false;
+    if (!Account->Busy) {
+        if (!Account->IsCurrentQueryPage(dom, Doc))
+            return false;
+        if (Account->Balances.Count() == 1)
+            Account->CurrentCurrency = Account->Balances.Recs(0)->CurrencyType;
+        else {
+            // The option of the record's currency (the list also offers "全部", which has no record).
+            if (!currList || Account->FCurrentQueryIndex >= Account->Balances.Count())
+                return false;
+            const QString wanted = Account->Balances.Recs(Account->FCurrentQueryIndex)->CurrencyType;
+            const QList<THtmlNode> options = dom.Options(currList);
+            int index = -1;
+            for (int i = 0; i < options.size() && index < 0; ++i)
+                if (dom.InnerText(options[i]).trimmed() == wanted)
+                    index = i;
+            if (index < 0)
+                return false;
+            dom.SetSelectedIndex(currList, index);
+            InvokeDispatch(dom, currList, QStringLiteral("onchange"));
+            Account->CurrentCurrency = wanted;
+        }
+        const THtmlNode form = firstNamed(dom, Doc, QStringLiteral("balanceForm"), "form");
+        if (!form)
+            return false;
+        QVariant answer;
+        if (m_page->CallFunction(MainFrame, QStringLiteral("on_balance"),
+                                 {QStringLiteral("balanceForm"), QStringLiteral("0"), QStringLiteral("00")}, answer)
+            && answer.toBool())
+            dom.Invoke(form, QStringLiteral("submit"));
+        pluglog::Log(QStringLiteral("submitted"));
+        Account->Busy = true;
+        Account->SubmitTick = msecsSinceStart();
+        return false;
+    }
+    const QString html = bodyHtml(dom, Doc);
+    const int records = Account->Balances.Count();
+    if (OnStatus)
+        OnStatus(QStringLiteral("正在查询账户余额：组 %1 / %2  账户 %3 / %4  明细 %5")
+                     .arg(FCurrentGroupIndex + 1)
+                     .arg(m_list->GroupCount())
+                     .arg(FCurrentAccountIndex + 1)
+                     .arg(Account->Group() ? Account->Group()->Count() : 0)
+                     .arg(records ? QStringLiteral("(%1%)").arg(Account->FCurrentQueryIndex * 100 / records) : QString()));
+    if ((html.contains(QStringLiteral("对不起！该")) && html.contains(QStringLiteral("户不存在。")))
+        || html.contains(QStringLiteral("选择的币种错误")) || html.contains(QStringLiteral("该卡为作废卡"))) {
+        pluglog::Log(QStringLiteral("账户不存在"));
+        const int i = Account->Balances.IndexOfCurrency(Account->CurrentCurrency);
+        if (i >= 0)
+            Account->Balances.Recs(i)->Selected = false;
+        m_page->RunScript(MainFrame, QStringLiteral("history.go(-1)"));
+        finished = true;
+    } else {
+        QString c;
+        GetSelectText(dom, Doc, QStringLiteral("currType"), c);
+        const int i = Account->Balances.IndexOfCurrency(c.trimmed());
+        TICBCBalanceRec *rec = Account->Balances.Recs(i >= 0 && !c.trimmed().isEmpty() ? i : 0);
+        if (rec->ReadBalanceTable(dom, Doc))
+            finished = true;
+        else if (html.contains(QStringLiteral("【下一页】"))) {
+            pluglog::Log(QStringLiteral("now click next page"));
+            m_page->RunScript(MainFrame, QStringLiteral("onsub2('balanceForm','20','00')"));
+        } else if (msecsSinceStart() - Account->SubmitTick > RequeryWait)
+            Account->Busy = false;
+    }
+    if (!finished)
+        return false;
+    Account->Busy = false;
+    ++Account->FCurrentQueryIndex;
+    return records == 1 || Account->FCurrentQueryIndex >= records;
+}

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class TICBCAccount;
 class TICBCAccountGroupList;
 
 class IBankPage
@@ -75,6 +76,32 @@ public:
     int ReclickWait = 30000;
 
 private:
+    IBankPage *m_page;
+};
+
+// The balances of every account of the overview: each account's balance page, each of its currencies.
+class TICBCBalanceWalker : public QObject
+{
+    Q_OBJECT
+public:
+    TICBCBalanceWalker(TICBCAccountGroupList *List, IBankPage *Page, QObject *Parent = nullptr);
+    void StartBalanceWalk();
+    void NextAccount();
+    void CheckCurrentAccount();
+    // One look at the account's balance page; true when the account's balances are all read.
+    bool CheckDocument(TICBCAccount *Account, THtmlNode Doc);
+
+    QTimer BalanceWalkTimer;
+    int FCurrentGroupIndex = -1, FCurrentAccountIndex = -1;
+    bool AccountsWalked = false;
+    // How long a submitted query may go unanswered before it is asked again.
+    int RequeryWait = 40000;
+    std::function<void()> OnAccountsWalked;
+    std::function<void(const QString &)> OnStatus;
+
+private:
+    TICBCAccount *current() const;
+    TICBCAccountGroupList *m_list;
     IBankPage *m_page;
 };
 

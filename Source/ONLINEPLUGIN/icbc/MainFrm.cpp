@@ -2,6 +2,10 @@
 
 #include "BalloonHint.h"
 #include "BankBrowser.h"
+#include "BrowserHelpers.h"
+#include "ICBCPageWork.h"
+#include "SelDataRangeDlg.h"
+#include "WebBankPage.h"
 #include "CardTypeSupportedDlg.h"
 #include "FerrowSettings.h"
 #include "ICBCGlobals.h"
@@ -23,6 +27,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <QUrl>
 
 #include <exception>
 
@@ -194,7 +200,11 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
     connect(&tmHint, &QTimer::timeout, this, [this] { tmHintTimer(); });
 }
 
-TFrmMain::~TFrmMain() { pluglog::Log(QStringLiteral("TFrmMain.FormDestroy")); }
+TFrmMain::~TFrmMain()
+{
+    FreePendingCalls(this);
+    pluglog::Log(QStringLiteral("TFrmMain.FormDestroy"));
+}
 
 void TFrmMain::guarded(const char *Where, const std::function<void()> &Handler)
 {
@@ -263,9 +273,67 @@ void TFrmMain::makeBrowser()
         return;
     WebBrowser = new TBankBrowser(pnlHolder);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    WebBrowser->AllowedHosts = {icbc::Hosts().SecureHost};
+    WebBrowser->AllowedHosts = {QUrl(icbc::Hosts().Scheme + QStringLiteral("://") + icbc::Hosts().SecureHost).host()};
     WebBrowser->AllowLoopbackHttp = icbc::Hosts().LoopbackHttp;
     WebBrowser->resize(1096, 1176);
+    m_bankPage = std::make_unique<TWebBankPage>(WebBrowser);
+    const auto allowed = WebBrowser->OnBeforeNavigate;
+    WebBrowser->OnBeforeNavigate = [this, allowed](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
+                                                   bool Main, bool &Cancel) {
+        if (allowed)
+            allowed(Page, Target, Type, Main, Cancel);
+        if (Cancel)
+            return;
+        pluglog::Log(QStringLiteral("before navigate:") + Target.adjusted(QUrl::RemoveQuery).toString().left(200));
+        // The logon window goes as soon as the page submits.
+        if (LogonState == 2)
+            pnlHolderBorder->hide();
+    };
+    WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
+    connect(WebBrowser, &TWebBrowserEx::DocumentComplete, this, [this](bool) { guarded("DocumentComplete", [this] { PageComplete(); }); });
+    // The number typed on the bank's logon page is the logon number of the run.
+    m_cardPoll.setInterval(500);
+    connect(&m_cardPoll, &QTimer::timeout, this, [this] {
+        if (!pnlHolderBorder->isVisible() || !WebBrowser || WebBrowser->IsLoading())
+            return;
+        IHtmlDom &dom = WebBrowser->Dom();
+        const QList<THtmlNode> inputs = dom.ElementsByName(dom.Document(), QStringLiteral("logonCardNum"));
+        if (!inputs.isEmpty())
+            G_ClientNo = dom.Value(inputs.first()).trimmed().left(icbc::MaxFieldLength);
+    });
+    m_cardPoll.start();
+
+    ExpandSigns = new TExpandSignsOperator(m_bankPage.get(), this);
+    ExpandSigns->OnStatus = [this](const QString &T) { SetStatus(T); };
+    ExpandSigns->OnAllExpanded = [this] { guarded("AllExpanded", [this] { AllExpanded(); }); };
+    Queries = new TICBCQueryRunner(&Accounts, m_bankPage.get(), this);
+    Queries->OnStatus = [this](const QString &T) { SetStatus(T); };
+    Queries->OnBalanceDone = [this] {
+        if (Operation == 5)
+            Queries->StartHistory();
+    };
+    Queries->OnHistoryDone = [this] { HistoryGetDone(); };
+    Queries->OnAccountNotFound = [this] {
+        plugmsg::Show(this, QStringLiteral("找不到要查询的账号。请确认您输入的卡号与本账户对应。"), QStringLiteral("工行联网操作"),
+                      QMessageBox::Information);
+        reject();
+    };
+    Queries->AskRetry = [this](const QString &Text) {
+        ShowPageAlerts = true;
+        const bool retry = plugmsg::Show(this, QStringLiteral("网银出现错误。是否重试？\r\n") + Text, QStringLiteral("工行联网操作"),
+                                         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+                           == QMessageBox::Yes;
+        ShowPageAlerts = false;
+        return retry;
+    };
+    Queries->OnCancel = [this] { reject(); };
+    Walker = new TICBCBalanceWalker(&Accounts, m_bankPage.get(), this);
+    Walker->OnStatus = [this](const QString &T) { SetStatus(T); };
+    Walker->OnAccountsWalked = [this] {
+        pluglog::Log(QStringLiteral("StartGetAccountInfo"));
+        if (Operation == 1 || Operation == 2)
+            AccountInfoGetDone();
+    };
 }
 
 void TFrmMain::StartLogon()
@@ -276,6 +344,171 @@ void TFrmMain::StartLogon()
     LogonAnswered = false;
     WebBrowser->Navigate(icbc::LogonPageUrl());
     tmTimeout.start();
+}
+
+void TFrmMain::PageComplete()
+{
+    if (!WebBrowser)
+        return;
+    tmTimeout.stop();
+    if (LogonState == 0)
+        return;
+    const QUrl url = WebBrowser->url();
+    IHtmlDom &dom = WebBrowser->Dom();
+    const THtmlNode doc = dom.Document();
+    const THtmlNode body = doc ? dom.Body(doc) : 0;
+    if (!body)
+        return;
+    const QString html = dom.InnerHtml(body);
+    if (icbc::SamePage(url, icbc::LogonPageUrl())) {
+        SetStatus(QStringLiteral("网银登录..."));
+        const QList<THtmlNode> forms = dom.ElementsByName(doc, QStringLiteral("logonform"));
+        if (forms.isEmpty()) {
+            pluglog::Log(QStringLiteral("logonform not found"));
+            return;
+        }
+        THtmlNode table = 0;
+        for (THtmlNode t : dom.ElementsByTag(doc, QStringLiteral("table")))
+            if (dom.ElementsByTag(t, QStringLiteral("*")).contains(forms.first()))
+                table = t;
+        if (!table) {
+            pluglog::Log(QStringLiteral("table not found"));
+            return;
+        }
+        LogonRect = dom.Bounds(table);
+        m_bankPage->RunScript(QString(), QStringLiteral("document.body.onselectstart = new Function("
+                                                       "\"return event.srcElement.tagName.toLowerCase() == 'input';\");"));
+        m_bankPage->RunScript(QString(), QStringLiteral("document.body.scroll = 'no'; document.body.style.overflow = 'hidden';"));
+        QTimer::singleShot(0, this, [this] { ResizeWnd(); });
+        pluglog::Log(QStringLiteral("WM_RESIZE_WND posted"));
+        return;
+    }
+    const auto failedText = [&html]() {
+        const qsizetype at = html.indexOf(QStringLiteral("登录失败"));
+        const qsizetype end = html.indexOf(QLatin1Char('<'), at);
+        return html.mid(at, end < 0 ? 200 : qMin<qsizetype>(end - at, 200));
+    };
+    if (icbc::SamePage(url, icbc::LogonServletUrl()) || url.toString().contains(QStringLiteral("dse_sessionId"))) {
+        if (LogonAnswered)
+            return;
+        LogonAnswered = true;
+        if (html.contains(QStringLiteral("dse_sessionId="))) {
+            CallUntilDone(this, [this] {
+                bool done = false;
+                AfterLogon(done);
+                return done;
+            }, {});
+        } else if (html.contains(QStringLiteral("登录失败"))) {
+            plugmsg::Show(this, failedText(), windowTitle(), QMessageBox::Information);
+            StartLogon();
+        } else if (plugmsg::Show(this, QStringLiteral("登录失败，是否重新登录？"), QStringLiteral("Larkspend"), QMessageBox::Question,
+                                 QMessageBox::Yes | QMessageBox::No)
+                   == QMessageBox::Yes)
+            StartLogon();
+        else
+            done(3);
+        return;
+    }
+    pluglog::Log(QStringLiteral("unprocessed doc complete 2 url=") + url.adjusted(QUrl::RemoveQuery).toString().left(200));
+    if (html.contains(QStringLiteral("登录失败"))) {
+        plugmsg::Show(this, failedText(), windowTitle(), QMessageBox::Information);
+        StartLogon();
+    } else
+        pluglog::Log(QStringLiteral("error info not found"));
+}
+
+void TFrmMain::ResizeWnd()
+{
+    if (!WebBrowser)
+        return;
+    // The window shows the logon table alone, within the form.
+    const QRect r = LogonRect.isValid() ? LogonRect : QRect(0, 0, 400, 200);
+    const int w = qBound(50, r.width(), width() - 8), h = qBound(30, r.height(), height() - 8);
+    WebBrowser->move(-r.left() - 7, -r.top());
+    pluglog::Log(QStringLiteral("w=%1, h=%2").arg(w).arg(h));
+    pnlHolderBorder->setGeometry((width() - (w + 4)) / 2, (height() - (h + 4)) / 2, w + 4, h + 4);
+    pnlHolder->setGeometry(2, 2, w, h);
+    pnlHolderBorder->show();
+    pnlHolderBorder->raise();
+    pnlHolder->show();
+    IHtmlDom &dom = WebBrowser->Dom();
+    FillInput(dom, dom.Document(), QStringLiteral("logonCardNum"), G_ClientNo);
+    pluglog::Log(QStringLiteral("loginno=") + pluglog::MaskNumber(G_ClientNo));
+}
+
+bool TFrmMain::PageMessage(const QString &Text, bool Confirm)
+{
+    for (const char16_t *word : {u"卡号", u"密码", u"验证码", u"超时"})
+        if (Text.contains(QString::fromUtf16(word))) {
+            plugmsg::Show(this, Text, windowTitle(), QMessageBox::Information);
+            QTimer::singleShot(0, this, [this] { guarded("WM_RELOGON", [this] { StartLogon(); }); });
+            return true;
+        }
+    if (Text.contains(QStringLiteral("您尚未接受我行电子银行章程与服务协议，无法登录"))) {
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return true;
+    }
+    // Every other box of the page is shown: the user decides.
+    pluglog::Log(QStringLiteral("showmessage=") + Text.left(200));
+    return plugmsg::Show(this, Text, windowTitle(), QMessageBox::Information,
+                         Confirm ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok)
+           == QMessageBox::Ok;
+}
+
+void TFrmMain::AfterLogon(bool &Done)
+{
+    Done = false;
+    if (!WebBrowser || WebBrowser->IsLoading())
+        return;
+    IHtmlDom &dom = WebBrowser->Dom();
+    const THtmlNode main = FindFrameByName(dom, dom.Document(), QStringLiteral("main"));
+    if (main) {
+        for (THtmlNode form : dom.ElementsByName(main, QStringLiteral("form1")))
+            if (dom.TagName(form) == QLatin1String("form")
+                && QUrl(dom.Attribute(form, QStringLiteral("action"))).path().compare(
+                       QStringLiteral("/icbc/perbank/account/account_query_myacct.jsp"), Qt::CaseInsensitive)
+                       == 0)
+                Done = true;
+    }
+    if (Done) {
+        if (Operation == 5) {
+            const QDate today = QDate::currentDate();
+            G_BeginDate = jetdate::fromDate(QDate(today.year(), today.month(), 1));
+            G_EndDate = jetdate::now();
+            if (SelectDateRange(this, QStringLiteral("请选择要下载交易的起始日期"), G_BeginDate, G_EndDate) != 1) {
+                done(3);
+                return;
+            }
+        }
+        ExpandSigns->Start();
+        return;
+    }
+    if (AccountPageClicked)
+        return;
+    AccountPageClicked = true;
+    const THtmlNode top = FindFrameByName(dom, dom.Document(), QStringLiteral("topFrame"));
+    if (!top) {
+        pluglog::Log(QStringLiteral("topFrame not found"));
+        return;
+    }
+    pluglog::Log(QStringLiteral("topFrame <> nil"));
+    pluglog::Log(icbc::ClickInnerLink(dom, top, QStringLiteral("a1")) ? QStringLiteral("clickvitem ok") : QStringLiteral("clickvitem failed"));
+}
+
+void TFrmMain::AllExpanded()
+{
+    pluglog::Log(QStringLiteral("AllExpanded"));
+    IHtmlDom &dom = WebBrowser->Dom();
+    const THtmlNode main = FindFrameByName(dom, dom.Document(), QStringLiteral("main"));
+    if (!main)
+        return;
+    if (Operation == 5) {
+        Accounts.ParseDocument(dom, main);
+        Queries->StartBalanceQuery();
+        return;
+    }
+    if (Accounts.ParseDocument(dom, main))
+        Walker->StartBalanceWalk();
 }
 
 void TFrmMain::tmTimeoutTimer()

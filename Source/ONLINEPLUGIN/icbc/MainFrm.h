@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QTimer>
 
+#include <memory>
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -15,6 +17,10 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TBalloonHintWindow;
+class TExpandSignsOperator;
+class TICBCQueryRunner;
+class TICBCBalanceWalker;
+class TWebBankPage;
 class TBankBrowser;
 class TResultXml;
 class TSysInfoParse;
@@ -52,6 +58,16 @@ public:
     TBankBrowser *WebBrowser = nullptr; // made on the first logon
     QTimer tmTimeout, tmGetAccountInfo, tmHint;
     TBalloonHintWindow *Hint;
+    TExpandSignsOperator *ExpandSigns = nullptr;
+    TICBCQueryRunner *Queries = nullptr;
+    TICBCBalanceWalker *Walker = nullptr;
+
+    // The browser's events and the steps after the logon.
+    void PageComplete();
+    void ResizeWnd();
+    bool PageMessage(const QString &Text, bool Confirm);
+    void AfterLogon(bool &Done);
+    void AllExpanded();
 
 private:
     void tmTimeoutTimer();
@@ -62,6 +78,8 @@ private:
     void guarded(const char *Where, const std::function<void()> &Handler);
     void failBox(const QString &Text);
 
+    std::unique_ptr<TWebBankPage> m_bankPage;
+    QTimer m_cardPoll;
     const TSysInfoParse *m_parse;
     TResultXml *m_result;
 };

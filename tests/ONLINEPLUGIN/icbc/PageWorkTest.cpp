@@ -317,5 +317,65 @@ TEST_F(PageWorkTest, NoticePageGoesBackAndErrorLayoutAsks)
     EXPECT_EQ(cancelled, 1);
 }
 
+QString balancePage(const QString &Selected, const QString &Result)
+{
+    QString currencies;
+    for (const char *c : {"全部", "人民币", "美元"})
+        currencies += QStringLiteral("<option%1>%2</option>")
+                          .arg(QString::fromUtf8(c) == Selected ? QStringLiteral(" selected") : QString(), QString::fromUtf8(c));
+    return page(QStringLiteral("<form name=\"balanceForm\"><select name=\"acctSelList\"><option selected>0000111122223333</option></select>"
+                               "<select name=\"acctSelList2\"><option selected>00001 0000111122223333</option></select>"
+                               "<select name=\"currType\">")
+                + currencies + QStringLiteral("</select></form>") + Result);
+}
+
+TEST_F(PageWorkTest, BalanceWalkQueriesEachCurrencyAndPassesOverEmptyGroups)
+{
+    TICBCAccountGroupList list;
+    TICBCAccountGroup *card = list.AddGroup();
+    card->CardNum = QStringLiteral("0000111122223333");
+    TICBCAccount *multi = card->Add();
+    multi->CardNum = card->CardNum;
+    multi->CardType = QStringLiteral("活期");
+    multi->AccountCode = QStringLiteral("00001");
+    multi->MultiCurrency = true;
+    multi->QueryBalanceUrl = QStringLiteral("b1.jsp");
+    list.AddGroup(); // every row of this card was of an unsupported kind
+    TICBCAccountGroup *other = list.AddGroup();
+    other->CardNum = QStringLiteral("0000555566667777");
+    other->Add()->CardNum = other->CardNum; // no balance link
+    TICBCAccount *last = other->Add();
+    last->CardNum = other->CardNum;
+    last->QueryBalanceUrl = QStringLiteral("b3.jsp");
+
+    TICBCBalanceWalker walker(&list, &bank);
+    int walked = 0;
+    walker.OnAccountsWalked = [&] { ++walked; };
+    walker.StartBalanceWalk();
+    EXPECT_EQ(bank.Scripts, QStringList{QStringLiteral("navigate main b1.jsp")});
+
+    bank.Show(balancePage(QStringLiteral("全部"), QString()));
+    walker.CheckCurrentAccount();
+    ASSERT_EQ(multi->Balances.Count(), 2);
+    EXPECT_TRUE(multi->Busy);
+    const QString table = QStringLiteral("<table><tr><td>卡号</td><td>存款种类</td><td>账户代码</td><td>账号</td><td>币种</td>"
+                                         "<td>当前余额</td><td>可用余额</td></tr><tr><td>0000111122223333</td><td>活期</td>"
+                                         "<td>00001</td><td>0000111122223333</td><td>人民币</td><td>321.00</td><td>300.00</td></tr></table>");
+    bank.Show(balancePage(QStringLiteral("人民币"), table));
+    walker.CheckCurrentAccount();
+    EXPECT_EQ(multi->Balances.Recs(0)->FBalance, Currency::fromUnits(321));
+    EXPECT_FALSE(multi->Busy);
+    walker.CheckCurrentAccount(); // the second currency is asked for
+    EXPECT_TRUE(multi->Busy);
+    bank.Show(balancePage(QStringLiteral("美元"), QStringLiteral("选择的币种错误")));
+    walker.CheckCurrentAccount();
+    EXPECT_FALSE(multi->Balances.Recs(1)->Selected);
+    EXPECT_TRUE(bank.Scripts.contains(QStringLiteral("main:history.go(-1)")));
+    EXPECT_EQ(bank.Scripts.last(), QStringLiteral("navigate main b3.jsp"));
+    EXPECT_EQ(walker.FCurrentGroupIndex, 2);
+    EXPECT_EQ(walked, 0);
+    EXPECT_EQ(list.Count(), 1);
+}
+
 } // namespace
 } // namespace pagework_test
