@@ -35,6 +35,12 @@ THtmlNode firstNamed(IHtmlDom &Dom, THtmlNode Doc, const QString &Name, const ch
     return 0;
 }
 
+bool isDisabled(IHtmlDom &Dom, THtmlNode Node)
+{
+    const QString d = Dom.Attribute(Node, QStringLiteral("disabled"));
+    return !d.isNull() && d.compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
+}
+
 QString bodyHtml(IHtmlDom &Dom, THtmlNode Doc)
 {
     const THtmlNode body = Dom.Body(Doc);
@@ -626,4 +632,110 @@ bool TICBCBalanceWalker::CheckDocument(TICBCAccount *Account, THtmlNode Doc)
     Account->Busy = false;
     ++Account->FCurrentQueryIndex;
     return records == 1 || Account->FCurrentQueryIndex >= records;
+}
+
+// ---- fixed-deposit details
+
+TICBCDepositInfoRunner::TICBCDepositInfoRunner(TICBCAccountGroupList *List, IBankPage *Page, QObject *Parent)
+    : QObject(Parent), m_list(List), m_page(Page)
+{
+    AccountInfoTimer.setInterval(1000);
+    connect(&AccountInfoTimer, &QTimer::timeout, this, [this] {
+        try {
+            AccountInfoTick();
+        } catch (const std::exception &e) {
+            pluglog::LogErr(QStringLiteral("Ferrow exception:") + QString::fromLocal8Bit(e.what()));
+        }
+    });
+}
+
+bool TICBCDepositInfoRunner::StartAccountInfo()
+{
+    if (OnStatus)
+        OnStatus(QStringLiteral("查询账户基本情况..."));
+    InfoQueue.clear();
+    for (int g = 0; g < m_list->GroupCount(); ++g)
+        for (int a = 0; a < m_list->Groups(g)->Count(); ++a) {
+            const TICBCAccount *acct = m_list->Groups(g)->Accounts(a);
+            if (acct->CardType.contains(QStringLiteral("定期")))
+                for (int r = 0; r < acct->Balances.Count(); ++r)
+                    InfoQueue.append(acct->Balances.Recs(r)->GetAcctNo());
+        }
+    IHtmlDom &dom = m_page->Dom();
+    const THtmlNode doc = FindFrameByName(dom, dom.Document(), MainFrame);
+    if (!doc || !icbc::ClickMenuItem(dom, doc, QStringLiteral("账户基本信息查询")))
+        return false;
+    QuerySubmitted = false;
+    AccountInfoTimer.start();
+    return true;
+}
+
+void TICBCDepositInfoRunner::AccountInfoTick()
+{
+    if (AccountInfoDone)
+        return;
+    if (icbc::IsTimeoutPage(*m_page)) {
+        if (OnStatus)
+            OnStatus(QStringLiteral("对不起，您的操作已经超时！"));
+        return;
+    }
+    if (InfoQueue.isEmpty()) {
+        AccountInfoDone = true;
+        AccountInfoTimer.stop();
+        if (OnAccountInfoDone)
+            OnAccountInfoDone();
+        return;
+    }
+    TICBCBalanceRec *rec = m_list->FindBalanceByKey(InfoQueue.first());
+    if (!rec) {
+        InfoQueue.removeFirst();
+        return;
+    }
+    if (OnStatus)
+        OnStatus(QStringLiteral("查询账户基本情况（还剩%1个）").arg(InfoQueue.size()));
+    if (m_page->Busy())
+        return;
+    IHtmlDom &dom = m_page->Dom();
+    const THtmlNode doc = FindFrameByName(dom, dom.Document(), MainFrame);
+    if (!doc)
+        return;
+    if (QuerySubmitted) {
+        if (bodyHtml(dom, doc).contains(Copyright) && rec->ReadDepositInfo(dom, doc)) {
+            InfoQueue.removeFirst();
+            m_page->RunScript(QString(), QStringLiteral("history.go(-2)"));
+            QuerySubmitted = false;
+        } else if (!rec->Unsupported.isEmpty() && OnStatus)
+            OnStatus(rec->Unsupported);
+        return;
+    }
+    const THtmlNode currList = firstNamed(dom, doc, QStringLiteral("CurrType"), "select");
+    if (!currList)
+        return;
+    const TICBCAccount *acct = rec->Account();
+    if (!icbc::SelectAccountByScript(*m_page, MainFrame, acct->AccountCode, acct->Group() ? acct->Group()->CardNum : QString()))
+        return;
+    bool found = false;
+    const QList<THtmlNode> options = dom.Options(currList);
+    if (isDisabled(dom, currList)) {
+        const int i = dom.SelectedIndex(currList);
+        found = i >= 0 && i < options.size() && SameCurrency(dom.InnerText(options[i]).trimmed(), rec->CurrencyType);
+    } else {
+        for (int i = 0; i < options.size() && !found; ++i)
+            if (SameCurrency(dom.InnerText(options[i]).trimmed(), rec->CurrencyType)) {
+                dom.SetSelectedIndex(currList, i);
+                InvokeDispatch(dom, currList, QStringLiteral("onchange"));
+                found = true;
+            }
+    }
+    if (!found) {
+        // The bank does not offer the record's currency for this account: it keeps no details.
+        InfoQueue.removeFirst();
+        return;
+    }
+    if (const THtmlNode form = firstNamed(dom, doc, QStringLiteral("InfoForm"), "form")) {
+        InvokeDispatch(dom, form, QStringLiteral("onsubmit"));
+        dom.Invoke(form, QStringLiteral("submit"));
+    }
+    pluglog::Log(QStringLiteral("submit done"));
+    QuerySubmitted = true;
 }

@@ -105,6 +105,27 @@ private:
     IBankPage *m_page;
 };
 
+// The fixed-deposit details of every fixed-deposit balance record, one account information query each.
+class TICBCDepositInfoRunner : public QObject
+{
+    Q_OBJECT
+public:
+    TICBCDepositInfoRunner(TICBCAccountGroupList *List, IBankPage *Page, QObject *Parent = nullptr);
+    bool StartAccountInfo();
+    void AccountInfoTick();
+
+    QTimer AccountInfoTimer;
+    QStringList InfoQueue;
+    bool QuerySubmitted = false;
+    bool AccountInfoDone = false;
+    std::function<void()> OnAccountInfoDone;
+    std::function<void(const QString &)> OnStatus;
+
+private:
+    TICBCAccountGroupList *m_list;
+    IBankPage *m_page;
+};
+
 // The one-account balance query and the statement queries (history, then today's) of the group list.
 class TICBCQueryRunner : public QObject
 {

@@ -329,11 +329,22 @@ void TFrmMain::makeBrowser()
     Queries->OnCancel = [this] { reject(); };
     Walker = new TICBCBalanceWalker(&Accounts, m_bankPage.get(), this);
     Walker->OnStatus = [this](const QString &T) { SetStatus(T); };
+    Deposits = new TICBCDepositInfoRunner(&Accounts, m_bankPage.get(), this);
+    Deposits->OnStatus = [this](const QString &T) { SetStatus(T); };
+    Deposits->OnAccountInfoDone = [this] { AccountInfoGetDone(); };
     Walker->OnAccountsWalked = [this] {
+        if (Operation != 1 && Operation != 2)
+            return;
         pluglog::Log(QStringLiteral("StartGetAccountInfo"));
-        if (Operation == 1 || Operation == 2)
-            AccountInfoGetDone();
+        if (!Deposits->StartAccountInfo())
+            tmGetAccountInfo.start();
     };
+    connect(&tmGetAccountInfo, &QTimer::timeout, this, [this] {
+        guarded("tmGetAccountInfo", [this] {
+            if (Deposits->StartAccountInfo())
+                tmGetAccountInfo.stop();
+        });
+    });
 }
 
 void TFrmMain::StartLogon()

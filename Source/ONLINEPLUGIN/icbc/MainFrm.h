@@ -20,6 +20,7 @@ class TBalloonHintWindow;
 class TExpandSignsOperator;
 class TICBCQueryRunner;
 class TICBCBalanceWalker;
+class TICBCDepositInfoRunner;
 class TWebBankPage;
 class TBankBrowser;
 class TResultXml;
@@ -61,6 +62,7 @@ public:
     TExpandSignsOperator *ExpandSigns = nullptr;
     TICBCQueryRunner *Queries = nullptr;
     TICBCBalanceWalker *Walker = nullptr;
+    TICBCDepositInfoRunner *Deposits = nullptr;
 
     // The browser's events and the steps after the logon.
     void PageComplete();

@@ -377,5 +377,45 @@ TEST_F(PageWorkTest, BalanceWalkQueriesEachCurrencyAndPassesOverEmptyGroups)
     EXPECT_EQ(list.Count(), 1);
 }
 
+TEST_F(PageWorkTest, DepositDetailsForEachFixedDepositThenDone)
+{
+    TICBCAccountGroupList list;
+    TICBCAccountGroup *card = list.AddGroup();
+    card->CardNum = QStringLiteral("0000111122223333");
+    TICBCAccount *fixed = card->Add();
+    fixed->CardNum = card->CardNum;
+    fixed->CardType = QStringLiteral("定期");
+    fixed->AccountCode = QStringLiteral("00001");
+    fixed->Balances.Add()->CurrencyType = QStringLiteral("人民币");
+    fixed->Balances.Add()->CurrencyType = QStringLiteral("欧元");
+    TICBCAccount *current = card->Add();
+    current->CardType = QStringLiteral("活期");
+    current->Balances.Add()->CurrencyType = QStringLiteral("人民币");
+
+    TICBCDepositInfoRunner runner(&list, &bank);
+    int done = 0;
+    runner.OnAccountInfoDone = [&] { ++done; };
+    bank.Show(page(QStringLiteral("<table><tr><td class=\"vItem\" id=\"info\">账户基本信息查询</td></tr></table>")));
+    ASSERT_TRUE(runner.StartAccountInfo());
+    EXPECT_EQ(runner.InfoQueue.size(), 2);
+    const QString form = QStringLiteral("<form name=\"InfoForm\">") + Lists.left(Lists.indexOf(QStringLiteral("<select name=\"CurrType\"")))
+                         + QStringLiteral("<select name=\"CurrType\"><option>人民币</option><option>美元</option></select></form>");
+    bank.Show(page(form));
+    runner.AccountInfoTick();
+    EXPECT_TRUE(runner.QuerySubmitted);
+    EXPECT_TRUE(bank.Static().Invocations.contains(QStringLiteral("submit:InfoForm")));
+    bank.Show(page(QStringLiteral("<table><tr><td>账户状态</td><td>开户日期</td><td>钞汇</td><td>存期(年)</td><td>约转存期</td></tr>"
+                                  "<tr><td>正常</td><td>2005-06-01</td><td>钞</td><td>3</td><td>3年</td></tr></table>")));
+    runner.AccountInfoTick();
+    EXPECT_EQ(fixed->Balances.Recs(0)->Info.Term, QStringLiteral("3"));
+    EXPECT_EQ(bank.Scripts.last(), QStringLiteral(":history.go(-2)"));
+    bank.Show(page(form));
+    runner.AccountInfoTick(); // 欧元 is not offered: the record keeps no details
+    EXPECT_EQ(runner.InfoQueue.size(), 0);
+    EXPECT_FALSE(runner.QuerySubmitted);
+    runner.AccountInfoTick();
+    EXPECT_EQ(done, 1);
+}
+
 } // namespace
 } // namespace pagework_test
