@@ -276,6 +276,10 @@ void TFrmMain::makeBrowser()
     WebBrowser->AllowedHosts = {QUrl(icbc::Hosts().Scheme + QStringLiteral("://") + icbc::Hosts().SecureHost).host()};
     WebBrowser->AllowLoopbackHttp = icbc::Hosts().LoopbackHttp;
     WebBrowser->resize(1096, 1176);
+    // The engine runs a page's scripts only in a view that has been shown: the window onto the logon
+    // table stays shown, empty, until it has something to show.
+    pnlHolderBorder->setGeometry(0, 0, 1, 1);
+    pnlHolderBorder->show();
     m_bankPage = std::make_unique<TWebBankPage>(WebBrowser);
     const auto allowed = WebBrowser->OnBeforeNavigate;
     WebBrowser->OnBeforeNavigate = [this, allowed](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
@@ -287,14 +291,14 @@ void TFrmMain::makeBrowser()
         pluglog::Log(QStringLiteral("before navigate:") + Target.adjusted(QUrl::RemoveQuery).toString().left(200));
         // The logon window goes as soon as the page submits.
         if (LogonState == 2)
-            pnlHolderBorder->hide();
+            pnlHolderBorder->setGeometry(0, 0, 1, 1);
     };
     WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
     connect(WebBrowser, &TWebBrowserEx::DocumentComplete, this, [this](bool) { guarded("DocumentComplete", [this] { PageComplete(); }); });
     // The number typed on the bank's logon page is the logon number of the run.
     m_cardPoll.setInterval(500);
     connect(&m_cardPoll, &QTimer::timeout, this, [this] {
-        if (!pnlHolderBorder->isVisible() || !WebBrowser || WebBrowser->IsLoading())
+        if (pnlHolderBorder->width() <= 1 || !WebBrowser || WebBrowser->IsLoading())
             return;
         IHtmlDom &dom = WebBrowser->Dom();
         const QList<THtmlNode> inputs = dom.ElementsByName(dom.Document(), QStringLiteral("logonCardNum"));

@@ -100,7 +100,7 @@ TEST_F(MainFormTest, ControlsCarryTheirCaptionsAndNames)
     EXPECT_EQ(form.tmHint.interval(), 10000);
     EXPECT_TRUE(form.tmHint.isActive());
     EXPECT_FALSE(form.tmTimeout.isActive());
-    EXPECT_FALSE(form.pnlHolderBorder->isVisible());
+    EXPECT_FALSE(form.pnlHolderBorder->isVisible() && form.pnlHolderBorder->width() > 0);
     form.show();
     const QString png = qEnvironmentVariable("LARKSPEND_FERROW_PNG");
     if (!png.isEmpty()) {

@@ -1,0 +1,163 @@
+// The logon on a stand-in of the bank's site served from 127.0.0.1: the window onto the logon table, the
+// answers of the logon servlet and the page's alerts.
+#include "BankBrowser.h"
+#include "EventWait.h"
+#include "ExchangeXml.h"
+#include "FerrowSettings.h"
+#include "ICBCGlobals.h"
+#include "LocalWebServer.h"
+#include "LogUtils.h"
+#include "MainFrm.h"
+#include "Pacing.h"
+#include "PluginMsg.h"
+#include "ResultXmlUnt.h"
+#include "SysInfoUnt.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace logon_test {
+namespace {
+
+using testwait::waitFor;
+
+QByteArray site(const char *Name)
+{
+    QFile f(QStringLiteral(LARKSPEND_TEST_DATA "/site/") + QLatin1String(Name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << Name;
+    return f.readAll();
+}
+
+const QByteArray LogonPath = "/icbc/perbank/index2.jsp";
+const QByteArray ServletPath = "/servlet/com.icbc.inbs.servlet.ICBCINBSEstablishSessionServlet";
+
+class LogonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        pluglog::SetLogFolder(dir.path());
+        pluglog::InitLog(QStringLiteral("Ferrow"));
+        plugpace::TPacing fast;
+        fast.CheckInterval = 1;
+        plugpace::SetPacing(fast);
+        icbc::THosts hosts;
+        hosts.Scheme = QStringLiteral("http");
+        hosts.SecureHost = QStringLiteral("127.0.0.1:%1").arg(QUrl(server.url(QStringLiteral("/"))).port());
+        hosts.LoopbackHttp = true;
+        icbc::SetHosts(hosts);
+        server.pages.insert(LogonPath, {200, "OK", site("logon.html"), "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
+        plugmsg::SetHook([this](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
+            boxes.append(Text);
+            return answer;
+        });
+        icbc::SetCallGlobals(QStringLiteral("0000111122223333"), QString(), QString());
+        form = std::make_unique<TFrmMain>(nullptr, &parse, &result, 2);
+        form->show();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        plugmsg::SetHook({});
+        icbc::SetHosts(icbc::THosts());
+        icbc::ResetGlobals();
+        plugpace::SetPacing(plugpace::TPacing());
+        pluglog::CloseLog();
+        pluglog::SetLogFolder(QString());
+    }
+    void answerWith(const char *Page) { server.pages.insert(ServletPath, {200, "OK", site(Page), {}, "text/html; charset=utf-8"}); }
+    int logonRequests() const
+    {
+        int n = 0;
+        for (const QByteArray &r : server.requests)
+            n += r.startsWith("GET " + LogonPath) ? 1 : 0;
+        return n;
+    }
+    bool logonShown()
+    {
+        const bool shown = waitFor([this] { return form->pnlHolderBorder->width() > 1; });
+        if (!shown) {
+            QFile log(pluglog::TracePath());
+            log.open(QIODevice::ReadOnly);
+            ADD_FAILURE() << "requests " << server.requests.size() << "\n" << log.readAll().right(1500).toStdString();
+        }
+        return shown;
+    }
+    void submit() { form->WebBrowser->page()->runJavaScript(QStringLiteral("document.getElementsByName('logonform')[0].submit();")); }
+
+    QTemporaryDir dir;
+    testenv::LocalWebServer server;
+    TXmlDocument sysDoc;
+    TSysInfoParse parse{&sysDoc};
+    TResultXml result;
+    std::unique_ptr<TFrmMain> form;
+    QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+};
+
+TEST_F(LogonTest, LogonTableIsShownWithTheClientNumberAndAnUnclearAnswerAsks)
+{
+    answerWith("logon_unclear.html");
+    form->btnGO->click();
+    EXPECT_FALSE(form->btnGO->isEnabled());
+    EXPECT_EQ(form->LogonState, 2);
+    ASSERT_TRUE(logonShown());
+    EXPECT_TRUE(form->tmTimeout.isActive() || form->LogonRect.isValid());
+    EXPECT_GT(form->pnlHolder->width(), 100);
+    EXPECT_LE(form->pnlHolderBorder->width(), form->width());
+    IHtmlDom &dom = form->WebBrowser->Dom();
+    const QList<THtmlNode> inputs = dom.ElementsByName(dom.Document(), QStringLiteral("logonCardNum"));
+    ASSERT_FALSE(inputs.isEmpty());
+    EXPECT_EQ(dom.Value(inputs.first()), QStringLiteral("0000111122223333"));
+    const QString png = qEnvironmentVariable("LARKSPEND_FERROW_PNG");
+    if (!png.isEmpty())
+        form->grab().save(png + QStringLiteral("-logon.png"));
+
+    answer = QMessageBox::No;
+    submit();
+    ASSERT_TRUE(waitFor([this] { return form->result() == 3; }));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("登录失败，是否重新登录？")});
+    EXPECT_LE(form->pnlHolderBorder->width(), 1);
+}
+
+TEST_F(LogonTest, FailedLogonIsShownAndACorrectOneAfterItIsRecognised)
+{
+    answerWith("logon_failed.html");
+    form->btnGO->click();
+    ASSERT_TRUE(logonShown());
+    submit();
+    ASSERT_TRUE(waitFor([this] { return !boxes.isEmpty() && logonRequests() >= 2 && form->pnlHolderBorder->width() > 1; }));
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("登录失败：您输入的卡号或密码有误")));
+    EXPECT_FALSE(boxes.first().contains(QLatin1Char('<')));
+    EXPECT_FALSE(form->LogonAnswered);
+
+    answerWith("logon_ok.html");
+    submit();
+    // The answer is judged: the driver looks for the bank's start page and clicks its way to the overview.
+    ASSERT_TRUE(waitFor([this] { return form->AccountPageClicked; }));
+    EXPECT_TRUE(form->LogonAnswered);
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(LogonTest, AlertAboutTheVerificationCodeLoadsTheLogonPageAgain)
+{
+    answerWith("logon_code.html");
+    form->btnGO->click();
+    ASSERT_TRUE(logonShown());
+    submit();
+    ASSERT_TRUE(waitFor([this] {
+        return !boxes.isEmpty() && form->pnlHolderBorder->width() > 1 && !form->WebBrowser->IsLoading()
+               && form->WebBrowser->url().path() == QLatin1String(LogonPath);
+    }));
+    EXPECT_EQ(boxes.first(), QStringLiteral("验证码错误，请重新输入"));
+}
+
+} // namespace
+} // namespace logon_test
