@@ -15,6 +15,8 @@
 
 #include <QFile>
 #include <QFrame>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -157,6 +159,23 @@ TEST_F(LogonTest, AlertAboutTheVerificationCodeLoadsTheLogonPageAgain)
                && form->WebBrowser->url().path() == QLatin1String(LogonPath);
     }));
     EXPECT_EQ(boxes.first(), QStringLiteral("验证码错误，请重新输入"));
+}
+
+TEST_F(LogonTest, OperationZeroIgnoresTheFileAndLogsOn)
+{
+    QFile file(dir.filePath(QStringLiteral("s.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    TFrmMain zero(nullptr, &parse, &result, 0);
+    zero.show();
+    zero.pcDataSource->setCurrentWidget(zero.tsFile);
+    zero.edtFileName->setText(file.fileName());
+    zero.btnGO->click();
+    EXPECT_EQ(zero.LogonState, 2);
+    EXPECT_FALSE(zero.btnGO->isEnabled());
+    ASSERT_TRUE(waitFor([&zero] { return zero.pnlHolderBorder->width() > 1; }));
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 } // namespace
