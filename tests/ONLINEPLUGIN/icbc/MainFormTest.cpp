@@ -1,5 +1,6 @@
 // The main window offscreen: its controls, the file tab's runs into the result document, and the
 // refusals that keep it open.
+#include "EventWait.h"
 #include "ExchangeXml.h"
 #include "Gbk.h"
 #include "ICBCGlobals.h"
@@ -182,6 +183,17 @@ TEST_F(MainFormTest, AccountFileUpdatesTheKnownAccount)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("文件解析不成功。请确保您选择的是从工行网银上下载的数据文件。")));
     EXPECT_EQ(other.result(), 0);
+}
+
+TEST_F(MainFormTest, ServerSilenceEndsTheRunWithAbort)
+{
+    TResultXml result;
+    TFrmMain form(nullptr, parse.get(), &result, 2);
+    form.tmTimeout.setInterval(1);
+    form.tmTimeout.start();
+    ASSERT_TRUE(testwait::waitFor([&form] { return form.result() == 3; }, 5000));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Larkspend|服务器长时间没有返回．请稍后重试．")});
+    EXPECT_FALSE(form.tmTimeout.isActive());
 }
 
 } // namespace
