@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QPushButton>
@@ -176,6 +177,31 @@ TEST_F(LogonTest, OperationZeroIgnoresTheFileAndLogsOn)
     EXPECT_FALSE(zero.btnGO->isEnabled());
     ASSERT_TRUE(waitFor([&zero] { return zero.pnlHolderBorder->width() > 1; }));
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(LogonTest, UpdateRunWalksTheOverviewAndWritesTheKnownAccount)
+{
+    ASSERT_TRUE(sysDoc.FromText(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><SysInfo><AcctList>"
+        "<AcctInfo Name=\"工资卡\" AcctNo=\"工行0000111122223333-00001(人民币)\" IsOnline=\"True\" InstID=\"4\"/>"
+        "</AcctList></SysInfo>")));
+    parse.ParseAll();
+    const auto add = [this](const char *Path, const char *Page) {
+        server.pages.insert(Path, {200, "OK", site(Page), "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
+    };
+    answerWith("frames.html");
+    add("/icbc/perbank/top.jsp", "top.html");
+    add("/icbc/perbank/account/overview.jsp", "overview_one.html");
+    add("/icbc/perbank/account/balance.jsp", "balance.html");
+    add("/icbc/perbank/account/balance_result.jsp", "balance_result.html");
+    form->btnGO->click();
+    ASSERT_TRUE(logonShown());
+    submit();
+    ASSERT_TRUE(waitFor([this] { return form->result() == QDialog::Accepted; }, 40000)) << form->lblStatus->text().toStdString();
+    const TXmlNode *acct = result.FindAcctNode(QStringLiteral("工资卡"), false);
+    ASSERT_NE(acct, nullptr);
+    EXPECT_EQ(acct->FirstChild(QStringLiteral("ACCTSTAT"))->AttrText(QStringLiteral("ONLINEBALA")), QStringLiteral("6543.21"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
