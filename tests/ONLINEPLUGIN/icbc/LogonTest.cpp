@@ -11,9 +11,12 @@
 #include "Pacing.h"
 #include "PluginMsg.h"
 #include "ResultXmlUnt.h"
+#include "SelDataRangeDlg.h"
 #include "SysInfoUnt.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +204,52 @@ TEST_F(LogonTest, UpdateRunWalksTheOverviewAndWritesTheKnownAccount)
     const TXmlNode *acct = result.FindAcctNode(QStringLiteral("工资卡"), false);
     ASSERT_NE(acct, nullptr);
     EXPECT_EQ(acct->FirstChild(QStringLiteral("ACCTSTAT"))->AttrText(QStringLiteral("ONLINEBALA")), QStringLiteral("6543.21"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LogonTest, OneAccountRunReadsItsBalanceAndAStatementOfThreePages)
+{
+    icbc::SetCallGlobals(QStringLiteral("0000111122223333"), QStringLiteral("工行0000111122223333-00001(港币)"),
+                         QStringLiteral("活期(港币)"));
+    TFrmMain one(nullptr, &parse, &result, 5);
+    one.show();
+    const auto add = [this](const char *Path, const char *Page) {
+        server.pages.insert(Path, {200, "OK", site(Page), "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
+    };
+    answerWith("frames.html");
+    add("/icbc/perbank/top.jsp", "top.html");
+    add("/icbc/perbank/account/overview.jsp", "overview_menu.html");
+    add("/icbc/perbank/account/query_balance.jsp", "query_balance.html");
+    add("/icbc/perbank/account/balance_answer.jsp", "balance_answer.html");
+    add("/icbc/perbank/account/query_hist.jsp", "query_hist.html");
+    add("/icbc/perbank/account/hist_result1.jsp", "hist_result1.html");
+    add("/icbc/perbank/account/hist_result2.jsp", "hist_result2.html");
+    add("/icbc/perbank/account/hist_result3.jsp", "hist_result3.html");
+    add("/icbc/perbank/account/query_today.jsp", "query_today.html");
+    add("/icbc/perbank/account/today_result.jsp", "today_result.html");
+    // The period question: accepted as offered (this month to today).
+    QTimer dates;
+    QObject::connect(&dates, &QTimer::timeout, [] {
+        if (auto *dlg = qobject_cast<TDlgSelDataRange *>(QApplication::activeModalWidget()))
+            dlg->CheckAndAccept();
+    });
+    dates.start(20);
+    one.btnGO->click();
+    ASSERT_TRUE(waitFor([&one] { return one.pnlHolderBorder->width() > 1; }));
+    one.WebBrowser->page()->runJavaScript(QStringLiteral("document.getElementsByName('logonform')[0].submit();"));
+    ASSERT_TRUE(waitFor([&one] { return one.result() == QDialog::Accepted; }, 60000)) << one.lblStatus->text().toStdString();
+    const TXmlNode *acct = result.FindAcctNode(QStringLiteral("活期(港币)"), false);
+    ASSERT_NE(acct, nullptr);
+    EXPECT_EQ(acct->AttrText(QStringLiteral("CURRNAME")), QStringLiteral("港元"));
+    EXPECT_EQ(acct->FirstChild(QStringLiteral("ACCTSTAT"))->AttrText(QStringLiteral("ONLINEBALA")), QStringLiteral("1300"));
+    EXPECT_EQ(acct->FirstChild(QStringLiteral("TRANS"))->AttrText(QStringLiteral("ENDBALA")), QStringLiteral("1300"));
+    const TXmlNode *list = result.FindSection(QStringLiteral("TRANSLIST"), false);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Children().size(), 3u);
+    int pageThree = 0;
+    for (const QByteArray &r : server.requests)
+        pageThree += r.startsWith("GET /icbc/perbank/account/hist_result3.jsp") ? 1 : 0;
+    EXPECT_EQ(pageThree, 1);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }
 
