@@ -6,6 +6,8 @@
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
 #include "MainFrm.h"
+#include "NewAcctConfirmDlgUnt.h"
+#include "NewAcctDlgUnt.h"
 #include "PluginMsg.h"
 #include "ResultXmlUnt.h"
 #include "SysInfoUnt.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,44 @@ TEST_F(MainFormTest, ServerSilenceEndsTheRunWithAbort)
     ASSERT_TRUE(testwait::waitFor([&form] { return form.result() == 3; }, 5000));
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Larkspend|服务器长时间没有返回．请稍后重试．")});
     EXPECT_FALSE(form.tmTimeout.isActive());
+}
+
+TEST_F(MainFormTest, AccountFileForANewClientCreatesTheAccountAfterTheMapping)
+{
+    icbc::SetCallGlobals(QStringLiteral("0000999900000000"), QString(), QString());
+    TResultXml result;
+    TFrmMain form(nullptr, parse.get(), &result, 1);
+    QStringList statementLines = statement(QStringLiteral("美元"));
+    statementLines[1] = QStringLiteral("卡号: 0000999900000000");
+    useFile(form, write(QStringLiteral("new.txt"), statementLines));
+    // The mapping: the offered name is kept, then "完 成".
+    QTimer driver;
+    bool stepped = false;
+    QObject::connect(&driver, &QTimer::timeout, [&stepped] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *confirm = qobject_cast<TNewAcctConfirmDlg *>(modal))
+            confirm->accept();
+        else if (auto *dlg = qobject_cast<TNewAcctDlg *>(modal); dlg && !stepped) {
+            // Outside this tick: the step opens a dialog of its own.
+            stepped = true;
+            QTimer::singleShot(0, dlg, [dlg] { dlg->NextStep(); });
+        }
+    });
+    driver.start(20);
+    form.btnGO->click();
+    driver.stop();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    const TXmlNode *section = result.FindSection(QStringLiteral("ACCTLIST"), false);
+    ASSERT_NE(section, nullptr);
+    const TXmlNode *acct = nullptr;
+    for (const auto &child : section->Children())
+        if (child->Name() == QLatin1String("ACCOUNT"))
+            acct = child.get();
+    ASSERT_NE(acct, nullptr);
+    EXPECT_EQ(acct->AttrText(QStringLiteral("CURRNAME")), QStringLiteral("美元"));
+    EXPECT_EQ(acct->FirstChild(QStringLiteral("ACCTDETAIL"))->AttrText(QStringLiteral("ACCTNO")),
+              QStringLiteral("工行0000999900000000-00001(美元)"));
+    EXPECT_NE(result.FindGroupNode(QStringLiteral("工行-0000999900000000"), false), nullptr);
 }
 
 } // namespace
