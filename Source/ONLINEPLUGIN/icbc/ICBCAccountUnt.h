@@ -187,6 +187,8 @@ public:
     // The one-account balance query's answer: the balance of FAccountCardNum/FAccountSerialNo into
     // BalanceRec (found or made); false while the answer's table is not there or has no row to use.
     bool ReadBalanceQueryResult(IHtmlDom &Dom, THtmlNode Doc);
+    // Set by ReadBalanceQueryResult when the plain table has no row of the account's currency.
+    bool NoBalanceRow = false;
     QString FAccountCardNum;
     QString FAccountSerialNo;
 

@@ -214,6 +214,7 @@ bool TICBCAccount::IsCurrentQueryPage(IHtmlDom &Dom, THtmlNode Doc) const
 
 bool TICBCAccountGroupList::ReadBalanceQueryResult(IHtmlDom &Dom, THtmlNode Doc)
 {
+    NoBalanceRow = false;
     bool full = true;
     THtmlNode table = FindTableInDocument(Dom, Doc, {QStringLiteral("账户代码"), QStringLiteral("当前余额")});
     if (!table) {
@@ -237,6 +238,7 @@ bool TICBCAccountGroupList::ReadBalanceQueryResult(IHtmlDom &Dom, THtmlNode Doc)
         }
         if (parser.Eof()) {
             pluglog::Log(QStringLiteral("no balance row of the account's currency"));
+            NoBalanceRow = true;
             return false;
         }
     }

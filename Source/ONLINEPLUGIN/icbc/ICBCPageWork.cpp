@@ -329,6 +329,11 @@ void TICBCQueryRunner::BalanceQueryTick()
         BalanceQueryTimer.stop();
         if (OnBalanceDone)
             OnBalanceDone();
+    } else if (m_list->NoBalanceRow) {
+        // The bank lists no balance of the account's currency: the account is not found.
+        BalanceQueryTimer.stop();
+        if (OnAccountNotFound)
+            OnAccountNotFound();
     }
 }
 

@@ -302,8 +302,9 @@ void TFrmMain::makeBrowser()
             return;
         IHtmlDom &dom = WebBrowser->Dom();
         const QList<THtmlNode> inputs = dom.ElementsByName(dom.Document(), QStringLiteral("logonCardNum"));
-        if (!inputs.isEmpty())
-            G_ClientNo = dom.Value(inputs.first()).trimmed().left(icbc::MaxFieldLength);
+        const QString typed = inputs.isEmpty() ? QString() : dom.Value(inputs.first()).trimmed();
+        if (!typed.isEmpty())
+            G_ClientNo = typed.left(icbc::MaxFieldLength);
     });
     m_cardPoll.start();
 
@@ -437,6 +438,11 @@ void TFrmMain::ResizeWnd()
     if (!WebBrowser)
         return;
     // The window shows the logon table alone, within the form.
+    // The number goes into the page before the window shows it (and before the page is read back).
+    const QString clientNo = G_ClientNo;
+    IHtmlDom &dom = WebBrowser->Dom();
+    FillInput(dom, dom.Document(), QStringLiteral("logonCardNum"), clientNo);
+    pluglog::Log(QStringLiteral("loginno=") + pluglog::MaskNumber(clientNo));
     const QRect r = LogonRect.isValid() ? LogonRect : QRect(0, 0, 400, 200);
     const int w = qBound(50, r.width(), width() - 8), h = qBound(30, r.height(), height() - 8);
     WebBrowser->move(-r.left() - 7, -r.top());
@@ -446,9 +452,6 @@ void TFrmMain::ResizeWnd()
     pnlHolderBorder->show();
     pnlHolderBorder->raise();
     pnlHolder->show();
-    IHtmlDom &dom = WebBrowser->Dom();
-    FillInput(dom, dom.Document(), QStringLiteral("logonCardNum"), G_ClientNo);
-    pluglog::Log(QStringLiteral("loginno=") + pluglog::MaskNumber(G_ClientNo));
 }
 
 bool TFrmMain::PageMessage(const QString &Text, bool Confirm)
@@ -456,6 +459,9 @@ bool TFrmMain::PageMessage(const QString &Text, bool Confirm)
     for (const char16_t *word : {u"卡号", u"密码", u"验证码", u"超时"})
         if (Text.contains(QString::fromUtf16(word))) {
             plugmsg::Show(this, Text, windowTitle(), QMessageBox::Information);
+            // The page that raised it is dealt with: the logon starts again.
+            if (LogonState == 2)
+                LogonAnswered = true;
             QTimer::singleShot(0, this, [this] { guarded("WM_RELOGON", [this] { StartLogon(); }); });
             return true;
         }

@@ -223,6 +223,7 @@ TEST_F(PageReadersTest, OneAccountBalanceFromThePlainTableRowOfTheNamesCurrency)
     other.FAccountSerialNo = list.FAccountSerialNo;
     EXPECT_FALSE(other.ReadBalanceQueryResult(plain, plain.Document()));
     EXPECT_EQ(other.BalanceRec, nullptr);
+    EXPECT_TRUE(other.NoBalanceRow);
 }
 
 } // namespace
