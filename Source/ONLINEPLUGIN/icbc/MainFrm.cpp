@@ -356,8 +356,6 @@ void TFrmMain::StartLogon()
 {
     makeBrowser();
     LogonState = 2;
-    // A new logon is judged afresh.
-    LogonAnswered = false;
     WebBrowser->Navigate(icbc::LogonPageUrl());
     tmTimeout.start();
 }
@@ -377,6 +375,9 @@ void TFrmMain::PageComplete()
         return;
     const QString html = dom.InnerHtml(body);
     if (icbc::SamePage(url, icbc::LogonPageUrl())) {
+        // A new logon is judged afresh once its page is up (not before: the former answer page may
+        // still complete).
+        LogonAnswered = false;
         SetStatus(QStringLiteral("网银登录..."));
         const QList<THtmlNode> forms = dom.ElementsByName(doc, QStringLiteral("logonform"));
         if (forms.isEmpty()) {

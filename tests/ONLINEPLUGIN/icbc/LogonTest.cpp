@@ -161,7 +161,9 @@ TEST_F(LogonTest, AlertAboutTheVerificationCodeLoadsTheLogonPageAgain)
     ASSERT_TRUE(waitFor([this] {
         return !boxes.isEmpty() && form->pnlHolderBorder->width() > 1 && !form->WebBrowser->IsLoading()
                && form->WebBrowser->url().path() == QLatin1String(LogonPath);
-    }));
+    })) << boxes.join(QLatin1Char('|')).toStdString() << " width " << form->pnlHolderBorder->width() << " loading "
+        << form->WebBrowser->IsLoading() << " url " << form->WebBrowser->url().path().toStdString() << " result "
+        << form->result();
     EXPECT_EQ(boxes.first(), QStringLiteral("验证码错误，请重新输入"));
 }
 
