@@ -245,6 +245,8 @@ void FreePendingCalls(QObject *Owner)
     auto &calls = pendingCalls();
     for (auto it = calls.begin(); it != calls.end();) {
         if ((*it)->Owner == Owner || ((*it)->HasOwner && !(*it)->Owner)) {
+            // A stopped timer: its call is gone before the timer is.
+            (*it)->Timer->stop();
             (*it)->Timer.release()->deleteLater();
             it = calls.erase(it);
         } else

@@ -1,0 +1,445 @@
+// What the ICBC driver reads from the bank's pages once it has them: balance tables, the fixed-deposit
+// details, which account a query page shows, and the statement result pages with their six layouts.
+#include "BrowserHelpers.h"
+#include "HtmlParseUtils.h"
+#include "ICBCAccountUnt.h"
+#include "ICBCGlobals.h"
+#include "LogUtils.h"
+#include "PlugTypePublicUnt.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString cellText(IHtmlDom &Dom, THtmlNode Cell) { return Dom.InnerText(Cell).trimmed().left(icbc::MaxFieldLength); }
+
+// The innermost table holding Cell.
+THtmlNode tableOf(IHtmlDom &Dom, THtmlNode Doc, THtmlNode Cell)
+{
+    THtmlNode found = 0;
+    for (THtmlNode table : Dom.ElementsByTag(Doc, QStringLiteral("table")))
+        if (Dom.ElementsByTag(table, QStringLiteral("td")).contains(Cell))
+            found = table;
+    return found;
+}
+
+THtmlNode firstTdWithText(IHtmlDom &Dom, THtmlNode Doc, const QString &Text)
+{
+    for (THtmlNode td : Dom.ElementsByTag(Doc, QStringLiteral("td")))
+        if (Dom.InnerText(td).trimmed() == Text)
+            return td;
+    return 0;
+}
+
+int columnOf(const QStringList &Heads, const QString &Name)
+{
+    for (int i = 0; i < Heads.size(); ++i)
+        if (Heads[i].compare(Name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QStringList rowTexts(IHtmlDom &Dom, THtmlNode Row)
+{
+    QStringList out;
+    for (THtmlNode c : Dom.Cells(Row))
+        out.append(cellText(Dom, c));
+    return out;
+}
+
+THtmlNode selectNamed(IHtmlDom &Dom, THtmlNode Doc, const QString &Name)
+{
+    for (THtmlNode e : Dom.ElementsByName(Doc, Name))
+        if (Dom.TagName(e) == QLatin1String("select"))
+            return e;
+    return 0;
+}
+
+bool isDisabled(IHtmlDom &Dom, THtmlNode Node)
+{
+    const QString d = Dom.Attribute(Node, QStringLiteral("disabled"));
+    return !d.isNull() && d.compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
+}
+
+const QString Unsupported = QStringLiteral("不支持的卡类型，请联系Tovrin公司。");
+
+} // namespace
+
+// ---- balances
+
+bool TICBCBalanceRec::ReadBalanceTable(IHtmlDom &Dom, THtmlNode Doc)
+{
+    // The balance table: its heading row has both balances, or one "余额" for both.
+    const auto isBalanceTable = [&](THtmlNode T) {
+        return Dom.InnerText(T).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QStringLiteral("当前余额可用余额"))
+               || TableHasAllTexts(Dom, T, {QStringLiteral("卡号"), QStringLiteral("余额")});
+    };
+    THtmlNode table = 0;
+    for (THtmlNode t : Dom.ElementsByTag(Doc, QStringLiteral("table")))
+        if (isBalanceTable(t)) {
+            table = t;
+            break;
+        }
+    // The innermost such table holds the rows.
+    for (bool deeper = table != 0; deeper;) {
+        deeper = false;
+        for (THtmlNode inner : Dom.ElementsByTag(table, QStringLiteral("table")))
+            if (inner != table && isBalanceTable(inner)) {
+                table = inner;
+                deeper = true;
+                break;
+            }
+    }
+    if (!table)
+        return false;
+    const QList<THtmlNode> rows = Dom.Rows(table);
+    if (rows.isEmpty())
+        return false;
+    const QStringList heads = rowTexts(Dom, rows.first());
+    int cCard = columnOf(heads, QStringLiteral("卡号")), cKind = columnOf(heads, QStringLiteral("存款种类")),
+        cCode = columnOf(heads, QStringLiteral("账户代码")), cAcct = columnOf(heads, QStringLiteral("账号")),
+        cCurr = columnOf(heads, QStringLiteral("币种")), cBal = columnOf(heads, QStringLiteral("当前余额")),
+        cUse = columnOf(heads, QStringLiteral("可用余额"));
+    const int cBoth = columnOf(heads, QStringLiteral("余额"));
+    if (cBal < 0)
+        cBal = cBoth;
+    if (cUse < 0)
+        cUse = cBoth;
+    if (cCard < 0 || cKind < 0 || cCode < 0 || cAcct < 0 || cCurr < 0 || cBal < 0 || cUse < 0) {
+        Unsupported = ::Unsupported;
+        pluglog::Log(QStringLiteral("columns not enough"));
+        return false;
+    }
+    const TICBCAccount *acct = Account();
+    const auto same = [](const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) == 0; };
+    for (int r = 1; r < rows.size(); ++r) {
+        const QStringList t = rowTexts(Dom, rows[r]);
+        const auto at = [&](int c) { return c < t.size() ? t[c] : QString(); };
+        const QString kind = at(cKind);
+        if (!acct->Group() || !same(at(cCard), acct->Group()->CardNum) || !same(kind, acct->CardType))
+            continue;
+        const bool credit = IsCreditCardType(kind);
+        if (!credit && !same(at(cCode), acct->AccountCode))
+            continue;
+        QString number = at(cAcct);
+        if (number.isEmpty() && Balances()->Count() == 1 && kind.contains(QStringLiteral("活期账户")))
+            number = at(cCard);
+        if (credit)
+            number = at(cCard);
+        if (!same(number, acct->CardNum))
+            continue;
+        if (CurrencyType.isEmpty())
+            CurrencyType = at(cCurr);
+        else if (!SameCurrency(at(cCurr), CurrencyType))
+            continue;
+        pluglog::Log(QStringLiteral("balance recfound"));
+        FBalance = ParseMoney(at(cBal));
+        CanUse = ParseMoney(at(cUse));
+        Selected = true;
+        return true;
+    }
+    return false;
+}
+
+bool TICBCBalanceRec::ReadDepositInfo(IHtmlDom &Dom, THtmlNode Doc)
+{
+    const THtmlNode start = firstTdWithText(Dom, Doc, QStringLiteral("账户状态"));
+    const THtmlNode table = start ? tableOf(Dom, Doc, start) : 0;
+    const QList<THtmlNode> rows = table ? Dom.Rows(table) : QList<THtmlNode>();
+    if (rows.size() < 2)
+        return false;
+    const QStringList heads = rowTexts(Dom, rows[0]);
+    const int cStatus = columnOf(heads, QStringLiteral("账户状态"));
+    const int cOpen = columnOf(heads, QStringLiteral("开户日期"));
+    int cCash = columnOf(heads, QStringLiteral("钞汇"));
+    if (cCash < 0)
+        cCash = columnOf(heads, QStringLiteral("钞/汇"));
+    if (cCash < 0)
+        cCash = columnOf(heads, QStringLiteral("钞／汇"));
+    const int cRoll = columnOf(heads, QStringLiteral("约转存期"));
+    int cTerm = -1;
+    for (int i = 0; i < heads.size() && cTerm < 0; ++i)
+        if (i != cRoll && heads[i].contains(QStringLiteral("存期")))
+            cTerm = i;
+    if (cStatus < 0 || cOpen < 0 || cCash < 0 || cRoll < 0 || cTerm < 0) {
+        Unsupported = QStringLiteral("不支持的卡类型。请联系Tovrin公司。");
+        return false;
+    }
+    QString unit;
+    const QString &termHead = heads[cTerm];
+    const qsizetype open = termHead.indexOf(QLatin1Char('(')), close = termHead.lastIndexOf(QLatin1Char(')'));
+    if (open >= 0 && close > open)
+        unit = termHead.mid(open + 1, close - open - 1).trimmed();
+    const QList<THtmlNode> cells = Dom.Cells(rows[1]);
+    const int rightmost = std::max({cStatus, cOpen, cCash, cRoll, cTerm});
+    if (cells.size() < rightmost)
+        return false;
+    const auto at = [&](int c) { return c < cells.size() ? cellText(Dom, cells[c]) : QString(); };
+    Info.Status = at(cStatus);
+    Info.OpenDate = at(cOpen);
+    Info.CashOrRemit = at(cCash);
+    Info.RolloverTerm = at(cRoll);
+    Info.Term = at(cTerm);
+    Info.TermUnit = unit;
+    return true;
+}
+
+bool TICBCAccount::IsCurrentQueryPage(IHtmlDom &Dom, THtmlNode Doc) const
+{
+    QString g;
+    GetSelectText(Dom, Doc, QStringLiteral("acctSelList"), g);
+    g = g.trimmed();
+    const QString card = m_group ? m_group->CardNum : QString();
+    if (g.isEmpty() || card.isEmpty() || !(g.contains(card) || card.contains(g)))
+        return false;
+    const THtmlNode list2 = selectNamed(Dom, Doc, QStringLiteral("acctSelList2"));
+    if (!list2)
+        return false;
+    if (isDisabled(Dom, list2))
+        return true;
+    QString s;
+    GetSelectText(Dom, Doc, QStringLiteral("acctSelList2"), s);
+    s = s.trimmed();
+    const qsizetype blank = s.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return s.contains(QStringLiteral("待查")) || s.contains(QStringLiteral("全部"))
+               || s.compare(CardNum, Qt::CaseInsensitive) == 0;
+    const QString code = s.left(blank).trimmed();
+    if (AccountCode == QStringLiteral("信用卡") && s.contains(QStringLiteral("信用卡")))
+        return true;
+    if (code.compare(AccountCode, Qt::CaseInsensitive) != 0)
+        return false;
+    return !CardNum.isEmpty() && (s.contains(CardNum) || CardNum.contains(s));
+}
+
+bool TICBCAccountGroupList::ReadBalanceQueryResult(IHtmlDom &Dom, THtmlNode Doc)
+{
+    NoBalanceRow = false;
+    bool full = true;
+    THtmlNode table = FindTableInDocument(Dom, Doc, {QStringLiteral("账户代码"), QStringLiteral("当前余额")});
+    if (!table) {
+        full = false;
+        table = FindTableInDocument(Dom, Doc, {QStringLiteral("余额"), QStringLiteral("币种")});
+    }
+    if (!table)
+        return false;
+    TSimpleTableParser parser(Dom, table);
+    parser.LocateHeader(full ? QStringList{QStringLiteral("账户代码"), QStringLiteral("当前余额")}
+                             : QStringList{QStringLiteral("余额"), QStringLiteral("币种")});
+    if (parser.Eof())
+        return false;
+    QString currency;
+    if (!full) {
+        // The row whose currency the book account's name carries.
+        for (; !parser.Eof(); parser.Next()) {
+            const QString c = parser.GetTextDef(QStringLiteral("币种"), QString());
+            if (!c.isEmpty() && G_AccountName.contains(c))
+                break;
+        }
+        if (parser.Eof()) {
+            pluglog::Log(QStringLiteral("no balance row of the account's currency"));
+            NoBalanceRow = true;
+            return false;
+        }
+    }
+    currency = parser.GetTextDef(QStringLiteral("币种"), QString()).left(icbc::MaxFieldLength);
+    BalanceRec = nullptr;
+    TICBCBalanceRec *rec = FindBalance(FAccountCardNum, FAccountSerialNo, currency);
+    if (!rec) {
+        TICBCAccount *acct = FindAccountByCard(FAccountCardNum, FAccountSerialNo);
+        if (!acct) {
+            TICBCAccountGroup *group = AddGroup();
+            group->CardNum = FAccountCardNum;
+            acct = group->Add();
+            acct->CardNum = FAccountCardNum;
+            acct->AccountCode = FAccountSerialNo;
+        }
+        rec = acct->Balances.Add();
+        rec->CurrencyType = CurrencyName(G_CurrencyType);
+    }
+    if (full) {
+        rec->FBalance = ParseMoney(parser.GetTextDef(QStringLiteral("当前余额"), QString()));
+        rec->CanUse = ParseMoney(parser.GetTextDef(QStringLiteral("可用余额"), QString()));
+    } else {
+        rec->FBalance = ParseMoney(parser.GetTextDef(QStringLiteral("余额"), QString()));
+        rec->CanUse = rec->FBalance;
+    }
+    BalanceRec = rec;
+    rec->BeginDateText = jetdate::toDate(G_BeginDate).toString(QStringLiteral("yyyy-MM-dd"));
+    rec->EndDateText = jetdate::toDate(G_EndDate).toString(QStringLiteral("yyyy-MM-dd"));
+    return true;
+}
+
+// ---- statement result pages
+
+namespace {
+
+struct TLayout
+{
+    QStringList Heads;
+};
+
+const QList<TLayout> &layouts()
+{
+    static const QList<TLayout> l = {
+        {{QStringLiteral("序号"), QStringLiteral("交易日期"), QStringLiteral("业务摘要"), QStringLiteral("币种"),
+          QStringLiteral("钞/汇"), QStringLiteral("收入金额"), QStringLiteral("支出金额"), QStringLiteral("余额")}},
+        {{QStringLiteral("交易日期"), QStringLiteral("业务摘要"), QStringLiteral("币种"), QStringLiteral("钞/汇"),
+          QStringLiteral("收入金额"), QStringLiteral("支出金额"), QStringLiteral("余额")}},
+        {{QStringLiteral("交易日期"), QStringLiteral("收入金额"), QStringLiteral("支出金额"), QStringLiteral("余额"),
+          QStringLiteral("交易场所"), QStringLiteral("摘要")}},
+        {{QStringLiteral("序号"), QStringLiteral("卡号"), QStringLiteral("交易日期"), QStringLiteral("收入金额"),
+          QStringLiteral("支出金额"), QStringLiteral("余额"), QStringLiteral("交易场所"), QStringLiteral("摘要")}},
+        {{QStringLiteral("业务摘要"), QStringLiteral("币种"), QStringLiteral("钞/汇"), QStringLiteral("收入金额"),
+          QStringLiteral("支出金额"), QStringLiteral("手续费"), QStringLiteral("对方账号")}},
+        {{QStringLiteral("序号"), QStringLiteral("收入金额"), QStringLiteral("支出金额"), QStringLiteral("手续费"),
+          QStringLiteral("摘要")}},
+    };
+    return l;
+}
+
+bool otherCurrency(const QString &Currency)
+{
+    return !G_CurrencyType.isEmpty() && !SameCurrency(Currency, G_CurrencyType);
+}
+
+} // namespace
+
+TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IHtmlDom &Dom, THtmlNode Doc,
+                                                                              QString *ErrorText)
+{
+    pluglog::Log(QStringLiteral("ParseHistoryResult"));
+    const THtmlNode body = Dom.Body(Doc);
+    const QString html = body ? Dom.InnerHtml(body) : QString();
+    const QString noData = TodayMode ? QStringLiteral("没有当日明细") : QStringLiteral("在您选择的时间段内没有历史明细");
+    if (html.contains(noData) || html.contains(QStringLiteral("<B>提示信息: "), Qt::CaseInsensitive))
+        return HistoryComplete;
+    THtmlNode start = 0;
+    for (THtmlNode td : Dom.ElementsByTag(Doc, QStringLiteral("td"))) {
+        const QString t = Dom.InnerText(td).trimmed();
+        if (t == QStringLiteral("支出金额")) {
+            pluglog::Log(QStringLiteral("支出金额 found"));
+            if (ErrorText)
+                *ErrorText = t;
+            return HistoryError;
+        }
+        if (t == QStringLiteral("交易日期")
+            || (TodayMode && (t == QStringLiteral("业务摘要") || t == QStringLiteral("序号")))) {
+            start = td;
+            break;
+        }
+    }
+    if (!start) {
+        pluglog::Log(QStringLiteral("交易日期...not found"));
+        return HistoryWait;
+    }
+    const THtmlNode table = tableOf(Dom, Doc, start);
+    if (!table) {
+        pluglog::Log(QStringLiteral("table not found"));
+        return HistoryComplete;
+    }
+    if (Dom.Rows(table).isEmpty())
+        return HistoryComplete;
+    // A layout whose headings hold another's is tried before it (the card layout 3 before 2).
+    int layout = -1;
+    for (int i : {0, 1, 3, 2, 4, 5})
+        if (layout < 0 && TableHasAllTexts(Dom, table, layouts()[i].Heads))
+            layout = i;
+    if (layout < 0) {
+        pluglog::Log(QStringLiteral("unknown table format"));
+        return HistoryComplete;
+    }
+    THtmlNode next = 0;
+    for (THtmlNode a : Dom.ElementsByTag(Doc, QStringLiteral("a"))) {
+        const QString href = Dom.Attribute(a, QStringLiteral("href")).trimmed();
+        if (Dom.InnerText(a).trimmed() == QStringLiteral("【下一页】")
+            && (href.startsWith(QStringLiteral("javascript:onNextPage"), Qt::CaseInsensitive)
+                || href.startsWith(QStringLiteral("javascript:onsub"), Qt::CaseInsensitive))) {
+            next = a;
+            break;
+        }
+    }
+    const QString tableHtml = Dom.InnerHtml(table);
+    if (tableHtml == LastTableHtml)
+        return HistoryWait;
+    LastTableHtml = tableHtml;
+    TSimpleTableParser parser(Dom, table);
+    parser.LocateHeader(layouts()[layout].Heads);
+    const auto text = [&](const QString &Name, const QString &Default = QString()) {
+        return parser.GetTextDef(Name, Default).left(icbc::MaxFieldLength);
+    };
+    for (; !parser.Eof(); parser.Next()) {
+        const Currency credit = ParseMoney(text(QStringLiteral("收入金额")));
+        const Currency debit = ParseMoney(text(QStringLiteral("支出金额")));
+        QString currency = QStringLiteral("人民币");
+        QString summary;
+        QString cashOrRemit = QStringLiteral("钞");
+        QString dateText;
+        Currency balance;
+        bool bankBalance = true;
+        switch (layout) {
+        case 0:
+        case 1:
+        case 4:
+            currency = text(QStringLiteral("币种"), QStringLiteral("人民币"));
+            if (currency.isEmpty())
+                currency = QStringLiteral("人民币");
+            if (otherCurrency(currency))
+                continue;
+            summary = text(QStringLiteral("业务摘要"));
+            cashOrRemit = text(QStringLiteral("钞/汇"), QStringLiteral("钞"));
+            if (layout == 4) {
+                if (credit.isZero() && debit.isZero())
+                    continue;
+                bankBalance = false;
+            } else {
+                dateText = text(QStringLiteral("交易日期"));
+                const QString given = text(QStringLiteral("余额"));
+                balance = ParseMoney(given);
+                bankBalance = !given.isEmpty();
+            }
+            break;
+        case 2:
+        case 3:
+            currency = G_CurrencyType;
+            dateText = text(QStringLiteral("交易日期"));
+            summary = text(layout == 2 ? QStringLiteral("交易场所") : QStringLiteral("摘要"));
+            if (layout == 2) {
+                const QString given = text(QStringLiteral("余额"));
+                balance = ParseMoney(given);
+                bankBalance = !given.isEmpty();
+            }
+            else {
+                // The bank's card pages give no running balance: a total of the rows read.
+                RunningTotal += credit - debit;
+                balance = RunningTotal;
+                bankBalance = false;
+            }
+            break;
+        default:
+            if (otherCurrency(currency) || (credit.isZero() && debit.isZero()))
+                continue;
+            cashOrRemit = text(QStringLiteral("钞/汇"), QStringLiteral("钞"));
+            bankBalance = false;
+            break;
+        }
+        TDateTime date = 0;
+        if (dateText.isEmpty() || !jetdate::parseDate(dateText, date))
+            date = jetdate::now();
+        TICBCTransactionRec *rec = History.Add();
+        rec->TransDate = date;
+        rec->Summary = summary;
+        rec->CurrName = CurrencyName(currency);
+        rec->CashOrRemit = cashOrRemit.isEmpty() ? QStringLiteral("钞") : cashOrRemit;
+        rec->Credit = credit;
+        rec->Debit = debit;
+        rec->Balance = balance;
+        rec->BankBalance = bankBalance;
+    }
+    pluglog::Log(QStringLiteral("history rows so far: %1").arg(History.Count()));
+    if (next) {
+        Dom.Invoke(next, QStringLiteral("click"));
+        return HistoryNextPage;
+    }
+    return HistoryComplete;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// "中国工商银行网银": the ICBC driver's window. The user picks the data source (the bank's online
+// banking in the embedded browser, or a statement file downloaded from it) and presses "开 始"; the
+// window then runs the chain of work its operation asks for and writes the result document.
+#include "ICBCAccountUnt.h"
+
+#include <QDialog>
+#include <QRect>
+#include <QTimer>
+
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class TBalloonHintWindow;
+class TExpandSignsOperator;
+class TICBCQueryRunner;
+class TICBCBalanceWalker;
+class TICBCDepositInfoRunner;
+class TWebBankPage;
+class TBankBrowser;
+class TResultXml;
+class TSysInfoParse;
+
+class TFrmMain : public QDialog
+{
+    Q_OBJECT
+public:
+    TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Result, quint8 Operation);
+    ~TFrmMain() override;
+
+    quint8 Operation = 0;
+    int LogonState = 0;
+    bool LogonAnswered = false;
+    bool AccountPageClicked = false;
+    bool ShowPageAlerts = false;
+    QRect LogonRect;
+    TICBCAccountGroupList Accounts;
+
+    void SetStatus(const QString &Text);
+    // "开 始".
+    void btnGOClick();
+    void StartLogon();
+    // The chains' ends: the accounts of the client, or the statement of one account, into the result.
+    void AccountInfoGetDone();
+    void HistoryGetDone();
+
+    QTabWidget *pcDataSource;
+    QWidget *tsNet, *tsFile;
+    QLabel *LabHttp, *lblStatus, *amFlag, *lblLoginNetBank, *lblHint, *lblCardTypeSupported;
+    QLineEdit *edtFileName;
+    QToolButton *btnBrowse;
+    QPushButton *btnGO, *btnCancel, *btnHelp;
+    QFrame *pnlHolderBorder, *pnlHolder;
+    TBankBrowser *WebBrowser = nullptr; // made on the first logon
+    QTimer tmTimeout, tmGetAccountInfo, tmHint;
+    TBalloonHintWindow *Hint;
+    TExpandSignsOperator *ExpandSigns = nullptr;
+    TICBCQueryRunner *Queries = nullptr;
+    TICBCBalanceWalker *Walker = nullptr;
+    TICBCDepositInfoRunner *Deposits = nullptr;
+
+    // The browser's events and the steps after the logon.
+    void PageComplete();
+    void ResizeWnd();
+    bool PageMessage(const QString &Text, bool Confirm);
+    void AfterLogon(bool &Done);
+    void AllExpanded();
+
+private:
+    void tmTimeoutTimer();
+    void tmHintTimer();
+    void edtFileNameButtonClick();
+    void makeBrowser();
+    // Runs a handler; an exception it raises is logged and goes no further.
+    void guarded(const char *Where, const std::function<void()> &Handler);
+    void failBox(const QString &Text);
+
+    std::unique_ptr<TWebBankPage> m_bankPage;
+    QTimer m_cardPoll;
+    const TSysInfoParse *m_parse;
+    TResultXml *m_result;
+};

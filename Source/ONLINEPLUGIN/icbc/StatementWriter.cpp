@@ -1,0 +1,38 @@
+#include "StatementWriter.h"
+
+#include "ExchangeXml.h"
+#include "ICBCAccountUnt.h"
+#include "PlugTypePublicUnt.h"
+#include "ResultXmlUnt.h"
+
+namespace icbc {
+
+void WriteStatement(TResultXml *Builder, TICBCTransactionHistory &History, const TSysInfoParse *Parse,
+                    TICBCBalanceRec *BalanceRec)
+{
+    // The categories alone (no rows, no account).
+    WriteOnlineTransactions(Builder, nullptr, Parse, nullptr);
+    const int count = History.Count();
+    if (BalanceRec && count > 0) {
+        const TICBCTransactionRec *first = History.Recs(0);
+        const TICBCTransactionRec *last = History.Recs(count - 1);
+        // A balance the driver summed itself starts from nothing: the import would force it onto the book.
+        BalanceRec->BeginBala = first->BankBalance
+                                    ? xmlvalue::CurrencyText(first->Balance - first->Credit + first->Debit)
+                                    : QString();
+        BalanceRec->EndBala = last->BankBalance ? xmlvalue::CurrencyText(last->Balance) : QString();
+        TResultAcctInfo record;
+        if (BalanceRec->FillResultAcct(record))
+            record.WriteTo(Builder);
+    }
+    for (int i = 0; i < count; ++i) {
+        TICBCTransactionRec *trans = History.Recs(i);
+        if (BalanceRec)
+            trans->AcctName = BalanceRec->Name;
+        TResultTransInfo record;
+        if (trans->FillResultTrans(record))
+            record.WriteTo(Builder);
+    }
+}
+
+} // namespace icbc

@@ -1,0 +1,259 @@
+// The logon on a stand-in of the bank's site served from 127.0.0.1: the window onto the logon table, the
+// answers of the logon servlet and the page's alerts.
+#include "BankBrowser.h"
+#include "EventWait.h"
+#include "ExchangeXml.h"
+#include "FerrowSettings.h"
+#include "ICBCGlobals.h"
+#include "LocalWebServer.h"
+#include "LogUtils.h"
+#include "MainFrm.h"
+#include "Pacing.h"
+#include "PluginMsg.h"
+#include "ResultXmlUnt.h"
+#include "SelDataRangeDlg.h"
+#include "SysInfoUnt.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace logon_test {
+namespace {
+
+using testwait::waitFor;
+
+QByteArray site(const char *Name)
+{
+    QFile f(QStringLiteral(LARKSPEND_TEST_DATA "/site/") + QLatin1String(Name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << Name;
+    return f.readAll();
+}
+
+const QByteArray LogonPath = "/icbc/perbank/index2.jsp";
+const QByteArray ServletPath = "/servlet/com.icbc.inbs.servlet.ICBCINBSEstablishSessionServlet";
+
+class LogonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        pluglog::SetLogFolder(dir.path());
+        pluglog::InitLog(QStringLiteral("Ferrow"));
+        plugpace::TPacing fast;
+        fast.CheckInterval = 1;
+        plugpace::SetPacing(fast);
+        icbc::THosts hosts;
+        hosts.Scheme = QStringLiteral("http");
+        hosts.SecureHost = QStringLiteral("127.0.0.1:%1").arg(QUrl(server.url(QStringLiteral("/"))).port());
+        hosts.LoopbackHttp = true;
+        icbc::SetHosts(hosts);
+        server.pages.insert(LogonPath, {200, "OK", site("logon.html"), "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
+        plugmsg::SetHook([this](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
+            boxes.append(Text);
+            return answer;
+        });
+        icbc::SetCallGlobals(QStringLiteral("0000111122223333"), QString(), QString());
+        form = std::make_unique<TFrmMain>(nullptr, &parse, &result, 2);
+        form->show();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        plugmsg::SetHook({});
+        icbc::SetHosts(icbc::THosts());
+        icbc::ResetGlobals();
+        plugpace::SetPacing(plugpace::TPacing());
+        pluglog::CloseLog();
+        pluglog::SetLogFolder(QString());
+    }
+    void answerWith(const char *Page) { server.pages.insert(ServletPath, {200, "OK", site(Page), {}, "text/html; charset=utf-8"}); }
+    int logonRequests() const
+    {
+        int n = 0;
+        for (const QByteArray &r : server.requests)
+            n += r.startsWith("GET " + LogonPath) ? 1 : 0;
+        return n;
+    }
+    bool logonShown()
+    {
+        const bool shown = waitFor([this] { return form->pnlHolderBorder->width() > 1; });
+        if (!shown) {
+            QFile log(pluglog::TracePath());
+            log.open(QIODevice::ReadOnly);
+            ADD_FAILURE() << "requests " << server.requests.size() << "\n" << log.readAll().right(1500).toStdString();
+        }
+        return shown;
+    }
+    void submit() { form->WebBrowser->page()->runJavaScript(QStringLiteral("document.getElementsByName('logonform')[0].submit();")); }
+
+    QTemporaryDir dir;
+    testenv::LocalWebServer server;
+    TXmlDocument sysDoc;
+    TSysInfoParse parse{&sysDoc};
+    TResultXml result;
+    std::unique_ptr<TFrmMain> form;
+    QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+};
+
+TEST_F(LogonTest, LogonTableIsShownWithTheClientNumberAndAnUnclearAnswerAsks)
+{
+    answerWith("logon_unclear.html");
+    form->btnGO->click();
+    EXPECT_FALSE(form->btnGO->isEnabled());
+    EXPECT_EQ(form->LogonState, 2);
+    ASSERT_TRUE(logonShown());
+    EXPECT_TRUE(form->tmTimeout.isActive() || form->LogonRect.isValid());
+    EXPECT_GT(form->pnlHolder->width(), 100);
+    EXPECT_LE(form->pnlHolderBorder->width(), form->width());
+    IHtmlDom &dom = form->WebBrowser->Dom();
+    const QList<THtmlNode> inputs = dom.ElementsByName(dom.Document(), QStringLiteral("logonCardNum"));
+    ASSERT_FALSE(inputs.isEmpty());
+    EXPECT_EQ(dom.Value(inputs.first()), QStringLiteral("0000111122223333"));
+    const QString png = qEnvironmentVariable("LARKSPEND_FERROW_PNG");
+    if (!png.isEmpty())
+        form->grab().save(png + QStringLiteral("-logon.png"));
+
+    answer = QMessageBox::No;
+    submit();
+    ASSERT_TRUE(waitFor([this] { return form->result() == 3; }));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("登录失败，是否重新登录？")});
+    EXPECT_LE(form->pnlHolderBorder->width(), 1);
+}
+
+TEST_F(LogonTest, FailedLogonIsShownAndACorrectOneAfterItIsRecognised)
+{
+    answerWith("logon_failed.html");
+    form->btnGO->click();
+    ASSERT_TRUE(logonShown());
+    submit();
+    ASSERT_TRUE(waitFor([this] { return !boxes.isEmpty() && logonRequests() >= 2 && form->pnlHolderBorder->width() > 1; }));
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("登录失败：您输入的卡号或密码有误")));
+    EXPECT_FALSE(boxes.first().contains(QLatin1Char('<')));
+    EXPECT_FALSE(form->LogonAnswered);
+
+    answerWith("logon_ok.html");
+    submit();
+    // The answer is judged: the driver looks for the bank's start page and clicks its way to the overview.
+    ASSERT_TRUE(waitFor([this] { return form->AccountPageClicked; }));
+    EXPECT_TRUE(form->LogonAnswered);
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(LogonTest, AlertAboutTheVerificationCodeLoadsTheLogonPageAgain)
+{
+    answerWith("logon_code.html");
+    form->btnGO->click();
+    ASSERT_TRUE(logonShown());
+    submit();
+    ASSERT_TRUE(waitFor([this] {
+        return !boxes.isEmpty() && form->pnlHolderBorder->width() > 1 && !form->WebBrowser->IsLoading()
+               && form->WebBrowser->url().path() == QLatin1String(LogonPath);
+    })) << boxes.join(QLatin1Char('|')).toStdString() << " width " << form->pnlHolderBorder->width() << " loading "
+        << form->WebBrowser->IsLoading() << " url " << form->WebBrowser->url().path().toStdString() << " result "
+        << form->result();
+    EXPECT_EQ(boxes.first(), QStringLiteral("验证码错误，请重新输入"));
+}
+
+TEST_F(LogonTest, OperationZeroIgnoresTheFileAndLogsOn)
+{
+    QFile file(dir.filePath(QStringLiteral("s.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    TFrmMain zero(nullptr, &parse, &result, 0);
+    zero.show();
+    zero.pcDataSource->setCurrentWidget(zero.tsFile);
+    zero.edtFileName->setText(file.fileName());
+    zero.btnGO->click();
+    EXPECT_EQ(zero.LogonState, 2);
+    EXPECT_FALSE(zero.btnGO->isEnabled());
+    ASSERT_TRUE(waitFor([&zero] { return zero.pnlHolderBorder->width() > 1; }));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(LogonTest, UpdateRunWalksTheOverviewAndWritesTheKnownAccount)
+{
+    ASSERT_TRUE(sysDoc.FromText(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><SysInfo><AcctList>"
+        "<AcctInfo Name=\"工资卡\" AcctNo=\"工行0000111122223333-00001(人民币)\" IsOnline=\"True\" InstID=\"4\"/>"
+        "</AcctList></SysInfo>")));
+    parse.ParseAll();
+    const auto add = [this](const char *Path, const char *Page) {
+        server.pages.insert(Path, {200, "OK", site(Page), "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
+    };
+    answerWith("frames.html");
+    add("/icbc/perbank/top.jsp", "top.html");
+    add("/icbc/perbank/account/overview.jsp", "overview_one.html");
+    add("/icbc/perbank/account/balance.jsp", "balance.html");
+    add("/icbc/perbank/account/balance_result.jsp", "balance_result.html");
+    form->btnGO->click();
+    ASSERT_TRUE(logonShown());
+    submit();
+    ASSERT_TRUE(waitFor([this] { return form->result() == QDialog::Accepted; }, 40000)) << form->lblStatus->text().toStdString();
+    const TXmlNode *acct = result.FindAcctNode(QStringLiteral("工资卡"), false);
+    ASSERT_NE(acct, nullptr);
+    EXPECT_EQ(acct->FirstChild(QStringLiteral("ACCTSTAT"))->AttrText(QStringLiteral("ONLINEBALA")), QStringLiteral("6543.21"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LogonTest, OneAccountRunReadsItsBalanceAndAStatementOfThreePages)
+{
+    icbc::SetCallGlobals(QStringLiteral("0000111122223333"), QStringLiteral("工行0000111122223333-00001(港币)"),
+                         QStringLiteral("活期(港币)"));
+    TFrmMain one(nullptr, &parse, &result, 5);
+    one.show();
+    const auto add = [this](const char *Path, const char *Page) {
+        server.pages.insert(Path, {200, "OK", site(Page), "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
+    };
+    answerWith("frames.html");
+    add("/icbc/perbank/top.jsp", "top.html");
+    add("/icbc/perbank/account/overview.jsp", "overview_menu.html");
+    add("/icbc/perbank/account/query_balance.jsp", "query_balance.html");
+    add("/icbc/perbank/account/balance_answer.jsp", "balance_answer.html");
+    add("/icbc/perbank/account/query_hist.jsp", "query_hist.html");
+    add("/icbc/perbank/account/hist_result1.jsp", "hist_result1.html");
+    add("/icbc/perbank/account/hist_result2.jsp", "hist_result2.html");
+    add("/icbc/perbank/account/hist_result3.jsp", "hist_result3.html");
+    add("/icbc/perbank/account/query_today.jsp", "query_today.html");
+    add("/icbc/perbank/account/today_result.jsp", "today_result.html");
+    // The period question: accepted as offered (this month to today).
+    QTimer dates;
+    QObject::connect(&dates, &QTimer::timeout, [] {
+        if (auto *dlg = qobject_cast<TDlgSelDataRange *>(QApplication::activeModalWidget()))
+            dlg->CheckAndAccept();
+    });
+    dates.start(20);
+    one.btnGO->click();
+    ASSERT_TRUE(waitFor([&one] { return one.pnlHolderBorder->width() > 1; }));
+    one.WebBrowser->page()->runJavaScript(QStringLiteral("document.getElementsByName('logonform')[0].submit();"));
+    ASSERT_TRUE(waitFor([&one] { return one.result() == QDialog::Accepted; }, 60000)) << one.lblStatus->text().toStdString();
+    const TXmlNode *acct = result.FindAcctNode(QStringLiteral("活期(港币)"), false);
+    ASSERT_NE(acct, nullptr);
+    EXPECT_EQ(acct->AttrText(QStringLiteral("CURRNAME")), QStringLiteral("港元"));
+    EXPECT_EQ(acct->FirstChild(QStringLiteral("ACCTSTAT"))->AttrText(QStringLiteral("ONLINEBALA")), QStringLiteral("1300"));
+    EXPECT_EQ(acct->FirstChild(QStringLiteral("TRANS"))->AttrText(QStringLiteral("ENDBALA")), QStringLiteral("1300"));
+    const TXmlNode *list = result.FindSection(QStringLiteral("TRANSLIST"), false);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Children().size(), 3u);
+    int pageThree = 0;
+    for (const QByteArray &r : server.requests)
+        pageThree += r.startsWith("GET /icbc/perbank/account/hist_result3.jsp") ? 1 : 0;
+    EXPECT_EQ(pageThree, 1);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+} // namespace logon_test
