@@ -13,11 +13,9 @@
 #include <QHash>
 #include <QSet>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
-#include <vector>
 
 TAcctObjBalance *AcctObjBalance = nullptr;
 
@@ -334,9 +332,11 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         }
     }
 
-    // Every line of an account side with a header, in the file's order, summed per pair. The
-    // database still compares the date as the select would; each line is taken to ten-thousandths
-    // as its money column holds it, so the sums are exact whatever the order.
+    // Every line of an account side with a header, in the file's order (the header found by its
+    // key; "+0" keeps the line indexes out of the plan), summed per pair. The database still
+    // compares the date and tells the line of a warrant given up, exactly as the select would; each
+    // line is taken to ten-thousandths as its money column holds it, so the sums are exact whatever
+    // the order.
     struct Sums
     {
         qint64 All = 0, UpToToday = 0, Cost = 0;
@@ -353,71 +353,8 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         }
         Sum = result;
     };
-    const auto add = [&](quint64 Key, Sums *&Last, quint64 &LastKey, qint64 Amount, qint64 Cost, bool UpToToday) {
-        if (Key != LastKey) {
-            Last = &sums[Key];
-            LastKey = Key;
-        }
-        addChecked(Last->All, Amount, overflowed);
-        if (UpToToday)
-            addChecked(Last->UpToToday, Amount, overflowed);
-        addChecked(Last->Cost, Cost, overflowed);
-    };
-    const auto pairKey = [](qint64 AcctID, qint64 ObjectID) {
-        return quint64(quint32(qint32(AcctID))) << 32 | quint32(qint32(ObjectID));
-    };
-    jet::Connection *db = CurrentConnection->GetConnection();
-
-    // The headers, when their keys are dense enough for a table by key (as the book numbers them):
-    // which keys have a header and which of those are warrants given up (kind 65), read from the
-    // narrow kind index. The lines then need no look-up of their header each; joining every line
-    // to its header row reads most of the header table on a large book.
-    qint64 firstID = 0, headerCount = 0, lastID = -1;
     {
-        jet::Statement range = db->prepare(QStringLiteral("SELECT min(ID), max(ID), count(*) FROM TBTransaction"));
-        if (range.step() && !range.columnIsNull(0)) {
-            firstID = range.columnInt(0);
-            lastID = range.columnInt(1);
-            headerCount = range.columnInt(2);
-        }
-    }
-    const qint64 span = lastID - firstID + 1;
-    const bool byKey = headerCount > 0 && span > 0 && span <= std::max<qint64>(4 * headerCount, 1 << 16);
-    if (byKey) {
-        enum : quint8 { NoHeader = 0, Header = 1, WarrantGivenUp = 2 };
-        std::vector<quint8> headers(size_t(span), NoHeader);
-        {
-            jet::Statement kinds = db->prepare(QStringLiteral("SELECT ID, TransType=65 FROM TBTransaction"));
-            while (kinds.step())
-                headers[size_t(kinds.columnInt(0) - firstID)] = kinds.columnInt(1) != 0 ? WarrantGivenUp : Header;
-        }
-        // A line's header key as the join would match it: a whole number in the headers' range,
-        // else -1 (no header).
-        jet::Statement lines = db->prepare(QStringLiteral(
-            "SELECT a.AcctID+0, a.TransObjectID+0, a.Amount, a.Cost, a.TransDate<=?1, a.CategoryID=23, "
-            "iif(typeof(a.TransID)='integer' AND a.TransID BETWEEN ?2 AND ?3, a.TransID-?2, -1) "
-            "FROM TBStatement AS a WHERE a.AcctID+0<>-1 AND a.TransObjectID+0 IS NOT NULL"));
-        lines.bindDouble(1, std::trunc(Today));
-        lines.bindInt(2, firstID);
-        lines.bindInt(3, lastID);
-        quint64 lastKey = ~quint64(0);
-        Sums *last = nullptr;
-        while (lines.step()) {
-            const qint64 at = lines.columnInt(6);
-            if (at < 0)
-                continue;
-            const quint8 header = headers[size_t(at)];
-            if (header == NoHeader)
-                continue;
-            // The category-23 line of a warrant given up counts 0.
-            const qint64 amount =
-                header == WarrantGivenUp && lines.columnInt(5) != 0 ? 0 : Currency::fromDouble(lines.columnDouble(2)).raw;
-            add(pairKey(lines.columnInt(0), lines.columnInt(1)), last, lastKey, amount,
-                Currency::fromDouble(lines.columnDouble(3)).raw, lines.columnInt(4) != 0);
-        }
-    } else {
-        // Each line joined to its header by key ("+0" keeps the line indexes out of the plan).
-        jet::Statement lines = db->prepare(QStringLiteral(
+        jet::Statement lines = CurrentConnection->GetConnection()->prepare(QStringLiteral(
             "SELECT a.AcctID+0, a.TransObjectID+0, "
             "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, a.TransDate<=?1 "
             "FROM TBStatement AS a CROSS JOIN TBTransaction AS h "
@@ -425,10 +362,18 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         lines.bindDouble(1, std::trunc(Today));
         quint64 lastKey = ~quint64(0);
         Sums *last = nullptr;
-        while (lines.step())
-            add(pairKey(lines.columnInt(0), lines.columnInt(1)), last, lastKey,
-                Currency::fromDouble(lines.columnDouble(2)).raw, Currency::fromDouble(lines.columnDouble(3)).raw,
-                lines.columnInt(4) != 0);
+        while (lines.step()) {
+            const quint64 key = quint64(quint32(qint32(lines.columnInt(0)))) << 32 | quint32(qint32(lines.columnInt(1)));
+            if (key != lastKey) {
+                last = &sums[key];
+                lastKey = key;
+            }
+            const qint64 amount = Currency::fromDouble(lines.columnDouble(2)).raw;
+            addChecked(last->All, amount, overflowed);
+            if (lines.columnInt(4) != 0)
+                addChecked(last->UpToToday, amount, overflowed);
+            addChecked(last->Cost, Currency::fromDouble(lines.columnDouble(3)).raw, overflowed);
+        }
     }
 
     if (overflowed)
