@@ -22,6 +22,7 @@
 #include "MainUnit.h"
 #include "MessageBoxUi.h"
 #include "NewsFeed.h"
+#include "Planning.h"
 #include "PlanningEntries.h"
 #include "RegisterDialogs.h"
 #include "SettingUT.h"
@@ -119,9 +120,11 @@ int startChild(int argc, char **argv, const QString &install)
     if (state.Result != TStartResult::Run)
         return 2;
     InstallShellDialogs();
+    InstallPlanning();
     InstallIncExpCaptionCommands();
 
     TMainForm window;
+    InstallPlanningResidentPages(window.Ctrl(), &window);
     // The home page painted: the first paint inside the page once the controller shows it.
     PaintWatch watch([&window](QWidget *w) {
         TChildForm *page = window.Ctrl() ? window.Ctrl()->CurrentPage : nullptr;

@@ -329,22 +329,27 @@ int CashTransListCount(int AcctID, TDateTime BeginDate, TDateTime EndDate)
     return int(first + second - dropped);
 }
 
+bool TTranslList::openNewestFirst(const QString &Sql)
+{
+    // The rows counted by the book, then read from the newest back as they are shown.
+    TLsQuery count;
+    int n = -1;
+    if (count.OpenSQL(ListCountSQL(Sql), jet::FetchMode::ForwardOnly) && !count.Eof())
+        n = int(count.FieldByName(u"N")->AsInteger());
+    count.Close();
+    if (n >= 0 && Query->OpenSQL(NewestFirstSQL(Sql), jet::FetchMode::OnDemand)) {
+        Total = n;
+        return true;
+    }
+    return false;
+}
+
 bool TTranslList::OpenCashTransList(int AcctID, int CurrencyID, TDateTime BeginDate, TDateTime EndDate)
 {
     Total = -1;
     const QString sql = CashTransListSQL(AcctID, CurrencyID, BeginDate, EndDate);
-    if (NewestFirst) {
-        // The rows counted by the book, then read from the newest back as they are shown.
-        int n = CashTransListCount(AcctID, BeginDate, EndDate);
-        if (n < 0) {
-            TLsQuery count;
-            n = int(countOf(count, ListCountSQL(sql)));
-        }
-        if (n >= 0 && Query->OpenSQL(NewestFirstSQL(sql), jet::FetchMode::OnDemand)) {
-            Total = n;
-            return true;
-        }
-    }
+    if (NewestFirst && openNewestFirst(sql))
+        return true;
     // A register of any size shows its first screen as soon as its first rows are read.
     return Query->OpenSQL(sql, jet::FetchMode::OnDemand);
 }
@@ -358,7 +363,10 @@ bool TTranslList::OpenInvestTransList(int AcctID, TDateTime BeginDate, TDateTime
 bool TTranslList::OpenFixedDepositTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
     Total = -1;
-    return Query->OpenSQL(FixedDepositTransListSQL(AcctID, BeginDate, EndDate));
+    const QString sql = FixedDepositTransListSQL(AcctID, BeginDate, EndDate);
+    if (NewestFirst && openNewestFirst(sql))
+        return true;
+    return Query->OpenSQL(sql);
 }
 
 bool TTranslList::OpenDebtTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)

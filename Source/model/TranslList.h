@@ -62,15 +62,19 @@ public:
     // finished, written-off and hidden accounts are listed only when the page asks for them.
     bool OpenMoneyProductTransList(int AcctID, bool ShowFinished, bool ShowWriteOff, bool ShowHidden);
 
-    // The cash list read from its newest row back: Query holds the rows newest first (row r of the
-    // list, oldest first, is row Total - 1 - r of Query) and Total is the number of its rows, counted
-    // by the book, so that a register shows its last screen without reading the rest. -1 after any
-    // other open.
+    // The cash and fixed-deposit lists read from their newest row back: Query holds the rows newest
+    // first (row r of the list, oldest first, is row Total - 1 - r of Query) and Total is the number
+    // of its rows, counted by the book, so that a register shows its last screen without reading
+    // the rest. -1 after any other open.
     bool NewestFirst = false;
     int Total = -1;
 
     bool OwnsQuery;
     TLsQuery *Query;
+
+private:
+    // Counts the rows of the list select Sql and opens it newest first; false when either fails.
+    bool openNewestFirst(const QString &Sql);
 };
 
 // The list select Sql (ending in its ORDER BY) in the reverse order, and the select counting its rows.

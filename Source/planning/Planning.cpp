@@ -29,6 +29,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 namespace {
 
 void installPlansAndDiary()
@@ -96,15 +98,21 @@ void InstallPlanningResidentPages(TMainCtrl *Ctrl, QObject *Owner)
 {
     if (!Ctrl)
         return;
-    TChildForm *pages[] = {new TKnowLedgeBaseFm, new TFrmGuideMap};
-    Ctrl->SetResidentPage(QStringLiteral("TKnowLedgeBaseFm"), pages[0]);
-    Ctrl->SetResidentPage(QStringLiteral("TFrmGuideMap"), pages[1]);
-    for (TChildForm *page : pages) {
-        // A page never shown has no parent; a shown one goes with the main window's client panel.
-        QPointer<TChildForm> kept(page);
-        if (Owner)
-            QObject::connect(Owner, &QObject::destroyed, [kept] { delete kept.data(); });
-    }
+    // Each is made when the user first opens it: their browsers start the web engine, which the
+    // first window does not need.
+    const QPointer<QObject> owner(Owner);
+    const auto maker = [owner](std::function<TChildForm *()> Make) {
+        return [owner, Make = std::move(Make)]() -> TChildForm * {
+            TChildForm *page = Make();
+            // A page never shown has no parent; a shown one goes with the main window's client panel.
+            QPointer<TChildForm> kept(page);
+            if (owner)
+                QObject::connect(owner.data(), &QObject::destroyed, [kept] { delete kept.data(); });
+            return page;
+        };
+    };
+    Ctrl->SetResidentPage(QStringLiteral("TKnowLedgeBaseFm"), maker([] { return new TKnowLedgeBaseFm; }));
+    Ctrl->SetResidentPage(QStringLiteral("TFrmGuideMap"), maker([] { return new TFrmGuideMap; }));
 }
 
 void InstallPlanning()

@@ -6,6 +6,7 @@ void InstallPlanning();
 
 class QObject;
 class TMainCtrl;
-// The pages made once at start and kept for the whole run (the knowledge base and the guide map),
-// handed to the controller right after the main window is made; freed with Owner (the main window).
+// The pages made once and kept for the whole run (the knowledge base and the guide map), handed to
+// the controller right after the main window is made and made when first opened; freed with Owner
+// (the main window).
 void InstallPlanningResidentPages(TMainCtrl *Ctrl, QObject *Owner);

@@ -138,7 +138,35 @@ TMainCtrlHooks &TMainCtrl::Hooks()
 
 void TMainCtrl::freePage(TChildForm *Page) { delete Page; }
 
-void TMainCtrl::SetResidentPage(const QString &Name, TChildForm *Page) { m_resident.insert(Name.toUpper(), Page); }
+void TMainCtrl::SetResidentPage(const QString &Name, TChildForm *Page)
+{
+    m_residentMakers.remove(Name.toUpper());
+    m_resident.insert(Name.toUpper(), Page);
+}
+
+void TMainCtrl::SetResidentPage(const QString &Name, std::function<TChildForm *()> Make)
+{
+    m_resident.remove(Name.toUpper());
+    m_residentMakers.insert(Name.toUpper(), std::move(Make));
+}
+
+TChildForm *TMainCtrl::residentPage(const QString &Name)
+{
+    const QString key = Name.toUpper();
+    const auto resident = m_resident.constFind(key);
+    if (resident != m_resident.constEnd())
+        return resident->data();
+    const auto maker = m_residentMakers.constFind(key);
+    if (maker == m_residentMakers.constEnd() || !*maker)
+        return nullptr;
+    const std::function<TChildForm *()> make = *maker;
+    TChildForm *page = make();
+    if (page) {
+        m_residentMakers.remove(key);
+        m_resident.insert(key, page);
+    }
+    return page;
+}
 
 // ------------------------------------------------------------------------------------------------
 // Pages
@@ -152,9 +180,8 @@ TChildForm *TMainCtrl::CreatePage(const QString &Name, int Id, int &Index, int &
         Group = 5;
     if (LookupOnly)
         return nullptr;
-    const auto resident = m_resident.constFind(Name.toUpper());
-    if (resident != m_resident.constEnd())
-        return resident->data();
+    if (m_resident.contains(Name.toUpper()) || m_residentMakers.contains(Name.toUpper()))
+        return residentPage(Name);
     const TPageFactory factory = pagetable::FindPageClass(Name);
     if (!factory)
         return nullptr;
@@ -187,7 +214,8 @@ bool TMainCtrl::canMakePage(const QString &Name) const
     int index = -1;
     int group = -1;
     pagetable::LookupPage(Name, index, group);
-    return index >= 0 && (m_resident.contains(Name.toUpper()) || pagetable::FindPageClass(Name));
+    return index >= 0
+           && (m_resident.contains(Name.toUpper()) || m_residentMakers.contains(Name.toUpper()) || pagetable::FindPageClass(Name));
 }
 
 bool TMainCtrl::checkPageLimit(const QString &Name, bool IsNew)

@@ -101,9 +101,11 @@ public:
     void SideBarChange(const QString &ClassName, int Id, bool &Refused);
     // The fixed entries of the side bar.
     void ResetSideBar();
-    // The single instances of the resident pages (TNavigateFm, TKnowLedgeBaseFm, TFrmGuideMap), made
-    // at start-up; CreatePage hands them out.
+    // The single instances of the resident pages (TNavigateFm, TKnowLedgeBaseFm, TFrmGuideMap);
+    // CreatePage hands them out. Given a maker, the page is made when first asked for: a page with a
+    // browser then starts the web engine when the user opens it, not with the window.
     void SetResidentPage(const QString &Name, TChildForm *Page);
+    void SetResidentPage(const QString &Name, std::function<TChildForm *()> Make);
     // Shows the current page (it is docked) and gives it the focus.
     void ShowCurrentPage();
 
@@ -174,12 +176,14 @@ private:
     bool upgradeOldBook();
     bool upgradeWithConversion(const QString &File);
     static void freePage(TChildForm *Page);
+    TChildForm *residentPage(const QString &Name);
     friend class THistory;
 
     QString m_currentName; // the name the current page was shown under
     TMainWindowSite m_nullSite;
     std::unique_ptr<TBook> m_book;
     QHash<QString, QPointer<TChildForm>> m_resident; // upper-cased name -> page
+    QHash<QString, std::function<TChildForm *()>> m_residentMakers; // upper-cased name -> maker, until made
 };
 
 // The controller of the process; null while none exists.

@@ -17,6 +17,9 @@
 #include "PlanningEntries.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,47 @@ TEST_F(ServiceWiringTest, ResidentPagesAreTheSameObjectEveryTime)
     item->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(current(), first);
+}
+
+int browsersAlive()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::allWidgets())
+        n += qobject_cast<QWebEngineView *>(w) != nullptr;
+    return n;
+}
+
+TEST_F(ServiceWiringTest, ResidentPagesAreMadeWhenFirstOpenedAndGoWithTheWindow)
+{
+    // The window on screen: no browser of its own yet, so the web engine need not start.
+    const int before = browsersAlive();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(browsersAlive(), before);
+    for (const QString &name : {QStringLiteral("TKnowLedgeBaseFm"), QStringLiteral("TFrmGuideMap")}) {
+        int index = -1, group = -1;
+        ctrl()->CreatePage(name, 0, index, group, true);
+        EXPECT_GE(index, 0) << qPrintable(name);
+    }
+    EXPECT_EQ(browsersAlive(), before);
+
+    ASSERT_TRUE(ctrl()->ShowForm(QStringLiteral("TFrmGuideMap"), 0, false, 0));
+    QPointer<TChildForm> guide = current();
+    ASSERT_NE(qobject_cast<TFrmGuideMap *>(guide.data()), nullptr);
+    EXPECT_EQ(browsersAlive(), before + 1);
+    ASSERT_TRUE(ctrl()->ShowForm(QStringLiteral("TKnowLedgeBaseFm"), 0, false, 0));
+    QPointer<TChildForm> knowledge = current();
+    ASSERT_NE(qobject_cast<TKnowLedgeBaseFm *>(knowledge.data()), nullptr);
+    EXPECT_EQ(browsersAlive(), before + 2);
+    // Opened again: the same pages, no new browser.
+    ASSERT_TRUE(ctrl()->ShowForm(QStringLiteral("TFrmGuideMap"), 0, false, 0));
+    EXPECT_EQ(current(), guide.data());
+    EXPECT_EQ(browsersAlive(), before + 2);
+
+    form.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(guide.isNull());
+    EXPECT_TRUE(knowledge.isNull());
 }
 
 TEST_F(ServiceWiringTest, TheMenuAndTheLinkOpenTheClassicCases)
