@@ -3,6 +3,7 @@
 #include "AssetSums.h"
 #include "HoldingsKit.h"
 #include "PeriodPresets.h"
+#include "PeriodStrip.h"
 
 #include "tvDatetimePicker.h"
 
@@ -108,28 +109,12 @@ void TRptExchangeDetailFm::OptionsChanged()
 
 void TRptExchangeDetailFm::CbDateSectChange(int Index)
 {
-    if (m_loading)
-        return;
-    m_loading = true;
-    SetPeriodPickers(Index, edBeginDate, edEndDate);
-    m_loading = false;
-    ReportSet->DateSectIndex = Index;
-    ReportSet->SetBeginDate(edBeginDate->Date());
-    ReportSet->SetEndDate(edEndDate->Date());
-    ReportSet->SaveToIni();
+    ChoosePeriodPreset(*ReportSet, Index, edBeginDate, edEndDate, m_loading);
 }
 
 void TRptExchangeDetailFm::DateEdited()
 {
-    if (m_loading || edBeginDate->Date() == 0 || edEndDate->Date() == 0)
-        return;
-    ReportSet->SetBeginDate(edBeginDate->Date());
-    ReportSet->SetEndDate(edEndDate->Date());
-    ReportSet->DateSectIndex = PeriodCustom;
-    m_loading = true;
-    CbDateSect->setCurrentIndex(PeriodCustom);
-    m_loading = false;
-    ReportSet->SaveToIni();
+    TakeTypedPeriod(*ReportSet, CbDateSect, edBeginDate, edEndDate, m_loading);
 }
 
 void TRptExchangeDetailFm::BuildReport()

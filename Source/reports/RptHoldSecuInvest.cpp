@@ -3,6 +3,7 @@
 #include "AssetSums.h"
 #include "HoldingsKit.h"
 #include "PeriodPresets.h"
+#include "PeriodStrip.h"
 #include "RptBondInvest.h"
 
 #include "tvDatetimePicker.h"
@@ -151,28 +152,12 @@ void TRptHoldSecuInvestFM::OptionsChanged()
 
 void TRptHoldSecuInvestFM::CbDateSectChange(int Index)
 {
-    if (m_loading)
-        return;
-    m_loading = true;
-    SetPeriodPickers(Index, edBeginDate, edEndDate);
-    m_loading = false;
-    ReportSet->DateSectIndex = Index;
-    ReportSet->SetBeginDate(edBeginDate->Date());
-    ReportSet->SetEndDate(edEndDate->Date());
-    ReportSet->SaveToIni();
+    ChoosePeriodPreset(*ReportSet, Index, edBeginDate, edEndDate, m_loading);
 }
 
 void TRptHoldSecuInvestFM::DateEdited()
 {
-    if (m_loading || edBeginDate->Date() == 0 || edEndDate->Date() == 0)
-        return;
-    ReportSet->SetBeginDate(edBeginDate->Date());
-    ReportSet->SetEndDate(edEndDate->Date());
-    ReportSet->DateSectIndex = PeriodCustom;
-    m_loading = true;
-    CbDateSect->setCurrentIndex(PeriodCustom);
-    m_loading = false;
-    ReportSet->SaveToIni();
+    TakeTypedPeriod(*ReportSet, CbDateSect, edBeginDate, edEndDate, m_loading);
 }
 
 void TRptHoldSecuInvestFM::AcctGroupCkClick()

@@ -2,6 +2,7 @@
 
 #include "AssetSums.h"
 #include "PeriodPresets.h"
+#include "PeriodStrip.h"
 
 #include "tvDatetimePicker.h"
 
@@ -131,15 +132,7 @@ void TRptPracChangeDetailFm::CbDateSectSelect(int Index)
 void TRptPracChangeDetailFm::DateEdited()
 {
     // A typed date makes the period the user's own, so that the next opening keeps it.
-    if (m_loading || edBeginDate->Date() == 0 || edEndDate->Date() == 0)
-        return;
-    ReportSet->SetBeginDate(edBeginDate->Date());
-    ReportSet->SetEndDate(edEndDate->Date());
-    ReportSet->DateSectIndex = PeriodCustom;
-    m_loading = true;
-    CbDateSect->setCurrentIndex(PeriodCustom);
-    m_loading = false;
-    ReportSet->SaveToIni();
+    TakeTypedPeriod(*ReportSet, CbDateSect, edBeginDate, edEndDate, m_loading);
 }
 
 void TRptPracChangeDetailFm::ckAcctClick()
