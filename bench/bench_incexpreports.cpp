@@ -1,16 +1,19 @@
-// The daily income and expense report of one year with details, the yearly overview by month and
-// the monthly trend of twelve months on a large generated book (LargeBookFile, copied for the run),
+// The daily income and expense report of one year with details, the yearly overview by month, the
+// monthly trend and the monthly asset trend of twelve months on a large generated book (LargeBookFile, copied for the run),
 // after the main window has opened the book, offscreen. Each is timed as the user waits for it:
 // from the page's creation (cold: a new page, its settings, its build) or from "刷新" on the page
 // already built (warm) to its first preview page laid out and painted, or its chart drawn. In every
 // iteration the floor is measured first: the page's statement (TStatistic::GetIncExpSQL of the same
-// report set) translated by the data layer and stepped bare to its end.
+// report set; for the asset trend its month balances, TStatistic::GetMonthBalanceSQL) translated by
+// the data layer and stepped bare to its end.
 //
 // LARKSPEND_BENCH_LARGE sets the size of the book (default 100000 transactions; the 1,000,000 book
 // is made once into the build tree and reused).
 #include "MainUnit.h"
 #include "ReportForm.h"
 #include "RptIncExp.h"
+#include "PeriodPresets.h"
+#include "RptAssetTideFmUnit.h"
 #include "RptIncExpTideFmUnit.h"
 #include "RptYearIncExp.h"
 #include "ThemeUI.h"
@@ -120,6 +123,23 @@ int statementFloor(TReportSet &Set)
     return rows;
 }
 
+// The month balances the asset trend reads, from the book's first transaction, stepped to their end.
+int monthBalanceFloor(TReportSet &Set)
+{
+    TLsQuery q;
+    TStatistic statistic(&q);
+    TDateTime first = 0, last = 0;
+    GetPeriodDates(0, first, last);
+    QString sql;
+    statistic.GetMonthBalanceSQL(Set, sql, first);
+    jet::Connection *db = CurrentConnection->GetConnection();
+    jet::Statement st = db->prepare(db->translate(sql, false).sql);
+    int rows = 0;
+    while (st.step())
+        ++rows;
+    return rows;
+}
+
 // The period every page is given: the bench year, or its twelve months for the trend.
 void yearPeriod(TReportSet &Set)
 {
@@ -132,6 +152,7 @@ struct Case
 {
     std::function<reports::TReportFormFm *()> make; // a new page with its period set
     std::function<bool(reports::TReportFormFm *)> done; // what the user sees is there
+    std::function<int(TReportSet &)> floor = statementFloor; // the bare statement of the same rows
 };
 
 reports::TReportFormFm *dailyReport()
@@ -160,10 +181,22 @@ reports::TReportFormFm *monthTrend()
     return page;
 }
 
+reports::TReportFormFm *assetTrend()
+{
+    auto *page = reports::NewReportPage<reports::TRptAssetTideFm>();
+    yearPeriod(*page->ReportSet);
+    page->OptionsChanged(); // the month frame shows the set's twelve months
+    return page;
+}
+
 bool previewShown(reports::TReportFormFm *Page) { return Page->ReportView->pageCount() > 0; }
 bool trendDrawn(reports::TReportFormFm *Page)
 {
     return static_cast<reports::TRptIncExpTideFm *>(Page)->Months().size() == 12;
+}
+bool assetTrendDrawn(reports::TReportFormFm *Page)
+{
+    return static_cast<reports::TRptAssetTideFm *>(Page)->Months().size() == 12;
 }
 
 // Cold: each iteration a new page is made, shown and refreshed until it is painted. Warm: the page
@@ -185,7 +218,7 @@ void run(benchmark::State &state, const Case &C, bool Cold)
     int statementRows = 0;
     for (auto _ : state) {
         auto from = std::chrono::steady_clock::now();
-        statementRows = statementFloor(*model->ReportSet);
+        statementRows = C.floor(*model->ReportSet);
         floorTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
         if (Cold)
             page.reset(); // the page of the last iteration goes before the clock runs
@@ -217,6 +250,7 @@ void run(benchmark::State &state, const Case &C, bool Cold)
 const Case Daily{dailyReport, previewShown};
 const Case Year{yearOverview, previewShown};
 const Case Trend{monthTrend, trendDrawn};
+const Case AssetTrend{assetTrend, assetTrendDrawn, monthBalanceFloor};
 
 void BM_DailyReportYear_Cold(benchmark::State &state) { run(state, Daily, true); }
 void BM_DailyReportYear_Warm(benchmark::State &state) { run(state, Daily, false); }
@@ -224,6 +258,8 @@ void BM_YearOverviewByMonth_Cold(benchmark::State &state) { run(state, Year, tru
 void BM_YearOverviewByMonth_Warm(benchmark::State &state) { run(state, Year, false); }
 void BM_MonthTrend12_Cold(benchmark::State &state) { run(state, Trend, true); }
 void BM_MonthTrend12_Warm(benchmark::State &state) { run(state, Trend, false); }
+void BM_AssetTrend12_Cold(benchmark::State &state) { run(state, AssetTrend, true); }
+void BM_AssetTrend12_Warm(benchmark::State &state) { run(state, AssetTrend, false); }
 
 BENCHMARK(BM_DailyReportYear_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_DailyReportYear_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -231,5 +267,7 @@ BENCHMARK(BM_YearOverviewByMonth_Cold)->Unit(benchmark::kMillisecond)->UseManual
 BENCHMARK(BM_YearOverviewByMonth_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_MonthTrend12_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_MonthTrend12_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_AssetTrend12_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_AssetTrend12_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
