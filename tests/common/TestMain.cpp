@@ -1,7 +1,7 @@
 // Test entry: a headless QApplication, so that widget code can be exercised offscreen. Windows that
 // hold a web view start the engine, which wants shared GL contexts before the application is made and
 // no sandbox when the tests run as root. Each test process gets a home and user folders of its own, so
-// that settings, books, locks and temporary files one test binary leaves behind never reach another running beside it or
+// that settings, books and locks one test binary leaves behind never reach another running beside it or
 // a later run.
 #include <QApplication>
 #include <QDir>
@@ -26,8 +26,6 @@ int main(int argc, char **argv)
         qputenv("XDG_DATA_HOME", folder(".local/share"));
         qputenv("XDG_CACHE_HOME", folder(".cache"));
         qputenv("XDG_RUNTIME_DIR", folder("runtime"));
-        // Temporary files too, so a test that looks at the temporary folder sees only its own.
-        qputenv("TMPDIR", folder("tmp"));
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

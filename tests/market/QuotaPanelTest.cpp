@@ -2,9 +2,11 @@
 // when the pictures come again, collapse and expand, and the end of a panel during a download.
 #include "QuotePanelFixture.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,11 +23,27 @@ namespace {
 class QuotaPanel : public QuotePanelFixture
 {
 protected:
+    // The panels' folders go into a temporary folder of this test's own, so that what other
+    // processes write into the shared one meanwhile is not taken for a file a panel let out.
+    void SetUp() override
+    {
+        m_savedTmp = qgetenv("TMPDIR");
+        m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+        m_tmp = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(m_tmp->isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_tmp->path()));
+        QuotePanelFixture::SetUp();
+    }
     void TearDown() override
     {
         panel.reset();
         fund.reset();
         QuotePanelFixture::TearDown();
+        if (m_hadTmp)
+            qputenv("TMPDIR", m_savedTmp);
+        else
+            qunsetenv("TMPDIR");
+        m_tmp.reset();
     }
 
     TSecurityQuotaObj &makePanel(const QString &Code = QStringLiteral("600000"), int Type = 2)
@@ -50,6 +68,11 @@ protected:
     std::unique_ptr<TSecurityQuotaObj> panel;
     std::unique_ptr<TFundQuotaObj> fund;
     std::unique_ptr<QSignalSpy> values, pictures;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QByteArray m_savedTmp;
+    bool m_hadTmp = false;
 };
 
 TEST_F(QuotaPanel, ASecurityPanelShowsItsQuotePicturesAndMasks)
