@@ -1,5 +1,7 @@
 #include "AssetSums.h"
 
+#include <algorithm>
+
 #include "CenterData.h"
 
 #include "DBAccess.h"
@@ -112,6 +114,16 @@ QString CurrencyName(int Id)
     if (q.OpenSQL(QStringLiteral("select ChineseName from TBCurrency where TransObjID=%1").arg(Id)) && !q.Eof())
         return q.FieldByName(u"ChineseName")->AsString();
     return QString();
+}
+
+QString MissingRatesText(const QSet<int> &Missing)
+{
+    QList<int> ids(Missing.cbegin(), Missing.cend());
+    std::sort(ids.begin(), ids.end());
+    QStringList names;
+    for (int id : ids)
+        names << CurrencyName(id);
+    return QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、"));
 }
 
 QString PersonName(int Id)

@@ -60,6 +60,9 @@ bool FillAssetAccounts(TReportSet &Set, QHash<int, int> &OwnerOf);
 // The ChineseName of a currency, the Name of a person ("无" for 0).
 QString CurrencyName(int Id);
 QString PersonName(int Id);
+// "缺少汇率：" and the names of the currencies, in the order of their ids, that had no rate and were
+// counted at 1.
+QString MissingRatesText(const QSet<int> &Missing);
 // The base currency of the open book.
 int BaseCurrencyId();
 

@@ -308,11 +308,8 @@ void TRptAssetTideFm::BuildChart()
     Bar->AxisMax = top / 0.98;
     Bar->AxisMin = bottom < 0 ? bottom - (Bar->AxisMax - bottom) * 0.02 : 0;
     // A currency without a rate was counted at 1: the chart says which.
-    QStringList missing;
-    for (int id : m_rateBook.Missing())
-        missing << CurrencyName(id);
-    missing.sort();
-    Bar->SetTitle(missing.isEmpty() ? QString() : (QStringLiteral("缺少汇率：") + missing.join(QStringLiteral("、"))).toHtmlEscaped());
+    const QSet<int> &missing = m_rateBook.Missing();
+    Bar->SetTitle(missing.isEmpty() ? QString() : MissingRatesText(missing).toHtmlEscaped());
     Bar->ShowLines(m_months,
                    {TLineSeriesData{QStringLiteral("资产"), QColor(0, 255, 0), m_assets, 2, TLineSeriesData::Diamond},
                     TLineSeriesData{QStringLiteral("负债"), QColor(255, 0, 0), m_debts, 2, TLineSeriesData::Diamond},

@@ -431,13 +431,8 @@ void TRptDebtRightsFm::BuildReport()
         }
         sums(kindName(kind) + QStringLiteral("本金合计"), ColPerson, baseName, kindChange, kindEnd, BandSubtotal, true);
     }
-    if (!rates.Missing().isEmpty()) {
-        QStringList names;
-        for (int id : rates.Missing())
-            names << CurrencyName(id);
-        names.sort();
-        Report.AddRow(rowOf({TextCell(QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、")), 0, width)}));
-    }
+    if (!rates.Missing().isEmpty())
+        Report.AddRow(rowOf({TextCell(MissingRatesText(rates.Missing()), 0, width)}));
     ShowReport();
 }
 

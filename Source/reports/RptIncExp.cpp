@@ -685,13 +685,8 @@ void TRptIncExpFm::ManualBuild()
     closing(QStringLiteral("合计:"), income + expense, BandTotal, false);
     if (!m_missing.isEmpty()) {
         // A currency without a rate was counted at 1: the report says which.
-        QList<int> ids(m_missing.cbegin(), m_missing.cend());
-        std::sort(ids.begin(), ids.end());
-        QStringList names;
-        for (int id : ids)
-            names << CurrencyName(id);
         TReportRow note;
-        note.Cells << TextCell(QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、")), 0, Report.ContentWidth());
+        note.Cells << TextCell(MissingRatesText(m_missing), 0, Report.ContentWidth());
         Report.AddRow(note);
     }
 }

@@ -29,16 +29,6 @@ namespace {
 
 QString figure(double Value) { return QString::number(Value, 'f', 2); }
 
-QString missingRatesText(const QSet<int> &Missing)
-{
-    QList<int> ids(Missing.cbegin(), Missing.cend());
-    std::sort(ids.begin(), ids.end());
-    QStringList names;
-    for (int id : ids)
-        names << CurrencyName(id);
-    return QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、"));
-}
-
 } // namespace
 
 TRptIncExpTideFm::TRptIncExpTideFm(QWidget *parent)
@@ -233,7 +223,7 @@ void TRptIncExpTideFm::BuildChart()
     Bar->AxisMax = top / 0.98;
     Bar->AxisMin = bottom < 0 ? bottom - (Bar->AxisMax - bottom) * 0.02 : 0;
     // A currency without a rate was counted at 1: the chart says which.
-    Bar->SetTitle(m_missing.isEmpty() ? QString() : missingRatesText(m_missing).toHtmlEscaped());
+    Bar->SetTitle(m_missing.isEmpty() ? QString() : MissingRatesText(m_missing).toHtmlEscaped());
     Bar->ShowLines(m_months,
                    {TLineSeriesData{QStringLiteral("收入"), QColor(0, 255, 0), m_income, 2, TLineSeriesData::Diamond},
                     TLineSeriesData{QStringLiteral("支出"), QColor(255, 0, 0), m_expense, 2, TLineSeriesData::Diamond},

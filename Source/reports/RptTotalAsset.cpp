@@ -68,16 +68,6 @@ TReportRow textRow(const QList<TReportCell> &Cells, int Height = 20)
     return row;
 }
 
-QString missingRatesText(const QSet<int> &Missing)
-{
-    QList<int> ids(Missing.cbegin(), Missing.cend());
-    std::sort(ids.begin(), ids.end());
-    QStringList names;
-    for (int id : ids)
-        names << CurrencyName(id);
-    return QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、"));
-}
-
 } // namespace
 
 QString AssetKindName(int Kind)
@@ -443,7 +433,7 @@ void TRptTotalAssetFm::BuildReport()
     }
     sumRow(QStringLiteral("净资产"), ColKind, baseName, NetWorth, BandTotal, true);
     if (!rates.Missing().isEmpty())
-        Report.AddRow(textRow({TextCell(missingRatesText(rates.Missing()), ColKind, width)}));
+        Report.AddRow(textRow({TextCell(MissingRatesText(rates.Missing()), ColKind, width)}));
     ShowReport();
 }
 

@@ -64,16 +64,6 @@ QString kindName(int Kind)
     return Kind >= 1 && Kind <= 4 ? QString::fromUtf8(names[Kind - 1]) : QString();
 }
 
-QString missingRatesText(const QSet<int> &Missing)
-{
-    QList<int> ids(Missing.cbegin(), Missing.cend());
-    std::sort(ids.begin(), ids.end());
-    QStringList names;
-    for (int id : ids)
-        names << CurrencyName(id);
-    return QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、"));
-}
-
 // Brackets would read as report fields in the designed report; they are shown as the full-width ones.
 QString cellText(QString Text)
 {
@@ -503,7 +493,7 @@ void TRptYearIncExpFm::ManualBuild()
     printRow(QStringLiteral("合计："), 0, &all, BandTotal);
     if (!m_missing.isEmpty()) {
         TReportRow note;
-        note.Cells << TextCell(missingRatesText(m_missing), 0, Report.ContentWidth());
+        note.Cells << TextCell(MissingRatesText(m_missing), 0, Report.ContentWidth());
         Report.AddRow(note);
     }
     HideProgress();
@@ -565,7 +555,7 @@ void TRptYearIncExpFm::BuildChart()
     }
     Bar->AxisMin = Bar->AxisMax = 0;
     Bar->FirstPage();
-    Bar->SetTitle(m_missing.isEmpty() ? QString() : missingRatesText(m_missing).toHtmlEscaped());
+    Bar->SetTitle(m_missing.isEmpty() ? QString() : MissingRatesText(m_missing).toHtmlEscaped());
     Bar->ShowBars(months, {TBarSeriesData{QStringLiteral("收入"), IncomeColor, income},
                            TBarSeriesData{QStringLiteral("支出"), ExpenseColor, expense}});
     FillPie();
