@@ -2,6 +2,7 @@
 
 #include "AssetSums.h"
 #include "PeriodPresets.h"
+#include "TrendChartBand.h"
 #include "UReportDateSelOptionFrame.h"
 
 #include "ChartSidePanel.h"
@@ -45,48 +46,18 @@ TRptAssetTideFm::TRptAssetTideFm(QWidget *parent)
     : TReportFormFm(parent)
 {
     setWindowTitle(QStringLiteral("月资产变化走势图"));
-    ReportDateSelOption = new TReportDateSelOptionFrame(PnSimpleCustom);
-    ReportDateSelOption->setObjectName(QStringLiteral("ReportDateSelOption"));
-    ReportDateSelOption->SetMode(TReportDateSelOptionFrame::MonthMode);
-    ReportDateSelOption->SetFrameController(this);
-    CustomLayout->addWidget(ReportDateSelOption);
-    CustomLayout->addStretch(1);
-
-    auto *column = qobject_cast<QVBoxLayout *>(TabSheet2->layout());
-    if (!column)
-        column = new QVBoxLayout(TabSheet2);
-    pnlBar = new QGroupBox(QStringLiteral("月资产变化走势"), TabSheet2);
-    pnlBar->setObjectName(QStringLiteral("pnlBar"));
-    auto *barLayout = new QVBoxLayout(pnlBar);
-    auto *nav = new QHBoxLayout;
-    auto button = [&](const QString &Name, Qt::ArrowType Arrow) {
-        auto *b = new QToolButton(pnlBar);
-        b->setObjectName(Name);
-        b->setArrowType(Arrow);
-        nav->addWidget(b);
-        return b;
-    };
-    btnChartLeft = button(QStringLiteral("btnChartLeft"), Qt::LeftArrow);
-    btnChartRigth = button(QStringLiteral("btnChartRigth"), Qt::RightArrow);
-    btnChartDown = button(QStringLiteral("btnChartDown"), Qt::DownArrow);
-    btnChartUp = button(QStringLiteral("btnChartUp"), Qt::UpArrow);
-    nav->addStretch(1);
-    barLayout->addLayout(nav);
-    auto *chartRow = new QHBoxLayout;
-    Bar = new TLsChart(pnlBar);
-    Bar->setObjectName(QStringLiteral("Bar"));
-    Bar->Crosshair = true;
-    Bar->LeftAxisTitle.clear();
-    chartRow->addWidget(Bar, 1);
-    Panel4 = new TChartSidePanel({{QStringLiteral("日期"), QColor(), QStringLiteral("Label7")},
-                                  {QStringLiteral("资产"), QColor(0, 160, 0), QStringLiteral("Label4")},
-                                  {QStringLiteral("负债"), Qt::red, QStringLiteral("Label5")},
-                                  {QStringLiteral("净资产"), Qt::blue, QStringLiteral("Label6")}},
-                                 pnlBar);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    chartRow->addWidget(Panel4);
-    barLayout->addLayout(chartRow, 1);
-    column->addWidget(pnlBar, 1);
+    const TTrendChartBand band = BuildTrendChartBand(*this, QStringLiteral("月资产变化走势"),
+                                                     {{QStringLiteral("资产"), QColor(0, 160, 0), QStringLiteral("Label4")},
+                                                      {QStringLiteral("负债"), Qt::red, QStringLiteral("Label5")},
+                                                      {QStringLiteral("净资产"), Qt::blue, QStringLiteral("Label6")}});
+    ReportDateSelOption = band.Frame;
+    pnlBar = band.Group;
+    Bar = band.Chart;
+    Panel4 = band.Panel;
+    btnChartLeft = band.Left;
+    btnChartRigth = band.Right;
+    btnChartUp = band.Up;
+    btnChartDown = band.Down;
 
     connect(Bar, &TLsChart::CrosshairMoved, this, &TRptAssetTideFm::ShowMonth);
     connect(btnChartLeft, &QToolButton::clicked, this, &TRptAssetTideFm::btnChartLeftClick);
