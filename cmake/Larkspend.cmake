@@ -139,3 +139,14 @@ function(larkspend_plugin target)
   target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
 endfunction()
 
+
+# larkspend_version_ini(<file>): the installation's version file, whose "Upgrade"/"DATECODE" (the build
+# date as yyyymmdd00) the main program sends with its upgrade requests and the bank plug-ins check.
+function(larkspend_version_ini file)
+  if(DEFINED LARKSPEND_BUILD_DATE AND LARKSPEND_BUILD_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    set(_code "${CMAKE_MATCH_1}${CMAKE_MATCH_2}${CMAKE_MATCH_3}00")
+  else()
+    string(TIMESTAMP _code "%Y%m%d00")
+  endif()
+  file(CONFIGURE OUTPUT ${file} CONTENT "[Upgrade]\r\nDATECODE=${_code}\r\n" @ONLY)
+endfunction()
