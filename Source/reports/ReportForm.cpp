@@ -222,6 +222,17 @@ void TReportFormFm::BuildControls()
     connect(Timer2, &QTimer::timeout, this, &TReportFormFm::Timer2Timer);
     SpZoomIn->installEventFilter(this);
     SpZoomout->installEventFilter(this);
+    // The preview fits its page to the window whenever the window is resized, and centres the page
+    // as it does: on a fresh report the top (title and first rows) must stay in view instead.
+    m_previewView = ReportView->findChild<QGraphicsView *>();
+    if (QGraphicsView *view = m_previewView) {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        for (QScrollBar *bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+            connect(bar, &QAbstractSlider::actionTriggered, this, [this] { m_previewAtTop = false; });
+        // Paging by code scrolls without a change signal of the preview's own.
+        connect(view->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &TReportFormFm::FollowPreview);
+    }
     ApplyTheme();
 }
 
@@ -378,6 +389,18 @@ void TReportFormFm::ShowReport()
     ReportView->updatePreview();
     if (ReportView->pageCount() > 0)
         ReportView->setCurrentPage(1);
+    m_previewAtTop = true;
+    KeepPreviewTop();
+}
+
+void TReportFormFm::KeepPreviewTop()
+{
+    if (!m_previewAtTop || ReportView->currentPage() != 1)
+        return;
+    if (QGraphicsView *view = m_previewView) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+    }
 }
 
 void TReportFormFm::PaintPreview(QPrinter *Printer)
@@ -410,7 +433,7 @@ void TReportFormFm::FollowPreview()
     const int page = ReportView->currentPage() - 1;
     const int reach = PreviewReach();
     const bool lastPainted = m_paintedLast >= ReportView->pageCount() - 1;
-    if (page - reach / 2 >= m_paintedFirst && (page + reach / 2 <= m_paintedLast || lastPainted))
+    if (std::max(0, page - reach / 2) >= m_paintedFirst && (page + reach / 2 <= m_paintedLast || lastPainted))
         return;
     m_followPending = true;
     QTimer::singleShot(0, this, [this] {
@@ -647,6 +670,23 @@ void TReportFormFm::HookChart(TLsChart *Chart)
 
 bool TReportFormFm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_previewView && (watched == m_previewView || watched == m_previewView->viewport())) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+            // After the preview's own re-fit, which follows this event.
+            if (m_previewAtTop)
+                QTimer::singleShot(0, this, &TReportFormFm::KeepPreviewTop);
+            break;
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            m_previewAtTop = false;
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == SpZoomIn || watched == SpZoomout) {
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             m_zoomRepeat = watched == SpZoomIn ? -2 : 2;

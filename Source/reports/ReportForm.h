@@ -38,6 +38,8 @@ class TReportFontEX;
 class TReportSet;
 class TReportTypeSet;
 
+class QGraphicsView;
+
 namespace reports {
 
 // The private message that FormShow posts: the "no record" warning comes once the page is on screen.
@@ -176,6 +178,7 @@ private:
     int PreviewReach() const;
     void AimPreviewWindow(int Page);
     void FollowPreview();
+    void KeepPreviewTop();
     void HandleHotKey(int Key);
     void ReportBeforePrint(TReportMemo &View);
     void RebuildWithWarning();
@@ -191,6 +194,9 @@ private:
     int m_paintedFirst = 0;
     int m_paintedLast = -1;
     bool m_followPending = false;
+    // A new report opens at the top of its first page until the reader moves in the preview.
+    bool m_previewAtTop = false;
+    QGraphicsView *m_previewView = nullptr; // the preview's own view
     bool m_hasData = true;
     int m_zoomSize = 98;
     int m_zoomRepeat = 0; // the step Timer1 repeats: -2, 2 or 0

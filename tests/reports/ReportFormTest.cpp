@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QChart>
 #include <QFile>
+#include <QGraphicsView>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QPieSeries>
 #include <QTimer>
@@ -348,6 +350,51 @@ TEST_F(ReportForm, PagingMovesThroughThePreview)
     saveShot(page, QStringLiteral("report-page"));
     page->RzTabControl->setCurrentIndex(1);
     saveShot(page, QStringLiteral("report-page-chart"));
+}
+
+TEST_F(ReportForm, AShownPreviewIsNotPaintedAgainWhileTheReaderStays)
+{
+    TTestReportFm *page = newPage();
+    page->Rows = 600;
+    page->RefreshData();
+    page->show();
+    pump();
+    int paints = 0;
+    QObject::connect(page->ReportView, &QPrintPreviewWidget::paintRequested, page, [&paints] { ++paints; });
+    for (int i = 0; i < 5; ++i)
+        pump();
+    EXPECT_EQ(paints, 0) << "on its first page";
+    page->Spnext->click();
+    pump();
+    const int afterPaging = paints;
+    for (int i = 0; i < 5; ++i)
+        pump();
+    EXPECT_EQ(paints, afterPaging) << "on its second page";
+}
+
+TEST_F(ReportForm, TheFirstPageOpensWithItsTopInView)
+{
+    // Whatever zoom the preview fits to, the reader first sees the title and the first rows.
+    for (int zoom : {1, 100, 200}) {
+        SCOPED_TRACE(zoom);
+        TTestReportFm *page = newPage();
+        page->resize(900, 650);
+        page->RefreshData();
+        if (zoom != 1)
+            for (QAction *a : page->ProcMenu->actions())
+                if (a->data().toInt() == zoom)
+                    page->N2001Click(a);
+        page->show();
+        pump();
+        auto *view = page->ReportView->findChild<QGraphicsView *>();
+        ASSERT_NE(view, nullptr);
+        ASSERT_GT(view->verticalScrollBar()->maximum(), 0) << "the page is taller than the window";
+        EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
+        EXPECT_EQ(page->ReportView->currentPage(), 1);
+        saveShot(page, QStringLiteral("report-first-page-%1").arg(zoom));
+        page->hide();
+        pump();
+    }
 }
 
 } // namespace
