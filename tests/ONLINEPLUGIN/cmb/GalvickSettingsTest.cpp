@@ -1,5 +1,6 @@
 // Where the plug-in goes, as its setting file says: the bank's server, the statement file's host name
 // and the help page, each refused for the built-in one unless it is what the key asks for.
+#include "CMBParseUnt.h"
 #include "GalvickSettings.h"
 
 #include <QDir>
@@ -85,6 +86,23 @@ TEST_F(GalvickSettingsTest, EachAddressIsTakenOnlyWhenItIsHttps)
     // The login page follows the server.
     write(QStringLiteral("Bank/Address"), QStringLiteral("https://127.0.0.1:4443/other"));
     EXPECT_EQ(cmb::LoginUrl(), QStringLiteral("https://127.0.0.1:4443/Galvick_GenShell/UI/GenShellPC/Login/Login.aspx"));
+}
+
+TEST_F(GalvickSettingsTest, AStatementFileMustNameTheHostOfTheSettings)
+{
+    QFile fixture(QStringLiteral(LARKSPEND_TEST_DATA "/files/statement.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QByteArray text = fixture.readAll();
+    text.replace("www.cmbchina.com", "www.stand-in.example");
+    const QString file = dir.filePath(QStringLiteral("statement.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    EXPECT_FALSE(Tcmb(file, {}, {}, {}, nullptr, nullptr).IsStatement());
+    write(QStringLiteral("Bank/StatementHost"), QStringLiteral("stand-in.example"));
+    EXPECT_TRUE(Tcmb(file, {}, {}, {}, nullptr, nullptr).IsStatement());
 }
 
 } // namespace
