@@ -12,11 +12,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSettings>
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <openssl/x509.h>
