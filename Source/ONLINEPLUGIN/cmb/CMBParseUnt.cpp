@@ -1,6 +1,7 @@
 #include "CMBParseUnt.h"
 
 #include "ExchangeXml.h"
+#include "GalvickSettings.h"
 #include "Gbk.h"
 #include "LogUtils.h"
 #include "NewAcctDlgUnt.h"
@@ -44,12 +45,6 @@ TXmlNode *childOf(TXmlNode *Parent, const QString &Name)
 } // namespace
 
 namespace cmb {
-
-QString StatementHost()
-{
-    const QString host = qEnvironmentVariable("LARKSPEND_CMB_STATEMENT_HOST");
-    return host.isEmpty() ? QStringLiteral("cmbchina.com") : host;
-}
 
 TDateTime FileDate(const QString &Text)
 {

@@ -17,8 +17,6 @@ class QWidget;
 
 namespace cmb {
 
-// The bank's web host name that the last line of a statement file names.
-QString StatementHost();
 // The longest statement file read (bytes); a longer one is refused as not a statement.
 constexpr qint64 MaxStatementFileSize = 16 * 1024 * 1024;
 

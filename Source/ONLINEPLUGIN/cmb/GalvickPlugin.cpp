@@ -5,13 +5,6 @@
 
 namespace cmb {
 
-QString LoginUrl()
-{
-    const QString url = qEnvironmentVariable("LARKSPEND_CMB_LOGIN_URL");
-    return url.isEmpty() ? QStringLiteral("https://pbsz.ebank.cmbchina.com/Galvick_GenShell/UI/GenShellPC/Login/Login.aspx")
-                         : url;
-}
-
 const TPluginDescriptor &GalvickDescriptor()
 {
     static const TPluginDescriptor d = [] {

@@ -6,10 +6,11 @@
 #include "BrowserHelpers.h"
 #include "CMBParseUnt.h"
 #include "CardTypeSupportedDlg.h"
-#include "GalvickPlugin.h"
+#include "GalvickSettings.h"
 #include "LogUtils.h"
 #include "LoginFrm.h"
 #include "NewAcctDlgUnt.h"
+#include "OnlinePictures.h"
 #include "PlugTypePublicUnt.h"
 #include "PluginMsg.h"
 #include "ResultXmlUnt.h"
@@ -17,7 +18,6 @@
 #include "SelMonthDlg.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -79,9 +79,10 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     pluglog::Log(QStringLiteral("DownAcctNo = %1").arg(pluglog::MaskSecrets(AcctNo)));
     pluglog::Log(QStringLiteral("DownAcctNames given = %1").arg(AcctName.isEmpty() ? 0 : 1));
 
-    auto *banner = label(this, QStringLiteral("招商银行 · 网上银行数据下载"), QRect(0, 0, 513, 38),
-                         "background:#a31f24;color:white;font-size:16px;font-weight:bold;padding-left:12px;");
+    auto *banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("imgBanner"));
+    banner->setGeometry(0, 0, 513, 38);
+    banner->setPixmap(cmb::BannerPicture(banner->size()));
     label(this, QStringLiteral("注：信用卡美元汇率统一按系统设置中的汇率计算。"), QRect(10, 42, 330, 18), "color:blue;");
     lblCardTypeSupported = label(this, QStringLiteral("<a href=\"#\">目前支持的卡类型</a>"), QRect(345, 42, 110, 18));
     lblCardTypeSupported->setObjectName(QStringLiteral("lblCardTypeSupported"));
@@ -96,8 +97,10 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     tsFile->setObjectName(QStringLiteral("tsFile"));
     pcDataSource->addTab(tsNet, QStringLiteral("网银直联"));
     pcDataSource->addTab(tsFile, QStringLiteral("文件导入"));
-    lblInfo = label(tsNet, QStringLiteral("如果系统长时间没有响应，请关闭此对话框重试。"), QRect(10, 10, 370, 36));
+    lblInfo = label(tsNet, QStringLiteral("如果系统长时间没有响应，请关闭此对话框重试。"), QRect(10, 10, 280, 36));
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    amFlag = new TFlagAnimation(tsNet);
+    amFlag->setGeometry(295, 6, 88, 40);
     label(tsNet, QStringLiteral("如果状态栏长时间没有更新，请关闭此对话框重试。"), QRect(10, 60, 370, 36), "color:gray;");
     label(tsFile, QStringLiteral("请选择数据文件"), QRect(10, 6, 200, 18));
     edtFileName = new QLineEdit(tsFile);
@@ -169,9 +172,7 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
 
     connect(btnGO, &QPushButton::clicked, this, &TFrmOnline::start);
     connect(btnCancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
-    connect(btnHelp, &QPushButton::clicked, this, [] {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.larkspend.example/larkspend/onlinehelp/plugin/galvick.htm")));
-    });
+    connect(btnHelp, &QPushButton::clicked, this, [] { cmb::OpenHelp(); });
     connect(btnBrowseFile, &QPushButton::clicked, this, &TFrmOnline::browseFile);
     connect(lblCardTypeSupported, &QLabel::linkActivated, this, [this] {
         ShowCardTypes(this,
@@ -205,9 +206,9 @@ void TFrmOnline::ensureBrowser()
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
     WebBrowser->setGeometry(-83, -95, 889, 600);
     WebBrowser->show();
-    const QUrl login(cmb::LoginUrl());
-    WebBrowser->AllowedHosts = {login.host()};
-    WebBrowser->AllowLoopbackHttp = login.host() == QLatin1String("127.0.0.1");
+    // One address for the whole call: a restart goes back to the page the browser may visit.
+    m_loginUrl = cmb::LoginUrl();
+    WebBrowser->AllowedHosts = {QUrl(m_loginUrl).host()};
     WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
     const auto allow = WebBrowser->OnBeforeNavigate;
     WebBrowser->OnBeforeNavigate = [this, allow](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
@@ -235,6 +236,7 @@ void TFrmOnline::finish(int Result)
 {
     FreePendingCalls(this);
     m_hintTimer->stop();
+    amFlag->Stop();
     done(Result);
 }
 
@@ -262,6 +264,7 @@ void TFrmOnline::start()
         return;
     }
     btnGO->setEnabled(false);
+    amFlag->Play();
     ensureBrowser();
     GotoStage(1);
 }
@@ -334,7 +337,7 @@ void TFrmOnline::GotoStage(quint8 AStage)
     switch (Stage) {
     case 1:
         ShowStatus(QStringLiteral("正在获取附加码..."));
-        WebBrowser->Navigate(cmb::LoginUrl());
+        WebBrowser->Navigate(m_loginUrl);
         pnlHolderBorder->show();
         pnlHolderBorder->raise();
         pnlHolder->show();

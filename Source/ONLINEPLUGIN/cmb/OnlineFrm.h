@@ -18,6 +18,7 @@ class QTabWidget;
 class QTimer;
 class TBalloonHintWindow;
 class TBankBrowser;
+class TFlagAnimation;
 class TFrmLogin;
 class TMultiPageParseHelper;
 
@@ -59,6 +60,7 @@ public:
     QLineEdit *edtFileName;
     QWidget *pnlHolderBorder, *pnlHolder;
     QTabWidget *pcLoginTypes;
+    TFlagAnimation *amFlag;
     TBankBrowser *WebBrowser = nullptr;
     TFrmLogin *LoginHolder;
     TBalloonHintWindow *HintWindow;
@@ -83,4 +85,5 @@ private:
     std::unique_ptr<TCmbSession> m_session;
     QTimer *m_hintTimer;
     bool m_restartPending = false;
+    QString m_loginUrl;
 };

@@ -98,8 +98,9 @@ TEST(CmbTransactionTest, CreditRowsTakeThePostingDateWhenLateOrAlone)
                   {QStringLiteral("交易摘要"), QStringLiteral("消费")}});
         const int before = list.Count();
         EXPECT_EQ(list.AddCreditRow(QStringLiteral("招行1234-信用卡(人民币)"), QStringLiteral("人民币"), running, 1.0, row), c.added);
-        if (c.added)
+        if (c.added) {
             EXPECT_EQ(list.Items(before)->TransDate, jetdate::encodeDate(c.year, c.month, c.day)) << c.trans << c.posted;
+        }
     }
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list.Items(0)->Debit, Currency::fromUnits(10));

@@ -1,18 +1,21 @@
-// The online window on a stand-in login page served from 127.0.0.1: the page made ready and switched
-// to the login type of the request, the page's message boxes, closing the window while the page loads,
-// and the window's picture.
+// The online window on the stand-in bank served over https from 127.0.0.1: the page made ready and
+// switched to the login type of the request, the page's message boxes, closing the window while the page
+// loads, a server whose certificate the engine was not told to accept, and the window's picture.
 #include "BankBrowser.h"
 #include "BrowserHelpers.h"
 #include "CMBAccountUnt.h"
+#include "GalvickSettings.h"
+#include "OnlinePictures.h"
 #include "ExchangeXml.h"
 #include "EventWait.h"
-#include "LocalWebServer.h"
+#include "CmbStandInBank.h"
 #include "LogUtils.h"
 #include "LoginFrm.h"
 #include "OnlineFrm.h"
 #include "Pacing.h"
 #include "PluginMsg.h"
 #include "ResultXmlUnt.h"
+#include "UrlCatcher.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,14 +34,19 @@ namespace {
 
 using testwait::waitFor;
 
-const char LoginPath[] = "/Galvick_GenShell/UI/GenShellPC/Login/Login.aspx";
-
 class CmbLoginTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(bank);
+        bank->clear();
+        // The plug-in's setting file belongs to this test alone.
+        m_config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+        cmbsite::writeSettings(bank->address());
+        cmbsite::serveLogin(bank->pages);
         pluglog::SetLogFolder(dir.path());
         pluglog::InitLog(QStringLiteral("GalvickLogin"));
         plugpace::TPacing fast;
@@ -53,19 +61,18 @@ protected:
             captions << Caption;
             return QMessageBox::Ok;
         });
-        QFile page(QStringLiteral(LARKSPEND_TEST_DATA "/site/Login.aspx"));
-        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-        server.pages[LoginPath] = {200, "OK", page.readAll(), {}, "text/html; charset=utf-8"};
-        qputenv("LARKSPEND_CMB_LOGIN_URL", server.url(QLatin1String(LoginPath)).toUtf8());
         call.Result = &result;
     }
     void TearDown() override
     {
-        qunsetenv("LARKSPEND_CMB_LOGIN_URL");
         plugmsg::SetHook({});
         plugpace::SetPacing(plugpace::TPacing());
         pluglog::CloseLog();
         pluglog::SetLogFolder(QString());
+        cmb::SetCurrentCardText(QString());
+        if (bank)
+            bank->clear();
+        qputenv("XDG_CONFIG_HOME", m_config);
     }
     QString pageValue(TFrmOnline &Form, const QString &Name)
     {
@@ -73,19 +80,16 @@ protected:
         const QList<THtmlNode> found = dom.ElementsByName(dom.Document(), Name);
         return found.isEmpty() ? QStringLiteral("<none>") : dom.Value(found.first());
     }
-    int loginRequests() const
-    {
-        int n = 0;
-        for (const QByteArray &r : server.requests)
-            n += r.contains(LoginPath) ? 1 : 0;
-        return n;
-    }
+    int loginRequests() const { return bank->requestsFor("Login.aspx"); }
 
+    cmbsite::StandInBank *bank = cmbsite::StandInBank::instance();
     QTemporaryDir dir;
-    testenv::LocalWebServer server;
     TResultXml result;
     TOnlineCall call;
     QStringList boxes, captions;
+
+private:
+    QByteArray m_config;
 };
 
 TEST_F(CmbLoginTest, ACreditCardAccountOpensTheCreditCardLogin)
@@ -143,39 +147,9 @@ TEST_F(CmbLoginTest, ACreditCardAccountOpensTheCreditCardLogin)
     EXPECT_EQ(PendingCallCount(), 0);
 }
 
-QByteArray sitePage(const char *Name)
-{
-    QFile f(QStringLiteral(LARKSPEND_TEST_DATA "/site/") + QLatin1String(Name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The stand-in site behind the login: frame page, menu, both cards' pages and the history query.
-void serveBankSite(testenv::LocalWebServer &server)
-{
-    const QByteArray folder = "/Galvick_GenShell/UI/GenShellPC/Login/";
-    QByteArray index = sitePage("GenIndex.html");
-    index.replace("src=\"work.html\"", "src=\"HomePage.aspx\"");
-    index.replace("../AccountManager/am_HomePage.aspx", "am_Debit1.aspx");
-    index.replace("</body>", "<script>function CallFunc(u){window.frames['mainWorkArea'].location.href=u;}</script></body>");
-    QByteArray first = sitePage("debit1.html");
-    first.replace("__doPostBack('ddlDebitCardList','')", "location.href='am_Debit2.aspx'");
-    const QByteArray type = "text/html; charset=utf-8";
-    server.pages[folder + "GenIndex.aspx"] = {200, "OK", index, {}, type};
-    server.pages[folder + "HomePage.aspx"] = {200, "OK", "<html><body>欢迎</body></html>", {}, type};
-    server.pages[folder + "am_Debit1.aspx"] = {200, "OK", first, {}, type};
-    server.pages[folder + "am_Debit2.aspx"] = {200, "OK", sitePage("debit2.html"), {}, type};
-
-    QByteArray last = sitePage("debit2.html");
-    last.replace("</body>", "<script>function triggerFunc(u){location.href=u;}</script></body>");
-    server.pages[folder + "am_Debit2.aspx"] = {200, "OK", last, {}, type};
-    QByteArray history = sitePage("history.html");
-    history.replace("</body>", "<script>function Query(){}</script></body>");
-    server.pages[folder + "am_QueryHistoryTrans.aspx"] = {200, "OK", history, {}, type};
-}
-
 TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
 {
-    serveBankSite(server);
+    cmbsite::serveDebitSite(bank->pages);
     call.ClientNo = QStringLiteral("6225880000001111");
     call.Operation = 1;
     TFrmOnline form(call);
@@ -219,7 +193,7 @@ TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
 
 TEST_F(CmbLoginTest, OneSubAccountsHistoryIsDownloaded)
 {
-    serveBankSite(server);
+    cmbsite::serveDebitSite(bank->pages);
     call.ClientNo = QStringLiteral("6225880000001111");
     call.AcctNo = QStringLiteral("招行一卡通 6225880000001111-00002(人民币)");
     call.AcctName = QStringLiteral("招行定期");
@@ -256,7 +230,7 @@ TEST_F(CmbLoginTest, OneSubAccountsHistoryIsDownloaded)
 
 TEST_F(CmbLoginTest, ARequestedCardTheBankDoesNotListIsReportedAtOnce)
 {
-    serveBankSite(server);
+    cmbsite::serveDebitSite(bank->pages);
     call.ClientNo = QStringLiteral("6225880000001111");
     call.AcctNo = QStringLiteral("招行一卡通 6225880000009999-00001(人民币)");
     call.AcctName = QStringLiteral("旧卡");
@@ -276,34 +250,9 @@ TEST_F(CmbLoginTest, ARequestedCardTheBankDoesNotListIsReportedAtOnce)
     cmb::SetCurrentCardText(QString());
 }
 
-// The credit-card side of the stand-in site: the account query, the statement list and a dollar statement.
-void serveCreditSite(testenv::LocalWebServer &server)
-{
-    const QByteArray folder = "/Galvick_GenShell/UI/GenShellPC/Login/";
-    const QByteArray type = "text/html; charset=utf-8";
-    const QByteArray trigger = "<script>function triggerFunc(u){var a=[];for(var i=1;i<arguments.length;i++)a.push("
-                               "encodeURIComponent(arguments[i]));location.href=u+'?'+a.join('&');}"
-                               "function QueryAccount(){location.href='am_QueryAccount.aspx';}</script></body>";
-    QByteArray index = sitePage("GenIndex.html");
-    index.replace("src=\"work.html\"", "src=\"HomePage.aspx\"");
-    index.replace("../AccountManager/am_HomePage.aspx", "am_CreditFront.aspx");
-    index.replace("</body>", "<script>function CallFunc(u){window.frames['mainWorkArea'].location.href=u;}</script></body>");
-    server.pages[folder + "GenIndex.aspx"] = {200, "OK", index, {}, type};
-    server.pages[folder + "HomePage.aspx"] = {200, "OK", "<html><body>欢迎</body></html>", {}, type};
-    for (const auto &[path, file] : {std::pair{"am_CreditFront.aspx", "creditfront.html"}, std::pair{"am_QueryAccount.aspx", "credit.html"},
-                                     std::pair{"am_QueryReckoningSurvey.aspx", "statements.html"}}) {
-        QByteArray body = sitePage(file);
-        body.replace("</body>", trigger);
-        server.pages[folder + path] = {200, "OK", body, {}, type};
-    }
-    QByteArray billed = sitePage("billed.html");
-    billed.replace("人民币金额", "美元金额");
-    server.pages["/Galvick_GenShell/UI/GenShellPC/CreditCard/am_QueryReckoningPreUSD.aspx"] = {200, "OK", billed, {}, type};
-}
-
 TEST_F(CmbLoginTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
 {
-    serveCreditSite(server);
+    cmbsite::serveCreditSite(bank->pages);
     call.ClientNo = QStringLiteral("4392250000001234");
     call.AcctNo = QStringLiteral("招行4392250000001234-信用卡(美元)");
     call.AcctName = QStringLiteral("招行美元卡");
@@ -336,8 +285,9 @@ TEST_F(CmbLoginTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.StatementMonth, QStringLiteral("2006-03"));
     bool sent = false;
-    for (const QByteArray &r : server.requests)
-        sent = sent || (r.contains("am_QueryReckoningPreUSD.aspx") && r.contains("IN_YYYYMM%3D200603") && r.contains("IN_STMT_SYSTEM%3DUSD"));
+    for (const testenv::TlsRequest &r : bank->requests())
+        sent = sent || (r.Path.endsWith("am_QueryReckoningPreUSD.aspx") && r.Query.contains("IN_YYYYMM%3D200603")
+                        && r.Query.contains("IN_STMT_SYSTEM%3DUSD"));
     EXPECT_TRUE(sent);
     ASSERT_TRUE(result.FindAcctNode(QStringLiteral("招行美元卡"), false));
     TXmlNode *list = result.FindSection(QStringLiteral("TRANSLIST"), false);
@@ -348,7 +298,6 @@ TEST_F(CmbLoginTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
 
 TEST_F(CmbLoginTest, ClosingTheWindowWhileThePageLoadsEndsEveryPoller)
 {
-    server.Hold = true;
     call.ClientNo = QStringLiteral("6225880000001111");
     call.Operation = 1;
     TFrmOnline form(call);
@@ -360,7 +309,6 @@ TEST_F(CmbLoginTest, ClosingTheWindowWhileThePageLoadsEndsEveryPoller)
     EXPECT_EQ(PendingCallCount(), 0);
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_FALSE(form.isVisible());
-    server.Release();
     // Nothing was written: the result is the document as the builder made it.
     EXPECT_EQ(result.Doc()->Root()->ChildCount(), 0);
 }
@@ -389,6 +337,66 @@ TEST_F(CmbLoginTest, TheWindowShowsItsTwoSources)
         form.pcDataSource->setCurrentIndex(0);
         form.grab().save(shots + QStringLiteral("/net.png"));
     }
+}
+
+TEST_F(CmbLoginTest, AServerWithACertificateTheEngineWasNotToldToAcceptIsRefused)
+{
+    // A second server with a key of its own: the same page, but nothing makes its certificate trusted.
+    QByteArray page = cmbsite::sitePage("Login.aspx");
+    testenv::LocalTlsServer other([&page](const testenv::TlsRequest &) { return testenv::TlsReply{200, page, "text/html; charset=utf-8"}; });
+    cmbsite::writeSettings(other.url());
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.Operation = 1;
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    ASSERT_TRUE(form.WebBrowser);
+    ASSERT_TRUE(waitFor([&] { return form.WebBrowser->HasDocument() && !form.WebBrowser->IsLoading(); }));
+    EXPECT_FALSE(form.WebBrowser->LastLoadOk());
+    testwait::pump(300);
+    // The handshake failed: no request reached the server and the login page never became ready.
+    EXPECT_TRUE(other.requests.isEmpty());
+    EXPECT_EQ(form.Stage, 1);
+    EXPECT_EQ(form.lblLoginInfo->text(), QStringLiteral("正在连接网银，请稍候..."));
+    EXPECT_EQ(loginRequests(), 0);
+    form.btnCancel->click();
+    EXPECT_EQ(PendingCallCount(), 0);
+}
+
+TEST_F(CmbLoginTest, TheHelpButtonOpensTheHelpPageOfTheSettingsOnlyOverHttps)
+{
+    cmbtest::UrlCatcher browser;
+    TFrmOnline form(call);
+    form.show();
+    form.btnHelp->click();
+    EXPECT_EQ(browser.Opened, QStringList{QStringLiteral("https://www.tovrin.com.cn/larkspend/onlinehelp/plugin/galvick.htm")});
+    cmbsite::writeSettings(bank->address(), QStringLiteral("https://help.example/cmb/galvick.htm"));
+    form.btnHelp->click();
+    EXPECT_EQ(browser.Opened.last(), QStringLiteral("https://help.example/cmb/galvick.htm"));
+    // A plain http page is never opened: the built-in https page is.
+    cmbsite::writeSettings(bank->address(), QStringLiteral("http://help.example/cmb/galvick.htm"));
+    form.btnHelp->click();
+    EXPECT_EQ(browser.Opened.size(), 3);
+    EXPECT_EQ(browser.Opened.last(), QStringLiteral("https://www.tovrin.com.cn/larkspend/onlinehelp/plugin/galvick.htm"));
+}
+
+TEST_F(CmbLoginTest, TheAnimationRunsFromTheStartUntilTheWindowEnds)
+{
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.Operation = 1;
+    TFrmOnline form(call);
+    form.show();
+    EXPECT_EQ(form.amFlag->objectName(), QStringLiteral("amFlag"));
+    EXPECT_FALSE(form.amFlag->Playing());
+    form.btnGO->click();
+    EXPECT_TRUE(form.amFlag->Playing());
+    const int first = form.amFlag->Frame();
+    ASSERT_TRUE(waitFor([&] { return form.amFlag->Frame() != first; }, 3000));
+    // Frames differ from each other (the packet travels).
+    EXPECT_NE(cmb::FlagFrame(0, QSize(88, 40)).toImage(), cmb::FlagFrame(12, QSize(88, 40)).toImage());
+    form.btnCancel->click();
+    EXPECT_FALSE(form.amFlag->Playing());
+    EXPECT_EQ(form.amFlag->Frame(), 0);
 }
 
 } // namespace

@@ -1,0 +1,216 @@
+// The installed China Merchants Bank plug-in run by the host on the fixture book, against the stand-in
+// bank over https (its address in the plug-in's own setting file): the online window, the bank's login
+// page and the plug-in's dialogs are answered through their widgets, and the importer merges what the
+// plug-in returned into the book.
+#include "BankRunFixture.h"
+
+#include "cmb/CmbStandInBank.h"
+#include "EventWait.h"
+#include "JetDate.h"
+#include "PluginList.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace galvick_host_run_test {
+
+using namespace bankrun;
+
+namespace {
+
+// Answers the plug-in's windows while the host's call runs: starts the online window, confirms the
+// login once the bank's page is ready, and takes each dialog's default with its own button. Message
+// boxes are recorded and closed.
+class GalvickWindows
+{
+public:
+    GalvickWindows()
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { step(); });
+        m_timer.start();
+    }
+
+    QString Month; // picked in the month dialog
+    QStringList Windows;
+    QStringList Boxes;
+
+private:
+    static void press(QWidget *Window, const char *Name)
+    {
+        if (auto *b = Window->findChild<QPushButton *>(QLatin1String(Name)))
+            QTimer::singleShot(0, b, &QPushButton::click);
+    }
+    // Acts through queued clicks: a modal loop opened by a click must not run inside this tick.
+    void step()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            if (!m_answered.contains(box)) {
+                m_answered << box;
+                Boxes << box->text();
+                QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+            }
+            return;
+        }
+        const QString name = w->objectName();
+        if (Windows.isEmpty() || Windows.last() != name)
+            Windows << name;
+        if (name == QLatin1String("FrmOnline")) {
+            auto *go = w->findChild<QPushButton *>(QStringLiteral("btnGO"));
+            auto *holder = w->findChild<QWidget *>(QStringLiteral("pnlHolderBorder"));
+            auto *info = w->findChild<QLabel *>(QStringLiteral("lblLoginInfo"));
+            if (!m_started && go && go->isEnabled()) {
+                m_started = true;
+                press(w, "btnGO");
+            } else if (m_started && !m_submitted && holder && holder->isVisible() && info
+                       && info->text() == QStringLiteral("连接成功。")) {
+                m_submitted = true;
+                press(w, "RzBitBtn1");
+            }
+            return;
+        }
+        if (m_handled.contains(w))
+            return;
+        m_handled << w;
+        if (name == QLatin1String("TNewAcctDlg"))
+            press(w, "btnNext");
+        else if (name == QLatin1String("TNewAcctConfirmDlg"))
+            press(w, "btnOK");
+        else if (name == QLatin1String("TDlgSelDataRange"))
+            press(w, "btnOk");
+        else if (name == QLatin1String("SelMonthForm")) {
+            if (auto *months = w->findChild<QComboBox *>(QStringLiteral("cbMonth")))
+                months->setCurrentIndex(months->findText(Month));
+            press(w, "btnOk");
+        }
+    }
+
+    QTimer m_timer;
+    bool m_started = false;
+    bool m_submitted = false;
+    QList<QObject *> m_answered;
+    QList<QObject *> m_handled;
+};
+
+class GalvickHostRunTest : public BankRunTest
+{
+protected:
+    void SetUp() override
+    {
+        BankRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(bank);
+        bank->clear();
+        install(GalvickLibrary);
+        // The fixture's configuration folder is this test's own: the plug-in reads its server there.
+        cmbsite::writeSettings(bank->address());
+    }
+    void TearDown() override
+    {
+        if (bank)
+            bank->clear();
+        BankRunTest::TearDown();
+    }
+    QString rows(const QString &Sql) { return testenv::rowsText(*conn.GetConnection(), Sql); }
+
+    cmbsite::StandInBank *bank = cmbsite::StandInBank::instance();
+};
+
+// A day of the book as its date column holds it.
+QString day(int Year, int Month, int Day) { return QString::number(jetdate::encodeDate(Year, Month, Day), 'f', 0); }
+
+TEST_F(GalvickHostRunTest, ADebitLoginWithTwoCardsCreatesTheirAccountsInTheBook)
+{
+    cmbsite::serveDebitSite(bank->pages);
+    TPluginList list;
+    ASSERT_GE(list.IndexOfId(2), 0);
+    GalvickWindows windows;
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+    EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("TNewAcctDlg"),
+                                            QStringLiteral("TNewAcctConfirmDlg")}));
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.empty());
+    // The login went to the stand-in bank over https, and the two cards' pages were read.
+    EXPECT_EQ(bank->requestsFor("Login.aspx"), 1);
+    EXPECT_GE(bank->requestsFor("am_Debit2.aspx"), 1);
+    // Both cards' sub-accounts are online accounts of the bank in the book, each named by its key, with the
+    // currency of its row and the balance the account page showed; the fixed deposit keeps no online state.
+    EXPECT_EQ(rows(QStringLiteral("select a.Name, a.AcctType, a.CurrType, d.AcctNo, d.BankID, d.IsOnline <> 0, "
+                                  "coalesce(s.OnlineBalance, '-') from TBStdAcct a join TBAcctDetail d on d.AcctID = a.ID "
+                                  "left join TBAcctState s on s.AcctID = a.ID where d.BankID = 2 order by a.Name")),
+              QStringLiteral("招行一卡通 6225880000001111-00001(人民币)|2|1|招行一卡通 6225880000001111-00001(人民币)|2|1|1234.56\n"
+                             "招行一卡通 6225880000001111-00002(人民币)|5|1|招行一卡通 6225880000001111-00002(人民币)|2|1|0\n"
+                             "招行一卡通 6225880000001111-00004(美元)|2|2|招行一卡通 6225880000001111-00004(美元)|2|1|200\n"
+                             "招行一卡通 6225880000002222-00001(人民币)|2|1|招行一卡通 6225880000002222-00001(人民币)|2|1|50\n"));
+    // They are grouped under the card the bank's card list ended on.
+    EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBAcctRelation r join TBAcctGroup g on g.ID = r.GroupID "
+                                   "where g.Name = '招行-一卡通 6225880000002222'")),
+              4);
+}
+
+TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
+{
+    const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
+    native(QStringLiteral("UPDATE TBAcctDetail SET BankID=2, IsOnline=1, AcctNo='%1', ClientNo='6225880000001111' WHERE AcctID=2")
+               .arg(key));
+    cmbsite::serveDebitSite(bank->pages);
+    TPluginList list;
+    GalvickWindows windows;
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, QStringLiteral("工资卡"), TPluginList::OptUpdateAccount));
+    EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("TDlgSelDataRange"), QStringLiteral("FrmOnline")}));
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(bank->requestsFor("am_QueryHistoryTrans.aspx"), 1);
+    // The three dated rows of the history, with their kinds: a transfer in, a purchase, the interest.
+    EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
+                                  "where AcctNo1 = 2 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")),
+              QStringLiteral("4|%1|1000|工资\n2|%2|-34.5|超市\n0|%3|1.2|\n")
+                  .arg(day(2006, 3, 2), day(2006, 3, 5), day(2006, 3, 21)));
+    // The book's balance of the account is the online balance the bank showed, kept with today's date.
+    EXPECT_EQ(rows(QStringLiteral("select OnlineBalance, LastDownloadDate > 0 from TBAcctState where AcctID = 2")),
+              QStringLiteral("1234.56|1\n"));
+    EXPECT_EQ(rows(QStringLiteral("select round(sum(case when AcctNo1 = 2 then Sum1 else Sum2 end), 2) from TBTransaction "
+                                  "where AcctNo1 = 2 or AcctNo2 = 2")),
+              QStringLiteral("1234.56\n"));
+}
+
+TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
+{
+    const QString key = QStringLiteral("招行4392250000001234-信用卡(美元)");
+    native(QStringLiteral("INSERT INTO TBAcctDetail (AcctID, GroupID, InstitutionID, AcctNo, CardNo, ClientNo, Rate, Contact, Tele, "
+                          "BankID, IsOnline, Password, Note) VALUES (8, 0, 0, '%1', '', '4392250000001234', 0, '', '', 2, 1, '', '')")
+               .arg(key));
+    cmbsite::serveCreditSite(bank->pages);
+    TPluginList list;
+    GalvickWindows windows;
+    windows.Month = QStringLiteral("2006-03");
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, QStringLiteral("美元现金"), TPluginList::OptUpdateAccount));
+    EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm"), QStringLiteral("FrmOnline")}));
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.empty());
+    // The dollar statement of the picked month was asked for.
+    bool asked = false;
+    for (const testenv::TlsRequest &r : bank->requests())
+        asked = asked || (r.Path.endsWith("/CreditCard/am_QueryReckoningPreUSD.aspx") && r.Query.contains("IN_YYYYMM%3D200603")
+                          && r.Query.contains("IN_STMT_SYSTEM%3DUSD"));
+    EXPECT_TRUE(asked);
+    // Its rows: a purchase, the repayment on its posting day, a purchase posted more than 30 days late on its posting day.
+    EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
+                                  "where AcctNo1 = 8 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")),
+              QStringLiteral("2|%1|-300|消费\n1|%2|1000|还款\n2|%3|-900|消费\n").arg(day(2006, 2, 10), day(2006, 2, 20), day(2006, 2, 25)));
+    EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = 8")), QStringLiteral("-25\n"));
+    EXPECT_EQ(rows(QStringLiteral("select round(sum(Sum1), 2) from TBTransaction where AcctNo1 = 8")), QStringLiteral("-25.0\n"));
+}
+
+} // namespace
+
+} // namespace galvick_host_run_test
