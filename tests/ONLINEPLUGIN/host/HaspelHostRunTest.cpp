@@ -175,21 +175,23 @@ struct OnlineAcct
 {
     const char16_t *name;
     const char *acctNo;
-    int kind;     // book account kind
-    int currency; // 1 人民币, 2 美元
+    int kind;              // book account kind
+    const char16_t *currency; // name and kind (0 cash, 1 remittance) of the account's currency
+    int cashOrBill;
     double balance;
 };
 
 // What the stand-in bank lists for the user: two accounts, a sub-account of a one-card account, and
 // the credit cards (a two-currency card as two accounts); the first renamed in the mapping grid.
 const OnlineAcct Listed[] = {
-    {u"建行工资卡", "4367420011112222", 2, 1, 1234.5},
-    {u"4367420033334444", "4367420033334444", 2, 1, 1234.5},
-    {u"6227000055556666-0001", "6227000055556666-0001", 2, 1, 300},
-    {u"5240000011112222", "5240000011112222", 3, 1, -1500},
-    {u"5240000033334444_人民币", "5240000033334444_人民币", 3, 1, -1500},
-    {u"5240000033334444_美元", "5240000033334444_美元", 3, 2, -100.5},
-    {u"5240000055556666", "5240000055556666", 3, 1, -1500},
+    {u"建行工资卡", "4367420011112222", 2, u"人民币", 0, 1234.5},
+    {u"4367420033334444", "4367420033334444", 2, u"人民币", 0, 1234.5},
+    {u"6227000055556666-0001", "6227000055556666-0001", 2, u"人民币", 0, 300},
+    {u"6227000055556666-0002", "6227000055556666-0002", 5, u"美元(汇)", 1, 50.25}, // the book had 美元 as cash only
+    {u"5240000011112222", "5240000011112222", 3, u"人民币", 0, -1500},
+    {u"5240000033334444_人民币", "5240000033334444_人民币", 3, u"人民币", 0, -1500},
+    {u"5240000033334444_美元", "5240000033334444_美元", 3, u"美元", 0, -100.5},
+    {u"5240000055556666", "5240000055556666", 3, u"人民币", 0, -1500},
 };
 
 TEST_F(HaspelHostRunTest, CreatingTheAccountsThenUpdatingOneBringsItsHistoryIntoTheBook)
@@ -213,7 +215,9 @@ TEST_F(HaspelHostRunTest, CreatingTheAccountsThenUpdatingOneBringsItsHistoryInto
         const int id = acctId(name);
         ASSERT_GT(id, 0);
         EXPECT_EQ(value(QStringLiteral("select AcctType from TBStdAcct where ID=%1").arg(id), QStringLiteral("AcctType")).toInt(), a.kind);
-        EXPECT_EQ(value(QStringLiteral("select CurrType from TBStdAcct where ID=%1").arg(id), QStringLiteral("CurrType")).toInt(), a.currency);
+        const QString currency = QStringLiteral("from TBCurrency where TransObjID=(select CurrType from TBStdAcct where ID=%1) ").arg(id);
+        EXPECT_EQ(value(QStringLiteral("select ChineseName ") + currency, QStringLiteral("ChineseName")), QString::fromUtf16(a.currency));
+        EXPECT_EQ(value(QStringLiteral("select CashOrBill ") + currency, QStringLiteral("CashOrBill")).toInt(), a.cashOrBill);
         const QString detail = QStringLiteral("from TBAcctDetail where AcctID=%1 ").arg(id);
         EXPECT_EQ(value(QStringLiteral("select AcctNo ") + detail, QStringLiteral("AcctNo")), QString::fromUtf8(a.acctNo));
         EXPECT_EQ(value(QStringLiteral("select ClientNo ") + detail, QStringLiteral("ClientNo")), UserNo);
@@ -221,9 +225,16 @@ TEST_F(HaspelHostRunTest, CreatingTheAccountsThenUpdatingOneBringsItsHistoryInto
         // The password typed at the login stays out of the book.
         EXPECT_TRUE(value(QStringLiteral("select Password ") + detail, QStringLiteral("Password")).isEmpty());
         EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBAcctRelation where AcctID=%1 and GroupID=%2").arg(id).arg(groupId)), 1);
-        EXPECT_DOUBLE_EQ(onlineBalance(id), a.balance);
+        if (a.kind != 5) // the book keeps no online state of a fixed deposit
+            EXPECT_DOUBLE_EQ(onlineBalance(id), a.balance);
         EXPECT_DOUBLE_EQ(bookBalance(id), a.balance) << "the book follows the bank";
     }
+    // The remittance dollar came in at the rate of the cash dollar the book had.
+    const auto dollarRate = [this](int Kind) {
+        return value(QStringLiteral("select RMBPrice from TBCurrency where EnglishAbbr='USD' and CashOrBill=%1").arg(Kind),
+                     QStringLiteral("RMBPrice"));
+    };
+    EXPECT_EQ(dollarRate(1), dollarRate(0));
     EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据'")), 0);
 
     // The update of the renamed account: its March history, three pages at the bank.
@@ -232,7 +243,8 @@ TEST_F(HaspelHostRunTest, CreatingTheAccountsThenUpdatingOneBringsItsHistoryInto
     const int otherLines = TemplateBookTest::count(QStringLiteral("from TBStatement where AcctID=%1").arg(other));
     windows.seen.clear();
     ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll));
-    EXPECT_TRUE(windows.seen.contains(QStringLiteral("TDlgSelDataRange"))) << windows.seen.join(QLatin1Char(',')).toStdString();
+    // Every online account is in the book now: no mapping.
+    EXPECT_EQ(windows.seen, (QStringList{QStringLiteral("WebMainFm"), QStringLiteral("LoginDlg"), QStringLiteral("TDlgSelDataRange")}));
     EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(QLatin1Char('|')).toStdString();
     QStringList pages;
     for (const auto &r : bank.ofCode("310200")) {
@@ -254,6 +266,22 @@ TEST_F(HaspelHostRunTest, CreatingTheAccountsThenUpdatingOneBringsItsHistoryInto
     EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
     EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBStatement where AcctID=%1").arg(other)), otherLines);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A second creation run finds every account in the book: it says so, and adds neither an account nor
+// a currency (the remittance dollar is known by the book's own name for it).
+TEST_F(HaspelHostRunTest, CreatingAgainAddsNothing)
+{
+    ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+    const QList<int> before = tableCounts();
+    const int currencies = TemplateBookTest::count(QStringLiteral("from TBCurrency"));
+    windows.seen.clear();
+    EXPECT_TRUE(run(TPluginList::OptCreateAccounts));
+    EXPECT_EQ(windows.messages, QStringList{QStringLiteral("这个联网用户的所有账号都已经建立了。\n要更新账户余额，请点击“更新”。\n"
+                                                           "要下载交易记录，请点击“查看”，然后点击“下载交易记录”。")});
+    EXPECT_FALSE(windows.seen.contains(QStringLiteral("TNewAcctDlg")));
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBCurrency")), currencies);
+    EXPECT_EQ(tableCounts().mid(0, 5), before.mid(0, 5)) << "accounts, details, states, groups and their members";
 }
 
 TEST_F(HaspelHostRunTest, ARefusedLoginSaysWhyAndLeavesTheBookAsItWas)
