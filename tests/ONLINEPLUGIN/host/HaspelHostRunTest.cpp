@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
@@ -225,8 +227,9 @@ TEST_F(HaspelHostRunTest, CreatingTheAccountsThenUpdatingOneBringsItsHistoryInto
         // The password typed at the login stays out of the book.
         EXPECT_TRUE(value(QStringLiteral("select Password ") + detail, QStringLiteral("Password")).isEmpty());
         EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBAcctRelation where AcctID=%1 and GroupID=%2").arg(id).arg(groupId)), 1);
-        if (a.kind != 5) // the book keeps no online state of a fixed deposit
+        if (a.kind != 5) { // the book keeps no online state of a fixed deposit
             EXPECT_DOUBLE_EQ(onlineBalance(id), a.balance);
+        }
         EXPECT_DOUBLE_EQ(bookBalance(id), a.balance) << "the book follows the bank";
     }
     // The remittance dollar came in at the rate of the cash dollar the book had.
@@ -282,6 +285,41 @@ TEST_F(HaspelHostRunTest, CreatingAgainAddsNothing)
     EXPECT_FALSE(windows.seen.contains(QStringLiteral("TNewAcctDlg")));
     EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBCurrency")), currencies);
     EXPECT_EQ(tableCounts().mid(0, 5), before.mid(0, 5)) << "accounts, details, states, groups and their members";
+}
+
+// The pauses keep the bank form alive: "退 出" during a pause far longer than the test ends the run at
+// once, after the login and before the account list; the empty result leaves the book as it was.
+TEST_F(HaspelHostRunTest, ExitDuringAPauseEndsTheRunAndChangesNothing)
+{
+    {
+        QSettings pacing(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                             + QStringLiteral("/Larkspend/PluginPacing.ini"),
+                         QSettings::IniFormat);
+        pacing.setValue(QStringLiteral("Pacing/RequestPause"), 600000);
+    }
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&watch] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("WebMainFm") && w->isVisible()) {
+                auto *info = w->findChild<QLabel *>(QStringLiteral("lbInfo"));
+                if (info && info->text() == QStringLiteral("正在取得账户列表,请稍等...")) {
+                    watch.stop();
+                    w->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+                }
+            }
+    });
+    watch.start(10);
+    const QList<int> before = tableCounts();
+    QElapsedTimer clock;
+    clock.start();
+    run(TPluginList::OptCreateAccounts);
+    EXPECT_LT(clock.elapsed(), 600000);
+    EXPECT_FALSE(watch.isActive()) << "the pause was reached";
+    EXPECT_EQ(bank.ofCode("100101").size(), 1);
+    EXPECT_TRUE(bank.ofCode("310102").isEmpty());
+    EXPECT_FALSE(windows.seen.contains(QStringLiteral("TNewAcctDlg")));
+    EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(tableCounts(), before);
 }
 
 TEST_F(HaspelHostRunTest, ARefusedLoginSaysWhyAndLeavesTheBookAsItWas)
