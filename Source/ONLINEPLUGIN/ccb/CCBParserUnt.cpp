@@ -2,6 +2,7 @@
 
 #include "CcbGetDataIntf.h"
 #include "LogUtils.h"
+#include "Pacing.h"
 #include "PluginIdentity.h"
 #include "SysInfoUnt.h"
 
@@ -113,7 +114,7 @@ bool TAcctInfo::UpdateAccount(bool Recurse)
         const bool result = bank->QuerySubAccounts(this, Owner);
         if (Recurse)
             for (const auto &sub : SubAccounts) {
-                if (Owner->Cancelled || !Owner->Pause(Owner->Pauses.SubAccount))
+                if (Owner->Cancelled || !Owner->Pause(plugpace::Pacing().RequestPause))
                     break;
                 sub->UpdateAccount(Recurse);
             }
@@ -193,7 +194,7 @@ bool TBankInfo::RefreshBank(bool Recurse)
         for (const auto &a : Accounts)
             present.push_back(a.get());
         for (TAcctInfo *a : present) {
-            if (Owner->Cancelled || !Owner->Pause(Owner->Pauses.Account))
+            if (Owner->Cancelled || !Owner->Pause(plugpace::Pacing().AccountPause))
                 return result;
             a->UpdateAccount(Recurse);
         }
@@ -210,7 +211,7 @@ bool TBankInfo::FetchCards(bool Recurse)
     for (const auto &a : Accounts)
         present.push_back(a.get());
     for (TAcctInfo *a : present) {
-        if (Owner->Cancelled || !Owner->Pause(Owner->Pauses.Account))
+        if (Owner->Cancelled || !Owner->Pause(plugpace::Pacing().AccountPause))
             break;
         if (a->TypeCode == QLatin1String("11"))
             a->UpdateAccount(Recurse);
@@ -282,7 +283,7 @@ bool TUserInfo::FetchAccounts()
     try {
         Progress(QStringLiteral("取得账户列表"));
         for (const auto &b : Banks.Items) {
-            if (Cancelled || !Pause(Pauses.BankEntry))
+            if (Cancelled || !Pause(plugpace::Pacing().RequestPause))
                 break;
             b->RefreshBank(true);
         }

@@ -2,7 +2,6 @@
 // What the plug-in learns from the bank in one call: the online user (TUserInfo), one bank entry per
 // login (TBankInfo), its accounts with their sub-accounts (TAcctInfo) and their transactions
 // (TTransInfo). The user drives the order of the requests and decides which accounts take part.
-#include "CcbSettings.h"
 #include "Currency.h"
 #include "JetDate.h"
 #include "NetBankAccount.h"
@@ -143,8 +142,8 @@ public:
     int Operation = 0;
     ICCBGetData *Bank = nullptr;
     TDownloadScope Scope;
-    ccbset::TPauses Pauses;
-    // Waits the given time; false when the user cancelled meanwhile. None: no wait.
+    // Waits the given time (the pauses of the plug-ins' pacing); false when the user cancelled
+    // meanwhile. None: no wait.
     std::function<bool(int Ms)> Wait;
     // Shows a progress text on the form.
     std::function<void(const QString &Text)> OnProgress;

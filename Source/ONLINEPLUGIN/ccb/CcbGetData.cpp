@@ -7,6 +7,7 @@
 #include "HtmlParseUtils.h"
 #include "LogUtils.h"
 #include "MyQuestion.h"
+#include "Pacing.h"
 #include "StaticDom.h"
 
 #include <QDate>
@@ -461,7 +462,7 @@ bool TGetData::QueryCardBalance(TAcctInfo *Acct, TUserInfo *User)
 bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End)
 {
     User->Progress(QStringLiteral("获取信用卡账户") + Acct->AcctNo + QStringLiteral("交易信息"));
-    if (!User->Pause(User->Pauses.Statement))
+    if (!User->Pause(plugpace::Pacing().StatementPause))
         return false;
     RefreshAccount(Acct, User);
     if (Acct->TypeCode != QLatin1String("11"))
@@ -471,7 +472,7 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
             QString html;
             if (!loadPage(CardStatementQuery(*Acct, User->SessionKey, User->UserNo, n), html))
                 continue;
-            if (!User->Pause(User->Pauses.Statement))
+            if (!User->Pause(plugpace::Pacing().StatementPause))
                 break;
             if (html.contains(QStringLiteral("未查到相关记录")) || html.contains(QStringLiteral("无满足条件记录")))
                 continue;

@@ -6,8 +6,43 @@
 #include "SysInfoUnt.h"
 
 namespace {
+
 constexpr int BankId = 1;
+
+// The account's cash/remittance flag; a flag that is no number is read as cash rather than dropping
+// the rest of the result.
+int cashFlag(const TAcctInfo &Acct)
+{
+    bool ok = false;
+    const int flag = Acct.CashFlag.trimmed().toInt(&ok);
+    if (ok)
+        return flag;
+    pluglog::Log(QStringLiteral("cash flag not a number, read as cash"));
+    return 0;
 }
+
+// The book's currency of that name and kind. The book keeps a remittance currency under its name
+// followed by "(汇)" (unless the name holds "汇"), which is how the system information names it.
+const TSysCurrencyInfo *bookCurrency(const TAcctInfo &Acct, const QString &Name, int Flag)
+{
+    const TSysInfoParse *parse = Acct.Owner ? Acct.Owner->Parse : nullptr;
+    if (!parse)
+        return nullptr;
+    if (const TSysCurrencyInfo *c = parse->FindCurrency(Name, Flag))
+        return c;
+    if (Flag == 1 && !Name.contains(QStringLiteral("汇")))
+        return parse->FindCurrency(Name + QStringLiteral("(汇)"), 1);
+    return nullptr;
+}
+
+// The currency name the book knows the account's currency by, so that the import finds it.
+QString bookCurrencyName(const TAcctInfo &Acct)
+{
+    const TSysCurrencyInfo *c = bookCurrency(Acct, Acct.CurrName, cashFlag(Acct));
+    return c ? c->CnName : Acct.CurrName;
+}
+
+} // namespace
 
 void BuildResult(TUserInfo &User, TResultXml *Builder)
 {
@@ -56,7 +91,7 @@ bool ConvertAccount(const TAcctInfo &Acct, TResultAcctInfo *Record, const QStrin
     r.OnlineBala = Currency::fromDouble(Acct.Balance);
     r.CardNo = Acct.AcctNo.section(QLatin1Char('_'), 0, 0);
     r.ClientNo = user ? user->UserNo : QString();
-    r.CurrName = Acct.CurrName;
+    r.CurrName = bookCurrencyName(Acct);
     r.CurrType = Acct.CashFlag;
     r.LastDownDate = jetdate::today();
     if (r.AcctType == 3)
@@ -102,19 +137,20 @@ void EnsureGroup(const TAcctInfo &Acct, QString &GroupName, TResultAcctGroupInfo
 
 void EnsureCurrency(const TAcctInfo &Acct, TResultXml *Builder)
 {
-    const TUserInfo *user = Acct.Owner;
-    if (user && user->Parse && user->Parse->FindCurrency(Acct.CurrName, 0))
+    // The book knows a currency by its name and its kind (cash or remittance): an account of a kind
+    // the book lacks needs that currency first, or the import leaves the account out.
+    const int flag = cashFlag(Acct);
+    if (bookCurrency(Acct, Acct.CurrName, flag))
         return;
     TResultCurrencyInfo c;
     c.CnName = Acct.CurrName;
     c.EnAbbr = Acct.CurrCode;
     c.RmbPrice = Currency::fromDouble(Acct.Rate);
-    bool ok = false;
-    c.CashOrBill = Acct.CashFlag.trimmed().toInt(&ok);
-    // A flag that is no number is read as cash rather than dropping the rest of the result.
-    if (!ok) {
-        pluglog::Log(QStringLiteral("cash flag not a number, read as cash"));
-        c.CashOrBill = 0;
+    c.CashOrBill = flag;
+    // The same currency of the other kind lends its abbreviation and rate.
+    if (const TSysCurrencyInfo *kin = bookCurrency(Acct, Acct.CurrName, flag == 0 ? 1 : 0)) {
+        c.EnAbbr = kin->EnAbbr;
+        c.RmbPrice = kin->RmbPrice;
     }
     c.WriteTo(Builder);
 }
@@ -131,7 +167,7 @@ bool ConvertTrans(const TTransInfo &Trans, TResultTransInfo &Record)
     Record.Category = Trans.Category;
     Record.TransType = Trans.Kind;
     Record.AcctName = owner ? owner->LinkedAcct : QString();
-    Record.CurrName = owner ? owner->CurrName : QString();
+    Record.CurrName = owner ? bookCurrencyName(*owner) : QString();
     bool ok = false;
     const int flag = owner ? owner->CashFlag.trimmed().toInt(&ok) : 0;
     Record.CurrType = ok ? flag : 1;

@@ -10,6 +10,7 @@
 #include "LogUtils.h"
 #include "LoginDlgUnt.h"
 #include "NewAcctDlgUnt.h"
+#include "Pacing.h"
 #include "PluginMsg.h"
 #include "SelDataRangeDlg.h"
 #include "SysInfoUnt.h"
@@ -132,7 +133,6 @@ TWebMainFm::TWebMainFm(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *
     m_user.Parse = Parse;
     m_user.Operation = Operation;
     m_user.UserNo = ClientNo;
-    m_user.Pauses = ccbset::Pauses();
     m_session = std::make_unique<TBankSession>(ccbset::BankBase());
     m_session->IsCancelled = [this] { return m_user.Cancelled; };
     m_bank = std::make_unique<TGetData>(m_session.get());
@@ -323,7 +323,7 @@ void TWebMainFm::DownloadHistory()
     if (SelectDateRange(this, windowTitle(), begin, end, 3) != 1)
         return;
     std::function<void(TAcctInfo &)> walk = [&](TAcctInfo &a) {
-        if (m_user.Cancelled || !m_user.Pause(m_user.Pauses.BankEntry))
+        if (m_user.Cancelled || !m_user.Pause(plugpace::Pacing().RequestPause))
             return;
         try {
             if (a.NeedGetTrans()) {

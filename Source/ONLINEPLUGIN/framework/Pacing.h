@@ -1,5 +1,13 @@
 #pragma once
-// Every interval the browser helpers wait, in one place, so that tests can run them quickly.
+// Every interval the plug-ins wait, in one place, so that tests can run them quickly.
+//
+// Pacing() is the pacing set by SetPacing (the built-in one until then), with the values of the
+// override file laid over it: "Larkspend/PluginPacing.ini" in the user's configuration folder, section
+// "Pacing", one key per field under the field's name (milliseconds, or a count for the tries). A value
+// that is no whole number in range is ignored. The file is read again whenever it changes, so that a
+// loaded plug-in, which nobody can reach with SetPacing, still follows it.
+#include <QString>
+
 namespace plugpace {
 
 struct TPacing
@@ -11,9 +19,15 @@ struct TPacing
     int LockPoll = 100;       // while another typing run holds the lock
     int ScriptTimeout = 10000; // for one answer of the page's script engine
     int NextPageTries = 40;   // tries of a failing next-page step
+    // A bank that refuses requests following each other too closely:
+    int RequestPause = 3000;    // before a login's account walk, a sub-account and an account's history
+    int AccountPause = 5000;    // before each account of an account walk
+    int StatementPause = 10000; // before a card's statements and after each statement page
 };
 
 const TPacing &Pacing();
 void SetPacing(const TPacing &Pacing);
+// The override file.
+QString PacingFile();
 
 } // namespace plugpace

@@ -2,6 +2,7 @@
 #include "CCBParserUnt.h"
 #include "CcbGetDataIntf.h"
 #include "HaspelFixture.h"
+#include "Pacing.h"
 
 namespace ccbfetch_test {
 namespace {
@@ -95,6 +96,11 @@ protected:
             return true;
         };
     }
+    void TearDown() override
+    {
+        plugpace::SetPacing(plugpace::TPacing());
+        HaspelTest::TearDown();
+    }
     FakeBank fake;
     TUserInfo user;
     QList<int> waits;
@@ -114,6 +120,29 @@ TEST_F(CcbFetchOrderTest, CreatingAccountsFetchesEveryBalanceAndNoHistory)
     }
     // Pauses: the bank entry, each account, each sub-account, each account of the card walk.
     EXPECT_EQ(waits, (QList<int>{3000, 5000, 5000, 5000, 3000, 3000, 5000, 5000, 5000, 5000}));
+}
+
+TEST_F(CcbFetchOrderTest, ThePausesFollowThePacingOfTheMoment)
+{
+    user.Operation = 1;
+    fake.list = {{QStringLiteral("A1"), QStringLiteral("12")}, {QStringLiteral("K"), QStringLiteral("91")}};
+    plugpace::TPacing p;
+    p.RequestPause = 11;
+    p.AccountPause = 22;
+    plugpace::SetPacing(p);
+    // The pacing is read at each pause: a change during the walk counts from the next pause on.
+    fake.cardCount = 1;
+    user.Wait = [this](int Ms) {
+        waits << Ms;
+        if (fake.calls.contains(QStringLiteral("cards"))) {
+            plugpace::TPacing later = plugpace::Pacing();
+            later.AccountPause = 33;
+            plugpace::SetPacing(later);
+        }
+        return true;
+    };
+    ASSERT_TRUE(user.FetchAccounts());
+    EXPECT_EQ(waits, (QList<int>{11, 22, 22, 11, 11, 22, 33, 33}));
 }
 
 TEST_F(CcbFetchOrderTest, TheNetBankListSkipsOneCardAccountsButCountsTheirSubAccounts)

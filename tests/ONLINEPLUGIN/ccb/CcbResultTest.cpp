@@ -123,6 +123,56 @@ TEST_F(CcbResultTest, DepositSubAccountsAndAForeignCurrency)
     EXPECT_EQ(currs[0]->AttrText(QStringLiteral("CASHORBILL")), QStringLiteral("1"));
 }
 
+// The book knows a currency by its name and kind, a remittance one under its name with "(汇)": an
+// account of a kind the book lacks brings that currency along (else the import leaves the account
+// out), with the abbreviation and rate of the other kind; an account of a kind the book has names
+// the book's currency.
+TEST_F(CcbResultTest, ACurrencyOfAKindTheBookLacksIsWrittenWithTheRateOfItsOtherKind)
+{
+    QString text = sysInfoText();
+    text.replace(QStringLiteral("</CurrList>"),
+                 QStringLiteral("<Currency CNNAME=\"美元\" ENABBR=\"USD\" RMBPRICE=\"7.9\" CASHORBILL=\"0\"/>"
+                                "<Currency CNNAME=\"港元(汇)\" ENABBR=\"HKD\" RMBPRICE=\"0.9\" CASHORBILL=\"1\"/></CurrList>"));
+    SysInfo book(text);
+    user.Parse = book.parse.get();
+    const struct
+    {
+        const char16_t *currName;
+        const char *flag;
+        const char16_t *written; // "name|abbreviation|rate|kind", empty when none
+        const char16_t *accountCurrency;
+    } cases[] = {{u"美元", "0", u"", u"美元"},
+                 {u"美元", "1", u"美元|USD|7.9|1", u"美元"},
+                 {u"港元", "1", u"", u"港元(汇)"},
+                 {u"港元", "0", u"港元|HKD|0.9|0", u"港元"},
+                 {u"人民币", "x", u"", u"人民币"},
+                 {u"欧元", "1", u"欧元|欧元|1|1", u"欧元"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.currName).toStdString() + c.flag);
+        TXmlDocument out;
+        TResultXml writer(&out);
+        TAcctInfo *a = account(QStringLiteral("F"), QStringLiteral("13"), QStringLiteral("外币"));
+        a->CurrName = a->CurrCode = QString::fromUtf16(c.currName);
+        a->CashFlag = QLatin1String(c.flag);
+        EnsureCurrency(*a, &writer);
+        QStringList written;
+        if (const TXmlNode *section = out.Root() ? out.Root()->FirstChild(QStringLiteral("CURRENCYS")) : nullptr)
+            for (const auto &e : section->Children())
+                written << QStringList{e->AttrText(QStringLiteral("CNNAME")), e->AttrText(QStringLiteral("ENABBR")),
+                                       e->AttrText(QStringLiteral("RMBPRICE")), e->AttrText(QStringLiteral("CASHORBILL"))}
+                               .join(QLatin1Char('|'));
+        EXPECT_EQ(written.join(QLatin1Char(';')), QString::fromUtf16(c.written));
+        TResultAcctInfo record;
+        ASSERT_TRUE(ConvertAccount(*a, &record, QString()));
+        EXPECT_EQ(record.CurrName, QString::fromUtf16(c.accountCurrency));
+        a->Trans.push_back(std::make_unique<TTransInfo>());
+        a->Trans.back()->Owner = a;
+        TResultTransInfo trans;
+        ASSERT_TRUE(ConvertTrans(*a->Trans.back(), trans));
+        EXPECT_EQ(trans.CurrName, QString::fromUtf16(c.accountCurrency));
+    }
+}
+
 TEST_F(CcbResultTest, UpdatingWritesThePeriodAndTheTransactions)
 {
     user.Operation = 4;

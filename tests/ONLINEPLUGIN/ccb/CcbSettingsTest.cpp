@@ -1,5 +1,6 @@
-// The bank's address and the pauses from the plug-in's settings file.
+// The bank's address from the plug-in's settings file; the pauses from the plug-ins' pacing.
 #include "CcbSettings.h"
+#include "Pacing.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,12 @@ class CcbSettingsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { QDir().mkpath(QFileInfo(ccbset::SettingsFile()).path()); }
-    void TearDown() override { QFile::remove(ccbset::SettingsFile()); }
+    void TearDown() override
+    {
+        QFile::remove(ccbset::SettingsFile());
+        QFile::remove(plugpace::PacingFile());
+        plugpace::SetPacing(plugpace::TPacing());
+    }
     void write(const QString &Key, const QVariant &Value)
     {
         QSettings s(ccbset::SettingsFile(), QSettings::IniFormat);
@@ -43,17 +49,52 @@ TEST_F(CcbSettingsTest, OnlyAnHttpsAddressReplacesTheBuiltInOne)
     }
 }
 
-TEST_F(CcbSettingsTest, PausesFallBackOnDamagedValues)
+// The pauses between the bank's requests come from the plug-ins' pacing, with the override file laid
+// over it; the plug-in's own settings file has no say in them.
+TEST_F(CcbSettingsTest, PausesComeFromThePacingAndItsOverrideFile)
 {
-    EXPECT_EQ(ccbset::Pauses().Account, 5000);
+    EXPECT_EQ(plugpace::Pacing().RequestPause, 3000);
+    EXPECT_EQ(plugpace::Pacing().AccountPause, 5000);
+    EXPECT_EQ(plugpace::Pacing().StatementPause, 10000);
     write(QStringLiteral("Pacing/Account"), 1);
-    write(QStringLiteral("Pacing/Statement"), QStringLiteral("lots"));
-    write(QStringLiteral("Pacing/SubAccount"), -4);
-    const ccbset::TPauses p = ccbset::Pauses();
-    EXPECT_EQ(p.Account, 1);
-    EXPECT_EQ(p.Statement, 10000);
-    EXPECT_EQ(p.SubAccount, 3000);
-    EXPECT_EQ(p.BankEntry, 3000);
+    EXPECT_EQ(plugpace::Pacing().AccountPause, 5000);
+
+    plugpace::TPacing base;
+    base.AccountPause = 7;
+    base.StatementPause = 8;
+    plugpace::SetPacing(base);
+    struct Case
+    {
+        const char *key;
+        QVariant value;
+    };
+    const Case written[] = {{"RequestPause", 1},        {"StatementPause", QStringLiteral("lots")},
+                            {"AccountPause", -4},       {"CheckTries", 0},
+                            {"NextPageTries", 3},       {"ScriptTimeout", QStringLiteral("86400001")},
+                            {"KeyPause", QStringLiteral(" 0 ")}};
+    {
+        QSettings s(plugpace::PacingFile(), QSettings::IniFormat);
+        for (const Case &c : written)
+            s.setValue(QStringLiteral("Pacing/") + QLatin1String(c.key), c.value);
+    }
+    const plugpace::TPacing &p = plugpace::Pacing();
+    EXPECT_EQ(p.RequestPause, 1);
+    EXPECT_EQ(p.StatementPause, 8);  // no number: the base
+    EXPECT_EQ(p.AccountPause, 7);    // negative: the base
+    EXPECT_EQ(p.CheckTries, 40);     // a count needs one try at least
+    EXPECT_EQ(p.NextPageTries, 3);
+    EXPECT_EQ(p.ScriptTimeout, 10000); // over a day
+    EXPECT_EQ(p.KeyPause, 0);
+
+    // A changed file is read again; without it the base is back.
+    {
+        QSettings s(plugpace::PacingFile(), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Pacing/RequestPause"), 250);
+    }
+    EXPECT_EQ(plugpace::Pacing().RequestPause, 250);
+    QFile::remove(plugpace::PacingFile());
+    EXPECT_EQ(plugpace::Pacing().RequestPause, 3000);
+    EXPECT_EQ(plugpace::Pacing().AccountPause, 7);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "HaspelFixture.h"
 #include "LoginDlgUnt.h"
 #include "NewAcctDlgUnt.h"
+#include "Pacing.h"
 #include "SelDataRangeDlg.h"
 #include "StandInBank.h"
 #include "TestEnv.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
 #include <QLineEdit>
@@ -116,9 +118,10 @@ protected:
         QDir().mkpath(QFileInfo(settings).path());
         QSettings s(settings, QSettings::IniFormat);
         s.setValue(QStringLiteral("Bank/Address"), bank.base());
-        for (const char *key : {"BankEntry", "Account", "SubAccount", "Statement"})
-            s.setValue(QStringLiteral("Pacing/") + QLatin1String(key), 1);
         s.sync();
+        plugpace::TPacing fast;
+        fast.RequestPause = fast.AccountPause = fast.StatementPause = 1;
+        plugpace::SetPacing(fast);
         QFile version(dir.filePath(QStringLiteral("Version.ini")));
         ASSERT_TRUE(version.open(QIODevice::WriteOnly));
         version.write("[Upgrade]\r\nDATECODE=20070101\r\n");
@@ -128,6 +131,7 @@ protected:
     void TearDown() override
     {
         plugframe::SetHostFolder(QString());
+        plugpace::SetPacing(plugpace::TPacing());
         QFile::remove(settings);
         HaspelTest::TearDown();
     }
@@ -198,6 +202,31 @@ TEST_F(HaspelRunTest, CancelDuringTheVerifyImageAsksNothingAndGivesNothing)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(driver.seen.contains(QStringLiteral("LoginDlg")));
     EXPECT_TRUE(bank.ofCode("100101").isEmpty());
+}
+
+TEST_F(HaspelRunTest, ExitDuringAPauseEndsItAtOnceAndAsksTheBankNothingMore)
+{
+    // A pause far longer than the test: only "退 出" can end it.
+    plugpace::TPacing slow = plugpace::Pacing();
+    slow.RequestPause = 600000;
+    plugpace::SetPacing(slow);
+    Driver driver;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (driver.form && driver.form->lbInfo->text() == QStringLiteral("正在取得账户列表,请稍等...")) {
+            watch.stop();
+            driver.form->btnCancel->click();
+        }
+    });
+    watch.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    const QString result = call(1);
+    EXPECT_LT(clock.elapsed(), slow.RequestPause);
+    EXPECT_FALSE(bank.ofCode("100101").isEmpty());
+    EXPECT_TRUE(bank.ofCode("310102").isEmpty());
+    EXPECT_TRUE(items(result, QStringLiteral("ACCTLIST"), QStringLiteral("ACCOUNT")).isEmpty());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(HaspelRunTest, OneNamedAccountTheBookLacksGivesAnEmptyResultWithoutTheForm)

@@ -14,7 +14,7 @@ namespace ccbsite {
 
 inline QByteArray siteFile(const QString &Name)
 {
-    QFile f(QStringLiteral(LARKSPEND_TEST_DATA "/site/") + Name);
+    QFile f(QStringLiteral(LARKSPEND_SOURCE_DIR "/tests/ONLINEPLUGIN/ccb/site/") + Name);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return gbk::encode(QString::fromUtf8(f.readAll()));

@@ -1,0 +1,340 @@
+// The China Construction Bank plug-in as the program runs it: installed in the plug-in folder, listed
+// and run by the host on the fixture book against the stand-in bank over https, its windows answered
+// through their widgets (the library's own symbols are hidden), its result merged by the importer.
+#include "BankRunFixture.h"
+
+#include "ccb/StandInBank.h"
+
+#include "PluginList.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace haspel_host_run_test {
+namespace {
+
+using namespace bankrun;
+using exchangetest::Box;
+
+constexpr int HaspelId = 1;
+const QString UserNo = QStringLiteral("110101198001011234");
+const QString Payroll = QStringLiteral("4367420011112222"); // three pages of history at the stand-in bank
+
+// Answers the plug-in's windows as they come up, each found by its object name (the message boxes by
+// their kind), the way a user fills and presses them.
+class PluginWindows : public QObject
+{
+public:
+    PluginWindows()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
+        m_timer.start(20);
+    }
+    QString password = QStringLiteral("pa ss/@~");
+    QDate begin{2006, 3, 1}, end{2006, 3, 31};
+    // Names typed into the mapping grid for new online accounts, by account number.
+    QMap<QString, QString> names;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+
+    QStringList seen;     // the windows in the order they came up
+    QStringList messages; // the texts of the plug-in's message boxes
+    QStringList mapped;   // the account numbers the mapping grid offered as new
+
+private:
+    static void press(QWidget *W, const char *Button)
+    {
+        if (auto *b = W->findChild<QPushButton *>(QLatin1String(Button)))
+            QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+        else
+            ADD_FAILURE() << "no button " << Button << " in " << W->objectName().toStdString();
+    }
+    void step()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (w->property("answered").toBool()) {
+            // A dialog that stays up after its answer (the test went wrong) is closed, so that the run
+            // ends; the bank form stays up while it works.
+            if (w->objectName() == QLatin1String("WebMainFm"))
+                return;
+            if (++m_stuck > 500)
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+            return;
+        }
+        m_stuck = 0;
+        w->setProperty("answered", true);
+        const QString name = w->objectName();
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            seen.append(QStringLiteral("QMessageBox"));
+            messages.append(box->text());
+            QAbstractButton *b = box->button(answer);
+            if (!b)
+                b = box->buttons().value(0);
+            QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+            return;
+        }
+        seen.append(name);
+        if (name == QLatin1String("WebMainFm"))
+            press(w, "btnGO");
+        else if (name == QLatin1String("LoginDlg")) {
+            auto *user = w->findChild<QLineEdit *>(QStringLiteral("edtName"));
+            if (user && user->text().trimmed().isEmpty())
+                user->setText(UserNo);
+            if (auto *e = w->findChild<QLineEdit *>(QStringLiteral("edtPass")))
+                e->setText(password);
+            if (auto *e = w->findChild<QLineEdit *>(QStringLiteral("edtAddPass")))
+                e->setText(QStringLiteral("ab12"));
+            press(w, "btnOk");
+        } else if (name == QLatin1String("TNewAcctDlg")) {
+            if (auto *grid = w->findChild<QTableWidget *>(QStringLiteral("lstAcct")))
+                for (int r = 0; r < grid->rowCount(); ++r) {
+                    if (grid->item(r, 0)->text() != QStringLiteral("否"))
+                        continue;
+                    // A new account's name starts as its account number.
+                    const QString number = grid->item(r, 1)->text();
+                    mapped.append(number);
+                    if (names.contains(number))
+                        grid->item(r, 1)->setText(names.value(number));
+                }
+            press(w, "btnNext");
+        } else if (name == QLatin1String("TNewAcctConfirmDlg"))
+            press(w, "btnOK");
+        else if (name == QLatin1String("TDlgSelDataRange")) {
+            w->findChild<QDateEdit *>(QStringLiteral("edtBeginDate"))->setDate(begin);
+            w->findChild<QDateEdit *>(QStringLiteral("edtEndDate"))->setDate(end);
+            press(w, "btnOk");
+        } else if (auto *d = qobject_cast<QDialog *>(w))
+            QTimer::singleShot(0, d, [d] { d->reject(); });
+    }
+    QTimer m_timer;
+    int m_stuck = 0;
+};
+
+class HaspelHostRunTest : public BankRunTest
+{
+protected:
+    void SetUp() override
+    {
+        BankRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        install(HaspelLibrary);
+        // The settings files of the user this test runs as: the bank's address, and pauses that let
+        // the run finish at once (the loaded library reads them; nothing else can reach it).
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend");
+        ASSERT_TRUE(QDir().mkpath(config));
+        QSettings haspel(config + QStringLiteral("/Haspel.ini"), QSettings::IniFormat);
+        haspel.setValue(QStringLiteral("Bank/Address"), bank.base());
+        QSettings pacing(config + QStringLiteral("/PluginPacing.ini"), QSettings::IniFormat);
+        for (const char *key : {"RequestPause", "AccountPause", "StatementPause"})
+            pacing.setValue(QStringLiteral("Pacing/") + QLatin1String(key), 1);
+    }
+
+    bool run(int OptType, const QString &AcctNo = QString())
+    {
+        TPluginList list;
+        EXPECT_GE(list.IndexOfId(HaspelId), 0);
+        return list.RunPlugin(HaspelId, UserNo, AcctNo, QString(), OptType);
+    }
+    int acctId(const QString &Name) { return value(QStringLiteral("select ID from TBStdAcct where Name='%1'").arg(Name), QStringLiteral("ID")).toInt(); }
+    double onlineBalance(int Acct)
+    {
+        return value(QStringLiteral("select OnlineBalance from TBAcctState where AcctID=%1").arg(Acct), QStringLiteral("OnlineBalance")).toDouble();
+    }
+    // The account's balance in the book: the sum of its statement lines.
+    double bookBalance(int Acct)
+    {
+        return value(QStringLiteral("select sum(Amount) as S from TBStatement where AcctID=%1").arg(Acct), QStringLiteral("S")).toDouble();
+    }
+    // A row count of each table a run may change.
+    QList<int> tableCounts()
+    {
+        QList<int> n;
+        for (const char *table : {"TBStdAcct", "TBAcctDetail", "TBAcctState", "TBAcctGroup", "TBAcctRelation", "TBTransaction",
+                                  "TBStatement", "TBStdTransObject"})
+            n.append(TemplateBookTest::count(QStringLiteral("from ") + QLatin1String(table)));
+        return n;
+    }
+
+    ccbsite::StandInBank bank;
+    PluginWindows windows;
+};
+
+struct OnlineAcct
+{
+    const char16_t *name;
+    const char *acctNo;
+    int kind;              // book account kind
+    const char16_t *currency; // name and kind (0 cash, 1 remittance) of the account's currency
+    int cashOrBill;
+    double balance;
+};
+
+// What the stand-in bank lists for the user: two accounts, a sub-account of a one-card account, and
+// the credit cards (a two-currency card as two accounts); the first renamed in the mapping grid.
+const OnlineAcct Listed[] = {
+    {u"建行工资卡", "4367420011112222", 2, u"人民币", 0, 1234.5},
+    {u"4367420033334444", "4367420033334444", 2, u"人民币", 0, 1234.5},
+    {u"6227000055556666-0001", "6227000055556666-0001", 2, u"人民币", 0, 300},
+    {u"6227000055556666-0002", "6227000055556666-0002", 5, u"美元(汇)", 1, 50.25}, // the book had 美元 as cash only
+    {u"5240000011112222", "5240000011112222", 3, u"人民币", 0, -1500},
+    {u"5240000033334444_人民币", "5240000033334444_人民币", 3, u"人民币", 0, -1500},
+    {u"5240000033334444_美元", "5240000033334444_美元", 3, u"美元", 0, -100.5},
+    {u"5240000055556666", "5240000055556666", 3, u"人民币", 0, -1500},
+};
+
+TEST_F(HaspelHostRunTest, CreatingTheAccountsThenUpdatingOneBringsItsHistoryIntoTheBook)
+{
+    windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
+    ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+    EXPECT_EQ(windows.seen, (QStringList{QStringLiteral("WebMainFm"), QStringLiteral("LoginDlg"), QStringLiteral("TNewAcctDlg"),
+                                         QStringLiteral("TNewAcctConfirmDlg")}));
+    EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(bank.ofCode("310200").isEmpty());
+
+    const QString group = QStringLiteral("建设银行网银") + UserNo;
+    const int groupId = value(QStringLiteral("select ID from TBAcctGroup where Name='%1'").arg(group), QStringLiteral("ID")).toInt();
+    EXPECT_GT(groupId, 0) << "the login's group";
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBAcctDetail where BankID=1 and IsOnline<>0 and AcctID>0")),
+              int(std::size(Listed)));
+    for (const OnlineAcct &a : Listed) {
+        const QString name = QString::fromUtf16(a.name);
+        SCOPED_TRACE(name.toStdString());
+        const int id = acctId(name);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(value(QStringLiteral("select AcctType from TBStdAcct where ID=%1").arg(id), QStringLiteral("AcctType")).toInt(), a.kind);
+        const QString currency = QStringLiteral("from TBCurrency where TransObjID=(select CurrType from TBStdAcct where ID=%1) ").arg(id);
+        EXPECT_EQ(value(QStringLiteral("select ChineseName ") + currency, QStringLiteral("ChineseName")), QString::fromUtf16(a.currency));
+        EXPECT_EQ(value(QStringLiteral("select CashOrBill ") + currency, QStringLiteral("CashOrBill")).toInt(), a.cashOrBill);
+        const QString detail = QStringLiteral("from TBAcctDetail where AcctID=%1 ").arg(id);
+        EXPECT_EQ(value(QStringLiteral("select AcctNo ") + detail, QStringLiteral("AcctNo")), QString::fromUtf8(a.acctNo));
+        EXPECT_EQ(value(QStringLiteral("select ClientNo ") + detail, QStringLiteral("ClientNo")), UserNo);
+        EXPECT_EQ(value(QStringLiteral("select BankID ") + detail, QStringLiteral("BankID")).toInt(), HaspelId);
+        // The password typed at the login stays out of the book.
+        EXPECT_TRUE(value(QStringLiteral("select Password ") + detail, QStringLiteral("Password")).isEmpty());
+        EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBAcctRelation where AcctID=%1 and GroupID=%2").arg(id).arg(groupId)), 1);
+        if (a.kind != 5) { // the book keeps no online state of a fixed deposit
+            EXPECT_DOUBLE_EQ(onlineBalance(id), a.balance);
+        }
+        EXPECT_DOUBLE_EQ(bookBalance(id), a.balance) << "the book follows the bank";
+    }
+    // The remittance dollar came in at the rate of the cash dollar the book had.
+    const auto dollarRate = [this](int Kind) {
+        return value(QStringLiteral("select RMBPrice from TBCurrency where EnglishAbbr='USD' and CashOrBill=%1").arg(Kind),
+                     QStringLiteral("RMBPrice"));
+    };
+    EXPECT_EQ(dollarRate(1), dollarRate(0));
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据'")), 0);
+
+    // The update of the renamed account: its March history, three pages at the bank.
+    const int payroll = acctId(QStringLiteral("建行工资卡"));
+    const int other = acctId(QStringLiteral("4367420033334444"));
+    const int otherLines = TemplateBookTest::count(QStringLiteral("from TBStatement where AcctID=%1").arg(other));
+    windows.seen.clear();
+    ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll));
+    // Every online account is in the book now: no mapping.
+    EXPECT_EQ(windows.seen, (QStringList{QStringLiteral("WebMainFm"), QStringLiteral("LoginDlg"), QStringLiteral("TDlgSelDataRange")}));
+    EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(QLatin1Char('|')).toStdString();
+    QStringList pages;
+    for (const auto &r : bank.ofCode("310200")) {
+        EXPECT_EQ(r.Param("ACC_NO"), Payroll.toLatin1());
+        EXPECT_EQ(r.Param("START_DATE"), "20060301");
+        EXPECT_EQ(r.Param("END_DATE"), "20060331");
+        pages.append(QString::fromLatin1(r.Param("PAGE")));
+    }
+    EXPECT_EQ(pages, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+
+    const QString downloaded = QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1").arg(payroll);
+    EXPECT_EQ(TemplateBookTest::count(downloaded), 3);
+    for (const char *day : {"2006-03-01", "2006-03-02", "2006-03-03"})
+        EXPECT_EQ(TemplateBookTest::count(downloaded + QStringLiteral(" and TDate='%1' and Sum1=100 and Description='苏州营业部|存款'")
+                                              .arg(QLatin1String(day))),
+                  1)
+            << day;
+    EXPECT_DOUBLE_EQ(onlineBalance(payroll), 1234.5);
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBStatement where AcctID=%1").arg(other)), otherLines);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A second creation run finds every account in the book: it says so, and adds neither an account nor
+// a currency (the remittance dollar is known by the book's own name for it).
+TEST_F(HaspelHostRunTest, CreatingAgainAddsNothing)
+{
+    ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+    const QList<int> before = tableCounts();
+    const int currencies = TemplateBookTest::count(QStringLiteral("from TBCurrency"));
+    windows.seen.clear();
+    EXPECT_TRUE(run(TPluginList::OptCreateAccounts));
+    EXPECT_EQ(windows.messages, QStringList{QStringLiteral("这个联网用户的所有账号都已经建立了。\n要更新账户余额，请点击“更新”。\n"
+                                                           "要下载交易记录，请点击“查看”，然后点击“下载交易记录”。")});
+    EXPECT_FALSE(windows.seen.contains(QStringLiteral("TNewAcctDlg")));
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBCurrency")), currencies);
+    EXPECT_EQ(tableCounts().mid(0, 5), before.mid(0, 5)) << "accounts, details, states, groups and their members";
+}
+
+// The pauses keep the bank form alive: "退 出" during a pause far longer than the test ends the run at
+// once, after the login and before the account list; the empty result leaves the book as it was.
+TEST_F(HaspelHostRunTest, ExitDuringAPauseEndsTheRunAndChangesNothing)
+{
+    {
+        QSettings pacing(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                             + QStringLiteral("/Larkspend/PluginPacing.ini"),
+                         QSettings::IniFormat);
+        pacing.setValue(QStringLiteral("Pacing/RequestPause"), 600000);
+    }
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&watch] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("WebMainFm") && w->isVisible()) {
+                auto *info = w->findChild<QLabel *>(QStringLiteral("lbInfo"));
+                if (info && info->text() == QStringLiteral("正在取得账户列表,请稍等...")) {
+                    watch.stop();
+                    w->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+                }
+            }
+    });
+    watch.start(10);
+    const QList<int> before = tableCounts();
+    QElapsedTimer clock;
+    clock.start();
+    run(TPluginList::OptCreateAccounts);
+    EXPECT_LT(clock.elapsed(), 600000);
+    EXPECT_FALSE(watch.isActive()) << "the pause was reached";
+    EXPECT_EQ(bank.ofCode("100101").size(), 1);
+    EXPECT_TRUE(bank.ofCode("310102").isEmpty());
+    EXPECT_FALSE(windows.seen.contains(QStringLiteral("TNewAcctDlg")));
+    EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(tableCounts(), before);
+}
+
+TEST_F(HaspelHostRunTest, ARefusedLoginSaysWhyAndLeavesTheBookAsItWas)
+{
+    windows.password = QStringLiteral("wrong");
+    windows.answer = QMessageBox::No; // no second try
+    const QList<int> before = tableCounts();
+    EXPECT_FALSE(run(TPluginList::OptCreateAccounts));
+    EXPECT_EQ(windows.messages, QStringList{QStringLiteral("登录失败！信息提示\r\r密码错误\r请重新输入\r\n是否重新登录？")});
+    EXPECT_FALSE(windows.seen.contains(QStringLiteral("TNewAcctDlg")));
+    EXPECT_EQ(bank.ofCode("100101").size(), 1);
+    EXPECT_TRUE(bank.ofCode("310102").isEmpty());
+    EXPECT_EQ(tableCounts(), before);
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+} // namespace haspel_host_run_test
