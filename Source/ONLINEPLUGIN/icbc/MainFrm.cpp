@@ -11,6 +11,7 @@
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
 #include "NewAcctDlgUnt.h"
+#include "Pacing.h"
 #include "PlugTypePublicUnt.h"
 #include "PluginMsg.h"
 #include "ResultXmlUnt.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <QUrl>
+#include <QWebEngineCertificateError>
 
 #include <exception>
 
@@ -172,7 +174,6 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
 
     tmTimeout.setInterval(300000);
     tmTimeout.setSingleShot(false);
-    tmGetAccountInfo.setInterval(1000);
     tmHint.setInterval(10000);
     tmHint.setSingleShot(true);
     tmHint.start();
@@ -181,14 +182,13 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
     connect(btnGO, &QPushButton::clicked, this, [this] { guarded("btnGOClick", [this] { btnGOClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnHelp, &QPushButton::clicked, this, [] {
-        icbc::OpenLink(QStringLiteral("https://") + icbc::Hosts().HelpHost
-                       + QStringLiteral("/larkspend/onlinehelp/plugin/ferrow.htm"));
+        icbc::OpenLink(icbc::HelpBase + QStringLiteral("/larkspend/onlinehelp/plugin/ferrow.htm"));
     });
     connect(LabHttp, &QLabel::linkActivated, this, [] {
-        icbc::OpenLink(QStringLiteral("https://") + icbc::Hosts().PublicHost + QStringLiteral("/wangyin_xitong/alert_1.jsp"));
+        icbc::OpenLink(icbc::PublicBase + QStringLiteral("/wangyin_xitong/alert_1.jsp"));
     });
     connect(lblLoginNetBank, &QLabel::linkActivated, this,
-            [] { icbc::OpenLink(QStringLiteral("https://") + icbc::Hosts().SecureHost + QStringLiteral("/icbc/perbank/index2.jsp")); });
+            [] { icbc::OpenLink(icbc::LogonPageUrl()); });
     connect(lblCardTypeSupported, &QLabel::linkActivated, this, [this] {
         ShowCardTypes(this,
                       {QStringLiteral("工行灵通卡"), QStringLiteral("工行e时代卡"), QStringLiteral("工行外汇金卡"),
@@ -273,8 +273,13 @@ void TFrmMain::makeBrowser()
         return;
     WebBrowser = new TBankBrowser(pnlHolder);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    WebBrowser->AllowedHosts = {QUrl(icbc::Hosts().Scheme + QStringLiteral("://") + icbc::Hosts().SecureHost).host()};
-    WebBrowser->AllowLoopbackHttp = icbc::Hosts().LoopbackHttp;
+    WebBrowser->AllowedHosts = {icbc::BankHost()};
+    // A certificate the engine does not trust ends the page: nothing is asked, nothing is accepted.
+    connect(WebBrowser->page(), &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError &Error) {
+        QWebEngineCertificateError error = Error;
+        pluglog::LogErr(QStringLiteral("certificate refused: %1 (%2)").arg(Error.url().host(), Error.description().left(200)));
+        error.rejectCertificate();
+    });
     WebBrowser->resize(1096, 1176);
     // The engine runs a page's scripts only in a view that has been shown: the window onto the logon
     // table stays shown, empty, until it has something to show.
@@ -342,7 +347,7 @@ void TFrmMain::makeBrowser()
             return;
         pluglog::Log(QStringLiteral("StartGetAccountInfo"));
         if (!Deposits->StartAccountInfo())
-            tmGetAccountInfo.start();
+            tmGetAccountInfo.start(plugpace::Pacing().PageInterval);
     };
     connect(&tmGetAccountInfo, &QTimer::timeout, this, [this] {
         guarded("tmGetAccountInfo", [this] {
