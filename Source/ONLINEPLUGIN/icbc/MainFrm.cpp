@@ -2,6 +2,7 @@
 
 #include "BalloonHint.h"
 #include "BankBrowser.h"
+#include "BusySpinner.h"
 #include "BrowserHelpers.h"
 #include "ICBCPageWork.h"
 #include "SelDataRangeDlg.h"
@@ -96,9 +97,9 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
         v->addWidget(LabHttp);
         v->addWidget(label(tsNet, QStringLiteral("如果系统长时间没有响应，请关闭此对话框重试。")));
         auto *status = new QHBoxLayout;
-        amFlag = new QLabel(tsNet);
+        amFlag = new TBusySpinner(tsNet);
         amFlag->setObjectName(QStringLiteral("amFlag"));
-        amFlag->setFixedSize(16, 16);
+        amFlag->setFixedSize(18, 18);
         status->addWidget(amFlag);
         lblStatus = new QLabel(tsNet);
         lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -181,6 +182,7 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
 
     connect(btnGO, &QPushButton::clicked, this, [this] { guarded("btnGOClick", [this] { btnGOClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::finished, amFlag, &TBusySpinner::Stop);
     connect(btnHelp, &QPushButton::clicked, this, [] {
         icbc::OpenLink(icbc::HelpBase + QStringLiteral("/larkspend/onlinehelp/plugin/ferrow.htm"));
     });
@@ -262,7 +264,7 @@ void TFrmMain::btnGOClick()
         return;
     }
     StartLogon();
-    amFlag->setText(QStringLiteral("◌"));
+    amFlag->Play();
     SetStatus(QStringLiteral("正在获取验证码..."));
     btnGO->setEnabled(false);
 }

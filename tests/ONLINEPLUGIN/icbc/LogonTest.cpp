@@ -6,6 +6,7 @@
 #include "ExchangeXml.h"
 #include "ICBCGlobals.h"
 #include "FerrowStandIn.h"
+#include "BusySpinner.h"
 #include "LogUtils.h"
 #include "MainFrm.h"
 #include "Pacing.h"
@@ -98,9 +99,17 @@ protected:
 TEST_F(LogonTest, LogonTableIsShownWithTheClientNumberAndAnUnclearAnswerAsks)
 {
     answerWith("logon_unclear.html");
+    EXPECT_FALSE(form->amFlag->Playing());
     form->btnGO->click();
     EXPECT_FALSE(form->btnGO->isEnabled());
     EXPECT_EQ(form->LogonState, 2);
+    // The spinner turns while the bank is worked.
+    EXPECT_TRUE(form->amFlag->Playing());
+    const int frame = form->amFlag->Frame();
+    EXPECT_TRUE(waitFor([this, frame] { return form->amFlag->Frame() != frame; }));
+    const QString png = qEnvironmentVariable("LARKSPEND_FERROW_PNG");
+    if (!png.isEmpty())
+        form->grab().save(png + QStringLiteral("-busy.png"));
     ASSERT_TRUE(logonShown());
     EXPECT_TRUE(form->tmTimeout.isActive() || form->LogonRect.isValid());
     EXPECT_GT(form->pnlHolder->width(), 100);
@@ -109,7 +118,6 @@ TEST_F(LogonTest, LogonTableIsShownWithTheClientNumberAndAnUnclearAnswerAsks)
     const QList<THtmlNode> inputs = dom.ElementsByName(dom.Document(), QStringLiteral("logonCardNum"));
     ASSERT_FALSE(inputs.isEmpty());
     EXPECT_EQ(dom.Value(inputs.first()), QStringLiteral("0000111122223333"));
-    const QString png = qEnvironmentVariable("LARKSPEND_FERROW_PNG");
     if (!png.isEmpty())
         form->grab().save(png + QStringLiteral("-logon.png"));
 
@@ -117,6 +125,7 @@ TEST_F(LogonTest, LogonTableIsShownWithTheClientNumberAndAnUnclearAnswerAsks)
     submit();
     ASSERT_TRUE(waitFor([this] { return form->result() == 3; }));
     EXPECT_EQ(boxes, QStringList{QStringLiteral("登录失败，是否重新登录？")});
+    EXPECT_FALSE(form->amFlag->Playing());
     EXPECT_LE(form->pnlHolderBorder->width(), 1);
 }
 
