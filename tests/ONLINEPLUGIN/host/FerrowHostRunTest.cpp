@@ -44,7 +44,7 @@ public:
     }
 
     QStringList Boxes;
-    bool Started = false, Submitted = false, PeriodTaken = false;
+    bool Started = false, Submitted = false, PeriodTaken = false, Mapped = false;
 
 private:
     template <class T> static T *named(QWidget *Window, const char *Name)
@@ -71,6 +71,18 @@ private:
                 }
                 return;
             }
+            // The mapping of the bank's accounts: the offered names are kept. A step opens a window of
+            // its own, so the click comes after this look.
+            if (w->objectName() == QLatin1String("TNewAcctDlg") || w->objectName() == QLatin1String("TNewAcctConfirmDlg")) {
+                if (m_clicked.contains(w))
+                    return;
+                m_clicked.append(w);
+                if (auto *next = named<QAbstractButton>(w, w->objectName() == QLatin1String("TNewAcctDlg") ? "btnNext" : "btnOK")) {
+                    Mapped = true;
+                    QTimer::singleShot(0, next, &QAbstractButton::click);
+                }
+                return;
+            }
             if (w->objectName() != QLatin1String("FrmMain"))
                 continue;
             auto *go = named<QAbstractButton>(w, "btnGO");
@@ -89,6 +101,7 @@ private:
     }
 
     QTimer m_timer;
+    QList<QPointer<QWidget>> m_clicked;
 };
 
 class FerrowHostRunTest : public BankRunTest
@@ -120,7 +133,7 @@ protected:
     }
 
     // One run of the plug-in for the Hong Kong dollar account, worked by a user; the host's answer.
-    bool runOnce()
+    bool runOnce(const QString &Acct = AcctNo, const QString &Name = AcctName, int Operation = TPluginList::OptUpdateAccount)
     {
         TPluginList list;
         EXPECT_EQ(list.IndexOfId(4), 0);
@@ -133,7 +146,7 @@ protected:
                     dialog->reject();
         });
         stall.start(180000);
-        const bool ran = list.RunPlugin(4, ClientNo, AcctNo, AcctName, TPluginList::OptUpdateAccount);
+        const bool ran = list.RunPlugin(4, ClientNo, Acct, Name, Operation);
         EXPECT_TRUE(stall.isActive()) << "the run stalled";
         return ran;
     }
@@ -200,6 +213,33 @@ TEST_F(FerrowHostRunTest, OneAccountRunBringsTheStatementAndTheBalanceIntoTheBoo
     EXPECT_TRUE(second.Boxes.isEmpty()) << second.Boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lines(), before);
     EXPECT_DOUBLE_EQ(onlineBalance().toDouble(), 1300);
+}
+
+TEST_F(FerrowHostRunTest, AccountRunCreatesTheBanksAccountWithItsBalanceAfterTheMapping)
+{
+    // The overview of a client with one current account, and its balance page.
+    site.Add("/icbc/perbank/account/overview.jsp", "overview_one.html");
+    site.Add("/icbc/perbank/account/balance.jsp", "balance.html");
+    site.Add("/icbc/perbank/account/balance_result.jsp", "balance_result.html");
+    const int accounts = TemplateBookTest::count(QStringLiteral("from TBStdAcct"));
+    PluginUser user;
+    ASSERT_TRUE(runOnce(QString(), QString(), TPluginList::OptCreateAccounts)) << user.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(user.Mapped);
+    EXPECT_FALSE(user.PeriodTaken);
+    EXPECT_TRUE(user.Boxes.isEmpty()) << user.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBStdAcct")), accounts + 1);
+    const QString made = value(QStringLiteral("select AcctID from TBAcctDetail where AcctNo='工行0000111122223333-00001(人民币)' "
+                                              "and BankID=4 and IsOnline<>0"),
+                               QStringLiteral("AcctID"));
+    ASSERT_GT(made.toInt(), 0);
+    EXPECT_NE(made.toInt(), HongKongAcct);
+    EXPECT_EQ(value(QStringLiteral("select CurrType from TBStdAcct where ID=%1").arg(made), QStringLiteral("CurrType")),
+              QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select OnlineBalance from TBAcctState where AcctID=%1").arg(made),
+                           QStringLiteral("OnlineBalance"))
+                         .toDouble(),
+                     6543.21);
 }
 
 } // namespace
