@@ -277,10 +277,12 @@ void TFrmMain::makeBrowser()
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
     WebBrowser->AllowedHosts = {icbc::BankHost()};
     // A certificate the engine does not trust ends the page: nothing is asked, nothing is accepted.
-    connect(WebBrowser->page(), &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError &Error) {
+    connect(WebBrowser->page(), &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError &Error) {
         QWebEngineCertificateError error = Error;
         pluglog::LogErr(QStringLiteral("certificate refused: %1 (%2)").arg(Error.url().host(), Error.description().left(200)));
         error.rejectCertificate();
+        m_certificateRefused = true;
+        SetStatus(QStringLiteral("银行网站的安全证书未通过验证，连接已中止。"));
     });
     WebBrowser->resize(1096, 1176);
     // The engine runs a page's scripts only in a view that has been shown: the window onto the logon
@@ -301,7 +303,15 @@ void TFrmMain::makeBrowser()
             pnlHolderBorder->setGeometry(0, 0, 1, 1);
     };
     WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
-    connect(WebBrowser, &TWebBrowserEx::DocumentComplete, this, [this](bool) { guarded("DocumentComplete", [this] { PageComplete(); }); });
+    connect(WebBrowser, &TWebBrowserEx::DocumentComplete, this, [this](bool Ok) {
+        // The engine's error page of a refused certificate is no page of the bank: the run waits for
+        // its time-out with the refusal on the status line.
+        if (!Ok && m_certificateRefused) {
+            pluglog::Log(QStringLiteral("page not loaded"));
+            return;
+        }
+        guarded("DocumentComplete", [this] { PageComplete(); });
+    });
     // The number typed on the bank's logon page is the logon number of the run.
     m_cardPoll.setInterval(500);
     connect(&m_cardPoll, &QTimer::timeout, this, [this] {
@@ -362,6 +372,7 @@ void TFrmMain::makeBrowser()
 void TFrmMain::StartLogon()
 {
     makeBrowser();
+    m_certificateRefused = false;
     LogonState = 2;
     WebBrowser->Navigate(icbc::LogonPageUrl());
     tmTimeout.start();

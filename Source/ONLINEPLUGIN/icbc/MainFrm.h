@@ -83,6 +83,7 @@ private:
     void failBox(const QString &Text);
 
     std::unique_ptr<TWebBankPage> m_bankPage;
+    bool m_certificateRefused = false;
     QTimer m_cardPoll;
     const TSysInfoParse *m_parse;
     TResultXml *m_result;

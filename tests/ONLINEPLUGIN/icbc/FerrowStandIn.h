@@ -7,7 +7,6 @@
 // key on the engine's command line (QTWEBENGINE_CHROMIUM_FLAGS) before the engine starts: the
 // environment below does it before the first test. The driver itself accepts nothing more; a server
 // with any other key is refused by the engine.
-#include "EventWait.h"
 #include "LocalTlsServer.h"
 #include "LocalWebServer.h"
 

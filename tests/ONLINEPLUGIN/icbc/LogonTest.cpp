@@ -246,6 +246,10 @@ TEST_F(LogonTest, ServerWithAnUntrustedCertificateIsRefused)
     EXPECT_TRUE(untrusted.requests.isEmpty());
     EXPECT_LE(form->pnlHolderBorder->width(), 1);
     EXPECT_EQ(logonRequests(), 0);
+    EXPECT_EQ(form->lblStatus->text(), QStringLiteral("银行网站的安全证书未通过验证，连接已中止。"));
+    // The run waits for its time-out.
+    EXPECT_TRUE(form->tmTimeout.isActive());
+    EXPECT_EQ(form->result(), 0);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }
 
