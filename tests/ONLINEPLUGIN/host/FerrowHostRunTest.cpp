@@ -1,7 +1,8 @@
 // The ICBC plug-in as the program runs it: installed into the scratch installation, listed and called
-// by the host for one account of the fixture book, its window worked like a user would (start, log on
-// at the bank's page, take the offered period) against the stand-in bank served over https, and its
-// answer merged into the book by the importer.
+// by the host for one account of the fixture book or for a client's accounts, its windows worked like a
+// user would (start, log on at the bank's page, choose the period, keep the offered account names)
+// against the stand-in bank served over https, and its answer merged into the book by the importer.
+// The plug-in finds the stand-in through its own settings file; its pace is the shipped one.
 #include "BankRunFixture.h"
 
 #include "icbc/FerrowStandIn.h"
@@ -32,7 +33,8 @@ const QString AcctNo = QStringLiteral("工行0000111122223333-00001(港币)");
 const QString AcctName = QStringLiteral("活期(港币)");
 
 // Works the plug-in's windows while the host's call runs: the main form's start button, the bank's
-// logon form once it is shown, the period question; a message box is noted and closed.
+// logon form once it is shown, the period question, the mapping of new accounts; a message box is
+// noted and closed.
 class PluginUser : public QObject
 {
 public:
