@@ -3,19 +3,44 @@
 #include "LogUtils.h"
 
 #include <QDesktopServices>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace icbc {
 
 namespace {
-THosts g_hosts;
 std::function<void(const QString &)> g_opener;
+const QString BuiltInBase = QStringLiteral("https://mybank.icbc.com.cn");
 } // namespace
 
-const THosts &Hosts() { return g_hosts; }
-void SetHosts(const THosts &Hosts) { g_hosts = Hosts; }
+QString SettingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend/Ferrow.ini");
+}
 
-QString SecureUrl(const QString &Path) { return g_hosts.Scheme + QStringLiteral("://") + g_hosts.SecureHost + Path; }
+QString BankBase()
+{
+    const QSettings s(SettingsFile(), QSettings::IniFormat);
+    const QString text = s.value(QStringLiteral("Bank/Address")).toString().trimmed();
+    if (text.isEmpty())
+        return BuiltInBase;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || !url.userInfo().isEmpty()) {
+        // Logged once per value: the address is read at every look at the page.
+        static QString refused;
+        if (refused != text) {
+            refused = text;
+            pluglog::Log(QStringLiteral("bank address refused, the bank's own is used"));
+        }
+        return BuiltInBase;
+    }
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+QString BankHost() { return QUrl(BankBase()).host(); }
+
+QString SecureUrl(const QString &Path) { return BankBase() + Path; }
 QString LogonPageUrl() { return SecureUrl(QStringLiteral("/icbc/perbank/index2.jsp")); }
 QString LogonServletUrl()
 {
@@ -27,7 +52,7 @@ bool SamePage(const QUrl &Url, const QString &Expected)
 {
     const QUrl e(Expected);
     return Url.scheme().compare(e.scheme(), Qt::CaseInsensitive) == 0
-           && Url.host().compare(e.host(), Qt::CaseInsensitive) == 0 && Url.port() == e.port()
+           && Url.host().compare(e.host(), Qt::CaseInsensitive) == 0 && Url.port(443) == e.port(443)
            && Url.path().compare(e.path(), Qt::CaseInsensitive) == 0;
 }
 

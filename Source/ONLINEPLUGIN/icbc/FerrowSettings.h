@@ -1,6 +1,8 @@
 #pragma once
-// Where the ICBC driver goes: the bank's hosts and the maker's help host are settings, so that the
-// driver can be pointed at a stand-in site. Addresses are compared whole (scheme, host and path).
+// Where the ICBC driver goes. The bank's online-banking address is read on every call from
+// "Ferrow.ini" in the user's configuration folder ("Larkspend/Ferrow.ini"): section "Bank", key
+// "Address" (an https address; its path is not used). A missing, damaged or non-https value gives the
+// bank's own address. Addresses are compared whole (scheme, host, port and path).
 #include <QString>
 
 #include <functional>
@@ -9,20 +11,17 @@ class QUrl;
 
 namespace icbc {
 
-struct THosts
-{
-    QString Scheme = QStringLiteral("https");
-    QString SecureHost = QStringLiteral("mybank.icbc.com.cn"); // personal online banking
-    QString PublicHost = QStringLiteral("www.icbc.com.cn");    // the bank's public pages
-    QString HelpHost = QStringLiteral("www.tovrin.com");    // the maker's help pages
-    // Tests only: the stand-in site on 127.0.0.1 over plain http.
-    bool LoopbackHttp = false;
-};
+QString SettingsFile();
+// "https://host[:port]" of the bank's online banking.
+QString BankBase();
+// The host of BankBase(): the only host the embedded browser goes to.
+QString BankHost();
 
-const THosts &Hosts();
-void SetHosts(const THosts &Hosts);
+// The bank's public pages and the maker's help pages (opened in the user's browser).
+inline const QString PublicBase = QStringLiteral("https://www.icbc.com.cn");
+inline const QString HelpBase = QStringLiteral("https://www.tovrin.com");
 
-// Addresses of the bank's pages on its secure host.
+// Addresses of the bank's pages on its online-banking host.
 QString LogonPageUrl();
 QString LogonServletUrl();
 QString TimeoutPageUrl();

@@ -6,6 +6,7 @@
 #include "ICBCAccountUnt.h"
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
+#include "Pacing.h"
 #include "PlugTypePublicUnt.h"
 
 #include <QDateTime>
@@ -132,14 +133,13 @@ bool IsTimeoutPage(IBankPage &Page) { return SamePage(QUrl(Page.Location()), Tim
 
 TExpandSignsOperator::TExpandSignsOperator(IBankPage *Page, QObject *Parent) : QObject(Parent), m_page(Page)
 {
-    Timer.setInterval(1000);
     connect(&Timer, &QTimer::timeout, this, &TExpandSignsOperator::TimerTick);
 }
 
 void TExpandSignsOperator::Start()
 {
     Finished = false;
-    Timer.start();
+    Timer.start(plugpace::Pacing().PageInterval);
 }
 
 void TExpandSignsOperator::TimerTick()
@@ -254,8 +254,6 @@ bool TExpandSignsOperator::AllRowsExpanded() const
 TICBCQueryRunner::TICBCQueryRunner(TICBCAccountGroupList *List, IBankPage *Page, QObject *Parent)
     : QObject(Parent), m_list(List), m_page(Page)
 {
-    BalanceQueryTimer.setInterval(1000);
-    HistoryTimer.setInterval(1000);
     Today = [] { return jetdate::today(); };
     // A step that fails is logged; the next tick tries again.
     const auto guarded = [](const std::function<void()> &Step) {
@@ -290,7 +288,7 @@ bool TICBCQueryRunner::StartBalanceQuery()
     m_list->History.Clear();
     BalanceDone = HistoryDone = QuerySubmitted = false;
     m_list->BalanceRec = nullptr;
-    BalanceQueryTimer.start();
+    BalanceQueryTimer.start(plugpace::Pacing().PageInterval);
     return true;
 }
 
@@ -307,6 +305,10 @@ void TICBCQueryRunner::BalanceQueryTick()
     if (!doc || !bodyHtml(dom, doc).contains(Copyright))
         return;
     if (!QuerySubmitted) {
+        // The query page is the one with the balance form: until it is shown, the page of the step
+        // before is still there.
+        if (!firstNamed(dom, doc, QStringLiteral("balanceForm"), "form"))
+            return;
         if (icbc::SelectAccountByScript(*m_page, MainFrame, m_list->FAccountSerialNo, m_list->FAccountCardNum)) {
             if (!G_CurrencyType.isEmpty())
                 SelectOptionByText(dom, doc, QStringLiteral("CurrType"), G_CurrencyType);
@@ -340,7 +342,7 @@ void TICBCQueryRunner::BalanceQueryTick()
 void TICBCQueryRunner::StartHistory()
 {
     HistoryPartDone = TodayQueryStarted = HistoryQueryStarted = false;
-    HistoryTimer.start();
+    HistoryTimer.start(plugpace::Pacing().PageInterval);
 }
 
 void TICBCQueryRunner::historyDone()
@@ -407,7 +409,7 @@ void TICBCQueryRunner::HistoryTick()
                 HistoryTimer.stop();
             if (AskRetry && AskRetry(errorText)) {
                 m_page->RunScript(MainFrame, QStringLiteral("history.go(-1)"));
-                HistoryTimer.start();
+                HistoryTimer.start(plugpace::Pacing().PageInterval);
             } else if (OnCancel) {
                 OnCancel();
             }
@@ -481,7 +483,6 @@ void TICBCQueryRunner::FillHistoryQuery(THtmlNode Doc, const QString &Currency)
 TICBCBalanceWalker::TICBCBalanceWalker(TICBCAccountGroupList *List, IBankPage *Page, QObject *Parent)
     : QObject(Parent), m_list(List), m_page(Page)
 {
-    BalanceWalkTimer.setInterval(1000);
     connect(&BalanceWalkTimer, &QTimer::timeout, this, [this] {
         try {
             CheckCurrentAccount();
@@ -496,7 +497,7 @@ void TICBCBalanceWalker::StartBalanceWalk()
     FCurrentGroupIndex = FCurrentAccountIndex = -1;
     AccountsWalked = false;
     NextAccount();
-    BalanceWalkTimer.start();
+    BalanceWalkTimer.start(plugpace::Pacing().PageInterval);
 }
 
 TICBCAccount *TICBCBalanceWalker::current() const
@@ -644,7 +645,6 @@ bool TICBCBalanceWalker::CheckDocument(TICBCAccount *Account, THtmlNode Doc)
 TICBCDepositInfoRunner::TICBCDepositInfoRunner(TICBCAccountGroupList *List, IBankPage *Page, QObject *Parent)
     : QObject(Parent), m_list(List), m_page(Page)
 {
-    AccountInfoTimer.setInterval(1000);
     connect(&AccountInfoTimer, &QTimer::timeout, this, [this] {
         try {
             AccountInfoTick();
@@ -671,7 +671,7 @@ bool TICBCDepositInfoRunner::StartAccountInfo()
     if (!doc || !icbc::ClickMenuItem(dom, doc, QStringLiteral("账户基本信息查询")))
         return false;
     QuerySubmitted = false;
-    AccountInfoTimer.start();
+    AccountInfoTimer.start(plugpace::Pacing().PageInterval);
     return true;
 }
 

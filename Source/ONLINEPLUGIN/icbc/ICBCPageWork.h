@@ -2,7 +2,8 @@
 // How the ICBC driver works the bank's pages: what it needs of the browser beyond the document (a
 // frame's address, running the page's own scripts), the page helpers (menu cells, inner links, the
 // injected account selection), the expansion of the overview's collapsed rows, and the timed steps of
-// the one-account balance and statement queries.
+// the one-account balance and statement queries. Every walk ticks at the framework's page interval
+// (plugpace::Pacing().PageInterval), read when the walk starts.
 #include "HtmlDom.h"
 #include "JetDate.h"
 

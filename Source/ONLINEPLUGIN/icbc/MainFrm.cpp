@@ -2,6 +2,7 @@
 
 #include "BalloonHint.h"
 #include "BankBrowser.h"
+#include "BusySpinner.h"
 #include "BrowserHelpers.h"
 #include "ICBCPageWork.h"
 #include "SelDataRangeDlg.h"
@@ -11,6 +12,7 @@
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
 #include "NewAcctDlgUnt.h"
+#include "Pacing.h"
 #include "PlugTypePublicUnt.h"
 #include "PluginMsg.h"
 #include "ResultXmlUnt.h"
@@ -29,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <QUrl>
+#include <QWebEngineCertificateError>
 
 #include <exception>
 
@@ -94,9 +97,9 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
         v->addWidget(LabHttp);
         v->addWidget(label(tsNet, QStringLiteral("如果系统长时间没有响应，请关闭此对话框重试。")));
         auto *status = new QHBoxLayout;
-        amFlag = new QLabel(tsNet);
+        amFlag = new TBusySpinner(tsNet);
         amFlag->setObjectName(QStringLiteral("amFlag"));
-        amFlag->setFixedSize(16, 16);
+        amFlag->setFixedSize(18, 18);
         status->addWidget(amFlag);
         lblStatus = new QLabel(tsNet);
         lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -172,7 +175,6 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
 
     tmTimeout.setInterval(300000);
     tmTimeout.setSingleShot(false);
-    tmGetAccountInfo.setInterval(1000);
     tmHint.setInterval(10000);
     tmHint.setSingleShot(true);
     tmHint.start();
@@ -180,15 +182,15 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
 
     connect(btnGO, &QPushButton::clicked, this, [this] { guarded("btnGOClick", [this] { btnGOClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::finished, amFlag, &TBusySpinner::Stop);
     connect(btnHelp, &QPushButton::clicked, this, [] {
-        icbc::OpenLink(QStringLiteral("https://") + icbc::Hosts().HelpHost
-                       + QStringLiteral("/larkspend/onlinehelp/plugin/ferrow.htm"));
+        icbc::OpenLink(icbc::HelpBase + QStringLiteral("/larkspend/onlinehelp/plugin/ferrow.htm"));
     });
     connect(LabHttp, &QLabel::linkActivated, this, [] {
-        icbc::OpenLink(QStringLiteral("https://") + icbc::Hosts().PublicHost + QStringLiteral("/wangyin_xitong/alert_1.jsp"));
+        icbc::OpenLink(icbc::PublicBase + QStringLiteral("/wangyin_xitong/alert_1.jsp"));
     });
     connect(lblLoginNetBank, &QLabel::linkActivated, this,
-            [] { icbc::OpenLink(QStringLiteral("https://") + icbc::Hosts().SecureHost + QStringLiteral("/icbc/perbank/index2.jsp")); });
+            [] { icbc::OpenLink(icbc::LogonPageUrl()); });
     connect(lblCardTypeSupported, &QLabel::linkActivated, this, [this] {
         ShowCardTypes(this,
                       {QStringLiteral("工行灵通卡"), QStringLiteral("工行e时代卡"), QStringLiteral("工行外汇金卡"),
@@ -262,7 +264,7 @@ void TFrmMain::btnGOClick()
         return;
     }
     StartLogon();
-    amFlag->setText(QStringLiteral("◌"));
+    amFlag->Play();
     SetStatus(QStringLiteral("正在获取验证码..."));
     btnGO->setEnabled(false);
 }
@@ -273,8 +275,15 @@ void TFrmMain::makeBrowser()
         return;
     WebBrowser = new TBankBrowser(pnlHolder);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    WebBrowser->AllowedHosts = {QUrl(icbc::Hosts().Scheme + QStringLiteral("://") + icbc::Hosts().SecureHost).host()};
-    WebBrowser->AllowLoopbackHttp = icbc::Hosts().LoopbackHttp;
+    WebBrowser->AllowedHosts = {icbc::BankHost()};
+    // A certificate the engine does not trust ends the page: nothing is asked, nothing is accepted.
+    connect(WebBrowser->page(), &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError &Error) {
+        QWebEngineCertificateError error = Error;
+        pluglog::LogErr(QStringLiteral("certificate refused: %1 (%2)").arg(Error.url().host(), Error.description().left(200)));
+        error.rejectCertificate();
+        m_certificateRefused = true;
+        SetStatus(QStringLiteral("银行网站的安全证书未通过验证，连接已中止。"));
+    });
     WebBrowser->resize(1096, 1176);
     // The engine runs a page's scripts only in a view that has been shown: the window onto the logon
     // table stays shown, empty, until it has something to show.
@@ -294,7 +303,15 @@ void TFrmMain::makeBrowser()
             pnlHolderBorder->setGeometry(0, 0, 1, 1);
     };
     WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
-    connect(WebBrowser, &TWebBrowserEx::DocumentComplete, this, [this](bool) { guarded("DocumentComplete", [this] { PageComplete(); }); });
+    connect(WebBrowser, &TWebBrowserEx::DocumentComplete, this, [this](bool Ok) {
+        // The engine's error page of a refused certificate is no page of the bank: the run waits for
+        // its time-out with the refusal on the status line.
+        if (!Ok && m_certificateRefused) {
+            pluglog::Log(QStringLiteral("page not loaded"));
+            return;
+        }
+        guarded("DocumentComplete", [this] { PageComplete(); });
+    });
     // The number typed on the bank's logon page is the logon number of the run.
     m_cardPoll.setInterval(500);
     connect(&m_cardPoll, &QTimer::timeout, this, [this] {
@@ -342,7 +359,7 @@ void TFrmMain::makeBrowser()
             return;
         pluglog::Log(QStringLiteral("StartGetAccountInfo"));
         if (!Deposits->StartAccountInfo())
-            tmGetAccountInfo.start();
+            tmGetAccountInfo.start(plugpace::Pacing().PageInterval);
     };
     connect(&tmGetAccountInfo, &QTimer::timeout, this, [this] {
         guarded("tmGetAccountInfo", [this] {
@@ -355,6 +372,7 @@ void TFrmMain::makeBrowser()
 void TFrmMain::StartLogon()
 {
     makeBrowser();
+    m_certificateRefused = false;
     LogonState = 2;
     WebBrowser->Navigate(icbc::LogonPageUrl());
     tmTimeout.start();

@@ -17,6 +17,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TBalloonHintWindow;
+class TBusySpinner;
 class TExpandSignsOperator;
 class TICBCQueryRunner;
 class TICBCBalanceWalker;
@@ -51,7 +52,8 @@ public:
 
     QTabWidget *pcDataSource;
     QWidget *tsNet, *tsFile;
-    QLabel *LabHttp, *lblStatus, *amFlag, *lblLoginNetBank, *lblHint, *lblCardTypeSupported;
+    QLabel *LabHttp, *lblStatus, *lblLoginNetBank, *lblHint, *lblCardTypeSupported;
+    TBusySpinner *amFlag;
     QLineEdit *edtFileName;
     QToolButton *btnBrowse;
     QPushButton *btnGO, *btnCancel, *btnHelp;
@@ -81,6 +83,7 @@ private:
     void failBox(const QString &Text);
 
     std::unique_ptr<TWebBankPage> m_bankPage;
+    bool m_certificateRefused = false;
     QTimer m_cardPoll;
     const TSysInfoParse *m_parse;
     TResultXml *m_result;

@@ -1,11 +1,12 @@
-// The logon on a stand-in of the bank's site served from 127.0.0.1: the window onto the logon table, the
-// answers of the logon servlet and the page's alerts.
+// The logon on a stand-in of the bank's site served over https from 127.0.0.1: the window onto the
+// logon table, the answers of the logon servlet, the page's alerts, the runs after the logon, and a
+// server whose certificate the engine does not trust.
 #include "BankBrowser.h"
 #include "EventWait.h"
 #include "ExchangeXml.h"
-#include "FerrowSettings.h"
 #include "ICBCGlobals.h"
-#include "LocalWebServer.h"
+#include "FerrowStandIn.h"
+#include "BusySpinner.h"
 #include "LogUtils.h"
 #include "MainFrm.h"
 #include "Pacing.h"
@@ -31,17 +32,12 @@
 namespace logon_test {
 namespace {
 
+using ferrowsite::LogonPath;
+using ferrowsite::ServletPath;
 using testwait::waitFor;
 
-QByteArray site(const char *Name)
-{
-    QFile f(QStringLiteral(LARKSPEND_TEST_DATA "/site/") + QLatin1String(Name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << Name;
-    return f.readAll();
-}
-
-const QByteArray LogonPath = "/icbc/perbank/index2.jsp";
-const QByteArray ServletPath = "/servlet/com.icbc.inbs.servlet.ICBCINBSEstablishSessionServlet";
+// The engine learns the site's key before it starts.
+::testing::Environment *const engineTrust = ::testing::AddGlobalTestEnvironment(new ferrowsite::EngineTrustEnvironment);
 
 class LogonTest : public ::testing::Test
 {
@@ -53,13 +49,10 @@ protected:
         pluglog::InitLog(QStringLiteral("Ferrow"));
         plugpace::TPacing fast;
         fast.CheckInterval = 1;
+        fast.PageInterval = 1;
         plugpace::SetPacing(fast);
-        icbc::THosts hosts;
-        hosts.Scheme = QStringLiteral("http");
-        hosts.SecureHost = QStringLiteral("127.0.0.1:%1").arg(QUrl(server.url(QStringLiteral("/"))).port());
-        hosts.LoopbackHttp = true;
-        icbc::SetHosts(hosts);
-        server.pages.insert(LogonPath, {200, "OK", site("logon.html"), "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
+        address = std::make_unique<ferrowsite::BankAddress>(site.Base());
+        site.Add(LogonPath, "logon.html");
         plugmsg::SetHook([this](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
             boxes.append(Text);
             return answer;
@@ -72,34 +65,29 @@ protected:
     {
         form.reset();
         plugmsg::SetHook({});
-        icbc::SetHosts(icbc::THosts());
+        address.reset();
         icbc::ResetGlobals();
         plugpace::SetPacing(plugpace::TPacing());
         pluglog::CloseLog();
         pluglog::SetLogFolder(QString());
     }
-    void answerWith(const char *Page) { server.pages.insert(ServletPath, {200, "OK", site(Page), {}, "text/html; charset=utf-8"}); }
-    int logonRequests() const
-    {
-        int n = 0;
-        for (const QByteArray &r : server.requests)
-            n += r.startsWith("GET " + LogonPath) ? 1 : 0;
-        return n;
-    }
+    void answerWith(const char *Page) { site.Add(ServletPath, Page); }
+    int logonRequests() const { return site.Requests(LogonPath); }
     bool logonShown()
     {
         const bool shown = waitFor([this] { return form->pnlHolderBorder->width() > 1; });
         if (!shown) {
             QFile log(pluglog::TracePath());
             log.open(QIODevice::ReadOnly);
-            ADD_FAILURE() << "requests " << server.requests.size() << "\n" << log.readAll().right(1500).toStdString();
+            ADD_FAILURE() << "requests " << site.server.requests.size() << "\n" << log.readAll().right(1500).toStdString();
         }
         return shown;
     }
     void submit() { form->WebBrowser->page()->runJavaScript(QStringLiteral("document.getElementsByName('logonform')[0].submit();")); }
 
     QTemporaryDir dir;
-    testenv::LocalWebServer server;
+    ferrowsite::StandInSite site{QStringLiteral(LARKSPEND_TEST_DATA "/site")};
+    std::unique_ptr<ferrowsite::BankAddress> address;
     TXmlDocument sysDoc;
     TSysInfoParse parse{&sysDoc};
     TResultXml result;
@@ -111,9 +99,17 @@ protected:
 TEST_F(LogonTest, LogonTableIsShownWithTheClientNumberAndAnUnclearAnswerAsks)
 {
     answerWith("logon_unclear.html");
+    EXPECT_FALSE(form->amFlag->Playing());
     form->btnGO->click();
     EXPECT_FALSE(form->btnGO->isEnabled());
     EXPECT_EQ(form->LogonState, 2);
+    // The spinner turns while the bank is worked.
+    EXPECT_TRUE(form->amFlag->Playing());
+    const int frame = form->amFlag->Frame();
+    EXPECT_TRUE(waitFor([this, frame] { return form->amFlag->Frame() != frame; }));
+    const QString png = qEnvironmentVariable("LARKSPEND_FERROW_PNG");
+    if (!png.isEmpty())
+        form->grab().save(png + QStringLiteral("-busy.png"));
     ASSERT_TRUE(logonShown());
     EXPECT_TRUE(form->tmTimeout.isActive() || form->LogonRect.isValid());
     EXPECT_GT(form->pnlHolder->width(), 100);
@@ -122,7 +118,6 @@ TEST_F(LogonTest, LogonTableIsShownWithTheClientNumberAndAnUnclearAnswerAsks)
     const QList<THtmlNode> inputs = dom.ElementsByName(dom.Document(), QStringLiteral("logonCardNum"));
     ASSERT_FALSE(inputs.isEmpty());
     EXPECT_EQ(dom.Value(inputs.first()), QStringLiteral("0000111122223333"));
-    const QString png = qEnvironmentVariable("LARKSPEND_FERROW_PNG");
     if (!png.isEmpty())
         form->grab().save(png + QStringLiteral("-logon.png"));
 
@@ -130,6 +125,7 @@ TEST_F(LogonTest, LogonTableIsShownWithTheClientNumberAndAnUnclearAnswerAsks)
     submit();
     ASSERT_TRUE(waitFor([this] { return form->result() == 3; }));
     EXPECT_EQ(boxes, QStringList{QStringLiteral("登录失败，是否重新登录？")});
+    EXPECT_FALSE(form->amFlag->Playing());
     EXPECT_LE(form->pnlHolderBorder->width(), 1);
 }
 
@@ -191,14 +187,11 @@ TEST_F(LogonTest, UpdateRunWalksTheOverviewAndWritesTheKnownAccount)
         "<AcctInfo Name=\"工资卡\" AcctNo=\"工行0000111122223333-00001(人民币)\" IsOnline=\"True\" InstID=\"4\"/>"
         "</AcctList></SysInfo>")));
     parse.ParseAll();
-    const auto add = [this](const char *Path, const char *Page) {
-        server.pages.insert(Path, {200, "OK", site(Page), "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
-    };
     answerWith("frames.html");
-    add("/icbc/perbank/top.jsp", "top.html");
-    add("/icbc/perbank/account/overview.jsp", "overview_one.html");
-    add("/icbc/perbank/account/balance.jsp", "balance.html");
-    add("/icbc/perbank/account/balance_result.jsp", "balance_result.html");
+    site.Add("/icbc/perbank/top.jsp", "top.html");
+    site.Add("/icbc/perbank/account/overview.jsp", "overview_one.html");
+    site.Add("/icbc/perbank/account/balance.jsp", "balance.html");
+    site.Add("/icbc/perbank/account/balance_result.jsp", "balance_result.html");
     form->btnGO->click();
     ASSERT_TRUE(logonShown());
     submit();
@@ -215,20 +208,7 @@ TEST_F(LogonTest, OneAccountRunReadsItsBalanceAndAStatementOfThreePages)
                          QStringLiteral("活期(港币)"));
     TFrmMain one(nullptr, &parse, &result, 5);
     one.show();
-    const auto add = [this](const char *Path, const char *Page) {
-        server.pages.insert(Path, {200, "OK", site(Page), "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
-    };
-    answerWith("frames.html");
-    add("/icbc/perbank/top.jsp", "top.html");
-    add("/icbc/perbank/account/overview.jsp", "overview_menu.html");
-    add("/icbc/perbank/account/query_balance.jsp", "query_balance.html");
-    add("/icbc/perbank/account/balance_answer.jsp", "balance_answer.html");
-    add("/icbc/perbank/account/query_hist.jsp", "query_hist.html");
-    add("/icbc/perbank/account/hist_result1.jsp", "hist_result1.html");
-    add("/icbc/perbank/account/hist_result2.jsp", "hist_result2.html");
-    add("/icbc/perbank/account/hist_result3.jsp", "hist_result3.html");
-    add("/icbc/perbank/account/query_today.jsp", "query_today.html");
-    add("/icbc/perbank/account/today_result.jsp", "today_result.html");
+    ferrowsite::AddOneAccountRun(site);
     // The period question: accepted as offered (this month to today).
     QTimer dates;
     QObject::connect(&dates, &QTimer::timeout, [] {
@@ -248,10 +228,28 @@ TEST_F(LogonTest, OneAccountRunReadsItsBalanceAndAStatementOfThreePages)
     const TXmlNode *list = result.FindSection(QStringLiteral("TRANSLIST"), false);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Children().size(), 3u);
-    int pageThree = 0;
-    for (const QByteArray &r : server.requests)
-        pageThree += r.startsWith("GET /icbc/perbank/account/hist_result3.jsp") ? 1 : 0;
-    EXPECT_EQ(pageThree, 1);
+    EXPECT_EQ(site.Requests("/icbc/perbank/account/hist_result3.jsp"), 1);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LogonTest, ServerWithAnUntrustedCertificateIsRefused)
+{
+    // Another key than the one the engine was told of, signed by an authority nobody trusts.
+    testenv::LocalTlsServer untrusted([this](const testenv::TlsRequest &) { return testenv::TlsReply(200, site.Page("logon.html")); });
+    ferrowsite::BankAddress elsewhere(untrusted.url());
+    form->btnGO->click();
+    ASSERT_TRUE(waitFor([] {
+        QFile log(pluglog::ErrorPath());
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains("certificate refused: 127.0.0.1");
+    }));
+    testwait::pump(300);
+    EXPECT_TRUE(untrusted.requests.isEmpty());
+    EXPECT_LE(form->pnlHolderBorder->width(), 1);
+    EXPECT_EQ(logonRequests(), 0);
+    EXPECT_EQ(form->lblStatus->text(), QStringLiteral("银行网站的安全证书未通过验证，连接已中止。"));
+    // The run waits for its time-out.
+    EXPECT_TRUE(form->tmTimeout.isActive());
+    EXPECT_EQ(form->result(), 0);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -3,7 +3,7 @@
 #include "ICBCAccountUnt.h"
 #include "ICBCGlobals.h"
 #include "ICBCPageWork.h"
-#include "FerrowSettings.h"
+#include "FerrowStandIn.h"
 #include "LogUtils.h"
 #include "StaticDom.h"
 
@@ -104,9 +104,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         pluglog::SetLogFolder(dir.path());
         pluglog::InitLog(QStringLiteral("Ferrow"));
-        icbc::THosts hosts;
-        hosts.SecureHost = QStringLiteral("bank.test");
-        icbc::SetHosts(hosts);
+        address = std::make_unique<ferrowsite::BankAddress>(QStringLiteral("https://bank.test"));
         icbc::SetCallGlobals(QStringLiteral("0000111122223333"), QStringLiteral("工行0000111122223333-00001(港币)"),
                              QStringLiteral("活期(港币)"));
         G_BeginDate = jetdate::encodeDate(2006, 3, 1);
@@ -114,12 +112,13 @@ protected:
     }
     void TearDown() override
     {
-        icbc::SetHosts(icbc::THosts());
+        address.reset();
         icbc::ResetGlobals();
         pluglog::CloseLog();
         pluglog::SetLogFolder(QString());
     }
     QTemporaryDir dir;
+    std::unique_ptr<ferrowsite::BankAddress> address;
     FakeBankPage bank;
 };
 
@@ -216,6 +215,12 @@ TEST_F(PageWorkTest, BalanceQueryForAnAccountTheBankDoesNotListEndsTheRun)
     bank.SelectableCard = QStringLiteral("0000999900000000");
     bank.Show(page(Menu));
     ASSERT_TRUE(runner.StartBalanceQuery());
+    // Ticks while the menu page is still shown wait for the query page.
+    runner.BalanceQueryTick();
+    runner.BalanceQueryTick();
+    EXPECT_EQ(missing, 0);
+    EXPECT_FALSE(bank.Calls.contains(QStringLiteral("SelectAccount")));
+    EXPECT_FALSE(runner.QuerySubmitted);
     bank.Show(page(QStringLiteral("<form name=\"balanceForm\">") + Lists + QStringLiteral("</form>")));
     runner.BalanceQueryTick();
     EXPECT_EQ(missing, 1);

@@ -1,0 +1,248 @@
+// The ICBC plug-in as the program runs it: installed into the scratch installation, listed and called
+// by the host for one account of the fixture book or for a client's accounts, its windows worked like a
+// user would (start, log on at the bank's page, choose the period, keep the offered account names)
+// against the stand-in bank served over https, and its answer merged into the book by the importer.
+// The plug-in finds the stand-in through its own settings file; its pace is the shipped one.
+#include "BankRunFixture.h"
+
+#include "icbc/FerrowStandIn.h"
+
+#include "JetConnection.h"
+#include "PluginList.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateEdit>
+#include <QFrame>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineView>
+
+namespace ferrow_host_run_test {
+namespace {
+
+using namespace bankrun;
+
+// The engine learns the stand-in's key before it starts.
+::testing::Environment *const engineTrust = ::testing::AddGlobalTestEnvironment(new ferrowsite::EngineTrustEnvironment);
+
+constexpr int HongKongAcct = 20;
+const QString ClientNo = QStringLiteral("0000111122223333");
+const QString AcctNo = QStringLiteral("工行0000111122223333-00001(港币)");
+const QString AcctName = QStringLiteral("活期(港币)");
+
+// Works the plug-in's windows while the host's call runs: the main form's start button, the bank's
+// logon form once it is shown, the period question, the mapping of new accounts; a message box is
+// noted and closed.
+class PluginUser : public QObject
+{
+public:
+    PluginUser()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start();
+    }
+
+    QStringList Boxes;
+    bool Started = false, Submitted = false, PeriodTaken = false, Mapped = false;
+
+private:
+    template <class T> static T *named(QWidget *Window, const char *Name)
+    {
+        return Window->findChild<T *>(QString::fromLatin1(Name));
+    }
+    void look()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                Boxes.append(box->text());
+                box->reject();
+                return;
+            }
+            if (w->objectName() == QLatin1String("TDlgSelDataRange")) {
+                // From the first day of the stand-in's statement to today.
+                if (auto *begin = named<QDateEdit>(w, "edtBeginDate"))
+                    begin->setDate(QDate(2006, 3, 1));
+                if (auto *ok = named<QAbstractButton>(w, "btnOk")) {
+                    PeriodTaken = true;
+                    ok->click();
+                }
+                return;
+            }
+            // The mapping of the bank's accounts: the offered names are kept. A step opens a window of
+            // its own, so the click comes after this look.
+            if (w->objectName() == QLatin1String("TNewAcctDlg") || w->objectName() == QLatin1String("TNewAcctConfirmDlg")) {
+                if (m_clicked.contains(w))
+                    return;
+                m_clicked.append(w);
+                if (auto *next = named<QAbstractButton>(w, w->objectName() == QLatin1String("TNewAcctDlg") ? "btnNext" : "btnOK")) {
+                    Mapped = true;
+                    QTimer::singleShot(0, next, &QAbstractButton::click);
+                }
+                return;
+            }
+            if (w->objectName() != QLatin1String("FrmMain"))
+                continue;
+            auto *go = named<QAbstractButton>(w, "btnGO");
+            if (!Started && go && go->isEnabled()) {
+                Started = true;
+                go->click();
+                return;
+            }
+            auto *holder = named<QFrame>(w, "pnlHolderBorder");
+            auto *view = w->findChild<QWebEngineView *>();
+            if (Started && !Submitted && holder && holder->width() > 1 && view) {
+                Submitted = true;
+                view->page()->runJavaScript(QStringLiteral("document.getElementsByName('logonform')[0].submit();"));
+            }
+        }
+    }
+
+    QTimer m_timer;
+    QList<QPointer<QWidget>> m_clicked;
+};
+
+class FerrowHostRunTest : public BankRunTest
+{
+protected:
+    void SetUp() override
+    {
+        BankRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        install(FerrowLibrary);
+        // The settings file goes into this test's configuration folder.
+        address = std::make_unique<ferrowsite::BankAddress>(site.Base());
+        ferrowsite::AddOneAccountRun(site);
+        native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType, CAcct, Owner, Description, HideFlag, "
+                              "Finished, WriteOff) VALUES (%1, '%2', 2, 3, 0, 0, '', 0, 0, 0)")
+                   .arg(HongKongAcct)
+                   .arg(AcctName));
+        native(QStringLiteral("INSERT INTO TBAcctDetail (AcctID, GroupID, InstitutionID, AcctNo, CardNo, ClientNo, Rate, "
+                              "Contact, Tele, BankID, IsOnline, Password, Note) VALUES "
+                              "(%1, 0, 4, '%2', '', '%3', 0, '', '', 4, 1, '', '')")
+                   .arg(HongKongAcct)
+                   .arg(AcctNo, ClientNo));
+    }
+    void TearDown() override
+    {
+        address.reset();
+        BankRunTest::TearDown();
+    }
+
+    // One run of the plug-in for the Hong Kong dollar account, worked by a user; the host's answer.
+    bool runOnce(const QString &Acct = AcctNo, const QString &Name = AcctName, int Operation = TPluginList::OptUpdateAccount)
+    {
+        TPluginList list;
+        EXPECT_EQ(list.IndexOfId(4), 0);
+        // A run that stalls is ended, so that the test reports instead of hanging.
+        QTimer stall;
+        stall.setSingleShot(true);
+        QObject::connect(&stall, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+                    dialog->reject();
+        });
+        stall.start(180000);
+        const bool ran = list.RunPlugin(4, ClientNo, Acct, Name, Operation);
+        EXPECT_TRUE(stall.isActive()) << "the run stalled";
+        return ran;
+    }
+    // The account's transactions from the bank (not the import's balance adjustments).
+    int bankRows()
+    {
+        return TemplateBookTest::count(
+            QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1) and FIID not like '%%BalaAdjust'").arg(HongKongAcct));
+    }
+    // Every line of the account: day, amount, and the transaction's text.
+    QString lines()
+    {
+        QStringList out;
+        jet::Statement st = conn.GetConnection()->prepare(
+            QStringLiteral("select s.TransDate, s.Amount, t.Description, t.FIID from TBStatement s, TBTransaction t "
+                           "where s.TransID=t.ID and s.AcctID=%1 order by s.TransDate, s.Amount")
+                .arg(HongKongAcct));
+        while (st.step())
+            out << QStringLiteral("%1 %2 %3 %4").arg(st.columnText(0), st.columnText(1), st.columnText(2), st.columnText(3));
+        return out.join(QLatin1Char('\n'));
+    }
+    double bookBalance()
+    {
+        return value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1").arg(HongKongAcct),
+                     QStringLiteral("B"))
+            .toDouble();
+    }
+    QString onlineBalance()
+    {
+        return value(QStringLiteral("select OnlineBalance from TBAcctState where AcctID=%1").arg(HongKongAcct),
+                     QStringLiteral("OnlineBalance"));
+    }
+    QString pluginErrors() const
+    {
+        return QString::fromLatin1(testenv::readAll(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                                    + QStringLiteral("/Larkspend/PluginLogs/FerrowErr.log")));
+    }
+
+    ferrowsite::StandInSite site{QStringLiteral(LARKSPEND_TEST_DATA "/../icbc/site")};
+    std::unique_ptr<ferrowsite::BankAddress> address;
+};
+
+TEST_F(FerrowHostRunTest, OneAccountRunBringsTheStatementAndTheBalanceIntoTheBookOnce)
+{
+    PluginUser first;
+    ASSERT_TRUE(runOnce()) << first.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(first.Submitted);
+    EXPECT_TRUE(first.PeriodTaken);
+    EXPECT_TRUE(first.Boxes.isEmpty()) << first.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    // The rows of the three pages; the bank's repeated last page is read once.
+    EXPECT_EQ(bankRows(), 3) << lines().toStdString();
+    EXPECT_EQ(site.Requests("/icbc/perbank/account/hist_result3.jsp"), 1);
+    EXPECT_DOUBLE_EQ(onlineBalance().toDouble(), 1300);
+    EXPECT_DOUBLE_EQ(bookBalance(), 1300) << lines().toStdString();
+    const QString errors = pluginErrors();
+    EXPECT_FALSE(errors.contains(QStringLiteral("exception"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("refused"))) << errors.toStdString();
+
+    // The same run again leaves the book as it was.
+    const QString before = lines();
+    PluginUser second;
+    EXPECT_TRUE(runOnce());
+    EXPECT_TRUE(second.Boxes.isEmpty()) << second.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines(), before);
+    EXPECT_DOUBLE_EQ(onlineBalance().toDouble(), 1300);
+}
+
+TEST_F(FerrowHostRunTest, AccountRunCreatesTheBanksAccountWithItsBalanceAfterTheMapping)
+{
+    // The overview of a client with one current account, and its balance page.
+    site.Add("/icbc/perbank/account/overview.jsp", "overview_one.html");
+    site.Add("/icbc/perbank/account/balance.jsp", "balance.html");
+    site.Add("/icbc/perbank/account/balance_result.jsp", "balance_result.html");
+    const int accounts = TemplateBookTest::count(QStringLiteral("from TBStdAcct"));
+    PluginUser user;
+    ASSERT_TRUE(runOnce(QString(), QString(), TPluginList::OptCreateAccounts)) << user.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(user.Mapped);
+    EXPECT_FALSE(user.PeriodTaken);
+    EXPECT_TRUE(user.Boxes.isEmpty()) << user.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBStdAcct")), accounts + 1);
+    const QString made = value(QStringLiteral("select AcctID from TBAcctDetail where AcctNo='工行0000111122223333-00001(人民币)' "
+                                              "and BankID=4 and IsOnline<>0"),
+                               QStringLiteral("AcctID"));
+    ASSERT_GT(made.toInt(), 0);
+    EXPECT_NE(made.toInt(), HongKongAcct);
+    EXPECT_EQ(value(QStringLiteral("select CurrType from TBStdAcct where ID=%1").arg(made), QStringLiteral("CurrType")),
+              QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select OnlineBalance from TBAcctState where AcctID=%1").arg(made),
+                           QStringLiteral("OnlineBalance"))
+                         .toDouble(),
+                     6543.21);
+}
+
+} // namespace
+} // namespace ferrow_host_run_test
