@@ -76,7 +76,12 @@ TChildForm::TChildForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<U
 
 TChildForm::~TChildForm() = default;
 
-QString TChildForm::ClassName() const { return QString::fromLatin1(metaObject()->className()); }
+QString TChildForm::ClassName() const
+{
+    // Without the namespace of our own code: the help topics and stored settings use the bare name.
+    const QString name = QString::fromLatin1(metaObject()->className());
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+}
 
 QWidget *TChildForm::ClientArea() const { return ui->pnlChildClientArea; }
 QWidget *TChildForm::ToolBar() const { return ui->pnlChildToolBar; }

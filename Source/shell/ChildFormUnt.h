@@ -65,7 +65,7 @@ public:
     // The font of every chart of a page: "宋体", 9 points.
     static QFont ChartFont();
 
-    // The class name of the page (the help topic and the controller's key).
+    // The class name of the page without its namespace (the help topic and the controller's key).
     QString ClassName() const;
 
     // The panels of the page's own controls; the tool bar panel is the first item of its layout.

@@ -74,7 +74,12 @@ TDialogForm::~TDialogForm() = default;
 
 QWidget *TDialogForm::ClientPanel() const { return ui->pnlDlgClient; }
 QLabel *TDialogForm::CaptionLabel() const { return ui->lbCaption; }
-QString TDialogForm::ClassName() const { return QString::fromLatin1(metaObject()->className()); }
+QString TDialogForm::ClassName() const
+{
+    // Without the namespace of our own code: the help topics and stored settings use the bare name.
+    const QString name = QString::fromLatin1(metaObject()->className());
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+}
 
 QList<QWidget *> TDialogForm::FramePieces() const
 {

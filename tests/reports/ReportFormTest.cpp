@@ -3,6 +3,8 @@
 // the keys and the chart tab with its print.
 #include "ReportFixture.h"
 
+#include "PageHost.h"
+
 #include <QApplication>
 #include <QChart>
 #include <QFile>
@@ -370,6 +372,16 @@ TEST_F(ReportForm, AShownPreviewIsNotPaintedAgainWhileTheReaderStays)
     for (int i = 0; i < 5; ++i)
         pump();
     EXPECT_EQ(paints, afterPaging) << "on its second page";
+}
+
+TEST_F(ReportForm, HelpAsksForThePagesClassWithoutItsNamespace)
+{
+    TTestReportFm *page = newPage();
+    QStringList topics;
+    SetShowHelpHandler([&topics](const QString &Topic) { topics << Topic; });
+    page->ShowHelp();
+    SetShowHelpHandler(nullptr);
+    EXPECT_EQ(topics, QStringList{QStringLiteral("TTestReportFm")});
 }
 
 TEST_F(ReportForm, TheFirstPageOpensWithItsTopInView)
