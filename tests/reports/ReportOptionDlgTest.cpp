@@ -333,7 +333,7 @@ TEST_F(ReportOptions, HelpOpensTheTopicAndStoresNothing)
     open();
     dialog->EdTitle->setText(QStringLiteral("改过的标题"));
     dialog->RzBthelp->click();
-    EXPECT_EQ(helpTopics, QStringList{QStringLiteral("reports::TReportOptionDlgFm")});
+    EXPECT_EQ(helpTopics, QStringList{QStringLiteral("TReportOptionDlgFm")});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(set.ReportTitle, QStringLiteral("日常收支表"));
     EXPECT_FALSE(QFile::exists(rptSetFile()));

@@ -138,7 +138,7 @@ TEST_F(ChildForm, HelpGoesByTheClassNameAndHowToButtonsWithoutAHandlerGetIt)
     emit page.findChild<TLsBmpButton *>(QStringLiteral("sbHelp"))->clicked();
     howTo->click();
     own->click();
-    EXPECT_EQ(helpTopics, QStringList({QStringLiteral("shelltest::TTestPage"), QStringLiteral("shelltest::TTestPage")}));
+    EXPECT_EQ(helpTopics, QStringList({QStringLiteral("TTestPage"), QStringLiteral("TTestPage")}));
     EXPECT_EQ(ownClicks, 1);
 }
 
