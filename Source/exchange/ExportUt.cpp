@@ -973,11 +973,12 @@ int TExport::ExportToFile(const QString &FileName, QObject *ProgressWnd)
             WriteTransactions(AcctFilter);
         m_trans.clear();
 
-        const QByteArray bytes = Document.ToBytes();
         // Written beside the target and renamed over it only when complete: a failure leaves any
         // file of that name as it was.
         QSaveFile file(FileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const bool written = file.open(QIODevice::WriteOnly) && Document.Write(file);
+        Document.Clear();
+        if (!written || !file.commit()) {
             TErrProcess::WriteLog(QStringLiteral("导出文件写入失败：") + FileName + QStringLiteral(" ")
                                   + file.errorString());
             return -2;
