@@ -332,7 +332,7 @@ void TXmlWriter::element(const TXmlNode &Root, int Depth, Written &&OnWritten)
         }
         if (top.node->HasContent()) {
             for (const QByteArray &written : top.node->Written())
-                OnWritten(written);
+                OnWritten(*top.node, written);
             indent(qsizetype(Depth) + qsizetype(stack.size() - 1));
             m_bytes.append("</", 2);
             put(top.node->Name());
@@ -344,7 +344,7 @@ void TXmlWriter::element(const TXmlNode &Root, int Depth, Written &&OnWritten)
 
 void TXmlWriter::Element(const TXmlNode &Node, int Depth)
 {
-    element(Node, Depth, [this](const QByteArray &Written) { m_bytes.append(Written); });
+    element(Node, Depth, [this](const TXmlNode &, const QByteArray &Written) { m_bytes.append(Written); });
 }
 
 // The document's bytes handed to Piece a piece at a time, each filtered (written children as they
@@ -361,13 +361,32 @@ bool TXmlDocument::writeBytes(Sink &&Piece) const
             ok = Piece(xmlvalue::FilterBytes(bytes));
     };
     if (m_root)
-        writer.element(*m_root, 0, [&](const QByteArray &Written) {
+        writer.element(*m_root, 0, [&](const TXmlNode &, const QByteArray &Written) {
             flush();
             if (ok)
                 ok = Piece(xmlvalue::FilterBytes(Written));
         });
     flush();
     return ok;
+}
+
+void TXmlDocument::WrittenAround(const TXmlNode *Node, QByteArray &Before, QByteArray &After) const
+{
+    TXmlWriter writer;
+    writer.m_bytes = QByteArray(Declaration) + "\r\n";
+    bool reached = false;
+    if (m_root)
+        writer.element(*m_root, 0, [&](const TXmlNode &Parent, const QByteArray &Written) {
+            if (&Parent != Node)
+                writer.m_bytes.append(Written);
+            else if (!reached)
+                Before = writer.Take();
+            reached = reached || &Parent == Node;
+        });
+    if (!reached)
+        Before = writer.Take();
+    Before = xmlvalue::FilterBytes(Before);
+    After = xmlvalue::FilterBytes(writer.Take());
 }
 
 QByteArray TXmlDocument::ToBytes() const

@@ -60,6 +60,7 @@ public:
     // kept as a tree. Only writing sees them.
     void AppendWritten(QByteArray Bytes);
     const std::vector<QByteArray> &Written() const { return m_written; }
+    void ClearWritten() { m_written.clear(); }
     // Element children or written ones.
     bool HasContent() const { return !m_children.empty() || !m_written.empty(); }
 
@@ -95,6 +96,8 @@ public:
 
     qsizetype Size() const { return m_bytes.size(); }
     void Reserve(qsizetype Bytes) { m_bytes.reserve(Bytes); }
+    const QByteArray &Bytes() const { return m_bytes; }
+    void Clear() { m_bytes.resize(0); }
     // The bytes written so far; the writer starts empty again.
     QByteArray Take();
 
@@ -104,6 +107,7 @@ private:
     void put(const QString &Text);
     void putValue(const QString &Value);
     void indent(qsizetype Depth);
+    // OnWritten(Node, Bytes) for each written child in its place.
     template <class Written>
     void element(const TXmlNode &Root, int Depth, Written &&OnWritten);
 
@@ -130,6 +134,9 @@ public:
     QByteArray ToBytes() const;
     // The same bytes written to Device a piece at a time; false when a write fails.
     bool Write(QIODevice &Device) const;
+    // The bytes before and after the written children of Node, an element of the document that has
+    // some: Before, the written children and After are the document's bytes.
+    void WrittenAround(const TXmlNode *Node, QByteArray &Before, QByteArray &After) const;
     // Reads a document from GBK bytes; false (Error says why, the document empty) for bytes that are
     // no well-formed document, text content, or nesting deeper than MaxDepth.
     bool FromBytes(const QByteArray &Bytes, QString *Error = nullptr);

@@ -18,6 +18,8 @@
 
 #include "ErrProcess.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -183,6 +185,28 @@ private:
 void TExport::WriteTransactions(int Filter)
 {
     TXmlNode *section = GetSection(QStringLiteral("TRANSLIST"), true);
+    m_streamed = false;
+    if (m_stream && StreamPiece > 0 && !section->HasContent() && Document.Root()->Children().back().get() == section) {
+        if (WriteTransactionRows(Filter, section, true))
+            return;
+        // A record the transactions name went into a section before them once they were in the
+        // file: the file is begun again, and the transactions are made again with every record in
+        // its place.
+        m_restart = true;
+        section->ClearWritten();
+    }
+    WriteTransactionRows(Filter, section, false);
+}
+
+void TExport::StreamOut(const QByteArray &Bytes)
+{
+    if (!m_streamFailed && m_stream->write(Bytes) != Bytes.size())
+        m_streamFailed = true;
+}
+
+bool TExport::WriteTransactionRows(int Filter, TXmlNode *Section, bool Stream)
+{
+    TXmlNode *section = Section;
     jet::Connection *db = CurrentConnection->GetConnection();
     const double from = std::floor(BeginDate);
     const double to = std::floor(EndDate) + 1;
@@ -222,13 +246,36 @@ void TExport::WriteTransactions(int Filter)
             .arg(wholeTable ? QStringLiteral(" NOT INDEXED") : QString()));
     st.bindDouble(1, from);
     st.bindDouble(2, to);
-    constexpr qsizetype Piece = 4 << 20;
+    // In memory the text goes to the section as bytes a few megabytes at a time; to the file in
+    // pieces of one buffer.
+    const qsizetype piece = Stream ? StreamPiece : (4 << 20);
     TXmlWriter out;
-    out.Reserve(Piece + Piece / 4);
+    out.Reserve(std::min<qsizetype>(piece + piece / 4, 8 << 20));
     m_refs = TRefBytes();
     const auto done = [this] {
         m_trans.clear();
         m_refs = TRefBytes();
+    };
+    QByteArray before, after; // the document's bytes around the transactions
+    bool streaming = false;
+    const auto around = [&] {
+        section->AppendWritten(QByteArrayLiteral(" "));
+        Document.WrittenAround(section, before, after);
+        section->ClearWritten();
+    };
+    const auto flush = [&] {
+        if (!Stream) {
+            section->AppendWritten(out.Take());
+            out.Reserve(std::min<qsizetype>(piece + piece / 4, 8 << 20));
+            return;
+        }
+        if (!streaming) {
+            around();
+            StreamOut(before);
+            streaming = true;
+        }
+        StreamOut(xmlvalue::FilterBytes(out.Bytes()));
+        out.Clear();
     };
     TWindowRow row;
     try {
@@ -276,10 +323,8 @@ void TExport::WriteTransactions(int Filter)
                     break;
                 }
                 }
-                if (out.Size() >= Piece) {
-                    section->AppendWritten(out.Take());
-                    out.Reserve(Piece + Piece / 4);
-                }
+                if (out.Size() >= piece)
+                    flush();
             }
             ProgressStep();
         }
@@ -287,8 +332,19 @@ void TExport::WriteTransactions(int Filter)
         done();
         throw;
     }
-    section->AppendWritten(out.Take());
     done();
+    if (!streaming) {
+        section->AppendWritten(out.Take()); // a short list stays with the document
+        return true;
+    }
+    flush();
+    const QByteArray written = before;
+    around();
+    if (before != written)
+        return false;
+    StreamOut(after);
+    m_streamed = true;
+    return true;
 }
 
 bool TExport::WriteBulk(TXmlWriter &Out, const TWindowRow &Row, int Kind)

@@ -73,6 +73,9 @@ public:
     // Incomes, expenses and transfers of the window are read in bulk instead of one by one through
     // their classes (the same document either way).
     bool BulkRead = true;
+    // The transactions go to the file as they are made, in pieces of this many bytes, once they
+    // fill one (the file is the same); 0 keeps them with the document until the end.
+    qsizetype StreamPiece = 512 << 10;
 
     int AcctFilter = 0;
     TDateTime BeginDate = 0;
@@ -149,6 +152,12 @@ private:
     QString RefPrac(int ID);
 
     TStdTransaction *TransObject(int Kind);
+    // The TRANS elements of the window into Section. With Stream, once they are long they go
+    // straight to m_stream after the document's bytes before them, and the rest of the document
+    // follows them there (m_streamed); false when a record they named was added before them after
+    // that (the file is then of no use), nothing written to the section.
+    bool WriteTransactionRows(int Filter, TXmlNode *Section, bool Stream);
+    void StreamOut(const QByteArray &Bytes);
     // Writes an income, expense or transfer read in bulk as its TRANS element; false (nothing
     // written) when it has to go through its class.
     bool WriteBulk(TXmlWriter &Out, const TWindowRow &Row, int Kind);
@@ -157,4 +166,11 @@ private:
     std::map<int, std::unique_ptr<TStdTransaction>> m_trans;
     TRefBytes m_refs;
     QHash<int, int> m_categoryTypes;
+    // The file of the export while its sections are made, for the transactions to go there as
+    // they come; m_streamed once the whole document is in it, m_restart when it has to be begun
+    // again, m_streamFailed when a write to it failed.
+    QIODevice *m_stream = nullptr;
+    bool m_streamed = false;
+    bool m_restart = false;
+    bool m_streamFailed = false;
 };

@@ -111,12 +111,22 @@ TEST_F(ExportBytesTest, TheFilesAreThoseKept)
              E.EndDate = 45006;
          }},
     };
-    for (const auto &[name, setup] : cases) {
-        ASSERT_EQ(exportWith(setup), 0) << name;
-        const QByteArray kept = expected(QString::fromLatin1(name));
-        ASSERT_FALSE(kept.isEmpty()) << name;
-        EXPECT_TRUE(bytes == kept) << name << ": " << firstDifference(bytes, kept).toStdString();
-    }
+    // The transactions kept with the document, sent to the file in the smallest pieces (the
+    // records they name that go before them begin the file again), and in the pieces of a real
+    // export (this list stays in memory).
+    for (const qsizetype piece : {qsizetype(0), qsizetype(1), TExport().StreamPiece})
+        for (const auto &[name, setup] : cases) {
+            ASSERT_EQ(exportWith([&, setup = setup](TExport &E) {
+                          E.StreamPiece = piece;
+                          setup(E);
+                      }),
+                      0)
+                << name;
+            const QByteArray kept = expected(QString::fromLatin1(name));
+            ASSERT_FALSE(kept.isEmpty()) << name;
+            EXPECT_TRUE(bytes == kept) << name << " in pieces of " << piece << ": "
+                                       << firstDifference(bytes, kept).toStdString();
+        }
 }
 
 } // namespace
