@@ -148,6 +148,8 @@ public:
             jet::Statement st =
                 Db->prepare(QStringLiteral("SELECT TransID, AcctID, CategoryID, Amount FROM TBStatement ORDER BY ID"));
             while (st.step()) {
+                if (st.columnIsNull(0))
+                    continue;
                 const qint64 at = st.columnInt(0) - m_first;
                 if (at < 0 || at >= qint64(m_dense.size()) || m_dense[size_t(at)].found)
                     continue;
@@ -180,6 +182,21 @@ private:
     std::unordered_map<int, Line> m_sparse;
 };
 
+// The elements of a tree: a record added anywhere changes their number.
+qsizetype elementCount(const TXmlNode &Root)
+{
+    qsizetype count = 0;
+    std::vector<const TXmlNode *> pending{&Root};
+    while (!pending.empty()) {
+        const TXmlNode *node = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const auto &child : node->Children())
+            pending.push_back(child.get());
+    }
+    return count;
+}
+
 } // namespace
 
 void TExport::WriteTransactions(int Filter)
@@ -206,7 +223,6 @@ void TExport::StreamOut(const QByteArray &Bytes)
 
 bool TExport::WriteTransactionRows(int Filter, TXmlNode *Section, bool Stream)
 {
-    TXmlNode *section = Section;
     jet::Connection *db = CurrentConnection->GetConnection();
     const double from = std::floor(BeginDate);
     const double to = std::floor(EndDate) + 1;
@@ -237,8 +253,7 @@ bool TExport::WriteTransactionRows(int Filter, TXmlNode *Section, bool Stream)
     if (inWindow > 0)
         ProgressMax(int(inWindow));
     // The rows are written as they are read, with the dates bound as values (the loads of the
-    // other kinds run their own statements meanwhile); the text goes to the section as bytes a few
-    // megabytes at a time instead of being kept as a tree until the end.
+    // other kinds run their own statements meanwhile).
     jet::Statement st = db->prepare(
         QStringLiteral("SELECT ID, TransType, AcctNo1, AcctNo2, typeof(TDate) IN ('real', 'integer'), TDate, PersonID, "
                        "Description, FIID, AssetID2, Sum1, Sum2, CategoryID FROM TBTransaction%1 "
@@ -246,8 +261,8 @@ bool TExport::WriteTransactionRows(int Filter, TXmlNode *Section, bool Stream)
             .arg(wholeTable ? QStringLiteral(" NOT INDEXED") : QString()));
     st.bindDouble(1, from);
     st.bindDouble(2, to);
-    // In memory the text goes to the section as bytes a few megabytes at a time; to the file in
-    // pieces of one buffer.
+    // The text is never kept as a tree: in memory it goes to the section as bytes a few megabytes at
+    // a time, to the file in pieces of one buffer.
     const qsizetype piece = Stream ? StreamPiece : (4 << 20);
     TXmlWriter out;
     out.Reserve(std::min<qsizetype>(piece + piece / 4, 8 << 20));
@@ -258,24 +273,29 @@ bool TExport::WriteTransactionRows(int Filter, TXmlNode *Section, bool Stream)
     };
     QByteArray before, after; // the document's bytes around the transactions
     bool streaming = false;
+    qsizetype elements = 0; // the document's when the file was begun
     const auto around = [&] {
-        section->AppendWritten(QByteArrayLiteral(" "));
-        Document.WrittenAround(section, before, after);
-        section->ClearWritten();
+        Section->AppendWritten(QByteArrayLiteral(" "));
+        Document.WrittenAround(Section, before, after);
+        Section->ClearWritten();
     };
     const auto flush = [&] {
         if (!Stream) {
-            section->AppendWritten(out.Take());
+            Section->AppendWritten(out.Take());
             out.Reserve(std::min<qsizetype>(piece + piece / 4, 8 << 20));
-            return;
+            return true;
         }
         if (!streaming) {
             around();
             StreamOut(before);
             streaming = true;
+            elements = elementCount(*Document.Root());
+        } else if (elementCount(*Document.Root()) != elements) {
+            return false; // a record was added: the file is of no use any more
         }
         StreamOut(xmlvalue::FilterBytes(out.Bytes()));
         out.Clear();
+        return true;
     };
     TWindowRow row;
     try {
@@ -323,8 +343,10 @@ bool TExport::WriteTransactionRows(int Filter, TXmlNode *Section, bool Stream)
                     break;
                 }
                 }
-                if (out.Size() >= piece)
-                    flush();
+                if (out.Size() >= piece && !flush()) {
+                    done();
+                    return false;
+                }
             }
             ProgressStep();
         }
@@ -334,11 +356,12 @@ bool TExport::WriteTransactionRows(int Filter, TXmlNode *Section, bool Stream)
     }
     done();
     if (!streaming) {
-        section->AppendWritten(out.Take()); // a short list stays with the document
+        Section->AppendWritten(out.Take()); // a short list stays with the document
         return true;
     }
-    flush();
     const QByteArray written = before;
+    if (!flush())
+        return false;
     around();
     if (before != written)
         return false;
