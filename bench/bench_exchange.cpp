@@ -3,7 +3,11 @@
 // TBTransaction and TBStatement (floor and export one after the other in every iteration; the ratio
 // is that of the medians; goal: under 3).
 //
-// LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000), e.g. 5000 for a quick run.
+// The export runs on the books of 100,000 and of 1,000,000 transactions (the larger one is made once
+// into the build tree; making it takes some minutes) and prints the two side by side;
+// LARKSPEND_BENCH_TRANSACTIONS sets one size instead, e.g. 5000 for a quick run (it also sets the
+// import's book, 100000 by default). LARKSPEND_BENCH_KEEP_EXPORT names a folder where each size's
+// last export is copied, as export-N.xml, to compare the files of two builds.
 #include "BusinessUT.h"
 #include "DicTable.h"
 #include "AcctObjBalance.h"
@@ -16,6 +20,7 @@
 #include "BenchBook.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -23,12 +28,21 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
+
+std::vector<int> ExportSizes()
+{
+    if (std::getenv("LARKSPEND_BENCH_TRANSACTIONS"))
+        return {Transactions()};
+    return {100000, 1000000};
+}
 
 double seconds(std::chrono::steady_clock::time_point from)
 {
@@ -39,7 +53,7 @@ struct Book : BenchBook
 {
     std::unique_ptr<TPriceMemory> prices;
 
-    Book() : BenchBook(LargeBookFile(Transactions()), InPlace)
+    explicit Book(int Size = Transactions()) : BenchBook(LargeBookFile(Size), InPlace)
     {
         open();
         prices = std::make_unique<TPriceMemory>();
@@ -70,14 +84,22 @@ qint64 bareWalk(sqlite3 *Db)
     return cells;
 }
 
+struct ExportFigures
+{
+    double floor = 0, exported = 0;
+    qint64 bytes = 0;
+};
+
 void BM_ExportEveryKind(benchmark::State &State)
 {
-    Book book;
+    static std::map<int, ExportFigures> figures;
+    const int size = int(State.range(0));
+    Book book(size);
     sqlite3 *db = nullptr;
     sqlite3_open_v2(book.file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("export.xml"));
-    std::vector<double> floors, exports, texts;
+    std::vector<double> floors, exports;
     for (auto _ : State) {
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(bareWalk(db));
@@ -90,20 +112,36 @@ void BM_ExportEveryKind(benchmark::State &State)
         if (exporter.ExportToFile(file, nullptr) != 0)
             State.SkipWithError("the export failed");
         exports.push_back(seconds(start));
-        // The share of the document's text and its code page in the export.
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(exporter.Document.ToBytes().size());
-        texts.push_back(seconds(start));
     }
     sqlite3_close(db);
-    const double floor = median(floors), measured = median(exports);
-    State.counters["floor_s"] = floor;
-    State.counters["export_s"] = measured;
-    State.counters["ratio"] = floor > 0 ? measured / floor : 0;
-    std::printf("export of every kind: %.3f s (of which the text %.3f s), floor %.3f s, ratio %.1f (goal under 3)\n",
-                measured, median(texts), floor, floor > 0 ? measured / floor : 0);
+    if (const char *keep = std::getenv("LARKSPEND_BENCH_KEEP_EXPORT")) {
+        const QString copy = QStringLiteral("%1/export-%2.xml").arg(QString::fromLocal8Bit(keep)).arg(size);
+        QFile::remove(copy);
+        QFile::copy(file, copy);
+    }
+    ExportFigures &f = figures[size];
+    f.floor = median(floors);
+    f.exported = median(exports);
+    f.bytes = QFileInfo(file).size();
+    State.counters["floor_s"] = f.floor;
+    State.counters["export_s"] = f.exported;
+    State.counters["ratio"] = f.floor > 0 ? f.exported / f.floor : 0;
+    std::printf("export of every kind, %d transactions: %.3f s (%.1f MB), floor %.3f s, ratio %.1f (goal under 3)\n",
+                size, f.exported, double(f.bytes) / 1e6, f.floor, f.floor > 0 ? f.exported / f.floor : 0);
+    if (size == ExportSizes().back() && figures.size() > 1) {
+        std::printf("%14s %12s %10s %8s\n", "transactions", "export (s)", "floor (s)", "ratio");
+        for (const auto &[n, g] : figures)
+            std::printf("%14d %12.3f %10.3f %8.1f\n", n, g.exported, g.floor, g.floor > 0 ? g.exported / g.floor : 0);
+    }
+    std::fflush(stdout);
 }
-BENCHMARK(BM_ExportEveryKind)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportEveryKind)
+    ->Apply([](benchmark::internal::Benchmark *B) {
+        for (int size : ExportSizes())
+            B->Arg(size);
+    })
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The import of that export into a fresh template book, against its floor measured in the same
 // run: the model's plain Save of the same incomes, expenses and transfers in one unit of a book

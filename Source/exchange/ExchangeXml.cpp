@@ -2,10 +2,12 @@
 
 #include "Gbk.h"
 
+#include <QIODevice>
 #include <QXmlStreamReader>
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 TXmlNode::~TXmlNode()
@@ -116,7 +118,7 @@ void writeTree(const TXmlNode &Root, Sink &&Append)
             Append(scratch, true);
             Append(QStringLiteral("\""), false);
         }
-        Append(Node.ChildCount() == 0 ? QStringLiteral("/>\r\n") : QStringLiteral(">\r\n"), false);
+        Append(Node.HasContent() ? QStringLiteral(">\r\n") : QStringLiteral("/>\r\n"), false);
     };
     open(Root, 0);
     while (!stack.empty()) {
@@ -124,11 +126,13 @@ void writeTree(const TXmlNode &Root, Sink &&Append)
         if (top.next < top.node->Children().size()) {
             const TXmlNode &child = *top.node->Children()[top.next++];
             open(child, stack.size());
-            if (child.ChildCount() > 0)
+            if (child.HasContent())
                 stack.push_back({&child, 0});
             continue;
         }
-        if (top.node->ChildCount() > 0)
+        for (const QByteArray &written : top.node->Written())
+            Append(gbk::decode(written), false);
+        if (top.node->HasContent())
             Append(QString(int((stack.size() - 1) * 2), QLatin1Char(' ')) + QLatin1String("</") + top.node->Name()
                        + QLatin1String(">\r\n"),
                    false);
@@ -146,90 +150,258 @@ QString TXmlDocument::ToText() const
     return text;
 }
 
-QByteArray TXmlDocument::ToBytes() const
+// ---- Writing bytes -------------------------------------------------------------------------------
+
+void TXmlNode::AppendWritten(QByteArray Bytes)
 {
-    QByteArray bytes = QByteArray(Declaration) + "\r\n";
-    if (!m_root)
-        return bytes;
-    // The same text as ToText, written straight into the code page: markup and ASCII values byte by
-    // byte, and every other text once per distinct text (accounts, categories and persons repeat).
-    QHash<QString, QByteArray> encoded;
-    QString scratch;
-    const auto put = [&](const QString &Text) {
-        const QChar *c = Text.constData();
-        const qsizetype n = Text.size();
-        qsizetype i = 0;
-        while (i < n && c[i].unicode() < 0x80)
-            ++i;
-        if (i == n) {
-            for (qsizetype k = 0; k < n; ++k)
-                bytes.append(char(c[k].unicode()));
-            return;
+    if (!Bytes.isEmpty())
+        m_written.push_back(std::move(Bytes));
+}
+
+void TXmlWriter::put(const QString &Text)
+{
+    const QChar *c = Text.constData();
+    const qsizetype n = Text.size();
+    qsizetype i = 0;
+    while (i < n && c[i].unicode() < 0x80)
+        ++i;
+    if (i == n) {
+        const qsizetype at = m_bytes.size();
+        m_bytes.resize(at + n);
+        char *out = m_bytes.data() + at;
+        for (qsizetype k = 0; k < n; ++k)
+            out[k] = char(c[k].unicode());
+        return;
+    }
+    auto it = m_encoded.constFind(Text);
+    if (it == m_encoded.constEnd()) {
+        if (m_encoded.size() > 65536)
+            m_encoded.clear();
+        it = m_encoded.insert(Text, gbk::encode(Text));
+    }
+    m_bytes.append(*it);
+}
+
+void TXmlWriter::putValue(const QString &Value)
+{
+    if (std::all_of(Value.cbegin(), Value.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (const QChar c : Value) {
+            switch (c.unicode()) {
+            case '&': m_bytes.append("&amp;"); break;
+            case '<': m_bytes.append("&lt;"); break;
+            case '>': m_bytes.append("&gt;"); break;
+            case '"': m_bytes.append("&quot;"); break;
+            case '\r': m_bytes.append("&#13;"); break;
+            case '\n': m_bytes.append("&#10;"); break;
+            case '\t': m_bytes.append("&#9;"); break;
+            default: m_bytes.append(char(c.unicode())); break;
+            }
         }
-        auto it = encoded.constFind(Text);
-        if (it == encoded.constEnd()) {
-            if (encoded.size() > 65536)
-                encoded.clear();
-            it = encoded.insert(Text, gbk::encode(Text));
-        }
-        bytes.append(*it);
-    };
+        return;
+    }
+    m_scratch.clear();
+    appendEscaped(m_scratch, Value);
+    put(m_scratch);
+}
+
+void TXmlWriter::indent(qsizetype Depth)
+{
+    static const char blanks[] = "                                                                ";
+    for (qsizetype n = Depth * 2; n > 0; n -= qsizetype(sizeof blanks - 1))
+        m_bytes.append(blanks, std::min(n, qsizetype(sizeof blanks - 1)));
+}
+
+void TXmlWriter::Open(int Depth, QLatin1StringView Name)
+{
+    indent(Depth);
+    m_bytes.append('<');
+    m_bytes.append(Name.data(), Name.size());
+}
+
+void TXmlWriter::AttrEncoded(QLatin1StringView Name, const QByteArray &Value)
+{
+    m_bytes.append(' ');
+    m_bytes.append(Name.data(), Name.size());
+    m_bytes.append("=\"", 2);
+    m_bytes.append(Value);
+    m_bytes.append('"');
+}
+
+void TXmlWriter::Attr(QLatin1StringView Name, const QString &Value)
+{
+    m_bytes.append(' ');
+    m_bytes.append(Name.data(), Name.size());
+    m_bytes.append("=\"", 2);
+    putValue(xmlvalue::FilterText(Value));
+    m_bytes.append('"');
+}
+
+void TXmlWriter::AttrInt(QLatin1StringView Name, qint64 Value)
+{
+    char digits[24];
+    const char *end = std::to_chars(digits, digits + sizeof digits, Value).ptr;
+    m_bytes.append(' ');
+    m_bytes.append(Name.data(), Name.size());
+    m_bytes.append("=\"", 2);
+    m_bytes.append(digits, end - digits);
+    m_bytes.append('"');
+}
+
+void TXmlWriter::AttrCurrency(QLatin1StringView Name, Currency Value)
+{
+    char text[32];
+    const int n = xmlvalue::CurrencyChars(Value, text);
+    m_bytes.append(' ');
+    m_bytes.append(Name.data(), Name.size());
+    m_bytes.append("=\"", 2);
+    m_bytes.append(text, n);
+    m_bytes.append('"');
+}
+
+void TXmlWriter::AttrDate(QLatin1StringView Name, TDateTime Value)
+{
+    // Dates repeat from row to row: each distinct value is made into text once.
+    if (!std::isfinite(Value)) {
+        Attr(Name, xmlvalue::DateText(Value));
+        return;
+    }
+    auto it = m_dates.find(Value);
+    if (it == m_dates.end()) {
+        if (m_dates.size() > 65536)
+            m_dates.clear();
+        it = m_dates.emplace(Value, Encode(xmlvalue::DateText(Value))).first;
+    }
+    AttrEncoded(Name, it->second);
+}
+
+void TXmlWriter::EndEmpty() { m_bytes.append("/>\r\n", 4); }
+void TXmlWriter::EndOpen() { m_bytes.append(">\r\n", 3); }
+
+void TXmlWriter::Close(int Depth, QLatin1StringView Name)
+{
+    indent(Depth);
+    m_bytes.append("</", 2);
+    m_bytes.append(Name.data(), Name.size());
+    m_bytes.append(">\r\n", 3);
+}
+
+QByteArray TXmlWriter::Encode(const QString &Value)
+{
+    QByteArray kept = std::exchange(m_bytes, QByteArray());
+    putValue(xmlvalue::FilterText(Value));
+    return std::exchange(m_bytes, std::move(kept));
+}
+
+QByteArray TXmlWriter::Take() { return std::exchange(m_bytes, QByteArray()); }
+
+// The element and its subtree; OnWritten receives each written child in its place.
+template <class Written>
+void TXmlWriter::element(const TXmlNode &Root, int Depth, Written &&OnWritten)
+{
     struct Frame
     {
         const TXmlNode *node;
-        size_t next;
+        size_t next; // the next child to write
     };
-    const auto open = [&](const TXmlNode &Node, qsizetype Depth) {
-        bytes.append(Depth * 2, ' ');
-        bytes.append('<');
+    const auto open = [&](const TXmlNode &Node, qsizetype Level) {
+        indent(Level);
+        m_bytes.append('<');
         put(Node.Name());
         for (const auto &attr : Node.Attrs()) {
-            bytes.append(' ');
+            m_bytes.append(' ');
             put(attr.first);
-            bytes.append("=\"");
-            const QString &value = attr.second;
-            if (std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
-                for (const QChar c : value) {
-                    switch (c.unicode()) {
-                    case '&': bytes.append("&amp;"); break;
-                    case '<': bytes.append("&lt;"); break;
-                    case '>': bytes.append("&gt;"); break;
-                    case '"': bytes.append("&quot;"); break;
-                    case '\r': bytes.append("&#13;"); break;
-                    case '\n': bytes.append("&#10;"); break;
-                    case '\t': bytes.append("&#9;"); break;
-                    default: bytes.append(char(c.unicode())); break;
-                    }
-                }
-            } else {
-                scratch.clear();
-                appendEscaped(scratch, value);
-                put(scratch);
-            }
-            bytes.append('"');
+            m_bytes.append("=\"", 2);
+            putValue(attr.second);
+            m_bytes.append('"');
         }
-        bytes.append(Node.ChildCount() == 0 ? "/>\r\n" : ">\r\n");
+        if (Node.HasContent())
+            EndOpen();
+        else
+            EndEmpty();
     };
-    std::vector<Frame> stack{{m_root.get(), 0}};
-    open(*m_root, 0);
+    std::vector<Frame> stack{{&Root, 0}};
+    open(Root, Depth);
     while (!stack.empty()) {
         Frame &top = stack.back();
         if (top.next < top.node->Children().size()) {
             const TXmlNode &child = *top.node->Children()[top.next++];
-            open(child, qsizetype(stack.size()));
-            if (child.ChildCount() > 0)
+            open(child, qsizetype(Depth) + qsizetype(stack.size()));
+            if (child.HasContent())
                 stack.push_back({&child, 0});
             continue;
         }
-        if (top.node->ChildCount() > 0) {
-            bytes.append(qsizetype(stack.size() - 1) * 2, ' ');
-            bytes.append("</");
+        if (top.node->HasContent()) {
+            for (const QByteArray &written : top.node->Written())
+                OnWritten(*top.node, written);
+            indent(qsizetype(Depth) + qsizetype(stack.size() - 1));
+            m_bytes.append("</", 2);
             put(top.node->Name());
-            bytes.append(">\r\n");
+            m_bytes.append(">\r\n", 3);
         }
         stack.pop_back();
     }
-    return xmlvalue::FilterBytes(bytes);
+}
+
+void TXmlWriter::Element(const TXmlNode &Node, int Depth)
+{
+    element(Node, Depth, [this](const TXmlNode &, const QByteArray &Written) { m_bytes.append(Written); });
+}
+
+// The document's bytes handed to Piece a piece at a time, each filtered (written children as they
+// are); false as soon as Piece refuses one.
+template <class Sink>
+bool TXmlDocument::writeBytes(Sink &&Piece) const
+{
+    TXmlWriter writer;
+    writer.m_bytes = QByteArray(Declaration) + "\r\n";
+    bool ok = true;
+    const auto flush = [&] {
+        const QByteArray bytes = writer.Take();
+        if (ok && !bytes.isEmpty())
+            ok = Piece(xmlvalue::FilterBytes(bytes));
+    };
+    if (m_root)
+        writer.element(*m_root, 0, [&](const TXmlNode &, const QByteArray &Written) {
+            flush();
+            if (ok)
+                ok = Piece(xmlvalue::FilterBytes(Written));
+        });
+    flush();
+    return ok;
+}
+
+void TXmlDocument::WrittenAround(const TXmlNode *Node, QByteArray &Before, QByteArray &After) const
+{
+    TXmlWriter writer;
+    writer.m_bytes = QByteArray(Declaration) + "\r\n";
+    bool reached = false;
+    if (m_root)
+        writer.element(*m_root, 0, [&](const TXmlNode &Parent, const QByteArray &Written) {
+            if (&Parent != Node)
+                writer.m_bytes.append(Written);
+            else if (!reached)
+                Before = writer.Take();
+            reached = reached || &Parent == Node;
+        });
+    if (!reached)
+        Before = writer.Take();
+    Before = xmlvalue::FilterBytes(Before);
+    After = xmlvalue::FilterBytes(writer.Take());
+}
+
+QByteArray TXmlDocument::ToBytes() const
+{
+    QByteArray bytes;
+    writeBytes([&bytes](const QByteArray &Piece) {
+        bytes.append(Piece);
+        return true;
+    });
+    return bytes;
+}
+
+bool TXmlDocument::Write(QIODevice &Device) const
+{
+    return writeBytes([&Device](const QByteArray &Piece) { return Device.write(Piece) == Piece.size(); });
 }
 
 bool TXmlDocument::FromBytes(const QByteArray &Bytes, QString *Error)
@@ -333,18 +505,35 @@ QByteArray FilterBytes(const QByteArray &Bytes)
     return out;
 }
 
+int CurrencyChars(Currency Value, char *Out)
+{
+    // Whole units, then the ten-thousandths without their trailing zeros; no "-0".
+    const quint64 magnitude = Value.raw < 0 ? 0 - static_cast<quint64>(Value.raw) : static_cast<quint64>(Value.raw);
+    char *p = Out;
+    if (Value.raw < 0)
+        *p++ = '-';
+    p = std::to_chars(p, p + 21, magnitude / 10000).ptr;
+    unsigned fraction = unsigned(magnitude % 10000);
+    if (fraction != 0) {
+        int digits = 4;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        *p++ = '.';
+        for (int i = digits - 1; i >= 0; --i) {
+            p[i] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        p += digits;
+    }
+    return int(p - Out);
+}
+
 QString CurrencyText(Currency Value)
 {
-    QString text = Value.toString(4);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    if (text == QStringLiteral("-0"))
-        text = QStringLiteral("0");
-    return text;
+    char text[32];
+    return QString::fromLatin1(text, CurrencyChars(Value, text));
 }
 
 QString RealText(double Value)

@@ -10,12 +10,17 @@
 #include "JetDate.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QLatin1StringView>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+class QIODevice;
 
 class TXmlNode
 {
@@ -50,11 +55,66 @@ public:
     const std::vector<std::unique_ptr<TXmlNode>> &Children() const { return m_children; }
     int ChildCount() const { return int(m_children.size()); }
 
+    // Children already written as document bytes (by a TXmlWriter at this element's depth + 1), in
+    // order, after the element children: a long list is written as it is made instead of being
+    // kept as a tree. Only writing sees them.
+    void AppendWritten(QByteArray Bytes);
+    const std::vector<QByteArray> &Written() const { return m_written; }
+    void ClearWritten() { m_written.clear(); }
+    // Element children or written ones.
+    bool HasContent() const { return !m_children.empty() || !m_written.empty(); }
+
 private:
     friend class TXmlDocument;
     QString m_name;
     std::vector<std::pair<QString, QString>> m_attrs;
     std::vector<std::unique_ptr<TXmlNode>> m_children;
+    std::vector<QByteArray> m_written;
+};
+
+// Document bytes as TXmlDocument::ToBytes writes them, made straight from values: one element per
+// line indented by two blanks a level, attribute values filtered, escaped and in the code page.
+class TXmlWriter
+{
+public:
+    // "<Name" indented for Depth; then the attributes, then EndEmpty or EndOpen.
+    void Open(int Depth, QLatin1StringView Name);
+    void Attr(QLatin1StringView Name, const QString &Value);
+    // A value as Encode gives it.
+    void AttrEncoded(QLatin1StringView Name, const QByteArray &Value);
+    void AttrInt(QLatin1StringView Name, qint64 Value);
+    void AttrCurrency(QLatin1StringView Name, Currency Value);
+    void AttrDate(QLatin1StringView Name, TDateTime Value);
+    void EndEmpty(); // "/>"
+    void EndOpen();  // ">"
+    void Close(int Depth, QLatin1StringView Name);
+    // A whole element with its children, written at Depth.
+    void Element(const TXmlNode &Node, int Depth);
+
+    // An attribute value as it is written between the quotes.
+    QByteArray Encode(const QString &Value);
+
+    qsizetype Size() const { return m_bytes.size(); }
+    void Reserve(qsizetype Bytes) { m_bytes.reserve(Bytes); }
+    const QByteArray &Bytes() const { return m_bytes; }
+    void Clear() { m_bytes.resize(0); }
+    // The bytes written so far; the writer starts empty again.
+    QByteArray Take();
+
+private:
+    friend class TXmlDocument;
+    // Text in the code page: ASCII byte by byte, other texts once per distinct text.
+    void put(const QString &Text);
+    void putValue(const QString &Value);
+    void indent(qsizetype Depth);
+    // OnWritten(Node, Bytes) for each written child in its place.
+    template <class Written>
+    void element(const TXmlNode &Root, int Depth, Written &&OnWritten);
+
+    QByteArray m_bytes;
+    QHash<QString, QByteArray> m_encoded;
+    QString m_scratch;
+    std::unordered_map<double, QByteArray> m_dates;
 };
 
 class TXmlDocument
@@ -72,6 +132,11 @@ public:
     QString ToText() const;
     // The text as GBK bytes (characters GBK cannot hold become '?').
     QByteArray ToBytes() const;
+    // The same bytes written to Device a piece at a time; false when a write fails.
+    bool Write(QIODevice &Device) const;
+    // The bytes before and after the written children of Node, an element of the document that has
+    // some: Before, the written children and After are the document's bytes.
+    void WrittenAround(const TXmlNode *Node, QByteArray &Before, QByteArray &After) const;
     // Reads a document from GBK bytes; false (Error says why, the document empty) for bytes that are
     // no well-formed document, text content, or nesting deeper than MaxDepth.
     bool FromBytes(const QByteArray &Bytes, QString *Error = nullptr);
@@ -80,6 +145,9 @@ public:
     static constexpr int MaxDepth = 32;
 
 private:
+    template <class Sink>
+    bool writeBytes(Sink &&Piece) const;
+
     std::unique_ptr<TXmlNode> m_root;
 };
 
@@ -91,6 +159,8 @@ QString FilterText(const QString &Text);
 QByteArray FilterBytes(const QByteArray &Bytes);
 
 QString CurrencyText(Currency Value); // "-1234.5", "100", "1.1"
+// The same text into Out; returns its length (at most 24).
+int CurrencyChars(Currency Value, char *Out);
 QString RealText(double Value);       // "0.0225", "1E-7", at most 15 significant digits
 QString BoolText(bool Value);         // "True" / "False"
 QString DateText(TDateTime Value);

@@ -18,21 +18,19 @@
 
 #include "ErrProcess.h"
 
+#include <QIODevice>
+
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
 // Allotment records are kept in the transaction cache under codes no kind uses.
 constexpr int FundAllotmentKey = 1060;
 constexpr int StockAllotmentKey = 1061;
-
-struct TWindowRow
-{
-    int id;
-    int type;
-    int acct1;
-    int acct2;
-};
 
 Currency money(const jet::Statement &St, int Column) { return Currency::fromDouble(St.columnDouble(Column)); }
 
@@ -125,70 +123,188 @@ bool TExport::LoadTrans(TStdTransaction *Trans, int ID)
     return Trans->Load(ID);
 }
 
+namespace {
+
+// The first line (the lowest ID) of each transaction, read before the window's rows: for the whole
+// table at once, or for the incomes and expenses of a short window.
+class TFirstLines
+{
+public:
+    struct Line
+    {
+        int acct = 0;
+        int category = 0;
+        Currency amount;
+        bool found = false;
+    };
+
+    TFirstLines(jet::Connection *Db, bool WholeTable, double From, double To, qint64 FirstID, qint64 IDs)
+    {
+        if (WholeTable) {
+            // Lines are kept by their transaction's place among the IDs: the window holds at least
+            // a quarter of them.
+            m_first = FirstID;
+            m_dense.resize(size_t(std::max<qint64>(0, IDs)));
+            jet::Statement st =
+                Db->prepare(QStringLiteral("SELECT TransID, AcctID, CategoryID, Amount FROM TBStatement ORDER BY ID"));
+            while (st.step()) {
+                if (st.columnIsNull(0))
+                    continue;
+                const qint64 at = st.columnInt(0) - m_first;
+                if (at < 0 || at >= qint64(m_dense.size()) || m_dense[size_t(at)].found)
+                    continue;
+                m_dense[size_t(at)] = {int(st.columnInt(1)), int(st.columnInt(2)), money(st, 3), true};
+            }
+            return;
+        }
+        jet::Statement st = Db->prepare(QStringLiteral(
+            "SELECT s.TransID, s.AcctID, s.CategoryID, s.Amount FROM TBStatement AS s JOIN TBTransaction AS t "
+            "ON t.ID = s.TransID WHERE t.TDate >= ?1 AND t.TDate < ?2 AND t.TransType IN (1, 2) ORDER BY s.ID"));
+        st.bindDouble(1, From);
+        st.bindDouble(2, To);
+        while (st.step())
+            m_sparse.try_emplace(int(st.columnInt(0)), Line{int(st.columnInt(1)), int(st.columnInt(2)), money(st, 3), true});
+    }
+
+    const Line *Find(int TransID) const
+    {
+        if (!m_dense.empty()) {
+            const qint64 at = TransID - m_first;
+            return at >= 0 && at < qint64(m_dense.size()) && m_dense[size_t(at)].found ? &m_dense[size_t(at)] : nullptr;
+        }
+        const auto it = m_sparse.find(TransID);
+        return it == m_sparse.end() ? nullptr : &it->second;
+    }
+
+private:
+    qint64 m_first = 0;
+    std::vector<Line> m_dense;
+    std::unordered_map<int, Line> m_sparse;
+};
+
+// The elements of a tree: a record added anywhere changes their number.
+qsizetype elementCount(const TXmlNode &Root)
+{
+    qsizetype count = 0;
+    std::vector<const TXmlNode *> pending{&Root};
+    while (!pending.empty()) {
+        const TXmlNode *node = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const auto &child : node->Children())
+            pending.push_back(child.get());
+    }
+    return count;
+}
+
+} // namespace
+
 void TExport::WriteTransactions(int Filter)
 {
     TXmlNode *section = GetSection(QStringLiteral("TRANSLIST"), true);
-    // The window's rows are read first, with the dates bound as values: the loads below run their
-    // own statements on the same connection.
-    std::vector<TWindowRow> rows;
+    m_streamed = false;
+    if (m_stream && StreamPiece > 0 && !section->HasContent() && Document.Root()->Children().back().get() == section) {
+        if (WriteTransactionRows(Filter, section, true))
+            return;
+        // A record the transactions name went into a section before them once they were in the
+        // file: the file is begun again, and the transactions are made again with every record in
+        // its place.
+        m_restart = true;
+        section->ClearWritten();
+    }
+    WriteTransactionRows(Filter, section, false);
+}
+
+void TExport::StreamOut(const QByteArray &Bytes)
+{
+    if (!m_streamFailed && m_stream->write(Bytes) != Bytes.size())
+        m_streamFailed = true;
+}
+
+bool TExport::WriteTransactionRows(int Filter, TXmlNode *Section, bool Stream)
+{
+    jet::Connection *db = CurrentConnection->GetConnection();
     const double from = std::floor(BeginDate);
     const double to = std::floor(EndDate) + 1;
+    const bool bulk = BulkRead && !BelowVersion406();
+    // A window holding much of the book is read in one pass over the table in the order of the IDs;
+    // a short one through the index of the dates (its rows are then sorted).
+    qint64 inWindow = 0, firstID = 0, ids = 0;
     {
-        jet::Statement st = CurrentConnection->GetConnection()->prepare(
-            QStringLiteral("SELECT ID, TransType, AcctNo1, AcctNo2 FROM TBTransaction WHERE TDate >= ?1 AND TDate < ?2 "
-                           "ORDER BY ID"));
-        st.bindDouble(1, from);
-        st.bindDouble(2, to);
-        while (st.step())
-            rows.push_back({int(st.columnInt(0)), int(st.columnInt(1)), int(st.columnInt(2)), int(st.columnInt(3))});
+        jet::Statement count = db->prepare(QStringLiteral("SELECT count(*) FROM TBTransaction WHERE TDate >= ?1 AND TDate < ?2"));
+        count.bindDouble(1, from);
+        count.bindDouble(2, to);
+        inWindow = count.step() ? count.columnInt(0) : 0;
+        jet::Statement span = db->prepare(QStringLiteral("SELECT min(ID), max(ID) - min(ID) + 1 FROM TBTransaction"));
+        if (span.step()) {
+            firstID = span.columnInt(0);
+            ids = span.columnInt(1);
+        }
     }
-    m_bulk.clear();
+    const bool wholeTable = inWindow > 0 && inWindow * 4 >= ids;
+    std::optional<TFirstLines> lines;
     m_categoryTypes.clear();
-    if (BulkRead && !BelowVersion406()) {
-        jet::Connection *db = CurrentConnection->GetConnection();
-        jet::Statement heads = db->prepare(QStringLiteral(
-            "SELECT ID, typeof(TDate) IN ('real', 'integer'), TDate, PersonID, Description, FIID, AcctNo2, AssetID2, "
-            "Sum1, Sum2, CategoryID FROM TBTransaction WHERE TDate >= ?1 AND TDate < ?2 AND TransType IN (1, 2, 4)"));
-        heads.bindDouble(1, from);
-        heads.bindDouble(2, to);
-        while (heads.step()) {
-            TBulkRow &b = m_bulk[int(heads.columnInt(0))];
-            b.usable = heads.columnInt(1) != 0;
-            b.date = heads.columnDouble(2);
-            b.personID = int(heads.columnInt(3));
-            b.description = heads.columnText(4);
-            b.fiid = heads.columnText(5);
-            b.acct2 = int(heads.columnInt(6));
-            b.asset2 = int(heads.columnInt(7));
-            b.sum1 = money(heads, 8);
-            b.sum2 = money(heads, 9);
-            b.categoryID = int(heads.columnInt(10));
-        }
-        // The first line of each income and expense (lines in the order they were written).
-        jet::Statement lines = db->prepare(QStringLiteral(
-            "SELECT s.TransID, s.AcctID, s.CategoryID, s.Amount FROM TBStatement AS s JOIN TBTransaction AS t "
-            "ON t.ID = s.TransID WHERE t.TDate >= ?1 AND t.TDate < ?2 AND t.TransType IN (1, 2) ORDER BY s.TransID, s.ID"));
-        lines.bindDouble(1, from);
-        lines.bindDouble(2, to);
-        while (lines.step()) {
-            auto it = m_bulk.find(int(lines.columnInt(0)));
-            if (it == m_bulk.end() || it->second.hasLine)
-                continue;
-            it->second.hasLine = true;
-            it->second.lineAcct = int(lines.columnInt(1));
-            it->second.lineCategory = int(lines.columnInt(2));
-            it->second.lineAmount = money(lines, 3);
-        }
+    if (bulk && inWindow > 0) {
+        lines.emplace(db, wholeTable, from, to, firstID, ids);
         jet::Statement types = db->prepare(QStringLiteral("SELECT ID, CType FROM TBCategory"));
         while (types.step())
             m_categoryTypes.insert(int(types.columnInt(0)), int(types.columnInt(1)));
     }
-    if (!rows.empty())
-        ProgressMax(int(rows.size()));
+    if (inWindow > 0)
+        ProgressMax(int(inWindow));
+    // The rows are written as they are read, with the dates bound as values (the loads of the
+    // other kinds run their own statements meanwhile).
+    jet::Statement st = db->prepare(
+        QStringLiteral("SELECT ID, TransType, AcctNo1, AcctNo2, typeof(TDate) IN ('real', 'integer'), TDate, PersonID, "
+                       "Description, FIID, AssetID2, Sum1, Sum2, CategoryID FROM TBTransaction%1 "
+                       "WHERE TDate >= ?1 AND TDate < ?2 ORDER BY ID")
+            .arg(wholeTable ? QStringLiteral(" NOT INDEXED") : QString()));
+    st.bindDouble(1, from);
+    st.bindDouble(2, to);
+    // The text is never kept as a tree: in memory it goes to the section as bytes a few megabytes at
+    // a time, to the file in pieces of one buffer.
+    const qsizetype piece = Stream ? StreamPiece : (4 << 20);
+    TXmlWriter out;
+    out.Reserve(std::min<qsizetype>(piece + piece / 4, 8 << 20));
+    m_refs = TRefBytes();
+    const auto done = [this] {
+        m_trans.clear();
+        m_refs = TRefBytes();
+    };
+    QByteArray before, after; // the document's bytes around the transactions
+    bool streaming = false;
+    qsizetype elements = 0; // the document's when the file was begun
+    const auto around = [&] {
+        Section->AppendWritten(QByteArrayLiteral(" "));
+        Document.WrittenAround(Section, before, after);
+        Section->ClearWritten();
+    };
+    const auto flush = [&] {
+        if (!Stream) {
+            Section->AppendWritten(out.Take());
+            out.Reserve(std::min<qsizetype>(piece + piece / 4, 8 << 20));
+            return true;
+        }
+        if (!streaming) {
+            around();
+            StreamOut(before);
+            streaming = true;
+            elements = elementCount(*Document.Root());
+        } else if (elementCount(*Document.Root()) != elements) {
+            return false; // a record was added: the file is of no use any more
+        }
+        StreamOut(xmlvalue::FilterBytes(out.Bytes()));
+        out.Clear();
+        return true;
+    };
+    TWindowRow row;
     try {
-        for (const TWindowRow &row : rows) {
+        while (st.step()) {
+            row.id = int(st.columnInt(0));
+            row.type = int(st.columnInt(1));
+            row.acct1 = int(st.columnInt(2));
+            row.acct2 = int(st.columnInt(3));
             if (Filter == 0 || Filter == row.acct1 || Filter == row.acct2) {
-                TXmlNode *trans = section->AppendChild(QStringLiteral("TRANS"));
                 const int kind = row.type & 0xFF;
                 switch (kind) {
                 case TTT_FundMarkBuy:
@@ -196,70 +312,125 @@ void TExport::WriteTransactions(int Filter)
                 case TTT_FundOrderReturn:
                 case TTT_StockOrderReturn:
                 case TTT_FundOrderInterest:
-                    break; // these travel inside their order
-                default:
-                    m_bulkAcct1 = row.acct1;
-                    if ((kind == TTT_Inc || kind == TTT_Exp || kind == TTT_CashXfer) && WriteBulk(trans, row.id, kind))
-                        break;
+                    out.Open(2, QLatin1StringView("TRANS")); // these travel inside their order
+                    out.EndEmpty();
+                    break;
+                default: {
+                    if (lines && (row.type == TTT_Inc || row.type == TTT_Exp || row.type == TTT_CashXfer)) {
+                        row.usable = st.columnInt(4) != 0;
+                        row.date = st.columnDouble(5);
+                        row.personID = int(st.columnInt(6));
+                        row.description = st.columnText(7);
+                        row.fiid = st.columnText(8);
+                        row.asset2 = int(st.columnInt(9));
+                        row.sum1 = money(st, 10);
+                        row.sum2 = money(st, 11);
+                        row.categoryID = int(st.columnInt(12));
+                        const TFirstLines::Line *line = row.type == TTT_CashXfer ? nullptr : lines->Find(row.id);
+                        row.hasLine = line != nullptr;
+                        row.lineAcct = line ? line->acct : 0;
+                        row.lineCategory = line ? line->category : 0;
+                        row.lineAmount = line ? line->amount : Currency();
+                        if (WriteBulk(out, row, kind))
+                            break;
+                    }
+                    TXmlNode trans(QStringLiteral("TRANS"));
                     if (IsTransType(kind))
-                        WriteTransaction(trans, row.id, kind);
+                        WriteTransaction(&trans, row.id, kind);
                     else
                         TErrProcess::WriteLog(QStringLiteral("不支持的数据格式TransType"));
+                    out.Element(trans, 2);
                     break;
+                }
+                }
+                if (out.Size() >= piece && !flush()) {
+                    done();
+                    return false;
                 }
             }
             ProgressStep();
         }
     } catch (...) {
-        m_trans.clear();
-        m_bulk.clear();
+        done();
         throw;
     }
-    m_trans.clear();
-    m_bulk.clear();
-}
-
-bool TExport::WriteBulk(TXmlNode *Trans, int ID, int Kind)
-{
-    const auto it = m_bulk.find(ID);
-    if (it == m_bulk.end() || !it->second.usable)
-        return false;
-    const TBulkRow &b = it->second;
-    if (Kind == TTT_CashXfer) {
-        Trans->SetDate(QStringLiteral("TRANSDATE"), b.date);
-        Trans->SetInt(QStringLiteral("TRANSTYPE"), Kind);
-        Trans->SetAttr(QStringLiteral("PERSON"), RefPerson(b.personID));
-        Trans->SetAttr(QStringLiteral("DESCRIPTION"), b.description);
-        Trans->SetAttr(QStringLiteral("FIID"), b.fiid);
-        // The sides as a transfer keeps them in its header.
-        const int from = m_bulkAcct1;
-        TXmlNode *n = Trans->AppendChild(QStringLiteral("CASHXFER"));
-        n->SetAttr(QStringLiteral("OUTACCT"), RefAcctName(from));
-        n->SetAttr(QStringLiteral("INACCT"), RefAcctName(b.acct2));
-        WriteCurrencyPair(n, QStringLiteral("CURRNAME"), QStringLiteral("CURRTYPE"), b.asset2, true);
-        n->SetCurrency(QStringLiteral("AMOUNT"), b.sum2 > Currency() ? b.sum2 : -b.sum1);
+    done();
+    if (!streaming) {
+        Section->AppendWritten(out.Take()); // a short list stays with the document
         return true;
     }
-    if (!b.hasLine)
+    const QByteArray written = before;
+    if (!flush())
+        return false;
+    around();
+    if (before != written)
+        return false;
+    StreamOut(after);
+    m_streamed = true;
+    return true;
+}
+
+bool TExport::WriteBulk(TXmlWriter &Out, const TWindowRow &Row, int Kind)
+{
+    if (!Row.usable)
+        return false;
+    // Each reference is made (and its record added when its kind is not exported) the first time a
+    // record is named; later rows take its text as written.
+    const auto ref = [&Out](std::unordered_map<int, QByteArray> &Map, int ID, auto &&Name) -> const QByteArray & {
+        auto it = Map.find(ID);
+        if (it == Map.end())
+            it = Map.emplace(ID, Out.Encode(Name())).first;
+        return it->second;
+    };
+    const auto head = [&](int TransType) {
+        Out.Open(2, QLatin1StringView("TRANS"));
+        Out.AttrDate(QLatin1StringView("TRANSDATE"), Row.date);
+        Out.AttrInt(QLatin1StringView("TRANSTYPE"), TransType);
+        Out.AttrEncoded(QLatin1StringView("PERSON"), ref(m_refs.persons, Row.personID, [&] { return RefPerson(Row.personID); }));
+        Out.Attr(QLatin1StringView("DESCRIPTION"), Row.description);
+        Out.Attr(QLatin1StringView("FIID"), Row.fiid);
+        Out.EndOpen();
+    };
+    if (Kind == TTT_CashXfer) {
+        head(Kind);
+        // The sides as a transfer keeps them in its header.
+        Out.Open(3, QLatin1StringView("CASHXFER"));
+        Out.AttrEncoded(QLatin1StringView("OUTACCT"), ref(m_refs.acctNames, Row.acct1, [&] { return RefAcctName(Row.acct1); }));
+        Out.AttrEncoded(QLatin1StringView("INACCT"), ref(m_refs.acctNames, Row.acct2, [&] { return RefAcctName(Row.acct2); }));
+        auto currency = m_refs.currencies.find(Row.asset2);
+        if (currency == m_refs.currencies.end()) {
+            TXmlNode pair(QStringLiteral("CASHXFER"));
+            WriteCurrencyPair(&pair, QStringLiteral("CURRNAME"), QStringLiteral("CURRTYPE"), Row.asset2, true);
+            currency = m_refs.currencies
+                           .emplace(Row.asset2, std::make_pair(Out.Encode(pair.AttrText(QStringLiteral("CURRNAME"))),
+                                                               Out.Encode(pair.AttrText(QStringLiteral("CURRTYPE")))))
+                           .first;
+        }
+        Out.AttrEncoded(QLatin1StringView("CURRNAME"), currency->second.first);
+        Out.AttrEncoded(QLatin1StringView("CURRTYPE"), currency->second.second);
+        Out.AttrCurrency(QLatin1StringView("AMOUNT"), Row.sum2 > Currency() ? Row.sum2 : -Row.sum1);
+        Out.EndEmpty();
+        Out.Close(2, QLatin1StringView("TRANS"));
+        return true;
+    }
+    if (!Row.hasLine)
         return false;
     // An income or expense takes its category and kind from its first line's category, when the book
     // has it, and shows its amount as entered.
-    const auto type = m_categoryTypes.constFind(b.lineCategory);
+    const auto type = m_categoryTypes.constFind(Row.lineCategory);
     const bool known = type != m_categoryTypes.constEnd();
     const int kind = known ? *type : Kind;
-    const int category = known ? b.lineCategory : b.categoryID;
+    const int category = known ? Row.lineCategory : Row.categoryID;
     if (kind < 0 || kind > 255)
         return false;
-    Trans->SetDate(QStringLiteral("TRANSDATE"), b.date);
-    Trans->SetInt(QStringLiteral("TRANSTYPE"), kind);
-    Trans->SetAttr(QStringLiteral("PERSON"), RefPerson(b.personID));
-    Trans->SetAttr(QStringLiteral("DESCRIPTION"), b.description);
-    Trans->SetAttr(QStringLiteral("FIID"), b.fiid);
-    TXmlNode *n = Trans->AppendChild(QStringLiteral("INCEXP"));
-    n->SetAttr(QStringLiteral("ACCTNAME"), RefAcct(b.lineAcct, 1));
-    n->SetAttr(QStringLiteral("CATEGORY"), RefCategory(category));
+    head(kind);
+    Out.Open(3, QLatin1StringView("INCEXP"));
+    Out.AttrEncoded(QLatin1StringView("ACCTNAME"), ref(m_refs.accts, Row.lineAcct, [&] { return RefAcct(Row.lineAcct, 1); }));
+    Out.AttrEncoded(QLatin1StringView("CATEGORY"), ref(m_refs.categories, category, [&] { return RefCategory(category); }));
     const bool income = kind == TTT_Inc || kind == TTT_PracInc;
-    n->SetCurrency(QStringLiteral("AMOUNT"), income ? b.lineAmount : -b.lineAmount);
+    Out.AttrCurrency(QLatin1StringView("AMOUNT"), income ? Row.lineAmount : -Row.lineAmount);
+    Out.EndEmpty();
+    Out.Close(2, QLatin1StringView("TRANS"));
     return true;
 }
 

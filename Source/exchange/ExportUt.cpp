@@ -24,6 +24,7 @@
 #include <QSaveFile>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -941,6 +942,19 @@ int TExport::ExportToFile(const QString &FileName, QObject *ProgressWnd)
         TReadUnit unit;
         Document.Clear();
         m_names.reset();
+        // Written beside the target and renamed over it only when complete: a failure leaves any
+        // file of that name as it was. Open from the start, for the transactions to go there as
+        // they are made.
+        std::optional<QSaveFile> file(std::in_place, FileName);
+        const auto fail = [&] {
+            TErrProcess::WriteLog(QStringLiteral("导出文件写入失败：") + FileName + QStringLiteral(" ")
+                                  + file->errorString());
+            return -2;
+        };
+        if (!file->open(QIODevice::WriteOnly))
+            return fail();
+        m_stream = &*file;
+        m_streamed = m_restart = m_streamFailed = false;
         TXmlNode *root = Document.SetRoot(QStringLiteral("INOUTDATA"));
         root->SetCurrency(QStringLiteral("VERSION"), Currency::fromRaw(11000));
         root->SetBool(QStringLiteral("KEEPACCTONLINEBALA"), KeepOnlineBalance);
@@ -972,23 +986,25 @@ int TExport::ExportToFile(const QString &FileName, QObject *ProgressWnd)
         if (HasKind(ekTransInfo))
             WriteTransactions(AcctFilter);
         m_trans.clear();
-
-        const QByteArray bytes = Document.ToBytes();
-        // Written beside the target and renamed over it only when complete: a failure leaves any
-        // file of that name as it was.
-        QSaveFile file(FileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            TErrProcess::WriteLog(QStringLiteral("导出文件写入失败：") + FileName + QStringLiteral(" ")
-                                  + file.errorString());
-            return -2;
+        m_stream = nullptr;
+        if (m_restart) {
+            file.emplace(FileName);
+            if (!file->open(QIODevice::WriteOnly))
+                return fail();
         }
+        const bool written = m_streamed ? !m_streamFailed : Document.Write(*file);
+        Document.Clear();
+        if (!written || !file->commit())
+            return fail();
         return 0;
     } catch (const std::exception &e) {
         m_trans.clear();
+        m_stream = nullptr;
         LogEntityError(e, QStringLiteral("ExportToFile ") + FileName);
         return -2;
     } catch (...) {
         m_trans.clear();
+        m_stream = nullptr;
         TErrProcess::WriteLog(QStringLiteral("ExportToFile ") + FileName);
         return -2;
     }

@@ -13,8 +13,9 @@
 #include <QString>
 
 #include <map>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class TStdTransaction;
 class TStdAcct;
@@ -72,6 +73,9 @@ public:
     // Incomes, expenses and transfers of the window are read in bulk instead of one by one through
     // their classes (the same document either way).
     bool BulkRead = true;
+    // The transactions go to the file as they are made, in pieces of this many bytes, once they
+    // fill one (the file is the same); 0 keeps them with the document until the end.
+    qsizetype StreamPiece = 512 << 10;
 
     int AcctFilter = 0;
     TDateTime BeginDate = 0;
@@ -81,25 +85,35 @@ public:
 
 private:
     struct TNameCache;
-    // What the writers of incomes, expenses and transfers need of a header and its first line, read
-    // for the whole window at once: these kinds are most of a book, and reading them one by one
-    // through their classes costs several statements each.
-    struct TBulkRow
+    // A row of the export window; for incomes, expenses and transfers also what their writers need
+    // of the header and its first line, read with the window instead of one by one through their
+    // classes: these kinds are most of a book, and a load costs several statements each.
+    struct TWindowRow
     {
+        int id = 0;
+        int type = 0; // as stored
+        int acct1 = 0;
+        int acct2 = 0;
+        bool bulk = false;   // read in bulk (the stored kind is 1, 2 or 4)
         bool usable = false; // a date stored as a number; otherwise the row goes through its class
         TDateTime date = 0;
         int personID = 0;
         QString description;
         QString fiid;
-        int acct2 = 0;
         int asset2 = 0;
         Currency sum1;
         Currency sum2;
         int categoryID = 0;
-        bool hasLine = false;
+        bool hasLine = false; // the first line of an income or expense (the lowest ID)
         int lineAcct = 0;
         int lineCategory = 0;
         Currency lineAmount;
+    };
+    // The names the rows written in bulk refer to, as written (each reference made once per record).
+    struct TRefBytes
+    {
+        std::unordered_map<int, QByteArray> persons, categories, accts, acctNames;
+        std::unordered_map<int, std::pair<QByteArray, QByteArray>> currencies; // name and kind
     };
     TNameCache &Names();
     bool BelowVersion406() const;
@@ -138,13 +152,25 @@ private:
     QString RefPrac(int ID);
 
     TStdTransaction *TransObject(int Kind);
-    // Writes an income, expense or transfer from the rows read in bulk; false when it has to go
-    // through its class.
-    bool WriteBulk(TXmlNode *Trans, int ID, int Kind);
+    // The TRANS elements of the window into Section. With Stream, once they are long they go
+    // straight to m_stream after the document's bytes before them, and the rest of the document
+    // follows them there (m_streamed); false when a record they named was added before them after
+    // that (the file is then of no use), nothing written to the section.
+    bool WriteTransactionRows(int Filter, TXmlNode *Section, bool Stream);
+    void StreamOut(const QByteArray &Bytes);
+    // Writes an income, expense or transfer read in bulk as its TRANS element; false (nothing
+    // written) when it has to go through its class.
+    bool WriteBulk(TXmlWriter &Out, const TWindowRow &Row, int Kind);
 
     std::unique_ptr<TNameCache> m_names;
     std::map<int, std::unique_ptr<TStdTransaction>> m_trans;
-    std::unordered_map<int, TBulkRow> m_bulk;
+    TRefBytes m_refs;
     QHash<int, int> m_categoryTypes;
-    int m_bulkAcct1 = 0;
+    // The file of the export while its sections are made, for the transactions to go there as
+    // they come; m_streamed once the whole document is in it, m_restart when it has to be begun
+    // again, m_streamFailed when a write to it failed.
+    QIODevice *m_stream = nullptr;
+    bool m_streamed = false;
+    bool m_restart = false;
+    bool m_streamFailed = false;
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(ExchangeValueTest, FixedForms)
@@ -17,7 +19,11 @@ TEST(ExchangeValueTest, FixedForms)
         const char *text;
     } money[] = {{Currency::fromRaw(-12345000), "-1234.5"}, {Currency::fromRaw(11000), "1.1"},
                  {Currency::fromUnits(100), "100"},         {Currency::fromRaw(1), "0.0001"},
-                 {Currency::fromRaw(0), "0"},               {Currency::fromRaw(-5), "-0.0005"}};
+                 {Currency::fromRaw(0), "0"},               {Currency::fromRaw(-5), "-0.0005"},
+                 {Currency::fromRaw(-10000), "-1"},         {Currency::fromRaw(-120), "-0.012"},
+                 {Currency::fromRaw(123456789), "12345.6789"},
+                 {Currency::fromRaw(std::numeric_limits<qint64>::max()), "922337203685477.5807"},
+                 {Currency::fromRaw(std::numeric_limits<qint64>::min()), "-922337203685477.5808"}};
     for (const auto &c : money)
         EXPECT_EQ(CurrencyText(c.value), QString::fromLatin1(c.text)) << c.text;
     const struct
