@@ -120,6 +120,22 @@ TEST_F(MonthBalances, OddLinesCountAsTheSelectCountsThem)
     }
 }
 
+TEST_F(MonthBalances, ListsThatAreNoListsKeepNothing)
+{
+    for (const char *list : {"1) or (1=1", "1,2;--"}) {
+        for (int which = 0; which < 4; ++which) {
+            TReportSet set;
+            QString *fields[] = {&set.AcctSetString, &set.AcctTypeSetStr, &set.ObjSetStr, &set.PersonSetStr};
+            *fields[which] = QString::fromLatin1(list);
+            set.SetEndDate(day(2024, 3, 31));
+            std::vector<TMonthBalanceRow> rows;
+            TStatistic stat;
+            EXPECT_TRUE(stat.GetMonthBalances(set, day(2023, 12, 1), rows));
+            EXPECT_TRUE(rows.empty()) << list << " " << which;
+        }
+    }
+}
+
 TEST_F(MonthBalances, NoBookGivesNoRows)
 {
     TReportSet set;
