@@ -125,11 +125,19 @@ void TRptAssetTideFm::TakeFramePeriod()
     LoadFrame();
     TReportSet &s = *ReportSet;
     const int preset = ReportDateSelOption->GetPresetIndex();
+    const int oldPreset = s.DateSectIndex;
+    const TDateTime oldBegin = s.GetBeginDate(), oldEnd = s.GetEndDate();
     if (preset >= 0)
         s.DateSectIndex = preset;
     s.SetBeginDate(ReportDateSelOption->GetRangeBegin());
     s.SetEndDate(ReportDateSelOption->GetRangeEnd());
-    s.SaveToIni();
+    // Saving reads and compares the settings file key by key, as long as a build takes on a large
+    // book's lines: once the page has stored its set, only a period it has not stored yet is saved
+    // (the options dialog stores what it changes itself).
+    if (!m_setStored || s.DateSectIndex != oldPreset || s.GetBeginDate() != oldBegin || s.GetEndDate() != oldEnd) {
+        s.SaveToIni();
+        m_setStored = !s.GetIniFile()->FileName.isEmpty();
+    }
 }
 
 void TRptAssetTideFm::RefreshData()
