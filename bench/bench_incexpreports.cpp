@@ -4,8 +4,8 @@
 // from the page's creation (cold: a new page, its settings, its build) or from "刷新" on the page
 // already built (warm) to its first preview page laid out and painted, or its chart drawn. In every
 // iteration the floor is measured first: the page's statement (TStatistic::GetIncExpSQL of the same
-// report set; for the asset trend its month balances, TStatistic::GetMonthBalanceSQL) translated by
-// the data layer and stepped bare to its end.
+// report set, translated by the data layer and stepped bare to its end; for the asset trend the walk
+// that sums its month balances, TStatistic::GetMonthBalances).
 //
 // LARKSPEND_BENCH_LARGE sets the size of the book (default 100000 transactions; the 1,000,000 book
 // is made once into the build tree and reused).
@@ -123,21 +123,16 @@ int statementFloor(TReportSet &Set)
     return rows;
 }
 
-// The month balances the asset trend reads, from the book's first transaction, stepped to their end.
+// The month balances the asset trend reads, from the book's first transaction to the end of its
+// months: the walk of the lines that gives them (TStatistic::GetMonthBalances), bare.
 int monthBalanceFloor(TReportSet &Set)
 {
-    TLsQuery q;
-    TStatistic statistic(&q);
+    TStatistic statistic;
     TDateTime first = 0, last = 0;
     GetPeriodDates(0, first, last);
-    QString sql;
-    statistic.GetMonthBalanceSQL(Set, sql, first);
-    jet::Connection *db = CurrentConnection->GetConnection();
-    jet::Statement st = db->prepare(db->translate(sql, false).sql);
-    int rows = 0;
-    while (st.step())
-        ++rows;
-    return rows;
+    std::vector<TMonthBalanceRow> rows;
+    statistic.GetMonthBalances(Set, first, rows);
+    return int(rows.size());
 }
 
 // The period every page is given: the bench year, or its twelve months for the trend.

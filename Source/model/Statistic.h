@@ -39,6 +39,19 @@ struct TMonthIncExpEntry
     QString Name;
 };
 
+// One row of the month balances: the columns of GetMonthBalanceSQL's select but the account's name.
+struct TMonthBalanceRow
+{
+    int AcctID = 0;
+    int AcctType = 0;
+    int LocalCurr = 0;     // the account's currency
+    int PersonID = 0;      // the transaction's person on a loan account, else 0
+    int TransObjectID = 0;
+    int ObjectTypeID = 0;  // 0 for an object without its row
+    int TransMonth = 0;    // year * 100 + month
+    double Bala = 0;
+};
+
 class TStatistic : public TBaseListQ
 {
 public:
@@ -97,6 +110,10 @@ public:
     // Bala per account, person, object and month (TransMonth = year * 100 + month) from BeginDate
     // to the set's EndDate, ordered by month; also ObjectTypeID.
     void GetMonthBalanceSQL(TReportSet &Set, QString &SQL, TDateTime BeginDate);
+    // The rows of GetMonthBalanceSQL's select in its order, from one walk of the lines of the
+    // open book instead: a header is read only where a line needs it, and each Bala is the exact
+    // sum of its lines. False (and no rows) when the book cannot be read; the error is logged.
+    bool GetMonthBalances(TReportSet &Set, TDateTime BeginDate, std::vector<TMonthBalanceRow> &Rows);
     // The lines of the chosen accounts in the period with their fee line and counter account: id,
     // transtype, PersonID, TransDate, acctid, transobjectid, quant, fundid, fee, AType, Description,
     // TransName, LocalCurr.

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace reports {
 
@@ -123,11 +125,19 @@ void TRptAssetTideFm::TakeFramePeriod()
     LoadFrame();
     TReportSet &s = *ReportSet;
     const int preset = ReportDateSelOption->GetPresetIndex();
+    const int oldPreset = s.DateSectIndex;
+    const TDateTime oldBegin = s.GetBeginDate(), oldEnd = s.GetEndDate();
     if (preset >= 0)
         s.DateSectIndex = preset;
     s.SetBeginDate(ReportDateSelOption->GetRangeBegin());
     s.SetEndDate(ReportDateSelOption->GetRangeEnd());
-    s.SaveToIni();
+    // Saving reads and compares the settings file key by key, as long as a build takes on a large
+    // book's lines: once the page has stored its set, only a period it has not stored yet is saved
+    // (the options dialog stores what it changes itself).
+    if (!m_setStored || s.DateSectIndex != oldPreset || s.GetBeginDate() != oldBegin || s.GetEndDate() != oldEnd) {
+        s.SaveToIni();
+        m_setStored = !s.GetIniFile()->FileName.isEmpty();
+    }
 }
 
 void TRptAssetTideFm::RefreshData()
@@ -221,11 +231,9 @@ void TRptAssetTideFm::BuildChart()
     TReportSet &s = *ReportSet;
     TDateTime first = 0, last = 0;
     GetPeriodDates(0, first, last); // the book's first transaction
-    TLsQuery q;
-    TStatistic statistic(&q);
-    QString sql;
-    statistic.GetMonthBalanceSQL(s, sql, first);
-    const bool open = q.OpenSQL(sql, jet::FetchMode::ForwardOnly);
+    TStatistic statistic;
+    std::vector<TMonthBalanceRow> rows;
+    statistic.GetMonthBalances(s, first, rows);
 
     // The months of the range.
     QStringList keys;
@@ -234,34 +242,54 @@ void TRptAssetTideFm::BuildChart()
     for (int m = 0; m < count; ++m)
         keys << monthKey(QDate(begin.year(), begin.month(), 1).addMonths(m));
 
-    // Every account's value at the end of every month: the rows up to that month, valued then.
-    QMap<QPair<int, QString>, qint64> totals; // account and month
+    // Every account's value at the end of every month: the rows up to that month, valued then. A
+    // currency row is worth the same at every month's end (today's rates): valued once.
+    QList<TDateTime> ends;
+    for (const QString &key : keys)
+        ends << monthEnd(key);
+    QHash<int, int> accountAt;   // account: its place in totals
+    std::vector<qint64> totals;  // per account, per month
     const int base = BaseCurrencyId();
-    for (; open && !q.Eof(); q.Next()) {
-        const double quant = q.FieldByName(u"Bala")->AsFloat();
-        const int acct = q.FieldByName(u"AcctId")->AsInteger();
-        const int object = q.FieldByName(u"TransObjectID")->AsInteger();
-        const int type = q.FieldByName(u"ObjectTypeID")->AsInteger();
-        const int currency = q.FieldByName(u"LocalCurr")->AsInteger();
-        const QString rowMonth = QString::number(q.FieldByName(u"TransMonth")->AsInteger());
-        for (const QString &key : keys) {
-            qint64 &total = totals[{acct, key}];
-            if (key < rowMonth || quant == 0)
+    for (const TMonthBalanceRow &row : rows) {
+        auto at = accountAt.constFind(row.AcctID);
+        if (at == accountAt.cend()) {
+            at = accountAt.insert(row.AcctID, int(accountAt.size()));
+            totals.resize(totals.size() + size_t(count), 0);
+        }
+        const double quant = row.Bala;
+        if (quant == 0)
+            continue;
+        qint64 *total = totals.data() + size_t(*at) * size_t(count);
+        const QString rowMonth = QString::number(row.TransMonth);
+        const int type = row.ObjectTypeID, currency = row.LocalCurr;
+        std::optional<qint64> sameEveryMonth;
+        for (int k = 0; k < count; ++k) {
+            if (keys[k] < rowMonth)
                 continue;
-            const double own = type > 1 ? quant * PriceAt(object, type, currency, monthEnd(key)) : quant * RateOf(object, currency);
-            const double local = double(roundRaw(own * 10000)) * RateOf(currency, base);
-            total += roundRaw(local);
+            if (type <= 1 && sameEveryMonth) {
+                total[k] += *sameEveryMonth;
+                continue;
+            }
+            const double own = type > 1 ? quant * PriceAt(row.TransObjectID, type, currency, ends[k])
+                                        : quant * RateOf(row.TransObjectID, currency);
+            const qint64 value = roundRaw(double(roundRaw(own * 10000)) * RateOf(currency, base));
+            if (type <= 1)
+                sameEveryMonth = value;
+            total[k] += value;
         }
     }
     QMap<QString, TAssetGraphItem> months;
     for (const QString &key : keys)
         months[key].Month = key;
-    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
-        TAssetGraphItem &item = months[it.key().second];
-        if (it.value() > 0)
-            item.Assets += it.value();
-        else
-            item.Debts -= it.value();
+    for (int k = 0; k < count; ++k) {
+        TAssetGraphItem &item = months[keys[k]];
+        for (size_t a = 0; a < totals.size(); a += size_t(count)) {
+            const qint64 value = totals[a + size_t(k)];
+            if (value > 0)
+                item.Assets += value;
+            else
+                item.Debts -= value;
+        }
     }
     double top = 0;
     auto units = [](qint64 Raw) { return std::round(double(Raw) / 100.0) / 100.0; };
@@ -290,7 +318,8 @@ void TRptAssetTideFm::BuildChart()
         ShowMonth(0);
     m_prices.clear();
     m_rates.clear();
-    s.SaveToIni();
+    // The set was saved as the build took the frame's period, and the build changes nothing in it:
+    // a second save would only read the settings file again key by key.
 }
 
 void TRptAssetTideFm::ShowMonth(int Index)

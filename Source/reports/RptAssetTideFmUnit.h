@@ -91,6 +91,7 @@ private:
     double RateOf(int From, int To);
 
     bool m_frameLoaded = false;
+    bool m_setStored = false; // the set as it stands is in the settings file
     QStringList m_months;
     QList<double> m_assets, m_debts, m_net;
     // Held for one build only.

@@ -120,12 +120,16 @@ TEST_F(RptAssetTide, NoLinesPlotZerosAndTheFramesRangeIsStored)
     EXPECT_EQ(page->Assets(), (QList<double>{0, 0}));
     EXPECT_EQ(page->NetAssets(), (QList<double>{0, 0}));
     EXPECT_TRUE(boxes.empty());
+    TLsIniFile ini;
+    ini.FileName = rptSetFile();
+    // The first build stores the set it was given; a refresh of the same months keeps it stored.
+    EXPECT_TRUE(ini.ReadString(QStringLiteral("TRptAssetTideFm"), QStringLiteral("EndDate"), QString()).startsWith(QStringLiteral("2024-02-29")));
+    page->Sprefurbish->click();
+    EXPECT_TRUE(ini.ReadString(QStringLiteral("TRptAssetTideFm"), QStringLiteral("BeginDate"), QString()).startsWith(QStringLiteral("2024-01-01")));
     page->ReportDateSelOption->cbMonthTypeEndMonth->setCurrentIndex(4); // to May
     page->Sprefurbish->click();
     EXPECT_EQ(page->Months().size(), 5);
     EXPECT_EQ(page->ReportSet->GetEndDate(), day(2024, 5, 31));
-    TLsIniFile ini;
-    ini.FileName = rptSetFile();
     EXPECT_TRUE(ini.ReadString(QStringLiteral("TRptAssetTideFm"), QStringLiteral("EndDate"), QString()).startsWith(QStringLiteral("2024-05-31")));
 }
 
