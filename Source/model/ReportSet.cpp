@@ -91,7 +91,9 @@ QString TReportSet::GetReportTitle()
 void TReportSet::SaveToIni()
 {
     TLsIniFile *ini = GetIniFile();
-    auto text = [&](const char *Ident, const QString &Value) { ini->WriteString(Section, QLatin1String(Ident), Value); };
+    // One read and write of the file for the whole set: a key at a time took tens of milliseconds.
+    QList<QPair<QString, QString>> values;
+    auto text = [&](const char *Ident, const QString &Value) { values.append({QLatin1String(Ident), Value}); };
     auto flag = [&](const char *Ident, bool Value) { text(Ident, BoolText(Value)); };
     auto number = [&](const char *Ident, int Value) { text(Ident, QString::number(Value)); };
     auto date = [&](const char *Ident, TDateTime Value) { text(Ident, jetdate::formatDate(Value)); };
@@ -127,7 +129,8 @@ void TReportSet::SaveToIni()
     flag("DateOrderAscending", DateOrderAscending);
     flag("SumOrderAscending", SumOrderAscending);
     number("GroupDateSect", GroupDateSect);
-    ini->WriteInteger(Section, QStringLiteral("CalcSecuMethod"), CalcSecuMethod);
+    number("CalcSecuMethod", CalcSecuMethod);
+    ini->WriteStrings(Section, values);
 }
 
 void TReportSet::LoadFromIni()

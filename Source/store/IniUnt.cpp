@@ -78,6 +78,11 @@ bool TLsIniFile::WriteString(const QString &Section, const QString &Ident, const
     return win::writePrivateProfileString(Section, Ident, Value, FileName);
 }
 
+bool TLsIniFile::WriteStrings(const QString &Section, const QList<QPair<QString, QString>> &Values)
+{
+    return win::writePrivateProfileStrings(Section, Values, FileName);
+}
+
 bool TLsIniFile::WriteInteger(const QString &Section, const QString &Ident, int Value)
 {
     return WriteString(Section, Ident, QString::number(Value));

@@ -17,6 +17,8 @@
 #include "Color.h"
 #include "JetDate.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +46,8 @@ public:
     TColor ReadColor(const QString &Section, const QString &Ident, TColor Default) const;
 
     bool WriteString(const QString &Section, const QString &Ident, const QString &Value);
+    // Several keys of one section in one read and write of the file.
+    bool WriteStrings(const QString &Section, const QList<QPair<QString, QString>> &Values);
     bool WriteInteger(const QString &Section, const QString &Ident, int Value);
     bool WriteDateTime(const QString &Section, const QString &Ident, TDateTime Value);
     bool WriteBool(const QString &Section, const QString &Ident, bool Value);

@@ -241,46 +241,70 @@ QString getPrivateProfileString(const QString &section, const QString &key, cons
     return defaultValue;
 }
 
-bool writePrivateProfileString(const QString &section, const QString &key, const QString &value,
-                               const QString &fileName)
+namespace {
+
+// Sets Key=Value in the lines (the section trimmed and checked by the caller).
+void setKey(QList<Line> &lines, const QString &sec, const QString &key, const QString &value)
 {
-    if (!validSection(section) || !validKey(key))
-        return false;
-    const QString sec = section.trimmed();
     const QString k = key.trimmed();
     // A line break would end the value and start a line of its own.
     QString v = value;
     v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 
+    const QList<Range> ranges = sectionsNamed(lines, sec);
+    for (const Range &r : ranges) {
+        for (qsizetype i = r.header + 1; i < r.end; ++i) {
+            const Parsed p = parse(lines[i].text);
+            if (p.kind == LineKind::Key && sameName(p.name, k)) {
+                Line line = makeLine(p.name + QLatin1Char('=') + v);
+                line.eol = lines[i].eol;
+                lines[i] = line;
+                return;
+            }
+        }
+    }
+    if (!ranges.isEmpty()) {
+        const Range &r = ranges.first();
+        qsizetype after = r.header;
+        for (qsizetype i = r.header + 1; i < r.end; ++i) {
+            if (parse(lines[i].text).kind == LineKind::Key)
+                after = i;
+        }
+        if (lines[after].eol.isEmpty())
+            lines[after].eol = CrLf;
+        lines.insert(after + 1, makeLine(k + QLatin1Char('=') + v));
+        return;
+    }
+    if (!lines.isEmpty() && lines.last().eol.isEmpty())
+        lines.last().eol = CrLf;
+    lines.append(makeLine(QLatin1Char('[') + sec + QLatin1Char(']')));
+    lines.append(makeLine(k + QLatin1Char('=') + v));
+}
+
+} // namespace
+
+bool writePrivateProfileString(const QString &section, const QString &key, const QString &value,
+                               const QString &fileName)
+{
+    if (!validSection(section) || !validKey(key))
+        return false;
     return modify(fileName, [&](QList<Line> &lines) {
-        const QList<Range> ranges = sectionsNamed(lines, sec);
-        for (const Range &r : ranges) {
-            for (qsizetype i = r.header + 1; i < r.end; ++i) {
-                const Parsed p = parse(lines[i].text);
-                if (p.kind == LineKind::Key && sameName(p.name, k)) {
-                    Line line = makeLine(p.name + QLatin1Char('=') + v);
-                    line.eol = lines[i].eol;
-                    lines[i] = line;
-                    return true;
-                }
-            }
-        }
-        if (!ranges.isEmpty()) {
-            const Range &r = ranges.first();
-            qsizetype after = r.header;
-            for (qsizetype i = r.header + 1; i < r.end; ++i) {
-                if (parse(lines[i].text).kind == LineKind::Key)
-                    after = i;
-            }
-            if (lines[after].eol.isEmpty())
-                lines[after].eol = CrLf;
-            lines.insert(after + 1, makeLine(k + QLatin1Char('=') + v));
-            return true;
-        }
-        if (!lines.isEmpty() && lines.last().eol.isEmpty())
-            lines.last().eol = CrLf;
-        lines.append(makeLine(QLatin1Char('[') + sec + QLatin1Char(']')));
-        lines.append(makeLine(k + QLatin1Char('=') + v));
+        setKey(lines, section.trimmed(), key, value);
+        return true;
+    });
+}
+
+bool writePrivateProfileStrings(const QString &section, const QList<QPair<QString, QString>> &values,
+                                const QString &fileName)
+{
+    if (!validSection(section))
+        return false;
+    for (const auto &[key, value] : values)
+        if (!validKey(key))
+            return false;
+    return modify(fileName, [&](QList<Line> &lines) {
+        for (const auto &[key, value] : values)
+            setKey(lines, section.trimmed(), key, value);
         return true;
     });
 }

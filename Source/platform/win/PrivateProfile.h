@@ -9,6 +9,8 @@
 // Writes replace the file through a temporary file and a rename, so a failed write leaves the old
 // file whole; a file without write permission is left alone. The read-modify-write of each call is
 // serialised between this user's processes (the program and the companion share their ini file).
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,10 @@ QString getPrivateProfileString(const QString &section, const QString &key, cons
 // refused. False when nothing could be written.
 bool writePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &fileName);
+// Writes every Key=Value of values into Section in one read and write of the file, each as
+// writePrivateProfileString would; nothing is written when a key name is refused.
+bool writePrivateProfileStrings(const QString &section, const QList<QPair<QString, QString>> &values,
+                                const QString &fileName);
 // Removes Key from Section. True when the key is gone afterwards (also when it never was there).
 bool deletePrivateProfileKey(const QString &section, const QString &key, const QString &fileName);
 // Removes the whole section (its header and every line up to the next section header).

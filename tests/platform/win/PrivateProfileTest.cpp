@@ -85,6 +85,31 @@ TEST_F(PrivateProfile, WritesCannotPlantLinesOrKeys)
     EXPECT_EQ(text(), QStringLiteral("[A]\r\nOne=x  [B]  Y=1\r\n"));
 }
 
+TEST_F(PrivateProfile, SeveralKeysInOneWriteGiveTheFileOfOneWriteEach)
+{
+    const QString start = QStringLiteral("[A]\r\nOne=1\r\n; about B\r\n\r\n[B]\r\nTwo=2");
+    const QList<QPair<QString, QString>> values = {{QStringLiteral("two"), QStringLiteral("二")},
+                                                   {QStringLiteral("Three"), QStringLiteral("3\r\n[C]")},
+                                                   {QStringLiteral("Four"), QString()},
+                                                   {QStringLiteral("three"), QStringLiteral("again")}};
+    for (const QString &section : {QStringLiteral("b"), QStringLiteral("New")}) {
+        SCOPED_TRACE(section.toStdString());
+        put(start);
+        for (const auto &[key, value] : values)
+            ASSERT_TRUE(writePrivateProfileString(section, key, value, file()));
+        const QByteArray oneEach = bytes();
+        put(start);
+        ASSERT_TRUE(writePrivateProfileStrings(section, values, file()));
+        EXPECT_EQ(bytes(), oneEach);
+    }
+    // A refused key name writes none of them.
+    put(start);
+    EXPECT_FALSE(writePrivateProfileStrings(QStringLiteral("A"), {{QStringLiteral("Ok"), QStringLiteral("1")},
+                                                                  {QStringLiteral("K=V"), QStringLiteral("1")}},
+                                            file()));
+    EXPECT_EQ(text(), start);
+}
+
 TEST_F(PrivateProfile, DeletingKeysAndSectionsKeepsTheRest)
 {
     put(QStringLiteral("; head\r\n[A]\r\nOne=1\r\n; note\r\nTwo=2\r\n\r\n[B]\r\nOne=1\r\n[A]\r\nOne=again\r\n"));
