@@ -180,7 +180,7 @@ double TRptAssetTideFm::PriceAt(int Object, int Type, int Currency, TDateTime Da
         TLsQuery q;
         QString sql;
         if (Type == 3)
-            sql = QStringLiteral("select a.TransObjID as ObjectID,b.Price,b.ObjectQuant,b.PriceDate from TBSecurities  as a, TBSecuPrice as B  "
+            sql = QStringLiteral("select a.TransObjID as ObjectID,a.SecuType,b.Price,b.ObjectQuant,b.PriceDate from TBSecurities  as a, TBSecuPrice as B  "
                                  "where b.SecuCode=a.SecuCode and B.ObjType = 3 and a.TransObjID = %1 order by b.PriceDate");
         else if (Type == 4)
             sql = QStringLiteral("select a.TransObjID as ObjectID,b.Price,b.ObjectQuant,b.PriceDate from TBOpenFund  as a, TBSecuPrice as B  "
@@ -194,8 +194,11 @@ double TRptAssetTideFm::PriceAt(int Object, int Type, int Currency, TDateTime Da
                 const double units = q.FieldByName(u"ObjectQuant")->AsFloat();
                 if (units == 0)
                     continue; // no price can be read from it
-                const double price =
+                double price =
                     (Type == 3 || Type == 4 ? q.FieldByName(u"Price")->AsFloat() : q.FieldByName(u"MessureQuant")->AsFloat()) / units;
+                // Exchange bonds (security types 3 and 4) are quoted per 100 of face value.
+                if (const int secuType = Type == 3 ? q.FieldByName(u"SecuType")->AsInteger() : 0; secuType == 3 || secuType == 4)
+                    price /= 100;
                 if (Type != 3 && Type != 4)
                     history.MeasureCurrency = q.FieldByName(u"MessureObjectID")->AsInteger();
                 history.Points << TPricePoint{std::floor(q.FieldByName(u"PriceDate")->AsDateTime()), price};

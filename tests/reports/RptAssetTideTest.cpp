@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <tuple>
+
 namespace rptassettide_test {
 namespace {
 
@@ -102,6 +104,29 @@ TEST_F(RptAssetTide, MonthEndsValueHoldingsAtTheirLastPriceAndLoansAsDebts)
     EXPECT_EQ(label(page, "Label7"), QStringLiteral("2024-03"));
     pump();
     saveShot(page, QStringLiteral("assettide"));
+}
+
+TEST_F(RptAssetTide, AnExchangeBondIsValuedPerHundredOfFaceValue)
+{
+    constexpr int Stocks = 5, Bond = 310, Share = 311;
+    const QString shared = folder.path() + QStringLiteral("/lslink.mdb");
+    ASSERT_TRUE(testenv::copyWritable(testenv::dataDir() + QStringLiteral("/lslink.mdb"), shared));
+    conn.GetConnection()->attach(shared, QStringLiteral("lslink"));
+    exec(QStringLiteral("insert into TBStdAcct (ID, Name, AcctType, CurrType, HideFlag, cacct) values (%1, \"证券\", 8, 1, 0, 0)").arg(Stocks));
+    for (const auto &[id, name, code, type] : {std::tuple{Bond, "国债0301", "010301", 3}, std::tuple{Share, "股票X", "600001", 1}}) {
+        exec(QStringLiteral("insert into TBStdTransObject (TransObjID, ObjectTypeID, ObjName) values (%1, 3, \"%2\")")
+                 .arg(id).arg(QString::fromUtf8(name)));
+        exec(QStringLiteral("insert into TBSecurities (TransObjID, SecuName, SecuCode, SecuType, CurrType, IsOptional) "
+                            "values (%1, \"%2\", \"%3\", %4, 1, 0)")
+                 .arg(id).arg(QString::fromUtf8(name), QString::fromLatin1(code)).arg(type));
+        native(QStringLiteral("INSERT INTO lslink.TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) "
+                              "VALUES ('%1', %2, 101, 1, 1, 3)").arg(QString::fromLatin1(code)).arg(day(2024, 3, 15)));
+    }
+    line(Stocks, Bond, day(2024, 3, 2), 1000);
+    line(Stocks, Share, day(2024, 3, 2), 10);
+    TRptAssetTideFm *page = newTide(day(2024, 3, 1), day(2024, 3, 31));
+    // 1,000 units of the bond at 101 per 100 are 1,010; 10 shares at 101 are 1,010.
+    EXPECT_EQ(page->Assets(), QList<double>{2020});
 }
 
 TEST_F(RptAssetTide, OneMonthShowsMarkersAndThePanelAtOnce)
