@@ -6,6 +6,7 @@
 // public-key hash; every other certificate it still refuses, as the shipped plug-in does. A test fills
 // the page table and reads the requests; the fixture empties both. The plug-in finds the server through
 // its own setting file ("Larkspend/Galvick.ini" in the test's configuration folder).
+#include "EngineKeyTrust.h"
 #include "LocalTlsServer.h"
 
 #include <QCryptographicHash>
@@ -29,43 +30,6 @@ namespace cmbsite {
 
 // The login page's folder on the bank's host.
 inline const QByteArray LoginFolder = "/Galvick_GenShell/UI/GenShellPC/Login/";
-
-// The engine's form of a certificate's key: the base64 SHA-256 of its DER SubjectPublicKeyInfo.
-inline QByteArray spkiHash(const QSslCertificate &Certificate)
-{
-    const QByteArray der = Certificate.toDer();
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(der.constData());
-    X509 *x = d2i_X509(nullptr, &p, der.size());
-    if (!x)
-        return {};
-    unsigned char *spki = nullptr;
-    const int size = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(x), &spki);
-    QByteArray hash;
-    if (size > 0)
-        hash = QCryptographicHash::hash(QByteArray(reinterpret_cast<const char *>(spki), size), QCryptographicHash::Sha256).toBase64();
-    OPENSSL_free(spki);
-    X509_free(x);
-    return hash;
-}
-
-// Adds Hash to the key list of the engine's flags (one switch; other flags and hashes are kept). Only a
-// web engine started afterwards in this process takes it.
-inline void acceptKeyInEngine(const QByteArray &Hash)
-{
-    static const QByteArray Switch = "--ignore-certificate-errors-spki-list=";
-    QList<QByteArray> flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ');
-    flags.removeAll(QByteArray());
-    bool merged = false;
-    for (QByteArray &flag : flags)
-        if (flag.startsWith(Switch)) {
-            if (!flag.mid(Switch.size()).split(',').contains(Hash))
-                flag += ',' + Hash;
-            merged = true;
-        }
-    if (!merged)
-        flags << Switch + Hash;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' '));
-}
 
 // The certificate a TLS server on 127.0.0.1 presents, read by a handshake of our own.
 inline QSslCertificate presentedCertificate(quint16 Port)
@@ -96,7 +60,7 @@ public:
           })
     {
         m_port = quint16(QUrl(m_server.url()).port());
-        m_keyHash = spkiHash(presentedCertificate(m_port));
+        m_keyHash = testenv::SpkiHash(presentedCertificate(m_port));
     }
 
     // The one server of the process; null before the tests started.
@@ -142,7 +106,7 @@ public:
     {
         m_bank = std::make_unique<StandInBank>();
         ASSERT_FALSE(m_bank->keyHash().isEmpty());
-        acceptKeyInEngine(m_bank->keyHash());
+        testenv::AcceptKeyInWebEngine(m_bank->keyHash());
         StandInBank::instance() = m_bank.get();
     }
     void TearDown() override

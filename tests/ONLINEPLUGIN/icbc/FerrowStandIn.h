@@ -7,6 +7,7 @@
 // key on the engine's command line (QTWEBENGINE_CHROMIUM_FLAGS) before the engine starts: the
 // environment below does it before the first test. The driver itself accepts nothing more; a server
 // with any other key is refused by the engine.
+#include "EngineKeyTrust.h"
 #include "LocalTlsServer.h"
 #include "LocalWebServer.h"
 
@@ -28,39 +29,12 @@ inline const testenv::TestTlsIdentity &Identity()
     return made;
 }
 
-// The base64 SHA-256 of the certificate's SubjectPublicKeyInfo, as the engine's key list names keys.
-inline QByteArray KeyHash(const QSslCertificate &Certificate)
-{
-    const QByteArray der = Certificate.toDer();
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(der.constData());
-    X509 *x = d2i_X509(nullptr, &p, der.size());
-    if (!x)
-        return {};
-    unsigned char *spki = nullptr;
-    const int size = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(x), &spki);
-    QByteArray hash;
-    if (size > 0)
-        hash = QCryptographicHash::hash(QByteArray(reinterpret_cast<const char *>(spki), size), QCryptographicHash::Sha256).toBase64();
-    OPENSSL_free(spki);
-    X509_free(x);
-    return hash;
-}
-
 // Adds the site certificate's key to the engine's list of accepted keys (other flags are kept).
 inline void TrustSiteInEngine()
 {
-    const QByteArray hash = KeyHash(Identity().Certificate);
+    const QByteArray hash = testenv::SpkiHash(Identity().Certificate);
     ASSERT_FALSE(hash.isEmpty());
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (flags.contains(hash))
-        return;
-    const QByteArray option = "--ignore-certificate-errors-spki-list=";
-    const qsizetype at = flags.indexOf(option);
-    if (at >= 0)
-        flags.insert(at + option.size(), hash + ',');
-    else
-        flags += (flags.isEmpty() ? "" : " ") + option + hash;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    testenv::AcceptKeyInWebEngine(hash);
 }
 
 class EngineTrustEnvironment : public ::testing::Environment
