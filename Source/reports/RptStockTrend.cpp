@@ -16,6 +16,8 @@
 #include "ReportSet.h"
 #include "StatisticFormat.h"
 
+#include <QCategoryAxis>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -44,6 +46,24 @@ const QColor TotalColor(255, 0, 0), ValueColor(0, 155, 0), CashColor(106, 102, 2
 double cents(double V) { return std::round(V * 100) / 100; }
 
 QString dayText(TDateTime Day) { return jetdate::toDate(Day).toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A year of days would put 366 labels and grid lines under the plot, overlapping one another, and
+// laying them out took most of the time the page needs: about a dozen stay, evenly spaced from the
+// first day. The points and the cursor keep every day.
+void thinDayLabels(TLsChart *Chart)
+{
+    constexpr int MostLabels = 12;
+    for (QAbstractAxis *axis : Chart->chart()->axes(Qt::Horizontal)) {
+        auto *days = qobject_cast<QCategoryAxis *>(axis);
+        if (!days || days->count() <= MostLabels)
+            continue;
+        const QStringList labels = days->categoriesLabels();
+        const qsizetype step = (labels.size() + MostLabels - 1) / MostLabels;
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            if (i % step != 0)
+                days->remove(labels[i]);
+    }
+}
 
 } // namespace
 
@@ -437,6 +457,7 @@ void TRptStockTrendFM::Redraw()
     Chart1->AxisMin = lo - margin;
     Chart1->AxisMax = hi + margin;
     Chart1->ShowLines(labels, series, false);
+    thinDayLabels(Chart1);
     Lbzichan->setVisible(CBzichan->isChecked());
     Lbshizhi->setVisible(CBshizhi->isChecked());
     Lbyue->setVisible(CByue->isChecked());

@@ -8,6 +8,8 @@
 #include "LsChart.h"
 #include "tvDatetimePicker.h"
 
+#include <QCategoryAxis>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -144,6 +146,33 @@ TEST_F(StockTrend, TheBShareChoiceCoversBothBKinds)
     p->AcctTypeCM->setCurrentIndex(1);
     p->Rebuild();
     EXPECT_EQ(p->MarketValues, (QList<double>{11000, 12000}));
+}
+
+// Two months of daily prices: a point for every day, but about a dozen day labels under the plot
+// (one per day would overlap), from the first day on; the cursor still reaches every day.
+TEST_F(StockTrend, ManyDaysKeepEveryPointUnderADozenLabels)
+{
+    book();
+    const QDate first(2024, 3, 7), last(2024, 4, 30);
+    for (QDate d = first; d <= last; d = d.addDays(1))
+        closingPrice(QStringLiteral("600001"), 3, d.toString(Qt::ISODate), 10 + d.day() / 10.0);
+    TRptStockTrendFM *p = openPage(QStringLiteral("2024-03-01"), QStringLiteral("2024-04-30"));
+    p->Rebuild();
+    const int days = int(first.daysTo(last)) + 1 + 2; // and the 5th and 6th of the book
+    ASSERT_EQ(p->Dates.size(), days);
+    EXPECT_EQ(p->Chart1->PointCount(), 5 * days);
+    EXPECT_EQ(p->Chart1->PageCategories().size(), days);
+    QStringList labels;
+    for (QAbstractAxis *a : p->Chart1->chart()->axes(Qt::Horizontal))
+        if (auto *x = qobject_cast<QCategoryAxis *>(a))
+            labels = x->categoriesLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_LE(labels.size(), 12);
+    EXPECT_GE(labels.size(), 10);
+    EXPECT_EQ(labels.first(), QStringLiteral("03-05"));
+    p->ShowValues(days - 1);
+    EXPECT_EQ(p->LbDate->text(), QStringLiteral("2024-04-30"));
+    saveShot(p, QStringLiteral("stock-trend-days"));
 }
 
 TEST_F(StockTrend, NoStockAccountOrNoPriceLeavesTheChartEmpty)
