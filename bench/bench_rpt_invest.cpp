@@ -9,8 +9,8 @@
 // - BM_Exchange: "外汇交易一览表" of the last year;
 // - BM_ExchangeDetail: "外汇交易明细表" of the last year;
 // - BM_StockTrend: "市值大势分析图" of the last year, priced every day (the market value, cash and
-//   index lines of the stock accounts), against its three reads stepped bare: the stock accounts'
-//   security lines, the year's prices and the accounts' cash lines (it has no model query).
+//   index lines of the stock accounts), against its reads stepped bare (it has no model query):
+//   the holdings and the cash before the year summed, the year's security and cash lines and prices.
 // Each in two forms: _Cold, a new page right after the book's connection was opened again (the
 // first click after the start); _Warm, the page's "刷新" again. Each iteration also times, one after
 // the other, the page's own query through the data layer (query_ms) and a bare SQLite statement of
@@ -514,20 +514,31 @@ reports::TRptStockTrendFM *newTrend()
     return p;
 }
 
-// What the trend page reads, each statement stepped bare.
+// What the trend page reads, each statement stepped bare: the securities held before the year
+// summed per account and security, the year's security lines, the year's prices, the cash before the
+// year summed and the year's cash lines.
 qint64 trendFloor(Bare &B)
 {
     const QString accts = QStringLiteral("%1,%2,%3").arg(FirstStockAcct).arg(FirstStockAcct + 1).arg(FirstStockAcct + 2);
-    return B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.TransObjectID,a.Amount,c.CurrType FROM TBStatement a "
-                                "JOIN TBStdAcct c ON c.ID=a.AcctID JOIN TBSecurities t ON t.TransObjID=a.TransObjectID "
-                                "WHERE a.AcctID IN (%1) AND a.TransDate<=%2 ORDER BY a.TransDate")
-                     .arg(accts, day(today())))
+    const QString from = day(yearAgo()), to = day(today());
+    return B.run(QStringLiteral("SELECT a.AcctID,a.TransObjectID+0,c.CurrType,sum(a.Amount) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
+                                "JOIN TBSecurities t ON t.TransObjID=a.TransObjectID WHERE a.AcctID IN (%1) AND a.TransDate<%2 "
+                                "GROUP BY a.AcctID,a.TransObjectID+0,c.CurrType")
+                     .arg(accts, from))
+        + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.TransObjectID,a.Amount,c.CurrType FROM TBStatement a "
+                               "JOIN TBStdAcct c ON c.ID=a.AcctID JOIN TBSecurities t ON t.TransObjID=a.TransObjectID "
+                               "WHERE a.AcctID IN (%1) AND a.TransDate>=%2 AND a.TransDate<=%3 ORDER BY a.TransDate")
+                    .arg(accts, from, to))
         + B.run(QStringLiteral("SELECT a.TransObjID,b.PriceDate,b.Price/b.ObjectQuant FROM TBSecurities a JOIN lslink.TBSecuPrice b "
                                "ON a.SecuCode=b.SecuCode WHERE b.ObjType=3 AND b.PriceDate>=%1 AND b.PriceDate<=%2 ORDER BY b.PriceDate")
-                    .arg(day(yearAgo()), day(today())))
+                    .arg(from, to))
+        + B.run(QStringLiteral("SELECT sum(round(a.Amount*10000)) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
+                               "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND c.CurrType=1 AND a.TransDate<%2")
+                    .arg(accts, from))
         + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.Amount,c.CurrType FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
-                               "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND a.TransDate<=%2 ORDER BY a.TransDate")
-                    .arg(accts, day(today())));
+                               "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND a.TransDate<=%2 AND "
+                               "(a.TransDate>=%3 OR c.CurrType<>1) ORDER BY a.TransDate")
+                    .arg(accts, to, from));
 }
 
 void trendReport(benchmark::State &state, const std::vector<double> &page, const std::vector<double> &floor, int days)
