@@ -88,8 +88,9 @@ const char SecuritiesSQL[] =
 // The holding list's part of SecuritiesSQL: the same rows and sums, without the fees and interest
 // it never shows. The stock accounts' lines are read through the account and date index and summed
 // once per account and security, and the names are joined to those sums; a line's transaction is
-// looked up only in the period ("+0" on s.AcctID keeps the plan from walking every line of the book
-// instead). The order is that of SecuritiesSQL's grouping, which the caller appends.
+// looked up only in the period. Grouping by s.AcctID, with "+0" on it in the join, makes the plan
+// start from the accounts rather than walk every line of the book in account order. The order is
+// that of SecuritiesSQL's grouping, which the caller appends.
 const char HoldSecuSQL[] =
     "SELECT g.AcctID,c.Name AS AcctName,c.CurrType AS AcctCurr,g.TransObjectID,g.InQuant,g.OutQuant,g.InvestSum,g.WithdrawSum,"
     "g.RealizedIncome,g.HoldQuant,g.HoldCost,b.SecuType,b.SecuCode as BondCode,b.SecuCode+b.SecuName AS BondName FROM ((SELECT "
