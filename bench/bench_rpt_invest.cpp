@@ -7,7 +7,10 @@
 // - BM_Holdings: "股票持仓及盈亏" of the last year (the holdings list of the stock accounts);
 // - BM_FundUse: "可用资金" at today (the cash balances of every account);
 // - BM_Exchange: "外汇交易一览表" of the last year;
-// - BM_ExchangeDetail: "外汇交易明细表" of the last year.
+// - BM_ExchangeDetail: "外汇交易明细表" of the last year;
+// - BM_StockTrend: "市值大势分析图" of the last year, priced every day (the market value, cash and
+//   index lines of the stock accounts), against its reads stepped bare (it has no model query):
+//   the holdings and the cash before the year summed, the year's security and cash lines and prices.
 // Each in two forms: _Cold, a new page right after the book's connection was opened again (the
 // first click after the start); _Warm, the page's "刷新" again. Each iteration also times, one after
 // the other, the page's own query through the data layer (query_ms) and a bare SQLite statement of
@@ -19,10 +22,12 @@
 #include "RptExchangeDetail.h"
 #include "RptFundUse.h"
 #include "RptHoldSecuInvest.h"
+#include "RptStockTrend.h"
 #include "PeriodPresets.h"
 #include "ReportForm.h"
 
 #include "ThemeUI.h"
+#include "tvDatetimePicker.h"
 
 #include "AcctObjBalance.h"
 #include "BusinessUT.h"
@@ -41,6 +46,7 @@
 #include <QFile>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -225,14 +231,24 @@ struct Book : BenchBook
                 "INSERT INTO TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) VALUES (?1, ?2, ?3, 1, 1, 3)"));
             const double last = today();
             const double first = last - std::ceil(double(Transactions()) * 365.25 / YearTransactions);
+            auto add = [&](const QString &Code, double Day, double Value) {
+                price.bindText(1, Code);
+                price.bindDouble(2, Day);
+                price.bindDouble(3, Value);
+                price.run();
+                price.reset();
+            };
             for (double d = first; d <= last; d += 30)
-                for (int s = 0; s < Securities; ++s) {
-                    price.bindText(1, QString::number(600000 + s));
-                    price.bindDouble(2, d);
-                    price.bindDouble(3, 5 + double(int(d) % 2000) / 100);
-                    price.run();
-                    price.reset();
-                }
+                for (int s = 0; s < Securities; ++s)
+                    add(QString::number(600000 + s), d, 5 + double(int(d) % 2000) / 100);
+            // The last year priced every day, with the two market indexes the trend compares with.
+            for (double d = yearAgo(); d <= last; ++d) {
+                if (std::fmod(d - first, 30) != 0)
+                    for (int s = 0; s < Securities; ++s)
+                        add(QString::number(600000 + s), d, 5 + double((int(d) + s) % 2000) / 100);
+                add(QStringLiteral("1A0001"), d, 3000 + double(int(d) % 500));
+                add(QStringLiteral("399001"), d, 10000 + double(int(d) % 900));
+            }
             unit.commit();
             db.close();
         }
@@ -488,6 +504,112 @@ void runWarm(benchmark::State &state, const Case &c)
     report(state, pageTimes, queryTimes, floorTimes, page->ReportView->pageCount());
 }
 
+// The trend page: a page of its own, not a report page; its period set on the pickers as the user
+// types it.
+reports::TRptStockTrendFM *newTrend()
+{
+    auto *p = new reports::TRptStockTrendFM;
+    p->edBeginDate->SetDate(yearAgo());
+    p->edEndDate->SetDate(today());
+    return p;
+}
+
+// What the trend page reads, each statement stepped bare: the securities held before the year
+// summed per account and security, the year's security lines, the year's prices, the cash before the
+// year summed and the year's cash lines.
+qint64 trendFloor(Bare &B)
+{
+    const QString accts = QStringLiteral("%1,%2,%3").arg(FirstStockAcct).arg(FirstStockAcct + 1).arg(FirstStockAcct + 2);
+    const QString from = day(yearAgo()), to = day(today());
+    return B.run(QStringLiteral("SELECT a.AcctID,a.TransObjectID+0,c.CurrType,sum(a.Amount) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
+                                "JOIN TBSecurities t ON t.TransObjID=a.TransObjectID WHERE a.AcctID IN (%1) AND a.TransDate<%2 "
+                                "GROUP BY a.AcctID,a.TransObjectID+0,c.CurrType")
+                     .arg(accts, from))
+        + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.TransObjectID,a.Amount,c.CurrType FROM TBStatement a "
+                               "JOIN TBStdAcct c ON c.ID=a.AcctID JOIN TBSecurities t ON t.TransObjID=a.TransObjectID "
+                               "WHERE a.AcctID IN (%1) AND a.TransDate>=%2 AND a.TransDate<=%3 ORDER BY a.TransDate")
+                    .arg(accts, from, to))
+        + B.run(QStringLiteral("SELECT a.TransObjID,b.PriceDate,b.Price/b.ObjectQuant FROM TBSecurities a JOIN lslink.TBSecuPrice b "
+                               "ON a.SecuCode=b.SecuCode WHERE b.ObjType=3 AND b.PriceDate>=%1 AND b.PriceDate<=%2 ORDER BY b.PriceDate")
+                    .arg(from, to))
+        + B.run(QStringLiteral("SELECT sum(round(a.Amount*10000)) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
+                               "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND c.CurrType=1 AND a.TransDate<%2")
+                    .arg(accts, from))
+        + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.Amount,c.CurrType FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
+                               "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND a.TransDate<=%2 AND "
+                               "(a.TransDate>=%3 OR c.CurrType<>1) ORDER BY a.TransDate")
+                    .arg(accts, to, from));
+}
+
+void trendReport(benchmark::State &state, const std::vector<double> &page, const std::vector<double> &floor, int days)
+{
+    state.counters["page_ms"] = median(page) * 1e3;
+    state.counters["floor_ms"] = median(floor) * 1e3;
+    state.counters["goal_ms"] = 300;
+    state.counters["days"] = days;
+    state.counters["transactions"] = Transactions();
+}
+
+void BM_StockTrend_Cold(benchmark::State &state)
+{
+    app();
+    Book &b = book();
+    std::vector<double> pageTimes, floorTimes;
+    int days = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            Bare bare(b.file, b.shared);
+            benchmark::DoNotOptimize(trendFloor(bare));
+        }
+        floorTimes.push_back(seconds(start));
+
+        b.reopen();
+        start = std::chrono::steady_clock::now();
+        std::unique_ptr<reports::TRptStockTrendFM> page(newTrend());
+        page->resize(1000, 700);
+        page->show();
+        page->RefreshData();
+        QApplication::processEvents();
+        pageTimes.push_back(seconds(start));
+        state.SetIterationTime(pageTimes.back());
+        days = int(page->Dates.size());
+        if (days == 0) {
+            state.SkipWithError("the trend found no day");
+            break;
+        }
+        page.reset();
+        QApplication::processEvents();
+    }
+    trendReport(state, pageTimes, floorTimes, days);
+}
+
+void BM_StockTrend_Warm(benchmark::State &state)
+{
+    app();
+    Book &b = book();
+    std::unique_ptr<reports::TRptStockTrendFM> page(newTrend());
+    page->resize(1000, 700);
+    page->show();
+    page->RefreshData();
+    QApplication::processEvents();
+    Bare bare(b.file, b.shared);
+    trendFloor(bare);
+    std::vector<double> pageTimes, floorTimes;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(trendFloor(bare));
+        floorTimes.push_back(seconds(start));
+
+        start = std::chrono::steady_clock::now();
+        page->Sprefurbish->click();
+        QApplication::processEvents();
+        pageTimes.push_back(seconds(start));
+        state.SetIterationTime(pageTimes.back());
+    }
+    trendReport(state, pageTimes, floorTimes, int(page->Dates.size()));
+}
+
 void BM_Holdings_Cold(benchmark::State &state) { runCold(state, holdings()); }
 void BM_Holdings_Warm(benchmark::State &state) { runWarm(state, holdings()); }
 void BM_FundUse_Cold(benchmark::State &state) { runCold(state, fundUse()); }
@@ -505,5 +627,7 @@ BENCHMARK(BM_Exchange_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(BM_Exchange_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_ExchangeDetail_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ExchangeDetail_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_StockTrend_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StockTrend_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 } // namespace

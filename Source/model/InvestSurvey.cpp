@@ -85,6 +85,25 @@ const char SecuritiesSQL[] =
     "TBStdTransObject.TransObjID=TBSecurities.TransObjID]. AS b ON b.TransObjID=a.TransObjectID) Left join TBTransaction as d on a.TransID=d.ID "
     "WHERE b.ObjectTypeId=3 and a.Transdate<=#%s# and a.TransObjectID %s In (%s)";
 
+// The holding list's part of SecuritiesSQL: the same rows and sums, without the fees and interest
+// it never shows. The stock accounts' lines are read through the account and date index and summed
+// once per account and security, and the names are joined to those sums; a line's transaction is
+// looked up only in the period. Grouping by s.AcctID, with "+0" on it in the join, makes the plan
+// start from the accounts rather than walk every line of the book in account order. The order is
+// that of SecuritiesSQL's grouping, which the caller appends.
+const char HoldSecuSQL[] =
+    "SELECT g.AcctID,c.Name AS AcctName,c.CurrType AS AcctCurr,g.TransObjectID,g.InQuant,g.OutQuant,g.InvestSum,g.WithdrawSum,"
+    "g.RealizedIncome,g.HoldQuant,g.HoldCost,b.SecuType,b.SecuCode as BondCode,b.SecuCode+b.SecuName AS BondName FROM ((SELECT "
+    "s.AcctID,a.TransObjectID,Sum(iif(a.Transdate>=#%s#,iif(a.Amount>0,a.Amount,0),0)) AS InQuant,Sum(iif(a.Transdate>=#%s#,"
+    "iif(a.Amount<0,a.Amount,0),0)) AS OutQuant,Sum(iif(a.Transdate>=#%s#,iif(a.ESum<0,a.ESum,0),0)) AS InvestSum,"
+    "Sum(iif(a.Transdate>=#%s#,iif(a.ESum>0,a.ESum,0),0)) AS WithdrawSum,Sum(iif(a.Transdate>=#%s#,iif(a.ESum>0 or "
+    "d.TransType=65,a.ESum+a.Cost,0),0)) AS RealizedIncome,Sum(a.Amount) AS HoldQuant,Sum(a.Cost) AS HoldCost FROM ((((TbSecurityAcct "
+    "AS s INNER JOIN TBStdAcct AS f ON f.ID=s.AcctID) INNER JOIN TBStatement AS a ON a.AcctID=s.AcctID+0) INNER JOIN TBSecurities AS "
+    "k ON k.TransObjID=a.TransObjectID) INNER JOIN TBStdTransObject AS o ON o.TransObjID=k.TransObjID) LEFT JOIN TBTransaction AS d "
+    "ON (d.ID=a.TransID and a.Transdate>=#%s#) WHERE s.SecuAcctType=%s and f.hideflag%s and s.AcctID %s in (%s) and "
+    "o.ObjectTypeID=3 and a.Transdate<=#%s# and a.TransObjectID %s in (%s) GROUP BY s.AcctID,a.TransObjectID) AS g INNER JOIN "
+    "TBStdAcct AS c ON c.ID=g.AcctID) INNER JOIN TBSecurities AS b ON b.TransObjID=g.TransObjectID";
+
 const char FundsSQL[] =
     " SELECT a.AcctID,c.Name AS AcctName,c.CurrType AS AcctCurr,a.TransObjectID, Sum(iif(a.Transdate>=#%s#,iif([a.Amount]>0,[a.Amount],0),0)) AS InQuant, "
     "Sum(iif(a.Transdate>=#%s#,iif([a.Amount]<0,[a.Amount],0),0)) AS OutQuant, Sum(iif(a.Transdate>=#%s#,IIf(a.ESum<0,[a.ESum],0),0)) AS InvestSum, "
@@ -399,12 +418,18 @@ void TBondInvestSurvey::GetHoldSecuList(TReportSet &Set, std::vector<BondInvestR
     FreeBondInvestRecords(List);
     Query->Close();
     Query->SetFiltered(false);
-    // The holding list reads the columns of the securities text only.
-    const quint8 kind = Set.InvestKind;
-    Set.InvestKind = KindSecurities;
-    QString sql;
-    BuildSurveySQL(Set, sql);
-    Set.InvestKind = kind;
+    // The rows of the securities survey, whatever the set's InvestKind.
+    PrepareFilters(Set);
+    const QString begin = sqlDate(Set.GetBeginDate());
+    QStringList args;
+    for (int i = 0; i < 6; ++i)
+        args << begin;
+    args << secuTypeValue(SecuTypeFilter) << (Set.ShowHidden ? QStringLiteral(">=0") : QStringLiteral("=0")) << AcctNot
+         << AcctList << sqlDate(Set.GetEndDate()) << ObjNot << ObjList;
+    const QString sql = fillArgs(HoldSecuSQL, args)
+        + (Set.GroupByAcct ? QStringLiteral(" ORDER BY g.AcctID,c.NAme,c.CurrType,b.SecuType,b.SecuCode,g.TransObjectID,b.SecuCode+b.SecuName")
+                           : QStringLiteral(" ORDER BY c.CurrType,b.SecuType,b.SecuCode,g.TransObjectID,b.SecuCode+b.SecuName,g.AcctID,c.NAme"));
+    KindText = QString::number(KindSecurities);
     if (!Query->OpenSQL(sql))
         return;
     FillRecords(KindSecurities, FillMode::Holding, List, Set.GetEndDate());

@@ -9,17 +9,21 @@ namespace {
 using statisticfmt::fillArgs;
 using statisticfmt::sqlDate;
 
-// The sum reads TransType and CategoryID of the derived table a: the names aaa and bbb exist only
-// inside it, and Jet would ask for them as parameters.
+// The lines are summed once per account and object, and the names are joined to those sums
+// afterwards. The chosen accounts come first and their lines are read from the account and date
+// index, which holds every column the sum needs: "+0" on f.ID and a.TransID keeps the plan from
+// walking the whole statement instead. A line counts only with its transaction (whose kind tells a
+// given-up right's line). The order is that of the grouping the rows were once made by.
 const char HoldingSQL[] =
-    "SELECT a.AcctID,a.TransObjectID,c.ObjectTypeID as ObjType,b.AcctType as AType,b.Owner as PersonID,"
-    "Sum(iif((a.TransType=65 and a.CategoryID=23) or (a.CategoryID=71 or a.CategoryID=76), 0, a.Amount)) AS ASum,"
-    "iif(IsNull(d.AsSave),false,not(d.AsSave)) as Zero,iif((not zero) or isnull(zero),ASum,0) as Quant,b.CurrType as "
-    "LocalCurr FROM (((SELECT aaa.TransType, bbb.* FROM TBTransaction aaa, TBStatement bbb where aaa.id=bbb.transid) AS "
-    "a left join TBStdAcct as b on a.AcctID=b.ID) left join TBStdTransObject as c on a.TransObjectID=c.TransObjID) left "
-    "join TBInsure as d on d.AcctID=a.AcctID WHERE a.TransDate<=#%s# and b.Id %s in (%s)  and b.hideflag=0  and "
-    "b.AcctType %s in (%s) and a.TransObjectID %s in (%s) Group by b.AcctType,iif(IsNull(d.AsSave),false,not(d.AsSave)),"
-    "b.Owner,a.AcctID,c.ObjectTypeID,b.CurrType,a.TransObjectID";
+    "SELECT h.AcctID,h.TransObjectID,c.ObjectTypeID as ObjType,b.AcctType as AType,b.Owner as PersonID,h.ASum,"
+    "iif(IsNull(d.AsSave),false,not(d.AsSave)) as Zero,iif((not zero) or isnull(zero),h.ASum,0) as Quant,b.CurrType as "
+    "LocalCurr FROM (((SELECT a.AcctID,a.TransObjectID,Sum(iif((t.TransType=65 and a.CategoryID=23) or (a.CategoryID=71 "
+    "or a.CategoryID=76), 0, a.Amount)) AS ASum FROM (TBStdAcct AS f INNER JOIN TBStatement AS a ON a.AcctID=f.ID+0) "
+    "INNER JOIN TBTransaction AS t ON t.ID=a.TransID+0 WHERE a.TransDate<=#%s# and f.Id %s in (%s)  and f.hideflag=0  and "
+    "f.AcctType %s in (%s) and a.TransObjectID %s in (%s) GROUP BY a.AcctID,a.TransObjectID) AS h INNER JOIN TBStdAcct AS "
+    "b ON b.ID=h.AcctID) LEFT JOIN TBStdTransObject AS c ON c.TransObjID=h.TransObjectID) LEFT JOIN TBInsure AS d ON "
+    "d.AcctID=h.AcctID ORDER BY b.AcctType,iif(IsNull(d.AsSave),false,not(d.AsSave)),b.Owner,h.AcctID,c.ObjectTypeID,"
+    "b.CurrType,h.TransObjectID";
 
 const char AssetAcctSQL[] =
     "SELECT a.AcctID,b.AcctType as AType,b.Owner as PersonID,b.CurrType as LocalCurr FROM (Tbstatement AS a inner join "

@@ -16,6 +16,8 @@
 #include "ReportSet.h"
 #include "StatisticFormat.h"
 
+#include <QCategoryAxis>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -44,6 +46,24 @@ const QColor TotalColor(255, 0, 0), ValueColor(0, 155, 0), CashColor(106, 102, 2
 double cents(double V) { return std::round(V * 100) / 100; }
 
 QString dayText(TDateTime Day) { return jetdate::toDate(Day).toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A year of days would put 366 labels and grid lines under the plot, overlapping one another, and
+// laying them out took most of the time the page needs: about a dozen stay, evenly spaced from the
+// first day. The points and the cursor keep every day.
+void thinDayLabels(TLsChart *Chart)
+{
+    constexpr int MostLabels = 12;
+    for (QAbstractAxis *axis : Chart->chart()->axes(Qt::Horizontal)) {
+        auto *days = qobject_cast<QCategoryAxis *>(axis);
+        if (!days || days->count() <= MostLabels)
+            continue;
+        const QStringList labels = days->categoriesLabels();
+        const qsizetype step = (labels.size() + MostLabels - 1) / MostLabels;
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            if (i % step != 0)
+                days->remove(labels[i]);
+    }
+}
 
 } // namespace
 
@@ -276,6 +296,9 @@ bool TRptStockTrendFM::Gather()
     TRateBook rates;
 
     // The holdings' lines (securities only), oldest first, and the period's prices, both read once.
+    // Every line before the period counts on its first day: those come summed per account and
+    // security, the period's one by one. "+0" on the security keeps the sum on the account and date
+    // index (whose order cannot give the groups): the other index would fetch every line's row.
     struct THoldLine
     {
         TDateTime Date;
@@ -283,10 +306,22 @@ bool TRptStockTrendFM::Gather()
         double Amount;
     };
     QList<THoldLine> lines;
+    const QString accts = stockAccts.join(QLatin1Char(','));
+    const QString from = statisticfmt::sqlDate(begin);
+    if (!q.OpenSQL(QStringLiteral("SELECT a4.AcctID,a4.TransObjectID+0 AS ObjID,a1.CurrType,Sum(a4.Amount) AS Quant FROM TBStatement "
+                                  "AS a4, TbStdAcct AS a1, TBSecurities AS t WHERE a4.AcctID=a1.ID AND a4.TransObjectID=t.TransObjID "
+                                  "AND a4.AcctID In (%1) AND a4.TransDate<#%2# GROUP BY a4.AcctID,a4.TransObjectID+0,a1.CurrType")
+                       .arg(accts, from),
+                   jet::FetchMode::ForwardOnly))
+        return false;
+    for (; !q.Eof(); q.Next())
+        lines << THoldLine{0, q.FieldByName(u"AcctID")->AsInteger(), q.FieldByName(u"ObjID")->AsInteger(),
+                           q.FieldByName(u"CurrType")->AsInteger(), q.FieldByName(u"Quant")->AsFloat()};
+    q.Close();
     if (!q.OpenSQL(QStringLiteral("SELECT a4.TransDate,a4.AcctID,a4.TransObjectID,a4.Amount,a1.CurrType FROM TBStatement AS a4, "
                                   "TbStdAcct AS a1, TBSecurities AS t WHERE a4.AcctID=a1.ID AND a4.TransObjectID=t.TransObjID AND "
-                                  "a4.AcctID In (%1) AND a4.TransDate<=#%2# ORDER BY a4.TransDate")
-                       .arg(stockAccts.join(QLatin1Char(',')), statisticfmt::sqlDate(end)),
+                                  "a4.AcctID In (%1) AND a4.TransDate>=#%2# AND a4.TransDate<=#%3# ORDER BY a4.TransDate")
+                       .arg(accts, from, statisticfmt::sqlDate(end)),
                    jet::FetchMode::ForwardOnly))
         return false;
     for (; !q.Eof(); q.Next())
@@ -339,16 +374,29 @@ bool TRptStockTrendFM::Gather()
     if (Dates.isEmpty())
         return true;
 
-    // The cash of the accounts' cash accounts, a running sum over the days.
+    // The cash of the accounts' cash accounts, a running sum over the days, each line rounded to
+    // ten-thousandths as it is added. The lines before the period in the base currency come as one
+    // sum of whole ten-thousandths, which is what adding them one by one gives; the rest one by one.
     Cash = QList<double>(Dates.size(), 0.0);
     Totals = MarketValues;
-    if (!q.OpenSQL(QStringLiteral("SELECT a1.TransDate,a1.acctid,Amount as TotalPrice,a2.currtype FROM TBstatement as a1,TbStdAcct as a2 "
-                                  "WHERE a1.acctid=a2.id and a1.acctid in (%1) And TransObjectID=a2.currtype And a1.TransDate<=#%2# "
-                                  "order by a1.TransDate ASC")
-                       .arg(cashAccts.join(QLatin1Char(',')), statisticfmt::sqlDate(Dates.last())),
+    const QString cashList = cashAccts.join(QLatin1Char(','));
+    if (!q.OpenSQL(QStringLiteral("SELECT Sum(Round(a1.Amount*10000)) as Pre FROM TBstatement as a1,TbStdAcct as a2 WHERE "
+                                  "a1.acctid=a2.id and a1.acctid in (%1) And TransObjectID=a2.currtype And a2.currtype=%2 And "
+                                  "a1.TransDate<#%3#")
+                       .arg(cashList)
+                       .arg(base)
+                       .arg(from),
                    jet::FetchMode::ForwardOnly))
         return true;
-    double running = 0;
+    double running = q.Eof() ? 0 : q.FieldByName(u"Pre")->AsFloat() / 10000.0;
+    q.Close();
+    if (!q.OpenSQL(QStringLiteral("SELECT a1.TransDate,a1.acctid,Amount as TotalPrice,a2.currtype FROM TBstatement as a1,TbStdAcct as a2 "
+                                  "WHERE a1.acctid=a2.id and a1.acctid in (%1) And TransObjectID=a2.currtype And a1.TransDate<=#%2# "
+                                  "And (a1.TransDate>=#%3# Or a2.currtype<>%4) order by a1.TransDate ASC")
+                       .arg(cashList, statisticfmt::sqlDate(Dates.last()), from)
+                       .arg(base),
+                   jet::FetchMode::ForwardOnly))
+        return true;
     qsizetype d = 0;
     for (; !q.Eof() && d < Dates.size(); q.Next()) {
         const TDateTime when = std::floor(q.FieldByName(u"TransDate")->AsDateTime());
@@ -437,6 +485,7 @@ void TRptStockTrendFM::Redraw()
     Chart1->AxisMin = lo - margin;
     Chart1->AxisMax = hi + margin;
     Chart1->ShowLines(labels, series, false);
+    thinDayLabels(Chart1);
     Lbzichan->setVisible(CBzichan->isChecked());
     Lbshizhi->setVisible(CBshizhi->isChecked());
     Lbyue->setVisible(CByue->isChecked());

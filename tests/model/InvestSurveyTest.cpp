@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace invest_survey_test {
 
@@ -171,6 +172,118 @@ TEST_F(InvestSurvey, LinesMergeAnObjectOverAccounts)
     set.GroupByAcct = true;
     survey.GetHoldSecuList(set, held);
     EXPECT_EQ(held.size(), 2u);
+}
+
+// The holding list reads its rows with a select of its own: every field and the order must be those
+// of the survey's rows (merged per security unless grouped by account), on a book with two
+// accounts, deals before and in the period, a right given up in the period and one before it, a
+// line whose transaction is gone, and a hidden account.
+TEST_F(InvestSurvey, TheHoldingListIsTheSurveysRows)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, cacct, CurrType) VALUES (24, '第二股票账户', 8, 7, 1)"));
+    native(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, code1, code2, SecuAcctType) VALUES (24, '', '', 1)"));
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, cacct, CurrType, HideFlag) VALUES (25, '隐藏股票账户', 8, 7, 1, 1)"));
+    native(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, code1, code2, SecuAcctType) VALUES (25, '', '', 1)"));
+    shareAndListedBond();
+    deal(TTT_StockBuy, 24, Share, 500, 6000, date(2024, 2, 3), 4);
+    deal(TTT_StockSell, 24, Share, 200, 2700, date(2024, 3, 12), 6);
+    deal(TTT_StockBuy, 24, ListedBond, 2000, 2040, date(2024, 3, 4), 2);
+    deal(TTT_StockBuy, 25, Share, 100, 1100, date(2024, 3, 6), 1);
+    // Rights given up (their cost is realised without money), in the period and before it.
+    for (const TDateTime when : {date(2024, 3, 8), date(2024, 2, 8)}) {
+        exec(QStringLiteral("insert into TBTransaction (TransType, TDate, AcctNo1, AssetID1) values (%1, #%2#, 24, %3)")
+                 .arg(TTT_ExertionRightNo)
+                 .arg(jetdate::formatDate(when))
+                 .arg(Share));
+        native(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
+                              "VALUES ((SELECT max(ID) FROM TBTransaction), 24, 0, %1, -10, -120, 0, %2)")
+                   .arg(Share)
+                   .arg(when));
+    }
+    native(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
+                          "VALUES (999999, 20, 0, %1, 30, 330, -330, %2)")
+               .arg(Share)
+               .arg(date(2024, 3, 9)));
+
+    struct Case
+    {
+        bool byAcct, hidden;
+        QString kind, objects;
+        TDateTime begin;
+    } cases[] = {
+        {false, false, QStringLiteral("1"), QString(), date(2024, 3, 1)},
+        {true, false, QStringLiteral("1"), QString(), date(2024, 3, 1)},
+        {false, true, QStringLiteral("1"), QString(), date(2024, 3, 1)},
+        {true, true, QStringLiteral("1"), QString(), date(2024, 2, 5)},
+        {false, false, QStringLiteral("1"), QString::number(Share), date(2024, 3, 9)},
+        {true, false, QStringLiteral("2"), QString(), date(2024, 3, 1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("by account %1, hidden %2, kind %3, objects %4")
+                         .arg(c.byAcct)
+                         .arg(c.hidden)
+                         .arg(c.kind, c.objects)
+                         .toStdString());
+        set.GroupByAcct = c.byAcct;
+        set.ShowHidden = c.hidden;
+        set.SecuTypeStr = c.kind;
+        set.ObjSetStr = c.objects;
+        set.SetBeginDate(c.begin);
+        set.InvestKind = 4; // the holding list is of securities whatever the set says
+        TBondInvestSurvey survey;
+        std::vector<BondInvestRecord> held;
+        survey.GetHoldSecuList(set, held);
+        set.InvestKind = 3;
+        std::vector<BondInvestRecord> rows;
+        survey.GetSurveyItems(set, rows);
+        if (!c.byAcct) {
+            // Merged per security into its last row, in the order of those last rows.
+            std::vector<BondInvestRecord> merged;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                bool later = false;
+                for (size_t j = i + 1; j < rows.size(); ++j)
+                    later = later || rows[j].TransObjectID == rows[i].TransObjectID;
+                if (later)
+                    continue;
+                BondInvestRecord m = rows[i];
+                for (size_t j = 0; j < i; ++j)
+                    if (rows[j].TransObjectID == m.TransObjectID) {
+                        m.InQuant += rows[j].InQuant;
+                        m.OutQuant += rows[j].OutQuant;
+                        m.RealizedIncome += rows[j].RealizedIncome;
+                        m.HoldQuant += rows[j].HoldQuant;
+                        m.MarketValue += rows[j].MarketValue;
+                        m.FloatGain += rows[j].FloatGain;
+                        m.HoldCost += rows[j].HoldCost;
+                        m.InvestSum += rows[j].InvestSum;
+                        m.WithdrawSum += rows[j].WithdrawSum;
+                    }
+                m.AvgCost = m.HoldQuant != 0 ? m.HoldCost / m.HoldQuant * (m.SecuType == 4 ? 100 : 1) : 0;
+                merged.push_back(m);
+            }
+            rows = merged;
+        }
+        EXPECT_FALSE(c.kind == QLatin1String("1") && rows.empty());
+        ASSERT_EQ(held.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const BondInvestRecord &h = held[i], &r = rows[i];
+            EXPECT_EQ(h.AcctID, r.AcctID) << i;
+            EXPECT_EQ(h.TransObjectID, r.TransObjectID) << i;
+            EXPECT_EQ(h.AcctName, r.AcctName) << i;
+            EXPECT_EQ(h.BondName, r.BondName.trimmed()) << i;
+            EXPECT_EQ(h.BondCode, r.BondCode) << i;
+            EXPECT_EQ(h.SecuType, r.SecuType) << i;
+            EXPECT_EQ(h.AcctCurr, r.AcctCurr) << i;
+            for (const auto &[name, got, want] :
+                 {std::tuple{"in", h.InQuant, r.InQuant}, std::tuple{"out", h.OutQuant, r.OutQuant},
+                  std::tuple{"invested", h.InvestSum, r.InvestSum}, std::tuple{"withdrawn", h.WithdrawSum, r.WithdrawSum},
+                  std::tuple{"realised", h.RealizedIncome, r.RealizedIncome}, std::tuple{"held", h.HoldQuant, r.HoldQuant},
+                  std::tuple{"cost", h.HoldCost, r.HoldCost}, std::tuple{"average", h.AvgCost, r.AvgCost},
+                  std::tuple{"price", h.Price, r.Price}, std::tuple{"value", h.MarketValue, r.MarketValue},
+                  std::tuple{"gain", h.FloatGain, r.FloatGain}})
+                EXPECT_NEAR(got, want, 1e-6) << name << ' ' << i;
+        }
+    }
 }
 
 TEST_F(InvestSurvey, AccountsOutsideTheSetAreLeftOut)

@@ -8,9 +8,14 @@
 #include "LsChart.h"
 #include "tvDatetimePicker.h"
 
+#include <QCategoryAxis>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
+
+#include <tuple>
 
 namespace reporttest {
 namespace stock_trend_test {
@@ -144,6 +149,68 @@ TEST_F(StockTrend, TheBShareChoiceCoversBothBKinds)
     p->AcctTypeCM->setCurrentIndex(1);
     p->Rebuild();
     EXPECT_EQ(p->MarketValues, (QList<double>{11000, 12000}));
+}
+
+// A period that starts after deals, cash in odd ten-thousandths and a dollar account's lines gives
+// each of its days the figures the whole month gives them: what lies before the period is read
+// summed, the period line by line.
+TEST_F(StockTrend, APeriodAfterTheDealsGivesItsDaysTheSameFigures)
+{
+    book();
+    constexpr int Dollars = 303;
+    stockAccount(Dollars, QStringLiteral("美元账户"), 1, 2);
+    cash(4, Dollars, QStringLiteral("2024-03-01"), 5000.1237, 2);
+    dealing(13, Dollars, X, QStringLiteral("2024-03-02"), 100, 1000.3333, -1000.3333, 2);
+    cash(4, Ashares, QStringLiteral("2024-03-02"), 0.3333);
+    cash(4, Ashares, QStringLiteral("2024-03-03"), -1234.5679);
+    dealing(13, Ashares, X, QStringLiteral("2024-03-04"), 200, 2000.0001, -2000.0001);
+    cash(4, Ashares, QStringLiteral("2024-03-07"), 10.0007);
+    for (const char *d : {"2024-03-07", "2024-03-08", "2024-03-11"})
+        closingPrice(QStringLiteral("600001"), 3, QString::fromLatin1(d), 12.3457);
+    TRptStockTrendFM *p = openPage();
+    p->Rebuild();
+    QHash<TDateTime, std::tuple<double, double, double>> month;
+    for (qsizetype i = 0; i < p->Dates.size(); ++i)
+        month.insert(p->Dates[i], {p->MarketValues[i], p->Cash[i], p->Totals[i]});
+    ASSERT_EQ(p->Dates.size(), 6);
+    for (const QString &from : {QStringLiteral("2024-03-05"), QStringLiteral("2024-03-06"), QStringLiteral("2024-03-08")}) {
+        SCOPED_TRACE(from.toStdString());
+        p = openPage(from);
+        p->Rebuild();
+        ASSERT_FALSE(p->Dates.isEmpty());
+        EXPECT_EQ(p->Dates.first(), day(2024, 3, from.right(2).toInt()));
+        for (qsizetype i = 0; i < p->Dates.size(); ++i) {
+            ASSERT_TRUE(month.contains(p->Dates[i]));
+            EXPECT_EQ(std::make_tuple(p->MarketValues[i], p->Cash[i], p->Totals[i]), month.value(p->Dates[i])) << i;
+        }
+    }
+}
+
+// Two months of daily prices: a point for every day, but about a dozen day labels under the plot
+// (one per day would overlap), from the first day on; the cursor still reaches every day.
+TEST_F(StockTrend, ManyDaysKeepEveryPointUnderADozenLabels)
+{
+    book();
+    const QDate first(2024, 3, 7), last(2024, 4, 30);
+    for (QDate d = first; d <= last; d = d.addDays(1))
+        closingPrice(QStringLiteral("600001"), 3, d.toString(Qt::ISODate), 10 + d.day() / 10.0);
+    TRptStockTrendFM *p = openPage(QStringLiteral("2024-03-01"), QStringLiteral("2024-04-30"));
+    p->Rebuild();
+    const int days = int(first.daysTo(last)) + 1 + 2; // and the 5th and 6th of the book
+    ASSERT_EQ(p->Dates.size(), days);
+    EXPECT_EQ(p->Chart1->PointCount(), 5 * days);
+    EXPECT_EQ(p->Chart1->PageCategories().size(), days);
+    QStringList labels;
+    for (QAbstractAxis *a : p->Chart1->chart()->axes(Qt::Horizontal))
+        if (auto *x = qobject_cast<QCategoryAxis *>(a))
+            labels = x->categoriesLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_LE(labels.size(), 12);
+    EXPECT_GE(labels.size(), 10);
+    EXPECT_EQ(labels.first(), QStringLiteral("03-05"));
+    p->ShowValues(days - 1);
+    EXPECT_EQ(p->LbDate->text(), QStringLiteral("2024-04-30"));
+    saveShot(p, QStringLiteral("stock-trend-days"));
 }
 
 TEST_F(StockTrend, NoStockAccountOrNoPriceLeavesTheChartEmpty)
