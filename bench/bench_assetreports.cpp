@@ -3,7 +3,8 @@
 // transfers at about 10,000 transactions a year up to today), each as the user waits for it: the
 // page made as the controller makes it, shown offscreen and refreshed, and the events run until its
 // first preview page is painted. Two periods: "所有" and the last year (the debts page sums both the
-// period and the balances to its end).
+// period and the balances to its end); the debts page of the last year also with its lines listed
+// ("列明细", warm only).
 //
 // Cold: the book is opened again before every build (a new connection: an empty page cache, fresh
 // statements, the dictionaries and caches loaded by the open); warm: the same page made again on the
@@ -13,7 +14,9 @@
 // ratio are printed.
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000), e.g. 1000000 for the book
-// of a million transactions (generated once into build/bench/books/).
+// of a million transactions (generated once into build/bench/books/). LARKSPEND_BENCH_TRACE=1 prints
+// every statement the page runs on the book with its time (the first 300 characters; 2: whole), for
+// the first measured build of each run.
 #include "ReportForm.h"
 #include "RptDebtRights.h"
 #include "RptTotalAsset.h"
@@ -21,11 +24,13 @@
 #include "ThemeUI.h"
 
 #include "Book.h"
+#include "DBAccess.h"
 #include "ErrProcess.h"
 #include "ReportSet.h"
 #include "SettingUT.h"
 
 #include "BenchBook.h"
+#include "JetConnection.h"
 #include "JetDate.h"
 
 #include <QApplication>
@@ -38,6 +43,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -131,7 +137,28 @@ Installation &installation()
     return *s;
 }
 
-enum class Page { Assets, Debts };
+// Prints each finished statement of the book's connection with its time (LARKSPEND_BENCH_TRACE).
+int traceStatement(unsigned Kind, void *, void *Stmt, void *Nanoseconds)
+{
+    if (Kind != SQLITE_TRACE_PROFILE)
+        return 0;
+    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(Stmt));
+    static const bool whole = qEnvironmentVariableIntValue("LARKSPEND_BENCH_TRACE") > 1;
+    std::fprintf(stderr, "  %8.2f ms  %.*s\n", double(*static_cast<sqlite3_int64 *>(Nanoseconds)) / 1e6,
+                 whole ? 100000 : 300, sql ? sql : "");
+    return 0;
+}
+
+void traceBook(bool On)
+{
+    if (!std::getenv("LARKSPEND_BENCH_TRACE"))
+        return;
+    sqlite3 *db = installation().object->Connection->GetConnection()->handle();
+    sqlite3_trace_v2(db, On ? SQLITE_TRACE_PROFILE : 0, On ? traceStatement : nullptr, nullptr);
+}
+
+// DebtDetails: the debts page with its lines listed ("列明细").
+enum class Page { Assets, Debts, DebtDetails };
 enum class Period { All, Year };
 
 // The floor: amount and cost per account and object up to the end date, and for the debts page
@@ -177,7 +204,7 @@ struct BareSums
     {
         sqlite3_bind_double(upTo, 1, End);
         int n = rows(upTo);
-        if (Which == Page::Debts) {
+        if (Which != Page::Assets) {
             sqlite3_bind_double(between, 1, Begin);
             sqlite3_bind_double(between, 2, End);
             n += rows(between);
@@ -196,6 +223,7 @@ std::unique_ptr<reports::TReportFormFm> buildPage(Page Which, Period When, const
     else
         page.reset(reports::NewReportPage<reports::TRptDebtRightsFm>());
     TReportSet &set = *page->ReportSet;
+    set.ListDetail = Which == Page::DebtDetails;
     if (When == Period::All) {
         set.DateSectIndex = 0;
     } else {
@@ -238,9 +266,17 @@ void runPage(benchmark::State &state, Page Which, Period When, bool Cold)
             break;
         }
 
+        const bool trace = built.empty();
+        if (trace)
+            traceBook(true);
         from = std::chrono::steady_clock::now();
         std::unique_ptr<reports::TReportFormFm> page = buildPage(Which, When, install.shape);
         built.push_back(seconds(from));
+        if (trace) {
+            traceBook(false);
+            if (std::getenv("LARKSPEND_BENCH_TRACE"))
+                std::fprintf(stderr, "  %8.2f ms  the whole page\n", built.back() * 1e3);
+        }
         if (!page) {
             state.SkipWithError("the page shows no report");
             break;
@@ -265,6 +301,7 @@ void BM_DebtsAll_Cold(benchmark::State &state) { runPage(state, Page::Debts, Per
 void BM_DebtsAll_Warm(benchmark::State &state) { runPage(state, Page::Debts, Period::All, false); }
 void BM_DebtsYear_Cold(benchmark::State &state) { runPage(state, Page::Debts, Period::Year, true); }
 void BM_DebtsYear_Warm(benchmark::State &state) { runPage(state, Page::Debts, Period::Year, false); }
+void BM_DebtDetailsYear_Warm(benchmark::State &state) { runPage(state, Page::DebtDetails, Period::Year, false); }
 
 BENCHMARK(BM_AssetsAll_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_AssetsAll_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
@@ -274,5 +311,6 @@ BENCHMARK(BM_DebtsAll_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(BM_DebtsAll_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_DebtsYear_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_DebtsYear_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_DebtDetailsYear_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

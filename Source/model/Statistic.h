@@ -7,6 +7,7 @@
 #include "JetDate.h"
 #include "ReportSet.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,30 @@ struct TMonthBalanceRow
     int ObjectTypeID = 0;  // 0 for an object without its row
     int TransMonth = 0;    // year * 100 + month
     double Bala = 0;
+};
+
+// One row of the balance queries (GetBalanceSQL, GetPeriodBalanceSQL, GetAssetBalanceSQL,
+// GetSecuCashBalanceSQL) read into memory: the same columns, money in currency units.
+struct TBalanceRow
+{
+    int AcctId = 0;
+    QString AcctName;
+    int AcctType = 0;
+    int LocalCurr = 0;
+    int PersonID = 0; // the transaction's person for loan accounts (kind 6), else 0
+    int TransObjectID = 0;
+    double Bala = 0;
+    double HoldCost = 0; // 0 in the rows of the securities cash
+};
+
+// The row sets that ReadBalances fills, each the rows of one balance query.
+struct TBalanceRows
+{
+    enum Set : unsigned { UpTo = 1, Period = 2, Asset = 4, SecuCash = 8 };
+    QList<TBalanceRow> UpToRows;     // GetBalanceSQL
+    QList<TBalanceRow> PeriodRows;   // GetPeriodBalanceSQL
+    QList<TBalanceRow> AssetRows;    // GetAssetBalanceSQL
+    QList<TBalanceRow> SecuCashRows; // GetSecuCashBalanceSQL
 };
 
 class TStatistic : public TBaseListQ
@@ -118,6 +143,13 @@ public:
     // transtype, PersonID, TransDate, acctid, transobjectid, quant, fundid, fee, AType, Description,
     // TransName, LocalCurr.
     void GetDebtTransSQL(TReportSet &Set, QString &SQL);
+    // The rows that the balance queries above give for Set, those named in Which (a combination of
+    // TBalanceRows::Set), all from one read of the lines instead of one select each: the lines in
+    // the file's order with their transaction and account found by key, summed per account, person
+    // and object in exact ten-thousandths. The rows come in the queries' group order (kind,
+    // account, person, object), rows of other accounts than loans still split per transaction
+    // person. False when the lines could not be read (the lists are then empty).
+    bool ReadBalances(TReportSet &Set, unsigned Which, TBalanceRows &Rows);
     // Cash lines of cash-like, stock, bond, fund and exchange accounts in the period: AcctID,
     // TransObjectID, TransID, TransDate, Amount, categoryID, Description, CAcct, transType,
     // TransName, AcctCurrType, AcctType, AcctTypeName.

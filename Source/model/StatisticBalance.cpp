@@ -76,6 +76,8 @@ const char MonthBalanceSQL[] =
     "TransObjectID, TransMonth     order by TransMonth, AcctType, k.AcctId, AcctName, LocalCurr, PersonId, "
     "TransObjectID ";
 
+// The fee lines are found through their transaction: "+0" keeps the account index, which would have
+// the database read every counter-line of the book for each line listed, out of the plan.
 const char DebtTransSQL[] =
     "SELECT e.id, e.transtype,iif(e.AType=6, e.personid,0) as PersonID, e.TransDate, e.acctid,e.transobjectid, e.quant, "
     "e.fundid, c.fee,e.AType,e.Description,t.name AS TransName,e.CurrType as LocalCurr FROM((SELECT a.ID, a.Description,"
@@ -84,7 +86,7 @@ const char DebtTransSQL[] =
     "%s in (%s)  and hideflag=0  and AcctType %s in (%s)) as f left join TBStatement AS b on f.id=b.acctid) left join  "
     "TBTransaction AS a on a.id=b.TransID WHERE  b.TransObjectID %s in (%s)  and b.transdate>=#%s#  and "
     "b.transdate<=#%s# and a.PersonID %s in (%s) ) AS e LEFT JOIN (select transid,amount as fee from tbstatement where "
-    "(acctid =-1) and (categoryid in (3,4,52,53))) AS c ON e.id=c.transid) left join TBTransType as t on "
+    "(acctid+0=-1) and (categoryid in (3,4,52,53))) AS c ON e.id=c.transid) left join TBTransType as t on "
     "t.ID=e.TransType";
 
 const char AcctCapitalDetailSQL[] =

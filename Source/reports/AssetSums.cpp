@@ -34,58 +34,44 @@ double TRateBook::Rate(int Object, int Measure)
     return PriceMemory->GetRate(Object, Measure);
 }
 
-bool FillSecuCashMap(TReportSet &Set, TRateBook &Rates, TSecuCashMap &Map)
+bool ReadAssetBalances(TReportSet &Set, bool WithCash, TBalanceRows &Rows)
 {
-    Map.clear();
-    TLsQuery q;
-    TStatistic statistic(&q);
-    QString sql;
-    statistic.GetSecuCashBalanceSQL(Set, sql);
-    if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
-        return false;
-    for (; !q.Eof(); q.Next()) {
-        const int acct = q.FieldByName(u"AcctId")->AsInteger();
-        const double bala = q.FieldByName(u"Bala")->AsFloat();
-        Map[acct] = RoundAmount(Map.value(acct)
-                                + Rates.Convert(bala, q.FieldByName(u"TransObjectID")->AsInteger(),
-                                                q.FieldByName(u"LocalCurr")->AsInteger()));
-    }
-    return true;
+    TStatistic statistic;
+    return statistic.ReadBalances(Set, TBalanceRows::Asset | (WithCash ? TBalanceRows::SecuCash : 0u), Rows);
 }
 
-bool FillAcctSums(TReportSet &Set, bool AtCost, const TSecuCashMap &Cash, TRateBook &Rates, QList<TAcctSum> &Sums)
+void FillSecuCashMap(const QList<TBalanceRow> &CashRows, TRateBook &Rates, TSecuCashMap &Map)
+{
+    Map.clear();
+    for (const TBalanceRow &r : CashRows)
+        Map[r.AcctId] = RoundAmount(Map.value(r.AcctId) + Rates.Convert(r.Bala, r.TransObjectID, r.LocalCurr));
+}
+
+void FillAcctSums(const QList<TBalanceRow> &AssetRows, bool AtCost, const TSecuCashMap &Cash, TRateBook &Rates,
+                  QList<TAcctSum> &Sums)
 {
     Sums.clear();
-    TLsQuery q;
-    TStatistic statistic(&q);
-    QString sql;
-    statistic.GetAssetBalanceSQL(Set, sql);
-    if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
-        return false;
     QHash<int, qsizetype> index;
-    for (; !q.Eof(); q.Next()) {
-        const int acct = q.FieldByName(u"AcctId")->AsInteger();
-        auto it = index.find(acct);
+    for (const TBalanceRow &r : AssetRows) {
+        auto it = index.find(r.AcctId);
         if (it == index.end()) {
             TAcctSum s;
-            s.AcctId = acct;
-            s.AcctName = q.FieldByName(u"AcctName")->AsString();
-            s.AType = q.FieldByName(u"AcctType")->AsInteger();
-            s.LocalCurr = q.FieldByName(u"LocalCurr")->AsInteger();
+            s.AcctId = r.AcctId;
+            s.AcctName = r.AcctName;
+            s.AType = r.AcctType;
+            s.LocalCurr = r.LocalCurr;
             // The cash of an account valued at cost is counted once, with its first row.
             if (AtCost && isSecuAccount(s.AType))
-                s.Quant = RoundAmount(Cash.value(acct));
-            it = index.insert(acct, Sums.size());
+                s.Quant = RoundAmount(Cash.value(r.AcctId));
+            it = index.insert(r.AcctId, Sums.size());
             Sums << s;
         }
         TAcctSum &s = Sums[*it];
         if (AtCost && isSecuAccount(s.AType))
-            s.Quant = RoundAmount(s.Quant + q.FieldByName(u"HoldCost")->AsFloat());
+            s.Quant = RoundAmount(s.Quant + r.HoldCost);
         else
-            s.Quant = RoundAmount(s.Quant + Rates.Convert(q.FieldByName(u"Bala")->AsFloat(),
-                                                          q.FieldByName(u"TransObjectID")->AsInteger(), s.LocalCurr));
+            s.Quant = RoundAmount(s.Quant + Rates.Convert(r.Bala, r.TransObjectID, s.LocalCurr));
     }
-    return true;
 }
 
 bool FillAssetAccounts(TReportSet &Set, QHash<int, int> &OwnerOf)

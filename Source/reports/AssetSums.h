@@ -9,6 +9,8 @@
 #include <QString>
 
 class TReportSet;
+struct TBalanceRow;
+struct TBalanceRows;
 
 namespace reports {
 
@@ -44,13 +46,19 @@ struct TAcctSum
 // AcctId -> the cash a stock or fund account holds, in the account's currency.
 using TSecuCashMap = QHash<int, double>;
 
-// The cash map of the set's accounts up to its end date; false when the query failed.
-bool FillSecuCashMap(TReportSet &Set, TRateBook &Rates, TSecuCashMap &Map);
+// The balance rows of the set's accounts up to its end date that the asset reports read: the
+// assets' rows and, WithCash, the cash of the securities and fund accounts, from one read of the
+// lines. False when the lines could not be read.
+bool ReadAssetBalances(TReportSet &Set, bool WithCash, TBalanceRows &Rows);
 
-// Each account's value up to the set's end date (accounts with balance rows only): the objects'
-// balances converted into the account's currency, or for stock and fund accounts with AtCost their
-// holding cost plus their cash. False when a query failed (Sums then holds nothing).
-bool FillAcctSums(TReportSet &Set, bool AtCost, const TSecuCashMap &Cash, TRateBook &Rates, QList<TAcctSum> &Sums);
+// The cash map from the rows of the securities cash.
+void FillSecuCashMap(const QList<TBalanceRow> &CashRows, TRateBook &Rates, TSecuCashMap &Map);
+
+// Each account's value from the asset rows (accounts with rows only): the objects' balances
+// converted into the account's currency, or for stock and fund accounts with AtCost their holding
+// cost plus their cash.
+void FillAcctSums(const QList<TBalanceRow> &AssetRows, bool AtCost, const TSecuCashMap &Cash, TRateBook &Rates,
+                  QList<TAcctSum> &Sums);
 
 // The owner of every account that passes the set's filters of accounts, kinds and owners (not
 // hidden; insurance only when it counts as savings). The callers look up the accounts of their

@@ -37,27 +37,21 @@ struct TBalanceSums
     QHash<QPair<int, int>, double> Persons;
 };
 
-bool sumBalances(const QString &Sql, TRateBook &Rates, int Base, TBalanceSums &Sums)
+void sumBalances(const QList<TBalanceRow> &Rows, TRateBook &Rates, int Base, TBalanceSums &Sums)
 {
-    TLsQuery q;
-    if (!q.OpenSQL(Sql, jet::FetchMode::ForwardOnly))
-        return false;
-    for (; !q.Eof(); q.Next()) {
-        const int acct = q.FieldByName(u"AcctId")->AsInteger();
-        TAcctSum &s = Sums.Accts[acct];
+    for (const TBalanceRow &r : Rows) {
+        TAcctSum &s = Sums.Accts[r.AcctId];
         if (s.AcctId == 0) {
-            s.AcctId = acct;
-            s.AcctName = q.FieldByName(u"AcctName")->AsString();
-            s.AType = q.FieldByName(u"AcctType")->AsInteger();
-            s.LocalCurr = q.FieldByName(u"LocalCurr")->AsInteger();
+            s.AcctId = r.AcctId;
+            s.AcctName = r.AcctName;
+            s.AType = r.AcctType;
+            s.LocalCurr = r.LocalCurr;
         }
-        const double quant = Rates.Convert(q.FieldByName(u"Bala")->AsFloat(), q.FieldByName(u"TransObjectID")->AsInteger(),
-                                           s.LocalCurr);
+        const double quant = Rates.Convert(r.Bala, r.TransObjectID, s.LocalCurr);
         s.Quant = RoundAmount(s.Quant + quant);
-        const QPair<int, int> key(acct, q.FieldByName(u"PersonID")->AsInteger());
+        const QPair<int, int> key(r.AcctId, r.PersonID);
         Sums.Persons[key] = RoundAmount(Sums.Persons.value(key) + Rates.Convert(quant, s.LocalCurr, Base));
     }
-    return true;
 }
 
 // Columns of the report.
@@ -276,26 +270,16 @@ void TRptDebtRightsFm::BuildReport()
     {
         TLsQuery q;
         TStatistic statistic(&q);
-        QString endSql, periodSql;
-        statistic.GetBalanceSQL(set, endSql);
-        statistic.GetPeriodBalanceSQL(set, periodSql);
-        // A period that begins on or before the book's first line ("所有") sums what the end sums:
-        // the lines are read once.
-        bool wholeBook = false;
-        {
-            TLsQuery first;
-            if (first.OpenSQL(QStringLiteral("select min(TransDate) as D from TBStatement")) && !first.Eof()
-                && !first.FieldByName(u"D")->IsNull())
-                wholeBook = first.FieldByName(u"D")->AsDateTime() >= std::floor(set.GetBeginDate());
-        }
-        // Any failing query ends the build: a partial list of debts would be a wrong one.
-        const bool periodRead = wholeBook ? sumBalances(endSql, rates, base, end) && (period = end, true)
-                                          : sumBalances(endSql, rates, base, end) && sumBalances(periodSql, rates, base, period);
-        if (!periodRead || !FillAssetAccounts(set, accounts)) {
+        // The balances to the end and over the period from one read of the lines. Any failure ends
+        // the build: a partial list of debts would be a wrong one.
+        TBalanceRows balances;
+        if (!statistic.ReadBalances(set, TBalanceRows::UpTo | TBalanceRows::Period, balances) || !FillAssetAccounts(set, accounts)) {
             ShowErrorBox(QStringLiteral("读取账户余额失败，无法生成报表。"));
             SetHasData(false);
             return;
         }
+        sumBalances(balances.UpToRows, rates, base, end);
+        sumBalances(balances.PeriodRows, rates, base, period);
         QString detailSql;
         statistic.GetDebtTransSQL(set, detailSql);
         if (details && !q.OpenSQL(detailSql, jet::FetchMode::ForwardOnly)) {

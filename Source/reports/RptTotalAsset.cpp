@@ -7,6 +7,7 @@
 #include "LsChart.h"
 
 #include "ReportSet.h"
+#include "Statistic.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
 
@@ -102,11 +103,14 @@ void FillAssetChart(TLsChart *Chart, int Kind, bool ByType, TReportSet *Set, QSe
     const bool atCost = own == nullptr && Set->CalcSecuMethod == 1;
     QList<TAcctSum> sums;
     QHash<int, int> accounts;
-    if ((atCost && !FillSecuCashMap(*Set, rates, cash)) || !FillAcctSums(*Set, atCost, cash, rates, sums)
-        || !FillAssetAccounts(*Set, accounts)) {
+    TBalanceRows balances;
+    if (!ReadAssetBalances(*Set, atCost, balances) || !FillAssetAccounts(*Set, accounts)) {
         Chart->ShowNoData();
         return;
     }
+    if (atCost)
+        FillSecuCashMap(balances.SecuCashRows, rates, cash);
+    FillAcctSums(balances.AssetRows, atCost, cash, rates, sums);
     const int base = BaseCurrencyId();
     QList<TChartPoint> points;
     QMap<QString, double> byType;
@@ -324,13 +328,16 @@ void TRptTotalAssetFm::BuildReport()
     TRateBook rates;
     QList<TAcctSum> sums;
     QHash<int, int> owners;
+    TBalanceRows balances;
     // Any failing query ends the build: a statement missing accounts would be wrong, not partial.
-    if (!FillSecuCashMap(set, rates, SecuCash) || !FillAcctSums(set, atCost, SecuCash, rates, sums)
-        || !FillAssetAccounts(set, owners)) {
+    if (!ReadAssetBalances(set, true, balances) || !FillAssetAccounts(set, owners)) {
+        SecuCash.clear();
         ShowErrorBox(QStringLiteral("读取账户余额失败，无法生成报表。"));
         SetHasData(false);
         return;
     }
+    FillSecuCashMap(balances.SecuCashRows, rates, SecuCash);
+    FillAcctSums(balances.AssetRows, atCost, SecuCash, rates, sums);
     const int base = BaseCurrencyId();
     const int exchange = Settings ? Settings->ExchangeCurrency() : base;
     const TAmountRange range = AcctAmountRange(set);
