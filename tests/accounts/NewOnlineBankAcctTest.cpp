@@ -24,6 +24,7 @@ protected:
     {
         TPluginList::SetFactory([this, Plugins] {
             auto list = std::make_unique<TFakePluginList>(Plugins);
+            list->Log = &runs; // the wizard owns the list and deletes it when it closes
             made = list.get();
             return list;
         });
@@ -43,7 +44,8 @@ protected:
         });
         return TNewOnlineBankAcct::Execute(Param);
     }
-    TFakePluginList *made = nullptr;
+    TFakePluginList *made = nullptr; // only compared: it is gone once the wizard is
+    QList<TPluginRun> runs;
 };
 
 TEST_F(NewOnlineBankAcctTest, OffersThePluginsButSocialInsuranceAndPreselectsParam)
@@ -64,7 +66,7 @@ TEST_F(NewOnlineBankAcctTest, OffersThePluginsButSocialInsuranceAndPreselectsPar
     EXPECT_EQ(back, QStringLiteral("更新插件"));
     EXPECT_EQ(info, QString());
     ASSERT_NE(made, nullptr);
-    EXPECT_TRUE(made->Runs.isEmpty()) << "cancel runs nothing";
+    EXPECT_TRUE(runs.isEmpty()) << "cancel runs nothing";
 }
 
 TEST_F(NewOnlineBankAcctTest, FinishRunsTheChosenPluginToCreateAccounts)
@@ -74,10 +76,10 @@ TEST_F(NewOnlineBankAcctTest, FinishRunsTheChosenPluginToCreateAccounts)
         EXPECT_EQ(w->cbBankList->currentIndex(), 0) << "an unknown Param leaves the first";
         w->WizardCtrl()->NextButton()->click();
     }));
-    ASSERT_EQ(made->Runs.size(), 1);
-    EXPECT_EQ(made->Runs[0].Id, 4);
-    EXPECT_EQ(made->Runs[0].ClientNo, QString());
-    EXPECT_EQ(made->Runs[0].OptType, 1);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].Id, 4);
+    EXPECT_EQ(runs[0].ClientNo, QString());
+    EXPECT_EQ(runs[0].OptType, 1);
 }
 
 TEST_F(NewOnlineBankAcctTest, WithoutPluginsTheWizardAsksForAnUpdateAndRefusesToFinish)
@@ -95,7 +97,7 @@ TEST_F(NewOnlineBankAcctTest, WithoutPluginsTheWizardAsksForAnUpdateAndRefusesTo
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("请选择联网银行！"));
-    EXPECT_TRUE(made->Runs.isEmpty());
+    EXPECT_TRUE(runs.isEmpty());
 }
 
 } // namespace

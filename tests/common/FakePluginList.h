@@ -29,10 +29,14 @@ public:
                    int OptType) override
     {
         Runs << TPluginRun{Id, ClientNo, AcctNo, AcctName, OptType};
+        if (Log)
+            *Log << Runs.last();
         return IndexOfId(Id) >= 0 && Result;
     }
 
     bool Result;
     int Scans = 0;
     QList<TPluginRun> Runs;
+    // Where the runs are also recorded, for a list owned by a window that may be gone when the test looks.
+    QList<TPluginRun> *Log = nullptr;
 };
