@@ -196,6 +196,19 @@ QString DebtTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
                      e.constData(), AcctID, AcctID, b.constData(), e.constData());
 }
 
+QString DebtTransTotalsSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
+{
+    // The list's joins and conditions (its kind-name join adds no row), summed rather than listed.
+    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    return SqlFormat("SELECT Sum(c.ASum) AS S, Sum(d.ISum) AS J FROM (TBTransaction AS a left join (select TransID "
+                     ",Amount as ASum From TBStatement where TransDate>=#%s# and TransDate<=#%s# and AcctId=%d ) as c "
+                     "on c.TransID=a.ID) left join (select TransID ,Amount as ISum From TBStatement where "
+                     "TransDate>=#%s# and TransDate<=#%s# and AcctId=-1 and categoryID in(52,53) ) as d on "
+                     "d.TransID=a.ID WHERE (AcctNo1=%d or AcctNo2=%d) and a.TDate>=#%s# and a.TDate<=#%s#",
+                     b.constData(), e.constData(), AcctID, b.constData(), e.constData(), AcctID, AcctID, b.constData(),
+                     e.constData());
+}
+
 QString AssetTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
     return SqlFormat(AssetSQL, AcctID, AcctID, AcctID, AcctID, AcctID, sqlDate(BeginDate).constData(),
@@ -372,7 +385,10 @@ bool TTranslList::OpenFixedDepositTransList(int AcctID, TDateTime BeginDate, TDa
 bool TTranslList::OpenDebtTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
     Total = -1;
-    return Query->OpenSQL(DebtTransListSQL(AcctID, BeginDate, EndDate));
+    const QString sql = DebtTransListSQL(AcctID, BeginDate, EndDate);
+    if (NewestFirst && openNewestFirst(sql))
+        return true;
+    return Query->OpenSQL(sql);
 }
 
 bool TTranslList::OpenAssetTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
