@@ -538,79 +538,24 @@ detail::Cell &DataSet::bufferCell(int column)
 // ------------------------------------------------------------------------------------------------
 // Fields
 
-namespace {
-
-// The fields found lately by name, per thread: a loop over the rows asks for the same fields of
-// one open select, spelled the same way (mostly a literal at the same address), every row. An
-// entry answers only for the set and the open it was found in and the very bytes of the name, so
-// it is never wrong, only missing; the search below finds the rest.
-struct SpellingEntry
-{
-    const void *set = nullptr;
-    quint64 open = 0;
-    const void *data = nullptr;
-    qsizetype bytes = -1;
-    int kind = -1;
-    int field = 0;
-    char copy[32];
-};
-constexpr size_t SpellingSlots = 64;
-thread_local SpellingEntry spellings[SpellingSlots];
-
-int kindOf(QAnyStringView name)
-{
-    return name.visit([](auto view) {
-        if constexpr (std::is_same_v<decltype(view), QStringView>)
-            return 2;
-        else if constexpr (std::is_same_v<decltype(view), QLatin1StringView>)
-            return 1;
-        else
-            return 0;
-    });
-}
-
-inline SpellingEntry &spellingSlot(QAnyStringView name)
-{
-    return spellings[(quintptr(name.data()) >> 3 ^ quintptr(name.size_bytes())) & (SpellingSlots - 1)];
-}
-
-} // namespace
-
 Field *DataSet::FindField(QAnyStringView name) const
 {
     if (m_columns.empty())
         return nullptr;
-    const qsizetype bytes = name.size_bytes();
-    SpellingEntry &slot = spellingSlot(name);
-    if (slot.set == this && slot.open == m_openSerial && slot.data == name.data() && slot.bytes == bytes
-        && slot.kind == kindOf(name) && std::memcmp(slot.copy, name.data(), size_t(bytes)) == 0) {
-        m_lastLookup = slot.field;
-        return m_fields[size_t(slot.field)].get();
-    }
-    const auto found = [&](int index) {
-        m_lastLookup = index;
-        if (bytes <= qsizetype(sizeof slot.copy)) {
-            slot.set = this;
-            slot.open = m_openSerial;
-            slot.data = name.data();
-            slot.bytes = bytes;
-            slot.kind = kindOf(name);
-            slot.field = index;
-            std::memcpy(slot.copy, name.data(), size_t(bytes));
-        }
-        return m_fields[size_t(index)].get();
-    };
     // A loop over the rows asks for the same fields in the same order every row: try the field
     // that followed the previous one last time before searching.
     const Column &last = m_columns[size_t(m_lastLookup)];
     const int guess = last.nextLookup;
-    if (sameName(name, m_fields[size_t(guess)]->FieldName()))
-        return found(guess);
+    if (sameName(name, m_fields[size_t(guess)]->FieldName())) {
+        m_lastLookup = guess;
+        return m_fields[size_t(guess)].get();
+    }
     const quint32 h = nameHash(name);
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].nameHash == h && sameName(name, m_fields[i]->FieldName())) {
             last.nextLookup = int(i);
-            return found(int(i));
+            m_lastLookup = int(i);
+            return m_fields[i].get();
         }
     return nullptr;
 }
