@@ -2,6 +2,17 @@
 // 20 rate changes: the terms, the state and the whole repayment schedule (posted rows, rate changes,
 // 240 planned instalments); against the floor measured in the same run: the loan's own schedule
 // computation (TDebtAcct::GetRepaySchedule) alone.
+//
+// The loan register page itself (nothing stood in for) on a copy of the large generated book with a
+// loan of many instalments added, each against its floor in the same iteration:
+// - BM_DebtRegisterPage_FirstOpenOnNewConnection: the page made, refreshed and painted at its newest
+//   row with its footer right after the book's connection was opened again (the first click on the
+//   register after the start); floor: on a new bare SQLite connection, the list's newest screen and
+//   the footer's two sums;
+// - BM_DebtRegisterPage_OpenAgain: the same page refreshed and painted again (warm); floor: the same
+//   on a connection that has read them before.
+// LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made once
+// into the build tree and reused), LARKSPEND_BENCH_LOAN the loan's instalments (default 20000).
 #include "DebtRegister.h"
 
 #include "AcctObjBalance.h"
@@ -14,12 +25,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -134,5 +149,274 @@ void BM_DebtRegister_OverviewRefresh(benchmark::State &state)
     state.counters["schedule_rows"] = rows;
 }
 BENCHMARK(BM_DebtRegister_OverviewRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+
+// --- the page on the large book ---------------------------------------------------------------------
+
+constexpr int Screen = 40; // rows of one screen of the grid
+
+int Transactions() { return benchSize("LARKSPEND_BENCH_LARGE", 100000); }
+int LoanRows() { return benchSize("LARKSPEND_BENCH_LOAN", 20000); }
+
+// Runs SQL on a bare connection; throws when SQLite refuses it.
+void bareExec(sqlite3 *Db, const QString &Sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(Db, Sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string text = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(text);
+    }
+}
+
+// The columns of a table but those named in Skip, joined by commas and each prefixed by Prefix.
+QString columnsOf(sqlite3 *Db, const char *Table, const QStringList &Skip, const QString &Prefix)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(Db, QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(Table)).toUtf8().constData(), -1, &stmt,
+                       nullptr);
+    QStringList names;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        if (!Skip.contains(name, Qt::CaseInsensitive))
+            names << Prefix + name;
+    }
+    sqlite3_finalize(stmt);
+    return names.join(QLatin1Char(','));
+}
+
+// A copy of the large book with a loan borrowed from the cash account and repaid in LoanRows()
+// instalments, four a day, each with its interest line: one instalment posted through the loan's
+// own transaction, the rest copies of its rows on later days.
+struct LargeLoanBook : BenchBook
+{
+    std::unique_ptr<TPriceMemory> prices;
+    int loan = 0;
+    LargeLoanBook() : BenchBook(QStringLiteral("LoanLarge.ls4"), MadeByCaller)
+    {
+        QFile::remove(file);
+        if (!QFile::copy(LargeBookFile(Transactions()), file)
+            || !QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner))
+            throw std::runtime_error("cannot copy the large book");
+        open();
+        prices = std::make_unique<TPriceMemory>();
+        prices->Load();
+        PriceMemory = prices.get();
+        RebuildDicTables();
+        InitAcctObjBalance();
+        TDebtAcct acct;
+        acct.Name = QStringLiteral("长期房贷");
+        acct.CurrType = 1;
+        acct.SetCorpusSum(-5000000);
+        acct.SetRemainSum(-5000000);
+        acct.SetAnnualRate(0.049);
+        acct.SetPayFreq(1);
+        acct.SetTimes(360);
+        acct.SetRemainTimes(360);
+        acct.SetBeginDate(jetdate::encodeDate(2008, 1, 2));
+        acct.SetPayMode(dpmEqualPayment);
+        if (!acct.Save())
+            throw std::runtime_error("loan not stored");
+        loan = acct.ID;
+        TDebtBorrow borrow;
+        borrow.DebtAcct = loan;
+        borrow.CashAcct = 1;
+        borrow.SetAmount(Currency::fromUnits(5000000));
+        borrow.SetTransDate(acct.BeginDate);
+        TDebtPay pay;
+        pay.DebtAcct = loan;
+        pay.CashAcct = 1;
+        pay.SetPrincipal(Currency::fromUnits(200));
+        pay.SetInterest(Currency::fromDouble(31.5));
+        pay.SetTransDate(acct.BeginDate + 1);
+        if (!borrow.Save() || !pay.Save())
+            throw std::runtime_error("loan rows not stored");
+        connection.Close();
+        {
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            const QString last = QString::number(pay.ID);
+            bareExec(db, QStringLiteral("BEGIN"));
+            bareExec(db, QStringLiteral("CREATE TEMP TABLE Copies AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                        "i+1 FROM n WHERE i<%1) SELECT i FROM n")
+                             .arg(LoanRows() - 1));
+            const QString head = columnsOf(db, "TBTransaction", {QStringLiteral("ID"), QStringLiteral("TDate")}, QString());
+            bareExec(db, QStringLiteral("INSERT INTO TBTransaction (%1,TDate) SELECT %2,t.TDate+(n.i/4) FROM Copies n, "
+                                        "TBTransaction t WHERE t.ID=%3 ORDER BY n.i")
+                             .arg(head, columnsOf(db, "TBTransaction", {QStringLiteral("ID"), QStringLiteral("TDate")},
+                                                  QStringLiteral("t.")),
+                                  last));
+            const QString skip[] = {QStringLiteral("ID"), QStringLiteral("TransID"), QStringLiteral("TransDate")};
+            bareExec(db, QStringLiteral("INSERT INTO TBStatement (TransID,TransDate,%1) SELECT t.ID,t.TDate,%2 FROM "
+                                        "TBTransaction t, TBStatement s WHERE t.ID>%3 AND s.TransID=%3 ORDER BY t.ID, s.ID")
+                             .arg(columnsOf(db, "TBStatement", {skip[0], skip[1], skip[2]}, QString()),
+                                  columnsOf(db, "TBStatement", {skip[0], skip[1], skip[2]}, QStringLiteral("s.")), last));
+            bareExec(db, QStringLiteral("COMMIT"));
+            bareExec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            sqlite3_close(db);
+        }
+        connection.Open();
+        RebuildDicTables();
+        InitAcctObjBalance();
+    }
+};
+
+LargeLoanBook &largeBook()
+{
+    static LargeLoanBook b;
+    return b;
+}
+
+// The floor's statements, bare, on a connection of their own.
+struct BareLoan
+{
+    sqlite3 *db = nullptr;
+    int loan;
+    BareLoan(const QString &File, int Loan) : loan(Loan)
+    {
+        sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    ~BareLoan() { sqlite3_close(db); }
+    qint64 run(const char *Sql, int *FirstID = nullptr)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr);
+        sqlite3_bind_int(stmt, 1, loan);
+        sqlite3_bind_int(stmt, 2, Screen);
+        qint64 n = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (FirstID && n == 0)
+                *FirstID = sqlite3_column_int(stmt, 0);
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                n += sqlite3_column_bytes(stmt, c) + 1;
+        }
+        sqlite3_finalize(stmt);
+        return n;
+    }
+    // The list's last screen, newest first, with the lines and the kind's name it joins (each line
+    // found by its transaction).
+    qint64 screen(int *NewestID = nullptr)
+    {
+        return run("SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,a.PersonID,a.FIID,"
+                   "c.Amount,d.Amount,b.Name FROM TBTransaction a LEFT JOIN TBTransType b ON b.ID=a.TransType "
+                   "LEFT JOIN TBStatement c ON c.TransID=a.ID AND +c.AcctID=?1 LEFT JOIN TBStatement d ON "
+                   "d.TransID=a.ID AND +d.AcctID=-1 AND +d.CategoryID IN (52,53) WHERE a.AcctNo1=?1 OR a.AcctNo2=?1 "
+                   "ORDER BY a.TDate DESC, a.ID DESC LIMIT ?2",
+                   NewestID);
+    }
+    // The footer: the principal and the interest summed.
+    qint64 sums()
+    {
+        return run("SELECT sum(c.Amount),sum(d.Amount) FROM TBTransaction a LEFT JOIN TBStatement c ON c.TransID=a.ID AND "
+                   "+c.AcctID=?1 LEFT JOIN TBStatement d ON d.TransID=a.ID AND +d.AcctID=-1 AND +d.CategoryID IN (52,53) "
+                   "WHERE a.AcctNo1=?1 OR a.AcctNo2=?1");
+    }
+};
+
+std::unique_ptr<registers::TDebtRegisterFm> newLoanPage(int Loan)
+{
+    registers::TDealFm::DealOptionFileOverride() = QDir::temp().filePath(QStringLiteral("bench-debt-DealOption.ini"));
+    auto page = std::make_unique<registers::TDebtRegisterFm>();
+    page->PageId = Loan;
+    page->resize(1000, 700);
+    page->show();
+    return page;
+}
+
+// The page painted as the screen shows it (the grid's rows, the balance columns and the footer).
+qint64 paint(registers::TDebtRegisterFm &Page)
+{
+    Page.repaint();
+    QApplication::processEvents();
+    return Page.grab().width() + Page.EditEXp->text().size() + Page.EditInc->text().size();
+}
+
+// The newest list row is the one above the new row that an editing grid appends.
+bool atNewestRow(registers::TDebtRegisterFm &Page, int NewestID)
+{
+    for (int r = Page.Rows.StoredCount() - 1; r >= 0 && r >= Page.Rows.StoredCount() - 2; --r)
+        if (Page.Rows.Value(r, QStringLiteral("ID")).toInt() == NewestID)
+            return Page.Rows.CurrentRow() >= r;
+    return false;
+}
+
+void reportLoanPage(benchmark::State &state, const std::vector<double> &Floor, const std::vector<double> &Page, int Rows)
+{
+    state.counters["floor_ms"] = median(Floor) * 1e3;
+    state.counters["page_ms"] = median(Page) * 1e3;
+    state.counters["goal_ms"] = 2 * median(Floor) * 1e3 + 20;
+    state.counters["list_rows_read"] = Rows;
+    state.counters["loan_rows"] = LoanRows();
+    state.counters["transactions"] = Transactions();
+}
+
+void BM_DebtRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
+{
+    app();
+    LargeLoanBook &b = largeBook();
+    int newest = 0;
+    {
+        BareLoan bare(b.file, b.loan);
+        bare.screen(&newest);
+    }
+    std::vector<double> floor, page;
+    int rows = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            BareLoan bare(b.file, b.loan);
+            benchmark::DoNotOptimize(bare.screen());
+            benchmark::DoNotOptimize(bare.sums());
+        }
+        floor.push_back(seconds(start));
+
+        b.connection.Close();
+        b.connection.Open();
+        start = std::chrono::steady_clock::now();
+        auto p = newLoanPage(b.loan);
+        p->RefreshData();
+        benchmark::DoNotOptimize(paint(*p));
+        page.push_back(seconds(start));
+        state.SetIterationTime(page.back());
+        rows = p->Rows.Source() ? p->Rows.Source()->FetchedCount() : 0;
+        if (!atNewestRow(*p, newest)) {
+            state.SkipWithError("the page is not at the newest row");
+            break;
+        }
+    }
+    reportLoanPage(state, floor, page, rows);
+}
+BENCHMARK(BM_DebtRegisterPage_FirstOpenOnNewConnection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+void BM_DebtRegisterPage_OpenAgain(benchmark::State &state)
+{
+    app();
+    LargeLoanBook &b = largeBook();
+    auto p = newLoanPage(b.loan);
+    p->RefreshData();
+    paint(*p);
+    BareLoan bare(b.file, b.loan);
+    int newest = 0;
+    bare.screen(&newest);
+    bare.sums();
+    std::vector<double> floor, page;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(bare.screen());
+        benchmark::DoNotOptimize(bare.sums());
+        floor.push_back(seconds(start));
+
+        start = std::chrono::steady_clock::now();
+        p->RefreshData();
+        benchmark::DoNotOptimize(paint(*p));
+        page.push_back(seconds(start));
+        state.SetIterationTime(page.back());
+        if (!atNewestRow(*p, newest)) {
+            state.SkipWithError("the page is not at the newest row");
+            break;
+        }
+    }
+    reportLoanPage(state, floor, page, p->Rows.Source() ? p->Rows.Source()->FetchedCount() : 0);
+}
+BENCHMARK(BM_DebtRegisterPage_OpenAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 } // namespace

@@ -2,19 +2,27 @@
 // iteration, on a large generated book (LargeBookFile) that the installation opened last; against
 // its floor in the same run: a child process that starts the same libraries and the application,
 // sums every statement line per account and object through the C API (what the open's balance
-// load reads), runs the home page's month select bare and paints a window.
+// load reads), runs the home page's month select bare and paints a window. Beside it, list_ms: from
+// the process start to the home page's account list (a web page) loaded in its browser.
 //
 // The child is this executable run again ("--start-child" or "--floor-child"): it runs what the
 // program's main runs (the same hooks, RunStartup, the main window shown, the message loop) and
-// writes the monotonic time at which the home page's first paint ended; the parent takes the time
-// before it starts the child. Between iterations the parent removes the mark of an unfinished page
-// check that a child ended early leaves, as a previous session that ran to its end would.
+// writes the monotonic time at which the home page's first paint ended, then that at which its
+// account list was loaded; the parent takes the time before it starts the child. Between
+// iterations the parent removes the mark of an unfinished page check that a child ended early
+// leaves, as a previous session that ran to its end would.
+//
+// The installation is laid out as the program's: its Html folder (the account list's template
+// among them) is copied from the build's installation (the targets larkspend_pages and
+// larkspend_homelist, built by default).
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
 // once into the build tree and reused).
 #include "AccountSetup.h"
 #include "Book.h"
 #include "ChildFormUnt.h"
+#include "FinanceCenter.h"
+#include "WebBrowserEx.h"
 #include "HomeCharts.h"
 #include "IncExpCapionDlg.h"
 #include "LsApplication.h"
@@ -37,6 +45,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -65,31 +74,38 @@ qint64 nowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Written once the paint that ended is over: the child's last word.
-[[noreturn]] void reportAndExit()
+// Written once the paint that ended is over.
+void reportPainted()
 {
     std::printf("painted %lld\n", static_cast<long long>(nowNs()));
     std::fflush(stdout);
-    std::_Exit(0);
 }
 
-// Ends the child after the first paint of a widget that Ready accepts (the paint itself is left to
-// finish first).
+
+// After the first paint of a widget that Ready accepts (the paint itself is left to finish first),
+// reports it and runs Then.
 class PaintWatch : public QObject
 {
 public:
-    explicit PaintWatch(std::function<bool(QWidget *)> Ready) : m_ready(std::move(Ready)) {}
+    explicit PaintWatch(std::function<bool(QWidget *)> Ready, std::function<void()> Then = [] { std::_Exit(0); })
+        : m_ready(std::move(Ready)), m_then(std::move(Then))
+    {
+    }
     bool eventFilter(QObject *watched, QEvent *e) override
     {
         if (e->type() == QEvent::Paint && watched->isWidgetType() && !m_done && m_ready(static_cast<QWidget *>(watched))) {
             m_done = true;
-            QTimer::singleShot(0, [] { reportAndExit(); });
+            QTimer::singleShot(0, [this] {
+                reportPainted();
+                m_then();
+            });
         }
         return false;
     }
 
 private:
     std::function<bool(QWidget *)> m_ready;
+    std::function<void()> m_then;
     bool m_done = false;
 };
 
@@ -125,12 +141,27 @@ int startChild(int argc, char **argv, const QString &install)
 
     TMainForm window;
     InstallPlanningResidentPages(window.Ctrl(), &window);
-    // The home page painted: the first paint inside the page once the controller shows it.
-    PaintWatch watch([&window](QWidget *w) {
-        TChildForm *page = window.Ctrl() ? window.Ctrl()->CurrentPage : nullptr;
-        return page && page->ClassName() == QLatin1String("TFinanceCenterFm") && page->isVisible()
-               && (w == page || page->isAncestorOf(w));
+    // The home page painted: the first paint inside the page once the controller shows it; then
+    // its account list loaded in the page's browser.
+    QTimer listWatch;
+    listWatch.setInterval(2);
+    QObject::connect(&listWatch, &QTimer::timeout, [&window] {
+        TChildForm *current = window.Ctrl() ? window.Ctrl()->CurrentPage.data() : nullptr;
+        auto *page = dynamic_cast<TFinanceCenterFm *>(current);
+        if (page && page->Web && page->Web->HasDocument() && !page->Web->IsLoading()
+            && page->Web->url().fileName() == QLatin1String("HomeList.htm")) {
+            std::printf("listed %lld\n", static_cast<long long>(nowNs()));
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
     });
+    PaintWatch watch(
+        [&window](QWidget *w) {
+            TChildForm *page = window.Ctrl() ? window.Ctrl()->CurrentPage : nullptr;
+            return page && page->ClassName() == QLatin1String("TFinanceCenterFm") && page->isVisible()
+                   && (w == page || page->isAncestorOf(w));
+        },
+        [&listWatch] { listWatch.start(); });
     app.installEventFilter(&watch);
     window.Ctrl()->StartPage = state.StartPage;
     // A child that never reaches its home page says where it stands before the parent gives up.
@@ -215,6 +246,9 @@ struct Installation
         copy(QStringLiteral(LARKSPEND_PROGRAM_DIR "/ls.mdw"), install + QStringLiteral("/Program/ls.mdw"));
         copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), install + QStringLiteral("/Data/blank4"));
         copy(QStringLiteral(LARKSPEND_DATA_DIR "/lslink.mdb"), install + QStringLiteral("/Data/lslink.mdb"));
+        copyFolder(QStringLiteral(LARKSPEND_PROGRAM_DIR "/../Html"), install + QStringLiteral("/Html"));
+        if (!QFileInfo::exists(install + QStringLiteral("/Html/NavPanel/HomeList.dat")))
+            throw std::runtime_error("the installation's Html folder has no account list template (build larkspend_homelist)");
         book = root.filePath(QStringLiteral("books/Bench.ls4"));
         copy(LargeBookFile(Transactions()), book);
         // Two starts before: the one measured is neither the first run nor the second.
@@ -226,6 +260,16 @@ struct Installation
         }
         mark = root.filePath(QStringLiteral("books/~$Bench.unchecked"));
     }
+    static void copyFolder(const QString &From, const QString &To)
+    {
+        QDirIterator files(From, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString target = To + QLatin1Char('/') + QDir(From).relativeFilePath(file);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            copy(file, target);
+        }
+    }
     static void copy(const QString &From, const QString &To)
     {
         QFile::remove(To);
@@ -234,8 +278,9 @@ struct Installation
     }
 };
 
-// Runs one child; the time from before its start to the end of its paint, in seconds (< 0: failed).
-double runChild(const char *mode, const Installation &in)
+// Runs one child; the time from before its start to the end of its paint, in seconds (< 0: failed),
+// and to its account list loaded into Listed (< 0 when it did not say).
+double runChild(const char *mode, const Installation &in, double *Listed = nullptr)
 {
     QFile::remove(in.mark);
     QProcess child;
@@ -251,30 +296,40 @@ double runChild(const char *mode, const Installation &in)
         return -1;
     }
     const QByteArray out = child.readAllStandardOutput();
-    const qsizetype at = out.lastIndexOf("painted ");
-    if (at < 0)
-        return -1;
-    return double(out.mid(at + 8).trimmed().toLongLong() - from) * 1e-9;
+    const auto timeOf = [&](const char *Word) {
+        const qsizetype at = out.lastIndexOf(Word);
+        if (at < 0)
+            return -1.0;
+        const qsizetype begin = at + qsizetype(std::strlen(Word));
+        const qsizetype end = out.indexOf('\n', begin);
+        return double(out.mid(begin, end < 0 ? -1 : end - begin).trimmed().toLongLong() - from) * 1e-9;
+    };
+    if (Listed)
+        *Listed = timeOf("listed ");
+    return timeOf("painted ");
 }
 
 void BM_Start_ProcessToHomePagePainted(benchmark::State &state)
 {
     Installation in;
     runChild("--start-child", in); // the book's first open in this installation, not measured
-    std::vector<double> floor, start;
+    std::vector<double> floor, start, list;
     for (auto _ : state) {
         const double f = runChild("--floor-child", in);
-        const double s = runChild("--start-child", in);
-        if (f < 0 || s < 0) {
-            state.SkipWithError("a child did not paint");
+        double l = -1;
+        const double s = runChild("--start-child", in, &l);
+        if (f < 0 || s < 0 || l < 0) {
+            state.SkipWithError("a child did not paint its home page and its account list");
             break;
         }
         floor.push_back(f);
         start.push_back(s);
+        list.push_back(l);
         state.SetIterationTime(s);
     }
     state.counters["floor_ms"] = median(floor) * 1e3;
     state.counters["start_ms"] = median(start) * 1e3;
+    state.counters["list_ms"] = median(list) * 1e3;
     state.counters["transactions"] = Transactions();
 }
 BENCHMARK(BM_Start_ProcessToHomePagePainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

@@ -79,6 +79,9 @@ const char FixedDepositSQL[] =
     "AcctNo1>0,a.AcctNo1 ,a.AcctNo2) ,TransType, b.Name,Tdate,AcctNo1,AcctNo2,AssetID1,AssetID2,Sum1,Sum2,a.cat"
     "egoryID, Description, PersonID,FIID, a.ID,c.ASum ORDER BY  [Tdate], [a.ID]";
 
+// The lines of the two joins are found by their transaction ("+" keeps the account-and-date index
+// out of their plan: through it every line of the account, or of every income and expense, was
+// read again for each transaction).
 const char DebtSQL[] =
     "SELECT a.ID,a.ID as TransID, %d as AcctID, TDate as Transdate, AssetID1 as TransObjectID,abs(c.ASum) AS "
     "Corpus, (c.ASum) AS IterBala,iif(AcctNo1<>%d and AcctNo1>0,a.AcctNo1 ,iif(a.AcctNo2=%d,0,a.AcctNo2)) as "
@@ -87,9 +90,9 @@ const char DebtSQL[] =
     "iif(AcctNo1<>AcctID,AcctNo1,AcctNo2) AS CAcct, Description,PersonID, "
     "Inc+Decr+iif(isNull(Interest),0,Interest) as Charge, FIID ,b.Name as TransName FROM ((TBTransaction AS a "
     " left join TBTransType as b on b.ID=a.TransType) left join (select TransID ,Amount as ASum From "
-    "TBStatement where TransDate>=#%s# and TransDate<=#%s# and AcctId=%d ) as c on c.TransID=a.ID) left join "
-    "(select TransID ,Amount as ISum From TBStatement where TransDate>=#%s# and TransDate<=#%s# and AcctId=-1 "
-    "and categoryID in(52,53) ) as d on d.TransID=a.ID  WHERE (AcctNo1=%d or AcctNo2=%d)and a.TDate>=#%s# and "
+    "TBStatement where +TransDate>=#%s# and +TransDate<=#%s# and +AcctId=%d ) as c on c.TransID=a.ID) left join "
+    "(select TransID ,Amount as ISum From TBStatement where +TransDate>=#%s# and +TransDate<=#%s# and +AcctId=-1 "
+    "and +categoryID in(52,53) ) as d on d.TransID=a.ID  WHERE (AcctNo1=%d or AcctNo2=%d)and a.TDate>=#%s# and "
     "a.TDate<=#%s#  ORDER BY  [Tdate], [a.ID] ";
 
 const char AssetSQL[] =
@@ -194,6 +197,19 @@ QString DebtTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
     const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
     return SqlFormat(DebtSQL, AcctID, AcctID, AcctID, b.constData(), e.constData(), AcctID, b.constData(),
                      e.constData(), AcctID, AcctID, b.constData(), e.constData());
+}
+
+QString DebtTransTotalsSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
+{
+    // The list's joins and conditions (its kind-name join adds no row), summed rather than listed.
+    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    return SqlFormat("SELECT Sum(c.ASum) AS S, Sum(d.ISum) AS J FROM (TBTransaction AS a left join (select TransID "
+                     ",Amount as ASum From TBStatement where +TransDate>=#%s# and +TransDate<=#%s# and +AcctId=%d ) as c "
+                     "on c.TransID=a.ID) left join (select TransID ,Amount as ISum From TBStatement where "
+                     "+TransDate>=#%s# and +TransDate<=#%s# and +AcctId=-1 and +categoryID in(52,53) ) as d on "
+                     "d.TransID=a.ID WHERE (AcctNo1=%d or AcctNo2=%d) and a.TDate>=#%s# and a.TDate<=#%s#",
+                     b.constData(), e.constData(), AcctID, b.constData(), e.constData(), AcctID, AcctID, b.constData(),
+                     e.constData());
 }
 
 QString AssetTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
@@ -372,7 +388,10 @@ bool TTranslList::OpenFixedDepositTransList(int AcctID, TDateTime BeginDate, TDa
 bool TTranslList::OpenDebtTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
     Total = -1;
-    return Query->OpenSQL(DebtTransListSQL(AcctID, BeginDate, EndDate));
+    const QString sql = DebtTransListSQL(AcctID, BeginDate, EndDate);
+    if (NewestFirst && openNewestFirst(sql))
+        return true;
+    return Query->OpenSQL(sql);
 }
 
 bool TTranslList::OpenAssetTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)

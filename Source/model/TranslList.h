@@ -62,7 +62,7 @@ public:
     // finished, written-off and hidden accounts are listed only when the page asks for them.
     bool OpenMoneyProductTransList(int AcctID, bool ShowFinished, bool ShowWriteOff, bool ShowHidden);
 
-    // The cash and fixed-deposit lists read from their newest row back: Query holds the rows newest
+    // The cash, fixed-deposit and loan lists read from their newest row back: Query holds the rows newest
     // first (row r of the list, oldest first, is row Total - 1 - r of Query) and Total is the number
     // of its rows, counted by the book, so that a register shows its last screen without reading
     // the rest. -1 after any other open.
@@ -88,6 +88,8 @@ QString CashTransListSQL(int AcctID, int CurrencyID, TDateTime BeginDate, TDateT
 QString InvestTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);
 QString FixedDepositTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);
 QString DebtTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);
+// The loan list's sums of IterBala (S) and ISum (J) over the same rows, without reading them.
+QString DebtTransTotalsSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);
 QString AssetTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);
 QString PracTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);
 QString ExchangeTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);

@@ -503,13 +503,14 @@ int TDebtRegisterFm::PostRow()
 void TDebtRegisterFm::UpdateTotals()
 {
     TDealFm::UpdateTotals();
-    // Over the list select itself: edited rows not yet posted do not count.
+    // The list's rows as the book holds them (edited rows not yet posted do not count), summed by
+    // the book: the grid reads only the rows it shows.
     double s = 0, j = 0;
     TLsQuery query;
-    if (query.OpenSQL(DebtTransListSQL(AcctID(), Range.BeginDate, Range.EndDate))) {
-        for (; !query.Eof(); query.Next()) {
-            s += query.FieldByName("IterBala")->AsFloat();
-            j += query.FieldByName("ISum")->AsFloat();
+    if (query.OpenSQL(DebtTransTotalsSQL(AcctID(), Range.BeginDate, Range.EndDate), jet::FetchMode::ForwardOnly)) {
+        if (!query.Eof()) {
+            s = query.FieldByName(u"S")->AsFloat();
+            j = query.FieldByName(u"J")->AsFloat();
         }
         query.Close();
     }

@@ -1,6 +1,7 @@
 #include "MainUnit.h"
 #include "ui_TMainForm.h"
 
+#include "BrowserStart.h"
 #include "ChildFormUnt.h"
 #include "FinanceCenter.h"
 #include "GeneratedPages.h"
@@ -598,6 +599,13 @@ void TMainForm::StartTimerFired()
     m_tvTimer->stop();
     if (!Settings)
         return;
+    // The first window is painted before the browsers in it are made.
+    browserstart::Hold();
+    struct ReleaseBrowsers
+    {
+        QWidget *Window;
+        ~ReleaseBrowsers() { browserstart::Release(Window); }
+    } release{this};
     // 2.
     if (!Settings->IsFirstRun()) {
         if (!m_ctrl->OpenBook(Settings->GetDefaultDB(), false)) {

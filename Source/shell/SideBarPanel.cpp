@@ -1,5 +1,6 @@
 #include "SideBarPanel.h"
 
+#include "BrowserStart.h"
 #include "ChildFormUnt.h"
 #include "ColorUnit.h"
 #include "GeneratedPages.h"
@@ -28,6 +29,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -270,6 +273,17 @@ TWebBrowserEx *TNavSideBar::ensureWeb()
 
 void TNavSideBar::navigate(const QString &File)
 {
+    if (!m_web && browserstart::Held()) {
+        // The start's first window is painted first; the last page asked for is shown then.
+        const bool queued = !m_waitingPage.isEmpty();
+        m_waitingPage = File;
+        if (!queued)
+            browserstart::AfterFirstPaint(this, [this] {
+                const QString page = std::exchange(m_waitingPage, QString());
+                navigate(page);
+            });
+        return;
+    }
     ensureWeb()->NavigateUrl(QUrl::fromLocalFile(File).toString());
 }
 

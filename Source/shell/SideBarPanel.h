@@ -125,6 +125,7 @@ private:
     TMainCtrl *m_ctrl;
     std::array<TLsShapeButton *, TabCount> m_tabs{};
     QPointer<TWebBrowserEx> m_web;
+    QString m_waitingPage; // the page to show once the start lets the browser be made
     THTMLNavigate *m_links = nullptr;
     QWidget *m_grip = nullptr;
     int m_tab = 0;

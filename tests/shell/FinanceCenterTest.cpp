@@ -14,6 +14,7 @@
 #include "tvScrollBox.h"
 
 #include "AcctObjBalance.h"
+#include "BrowserStart.h"
 #include "CenterDialogs.h"
 #include "HeaderPanel.h"
 #include "HTMLNavigate.h"
@@ -1019,6 +1020,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------------------------------------------
 // The HTML list in the browser
+
+// The program's start paints its home page before the web engine starts: the list's place is kept
+// and its browser is made after the first paint, showing the same list.
+TEST_F(FinanceCenterTest, AtTheStartTheListsBrowserIsMadeAfterTheFirstPaint)
+{
+    installListTemplate();
+    fixtureAccounts();
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 1);
+    struct Held
+    {
+        Held() { browserstart::Hold(); }
+        ~Held() { browserstart::Release(nullptr); } // whatever the test reached
+    } held;
+    TFinanceCenterFm *c = makeCenter();
+    c->ArrangePanels();
+    EXPECT_EQ(c->Web, nullptr);
+    EXPECT_EQ(c->findChild<QWebEngineView *>(), nullptr);
+    EXPECT_TRUE(c->mpAccounts->isHidden());
+    const int below = c->mpRemind->y();
+    // The start has shown its first window: the next paint lets the browser be made.
+    browserstart::Release(c);
+    EXPECT_TRUE(browserstart::Held());
+    c->update();
+    ASSERT_TRUE(waitForList(c));
+    EXPECT_FALSE(browserstart::Held());
+    EXPECT_FALSE(c->Web->isHidden());
+    EXPECT_EQ(c->Web->y() + c->Web->height() + 8, below); // the place kept was the list's
+    const QString text = script(c, QStringLiteral("document.body.innerText")).toString();
+    EXPECT_TRUE(text.contains(QStringLiteral("钱包"))) << text.toStdString();
+}
 
 TEST_F(FinanceCenterTest, TheClassicTabStartsNoBrowserUntilTheListIsShown)
 {

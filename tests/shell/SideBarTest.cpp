@@ -2,6 +2,7 @@
 // commands, the picture tabs and the account page of the tab style in the real browser.
 #include "MainFormFixture.h"
 
+#include "BrowserStart.h"
 #include "LsShapeButton.h"
 #include "NavAccountPage.h"
 #include "SideBarPanel.h"
@@ -267,6 +268,26 @@ TEST_F(SideBarTest, TabStyleShowsTheAccountPageAndRebuildsItOnRefresh)
     win::PostMessageToWindow(form.get(), UM_REFRESHNAVBAR);
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(list));
+}
+
+// At the program's start the window is painted before the side bar's browser is made; the account
+// page then shows as it would have.
+TEST_F(SideBarTest, AtTheStartTheAccountPageFollowsTheFirstPaint)
+{
+    installPages();
+    setStyle(1);
+    struct Held
+    {
+        Held() { browserstart::Hold(); }
+        ~Held() { browserstart::Release(nullptr); } // whatever the test reached
+    } held;
+    openOn(home);
+    EXPECT_EQ(nav().Web(), nullptr);
+    browserstart::Release(form.get());
+    form->update();
+    ASSERT_TRUE(waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); }));
+    EXPECT_TRUE(QFile::exists(navpage::OutputFolder() + QStringLiteral("/Account1.htm")));
+    EXPECT_FALSE(browserstart::Held());
 }
 
 TEST_F(SideBarTest, AccountsSavedRenamedHiddenAndDeletedShowInTheAccountPageAtOnce)

@@ -1,5 +1,6 @@
 #include "FinanceCenter.h"
 
+#include "BrowserStart.h"
 #include "CenterData.h"
 #include "CenterHooks.h"
 #include "PlanningEntries.h"
@@ -718,7 +719,12 @@ void TFinanceCenterFm::ArrangePanels()
     TabAcct->resize(TabAcct->sizeHint());
     const int top = TabAcct->y() + VisibleHeight(TabAcct) - 1;
     int y = 0;
-    if (TabAcct->currentIndex() == 1) {
+    if (TabAcct->currentIndex() == 1 && !Web && browserstart::Held()) {
+        // The list's place kept for the browser made after the start's first paint.
+        waitForBrowser();
+        mpAccounts->hide();
+        y = top + 580 + 8;
+    } else if (TabAcct->currentIndex() == 1) {
         TWebBrowserEx *web = HomeWeb();
         web->setGeometry(8, top, W, web->height());
         web->show();

@@ -123,6 +123,10 @@ protected:
 private:
     // The HTML list's file, the page its links belong to.
     QString m_homeListFile;
+    // While the start holds the browsers (browserstart), the list waits for its browser: made and
+    // shown with the list's file once they are released.
+    bool m_listWaits = false;
+    void waitForBrowser();
     void PrintHome();
     // The HTML list as the browser lays it out, on the program's printer; no printer or a failed print
     // prints nothing and says nothing.

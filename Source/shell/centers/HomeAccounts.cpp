@@ -1,6 +1,7 @@
 // The account section of the home page: the asset view, the group view and the HTML list.
 #include "FinanceCenter.h"
 
+#include "BrowserStart.h"
 #include "CenterData.h"
 #include "GeneratedPages.h"
 #include "HomeList.h"
@@ -393,11 +394,28 @@ TWebBrowserEx *TFinanceCenterFm::HomeWeb()
     return Web;
 }
 
+void TFinanceCenterFm::waitForBrowser()
+{
+    if (m_listWaits)
+        return;
+    m_listWaits = true;
+    browserstart::AfterFirstPaint(this, [this] {
+        m_listWaits = false;
+        if (TabAcct->currentIndex() == 1 && !m_homeListFile.isEmpty())
+            ShowHomeListPage(m_homeListFile);
+        ArrangePanels();
+    });
+}
+
 void TFinanceCenterFm::ShowHomeListPage(const QString &FileName)
 {
     if (!QFileInfo(FileName).isReadable())
         return;
     m_homeListFile = QFileInfo(FileName).absoluteFilePath();
+    if (!Web && browserstart::Held()) {
+        waitForBrowser(); // shown once the start's first window has been painted
+        return;
+    }
     // The file names its own character set, so the browser reads it as written.
     HomeWeb()->NavigateUrl(QUrl::fromLocalFile(m_homeListFile).toString());
 }

@@ -2,6 +2,8 @@
 
 #include "JetDataSet.h"
 
+#include <cstring>
+
 namespace data_set_test {
 
 using jettest::JetDbTest;
@@ -136,6 +138,41 @@ TEST_F(DataSetTest, FieldsAreFoundWithoutCaseAndTheRowIdIsHidden)
     EXPECT_EQ(set.FieldByName("名称")->FieldName(), QStringLiteral("名称"));
     EXPECT_EQ(set.FieldByName(QStringLiteral("名称"))->Index(), 0);
     EXPECT_EQ(set.FieldByName("Q")->Index(), 1);
+}
+
+// A loop asks for its fields by the same names every row; the answers must follow the set that is
+// asked, its latest open and the name's text, not where the name is kept.
+TEST_F(DataSetTest, FieldsByNameFollowTheSetItsOpenAndTheText)
+{
+    jet::DataSet other{&db};
+    set.Open(QStringLiteral("SELECT ID, Name, Qty FROM Items ORDER BY ID"));
+    other.Open(QStringLiteral("SELECT Qty, Name, ID FROM Items ORDER BY ID DESC"));
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(set.FieldByName("Name")->Index(), 1);
+        EXPECT_EQ(other.FieldByName("Name")->Index(), 1);
+        EXPECT_EQ(set.FieldByName("ID")->Index(), 0);
+        EXPECT_EQ(other.FieldByName("ID")->Index(), 2);
+        EXPECT_EQ(set.FieldByName("ID")->AsInteger(), 1);
+        EXPECT_EQ(other.FieldByName("ID")->AsInteger(), 5);
+    }
+    // The same set opened again with its columns in another order.
+    set.Open(QStringLiteral("SELECT Qty, ID, Name FROM Items ORDER BY ID"));
+    EXPECT_EQ(set.FieldByName("ID")->Index(), 1);
+    EXPECT_EQ(set.FieldByName("Name")->AsString(), QStringLiteral("apple"));
+    // One buffer holding one name after another.
+    char name[8] = "Qty";
+    EXPECT_EQ(set.FieldByName(name)->Index(), 0);
+    std::strcpy(name, "ID");
+    EXPECT_EQ(set.FieldByName(name)->Index(), 1);
+    std::strcpy(name, "Nam");
+    EXPECT_EQ(set.FindField(name), nullptr);
+    std::strcpy(name, "Name");
+    EXPECT_EQ(set.FieldByName(name)->Index(), 2);
+    // The same text in each encoding, and in another case.
+    EXPECT_EQ(set.FieldByName(u"name")->Index(), 2);
+    EXPECT_EQ(set.FieldByName(QLatin1String("NAME"))->Index(), 2);
+    set.Close();
+    EXPECT_EQ(set.FindField(name), nullptr);
 }
 
 TEST_F(DataSetTest, FieldsAreTypedFromTheDeclaredColumns)
