@@ -315,8 +315,21 @@ void TFrmMain::makeBrowser()
     // The number typed on the bank's logon page is the logon number of the run.
     m_cardPoll.setInterval(500);
     connect(&m_cardPoll, &QTimer::timeout, this, [this] {
-        if (pnlHolderBorder->width() <= 1 || !WebBrowser || WebBrowser->IsLoading())
+        if (!WebBrowser || WebBrowser->IsLoading()) {
+            m_logonIdlePolls = 0;
             return;
+        }
+        if (pnlHolderBorder->width() <= 1) {
+            // A completion of the former answer page can overtake the logon page's own when the logon
+            // starts again from a box of that page: the logon page stands loaded and its table is never
+            // shown. Once it has stood so for a second, it is looked at again.
+            const bool stranded = LogonState == 2 && icbc::SamePage(WebBrowser->url(), icbc::LogonPageUrl());
+            m_logonIdlePolls = stranded ? m_logonIdlePolls + 1 : 0;
+            if (m_logonIdlePolls == 2)
+                guarded("LogonPageAgain", [this] { PageComplete(); });
+            return;
+        }
+        m_logonIdlePolls = 0;
         IHtmlDom &dom = WebBrowser->Dom();
         const QList<THtmlNode> inputs = dom.ElementsByName(dom.Document(), QStringLiteral("logonCardNum"));
         const QString typed = inputs.isEmpty() ? QString() : dom.Value(inputs.first()).trimmed();

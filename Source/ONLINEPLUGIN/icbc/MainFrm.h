@@ -85,6 +85,8 @@ private:
     std::unique_ptr<TWebBankPage> m_bankPage;
     bool m_certificateRefused = false;
     QTimer m_cardPoll;
+    // Polls in a row that found the logon page loaded and its table not shown.
+    int m_logonIdlePolls = 0;
     const TSysInfoParse *m_parse;
     TResultXml *m_result;
 };
