@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+
 namespace reports {
 
 namespace {
@@ -46,6 +48,13 @@ void TakeTypedPeriod(TReportSet &Set, QComboBox *Sect, TLsDatetimePicker *Begin,
     Sect->setCurrentIndex(PeriodCustom);
     Loading = false;
     save(Set);
+}
+
+void ShowPeriod(const TReportSet &Set, QComboBox *Sect, TLsDatetimePicker *Begin, TLsDatetimePicker *End)
+{
+    Begin->SetDate(Set.GetBeginDate());
+    End->SetDate(Set.GetEndDate());
+    Sect->setCurrentIndex(std::clamp(Set.DateSectIndex, 0, int(DateSectNames.size()) - 1));
 }
 
 } // namespace reports

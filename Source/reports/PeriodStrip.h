@@ -13,5 +13,7 @@ void ChoosePeriodPreset(TReportSet &Set, int Index, TLsDatetimePicker *Begin, TL
                         bool &Loading);
 void TakeTypedPeriod(TReportSet &Set, QComboBox *Sect, TLsDatetimePicker *Begin, TLsDatetimePicker *End,
                      bool &Loading);
+// Shows the set's period in the strip (the caller holds its Loading guard meanwhile).
+void ShowPeriod(const TReportSet &Set, QComboBox *Sect, TLsDatetimePicker *Begin, TLsDatetimePicker *End);
 
 } // namespace reports

@@ -228,9 +228,7 @@ void TRptBondInvestFM::OptionsChanged()
 {
     m_loading = true;
     const TReportSet &s = *ReportSet;
-    edBeginDate->SetDate(s.GetBeginDate());
-    edEndDate->SetDate(s.GetEndDate());
-    CbDateSect->setCurrentIndex(std::clamp(s.DateSectIndex, 0, int(DateSectNames.size()) - 1));
+    ShowPeriod(s, CbDateSect, edBeginDate, edEndDate);
     AcctGroupCk->setChecked(s.GroupByAcct);
     m_loading = false;
 }

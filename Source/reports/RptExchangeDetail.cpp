@@ -101,9 +101,7 @@ void TRptExchangeDetailFm::OptionsChanged()
 {
     m_loading = true;
     const TReportSet &s = *ReportSet;
-    edBeginDate->SetDate(s.GetBeginDate());
-    edEndDate->SetDate(s.GetEndDate());
-    CbDateSect->setCurrentIndex(std::clamp(s.DateSectIndex, 0, int(DateSectNames.size()) - 1));
+    ShowPeriod(s, CbDateSect, edBeginDate, edEndDate);
     m_loading = false;
 }
 
