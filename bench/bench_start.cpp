@@ -9,8 +9,8 @@
 // program's main runs (the same hooks, RunStartup, the main window shown, the message loop) and
 // writes the monotonic time at which the home page's first paint ended, then that at which its
 // account list was loaded; the parent takes the time before it starts the child. Between
-// iterations the parent removes the mark of an unfinished page check that a child ended early
-// leaves, as a previous session that ran to its end would.
+// iterations the parent removes the mark of an unfinished page check and the shadow copy's work
+// file that a child ended early leaves, as a previous session that ran to its end would.
 //
 // The installation is laid out as the program's: its Html folder (the account list's template
 // among them) is copied from the build's installation (the targets larkspend_pages and
@@ -283,6 +283,11 @@ struct Installation
 double runChild(const char *mode, const Installation &in, double *Listed = nullptr)
 {
     QFile::remove(in.mark);
+    // The shadow copy's work file that a child ended early leaves: a session that ran to its end
+    // takes it away when it cancels the copy.
+    const QDir books = QFileInfo(in.book).absoluteDir();
+    for (const QString &name : books.entryList({QStringLiteral("~$~$*.tmp*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(books.filePath(name));
     QProcess child;
     child.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     child.setArguments({QString::fromLatin1(mode), in.install, in.book});

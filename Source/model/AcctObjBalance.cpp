@@ -6,6 +6,8 @@
 
 #include "ErrProcess.h"
 
+#include "ReadParts.h"
+
 #include "JetDataSet.h"
 #include "JetConnection.h"
 #include "JetField.h"
@@ -13,9 +15,13 @@
 #include <QHash>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 TAcctObjBalance *AcctObjBalance = nullptr;
 
@@ -336,15 +342,14 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     // key; "+0" keeps the line indexes out of the plan), summed per pair. The database still
     // compares the date and tells the line of a warrant given up, exactly as the select would; each
     // line is taken to ten-thousandths as its money column holds it, so the sums are exact whatever
-    // the order.
+    // the order, and a large book is read in parts side by side whose sums add up.
     struct Sums
     {
         qint64 All = 0, UpToToday = 0, Cost = 0;
     };
-    std::unordered_map<quint64, Sums> sums;
+    using SumMap = std::unordered_map<quint64, Sums>;
     // A sum beyond what a Currency holds stops at its end and is written to the error log: it
     // never wraps round to the other sign.
-    bool overflowed = false;
     const auto addChecked = [](qint64 &Sum, qint64 Amount, bool &Overflowed) {
         qint64 result = 0;
         if (__builtin_add_overflow(Sum, Amount, &result)) {
@@ -353,26 +358,70 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         }
         Sum = result;
     };
+    struct Part
     {
-        jet::Statement lines = CurrentConnection->GetConnection()->prepare(QStringLiteral(
-            "SELECT a.AcctID+0, a.TransObjectID+0, "
-            "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, a.TransDate<=?1 "
-            "FROM TBStatement AS a CROSS JOIN TBTransaction AS h "
-            "WHERE h.ID=a.TransID AND a.AcctID+0<>-1 AND a.TransObjectID+0 IS NOT NULL"));
-        lines.bindDouble(1, std::trunc(Today));
-        quint64 lastKey = ~quint64(0);
-        Sums *last = nullptr;
-        while (lines.step()) {
-            const quint64 key = quint64(quint32(qint32(lines.columnInt(0)))) << 32 | quint32(qint32(lines.columnInt(1)));
-            if (key != lastKey) {
-                last = &sums[key];
-                lastKey = key;
+        SumMap Sums;
+        bool Overflowed = false;
+        QString Error; // empty when the part was read
+    };
+    const double today = std::trunc(Today);
+    const auto walk = [today, &addChecked](sqlite3 *Db, readparts::TRange Range, Part &Out) {
+        static const char sql[] = "SELECT a.AcctID+0, a.TransObjectID+0, "
+                                  "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, "
+                                  "a.TransDate<=?1 FROM TBStatement AS a CROSS JOIN TBTransaction AS h "
+                                  "WHERE h.ID=a.TransID AND a.AcctID+0<>-1 AND a.TransObjectID+0 IS NOT NULL "
+                                  "AND a.ID>=?2 AND a.ID<?3";
+        sqlite3_stmt *lines = nullptr;
+        int rc = sqlite3_prepare_v2(Db, sql, -1, &lines, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_double(lines, 1, today);
+            sqlite3_bind_int64(lines, 2, Range.From);
+            sqlite3_bind_int64(lines, 3, Range.To);
+            quint64 lastKey = ~quint64(0);
+            Sums *last = nullptr;
+            while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
+                const quint64 key = quint64(quint32(qint32(sqlite3_column_int64(lines, 0)))) << 32
+                                    | quint32(qint32(sqlite3_column_int64(lines, 1)));
+                if (key != lastKey) {
+                    last = &Out.Sums[key];
+                    lastKey = key;
+                }
+                const qint64 amount = Currency::fromDouble(sqlite3_column_double(lines, 2)).raw;
+                addChecked(last->All, amount, Out.Overflowed);
+                if (sqlite3_column_int(lines, 4) != 0)
+                    addChecked(last->UpToToday, amount, Out.Overflowed);
+                addChecked(last->Cost, Currency::fromDouble(sqlite3_column_double(lines, 3)).raw, Out.Overflowed);
             }
-            const qint64 amount = Currency::fromDouble(lines.columnDouble(2)).raw;
-            addChecked(last->All, amount, overflowed);
-            if (lines.columnInt(4) != 0)
-                addChecked(last->UpToToday, amount, overflowed);
-            addChecked(last->Cost, Currency::fromDouble(lines.columnDouble(3)).raw, overflowed);
+        }
+        if (rc != SQLITE_DONE)
+            Out.Error = QString::fromUtf8(sqlite3_errmsg(Db));
+        sqlite3_finalize(lines);
+    };
+
+    sqlite3 *book = CurrentConnection->GetConnection()->handle();
+    const std::vector<readparts::TRange> ranges = readparts::Split(book, "TBStatement", 200000);
+    std::vector<Part> parts(ranges.size());
+    const bool readInParts = ranges.size() > 1
+                             && readparts::ReadInParts(book, ranges, [&](sqlite3 *Db, const readparts::TRange &Range, size_t Index) {
+                                    walk(Db, Range, parts[Index]);
+                                });
+    if (!readInParts) {
+        parts.assign(1, Part());
+        walk(book, {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}, parts[0]);
+    }
+    bool overflowed = false;
+    SumMap sums = std::move(parts[0].Sums);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i].Error.isEmpty())
+            throw std::runtime_error(parts[i].Error.toStdString());
+        overflowed = overflowed || parts[i].Overflowed;
+        if (i == 0)
+            continue;
+        for (const auto &[key, part] : parts[i].Sums) {
+            Sums &sum = sums[key];
+            addChecked(sum.All, part.All, overflowed);
+            addChecked(sum.UpToToday, part.UpToToday, overflowed);
+            addChecked(sum.Cost, part.Cost, overflowed);
         }
     }
 

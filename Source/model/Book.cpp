@@ -5,6 +5,7 @@
 #include "AcctDetail.h"
 #include "AcctDicAdapter.h"
 #include "AcctObjBalance.h"
+#include "BalanceLines.h"
 #include "BondCalc.h"
 #include "Budget.h"
 #include "BookUpgrade.h"
@@ -627,6 +628,13 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         BondCalc->Invalidate();
         PriceMemory->SyncSecuPrices();
         PriceMemory->Load();
+        if (hooks.StartFirstWindowReads) {
+            try {
+                hooks.StartFirstWindowReads();
+            } catch (const std::exception &e) {
+                TErrProcess::WriteExceptionLog(e, QStringLiteral("StartFirstWindowReads ") + Name);
+            }
+        }
         InitAcctObjBalance();
         RebuildDicTables();
         if (recalcTradeFees && hooks.RecalcStockTradeFees)
@@ -675,6 +683,7 @@ void TBook::CloseBook()
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("CloseBook"), 0, guard);
+    balancelines::DropBalancePrefetch();
     // A copy that has not ended leaves the previous shadow copy and the check mark.
     m_shadowCopy.Finish(true);
     CloseConnection();

@@ -97,6 +97,10 @@ struct TBookHooks
     // The schema steps in their order. Sets RecalcTradeFees when a step asks for the trading fees of
     // stock transactions to be recomputed once the caches are loaded.
     std::function<void(TBook &Book, bool &RecalcTradeFees)> RunSchemaSteps;
+    // Once the book can be read, before its caches load: starts on worker threads the reads that
+    // the first window will need (they read the state the book has now). An exception from it is
+    // logged and the open goes on.
+    std::function<void()> StartFirstWindowReads;
     // The reminder engine (made when missing) rebuilds its lists on the next request.
     std::function<void()> ResetReminders;
     // Recomputes the trading fees of stock transactions.

@@ -13,6 +13,11 @@
 
 #include <vector>
 
+class TDBConnect;
+namespace balancelines {
+struct TRead;
+}
+
 // One key of the two-period comparison: sums in units of the base currency. Key is the comma text
 // "type,parent(10),category(10),name,"; the numeric fields carry the same key for callers that
 // group by it (a name may itself hold a comma).
@@ -150,6 +155,10 @@ public:
     // account, person, object), rows of other accounts than loans still split per transaction
     // person. False when the lines could not be read (the lists are then empty).
     bool ReadBalances(TReportSet &Set, unsigned Which, TBalanceRows &Rows);
+    // Starts the read of the lines that ReadBalances(Set, Which) makes on a worker thread, from the
+    // book as it is now, so that a ReadBalances of the same set soon after (the first window's)
+    // waits for that read instead of making its own (see BalanceLines.h).
+    void PrefetchBalances(TReportSet &Set, unsigned Which);
     // Cash lines of cash-like, stock, bond, fund and exchange accounts in the period: AcctID,
     // TransObjectID, TransID, TransDate, Amount, categoryID, Description, CAcct, transType,
     // TransName, AcctCurrType, AcctType, AcctTypeName.
@@ -177,6 +186,10 @@ public:
     QString CateNot, CateList;
     QString PersonNot, PersonList;
     QString SecuTypeFilter;
+
+private:
+    bool BalanceRead(TReportSet &Set, unsigned Which, balancelines::TRead &Read);
+    TDBConnect *BalanceConnection() const;
 };
 
 // Sums the rows of Query from the first to the end, each amount converted from its row's

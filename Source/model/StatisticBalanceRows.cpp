@@ -3,6 +3,8 @@
 // securities accounts) read the lines once, and the lines are never sorted by the database.
 #include "Statistic.h"
 
+#include "BalanceLines.h"
+
 #include "DBAccess.h"
 #include "ErrProcess.h"
 
@@ -11,15 +13,16 @@
 
 #include <QHash>
 
+#include <sqlite3.h>
+
 #include <algorithm>
-#include <limits>
 #include <map>
-#include <tuple>
 
 namespace {
 
 // The lines up to the end date (?1) of the chosen, visible accounts whose transaction has a person
-// passing the person filter, in the file's order, the account and the transaction found by key.
+// passing the person filter, in the file's order (row ids from ?3 to before ?4), the account and
+// the transaction found by key.
 // Per line the database tells, with the same tests the selects make: whether it falls on or after
 // the period's first day, whether it passes the kind and object filters, whether it is not a
 // given-up right on the account's currency, and whether it is cash of a securities or fund account.
@@ -33,24 +36,7 @@ const char LinesSQL[] =
     "ObjectTypeID=1) THEN 1 ELSE 0 END "
     "FROM TBStatement AS b NOT INDEXED CROSS JOIN TBStdAcct AS f CROSS JOIN TBTransaction AS a "
     "WHERE f.ID=b.AcctID AND a.ID=b.TransID AND f.ID %5 IN (%6) AND f.HideFlag=0 AND b.TransDate<=?1 "
-    "AND a.PersonID %7 IN (%8)";
-
-struct Account
-{
-    QString Name;
-    int Type = 0;
-    int Curr = 0;
-};
-
-// The sums of one account, person and object in each row set; Has tells which sets it is in (a
-// group with lines whose amounts cancel out is still a row).
-struct Sums
-{
-    unsigned Has = 0;
-    qint64 UpTo = 0, UpToCost = 0, Period = 0, PeriodCost = 0, Asset = 0, AssetCost = 0, Cash = 0;
-};
-
-using Key = std::tuple<int, int, int>; // account, person, object
+    "AND a.PersonID %7 IN (%8) AND b.ID>=?3 AND b.ID<?4";
 
 // A whole day as the selects write it between # signs; false when the date is out of range.
 bool wholeDay(TDateTime Date, double &Day)
@@ -64,75 +50,56 @@ bool wholeDay(TDateTime Date, double &Day)
 
 } // namespace
 
-bool TStatistic::ReadBalances(TReportSet &Set, unsigned Which, TBalanceRows &Rows)
+bool TStatistic::BalanceRead(TReportSet &Set, unsigned Which, balancelines::TRead &Read)
 {
-    Rows = TBalanceRows();
     PrepareFilters(Set);
     double end = 0, begin = 0;
     if (!wholeDay(Set.GetEndDate(), end) || ((Which & TBalanceRows::Period) && !wholeDay(Set.GetBeginDate(), begin)))
         return false;
+    Read.Sql = QString::fromLatin1(LinesSQL)
+                   .arg(KindNot, KindList, ObjNot, ObjList, AcctNot, AcctList, PersonNot, PersonList)
+                   .toUtf8();
+    Read.End = end;
+    Read.Begin = begin;
+    return true;
+}
+
+TDBConnect *TStatistic::BalanceConnection() const
+{
     TDBConnect *connection = Query && Query->GetConnection() ? Query->GetConnection() : CurrentConnection;
-    if (!connection || !connection->IsConnected())
+    return connection && connection->IsConnected() ? connection : nullptr;
+}
+
+void TStatistic::PrefetchBalances(TReportSet &Set, unsigned Which)
+{
+    balancelines::TRead read;
+    TDBConnect *connection = BalanceConnection();
+    if (connection && BalanceRead(Set, Which, read))
+        balancelines::StartBalancePrefetch(read, connection->GetConnection()->handle());
+}
+
+bool TStatistic::ReadBalances(TReportSet &Set, unsigned Which, TBalanceRows &Rows)
+{
+    Rows = TBalanceRows();
+    balancelines::TRead read;
+    TDBConnect *connection = BalanceConnection();
+    if (!connection || !BalanceRead(Set, Which, read))
         return false;
-    std::map<Key, Sums> sums;
-    QHash<int, Account> accounts;
-    bool overflowed = false;
-    // A sum beyond what a Currency holds stops at its end (and is logged) rather than wrap round.
-    const auto add = [&overflowed](qint64 &Sum, qint64 Amount) {
-        if (__builtin_add_overflow(Sum, Amount, &Sum)) {
-            overflowed = true;
-            Sum = Amount < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    sqlite3 *db = connection->GetConnection()->handle();
+    balancelines::TLineSums lines;
+    if (!balancelines::TakeBalancePrefetch(read, db, lines)) {
+        QString error;
+        if (!balancelines::SumLines(db, read, lines, error)) {
+            TErrProcess::WriteLog(QStringLiteral("TStatistic.ReadBalances: ") + error);
+            return false;
         }
-    };
-    try {
-        jet::Connection *db = connection->GetConnection();
-        {
-            jet::Statement side = db->prepare(QStringLiteral("SELECT ID, Name, AcctType, CurrType FROM TBStdAcct"));
-            while (side.step())
-                accounts.insert(int(side.columnInt(0)), {side.columnText(1), int(side.columnInt(2)), int(side.columnInt(3))});
-        }
-        jet::Statement lines = db->prepare(QString::fromLatin1(LinesSQL)
-                                               .arg(KindNot, KindList, ObjNot, ObjList, AcctNot, AcctList, PersonNot, PersonList));
-        lines.bindDouble(1, end);
-        lines.bindDouble(2, begin);
-        Key lastKey{0, 0, 0};
-        Sums *last = nullptr;
-        while (lines.step()) {
-            const Key key{int(lines.columnInt(0)), int(lines.columnInt(1)), int(lines.columnInt(2))};
-            if (!last || key != lastKey) {
-                last = &sums[key];
-                lastKey = key;
-            }
-            const qint64 amount = Currency::fromDouble(lines.columnDouble(3)).raw;
-            const qint64 cost = Currency::fromDouble(lines.columnDouble(4)).raw;
-            const bool inPeriod = lines.columnInt(5) != 0, chosen = lines.columnInt(6) != 0,
-                       counted = lines.columnInt(7) != 0, cash = lines.columnInt(8) != 0;
-            if (chosen) {
-                last->Has |= TBalanceRows::UpTo;
-                add(last->UpTo, amount);
-                add(last->UpToCost, cost);
-                if (inPeriod) {
-                    last->Has |= TBalanceRows::Period;
-                    add(last->Period, amount);
-                    add(last->PeriodCost, cost);
-                }
-                if (counted) {
-                    last->Has |= TBalanceRows::Asset;
-                    add(last->Asset, amount);
-                    add(last->AssetCost, cost);
-                }
-            }
-            if (cash && counted) {
-                last->Has |= TBalanceRows::SecuCash;
-                add(last->Cash, amount);
-            }
-        }
-    } catch (const std::exception &e) {
-        LogEntityError(e, QStringLiteral("TStatistic.ReadBalances"));
-        return false;
     }
-    if (overflowed)
+    if (lines.Overflowed)
         TErrProcess::WriteLog(QStringLiteral("余额统计：账户余额超出了金额的范围"));
+    const std::map<balancelines::TKey, balancelines::TSums> &sums = lines.Sums;
+    const QHash<int, balancelines::TAccount> &accounts = lines.Accounts;
+    using Key = balancelines::TKey;
+    using Sums = balancelines::TSums;
 
     // The group order of the selects: kind, account, person, object.
     std::vector<std::pair<Key, const Sums *>> order;
@@ -145,7 +112,7 @@ bool TStatistic::ReadBalances(TReportSet &Set, unsigned Which, TBalanceRows &Row
     const auto money = [](qint64 Raw) { return Currency::fromRaw(Raw).toDouble(); };
     for (const auto &[key, sum] : order) {
         const auto [acct, person, object] = key;
-        const Account a = accounts.value(acct);
+        const balancelines::TAccount a = accounts.value(acct);
         TBalanceRow row;
         row.AcctId = acct;
         row.AcctName = a.Name;

@@ -7,6 +7,7 @@
 #include "LsChart.h"
 
 #include "AcctObjBalance.h"
+#include "Book.h"
 #include "BusinessUT.h"
 #include "DBAccess.h"
 #include "ReportSet.h"
@@ -158,4 +159,7 @@ void InstallCenterChartHooks()
         FillMonthIncExpChart(Chart, Kind, Income, Expense);
     };
     CenterChartHooks().FillInvestPieChart = [](TLsChart *Chart) { FillInvestPieChart(Chart); };
+    // The home page's asset chart reads every line of the book: that read runs beside the open's
+    // own loads, so the first window does not wait for both in turn.
+    TBook::Hooks().StartFirstWindowReads = [] { reports::PrefetchHomeAssetChart(); };
 }

@@ -34,6 +34,20 @@ namespace {
 
 const QString AllKinds = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
 
+// The set of the home page's chart: every kind of account over all the book's dates.
+std::unique_ptr<TReportSet> homeAssetSet()
+{
+    auto set = std::make_unique<TReportSet>();
+    set->AcctTypeSetStr = AllKinds;
+    set->ReportIndex = 0;
+    set->DateSectIndex = 0;
+    TDateTime begin = 0, end = 0;
+    GetPeriodDates(0, begin, end);
+    set->SetBeginDate(begin);
+    set->SetEndDate(end);
+    return set;
+}
+
 // One account of the statement.
 struct TAssetRow
 {
@@ -84,14 +98,7 @@ void FillAssetChart(TLsChart *Chart, int Kind, bool ByType, TReportSet *Set, QSe
         return;
     std::unique_ptr<TReportSet> own;
     if (!Set) {
-        own = std::make_unique<TReportSet>();
-        own->AcctTypeSetStr = AllKinds;
-        own->ReportIndex = 0;
-        own->DateSectIndex = 0;
-        TDateTime begin = 0, end = 0;
-        GetPeriodDates(0, begin, end);
-        own->SetBeginDate(begin);
-        own->SetEndDate(end);
+        own = homeAssetSet();
         Set = own.get();
     }
     static const char *titles[] = {"资产构成图 (", "债权构成图 (", "债务构成图 ("};
@@ -132,6 +139,14 @@ void FillAssetChart(TLsChart *Chart, int Kind, bool ByType, TReportSet *Set, QSe
         *Missing = rates.Missing();
     // Largest first, eight slices and "其它"; marks hidden for long names.
     Chart->ShowPie(points);
+}
+
+void PrefetchHomeAssetChart()
+{
+    // What FillAssetChart reads for the home page (at market value: no cash of securities accounts).
+    const std::unique_ptr<TReportSet> set = homeAssetSet();
+    TStatistic statistic;
+    statistic.PrefetchBalances(*set, TBalanceRows::Asset);
 }
 
 TRptTotalAssetFm::TRptTotalAssetFm(QWidget *parent)

@@ -23,6 +23,9 @@ QString AssetKindName(int Kind);
 // stands for all accounts of all kinds up to the book's last transaction date at market value.
 // Missing, when given, receives the currencies whose rate was unknown.
 void FillAssetChart(TLsChart *Chart, int Kind, bool ByType, TReportSet *Set, QSet<int> *Missing = nullptr);
+// Starts the read of the lines that the home page's asset chart (FillAssetChart without a set, at
+// market value) makes, on a worker thread, so that the chart takes it instead of reading them.
+void PrefetchHomeAssetChart();
 
 class TRptTotalAssetFm : public TReportFormFm
 {

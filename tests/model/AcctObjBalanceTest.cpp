@@ -5,6 +5,7 @@
 #include "TransTestData.h"
 
 #include "AcctObjBalance.h"
+#include "ReadParts.h"
 #include "PriceMemory.h"
 #include "StdAcct.h"
 
@@ -405,11 +406,15 @@ TEST_P(WalkedLoadTest, TheWalkOfTheLinesGivesWhatTheSelectGives)
         seed(++id, kind, today + days, lines);
     for (const char *row : GetParam().rows)
         native(QString::fromUtf8(row).arg(today, 0, 'f', 1));
-    for (int day : {0, -1, 1}) {
-        SCOPED_TRACE(day);
-        const std::map<Pair, Sums> walked = freshLoad(today + day);
-        if (day == 0 && GetParam().rows.empty()) // the rows written as they are hold what linesSums does not read
-            EXPECT_EQ(show(walked), show(linesSums()));
+    // Read whole, and in three parts side by side whose sums must add up to the same.
+    for (int parts : {1, 3}) {
+        const readparts::TPartsForTests split(parts);
+        for (int day : {0, -1, 1}) {
+            SCOPED_TRACE(testing::Message() << "day " << day << ", parts " << parts);
+            const std::map<Pair, Sums> walked = freshLoad(today + day);
+            if (day == 0 && GetParam().rows.empty()) // the rows written as they are hold what linesSums does not read
+                EXPECT_EQ(show(walked), show(linesSums()));
+        }
     }
     EXPECT_EQ(logRecords(), 0);
 }

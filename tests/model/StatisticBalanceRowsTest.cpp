@@ -2,6 +2,7 @@
 // small book with a few damaged rows added: under every filter, with and without chosen persons, the
 // walk must give the selects' rows, in their group order.
 #include "Statistic.h"
+#include "ReadParts.h"
 
 #include "BalanceQueryBook.h"
 
@@ -117,27 +118,31 @@ TEST_F(BalanceRows, OneWalkGivesTheRowsOfEachBalanceSelect)
         {"before the first line", {}, day(2020, 1, 1), day(2023, 1, 1)},
     };
     const unsigned all = TBalanceRows::UpTo | TBalanceRows::Period | TBalanceRows::Asset | TBalanceRows::SecuCash;
-    for (const Case &c : cases) {
-        TReportSet set;
-        set.AcctSetString = c.filters.accts;
-        set.AcctTypeSetStr = c.filters.kinds;
-        set.ObjSetStr = c.filters.objs;
-        set.PersonSetStr = c.filters.persons;
-        set.SetBeginDate(c.begin);
-        set.SetEndDate(c.end);
-        TStatistic stat;
-        TBalanceRows walked;
-        ASSERT_TRUE(stat.ReadBalances(set, all, walked)) << c.name;
-        QString upTo, period, asset, cash;
-        stat.GetBalanceSQL(set, upTo);
-        stat.GetPeriodBalanceSQL(set, period);
-        stat.GetAssetBalanceSQL(set, asset);
-        stat.GetSecuCashBalanceSQL(set, cash);
-        const std::string name = c.name;
-        expectSameRows(walkRows(walked.UpToRows), selectRows(upTo, true), name + ", to the end");
-        expectSameRows(walkRows(walked.PeriodRows), selectRows(period, true), name + ", the period");
-        expectSameRows(walkRows(walked.AssetRows), selectRows(asset, true), name + ", assets");
-        expectSameRows(walkRows(walked.SecuCashRows), selectRows(cash, false), name + ", securities cash");
+    // Read whole, and in three parts side by side whose sums must add up to the same rows.
+    for (int parts : {1, 3}) {
+        const readparts::TPartsForTests split(parts);
+        for (const Case &c : cases) {
+            TReportSet set;
+            set.AcctSetString = c.filters.accts;
+            set.AcctTypeSetStr = c.filters.kinds;
+            set.ObjSetStr = c.filters.objs;
+            set.PersonSetStr = c.filters.persons;
+            set.SetBeginDate(c.begin);
+            set.SetEndDate(c.end);
+            TStatistic stat;
+            TBalanceRows walked;
+            ASSERT_TRUE(stat.ReadBalances(set, all, walked)) << c.name;
+            QString upTo, period, asset, cash;
+            stat.GetBalanceSQL(set, upTo);
+            stat.GetPeriodBalanceSQL(set, period);
+            stat.GetAssetBalanceSQL(set, asset);
+            stat.GetSecuCashBalanceSQL(set, cash);
+            const std::string name = std::string(c.name) + (parts > 1 ? " (in parts)" : "");
+            expectSameRows(walkRows(walked.UpToRows), selectRows(upTo, true), name + ", to the end");
+            expectSameRows(walkRows(walked.PeriodRows), selectRows(period, true), name + ", the period");
+            expectSameRows(walkRows(walked.AssetRows), selectRows(asset, true), name + ", assets");
+            expectSameRows(walkRows(walked.SecuCashRows), selectRows(cash, false), name + ", securities cash");
+        }
     }
 }
 

@@ -1,0 +1,285 @@
+#include "/tmp/tt.h"
+#include "BalanceLines.h"
+
+#include "Statistic.h"
+
+#include "Currency.h"
+#include "ErrProcess.h"
+#include "ReadParts.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <memory>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+namespace balancelines {
+
+namespace {
+
+// A prepared statement that is finalized however the read ends.
+struct Stmt
+{
+    sqlite3_stmt *s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+QString errorOf(sqlite3 *Db, int Rc)
+{
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Rc))).arg(Rc);
+}
+
+QString textOf(sqlite3_stmt *S, int Column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(S, Column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(S, Column)) : QString();
+}
+
+} // namespace
+
+namespace {
+
+// A sum beyond what a Currency holds stops at its end rather than wrap round.
+void addChecked(qint64 &Sum, qint64 Amount, bool &Overflowed)
+{
+    if (__builtin_add_overflow(Sum, Amount, &Sum)) {
+        Overflowed = true;
+        Sum = Amount < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    }
+}
+
+// The accounts and the lines of Read in Range, on Db.
+bool sumPart(sqlite3 *Db, const TRead &Read, readparts::TRange Range, TLineSums &Out, QString &Error)
+{
+    Out = TLineSums();
+    const auto add = [&Out](qint64 &Sum, qint64 Amount) { addChecked(Sum, Amount, Out.Overflowed); };
+    {
+        Stmt side;
+        int rc = sqlite3_prepare_v2(Db, "SELECT ID, Name, AcctType, CurrType FROM TBStdAcct", -1, &side.s, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(side.s)) == SQLITE_ROW)
+                Out.Accounts.insert(sqlite3_column_int(side.s, 0),
+                                    {textOf(side.s, 1), sqlite3_column_int(side.s, 2), sqlite3_column_int(side.s, 3)});
+        if (rc != SQLITE_DONE) {
+            Error = errorOf(Db, rc);
+            return false;
+        }
+    }
+    Stmt lines;
+    int rc = sqlite3_prepare_v2(Db, Read.Sql.constData(), int(Read.Sql.size()), &lines.s, nullptr);
+    if (rc != SQLITE_OK) {
+        Error = errorOf(Db, rc);
+        return false;
+    }
+    sqlite3_bind_double(lines.s, 1, Read.End);
+    sqlite3_bind_double(lines.s, 2, Read.Begin);
+    sqlite3_bind_int64(lines.s, 3, Range.From);
+    sqlite3_bind_int64(lines.s, 4, Range.To);
+    TKey lastKey{0, 0, 0};
+    TSums *last = nullptr;
+    while ((rc = sqlite3_step(lines.s)) == SQLITE_ROW) {
+        sqlite3_stmt *s = lines.s;
+        const TKey key{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2)};
+        if (!last || key != lastKey) {
+            last = &Out.Sums[key];
+            lastKey = key;
+        }
+        const qint64 amount = Currency::fromDouble(sqlite3_column_double(s, 3)).raw;
+        const qint64 cost = Currency::fromDouble(sqlite3_column_double(s, 4)).raw;
+        const bool inPeriod = sqlite3_column_int(s, 5) != 0, chosen = sqlite3_column_int(s, 6) != 0,
+                   counted = sqlite3_column_int(s, 7) != 0, cash = sqlite3_column_int(s, 8) != 0;
+        if (chosen) {
+            last->Has |= TBalanceRows::UpTo;
+            add(last->UpTo, amount);
+            add(last->UpToCost, cost);
+            if (inPeriod) {
+                last->Has |= TBalanceRows::Period;
+                add(last->Period, amount);
+                add(last->PeriodCost, cost);
+            }
+            if (counted) {
+                last->Has |= TBalanceRows::Asset;
+                add(last->Asset, amount);
+                add(last->AssetCost, cost);
+            }
+        }
+        if (cash && counted) {
+            last->Has |= TBalanceRows::SecuCash;
+            add(last->Cash, amount);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        Error = errorOf(Db, rc);
+        return false;
+    }
+    return true;
+}
+
+// Adds the sums of Part to Into (the accounts are the same).
+void merge(TLineSums &Into, const TLineSums &Part)
+{
+    Into.Overflowed = Into.Overflowed || Part.Overflowed;
+    for (const auto &[key, part] : Part.Sums) {
+        TSums &sum = Into.Sums[key];
+        sum.Has |= part.Has;
+        for (auto [to, from] : {std::pair{&sum.UpTo, part.UpTo}, {&sum.UpToCost, part.UpToCost}, {&sum.Period, part.Period},
+                                {&sum.PeriodCost, part.PeriodCost}, {&sum.Asset, part.Asset},
+                                {&sum.AssetCost, part.AssetCost}, {&sum.Cash, part.Cash}})
+            addChecked(*to, from, Into.Overflowed);
+    }
+}
+
+const readparts::TRange AllRows{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+
+} // namespace
+
+bool SumLines(sqlite3 *Main, const TRead &Read, TLineSums &Out, QString &Error)
+{
+    const std::vector<readparts::TRange> ranges = readparts::Split(Main, "TBStatement", 200000);
+    if (ranges.size() > 1) {
+        std::vector<TLineSums> parts(ranges.size());
+        std::vector<QString> errors(ranges.size());
+        std::vector<char> ok(ranges.size(), 0);
+        if (readparts::ReadInParts(Main, ranges, [&](sqlite3 *Db, const readparts::TRange &Range, size_t Index) {
+                ok[Index] = sumPart(Db, Read, Range, parts[Index], errors[Index]);
+            })) {
+            for (size_t i = 0; i < ranges.size(); ++i) {
+                if (!ok[i]) {
+                    Error = errors[i];
+                    return false;
+                }
+            }
+            Out = std::move(parts[0]);
+            for (size_t i = 1; i < parts.size(); ++i)
+                merge(Out, parts[i]);
+            return true;
+        }
+    }
+    return sumPart(Main, Read, AllRows, Out, Error);
+}
+
+// ------------------------------------------------------------------------------------------------
+// The prefetch. Started, taken and dropped on the thread that owns the book's connection; each
+// worker owns its connection and its part until it is joined.
+
+namespace {
+
+struct TPrefetch
+{
+    TRead Read;
+    sqlite3 *Main = nullptr;
+    QByteArray File;
+    sqlite3_int64 MainChanges = 0; // the changes Main had made when the read started
+    int DataVersion = 0;           // what Main saw of other connections' changes then
+    std::vector<readparts::TRange> Ranges;
+    std::vector<sqlite3 *> Dbs; // one per part, closed by its worker
+    std::vector<TLineSums> Parts;
+    std::vector<QString> Errors;
+    std::vector<char> Ok;
+    std::vector<std::jthread> Workers;
+
+    ~TPrefetch()
+    {
+        for (std::jthread &w : Workers)
+            w.request_stop();
+        for (std::jthread &w : Workers)
+            if (w.joinable())
+                w.join();
+        for (sqlite3 *db : Dbs) // the connections of workers that never started
+            readparts::Unpin(db);
+    }
+};
+
+std::unique_ptr<TPrefetch> &current()
+{
+    static std::unique_ptr<TPrefetch> prefetch;
+    return prefetch;
+}
+
+QByteArray fileOf(sqlite3 *Db)
+{
+    const char *name = sqlite3_db_filename(Db, "main");
+    return name ? QByteArray(name) : QByteArray();
+}
+
+int stopRequested(void *Token) { return static_cast<const std::stop_token *>(Token)->stop_requested() ? 1 : 0; }
+
+} // namespace
+
+void StartBalancePrefetch(const TRead &Read, sqlite3 *Main)
+{
+    DropBalancePrefetch();
+    // Inside a transaction the connection sees changes that another connection does not.
+    if (!Main || !sqlite3_get_autocommit(Main))
+        return;
+    auto p = std::make_unique<TPrefetch>();
+    p->Read = Read;
+    p->Main = Main;
+    p->File = fileOf(Main);
+    if (p->File.isEmpty())
+        return;
+    // Taken before the state is pinned: a commit of another connection in between makes the
+    // prefetch unusable rather than stale.
+    p->MainChanges = sqlite3_total_changes64(Main);
+    p->DataVersion = readparts::DataVersion(Main);
+    if (p->DataVersion < 0)
+        return;
+    TT("split-pin"); p->Ranges = readparts::Split(Main, "TBStatement", 200000);
+    const size_t n = p->Ranges.size();
+    QString error;
+    for (size_t i = 0; i < n; ++i) {
+        sqlite3 *db = readparts::Pin(Main, error);
+        if (!db) {
+            TErrProcess::WriteLog(QStringLiteral("余额统计：预读未能开始：%1").arg(error));
+            return; // the destructor closes the connections pinned so far
+        }
+        p->Dbs.push_back(db);
+    }
+    p->Parts.resize(n);
+    p->Errors.resize(n);
+    p->Ok.assign(n, 0);
+    TPrefetch *raw = p.get();
+    for (size_t i = 0; i < n; ++i) {
+        raw->Workers.emplace_back([raw, i](std::stop_token Stop) {
+            sqlite3 *db = raw->Dbs[i];
+            sqlite3_progress_handler(db, 1000, stopRequested, &Stop);
+            raw->Ok[i] = sumPart(db, raw->Read, raw->Ranges[i], raw->Parts[i], raw->Errors[i]);
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+            readparts::Unpin(db);
+            raw->Dbs[i] = nullptr;
+        });
+    }
+    current() = std::move(p);
+}
+
+bool TakeBalancePrefetch(const TRead &Read, sqlite3 *Main, TLineSums &Out)
+{
+    std::unique_ptr<TPrefetch> &p = current();
+    if (!p || p->Main != Main || p->File != fileOf(Main) || !(p->Read == Read))
+        return false;
+    const bool unchanged = sqlite3_get_autocommit(Main) && sqlite3_total_changes64(Main) == p->MainChanges
+                           && readparts::DataVersion(Main) == p->DataVersion;
+    std::unique_ptr<TPrefetch> taken = std::move(p);
+    if (!unchanged)
+        return false; // dropped here
+    for (std::jthread &w : taken->Workers)
+        w.join();
+    for (size_t i = 0; i < taken->Parts.size(); ++i) {
+        if (!taken->Ok[i]) {
+            TErrProcess::WriteLog(QStringLiteral("余额统计：预读失败：%1").arg(taken->Errors[i]));
+            return false;
+        }
+    }
+    Out = std::move(taken->Parts[0]);
+    for (size_t i = 1; i < taken->Parts.size(); ++i)
+        merge(Out, taken->Parts[i]);
+    return true;
+}
+
+void DropBalancePrefetch() { current().reset(); }
+
+bool HasBalancePrefetch() { return current() != nullptr; }
+
+} // namespace balancelines

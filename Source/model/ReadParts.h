@@ -1,0 +1,56 @@
+#pragma once
+// One large table read in parts side by side: each part a range of row ids, the first read on the
+// book's own connection, the others each on a read-only connection of its own (pinned at the state
+// the book's connection sees) and a thread of its own. Sums made per part add up to the same sums.
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+struct sqlite3;
+
+namespace readparts {
+
+// The row ids From <= id < To.
+struct TRange
+{
+    qint64 From = 0;
+    qint64 To = 0;
+};
+
+// Ranges that cover every row of Table, each of at least MinIds row ids, at most as many as the
+// machine has cores to spare for one read (2 on four cores and more, else 1). One range covering
+// every row id when the table is smaller or cannot be measured.
+std::vector<TRange> Split(sqlite3 *Db, const char *Table, qint64 MinIds);
+
+// What Main has seen of other connections' changes (PRAGMA data_version); -1 when it cannot tell.
+int DataVersion(sqlite3 *Main);
+
+// A read-only connection to the file of Main with a read transaction begun: it reads the state the
+// file holds now. nullptr (and Error) when it cannot be opened. Usable on one other thread.
+sqlite3 *Pin(sqlite3 *Main, QString &Error);
+// Ends the read transaction and closes the connection.
+void Unpin(sqlite3 *Db);
+
+// Runs Read(Db, Range, Index) for each of Ranges (more than one), the first on Main on this thread,
+// the others each on a pinned connection and a thread of its own. True when every part read the
+// state Main reads: Main writes nothing meanwhile (its thread is here), and a commit of another
+// connection shows in Main's data version. False when the parts could not be read side by side
+// or the book changed meanwhile: the caller then reads whole on Main.
+bool ReadInParts(sqlite3 *Main, const std::vector<TRange> &Ranges,
+                 const std::function<void(sqlite3 *Db, const TRange &Range, size_t Index)> &Read);
+
+// Tests: while it lives, Split makes Parts ranges (of at least one row id each) on any machine.
+class TPartsForTests
+{
+public:
+    explicit TPartsForTests(int Parts);
+    ~TPartsForTests();
+    TPartsForTests(const TPartsForTests &) = delete;
+    TPartsForTests &operator=(const TPartsForTests &) = delete;
+
+private:
+    int m_saved = 0;
+};
+
+} // namespace readparts
