@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <thread>
 
@@ -53,9 +54,9 @@ TPartsForTests::~TPartsForTests() { partsForTests() = m_saved; }
 std::vector<TRange> Split(sqlite3 *Db, const char *Table, qint64 MinIds)
 {
     const TRange all{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
-    // Two parts where the machine has cores to spare: the open reads the balances in parts while the
-    // first window's reads run beside it.
-    const int parts = partsForTests() > 0 ? partsForTests() : std::thread::hardware_concurrency() >= 4 ? 2 : 1;
+    // One part per two cores, at most three: the open reads the balances in parts while the first
+    // window's reads, in as many parts, run beside it (three each was quickest on eight cores).
+    const int parts = partsForTests() > 0 ? partsForTests() : std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 3);
     if (partsForTests() > 0)
         MinIds = 1;
     if (parts < 2 || !Db)

@@ -18,9 +18,9 @@ struct TRange
     qint64 To = 0;
 };
 
-// Ranges that cover every row of Table, each of at least MinIds row ids, at most as many as the
-// machine has cores to spare for one read (2 on four cores and more, else 1). One range covering
-// every row id when the table is smaller or cannot be measured.
+// Ranges that cover every row of Table, each of at least MinIds row ids, at most one per two cores
+// of the machine and three in all. One range covering every row id when the table is smaller or
+// cannot be measured.
 std::vector<TRange> Split(sqlite3 *Db, const char *Table, qint64 MinIds);
 
 // What Main has seen of other connections' changes (PRAGMA data_version); -1 when it cannot tell.
