@@ -17,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -401,10 +402,13 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     sqlite3 *book = CurrentConnection->GetConnection()->handle();
     const std::vector<readparts::TRange> ranges = readparts::Split(book, "TBStatement", 200000);
     std::vector<Part> parts(ranges.size());
+    // A part that failed is read again whole on the book's connection, which says why if it fails
+    // there too.
     const bool readInParts = ranges.size() > 1
                              && readparts::ReadInParts(book, ranges, [&](sqlite3 *Db, const readparts::TRange &Range, size_t Index) {
                                     walk(Db, Range, parts[Index]);
-                                });
+                                })
+                             && std::all_of(parts.cbegin(), parts.cend(), [](const Part &P) { return P.Error.isEmpty(); });
     if (!readInParts) {
         parts.assign(1, Part());
         walk(book, {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}, parts[0]);

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <stop_token>
@@ -142,15 +143,11 @@ bool SumLines(sqlite3 *Main, const TRead &Read, TLineSums &Out, QString &Error)
         std::vector<TLineSums> parts(ranges.size());
         std::vector<QString> errors(ranges.size());
         std::vector<char> ok(ranges.size(), 0);
+        // A part that failed is read again whole on Main, which says why if it fails there too.
         if (readparts::ReadInParts(Main, ranges, [&](sqlite3 *Db, const readparts::TRange &Range, size_t Index) {
                 ok[Index] = sumPart(Db, Read, Range, parts[Index], errors[Index]);
-            })) {
-            for (size_t i = 0; i < ranges.size(); ++i) {
-                if (!ok[i]) {
-                    Error = errors[i];
-                    return false;
-                }
-            }
+            })
+            && std::all_of(ok.cbegin(), ok.cend(), [](char Ok) { return Ok != 0; })) {
             Out = std::move(parts[0]);
             for (size_t i = 1; i < parts.size(); ++i)
                 merge(Out, parts[i]);

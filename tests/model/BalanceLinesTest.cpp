@@ -118,6 +118,26 @@ TEST_F(BalancePrefetch, IsDroppedWhenTheBookChangedSinceItStarted)
     conn.GetConnection()->rollback();
 }
 
+TEST_F(BalancePrefetch, PartsThatFailOnTheirOwnConnectionsAreReadWholeOnTheBooks)
+{
+    // A table only the book's connection has: the parts' connections cannot read the select.
+    native(QStringLiteral("CREATE TEMP TABLE OnlyHere (X)"));
+    balancelines::TRead read = plainRead(day(2024, 3, 31));
+    read.Sql.replace("WHERE ", "WHERE (SELECT count(*) FROM temp.OnlyHere)=0 AND ");
+    std::string whole;
+    {
+        const readparts::TPartsForTests one(1);
+        whole = text(ownRead(read));
+    }
+    ASSERT_FALSE(whole.empty());
+    const readparts::TPartsForTests split(3);
+    EXPECT_EQ(text(ownRead(read)), whole);
+    // A prefetch cannot read it either: it is not taken, and the caller reads itself.
+    balancelines::StartBalancePrefetch(read, db());
+    TLineSums sums;
+    EXPECT_FALSE(balancelines::TakeBalancePrefetch(read, db(), sums));
+}
+
 TEST_F(BalancePrefetch, ABalanceReadTakesItsPrefetchAndSeesLaterChanges)
 {
     const unsigned all = TBalanceRows::UpTo | TBalanceRows::Period | TBalanceRows::Asset | TBalanceRows::SecuCash;
