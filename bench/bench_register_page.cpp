@@ -12,6 +12,8 @@
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
 // once into the build tree and reused), LARKSPEND_BENCH_REGISTER the account's (default 50000).
+// LARKSPEND_BENCH_TRACE prints the statements the page runs in each benchmark's last iteration,
+// with their times (2: their whole text).
 #include "CashRegister.h"
 #include "DealGrid.h"
 
@@ -20,6 +22,7 @@
 #include "PriceMemory.h"
 
 #include "BenchBook.h"
+#include "JetConnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,6 +78,30 @@ QApplication &app()
     static QApplication *a = new QApplication(argc, argv);
     registers::TDealFm::DealOptionFileOverride() = QDir::temp().filePath(QStringLiteral("bench-DealOption.ini"));
     return *a;
+}
+
+// Prints each finished statement of the book's connection with its time.
+int traceStatement(unsigned Kind, void *, void *Stmt, void *Nanoseconds)
+{
+    if (Kind != SQLITE_TRACE_PROFILE)
+        return 0;
+    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(Stmt));
+    static const bool whole = qEnvironmentVariableIntValue("LARKSPEND_BENCH_TRACE") > 1;
+    std::fprintf(stderr, "  %8.2f ms  %.*s\n", double(*static_cast<sqlite3_int64 *>(Nanoseconds)) / 1e6,
+                 whole ? 100000 : 300, sql ? sql : "");
+    return 0;
+}
+
+// Traces the book's connection while the last iteration of a benchmark runs.
+void traceLast(const benchmark::State &state, int &Done, Book &b)
+{
+    if (!std::getenv("LARKSPEND_BENCH_TRACE"))
+        return;
+    const bool on = ++Done == state.max_iterations;
+    if (on)
+        std::fprintf(stderr, "statements of the last iteration:\n");
+    sqlite3_trace_v2(b.connection.GetConnection()->handle(), on ? SQLITE_TRACE_PROFILE : 0, on ? traceStatement : nullptr,
+                     nullptr);
 }
 
 // The page painted as the screen shows it (the grid's rows, the balance column and the footer).
@@ -171,6 +198,7 @@ void BM_CashRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
     Book &b = book();
     std::vector<double> floorTimes, pageTimes;
     int rows = 0;
+    int done = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
@@ -182,6 +210,7 @@ void BM_CashRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
 
         b.connection.Close();
         b.connection.Open();
+        traceLast(state, done, b);
         start = std::chrono::steady_clock::now();
         auto page = newPage();
         page->RefreshData();
@@ -204,12 +233,14 @@ void BM_CashRegisterPage_OpenAgain(benchmark::State &state)
     Bare bare(b.file);
     bare.screen(true);
     std::vector<double> floorTimes, pageTimes;
+    int done = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(bare.screen(true));
         benchmark::DoNotOptimize(bare.sum());
         floorTimes.push_back(seconds(start));
 
+        traceLast(state, done, b);
         start = std::chrono::steady_clock::now();
         page->RefreshData();
         benchmark::DoNotOptimize(paint(*page));
@@ -229,12 +260,14 @@ void BM_CashRegisterPage_ShownAtNewestRow(benchmark::State &state)
     const int newest = bare.newestID();
     std::vector<double> floorTimes, pageTimes;
     int rows = 0;
+    int done = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(bare.screen(true));
         floorTimes.push_back(seconds(start));
 
         auto page = newPage();
+        traceLast(state, done, b);
         start = std::chrono::steady_clock::now();
         page->RefreshData();
         // At the newest row of the account: the rows read on to the list's end, the last one shown.
