@@ -561,19 +561,65 @@ bool TStdAcct::OpenBalanceFlow(TBaseQuery *AQuery, int ObjectID, TDateTime Begin
 bool TStdAcct::GetBalanceFlowTotals(TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate,
                                     Currency &InSum, Currency &OutSum)
 {
-    // One aggregate over the same rows as the flow: the footer needs the totals before the rows.
-    const QString sql = QStringLiteral("select Sum(iif(f.IterBala>=0,f.IterBala,0)) as InSum,"
-                                       "Sum(iif(f.IterBala<0,-f.IterBala,0)) as OutSum from (")
-                        + BalanceFlowSQL(ObjectID, BeginDate, EndDate) + QStringLiteral(") as f");
+    if (CAcct != 0 && AcctType != atDebt && AcctType != atInsure) {
+        // One aggregate over the same rows as the flow: the footer needs the totals before the rows.
+        const QString sql = QStringLiteral("select Sum(iif(f.IterBala>=0,f.IterBala,0)) as InSum,"
+                                           "Sum(iif(f.IterBala<0,-f.IterBala,0)) as OutSum from (")
+                            + BalanceFlowSQL(ObjectID, BeginDate, EndDate) + QStringLiteral(") as f");
+        if (!AQuery->OpenSQL(sql, jet::FetchMode::ForwardOnly))
+            return false;
+        const bool got = !AQuery->Eof();
+        if (got) {
+            InSum = AQuery->FieldByName(QStringLiteral("InSum"))->AsCurrency();
+            OutSum = AQuery->FieldByName(QStringLiteral("OutSum"))->AsCurrency();
+        }
+        AQuery->Close();
+        return got;
+    }
+    // The flow's lines of the object, in its order, walked once and summed per transaction here: the
+    // book's own grouping of tens of thousands of one-line transactions costs twice the walk of the
+    // account-and-date index. "+" keeps the index by account, object and date out (it would read
+    // every line's row and sort them).
+    const QByteArray from = jetdate::formatDateTime(BeginDate).toUtf8();
+    const QByteArray to = jetdate::formatDateTime(EndDate).toUtf8();
+    const QString sql = SqlFormat(
+        "select Transdate,TransID,Amount from TBStatement a where AcctID=%d and +TransObjectID=%d and "
+        "TransDate>=#%s# and TransDate<=#%s# and a.CategoryID not in (71,76) and (a.CategoryID not in (22, 23) or "
+        "(select b.TransType from TBTransaction b where b.ID=a.TransID)<>65) order by Transdate,TransID",
+        ID, ObjectID, from.constData(), to.constData());
     if (!AQuery->OpenSQL(sql, jet::FetchMode::ForwardOnly))
         return false;
-    const bool got = !AQuery->Eof();
-    if (got) {
-        InSum = AQuery->FieldByName(QStringLiteral("InSum"))->AsCurrency();
-        OutSum = AQuery->FieldByName(QStringLiteral("OutSum"))->AsCurrency();
+    qint64 in = 0, out = 0, net = 0;
+    try {
+        jet::Field *date = AQuery->FieldByName(QStringLiteral("Transdate"));
+        jet::Field *trans = AQuery->FieldByName(QStringLiteral("TransID"));
+        jet::Field *amount = AQuery->FieldByName(QStringLiteral("Amount"));
+        double lastDate = 0;
+        qint64 lastTrans = 0;
+        bool any = false;
+        for (; !AQuery->Eof(); AQuery->Next()) {
+            const double day = date->AsFloat();
+            const qint64 id = trans->AsInteger();
+            if (any && (day != lastDate || id != lastTrans)) {
+                (net >= 0 ? in : out) += net >= 0 ? net : -net;
+                net = 0;
+            }
+            net += amount->AsCurrency().raw;
+            lastDate = day;
+            lastTrans = id;
+            any = true;
+        }
+        if (any)
+            (net >= 0 ? in : out) += net >= 0 ? net : -net;
+    } catch (const std::exception &e) {
+        AQuery->Close();
+        LogEntityError(e, QStringLiteral("TStdAcct.GetBalanceFlowTotals"));
+        return false;
     }
     AQuery->Close();
-    return got;
+    InSum = Currency::fromRaw(in);
+    OutSum = Currency::fromRaw(out);
+    return true;
 }
 
 double TStdAcct::GetBalance()
