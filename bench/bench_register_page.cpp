@@ -104,12 +104,13 @@ void traceLast(const benchmark::State &state, int &Done, Book &b)
                      nullptr);
 }
 
-// The page painted as the screen shows it (the grid's rows, the balance column and the footer).
+// The page painted once as the screen shows it (the grid's rows, the balance column and the footer):
+// repaint paints the window at once; a grab would paint all of it a second time into a new picture.
 qint64 paint(registers::TCashRegisterFm &page)
 {
     page.repaint();
     QApplication::processEvents();
-    return page.grab().width() + page.EditInc->text().size() + page.editBaba->text().size();
+    return page.width() + page.EditInc->text().size() + page.editBaba->text().size();
 }
 
 // The floor's statements, bare, on a connection of their own.
@@ -183,8 +184,10 @@ std::unique_ptr<registers::TCashRegisterFm> newPage()
     return page;
 }
 
-void report(benchmark::State &state, const std::vector<double> &floor, const std::vector<double> &page, int rows)
+void report(benchmark::State &state, const std::vector<double> &floor, const std::vector<double> &page, int rows,
+            const std::vector<double> &refresh)
 {
+    state.counters["refresh_ms"] = median(refresh) * 1e3; // the page's part before its paint
     state.counters["floor_ms"] = median(floor) * 1e3;
     state.counters["page_ms"] = median(page) * 1e3;
     state.counters["goal_ms"] = 2 * median(floor) * 1e3 + 20;
@@ -196,7 +199,7 @@ void BM_CashRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
 {
     app();
     Book &b = book();
-    std::vector<double> floorTimes, pageTimes;
+    std::vector<double> floorTimes, pageTimes, refreshTimes;
     int rows = 0;
     int done = 0;
     for (auto _ : state) {
@@ -214,12 +217,13 @@ void BM_CashRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
         start = std::chrono::steady_clock::now();
         auto page = newPage();
         page->RefreshData();
+        refreshTimes.push_back(seconds(start));
         benchmark::DoNotOptimize(paint(*page));
         pageTimes.push_back(seconds(start));
         state.SetIterationTime(pageTimes.back());
         rows = page->Rows.Source() ? page->Rows.Source()->FetchedCount() : 0;
     }
-    report(state, floorTimes, pageTimes, rows);
+    report(state, floorTimes, pageTimes, rows, refreshTimes);
 }
 BENCHMARK(BM_CashRegisterPage_FirstOpenOnNewConnection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
@@ -232,7 +236,7 @@ void BM_CashRegisterPage_OpenAgain(benchmark::State &state)
     paint(*page);
     Bare bare(b.file);
     bare.screen(true);
-    std::vector<double> floorTimes, pageTimes;
+    std::vector<double> floorTimes, pageTimes, refreshTimes;
     int done = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -243,11 +247,12 @@ void BM_CashRegisterPage_OpenAgain(benchmark::State &state)
         traceLast(state, done, b);
         start = std::chrono::steady_clock::now();
         page->RefreshData();
+        refreshTimes.push_back(seconds(start));
         benchmark::DoNotOptimize(paint(*page));
         pageTimes.push_back(seconds(start));
         state.SetIterationTime(pageTimes.back());
     }
-    report(state, floorTimes, pageTimes, page->Rows.Source() ? page->Rows.Source()->FetchedCount() : 0);
+    report(state, floorTimes, pageTimes, page->Rows.Source() ? page->Rows.Source()->FetchedCount() : 0, refreshTimes);
 }
 BENCHMARK(BM_CashRegisterPage_OpenAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
@@ -258,7 +263,7 @@ void BM_CashRegisterPage_ShownAtNewestRow(benchmark::State &state)
     Bare bare(b.file);
     bare.screen(true);
     const int newest = bare.newestID();
-    std::vector<double> floorTimes, pageTimes;
+    std::vector<double> floorTimes, pageTimes, refreshTimes;
     int rows = 0;
     int done = 0;
     for (auto _ : state) {
@@ -276,6 +281,7 @@ void BM_CashRegisterPage_ShownAtNewestRow(benchmark::State &state)
         if (page->Rows.State() == registers::TDealRowState::Browse)
             page->Rows.MoveTo(page->Rows.StoredCount() - 1);
         page->DBGrid->ShowCurrentRow();
+        refreshTimes.push_back(seconds(start));
         benchmark::DoNotOptimize(paint(*page));
         pageTimes.push_back(seconds(start));
         state.SetIterationTime(pageTimes.back());
@@ -286,7 +292,7 @@ void BM_CashRegisterPage_ShownAtNewestRow(benchmark::State &state)
             break;
         }
     }
-    report(state, floorTimes, pageTimes, rows);
+    report(state, floorTimes, pageTimes, rows, refreshTimes);
 }
 BENCHMARK(BM_CashRegisterPage_ShownAtNewestRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
