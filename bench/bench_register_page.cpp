@@ -6,9 +6,10 @@
 //   the list select's newest screen (the page opens at its newest row) and one sum of the account's lines;
 // - BM_CashRegisterPage_OpenAgain: the same page refreshed and painted again (warm); floor: the
 //   same on a connection that has read them before;
-// - BM_CashRegisterPage_ShownAtNewestRow: the page opened and moved to the account's newest row,
-//   painted there with the running balances of that screen; floor: the last screen read directly
-//   (the list in reverse order, its first screen).
+// - BM_CashRegisterPage_NewPageOpenedAtNewestRow: a page made anew (not timed) opened on a connection
+//   that has read the account before: refreshed (its rows counted, its footer summed), at the
+//   account's newest row and painted there with the running balances of that screen; floor: the
+//   last screen read directly (the list in reverse order, its first screen), the footer's sum left out.
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
 // once into the build tree and reused), LARKSPEND_BENCH_REGISTER the account's (default 50000).
@@ -256,7 +257,7 @@ void BM_CashRegisterPage_OpenAgain(benchmark::State &state)
 }
 BENCHMARK(BM_CashRegisterPage_OpenAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
-void BM_CashRegisterPage_ShownAtNewestRow(benchmark::State &state)
+void BM_CashRegisterPage_NewPageOpenedAtNewestRow(benchmark::State &state)
 {
     app();
     Book &b = book();
@@ -294,6 +295,6 @@ void BM_CashRegisterPage_ShownAtNewestRow(benchmark::State &state)
     }
     report(state, floorTimes, pageTimes, rows, refreshTimes);
 }
-BENCHMARK(BM_CashRegisterPage_ShownAtNewestRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_CashRegisterPage_NewPageOpenedAtNewestRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 } // namespace
