@@ -5,6 +5,9 @@
 #include "SecretStore.h"
 #include "tvUtils.h"
 
+#include "JetConnection.h"
+#include "JetDate.h"
+
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -579,32 +582,33 @@ bool TStdAcct::GetBalanceFlowTotals(TBaseQuery *AQuery, int ObjectID, TDateTime 
     // The flow's lines of the object, in its order, walked once and summed per transaction here: the
     // book's own grouping of tens of thousands of one-line transactions costs twice the walk of the
     // account-and-date index. "+" keeps the index by account, object and date out (it would read
-    // every line's row and sort them).
-    const QByteArray from = jetdate::formatDateTime(BeginDate).toUtf8();
-    const QByteArray to = jetdate::formatDateTime(EndDate).toUtf8();
-    const QString sql = SqlFormat(
-        "select Transdate,TransID,Amount from TBStatement a where AcctID=%d and +TransObjectID=%d and "
-        "TransDate>=#%s# and TransDate<=#%s# and a.CategoryID not in (71,76) and (a.CategoryID not in (22, 23) or "
-        "(select b.TransType from TBTransaction b where b.ID=a.TransID)<>65) order by Transdate,TransID",
-        ID, ObjectID, from.constData(), to.constData());
-    if (!AQuery->OpenSQL(sql, jet::FetchMode::ForwardOnly))
+    // every line's row and sort them). The days are those the flow's date texts stand for.
+    TDBConnect *connection = AQuery->GetConnection() ? AQuery->GetConnection() : CurrentConnection;
+    TDateTime from = 0, to = 0;
+    if (!connection || !connection->IsConnected() || !jetdate::parseDate(jetdate::formatDateTime(BeginDate), from)
+        || !jetdate::parseDate(jetdate::formatDateTime(EndDate), to))
         return false;
     qint64 in = 0, out = 0, net = 0;
     try {
-        jet::Field *date = AQuery->FieldByName(QStringLiteral("Transdate"));
-        jet::Field *trans = AQuery->FieldByName(QStringLiteral("TransID"));
-        jet::Field *amount = AQuery->FieldByName(QStringLiteral("Amount"));
+        jet::Statement lines = connection->GetConnection()->prepare(QStringLiteral(
+            "SELECT TransDate, TransID, Amount FROM TBStatement AS a WHERE AcctID=?1 AND +TransObjectID=?2 AND "
+            "TransDate>=?3 AND TransDate<=?4 AND a.CategoryID NOT IN (71,76) AND (a.CategoryID NOT IN (22,23) OR "
+            "(SELECT b.TransType FROM TBTransaction AS b WHERE b.ID=a.TransID)<>65) ORDER BY TransDate, TransID"));
+        lines.bindInt(1, ID);
+        lines.bindInt(2, ObjectID);
+        lines.bindDouble(3, from);
+        lines.bindDouble(4, to);
         double lastDate = 0;
         qint64 lastTrans = 0;
         bool any = false;
-        for (; !AQuery->Eof(); AQuery->Next()) {
-            const double day = date->AsFloat();
-            const qint64 id = trans->AsInteger();
+        while (lines.step()) {
+            const double day = lines.columnDouble(0);
+            const qint64 id = lines.columnInt(1);
             if (any && (day != lastDate || id != lastTrans)) {
                 (net >= 0 ? in : out) += net >= 0 ? net : -net;
                 net = 0;
             }
-            net += amount->AsCurrency().raw;
+            net += Currency::fromDouble(lines.columnDouble(2)).raw;
             lastDate = day;
             lastTrans = id;
             any = true;
@@ -612,11 +616,9 @@ bool TStdAcct::GetBalanceFlowTotals(TBaseQuery *AQuery, int ObjectID, TDateTime 
         if (any)
             (net >= 0 ? in : out) += net >= 0 ? net : -net;
     } catch (const std::exception &e) {
-        AQuery->Close();
         LogEntityError(e, QStringLiteral("TStdAcct.GetBalanceFlowTotals"));
         return false;
     }
-    AQuery->Close();
     InSum = Currency::fromRaw(in);
     OutSum = Currency::fromRaw(out);
     return true;
