@@ -322,12 +322,13 @@ std::unique_ptr<registers::TDebtRegisterFm> newLoanPage(int Loan)
     return page;
 }
 
-// The page painted as the screen shows it (the grid's rows, the balance columns and the footer).
+// The page painted once as the screen shows it (the grid's rows, the balance columns and the footer):
+// repaint paints the window at once; a grab would paint all of it a second time into a new picture.
 qint64 paint(registers::TDebtRegisterFm &Page)
 {
     Page.repaint();
     QApplication::processEvents();
-    return Page.grab().width() + Page.EditEXp->text().size() + Page.EditInc->text().size();
+    return Page.width() + Page.EditEXp->text().size() + Page.EditInc->text().size();
 }
 
 // The newest list row is the one above the new row that an editing grid appends.

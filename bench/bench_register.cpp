@@ -435,7 +435,7 @@ double secuFirstScreen()
     return sum + GetPendingOrderBuySum(1);
 }
 
-void BM_SecurityRegister_FirstScreen(benchmark::State &state)
+void BM_SecurityRegister_FirstScreenAndFooter(benchmark::State &state)
 {
     SecuBook &b = secuBook();
     std::vector<double> times;
@@ -449,10 +449,10 @@ void BM_SecurityRegister_FirstScreen(benchmark::State &state)
         state.SetIterationTime(times.back());
     }
     state.counters["account_rows"] = double(b.rows);
-    std::printf("\nsecurities register first screen (%d rows of the account): %.2f ms (goal < 150 ms)\n", b.rows,
+    std::printf("\nsecurities register first screen and footer (%d rows of the account): %.2f ms (goal < 150 ms)\n", b.rows,
                 median(times) * 1e3);
 }
-BENCHMARK(BM_SecurityRegister_FirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_SecurityRegister_FirstScreenAndFooter)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 // --- the open-fund holdings -------------------------------------------------------------------------
 

@@ -6,12 +6,15 @@
 //   the list select's newest screen (the page opens at its newest row) and one sum of the account's lines;
 // - BM_CashRegisterPage_OpenAgain: the same page refreshed and painted again (warm); floor: the
 //   same on a connection that has read them before;
-// - BM_CashRegisterPage_ShownAtNewestRow: the page opened and moved to the account's newest row,
-//   painted there with the running balances of that screen; floor: the last screen read directly
-//   (the list in reverse order, its first screen).
+// - BM_CashRegisterPage_NewPageOpenedAtNewestRow: a page made anew (not timed) opened on a connection
+//   that has read the account before: refreshed (its rows counted, its footer summed), at the
+//   account's newest row and painted there with the running balances of that screen; floor: the
+//   last screen read directly (the list in reverse order, its first screen), the footer's sum left out.
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
 // once into the build tree and reused), LARKSPEND_BENCH_REGISTER the account's (default 50000).
+// LARKSPEND_BENCH_TRACE prints the statements the page runs in each benchmark's last iteration,
+// with their times (2: their whole text).
 #include "CashRegister.h"
 #include "DealGrid.h"
 
@@ -20,6 +23,7 @@
 #include "PriceMemory.h"
 
 #include "BenchBook.h"
+#include "JetConnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,12 +81,37 @@ QApplication &app()
     return *a;
 }
 
-// The page painted as the screen shows it (the grid's rows, the balance column and the footer).
+// Prints each finished statement of the book's connection with its time.
+int traceStatement(unsigned Kind, void *, void *Stmt, void *Nanoseconds)
+{
+    if (Kind != SQLITE_TRACE_PROFILE)
+        return 0;
+    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(Stmt));
+    static const bool whole = qEnvironmentVariableIntValue("LARKSPEND_BENCH_TRACE") > 1;
+    std::fprintf(stderr, "  %8.2f ms  %.*s\n", double(*static_cast<sqlite3_int64 *>(Nanoseconds)) / 1e6,
+                 whole ? 100000 : 300, sql ? sql : "");
+    return 0;
+}
+
+// Traces the book's connection while the last iteration of a benchmark runs.
+void traceLast(const benchmark::State &state, int &Done, Book &b)
+{
+    if (!std::getenv("LARKSPEND_BENCH_TRACE"))
+        return;
+    const bool on = ++Done == state.max_iterations;
+    if (on)
+        std::fprintf(stderr, "statements of the last iteration:\n");
+    sqlite3_trace_v2(b.connection.GetConnection()->handle(), on ? SQLITE_TRACE_PROFILE : 0, on ? traceStatement : nullptr,
+                     nullptr);
+}
+
+// The page painted once as the screen shows it (the grid's rows, the balance column and the footer):
+// repaint paints the window at once; a grab would paint all of it a second time into a new picture.
 qint64 paint(registers::TCashRegisterFm &page)
 {
     page.repaint();
     QApplication::processEvents();
-    return page.grab().width() + page.EditInc->text().size() + page.editBaba->text().size();
+    return page.width() + page.EditInc->text().size() + page.editBaba->text().size();
 }
 
 // The floor's statements, bare, on a connection of their own.
@@ -156,8 +185,10 @@ std::unique_ptr<registers::TCashRegisterFm> newPage()
     return page;
 }
 
-void report(benchmark::State &state, const std::vector<double> &floor, const std::vector<double> &page, int rows)
+void report(benchmark::State &state, const std::vector<double> &floor, const std::vector<double> &page, int rows,
+            const std::vector<double> &refresh)
 {
+    state.counters["refresh_ms"] = median(refresh) * 1e3; // the page's part before its paint
     state.counters["floor_ms"] = median(floor) * 1e3;
     state.counters["page_ms"] = median(page) * 1e3;
     state.counters["goal_ms"] = 2 * median(floor) * 1e3 + 20;
@@ -169,8 +200,9 @@ void BM_CashRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
 {
     app();
     Book &b = book();
-    std::vector<double> floorTimes, pageTimes;
+    std::vector<double> floorTimes, pageTimes, refreshTimes;
     int rows = 0;
+    int done = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
@@ -182,15 +214,17 @@ void BM_CashRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
 
         b.connection.Close();
         b.connection.Open();
+        traceLast(state, done, b);
         start = std::chrono::steady_clock::now();
         auto page = newPage();
         page->RefreshData();
+        refreshTimes.push_back(seconds(start));
         benchmark::DoNotOptimize(paint(*page));
         pageTimes.push_back(seconds(start));
         state.SetIterationTime(pageTimes.back());
         rows = page->Rows.Source() ? page->Rows.Source()->FetchedCount() : 0;
     }
-    report(state, floorTimes, pageTimes, rows);
+    report(state, floorTimes, pageTimes, rows, refreshTimes);
 }
 BENCHMARK(BM_CashRegisterPage_FirstOpenOnNewConnection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
@@ -203,38 +237,43 @@ void BM_CashRegisterPage_OpenAgain(benchmark::State &state)
     paint(*page);
     Bare bare(b.file);
     bare.screen(true);
-    std::vector<double> floorTimes, pageTimes;
+    std::vector<double> floorTimes, pageTimes, refreshTimes;
+    int done = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(bare.screen(true));
         benchmark::DoNotOptimize(bare.sum());
         floorTimes.push_back(seconds(start));
 
+        traceLast(state, done, b);
         start = std::chrono::steady_clock::now();
         page->RefreshData();
+        refreshTimes.push_back(seconds(start));
         benchmark::DoNotOptimize(paint(*page));
         pageTimes.push_back(seconds(start));
         state.SetIterationTime(pageTimes.back());
     }
-    report(state, floorTimes, pageTimes, page->Rows.Source() ? page->Rows.Source()->FetchedCount() : 0);
+    report(state, floorTimes, pageTimes, page->Rows.Source() ? page->Rows.Source()->FetchedCount() : 0, refreshTimes);
 }
 BENCHMARK(BM_CashRegisterPage_OpenAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
-void BM_CashRegisterPage_ShownAtNewestRow(benchmark::State &state)
+void BM_CashRegisterPage_NewPageOpenedAtNewestRow(benchmark::State &state)
 {
     app();
     Book &b = book();
     Bare bare(b.file);
     bare.screen(true);
     const int newest = bare.newestID();
-    std::vector<double> floorTimes, pageTimes;
+    std::vector<double> floorTimes, pageTimes, refreshTimes;
     int rows = 0;
+    int done = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(bare.screen(true));
         floorTimes.push_back(seconds(start));
 
         auto page = newPage();
+        traceLast(state, done, b);
         start = std::chrono::steady_clock::now();
         page->RefreshData();
         // At the newest row of the account: the rows read on to the list's end, the last one shown.
@@ -243,6 +282,7 @@ void BM_CashRegisterPage_ShownAtNewestRow(benchmark::State &state)
         if (page->Rows.State() == registers::TDealRowState::Browse)
             page->Rows.MoveTo(page->Rows.StoredCount() - 1);
         page->DBGrid->ShowCurrentRow();
+        refreshTimes.push_back(seconds(start));
         benchmark::DoNotOptimize(paint(*page));
         pageTimes.push_back(seconds(start));
         state.SetIterationTime(pageTimes.back());
@@ -253,8 +293,8 @@ void BM_CashRegisterPage_ShownAtNewestRow(benchmark::State &state)
             break;
         }
     }
-    report(state, floorTimes, pageTimes, rows);
+    report(state, floorTimes, pageTimes, rows, refreshTimes);
 }
-BENCHMARK(BM_CashRegisterPage_ShownAtNewestRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_CashRegisterPage_NewPageOpenedAtNewestRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "SecretStore.h"
 #include "tvUtils.h"
 
+#include "JetConnection.h"
+#include "JetDate.h"
+
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -561,19 +564,64 @@ bool TStdAcct::OpenBalanceFlow(TBaseQuery *AQuery, int ObjectID, TDateTime Begin
 bool TStdAcct::GetBalanceFlowTotals(TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate,
                                     Currency &InSum, Currency &OutSum)
 {
-    // One aggregate over the same rows as the flow: the footer needs the totals before the rows.
-    const QString sql = QStringLiteral("select Sum(iif(f.IterBala>=0,f.IterBala,0)) as InSum,"
-                                       "Sum(iif(f.IterBala<0,-f.IterBala,0)) as OutSum from (")
-                        + BalanceFlowSQL(ObjectID, BeginDate, EndDate) + QStringLiteral(") as f");
-    if (!AQuery->OpenSQL(sql, jet::FetchMode::ForwardOnly))
-        return false;
-    const bool got = !AQuery->Eof();
-    if (got) {
-        InSum = AQuery->FieldByName(QStringLiteral("InSum"))->AsCurrency();
-        OutSum = AQuery->FieldByName(QStringLiteral("OutSum"))->AsCurrency();
+    if (CAcct != 0 && AcctType != atDebt && AcctType != atInsure) {
+        // One aggregate over the same rows as the flow: the footer needs the totals before the rows.
+        const QString sql = QStringLiteral("select Sum(iif(f.IterBala>=0,f.IterBala,0)) as InSum,"
+                                           "Sum(iif(f.IterBala<0,-f.IterBala,0)) as OutSum from (")
+                            + BalanceFlowSQL(ObjectID, BeginDate, EndDate) + QStringLiteral(") as f");
+        if (!AQuery->OpenSQL(sql, jet::FetchMode::ForwardOnly))
+            return false;
+        const bool got = !AQuery->Eof();
+        if (got) {
+            InSum = AQuery->FieldByName(QStringLiteral("InSum"))->AsCurrency();
+            OutSum = AQuery->FieldByName(QStringLiteral("OutSum"))->AsCurrency();
+        }
+        AQuery->Close();
+        return got;
     }
-    AQuery->Close();
-    return got;
+    // The flow's lines of the object, in its order, walked once and summed per transaction here: the
+    // book's own grouping of tens of thousands of one-line transactions costs twice the walk of the
+    // account-and-date index. "+" keeps the index by account, object and date out (it would read
+    // every line's row and sort them). The days are those the flow's date texts stand for.
+    TDBConnect *connection = AQuery->GetConnection() ? AQuery->GetConnection() : CurrentConnection;
+    TDateTime from = 0, to = 0;
+    if (!connection || !connection->IsConnected() || !jetdate::parseDate(jetdate::formatDateTime(BeginDate), from)
+        || !jetdate::parseDate(jetdate::formatDateTime(EndDate), to))
+        return false;
+    qint64 in = 0, out = 0, net = 0;
+    try {
+        jet::Statement lines = connection->GetConnection()->prepare(QStringLiteral(
+            "SELECT TransDate, TransID, Amount FROM TBStatement AS a WHERE AcctID=?1 AND +TransObjectID=?2 AND "
+            "TransDate>=?3 AND TransDate<=?4 AND a.CategoryID NOT IN (71,76) AND (a.CategoryID NOT IN (22,23) OR "
+            "(SELECT b.TransType FROM TBTransaction AS b WHERE b.ID=a.TransID)<>65) ORDER BY TransDate, TransID"));
+        lines.bindInt(1, ID);
+        lines.bindInt(2, ObjectID);
+        lines.bindDouble(3, from);
+        lines.bindDouble(4, to);
+        double lastDate = 0;
+        qint64 lastTrans = 0;
+        bool any = false;
+        while (lines.step()) {
+            const double day = lines.columnDouble(0);
+            const qint64 id = lines.columnInt(1);
+            if (any && (day != lastDate || id != lastTrans)) {
+                (net >= 0 ? in : out) += net >= 0 ? net : -net;
+                net = 0;
+            }
+            net += Currency::fromDouble(lines.columnDouble(2)).raw;
+            lastDate = day;
+            lastTrans = id;
+            any = true;
+        }
+        if (any)
+            (net >= 0 ? in : out) += net >= 0 ? net : -net;
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("TStdAcct.GetBalanceFlowTotals"));
+        return false;
+    }
+    InSum = Currency::fromRaw(in);
+    OutSum = Currency::fromRaw(out);
+    return true;
 }
 
 double TStdAcct::GetBalance()

@@ -345,14 +345,15 @@ int CashTransListCount(int AcctID, TDateTime BeginDate, TDateTime EndDate)
     return int(first + second - dropped);
 }
 
-bool TTranslList::openNewestFirst(const QString &Sql)
+bool TTranslList::openNewestFirst(const QString &Sql, int Count)
 {
-    // The rows counted by the book, then read from the newest back as they are shown.
-    TLsQuery count;
-    int n = -1;
-    if (count.OpenSQL(ListCountSQL(Sql), jet::FetchMode::ForwardOnly) && !count.Eof())
-        n = int(count.FieldByName(u"N")->AsInteger());
-    count.Close();
+    // The rows counted by the book (unless the caller counted them), then read from the newest back
+    // as they are shown.
+    int n = Count;
+    if (n < 0) {
+        TLsQuery count;
+        n = int(countOf(count, ListCountSQL(Sql)));
+    }
     if (n >= 0 && Query->OpenSQL(NewestFirstSQL(Sql), jet::FetchMode::OnDemand)) {
         Total = n;
         return true;
@@ -364,7 +365,8 @@ bool TTranslList::OpenCashTransList(int AcctID, int CurrencyID, TDateTime BeginD
 {
     Total = -1;
     const QString sql = CashTransListSQL(AcctID, CurrencyID, BeginDate, EndDate);
-    if (NewestFirst && openNewestFirst(sql))
+    // Counted from the indexes: counting the list select itself reads every row and its joins.
+    if (NewestFirst && openNewestFirst(sql, CashTransListCount(AcctID, BeginDate, EndDate)))
         return true;
     // A register of any size shows its first screen as soon as its first rows are read.
     return Query->OpenSQL(sql, jet::FetchMode::OnDemand);

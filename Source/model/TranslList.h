@@ -73,8 +73,9 @@ public:
     TLsQuery *Query;
 
 private:
-    // Counts the rows of the list select Sql and opens it newest first; false when either fails.
-    bool openNewestFirst(const QString &Sql);
+    // Opens the list select Sql newest first with Count rows (Count < 0: its rows counted by the
+    // book); false when either fails.
+    bool openNewestFirst(const QString &Sql, int Count = -1);
 };
 
 // The list select Sql (ending in its ORDER BY) in the reverse order, and the select counting its rows.

@@ -366,6 +366,43 @@ TEST_F(IterBalanceTest, FlowTotalsFromTheBookEqualTheRowsSums)
     }
 }
 
+// The footer's totals net each transaction's lines of the account's currency before they count as
+// money in or out, and leave out what the flow leaves out: the categories 71 and 76 always, 22 and 23
+// in a transaction of kind 65; lines of another currency count for nothing. The same as the flow's
+// rows read one by one.
+TEST_F(IterBalanceTest, FlowTotalsNetEachTransactionAndLeaveOutTheFlowsCategories)
+{
+    const TDateTime d = day(2024, 6, 10);
+    addTrans(1, d, RA_Cash, 0, 30, 0, {{RA_Cash, 101, 1, 50}, {RA_Cash, 101, 1, -20}});   // in 30, not 50 and 20
+    addTrans(2, d, RA_Cash, 0, -100, 0, {{RA_Cash, 71, 1, -100}});                       // left out
+    addTrans(1, d + 1, RA_Cash, 0, 100, 0, {{RA_Cash, 76, 1, 100}});                     // left out
+    addTrans(65, d + 1, RA_Cash, 0, -40, 0, {{RA_Cash, 23, 1, -40}, {RA_Cash, 22, 1, -1}}); // left out
+    addTrans(65, d + 2, RA_Cash, 0, -6, 0, {{RA_Cash, 101, 1, -6}});                      // out 6
+    addTrans(4, d + 2, RA_Cash, RA_Current, -4, 4, {{RA_Cash, 22, 1, -4}});               // out 4
+    addTrans(1, d + 3, RA_Cash, 0, 8, 0, {{RA_Cash, 101, 1, 8}, {RA_Cash, 101, 2, 1000}}); // in 8
+    addTrans(2, d + 3, RA_Cash, 0, -500, 0, {{RA_Cash, 101, 2, -500}});                   // nothing
+    const std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(RA_Cash);
+    ASSERT_TRUE(acct);
+    TLsQuery totals;
+    Currency in, out;
+    ASSERT_TRUE(acct->GetBalanceFlowTotals(&totals, 1, d, d + 3, in, out));
+    EXPECT_EQ(in, Currency::fromUnits(38));
+    EXPECT_EQ(out, Currency::fromUnits(10));
+
+    TLsQuery flow;
+    ASSERT_TRUE(acct->OpenBalanceFlow(&flow, 1, d, d + 3));
+    TIterBalance rows;
+    rows.SetIDFieldName(QStringLiteral("TransId"));
+    rows.DateField = QStringLiteral("Transdate");
+    rows.Load(&flow, Currency());
+    EXPECT_EQ(rows.InSum(), in);
+    EXPECT_EQ(rows.OutSum(), out);
+    // A window without lines: nothing either way.
+    ASSERT_TRUE(acct->GetBalanceFlowTotals(&totals, 1, day(2031, 1, 1), day(2031, 2, 1), in, out));
+    EXPECT_EQ(in, Currency());
+    EXPECT_EQ(out, Currency());
+}
+
 // The newest rows' balances counted back from the closing balance (the totals given by the book)
 // equal those of the whole flow read from the front; the front reads nothing more for them, the
 // two readings meet without a row lost, and a change reads from the front as before.
