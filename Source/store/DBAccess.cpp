@@ -181,13 +181,6 @@ void TBaseQuery::Close() { m_query->Close(); }
 
 bool TBaseQuery::GetActive() const { return m_query->Active(); }
 
-jet::Field *TBaseQuery::FieldByName(QAnyStringView Name) const
-{
-    if (!m_query->Active())
-        return nullptr;
-    return m_query->FieldByName(Name);
-}
-
 void TBaseQuery::First()
 {
     if (m_query->Active())

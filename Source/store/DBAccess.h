@@ -95,7 +95,7 @@ public:
     bool GetActive() const;
 
     // nullptr on a closed query; an unknown name raises jet::EDatabaseError.
-    jet::Field *FieldByName(QAnyStringView Name) const;
+    jet::Field *FieldByName(QAnyStringView Name) const { return m_query->Active() ? m_query->FieldByName(Name) : nullptr; }
     // Cursor moves; on a closed query they do nothing.
     void First();
     void Last();

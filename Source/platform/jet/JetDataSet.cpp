@@ -538,21 +538,40 @@ detail::Cell &DataSet::bufferCell(int column)
 // ------------------------------------------------------------------------------------------------
 // Fields
 
-Field *DataSet::FindField(QAnyStringView name) const
+void DataSet::Spelling::remember(QAnyStringView name)
+{
+    const qsizetype n = name.size_bytes();
+    const bool ascii = name.visit([](auto view) {
+        for (auto ch : view)
+            if (unitOf(ch) >= 0x80)
+                return false;
+        return true;
+    });
+    if (!ascii || n == 0 || n > Capacity) {
+        chars = None;
+        width = 0; // no name's byte count is None times 0
+        return;
+    }
+    std::memcpy(bytes, name.data(), size_t(n));
+    chars = quint8(name.size());
+    width = quint8(n / name.size());
+}
+
+Field *DataSet::searchField(QAnyStringView name) const
 {
     if (m_columns.empty())
         return nullptr;
-    // A loop over the rows asks for the same fields in the same order every row: try the field
-    // that followed the previous one last time before searching.
     const Column &last = m_columns[size_t(m_lastLookup)];
     const int guess = last.nextLookup;
     if (sameName(name, m_fields[size_t(guess)]->FieldName())) {
+        m_columns[size_t(guess)].asked.remember(name);
         m_lastLookup = guess;
         return m_fields[size_t(guess)].get();
     }
     const quint32 h = nameHash(name);
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].nameHash == h && sameName(name, m_fields[i]->FieldName())) {
+            m_columns[i].asked.remember(name);
             last.nextLookup = int(i);
             m_lastLookup = int(i);
             return m_fields[i].get();
@@ -560,10 +579,8 @@ Field *DataSet::FindField(QAnyStringView name) const
     return nullptr;
 }
 
-Field *DataSet::FieldByName(QAnyStringView name) const
+void DataSet::missingField(QAnyStringView name)
 {
-    if (Field *f = FindField(name))
-        return f;
     throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name.toString()));
 }
 
