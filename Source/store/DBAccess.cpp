@@ -193,12 +193,6 @@ void TBaseQuery::Last()
         m_query->Last();
 }
 
-void TBaseQuery::Next()
-{
-    if (m_query->Active())
-        m_query->Next();
-}
-
 void TBaseQuery::Prior()
 {
     if (m_query->Active())
@@ -206,7 +200,6 @@ void TBaseQuery::Prior()
 }
 
 bool TBaseQuery::Bof() const { return m_query->Bof(); }
-bool TBaseQuery::Eof() const { return m_query->Eof(); }
 int TBaseQuery::RecordCount() const { return m_query->Active() ? m_query->RecordCount() : -1; }
 
 void TBaseQuery::Edit()

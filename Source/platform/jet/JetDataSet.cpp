@@ -247,6 +247,7 @@ void DataSet::Close()
     m_currentKinds = nullptr;
     m_editing = false;
     m_lastLookup = 0;
+    m_guess = -1;
 }
 
 void DataSet::setUpFields(Statement &statement, const Translation &translation)
@@ -308,6 +309,8 @@ void DataSet::setUpFields(Statement &statement, const Translation &translation)
         m_columns[f].nameHash = nameHash(name);
         m_fields.emplace_back(new Field(this, int(f), i, name, type, size, writable));
     }
+    m_lastLookup = 0;
+    m_guess = fieldCount > 0 ? 0 : -1;
 }
 
 void DataSet::storeRow() { writeRow(appendRow()); }
@@ -566,6 +569,7 @@ Field *DataSet::searchField(QAnyStringView name) const
     if (sameName(name, m_fields[size_t(guess)]->FieldName())) {
         m_columns[size_t(guess)].asked.remember(name);
         m_lastLookup = guess;
+        m_guess = m_columns[size_t(guess)].nextLookup;
         return m_fields[size_t(guess)].get();
     }
     const quint32 h = nameHash(name);
@@ -574,6 +578,7 @@ Field *DataSet::searchField(QAnyStringView name) const
             m_columns[i].asked.remember(name);
             last.nextLookup = int(i);
             m_lastLookup = int(i);
+            m_guess = m_columns[i].nextLookup;
             return m_fields[i].get();
         }
     return nullptr;

@@ -127,12 +127,11 @@ public:
     // here, by the very spelling it was found by then; anything else searches.
     Field *FindField(QAnyStringView name) const
     {
-        if (!m_columns.empty()) {
-            const int guess = m_columns[size_t(m_lastLookup)].nextLookup;
-            if (m_columns[size_t(guess)].asked.matches(name)) {
-                m_lastLookup = guess;
-                return m_fields[size_t(guess)].get();
-            }
+        const int guess = m_guess;
+        if (guess >= 0 && m_columns[size_t(guess)].asked.matches(name)) {
+            m_lastLookup = guess;
+            m_guess = m_columns[size_t(guess)].nextLookup;
+            return m_fields[size_t(guess)].get();
         }
         return searchField(name);
     }
@@ -318,6 +317,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<Column> m_columns;
     mutable int m_lastLookup = 0;
+    mutable int m_guess = -1; // the field tried first: m_columns[m_lastLookup].nextLookup; -1 without fields
     std::vector<detail::BlockPool::Block> m_rowBlocks;  // stored rows, row after row
     size_t m_stride = 0;      // cells per stored row
     size_t m_kindsOffset = 0; // where a block's kinds begin

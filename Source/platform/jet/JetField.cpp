@@ -120,8 +120,6 @@ qint64 Field::AsLargeInt() const
     return 0;
 }
 
-int Field::AsInteger() const { return static_cast<int>(AsLargeInt()); }
-
 double Field::AsFloat() const
 {
     const Cell c = current();
