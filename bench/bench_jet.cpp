@@ -118,6 +118,42 @@ struct Totals
     qsizetype text = 0;
 };
 
+// The rest of an open query walked with every field asked for by name on every row, as the
+// program's loops do; rows counts the rows.
+Totals walkByName(TBaseQuery &q, qint64 *rows = nullptr)
+{
+    Totals t;
+    for (; !q.Eof(); q.Next()) {
+        t.ints += q.FieldByName("ID")->AsInteger() + q.FieldByName("TransID")->AsInteger()
+                  + q.FieldByName("AcctID")->AsInteger() + q.FieldByName("CategoryID")->AsInteger()
+                  + q.FieldByName("TransObjectID")->AsInteger();
+        t.money += q.FieldByName("Amount")->AsCurrency() + q.FieldByName("Cost")->AsCurrency()
+                   + q.FieldByName("ESum")->AsCurrency();
+        t.dates += q.FieldByName("TransDate")->AsDateTime();
+        t.text += q.FieldByName("Description")->AsString().size();
+        if (rows)
+            ++*rows;
+    }
+    return t;
+}
+
+// The same with the fields looked up once before the walk, as a grid does.
+Totals walkByField(TBaseQuery &q)
+{
+    Totals t;
+    jet::DataSet *set = q.GetADOQuery();
+    const jet::Field *f[10];
+    for (int i = 0; i < 10; ++i)
+        f[i] = set->Fields(i);
+    for (; !q.Eof(); q.Next()) {
+        t.ints += f[0]->AsInteger() + f[1]->AsInteger() + f[2]->AsInteger() + f[3]->AsInteger() + f[4]->AsInteger();
+        t.money += f[5]->AsCurrency() + f[6]->AsCurrency() + f[7]->AsCurrency();
+        t.dates += f[8]->AsDateTime();
+        t.text += f[9]->AsString().size();
+    }
+    return t;
+}
+
 void BM_TBaseQuery_ReadAllThenWalkByName(benchmark::State &state)
 {
     Book &b = book();
@@ -125,19 +161,9 @@ void BM_TBaseQuery_ReadAllThenWalkByName(benchmark::State &state)
     q.SetConnection(&b.connection);
     qint64 rows = 0;
     for (auto _ : state) {
-        Totals t;
         rows = 0;
         q.OpenSQL(WalkStatement);
-        for (; !q.Eof(); q.Next()) {
-            t.ints += q.FieldByName("ID")->AsInteger() + q.FieldByName("TransID")->AsInteger()
-                      + q.FieldByName("AcctID")->AsInteger() + q.FieldByName("CategoryID")->AsInteger()
-                      + q.FieldByName("TransObjectID")->AsInteger();
-            t.money += q.FieldByName("Amount")->AsCurrency() + q.FieldByName("Cost")->AsCurrency()
-                       + q.FieldByName("ESum")->AsCurrency();
-            t.dates += q.FieldByName("TransDate")->AsDateTime();
-            t.text += q.FieldByName("Description")->AsString().size();
-            ++rows;
-        }
+        const Totals t = walkByName(q, &rows);
         q.Close();
         benchmark::DoNotOptimize(t);
     }
@@ -152,18 +178,8 @@ void BM_TBaseQuery_ReadAllThenWalkByField(benchmark::State &state)
     TBaseQuery q;
     q.SetConnection(&b.connection);
     for (auto _ : state) {
-        Totals t;
         q.OpenSQL(WalkStatement);
-        jet::DataSet *set = q.GetADOQuery();
-        const jet::Field *f[10];
-        for (int i = 0; i < 10; ++i)
-            f[i] = set->Fields(i);
-        for (; !q.Eof(); q.Next()) {
-            t.ints += f[0]->AsInteger() + f[1]->AsInteger() + f[2]->AsInteger() + f[3]->AsInteger() + f[4]->AsInteger();
-            t.money += f[5]->AsCurrency() + f[6]->AsCurrency() + f[7]->AsCurrency();
-            t.dates += f[8]->AsDateTime();
-            t.text += f[9]->AsString().size();
-        }
+        const Totals t = walkByField(q);
         q.Close();
         benchmark::DoNotOptimize(t);
     }
@@ -220,7 +236,9 @@ struct WalkResult
 {
     double walk = 0, floor = 0, firstWalk = 0, firstFloor = 0;
 };
-WalkResult walkResults[2]; // fields looked up once, fields by name
+// Fields looked up once and by name on a forward-only walk; by name after every row was read at
+// the open.
+WalkResult walkResults[3];
 
 // A walk over the bare C API, as BM_BareSqlite_Walk does one.
 Totals bareWalk(sqlite3_stmt *stmt)
@@ -239,14 +257,13 @@ Totals bareWalk(sqlite3_stmt *stmt)
     return t;
 }
 
-// The data set's walk of one row at a time (FetchMode ForwardOnly) with the fields looked up by
-// name every row (argument 1) or once (argument 0), and the bare C walk, one after the other in
-// every iteration; the time is the data set's, the ratio that of the medians. The first iteration
-// of each is timed apart: a walk that faults in fresh memory shows there.
-void BM_ForwardOnlyWalk_AgainstBare(benchmark::State &state)
+// The query opened in mode and walked (open, walk and close timed), and the bare C walk, one after
+// the other in every iteration; the time is the query's, the ratio that of the medians. The first
+// iteration of each is timed apart: a walk that faults in fresh memory shows there. The last run of
+// a case is the measured one (the first runs only find the iteration count).
+void walkAgainstBare(benchmark::State &state, jet::FetchMode mode, bool byName, WalkResult &result)
 {
     Book &b = book();
-    const bool byName = state.range(0) != 0;
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(b.file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt *stmt = nullptr;
@@ -260,30 +277,8 @@ void BM_ForwardOnlyWalk_AgainstBare(benchmark::State &state)
         const Totals bare = bareWalk(stmt);
         floor.push_back(seconds(start));
         start = std::chrono::steady_clock::now();
-        Totals t;
-        q.OpenSQL(WalkStatement, jet::FetchMode::ForwardOnly);
-        if (byName) {
-            for (; !q.Eof(); q.Next()) {
-                t.ints += q.FieldByName("ID")->AsInteger() + q.FieldByName("TransID")->AsInteger()
-                          + q.FieldByName("AcctID")->AsInteger() + q.FieldByName("CategoryID")->AsInteger()
-                          + q.FieldByName("TransObjectID")->AsInteger();
-                t.money += q.FieldByName("Amount")->AsCurrency() + q.FieldByName("Cost")->AsCurrency()
-                           + q.FieldByName("ESum")->AsCurrency();
-                t.dates += q.FieldByName("TransDate")->AsDateTime();
-                t.text += q.FieldByName("Description")->AsString().size();
-            }
-        } else {
-            jet::DataSet *set = q.GetADOQuery();
-            const jet::Field *f[10];
-            for (int i = 0; i < 10; ++i)
-                f[i] = set->Fields(i);
-            for (; !q.Eof(); q.Next()) {
-                t.ints += f[0]->AsInteger() + f[1]->AsInteger() + f[2]->AsInteger() + f[3]->AsInteger() + f[4]->AsInteger();
-                t.money += f[5]->AsCurrency() + f[6]->AsCurrency() + f[7]->AsCurrency();
-                t.dates += f[8]->AsDateTime();
-                t.text += f[9]->AsString().size();
-            }
-        }
+        q.OpenSQL(WalkStatement, mode);
+        const Totals t = byName ? walkByName(q) : walkByField(q);
         q.Close();
         walk.push_back(seconds(start));
         if (t.ints != bare.ints || t.money != bare.money || t.text != bare.text)
@@ -298,22 +293,40 @@ void BM_ForwardOnlyWalk_AgainstBare(benchmark::State &state)
     state.counters["ratio"] = ratio;
     state.counters["first_ms"] = walk.empty() ? 0 : walk.front() * 1e3;
     state.counters["first_ratio"] = firstRatio;
-    // The last run of each argument is the measured one (the first runs only find the iteration count).
-    WalkResult &r = walkResults[byName ? 1 : 0];
-    r = {median(walk), median(floor), walk.empty() ? 0 : walk.front(), floor.empty() ? 0 : floor.front()};
+    result = {median(walk), median(floor), walk.empty() ? 0 : walk.front(), floor.empty() ? 0 : floor.front()};
+}
+
+// The data set's walk of one row at a time (FetchMode ForwardOnly) with the fields looked up by
+// name every row (argument 1) or once (argument 0), against the bare C walk.
+void BM_ForwardOnlyWalk_AgainstBare(benchmark::State &state)
+{
+    const bool byName = state.range(0) != 0;
+    walkAgainstBare(state, jet::FetchMode::ForwardOnly, byName, walkResults[byName ? 1 : 0]);
 }
 BENCHMARK(BM_ForwardOnlyWalk_AgainstBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+
+// The default open, every row read into memory first, then walked with the fields by name (what
+// BM_TBaseQuery_ReadAllThenWalkByName times alone), against the bare C walk.
+void BM_ReadAllWalkByName_AgainstBare(benchmark::State &state)
+{
+    walkAgainstBare(state, jet::FetchMode::All, true, walkResults[2]);
+}
+BENCHMARK(BM_ReadAllWalkByName_AgainstBare)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 void BM_ForwardOnlyWalk_Summary(benchmark::State &state)
 {
     for (auto _ : state) {
     }
-    for (int byName = 0; byName < 2; ++byName) {
-        const WalkResult &r = walkResults[byName];
-        std::printf("\nforward-only walk (%s) of %d transactions' lines: %.1f ms, bare C %.1f ms, ratio %.2f "
-                    "(goal <= 1.2); first iteration %.1f ms against %.1f ms, ratio %.2f\n",
-                    byName ? "fields by name" : "fields looked up once", book().transactions, r.walk * 1e3,
-                    r.floor * 1e3, r.floor > 0 ? r.walk / r.floor : 0.0, r.firstWalk * 1e3, r.firstFloor * 1e3,
+    const char *what[] = {"forward-only walk (fields looked up once)", "forward-only walk (fields by name)",
+                          "walk after reading every row (fields by name)"};
+    for (int i = 0; i < 3; ++i) {
+        const WalkResult &r = walkResults[i];
+        if (r.floor <= 0)
+            continue; // that case was not run
+        std::printf("\n%s of %d transactions' lines: %.1f ms, bare C %.1f ms, ratio %.2f%s; first iteration "
+                    "%.1f ms against %.1f ms, ratio %.2f\n",
+                    what[i], book().transactions, r.walk * 1e3, r.floor * 1e3, r.walk / r.floor,
+                    i < 2 ? " (goal <= 1.2)" : "", r.firstWalk * 1e3, r.firstFloor * 1e3,
                     r.firstFloor > 0 ? r.firstWalk / r.firstFloor : 0.0);
     }
 }

@@ -181,13 +181,6 @@ void TBaseQuery::Close() { m_query->Close(); }
 
 bool TBaseQuery::GetActive() const { return m_query->Active(); }
 
-jet::Field *TBaseQuery::FieldByName(QAnyStringView Name) const
-{
-    if (!m_query->Active())
-        return nullptr;
-    return m_query->FieldByName(Name);
-}
-
 void TBaseQuery::First()
 {
     if (m_query->Active())
@@ -200,12 +193,6 @@ void TBaseQuery::Last()
         m_query->Last();
 }
 
-void TBaseQuery::Next()
-{
-    if (m_query->Active())
-        m_query->Next();
-}
-
 void TBaseQuery::Prior()
 {
     if (m_query->Active())
@@ -213,7 +200,6 @@ void TBaseQuery::Prior()
 }
 
 bool TBaseQuery::Bof() const { return m_query->Bof(); }
-bool TBaseQuery::Eof() const { return m_query->Eof(); }
 int TBaseQuery::RecordCount() const { return m_query->Active() ? m_query->RecordCount() : -1; }
 
 void TBaseQuery::Edit()

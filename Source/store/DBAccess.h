@@ -95,14 +95,18 @@ public:
     bool GetActive() const;
 
     // nullptr on a closed query; an unknown name raises jet::EDatabaseError.
-    jet::Field *FieldByName(QAnyStringView Name) const;
+    jet::Field *FieldByName(QAnyStringView Name) const { return m_query->Active() ? m_query->FieldByName(Name) : nullptr; }
     // Cursor moves; on a closed query they do nothing.
     void First();
     void Last();
-    void Next();
+    void Next()
+    {
+        if (m_query->Active())
+            m_query->Next();
+    }
     void Prior();
     bool Bof() const;
-    bool Eof() const;
+    bool Eof() const { return m_query->Eof(); }
     int RecordCount() const; // -1 when closed
     // Edit and Post do nothing on a closed query; Append and Cancel pass to the data set.
     void Edit();

@@ -247,6 +247,7 @@ void DataSet::Close()
     m_currentKinds = nullptr;
     m_editing = false;
     m_lastLookup = 0;
+    m_guess = -1;
 }
 
 void DataSet::setUpFields(Statement &statement, const Translation &translation)
@@ -308,6 +309,8 @@ void DataSet::setUpFields(Statement &statement, const Translation &translation)
         m_columns[f].nameHash = nameHash(name);
         m_fields.emplace_back(new Field(this, int(f), i, name, type, size, writable));
     }
+    m_lastLookup = 0;
+    m_guess = fieldCount > 0 ? 0 : -1;
 }
 
 void DataSet::storeRow() { writeRow(appendRow()); }
@@ -538,32 +541,51 @@ detail::Cell &DataSet::bufferCell(int column)
 // ------------------------------------------------------------------------------------------------
 // Fields
 
-Field *DataSet::FindField(QAnyStringView name) const
+void DataSet::Spelling::remember(QAnyStringView name)
+{
+    const qsizetype n = name.size_bytes();
+    const bool ascii = name.visit([](auto view) {
+        for (auto ch : view)
+            if (unitOf(ch) >= 0x80)
+                return false;
+        return true;
+    });
+    if (!ascii || n == 0 || n > Capacity) {
+        chars = None;
+        width = 0; // no name's byte count is None times 0
+        return;
+    }
+    std::memcpy(bytes, name.data(), size_t(n));
+    chars = quint8(name.size());
+    width = quint8(n / name.size());
+}
+
+Field *DataSet::searchField(QAnyStringView name) const
 {
     if (m_columns.empty())
         return nullptr;
-    // A loop over the rows asks for the same fields in the same order every row: try the field
-    // that followed the previous one last time before searching.
     const Column &last = m_columns[size_t(m_lastLookup)];
     const int guess = last.nextLookup;
     if (sameName(name, m_fields[size_t(guess)]->FieldName())) {
+        m_columns[size_t(guess)].asked.remember(name);
         m_lastLookup = guess;
+        m_guess = m_columns[size_t(guess)].nextLookup;
         return m_fields[size_t(guess)].get();
     }
     const quint32 h = nameHash(name);
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].nameHash == h && sameName(name, m_fields[i]->FieldName())) {
+            m_columns[i].asked.remember(name);
             last.nextLookup = int(i);
             m_lastLookup = int(i);
+            m_guess = m_columns[i].nextLookup;
             return m_fields[i].get();
         }
     return nullptr;
 }
 
-Field *DataSet::FieldByName(QAnyStringView name) const
+void DataSet::missingField(QAnyStringView name)
 {
-    if (Field *f = FindField(name))
-        return f;
     throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name.toString()));
 }
 

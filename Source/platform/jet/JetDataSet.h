@@ -122,8 +122,26 @@ public:
     // --- Fields ---
     int FieldCount() const { return int(m_fields.size()); }
     Field *Fields(int index) const { return m_fields.at(size_t(index)).get(); }
-    Field *FindField(QAnyStringView name) const; // nullptr when there is none (case ignored)
-    Field *FieldByName(QAnyStringView name) const; // raises EDatabaseError when there is none
+    // nullptr when there is none (case ignored). A loop over the rows asks for the same fields in
+    // the same order every row: the field that followed the previous one last time is tried first,
+    // here, by the very spelling it was found by then; anything else searches.
+    Field *FindField(QAnyStringView name) const
+    {
+        const int guess = m_guess;
+        if (guess >= 0 && m_columns[size_t(guess)].asked.matches(name)) {
+            m_lastLookup = guess;
+            m_guess = m_columns[size_t(guess)].nextLookup;
+            return m_fields[size_t(guess)].get();
+        }
+        return searchField(name);
+    }
+    // Raises EDatabaseError when there is none.
+    Field *FieldByName(QAnyStringView name) const
+    {
+        if (Field *f = FindField(name))
+            return f;
+        missingField(name);
+    }
 
     // --- Cursor (raise EDatabaseError on a closed set) ---
     void First();
@@ -178,14 +196,33 @@ private:
     using Cell = detail::Cell;
     using CellKind = detail::CellKind;
 
+    // A name as a lookup was written (ASCII only, in the caller's width: UTF-16, or one byte a
+    // character), kept to know the same name again by its bytes alone, without folding case.
+    struct Spelling
+    {
+        static constexpr int Capacity = 32; // bytes; longer names are always searched
+        static constexpr quint8 None = 0xff;
+        char bytes[Capacity];
+        quint8 chars = None;
+        quint8 width = 0;
+        bool matches(QAnyStringView name) const
+        {
+            const qsizetype n = name.size_bytes();
+            return name.size() == chars && n == qsizetype(chars) * width && std::memcmp(name.data(), bytes, size_t(n)) == 0;
+        }
+        void remember(QAnyStringView name);
+    };
     struct Column
     {
         QString originColumn; // column of the base table, empty when the field is not written back
         quint32 nameHash = 0;
         mutable int nextLookup = 0; // the field looked up after this one last time: loops ask in a fixed order
+        mutable Spelling asked;     // the spelling this field was last found by
     };
 
     void checkActive() const;
+    Field *searchField(QAnyStringView name) const;
+    [[noreturn]] static void missingField(QAnyStringView name);
     void checkBrowseMode();
     void setUpFields(Statement &statement, const Translation &translation);
     void settleTypes();
@@ -280,6 +317,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<Column> m_columns;
     mutable int m_lastLookup = 0;
+    mutable int m_guess = -1; // the field tried first: m_columns[m_lastLookup].nextLookup; -1 without fields
     std::vector<detail::BlockPool::Block> m_rowBlocks;  // stored rows, row after row
     size_t m_stride = 0;      // cells per stored row
     size_t m_kindsOffset = 0; // where a block's kinds begin

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 namespace jet {
@@ -25,13 +27,22 @@ namespace {
 
 // While the statement holds the current row (a forward-only walk) the value is read there, in place;
 // otherwise from the stored row or the edit buffer. Inline in every accessor: a walk pays one read of
-// the statement's value and the accessor's own conversion.
+// the statement's value and the accessor's own conversion. Every member of the cell is set once:
+// a zeroed cell written over in part costs a stalled load on every read.
 inline Cell Field::current() const
 {
-    if (!m_set->m_inStatement)
-        return m_set->currentCell(m_index);
-    sqlite3_value *value = sqlite3_column_value(m_set->m_pending.handle(), m_column);
-    Cell c{};
+    const DataSet &set = *m_set;
+    Cell c;
+    c.dataLength = 0;
+    c.inStatement = false;
+    if (!set.m_inStatement) {
+        if (set.m_editing)
+            return set.m_buffer[size_t(m_index)];
+        std::memcpy(&c.i, set.m_currentValues + m_index, sizeof(quint64));
+        c.kind = set.m_currentKinds[m_index];
+        return c;
+    }
+    sqlite3_value *value = sqlite3_column_value(set.m_pending.handle(), m_column);
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
         c.i = sqlite3_value_int64(value);
@@ -53,7 +64,10 @@ inline Cell Field::current() const
         c.kind = CellKind::Blob;
         c.inStatement = true;
         break;
-    default: break;
+    default:
+        c.i = 0;
+        c.kind = CellKind::Null;
+        break;
     }
     return c;
 }
@@ -105,8 +119,6 @@ qint64 Field::AsLargeInt() const
     }
     return 0;
 }
-
-int Field::AsInteger() const { return static_cast<int>(AsLargeInt()); }
 
 double Field::AsFloat() const
 {

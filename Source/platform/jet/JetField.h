@@ -38,7 +38,7 @@ public:
 
     bool IsNull() const;
     QString AsString() const;     // dates "yyyy-MM-dd[ hh:mm:ss]", Yes/No "True"/"False", money without trailing zeros
-    int AsInteger() const;        // numbers rounded half to even
+    int AsInteger() const { return static_cast<int>(AsLargeInt()); } // numbers rounded half to even
     qint64 AsLargeInt() const;
     double AsFloat() const;
     Currency AsCurrency() const;  // rounded to four places

@@ -175,6 +175,54 @@ TEST_F(DataSetTest, FieldsByNameFollowTheSetItsOpenAndTheText)
     EXPECT_EQ(set.FindField(name), nullptr);
 }
 
+// A walk that asks the same names in the same order every row, mixing long names, names outside
+// ASCII, every encoding, other cases and names that are not there (some the start of a field's
+// name, some longer than one): each answer is the field of that text, every row.
+TEST_F(DataSetTest, FieldsByNameInAFixedOrderEveryRowAnswerEachText)
+{
+    set.Open(QStringLiteral("SELECT ID, Name AS TheNameOfTheFruitAsTheShopWritesIt, Qty AS 数量, Note, Amount AS Amount1 "
+                            "FROM Items ORDER BY ID"));
+    const struct
+    {
+        QAnyStringView name;
+        int index; // -1: no such field
+    } asks[] = {
+        {"ID", 0},
+        {QStringLiteral("TheNameOfTheFruitAsTheShopWritesIt"), 1},
+        {"thenameofthefruitastheshopwritesit", 1},
+        {"TheNameOfTheFruitAsTheShopWrites", -1},
+        {"数量", 2},
+        {u"数量", 2},
+        {u"NOTE", 3},
+        {"Amount", -1},
+        {"Amount1", 4},
+        {QLatin1String("amount1"), 4},
+        {u"Amount1", 4},
+        {"Amount12", -1},
+        {u"I", -1},
+        {"id", 0},
+        {"", -1},
+    };
+    int rows = 0;
+    for (; !set.Eof(); set.Next()) {
+        ++rows;
+        for (const auto &ask : asks) {
+            jet::Field *field = set.FindField(ask.name);
+            const QString text = ask.name.toString();
+            if (ask.index < 0) {
+                EXPECT_EQ(field, nullptr) << text.toStdString();
+                EXPECT_THROW(set.FieldByName(ask.name), jet::EDatabaseError) << text.toStdString();
+            } else {
+                ASSERT_NE(field, nullptr) << text.toStdString();
+                EXPECT_EQ(field->Index(), ask.index) << text.toStdString();
+            }
+        }
+        EXPECT_EQ(set.FieldByName("ID")->AsInteger(), rows);
+        EXPECT_EQ(set.FieldByName(u"数量")->AsInteger(), set.Fields(2)->AsInteger());
+    }
+    EXPECT_EQ(rows, 5);
+}
+
 TEST_F(DataSetTest, FieldsAreTypedFromTheDeclaredColumns)
 {
     set.Open(QStringLiteral("SELECT * FROM Items"));
