@@ -336,3 +336,25 @@ int BareYearStatistics::run()
     (void)sink;
     return rows;
 }
+
+namespace {
+
+int traceStatement(unsigned Kind, void *, void *Stmt, void *Nanoseconds)
+{
+    if (Kind != SQLITE_TRACE_PROFILE)
+        return 0;
+    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(Stmt));
+    static const bool whole = qEnvironmentVariableIntValue("LARKSPEND_BENCH_TRACE") > 1;
+    std::fprintf(stderr, "  %8.2f ms  %.*s\n", double(*static_cast<sqlite3_int64 *>(Nanoseconds)) / 1e6,
+                 whole ? 100000 : 300, sql ? sql : "");
+    return 0;
+}
+
+} // namespace
+
+void TraceStatements(sqlite3 *Db, bool On)
+{
+    if (!qEnvironmentVariableIsSet("LARKSPEND_BENCH_TRACE"))
+        return;
+    sqlite3_trace_v2(Db, On ? SQLITE_TRACE_PROFILE : 0, On ? traceStatement : nullptr, nullptr);
+}

@@ -73,6 +73,10 @@ int benchSize(const char *Name, int Default);
 
 double median(std::vector<double> Values);
 
+// While On and LARKSPEND_BENCH_TRACE is set: each statement Db finishes is printed to stderr with
+// its time (the first 300 characters; LARKSPEND_BENCH_TRACE=2: the whole text).
+void TraceStatements(struct sqlite3 *Db, bool On);
+
 struct sqlite3;
 struct sqlite3_stmt;
 

@@ -137,25 +137,8 @@ Installation &installation()
     return *s;
 }
 
-// Prints each finished statement of the book's connection with its time (LARKSPEND_BENCH_TRACE).
-int traceStatement(unsigned Kind, void *, void *Stmt, void *Nanoseconds)
-{
-    if (Kind != SQLITE_TRACE_PROFILE)
-        return 0;
-    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(Stmt));
-    static const bool whole = qEnvironmentVariableIntValue("LARKSPEND_BENCH_TRACE") > 1;
-    std::fprintf(stderr, "  %8.2f ms  %.*s\n", double(*static_cast<sqlite3_int64 *>(Nanoseconds)) / 1e6,
-                 whole ? 100000 : 300, sql ? sql : "");
-    return 0;
-}
-
-void traceBook(bool On)
-{
-    if (!std::getenv("LARKSPEND_BENCH_TRACE"))
-        return;
-    sqlite3 *db = installation().object->Connection->GetConnection()->handle();
-    sqlite3_trace_v2(db, On ? SQLITE_TRACE_PROFILE : 0, On ? traceStatement : nullptr, nullptr);
-}
+// Traces the book's connection (LARKSPEND_BENCH_TRACE).
+void traceBook(bool On) { TraceStatements(installation().object->Connection->GetConnection()->handle(), On); }
 
 // DebtDetails: the debts page with its lines listed ("列明细").
 enum class Page { Assets, Debts, DebtDetails };

@@ -81,18 +81,6 @@ QApplication &app()
     return *a;
 }
 
-// Prints each finished statement of the book's connection with its time.
-int traceStatement(unsigned Kind, void *, void *Stmt, void *Nanoseconds)
-{
-    if (Kind != SQLITE_TRACE_PROFILE)
-        return 0;
-    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(Stmt));
-    static const bool whole = qEnvironmentVariableIntValue("LARKSPEND_BENCH_TRACE") > 1;
-    std::fprintf(stderr, "  %8.2f ms  %.*s\n", double(*static_cast<sqlite3_int64 *>(Nanoseconds)) / 1e6,
-                 whole ? 100000 : 300, sql ? sql : "");
-    return 0;
-}
-
 // Traces the book's connection while the last iteration of a benchmark runs.
 void traceLast(const benchmark::State &state, int &Done, Book &b)
 {
@@ -101,8 +89,7 @@ void traceLast(const benchmark::State &state, int &Done, Book &b)
     const bool on = ++Done == state.max_iterations;
     if (on)
         std::fprintf(stderr, "statements of the last iteration:\n");
-    sqlite3_trace_v2(b.connection.GetConnection()->handle(), on ? SQLITE_TRACE_PROFILE : 0, on ? traceStatement : nullptr,
-                     nullptr);
+    TraceStatements(b.connection.GetConnection()->handle(), on);
 }
 
 // The page painted once as the screen shows it (the grid's rows, the balance column and the footer):
