@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -349,24 +348,16 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         qint64 All = 0, UpToToday = 0, Cost = 0;
     };
     using SumMap = std::unordered_map<quint64, Sums>;
-    // A sum beyond what a Currency holds stops at its end and is written to the error log: it
-    // never wraps round to the other sign.
-    const auto addChecked = [](qint64 &Sum, qint64 Amount, bool &Overflowed) {
-        qint64 result = 0;
-        if (__builtin_add_overflow(Sum, Amount, &result)) {
-            Overflowed = true;
-            result = Amount < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-        }
-        Sum = result;
-    };
     struct Part
     {
         SumMap Sums;
         bool Overflowed = false;
         QString Error; // empty when the part was read
     };
+    // A sum beyond what a Currency holds stops at its end and is written to the error log: it never
+    // wraps round to the other sign.
     const double today = std::trunc(Today);
-    const auto walk = [today, &addChecked](sqlite3 *Db, readparts::TRange Range, Part &Out) {
+    const auto walk = [today](sqlite3 *Db, readparts::TRange Range, Part &Out) {
         static const char sql[] = "SELECT a.AcctID+0, a.TransObjectID+0, "
                                   "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, "
                                   "a.TransDate<=?1 FROM TBStatement AS a CROSS JOIN TBTransaction AS h "
@@ -388,10 +379,10 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
                     lastKey = key;
                 }
                 const qint64 amount = Currency::fromDouble(sqlite3_column_double(lines, 2)).raw;
-                addChecked(last->All, amount, Out.Overflowed);
+                readparts::AddSaturating(last->All, amount, Out.Overflowed);
                 if (sqlite3_column_int(lines, 4) != 0)
-                    addChecked(last->UpToToday, amount, Out.Overflowed);
-                addChecked(last->Cost, Currency::fromDouble(sqlite3_column_double(lines, 3)).raw, Out.Overflowed);
+                    readparts::AddSaturating(last->UpToToday, amount, Out.Overflowed);
+                readparts::AddSaturating(last->Cost, Currency::fromDouble(sqlite3_column_double(lines, 3)).raw, Out.Overflowed);
             }
         }
         if (rc != SQLITE_DONE)
@@ -411,7 +402,7 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
                              && std::all_of(parts.cbegin(), parts.cend(), [](const Part &P) { return P.Error.isEmpty(); });
     if (!readInParts) {
         parts.assign(1, Part());
-        walk(book, {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}, parts[0]);
+        walk(book, readparts::AllRows, parts[0]);
     }
     bool overflowed = false;
     SumMap sums = std::move(parts[0].Sums);
@@ -423,9 +414,9 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
             continue;
         for (const auto &[key, part] : parts[i].Sums) {
             Sums &sum = sums[key];
-            addChecked(sum.All, part.All, overflowed);
-            addChecked(sum.UpToToday, part.UpToToday, overflowed);
-            addChecked(sum.Cost, part.Cost, overflowed);
+            readparts::AddSaturating(sum.All, part.All, overflowed);
+            readparts::AddSaturating(sum.UpToToday, part.UpToToday, overflowed);
+            readparts::AddSaturating(sum.Cost, part.Cost, overflowed);
         }
     }
 

@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <stop_token>
 #include <thread>
@@ -27,11 +26,6 @@ struct Stmt
     ~Stmt() { sqlite3_finalize(s); }
 };
 
-QString errorOf(sqlite3 *Db, int Rc)
-{
-    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Rc))).arg(Rc);
-}
-
 QString textOf(sqlite3_stmt *S, int Column)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(S, Column));
@@ -42,20 +36,11 @@ QString textOf(sqlite3_stmt *S, int Column)
 
 namespace {
 
-// A sum beyond what a Currency holds stops at its end rather than wrap round.
-void addChecked(qint64 &Sum, qint64 Amount, bool &Overflowed)
-{
-    if (__builtin_add_overflow(Sum, Amount, &Sum)) {
-        Overflowed = true;
-        Sum = Amount < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    }
-}
-
 // The accounts and the lines of Read in Range, on Db.
 bool sumPart(sqlite3 *Db, const TRead &Read, readparts::TRange Range, TLineSums &Out, QString &Error)
 {
     Out = TLineSums();
-    const auto add = [&Out](qint64 &Sum, qint64 Amount) { addChecked(Sum, Amount, Out.Overflowed); };
+    const auto add = [&Out](qint64 &Sum, qint64 Amount) { readparts::AddSaturating(Sum, Amount, Out.Overflowed); };
     {
         Stmt side;
         int rc = sqlite3_prepare_v2(Db, "SELECT ID, Name, AcctType, CurrType FROM TBStdAcct", -1, &side.s, nullptr);
@@ -64,14 +49,14 @@ bool sumPart(sqlite3 *Db, const TRead &Read, readparts::TRange Range, TLineSums 
                 Out.Accounts.insert(sqlite3_column_int(side.s, 0),
                                     {textOf(side.s, 1), sqlite3_column_int(side.s, 2), sqlite3_column_int(side.s, 3)});
         if (rc != SQLITE_DONE) {
-            Error = errorOf(Db, rc);
+            Error = readparts::ErrorText(Db, rc);
             return false;
         }
     }
     Stmt lines;
     int rc = sqlite3_prepare_v2(Db, Read.Sql.constData(), int(Read.Sql.size()), &lines.s, nullptr);
     if (rc != SQLITE_OK) {
-        Error = errorOf(Db, rc);
+        Error = readparts::ErrorText(Db, rc);
         return false;
     }
     sqlite3_bind_double(lines.s, 1, Read.End);
@@ -112,7 +97,7 @@ bool sumPart(sqlite3 *Db, const TRead &Read, readparts::TRange Range, TLineSums 
         }
     }
     if (rc != SQLITE_DONE) {
-        Error = errorOf(Db, rc);
+        Error = readparts::ErrorText(Db, rc);
         return false;
     }
     return true;
@@ -128,11 +113,10 @@ void merge(TLineSums &Into, const TLineSums &Part)
         for (auto [to, from] : {std::pair{&sum.UpTo, part.UpTo}, {&sum.UpToCost, part.UpToCost}, {&sum.Period, part.Period},
                                 {&sum.PeriodCost, part.PeriodCost}, {&sum.Asset, part.Asset},
                                 {&sum.AssetCost, part.AssetCost}, {&sum.Cash, part.Cash}})
-            addChecked(*to, from, Into.Overflowed);
+            readparts::AddSaturating(*to, from, Into.Overflowed);
     }
 }
 
-const readparts::TRange AllRows{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
 
 } // namespace
 
@@ -154,7 +138,7 @@ bool SumLines(sqlite3 *Main, const TRead &Read, TLineSums &Out, QString &Error)
             return true;
         }
     }
-    return sumPart(Main, Read, AllRows, Out, Error);
+    return sumPart(Main, Read, readparts::AllRows, Out, Error);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <limits>
 #include <thread>
 
 namespace readparts {
@@ -53,7 +52,7 @@ TPartsForTests::~TPartsForTests() { partsForTests() = m_saved; }
 
 std::vector<TRange> Split(sqlite3 *Db, const char *Table, qint64 MinIds)
 {
-    const TRange all{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    const TRange all = AllRows;
     // One part per two cores, at most three: the open reads the balances in parts while the first
     // window's reads, in as many parts, run beside it (three each was quickest on eight cores).
     const int parts = partsForTests() > 0 ? partsForTests() : std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 3);
@@ -86,6 +85,11 @@ std::vector<TRange> Split(sqlite3 *Db, const char *Table, qint64 MinIds)
     return ranges;
 }
 
+QString ErrorText(sqlite3 *Db, int Rc)
+{
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Rc))).arg(Rc);
+}
+
 int DataVersion(sqlite3 *Main)
 {
     sqlite3_stmt *s = nullptr;
@@ -111,7 +115,7 @@ sqlite3 *Pin(sqlite3 *Main, QString &Error)
         rc = sqlite3_exec(db, "BEGIN; PRAGMA schema_version;", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
-        Error = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))).arg(rc);
+        Error = ErrorText(db, rc);
         sqlite3_close_v2(db);
         return nullptr;
     }

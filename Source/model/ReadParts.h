@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 struct sqlite3;
@@ -17,6 +18,22 @@ struct TRange
     qint64 From = 0;
     qint64 To = 0;
 };
+
+// Every row id.
+inline constexpr TRange AllRows{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+
+// Adds Amount to Sum; a sum beyond what 64 bits hold stops at its end (and sets Overflowed) rather
+// than wrap round to the other sign. The parts' sums, added the same way, give the same total.
+inline void AddSaturating(qint64 &Sum, qint64 Amount, bool &Overflowed)
+{
+    if (__builtin_add_overflow(Sum, Amount, &Sum)) {
+        Overflowed = true;
+        Sum = Amount < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    }
+}
+
+// SQLite's message for a failed call on Db (or for Rc without a connection), with the code.
+QString ErrorText(sqlite3 *Db, int Rc);
 
 // Ranges that cover every row of Table, each of at least MinIds row ids, at most one per two cores
 // of the machine and three in all. One range covering every row id when the table is smaller or
