@@ -54,6 +54,31 @@ QApplication &app()
     return *a;
 }
 
+// A loan of Corpus borrowed into the cash account 1 on Begin, repaid monthly in equal instalments
+// over 30 years at Rate: its account (into acct) and the borrowing, both stored.
+void storeLoan(TDebtAcct &acct, const QString &Name, double Corpus, double Rate, TDateTime Begin)
+{
+    acct.Name = Name;
+    acct.CurrType = 1;
+    acct.SetCorpusSum(-Corpus);
+    acct.SetRemainSum(-Corpus);
+    acct.SetAnnualRate(Rate);
+    acct.SetPayFreq(1);
+    acct.SetTimes(360);
+    acct.SetRemainTimes(360);
+    acct.SetBeginDate(Begin);
+    acct.SetPayMode(dpmEqualPayment);
+    if (!acct.Save())
+        throw std::runtime_error("loan not stored");
+    TDebtBorrow borrow;
+    borrow.DebtAcct = acct.ID;
+    borrow.CashAcct = 1;
+    borrow.SetAmount(Currency::fromDouble(Corpus));
+    borrow.SetTransDate(Begin);
+    if (!borrow.Save())
+        throw std::runtime_error("borrowing not stored");
+}
+
 struct Book : BenchBook
 {
     std::unique_ptr<TPriceMemory> prices;
@@ -68,27 +93,9 @@ struct Book : BenchBook
         q.ExecSQL(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (1, '工资卡', 2, 1)"));
         RebuildDicTables();
         InitAcctObjBalance();
-        // 600,000.00 borrowed over 30 years, monthly, equal instalments.
         TDebtAcct acct;
-        acct.Name = QStringLiteral("房贷");
-        acct.CurrType = 1;
-        acct.SetCorpusSum(-600000);
-        acct.SetRemainSum(-600000);
-        acct.SetAnnualRate(0.0588);
-        acct.SetPayFreq(1);
-        acct.SetTimes(360);
-        acct.SetRemainTimes(360);
-        acct.SetBeginDate(jetdate::encodeDate(2015, 3, 15));
-        acct.SetPayMode(dpmEqualPayment);
-        if (!acct.Save())
-            throw std::runtime_error("loan not stored");
+        storeLoan(acct, QStringLiteral("房贷"), 600000, 0.0588, jetdate::encodeDate(2015, 3, 15));
         loan = acct.ID;
-        TDebtBorrow borrow;
-        borrow.DebtAcct = loan;
-        borrow.CashAcct = 1;
-        borrow.SetAmount(Currency::fromUnits(600000));
-        borrow.SetTransDate(acct.BeginDate);
-        borrow.Save();
         for (int i = 0; i < 20; ++i)
             acct.SaveRate(0.0588 - 0.001 * (i % 7), jetdate::fromDate(QDate(2015, 9, 1).addMonths(i * 6)));
         for (int i = 0; i < 120; ++i) {
@@ -204,31 +211,15 @@ struct LargeLoanBook : BenchBook
         RebuildDicTables();
         InitAcctObjBalance();
         TDebtAcct acct;
-        acct.Name = QStringLiteral("长期房贷");
-        acct.CurrType = 1;
-        acct.SetCorpusSum(-5000000);
-        acct.SetRemainSum(-5000000);
-        acct.SetAnnualRate(0.049);
-        acct.SetPayFreq(1);
-        acct.SetTimes(360);
-        acct.SetRemainTimes(360);
-        acct.SetBeginDate(jetdate::encodeDate(2008, 1, 2));
-        acct.SetPayMode(dpmEqualPayment);
-        if (!acct.Save())
-            throw std::runtime_error("loan not stored");
+        storeLoan(acct, QStringLiteral("长期房贷"), 5000000, 0.049, jetdate::encodeDate(2008, 1, 2));
         loan = acct.ID;
-        TDebtBorrow borrow;
-        borrow.DebtAcct = loan;
-        borrow.CashAcct = 1;
-        borrow.SetAmount(Currency::fromUnits(5000000));
-        borrow.SetTransDate(acct.BeginDate);
         TDebtPay pay;
         pay.DebtAcct = loan;
         pay.CashAcct = 1;
         pay.SetPrincipal(Currency::fromUnits(200));
         pay.SetInterest(Currency::fromDouble(31.5));
         pay.SetTransDate(acct.BeginDate + 1);
-        if (!borrow.Save() || !pay.Save())
+        if (!pay.Save())
             throw std::runtime_error("loan rows not stored");
         connection.Close();
         {
