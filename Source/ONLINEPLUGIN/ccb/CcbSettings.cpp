@@ -1,14 +1,15 @@
 #include "CcbSettings.h"
 
+#include "PluginSettings.h"
+
 #include <QSettings>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace ccbset {
 
 QString SettingsFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend/Haspel.ini");
+    return plugset::SettingsPath(QStringLiteral("Haspel.ini"));
 }
 
 QString BankBase()
@@ -16,9 +17,10 @@ QString BankBase()
     static const QString builtIn = QStringLiteral("https://ibsbjstar.ccb.com.cn");
     QSettings s(SettingsFile(), QSettings::IniFormat);
     const QUrl url(s.value(QStringLiteral("Bank/Address")).toString().trimmed());
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+    // A user part is dropped, not refused.
+    if (!plugset::IsHttpsAddress(url.adjusted(QUrl::RemoveUserInfo)))
         return builtIn;
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+    return plugset::OriginOf(url);
 }
 
 } // namespace ccbset

@@ -1,11 +1,11 @@
 #include "GalvickSettings.h"
 
 #include "LogUtils.h"
+#include "PluginSettings.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace cmb {
@@ -25,7 +25,7 @@ QString setting(const char *Key)
 // An https address with a host and no user part; anything else is refused (and logged without its query).
 bool isSecure(const QUrl &Url, const char *What)
 {
-    if (Url.isValid() && Url.scheme() == QLatin1String("https") && !Url.host().isEmpty() && Url.userInfo().isEmpty())
+    if (plugset::IsHttpsAddress(Url))
         return true;
     pluglog::Log(QStringLiteral("%1 refused, not an https address: %2")
                      .arg(QLatin1String(What),
@@ -37,7 +37,7 @@ bool isSecure(const QUrl &Url, const char *What)
 
 QString SettingsFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend/Galvick.ini");
+    return plugset::SettingsPath(QStringLiteral("Galvick.ini"));
 }
 
 QString BankAddress()
@@ -48,7 +48,7 @@ QString BankAddress()
     const QUrl url(text);
     if (!isSecure(url, "bank address"))
         return BuiltInBank;
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    return plugset::OriginOf(url);
 }
 
 QString LoginUrl() { return BankAddress() + LoginPath; }

@@ -1,9 +1,9 @@
 #include "Pacing.h"
+#include "PluginSettings.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace plugpace {
 namespace {
@@ -57,7 +57,7 @@ void applyFile(const QString &Path, TPacing &P)
 
 QString PacingFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend/PluginPacing.ini");
+    return plugset::SettingsPath(QStringLiteral("PluginPacing.ini"));
 }
 
 const TPacing &Pacing()

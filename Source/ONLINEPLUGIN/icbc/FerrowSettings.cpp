@@ -1,10 +1,10 @@
 #include "FerrowSettings.h"
 
 #include "LogUtils.h"
+#include "PluginSettings.h"
 
 #include <QDesktopServices>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace icbc {
@@ -16,7 +16,7 @@ const QString BuiltInBase = QStringLiteral("https://mybank.icbc.com.cn");
 
 QString SettingsFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend/Ferrow.ini");
+    return plugset::SettingsPath(QStringLiteral("Ferrow.ini"));
 }
 
 QString BankBase()
@@ -26,7 +26,7 @@ QString BankBase()
     if (text.isEmpty())
         return BuiltInBase;
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || !url.userInfo().isEmpty()) {
+    if (!plugset::IsHttpsAddress(url)) {
         // Logged once per value: the address is read at every look at the page.
         static QString refused;
         if (refused != text) {
@@ -35,7 +35,7 @@ QString BankBase()
         }
         return BuiltInBase;
     }
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    return plugset::OriginOf(url);
 }
 
 QString BankHost() { return QUrl(BankBase()).host(); }
