@@ -13,6 +13,7 @@
 #include "ModelBook.h"
 
 #include "JetDate.h"
+#include "ReportSet.h"
 
 #include <QString>
 
@@ -207,5 +208,16 @@ struct Filters
         return false;
     }
 };
+
+// Set with the filters F and the dates Begin to End.
+inline void configure(TReportSet &Set, const Filters &F, TDateTime Begin, TDateTime End)
+{
+    Set.AcctSetString = F.accts;
+    Set.AcctTypeSetStr = F.kinds;
+    Set.ObjSetStr = F.objs;
+    Set.PersonSetStr = F.persons;
+    Set.SetBeginDate(Begin);
+    Set.SetEndDate(End);
+}
 
 } // namespace balquery

@@ -123,12 +123,7 @@ TEST_F(BalanceRows, OneWalkGivesTheRowsOfEachBalanceSelect)
         const readparts::TPartsForTests split(parts);
         for (const Case &c : cases) {
             TReportSet set;
-            set.AcctSetString = c.filters.accts;
-            set.AcctTypeSetStr = c.filters.kinds;
-            set.ObjSetStr = c.filters.objs;
-            set.PersonSetStr = c.filters.persons;
-            set.SetBeginDate(c.begin);
-            set.SetEndDate(c.end);
+            configure(set, c.filters, c.begin, c.end);
             TStatistic stat;
             TBalanceRows walked;
             ASSERT_TRUE(stat.ReadBalances(set, all, walked)) << c.name;

@@ -16,16 +16,6 @@ namespace {
 
 using namespace balquery;
 
-void configure(TReportSet &Set, const Filters &F, TDateTime Begin, TDateTime End)
-{
-    Set.AcctSetString = F.accts;
-    Set.AcctTypeSetStr = F.kinds;
-    Set.ObjSetStr = F.objs;
-    Set.PersonSetStr = F.persons;
-    Set.SetBeginDate(Begin);
-    Set.SetEndDate(End);
-}
-
 // What every query asks of a line: a visible account of the book passing the account, kind and
 // object filters, on or before End.
 bool visibleLine(const BookLine &l, const Filters &f, TDateTime end)

@@ -79,12 +79,7 @@ TEST_F(MonthBalances, TheWalkGivesTheRowsOfTheSelect)
 {
     for (const Case &c : cases) {
         TReportSet set;
-        set.AcctSetString = c.filters.accts;
-        set.AcctTypeSetStr = c.filters.kinds;
-        set.ObjSetStr = c.filters.objs;
-        set.PersonSetStr = c.filters.persons;
-        set.SetBeginDate(c.begin);
-        set.SetEndDate(c.end);
+        configure(set, c.filters, c.begin, c.end);
         expectSameRows(set, c.begin, c.name);
     }
 }
@@ -110,12 +105,7 @@ TEST_F(MonthBalances, OddLinesCountAsTheSelectCountsThem)
 
     for (const Case &c : cases) {
         TReportSet set;
-        set.AcctSetString = c.filters.accts;
-        set.AcctTypeSetStr = c.filters.kinds;
-        set.ObjSetStr = c.filters.objs;
-        set.PersonSetStr = c.filters.persons;
-        set.SetBeginDate(c.begin);
-        set.SetEndDate(day(2024, 3, 31));
+        configure(set, c.filters, c.begin, day(2024, 3, 31));
         expectSameRows(set, c.begin, c.name);
     }
 }
