@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 inline void PrintTo(const QString &Text, std::ostream *os) { *os << '"' << Text.toStdString() << '"'; }
@@ -164,6 +165,32 @@ protected:
         addLine(id, Acct, Category, 1, Amount, 0, Day);
         addLine(id, -1, Category, 1, -Amount, 0, Day);
         return id;
+    }
+    // An income of 30 on Day whose account 99 is gone: its line names no account.
+    void addIncomeOfALostAccount(double Day)
+    {
+        const int lost = addIncExp(99, Windfall, 30, Day);
+        native(QStringLiteral("UPDATE TBStatement SET AcctID=0 WHERE TransID=%1 AND AcctID=99").arg(lost));
+    }
+    // Four transfers on Day: between two accounts, from dollars to yuan, into the stock account and
+    // to no account at all.
+    void addTransfers(double Day)
+    {
+        for (const auto &[from, to, out, in, fromObj, toObj] :
+             std::vector<std::tuple<int, int, double, double, int, int>>{{Cash, Bank, -100, 100, 1, 1},
+                                                                        {Dollars, Cash, -10, 71, 2, 1},
+                                                                        {Cash, Stocks, -5, 0, 1, 1},
+                                                                        {Cash, 0, -7, 7, 1, 1}}) {
+            const int id = addTrans(4, Day, from, to, QStringLiteral("转账"), Person);
+            native(QStringLiteral("UPDATE TBTransaction SET Sum1=%1, Sum2=%2, AssetID1=%3, AssetID2=%4, FIID='F%5' WHERE ID=%5")
+                       .arg(out)
+                       .arg(in)
+                       .arg(fromObj)
+                       .arg(toObj)
+                       .arg(id));
+            addLine(id, from, 0, fromObj, out, 0, Day);
+            addLine(id, to, 0, toObj, in, 0, Day);
+        }
     }
 
     // Exports with Setup applied to a fresh exporter (every kind, all dates unless Setup says else);

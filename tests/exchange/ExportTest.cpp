@@ -476,24 +476,9 @@ TEST_F(ExportTest, BulkReadWritesWhatTheClassesWrite)
     addIncExp(Cash, Windfall, 1234.5678, 45000, QStringLiteral("工资\r\n奖金 <&\"'>"), Person);
     addIncExp(Dollars, Meals, -0.0001, 45001, QString(), 11);
     addIncExp(Bank, Meals, -99999999.99, 45002);
-    const int lost = addIncExp(99, Windfall, 30, 45003);
-    native(QStringLiteral("UPDATE TBStatement SET AcctID=0 WHERE TransID=%1 AND AcctID=99").arg(lost));
+    addIncomeOfALostAccount(45003);
     addTrans(1, 45004, Cash, 0, QStringLiteral("没有明细")); // an income without lines
-    for (const auto &[from, to, out, in, fromObj, toObj] :
-         std::vector<std::tuple<int, int, double, double, int, int>>{{Cash, Bank, -100, 100, 1, 1},
-                                                                    {Dollars, Cash, -10, 71, 2, 1},
-                                                                    {Cash, Stocks, -5, 0, 1, 1},
-                                                                    {Cash, 0, -7, 7, 1, 1}}) {
-        const int id = addTrans(4, 45005, from, to, QStringLiteral("转账"), Person);
-        native(QStringLiteral("UPDATE TBTransaction SET Sum1=%1, Sum2=%2, AssetID1=%3, AssetID2=%4, FIID='F%5' WHERE ID=%5")
-                   .arg(out)
-                   .arg(in)
-                   .arg(fromObj)
-                   .arg(toObj)
-                   .arg(id));
-        addLine(id, from, 0, fromObj, out, 0, 45005);
-        addLine(id, to, 0, toObj, in, 0, 45005);
-    }
+    addTransfers(45005);
     const std::vector<std::function<void(TExport &)>> setups = {
         [](TExport &) {},
         [](TExport &E) { E.DataKinds = 1u << ekTransInfo; },
