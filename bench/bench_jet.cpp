@@ -260,7 +260,8 @@ Totals bareWalk(sqlite3_stmt *stmt)
 // The query opened in mode and walked (open, walk and close timed), and the bare C walk, one after
 // the other in every iteration; the time is the query's, the ratio that of the medians. The first
 // iteration of each is timed apart: a walk that faults in fresh memory shows there. The last run of
-// a case is the measured one (the first runs only find the iteration count).
+// a case is the measured one (the first runs only find the iteration count). Five seconds of walks
+// give a median of at least five iterations on the largest book.
 void walkAgainstBare(benchmark::State &state, jet::FetchMode mode, bool byName, WalkResult &result)
 {
     Book &b = book();
@@ -303,7 +304,7 @@ void BM_ForwardOnlyWalk_AgainstBare(benchmark::State &state)
     const bool byName = state.range(0) != 0;
     walkAgainstBare(state, jet::FetchMode::ForwardOnly, byName, walkResults[byName ? 1 : 0]);
 }
-BENCHMARK(BM_ForwardOnlyWalk_AgainstBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_ForwardOnlyWalk_AgainstBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);
 
 // The default open, every row read into memory first, then walked with the fields by name (what
 // BM_TBaseQuery_ReadAllThenWalkByName times alone), against the bare C walk.
@@ -311,7 +312,7 @@ void BM_ReadAllWalkByName_AgainstBare(benchmark::State &state)
 {
     walkAgainstBare(state, jet::FetchMode::All, true, walkResults[2]);
 }
-BENCHMARK(BM_ReadAllWalkByName_AgainstBare)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_ReadAllWalkByName_AgainstBare)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);
 
 void BM_ForwardOnlyWalk_Summary(benchmark::State &state)
 {

@@ -74,7 +74,7 @@ QString quoteIdentifier(const QString &name)
 
 Statement::Statement(Statement &&other) noexcept
     : m_connection(std::exchange(other.m_connection, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr)),
-      m_key(std::move(other.m_key)), m_generation(other.m_generation)
+      m_key(std::move(other.m_key)), m_generation(other.m_generation), m_writes(other.m_writes)
 {
 }
 
@@ -86,6 +86,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_key = std::move(other.m_key);
         m_generation = other.m_generation;
+        m_writes = other.m_writes;
     }
     return *this;
 }
@@ -122,7 +123,7 @@ void Statement::bindBlob(int index, const QByteArray &value)
 bool Statement::step()
 {
     // A statement that writes runs only after the connection's pending readers have read their rows.
-    if (m_connection && !m_connection->m_readers.empty() && !sqlite3_stmt_busy(m_stmt) && !sqlite3_stmt_readonly(m_stmt))
+    if (m_writes && m_connection && !m_connection->m_readers.empty() && !sqlite3_stmt_busy(m_stmt))
         m_connection->finishReaders();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
@@ -331,6 +332,7 @@ Statement Connection::prepare(const QString &sql)
     auto it = m_statements.find(sql);
     if (it != m_statements.end()) {
         statement.m_stmt = it->stmt;
+        statement.m_writes = !sqlite3_stmt_readonly(it->stmt);
         m_statements.erase(it);
         return statement;
     }
@@ -360,6 +362,7 @@ Statement Connection::prepare(const QString &sql)
         tail = next;
     }
     statement.m_stmt = stmt;
+    statement.m_writes = !sqlite3_stmt_readonly(stmt);
     return statement;
 }
 

@@ -82,6 +82,7 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     QString m_key;            // the SQL text the statement is cached under
     quint64 m_generation = 0; // the connection's open count when it was prepared
+    bool m_writes = false;    // not a read-only statement: asked once, as every step of a walk checks it
 };
 
 struct OpenOptions

@@ -72,9 +72,38 @@ inline Cell Field::current() const
     return c;
 }
 
+// A forward-only walk reads the value of the column's usual kind straight from the statement, with
+// no cell built; every other value (another kind, a stored row, the edit buffer) goes through the
+// cell, by the same rules.
+Q_ALWAYS_INLINE sqlite3_value *Field::statementValue() const
+{
+    return m_set->m_inStatement ? sqlite3_column_value(m_set->m_pending.handle(), m_column) : nullptr;
+}
+
+namespace {
+
+// A value of the statement that is a number, as a double.
+inline bool numberIn(sqlite3_value *value, double &number)
+{
+    if (!value)
+        return false;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_FLOAT: number = sqlite3_value_double(value); return true;
+    case SQLITE_INTEGER: number = double(sqlite3_value_int64(value)); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 bool Field::IsNull() const { return current().kind == CellKind::Null; }
 
-QString Field::AsString() const { return textOf(current()); }
+QString Field::AsString() const
+{
+    if (sqlite3_value *value = statementValue(); value && sqlite3_value_type(value) == SQLITE_TEXT)
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    return textOf(current());
+}
 bool Field::IsNullAt(int row) const { return m_set->cellAt(row, m_index).kind == CellKind::Null; }
 QString Field::AsStringAt(int row) const { return textOf(m_set->cellAt(row, m_index)); }
 QVariant Field::ValueAt(int row) const { return valueOf(m_set->cellAt(row, m_index)); }
@@ -101,6 +130,13 @@ QString Field::textOf(const Cell &c) const
 
 qint64 Field::AsLargeInt() const
 {
+    if (sqlite3_value *value = statementValue(); value && sqlite3_value_type(value) == SQLITE_INTEGER)
+        return sqlite3_value_int64(value);
+    return cellLargeInt();
+}
+
+qint64 Field::cellLargeInt() const
+{
     const Cell c = current();
     switch (c.kind) {
     case CellKind::Null: return 0;
@@ -122,6 +158,13 @@ qint64 Field::AsLargeInt() const
 
 double Field::AsFloat() const
 {
+    if (double number; m_type != FieldType::Currency && numberIn(statementValue(), number))
+        return number;
+    return cellFloat();
+}
+
+double Field::cellFloat() const
+{
     const Cell c = current();
     if (c.kind == CellKind::Null)
         return 0;
@@ -137,6 +180,19 @@ double Field::AsFloat() const
 }
 
 Currency Field::AsCurrency() const
+{
+    // Money columns hold whole amounts as integers and the rest as reals.
+    if (sqlite3_value *value = statementValue()) {
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_FLOAT)
+            return Currency::fromDouble(sqlite3_value_double(value));
+        if (type == SQLITE_INTEGER)
+            return Currency::fromUnits(sqlite3_value_int64(value));
+    }
+    return cellCurrency();
+}
+
+Currency Field::cellCurrency() const
 {
     const Cell c = current();
     switch (c.kind) {
@@ -158,6 +214,14 @@ Currency Field::AsCurrency() const
 }
 
 TDateTime Field::AsDateTime() const
+{
+    // Dates at midnight are stored as integers.
+    if (double number; numberIn(statementValue(), number))
+        return number;
+    return cellDateTime();
+}
+
+TDateTime Field::cellDateTime() const
 {
     const Cell c = current();
     if (c.kind == CellKind::Null)

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QVariant>
 
+struct sqlite3_value;
+
 namespace jet {
 
 class DataSet;
@@ -70,6 +72,13 @@ private:
         : m_set(set), m_index(index), m_column(column), m_name(std::move(name)), m_type(type), m_size(size),
           m_writable(writable) {}
     detail::Cell current() const;
+    sqlite3_value *statementValue() const; // the column's value while the statement holds the row, else nullptr
+    // The reads of the current cell, apart from the direct reads of the statement's value: the
+    // common case of a walk stays a few instructions.
+    Q_NEVER_INLINE qint64 cellLargeInt() const;
+    Q_NEVER_INLINE double cellFloat() const;
+    Q_NEVER_INLINE Currency cellCurrency() const;
+    Q_NEVER_INLINE TDateTime cellDateTime() const;
     QString textOf(const detail::Cell &c) const;
     QVariant valueOf(const detail::Cell &c) const;
 

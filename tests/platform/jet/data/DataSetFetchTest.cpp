@@ -137,6 +137,52 @@ TEST_F(DataSetFetchTest, ForwardOnlyKeepsOneRowAndRefusesToGoBack)
     EXPECT_THROW(lazy.SetSort(QStringLiteral("Name")), jet::EDatabaseError);
 }
 
+// Every read of every kind of stored value (integers, reals, whole reals that the column keeps as
+// integers, numeric and other text, empty text, binary, NULL) answers in a forward-only walk, where
+// the fields read the statement's row, as on the rows read at Open, errors included.
+TEST_F(DataSetFetchTest, AForwardOnlyWalkReadsEveryKindOfValueAsTheStoredRows)
+{
+    db.execute(QStringLiteral("DELETE FROM Items"));
+    const char *values[] = {"3", "2.5", "7.0", "-1.25", "'12.5'", "'abc'", "''", "X'4142'", "NULL",
+                            "9007199254740993", "39448.75", "'2008-01-02 06:00:00'"};
+    for (const char *v : values)
+        db.executeNative(QStringLiteral("INSERT INTO Items (Name, Amount, Qty, Ratio, TDate, Flag, Note) VALUES (%1, %1, %1, %1, %1, %1, %1)")
+                             .arg(QLatin1String(v)));
+    const QString select = QStringLiteral("SELECT Name, Amount, Qty, Ratio, TDate, Flag, Note FROM Items ORDER BY ID");
+    const auto reads = [](jet::DataSet &s) {
+        std::vector<std::string> out;
+        const auto read = [&out](const auto &what) {
+            try {
+                out.push_back(what().toStdString());
+            } catch (const jet::EDatabaseError &) {
+                out.push_back("error");
+            }
+        };
+        for (; !s.Eof(); s.Next())
+            for (int i = 0; i < s.FieldCount(); ++i) {
+                const jet::Field *f = s.Fields(i);
+                read([f] { return QString::number(f->AsLargeInt()); });
+                read([f] { return QString::number(f->AsInteger()); });
+                read([f] { return QString::number(f->AsFloat(), 'g', 17); });
+                read([f] { return QString::number(f->AsCurrency().raw); });
+                read([f] { return QString::number(f->AsDateTime(), 'g', 17); });
+                read([f] { return f->AsString(); });
+                read([f] { return QString::number(f->AsBoolean()); });
+                read([f] { return QString::number(f->IsNull()); });
+                read([f] { return QString::fromLatin1(f->AsBytes().toHex()); });
+                read([f] { return QString::fromLatin1(f->Value().typeName()) + f->Value().toString(); });
+            }
+        return out;
+    };
+    jet::DataSet stored(&db);
+    stored.Open(select);
+    lazy.SetFetchMode(jet::FetchMode::ForwardOnly);
+    lazy.Open(select);
+    const std::vector<std::string> expected = reads(stored);
+    ASSERT_EQ(expected.size(), std::size(values) * 7 * 10);
+    EXPECT_EQ(reads(lazy), expected);
+}
+
 // The rows read are those of the book before the write, every one of them: none is read after it.
 TEST_F(DataSetFetchTest, AWriteOnTheConnectionWaitsUntilTheRowsAreRead)
 {
