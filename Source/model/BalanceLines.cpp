@@ -1,4 +1,3 @@
-#include "/tmp/tt.h"
 #include "BalanceLines.h"
 
 #include "Statistic.h"
@@ -31,10 +30,6 @@ QString textOf(sqlite3_stmt *S, int Column)
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(S, Column));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(S, Column)) : QString();
 }
-
-} // namespace
-
-namespace {
 
 // The accounts and the lines of Read in Range, on Db.
 bool sumPart(sqlite3 *Db, const TRead &Read, readparts::TRange Range, TLineSums &Out, QString &Error)
@@ -116,7 +111,6 @@ void merge(TLineSums &Into, const TLineSums &Part)
             readparts::AddSaturating(*to, from, Into.Overflowed);
     }
 }
-
 
 } // namespace
 
@@ -207,7 +201,7 @@ void StartBalancePrefetch(const TRead &Read, sqlite3 *Main)
     p->DataVersion = readparts::DataVersion(Main);
     if (p->DataVersion < 0)
         return;
-    TT("split-pin"); p->Ranges = readparts::Split(Main, "TBStatement", 200000);
+    p->Ranges = readparts::Split(Main, "TBStatement", 200000);
     const size_t n = p->Ranges.size();
     QString error;
     for (size_t i = 0; i < n; ++i) {
