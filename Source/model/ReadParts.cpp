@@ -85,9 +85,15 @@ std::vector<TRange> Split(sqlite3 *Db, const char *Table, qint64 MinIds)
     return ranges;
 }
 
+namespace {
+
+QString withCode(const QString &Message, int Rc) { return QStringLiteral("%1 (%2)").arg(Message).arg(Rc); }
+
+} // namespace
+
 QString ErrorText(sqlite3 *Db, int Rc)
 {
-    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Rc))).arg(Rc);
+    return withCode(QString::fromUtf8(Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Rc)), Rc);
 }
 
 int DataVersion(sqlite3 *Main)
@@ -100,6 +106,24 @@ int DataVersion(sqlite3 *Main)
     return version;
 }
 
+sqlite3 *PinFile(const char *File, int &Rc, QString &Message)
+{
+    sqlite3 *db = nullptr;
+    Rc = sqlite3_open_v2(File, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (Rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 2000); // a writer checkpointing the book is waited for
+        // The first read of a deferred transaction takes the snapshot, here on the calling thread.
+        Rc = sqlite3_exec(db, "BEGIN; PRAGMA schema_version;", nullptr, nullptr, nullptr);
+    }
+    if (Rc != SQLITE_OK) {
+        Message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(Rc));
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
 sqlite3 *Pin(sqlite3 *Main, QString &Error)
 {
     const char *file = Main ? sqlite3_db_filename(Main, "main") : nullptr;
@@ -107,18 +131,11 @@ sqlite3 *Pin(sqlite3 *Main, QString &Error)
         Error = QStringLiteral("no database file");
         return nullptr;
     }
-    sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        // The first read of a deferred transaction takes the snapshot, here on the calling thread.
-        rc = sqlite3_exec(db, "BEGIN; PRAGMA schema_version;", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        Error = ErrorText(db, rc);
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
+    int rc = SQLITE_OK;
+    QString message;
+    sqlite3 *db = PinFile(file, rc, message);
+    if (!db)
+        Error = withCode(message, rc);
     return db;
 }
 

@@ -43,8 +43,11 @@ std::vector<TRange> Split(sqlite3 *Db, const char *Table, qint64 MinIds);
 // What Main has seen of other connections' changes (PRAGMA data_version); -1 when it cannot tell.
 int DataVersion(sqlite3 *Main);
 
-// A read-only connection to the file of Main with a read transaction begun: it reads the state the
-// file holds now. nullptr (and Error) when it cannot be opened. Usable on one other thread.
+// A read-only connection to File (its native name) with a read transaction begun: it reads the
+// state the file holds now until Unpin, whatever is written meanwhile. nullptr when it cannot be
+// had; Rc and Message (SQLite's) then say why. Usable on one other thread.
+sqlite3 *PinFile(const char *File, int &Rc, QString &Message);
+// The same for the file of Main; Error is SQLite's message with the code.
 sqlite3 *Pin(sqlite3 *Main, QString &Error);
 // Ends the read transaction and closes the connection.
 void Unpin(sqlite3 *Db);

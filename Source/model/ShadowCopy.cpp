@@ -1,6 +1,7 @@
 #include "ShadowCopy.h"
 
 #include "ErrProcess.h"
+#include "ReadParts.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -35,8 +36,6 @@ void yieldToTheUser()
 
 // Pages per step of the copy: a cancelled copy stops within one step (4 MiB with 4 KiB pages).
 constexpr int StepPages = 1024;
-// How long the pinning waits for a writer that is checkpointing the book.
-constexpr int BusyTimeoutMs = 2000;
 
 std::mutex &hookMutex()
 {
@@ -96,28 +95,13 @@ QString errorOf(sqlite3 *db, int rc)
 // reason) when it cannot be had.
 sqlite3 *pinState(const QString &book, QString &why)
 {
-    sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(nativeName(book).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, BusyTimeoutMs);
-        // The first read of a deferred transaction takes the snapshot; it lasts until the end.
-        rc = sqlite3_exec(db, "BEGIN; PRAGMA schema_version;", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        why = errorOf(db, rc);
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    return db;
+    int rc = SQLITE_OK;
+    return readparts::PinFile(nativeName(book).constData(), rc, why);
 }
 
 void releaseState(sqlite3 *&db)
 {
-    if (!db)
-        return;
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db);
+    readparts::Unpin(db);
     db = nullptr;
 }
 
