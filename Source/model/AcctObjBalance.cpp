@@ -17,7 +17,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
@@ -391,27 +390,18 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     };
 
     sqlite3 *book = CurrentConnection->GetConnection()->handle();
-    const std::vector<readparts::TRange> ranges = readparts::Split(book, "TBStatement", 200000);
-    std::vector<Part> parts(ranges.size());
-    // A part that failed is read again whole on the book's connection, which says why if it fails
-    // there too.
-    const bool readInParts = ranges.size() > 1
-                             && readparts::ReadInParts(book, ranges, [&](sqlite3 *Db, const readparts::TRange &Range, size_t Index) {
-                                    walk(Db, Range, parts[Index]);
-                                })
-                             && std::all_of(parts.cbegin(), parts.cend(), [](const Part &P) { return P.Error.isEmpty(); });
-    if (!readInParts) {
-        parts.assign(1, Part());
-        walk(book, readparts::AllRows, parts[0]);
-    }
-    bool overflowed = false;
+    std::vector<Part> parts;
+    if (!readparts::ReadWholeOrInParts(
+            book, readparts::SplitLines(book), [&parts](size_t Parts) { parts.assign(Parts, Part()); },
+            [&](sqlite3 *Db, const readparts::TRange &Range, size_t Index) {
+                walk(Db, Range, parts[Index]);
+                return parts[Index].Error.isEmpty();
+            }))
+        throw std::runtime_error(parts[0].Error.toStdString());
+    bool overflowed = parts[0].Overflowed;
     SumMap sums = std::move(parts[0].Sums);
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (!parts[i].Error.isEmpty())
-            throw std::runtime_error(parts[i].Error.toStdString());
+    for (size_t i = 1; i < parts.size(); ++i) {
         overflowed = overflowed || parts[i].Overflowed;
-        if (i == 0)
-            continue;
         for (const auto &[key, part] : parts[i].Sums) {
             Sums &sum = sums[key];
             readparts::AddSaturating(sum.All, part.All, overflowed);

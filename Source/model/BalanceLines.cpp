@@ -8,7 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <memory>
 #include <stop_token>
 #include <thread>
@@ -116,23 +115,25 @@ void merge(TLineSums &Into, const TLineSums &Part)
 
 bool SumLines(sqlite3 *Main, const TRead &Read, TLineSums &Out, QString &Error)
 {
-    const std::vector<readparts::TRange> ranges = readparts::Split(Main, "TBStatement", 200000);
-    if (ranges.size() > 1) {
-        std::vector<TLineSums> parts(ranges.size());
-        std::vector<QString> errors(ranges.size());
-        std::vector<char> ok(ranges.size(), 0);
-        // A part that failed is read again whole on Main, which says why if it fails there too.
-        if (readparts::ReadInParts(Main, ranges, [&](sqlite3 *Db, const readparts::TRange &Range, size_t Index) {
-                ok[Index] = sumPart(Db, Read, Range, parts[Index], errors[Index]);
-            })
-            && std::all_of(ok.cbegin(), ok.cend(), [](char Ok) { return Ok != 0; })) {
-            Out = std::move(parts[0]);
-            for (size_t i = 1; i < parts.size(); ++i)
-                merge(Out, parts[i]);
-            return true;
-        }
+    std::vector<TLineSums> parts;
+    std::vector<QString> errors;
+    const bool read = readparts::ReadWholeOrInParts(
+        Main, readparts::SplitLines(Main),
+        [&](size_t Parts) {
+            parts.assign(Parts, TLineSums());
+            errors.assign(Parts, QString());
+        },
+        [&](sqlite3 *Db, const readparts::TRange &Range, size_t Index) {
+            return sumPart(Db, Read, Range, parts[Index], errors[Index]);
+        });
+    if (!read) {
+        Error = errors[0];
+        return false;
     }
-    return sumPart(Main, Read, readparts::AllRows, Out, Error);
+    Out = std::move(parts[0]);
+    for (size_t i = 1; i < parts.size(); ++i)
+        merge(Out, parts[i]);
+    return true;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -201,7 +202,7 @@ void StartBalancePrefetch(const TRead &Read, sqlite3 *Main)
     p->DataVersion = readparts::DataVersion(Main);
     if (p->DataVersion < 0)
         return;
-    p->Ranges = readparts::Split(Main, "TBStatement", 200000);
+    p->Ranges = readparts::SplitLines(Main);
     const size_t n = p->Ranges.size();
     QString error;
     for (size_t i = 0; i < n; ++i) {

@@ -46,6 +46,21 @@ bool ReadInParts(sqlite3 *Main, const std::vector<TRange> &Ranges,
     return read;
 }
 
+bool ReadWholeOrInParts(sqlite3 *Main, const std::vector<TRange> &Ranges, const std::function<void(size_t Parts)> &Resize,
+                        const std::function<bool(sqlite3 *Db, const TRange &Range, size_t Index)> &Read)
+{
+    if (Ranges.size() > 1) {
+        Resize(Ranges.size());
+        std::vector<char> ok(Ranges.size(), 0);
+        if (ReadInParts(Main, Ranges, [&](sqlite3 *Db, const TRange &Range, size_t Index) { ok[Index] = Read(Db, Range, Index); })
+            && std::all_of(ok.cbegin(), ok.cend(), [](char Ok) { return Ok != 0; }))
+            return true;
+    }
+    // A part that failed is read again here, which says why if it fails again.
+    Resize(1);
+    return Read(Main, AllRows, 0);
+}
+
 TPartsForTests::TPartsForTests(int Parts) : m_saved(partsForTests()) { partsForTests() = Parts; }
 
 TPartsForTests::~TPartsForTests() { partsForTests() = m_saved; }
@@ -90,6 +105,8 @@ namespace {
 QString withCode(const QString &Message, int Rc) { return QStringLiteral("%1 (%2)").arg(Message).arg(Rc); }
 
 } // namespace
+
+std::vector<TRange> SplitLines(sqlite3 *Db) { return Split(Db, "TBStatement", 200000); }
 
 QString ErrorText(sqlite3 *Db, int Rc)
 {

@@ -40,6 +40,9 @@ QString ErrorText(sqlite3 *Db, int Rc);
 // cannot be measured.
 std::vector<TRange> Split(sqlite3 *Db, const char *Table, qint64 MinIds);
 
+// Split for the statement lines (TBStatement), at least 200,000 row ids a part.
+std::vector<TRange> SplitLines(sqlite3 *Db);
+
 // What Main has seen of other connections' changes (PRAGMA data_version); -1 when it cannot tell.
 int DataVersion(sqlite3 *Main);
 
@@ -59,6 +62,13 @@ void Unpin(sqlite3 *Db);
 // or the book changed meanwhile: the caller then reads whole on Main.
 bool ReadInParts(sqlite3 *Main, const std::vector<TRange> &Ranges,
                  const std::function<void(sqlite3 *Db, const TRange &Range, size_t Index)> &Read);
+
+// Reads with Read (false when its part could not be read) the rows of Ranges in parts side by side
+// (ReadInParts) when there are several; otherwise, or when a part failed or the book changed
+// meanwhile, every row at once on Main as the one part 0. Resize(n) is told the number of parts
+// before any is read. False when that read of every row failed.
+bool ReadWholeOrInParts(sqlite3 *Main, const std::vector<TRange> &Ranges, const std::function<void(size_t Parts)> &Resize,
+                        const std::function<bool(sqlite3 *Db, const TRange &Range, size_t Index)> &Read);
 
 // Tests: while it lives, Split makes Parts ranges (of at least one row id each) on any machine.
 class TPartsForTests
