@@ -598,23 +598,29 @@ bool TStdAcct::GetBalanceFlowTotals(TBaseQuery *AQuery, int ObjectID, TDateTime 
         lines.bindInt(2, ObjectID);
         lines.bindDouble(3, from);
         lines.bindDouble(4, to);
+        // A transaction's net of the day counts as income or as expense.
+        const auto closeTransaction = [&] {
+            if (net >= 0)
+                in += net;
+            else
+                out -= net;
+            net = 0;
+        };
         double lastDate = 0;
         qint64 lastTrans = 0;
         bool any = false;
         while (lines.step()) {
             const double day = lines.columnDouble(0);
             const qint64 id = lines.columnInt(1);
-            if (any && (day != lastDate || id != lastTrans)) {
-                (net >= 0 ? in : out) += net >= 0 ? net : -net;
-                net = 0;
-            }
+            if (any && (day != lastDate || id != lastTrans))
+                closeTransaction();
             net += Currency::fromDouble(lines.columnDouble(2)).raw;
             lastDate = day;
             lastTrans = id;
             any = true;
         }
         if (any)
-            (net >= 0 ? in : out) += net >= 0 ? net : -net;
+            closeTransaction();
     } catch (const std::exception &e) {
         LogEntityError(e, QStringLiteral("TStdAcct.GetBalanceFlowTotals"));
         return false;
