@@ -6,6 +6,7 @@
 #include "GlobalVar.h"
 #include "ImportUt.h"
 #include "PluginAbi.h"
+#include "PluginListTrust.h"
 #include "ProgressUnit.h"
 #include "SettingUT.h"
 #include "UserMessages.h"
@@ -15,11 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QWidget>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,29 +26,37 @@ TPluginList::Factory &factory()
     return instance;
 }
 
-// A file or folder that only root or this user can have written.
-bool trustedEntry(const QString &Path, bool Folder)
+// What was read of each library version this run (failures too): a library is loaded for its
+// identity once, however many registers, sheets and wizards list the plug-ins.
+struct TReadIdentity
 {
-    struct stat st{};
-    if (::lstat(QFile::encodeName(Path).constData(), &st) != 0)
-        return false;
-    if (Folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
-        return false;
-    if (st.st_uid != 0 && st.st_uid != ::getuid())
-        return false;
-    return (st.st_mode & (Folder ? S_IWOTH : (S_IWOTH | S_IWGRP))) == 0;
+    TPluginFileId File;
+    bool Ok = false;
+    TPluginInfo Info;
+};
+
+QList<TReadIdentity> &identities()
+{
+    static QList<TReadIdentity> read;
+    return read;
 }
 
-// Loads a checked library. One that runs stays mapped (see the header); one that only answered its
-// getters is unloaded again by the caller.
-bool loadLibrary(QLibrary &Library, const QString &Path, bool Keep)
+bool readIdentity(const TPluginFile &File, TPluginInfo &Plugin);
+
+// The identity of the opened library: from this run's record of that version, else read now.
+bool identityOf(TPluginFile &File, TPluginInfo &Plugin)
 {
-    if (!TPluginList::IsTrustedFile(Path))
-        return false;
-    Library.setFileName(Path);
-    if (Keep)
-        Library.setLoadHints(QLibrary::PreventUnloadHint);
-    return Library.load();
+    for (const TReadIdentity &known : identities())
+        if (known.File == File.Id()) {
+            const QString path = Plugin.Path;
+            Plugin = known.Info;
+            Plugin.Path = path;
+            return known.Ok;
+        }
+    const bool ok = File.Load(false) && readIdentity(File, Plugin);
+    File.Unload();
+    identities().append({File.Id(), ok, Plugin});
+    return ok;
 }
 
 // The host's main window, the parent of the plug-in's forms.
@@ -62,8 +67,6 @@ QWidget *hostWindow()
         return w;
     return QApplication::activeWindow();
 }
-
-bool readIdentity(QLibrary &library, TPluginInfo &Plugin);
 
 } // namespace
 
@@ -80,13 +83,7 @@ QStringList TPluginList::KnownFileNames()
 
 bool TPluginList::IsTrustedFile(const QString &Path)
 {
-    const QFileInfo info(Path);
-    if (Path.isEmpty() || !KnownFileNames().contains(info.fileName()))
-        return false;
-    QString folder = info.absolutePath();
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return trustedEntry(folder, true) && trustedEntry(info.absoluteFilePath(), false);
+    return KnownFileNames().contains(QFileInfo(Path).fileName()) && TPluginFile().Open(Path);
 }
 
 void TPluginList::ScanFolder()
@@ -104,23 +101,24 @@ void TPluginList::ScanFolder()
 
 bool TPluginList::LoadPluginInfo(const QString &Path, TPluginInfo &Plugin)
 {
+    return KnownFileNames().contains(QFileInfo(Path).fileName()) && ReadLibraryIdentity(Path, Plugin);
+}
+
+bool TPluginList::ReadLibraryIdentity(const QString &Path, TPluginInfo &Plugin)
+{
     Plugin.Path = Path;
-    QLibrary library;
-    if (!loadLibrary(library, Path, false))
-        return false;
-    const auto ok = readIdentity(library, Plugin);
-    library.unload();
-    return ok;
+    TPluginFile file;
+    return file.Open(Path) && identityOf(file, Plugin);
 }
 
 namespace {
 
-bool readIdentity(QLibrary &library, TPluginInfo &Plugin)
+bool readIdentity(const TPluginFile &File, TPluginInfo &Plugin)
 {
-    const auto type = reinterpret_cast<TGetPluginTypeFn>(library.resolve("GetPluginType"));
-    const auto id = reinterpret_cast<TGetPluginIDFn>(library.resolve("GetPluginID"));
-    const auto ver = reinterpret_cast<TGetPluginVerFn>(library.resolve("GetPluginVer"));
-    const auto name = reinterpret_cast<TGetPluginNameFn>(library.resolve("GetPluginName"));
+    const auto type = reinterpret_cast<TGetPluginTypeFn>(File.Resolve("GetPluginType"));
+    const auto id = reinterpret_cast<TGetPluginIDFn>(File.Resolve("GetPluginID"));
+    const auto ver = reinterpret_cast<TGetPluginVerFn>(File.Resolve("GetPluginVer"));
+    const auto name = reinterpret_cast<TGetPluginNameFn>(File.Resolve("GetPluginName"));
     if (!type || !id || !ver || !name)
         return false;
     try {
@@ -205,10 +203,11 @@ bool CallDoOnline(const TPluginInfo &Plugin, const QString &ClientNo, const QStr
         ShowErrorBox(QStringLiteral("插件无法加载：") + path, QStringLiteral("E_01103"), QString(), MB_ICONERROR);
         return false;
     };
-    QLibrary library;
-    if (!loadLibrary(library, path, true))
+    // The file checked is the file mapped: both through one descriptor.
+    TPluginFile library;
+    if (!TPluginList::KnownFileNames().contains(QFileInfo(path).fileName()) || !library.Open(path) || !library.Load(true))
         return cannotLoad();
-    const auto doOnline = reinterpret_cast<TDoOnlineFn>(library.resolve("DoOnline"));
+    const auto doOnline = reinterpret_cast<TDoOnlineFn>(library.Resolve("DoOnline"));
     if (!doOnline)
         return cannotLoad();
 

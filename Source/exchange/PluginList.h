@@ -3,10 +3,11 @@
 // its bank details) and a name, and runs for one login or account.
 //
 // The list reads the plug-in folder of the installation (TSettings::GetPluginPath()). Only the three
-// libraries the program ships are looked at, by their file names, and only when they are regular
-// files (no links) owned by root or this user and not writable by others; the check comes before the
-// library is mapped. A library is known by its four getters; one that lacks one is left out, and the
-// scan unloads every library again. A library that ran stays mapped for the rest of the process (its
+// libraries the program ships are looked at, by their file names, and only when the file, its folder
+// and every folder above pass the checks of PluginListTrust.h; the library is mapped from the very
+// descriptor that was checked. A library is known by its four getters; one that lacks one is left
+// out. Each version of a library file is loaded for its identity once per run and unloaded again;
+// later scans take what was read. A library that ran stays mapped for the rest of the process (its
 // code may have started the web engine or left objects that outlive the call); replacing its file on
 // disk is safe while it is mapped, and the new file is used from the next start of the program.
 //
@@ -50,8 +51,8 @@ public:
 
     // The file names a plug-in may have, in the order they are read (the first of one ID wins).
     static QStringList KnownFileNames();
-    // True when Path may be loaded: a regular file (not a link) owned by root or this user, not
-    // writable by group or others, in a folder that is neither a link nor writable by others.
+    // True when Path may be loaded: a known file name, and the file, its folder and every folder
+    // above pass the checks of PluginListTrust.h.
     static bool IsTrustedFile(const QString &Path);
 
     // Looks for the installed plug-ins again.
@@ -66,8 +67,11 @@ public:
     // The plug-in's name; "未知" when none has that ID.
     QString NameOfId(int Id) const;
     void NameOfId(int Id, QString &Name) const { Name = NameOfId(Id); }
-    // Reads the identity of the library at Path into Plugin; false when it is not a plug-in.
+    // Reads the identity of the library at Path (a known file name) into Plugin; false when it is
+    // not a plug-in.
     static bool LoadPluginInfo(const QString &Path, TPluginInfo &Plugin);
+    // The same for a library under any file name (a download before it is put in place).
+    static bool ReadLibraryIdentity(const QString &Path, TPluginInfo &Plugin);
 
     // Runs the first plug-in with that ID (OptType OptCreateAccounts or OptUpdateAccount) and merges
     // its result into the book. False when no plug-in has that ID or the run fails.

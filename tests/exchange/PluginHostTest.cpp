@@ -2,6 +2,8 @@
 // run from the call into the library to the import of its answer and the main window's notice.
 #include "ExchangeFixture.h"
 
+#include "EnvScope.h"
+
 #include "ExchangeBusy.h"
 #include "GlobalVar.h"
 #include "PluginList.h"
@@ -10,6 +12,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,28 +29,9 @@ namespace {
 const QString TestPlugin = QStringLiteral(LARKSPEND_TEST_PLUGIN);
 const QString Probe = QStringLiteral(LARKSPEND_PROBE_PLUGIN);
 const QString ThreeGetters = QStringLiteral(LARKSPEND_PROBE_THREE_GETTERS);
+const QString Marker = QStringLiteral(LARKSPEND_PROBE_MARKER);
 
-// Sets an environment variable for the test's lifetime.
-class EnvScope
-{
-public:
-    EnvScope(const char *Name, const QByteArray &Value) : m_name(Name), m_old(qgetenv(Name)), m_wasSet(qEnvironmentVariableIsSet(Name))
-    {
-        qputenv(Name, Value);
-    }
-    ~EnvScope()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_wasSet;
-};
+using testenv::EnvScope;
 
 class PluginHostTest : public ExchangeTest
 {
@@ -302,6 +289,92 @@ TEST_F(PluginHostTest, ThePluginGetsThreeTextsAndSystemInformationWithoutPasswor
     EXPECT_TRUE(text.contains(QStringLiteral("login=set\nclient=\nacctno=\nacctname=\nopt=1\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("<SysInfo"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Pass"))) << text.toStdString();
+}
+
+struct FolderCase
+{
+    const char *what;
+    mode_t pluginFolder;
+    mode_t parent;
+    bool listed;
+};
+
+TEST_F(PluginHostTest, OnlyAFolderNobodyElseCanWriteIsRead)
+{
+    const QString parent = QFileInfo(QDir::cleanPath(pluginDir)).absolutePath();
+    const std::vector<FolderCase> cases = {
+        {"closed folders", 0755, 0755, true},
+        {"the plug-in folder writable by the group", 0775, 0755, false},
+        {"the plug-in folder writable by all", 0777, 0755, false},
+        {"a folder above writable by the group", 0755, 0775, false},
+        {"a folder above writable by all", 0755, 0777, false},
+        {"a folder above writable by all, root's and sticky", 0755, 01777, true},
+    };
+    install(Probe, QStringLiteral("libFerrow.so"));
+    for (const FolderCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(QFile::encodeName(pluginDir).constData(), c.pluginFolder), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(parent).constData(), c.parent), 0);
+        if (c.parent & S_ISVTX) {
+            struct stat st{};
+            ASSERT_EQ(::stat(QFile::encodeName(parent).constData(), &st), 0);
+            if (st.st_uid != 0)
+                continue; // only root's sticky folders are taken; the test cannot give one to root
+        }
+        EXPECT_EQ(TPluginList().Count(), c.listed ? 1 : 0);
+    }
+    ::chmod(QFile::encodeName(pluginDir).constData(), 0755);
+    ::chmod(QFile::encodeName(parent).constData(), 0755);
+}
+
+TEST_F(PluginHostTest, TheLibraryCheckedIsTheLibraryMapped)
+{
+    const QString mark = folder.file(QStringLiteral("mark.txt"));
+    EnvScope marking("LARKSPEND_PROBE_MARK", QFile::encodeName(mark));
+    // A library that leaves a mark when mapped, writable by the group: refused where it lies alone.
+    const QString evil = QDir(pluginDir).filePath(QStringLiteral(".evil"));
+    ASSERT_TRUE(QFile::copy(Marker, evil));
+    ASSERT_EQ(::chmod(QFile::encodeName(evil).constData(), 0775), 0);
+    const QString alone = QDir(pluginDir).filePath(QStringLiteral("libGalvick.so"));
+    ASSERT_EQ(::rename(QFile::encodeName(evil).constData(), QFile::encodeName(alone).constData()), 0);
+    EXPECT_EQ(TPluginList().Count(), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(alone).constData(), QFile::encodeName(evil).constData()), 0);
+
+    // Another process swaps it with a trusted library under the checked name, again and again.
+    const QString target = install(Probe, QStringLiteral("libFerrow.so"));
+    const QString good = QDir(pluginDir).filePath(QStringLiteral(".good"));
+    const QByteArray t = QFile::encodeName(target), g = QFile::encodeName(good), e = QFile::encodeName(evil);
+    std::atomic<bool> stop{false};
+    std::unique_ptr<QThread> swapper(QThread::create([&] {
+        while (!stop) {
+            ::rename(t.constData(), g.constData());
+            ::rename(e.constData(), t.constData());
+            ::rename(t.constData(), e.constData());
+            ::rename(g.constData(), t.constData());
+        }
+    }));
+    swapper->start();
+    for (int scan = 0; scan < 2000; ++scan) {
+        TPluginInfo info;
+        TPluginList::LoadPluginInfo(target, info);
+    }
+    stop = true;
+    swapper->wait();
+    EXPECT_FALSE(QFile::exists(mark)) << "the library of the other user was mapped";
+}
+
+TEST_F(PluginHostTest, EachLibraryIsLoadedForItsIdentityOncePerRun)
+{
+    const QString mark = folder.file(QStringLiteral("loads.txt"));
+    EnvScope marking("LARKSPEND_PROBE_MARK", QFile::encodeName(mark));
+    install(Marker, QStringLiteral("libFerrow.so"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(TPluginList().IndexOfId(7), 0);
+    EXPECT_EQ(testenv::readAll(mark), QByteArray("loaded\n"));
+    // A new version of the file is read anew.
+    install(Marker, QStringLiteral("libFerrow.so"));
+    EXPECT_EQ(TPluginList().IndexOfId(7), 0);
+    EXPECT_EQ(testenv::readAll(mark), QByteArray("loaded\nloaded\n"));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // received to the file LARKSPEND_PROBE_LOG and answers with the bytes of the file
 // LARKSPEND_PROBE_RESULT (nothing when unset). LARKSPEND_PROBE_ID sets its ID (default 7),
 // LARKSPEND_PROBE_THROW makes DoOnline throw. Built without GetPluginVer when PROBE_THREE_GETTERS.
+// Built with PROBE_MARK_ON_LOAD, loading it appends a line to the file LARKSPEND_PROBE_MARK: the
+// trace of a library that was mapped (its constructor ran).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,16 @@ struct ProbeLogin
 namespace {
 
 const char *field(const char *Text) { return Text ? Text : "<null>"; }
+
+#ifdef PROBE_MARK_ON_LOAD
+__attribute__((constructor)) void markLoad()
+{
+    if (const char *mark = std::getenv("LARKSPEND_PROBE_MARK")) {
+        std::ofstream out(mark, std::ios::binary | std::ios::app);
+        out << "loaded\n";
+    }
+}
+#endif
 
 } // namespace
 

@@ -1,0 +1,143 @@
+#include "PluginListTrust.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace {
+
+bool ownedByRootOrUser(const struct stat &St) { return St.st_uid == 0 || St.st_uid == ::getuid(); }
+
+bool writableByOthers(const struct stat &St) { return (St.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+qint64 nanoseconds(const struct timespec &Time) { return qint64(Time.tv_sec) * 1000000000 + Time.tv_nsec; }
+
+// The folder, reached from "/" without following links, as a path descriptor when it and every
+// folder above it pass the checks; -1 otherwise.
+int openTrustedFolder(const QString &Folder)
+{
+    const QString canonical = QFileInfo(Folder).canonicalFilePath();
+    if (!canonical.startsWith(QLatin1Char('/')))
+        return -1;
+    const QStringList parts = canonical.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (qsizetype i = 0; fd >= 0; ++i) {
+        struct stat st{};
+        const bool last = i == parts.size();
+        // Above the plug-in folder a folder open to all is taken only as root's sticky one (/tmp).
+        const bool trusted = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && ownedByRootOrUser(st)
+                             && (!writableByOthers(st) || (!last && st.st_uid == 0 && (st.st_mode & S_ISVTX)));
+        if (!trusted) {
+            ::close(fd);
+            return -1;
+        }
+        if (last)
+            return fd;
+        const int next = ::openat(fd, QFile::encodeName(parts.at(i)).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return -1;
+}
+
+QByteArray procName(int Fd) { return "/proc/self/fd/" + QByteArray::number(Fd); }
+
+} // namespace
+
+bool IsTrustedPluginFolder(const QString &Folder)
+{
+    const int fd = openTrustedFolder(Folder);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+TPluginFile::~TPluginFile() { close(); }
+
+TPluginFile::TPluginFile(TPluginFile &&Other) noexcept
+    : m_fd(std::exchange(Other.m_fd, -1)), m_handle(std::exchange(Other.m_handle, nullptr)),
+      m_keep(std::exchange(Other.m_keep, false)), m_id(Other.m_id)
+{
+}
+
+TPluginFile &TPluginFile::operator=(TPluginFile &&Other) noexcept
+{
+    if (this != &Other) {
+        close();
+        m_fd = std::exchange(Other.m_fd, -1);
+        m_handle = std::exchange(Other.m_handle, nullptr);
+        m_keep = std::exchange(Other.m_keep, false);
+        m_id = Other.m_id;
+    }
+    return *this;
+}
+
+bool TPluginFile::Open(const QString &Path)
+{
+    close();
+    const QFileInfo info(Path);
+    if (Path.isEmpty() || info.fileName().isEmpty())
+        return false;
+    const int folder = openTrustedFolder(info.absolutePath());
+    if (folder < 0)
+        return false;
+    // No link, and no pipe or device that would hold the open.
+    const int fd = ::openat(folder, QFile::encodeName(info.fileName()).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    ::close(folder);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ownedByRootOrUser(st) || writableByOthers(st)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_id = {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    return true;
+}
+
+bool TPluginFile::Load(bool Keep)
+{
+    if (m_handle)
+        return true;
+    if (m_fd < 0)
+        return false;
+    m_handle = ::dlopen(procName(m_fd).constData(), RTLD_LAZY | RTLD_LOCAL | (Keep ? RTLD_NODELETE : 0));
+    m_keep = Keep && m_handle;
+    return m_handle != nullptr;
+}
+
+void *TPluginFile::Resolve(const char *Symbol) const { return m_handle ? ::dlsym(m_handle, Symbol) : nullptr; }
+
+void TPluginFile::Unload()
+{
+    if (!m_handle || m_keep)
+        return;
+    ::dlclose(m_handle);
+    m_handle = nullptr;
+    // A library the loader cannot unmap (it holds unique symbols) stays known by its /proc name: that
+    // name must then never stand for another file, so the descriptor stays open.
+    if (void *still = ::dlopen(procName(m_fd).constData(), RTLD_LAZY | RTLD_NOLOAD)) {
+        ::dlclose(still);
+        m_keep = true;
+    }
+}
+
+void TPluginFile::close()
+{
+    Unload();
+    if (m_fd >= 0 && !m_keep)
+        ::close(m_fd);
+    m_fd = -1;
+    m_handle = nullptr;
+    m_keep = false;
+}
