@@ -1,7 +1,9 @@
 #include "UpdatePluginDlg.h"
 
+#include "Gbk.h"
 #include "GlobalVar.h"
 #include "PluginList.h"
+#include "ProgramVersion.h"
 #include "SettingUT.h"
 #include "Upgrade.h"
 #include "tvUtils.h"
@@ -16,14 +18,16 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QListWidget>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +50,16 @@ bool trustedDownload(const QUrl &Url, const QUrl &service)
            Url.host().compare(service.host(), Qt::CaseInsensitive) == 0 && Url.userInfo().isEmpty();
 }
 
+// Whether this user may put files into Folder: the system allows it and the folder's mode grants its
+// owner writing (a folder made read-only stays so, also for root).
+bool folderWritable(const QString &Folder)
+{
+    const QByteArray path = QFile::encodeName(Folder);
+    struct stat st{};
+    return !Folder.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR)
+           && ::access(path.constData(), W_OK) == 0;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -56,9 +70,15 @@ TThreadDownPlug::TThreadDownPlug(const RUpdatePlugInfo &Entry, const QString &Ta
 {
 }
 
-QByteArray TThreadDownPlug::SignedText(const QString &FileName, int Id, const QByteArray &Sha256Hex)
+TThreadDownPlug::~TThreadDownPlug()
 {
-    return FileName.toUtf8() + '\n' + QByteArray::number(Id) + '\n' + Sha256Hex.toLower();
+    if (!m_downloaded.isEmpty())
+        QFile::remove(m_downloaded);
+}
+
+QByteArray TThreadDownPlug::SignedText(const QString &FileName, int Id, const QString &Ver, const QByteArray &Sha256Hex)
+{
+    return FileName.toUtf8() + '\n' + QByteArray::number(Id) + '\n' + Ver.toUtf8() + '\n' + Sha256Hex.toLower();
 }
 
 void TThreadDownPlug::run()
@@ -66,51 +86,49 @@ void TThreadDownPlug::run()
     const QUrl url(m_entry.Url);
     if (!trustedDownload(url, QUrl(m_service)) || m_entry.Sha256.size() != 64 || m_entry.Signature.isEmpty())
         return;
-    QNetworkAccessManager nam;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(30000);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = nam.get(request);
-    QEventLoop loop;
+    THttpControl control;
+    control.Abort = &m_abort;
+    control.MaxBytes = MaxSize;
+    control.DeadlineMs = DeadlineMs;
+    control.ReadTimeoutMs = 30000;
+    THttpResult result;
     QByteArray data;
-    bool tooBig = false;
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        data += reply->readAll();
-        if (data.size() > MaxSize) {
-            tooBig = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (m_stop)
-            reply->abort();
-    });
-    poll.start(100);
-    loop.exec();
-    data += reply->readAll();
-    const bool ok = reply->error() == QNetworkReply::NoError &&
-                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-    delete reply;
-    if (!ok || tooBig || m_stop || data.isEmpty())
+    try {
+        data = HttpGetBytes(m_entry.Url, control, &result);
+    } catch (...) {
+        return;
+    }
+    if (!result.Ok() || data.isEmpty())
         return;
     const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
     if (hash != m_entry.Sha256.toLower())
         return;
-    if (!TUpgrade::VerifySignature(SignedText(QFileInfo(m_entry.FileName).fileName(), m_entry.Id, hash),
+    if (!TUpgrade::VerifySignature(SignedText(QFileInfo(m_entry.FileName).fileName(), m_entry.Id, m_entry.VerText, hash),
                                    m_entry.Signature, m_key))
         return;
-    // Written beside the target and renamed over it only when complete.
-    QSaveFile file(m_target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+    // Beside the target under a name of its own; put in place only after the library was read.
+    const QFileInfo target(m_target);
+    QTemporaryFile file(target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
+    file.setAutoRemove(false);
+    if (!file.open())
         return;
+    const bool written = file.write(data) == data.size() && file.flush();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (m_stop) {
-        file.cancelWriting();
+    file.close();
+    if (!written || m_abort.Aborted()) {
+        QFile::remove(file.fileName());
         return;
     }
-    m_success = file.commit();
+    m_downloaded = file.fileName();
+}
+
+bool TThreadDownPlug::Install()
+{
+    if (m_downloaded.isEmpty()
+        || ::rename(QFile::encodeName(m_downloaded).constData(), QFile::encodeName(m_target).constData()) != 0)
+        return false;
+    m_downloaded.clear();
+    return true;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -177,7 +195,7 @@ TUpdatePluginDlgFm::TUpdatePluginDlgFm(bool AutoFetch, int PluginId, int PluginT
     FetchTimer = new QTimer(this);
     FetchTimer->setSingleShot(true);
     FetchTimer->setInterval(500);
-    connect(FetchTimer, &QTimer::timeout, this, [this] { FetchPluginInfo(); });
+    connect(FetchTimer, &QTimer::timeout, this, &TUpdatePluginDlgFm::StartFetch);
 }
 
 TUpdatePluginDlgFm::~TUpdatePluginDlgFm()
@@ -187,33 +205,78 @@ TUpdatePluginDlgFm::~TUpdatePluginDlgFm()
         m_thread->Stop();
 }
 
-bool TUpdatePluginDlgFm::FetchPluginInfo()
+int &TUpdatePluginDlgFm::FetchTimeoutMs()
 {
+    static int timeout = 30000;
+    return timeout;
+}
+
+void TUpdatePluginDlgFm::StartFetch()
+{
+    if (m_fetch)
+        return;
     lbInfo->setText(QStringLiteral("正在获取插件更新信息..."));
-    QString reply;
-    const QString base = ServiceBase();
-    if (!base.isEmpty()) {
-        QUrl url(base + QStringLiteral("/GetPluginInfo.aspx"));
+    // Nothing to confirm until the listing is there.
+    BtnOk()->setEnabled(false);
+    m_fetchOk = false;
+    m_fetchStopped = false;
+    QUrl url;
+    if (const QString base = ServiceBase(); !base.isEmpty()) {
+        url = QUrl(base + QStringLiteral("/GetPluginInfo.aspx"));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("ProductID"), QStringLiteral("0003"));
-        query.addQueryItem(QStringLiteral("Version"), QStringLiteral("5.60.") + DateCode);
+        query.addQueryItem(QStringLiteral("Version"), ProgramVersionText());
         query.addQueryItem(QStringLiteral("ReqTime"), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
         url.setQuery(query);
-        try {
-            reply = HttpGetText(url.toString());
-        } catch (...) {
-            reply.clear();
-        }
     }
-    const QString lower = reply.toLower();
-    bool ok = lower.contains(QLatin1String("id=")) && lower.contains(QLatin1String("url="));
-    if (ok) {
-        QFile file(UpdateIniPath);
-        ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(reply.toUtf8()) >= 0;
-        file.close();
-        if (ok)
-            BuildOfferList();
+    THttpControl control;
+    control.MaxBytes = MaxListingBytes;
+    control.DeadlineMs = FetchTimeoutMs();
+    auto *request = new THttpRequest(url, control, this);
+    m_fetch = request;
+    connect(request, &THttpRequest::Finished, this, [this, request] {
+        request->deleteLater();
+        listingArrived(*request);
+    });
+    request->Start();
+}
+
+bool TUpdatePluginDlgFm::FetchPluginInfo()
+{
+    StartFetch();
+    if (m_fetch) {
+        QEventLoop loop;
+        connect(this, &TUpdatePluginDlgFm::FetchEnded, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return m_fetchOk;
+}
+
+void TUpdatePluginDlgFm::stopFetch()
+{
+    if (!m_fetch)
+        return;
+    m_fetchStopped = true;
+    m_fetch->Abort();
+}
+
+void TUpdatePluginDlgFm::listingArrived(const THttpRequest &Request)
+{
+    m_fetch = nullptr;
+    if (m_fetchStopped) {
+        // The user stopped it: the dialog ends without a word.
+        Cancelled = true;
+        done(QDialog::Rejected);
     } else {
+        m_fetchOk = applyListing(Request.Result().Ok() ? gbk::decode(Request.Body()) : QString());
+    }
+    emit FetchEnded(m_fetchOk && !Cancelled);
+}
+
+bool TUpdatePluginDlgFm::applyListing(const QString &Reply)
+{
+    const QString lower = Reply.toLower();
+    if (!lower.contains(QLatin1String("id=")) || !lower.contains(QLatin1String("url="))) {
         if (!AutoFetch) {
             hide();
             ShowErrorBox(QStringLiteral("获取插件更新信息失败！\r\r请检查您的网络连接或者稍后再试！"), QStringLiteral("E_01601"),
@@ -221,19 +284,18 @@ bool TUpdatePluginDlgFm::FetchPluginInfo()
         }
         Cancelled = true;
         done(QDialog::Rejected);
+        return false;
     }
-    // The listing is not kept between fetches.
-    QFile::remove(UpdateIniPath);
-    return ok;
+    // Kept in memory only: nothing of the listing is written into the plug-in folder.
+    Listing = Reply;
+    BuildOfferList();
+    return true;
 }
 
 void TUpdatePluginDlgFm::ReadUpdateIni()
 {
     Entries.clear();
-    QFile file(UpdateIniPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = Listing.split(QLatin1Char('\n'));
     RUpdatePlugInfo *entry = nullptr;
     QList<RUpdatePlugInfo> read;
     for (QString line : lines) {
@@ -258,6 +320,7 @@ void TUpdatePluginDlgFm::ReadUpdateIni()
         else if (key == QLatin1String("type"))
             entry->PluginType = value.toInt();
         else if (key == QLatin1String("ver")) {
+            entry->VerText = value;
             bool isNumber = false;
             const double v = value.toDouble(&isNumber);
             entry->Ver = isNumber ? v : 4.0;
@@ -320,7 +383,17 @@ void TUpdatePluginDlgFm::BuildOfferList()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
-    if (!Offered.isEmpty()) {
+    CanInstall = folderWritable(Plugins->Folder());
+    BtnOk()->setEnabled(CanInstall);
+    if (!Offered.isEmpty() && !CanInstall) {
+        // The offer is shown, but nothing can be put where this user may not write.
+        if (AutoFetch) {
+            Cancelled = true;
+            done(QDialog::Rejected);
+        } else {
+            lbInfo->setText(QStringLiteral("插件文件夹不可写入，无法安装插件更新！"));
+        }
+    } else if (!Offered.isEmpty()) {
         lbInfo->setText(QStringLiteral("请选择某项插件查看具体信息"));
     } else if (AutoFetch) {
         Cancelled = true;
@@ -376,13 +449,29 @@ void TUpdatePluginDlgFm::StartNextDownload()
     const quint64 generation = ++m_generation;
     m_thread = thread;
     // The end notice goes through this dialog's event loop and dies with the dialog.
-    connect(thread, &QThread::finished, this, [this, thread, generation] {
+    connect(thread, &QThread::finished, this, [this, thread, generation, item] {
         if (m_thread == thread)
             m_thread = nullptr;
-        DownloadDone(generation, thread->Success());
+        const bool current = Busy && generation == m_generation;
+        DownloadDone(generation, current && InstallDownload(item, *thread));
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
+}
+
+bool TUpdatePluginDlgFm::InstallDownload(const RUpdatePlugInfo &Item, TThreadDownPlug &Thread)
+{
+    if (Thread.Downloaded().isEmpty())
+        return false;
+    // The library itself must be the listed plug-in and newer than the installed one: a signed
+    // older library is never put over a newer one.
+    TPluginInfo library;
+    if (!TPluginList::ReadLibraryIdentity(Thread.Downloaded(), library) || library.Id != Item.Id)
+        return false;
+    const int at = Plugins->IndexOfId(Item.Id);
+    if (at >= 0 && !(library.Version > Plugins->GetPlugin(at)->Version))
+        return false;
+    return Thread.Install();
 }
 
 void TUpdatePluginDlgFm::DownloadDone(quint64 Generation, bool Ok)
@@ -395,6 +484,10 @@ void TUpdatePluginDlgFm::DownloadDone(quint64 Generation, bool Ok)
 
 void TUpdatePluginDlgFm::BtnCancelClick()
 {
+    if (Fetching()) {
+        stopFetch();
+        return;
+    }
     if (Busy) {
         Busy = false;
         if (m_thread)
@@ -408,7 +501,9 @@ void TUpdatePluginDlgFm::BtnCancelClick()
 
 void TUpdatePluginDlgFm::reject()
 {
-    if (!Busy)
+    if (Fetching())
+        stopFetch();
+    else if (!Busy)
         TOkCancelDialogFm::reject();
 }
 
@@ -436,4 +531,27 @@ bool ShowUpdatePluginDlg(bool AutoFetch, int PluginId, int PluginType)
     }
     current() = nullptr;
     return result;
+}
+
+void StartPluginUpdateCheck(std::function<void()> Done)
+{
+    if (current()) {
+        if (Done)
+            Done();
+        return;
+    }
+    auto *dialog = new TUpdatePluginDlgFm(true, 0, -1, QApplication::activeWindow());
+    dialog->setWindowModality(Qt::ApplicationModal);
+    current() = dialog;
+    QObject::connect(dialog, &TUpdatePluginDlgFm::FetchEnded, dialog, [dialog, Done](bool Offered) {
+        if (Offered) {
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
+        } else {
+            dialog->deleteLater();
+        }
+        if (Done)
+            Done();
+    });
+    dialog->StartFetch();
 }

@@ -4,21 +4,31 @@
 // the plug-in folder, one after the other on a worker thread.
 //
 // The listing and the libraries come from the service host of the program's settings (the host of
-// UpgradeURL): over https, plain http only to this machine for the listing. A listed library is
-// offered only under one of the known plug-in file names, and is installed only when its bytes hash
-// (SHA-256) to the listing's "sha256" and the listing's "sig" is an Ed25519 signature by the
-// program's key over its file name, id and that hash. The file is written beside its target under a
-// temporary name and renamed over it only when complete and checked; a failed or stopped download
-// leaves the installed library as it was.
+// UpgradeURL): over https, plain http only to this machine for the listing, through the program's
+// HTTP client (a whole-request deadline, at most 1 MiB of listing). The listing is kept in memory:
+// nothing is written into the plug-in folder but the libraries themselves. The fetch runs while the
+// dialog is shown, and "取消" ends it at once.
+//
+// A listed library is offered only under one of the known plug-in file names, and is installed only
+// when its bytes hash (SHA-256) to the listing's "sha256", the listing's "sig" is an Ed25519
+// signature by the program's key over its file name, id, version text and that hash, and the
+// library itself, read before it is put in place, has the listed id and a version above the
+// installed one. The file is written beside its target under a temporary name and renamed over it
+// only when complete and checked; a failed or stopped download leaves the installed library as it
+// was. A plug-in folder this user may not write still gets its offer list, with the note that
+// nothing can be installed there.
 #include "OkCancelDialgUFM.h"
+
+#include "HttpClient.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 
-#include <atomic>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -33,6 +43,7 @@ struct RUpdatePlugInfo
     int Id = 0;
     int PluginType = 0;
     double Ver = 4.0;
+    QString VerText; // "ver" as listed (signed)
     QString FileName; // the section name; in an offered item the download target
     QString Url;
     QString Description;
@@ -41,18 +52,26 @@ struct RUpdatePlugInfo
     QByteArray Signature; // raw
 };
 
-// Downloads one library to its target through a checked temporary file.
+// Downloads one library into a checked temporary file beside its target.
 class TThreadDownPlug : public QThread
 {
     Q_OBJECT
 public:
     TThreadDownPlug(const RUpdatePlugInfo &Entry, const QString &TargetPath, const QByteArray &Key);
-    // The message the listing's signature covers: file name, id and hash, one a line.
-    static QByteArray SignedText(const QString &FileName, int Id, const QByteArray &Sha256Hex);
-    void Stop() { m_stop = true; }
-    bool Success() const { return m_success; }
+    // Removes a download that was not installed.
+    ~TThreadDownPlug() override;
+    // The message the listing's signature covers: file name, id, version text and hash, one a line.
+    static QByteArray SignedText(const QString &FileName, int Id, const QString &Ver, const QByteArray &Sha256Hex);
+    // Ends the download at once (any thread).
+    void Stop() { m_abort.Abort(); }
+    // The checked download, once the thread has ended; empty when it failed or was stopped.
+    const QString &Downloaded() const { return m_downloaded; }
+    // Puts the download in place of the target; false when there is none or it cannot be moved.
+    bool Install();
 
     static constexpr qint64 MaxSize = 64LL * 1024 * 1024;
+    // The whole download's deadline, in ms.
+    static constexpr int DeadlineMs = 10 * 60 * 1000;
 
 protected:
     void run() override;
@@ -62,8 +81,8 @@ private:
     QString m_target;
     QByteArray m_key;
     QString m_service;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_success{false};
+    THttpAbort m_abort;
+    QString m_downloaded;
 };
 
 class TUpdatePluginDlgFm : public TOkCancelDialogFm
@@ -79,9 +98,17 @@ public:
     static TUpdatePluginDlgFm *Current();
     // The service's address "<scheme>://<host>[:port]" from the settings; empty when not usable.
     static QString ServiceBase();
+    // The listing request's deadline, in ms.
+    static int &FetchTimeoutMs();
+    static constexpr qint64 MaxListingBytes = 1024 * 1024;
 
-    // False when the listing could not be had (interactive: after the error box E_01601).
+    // Starts asking the service for the listing; FetchEnded follows once the reply is taken.
+    void StartFetch();
+    bool Fetching() const { return !m_fetch.isNull(); }
+    // Asks and waits. False when the listing could not be had (interactive: after the error box
+    // E_01601) or the fetch was stopped.
     bool FetchPluginInfo();
+    // Reads Listing into Entries.
     void ReadUpdateIni();
     void BuildOfferList();
     bool IsNewer(const RUpdatePlugInfo &Entry) const;
@@ -89,6 +116,9 @@ public:
     void QueueChecked();
     void StartNextDownload();
     void DownloadDone(quint64 Generation, bool Ok);
+    // Puts a finished download in place when the library is what the listing says and newer than
+    // the installed one.
+    bool InstallDownload(const RUpdatePlugInfo &Item, TThreadDownPlug &Thread);
     void CheckListPlugClick();
     void BtnOkClick();
     void BtnCancelClick();
@@ -98,7 +128,10 @@ public:
     bool AutoFetch = false;
     bool Busy = false;
     bool Cancelled = false; // the fetch ended the dialog
+    bool CanInstall = true; // the plug-in folder may be written
+    // Where the listing was once stored; it is kept in Listing instead and this file is never written.
     QString UpdateIniPath;
+    QString Listing;
     std::unique_ptr<TPluginList> Plugins;
     QList<RUpdatePlugInfo> Entries, Offered, Queue;
 
@@ -107,16 +140,30 @@ public:
     QLabel *lbInfo = nullptr;
     QTimer *FetchTimer = nullptr;
 
+signals:
+    // The fetch has ended; Offered when the dialog has something to show.
+    void FetchEnded(bool Offered);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
 private:
+    void listingArrived(const THttpRequest &Request);
+    bool applyListing(const QString &Reply);
+    void stopFetch();
+
     quint64 m_generation = 0;
     TThreadDownPlug *m_thread = nullptr;
+    QPointer<THttpRequest> m_fetch;
+    bool m_fetchOk = false;
+    bool m_fetchStopped = false;
 };
 
 // Runs the dialog: AutoFetch asks the service before anything is shown and stays silent on failure
 // or when nothing is offered; PluginId 0 offers every id, PluginType -1 every kind. True when the
 // dialog ended with OK (every queued download was attempted).
 bool ShowUpdatePluginDlg(bool AutoFetch, int PluginId, int PluginType);
+// The check at start-up: asks the service without showing or holding anything, and shows the dialog
+// (every id and kind) only when something can be offered. Done is called once the fetch has ended.
+void StartPluginUpdateCheck(std::function<void()> Done);

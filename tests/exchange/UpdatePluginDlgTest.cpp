@@ -3,6 +3,9 @@
 // dialog's answers.
 #include "ExchangeFixture.h"
 
+#include "EnvScope.h"
+
+#include "EventWait.h"
 #include "Gbk.h"
 
 #include "LocalWebServer.h"
@@ -16,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QTest>
 #include <QTimer>
@@ -71,12 +75,14 @@ protected:
     }
     // One listing section; the library's bytes are served under /files/<Section> and signed with the
     // test key unless BadSignature.
+    // SignedVer is the version the signature covers (the listed one when null).
     QString section(const QString &Section, const QString &Name, int Id, int Type, const QString &Ver,
-                    const QByteArray &Bytes = {}, bool BadSignature = false)
+                    const QByteArray &Bytes = {}, bool BadSignature = false, const QString &SignedVer = QString())
     {
         const QByteArray hash = QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
         const QByteArray signature =
-            key.sign(TThreadDownPlug::SignedText(Section, BadSignature ? Id + 1 : Id, hash)).toBase64();
+            key.sign(TThreadDownPlug::SignedText(Section, BadSignature ? Id + 1 : Id, SignedVer.isNull() ? Ver : SignedVer, hash))
+                .toBase64();
         const QString path = QStringLiteral("/files/") + QString(Section).replace(QLatin1Char('/'), QLatin1Char('_'));
         server->pages.insert(path.toUtf8(), {200, "OK", Bytes, {}, "application/octet-stream"});
         QString text = QStringLiteral("[%1]\nname=%2\nid=%3\ntype=%4\n").arg(Section, Name).arg(Id).arg(Type);
@@ -225,6 +231,168 @@ TEST_F(UpdatePluginDlgTest, OkWithNothingCheckedEndsWithOk)
     EXPECT_TRUE(ShowUpdatePluginDlg(false, 0, -1));
     EXPECT_TRUE(offeredSomething);
     EXPECT_FALSE(QFile::exists(QDir(pluginDir).filePath(QStringLiteral("libFerrow.so"))));
+}
+
+using testenv::EnvScope;
+
+struct DowngradeCase
+{
+    const char *what;
+    QString listedVer;
+    QString signedVer;
+    QByteArray probeId; // the downloaded library's id
+};
+
+TEST_F(UpdatePluginDlgTest, OnlyANewerLibraryOfTheListedIdReplacesTheInstalledOne)
+{
+    // Installed: id 4, version 4.62. The download is the probe: version 4.5, its id as set.
+    const std::vector<DowngradeCase> cases = {
+        {"a version the signature does not cover", QStringLiteral("99"), QStringLiteral("4.5"), "4"},
+        {"a signed version the library does not have", QStringLiteral("99"), QStringLiteral("99"), "4"},
+        {"a library of another id", QStringLiteral("99"), QStringLiteral("99"), "7"},
+    };
+    const QByteArray probe = testenv::readAll(Probe);
+    for (const DowngradeCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString ferrow = installed(TestPlugin, QStringLiteral("libFerrow.so"));
+        const QByteArray old = testenv::readAll(ferrow);
+        EnvScope id("LARKSPEND_PROBE_ID", c.probeId);
+        serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("新版"), 4, 1, c.listedVer, probe, false, c.signedVer));
+        TUpdatePluginDlgFm dlg(false, 0, -1);
+        ASSERT_TRUE(dlg.FetchPluginInfo());
+        ASSERT_EQ(dlg.Offered.size(), 1);
+        EXPECT_EQ(downloadAll(dlg), QStringLiteral("正在下载插件[新版].......失败！"));
+        EXPECT_EQ(testenv::readAll(ferrow), old);
+        EXPECT_EQ(QDir(pluginDir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("libFerrow.so")})
+            << "no temporary file stays";
+    }
+    // A newer library of the listed id does replace it: the probe as id 4 (4.5) is installed, the
+    // framework's test plug-in (id 4, 4.62) comes.
+    EnvScope id("LARKSPEND_PROBE_ID", "4");
+    const QString ferrow = installed(Probe, QStringLiteral("libFerrow.so"));
+    const QByteArray newer = testenv::readAll(TestPlugin);
+    serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("新版"), 4, 1, QStringLiteral("4.62"), newer));
+    TUpdatePluginDlgFm dlg(false, 0, -1);
+    ASSERT_TRUE(dlg.FetchPluginInfo());
+    EXPECT_EQ(downloadAll(dlg), QStringLiteral("正在下载插件[新版].......成功！"));
+    EXPECT_EQ(testenv::readAll(ferrow), newer);
+}
+
+TEST_F(UpdatePluginDlgTest, TheListingIsKeptInMemoryAndNothingIsWrittenThroughTheFolder)
+{
+    // A link planted where the listing was once stored points at a file of the user's.
+    const QString precious = folder.file(QStringLiteral("precious.txt"));
+    testenv::writeAll(precious, "the user's own");
+    const QString link = QDir(pluginDir).filePath(QStringLiteral("update.ini"));
+    ASSERT_TRUE(QFile::link(precious, link));
+    serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("甲"), 4, 1, QStringLiteral("1.0")));
+    TUpdatePluginDlgFm dlg(false, 0, -1);
+    EXPECT_TRUE(dlg.FetchPluginInfo());
+    EXPECT_EQ(offered(dlg), QStringList{QStringLiteral("甲>libFerrow.so")});
+    EXPECT_EQ(testenv::readAll(precious), QByteArray("the user's own"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+TEST_F(UpdatePluginDlgTest, AFolderThatCannotBeWrittenStillOffersAndSaysWhyNothingInstalls)
+{
+    serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("甲"), 4, 1, QStringLiteral("1.0"), "x"));
+    ASSERT_TRUE(QFile::setPermissions(pluginDir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                                     | QFile::ReadOther | QFile::ExeOther));
+    {
+        TUpdatePluginDlgFm dlg(false, 0, -1);
+        EXPECT_TRUE(dlg.FetchPluginInfo());
+        EXPECT_EQ(offered(dlg), QStringList{QStringLiteral("甲>libFerrow.so")});
+        EXPECT_EQ(dlg.lbInfo->text(), QStringLiteral("插件文件夹不可写入，无法安装插件更新！"));
+        EXPECT_FALSE(dlg.BtnOk()->isEnabled());
+        // At start-up nothing is shown for it.
+        EXPECT_FALSE(ShowUpdatePluginDlg(true, 0, -1));
+    }
+    QFile::setPermissions(pluginDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    EXPECT_TRUE(boxes.empty());
+}
+
+struct ListingCase
+{
+    const char *what;
+    testenv::LocalWebServer::Page page;
+};
+
+TEST_F(UpdatePluginDlgTest, OnlyAWholeListingOfTheServiceWithinItsLimitIsOffered)
+{
+    const QByteArray listing = gbk::encode(section(QStringLiteral("libFerrow.so"), QStringLiteral("甲"), 4, 1, QStringLiteral("1.0")));
+    const QByteArray port = QByteArray::number(QUrl(server->url(QString())).port());
+    const std::vector<ListingCase> cases = {
+        {"an error page", {404, "Not Found", listing, {}, "text/plain"}},
+        {"over the limit", {200, "OK", listing + QByteArray(int(TUpdatePluginDlgFm::MaxListingBytes), '\n'), {}, "text/plain"}},
+        {"sent to another host", testenv::LocalWebServer::Redirect("https://localhost:" + port + "/listing")},
+    };
+    server->pages.insert("/listing", {200, "OK", listing, {}, "text/plain"});
+    for (const ListingCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        server->pages.insert("/GetPluginInfo.aspx", c.page);
+        EXPECT_FALSE(ShowUpdatePluginDlg(false, 0, -1));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("获取插件更新信息失败！"))) << boxes[0].text.toStdString();
+    }
+    // The request tells the program's whole version.
+    const QString line = QString::fromLatin1(server->requests.last().split('\r').value(0));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Version=5\\.60\\.[0-9]{10}&")).match(line).hasMatch()) << line.toStdString();
+}
+
+TEST_F(UpdatePluginDlgTest, CancelEndsTheListingRequestAtOnce)
+{
+    const QByteArray listing = gbk::encode(section(QStringLiteral("libFerrow.so"), QStringLiteral("甲"), 4, 1, QStringLiteral("1.0")));
+    server->pages.insert("/GetPluginInfo.aspx", {200, "OK", listing, {}, "text/plain", 50});
+    bool cancelled = false;
+    std::function<void()> cancel = [&] {
+        TUpdatePluginDlgFm *dlg = TUpdatePluginDlgFm::Current();
+        if (!dlg || !dlg->Fetching() || server->dripped < 2) {
+            QTimer::singleShot(20, cancel);
+            return;
+        }
+        cancelled = true;
+        EXPECT_FALSE(dlg->BtnOk()->isEnabled()) << "nothing to confirm yet";
+        dlg->BtnCancel()->click();
+    };
+    QTimer::singleShot(0, cancel);
+    EXPECT_FALSE(ShowUpdatePluginDlg(false, 0, -1));
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(boxes.empty()) << "the user asked for it";
+    EXPECT_LT(server->dripped, listing.size());
+}
+
+TEST_F(UpdatePluginDlgTest, TheStartUpCheckWaitsWithoutHoldingTheWindowAndShowsOnlyAnOffer)
+{
+    serveListing(section(QStringLiteral("libFerrow.so"), QStringLiteral("甲"), 4, 1, QStringLiteral("1.0"), "x"));
+    server->Hold = true;
+    int ended = 0;
+    StartPluginUpdateCheck([&ended] { ++ended; });
+    EXPECT_EQ(ended, 0);
+    ASSERT_TRUE(testwait::waitFor([this] { return !server->requests.isEmpty(); }));
+    testwait::pump(100);
+    EXPECT_EQ(ended, 0);
+    ASSERT_NE(TUpdatePluginDlgFm::Current(), nullptr);
+    EXPECT_FALSE(TUpdatePluginDlgFm::Current()->isVisible()) << "nothing shown while it asks";
+    server->Release();
+    ASSERT_TRUE(testwait::waitFor([&ended] { return ended > 0; }));
+    QPointer<TUpdatePluginDlgFm> shown = TUpdatePluginDlgFm::Current();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(offered(*shown), QStringList{QStringLiteral("甲>libFerrow.so")});
+    shown->BtnCancel()->click();
+    ASSERT_TRUE(testwait::waitFor([&shown] { return shown.isNull(); }));
+
+    // Nothing to offer: nothing shown, nothing left.
+    server->Hold = false;
+    installed(TestPlugin, QStringLiteral("libFerrow.so")); // 4.62: the listed 1.0 is older
+    ended = 0;
+    StartPluginUpdateCheck([&ended] { ++ended; });
+    ASSERT_TRUE(testwait::waitFor([&ended] { return ended > 0; }));
+    testwait::pump(50);
+    EXPECT_EQ(TUpdatePluginDlgFm::Current(), nullptr);
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace
