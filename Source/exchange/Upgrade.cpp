@@ -1,5 +1,6 @@
 #include "Upgrade.h"
 
+#include "HttpClient.h"
 #include "SettingUT.h"
 #include "WindowMessages.h"
 #include "tvUtils.h"
@@ -7,23 +8,28 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
+#include <QLabel>
 #include <QNetworkProxy>
-#include <QNetworkReply>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 #include <QXmlStreamReader>
 
 #include <openssl/evp.h>
+
+#include <memory>
 
 namespace {
 
@@ -56,7 +62,11 @@ TReply parseReply(const QByteArray &Bytes)
 {
     TReply reply;
     QXmlStreamReader xml(Bytes);
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("ROOT"))
+    // Like every reader of outside documents: no document type declaration (entities).
+    while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement)
+        if (xml.tokenType() == QXmlStreamReader::DTD)
+            return reply;
+    if (xml.tokenType() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("ROOT"))
         return reply;
     reply.HasRoot = true;
     while (xml.readNextStartElement()) {
@@ -144,6 +154,44 @@ bool isLoopback(const QString &Host)
     return !address.isNull() && address.isLoopback();
 }
 
+// A package version of the task list: the program's version shape, "5.70." and a ten-digit code.
+bool isPackageVersion(const QString &Ver)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]\\.[0-9]{2}\\.[0-9]{10}$"));
+    return shape.match(Ver).hasMatch();
+}
+
+// Waits for Request in a small modal window whose "中止" (or closing it) ends the request; true
+// when the user stopped it.
+bool waitInWindow(THttpRequest &Request, const QString &Caption)
+{
+    QDialog box(QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("UpgradeWaitFm"));
+    box.setWindowTitle(Caption);
+    box.setMinimumWidth(280);
+    auto *layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(20, 16, 20, 12);
+    layout->setSpacing(12);
+    auto *text = new QLabel(QStringLiteral("正在取得升级信息，请稍候..."), &box);
+    text->setObjectName(QStringLiteral("lbWait"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    auto *stop = new QPushButton(QStringLiteral("中止"), &box);
+    stop->setObjectName(QStringLiteral("BtnAbort"));
+    layout->addWidget(stop, 0, Qt::AlignHCenter);
+    bool stopped = false;
+    QObject::connect(stop, &QPushButton::clicked, &box, &QDialog::reject);
+    QObject::connect(&box, &QDialog::rejected, &box, [&] {
+        stopped = !Request.IsFinished();
+        Request.Abort();
+    });
+    QObject::connect(&Request, &THttpRequest::Finished, &box, &QDialog::accept);
+    Request.Start();
+    if (!Request.IsFinished())
+        box.exec();
+    return stopped;
+}
+
 } // namespace
 
 TUpgrade::TUpgrade(QObject *Owner)
@@ -190,46 +238,34 @@ bool TUpgrade::VerifySignature(const QByteArray &Data, const QByteArray &Signatu
     return ok;
 }
 
-bool TUpgrade::fetchReply(QByteArray &Reply)
+THttpRequest *TUpgrade::makeRequest()
 {
     QUrl url(PostUrl);
     // Plain http is allowed to this machine only: the reply decides what gets installed.
     if (!url.isValid() || url.host().isEmpty()
         || !(url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopback(url.host()))))
-        return false;
+        return nullptr;
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("ProductID"), ProductID);
     query.addQueryItem(QStringLiteral("OldVersion"), CurrentVersion);
     query.addQueryItem(QStringLiteral("InnerVersion"), InnerVersion);
     url.setQuery(query);
-
-    QNetworkAccessManager manager;
-    if (!ProxyIP.trimmed().isEmpty() && !isLoopback(url.host()))
-        manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, ProxyIP.trimmed(), quint16(ProxyPort)));
-    else
-        manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(ConnectTimeout);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    QGuiApplication::restoreOverrideCursor();
-    const bool ok = reply->error() == QNetworkReply::NoError;
-    if (ok)
-        Reply = reply->readAll();
-    delete reply;
-    return ok;
+    THttpControl control;
+    control.DeadlineMs = ConnectTimeout;
+    control.ReadTimeoutMs = ConnectTimeout;
+    control.MaxBytes = MaxReplyBytes;
+    if (!ProxyIP.trimmed().isEmpty())
+        control.Proxy = QNetworkProxy(QNetworkProxy::HttpProxy, ProxyIP.trimmed(), quint16(ProxyPort));
+    return new THttpRequest(url, control);
 }
 
-bool TUpgrade::isTrustedPage(const QUrl &Url) const
+bool TUpgrade::IsServiceAddress(const QUrl &Url) const
 {
     const QUrl service(PostUrl);
-    return Url.isValid() && Url.scheme() == QLatin1String("https") && !Url.host().isEmpty()
-           && Url.host().compare(service.host(), Qt::CaseInsensitive) == 0;
+    // The port an https address of the service has: its own when it is asked over https.
+    const int servicePort = service.scheme() == QLatin1String("https") ? service.port(443) : 443;
+    return Url.isValid() && Url.scheme() == QLatin1String("https") && !Url.host().isEmpty() && Url.userInfo().isEmpty()
+           && Url.host().compare(service.host(), Qt::CaseInsensitive) == 0 && Url.port(443) == servicePort;
 }
 
 bool TUpgrade::confirm(bool Force)
@@ -252,13 +288,53 @@ void TUpgrade::terminate()
 bool TUpgrade::CheckUpgrade()
 {
     Hint.clear();
-    QByteArray bytes;
-    if (!fetchReply(bytes)) {
-        if (ShowHint)
+    const std::unique_ptr<THttpRequest> request(makeRequest());
+    bool stopped = false;
+    if (request) {
+        if (ShowHint && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            stopped = waitInWindow(*request, ProductName);
+        } else {
+            QEventLoop loop;
+            connect(request.get(), &THttpRequest::Finished, &loop, &QEventLoop::quit);
+            request->Start();
+            if (!request->IsFinished())
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    return takeReply(request.get(), stopped);
+}
+
+void TUpgrade::StartCheck(std::function<void(bool HandedOver)> Done)
+{
+    Hint.clear();
+    THttpRequest *request = makeRequest();
+    if (!request) {
+        QTimer::singleShot(0, this, [this, Done] {
+            const bool handedOver = takeReply(nullptr, false);
+            if (Done)
+                Done(handedOver);
+        });
+        return;
+    }
+    request->setParent(this);
+    connect(request, &THttpRequest::Finished, this, [this, request, Done] {
+        request->deleteLater();
+        const bool handedOver = takeReply(request, false);
+        if (Done)
+            Done(handedOver);
+    });
+    request->Start();
+}
+
+bool TUpgrade::takeReply(const THttpRequest *Request, bool UserStopped)
+{
+    if (!Request || !Request->Result().Ok()) {
+        // The user who stopped the request knows why nothing came.
+        if (ShowHint && !UserStopped)
             AppMessageBox(QStringLiteral("升级失败：无法取得升级信息！"), ProductName, MB_ICONINFORMATION);
         return false;
     }
-    const TReply reply = parseReply(bytes);
+    const TReply reply = parseReply(Request->Body());
     if (!reply.HasRoot || !reply.HasLatest)
         return false;
     LatestVersion = reply.Latest;
@@ -285,10 +361,14 @@ bool TUpgrade::CheckUpgrade()
         if (downloadPage.isEmpty())
             return false;
     } else {
+        // Only what was checked reaches the tool: a version of the program's shape and an https
+        // address of the service, written in its encoded form (no line breaks can pass).
         QByteArray list;
-        for (const auto &[ver, address] : reply.Packages)
-            if (!ver.isEmpty() && !address.isEmpty())
-                list += (ver + QLatin1Char('=') + address).toUtf8() + "\r\n";
+        for (const auto &[ver, address] : reply.Packages) {
+            const QUrl package(address, QUrl::StrictMode);
+            if (isPackageVersion(ver) && IsServiceAddress(package))
+                list += ver.toLatin1() + '=' + package.toEncoded() + "\r\n";
+        }
         if (list.isEmpty())
             return false;
         QSaveFile file(PackageListFile);
@@ -307,7 +387,7 @@ bool TUpgrade::CheckUpgrade()
     if (!downloadPage.isEmpty()) {
         const QUrl page(downloadPage);
         // Only the service's own https pages: the reply must not steer the browser elsewhere.
-        if (confirmed && isTrustedPage(page)) {
+        if (confirmed && IsServiceAddress(page)) {
             if (OpenUrl)
                 OpenUrl(page);
             else
@@ -321,12 +401,8 @@ bool TUpgrade::CheckUpgrade()
         }
         return false;
     }
-    if (force || confirmed) {
-        if (OnUpgradePrepare)
-            OnUpgradePrepare();
-        StartUpgradeTool(QString());
+    if ((force || confirmed) && StartUpgradeTool(QString()))
         return true;
-    }
     QFile::remove(PackageListFile);
     return false;
 }
@@ -397,43 +473,59 @@ int TUpgrade::ApplyPatchFile(const QString &FileName)
                              + shortVersion(trailer.TargetVersion) + QStringLiteral("？");
     if (AppMessageBox(question, ProductName, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
-    if (OnUpgradePrepare)
-        OnUpgradePrepare();
-    StartUpgradeTool(FileName);
-    return 1;
+    return StartUpgradeTool(FileName) ? 1 : 0;
+}
+
+QString TUpgrade::HandOffField(const QString &Text)
+{
+    QString field;
+    for (const QChar c : Text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('|') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            field += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            field += c;
+    }
+    return field;
 }
 
 QString TUpgrade::HandOffText(const QString &PatchFile) const
 {
-    QString text = QStringLiteral("%1|%2|%3|%4|%5")
-                       .arg(ProductID, InstallDir, QCoreApplication::applicationFilePath(), GetCommandLineText(),
-                            PatchFile.isEmpty() ? PackageListFile : QStringLiteral("@") + PatchFile);
+    // The fourth field, the program's command line, stays empty: the tool restarts the program by its
+    // path (field 3) and needs nothing of what it was started with.
+    QStringList fields{ProductID, InstallDir, QCoreApplication::applicationFilePath(), QString(),
+                       PatchFile.isEmpty() ? PackageListFile : QStringLiteral("@") + PatchFile};
     if (!ProxyIP.trimmed().isEmpty())
-        text += QLatin1Char('|') + ProxyIP + QLatin1Char('|') + QString::number(ProxyPort);
-    return text;
+        fields << ProxyIP << QString::number(ProxyPort);
+    for (QString &field : fields)
+        field = HandOffField(field);
+    return fields.join(QLatin1Char('|'));
 }
 
-void TUpgrade::StartUpgradeTool(const QString &PatchFile)
+bool TUpgrade::StartUpgradeTool(const QString &PatchFile)
 {
     const QString tool = QDir(ProgramDir).absoluteFilePath(UpgradeProgram);
     if (!QFileInfo(tool).isFile()) {
         AppMessageBox(QStringLiteral("升级失败：升级工具Upgrade.exe不存在！"), ProductName, MB_ICONINFORMATION);
-        return;
+        return false;
     }
     QDeadlineTimer deadline(ToolWindowTimeout);
     if (!QProcess::startDetached(tool, {QStringLiteral("-UPGRADE")}, ProgramDir)) {
         AppMessageBox(QStringLiteral("升级失败：无法执行升级工具Upgrade.exe！"), ProductName, MB_ICONINFORMATION);
-        return;
+        return false;
     }
+    // The tool runs: from here on it takes over, and the book is closed for it.
+    if (OnUpgradePrepare)
+        OnUpgradePrepare();
     const QString windowClass = QString::fromLatin1(ToolWindowClass);
     while (!win::FindWindowOfClass(windowClass)) {
         if (deadline.hasExpired())
-            return;
+            return true;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
         QThread::msleep(50);
     }
     const QString text = HandOffText(PatchFile);
     win::PostMessageToClass(windowClass, WM_COPYDATA, 0, text.size() + 1, text);
+    return true;
 }
 
 QString ExtractHttpProxy(const QString &ProxyServer)

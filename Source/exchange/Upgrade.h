@@ -4,10 +4,21 @@
 // the user picked (offline upgrade).
 //
 // What comes from outside is checked before anything runs: the service is asked over https (plain
-// http only to this machine), a download page of the reply is opened only when it is an https
-// address on the service's own host, and a patch file is handed to the tool only when its detached
-// Ed25519 signature (the file's name + ".sig") verifies against the program's key. The tool itself
-// downloads and checks the packages of the task list. The request carries the version keys only.
+// http only to this machine) through the program's HTTP client (ConnectTimeout is the whole
+// request's deadline, the reply is read up to 1 MiB and only from the service's host); a reply with
+// a document type declaration is refused; a download page of the reply is opened, and a package
+// address goes on the task list, only when it is an https address of the service's own host and
+// port without a user part; a package version must have the program's version shape (d.dd. and ten
+// digits); and a patch file is handed to the tool only when its detached Ed25519 signature (the
+// file's name + ".sig") verifies against the program's key. The tool itself downloads and checks the
+// packages of the task list. The request carries the version keys only.
+//
+// The book is closed (OnUpgradePrepare) only once the tool has started: a hand-off that could not
+// start leaves the program as it was. The hand-off text has its fields percent-escaped ('%', '|'
+// and control characters), so no field can shift another, and carries no command line.
+//
+// The interactive check waits in a small window whose "中止" ends the request at once; StartCheck
+// runs the silent check without holding the window at all.
 //
 // User interface thread only; one object per check.
 #include <QByteArray>
@@ -16,6 +27,8 @@
 #include <QUrl>
 
 #include <functional>
+
+class THttpRequest;
 
 struct TPatchTrailer
 {
@@ -63,13 +76,23 @@ public:
     // Ends the program for a compulsory upgrade. Empty: the application quits.
     std::function<void()> Terminate;
 
-    // True when the hand-off was started or the program ends for a compulsory upgrade.
+    // The largest reply read.
+    static constexpr qint64 MaxReplyBytes = 1024 * 1024;
+
+    // True when the hand-off was started or the program ends for a compulsory upgrade. Waits for the
+    // reply (interactive: in a window with "中止").
     bool CheckUpgrade();
+    // The same without waiting: Done is called with that result once the check has ended. The object
+    // must live until then.
+    void StartCheck(std::function<void(bool HandedOver)> Done);
     // 1 when the hand-off was started, else 0.
     int ApplyPatchFile(const QString &FileName);
-    void StartUpgradeTool(const QString &PatchFile);
-    // The text handed to the tool: five fields, seven with a proxy.
+    // True when the tool was started (the book is then closed through OnUpgradePrepare).
+    bool StartUpgradeTool(const QString &PatchFile);
+    // The text handed to the tool: five fields, seven with a proxy, each escaped.
     QString HandOffText(const QString &PatchFile) const;
+    // A field of the hand-off text: '%', '|' and control characters as "%" and two hex digits.
+    static QString HandOffField(const QString &Text);
 
     // The trailer inside the last 256 bytes of a patch; Id -1 and empty texts when missing or invalid.
     static TPatchTrailer ReadPatchTrailer(const QString &FileName);
@@ -78,10 +101,13 @@ public:
     // The key of the program's release builds.
     static QByteArray ProgramKey();
 
+    // An https address of the service's own host and port, without a user part.
+    bool IsServiceAddress(const QUrl &Url) const;
+
 private:
-    bool fetchReply(QByteArray &Reply);
+    THttpRequest *makeRequest();
+    bool takeReply(const THttpRequest *Request, bool UserStopped);
     bool confirm(bool Force);
-    bool isTrustedPage(const QUrl &Url) const;
     void terminate();
 };
 

@@ -10,6 +10,9 @@
 class TUpgrade;
 
 bool CheckForUpgrade(bool Silent, const QString &FileName);
+// The silent online check at start-up, without holding the window: Done hears whether the upgrade
+// was handed over once the check has ended.
+void StartSilentUpgradeCheck(std::function<void(bool HandedOver)> Done);
 
 // Tests set the upgrade up further (the tool's folder, the key, the page opener); empty: nothing.
 std::function<void(TUpgrade &Upgrade)> &UpgradeSetupHook();

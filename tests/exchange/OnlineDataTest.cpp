@@ -359,20 +359,29 @@ TEST_F(OnlineDataTest, TheMainWindowOffersTheImportTheUpgradeAndHoldsTheNoticeBr
         const QString patch = folder.file(QStringLiteral("out/patch.bin"));
         testenv::writeAll(patch, QByteArray(300, 'x') + "<PATCHINFO>P,1,0003,,9.99.20990101</PATCHINFO>");
         QByteArray key;
-        UpgradeSetupHook() = [this, &key](TUpgrade &Upgrade) {
+        QString tool = QStringLiteral("missing-tool");
+        UpgradeSetupHook() = [this, &key, &tool](TUpgrade &Upgrade) {
             Upgrade.ProgramDir = folder.path();
-            Upgrade.UpgradeProgram = QStringLiteral("missing-tool");
+            Upgrade.UpgradeProgram = tool;
+            Upgrade.ToolWindowTimeout = 300;
             if (!key.isEmpty())
                 Upgrade.TrustedKey = key;
         };
         ASSERT_NE(form.Ctrl(), nullptr);
         EXPECT_FALSE(CheckForUpgrade(false, patch)); // no signature
         EXPECT_FALSE(form.Ctrl()->Upgrading);
-        // Signed with the key the program trusts, and agreed to.
+        // Signed with the key the program trusts, and agreed to, but the tool is missing: nothing
+        // was handed over, the window goes on as before.
         testkeys::SigningKey signer;
         key = signer.publicKey();
         testenv::writeAll(patch + QStringLiteral(".sig"), signer.sign(testenv::readAll(patch)));
         answerYes = true;
+        EXPECT_FALSE(CheckForUpgrade(false, patch));
+        EXPECT_FALSE(form.Ctrl()->Upgrading);
+        // A tool that starts takes over.
+        tool = QStringLiteral("upgrade-stub");
+        testenv::writeAll(folder.file(tool), "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(folder.file(tool), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_TRUE(CheckForUpgrade(false, patch));
         EXPECT_TRUE(form.Ctrl()->Upgrading);
         UpgradeSetupHook() = nullptr;

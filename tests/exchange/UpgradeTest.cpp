@@ -8,11 +8,16 @@
 #include "WindowMessages.h"
 #include "tvUtils.h"
 
+#include "EventWait.h"
 #include "LocalWebServer.h"
 #include "TestEnv.h"
 #include "SigningKey.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
@@ -91,6 +96,17 @@ protected:
         server.pages.insert("/webservice/caculator/TvSoftwareUpgrade.aspx", {200, "OK", Body, {}});
     }
     bool taskListExists() const { return QFileInfo::exists(folder.file(QStringLiteral("upgradetask.lst"))); }
+    // A stand-in tool in the program's folder that starts and ends at once (no window: the hand-off
+    // waits its short time and stops silently); its name.
+    QString startableTool()
+    {
+        const QString tool = folder.file(QStringLiteral("upgrade-stub"));
+        if (!QFileInfo::exists(tool)) {
+            testenv::writeAll(tool, "#!/bin/sh\nexit 0\n");
+            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        return QStringLiteral("upgrade-stub");
+    }
 
     // A patch file whose last bytes are Trailer, signed with the test key when Signed.
     QString patch(const QByteArray &Trailer, bool Signed = true, int Padding = 400)
@@ -178,6 +194,8 @@ TEST_F(UpgradeTest, AFullPackageOpensOnlyTheServicesOwnHttpsPage)
         {"http://127.0.0.1/download/full.htm", false},
         {"https://elsewhere.example/full.htm", false},
         {"file:///etc/passwd", false},
+        {"https://user@127.0.0.1/full.htm", false},
+        {"https://127.0.0.1:8443/full.htm", false},
     };
     for (const Case &c : cases) {
         opened.clear();
@@ -231,9 +249,9 @@ TEST_F(UpgradeTest, TheTaskListHoldsOnlyPackagesWithAVersion)
 
 TEST_F(UpgradeTest, EveryUpgradeIsAskedAndDecliningDeletesTheTaskList)
 {
-    reply("<ROOT><LATESTVERSION>5.70.1</LATESTVERSION><HINT></HINT><PACKAGEURL>"
-          "<PACKAGEURLDETAIL VER=\"5.70.1\">https://127.0.0.1/a.pkg</PACKAGEURLDETAIL>"
-          "<PACKAGEURLDETAIL VER=\"5.70.2\">https://127.0.0.1/b.pkg</PACKAGEURLDETAIL></PACKAGEURL></ROOT>");
+    reply("<ROOT><LATESTVERSION>5.70.2027010100</LATESTVERSION><HINT></HINT><PACKAGEURL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2027010100\">https://127.0.0.1/a.pkg</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2027010200\">https://127.0.0.1/b.pkg</PACKAGEURLDETAIL></PACKAGEURL></ROOT>");
     answerYes = false;
     for (bool interactive : {false, true}) {
         questions.clear();
@@ -242,27 +260,71 @@ TEST_F(UpgradeTest, EveryUpgradeIsAskedAndDecliningDeletesTheTaskList)
         EXPECT_FALSE(upgrade.CheckUpgrade());
         // An empty hint still asks, naming the version.
         ASSERT_EQ(questions.size(), 1);
-        EXPECT_TRUE(questions[0].contains(QStringLiteral("5.70.1")));
+        EXPECT_TRUE(questions[0].contains(QStringLiteral("5.70.2027010100")));
         EXPECT_FALSE(taskListExists());
         EXPECT_EQ(prepared, 0);
     }
-    // Agreed: the task list stays for the tool, the book is closed first, the hand-off starts.
+    // Agreed, but the tool is missing: the book stays open and nothing is left for a tool.
     answerYes = true;
+    {
+        TUpgrade upgrade;
+        setUp(upgrade, false);
+        upgrade.UpgradeProgram = QStringLiteral("missing-tool");
+        EXPECT_FALSE(upgrade.CheckUpgrade());
+        EXPECT_EQ(prepared, 0);
+        EXPECT_FALSE(taskListExists());
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, QStringLiteral("升级失败：升级工具Upgrade.exe不存在！"));
+    }
+    // Agreed with a tool that starts: the task list stays for it, the book is closed, the hand-off
+    // starts.
     TUpgrade upgrade;
     setUp(upgrade, false);
-    upgrade.UpgradeProgram = QStringLiteral("missing-tool");
+    upgrade.UpgradeProgram = startableTool();
     EXPECT_TRUE(upgrade.CheckUpgrade());
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(testenv::readAll(folder.file(QStringLiteral("upgradetask.lst"))),
-              QByteArray("5.70.1=https://127.0.0.1/a.pkg\r\n5.70.2=https://127.0.0.1/b.pkg\r\n"));
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, QStringLiteral("升级失败：升级工具Upgrade.exe不存在！"));
+              QByteArray("5.70.2027010100=https://127.0.0.1/a.pkg\r\n5.70.2027010200=https://127.0.0.1/b.pkg\r\n"));
+}
+
+TEST_F(UpgradeTest, TheTaskListHoldsOnlyCheckedVersionsAndServiceAddresses)
+{
+    reply("<ROOT><LATESTVERSION>5.70.2027010100</LATESTVERSION><HINT>新版本</HINT><PACKAGEURL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2027010100&#13;&#10;evil=file:///etc/passwd\">https://127.0.0.1/a.pkg</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.70\">https://127.0.0.1/short.pkg</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.20270101000\">https://127.0.0.1/long.pkg</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2027010101\">http://127.0.0.1/plain.pkg</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2027010102\">https://elsewhere.example/b.pkg</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2027010103\">https://user@127.0.0.1/c.pkg</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2027010104\">https://127.0.0.1:8443/d.pkg</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2027010105\">file:///etc/passwd</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2027010106\">https://127.0.0.1/e.pkg&#13;&#10;evil=x</PACKAGEURLDETAIL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2027010107\">https://127.0.0.1/good.pkg</PACKAGEURLDETAIL>"
+          "</PACKAGEURL></ROOT>");
+    TUpgrade upgrade;
+    setUp(upgrade, true);
+    upgrade.UpgradeProgram = startableTool();
+    EXPECT_TRUE(upgrade.CheckUpgrade());
+    EXPECT_EQ(testenv::readAll(folder.file(QStringLiteral("upgradetask.lst"))),
+              QByteArray("5.70.2027010107=https://127.0.0.1/good.pkg\r\n"));
+
+    // Nothing checked passes: no task list, no question.
+    reply("<ROOT><LATESTVERSION>5.70.2027010100</LATESTVERSION><HINT>新版本</HINT><PACKAGEURL>"
+          "<PACKAGEURLDETAIL VER=\"5.70.2027010100\">https://elsewhere.example/b.pkg</PACKAGEURLDETAIL>"
+          "</PACKAGEURL></ROOT>");
+    questions.clear();
+    QFile::remove(folder.file(QStringLiteral("upgradetask.lst")));
+    TUpgrade refused;
+    setUp(refused, true);
+    EXPECT_FALSE(refused.CheckUpgrade());
+    EXPECT_FALSE(taskListExists());
+    EXPECT_TRUE(questions.isEmpty());
 }
 
 TEST_F(UpgradeTest, ACompulsoryUpgradeDeclinedEndsTheProgram)
 {
-    reply("<ROOT><LATESTVERSION>5.70.1</LATESTVERSION><HINT>必须升级</HINT><FORCEUPGRADE>true</FORCEUPGRADE>"
-          "<PACKAGEURL><PACKAGEURLDETAIL VER=\"5.70.1\">https://127.0.0.1/a.pkg</PACKAGEURLDETAIL></PACKAGEURL></ROOT>");
+    reply("<ROOT><LATESTVERSION>5.70.2027010100</LATESTVERSION><HINT>必须升级</HINT><FORCEUPGRADE>true</FORCEUPGRADE>"
+          "<PACKAGEURL><PACKAGEURLDETAIL VER=\"5.70.2027010100\">https://127.0.0.1/a.pkg</PACKAGEURLDETAIL></PACKAGEURL></ROOT>");
     answerYes = false;
     TUpgrade upgrade;
     setUp(upgrade, true);
@@ -386,6 +448,7 @@ TEST_F(UpgradeTest, TheToolGetsTheHandOffText)
         const QStringList fields = received[0].payload.split(QLatin1Char('|'));
         ASSERT_EQ(fields.size(), c.fields) << received[0].payload.toStdString();
         EXPECT_EQ(fields[0], QStringLiteral("1"));
+        EXPECT_EQ(fields[3], QString()) << "no command line";
         EXPECT_EQ(fields[4], QStringLiteral("@") + file);
         EXPECT_EQ(received[0].lParam, received[0].payload.size() + 1);
         if (c.fields == 7) {
@@ -494,22 +557,150 @@ TEST_F(UpgradeTest, AHandedOverUpgradeClosesTheCompanion)
     QObject::connect(&companion, &win::WindowMessageSink::messageReceived,
                      [&](const win::WindowMessage &Message) { received << Message.msg; });
     const QString file = patch("<PATCHINFO>P,1,0003,,5.70.20270101</PATCHINFO>");
-    UpgradeSetupHook() = [this](TUpgrade &Upgrade) {
+    QString tool = QStringLiteral("missing-tool");
+    UpgradeSetupHook() = [this, &tool](TUpgrade &Upgrade) {
         const QString current = Upgrade.CurrentVersion;
         setUp(Upgrade, true);
         Upgrade.CurrentVersion = current;
-        Upgrade.UpgradeProgram = QStringLiteral("missing-tool");
+        Upgrade.UpgradeProgram = tool;
     };
     answerYes = false;
     EXPECT_FALSE(CheckForUpgrade(false, file));
     QCoreApplication::processEvents();
     EXPECT_TRUE(received.isEmpty());
+    // Agreed, but the tool does not start: nothing is handed over and the companion stays.
     answerYes = true;
+    EXPECT_FALSE(CheckForUpgrade(false, file));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_EQ(prepared, 0);
+    tool = startableTool();
     EXPECT_TRUE(CheckForUpgrade(false, file));
+    EXPECT_EQ(prepared, 1);
     for (int i = 0; i < 20 && received.isEmpty(); ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(received, QList<quint32>{win::WM_CLOSE});
     win::UnregisterWindow(&companion);
+}
+
+struct ReplyCase
+{
+    const char *what;
+    LocalWebServer::Page page;
+    bool failureBox; // else nothing at all is shown
+    int connectTimeout = 5000;
+};
+
+TEST_F(UpgradeTest, AReplyIsTakenOnlyWholeFromTheServiceAndWithinItsLimits)
+{
+    const QByteArray answer = "<ROOT><LATESTVERSION>0</LATESTVERSION><HINT>已是最新版本</HINT></ROOT>";
+    const QByteArray port = QByteArray::number(QUrl(server.url(QString())).port());
+    QByteArray huge = answer;
+    huge.insert(huge.indexOf("</ROOT>"), "<!--" + QByteArray(int(TUpgrade::MaxReplyBytes), 'x') + "-->");
+    const std::vector<ReplyCase> cases = {
+        {"a document type", {200, "OK", "<!DOCTYPE ROOT [<!ENTITY h \"已是最新版本\">]><ROOT><LATESTVERSION>0</LATESTVERSION><HINT>&h;</HINT></ROOT>", {}}, false},
+        {"over the limit", {200, "OK", huge, {}}, true},
+        {"an error page", {404, "Not Found", answer, {}}, true},
+        {"sent to another host", LocalWebServer::Redirect("http://localhost:" + port + "/elsewhere"), true},
+        {"dripping past the deadline", {200, "OK", answer, {}, "text/xml", 20}, true, 300},
+    };
+    server.pages.insert("/elsewhere", {200, "OK", answer, {}});
+    for (const ReplyCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        server.pages.insert("/webservice/caculator/TvSoftwareUpgrade.aspx", c.page);
+        TUpgrade upgrade;
+        setUp(upgrade, true);
+        upgrade.ConnectTimeout = c.connectTimeout;
+        EXPECT_FALSE(upgrade.CheckUpgrade());
+        if (c.failureBox) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, QStringLiteral("升级失败：无法取得升级信息！"));
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+        }
+    }
+    EXPECT_FALSE(server.requests.last().startsWith("GET /elsewhere"));
+}
+
+TEST_F(UpgradeTest, TheUserEndsTheWaitAtOnce)
+{
+    const QByteArray answer = "<ROOT><LATESTVERSION>0</LATESTVERSION><HINT>已是最新版本</HINT></ROOT>";
+    server.pages.insert("/webservice/caculator/TvSoftwareUpgrade.aspx", {200, "OK", answer, {}, "text/xml", 100});
+    bool stopped = false;
+    std::function<void()> stop = [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("UpgradeWaitFm") && w->isVisible())
+                if (auto *button = w->findChild<QPushButton *>(QStringLiteral("BtnAbort"))) {
+                    stopped = true;
+                    button->click();
+                    return;
+                }
+        QTimer::singleShot(20, stop);
+    };
+    QTimer::singleShot(50, stop);
+    TUpgrade upgrade;
+    setUp(upgrade, true);
+    upgrade.ConnectTimeout = 60000;
+    EXPECT_FALSE(upgrade.CheckUpgrade());
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(boxes.empty()) << "the user knows why nothing came";
+    EXPECT_LT(server.dripped, answer.size());
+}
+
+TEST_F(UpgradeTest, TheSilentCheckWaitsWithoutHoldingTheWindow)
+{
+    reply("<ROOT><LATESTVERSION>0</LATESTVERSION><HINT>已是最新版本</HINT></ROOT>");
+    server.Hold = true;
+    TUpgrade upgrade;
+    setUp(upgrade, false);
+    int ended = 0;
+    bool handedOver = true;
+    upgrade.StartCheck([&](bool HandedOver) {
+        ++ended;
+        handedOver = HandedOver;
+    });
+    EXPECT_EQ(ended, 0);
+    ASSERT_TRUE(testwait::waitFor([&] { return !server.requests.isEmpty(); }));
+    testwait::pump(100);
+    EXPECT_EQ(ended, 0) << "still waiting for the service";
+    server.Release();
+    ASSERT_TRUE(testwait::waitFor([&] { return ended > 0; }));
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(handedOver);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(UpgradeTest, TheCheckTellsTheProgramsWholeVersion)
+{
+    reply("<ROOT><LATESTVERSION>0</LATESTVERSION></ROOT>");
+    UpgradeSetupHook() = [this](TUpgrade &Upgrade) {
+        const QString current = Upgrade.CurrentVersion;
+        setUp(Upgrade, true);
+        Upgrade.CurrentVersion = current;
+    };
+    EXPECT_FALSE(CheckForUpgrade(false, QString()));
+    ASSERT_FALSE(server.requests.isEmpty());
+    const QString line = QString::fromLatin1(server.requests.last().split('\r').value(0));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("OldVersion=5\\.60\\.[0-9]{10}&")).match(line).hasMatch()) << line.toStdString();
+}
+
+TEST_F(UpgradeTest, NoFieldOfTheHandOffCanShiftAnother)
+{
+    TUpgrade upgrade;
+    setUp(upgrade, true);
+    upgrade.InstallDir = QStringLiteral("/opt/a|b");
+    upgrade.PackageListFile = QStringLiteral("/tmp/x%|y\r\n.lst");
+    upgrade.ProxyIP = QStringLiteral("proxy|1");
+    upgrade.ProxyPort = 8080;
+    const QStringList fields = upgrade.HandOffText(QString()).split(QLatin1Char('|'));
+    ASSERT_EQ(fields.size(), 7) << upgrade.HandOffText(QString()).toStdString();
+    EXPECT_EQ(fields[1], QStringLiteral("/opt/a%7Cb"));
+    EXPECT_EQ(fields[3], QString());
+    EXPECT_EQ(fields[4], QStringLiteral("/tmp/x%25%7Cy%0D%0A.lst"));
+    EXPECT_EQ(fields[5], QStringLiteral("proxy%7C1"));
+    EXPECT_EQ(upgrade.HandOffText(QStringLiteral("/home/u/p|1.bin")).split(QLatin1Char('|')).value(4),
+              QStringLiteral("@/home/u/p%7C1.bin"));
 }
 
 } // namespace
