@@ -2,27 +2,21 @@
 
 #include "LinkRoute.h"
 
+#include "HttpClient.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QUrlQuery>
 
-TGetNewsThread::TGetNewsThread(QNetworkAccessManager *Network, QObject *Parent)
-    : QObject(Parent), m_network(Network)
-{
-    Known = &NewsList();
-}
+TGetNewsThread::TGetNewsThread(QObject *Parent) : QObject(Parent) { Known = &NewsList(); }
 
 TGetNewsThread::~TGetNewsThread()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
+    if (m_request) {
+        m_request->disconnect(this);
+        m_request->Abort();
     }
 }
 
@@ -36,15 +30,15 @@ QUrl TGetNewsThread::RequestUrl() const
     return url;
 }
 
-QNetworkReply *TGetNewsThread::get(const QUrl &Target)
+THttpRequest *TGetNewsThread::get(const QUrl &Target, qint64 MaxBytes)
 {
-    QNetworkRequest request(Target);
-    request.setTransferTimeout(ReadTimeout);
-    // A redirection may not leave http(s) nor go from https down to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_network->get(request);
-    m_reply = reply;
-    return reply;
+    THttpControl control;
+    control.MaxBytes = MaxBytes;
+    control.ReadTimeoutMs = ReadTimeout;
+    control.DeadlineMs = Deadline;
+    auto *request = new THttpRequest(Target, control, this);
+    m_request = request;
+    return request;
 }
 
 void TGetNewsThread::Start()
@@ -57,30 +51,22 @@ void TGetNewsThread::Start()
         finish(false);
         return;
     }
-    QNetworkReply *reply = get(target);
-    // Stops as soon as the reply is known to be over the limit.
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 Received, qint64 Total) {
-        if (Received > MaxReplyBytes || Total > MaxReplyBytes)
-            reply->abort();
+    THttpRequest *request = get(target, MaxReplyBytes);
+    connect(request, &THttpRequest::Finished, this, [this, request] {
+        request->deleteLater();
+        newsArrived(*request);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { newsArrived(reply); });
+    request->Start();
 }
 
-void TGetNewsThread::newsArrived(QNetworkReply *Reply)
+void TGetNewsThread::newsArrived(const THttpRequest &Request)
 {
-    Reply->deleteLater();
-    m_reply = nullptr;
-    const int status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (Reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+    m_request = nullptr;
+    if (!Request.Result().Ok()) {
         finish(false);
         return;
     }
-    const QByteArray bytes = Reply->read(MaxReplyBytes + 1);
-    if (bytes.size() > MaxReplyBytes) {
-        finish(false);
-        return;
-    }
-    std::optional<TNewsReply> read = ReadNewsReply(bytes, Known ? *Known : NewsList());
+    std::optional<TNewsReply> read = ReadNewsReply(Request.Body(), Known ? *Known : NewsList());
     if (!read) {
         finish(false);
         return;
@@ -90,31 +76,27 @@ void TGetNewsThread::newsArrived(QNetworkReply *Reply)
         m_pictureUrl = read->Picture->PictureUrl;
     if (OnReply)
         OnReply(*read);
-    // Only an http or https address is fetched; anything else leaves the old picture.
+    // Only a web address of the news service's own host is fetched; anything else leaves the old
+    // picture.
     const QUrl picture(m_pictureUrl, QUrl::StrictMode);
-    if (m_pictureUrl.isEmpty() || PictureFile.isEmpty() || !TLinkRoutes::IsWebAddress(picture)) {
+    if (m_pictureUrl.isEmpty() || PictureFile.isEmpty() || !TLinkRoutes::IsWebAddress(picture)
+        || !IsSameHostRedirect(QUrl(Url), picture)) {
         finish(true);
         return;
     }
-    QNetworkReply *download = get(picture);
-    // Stops as soon as the picture is known to be over the limit.
-    connect(download, &QNetworkReply::downloadProgress, this, [download](qint64 Received, qint64 Total) {
-        if (Received > MaxPictureBytes || Total > MaxPictureBytes)
-            download->abort();
+    THttpRequest *download = get(picture, MaxPictureBytes);
+    connect(download, &THttpRequest::Finished, this, [this, download] {
+        download->deleteLater();
+        pictureArrived(*download);
     });
-    connect(download, &QNetworkReply::finished, this, [this, download] { pictureArrived(download); });
+    download->Start();
 }
 
-void TGetNewsThread::pictureArrived(QNetworkReply *Reply)
+void TGetNewsThread::pictureArrived(const THttpRequest &Request)
 {
-    Reply->deleteLater();
-    m_reply = nullptr;
-    const int status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (Reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        const QByteArray bytes = Reply->read(MaxPictureBytes + 1);
-        if (IsAcceptablePicture(bytes))
-            SavePicture(bytes, PictureFile);
-    }
+    m_request = nullptr;
+    if (Request.Result().Ok() && IsAcceptablePicture(Request.Body()))
+        SavePicture(Request.Body(), PictureFile);
     // The interval is delivered whether or not the picture came.
     finish(true);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // One request to the news service: an HTTP GET of the news reply, then the advert picture it names,
 // then the completion event with the service's interval. It runs on the user-interface thread through
-// the network manager's own asynchronous work (it keeps the name of the worker it stands in for); the
-// reply is read into a list of its own and merged into the run's news list by the owner's event.
+// the program's HTTP client (it keeps the name of the worker it stands in for): each request has a
+// whole deadline, only a 2xx answer of the service's own host counts, and the picture is fetched only
+// from the news service's host. The reply is read into a list of its own and merged into the run's
+// news list by the owner's event.
 #include "NewsList.h"
 
 #include <QByteArray>
@@ -13,8 +15,7 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class THttpRequest;
 
 class TGetNewsThread : public QObject
 {
@@ -25,13 +26,14 @@ public:
     // The largest news reply read; a longer one is dropped as a failed request.
     static constexpr qint64 MaxReplyBytes = 1024 * 1024;
 
-    TGetNewsThread(QNetworkAccessManager *Network, QObject *Parent = nullptr);
+    explicit TGetNewsThread(QObject *Parent = nullptr);
     ~TGetNewsThread() override;
 
     QString Url;        // the service's address, without the query
     QString ProductID;
     QString Version;
     int ReadTimeout = 3000; // ms without progress before the request is dropped
+    int Deadline = 10000;   // ms for each whole request (the reply, the picture)
     // Where the advert picture is kept.
     QString PictureFile;
     // Called with the reply read (against the list it was read for) and then with its interval; not
@@ -58,13 +60,12 @@ public:
     static bool SavePicture(const QByteArray &Bytes, const QString &FileName);
 
 private:
-    QNetworkReply *get(const QUrl &Target);
-    void newsArrived(QNetworkReply *Reply);
-    void pictureArrived(QNetworkReply *Reply);
+    THttpRequest *get(const QUrl &Target, qint64 MaxBytes);
+    void newsArrived(const THttpRequest &Request);
+    void pictureArrived(const THttpRequest &Request);
     void finish(bool Deliver);
 
-    QNetworkAccessManager *m_network;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<THttpRequest> m_request;
     bool m_running = false;
     int m_interval = 0;
     QString m_pictureUrl;

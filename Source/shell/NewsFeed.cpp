@@ -6,13 +6,13 @@
 #include "NewsList.h"
 
 #include "GlobalVar.h"
+#include "ProgramVersion.h"
 #include "UserFolders.h"
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
 #include <QDesktopServices>
 #include <QFrame>
-#include <QNetworkAccessManager>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,7 +24,6 @@ const QString NewsService = QStringLiteral("https://news.larkspend.cn/getNews.as
 TNewsFeed::TNewsFeed(QWidget *Window, QFrame *Panel) : QObject(Window), m_window(Window), m_panel(Panel)
 {
     PictureFile = DefaultPictureFile();
-    m_network = new QNetworkAccessManager(this);
     m_tmrGetNews = new QTimer(Window);
     m_tmrGetNews->setObjectName(QStringLiteral("TmrGetNews"));
     m_tmrGetNews->setInterval(FirstInterval);
@@ -65,7 +64,13 @@ QString TNewsFeed::DefaultPictureFile()
     return win::CacheFolder() + QStringLiteral("/Larkspend/DownAd.gif");
 }
 
-QString TNewsFeed::RequestVersion() { return QStringLiteral("5.60.") + DateCode; }
+QString TNewsFeed::RequestVersion() { return ProgramVersionText(); }
+
+int &TNewsFeed::RequestDeadlineMs()
+{
+    static int deadline = 10000;
+    return deadline;
+}
 
 std::function<void(const QUrl &Url)> &TNewsFeed::OpenUrl()
 {
@@ -93,12 +98,13 @@ void TNewsFeed::FetchNews()
     // One request at a time: a tick while one runs starts none, so two replies never merge at once.
     if (Busy() || ServiceAddress().isEmpty())
         return;
-    auto *request = new TGetNewsThread(m_network, this);
+    auto *request = new TGetNewsThread(this);
     request->setObjectName(QStringLiteral("TGetNewsThread"));
     request->Url = ServiceAddress();
     request->ProductID = QStringLiteral("0003");
     request->Version = RequestVersion();
     request->ReadTimeout = 3000;
+    request->Deadline = RequestDeadlineMs();
     request->PictureFile = PictureFile;
     request->OnReply = [](TNewsReply &Reply) { MergeNewsReply(Reply, NewsList(), AdPicture()); };
     QPointer<QWidget> window = m_window;

@@ -11,7 +11,6 @@
 #include <functional>
 
 class QFrame;
-class QNetworkAccessManager;
 class QTimer;
 class QWidget;
 class TGetNewsThread;
@@ -34,6 +33,8 @@ public:
     static QString DefaultPictureFile();
     // The version sent: "5.60." and the program's date code.
     static QString RequestVersion();
+    // The deadline of each whole request, in ms (tests shorten it).
+    static int &RequestDeadlineMs();
     // Opens an address in the user's browser (tests replace it).
     static std::function<void(const QUrl &Url)> &OpenUrl();
 
@@ -57,7 +58,6 @@ public:
     QTimer *TmrGetNews() const { return m_tmrGetNews; }
     QTimer *TmrNews() const { return m_tmrNews; }
     TtvHTMLViewer *WebAd() const { return m_webAd; }
-    QNetworkAccessManager *Network() const { return m_network; }
 
 private:
     QWidget *m_window;
@@ -65,6 +65,5 @@ private:
     TtvHTMLViewer *m_webAd = nullptr;
     QTimer *m_tmrGetNews = nullptr;
     QTimer *m_tmrNews = nullptr;
-    QNetworkAccessManager *m_network = nullptr;
     QPointer<TGetNewsThread> m_request;
 };

@@ -160,8 +160,13 @@ TStartState RunStartup(const TStartOptions &Options)
 
 void RunUpdateChecks(const TSettings &Settings, const TUpdateChecks &Checks)
 {
+    const bool plugins = Settings.AutoCheckPluginUpdateInfo() && Checks.CheckPlugins;
+    const auto checkPlugins = [plugins, check = Checks.CheckPlugins](bool) {
+        if (plugins)
+            check({});
+    };
     if (Settings.AutoUpgrade() && Checks.CheckUpgrade)
-        Checks.CheckUpgrade();
-    if (Settings.AutoCheckPluginUpdateInfo() && Checks.ShowUpdatePluginDlg)
-        Checks.ShowUpdatePluginDlg(true, 0, -1);
+        Checks.CheckUpgrade(checkPlugins);
+    else
+        checkPlugins(false);
 }

@@ -109,15 +109,17 @@ struct TStartState
 // and the update checks (steps 10 to 14) follow in the caller.
 TStartState RunStartup(const TStartOptions &Options);
 
-// The checks of steps 11 and 12, run by the caller once the main window exists.
+// The checks of steps 11 and 12, run by the caller once the main window exists. Each only starts its
+// work and reports its end later, so that no network wait holds the window.
 struct TUpdateChecks
 {
-    // The main window's silent upgrade check; true when the upgrade was handed over. Empty: false.
-    std::function<bool()> CheckUpgrade;
-    // The plug-in update dialog (AutoFetch, PluginId, PluginType); true when it ended with OK.
-    // Empty: false.
-    std::function<bool(bool AutoFetch, int PluginId, int PluginType)> ShowUpdatePluginDlg;
+    // Starts the main window's silent upgrade check; it calls Done with whether the upgrade was
+    // handed over once it has ended. Empty: skipped.
+    std::function<void(std::function<void(bool HandedOver)> Done)> CheckUpgrade;
+    // Starts the plug-in update check (fetch at once, every plug-in, every type); it calls Done once
+    // its fetch has ended. Empty: skipped.
+    std::function<void(std::function<void()> Done)> CheckPlugins;
 };
-// Step 11 when the setting AutoUpgrade is on, step 12 (fetch at once, every plug-in, every type)
-// when AutoCheckPluginUpdateInfo is on.
+// Step 11 when the setting AutoUpgrade is on, then step 12 when AutoCheckPluginUpdateInfo is on,
+// started once step 11 has ended. Returns at once.
 void RunUpdateChecks(const TSettings &Settings, const TUpdateChecks &Checks);

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -383,7 +384,23 @@ TEST_F(NewsRequests, RequestCarriesProductAndVersion)
     const QByteArray line = server.requests.first().split('\r').first();
     EXPECT_EQ(line, "GET /getNews.aspx?ProductID=0003&Version=" + QUrl::toPercentEncoding(TNewsFeed::RequestVersion())
                         + " HTTP/1.1");
-    EXPECT_TRUE(TNewsFeed::RequestVersion().startsWith(QStringLiteral("5.60.")));
+    // The program's whole version: "5.60." and its ten-digit date code.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^5\\.60\\.[0-9]{10}$")).match(TNewsFeed::RequestVersion()).hasMatch())
+        << TNewsFeed::RequestVersion().toStdString();
+}
+
+TEST_F(NewsRequests, ADrippingServiceEndsAtTheDeadline)
+{
+    const QByteArray answer = reply(QStringLiteral("30"), commend("1"));
+    server.pages.insert("/getNews.aspx", {200, "OK", answer, {}, "text/xml", 30});
+    const int saved = TNewsFeed::RequestDeadlineMs();
+    TNewsFeed::RequestDeadlineMs() = 300;
+    runRequest();
+    TNewsFeed::RequestDeadlineMs() = saved;
+    EXPECT_EQ(NewsList().Count(), 0);
+    EXPECT_TRUE(window->arrived.isEmpty());
+    EXPECT_LT(server.dripped, answer.size());
+    EXPECT_TRUE(timer().isActive());
 }
 
 TEST_F(NewsRequests, FailuresAreSilentAndRequestsGoOn)
@@ -477,8 +494,10 @@ TEST_P(NewsPictures, SavedOnlyWhenAWebImageWithinTheLimit)
     const PictureCase &c = GetParam();
     server.pages.insert("/ad", {200, "OK", c.body, {}});
     const QString root = server.url(QString());
+    // "%L" is the same server under another host name.
+    const QString otherName = QString(root).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
     serve(reply(QStringLiteral("30"), QStringLiteral("<PICTURE ID=\"p\" HREF=\"http://example.org/\">%1</PICTURE>")
-                                          .arg(QString(c.address).replace(QStringLiteral("%1"), root))));
+                                          .arg(QString(c.address).replace(QStringLiteral("%1"), root).replace(QStringLiteral("%L"), otherName))));
     const QString file = window->feed->PictureFile;
     QDir().mkpath(QFileInfo(file).absolutePath());
     testenv::writeAll(file, "old picture");
@@ -496,6 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"notImage", "%1/ad", "<html>not a picture</html>", false},
                       PictureCase{"overLimit", "%1/ad", png(int(TGetNewsThread::MaxPictureBytes)), false},
                       PictureCase{"missing", "%1/none", png(), false},
+                      PictureCase{"anotherHost", "%L/ad", png(), false},
                       PictureCase{"ftp", "ftp://127.0.0.1/ad", png(), false},
                       PictureCase{"file", "file:///etc/hostname", png(), false}),
     [](const auto &Info) { return std::string(Info.param.name); });

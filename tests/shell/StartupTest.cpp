@@ -317,26 +317,40 @@ TEST_F(StartupTest, AShortcutStartsTheCompanionInItsFolder)
 
 namespace {
 
-TEST_F(StartupTest, TheUpdateChecksRunAsTheSettingsSay)
+TEST_F(StartupTest, TheUpdateChecksRunAsTheSettingsSayOneAfterTheOther)
 {
     TStartState state = start({});
     ASSERT_TRUE(state.SettingsObject);
     TSettings &settings = *state.SettingsObject;
     QStringList ran;
+    std::function<void(bool)> upgradeDone;
     TUpdateChecks checks;
-    checks.CheckUpgrade = [&ran] { return ran << QStringLiteral("upgrade"), false; };
-    checks.ShowUpdatePluginDlg = [&ran](bool AutoFetch, int Id, int Type) {
-        ran << QStringLiteral("plugins %1 %2 %3").arg(AutoFetch).arg(Id).arg(Type);
-        return false;
+    checks.CheckUpgrade = [&](std::function<void(bool)> Done) {
+        ran << QStringLiteral("upgrade");
+        upgradeDone = std::move(Done);
+    };
+    checks.CheckPlugins = [&ran](std::function<void()> Done) {
+        ran << QStringLiteral("plugins");
+        if (Done)
+            Done();
     };
     settings.SetAutoUpgrade(false);
     settings.SetAutoCheckPluginUpdateInfo(false);
     RunUpdateChecks(settings, checks);
     EXPECT_TRUE(ran.isEmpty());
+    // Both on: the call returns while the upgrade check waits; the plug-ins are asked once it ended.
     settings.SetAutoUpgrade(true);
     settings.SetAutoCheckPluginUpdateInfo(true);
     RunUpdateChecks(settings, checks);
-    EXPECT_EQ(ran, (QStringList{QStringLiteral("upgrade"), QStringLiteral("plugins 1 0 -1")}));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("upgrade")});
+    ASSERT_TRUE(upgradeDone);
+    upgradeDone(false);
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("upgrade"), QStringLiteral("plugins")}));
+    // Only the plug-ins: asked at once.
+    ran.clear();
+    settings.SetAutoUpgrade(false);
+    RunUpdateChecks(settings, checks);
+    EXPECT_EQ(ran, QStringList{QStringLiteral("plugins")});
     RunUpdateChecks(settings, TUpdateChecks()); // nothing to run yet: nothing happens
 }
 

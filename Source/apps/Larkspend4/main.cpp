@@ -26,6 +26,7 @@
 #include "PlanningEntries.h"
 #include "Planning.h"
 
+#include "GlobalVar.h"
 #include "SettingUT.h"
 
 #include <QApplication>
@@ -64,13 +65,17 @@ int main(int argc, char *argv[])
     InstallReportPages();
     InstallPlanningQuickFuncs();
     RecordInstallFolder();
+    // The process globals (the build's date code that the program tells the maker's services).
+    InitGlobalVars();
 
     TStartOptions options;
     options.Args = QApplication::arguments().mid(1);
     InstallStartThemeHooks(options.Hooks);
     TStartState state = RunStartup(options);
-    if (state.Result != TStartResult::Run)
+    if (state.Result != TStartResult::Run) {
+        FinalizeGlobalVars();
         return 0;
+    }
 
     InstallShellDialogs();
     InstallExchange();
@@ -89,11 +94,11 @@ int main(int argc, char *argv[])
         window.RegisterWindowClass();
         window.Ctrl()->StartPage = state.StartPage;
         window.show();
-        // The silent upgrade check once the window is on screen.
+        // The silent checks once the window is on screen; they wait for the network without it.
         QTimer::singleShot(0, &window, [] {
             TUpdateChecks checks;
-            checks.CheckUpgrade = [] { return CheckForUpgrade(true, QString()); };
-            checks.ShowUpdatePluginDlg = ShowUpdatePluginDlg;
+            checks.CheckUpgrade = StartSilentUpgradeCheck;
+            checks.CheckPlugins = StartPluginUpdateCheck;
             if (Settings)
                 RunUpdateChecks(*Settings, checks);
         });
@@ -102,5 +107,6 @@ int main(int argc, char *argv[])
     FreeSplash();
     FreeThemeHolder();
     state.SettingsObject.reset();
+    FinalizeGlobalVars();
     return result;
 }
