@@ -1,11 +1,13 @@
 #include "WindowMessages.h"
 
 #include "UserFolders.h"
+#include "WindowSocketLimits.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -134,11 +137,24 @@ bool deliverLocally(const QString &canonical, const WindowMessage &m)
     return true;
 }
 
+void dropIncoming(QLocalSocket *socket)
+{
+    socket->abort();
+    socket->deleteLater();
+}
+
 void serveConnection(QLocalSocket *socket, const QString &canonical)
 {
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, canonical, buffer] {
+    // A connection that stays silent is dropped: a sender reconnects before this time has passed.
+    auto *idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(socketLimits().IdleTimeoutMs);
+    QObject::connect(idle, &QTimer::timeout, socket, [socket] { dropIncoming(socket); });
+    idle->start();
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, canonical, buffer, idle] {
+        idle->start();
         buffer->append(socket->readAll());
         while (buffer->size() >= 4) {
             const quint32 size = qFromBigEndian<quint32>(buffer->constData());
@@ -178,9 +194,10 @@ QLocalServer *startServer(const QString &canonical)
     }
     QObject::connect(server, &QLocalServer::newConnection, server, [server, canonical] {
         while (QLocalSocket *socket = server->nextPendingConnection()) {
-            if (!peerIsThisUser(socket->socketDescriptor())) {
-                socket->abort();
-                socket->deleteLater();
+            // The connections held are the server's children, this new one among them.
+            const qsizetype held = server->findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly).size();
+            if (!peerIsThisUser(socket->socketDescriptor()) || held > socketLimits().MaxConnections) {
+                dropIncoming(socket);
                 continue;
             }
             serveConnection(socket, canonical);
@@ -242,16 +259,23 @@ bool writeAll(QLocalSocket *socket, const QByteArray &frame)
 }
 
 // One connection per peer, kept open, so that the messages of the user interface thread keep their
-// order. Only touched from that thread.
-QHash<QString, QPointer<QLocalSocket>> &connections()
+// order; it is not used again once it has been idle for half the time after which the other end drops
+// it. Only touched from that thread.
+struct KeptConnection
 {
-    static QHash<QString, QPointer<QLocalSocket>> c;
+    QPointer<QLocalSocket> socket;
+    QElapsedTimer used;
+};
+
+QHash<QString, KeptConnection> &connections()
+{
+    static QHash<QString, KeptConnection> c;
     return c;
 }
 
 void dropConnection(const QString &path)
 {
-    QPointer<QLocalSocket> socket = connections().take(path);
+    QPointer<QLocalSocket> socket = connections().take(path).socket;
     if (socket) {
         socket->abort();
         socket->deleteLater();
@@ -270,9 +294,12 @@ std::unique_ptr<QLocalSocket> connectTo(const QString &path)
 // A connection to Path from the user interface thread: the kept one, or a new one.
 QLocalSocket *connection(const QString &path)
 {
-    QPointer<QLocalSocket> kept = connections().value(path);
-    if (kept && kept->state() == QLocalSocket::ConnectedState)
-        return kept;
+    auto it = connections().find(path);
+    if (it != connections().end() && it->socket && it->socket->state() == QLocalSocket::ConnectedState
+        && !it->used.hasExpired(socketLimits().IdleTimeoutMs / 2)) {
+        it->used.start();
+        return it->socket;
+    }
     dropConnection(path);
     std::unique_ptr<QLocalSocket> socket = connectTo(path);
     if (!socket)
@@ -280,7 +307,9 @@ QLocalSocket *connection(const QString &path)
     QLocalSocket *raw = socket.release();
     raw->setParent(QCoreApplication::instance());
     QObject::connect(raw, &QLocalSocket::disconnected, raw, &QObject::deleteLater);
-    connections().insert(path, raw);
+    KeptConnection kept{raw, {}};
+    kept.used.start();
+    connections().insert(path, kept);
     return raw;
 }
 
@@ -313,6 +342,12 @@ bool answers(const QString &path)
 }
 
 } // namespace
+
+SocketLimits &socketLimits()
+{
+    static SocketLimits limits;
+    return limits;
+}
 
 WindowMessageEvent::WindowMessageEvent(WindowMessage message) : QEvent(Type()), m_message(std::move(message)) {}
 

@@ -1,12 +1,17 @@
 #include "WindowMessages.h"
+#include "WindowSocketLimits.h"
 #include "WinTestEnv.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -187,4 +192,44 @@ TEST(WindowMessages, ASentMessageIsHandledAtOnceAndBringsBackTheAnswer)
     EXPECT_EQ(win::SendMessageToWindow(nullptr, 0x1410, 5), 0);
     QObject plain;
     EXPECT_EQ(win::SendMessageToWindow(&plain, 0x1410, 5), 0);
+}
+
+TEST(WindowMessages, TheSocketHoldsFewConnectionsAndDropsSilentOnes)
+{
+    ScopedUserFolders folders;
+    const win::SocketLimits saved = win::socketLimits();
+    win::socketLimits() = {600, 3};
+    Receiver main;
+    ASSERT_TRUE(win::RegisterWindow(&main.sink, QStringLiteral("TKobbin")));
+    const QStringList sockets = socketsIn(folders.runtime());
+    ASSERT_EQ(sockets.size(), 1);
+    const QString path = folders.runtime() + QLatin1Char('/') + sockets.first();
+
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i < 5; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(path);
+        ASSERT_TRUE(clients.back()->waitForConnected(1000));
+        runEventsUntil([] { return false; }, 50);
+    }
+    const auto connected = [&clients] {
+        int n = 0;
+        for (const auto &c : clients)
+            n += c->state() == QLocalSocket::ConnectedState ? 1 : 0;
+        return n;
+    };
+    // Beyond the limit a connection is refused; the ones held stay.
+    EXPECT_TRUE(runEventsUntil([&] { return connected() == 3; }, 300));
+    EXPECT_EQ(connected(), 3);
+    // Silent ones go after the time-out.
+    EXPECT_TRUE(runEventsUntil([&] { return connected() == 0; }, 3000));
+
+    // The socket still serves a new sender.
+    QLocalSocket fresh;
+    fresh.connectToServer(path);
+    ASSERT_TRUE(fresh.waitForConnected(1000));
+    runEventsUntil([] { return false; }, 150);
+    EXPECT_EQ(fresh.state(), QLocalSocket::ConnectedState);
+    win::UnregisterWindow(&main.sink);
+    win::socketLimits() = saved;
 }
