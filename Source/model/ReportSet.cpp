@@ -137,11 +137,6 @@ void TReportSet::LoadFromIni()
 {
     TLsIniFile *ini = GetIniFile();
     auto read = [&](const char *Ident) { return ini->ReadString(Section, QLatin1String(Ident), QString()); };
-    auto readList = [&](const char *Ident) {
-        QString list;
-        NormalizeIDList(read(Ident), list); // anything but numbers is refused: an empty list
-        return list;
-    };
     auto readInt = [&](const char *Ident, auto &Field) {
         const QString value = read(Ident);
         if (value.isEmpty())
@@ -176,16 +171,29 @@ void TReportSet::LoadFromIni()
             ConvertError(QLatin1String(Ident), value);
     };
 
-    ReportTitle = read("ReportTitle");
-    AcctSetString = readList("AcctSetString");
-    AcctTypeSetStr = readList("AcctTypeSetStr");
-    CategorySetStr = readList("CategorySetStr");
-    ObjSetStr = readList("ObjSetStr");
-    SecuTypeStr = readList("SecuTypeStr");
-    AcctMaxSum = read("AcctMaxSum");
-    AcctMinSum = read("AcctMinSum");
-    TransMaxSum = read("TransMaxSum");
-    TransMinSum = read("TransMinSum");
+    // A text or list key that is there, even empty, replaces the value; an absent one keeps it (a
+    // section without AcctTypeSetStr keeps the page's own kinds).
+    const QString absent = QStringLiteral("\x01");
+    auto readText = [&](const char *Ident, QString &Field) {
+        const QString value = ini->ReadString(Section, QLatin1String(Ident), absent);
+        if (value != absent)
+            Field = value;
+    };
+    auto readIDs = [&](const char *Ident, QString &Field) {
+        const QString value = ini->ReadString(Section, QLatin1String(Ident), absent);
+        if (value != absent)
+            NormalizeIDList(value, Field); // anything but numbers is refused: an empty list
+    };
+    readText("ReportTitle", ReportTitle);
+    readIDs("AcctSetString", AcctSetString);
+    readIDs("AcctTypeSetStr", AcctTypeSetStr);
+    readIDs("CategorySetStr", CategorySetStr);
+    readIDs("ObjSetStr", ObjSetStr);
+    readIDs("SecuTypeStr", SecuTypeStr);
+    readText("AcctMaxSum", AcctMaxSum);
+    readText("AcctMinSum", AcctMinSum);
+    readText("TransMaxSum", TransMaxSum);
+    readText("TransMinSum", TransMinSum);
 
     readInt("DateSectIndex", DateSectIndex);
     readInt("DateSectIndex2", DateSectIndex2);

@@ -14,6 +14,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <optional>
+
 class QGroupBox;
 class QToolButton;
 class TChartSidePanel;
@@ -52,6 +54,8 @@ public:
     void SetDefaultOptions() override;
     void BuildChart() override;
     void OptionsChanged() override;
+    // The frame's months are refused when they run backwards.
+    bool PeriodAccepted() override;
     void PrintChart() override;
 
     // The months of the last build ("yyyy-MM") and their figures in currency units.
@@ -86,6 +90,8 @@ private:
     };
     void TakeFramePeriod();
     void LoadFrame();
+    // The day of the book's first transaction; none on a book without transactions.
+    static std::optional<QDate> FirstTransactionDay();
     // The price of a unit of Object (of type Type) on Day, in the currency Currency.
     double PriceAt(int Object, int Type, int Currency, TDateTime Day);
     double RateOf(int From, int To);

@@ -1,5 +1,7 @@
 #include "RptCompareIncExp.h"
 
+#include "ColorUnit.h"
+
 #include "PeriodPresets.h"
 
 #include "LsChart.h"
@@ -81,6 +83,7 @@ TRptCompareIncExpFm::TRptCompareIncExpFm(QWidget *parent) : TReportFormFm(parent
     setWindowTitle(QStringLiteral("两段时间收支对比"));
     BuildStrip();
     BuildChartTab();
+    ApplyTheme(); // the base applied it before the page made its panels and charts
 }
 
 TRptCompareIncExpFm::~TRptCompareIncExpFm() = default;
@@ -493,7 +496,7 @@ void TRptCompareIncExpFm::ShowBarPage()
     Bar->ShowBars(m_barNames.mid(first, count), {TBarSeriesData{m_firstTitle, FirstColor, m_first.mid(first, count)},
                                                  TBarSeriesData{m_secondTitle, SecondColor, m_second.mid(first, count)}});
     if (BarPageCount() > 1)
-        Bar->SetTitle(QStringLiteral("Page %1 of %2").arg(m_barPage + 1).arg(BarPageCount()));
+        Bar->SetTitle(TLsChart::PageCaption(m_barPage + 1, BarPageCount()));
 }
 
 void TRptCompareIncExpFm::btnChartLeftClick()
@@ -537,6 +540,12 @@ void TRptCompareIncExpFm::PrintChart()
 {
     TReportFormFm::PrintChart();
     PrintChartTitled(Bar, pnlBarTitle->text());
+}
+
+void TRptCompareIncExpFm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    ThemeBorders({pnlBar});
 }
 
 } // namespace reports

@@ -28,6 +28,8 @@ public:
     ~TRptCompareIncExpFm() override;
 
     void SetDefaultOptions() override;
+    // The page's panels and charts in the colour scheme's colours.
+    void ApplyTheme() override;
     void BuildReport() override;
     void BuildChart() override;
     void OptionsChanged() override;
