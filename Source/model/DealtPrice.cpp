@@ -1,6 +1,6 @@
 #include "DealtPrice.h"
 
-#include "DBAccess.h"
+#include "BusinessUT.h"
 
 #include <cmath>
 

@@ -3,6 +3,8 @@
 #include "BusinessUT.h"
 #include "SettingUT.h"
 
+#include <QSet>
+
 #include <cmath>
 
 const std::array<QString, 13> DateSectNames = {
@@ -173,16 +175,19 @@ void TReportSet::LoadFromIni()
 
     // A text or list key that is there, even empty, replaces the value; an absent one keeps it (a
     // section without AcctTypeSetStr keeps the page's own kinds).
-    const QString absent = QStringLiteral("\x01");
+    QSet<QString> present;
+    ini->ReadSectionLines(Section);
+    for (const QString &line : std::as_const(ini->Lines))
+        present.insert(line.section(QLatin1Char('='), 0, 0).trimmed().toLower());
+    ini->Lines.clear();
+    auto there = [&](const char *Ident) { return present.contains(QString::fromLatin1(Ident).toLower()); };
     auto readText = [&](const char *Ident, QString &Field) {
-        const QString value = ini->ReadString(Section, QLatin1String(Ident), absent);
-        if (value != absent)
-            Field = value;
+        if (there(Ident))
+            Field = read(Ident);
     };
     auto readIDs = [&](const char *Ident, QString &Field) {
-        const QString value = ini->ReadString(Section, QLatin1String(Ident), absent);
-        if (value != absent)
-            NormalizeIDList(value, Field); // anything but numbers is refused: an empty list
+        if (there(Ident))
+            NormalizeIDList(read(Ident), Field); // anything but numbers is refused: an empty list
     };
     readText("ReportTitle", ReportTitle);
     readIDs("AcctSetString", AcctSetString);

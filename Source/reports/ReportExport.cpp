@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -63,12 +64,10 @@ QString SheetSafeText(const QString &Text)
     static const QString starters = QStringLiteral("=+-@\t\r\n");
     if (Text.isEmpty() || !starters.contains(Text.front()))
         return Text;
-    QString number = Text;
-    number.remove(QLatin1Char(','));
-    bool isNumber = false;
-    number.trimmed().toDouble(&isNumber);
-    if (isNumber)
-        return Text; // an amount stays a number the sheet can add up
+    // An amount as the reports print it ("-1,234.50", "-12%") stays a number the sheet can add up.
+    static const QRegularExpression amount(QStringLiteral("^-[0-9][0-9,]*(\\.[0-9]+)?%?$"));
+    if (amount.match(Text.trimmed()).hasMatch())
+        return Text;
     return QChar(0x200B) + Text;
 }
 

@@ -1,4 +1,5 @@
 #include "RptCompareIncExp.h"
+#include "tvUtils.h"
 
 #include "ColorUnit.h"
 
@@ -225,6 +226,17 @@ void TRptCompareIncExpFm::showEvent(QShowEvent *event)
 {
     OptionsChanged();
     TReportFormFm::showEvent(event);
+}
+
+bool TRptCompareIncExpFm::PeriodAccepted()
+{
+    if (!TReportFormFm::PeriodAccepted())
+        return false;
+    if (!RangeReversed(ReportSet->GetBeginDate2(), ReportSet->GetEndDate2()))
+        return true;
+    ShowMsgBox(ReversedRangeText(false));
+    edBeginDate2->setFocus();
+    return false;
 }
 
 void TRptCompareIncExpFm::OptionsChanged()

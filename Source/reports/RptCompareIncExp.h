@@ -33,6 +33,8 @@ public:
     void BuildReport() override;
     void BuildChart() override;
     void OptionsChanged() override;
+    // Either range running backwards is refused.
+    bool PeriodAccepted() override;
     TLsChart *GetSecondSeries() override { return Bar; }
     void PrintChart() override;
 

@@ -145,7 +145,7 @@ TEST_F(Figures, AHoldingWithoutAClosingPriceIsValuedAtItsLatestDealAndSaysSo)
     const int bought = security(QStringLiteral("600036"), QStringLiteral("招商银行"), ShanghaiShare);
     const int given = security(QStringLiteral("600100"), QStringLiteral("同方股份"), ShanghaiShare);
     buy(stocks, bank, bought, day(2024, 3, 4), 500, 19250, 38.5);
-    deal(11, stocks, given, day(2024, 3, 5), 100, 0); // moved in: no deal price, no closing price
+    moveIn(stocks, given, day(2024, 3, 5), 100); // moved in: no deal price, no closing price
 
     auto *holdings = newPage<TRptHoldSecuInvestFM>();
     holdings->RefreshData();

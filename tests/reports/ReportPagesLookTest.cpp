@@ -159,7 +159,7 @@ TEST_F(PagesLook, EveryLinkOfTheReportsCenterOpensThePageItsCaptionNames)
             const QRegularExpressionMatch m = it.next();
             const QString name = m.captured(1), caption = m.captured(2);
             SCOPED_TRACE(name.toStdString());
-            const pagetable::TPageFactory factory = pagetable::FindPageClass(name);
+            const TPageFactory factory = pagetable::FindPageClass(name);
             ASSERT_TRUE(factory);
             TChildForm *made = factory();
             ASSERT_NE(made, nullptr);

@@ -53,7 +53,7 @@ protected:
             closingPrice(share, when, price);
         incExp(cash, Salary, day(2024, 3, 5), 1000);
         incExp(card, Meals, day(2024, 3, 10), 500);
-        deal(11, stocks, share, day(2024, 3, 20), 2, 0); // two shares moved in
+        moveIn(stocks, share, day(2024, 3, 20), 2); // two shares moved in
         incExp(dollars, Bonus, day(2024, 4, 2), 100);
         incExp(cash, Salary, day(2023, 12, 1), 10); // before the range: still held
     }
@@ -112,8 +112,8 @@ TEST_F(RptAssetTide, AListedBondIsValuedOncePerUnit)
     // The bond's closing price is quoted per 100 of face value (the price row says so).
     closingPrice(bond, day(2024, 3, 15), 101);
     closingPrice(share, day(2024, 3, 15), 101);
-    deal(11, stocks, bond, day(2024, 3, 2), 1000, 0);
-    deal(11, stocks, share, day(2024, 3, 2), 10, 0);
+    moveIn(stocks, bond, day(2024, 3, 2), 1000);
+    moveIn(stocks, share, day(2024, 3, 2), 10);
     TRptAssetTideFm *page = newTide(day(2024, 3, 1), day(2024, 3, 31));
     // 1,000 of face value at 101 per 100 are 1,010; 10 shares at 101 are 1,010.
     EXPECT_EQ(page->Assets(), QList<double>{2020});
@@ -172,7 +172,7 @@ TEST_F(RptAssetTide, ARangeThatRunsBackwardsIsRefusedAndNeverStored)
 {
     holdings();
     TRptAssetTideFm *page = newTide(day(2024, 3, 1), day(2024, 6, 30));
-    TReportDateSelOptionFrame *frame = page->ReportDateSelOption;
+    reports::TReportDateSelOptionFrame *frame = page->ReportDateSelOption;
     frame->edtMonthTypeBeginYear->setValue(2024);
     frame->cbMonthTypeBeginMonth->setCurrentIndex(5); // June
     frame->edtMonthTypeEndYear->setValue(2023);       // to March of the year before

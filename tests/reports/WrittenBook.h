@@ -15,6 +15,7 @@
 #include "IncExp.h"
 #include "Price.h"
 #include "PriceMemory.h"
+#include "StockInOut.h"
 #include "StockTrans.h"
 #include "TransObject.h"
 
@@ -107,8 +108,19 @@ protected:
         EXPECT_TRUE(t.Save());
         return t.ID;
     }
-    // A deal of Kind (13 buy, 11 shares moved in, ...) of Quantity units for Amount money (both
-    // entered positive) at Price on the stock account Acct; its ID.
+    // Quantity units of Object moved into Acct at Cost, without money (securities, kind 11).
+    void moveIn(int Acct, int Object, TDateTime Day, double Quantity, double Cost = 0)
+    {
+        TStockIn t;
+        t.SetAcct(Acct);
+        t.ObjectID = Object;
+        t.SetQuantity(Currency::fromDouble(Quantity));
+        t.SetCost(Currency::fromDouble(Cost));
+        t.SetTransDate(Day);
+        EXPECT_TRUE(t.Save());
+    }
+    // A deal of Kind (13 buy, 14 sale, ...) of Quantity units for Amount money (both entered
+    // positive) at Price on the stock account Acct; its ID.
     int deal(int Kind, int Acct, int Object, TDateTime Day, double Quantity, double Amount, double Price = 0)
     {
         std::unique_ptr<TStdTransaction> made = TStdTransaction::CreateByTransType(Kind, TransTableRecorded);

@@ -210,7 +210,8 @@ void TLsChart::LayOutPieLabels()
     const QRectF plot = chart()->plotArea();
     const QPointF centre = chart()->mapToScene(plot.center());
     const double radius = std::min(plot.width(), plot.height()) / 2.0 * pie->pieSize();
-    const QRectF bounds = chart()->mapRectToScene(chart()->rect());
+    // The marks stay between the plot's top and bottom: never over the title.
+    const QRectF bounds = chart()->mapRectToScene(plot);
     const double arm = radius * 0.12 + 4;
     constexpr double Gap = 2;
     struct Placed
