@@ -199,8 +199,9 @@ TEST(LsChartAxis, TicksAreRoundStepsFromZeroWhateverTheRange)
         chart.AxisMax = c.axisMax;
         chart.ShowLines({QStringLiteral("一月"), QStringLiteral("二月")},
                         {TLineSeriesData{QStringLiteral("收入"), Qt::green, c.values, 2, TLineSeriesData::Diamond}}, false);
-        if (c.axisMax > 0)
+        if (c.axisMax > 0) {
             EXPECT_DOUBLE_EQ(chart.ValueAxisMax(), c.axisMax); // the range stays the page's
+        }
         const QList<double> ticks = axisTicks(chart);
         ASSERT_GE(ticks.size(), 3);
         const double step = ticks.at(1) - ticks.at(0);
