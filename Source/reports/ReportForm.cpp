@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGraphicsView>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -378,7 +379,13 @@ void TReportFormFm::ThemeBorders(std::initializer_list<QWidget *> Panels)
         if (!panel)
             continue;
         panel->setAttribute(Qt::WA_StyledBackground, true);
-        panel->setStyleSheet(QStringLiteral("#%1{border:2px solid %2}").arg(panel->objectName(), colour));
+        if (qobject_cast<QGroupBox *>(panel))
+            // A group box keeps its caption above the border, clear of it.
+            panel->setStyleSheet(QStringLiteral("QGroupBox#%1{border:2px solid %2;margin-top:1.4em;padding-top:2px}"
+                                                "QGroupBox#%1::title{subcontrol-origin:margin;left:8px;padding:0 3px}")
+                                     .arg(panel->objectName(), colour));
+        else
+            panel->setStyleSheet(QStringLiteral("#%1{border:2px solid %2}").arg(panel->objectName(), colour));
     }
 }
 
