@@ -9,12 +9,13 @@ namespace {
 // Exchange bonds (security types 3 and 4) are dealt per 100 of face value.
 bool quotedPer100(int SecuType) { return SecuType == 3 || SecuType == 4; }
 
-} // namespace
-
-std::optional<TDealtPrice> LastDealtPrice(int Object, TDateTime UpTo)
+// The deals of Object with a price (dated on or before UpTo unless it is 0), newest first when
+// NewestFirst; at most one when Newest is asked.
+QList<TDealtPrice> readDeals(int Object, TDateTime UpTo, bool NewestFirst, bool OnlyOne)
 {
+    QList<TDealtPrice> deals;
     if (Object <= 0)
-        return std::nullopt;
+        return deals;
     TLsQuery q;
     QString sql = QStringLiteral("select t.Price, t.TDate, a.CurrType, s.SecuType from (TBTransaction as t left join TBStdAcct "
                                  "as a on a.ID=t.AcctNo1) left join TBSecurities as s on s.TransObjID=t.AssetID1 where "
@@ -22,20 +23,37 @@ std::optional<TDealtPrice> LastDealtPrice(int Object, TDateTime UpTo)
                       .arg(Object);
     if (UpTo > 0)
         sql += QStringLiteral(" and t.TDate<#%1#").arg(jetdate::formatDate(std::floor(UpTo) + 1));
-    sql += QStringLiteral(" order by t.TDate desc, t.ID desc");
+    sql += NewestFirst ? QStringLiteral(" order by t.TDate desc, t.ID desc") : QStringLiteral(" order by t.TDate, t.ID");
     try {
-        if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly) || q.Eof())
-            return std::nullopt;
-        TDealtPrice dealt;
-        dealt.Quoted = q.FieldByName(u"Price")->AsCurrency().toDouble();
-        dealt.PerUnit = quotedPer100(q.FieldByName(u"SecuType")->AsInteger()) ? dealt.Quoted / 100 : dealt.Quoted;
-        dealt.Currency = q.FieldByName(u"CurrType")->AsInteger();
-        dealt.Date = q.FieldByName(u"TDate")->AsDateTime();
-        return dealt;
+        if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
+            return deals;
+        for (; !q.Eof(); q.Next()) {
+            TDealtPrice dealt;
+            dealt.Quoted = q.FieldByName(u"Price")->AsCurrency().toDouble();
+            dealt.PerUnit = quotedPer100(q.FieldByName(u"SecuType")->AsInteger()) ? dealt.Quoted / 100 : dealt.Quoted;
+            dealt.Currency = q.FieldByName(u"CurrType")->AsInteger();
+            dealt.Date = q.FieldByName(u"TDate")->AsDateTime();
+            deals << dealt;
+            if (OnlyOne)
+                break;
+        }
     } catch (const std::exception &) {
-        return std::nullopt; // a price that cannot be read is no price
+        deals.clear(); // a price that cannot be read is no price
     }
+    return deals;
 }
+
+} // namespace
+
+std::optional<TDealtPrice> LastDealtPrice(int Object, TDateTime UpTo)
+{
+    const QList<TDealtPrice> deals = readDeals(Object, UpTo, true, true);
+    if (deals.isEmpty())
+        return std::nullopt;
+    return deals.first();
+}
+
+QList<TDealtPrice> DealtPriceHistory(int Object) { return readDeals(Object, 0, false, false); }
 
 std::optional<TDealtPrice> TDealtPrices::Of(int Object)
 {

@@ -6,6 +6,7 @@
 #include "JetDate.h"
 
 #include <QHash>
+#include <QList>
 
 #include <optional>
 
@@ -20,6 +21,10 @@ struct TDealtPrice
 // The latest deal of Object dated on or before UpTo (0: any date) with a price above 0; none when
 // there is none or the book cannot be read.
 std::optional<TDealtPrice> LastDealtPrice(int Object, TDateTime UpTo = 0);
+
+// Every deal of Object with a price above 0, oldest first (one read for a report that prices an
+// object at many dates); empty when there is none or the book cannot be read.
+QList<TDealtPrice> DealtPriceHistory(int Object);
 
 // The same, each object read once (for one build of a report).
 class TDealtPrices

@@ -228,12 +228,19 @@ double TRptAssetTideFm::PriceAt(int Object, int Type, int Currency, TDateTime Da
                                   [](TDateTime D, const TPricePoint &P) { return D < P.Date; });
     if (after == points.begin()) {
         // A security or fund not yet priced then is worth what it was last dealt at by then.
-        if (Type == 3 || Type == 4)
-            if (const std::optional<TDealtPrice> dealt = LastDealtPrice(Object, Day)) {
-                m_rateBook.MarkDealt(Object);
-                return dealt->PerUnit * RateOf(dealt->Currency, Currency);
-            }
-        return 0;
+        if (Type != 3 && Type != 4)
+            return 0;
+        if (!it->DealsRead) {
+            it->DealsRead = true;
+            it->Deals = DealtPriceHistory(Object);
+        }
+        const QList<TDealtPrice> &deals = it->Deals;
+        auto dealtAfter = std::upper_bound(deals.begin(), deals.end(), Day,
+                                           [](TDateTime D, const TDealtPrice &P) { return D < std::floor(P.Date); });
+        if (dealtAfter == deals.begin())
+            return 0;
+        m_rateBook.MarkDealt(Object);
+        return std::prev(dealtAfter)->PerUnit * RateOf(std::prev(dealtAfter)->Currency, Currency);
     }
     const double price = std::prev(after)->Price;
     if (Type == 3 || Type == 4)

@@ -87,6 +87,8 @@ private:
     {
         int MeasureCurrency = 0; // objects other than securities and funds
         QList<TPricePoint> Points; // by date
+        bool DealsRead = false;
+        QList<TDealtPrice> Deals; // a security's or fund's deals, read when a day has no price
     };
     void TakeFramePeriod();
     void LoadFrame();
