@@ -1,12 +1,12 @@
 #include "RptCompareIncExp.h"
-#include "tvUtils.h"
-
-#include "ColorUnit.h"
 
 #include "PeriodPresets.h"
 
+#include "ColorUnit.h"
+
 #include "LsChart.h"
 #include "tvDatetimePicker.h"
+#include "tvUtils.h"
 
 #include "Book.h"
 #include "BusiSetting.h"
