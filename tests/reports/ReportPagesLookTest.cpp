@@ -244,6 +244,21 @@ TEST_F(PagesLook, APeriodTypedBackwardsIntoAStripIsRefusedOnRefresh)
     EXPECT_EQ(page->Report.PageCount(), builds);
 }
 
+TEST_F(PagesLook, TheComparisonRefusesASecondPeriodThatRunsBackwards)
+{
+    incExp(account(1, QStringLiteral("现金")), Salary, day(2024, 5, 3), 8000);
+    auto *page = newPage<TRptCompareIncExpFm>();
+    page->show();
+    page->RefreshData();
+    reporttest::pump();
+    ASSERT_TRUE(boxes.empty());
+    page->edBeginDate2->SetDate(day(2024, 4, 30));
+    page->edEndDate2->SetDate(day(2024, 4, 1));
+    page->Sprefurbish->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("开始日期不能晚于结束日期！"));
+}
+
 TEST_F(PagesLook, TheCostChartStartsOnTodayWhateverDateWasStored)
 {
     {
