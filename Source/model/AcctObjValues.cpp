@@ -4,6 +4,7 @@
 #include "AcctObjBalance.h"
 
 #include "Book.h"
+#include "DealtPrice.h"
 #include "PriceMemory.h"
 
 #include "BusiSetting.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -141,14 +143,44 @@ QHash<QString, double> latestPrices(TLsQuery *Query, int ObjType, TDateTime Date
 // Exchange bonds (security types 3 and 4) are quoted per 100 of face value.
 bool quotedPer100(int SecuType) { return SecuType == 3 || SecuType == 4; }
 
-// The price of a security: its latest shared price, else 100 for an exchange bond and 1 otherwise.
-double secuPrice(const QHash<QString, double> &Prices, const QString &Code, int SecuType)
+// The price of a security or fund without a shared price: its latest deal on or before Date as it
+// was quoted; never dealt at a price: 100 for an exchange bond and 1 otherwise.
+double dealtOrStandIn(int Object, int SecuType, TDateTime Date)
+{
+    if (const std::optional<TDealtPrice> dealt = LastDealtPrice(Object, Date))
+        return dealt->Quoted;
+    return quotedPer100(SecuType) ? 100 : 1;
+}
+
+// The price of a security: its latest shared price, else as dealtOrStandIn.
+double secuPrice(const QHash<QString, double> &Prices, const QString &Code, int Object, int SecuType, TDateTime Date)
 {
     const auto it = Prices.constFind(Code);
     if (it != Prices.constEnd())
         return *it;
-    return quotedPer100(SecuType) ? 100 : 1;
+    return dealtOrStandIn(Object, SecuType, Date);
 }
+
+// The value of one unit of a held object in Currency: the price cache's, or for a security or fund
+// the cache knows no price of, its latest deal (each object read once a call).
+class THoldingRates
+{
+public:
+    double Of(int Object, int Currency)
+    {
+        if (Object == Currency || !PriceMemory || PriceMemory->IsRateKnown(Object, Currency))
+            return rate(Object, Currency);
+        auto it = m_dealt.constFind(Object);
+        if (it == m_dealt.constEnd())
+            it = m_dealt.insert(Object, LastDealtPrice(Object));
+        if (*it)
+            return (*it)->PerUnit * rate((*it)->Currency, Currency);
+        return rate(Object, Currency);
+    }
+
+private:
+    QHash<int, std::optional<TDealtPrice>> m_dealt;
+};
 
 } // namespace
 
@@ -158,40 +190,21 @@ void TAcctObjBalance::GetInvestDistribution(TStringValueList &List, int CurrType
         TDicList dic;
         const QSet<int> funds = dic.OpenTransObjects(4, 0, true) ? idsOf(dic, "TransObjID") : QSet<int>();
         const QSet<int> bonds = dic.OpenTransObjects(5, 0, true) ? idsOf(dic, "TransObjID") : QSet<int>();
-        // The securities by their type: shares, exchange bonds, listed funds, everything else
-        // (indexes, B shares, H shares, foreign shares).
-        QSet<int> shares, exchangeBonds, listedFunds, otherSecurities;
-        if (dic.OpenTransObjects(3, 0, true)) {
-            for (; !dic.Query->Eof(); dic.Query->Next()) {
-                const int id = dic.Query->FieldByName("TransObjID")->AsInteger();
-                switch (dic.Query->FieldByName("SecuType")->AsInteger()) {
-                case 1:
-                case 2: shares.insert(id); break;
-                case 3:
-                case 4: exchangeBonds.insert(id); break;
-                case 5:
-                case 6: listedFunds.insert(id); break;
-                default: otherSecurities.insert(id); break;
-                }
-            }
-            dic.Query->Close();
-        }
+        // Every security (object type 3) counts as "股票", whatever its security type: the rows
+        // "其它投资", "上市基金" and "上市股票" stay 0 and the pie never shows them.
+        const QSet<int> securities = dic.OpenTransObjects(3, 0, true) ? idsOf(dic, "TransObjID") : QSet<int>();
         const QSet<int> forexAccts = acctsOfKinds(dic, KindSet({12}));
         const QSet<int> securityAccts = acctsOfKinds(dic, KindSet({8, 9, 10}));
 
-        enum { Other, ListedFund, ExchangeBond, Share, Fund, Bond, Forex, SecurityCash, RowCount };
+        enum { Other, ListedFund, Share, ListedShare, Fund, Bond, Forex, SecurityCash, RowCount };
         std::array<double, RowCount> totals{};
+        THoldingRates holdings;
         const TVisibleItems visible(*this, true);
         for (const TAcctObjBalanceItem *item : visible.Items) {
             const int object = item->TransObjectID;
-            const double value = rate(item->CurrType, CurrType) * rate(object, item->CurrType) * item->CurrenctSum;
-            if (otherSecurities.contains(object))
-                totals[Other] += value;
-            else if (listedFunds.contains(object))
-                totals[ListedFund] += value;
-            else if (exchangeBonds.contains(object))
-                totals[ExchangeBond] += value;
-            else if (shares.contains(object))
+            const double value =
+                rate(item->CurrType, CurrType) * holdings.Of(object, item->CurrType) * item->CurrenctSum;
+            if (securities.contains(object))
                 totals[Share] += value;
             else if (funds.contains(object))
                 totals[Fund] += value;
@@ -263,8 +276,10 @@ void TAcctObjBalance::GetFundValues(TStringValueList &List, int /*CurrType*/, in
         const TVisibleItems visible(*this, true);
         TStringValueList rows;
         for (const TListedObject &fund : std::as_const(funds)) {
-            // The fund's net value as the history gives it, in the fund's own terms.
-            const double price = prices.value(fund.Code, 1.0);
+            // The fund's net value as the history gives it, in the fund's own terms (its latest deal
+            // when it has none).
+            const auto known = prices.constFind(fund.Code);
+            const double price = known != prices.constEnd() ? *known : dealtOrStandIn(fund.ID, 0, Date);
             double sum = 0;
             QString name;
             bool named = false;
@@ -307,7 +322,7 @@ void TAcctObjBalance::GetSecuValues(TStringValueList &List, int /*CurrType*/, in
             const QList<TAcctObjBalanceItem *> held = visible.ByObject.value(security.ID);
             if (held.isEmpty())
                 continue; // no visible account holds it: no row
-            const double price = secuPrice(prices, security.Code, security.SecuType);
+            const double price = secuPrice(prices, security.Code, security.ID, security.SecuType, Date);
             double sum = 0;
             QString name;
             held.first()->GetObjName(name);
@@ -344,6 +359,7 @@ void TAcctObjBalance::GetSecuCostValues(TCostPriceList &List, int CurrType, TDat
         QString name;
         double costTotal = 0;
         double valueTotal = 0;
+        double price = 0; // the group's security's
         bool open = false;
         auto close = [&] {
             if (!open)
@@ -365,8 +381,8 @@ void TAcctObjBalance::GetSecuCostValues(TCostPriceList &List, int CurrType, TDat
                 secuType = lines.FieldByName("Bondtype")->AsInteger();
                 name = lines.FieldByName("BondName")->AsString();
                 costTotal = valueTotal = 0;
+                price = secuPrice(prices, lines.FieldByName("BondId")->AsString(), id, secuType, Date);
             }
-            const double price = secuPrice(prices, lines.FieldByName("BondId")->AsString(), secuType);
             costTotal = std::nearbyint(costTotal + double(lines.FieldByName("Cost")->AsCurrency().raw));
             valueTotal = std::nearbyint(valueTotal + double(lines.FieldByName("Amount")->AsCurrency().raw) * price);
         }

@@ -2,6 +2,7 @@
 
 #include "BondCalc.h"
 #include "PriceMemory.h"
+#include "DealtPrice.h"
 #include "StatisticFormat.h"
 
 #include <QDate>
@@ -139,7 +140,7 @@ const char CurrencyInvestSQL[] =
 class ClosingPrices
 {
 public:
-    ClosingPrices(int ObjType, TDateTime EndDate)
+    ClosingPrices(int ObjType, TDateTime EndDate) : m_endDate(EndDate)
     {
         TLsQuery query;
         const QString sql = SqlFormat(
@@ -157,17 +158,24 @@ public:
         query.Close();
     }
 
-    // The price of a code (exactly as written); without one, 100 for exchange-traded bonds and 1
-    // otherwise.
-    double Lookup(int SecuType, const QString &Code) const
+    // The price of a code (exactly as written); without one, the latest deal of the object on or
+    // before the end date as it was quoted (Dealt then says so), else 100 for exchange-traded bonds
+    // and 1 otherwise.
+    double Lookup(int SecuType, const QString &Code, int Object, bool &Dealt) const
     {
+        Dealt = false;
         const auto it = m_prices.constFind(Code);
         if (it != m_prices.constEnd())
             return it.value();
+        if (const std::optional<TDealtPrice> dealt = LastDealtPrice(Object, m_endDate)) {
+            Dealt = true;
+            return dealt->Quoted;
+        }
         return isListedBond(SecuType) ? 100.0 : 1.0;
     }
 
 private:
+    TDateTime m_endDate = 0;
     QHash<QString, double> m_prices;
 };
 
@@ -330,7 +338,7 @@ void TBondInvestSurvey::FillRecords(int Kind, FillMode Mode, std::vector<BondInv
         case KindSecurities:
             e.BondCode = Query->FieldByName(u"BondCode")->AsString();
             e.SecuType = Query->FieldByName(u"SecuType")->AsInteger();
-            e.Price = prices->Lookup(e.SecuType, e.BondCode);
+            e.Price = prices->Lookup(e.SecuType, e.BondCode, e.TransObjectID, e.PriceDealt);
             e.BreakEvenPrice = e.HoldQuant != 0 ? FeeCalc()->CalcBreakEvenPrice(e.TransObjectID, 0, e.HoldQuant, e.AvgCost) : 0;
             e.MarketValue = e.HoldQuant != 0 ? e.HoldQuant * e.Price : 0;
             if (isListedBond(e.SecuType)) {
@@ -341,7 +349,7 @@ void TBondInvestSurvey::FillRecords(int Kind, FillMode Mode, std::vector<BondInv
             break;
         case KindFunds:
             e.BondCode = Query->FieldByName(u"BondCode")->AsString();
-            e.Price = prices->Lookup(0, e.BondCode);
+            e.Price = prices->Lookup(0, e.BondCode, e.TransObjectID, e.PriceDealt);
             e.SecuType = 0;
             e.MarketValue = e.HoldQuant != 0 ? e.HoldQuant * e.Price : 0;
             break;

@@ -51,6 +51,7 @@ struct BondInvestRecord
     double RealizedIncome = 0;
     double FloatGain = 0; // MarketValue - HoldCost
     double Price = 0;     // per 100 of face value for treasury bonds
+    bool PriceDealt = false; // no closing price: Price is the latest deal's
     TDateTime NextPayDay = 0;
     TDateTime MatureDay = 0;
     double TFee = 0;      // fees of the period

@@ -3,6 +3,8 @@
 #include "BusinessUT.h"
 #include "SettingUT.h"
 
+#include <QSet>
+
 #include <cmath>
 
 const std::array<QString, 13> DateSectNames = {
@@ -137,11 +139,6 @@ void TReportSet::LoadFromIni()
 {
     TLsIniFile *ini = GetIniFile();
     auto read = [&](const char *Ident) { return ini->ReadString(Section, QLatin1String(Ident), QString()); };
-    auto readList = [&](const char *Ident) {
-        QString list;
-        NormalizeIDList(read(Ident), list); // anything but numbers is refused: an empty list
-        return list;
-    };
     auto readInt = [&](const char *Ident, auto &Field) {
         const QString value = read(Ident);
         if (value.isEmpty())
@@ -176,16 +173,32 @@ void TReportSet::LoadFromIni()
             ConvertError(QLatin1String(Ident), value);
     };
 
-    ReportTitle = read("ReportTitle");
-    AcctSetString = readList("AcctSetString");
-    AcctTypeSetStr = readList("AcctTypeSetStr");
-    CategorySetStr = readList("CategorySetStr");
-    ObjSetStr = readList("ObjSetStr");
-    SecuTypeStr = readList("SecuTypeStr");
-    AcctMaxSum = read("AcctMaxSum");
-    AcctMinSum = read("AcctMinSum");
-    TransMaxSum = read("TransMaxSum");
-    TransMinSum = read("TransMinSum");
+    // A text or list key that is there, even empty, replaces the value; an absent one keeps it (a
+    // section without AcctTypeSetStr keeps the page's own kinds).
+    QSet<QString> present;
+    ini->ReadSectionLines(Section);
+    for (const QString &line : std::as_const(ini->Lines))
+        present.insert(line.section(QLatin1Char('='), 0, 0).trimmed().toLower());
+    ini->Lines.clear();
+    auto there = [&](const char *Ident) { return present.contains(QString::fromLatin1(Ident).toLower()); };
+    auto readText = [&](const char *Ident, QString &Field) {
+        if (there(Ident))
+            Field = read(Ident);
+    };
+    auto readIDs = [&](const char *Ident, QString &Field) {
+        if (there(Ident))
+            NormalizeIDList(read(Ident), Field); // anything but numbers is refused: an empty list
+    };
+    readText("ReportTitle", ReportTitle);
+    readIDs("AcctSetString", AcctSetString);
+    readIDs("AcctTypeSetStr", AcctTypeSetStr);
+    readIDs("CategorySetStr", CategorySetStr);
+    readIDs("ObjSetStr", ObjSetStr);
+    readIDs("SecuTypeStr", SecuTypeStr);
+    readText("AcctMaxSum", AcctMaxSum);
+    readText("AcctMinSum", AcctMinSum);
+    readText("TransMaxSum", TransMaxSum);
+    readText("TransMinSum", TransMinSum);
 
     readInt("DateSectIndex", DateSectIndex);
     readInt("DateSectIndex2", DateSectIndex2);

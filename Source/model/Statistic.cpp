@@ -1,7 +1,6 @@
 #include "Statistic.h"
 
 #include "Book.h"
-#include "DecimalRound.h"
 #include "DicTable.h"
 #include "FillDropDown.h"
 #include "PriceMemory.h"
@@ -291,11 +290,12 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
     AdjustEndDate(Set, Today);
     QHash<QString, size_t> index;
     QHash<int, double> rates;
+    std::vector<qint64> sums; // per entry, ten-thousandths of the base currency
     QString sql;
     GetCategoryIncExpSumSQL(Set, false, sql);
     if (Query->OpenSQL(sql, jet::FetchMode::ForwardOnly)) {
         for (Query->First(); !Query->Eof(); Query->Next()) {
-            const double quant = Query->FieldByName(u"Cquant")->AsFloat();
+            const qint64 quant = Query->FieldByName(u"Cquant")->AsCurrency().raw;
             if (quant == 0)
                 continue;
             const int categoryID = Query->FieldByName(u"CategoryID")->AsInteger();
@@ -314,14 +314,12 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
             auto r = rates.find(acct);
             if (r == rates.end())
                 r = rates.insert(acct, rate(acctCurrency(acct, base), base));
-            // Cut to whole hundredths of what the product stands for: in doubles 0.29 x 100 is
-            // 28.999..., and a plain cut would lose a fen the book holds.
-            const auto value = static_cast<qint32>(decimalround::truncSteps(*r * quant, 2));
+            // The account's part in the base currency, to the ten-thousandth (exact at rate 1).
+            const qint64 value = *r == 1.0 ? quant : qint64(std::llround(*r * double(quant)));
             auto it = index.find(key);
             if (it == index.end()) {
                 TMonthIncExpEntry entry;
                 entry.Key = key;
-                entry.Value = value;
                 entry.PersonID = personID;
                 entry.CType = Query->FieldByName(u"ctype")->AsInteger();
                 entry.ParentID = Query->FieldByName(u"Fatherid")->AsInteger();
@@ -329,8 +327,9 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
                 entry.Name = name;
                 index.insert(key, List.size());
                 List.push_back(entry);
+                sums.push_back(value);
             } else {
-                List[*it].Value += value;
+                sums[*it] += value;
             }
         }
         Query->Close();
@@ -338,10 +337,13 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
     const QDate b = jetdate::toDate(Set.GetBeginDate());
     const QDate e = jetdate::toDate(Set.GetEndDate());
     const int months = (e.year() - b.year()) * 12 + e.month() - b.month() + 1;
-    // A period that ends before it begins has no months to share the sums; keep them whole.
-    if (months > 0)
-        for (TMonthIncExpEntry &entry : List)
-            entry.Value = entry.Value / months; // integer division truncates toward zero
+    for (size_t i = 0; i < List.size(); ++i) {
+        // The key's whole sum cut to hundredths once (integer division truncates toward zero).
+        List[i].Value = sums[i] / 100;
+        // A period that ends before it begins has no months to share the sums; keep them whole.
+        if (months > 0)
+            List[i].Value /= months;
+    }
 }
 
 void SumInBaseCurrency(TBaseQuery *Query, const QString &AmountField1, const QString &AmountField2,

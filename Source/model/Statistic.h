@@ -32,12 +32,13 @@ struct TCompareIncExpEntry
     QString Name;       // indented by four blanks for a sub-category
 };
 
-// One key of the monthly averages: hundredths of the base currency. Key is the comma text
+// One key of the monthly averages: hundredths of the base currency (64 bits: a large book's sum over
+// its whole range is far beyond 32). Key is the comma text
 // "person(10) or 0,type,parent(10),category(10),name,"; the numeric fields carry the same key.
 struct TMonthIncExpEntry
 {
     QString Key;
-    qint32 Value = 0;
+    qint64 Value = 0;
     int PersonID = 0;   // 0 without grouping by person
     int CType = 0;
     int ParentID = 0;
@@ -108,7 +109,8 @@ public:
     void GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TReportSet &Set);
     // The monthly average per category key in hundredths of the base currency (not sorted), over
     // BeginDate to the end that AdjustedEndDate gives; the set keeps its own dates. Today 0 is the
-    // current date.
+    // current date. The accounts' parts are summed exactly in ten-thousandths (each converted and
+    // rounded to a ten-thousandth), and the key's sum is cut to hundredths once, then shared out.
     void GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet &Set, TDateTime Today = 0);
     // Fits EndDate to whole months for averaging, by the period preset (Today 0: the current date).
     void AdjustEndDate(TReportSet &Set, TDateTime Today = 0);

@@ -29,8 +29,17 @@ double TRateBook::Rate(int Object, int Measure)
         m_missing.insert(Object);
         return 1;
     }
-    if (!PriceMemory->IsRateKnown(Object, Measure))
-        m_missing.insert(PriceMemory->IsRateKnown(Object, BaseCurrencyId()) ? Measure : Object);
+    if (!PriceMemory->IsRateKnown(Object, Measure)) {
+        const bool objectKnown = PriceMemory->IsRateKnown(Object, BaseCurrencyId());
+        if (!objectKnown) {
+            // A holding that was never priced is worth what it was last dealt at.
+            if (const std::optional<TDealtPrice> dealt = m_dealtPrices.Of(Object)) {
+                m_dealt.insert(Object);
+                return dealt->PerUnit * Rate(dealt->Currency, Measure);
+            }
+        }
+        m_missing.insert(objectKnown ? Measure : Object);
+    }
     return PriceMemory->GetRate(Object, Measure);
 }
 
@@ -102,15 +111,64 @@ QString CurrencyName(int Id)
     return QString();
 }
 
-QString MissingRatesText(const QSet<int> &Missing)
+QString MissingRatesText(const QSet<int> &Missing, const QSet<int> &Dealt)
 {
-    QList<int> ids(Missing.cbegin(), Missing.cend());
-    std::sort(ids.begin(), ids.end());
-    QStringList names;
-    for (int id : ids)
-        names << CurrencyName(id);
-    return QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、"));
+    QSet<int> all = Missing;
+    all.unite(Dealt);
+    if (all.isEmpty())
+        return QString();
+    // Each object by its kind: a currency by its Chinese name, anything else by its own name (a
+    // security's code and name stand apart by the character 4).
+    struct Named
+    {
+        bool Currency = false;
+        QString Name;
+    };
+    QHash<int, Named> names;
+    QStringList ids;
+    for (int id : all)
+        ids << QString::number(id);
+    TLsQuery q;
+    if (q.OpenSQL(QStringLiteral("select a.TransObjID, a.ObjectTypeID, a.ObjName, b.ChineseName from TBStdTransObject as a "
+                                 "left join TBCurrency as b on b.TransObjID=a.TransObjID where a.TransObjID in (%1)")
+                      .arg(ids.join(QLatin1Char(','))),
+                  jet::FetchMode::ForwardOnly)) {
+        for (; !q.Eof(); q.Next()) {
+            Named n;
+            n.Currency = q.FieldByName(u"ObjectTypeID")->AsInteger() == 1;
+            n.Name = (n.Currency ? q.FieldByName(u"ChineseName")->AsString() : QString()).trimmed();
+            if (n.Name.isEmpty())
+                n.Name = q.FieldByName(u"ObjName")->AsString().replace(QChar(4), QLatin1Char(' ')).trimmed();
+            names.insert(q.FieldByName(u"TransObjID")->AsInteger(), n);
+        }
+    }
+    auto nameOf = [&](int Id) {
+        const QString name = names.value(Id).Name;
+        return name.isEmpty() ? QStringLiteral("编号%1").arg(Id) : name;
+    };
+    QStringList currencies, objects, dealt;
+    QList<int> sorted(all.cbegin(), all.cend());
+    std::sort(sorted.begin(), sorted.end());
+    for (int id : sorted) {
+        if (Dealt.contains(id))
+            dealt << nameOf(id);
+        else if (names.value(id).Currency)
+            currencies << nameOf(id);
+        else
+            objects << nameOf(id);
+    }
+    QStringList parts;
+    const QString sep = QStringLiteral("、");
+    if (!currencies.isEmpty())
+        parts << QStringLiteral("缺少汇率：") + currencies.join(sep);
+    if (!objects.isEmpty())
+        parts << QStringLiteral("缺少价格：") + objects.join(sep);
+    if (!dealt.isEmpty())
+        parts << QStringLiteral("按最近成交价计：") + dealt.join(sep);
+    return parts.join(QStringLiteral("；"));
 }
+
+QString MissingRatesText(const TRateBook &Rates) { return MissingRatesText(Rates.Missing(), Rates.Dealt()); }
 
 QString PersonName(int Id)
 {

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include "DealtPrice.h"
+
 class TReportSet;
 struct TBalanceRow;
 struct TBalanceRows;
@@ -18,7 +20,8 @@ namespace reports {
 double RoundAmount(double Value);
 
 // Prices and rates of the price cache for the asset reports; remembers every currency whose rate
-// into the wanted unit is not known, so that the report can say so under its figures.
+// into the wanted unit is not known, so that the report can say so under its figures. A security or
+// fund without any price is valued at its latest deal instead (remembered too, for the same note).
 class TRateBook
 {
 public:
@@ -28,10 +31,20 @@ public:
     double Convert(double Amount, int Object, int Measure) { return RoundAmount(Amount * Rate(Object, Measure)); }
     // The objects whose rate was missing, by ID.
     const QSet<int> &Missing() const { return m_missing; }
-    void Clear() { m_missing.clear(); }
+    // The holdings valued at their latest deal, by ID (MarkDealt: by a caller that priced one so).
+    const QSet<int> &Dealt() const { return m_dealt; }
+    void MarkDealt(int Object) { m_dealt.insert(Object); }
+    void Clear()
+    {
+        m_missing.clear();
+        m_dealt.clear();
+        m_dealtPrices = TDealtPrices();
+    }
 
 private:
     QSet<int> m_missing;
+    QSet<int> m_dealt;
+    TDealtPrices m_dealtPrices;
 };
 
 struct TAcctSum
@@ -68,9 +81,13 @@ bool FillAssetAccounts(TReportSet &Set, QHash<int, int> &OwnerOf);
 // The ChineseName of a currency, the Name of a person ("无" for 0).
 QString CurrencyName(int Id);
 QString PersonName(int Id);
-// "缺少汇率：" and the names of the currencies, in the order of their ids, that had no rate and were
-// counted at 1.
-QString MissingRatesText(const QSet<int> &Missing);
+// The note under a report whose figures used a stand-in price: "缺少汇率：" and the currencies without a
+// rate (counted at 1), "缺少价格：" and the other objects without a price (counted at 1), "按最近成交价计："
+// and the holdings valued at their latest deal, each part only when it names something, joined by
+// "；"; names in the order of the ids. Empty when nothing is named.
+QString MissingRatesText(const QSet<int> &Missing, const QSet<int> &Dealt = {});
+// The same note for everything Rates remembered.
+QString MissingRatesText(const TRateBook &Rates);
 // The base currency of the open book.
 int BaseCurrencyId();
 

@@ -1,8 +1,11 @@
 #include "HoldingsKit.h"
 
+#include "AssetSums.h"
+
 #include "tvDatetimePicker.h"
 
 #include "BusinessUT.h"
+#include "Currency.h"
 #include "DBAccess.h"
 
 #include <QComboBox>
@@ -56,9 +59,12 @@ QString TNameBook::Currency(int Id)
 
 QString PatternText(double Value, int Decimals)
 {
-    if (std::round(Value * std::pow(10.0, Decimals)) == 0)
-        return QStringLiteral("0");
-    return FormatAmount(Decimals, true, Value);
+    const QString text = FormatAmount(Decimals, true, Value);
+    // A value that rounds to nothing prints "0".
+    for (const QChar c : text)
+        if (c.isDigit() && c != QLatin1Char('0'))
+            return text;
+    return QStringLiteral("0");
 }
 
 QString ShortAmountText(double Value)
@@ -75,14 +81,12 @@ QString ShortAmountText(double Value)
 
 QString QuantityText(double Value)
 {
-    if (std::round(Value * 10000) == 0)
-        return QStringLiteral("0");
-    QString text = QString::number(std::round(Value * 10000) / 10000, 'f', 4);
+    QString text = Currency::fromDouble(Value).toString(4); // never "-0.0000"
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
-    return text;
+    return text.isEmpty() || text == QLatin1String("-") ? QStringLiteral("0") : text;
 }
 
 TReportRow MakeRow(const QList<TReportCell> &Cells, int Height)
@@ -120,18 +124,11 @@ TPeriodControls AddPeriodControls(QWidget *Parent, QHBoxLayout *Row, const QStri
     return c;
 }
 
-void AddMissingRatesRow(TReportDoc &Doc, const QSet<int> &Missing, TNameBook &Names)
+void AddMissingRatesRow(TReportDoc &Doc, const TRateBook &Rates)
 {
-    if (Missing.isEmpty())
-        return;
-    QList<int> ids(Missing.cbegin(), Missing.cend());
-    std::sort(ids.begin(), ids.end());
-    QStringList names;
-    for (int id : ids) {
-        const QString name = Names.Currency(id);
-        names << (name.isEmpty() ? Names.Object(id) : name);
-    }
-    Doc.AddRow(MakeRow({TextCell(QStringLiteral("缺少汇率：") + names.join(QStringLiteral("、")), 0, Doc.ContentWidth())}));
+    const QString note = MissingRatesText(Rates);
+    if (!note.isEmpty())
+        Doc.AddRow(MakeRow({TextCell(note, 0, Doc.ContentWidth())}));
 }
 
 QString PeriodText(TDateTime Begin, TDateTime End)

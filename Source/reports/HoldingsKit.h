@@ -18,6 +18,8 @@ class TLsDatetimePicker;
 
 namespace reports {
 
+class TRateBook;
+
 // Names by ID, each table read on first use: accounts (TBStdAcct.Name), objects (TBStdTransObject
 // .ObjName with the code separator removed) and currencies (TBCurrency.ChineseName).
 class TNameBook
@@ -54,8 +56,9 @@ struct TPeriodControls
 TPeriodControls AddPeriodControls(QWidget *Parent, QHBoxLayout *Row, const QStringList &Names,
                                   const QString &Between = QStringLiteral("至"));
 
-// Under the figures, "缺少汇率：" and the currencies whose rate was unknown; nothing when none.
-void AddMissingRatesRow(TReportDoc &Doc, const QSet<int> &Missing, TNameBook &Names);
+// Under the figures, the note of MissingRatesText on what was counted at a stand-in rate or price;
+// nothing when nothing was.
+void AddMissingRatesRow(TReportDoc &Doc, const TRateBook &Rates);
 
 // "从" Begin "到" End, the days as "yyyy-MM-dd".
 QString PeriodText(TDateTime Begin, TDateTime End);

@@ -21,6 +21,13 @@ TDateTime ReportToday()
     return source ? std::floor(source()) : jetdate::today();
 }
 
+bool RangeReversed(TDateTime Begin, TDateTime End) { return std::floor(Begin) > std::floor(End); }
+
+QString ReversedRangeText(bool Months)
+{
+    return Months ? QStringLiteral("开始月份不能晚于结束月份！") : QStringLiteral("开始日期不能晚于结束日期！");
+}
+
 } // namespace reports
 
 namespace {

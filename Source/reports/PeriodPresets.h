@@ -4,6 +4,8 @@
 // SetPeriodPickers into two date pickers without running their change handlers.
 #include "JetDate.h"
 
+#include <QString>
+
 #include <functional>
 
 class TLsDatetimePicker;
@@ -15,6 +17,11 @@ inline constexpr int PeriodThisMonth = 1;
 inline constexpr int PeriodCustom = 11;
 inline constexpr int PeriodToday = 12;
 inline constexpr int PeriodKinds = 13;
+
+// A range whose begin lies after its end (whole days compared): the pages and dialogs refuse it with
+// ReversedRangeText, "开始月份不能晚于结束月份！" for a range of months, else "开始日期不能晚于结束日期！".
+bool RangeReversed(TDateTime Begin, TDateTime End);
+QString ReversedRangeText(bool Months);
 
 // Where "today" comes from: the system date unless a test sets a source (empty: the system's again).
 std::function<TDateTime()> &ReportTodaySource();

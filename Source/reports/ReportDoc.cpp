@@ -1,4 +1,9 @@
 #include "ReportDoc.h"
+#include "ReportExport.h"
+
+#include "Currency.h"
+#include "DecimalRound.h"
+#include "MoneyText.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -44,27 +49,32 @@ QString FormatAmount(int Decimals, bool Thousands, double Value)
     if (Value == 0)
         return QStringLiteral("0.00");
     const int decimals = Decimals == -1 ? 0 : std::clamp(Decimals, 2, 5);
-    const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(std::abs(Value) * scale) / scale; // half away from zero
-    QString text = QString::number(rounded, 'f', decimals);
+    if (decimals <= 4) {
+        // The amount the double stands for (the book keeps ten-thousandths), rounded from that
+        // exact decimal: -4,367,616.9350 prints .94, however the binary value falls.
+        const Currency exact = Currency::fromDouble(Value);
+        return Thousands ? moneytext::Grouped(exact, decimals) : exact.toString(decimals);
+    }
+    // Five decimals go beyond the book's precision: the value's own digits, half away from zero.
+    const double steps = decimalround::halfUpSteps(std::abs(Value), decimals);
+    QString text = QString::number(steps / std::pow(10.0, decimals), 'f', decimals);
     if (Thousands) {
         const qsizetype dot = text.indexOf(QLatin1Char('.'));
-        const QString whole = dot < 0 ? text : text.left(dot);
-        text = groupThousands(whole) + (dot < 0 ? QString() : text.mid(dot));
+        text = groupThousands(text.left(dot)) + text.mid(dot);
     }
-    return Value < 0 && rounded != 0 ? QLatin1Char('-') + text : text;
+    return Value < 0 && steps != 0 ? QLatin1Char('-') + text : text;
 }
 
 QString RoundedText(double Value)
 {
     if (Value == 0)
         return QStringLiteral("0");
-    QString text = QString::number(std::round(Value * 100.0) / 100.0, 'f', 2);
+    QString text = Currency::fromDouble(Value).toString(2); // never "-0.00"
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return text;
 }
 
 TReportCell TextCell(const QString &Text, int Left, int Width, int Tag, Qt::Alignment Align, int FontSize)
@@ -221,6 +231,7 @@ QList<TPlacedMemo> TReportDoc::PageMemos(int Page)
             placed.Height = row.Height;
             placed.Align = cell.Align;
             placed.Border = cell.Border;
+            placed.Kind = TPlacedMemo::RowKind(p.Kind);
             memos << placed;
         }
     }
@@ -277,7 +288,26 @@ void TReportDoc::PaintPage(QPainter &Painter, int Page, double Scale)
 
 bool TReportDoc::Print(QPrinter *Printer, int FirstPainted, int LastPainted)
 {
+    return PrintSheets(Printer, [](int) { return true; },
+                       [&](int Page) { return Page >= FirstPainted && (LastPainted < 0 || Page <= LastPainted); });
+}
+
+bool TReportDoc::PrintPages(QPrinter *Printer, const QPageRanges &Pages)
+{
+    return PrintSheets(Printer, [&](int Page) { return Pages.isEmpty() || Pages.contains(Page + 1); },
+                       [](int) { return true; });
+}
+
+bool TReportDoc::PrintSheets(QPrinter *Printer, const std::function<bool(int)> &Include,
+                             const std::function<bool(int)> &Paint)
+{
     if (!Printer || PageCount() == 0)
+        return false;
+    QList<int> sheets;
+    for (int page = 0; page < PageCount(); ++page)
+        if (Include(page))
+            sheets << page;
+    if (sheets.isEmpty())
         return false;
     Printer->setDocName(Title);
     Printer->setPageSize(QPageSize(QPageSize::A4));
@@ -287,21 +317,17 @@ bool TReportDoc::Print(QPrinter *Printer, int FirstPainted, int LastPainted)
     if (!painter.begin(Printer))
         return false;
     const double scale = Printer->resolution() / 96.0;
-    for (int page = 0; page < PageCount(); ++page) {
-        if (page > 0 && !Printer->newPage())
+    bool first = true;
+    for (int page : std::as_const(sheets)) {
+        if (!first && !Printer->newPage())
             break;
-        if (page >= FirstPainted && (LastPainted < 0 || page <= LastPainted))
+        first = false;
+        if (Paint(page))
             PaintPage(painter, page, scale);
     }
     return painter.end();
 }
 
-bool TReportDoc::ExportPdf(const QString &FileName)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(FileName);
-    return Print(&printer);
-}
+bool TReportDoc::ExportPdf(const QString &FileName) { return ExportReportPdf(*this, FileName); }
 
 } // namespace reports

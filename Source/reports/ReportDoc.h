@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QDate>
 #include <QList>
+#include <QPageRanges>
 #include <QString>
 
 #include <functional>
@@ -66,16 +67,20 @@ struct TReportMemo
 // A visible memo of a laid-out page with its place (units, the page's top-left corner as origin).
 struct TPlacedMemo
 {
+    enum RowKind { PageHead, TitleRow, HeadRow, BodyRow };
     TReportMemo Memo;
     int Left = 0, Top = 0, Width = 0, Height = 0;
     Qt::Alignment Align;
     bool Border = false;
+    RowKind Kind = BodyRow; // the kind of row the memo belongs to
 };
 
 // "0.00" for 0; else the number with Decimals (2 to 5, more count as 5; -1 none) and thousands
-// separators when Thousands, rounded half away from zero.
+// separators when Thousands, rounded half away from zero from the exact decimal amount the value
+// stands for (its nearest ten-thousandth), never from its binary approximation. Every amount a
+// report prints is formatted here (or by moneytext::Grouped, which this uses).
 QString FormatAmount(int Decimals, bool Thousands, double Value);
-// "0" for 0, else the value rounded to two decimals in its shortest text.
+// "0" for 0, else the value rounded to two decimals (as FormatAmount rounds) in its shortest text.
 QString RoundedText(double Value);
 // A cell of text at Left, Width units wide.
 TReportCell TextCell(const QString &Text, int Left, int Width, int Tag = BandDetail,
@@ -122,10 +127,16 @@ public:
     // FirstPainted..LastPainted (-1: the last page) stay blank. False when the printer cannot be
     // painted on or there is no page.
     bool Print(QPrinter *Printer, int FirstPainted = 0, int LastPainted = -1);
-    // Print into a PDF file.
+    // Only the pages Pages names (numbered from 1; empty: every page) onto Printer, one sheet each.
+    // False as Print, and when Pages names no page of the document.
+    bool PrintPages(QPrinter *Printer, const QPageRanges &Pages);
+    // Print into a PDF file (mode 0600, as ExportReportPdf writes it).
     bool ExportPdf(const QString &FileName);
 
 private:
+    // The pages for which Include is true, each on its own sheet; those for which Paint is false
+    // stay blank.
+    bool PrintSheets(QPrinter *Printer, const std::function<bool(int)> &Include, const std::function<bool(int)> &Paint);
     struct Placed
     {
         int Kind; // 0 page header, 1 title, 2 head, 3 body

@@ -4,7 +4,16 @@
 
 #include "Gbk.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <climits>
+#include <filesystem>
 
 namespace reports {
 
@@ -50,6 +59,18 @@ QString EscapeHtml(const QString &Text)
     return out;
 }
 
+QString SheetSafeText(const QString &Text)
+{
+    static const QString starters = QStringLiteral("=+-@\t\r\n");
+    if (Text.isEmpty() || !starters.contains(Text.front()))
+        return Text;
+    // An amount as the reports print it ("-1,234.50", "-12%") stays a number the sheet can add up.
+    static const QRegularExpression amount(QStringLiteral("^-[0-9][0-9,]*(\\.[0-9]+)?%?$"));
+    if (amount.match(Text.trimmed()).hasMatch())
+        return Text;
+    return QChar(0x200B) + Text;
+}
+
 QString FontTag(const QColor &Color, int PointSize)
 {
     QString attributes;
@@ -77,9 +98,88 @@ QString FontTag(const QColor &Color, int PointSize)
     return attributes.isEmpty() ? QString() : QStringLiteral("<Font") + attributes + QLatin1Char('>');
 }
 
+namespace {
+
+// The columns of the sheet: the column headings of the document, left to right, or, for a document
+// without headings, every place a text of its rows starts at.
+struct TSheetColumns
+{
+    struct Span
+    {
+        int Left = 0, Right = 0;
+    };
+    QList<Span> Spans;
+
+    explicit TSheetColumns(TReportDoc &Doc)
+    {
+        QList<TPlacedMemo> heads, body;
+        for (int page = 0; page < Doc.PageCount() && heads.isEmpty(); ++page)
+            for (const TPlacedMemo &m : Doc.PageMemos(page)) {
+                if (m.Memo.Text.trimmed().isEmpty())
+                    continue; // a background strip
+                if (m.Kind == TPlacedMemo::HeadRow)
+                    heads << m;
+                else if (m.Kind == TPlacedMemo::BodyRow)
+                    body << m;
+            }
+        if (!heads.isEmpty()) {
+            std::sort(heads.begin(), heads.end(), [](const TPlacedMemo &a, const TPlacedMemo &b) { return a.Left < b.Left; });
+            for (const TPlacedMemo &m : std::as_const(heads))
+                if (Spans.isEmpty() || Spans.last().Left != m.Left)
+                    Spans << Span{m.Left, m.Left + m.Width};
+            return;
+        }
+        QList<int> lefts;
+        for (const TPlacedMemo &m : std::as_const(body))
+            if (!lefts.contains(m.Left))
+                lefts << m.Left;
+        std::sort(lefts.begin(), lefts.end());
+        for (int left : std::as_const(lefts))
+            Spans << Span{left, left};
+    }
+
+    // The column of a heading or body memo: the heading its text stands under (the point a reader
+    // aligns it by: its left edge, its right edge when right-aligned, its middle when centred), else
+    // the nearest one.
+    int ColumnOf(const TPlacedMemo &M) const
+    {
+        int at = M.Left;
+        if (M.Align & Qt::AlignRight)
+            at = M.Left + M.Width - 1;
+        else if (M.Align & Qt::AlignHCenter)
+            at = M.Left + M.Width / 2;
+        int best = 0;
+        int bestDistance = INT_MAX;
+        for (int c = 0; c < Spans.size(); ++c) {
+            const Span &s = Spans.at(c);
+            const int distance = at < s.Left ? s.Left - at : (at >= std::max(s.Right, s.Left + 1) ? at - s.Right + 1 : 0);
+            if (distance < bestDistance) {
+                best = c;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+};
+
+QString cellHtml(const TPlacedMemo &M)
+{
+    QString cell = QStringLiteral("<td>") + FontTag(M.Memo.FontColor, M.Memo.FontSize);
+    if (M.Memo.Italic)
+        cell += QStringLiteral("<i>");
+    if (M.Memo.Bold)
+        cell += QStringLiteral("<b>");
+    if (M.Memo.Underline)
+        cell += QStringLiteral("<u>");
+    return cell + EscapeHtml(SheetSafeText(M.Memo.Text)) + QStringLiteral("</td>");
+}
+
+} // namespace
+
 QByteArray ReportHtmlTable(TReportDoc &Doc)
 {
     QByteArray out = ReportExportHead();
+    const TSheetColumns columns(Doc);
     for (int page = 0; page < Doc.PageCount(); ++page) {
         const QList<TPlacedMemo> memos = Doc.PageMemos(page); // top to bottom, left to right per row
         int i = 0;
@@ -91,15 +191,28 @@ QByteArray ReportHtmlTable(TReportDoc &Doc)
             std::stable_sort(line.begin(), line.end(),
                              [](const TPlacedMemo &a, const TPlacedMemo &b) { return a.Left < b.Left; });
             QString row = QStringLiteral("<tr>");
-            for (const TPlacedMemo &m : line) {
-                row += QStringLiteral("<td>") + FontTag(m.Memo.FontColor, m.Memo.FontSize);
-                if (m.Memo.Italic)
-                    row += QStringLiteral("<i>");
-                if (m.Memo.Bold)
-                    row += QStringLiteral("<b>");
-                if (m.Memo.Underline)
-                    row += QStringLiteral("<u>");
-                row += EscapeHtml(m.Memo.Text) + QStringLiteral("</td>");
+            const bool tabular = !columns.Spans.isEmpty()
+                                 && (line.first().Kind == TPlacedMemo::HeadRow || line.first().Kind == TPlacedMemo::BodyRow);
+            if (!tabular) {
+                // Page heads and titles: their texts side by side from the first column.
+                for (const TPlacedMemo &m : std::as_const(line))
+                    row += cellHtml(m);
+            } else {
+                // Every text under its own heading; a text that is not there leaves its cell empty,
+                // so that the figures stay in their columns.
+                QList<QString> cells;
+                for (const TPlacedMemo &m : std::as_const(line)) {
+                    if (m.Memo.Text.trimmed().isEmpty())
+                        continue; // a background strip, not a cell of the sheet
+                    int c = columns.ColumnOf(m);
+                    while (c < cells.size() && !cells.at(c).isEmpty())
+                        ++c; // two texts under one heading: the second takes the next free cell
+                    while (cells.size() <= c)
+                        cells << QString();
+                    cells[c] = cellHtml(m);
+                }
+                for (const QString &cell : std::as_const(cells))
+                    row += cell.isEmpty() ? QStringLiteral("<td></td>") : cell;
             }
             row += QStringLiteral("</tr>\r\n");
             out += EncodeGbkHtml(row);
@@ -116,18 +229,64 @@ bool ExportReportFile(TReportDoc &Doc, const QString &FileName)
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The temporary file may take an older file's mode: the user's alone before anything is written.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     file.write(ReportHtmlTable(Doc));
     return file.commit();
 }
 
-QString ExportFileName(const QString &Title, const QDate &Today)
+bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Printer)> &Paint)
+{
+    if (FileName.isEmpty())
+        return false;
+    const QFileInfo target(FileName);
+    // Made with mode 0600 beside the target; the printer writes into it and keeps its mode.
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".pdfXXXXXX")));
+    if (!temp.open())
+        return false;
+    temp.close();
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temp.fileName());
+        if (!Paint(printer))
+            return false;
+    }
+    if (QFileInfo(temp.fileName()).size() == 0)
+        return false;
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
+                            QFile::encodeName(target.absoluteFilePath()).toStdString(), error);
+    if (error)
+        return false;
+    temp.setAutoRemove(false); // renamed: nothing left to remove
+    return QFile::setPermissions(target.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool ExportReportPdf(TReportDoc &Doc, const QString &FileName)
+{
+    return WritePdfFile(FileName, [&Doc](QPrinter &Printer) { return Doc.Print(&Printer); });
+}
+
+QString ReportFilesFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QString ExportFileName(const QString &Title, const QDate &Today, const QString &Suffix)
 {
     QString name = Title;
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
     for (QChar &c : name)
         if (forbidden.contains(c) || c.unicode() < 32)
             c = QLatin1Char('_');
-    return name + QLatin1Char('_') + Today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xls");
+    return name + QLatin1Char('_') + Today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('.') + Suffix;
 }
 
 } // namespace reports

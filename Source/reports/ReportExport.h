@@ -8,6 +8,10 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
+class QPrinter;
+
 namespace reports {
 
 class TReportDoc;
@@ -18,16 +22,29 @@ QByteArray ReportExportHead();
 QByteArray EncodeGbkHtml(const QString &Text);
 // "&", "<" and ">" as entities.
 QString EscapeHtml(const QString &Text);
+// A text as the sheet may read it: a text that a spreadsheet would take for a formula (it begins with
+// "=", "+", "-", "@", a tab, CR or LF) gets U+200B in front; an amount ("-1,234.50") stays as it is.
+// Names and memos come from imports, market replies and bank statements.
+QString SheetSafeText(const QString &Text);
 // The font tag of a memo: Color when the colour is neither white nor none, Size when the point size
 // is outside 10..13 (6-7: 1, 8-9: 2, 14-17: 4, 18-23: 5, 24-35: 6, others 7); empty when neither.
 QString FontTag(const QColor &Color, int PointSize);
 // The whole file's bytes for the document's pages as they print.
 QByteArray ReportHtmlTable(TReportDoc &Doc);
 // Writes the file through a temporary file renamed over the target; false when it cannot be written
-// (an older file of that name then stays as it was).
+// (an older file of that name then stays as it was). The file is the user's alone (mode 0600): a
+// report holds the household's accounts and amounts.
 bool ExportReportFile(TReportDoc &Doc, const QString &FileName);
-// The proposed name: Title, "_", the date as yyyy-mm-dd, ".xls"; characters a file name cannot hold
-// become "_".
-QString ExportFileName(const QString &Title, const QDate &Today);
+// A PDF file painted by Paint on a high-resolution PDF printer, written the same way (a temporary
+// file of mode 0600 renamed over the target); false when Paint fails or the file cannot be written.
+bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Printer)> &Paint);
+// The document's pages as they print, into a PDF file through WritePdfFile.
+bool ExportReportPdf(TReportDoc &Doc, const QString &FileName);
+// The folder the save dialogs of the reports start in: the user's documents folder, or the home
+// folder when there is none.
+QString ReportFilesFolder();
+// The proposed name: Title, "_", the date as yyyy-mm-dd, "." and Suffix ("xls" unless given);
+// characters a file name cannot hold become "_".
+QString ExportFileName(const QString &Title, const QDate &Today, const QString &Suffix = QStringLiteral("xls"));
 
 } // namespace reports

@@ -8,6 +8,7 @@
 #include "FileChooser.h"
 #include "LsChart.h"
 #include "MainCtrl.h"
+#include "PageHost.h"
 #include "PrintGR.h"
 
 #include "DBAccess.h"
@@ -18,12 +19,15 @@
 #include "tvUtils.h"
 
 #include <QActionGroup>
+#include <QDir>
+#include <QPageRanges>
 #include <QApplication>
 #include <QBarSet>
 #include <QChart>
 #include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGraphicsView>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -56,6 +60,7 @@ QString CurrentBookFileName() { return CurrentConnection ? CurrentConnection->Ge
 namespace {
 
 const QString NoRecordText = QStringLiteral("本次查询没有记录！");
+const QString BuildFailedText = QStringLiteral("报表没有生成：读取或整理数据时出错，详情已记入错误日志。");
 const QString ZoomSection = QStringLiteral("ReportZoom");
 constexpr int DefaultZoom = 98;
 
@@ -251,6 +256,7 @@ void TReportFormFm::CreateReport()
     RzTabControl->setVisible(HasChart);
     lbRPTCaption->setText(windowTitle());
     lbRPTCaption->adjustSize();
+    SettingsLoaded();
 }
 
 void TReportFormFm::LoadReportSettings()
@@ -264,6 +270,9 @@ void TReportFormFm::LoadReportSettings()
         SetDefaultOptions();
     };
     defaults();
+    // A stored range that ends before it begins cannot be built: the page's own period stands for it.
+    const int defaultPreset = ReportSet->DateSectIndex;
+    const TDateTime defaultBegin = ReportSet->GetBeginDate(), defaultEnd = ReportSet->GetEndDate();
     TLsIniFile *ini = ReportSet->GetIniFile();
     if (!ini->FileName.isEmpty() && QFileInfo::exists(ini->FileName) && ini->ReadSectionLines(ReportSet->Section) > 0) {
         try {
@@ -274,6 +283,11 @@ void TReportFormFm::LoadReportSettings()
             ReportSet = std::make_unique<TReportSet>();
             defaults();
         }
+    }
+    if (ReportSet->DateSectIndex == PeriodCustom && RangeReversed(ReportSet->GetBeginDate(), ReportSet->GetEndDate())) {
+        ReportSet->DateSectIndex = defaultPreset;
+        ReportSet->SetBeginDate(defaultBegin);
+        ReportSet->SetEndDate(defaultEnd);
     }
     const int index = ReportSet->ReportIndex;
     if (index >= 0 && index < int(ReportTitles.size()))
@@ -356,6 +370,34 @@ void TReportFormFm::ApplyTheme()
     PnSimpleCustom->setPalette(p);
     RzTabControl->setStyleSheet(QStringLiteral("QTabBar::tab:selected{background:%1}")
                                     .arg(ToQColor(CurrentScheme().ReportForm.ToolbarColor).name()));
+}
+
+void TReportFormFm::ThemeBorders(std::initializer_list<QWidget *> Panels)
+{
+    const QString colour = ToQColor(CurrentScheme().ChildForm.BGColor).name();
+    for (QWidget *panel : Panels) {
+        if (!panel)
+            continue;
+        panel->setAttribute(Qt::WA_StyledBackground, true);
+        if (qobject_cast<QGroupBox *>(panel))
+            // A group box keeps its caption above the border, clear of it.
+            panel->setStyleSheet(QStringLiteral("QGroupBox#%1{border:2px solid %2;margin-top:1.4em;padding-top:2px}"
+                                                "QGroupBox#%1::title{subcontrol-origin:margin;left:8px;padding:0 3px}")
+                                     .arg(panel->objectName(), colour));
+        else
+            panel->setStyleSheet(QStringLiteral("#%1{border:2px solid %2}").arg(panel->objectName(), colour));
+    }
+}
+
+void TReportFormFm::ThemeCharts(std::initializer_list<TLsChart *> Charts)
+{
+    const QColor back = ToQColor(CurrentScheme().ChildForm.ChartColor);
+    for (TLsChart *chart : Charts) {
+        if (!chart)
+            continue;
+        chart->setBackgroundBrush(back);
+        chart->chart()->setBackgroundBrush(back);
+    }
 }
 
 void TReportFormFm::FormatCell(TReportMemo &View, const TReportFontEX &Style, const QString &Text)
@@ -495,32 +537,51 @@ int TReportFormFm::ReadStoredZoom() const
 
 void TReportFormFm::RefreshActiveTab()
 {
-    if (PageControl->currentIndex() == 1) {
-        BuildChart();
-        HookChart(GetPieSeries());
-        HookChart(GetSecondSeries());
-    } else {
-        BuildReport();
+    m_buildFailed = false;
+    try {
+        if (PageControl->currentIndex() == 1) {
+            BuildChart();
+            HookChart(GetPieSeries());
+            HookChart(GetSecondSeries());
+        } else {
+            BuildReport();
+        }
+    } catch (const std::exception &e) {
+        // Whatever broke, the user reads Chinese and the log keeps the details.
+        TErrProcess::WriteExceptionLog(e, QStringLiteral("生成报表 ") + ReportClassName());
+        m_buildFailed = true;
+        Report.Clear();
+        ReportView->updatePreview();
+        m_hasData = false;
+        if (MainCtrl)
+            MainCtrl->UpdateCanPrint();
+        ShowMsgBox(BuildFailedText);
     }
+}
+
+bool TReportFormFm::PeriodAccepted()
+{
+    if (!ReportSet || ReportSet->DateSectIndex != PeriodCustom
+        || !RangeReversed(ReportSet->GetBeginDate(), ReportSet->GetEndDate()))
+        return true;
+    ShowMsgBox(ReversedRangeText(false));
+    return false;
 }
 
 void TReportFormFm::RebuildWithWarning()
 {
+    if (!PeriodAccepted())
+        return;
     m_hasData = true;
     {
         WaitCursor wait;
         Sprefurbish->setEnabled(false);
-        try {
-            RefreshActiveTab();
-        } catch (...) {
-            Sprefurbish->setEnabled(true);
-            throw;
-        }
+        RefreshActiveTab();
         Sprefurbish->setEnabled(true);
     }
     if (MainCtrl)
         MainCtrl->UpdateCanPrint();
-    if (!m_hasData)
+    if (!m_hasData && !m_buildFailed)
         ShowMsgBox(NoRecordText);
 }
 
@@ -541,12 +602,8 @@ void TReportFormFm::RzTabControlChange(int Index)
     PageControl->setCurrentIndex(Index == 1 ? 1 : 0);
     if (MainCtrl)
         MainCtrl->UpdateCanPrint();
-    try {
+    if (PeriodAccepted())
         RefreshActiveTab();
-    } catch (...) {
-        RzTabControl->setEnabled(true);
-        throw;
-    }
     RzTabControl->setEnabled(true);
     UpdateTabButtons();
 }
@@ -624,20 +681,16 @@ void TReportFormFm::Timer1Timer()
 
 void TReportFormFm::Timer2Timer()
 {
-    TLsChart *chart = GetPieSeries();
-    if (!chart || !chart->chart())
-        return;
-    for (QAbstractSeries *s : chart->chart()->series())
-        if (auto *pie = qobject_cast<QPieSeries *>(s); pie && pie->count() > 0) {
-            pie->setPieStartAngle(pie->pieStartAngle() + 1);
-            pie->setPieEndAngle(pie->pieEndAngle() + 1);
-        }
+    if (TLsChart *chart = GetPieSeries())
+        chart->RotatePie(1);
 }
 
 void TReportFormFm::HookChart(TLsChart *Chart)
 {
     if (!Chart || !Chart->chart())
         return;
+    if (Chart == GetPieSeries())
+        Chart->viewport()->installEventFilter(this); // its right click turns it (once: a filter is kept once)
     auto hand = [Chart](bool On) {
         if (On)
             Chart->setCursor(Qt::PointingHandCursor);
@@ -670,6 +723,17 @@ void TReportFormFm::HookChart(TLsChart *Chart)
 
 bool TReportFormFm::eventFilter(QObject *watched, QEvent *event)
 {
+    // A right click on the page's pie starts or stops its turning.
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        TLsChart *pie = GetPieSeries();
+        if (pie && watched == pie->viewport()) {
+            if (Timer2->isActive())
+                Timer2->stop();
+            else
+                Timer2->start();
+            return true;
+        }
+    }
     if (m_previewView && (watched == m_previewView || watched == m_previewView->viewport())) {
         switch (event->type()) {
         case QEvent::Resize:
@@ -737,7 +801,7 @@ bool TReportFormFm::HandleMessage(win::WindowMessageEvent &Message)
 {
     switch (Message.msg()) {
     case UM_SHOWNODATA:
-        if (!m_hasData)
+        if (!m_hasData && !m_buildFailed)
             ShowMsgBox(NoRecordText);
         return true;
     case UM_REBUILDREPORT:
@@ -768,6 +832,70 @@ void TReportFormFm::sbtnPrintClick()
         Print();
 }
 
+struct TReportFormFm::TChartPdf
+{
+    QPrinter *Printer = nullptr;
+    QPainter Painter;
+    int Sheets = 0;
+    bool Failed = false;
+};
+
+void TReportFormFm::Print()
+{
+    if (!InstalledPrinters().isEmpty()) {
+        TChildForm::Print();
+        return;
+    }
+    // No printer at all: a PDF file of what the page would print.
+    TFileChoice choice;
+    choice.Save = true;
+    choice.Title = QStringLiteral("打印到PDF文件");
+    choice.Filter = QStringLiteral("PDF文件(*.pdf)");
+    choice.DefaultSuffix = QStringLiteral("pdf");
+    choice.Folder = QDir(ReportFilesFolder()).filePath(ExportFileName(GetTitle(), jetdate::toDate(ReportToday()),
+                                                                       QStringLiteral("pdf")));
+    QString chosen = ChooseFile(choice);
+    if (chosen.isEmpty())
+        return;
+    if (QFileInfo(chosen).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        chosen += QStringLiteral(".pdf");
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = PrintToPdfFile(chosen);
+    }
+    if (written)
+        ShowMsgBox(QStringLiteral("没有安装打印机，已打印到PDF文件：") + QDir::toNativeSeparators(chosen), QString(),
+                   MB_ICONINFORMATION);
+    else
+        ShowMsgBox(QStringLiteral("PDF文件没有写入：") + QDir::toNativeSeparators(chosen));
+}
+
+bool TReportFormFm::PrintToPdfFile(const QString &FileName)
+{
+    if (PageControl->currentIndex() != 1) {
+        if (Report.IsEmpty() || Report.PageCount() == 0)
+            return false;
+        Report.Formatter = [this](TReportMemo &Memo) { ReportBeforePrint(Memo); };
+        return ExportReportPdf(Report, FileName);
+    }
+    return WritePdfFile(FileName, [this](QPrinter &Printer) {
+        TChartPdf pdf;
+        pdf.Printer = &Printer;
+        Printer.setPageOrientation(QPageLayout::Landscape);
+        m_chartPdf = &pdf;
+        try {
+            PrintChart();
+        } catch (...) {
+            m_chartPdf = nullptr;
+            throw;
+        }
+        m_chartPdf = nullptr;
+        const bool painted = pdf.Painter.isActive() ? pdf.Painter.end() : false;
+        return painted && pdf.Sheets > 0 && !pdf.Failed;
+    });
+}
+
 void TReportFormFm::PrintPage()
 {
     if (PageControl->currentIndex() == 1)
@@ -778,9 +906,25 @@ void TReportFormFm::PrintPage()
 
 void TReportFormFm::PrintReport()
 {
-    if (Report.IsEmpty() || Report.PageCount() == 0 || !ConfirmPrint())
+    if (Report.IsEmpty() || Report.PageCount() == 0)
         return;
-    Report.Print(Printer());
+    QPrinter *printer = Printer();
+    // The program's printer is shared: a page range chosen for an earlier print does not carry over.
+    printer->setPrintRange(QPrinter::AllPages);
+    printer->setPageRanges(QPageRanges());
+    if (!ConfirmPrint())
+        return;
+    QPageRanges pages;
+    if (printer->printRange() == QPrinter::PageRange)
+        pages = printer->pageRanges();
+    else if (printer->printRange() == QPrinter::CurrentPage)
+        pages.addPage(std::max(1, ReportView->currentPage()));
+    if (printer->printRange() != QPrinter::AllPages && (pages.isEmpty() || pages.firstPage() > Report.PageCount())) {
+        ShowMsgBox(QStringLiteral("所选页码超出报表的页数（共%1页），没有打印。").arg(Report.PageCount()));
+        return;
+    }
+    if (!Report.PrintPages(printer, pages))
+        ShowErrorBox(QStringLiteral("打印机没有正确安装，系统将无法打印！"), QStringLiteral("E_00401"));
 }
 
 bool TReportFormFm::PrintChartTitled(TLsChart *Chart, const QString &Title)
@@ -791,16 +935,35 @@ bool TReportFormFm::PrintChartTitled(TLsChart *Chart, const QString &Title)
     Chart->SetTitle(Title.toHtmlEscaped());
     if (QGraphicsLayout *layout = Chart->chart()->layout())
         layout->activate(); // the title takes its place before the chart is drawn
-    QPrinter *printer = Printer();
-    printer->setPageOrientation(QPageLayout::Landscape);
-    printer->setDocName(Title);
-    bool printed = false;
-    QPainter painter;
-    if (painter.begin(printer)) {
-        const QRect page = painter.viewport();
+    auto render = [&](QPainter &Painter) {
+        const QRect page = Painter.viewport();
         const QSize size = Chart->size().scaled(page.size(), Qt::KeepAspectRatio);
-        Chart->render(&painter, QRectF(QPointF(page.x() + (page.width() - size.width()) / 2.0, page.y()), size));
-        printed = painter.end();
+        Chart->render(&Painter, QRectF(QPointF(page.x() + (page.width() - size.width()) / 2.0, page.y()), size));
+    };
+    bool printed = false;
+    if (TChartPdf *pdf = m_chartPdf) {
+        // Printing to a PDF file: every chart of the page onto its own sheet of the one file.
+        if (pdf->Sheets == 0) {
+            pdf->Printer->setDocName(Title);
+            printed = pdf->Painter.begin(pdf->Printer);
+        } else {
+            printed = pdf->Printer->newPage();
+        }
+        if (printed) {
+            render(pdf->Painter);
+            ++pdf->Sheets;
+        } else {
+            pdf->Failed = true;
+        }
+    } else {
+        QPrinter *printer = Printer();
+        printer->setPageOrientation(QPageLayout::Landscape);
+        printer->setDocName(Title);
+        QPainter painter;
+        if (painter.begin(printer)) {
+            render(painter);
+            printed = painter.end();
+        }
     }
     Chart->SetTitle(before);
     if (QGraphicsLayout *layout = Chart->chart()->layout())
@@ -811,6 +974,8 @@ bool TReportFormFm::PrintChartTitled(TLsChart *Chart, const QString &Title)
 bool TReportFormFm::ExportToFile(const QString &FileName)
 {
     Report.Formatter = [this](TReportMemo &Memo) { ReportBeforePrint(Memo); };
+    if (QFileInfo(FileName).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        return ExportReportPdf(Report, FileName);
     return ExportReportFile(Report, FileName);
 }
 
@@ -821,14 +986,21 @@ void TReportFormFm::sbtnExportToExcelClick()
     TFileChoice choice;
     choice.Save = true;
     choice.Title = QStringLiteral("导出文件");
-    choice.Filter = QStringLiteral("Excel文件(*.xls)");
+    choice.Filter = QStringLiteral("Excel文件(*.xls);;PDF文件(*.pdf)");
     choice.DefaultSuffix = QStringLiteral("xls");
-    choice.Folder = ExportFileName(GetTitle(), jetdate::toDate(ReportToday())); // the proposed name
+    // The proposed name in the user's documents folder.
+    choice.Folder = QDir(ReportFilesFolder()).filePath(ExportFileName(GetTitle(), jetdate::toDate(ReportToday())));
     const QString chosen = ChooseFile(choice);
     if (chosen.isEmpty())
         return;
-    WaitCursor wait;
-    if (!ExportToFile(chosen))
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = ExportToFile(chosen);
+    }
+    if (written)
+        ShowMsgBox(QStringLiteral("报表已导出到：") + QDir::toNativeSeparators(chosen), QString(), MB_ICONINFORMATION);
+    else
         ShowMsgBox(QStringLiteral("导出文件失败，文件没有写入：") + chosen);
 }
 

@@ -21,6 +21,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 
 class QHBoxLayout;
@@ -74,6 +75,9 @@ public:
     void RefreshData() override;
     QString GetTitle() override;
     void ApplyTheme() override;
+    // With a printer: the page base's print. On a machine without any printer the page goes into a
+    // PDF file the user names instead (a save dialog in the documents folder).
+    void Print() override;
 
     // What a page implements.
     virtual void SetDefaultOptions() = 0;
@@ -88,7 +92,8 @@ public:
     virtual TLsChart *GetPieSeries() { return nullptr; }
     // The page's second chart, or null.
     virtual TLsChart *GetSecondSeries() { return nullptr; }
-    // Prints the report tab when the report has a page: print dialog, then every page.
+    // Prints the report tab when the report has a page: print dialog, then the pages it chose. A
+    // printer that cannot be printed on is reported (E_00401).
     virtual void PrintReport();
     // Prints the chart tab. Base: nothing.
     virtual void PrintChart() {}
@@ -99,8 +104,13 @@ public:
     int ZoomSize() const { return m_zoomSize; }
     // Values outside 10..500 are ignored; otherwise applied to the preview and stored.
     void SetZoomSize(int Value);
-    // BuildChart on the chart tab, else BuildReport.
+    // BuildChart on the chart tab, else BuildReport. A build that fails is logged and said in Chinese
+    // ("报表没有生成…"): no exception text reaches the user; the page then shows nothing.
     void RefreshActiveTab();
+    // Whether the period the page is about to build is one it can: a range that begins after it
+    // ends is refused with a warning (false). Base: the set's custom range; pages with a period frame
+    // of their own check the frame.
+    virtual bool PeriodAccepted();
     // The style of Tag ("1".."6") through FormatCell; other tags leave the memo alone.
     void ApplyBandStyle(TReportMemo &View, int Tag, const QString &Text, const TReportTypeSet &TypeSet);
     // Lays Report out and shows it in the preview (page 1).
@@ -120,8 +130,12 @@ public:
     int PreviewPaintedFirst() const { return m_paintedFirst; }
     int PreviewPaintedLast() const { return m_paintedLast; }
 
-    // Exports the report to FileName (no dialog); false when it could not be written.
+    // Exports the report to FileName (no dialog): a PDF file when its name ends in ".pdf", else the
+    // spreadsheet table; false when it could not be written.
     bool ExportToFile(const QString &FileName);
+    // The visible tab into the PDF file FileName without a dialog (the report's pages, or every
+    // chart PrintChart prints, one a sheet); false when nothing could be written.
+    bool PrintToPdfFile(const QString &FileName);
 
     // The handlers of the page's controls.
     void SprefurbishClick();
@@ -171,6 +185,13 @@ protected:
 
     // The settings of the page: the defaults, then the stored section, then the period's dates.
     void LoadReportSettings();
+    // Called once the creation steps have read the page's settings. Base: nothing.
+    virtual void SettingsLoaded() {}
+    // For the pages' ApplyTheme: panels bordered in the page colour of the colour scheme, and charts
+    // drawn on its chart colour (null entries are skipped: the base applies the theme before a page
+    // has made its charts).
+    void ThemeBorders(std::initializer_list<QWidget *> Panels);
+    void ThemeCharts(std::initializer_list<TLsChart *> Charts);
 
 private:
     void BuildControls();
@@ -198,6 +219,10 @@ private:
     bool m_previewAtTop = false;
     QGraphicsView *m_previewView = nullptr; // the preview's own view
     bool m_hasData = true;
+    bool m_buildFailed = false; // the last build ended in an error the user was told of
+    // While PrintToPdfFile prints the chart tab: the one PDF every chart goes into.
+    struct TChartPdf;
+    TChartPdf *m_chartPdf = nullptr;
     int m_zoomSize = 98;
     int m_zoomRepeat = 0; // the step Timer1 repeats: -2, 2 or 0
     std::unique_ptr<QPrinter> m_previewPrinter;

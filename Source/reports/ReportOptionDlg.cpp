@@ -889,6 +889,17 @@ void TReportOptionDlgFm::btnOkClick()
         !CheckAmount(RzCheckBox2, edAcctmax, QStringLiteral("账户余额小于")))
         return;
     TReportSet &s = m_set;
+    // A period that ends before it begins is refused; nothing is stored and the dialog stays.
+    if (s.MonthSelect ? MonthSel->RangeReversed() : RangeReversed(edBeginDate->Date(), edEndDate->Date())) {
+        PageControl1->setCurrentWidget(TabDisplay);
+        if (s.MonthSelect) {
+            MonthSel->AcceptRange();
+        } else {
+            ShowMsgBox(ReversedRangeText(false));
+            edBeginDate->setFocus();
+        }
+        return;
+    }
     if (s.MonthSelect) {
         s.DateSectIndex = MonthSel->GetPresetIndex();
         s.SetBeginDate(MonthSel->GetRangeBegin());

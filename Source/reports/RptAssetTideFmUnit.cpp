@@ -1,5 +1,7 @@
 #include "RptAssetTideFmUnit.h"
 
+#include "ColorUnit.h"
+
 #include "AssetSums.h"
 #include "PeriodPresets.h"
 #include "TrendChartBand.h"
@@ -8,6 +10,7 @@
 #include "ChartSidePanel.h"
 #include "LsChart.h"
 
+#include "Currency.h"
 #include "DBAccess.h"
 #include "ReportSet.h"
 #include "Statistic.h"
@@ -29,7 +32,8 @@ namespace reports {
 
 namespace {
 
-QString figure(double Value) { return QString::number(Value, 'f', 2); }
+// "0.00": the value's exact decimal amount, rounded as every printed amount is.
+QString figure(double Value) { return Currency::fromDouble(Value).toString(2); }
 
 qint64 roundRaw(double TenThousandths) { return qint64(std::llround(TenThousandths)); }
 
@@ -67,6 +71,7 @@ TRptAssetTideFm::TRptAssetTideFm(QWidget *parent)
     connect(btnChartUp, &QToolButton::clicked, this, &TRptAssetTideFm::btnChartUpClick);
     connect(btnChartDown, &QToolButton::clicked, this, &TRptAssetTideFm::btnChartDownClick);
     connect(sbOption, &QToolButton::pressed, this, &TRptAssetTideFm::TakeFramePeriod);
+    ApplyTheme(); // the base applied it before the page made its panels and charts
 }
 
 TRptAssetTideFm::~TRptAssetTideFm() = default;
@@ -120,8 +125,16 @@ void TRptAssetTideFm::OptionsChanged()
     ReportDateSelOption->SelectPreset(std::max(0, int(s.DateSectIndex)));
 }
 
+bool TRptAssetTideFm::PeriodAccepted()
+{
+    return ReportDateSelOption->AcceptRange() && TReportFormFm::PeriodAccepted();
+}
+
 void TRptAssetTideFm::TakeFramePeriod()
 {
+    // A range that runs backwards is refused on refresh; the set keeps the period it had.
+    if (ReportDateSelOption->RangeReversed())
+        return;
     LoadFrame();
     TReportSet &s = *ReportSet;
     const int preset = ReportDateSelOption->GetPresetIndex();
@@ -158,7 +171,11 @@ void TRptAssetTideFm::RefreshData()
     lbRPTCaption->adjustSize();
 }
 
-void TRptAssetTideFm::ApplyTheme() { TReportFormFm::ApplyTheme(); }
+void TRptAssetTideFm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    ThemeBorders({pnlBar});
+}
 
 double TRptAssetTideFm::RateOf(int From, int To)
 {
@@ -180,7 +197,7 @@ double TRptAssetTideFm::PriceAt(int Object, int Type, int Currency, TDateTime Da
         TLsQuery q;
         QString sql;
         if (Type == 3)
-            sql = QStringLiteral("select a.TransObjID as ObjectID,a.SecuType,b.Price,b.ObjectQuant,b.PriceDate from TBSecurities  as a, TBSecuPrice as B  "
+            sql = QStringLiteral("select a.TransObjID as ObjectID,b.Price,b.ObjectQuant,b.PriceDate from TBSecurities  as a, TBSecuPrice as B  "
                                  "where b.SecuCode=a.SecuCode and B.ObjType = 3 and a.TransObjID = %1 order by b.PriceDate");
         else if (Type == 4)
             sql = QStringLiteral("select a.TransObjID as ObjectID,b.Price,b.ObjectQuant,b.PriceDate from TBOpenFund  as a, TBSecuPrice as B  "
@@ -194,11 +211,10 @@ double TRptAssetTideFm::PriceAt(int Object, int Type, int Currency, TDateTime Da
                 const double units = q.FieldByName(u"ObjectQuant")->AsFloat();
                 if (units == 0)
                     continue; // no price can be read from it
-                double price =
+                // The price of one unit: a listed bond's row is quoted per 100 of face value and
+                // says so with ObjectQuant 100, as every writer of prices stores it.
+                const double price =
                     (Type == 3 || Type == 4 ? q.FieldByName(u"Price")->AsFloat() : q.FieldByName(u"MessureQuant")->AsFloat()) / units;
-                // Exchange bonds (security types 3 and 4) are quoted per 100 of face value.
-                if (const int secuType = Type == 3 ? q.FieldByName(u"SecuType")->AsInteger() : 0; secuType == 3 || secuType == 4)
-                    price /= 100;
                 if (Type != 3 && Type != 4)
                     history.MeasureCurrency = q.FieldByName(u"MessureObjectID")->AsInteger();
                 history.Points << TPricePoint{std::floor(q.FieldByName(u"PriceDate")->AsDateTime()), price};
@@ -210,12 +226,38 @@ double TRptAssetTideFm::PriceAt(int Object, int Type, int Currency, TDateTime Da
     const QList<TPricePoint> &points = it->Points;
     auto after = std::upper_bound(points.begin(), points.end(), Day,
                                   [](TDateTime D, const TPricePoint &P) { return D < P.Date; });
-    if (after == points.begin())
-        return 0;
+    if (after == points.begin()) {
+        // A security or fund not yet priced then is worth what it was last dealt at by then.
+        if (Type != 3 && Type != 4)
+            return 0;
+        if (!it->DealsRead) {
+            it->DealsRead = true;
+            it->Deals = DealtPriceHistory(Object);
+        }
+        const QList<TDealtPrice> &deals = it->Deals;
+        auto dealtAfter = std::upper_bound(deals.begin(), deals.end(), Day,
+                                           [](TDateTime D, const TDealtPrice &P) { return D < std::floor(P.Date); });
+        if (dealtAfter == deals.begin())
+            return 0;
+        m_rateBook.MarkDealt(Object);
+        return std::prev(dealtAfter)->PerUnit * RateOf(std::prev(dealtAfter)->Currency, Currency);
+    }
     const double price = std::prev(after)->Price;
     if (Type == 3 || Type == 4)
         return price;
     return price * RateOf(it->MeasureCurrency, Currency);
+}
+
+std::optional<QDate> TRptAssetTideFm::FirstTransactionDay()
+{
+    TLsQuery q;
+    if (!q.OpenSQL(QStringLiteral("select min(TDate) as D from TBTransaction"), jet::FetchMode::ForwardOnly) || q.Eof()
+        || q.FieldByName(u"D")->IsNull())
+        return std::nullopt;
+    const QDate first = jetdate::toDate(q.FieldByName(u"D")->AsDateTime());
+    if (!first.isValid())
+        return std::nullopt;
+    return first;
 }
 
 void TRptAssetTideFm::BuildChart()
@@ -232,18 +274,23 @@ void TRptAssetTideFm::BuildChart()
     m_rateBook.Clear();
 
     TReportSet &s = *ReportSet;
-    TDateTime first = 0, last = 0;
-    GetPeriodDates(0, first, last); // the book's first transaction
-    TStatistic statistic;
+    // The chart starts at the book's first transaction: months before it hold nothing, and a book
+    // without transactions draws no month at all.
+    const std::optional<QDate> firstDay = FirstTransactionDay();
     std::vector<TMonthBalanceRow> rows;
-    statistic.GetMonthBalances(s, first, rows);
-
-    // The months of the range.
     QStringList keys;
-    const QDate begin = jetdate::toDate(s.GetBeginDate()), end = jetdate::toDate(s.GetEndDate());
-    const int count = (end.year() - begin.year()) * 12 + end.month() - begin.month() + 1;
-    for (int m = 0; m < count; ++m)
-        keys << monthKey(QDate(begin.year(), begin.month(), 1).addMonths(m));
+    if (firstDay) {
+        TStatistic statistic;
+        statistic.GetMonthBalances(s, jetdate::fromDate(*firstDay), rows);
+        // The months of the range from the first transaction's month on (none when the range ends
+        // before it begins).
+        const QDate asked = jetdate::toDate(s.GetBeginDate()), end = jetdate::toDate(s.GetEndDate());
+        const QDate begin = asked.isValid() && asked > *firstDay ? asked : *firstDay;
+        const int months = end.isValid() ? (end.year() - begin.year()) * 12 + end.month() - begin.month() + 1 : 0;
+        for (int m = 0; m < months; ++m)
+            keys << monthKey(QDate(begin.year(), begin.month(), 1).addMonths(m));
+    }
+    const int count = int(keys.size());
 
     // Every account's value at the end of every month: the rows up to that month, valued then. A
     // currency row is worth the same at every month's end (today's rates): valued once.
@@ -310,8 +357,7 @@ void TRptAssetTideFm::BuildChart()
     Bar->AxisMax = top / 0.98;
     Bar->AxisMin = bottom < 0 ? bottom - (Bar->AxisMax - bottom) * 0.02 : 0;
     // A currency without a rate was counted at 1: the chart says which.
-    const QSet<int> &missing = m_rateBook.Missing();
-    Bar->SetTitle(missing.isEmpty() ? QString() : MissingRatesText(missing).toHtmlEscaped());
+    Bar->SetTitle(MissingRatesText(m_rateBook).toHtmlEscaped());
     Bar->ShowLines(m_months,
                    {TLineSeriesData{QStringLiteral("资产"), QColor(0, 255, 0), m_assets, 2, TLineSeriesData::Diamond},
                     TLineSeriesData{QStringLiteral("负债"), QColor(255, 0, 0), m_debts, 2, TLineSeriesData::Diamond},

@@ -14,6 +14,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <optional>
+
 class QGroupBox;
 class QToolButton;
 class TChartSidePanel;
@@ -52,6 +54,8 @@ public:
     void SetDefaultOptions() override;
     void BuildChart() override;
     void OptionsChanged() override;
+    // The frame's months are refused when they run backwards.
+    bool PeriodAccepted() override;
     void PrintChart() override;
 
     // The months of the last build ("yyyy-MM") and their figures in currency units.
@@ -83,9 +87,13 @@ private:
     {
         int MeasureCurrency = 0; // objects other than securities and funds
         QList<TPricePoint> Points; // by date
+        bool DealsRead = false;
+        QList<TDealtPrice> Deals; // a security's or fund's deals, read when a day has no price
     };
     void TakeFramePeriod();
     void LoadFrame();
+    // The day of the book's first transaction; none on a book without transactions.
+    static std::optional<QDate> FirstTransactionDay();
     // The price of a unit of Object (of type Type) on Day, in the currency Currency.
     double PriceAt(int Object, int Type, int Currency, TDateTime Day);
     double RateOf(int From, int To);

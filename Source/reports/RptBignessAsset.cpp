@@ -101,7 +101,7 @@ void TRptBignessAssetFm::BuildReport()
     total.Border = true;
     Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), ColName, ColCurr, BandTotal),
                            TextCell(names.Currency(base), ColCurr, ColValue - ColCurr, BandTotal), total}));
-    AddMissingRatesRow(Report, rates.Missing(), names);
+    AddMissingRatesRow(Report, rates);
     ShowReport();
 }
 

@@ -361,7 +361,10 @@ void TRptBondInvestFM::BuildReport()
     std::vector<BondInvestRecord> records;
     survey.GetSurveyItems(set, records);
     QList<THolding> lines;
+    QSet<int> dealt; // holdings without a closing price, priced at their latest deal
     for (const BondInvestRecord &r : records) {
+        if (r.PriceDealt)
+            dealt.insert(r.TransObjectID);
         THolding h;
         h.Key = byAcct ? r.AcctID : r.SecuType;
         h.KeyName = byAcct ? r.AcctName : r.SecuTypeName;
@@ -516,6 +519,8 @@ void TRptBondInvestFM::BuildReport()
     };
 
     TRateBook rates;
+    for (int object : std::as_const(dealt))
+        rates.MarkDealt(object);
     const int base = BaseCurrencyId();
     TSums group, total;
     bool closedBefore = false;
@@ -580,7 +585,7 @@ void TRptBondInvestFM::BuildReport()
         }
     }
     if (!bonds)
-        AddMissingRatesRow(Report, rates.Missing(), names);
+        AddMissingRatesRow(Report, rates);
     ShowReport();
 }
 

@@ -558,7 +558,7 @@ void TRptBudgetFm::ShowChartPage()
                     {TBarSeriesData{QStringLiteral("预算值"), BudgetColor, m_chartBudget.mid(first, count)},
                      TBarSeriesData{QStringLiteral("实际收支值"), ActualColor, m_chartActual.mid(first, count)}});
     if (ChartPageCount() > 1)
-        Chart->SetTitle(QStringLiteral("Page %1 of %2").arg(m_chartPage + 1).arg(ChartPageCount()));
+        Chart->SetTitle(TLsChart::PageCaption(m_chartPage + 1, ChartPageCount()));
 }
 
 void TRptBudgetFm::RzShapeButton3Click()

@@ -211,7 +211,7 @@ void TRptCheckPracFM::BuildReport()
     total.Border = true;
     Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), ColAcct, ColCurr, BandTotal),
                            TextCell(names.Currency(base), ColCurr, ColValue - ColCurr, BandTotal), total}));
-    AddMissingRatesRow(Report, rates.Missing(), names);
+    AddMissingRatesRow(Report, rates);
     ShowReport();
 }
 

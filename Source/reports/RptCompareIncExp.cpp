@@ -2,8 +2,11 @@
 
 #include "PeriodPresets.h"
 
+#include "ColorUnit.h"
+
 #include "LsChart.h"
 #include "tvDatetimePicker.h"
+#include "tvUtils.h"
 
 #include "Book.h"
 #include "BusiSetting.h"
@@ -81,6 +84,7 @@ TRptCompareIncExpFm::TRptCompareIncExpFm(QWidget *parent) : TReportFormFm(parent
     setWindowTitle(QStringLiteral("两段时间收支对比"));
     BuildStrip();
     BuildChartTab();
+    ApplyTheme(); // the base applied it before the page made its panels and charts
 }
 
 TRptCompareIncExpFm::~TRptCompareIncExpFm() = default;
@@ -222,6 +226,17 @@ void TRptCompareIncExpFm::showEvent(QShowEvent *event)
 {
     OptionsChanged();
     TReportFormFm::showEvent(event);
+}
+
+bool TRptCompareIncExpFm::PeriodAccepted()
+{
+    if (!TReportFormFm::PeriodAccepted())
+        return false;
+    if (!RangeReversed(ReportSet->GetBeginDate2(), ReportSet->GetEndDate2()))
+        return true;
+    ShowMsgBox(ReversedRangeText(false));
+    edBeginDate2->setFocus();
+    return false;
 }
 
 void TRptCompareIncExpFm::OptionsChanged()
@@ -493,7 +508,7 @@ void TRptCompareIncExpFm::ShowBarPage()
     Bar->ShowBars(m_barNames.mid(first, count), {TBarSeriesData{m_firstTitle, FirstColor, m_first.mid(first, count)},
                                                  TBarSeriesData{m_secondTitle, SecondColor, m_second.mid(first, count)}});
     if (BarPageCount() > 1)
-        Bar->SetTitle(QStringLiteral("Page %1 of %2").arg(m_barPage + 1).arg(BarPageCount()));
+        Bar->SetTitle(TLsChart::PageCaption(m_barPage + 1, BarPageCount()));
 }
 
 void TRptCompareIncExpFm::btnChartLeftClick()
@@ -537,6 +552,12 @@ void TRptCompareIncExpFm::PrintChart()
 {
     TReportFormFm::PrintChart();
     PrintChartTitled(Bar, pnlBarTitle->text());
+}
+
+void TRptCompareIncExpFm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    ThemeBorders({pnlBar});
 }
 
 } // namespace reports

@@ -28,9 +28,13 @@ public:
     ~TRptCompareIncExpFm() override;
 
     void SetDefaultOptions() override;
+    // The page's panels and charts in the colour scheme's colours.
+    void ApplyTheme() override;
     void BuildReport() override;
     void BuildChart() override;
     void OptionsChanged() override;
+    // Either range running backwards is refused.
+    bool PeriodAccepted() override;
     TLsChart *GetSecondSeries() override { return Bar; }
     void PrintChart() override;
 

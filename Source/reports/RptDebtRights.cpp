@@ -415,8 +415,8 @@ void TRptDebtRightsFm::BuildReport()
         }
         sums(kindName(kind) + QStringLiteral("本金合计"), ColPerson, baseName, kindChange, kindEnd, BandSubtotal, true);
     }
-    if (!rates.Missing().isEmpty())
-        Report.AddRow(rowOf({TextCell(MissingRatesText(rates.Missing()), 0, width)}));
+    if (const QString note = MissingRatesText(rates); !note.isEmpty())
+        Report.AddRow(rowOf({TextCell(note, 0, width)}));
     ShowReport();
 }
 

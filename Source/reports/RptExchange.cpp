@@ -1,5 +1,7 @@
 #include "RptExchange.h"
 
+#include "ColorUnit.h"
+
 #include "AssetSums.h"
 #include "HoldingsKit.h"
 #include "PeriodPresets.h"
@@ -60,6 +62,7 @@ TRptExchangeFm::TRptExchangeFm(QWidget *parent) : TReportFormFm(parent)
     edBeginDate->OnChange = [this](QObject *) { DateEdited(); };
     edEndDate->OnChange = [this](QObject *) { DateEdited(); };
     connect(RzTabControl, &QTabBar::currentChanged, this, [this](int Index) { Panel->setVisible(Index != 1); });
+    ApplyTheme(); // the base applied it before the page made its panels and charts
 }
 
 int TRptExchangeFm::TotalCurrency() const
@@ -219,7 +222,7 @@ void TRptExchangeFm::BuildReport()
     row({{2, exchangeName}, {3, RoundedText(sumBegin)}, {4, RoundedText(boughtEx)}, {5, RoundedText(sumIn)},
          {6, RoundedText(soldEx)}, {7, RoundedText(sumOut)}, {8, RoundedText(sumHold)}, {9, RoundedText(sumGain)}},
         BandTotal);
-    AddMissingRatesRow(Report, rates.Missing(), names);
+    AddMissingRatesRow(Report, rates);
     ShowReport();
 }
 
@@ -273,5 +276,11 @@ void TRptExchangeFm::BuildChart()
 }
 
 void TRptExchangeFm::PrintChart() { PrintChartTitled(Chart1, GetTitle()); }
+
+void TRptExchangeFm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    ThemeCharts({Chart1});
+}
 
 } // namespace reports

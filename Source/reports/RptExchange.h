@@ -20,6 +20,8 @@ public:
     explicit TRptExchangeFm(QWidget *parent = nullptr);
 
     void SetDefaultOptions() override;
+    // The page's panels and charts in the colour scheme's colours.
+    void ApplyTheme() override;
     QString GetTitle() override { return QStringLiteral("外汇交易一览表"); }
     void BuildReport() override;
     void BuildChart() override;

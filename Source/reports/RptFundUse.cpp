@@ -1,8 +1,11 @@
 #include "RptFundUse.h"
 
+#include "ColorUnit.h"
+
 #include "AssetSums.h"
 #include "HoldingsKit.h"
 #include "PeriodPresets.h"
+#include "ReportLimits.h"
 
 #include "LsChart.h"
 
@@ -34,14 +37,6 @@ QString kindName(int Kind)
     return Kind >= 0 && Kind < 16 ? QString::fromUtf8(names[Kind]) : QString();
 }
 
-// A bound of the amount range, or nothing when the text is empty or no number.
-std::optional<double> bound(const QString &Text)
-{
-    bool ok = false;
-    const double v = Text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
 int exchangeCurrency()
 {
     const int curr = Settings ? Settings->ExchangeCurrency() : 0;
@@ -69,6 +64,7 @@ TRptFundUseFm::TRptFundUseFm(QWidget *parent) : TReportFormFm(parent)
     Chart->setBackgroundBrush(Qt::white);
     Chart->MaxSlices = 8;
     TabSheet2->layout()->addWidget(Chart);
+    ApplyTheme(); // the base applied it before the page made its panels and charts
 }
 
 void TRptFundUseFm::SetDefaultOptions()
@@ -131,12 +127,9 @@ void TRptFundUseFm::BuildReport()
         return;
     }
     // The amount range of the options, on the balances as they are held.
-    if (set.EnabledAcctSum) {
-        const std::optional<double> lo = bound(set.AcctMinSum), hi = bound(set.AcctMaxSum);
-        lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                   [&](const TCashLine &l) { return (lo && !(l.Quant > *lo)) || (hi && !(l.Quant < *hi)); }),
-                    lines.end());
-    }
+    const TAmountRange range = AcctAmountRange(set);
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const TCashLine &l) { return !range.Contains(l.Quant); }),
+                lines.end());
     if (lines.isEmpty()) {
         SetHasData(false);
         return;
@@ -203,7 +196,7 @@ void TRptFundUseFm::BuildReport()
     sum.Border = true;
     Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), ColKind, ColAcct - ColKind, BandTotal),
                            TextCell(names.Currency(base), ColCurr, ColValue - ColCurr, BandTotal), sum}));
-    AddMissingRatesRow(Report, rates.Missing(), names);
+    AddMissingRatesRow(Report, rates);
     ShowReport();
 }
 
@@ -212,7 +205,7 @@ void TRptFundUseFm::BuildChart()
     TReportFormFm::BuildChart();
     Chart->Clear();
     const int base = BaseCurrencyId();
-    Chart->SetTitle(QStringLiteral("可用资金图 (%1)").arg(CurrencyName(base)));
+    Chart->SetTitle(QStringLiteral("可用资金图 (%1)").arg(CurrencyName(base).toHtmlEscaped())); // rich text: the name as typed
     QList<TCashLine> lines;
     if (!ReadCash(lines) || lines.isEmpty()) {
         Chart->ShowNoData();
@@ -233,5 +226,11 @@ void TRptFundUseFm::BuildChart()
 }
 
 void TRptFundUseFm::PrintChart() { PrintChartTitled(Chart, QString()); }
+
+void TRptFundUseFm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    ThemeCharts({Chart});
+}
 
 } // namespace reports

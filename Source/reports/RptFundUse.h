@@ -17,6 +17,8 @@ public:
     explicit TRptFundUseFm(QWidget *parent = nullptr);
 
     void SetDefaultOptions() override;
+    // The page's panels and charts in the colour scheme's colours.
+    void ApplyTheme() override;
     void BuildReport() override;
     void BuildChart() override;
     void RefreshData() override;

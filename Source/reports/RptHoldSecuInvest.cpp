@@ -277,12 +277,14 @@ void TRptHoldSecuInvestFM::BuildReport()
                                cell(6, PatternText(r.RealizedIncome, 2), BandDetail),
                                cell(7, PatternText(r.FloatGain, 2), BandDetail),
                                cell(8, changeText(r.Price, r.AvgCost), BandDetail)}));
+        if (r.PriceDealt)
+            rates.MarkDealt(r.TransObjectID); // the note under the figures says so
         const double rate = groupCurr == r.AcctCurr || r.AcctCurr <= 0 ? 1.0 : rates.Rate(r.AcctCurr, groupCurr);
         group.Add(r, rate);
     }
     closeGroup(groupName);
     sumsRow(QStringLiteral("按%1合计").arg(names.Currency(base)), total, BandTotal);
-    AddMissingRatesRow(Report, rates.Missing(), names);
+    AddMissingRatesRow(Report, rates);
     ShowReport();
 }
 

@@ -1,5 +1,7 @@
 #include "RptIncExp.h"
 
+#include "ColorUnit.h"
+
 #include "AssetSums.h"
 #include "IncExpGraphList.h"
 #include "PeriodPresets.h"
@@ -73,6 +75,7 @@ TRptIncExpFm::TRptIncExpFm(QWidget *parent)
     setWindowTitle(QStringLiteral("日常收支"));
     BuildStrip();
     BuildChartTab();
+    ApplyTheme(); // the base applied it before the page made its panels and charts
 }
 
 TRptIncExpFm::~TRptIncExpFm() = default;
@@ -320,6 +323,14 @@ void TRptIncExpFm::SaveSet()
 void TRptIncExpFm::ApplyTheme()
 {
     TReportFormFm::ApplyTheme();
+    ThemeBorders({pnlBar, pnlPie});
+    // The totals box beside the pie in the page colour.
+    if (QWidget *totals = findChild<QWidget *>(QStringLiteral("pnlTotals"))) {
+        totals->setAutoFillBackground(true);
+        QPalette p = totals->palette();
+        p.setColor(QPalette::Window, ToQColor(CurrentScheme().ChildForm.BGColor));
+        totals->setPalette(p);
+    }
 }
 
 void TRptIncExpFm::SetDefaultOptions()
@@ -787,7 +798,7 @@ void TRptIncExpFm::ShowBarPage()
     Bar->ShowBars(m_barCategories.mid(first, count), {TBarSeriesData{QStringLiteral("收入"), IncomeColor, m_barIncome.mid(first, count)},
                                                       TBarSeriesData{QStringLiteral("支出"), ExpenseColor, m_barExpense.mid(first, count)}});
     if (BarPageCount() > 1)
-        Bar->SetTitle(QStringLiteral("Page %1 of %2").arg(m_barPage + 1).arg(BarPageCount()));
+        Bar->SetTitle(TLsChart::PageCaption(m_barPage + 1, BarPageCount()));
 }
 
 void TRptIncExpFm::btnChartLeftClick()

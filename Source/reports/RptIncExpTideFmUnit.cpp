@@ -1,5 +1,7 @@
 #include "RptIncExpTideFmUnit.h"
 
+#include "ColorUnit.h"
+
 #include "AssetSums.h"
 #include "IncExpGraphList.h"
 #include "PeriodPresets.h"
@@ -9,6 +11,7 @@
 #include "ChartSidePanel.h"
 #include "LsChart.h"
 
+#include "Currency.h"
 #include "DBAccess.h"
 #include "ReportSet.h"
 #include "Statistic.h"
@@ -28,7 +31,8 @@ namespace reports {
 
 namespace {
 
-QString figure(double Value) { return QString::number(Value, 'f', 2); }
+// "0.00": the value's exact decimal amount, rounded as every printed amount is.
+QString figure(double Value) { return Currency::fromDouble(Value).toString(2); }
 
 } // namespace
 
@@ -56,6 +60,7 @@ TRptIncExpTideFm::TRptIncExpTideFm(QWidget *parent)
     connect(btnChartDown, &QToolButton::clicked, this, &TRptIncExpTideFm::btnChartDownClick);
     // The frame's period goes into the report set before the options dialog opens.
     connect(sbOption, &QToolButton::pressed, this, &TRptIncExpTideFm::TakeFramePeriod);
+    ApplyTheme(); // the base applied it before the page made its panels and charts
 }
 
 TRptIncExpTideFm::~TRptIncExpTideFm() = default;
@@ -113,8 +118,16 @@ void TRptIncExpTideFm::OptionsChanged()
     ReportDateSelOption->SetRangeEnd(s.GetEndDate());
 }
 
+bool TRptIncExpTideFm::PeriodAccepted()
+{
+    return ReportDateSelOption->AcceptRange() && TReportFormFm::PeriodAccepted();
+}
+
 void TRptIncExpTideFm::TakeFramePeriod()
 {
+    // A range that runs backwards is refused on refresh; the set keeps the period it had.
+    if (ReportDateSelOption->RangeReversed())
+        return;
     LoadFrame();
     TReportSet &s = *ReportSet;
     const int preset = ReportDateSelOption->GetPresetIndex();
@@ -144,7 +157,11 @@ void TRptIncExpTideFm::RefreshData()
     lbRPTCaption->adjustSize();
 }
 
-void TRptIncExpTideFm::ApplyTheme() { TReportFormFm::ApplyTheme(); }
+void TRptIncExpTideFm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    ThemeBorders({pnlBar});
+}
 
 void TRptIncExpTideFm::BuildChart()
 {

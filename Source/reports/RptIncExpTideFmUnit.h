@@ -29,6 +29,8 @@ public:
     void SetDefaultOptions() override;
     void BuildChart() override;
     void OptionsChanged() override;
+    // The frame's months are refused when they run backwards.
+    bool PeriodAccepted() override;
     void PrintChart() override;
 
     // The months of the last build, in calendar order, and their figures in currency units.

@@ -1,5 +1,7 @@
 #include "RptMonthIncExp.h"
 
+#include "ColorUnit.h"
+
 #include "PeriodPresets.h"
 #include "UReportDateSelOptionFrame.h"
 
@@ -95,6 +97,7 @@ TRptMonthIncExpfm::TRptMonthIncExpfm(QWidget *parent) : TReportFormFm(parent)
     setWindowTitle(QStringLiteral("月平均收支"));
     BuildStrip();
     BuildChartTab();
+    ApplyTheme(); // the base applied it before the page made its panels and charts
 }
 
 TRptMonthIncExpfm::~TRptMonthIncExpfm() = default;
@@ -237,6 +240,16 @@ void TRptMonthIncExpfm::SetDefaultOptions()
     HasChart = true;
 }
 
+void TRptMonthIncExpfm::SettingsLoaded()
+{
+    TReportSet &s = *ReportSet;
+    const QDate begin = jetdate::toDate(s.GetBeginDate()), end = jetdate::toDate(s.GetEndDate());
+    if (begin.isValid())
+        s.SetBeginDate(jetdate::fromDate(QDate(begin.year(), begin.month(), 1)));
+    if (end.isValid())
+        s.SetEndDate(jetdate::fromDate(QDate(end.year(), end.month(), end.daysInMonth())));
+}
+
 void TRptMonthIncExpfm::OptionsChanged()
 {
     if (!ReportSet)
@@ -251,8 +264,16 @@ void TRptMonthIncExpfm::OptionsChanged()
     m_loading = false;
 }
 
+bool TRptMonthIncExpfm::PeriodAccepted()
+{
+    return ReportDateSelOption->AcceptRange() && TReportFormFm::PeriodAccepted();
+}
+
 void TRptMonthIncExpfm::TakePeriod()
 {
+    // A range that runs backwards is refused on refresh; the set keeps the period it had.
+    if (ReportDateSelOption->RangeReversed())
+        return;
     if (!ReportSet)
         return;
     ReportSet->DateSectIndex = ReportDateSelOption->GetPresetIndex();
@@ -412,7 +433,7 @@ void TRptMonthIncExpfm::BuildChart()
     std::vector<TMonthIncExpEntry> lines;
     LoadLines(lines);
     const bool income = RzRBInc->isChecked();
-    auto matches = [income](qint32 Value) { return income ? Value >= 0 : Value < 0; };
+    auto matches = [income](qint64 Value) { return income ? Value >= 0 : Value < 0; };
     struct Item
     {
         QString Name;
@@ -485,7 +506,7 @@ void TRptMonthIncExpfm::ShowBarPage()
     }
     Bar->ShowBars(m_barNames.mid(first, count), {TBarSeriesData{pnlBarTitle->text(), BarColor, m_barValues.mid(first, count)}});
     if (BarPageCount() > 1)
-        Bar->SetTitle(QStringLiteral("Page %1 of %2").arg(m_barPage + 1).arg(BarPageCount()));
+        Bar->SetTitle(TLsChart::PageCaption(m_barPage + 1, BarPageCount()));
 }
 
 void TRptMonthIncExpfm::RzRBIncClick()
@@ -538,6 +559,12 @@ void TRptMonthIncExpfm::PrintChart()
         PrintChartTitled(Bar, pnlBarTitle->text());
     if (pnlPie->isVisible())
         PrintChartTitled(Pie, pnlPieTitle->text());
+}
+
+void TRptMonthIncExpfm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    ThemeBorders({pnlBar, pnlPie});
 }
 
 } // namespace reports

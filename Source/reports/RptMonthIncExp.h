@@ -26,9 +26,20 @@ public:
     ~TRptMonthIncExpfm() override;
 
     void SetDefaultOptions() override;
+    // The page's panels and charts in the colour scheme's colours.
+    void ApplyTheme() override;
     void BuildReport() override;
     void BuildChart() override;
     void OptionsChanged() override;
+    // The frame's months are refused when they run backwards.
+    bool PeriodAccepted() override;
+
+protected:
+    // The period in whole months from the start, as the month frame shows it and every refresh
+    // takes it: a preset's first build averages over the same months as the next refresh.
+    void SettingsLoaded() override;
+
+public:
     TLsChart *GetPieSeries() override { return Pie; }
     TLsChart *GetSecondSeries() override { return Bar; }
     void PrintChart() override;

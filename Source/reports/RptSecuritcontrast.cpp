@@ -1,5 +1,7 @@
 #include "RptSecuritcontrast.h"
 
+#include "ColorUnit.h"
+
 #include "PeriodPresets.h"
 
 #include "LsChart.h"
@@ -124,6 +126,7 @@ TRptSecuritcontrastfm::TRptSecuritcontrastfm(QWidget *parent) : TReportFormFm(pa
         ReportSet->SetEndDate(edBeginDate->Date());
         ReportSet->SaveToIni();
     };
+    ApplyTheme(); // the base applied it before the page made its panels and charts
 }
 
 void TRptSecuritcontrastfm::SetDefaultOptions() { ReportSet->ReportIndex = 20; }
@@ -142,8 +145,11 @@ void TRptSecuritcontrastfm::RefreshData()
         const int at = AcctTypeCM->findData(remembered);
         AcctTypeCM->setCurrentIndex(at >= 0 ? at : AcctTypeCM->count() > 0 ? 0 : -1);
     }
-    if (edBeginDate->Date() == 0 || edBeginDate->Date() != ReportSet->GetEndDate()) {
-        edBeginDate->SetDate(ReportSet->GetEndDate() > 0 ? ReportSet->GetEndDate() : ReportToday());
+    if (!m_endPicked) {
+        // A new page starts on today; the date the user picks then holds while the page lives.
+        m_endPicked = true;
+        edBeginDate->SetDate(ReportToday());
+        ReportSet->SetEndDate(ReportToday());
     }
     {
         const QSignalBlocker blocker(RzTabControl);
@@ -226,6 +232,12 @@ void TRptSecuritcontrastfm::PrintChart()
         PrintChartTitled(Bar, pnlBarTitle->text());
     if (pnlPie->isVisible())
         PrintChartTitled(Pie, pnlPieTitle->text());
+}
+
+void TRptSecuritcontrastfm::ApplyTheme()
+{
+    TReportFormFm::ApplyTheme();
+    ThemeBorders({pnlBar, pnlPie});
 }
 
 } // namespace reports

@@ -18,6 +18,8 @@ public:
     explicit TRptSecuritcontrastfm(QWidget *parent = nullptr);
 
     void SetDefaultOptions() override;
+    // The page's panels and charts in the colour scheme's colours.
+    void ApplyTheme() override;
     QString GetTitle() override { return QStringLiteral("证券成本与市值比较图"); }
     void RefreshData() override;
     void BuildChart() override;
@@ -37,6 +39,8 @@ public:
     QLabel *pnlBarTitle = nullptr, *pnlPieTitle = nullptr;
     QToolButton *btnChartUp = nullptr, *btnChartDown = nullptr, *btnChartLeft = nullptr, *btnChartRigth = nullptr;
     TLsChart *Bar = nullptr, *Pie = nullptr;
+private:
+    bool m_endPicked = false; // the end picker was set to today
 };
 
 } // namespace reports

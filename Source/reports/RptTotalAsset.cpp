@@ -103,7 +103,8 @@ void FillAssetChart(TLsChart *Chart, int Kind, bool ByType, TReportSet *Set, QSe
     }
     static const char *titles[] = {"资产构成图 (", "债权构成图 (", "债务构成图 ("};
     Chart->Clear();
-    Chart->SetTitle(QString::fromUtf8(titles[Kind == 0 ? 0 : Kind == 1 ? 1 : 2]) + CurrencyName(BaseCurrencyId())
+    // The title is rich text: the currency's stored name shows as typed.
+    Chart->SetTitle(QString::fromUtf8(titles[Kind == 0 ? 0 : Kind == 1 ? 1 : 2]) + CurrencyName(BaseCurrencyId()).toHtmlEscaped()
                     + QLatin1Char(')'));
     TRateBook rates;
     TSecuCashMap cash;
@@ -454,8 +455,8 @@ void TRptTotalAssetFm::BuildReport()
         NetWorth = RoundAmount(NetWorth + kindSum);
     }
     sumRow(QStringLiteral("净资产"), ColKind, baseName, NetWorth, BandTotal, true);
-    if (!rates.Missing().isEmpty())
-        Report.AddRow(textRow({TextCell(MissingRatesText(rates.Missing()), ColKind, width)}));
+    if (const QString note = MissingRatesText(rates); !note.isEmpty())
+        Report.AddRow(textRow({TextCell(note, ColKind, width)}));
     ShowReport();
 }
 

@@ -3,6 +3,7 @@
 #include "PeriodPresets.h"
 
 #include "ReportSet.h"
+#include "tvUtils.h"
 #include "tvDatetimePicker.h"
 
 #include <QComboBox>
@@ -215,6 +216,23 @@ TDateTime TReportDateSelOptionFrame::GetRangeEnd() const
     }
     default: return ReportToday();
     }
+}
+
+bool TReportDateSelOptionFrame::RangeReversed() const
+{
+    return (m_mode == DateMode || m_mode == MonthMode) && reports::RangeReversed(GetRangeBegin(), GetRangeEnd());
+}
+
+bool TReportDateSelOptionFrame::AcceptRange()
+{
+    if (!RangeReversed())
+        return true;
+    ShowMsgBox(ReversedRangeText(m_mode == MonthMode));
+    if (m_mode == MonthMode)
+        edtMonthTypeBeginYear->setFocus();
+    else
+        edtDateTypeBegin->setFocus();
+    return false;
 }
 
 void TReportDateSelOptionFrame::SetFrameController(QWidget *Controller)

@@ -45,6 +45,11 @@ public:
     // Mode 0: the end of 31 December of the year; 1: the end picker's date; 2: the last day of the
     // end month.
     TDateTime GetRangeEnd() const;
+    // The range shown begins after it ends (mode 1 or 2); such a range is refused with
+    // ReversedRangeText (by months in mode 2).
+    bool RangeReversed() const;
+    // False, with the warning and the focus on the begin, when RangeReversed; true otherwise.
+    bool AcceptRange();
     // The controls in one row (toolbars; the default) or stacked: the preset above, then a row each
     // for the begin and the end (dialogs).
     void SetStacked(bool Stacked);

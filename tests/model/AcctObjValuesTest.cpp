@@ -167,16 +167,15 @@ protected:
 // ------------------------------------------------------------------------------------------------
 // The portfolio by kind
 
-TEST_F(ValuesBook, DistributionPutsEveryKindInItsRowAndSplitsTheSecuritiesByType)
+TEST_F(ValuesBook, DistributionPutsEveryKindInItsRowAndEverySecurityUnderShares)
 {
     TStringValueList rows{{QStringLiteral("旧行"), 1}};
     balances.GetInvestDistribution(rows, Rmb);
     // Up to today only (the later share and fund lines are left out), hidden account left out,
-    // whole units truncated.
-    EXPECT_THAT(strings(rows), ElementsAre("其它投资|1050", // B share: 300 x 0.5 USD x 7
-                                           "上市基金|1200", // listed fund: 500 x 2.4
-                                           "股票|2030",     // exchange bond: 2000 x 101.5 / 100
-                                           "上市股票|10500", // share: 1000 x 10.5
+    // whole units truncated. Every security is a "股票", whatever its type: the B share
+    // (300 x 0.5 USD x 7), the listed fund (500 x 2.4), the exchange bond (2000 x 101.5 / 100) and
+    // the share (1000 x 10.5).
+    EXPECT_THAT(strings(rows), ElementsAre("其它投资|0", "上市基金|0", "股票|14780", "上市股票|0",
                                            "基金|1440",     // 1000 x 1.2 + 200 x 1.2 (through USD)
                                            "国债|10100",    // 10000 x 101 / 100
                                            "外汇投资|7050", // 1000 USD x 7 + 50 RMB
@@ -187,7 +186,7 @@ TEST_F(ValuesBook, DistributionConvertsIntoTheAskedCurrency)
 {
     TStringValueList rows;
     balances.GetInvestDistribution(rows, Usd);
-    EXPECT_THAT(strings(rows), ElementsAre("其它投资|150", "上市基金|171", "股票|290", "上市股票|1500", "基金|205",
+    EXPECT_THAT(strings(rows), ElementsAre("其它投资|0", "上市基金|0", "股票|2111", "上市股票|0", "基金|205",
                                            "国债|1442", "外汇投资|1007", "证券资金|857"));
 }
 
@@ -201,7 +200,7 @@ TEST_F(ValuesBook, HoldingsMadeSinceTheLoadCountWithTheirAccountsCurrency)
     TStringValueList rows;
     balances.GetInvestDistribution(rows, Rmb);
     ASSERT_EQ(rows.size(), 8);
-    EXPECT_EQ(rows[3].Value, 10605); // the share held in the USD account: 10 x 10.5 RMB
+    EXPECT_EQ(rows[2].Value, 14885); // with the share held in the USD account: 10 x 10.5 RMB
     EXPECT_EQ(rows[7].Value, 6400);  // the bond account's cash is securities cash
     EXPECT_EQ(balances.FindItem(Bonds, Rmb)->CurrType, Rmb);
 

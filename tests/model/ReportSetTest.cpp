@@ -143,6 +143,7 @@ TEST_F(ReportSetTest, SavedOptionsComeBack)
 TEST_F(ReportSetTest, AbsentKeysKeepThePageDefaultsExceptGroupingAndListCategory)
 {
     store(QStringLiteral("ReportTitle"), QStringLiteral("收支"));
+    store(QStringLiteral("CategorySetStr"), QString()); // there, but empty: every category
     auto set = makeSet();
     set->DateSectIndex = 1;
     set->ListChild = true;
@@ -150,13 +151,21 @@ TEST_F(ReportSetTest, AbsentKeysKeepThePageDefaultsExceptGroupingAndListCategory
     set->GroupDateSect = 2;
     set->ListCategory = 5;
     set->AcctSetString = QStringLiteral("9");
+    set->AcctTypeSetStr = QStringLiteral("1,2,3,4,5");
+    set->CategorySetStr = QStringLiteral("101");
+    set->TransMinSum = QStringLiteral("10");
     set->LoadFromIni();
+    EXPECT_EQ(set->ReportTitle, QStringLiteral("收支"));
     EXPECT_EQ(set->DateSectIndex, 1);
     EXPECT_TRUE(set->ListChild);
     EXPECT_EQ(set->CalcSecuMethod, 2);
     EXPECT_EQ(set->GroupDateSect, 0);
     EXPECT_EQ(set->ListCategory, 1);
-    EXPECT_TRUE(set->AcctSetString.isEmpty()); // lists are taken as read
+    // A section without the lists keeps the page's own, and its texts too.
+    EXPECT_EQ(set->AcctSetString, QStringLiteral("9"));
+    EXPECT_EQ(set->AcctTypeSetStr, QStringLiteral("1,2,3,4,5"));
+    EXPECT_EQ(set->TransMinSum, QStringLiteral("10"));
+    EXPECT_TRUE(set->CategorySetStr.isEmpty());
 }
 
 TEST_F(ReportSetTest, BooleansReadAsNumbersOrWords)

@@ -6,6 +6,7 @@
 #include "ReportDoc.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -120,23 +121,100 @@ TEST_F(ReportDocument, PrintedToPdfWithHeadsAndPageNumbers)
     EXPECT_FALSE(second.contains(QStringLiteral("资产负债表")));
 }
 
-TEST_F(ReportDocument, NoPrinterPrintsNothing)
+TEST_F(ReportDocument, WithoutAnyPrinterThePrintGoesIntoAPdfFileTheUserNames)
 {
     printers.clear();
+    TTestReportFm *page = newPage(0, true);
+    page->RefreshData();
+    const QString target = folder.path() + QStringLiteral("/打印.pdf");
+    TFileChoice asked;
+    SetFileChooser([&](const TFileChoice &Choice) {
+        asked = Choice;
+        return target;
+    });
+    page->sbtnPrint->click();
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_TRUE(asked.Save);
+    EXPECT_EQ(asked.Filter, QStringLiteral("PDF文件(*.pdf)"));
+    EXPECT_TRUE(asked.Folder.endsWith(QStringLiteral("/资产负债_2024-05-20.pdf"))) << asked.Folder;
+    ASSERT_EQ(pdfPages(target), 2);
+    EXPECT_TRUE(pdfText(target, 2).contains(QStringLiteral("项目75")));
+    EXPECT_EQ(QFileInfo(target).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                                 QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("没有安装打印机，已打印到PDF文件：") + target);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // Cancelling the save writes nothing and says nothing.
+    SetFileChooser([](const TFileChoice &) { return QString(); });
+    page->sbtnPrint->click();
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // The chart tab: each chart on a page of the same file.
+    page->RzTabControl->setCurrentIndex(1);
+    const QString charts = folder.path() + QStringLiteral("/chart.pdf");
+    SetFileChooser([&](const TFileChoice &) { return charts; });
+    page->sbtnPrint->click();
+    EXPECT_EQ(page->ChartPrints, 1);
+    EXPECT_EQ(pdfPages(charts), 1);
+}
+
+TEST_F(ReportDocument, APrinterThatCannotPrintIsReportedAndACancelledDialogPrintsNothing)
+{
     TTestReportFm *page = newPage();
     page->RefreshData();
+    // A printer whose output cannot be opened.
+    Printer()->setOutputFileName(folder.path() + QStringLiteral("/no/such/folder/print.pdf"));
     page->sbtnPrint->click();
+    EXPECT_EQ(printDialogs, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("打印机没有正确安装，系统将无法打印！")));
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("00401"))) << boxes[0].text;
-    EXPECT_EQ(printDialogs, 0);
-    EXPECT_FALSE(QFile::exists(pdf));
 
-    confirmPrint = false; // a printer, but the dialog is cancelled
-    printers << QStringLiteral("Office");
+    Printer()->setOutputFileName(pdf);
+    confirmPrint = false;
     page->sbtnPrint->click();
-    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(printDialogs, 2);
     EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(ReportDocument, ThePagesChosenInThePrintDialogArePrinted)
+{
+    TTestReportFm *page = newPage(0, true);
+    page->Rows = 150; // four pages
+    page->RefreshData();
+    ASSERT_EQ(page->Report.PageCount(), 4);
+    SetPrintDialogHook([this](QPrinter *P) {
+        ++printDialogs;
+        EXPECT_EQ(P->printRange(), QPrinter::AllPages); // nothing left over from an earlier print
+        P->setPrintRange(QPrinter::PageRange);
+        P->setFromTo(2, 3);
+        return true;
+    });
+    page->sbtnPrint->click();
+    ASSERT_EQ(pdfPages(pdf), 2);
+    EXPECT_TRUE(pdfText(pdf, 1).contains(QStringLiteral("第2页")));
+    EXPECT_TRUE(pdfText(pdf, 2).contains(QStringLiteral("第3页")));
+    EXPECT_FALSE(pdfText(pdf).contains(QStringLiteral("第1页")));
+
+    // A range beyond the report prints nothing and says so.
+    QFile::remove(pdf);
+    SetPrintDialogHook([](QPrinter *P) {
+        P->setPrintRange(QPrinter::PageRange);
+        P->setFromTo(7, 9);
+        return true;
+    });
+    page->sbtnPrint->click();
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("所选页码超出报表的页数（共4页），没有打印。"));
+
+    // The next print without a choice prints every page again.
+    SetPrintDialogHook([](QPrinter *) { return true; });
+    page->sbtnPrint->click();
+    EXPECT_EQ(pdfPages(pdf), 4);
 }
 
 TEST(ReportAmounts, FormatAndRounding)
@@ -149,6 +227,11 @@ TEST(ReportAmounts, FormatAndRounding)
     EXPECT_EQ(FormatAmount(8, true, 1.5), QStringLiteral("1.50000"));
     EXPECT_EQ(FormatAmount(-1, true, 1234.6), QStringLiteral("1,235"));
     EXPECT_EQ(FormatAmount(2, true, -0.001), QStringLiteral("0.00"));
+    // Exact half cents, whose binary values fall a hair below the half, round away from zero.
+    for (const auto &[value, text] : {std::pair{1.005, "1.01"}, std::pair{2.675, "2.68"}, std::pair{-4367616.935, "-4,367,616.94"},
+                                      std::pair{1234567.895, "1,234,567.90"}, std::pair{-0.005, "-0.01"}})
+        EXPECT_EQ(FormatAmount(2, true, value), QLatin1String(text)) << value;
+    EXPECT_EQ(reports::RoundedText(2.675), QStringLiteral("2.68"));
     EXPECT_EQ(reports::RoundedText(0), QStringLiteral("0"));
     EXPECT_EQ(reports::RoundedText(2.5), QStringLiteral("2.5"));
     EXPECT_EQ(reports::RoundedText(3.14159), QStringLiteral("3.14"));

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace reporttest {
 namespace report_export_test {
@@ -111,20 +112,24 @@ TEST_F(ReportExport, TableRowsCarryTheMemosLook)
     EXPECT_TRUE(html.contains(gbk::encode(QStringLiteral("制表日期"))));
 }
 
-TEST_F(ReportExport, PageProposesTitleAndDateAndWritesTheFile)
+TEST_F(ReportExport, PageProposesTitleAndDateInTheDocumentsFolderAndSaysWhereItWrote)
 {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
     TTestReportFm *page = newPage(-1, true, QStringLiteral("资产与负债表"));
     page->RefreshData();
-    QString proposed;
+    QString proposed, filter;
     const QString target = folder.path() + QStringLiteral("/out.xls");
     SetFileChooser([&](const TFileChoice &Choice) {
         proposed = Choice.Folder;
+        filter = Choice.Filter;
         EXPECT_TRUE(Choice.Save);
         EXPECT_EQ(Choice.DefaultSuffix, QStringLiteral("xls"));
         return target;
     });
     page->sbtnExportToExcel->click();
-    EXPECT_EQ(proposed, QStringLiteral("资产与负债表_2024-05-20.xls"));
+    EXPECT_EQ(proposed, QDir(documents).filePath(QStringLiteral("资产与负债表_2024-05-20.xls")));
+    EXPECT_EQ(filter, QStringLiteral("Excel文件(*.xls);;PDF文件(*.pdf)"));
     const QByteArray bytes = readFile(target);
     ASSERT_GT(bytes.size(), 209);
     EXPECT_EQ(bytes.left(209), ReportExportHead());
@@ -132,7 +137,56 @@ TEST_F(ReportExport, PageProposesTitleAndDateAndWritesTheFile)
     EXPECT_TRUE(text.contains(QStringLiteral("<td><Font Color=\"#FF0000\" Size=2>52.50</td>"))) << text.left(2000);
     EXPECT_TRUE(text.contains(QStringLiteral("<td><Font Color=\"#000000\" Size=2>项目75</td>")));
     EXPECT_EQ(text.count(QStringLiteral("第")), 2); // a page header per page
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("报表已导出到：") + target);
+    EXPECT_EQ(QFileInfo(target).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // The same export as a PDF file when its name says so.
+    const QString pdfTarget = folder.path() + QStringLiteral("/out.pdf");
+    SetFileChooser([&](const TFileChoice &) { return pdfTarget; });
+    page->sbtnExportToExcel->click();
+    EXPECT_EQ(pdfPages(pdfTarget), 2);
+    EXPECT_EQ(QFileInfo(pdfTarget).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, QStringLiteral("报表已导出到：") + pdfTarget);
+}
+
+TEST(ReportExportCells, EmptyCellsKeepTheColumnsAndNoTextIsAFormula)
+{
+    // Heads over four columns; a row whose third text is empty, and texts a sheet reads as formulas.
+    auto cellAt = [](const QString &Text, int Left, Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter) {
+        TReportCell c;
+        c.Text = Text;
+        c.Left = Left;
+        c.Width = 100;
+        c.Align = Align;
+        return c;
+    };
+    TReportDoc doc;
+    doc.PrintDate = QDate(2024, 5, 20);
+    TReportRow head;
+    head.Cells << cellAt(QStringLiteral("账户"), 0) << cellAt(QStringLiteral("日期"), 100) << cellAt(QStringLiteral("说明"), 200)
+               << cellAt(QStringLiteral("金额"), 300, Qt::AlignRight | Qt::AlignVCenter);
+    doc.AddHeadRow(head);
+    TReportRow plain;
+    plain.Cells << cellAt(QStringLiteral("现金"), 0) << cellAt(QStringLiteral("2024-05-01"), 100) << cellAt(QString(), 200)
+                << cellAt(QStringLiteral("-12.00"), 300, Qt::AlignRight | Qt::AlignVCenter);
+    doc.AddRow(plain);
+    TReportRow formula;
+    formula.Cells << cellAt(QStringLiteral("+86"), 0) << cellAt(QStringLiteral("-x"), 100) << cellAt(QStringLiteral("=HYPERLINK(\"a\")"), 200)
+                  << cellAt(QStringLiteral("1,234.50"), 300, Qt::AlignRight | Qt::AlignVCenter);
+    doc.AddRow(formula);
+    const QString text = gbk::decode(ReportHtmlTable(doc));
+    EXPECT_TRUE(text.contains(QStringLiteral("<tr><td><Font Color=\"#000000\" Size=2>现金</td><td><Font Color=\"#000000\" Size=2>2024-05-01</td><td></td>"
+                                             "<td><Font Color=\"#000000\" Size=2>-12.00</td></tr>")))
+        << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("<tr><td><Font Color=\"#000000\" Size=2>&#8203;+86</td><td><Font Color=\"#000000\" Size=2>&#8203;-x</td>"
+                                             "<td><Font Color=\"#000000\" Size=2>&#8203;=HYPERLINK(\"a\")</td><td><Font Color=\"#000000\" Size=2>1,234.50</td></tr>")))
+        << text;
+    EXPECT_EQ(SheetSafeText(QStringLiteral("@A1")), QString(QChar(0x200B)) + QStringLiteral("@A1"));
+    EXPECT_EQ(SheetSafeText(QStringLiteral("\t1")), QString(QChar(0x200B)) + QStringLiteral("\t1"));
+    EXPECT_EQ(SheetSafeText(QStringLiteral("-1,234.50")), QStringLiteral("-1,234.50"));
+    EXPECT_EQ(SheetSafeText(QStringLiteral("收入")), QStringLiteral("收入"));
 }
 
 TEST_F(ReportExport, AFailedWriteLeavesWhatWasThereAndSaysSo)

@@ -7,11 +7,16 @@
 #include <QBarCategoryAxis>
 #include <QCategoryAxis>
 #include <QFrame>
+#include <QGraphicsLayout>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -38,6 +43,8 @@ TLsChart::TLsChart(QWidget *parent) : QChartView(parent)
     chart()->legend()->setAlignment(Qt::AlignRight);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
+    // The marks beside the pie follow it wherever the layout moves it.
+    connect(chart(), &QChart::plotAreaChanged, this, [this] { LayOutPieLabels(); });
 }
 
 QFont TLsChart::ChartFont()
@@ -54,6 +61,7 @@ void TLsChart::Clear()
     HideCrosshair();
     if (m_pageText)
         m_pageText->hide();
+    ClearPieLabels();
     chart()->removeAllSeries();
     for (QAbstractAxis *axis : chart()->axes())
         chart()->removeAxis(axis), delete axis;
@@ -133,9 +141,9 @@ void TLsChart::ShowSlices(const QList<TChartPoint> &Slices, bool ShowMarks)
         const QString mark = p.Label + QLatin1Char(' ') + FormatPercent(percent);
         // The chart draws its texts as rich text: a stored name is escaped so that it shows as typed.
         QPieSlice *slice = series->append(mark.toHtmlEscaped(), std::abs(p.Value));
-        slice->setLabelVisible(m_marksVisible);
+        // The marks are the chart's own items beside the pie (LayOutPieLabels), never the slices'.
+        slice->setLabelVisible(false);
         slice->setLabelFont(ChartFont());
-        slice->setLabelArmLengthFactor(0.12);
         m_marks << mark;
     }
     connect(series, &QPieSeries::hovered, this, &TLsChart::sliceHovered);
@@ -143,6 +151,114 @@ void TLsChart::ShowSlices(const QList<TChartPoint> &Slices, bool ShowMarks)
     chart()->addSeries(series);
     chart()->legend()->setVisible(!m_marksVisible);
     m_points = int(Slices.size());
+    if (m_marksVisible) {
+        for (const QString &mark : std::as_const(m_marks)) {
+            auto *label = new QGraphicsSimpleTextItem(mark);
+            label->setFont(ChartFont());
+            label->setZValue(5);
+            chart()->scene()->addItem(label);
+            auto *leader = new QGraphicsPathItem();
+            leader->setPen(QPen(QColor(96, 96, 96), 1));
+            leader->setZValue(4);
+            chart()->scene()->addItem(leader);
+            m_pieLabels << label;
+            m_pieLeaders << leader;
+        }
+        if (QGraphicsLayout *layout = chart()->layout())
+            layout->activate();
+        LayOutPieLabels();
+    }
+}
+
+void TLsChart::RotatePie(double Degrees)
+{
+    for (QAbstractSeries *s : chart()->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(s); pie && pie->count() > 0) {
+            pie->setPieStartAngle(pie->pieStartAngle() + Degrees);
+            pie->setPieEndAngle(pie->pieEndAngle() + Degrees);
+            LayOutPieLabels();
+        }
+}
+
+void TLsChart::ClearPieLabels()
+{
+    qDeleteAll(m_pieLabels);
+    qDeleteAll(m_pieLeaders);
+    m_pieLabels.clear();
+    m_pieLeaders.clear();
+}
+
+QList<QRectF> TLsChart::PieLabelRects() const
+{
+    QList<QRectF> rects;
+    for (const QGraphicsSimpleTextItem *label : m_pieLabels)
+        rects << label->sceneBoundingRect();
+    return rects;
+}
+
+void TLsChart::LayOutPieLabels()
+{
+    if (m_pieLabels.isEmpty())
+        return;
+    QPieSeries *pie = nullptr;
+    for (QAbstractSeries *s : chart()->series())
+        if ((pie = qobject_cast<QPieSeries *>(s)))
+            break;
+    if (!pie || pie->count() != m_pieLabels.size())
+        return;
+    // The pie's place as the chart draws it: centred in the plot area, PieSize of its smaller side.
+    const QRectF plot = chart()->plotArea();
+    const QPointF centre = chart()->mapToScene(plot.center());
+    const double radius = std::min(plot.width(), plot.height()) / 2.0 * pie->pieSize();
+    // The marks stay between the plot's top and bottom: never over the title.
+    const QRectF bounds = chart()->mapRectToScene(plot);
+    const double arm = radius * 0.12 + 4;
+    constexpr double Gap = 2;
+    struct Placed
+    {
+        int Index;
+        QPointF Edge, Elbow;
+        double Y; // the label's top
+        double Height, Width;
+    };
+    QList<Placed> left, right;
+    for (int i = 0; i < m_pieLabels.size(); ++i) {
+        const QPieSlice *slice = pie->slices().at(i);
+        const double angle = (slice->startAngle() + slice->angleSpan() / 2.0) * M_PI / 180.0; // 0 at the top, clockwise
+        const QPointF direction(std::sin(angle), -std::cos(angle));
+        const QRectF text = m_pieLabels.at(i)->boundingRect();
+        Placed p{i, centre + radius * direction, centre + (radius + arm) * direction, 0, text.height(), text.width()};
+        p.Y = p.Elbow.y() - p.Height / 2;
+        (direction.x() >= 0 ? right : left) << p;
+    }
+    // Each column top to bottom, every label at least Gap below the one above it, then lifted from
+    // the bottom edge as far as needed.
+    auto spread = [&](QList<Placed> &Column) {
+        std::stable_sort(Column.begin(), Column.end(), [](const Placed &a, const Placed &b) { return a.Y < b.Y; });
+        for (qsizetype k = 0; k < Column.size(); ++k) {
+            Column[k].Y = std::max(Column[k].Y, bounds.top());
+            if (k > 0)
+                Column[k].Y = std::max(Column[k].Y, Column[k - 1].Y + Column[k - 1].Height + Gap);
+        }
+        for (qsizetype k = Column.size() - 1; k >= 0; --k) {
+            const double floor = k + 1 < Column.size() ? Column[k + 1].Y - Gap : bounds.bottom();
+            Column[k].Y = std::min(Column[k].Y, floor - Column[k].Height);
+        }
+    };
+    spread(left);
+    spread(right);
+    auto place = [&](const QList<Placed> &Column, bool OnRight) {
+        for (const Placed &p : Column) {
+            const double x = OnRight ? centre.x() + radius + arm + 8 : centre.x() - radius - arm - 8 - p.Width;
+            m_pieLabels.at(p.Index)->setPos(x, p.Y);
+            QPainterPath path(p.Edge);
+            path.lineTo(p.Elbow);
+            path.lineTo(OnRight ? x - 2 : x + p.Width + 2, p.Y + p.Height / 2);
+            m_pieLeaders.at(p.Index)->setPath(path);
+        }
+    };
+    place(left, false);
+    place(right, true);
 }
 
 void TLsChart::sliceHovered(QPieSlice *Slice, bool On)
@@ -186,10 +302,38 @@ void TLsChart::SetValueAxis(QValueAxis *Axis, double Lo, double Hi, bool Any)
         Axis->setRange(0, 1);
         Axis->setLabelsVisible(false);
     }
-    // As many decimals as the steps between the labels need, so that no two labels read alike.
-    const double step = Axis->tickCount() > 1 ? (Axis->max() - Axis->min()) / (Axis->tickCount() - 1) : 1;
-    const int decimals = step > 0 ? std::clamp(int(std::ceil(-std::log10(step) - 1e-9)), 0, 4) : 0;
+    RoundTicks(Axis);
+}
+
+void TLsChart::RoundTicks(QValueAxis *Axis)
+{
+    // About five steps over the range, each 1, 2 or 5 times a power of ten, counted from 0: a range
+    // set by a page (10,881.63 for instance) still reads 0, 2,000, 4,000 …, never 10663.
+    const double range = Axis->max() - Axis->min();
+    if (!(range > 0))
+        return;
+    const double rough = range / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power;
+    for (double factor : {1.0, 2.0, 5.0, 10.0})
+        if (factor * power >= rough) {
+            step = factor * power;
+            break;
+        }
+    Axis->setTickType(QValueAxis::TicksDynamic);
+    Axis->setTickAnchor(0);
+    Axis->setTickInterval(step);
+    // As many decimals as the step needs, so that no two labels read alike.
+    const int decimals = std::clamp(int(std::ceil(-std::log10(step) - 1e-9)), 0, 4);
     Axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+}
+
+double TLsChart::ValueAxisStep() const
+{
+    for (QAbstractAxis *a : chart()->axes(Qt::Vertical))
+        if (auto *v = qobject_cast<QValueAxis *>(a))
+            return v->tickType() == QValueAxis::TicksDynamic ? v->tickInterval() : 0;
+    return 0;
 }
 
 void TLsChart::DrawBarsPage()
@@ -213,7 +357,9 @@ void TLsChart::DrawBarsPage()
         set->setLabelFont(ChartFont());
         set->setLabelColor(Qt::black);
         for (double v : s.Values.mid(first, count)) {
-            *set << v;
+            // The mark reads the value as money to the cent (MarkDecimals), not its binary digits.
+            const double p = std::pow(10.0, MarkDecimals);
+            *set << std::round(v * p) / p;
             lo = std::min(lo, v);
             hi = std::max(hi, v);
             any = any || v != 0;
@@ -225,7 +371,7 @@ void TLsChart::DrawBarsPage()
     bars->setLabelsVisible(ShowBarMarks);
     bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     bars->setLabelsFormat(QStringLiteral("@value"));
-    bars->setLabelsPrecision(MarkDecimals + 6);
+    bars->setLabelsPrecision(15); // every digit the rounded value has, none it has not
     chart()->addSeries(bars);
     auto *x = new QBarCategoryAxis();
     QStringList categories;
@@ -329,6 +475,7 @@ void TLsChart::DrawLinesPage()
         // Below 0 the axis reaches as far as the data does.
         y->setRange(lo < 0 ? lo * 1.15 : 0, hi * 1.15);
         y->applyNiceNumbers();
+        RoundTicks(y);
     }
     chart()->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries *s : made)
@@ -345,10 +492,9 @@ int TLsChart::PageCount() const
     return std::max(1, int((m_categories.size() + PageSize - 1) / PageSize));
 }
 
-QString TLsChart::PageText() const
-{
-    return PageCount() > 1 ? QStringLiteral("Page %1 of %2").arg(m_page + 1).arg(PageCount()) : QString();
-}
+QString TLsChart::PageCaption(int Page, int Count) { return QStringLiteral("第%1页/共%2页").arg(Page).arg(Count); }
+
+QString TLsChart::PageText() const { return PageCount() > 1 ? PageCaption(m_page + 1, PageCount()) : QString(); }
 
 QStringList TLsChart::PageCategories() const
 {
@@ -486,6 +632,11 @@ void TLsChart::resizeEvent(QResizeEvent *event)
     HideCrosshair();
     if (m_pageText)
         DrawPageText();
+    if (!m_pieLabels.isEmpty()) {
+        if (QGraphicsLayout *layout = chart()->layout())
+            layout->activate();
+        LayOutPieLabels();
+    }
 }
 
 int TLsChart::PointCount() const { return m_points; }

@@ -54,12 +54,13 @@ public:
     QString NoDataTitle = QStringLiteral("无数据");
 
     // Bar options.
-    // The mark over each bar (empty: no marks); "%.2f"-like through QString::number.
+    // The mark over each bar: its value rounded to MarkDecimals (money to the cent).
     bool ShowBarMarks = true;
     int MarkDecimals = 2;
     double BarWidth = 0.6; // share of the category width
     QString LeftAxisTitle = QStringLiteral("金额");
-    // Both 0: the range follows the data (with 0 always included).
+    // Both 0: the range follows the data (with 0 always included). Either way the value axis is
+    // labelled at round steps (1, 2 or 5 times a power of ten) counted from 0.
     double AxisMin = 0, AxisMax = 0;
 
     // Removes every series and axis; the title becomes empty.
@@ -78,6 +79,14 @@ public:
     // marks shown when ShowMarks; the title is kept.
     void ShowSlices(const QList<TChartPoint> &Slices, bool ShowMarks);
     bool MarksVisible() const { return m_marksVisible; }
+    // Turns the pie by Degrees (clockwise), its marks with it; nothing without a pie.
+    void RotatePie(double Degrees);
+    // The marks of the pie are laid out beside it, in a column left and right, each joined to its
+    // slice by a leader line and moved apart from its neighbours so that no two overlap (small
+    // slices next to each other included). Their places in the chart's scene, in slice order.
+    QList<QRectF> PieLabelRects() const;
+    // The value axis labels' step (0 without a value axis).
+    double ValueAxisStep() const;
     // Bars over Categories; a chart without a value above 0 is titled "无数据". With PageSize above
     // 0 only the categories of the page on show are drawn (see the paging below).
     void ShowBars(const QStringList &Categories, const QList<TBarSeriesData> &Series);
@@ -98,8 +107,10 @@ public:
     // The previous or next page; false (nothing redrawn) at either end.
     bool PriorPage();
     bool NextPage();
-    // "Page n of m" while there is more than one page, else empty; drawn in the chart's corner.
+    // "第n页/共m页" while there is more than one page, else empty; drawn in the chart's corner.
     QString PageText() const;
+    // "第Page页/共Count页", the caption of a page of a paged chart.
+    static QString PageCaption(int Page, int Count);
     // The categories of the page on show.
     QStringList PageCategories() const;
 
@@ -160,6 +171,10 @@ private:
     void DrawPageText();
     void HideCrosshair();
     void SetValueAxis(class QValueAxis *Axis, double Lo, double Hi, bool Any);
+    // Round steps on the axis's range, labelled with the decimals the step needs.
+    static void RoundTicks(class QValueAxis *Axis);
+    void LayOutPieLabels();
+    void ClearPieLabels();
 
     enum TKind { NoData, Bars, Lines } m_kind = NoData;
     QStringList m_categories;
@@ -170,6 +185,8 @@ private:
     QFrame *m_idxLine = nullptr;
     class QGraphicsSimpleTextItem *m_pageText = nullptr;
 
+    QList<class QGraphicsSimpleTextItem *> m_pieLabels; // in slice order, null for a slice without a mark
+    QList<class QGraphicsPathItem *> m_pieLeaders;
     QString m_hoverText;
     QStringList m_marks;
     QStringList m_barNames; // as given; the chart holds them escaped

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -18,6 +20,20 @@ QString fileDialog(const TFileChoice &Choice)
     dialog.setAcceptMode(Choice.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Choice.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(Choice.DefaultSuffix);
+    if (Choice.Save && !Choice.DefaultSuffix.isEmpty()) {
+        // A save offering several kinds of file: the kind chosen gives the name its extension.
+        const QFileInfo start(Choice.Folder);
+        const QString proposed = start.isDir() ? QString() : start.completeBaseName(); // a proposed name, not a folder
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, proposed](const QString &Filter) {
+            static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+            const QRegularExpressionMatch m = pattern.match(Filter);
+            if (!m.hasMatch())
+                return;
+            dialog.setDefaultSuffix(m.captured(1));
+            if (!proposed.isEmpty())
+                dialog.selectFile(proposed + QLatin1Char('.') + m.captured(1));
+        });
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

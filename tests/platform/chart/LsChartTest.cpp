@@ -3,8 +3,12 @@
 #include "LsChart.h"
 
 #include <QApplication>
+
+#include <cmath>
 #include <QFrame>
 #include <QLineSeries>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
@@ -80,7 +84,7 @@ TEST(LsChartPaging, CategoriesGoNAPageAndTheAxisMovesByATenth)
     EXPECT_EQ(chart.PageCount(), 3);
     EXPECT_EQ(chart.PageCategories(), months(6));
     EXPECT_EQ(chart.PointCount(), 6);
-    EXPECT_EQ(chart.PageText(), QStringLiteral("Page 1 of 3"));
+    EXPECT_EQ(chart.PageText(), QStringLiteral("第1页/共3页"));
     EXPECT_FALSE(chart.PriorPage());
     EXPECT_TRUE(chart.NextPage());
     EXPECT_TRUE(chart.NextPage());
@@ -88,7 +92,7 @@ TEST(LsChartPaging, CategoriesGoNAPageAndTheAxisMovesByATenth)
     EXPECT_EQ(chart.Page(), 2);
     EXPECT_EQ(chart.PageCategories(), (QStringList{QStringLiteral("2025-01"), QStringLiteral("2025-02")}));
     EXPECT_EQ(chart.MarkTexts(), (QStringList{QStringLiteral("130.00"), QStringLiteral("140.00")}));
-    EXPECT_EQ(chart.PageText(), QStringLiteral("Page 3 of 3"));
+    EXPECT_EQ(chart.PageText(), QStringLiteral("第3页/共3页"));
 
     const double lo = chart.ValueAxisMin(), hi = chart.ValueAxisMax();
     ASSERT_GT(hi, lo);
@@ -147,6 +151,108 @@ TEST(LsChartCrosshair, TheEdgesPickTheFirstAndLastCategory)
     chart.TrackPointer(chart.PlotRect().center());
     EXPECT_EQ(moved.count(), 0);
     EXPECT_FALSE(chart.IdxLine()->isVisible());
+}
+
+// The value axis labels as drawn: at every multiple of the tick interval within the range when the
+// ticks follow an interval, else at the fixed ticks.
+QList<double> axisTicks(TLsChart &Chart)
+{
+    QList<double> ticks;
+    for (QAbstractAxis *a : Chart.chart()->axes(Qt::Vertical))
+        if (auto *y = qobject_cast<QValueAxis *>(a)) {
+            if (y->tickType() == QValueAxis::TicksDynamic) {
+                for (double v = std::ceil((y->min() - y->tickAnchor()) / y->tickInterval() - 1e-9) * y->tickInterval() + y->tickAnchor();
+                     v <= y->max() + 1e-9; v += y->tickInterval())
+                    ticks << v;
+            } else {
+                for (int i = 0; i < y->tickCount(); ++i)
+                    ticks << y->min() + (y->max() - y->min()) * i / (y->tickCount() - 1);
+            }
+        }
+    return ticks;
+}
+
+// 1, 2 or 5 times a power of ten.
+bool roundStep(double Step)
+{
+    if (!(Step > 0))
+        return false;
+    const double mantissa = Step / std::pow(10.0, std::floor(std::log10(Step) + 1e-12));
+    return std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9;
+}
+
+TEST(LsChartAxis, TicksAreRoundStepsFromZeroWhateverTheRange)
+{
+    struct Case
+    {
+        const char *name;
+        double axisMax; // 0: the range follows the data
+        QList<double> values;
+    };
+    const Case cases[] = {{"set by a page", 10881.63 / 0.98, {10881.63, 5000}},
+                          {"a trend's maximum", 21327.0 / 0.98, {21327, 100}},
+                          {"following the data", 0, {11559.246, 3.5}},
+                          {"cents", 0, {0.37, 0.05}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLsChart chart;
+        chart.AxisMax = c.axisMax;
+        chart.ShowLines({QStringLiteral("一月"), QStringLiteral("二月")},
+                        {TLineSeriesData{QStringLiteral("收入"), Qt::green, c.values, 2, TLineSeriesData::Diamond}}, false);
+        if (c.axisMax > 0) {
+            EXPECT_DOUBLE_EQ(chart.ValueAxisMax(), c.axisMax); // the range stays the page's
+        }
+        const QList<double> ticks = axisTicks(chart);
+        ASSERT_GE(ticks.size(), 3);
+        const double step = ticks.at(1) - ticks.at(0);
+        EXPECT_TRUE(roundStep(step)) << step;
+        for (double t : ticks)
+            EXPECT_NEAR(std::remainder(t, step), 0, step * 1e-9) << t;
+    }
+}
+
+TEST(LsChartBars, TheMarkOverABarIsTheAmountToTheCent)
+{
+    TLsChart chart;
+    chart.ShowBars({QStringLiteral("本月")}, {TBarSeriesData{QStringLiteral("收入"), Qt::green, {11559.246}},
+                                             TBarSeriesData{QStringLiteral("支出"), Qt::red, {0.005}}});
+    auto *bars = qobject_cast<QBarSeries *>(chart.chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->barSets().size(), 2);
+    EXPECT_DOUBLE_EQ(bars->barSets().at(0)->at(0), 11559.25);
+    EXPECT_DOUBLE_EQ(bars->barSets().at(1)->at(0), 0.01);
+    EXPECT_EQ(chart.MarkTexts(), (QStringList{QStringLiteral("11,559.25"), QStringLiteral("0.01")}));
+}
+
+TEST(LsChartPie, TheMarksOfSmallSlicesDoNotOverlap)
+{
+    TLsChart chart;
+    chart.resize(700, 420);
+    chart.show();
+    // Two large slices and seven small ones side by side.
+    chart.ShowSlices({{QStringLiteral("食品"), 5000}, {QStringLiteral("房租"), 3000}, {QStringLiteral("书报"), 40},
+                      {QStringLiteral("邮寄"), 30}, {QStringLiteral("打车"), 30}, {QStringLiteral("水果"), 20},
+                      {QStringLiteral("烟酒"), 20}, {QStringLiteral("上网"), 10}, {QStringLiteral("其它"), 10}},
+                     true);
+    pump();
+    const QList<QRectF> rects = chart.PieLabelRects();
+    ASSERT_EQ(rects.size(), 9);
+    const QRectF scene = chart.chart()->mapRectToScene(chart.chart()->rect());
+    for (int i = 0; i < rects.size(); ++i) {
+        EXPECT_TRUE(scene.contains(rects[i])) << i;
+        for (int j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(rects[i].intersects(rects[j])) << i << " and " << j;
+    }
+    // Turning the pie takes its marks along, still apart.
+    chart.RotatePie(90);
+    const QList<QRectF> turned = chart.PieLabelRects();
+    EXPECT_NE(turned, rects);
+    for (int i = 0; i < turned.size(); ++i)
+        for (int j = i + 1; j < turned.size(); ++j)
+            EXPECT_FALSE(turned[i].intersects(turned[j])) << i << " and " << j;
+    // Without marks there is none to place.
+    chart.ShowSlices({{QStringLiteral("一个很长很长的名称"), 1}}, false);
+    EXPECT_TRUE(chart.PieLabelRects().isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QPieSeries>
@@ -222,11 +223,15 @@ TEST(LsChart, NamesThatLookLikeMarkupShowAsTyped)
         QApplication::processEvents();
         QStringList texts;
         Tallest = 0;
-        for (QGraphicsItem *item : Chart.scene()->items())
+        for (QGraphicsItem *item : Chart.scene()->items()) {
             if (auto *text = dynamic_cast<QGraphicsTextItem *>(item)) {
                 texts << text->toPlainText();
                 Tallest = std::max(Tallest, qCeil(text->boundingRect().height()));
+            } else if (auto *plain = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
+                texts << plain->text(); // the pie's marks: plain text, drawn as given
+                Tallest = std::max(Tallest, qCeil(plain->boundingRect().height()));
             }
+        }
         return texts.join(QLatin1Char('|'));
     };
     for (const bool marks : {true, false}) {
