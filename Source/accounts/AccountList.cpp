@@ -15,12 +15,12 @@
 #include "IniUnt.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QSplitter>
 #include <QStyle>
@@ -47,14 +47,7 @@ double TSumList::GetBalance(int AcctId) const
     return -1;
 }
 
-QString FormatAmount2n(double Value)
-{
-    double v = std::round(Value * 100.0) / 100.0;
-    if (v == 0)
-        v = 0; // no "-0.00"
-    QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale.toString(v, 'f', 2);
-}
+QString FormatAmount2n(double Value) { return moneytext::Grouped(Value); }
 
 TAccountManagerFm::TAccountManagerFm(QWidget *parent)
     : TChildForm(parent), Kinds(std::make_unique<TDicList>()), Groups(std::make_unique<TDicList>()),

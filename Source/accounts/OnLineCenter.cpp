@@ -21,6 +21,7 @@
 #include "UserMessages.h"
 #include "WindowMessages.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -400,7 +401,7 @@ void TOnLineCenterFm::FillSocialInsure()
             grid->setItem(row, IAcctId, cell(QString::number(list.Query->FieldByName("ID")->AsInteger())));
             grid->setItem(row, IAcctName, cell(list.Query->FieldByName("Name")->AsString()));
             grid->setItem(row, IKind, cell(GetSocialInsureName(list.Query->FieldByName("InsureType")->AsInteger())));
-            grid->setItem(row, IBalance, cell(QString::number(list.Query->FieldByName("Balance")->AsFloat(), 'f', 2)));
+            grid->setItem(row, IBalance, cell(moneytext::Plain(list.Query->FieldByName("Balance")->AsFloat())));
             grid->setItem(row, IDate, cell(DateToChineseText(list.Query->FieldByName("LastDownDate")->AsDateTime())));
             grid->setItem(row, IType, cell(QString::number(list.Query->FieldByName("AcctType")->AsInteger())));
             grid->setItem(row, IRowKind, cell(QStringLiteral("1")));

@@ -14,11 +14,11 @@
 #include "TransType.h"
 #include "TranslList.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QToolButton>
 
@@ -27,16 +27,6 @@
 namespace registers {
 
 namespace {
-
-// ",0.00;-,0.00": two decimals with thousands separators.
-QString money2(double Value)
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    QString text = c.toString(Value, 'f', 2);
-    if (text == QLatin1String("-0.00"))
-        text = QStringLiteral("0.00");
-    return text;
-}
 
 bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
@@ -191,7 +181,7 @@ QVariant TAssetRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
 {
     if (Role == Qt::DisplayRole && (sameField(FieldName, "Inc") || sameField(FieldName, "Decr") || sameField(FieldName, "AMT"))) {
         const QVariant v = Rows.Value(Row, FieldName);
-        return v.isNull() ? QString() : money2(v.toDouble());
+        return v.isNull() ? QString() : moneytext::Grouped(v.toDouble());
     }
     return TDealFm::CalcCell(Row, FieldName, Role);
 }
@@ -217,9 +207,9 @@ void TAssetRegisterFm::UpdateTotals()
     if (Acct())
         LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(Acct()->CurrType) + QStringLiteral(")重大资产"));
     lbbala->setText(money >= 0 ? QStringLiteral("本期资金净回收总额") : QStringLiteral("本期资金净投入总额"));
-    editBaba->setText(money2(std::abs(money)));
+    editBaba->setText(moneytext::Grouped(std::abs(money)));
     Lbsum->setText(value >= 0 ? QStringLiteral("本期资产价值净增加总额") : QStringLiteral("本期资产价值净减少总额"));
-    editsum->setText(money2(std::abs(value)));
+    editsum->setText(moneytext::Grouped(std::abs(value)));
 }
 
 int TAssetRegisterFm::GetAcctList(QStringList &Names, QList<int> &Ids)
@@ -277,10 +267,10 @@ void TAssetRegisterFm::FillAttrInspector()
     TtvInspector::SetPickList(AttrRow(arDebt), loans.Texts(), loans.Keys());
     TtvInspector::SelectPickObject(AttrRow(arDebt), a->DebtAcctID);
     set(arAssetName, a->AssetName);
-    set(arValue, money2(a->AssetValue));
+    set(arValue, moneytext::Grouped(a->AssetValue));
     const double principal =
         a->DebtAcctID > 0 && AcctObjBalance ? AcctObjBalance->GetAcctBalance(a->DebtAcctID, false) : 0;
-    set(arPrincipal, money2(principal));
+    set(arPrincipal, moneytext::Grouped(principal));
 }
 
 void TAssetRegisterFm::FillStateInspector()
@@ -289,8 +279,8 @@ void TAssetRegisterFm::FillStateInspector()
     if (!a)
         return;
     auto set = [this](int Row, const QString &Text) { StatRow(Row)->setText(TtvInspector::ColValue, Text); };
-    set(srBalanceToday, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
-    set(srBookValue, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : 0));
+    set(srBalanceToday, moneytext::Grouped(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
+    set(srBookValue, moneytext::Grouped(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : 0));
     const TDateTime last = a->GetLastTransDate();
     set(srLastDate, last > 0 ? DateToChineseText(last) : QString());
 }

@@ -25,6 +25,7 @@
 #include "TransType.h"
 #include "TranslList.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -50,16 +51,6 @@ namespace registers {
 namespace {
 
 const QString RowWarning = QStringLiteral("请输入收支项目和正确的收支金额！");
-
-// ",0.00": two decimals with thousands separators.
-QString money2(double Value)
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    QString text = c.toString(Value, 'f', 2);
-    if (text == QLatin1String("-0.00"))
-        text = QStringLiteral("0.00");
-    return text;
-}
 
 bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
@@ -457,12 +448,12 @@ QVariant TCashRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
     if (inc || sameField(FieldName, "Exp")) {
         const double value = Rows.Value(Row, FieldName).toDouble();
         if (value != 0)
-            return money2(value);
+            return moneytext::Grouped(value);
         const double other = Rows.Value(Row, inc ? QStringLiteral("Exp") : QStringLiteral("Inc")).toDouble();
         if (other != 0)
             return QString();
         // Both 0: the 0 shows in the row's own direction only.
-        return RowTransType(Row) == (inc ? TTT_Inc : TTT_Exp) ? money2(0) : QString();
+        return RowTransType(Row) == (inc ? TTT_Inc : TTT_Exp) ? moneytext::Grouped(0) : QString();
     }
     return TDealFm::CalcCell(Row, FieldName, Role);
 }
@@ -513,16 +504,16 @@ void TCashRegisterFm::UpdateTotals()
 {
     TDealFm::UpdateTotals();
     const double frozen = GetPendingOrderBuySum(AcctID());
-    EditFrozenCapital->setText(money2(frozen));
+    EditFrozenCapital->setText(moneytext::Grouped(frozen));
     QPalette p = EditFrozenCapital->palette();
     p.setColor(QPalette::Text, frozen < 0 ? QColor(Qt::red) : palette().color(QPalette::Text));
     EditFrozenCapital->setPalette(p);
     if (BalanceLoaded) {
         const double in = IterBalance.InSum().toDouble(), out = IterBalance.OutSum().toDouble();
-        EditInc->setText(money2(in));
-        EditEXp->setText(money2(out));
-        editsum->setText(money2(in - out));
-        editBaba->setText(money2(IterBalance.EndBalance.toDouble() - frozen));
+        EditInc->setText(moneytext::Grouped(in));
+        EditEXp->setText(moneytext::Grouped(out));
+        editsum->setText(moneytext::Grouped(in - out));
+        editBaba->setText(moneytext::Grouped(IterBalance.EndBalance.toDouble() - frozen));
     }
     if (LbAcctType->text().isEmpty() && Acct())
         LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(Acct()->CurrType) + QStringLiteral(")")
@@ -669,7 +660,7 @@ void TCashRegisterFm::FillAttributes()
     }
     set(arOnline, online ? QStringLiteral("True") : QStringLiteral("False"));
     if (auto *card = dynamic_cast<TCreditCardAcct *>(a))
-        set(arOverdraft, money2(card->Limited));
+        set(arOverdraft, moneytext::Grouped(card->Limited));
     set(arAcctNo, d->AcctNo);
     set(arCardNo, d->CardNo);
     set(arClientNo, d->ClientNo);
@@ -691,8 +682,8 @@ void TCashRegisterFm::FillStatus()
     if (!a)
         return;
     auto set = [this](int Row, const QString &Text) { StatRow(Row)->setText(TtvInspector::ColValue, Text); };
-    set(srBalanceToday, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
-    set(srBalance, money2(a->GetBalance() - GetPendingOrderBuySum(AcctID())));
+    set(srBalanceToday, moneytext::Grouped(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
+    set(srBalance, moneytext::Grouped(a->GetBalance() - GetPendingOrderBuySum(AcctID())));
     set(srLastDate, DateToChineseText(a->GetLastTransDate()));
     const int kind = int(a->AcctType);
     const bool online = (kind == 2 || kind == 3) && a->Detail && a->Detail->GetIsOnline();

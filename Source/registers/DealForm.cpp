@@ -28,6 +28,7 @@
 #include "AcctObjBalance.h"
 #include "PriceMemory.h"
 #include "StdTransaction.h"
+#include "MoneyText.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -41,7 +42,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -59,16 +59,6 @@ namespace {
 
 const QString ChangedQuestion = QStringLiteral("此记录已经改变，保存吗？");
 const QString BadDateText = QStringLiteral("请输入正确的交易日期!");
-
-// "#,##0.00" and Format's "%.2n": two decimals with thousands separators.
-QString money2(double Value)
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    QString text = c.toString(Value, 'f', 2);
-    if (text == QLatin1String("-0.00"))
-        text = QStringLiteral("0.00");
-    return text;
-}
 
 bool isSubscriptionKind(int Kind) { return (Kind >= 60 && Kind <= 63) || (Kind >= 66 && Kind <= 68); }
 
@@ -966,7 +956,7 @@ QVariant TDealFm::CalcCell(int Row, const QString &FieldName, int Role)
         if (id <= 0)
             return QString();
         const TSumIter *item = IterBalance.FindItem(FormatIterKey(id, Rows.Value(Row, QStringLiteral("TransDate")).toDouble()));
-        return item ? money2(item->Balance) : QString();
+        return item ? moneytext::Grouped(item->Balance) : QString();
     }
     if (FieldName.compare(QLatin1String("TransType"), Qt::CaseInsensitive) == 0) {
         QString text;
@@ -1537,8 +1527,8 @@ void TDealFm::FillBalanceDetail()
             const double converted = std::round(item->LastSum * rate * 10000) / 10000;
             auto *node = new QTreeWidgetItem(dxTreeList);
             node->setText(0, QString(name).replace(QChar(4), QLatin1Char(' '))); // the name's two parts
-            node->setText(1, QString::number(item->LastSum, 'f', item->LastSum == std::floor(item->LastSum) ? 0 : 2));
-            node->setText(2, money2(converted));
+            node->setText(1, moneytext::Plain(item->LastSum, item->LastSum == std::floor(item->LastSum) ? 0 : 2));
+            node->setText(2, moneytext::Grouped(converted));
             node->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
             node->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
             if (node->text(2).startsWith(QLatin1Char('-')))
@@ -1552,7 +1542,7 @@ void TDealFm::FillBalanceDetail()
                                  ? DicTables->GetTransObjectTable()->Currencies->GetItemName(currType)
                                  : QString();
     RzLabelCost->setText(QStringLiteral("折合%1").arg(currName));
-    RzLabelAllSum->setText(money2(total));
+    RzLabelAllSum->setText(moneytext::Grouped(total));
     setRed(RzLabelAllSum, total < 0);
 }
 

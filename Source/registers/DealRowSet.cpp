@@ -3,6 +3,7 @@
 #include "Currency.h"
 #include "EntryCheck.h"
 #include "JetDate.h"
+#include "MoneyText.h"
 
 #include <QDate>
 
@@ -18,12 +19,7 @@ QString DealValueText(jet::FieldType Type, const QVariant &Value)
     switch (Type) {
     case jet::FieldType::DateTime: return jetdate::formatDate(Value.toDouble());
     case jet::FieldType::Currency:
-    case jet::FieldType::Float: {
-        QString text = QString::number(Value.toDouble(), 'f', 4);
-        while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-            text.chop(1);
-        return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-    }
+    case jet::FieldType::Float: return moneytext::Trimmed(Value.toDouble());
     case jet::FieldType::Boolean: return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default: return Value.toString();
     }

@@ -20,6 +20,7 @@
 #include "tvUtils.h"
 
 #include "BusinessUT.h"
+#include "MoneyText.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -48,15 +49,6 @@ const QLocale &cLocale()
 {
     static const QLocale c(QLocale::English, QLocale::UnitedStates);
     return c;
-}
-
-// ",0.00" and "%.2n": two decimals with thousands separators.
-QString money2(double Value)
-{
-    QString text = cLocale().toString(Value, 'f', 2);
-    if (text == QLatin1String("-0.00"))
-        text = QStringLiteral("0.00");
-    return text;
 }
 
 bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
@@ -357,22 +349,22 @@ QVariant TDebtRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
         const double bala = rowBalance(Row);
         const double value = in ? (bala > 0 ? bala : 0) : (bala < 0 ? -bala : 0);
         if (Role == Qt::DisplayRole)
-            return value != 0 ? money2(value) : QString();
+            return value != 0 ? moneytext::Grouped(value) : QString();
         return {};
     }
     if (Role != Qt::DisplayRole)
         return TDealFm::CalcCell(Row, FieldName, Role);
     if (sameField(FieldName, "Charge"))
-        return money2(Rows.Value(Row, FieldName).toDouble());
+        return moneytext::Grouped(Rows.Value(Row, FieldName).toDouble());
     if (sameField(FieldName, "Corpus")) {
         const double v = Rows.Value(Row, FieldName).toDouble();
         if (v != 0)
-            return money2(v);
-        return Rows.Value(Row, QStringLiteral("Interest")).toDouble() != 0 ? QString() : money2(0);
+            return moneytext::Grouped(v);
+        return Rows.Value(Row, QStringLiteral("Interest")).toDouble() != 0 ? QString() : moneytext::Grouped(0);
     }
     if (sameField(FieldName, "Interest")) {
         const double v = Rows.Value(Row, FieldName).toDouble();
-        return v != 0 ? money2(v) : QString();
+        return v != 0 ? moneytext::Grouped(v) : QString();
     }
     if (sameField(FieldName, "CAcct")) {
         const int id = Rows.Value(Row, FieldName).toInt();
@@ -518,7 +510,7 @@ void TDebtRegisterFm::UpdateTotals()
     auto show = [](QLabel *Label, QLineEdit *Edit, double Value, const char *Positive, const char *Negative) {
         if (Label)
             Label->setText(QString::fromUtf8(Value >= 0 ? Positive : Negative));
-        Edit->setText(money2(std::fabs(Value)));
+        Edit->setText(moneytext::Grouped(std::fabs(Value)));
         setRed(Edit, false);
     };
     show(LbBala, editBaba, b, "待收本金余额", "应偿本金余额");
@@ -607,7 +599,7 @@ void TDebtRegisterFm::fillAttrRows()
             persons.Keys(), loan->Cautionern);
     setPick(addAttr(tvInspAttr, QStringLiteral("Owner"), QStringLiteral("账户所有人"), {}), family.Texts(),
             family.Keys(), loan->Owner);
-    addAttr(tvInspAttr, QStringLiteral("CorpusSum"), QStringLiteral("初始本金"), money2(std::fabs(loan->CorpusSum)).remove(QLatin1Char(',')));
+    addAttr(tvInspAttr, QStringLiteral("CorpusSum"), QStringLiteral("初始本金"), moneytext::Grouped(std::fabs(loan->CorpusSum)).remove(QLatin1Char(',')));
     addAttr(tvInspAttr, QStringLiteral("Times"), QStringLiteral("借贷期数"), QString::number(loan->Times));
     addAttr(tvInspAttr, QStringLiteral("Direction"), QStringLiteral("借入借出"),
             claim ? QStringLiteral("借出") : QStringLiteral("借入"), true);
@@ -626,7 +618,7 @@ void TDebtRegisterFm::fillAttrRows()
             money.Texts(), money.Keys(), loan->CAcct);
     const bool asset = loan->AssetAcctID >= 1;
     QTreeWidgetItem *value = addAttr(tvInspAttr, QStringLiteral("AssetValue"), QStringLiteral("资产估值"),
-                                     asset && AcctObjBalance ? money2(AcctObjBalance->GetAcctBalance(loan->AssetAcctID, false))
+                                     asset && AcctObjBalance ? moneytext::Grouped(AcctObjBalance->GetAcctBalance(loan->AssetAcctID, false))
                                                              : QStringLiteral("0.00"),
                                      true);
     value->setHidden(!asset);
@@ -643,10 +635,10 @@ void TDebtRegisterFm::fillStatRows()
     if (!loan)
         return;
     addAttr(tvInspStat, QStringLiteral("RemainTimes"), QStringLiteral("剩余期次"), QString::number(loan->PaidTimes));
-    addAttr(tvInspStat, QStringLiteral("RemainSum"), QStringLiteral("账户本金"), money2(loan->RemainSum), true);
+    addAttr(tvInspStat, QStringLiteral("RemainSum"), QStringLiteral("账户本金"), moneytext::Grouped(loan->RemainSum), true);
     addAttr(tvInspStat, QStringLiteral("RemainInterest"), QStringLiteral("剩余利息"), QStringLiteral("0.00"), true);
     addAttr(tvInspStat, QStringLiteral("PaidCount"), QStringLiteral("已付期次"), QString::number(loan->GetPaidCount()), true);
-    addAttr(tvInspStat, QStringLiteral("InterestSum"), QStringLiteral("已付利息"), money2(loan->GetInterestSum()), true);
+    addAttr(tvInspStat, QStringLiteral("InterestSum"), QStringLiteral("已付利息"), moneytext::Grouped(loan->GetInterestSum()), true);
     const bool plan = loan->PayMode != dpmNone;
     for (const char *key : {"RemainTimes", "RemainInterest", "PaidCount", "InterestSum"})
         StatRow(QLatin1String(key))->setHidden(!plan);
@@ -706,7 +698,7 @@ void TDebtRegisterFm::FillPaySchedule()
     }
     StagePayList->addTopLevelItems(items);
     if (QTreeWidgetItem *row = StatRow(QStringLiteral("RemainInterest")))
-        row->setText(TtvInspector::ColValue, money2(Schedule.RemainInterest));
+        row->setText(TtvInspector::ColValue, moneytext::Grouped(Schedule.RemainInterest));
     StagePayList->setUpdatesEnabled(true);
 }
 

@@ -4,26 +4,14 @@
 #include "TranslList.h"
 
 #include "BusinessUT.h"
+#include "MoneyText.h"
 
 #include <QDate>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
 
 namespace registers {
-
-namespace {
-// "%.2n" / "%.4n": fixed decimals with thousands separators.
-QString number(double Value, int Decimals)
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    QString text = c.toString(Value, 'f', Decimals);
-    if (text.startsWith(QLatin1Char('-')) && c.toDouble(text) == 0)
-        text.remove(0, 1);
-    return text;
-}
-} // namespace
 
 double DebtOpeningBalance(int AcctID, TDateTime BeginDate)
 {
@@ -125,10 +113,10 @@ QStringList PayScheduleTexts(const TPayScheduleData &Row, int Number)
     QStringList texts;
     texts << (Number > 0 ? QString::number(Number) : QString());
     texts << jetdate::toDate(Row.PayDate).toString(QStringLiteral("yyyy-MM-dd"));
-    texts << (rate || Row.TransType == 0 ? QString() : number(Row.Corpus + Row.Interest, 2));
-    texts << (rate ? QStringLiteral("利率调整") : Row.TransType == 0 ? QStringLiteral("开户/调整") : number(Row.Corpus, 2));
-    texts << (rate ? number(Row.Interest * 100, 4) + QLatin1Char('%') : Row.Interest == 0 ? QString() : number(Row.Interest, 2));
-    texts << (rate ? QString() : number(Row.RemainSum, 2));
+    texts << (rate || Row.TransType == 0 ? QString() : moneytext::Grouped(Row.Corpus + Row.Interest, 2));
+    texts << (rate ? QStringLiteral("利率调整") : Row.TransType == 0 ? QStringLiteral("开户/调整") : moneytext::Grouped(Row.Corpus, 2));
+    texts << (rate ? moneytext::Grouped(Row.Interest * 100, 4) + QLatin1Char('%') : Row.Interest == 0 ? QString() : moneytext::Grouped(Row.Interest, 2));
+    texts << (rate ? QString() : moneytext::Grouped(Row.RemainSum, 2));
     return texts;
 }
 

@@ -22,12 +22,12 @@
 #include "TransType.h"
 #include "TranslList.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTableView>
@@ -41,21 +41,6 @@ namespace registers {
 namespace {
 
 const QString RowWarning = QStringLiteral("请输入正确的外汇交易记录！");
-
-const QLocale &cLocale()
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    return c;
-}
-
-// Thousands separators and a fixed number of decimals; no "-0.00".
-QString figure(double Value, int Decimals)
-{
-    QString text = cLocale().toString(Value, 'f', Decimals);
-    if (std::abs(Value) < 0.5 * std::pow(10.0, -Decimals))
-        text.remove(QLatin1Char('-'));
-    return text;
-}
 
 bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
@@ -297,7 +282,7 @@ QVariant TExchangeRegisterFm::CalcCell(int Row, const QString &FieldName, int Ro
         if (!v.isValid() || v.isNull() || v.toString().isEmpty())
             return QString();
         // The rate shows without its sign: the quote column tells the direction.
-        return price ? figure(std::abs(v.toDouble()), 4) : figure(v.toDouble(), 2);
+        return price ? moneytext::Grouped(std::abs(v.toDouble()), 4) : moneytext::Grouped(v.toDouble(), 2);
     }
     return TDealFm::CalcCell(Row, FieldName, Role);
 }
@@ -423,9 +408,9 @@ void TExchangeRegisterFm::UpdateTotals()
 {
     TDealFm::UpdateTotals();
     const double frozen = GetPendingOrderBuySum(AcctID());
-    editFrozenCapital->setText(figure(frozen, 2));
+    editFrozenCapital->setText(moneytext::Grouped(frozen, 2));
     const double balance = AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : 0;
-    editBaba->setText(figure(balance - frozen, 2));
+    editBaba->setText(moneytext::Grouped(balance - frozen, 2));
 }
 
 // --- the overview ---------------------------------------------------------------------------------
@@ -473,7 +458,7 @@ void TExchangeRegisterFm::fillAttributes()
     set(arAcctNo, d->AcctNo);
     set(arCardNo, d->CardNo);
     set(arClientNo, d->ClientNo);
-    set(arRate, figure(d->Rate, 2).remove(QLatin1Char(',')));
+    set(arRate, moneytext::Plain(d->Rate));
     set(arContact, d->Contact);
     set(arTele, d->Tele);
     set(arNote, d->Note);
@@ -574,14 +559,14 @@ void TExchangeRegisterFm::FillBalanceDetail()
     };
     const bool percents = total > 0 && !negative;
     for (const Item &i : std::as_const(items))
-        addNode(i.name, figure(i.amount / 10000, 2), figure(i.converted / 10000, 2),
-                percents ? figure(i.converted / total * 100, 2) : QString());
-    addNode(QStringLiteral("总计"), QString(), figure(total / 10000, 2), QStringLiteral("100.00"));
+        addNode(i.name, moneytext::Grouped(i.amount / 10000, 2), moneytext::Grouped(i.converted / 10000, 2),
+                percents ? moneytext::Grouped(i.converted / total * 100, 2) : QString());
+    addNode(QStringLiteral("总计"), QString(), moneytext::Grouped(total / 10000, 2), QStringLiteral("100.00"));
     dxTreeList->setVisible(true);
     dxTreeList->setUpdatesEnabled(true);
 
     StatRow(srBalance)->setText(TtvInspector::ColCaption, QStringLiteral("资金余额(") + targetName + QLatin1Char(')'));
-    StatRow(srBalance)->setText(TtvInspector::ColValue, figure(total / 10000 - GetPendingOrderBuySum(AcctID()), 2));
+    StatRow(srBalance)->setText(TtvInspector::ColValue, moneytext::Grouped(total / 10000 - GetPendingOrderBuySum(AcctID()), 2));
 
     PieFrame->ClearPie();
     PieFrame->PieTitle.clear();

@@ -14,36 +14,19 @@
 #include "TransType.h"
 #include "TranslList.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QBoxLayout>
 #include <cmath>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QToolButton>
 
 namespace registers {
 
 namespace {
-
-// ",0.00": two decimals with thousands separators.
-QString money2(double Value)
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    QString text = c.toString(Value, 'f', 2);
-    if (text == QLatin1String("-0.00"))
-        text = QStringLiteral("0.00");
-    return text;
-}
-
-// "0.00;-0.00": two decimals, no separators.
-QString plain2(double Value)
-{
-    QString text = QString::number(Value, 'f', 2);
-    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
-}
 
 QString boolText(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
 bool isTrue(const QString &Text) { return Text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
@@ -248,10 +231,10 @@ void TFixedAcctRegisterFm::UpdateTotals()
     TDealFm::UpdateTotals();
     if (BalanceLoaded) {
         const double in = IterBalance.InSum().toDouble(), out = IterBalance.OutSum().toDouble();
-        EditInc->setText(money2(in));
-        EditEXp->setText(money2(out));
-        editsum->setText(money2(in - out));
-        editBaba->setText(money2(IterBalance.EndBalance.toDouble()));
+        EditInc->setText(moneytext::Grouped(in));
+        EditEXp->setText(moneytext::Grouped(out));
+        editsum->setText(moneytext::Grouped(in - out));
+        editBaba->setText(moneytext::Grouped(IterBalance.EndBalance.toDouble()));
     }
     if (LbAcctType->text().isEmpty() && Acct())
         LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(Acct()->CurrType) + QStringLiteral(")定期"));
@@ -320,7 +303,7 @@ void TFixedAcctRegisterFm::FillAttributes()
         show(r, false);
     const int type = a->type;
     AttrRow(arInitSum)->setText(TtvInspector::ColCaption, QStringLiteral("存款金额"));
-    set(arInitSum, plain2(a->InitSum));
+    set(arInitSum, moneytext::Plain(a->InitSum));
     set(arTaxDeduct, boolText(a->TaxDeduct));
     show(arTaxDeduct, true);
     if (type == 2) {
@@ -331,7 +314,7 @@ void TFixedAcctRegisterFm::FillAttributes()
         show(arAutoRenew, false);
     } else {
         set(arEndDate, dateText(a->EndDate));
-        set(arEndAmount, plain2(a->EndAmount));
+        set(arEndAmount, moneytext::Plain(a->EndAmount));
         set(arInformDate, QString::number(a->InformDate));
         set(arRate, QString::number(a->GetRate()));
         set(arTerm, QString::number(a->Term));
@@ -358,8 +341,8 @@ void TFixedAcctRegisterFm::FillStatus()
         return;
     auto set = [this](int Row, const QString &Text) { StatRow(Row)->setText(TtvInspector::ColValue, Text); };
     set(srFinished, boolText(a->GetFinished()));
-    set(srBalance, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : 0));
-    set(srBalanceToday, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
+    set(srBalance, moneytext::Grouped(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : 0));
+    set(srBalanceToday, moneytext::Grouped(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
 }
 
 void TFixedAcctRegisterFm::statEdited(QTreeWidgetItem *Row)

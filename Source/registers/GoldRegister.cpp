@@ -15,13 +15,13 @@
 #include "TranslList.h"
 #include "tvInspector.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -50,7 +50,7 @@ bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String
 
 void setFigure(QLineEdit *Edit, double Value)
 {
-    Edit->setText(FormatHoldingFigure(Value, 2));
+    Edit->setText(moneytext::Grouped(Value, 2));
     QPalette p = Edit->palette();
     // The application's text colour, not the footer's: the themed footer greys its own.
     p.setColor(QPalette::Text, Value < 0 ? QColor(Qt::red) : QApplication::palette(Edit).color(QPalette::Text));
@@ -210,7 +210,7 @@ QVariant TGoldRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
                              : sameField(FieldName, "AMT") || sameField(FieldName, "TotalFee") ? 2 : -1;
         if (decimals >= 0) {
             const QVariant v = Rows.Value(Row, FieldName);
-            return v.isNull() || v.toString().isEmpty() ? QString() : FormatHoldingFigure(v.toDouble(), decimals);
+            return v.isNull() || v.toString().isEmpty() ? QString() : moneytext::Grouped(v.toDouble(), decimals);
         }
     }
     return TDealFm::CalcCell(Row, FieldName, Role);
@@ -310,7 +310,7 @@ void TGoldRegisterFm::showStoredPrice()
     if (!m_price)
         m_price = std::make_unique<TGoldPrice>();
     m_price->LoadPrice();
-    edtPrice->setText(QString::number(m_price->MessureQuant.toDouble(), 'f', 2));
+    edtPrice->setText(moneytext::Plain(m_price->MessureQuant.toDouble()));
 }
 
 void TGoldRegisterFm::btnSaveClick()

@@ -4,11 +4,11 @@
 #include "BusinessUT.h"
 #include "JetDate.h"
 #include "JetField.h"
+#include "MoneyText.h"
 
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,15 +19,6 @@ namespace {
 
 constexpr int ListWidth = 640;
 constexpr int ListHeight = 320;
-
-// Fixed decimals with thousands separators ("%.2n" and the like).
-QString grouped(double Value, int Decimals)
-{
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    if (std::nearbyint(Value * std::pow(10.0, Decimals)) == 0)
-        Value = 0; // no "-0.00"
-    return english.toString(Value, 'f', Decimals);
-}
 
 } // namespace
 
@@ -102,7 +93,7 @@ void THistoryProfitFm::ApplyTheme()
 
 QString THistoryProfitFm::tlHistoryGetFooterCellText() const
 {
-    return QStringLiteral("盈亏合计: ") + grouped(ProfitTotal, 2);
+    return QStringLiteral("盈亏合计: ") + moneytext::Grouped(ProfitTotal, 2);
 }
 
 void THistoryProfitFm::placeFooter()
@@ -152,10 +143,10 @@ void THistoryProfitFm::LoadHistory(int AcctID, int ObjectID)
             auto *row = new QTreeWidgetItem(tlHistory);
             row->setText(0, jetdate::formatDate(query.FieldByName("TDate")->AsDateTime()));
             row->setText(1, query.FieldByName("Name")->AsString());
-            row->setText(2, grouped(std::fabs(query.FieldByName("Q")->AsFloat()), IsFund ? 2 : 0));
-            row->setText(3, grouped(query.FieldByName("Price")->AsFloat(), IsFund ? 4 : 3));
-            row->setText(4, grouped(std::fabs(query.FieldByName("xSum")->AsFloat()), 2));
-            row->setText(5, grouped(amount, 2));
+            row->setText(2, moneytext::Grouped(std::fabs(query.FieldByName("Q")->AsFloat()), IsFund ? 2 : 0));
+            row->setText(3, moneytext::Grouped(query.FieldByName("Price")->AsFloat(), IsFund ? 4 : 3));
+            row->setText(4, moneytext::Grouped(std::fabs(query.FieldByName("xSum")->AsFloat()), 2));
+            row->setText(5, moneytext::Grouped(amount, 2));
             for (int c = 2; c < 6; ++c)
                 row->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
             ProfitTotal += amount;

@@ -14,6 +14,7 @@
 #include "PrintGR.h"
 #include "StdAcct.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -35,7 +36,7 @@ public:
     {
         bool ok = false;
         const double v = Value.toDouble(&ok);
-        return ok ? FormatHoldingFigure(v, m_decimals) : QStyledItemDelegate::displayText(Value, Locale);
+        return ok ? moneytext::Grouped(v, m_decimals) : QStyledItemDelegate::displayText(Value, Locale);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "FillDropDown.h"
 #include "InsureAcct.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -143,7 +144,7 @@ void TInsureAcctPlanDlg::LoadPlan(TInsureAcct *Acct)
     m_loading = true;
     SetPlanKind(kind);
     cbPlanFreq->setCurrentIndex(qBound(0, period, 3));
-    edtPlanAmount->setText(QString::number(premium, 'f', 2));
+    edtPlanAmount->setText(moneytext::Plain(premium));
     edtPlanAcct->SetKey(payAcct);
     m_loading = false;
 }

@@ -21,12 +21,12 @@
 #include "PluginList.h"
 #include "TranslList.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QBoxLayout>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -40,16 +40,6 @@ namespace {
 constexpr int KindPay = 46, KindSurrender = 47, KindGet = 48, KindValueUp = 49, KindValueDown = 50;
 // The online-refresh plug-in of the social-insurance areas.
 constexpr int SocialPluginId = 9;
-
-// ",0.00": two decimals with thousands separators.
-QString money2(double Value)
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    QString text = c.toString(Value, 'f', 2);
-    if (text == QLatin1String("-0.00"))
-        text = QStringLiteral("0.00");
-    return text;
-}
 
 bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
@@ -325,7 +315,7 @@ QVariant TInsureRegisterFm::CalcCell(int Row, const QString &FieldName, int Role
     if (Role == Qt::DisplayRole) {
         if (sameField(FieldName, "Inc") || sameField(FieldName, "Decr")) {
             const double value = Rows.Value(Row, FieldName).toDouble();
-            return value == 0 ? QString() : money2(value);
+            return value == 0 ? QString() : moneytext::Grouped(value);
         }
         if (sameField(FieldName, "CAcct")) {
             const int id = Rows.Value(Row, FieldName).toInt();
@@ -454,8 +444,8 @@ void TInsureRegisterFm::UpdateTotals()
     }
     LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(Acct() ? Acct()->CurrType : 1) + QStringLiteral(")")
                         + QStringLiteral("保险"));
-    editsum->setText(money2(std::abs(paid)));
-    editBaba->setText(money2(std::abs(taken)));
+    editsum->setText(moneytext::Grouped(std::abs(paid)));
+    editBaba->setText(moneytext::Grouped(std::abs(taken)));
     lbOnlineBalance->hide();
     edtOnlineBalance->hide();
     if (!IsSocialKind(insureType()) || !Lbsum)
@@ -463,7 +453,7 @@ void TInsureRegisterFm::UpdateTotals()
     auto *a = dynamic_cast<TInsureAcct *>(Acct());
     if (a && HasOnlinePanel()) {
         const double online = a->GetOnlineBalance().toDouble();
-        edtOnlineBalance->setText(online == 0 ? QStringLiteral("联网无此信息") : QLocale(QLocale::English).toString(online, 'f', 2));
+        edtOnlineBalance->setText(online == 0 ? QStringLiteral("联网无此信息") : moneytext::Grouped(online));
         edtOnlineBalance->show();
         lbOnlineBalance->show();
         Lbsum->setText(QStringLiteral("划入个人账户金额"));
@@ -516,7 +506,7 @@ void TInsureRegisterFm::FillAttr()
     TtvInspector::SelectPickObject(AttrRow(arHolder), a->Owner);
     TtvInspector::SelectPickObject(AttrRow(arInsured), a->Insurer);
     TtvInspector::SelectPickObject(AttrRow(arBeneficiary), a->Beneficiary);
-    set(arAmount, money2(a->Amount));
+    set(arAmount, moneytext::Grouped(a->Amount));
     set(arBegin, dayText(a->BeginDate));
     set(arEnd, dayText(a->EndDate));
     set(arYears, QString::number(a->Years));
@@ -550,8 +540,8 @@ void TInsureRegisterFm::FillState()
     if (!a)
         return;
     auto set = [this](int Row, const QString &Text) { StatRow(Row)->setText(TtvInspector::ColValue, Text); };
-    set(srBalanceToday, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
-    set(srBalance, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : a->GetBalance()));
+    set(srBalanceToday, moneytext::Grouped(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
+    set(srBalance, moneytext::Grouped(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : a->GetBalance()));
     set(srLastDate, DateToChineseText(a->GetLastTransDate()));
     const bool social = IsSocialKind(a->InsureType);
     for (int r = srCardNo; r <= srOnlineBalance; ++r)
@@ -565,12 +555,12 @@ void TInsureRegisterFm::FillState()
     set(srFirstDate, DateToChineseText(a->FirstInsuranceDate));
     set(srOverDate, DateToChineseText(a->OverDate));
     set(srEmployment, a->Employment);
-    set(srDeclareSalary, QString::number(a->DeclareSalary.toDouble()));
-    set(srPaySalary, QString::number(a->PaySalary.toDouble()));
+    set(srDeclareSalary, moneytext::Trimmed(a->DeclareSalary));
+    set(srPaySalary, moneytext::Trimmed(a->PaySalary));
     set(srOverCause, a->OverCausation);
     set(srLocate, flagText(a->LocateFlag == 0));
     const double balance = a->GetOnlineBalance().toDouble();
-    set(srOnlineBalance, balance == 0 ? QStringLiteral("联网无此信息") : money2(balance));
+    set(srOnlineBalance, balance == 0 ? QStringLiteral("联网无此信息") : moneytext::Grouped(balance));
 }
 
 bool TInsureRegisterFm::CheckAttr(QTreeWidgetItem *Row)

@@ -12,6 +12,7 @@
 #include "FillDropDown.h"
 #include "PriceMemory.h"
 #include "StdAcct.h"
+#include "MoneyText.h"
 
 #include <QApplication>
 #include <QColor>
@@ -19,33 +20,15 @@
 #include <QLabel>
 #include <QTreeWidget>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 
 #include <cmath>
 
 namespace registers::investkit {
 
-namespace {
-
-const QLocale &cLocale()
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    return c;
-}
-
-} // namespace
-
-QString Grouped(double Value, int Decimals)
-{
-    if (std::abs(Value) < 0.5 * std::pow(10.0, -Decimals))
-        Value = 0;
-    return cLocale().toString(Value, 'f', Decimals);
-}
-
 void ShowMoney(QLineEdit *Edit, double Value)
 {
-    Edit->setText(Grouped(Value, 2));
+    Edit->setText(moneytext::Grouped(Value, 2));
     QPalette p = Edit->palette();
     const bool red = Edit->text().startsWith(QLatin1Char('-'));
     // Not the page's own text colour: a themed page may grey it, and a figure must stay readable.
@@ -252,7 +235,7 @@ void TInvestRegisterFm::ShowStateCash(double Cash)
 {
     StateCashRow->setText(TtvInspector::ColCaption,
                           QStringLiteral("资金余额(") + GetCurrencyName(Acct() ? Acct()->CurrType : 0) + QLatin1Char(')'));
-    StateCashRow->setText(TtvInspector::ColValue, Grouped(Cash, 2));
+    StateCashRow->setText(TtvInspector::ColValue, moneytext::Grouped(Cash, 2));
 }
 
 void TInvestRegisterFm::UpdateTotals()

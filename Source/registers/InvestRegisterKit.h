@@ -21,8 +21,6 @@ class TLsTreeCloumDropDownList;
 
 namespace registers::investkit {
 
-// Thousands separators and Decimals places; never "-0".
-QString Grouped(double Value, int Decimals);
 // A footer edit showing Value with two decimals, red when negative.
 void ShowMoney(QLineEdit *Edit, double Value);
 // The object of a pick list's text; 0 when the text is not in the list.

@@ -23,12 +23,12 @@
 #include "TransObject.h"
 #include "TransType.h"
 #include "TranslList.h"
+#include "MoneyText.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -41,7 +41,6 @@ namespace {
 
 const QString TradeWarning = QStringLiteral("请输入正确的债券交易记录！");
 
-using investkit::Grouped;
 using investkit::SameField;
 using investkit::FillMoneyAcctBox;
 using investkit::HoldingsMoney;
@@ -376,7 +375,7 @@ QVariant TNMarketDebtRegisterFm::CalcCell(int Row, const QString &FieldName, int
             return QString();
         // The amount columns show the value remembered at the row's last post unless typed now.
         const bool remembered = current && (SameField(FieldName, "AMT") || SameField(FieldName, "Quantity"));
-        return Grouped(remembered ? GetRowValue(FieldName.toLower()) : value.toDouble(), n.decimals);
+        return moneytext::Grouped(remembered ? GetRowValue(FieldName.toLower()) : value.toDouble(), n.decimals);
     }
     return TDealFm::CalcCell(Row, FieldName, Role);
 }
@@ -536,7 +535,7 @@ void TNMarketDebtRegisterFm::FillBalanceDetail()
     auto node = [this](const QString &Name, qint64 Value) {
         auto *n = new QTreeWidgetItem(dxTreeList);
         n->setText(ColName, Name);
-        n->setText(ColBalance, Grouped(Value / 10000.0, 2));
+        n->setText(ColBalance, moneytext::Grouped(Value / 10000.0, 2));
         n->setTextAlignment(ColBalance, Qt::AlignRight | Qt::AlignVCenter);
         n->setTextAlignment(ColShare, Qt::AlignRight | Qt::AlignVCenter);
         if (n->text(ColBalance).startsWith(QLatin1Char('-')))

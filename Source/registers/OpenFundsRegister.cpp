@@ -30,6 +30,7 @@
 #include "EditSecurityPrice.h"
 #include "OnlineUpdate.h"
 #include "FundQuota.h"
+#include "MoneyText.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -446,7 +447,7 @@ QVariant TOpenFundsRegisterFm::CalcCell(int Row, const QString &FieldName, int R
             return QString();
         // The amount columns show the value remembered at the row's last post unless typed now.
         const bool remembered = current && (SameField(FieldName, "AMT") || SameField(FieldName, "Quantity"));
-        return Grouped(remembered ? GetRowValue(FieldName.toLower()) : value.toDouble(), n.decimals);
+        return moneytext::Grouped(remembered ? GetRowValue(FieldName.toLower()) : value.toDouble(), n.decimals);
     }
     return TDealFm::CalcCell(Row, FieldName, Role);
 }
@@ -650,7 +651,7 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
         return node;
     };
     auto money = [](QTreeWidgetItem *Node, int Column, double Value) {
-        Node->setText(Column, Grouped(Value, 2));
+        Node->setText(Column, moneytext::Grouped(Value, 2));
         if (Node->text(Column).startsWith(QLatin1Char('-')))
             Node->setForeground(Column, Qt::red);
     };
@@ -660,7 +661,7 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
         money(node, ColValue, h.value);
         if (valueTotal > 0)
             node->setText(ColShare, QString::number(h.value * 100 / valueTotal, 'f', 2));
-        node->setText(ColQuantity, QString::number(h.quantity, 'f', h.quantity == std::floor(h.quantity) ? 0 : 2));
+        node->setText(ColQuantity, moneytext::Plain(h.quantity, h.quantity == std::floor(h.quantity) ? 0 : 2));
         money(node, ColCost, h.cost);
     }
     QTreeWidgetItem *total = row(QStringLiteral("基金合计"));

@@ -6,10 +6,10 @@
 #include "AcctObjBalance.h"
 #include "TransObject.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 
 #include <cmath>
@@ -86,8 +86,7 @@ void TPracDepDlgFm::ShowItem()
     const QSignalBlocker block(SelObject);
     SelObject->setCurrentIndex(Item->Loaded ? SelObject->findText(Item->PracName, Qt::MatchFixedString | Qt::MatchCaseSensitive) : -1);
     EdPrice->SetValue(Item->Value.toDouble());
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    lblOriginalPrice->setText(c.toString(Item->InitValue.toDouble(), 'f', 2));
+    lblOriginalPrice->setText(moneytext::Grouped(Item->InitValue));
 }
 
 void TPracDepDlgFm::SelObjectChange()

@@ -14,10 +14,10 @@
 #include "tvUtils.h"
 
 #include "JetDate.h"
+#include "MoneyText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -35,10 +35,8 @@ QString goodsCellText(int Column, const QString &Raw)
 {
     if (Column == colName)
         return QString(Raw).replace(ObjNameSeparator, QLatin1Char('|'));
-    if (Column == colInit || Column == colValue) {
-        static const QLocale c(QLocale::English, QLocale::UnitedStates);
-        return c.toString(Raw.toDouble(), 'f', 2);
-    }
+    if (Column == colInit || Column == colValue)
+        return moneytext::Grouped(Raw.toDouble());
     return Raw;
 }
 

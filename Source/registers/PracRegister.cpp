@@ -14,11 +14,11 @@
 #include "TransType.h"
 #include "TranslList.h"
 #include "tvUtils.h"
+#include "MoneyText.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -28,13 +28,6 @@ namespace registers {
 namespace {
 
 constexpr TKindSet GoodsAcctKinds = TKindSet(1u << 11);
-
-QString money2(double Value)
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    QString text = c.toString(Value, 'f', 2);
-    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
-}
 
 shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, bool Right = false)
 {
@@ -180,12 +173,10 @@ QVariant TPracRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
         }
         if (sameField(FieldName, "Price") || sameField(FieldName, "AMT")) {
             const QVariant v = Rows.Value(Row, FieldName);
-            return v.isNull() ? QString() : money2(v.toDouble());
+            return v.isNull() ? QString() : moneytext::Grouped(v.toDouble());
         }
-        if (sameField(FieldName, "Quantity")) {
-            static const QLocale c(QLocale::English, QLocale::UnitedStates);
-            return c.toString(Rows.Value(Row, FieldName).toDouble(), 'f', 0);
-        }
+        if (sameField(FieldName, "Quantity"))
+            return moneytext::Grouped(Rows.Value(Row, FieldName).toDouble(), 0);
     }
     return TDealFm::CalcCell(Row, FieldName, Role);
 }
@@ -250,8 +241,8 @@ double TPracRegisterFm::TotalValue() const
 void TPracRegisterFm::UpdateTotals()
 {
     TDealFm::UpdateTotals();
-    editsum->setText(money2(TotalCost()));
-    editBaba->setText(money2(TotalValue()));
+    editsum->setText(moneytext::Grouped(TotalCost()));
+    editBaba->setText(moneytext::Grouped(TotalValue()));
     if (Acct())
         LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(Acct()->CurrType) + QStringLiteral(")")
                             + QStringLiteral("家居物品"));

@@ -9,7 +9,6 @@
 #include "PriceMemory.h"
 #include "TransObject.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -32,16 +31,6 @@ int secuTypeOf(int ObjectID)
 double round4(double Value) { return std::round(Value * 10000) / 10000; }
 
 } // namespace
-
-QString FormatHoldingFigure(double Value, int Decimals)
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    const double scale = std::pow(10.0, Decimals);
-    double shown = std::round(Value * scale) / scale;
-    if (shown == 0)
-        shown = 0; // a negative zero would show "-0.00"
-    return c.toString(shown, 'f', Decimals);
-}
 
 bool CreateSecuAcctStat(TBaseQuery &Query)
 {

@@ -42,10 +42,6 @@ TSecuAcctStatTotals FillSecuAcctStat(int AcctID, int CurrType, TSecuStatKind Kin
 // holding at that average, per unit; per 100 of face value for a bond. 0 for no quantity.
 double SecuBreakEvenPrice(int ObjectID, int SecuType, double Cost, double Quantity, int AcctID);
 
-// A figure as the holdings and positions show it: thousands separators, Decimals decimals, never
-// "-0.00".
-QString FormatHoldingFigure(double Value, int Decimals);
-
 // Whether a security type is a bond priced per 100 of face value.
 inline bool IsBondSecuType(int SecuType) { return SecuType == 3 || SecuType == 4; }
 

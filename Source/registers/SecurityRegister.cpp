@@ -31,12 +31,12 @@
 #include "OnlineUpdate.h"
 #include "SecuPriceCalc.h"
 #include "SecurityQuota.h"
+#include "MoneyText.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -49,7 +49,6 @@ namespace {
 
 const QString TradeWarning = QStringLiteral("请输入正确的证券交易记录！");
 
-using investkit::Grouped;
 using investkit::SameField;
 using investkit::FillMoneyAcctBox;
 using investkit::HoldingsMoney;
@@ -542,7 +541,7 @@ QVariant TSecurityRegisterFm::CalcCell(int Row, const QString &FieldName, int Ro
         // The amount columns show the value remembered at the row's last post unless typed now.
         const bool remembered = current && (SameField(FieldName, "AMT") || SameField(FieldName, "Quantity"));
         const double v = remembered ? GetRowValue(FieldName.toLower()) : value.toDouble();
-        return Grouped(v, n.decimals == 0 && v != std::floor(v) ? 2 : n.decimals);
+        return moneytext::Grouped(v, n.decimals == 0 && v != std::floor(v) ? 2 : n.decimals);
     }
     return TDealFm::CalcCell(Row, FieldName, Role);
 }
@@ -808,30 +807,30 @@ void TSecurityRegisterFm::FillBalanceDetail()
         return node;
     };
     auto gain = [](QTreeWidgetItem *Node, double Value) {
-        Node->setText(ColGain, Grouped(Value, 2));
+        Node->setText(ColGain, moneytext::Grouped(Value, 2));
         if (Node->text(ColGain).startsWith(QLatin1Char('-')))
             Node->setForeground(ColGain, Qt::red);
     };
-    row(QStringLiteral("账户资金"))->setText(ColValue, Grouped(cash, 2));
+    row(QStringLiteral("账户资金"))->setText(ColValue, moneytext::Grouped(cash, 2));
     for (const Holding &h : std::as_const(holdings)) {
         QTreeWidgetItem *node = row(h.name);
-        node->setText(ColValue, Grouped(h.value, 2));
+        node->setText(ColValue, moneytext::Grouped(h.value, 2));
         if (marketTotal > 0)
             node->setText(ColShare, QString::number(h.value * 100 / marketTotal, 'f', 2));
-        node->setText(ColQuantity, Grouped(h.quantity, h.quantity == std::floor(h.quantity) ? 0 : 2));
-        node->setText(ColCost, Grouped(h.cost, 2));
+        node->setText(ColQuantity, moneytext::Grouped(h.quantity, h.quantity == std::floor(h.quantity) ? 0 : 2));
+        node->setText(ColCost, moneytext::Grouped(h.cost, 2));
         gain(node, h.value - h.cost);
-        node->setText(ColPrice, Grouped(isBond(h.secuType) ? h.rate * 100 : h.rate, 4));
-        node->setText(ColBreakEven, Grouped(BreakEvenPrice(h.object, h.secuType, h.cost, h.quantity), 4));
+        node->setText(ColPrice, moneytext::Grouped(isBond(h.secuType) ? h.rate * 100 : h.rate, 4));
+        node->setText(ColBreakEven, moneytext::Grouped(BreakEvenPrice(h.object, h.secuType, h.cost, h.quantity), 4));
         if (node->text(ColValue).startsWith(QLatin1Char('-')))
             node->setForeground(ColValue, Qt::red);
     }
     QTreeWidgetItem *total = row(QStringLiteral("证券合计"));
-    total->setText(ColCost, Grouped(costTotal, 2));
-    total->setText(ColValue, Grouped(marketTotal, 2));
+    total->setText(ColCost, moneytext::Grouped(costTotal, 2));
+    total->setText(ColValue, moneytext::Grouped(marketTotal, 2));
     gain(total, marketTotal - costTotal);
     total->setText(ColShare, QStringLiteral("100.00"));
-    row(QStringLiteral("账户总计"))->setText(ColValue, Grouped(marketTotal + cash, 2));
+    row(QStringLiteral("账户总计"))->setText(ColValue, moneytext::Grouped(marketTotal + cash, 2));
     dxTreeList->setUpdatesEnabled(true);
 
     Pie->ClearPie();

@@ -1,8 +1,9 @@
 #include "WasteBookGroups.h"
 
+#include "WasteBookRows.h"
+
 #include <QFont>
 #include <QHash>
-#include <QLocale>
 
 namespace registers {
 
@@ -10,12 +11,6 @@ namespace {
 // Group rows carry no parent; a child's internal ID is its group's row + 1.
 constexpr quintptr GroupNode = 0;
 
-// ",0.00" of ten-thousandths.
-QString sumText(qint64 TenThousandths)
-{
-    static const QLocale c(QLocale::English, QLocale::UnitedStates);
-    return c.toString(double(TenThousandths) / 10000.0, 'f', 2);
-}
 } // namespace
 
 TWasteBookGroupModel::TWasteBookGroupModel(QObject *parent) : QAbstractItemModel(parent) {}
@@ -76,7 +71,7 @@ QString TWasteBookGroupModel::GroupText(int Group) const
     if (Group < 0 || Group >= m_groups.size())
         return {};
     const auto &g = m_groups.at(Group);
-    return QStringLiteral("%1 (收入=%2, 支出=%3)").arg(g.Text, sumText(g.Inc), sumText(g.Exp));
+    return QStringLiteral("%1 (收入=%2, 支出=%3)").arg(g.Text, WasteBookMoneyText(g.Inc), WasteBookMoneyText(g.Exp));
 }
 
 int TWasteBookGroupModel::SourceRow(const QModelIndex &Index) const

@@ -6,8 +6,8 @@
 #include "JetDataSet.h"
 #include "JetField.h"
 #include "PriceMemory.h"
+#include "MoneyText.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -149,9 +149,7 @@ bool WasteBookRowPasses(const TWasteBookRow &Row, const TWasteBookSearch &Search
 
 QString WasteBookMoneyText(qint64 Amount)
 {
-    QLocale l(QLocale::English);
-    l.setNumberOptions({});
-    return l.toString(static_cast<double>(Amount) / 10000.0, 'f', 2);
+    return moneytext::Grouped(Currency::fromRaw(Amount));
 }
 
 } // namespace registers

@@ -6,12 +6,15 @@
 #include "../shell/ModalDriver.h"
 
 #include "AccountList.h"
+#include "AcctListCommands.h"
+#include "HalfCentCases.h"
 #include "LsBrowseGrid.h"
 #include "LsGridModel.h"
 #include "MainCtrl.h"
 #include "PageTable.h"
 
 #include "AcctObjBalance.h"
+#include "IncExp.h"
 #include "SettingUT.h"
 
 #include <QAction>
@@ -315,6 +318,36 @@ TEST_F(AccountListTest, DeleteOnYesClosesTheAccountsRegister)
     EXPECT_TRUE(made[0].isNull()) << "the closed register is freed";
     pagetable::RegisterPageClass(name, nullptr);
 }
+
+// An amount on half a cent, saved as an income or expense of the cash account "老账户" (the only
+// account of its kind): its row and the list's total print it half away from zero.
+class AccountListHalfCentTest : public AccountListTest, public ::testing::WithParamInterface<halfcent::Case>
+{};
+
+TEST_P(AccountListHalfCentTest, TheBalanceAndTheTotalRoundTheExactDecimal)
+{
+    const halfcent::Case &c = GetParam();
+    TIncExp t;
+    t.SetCategory(c.amount > 0 ? 109 : 111); // 意外来钱, 早午晚餐
+    t.SetAcctID(4);
+    t.SetSum(Currency::fromDouble(std::abs(c.amount)));
+    t.SetTransDate(jetdate::encodeDate(2026, 12, 2));
+    ASSERT_TRUE(t.Save()) << logText().toStdString();
+
+    TAccountManagerFm page;
+    page.resize(800, 400);
+    page.show();
+    ASSERT_TRUE(page.SelectKind(1));
+    ASSERT_TRUE(page.SelectAccount(4));
+    const QModelIndex row = page.grdAccounts->currentIndex();
+    const QString shown =
+        static_cast<acctlist::TAcctCellDelegate *>(page.grdAccounts->itemDelegate())->CellText(row.siblingAtColumn(6));
+    EXPECT_EQ(shown, QString::fromLatin1(c.balance));
+    EXPECT_EQ(page.lblTotal->text(), QString::fromLatin1(c.balance));
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, AccountListHalfCentTest, ::testing::ValuesIn(halfcent::Cases),
+                         [](const ::testing::TestParamInfo<halfcent::Case> &Info) { return halfcent::CaseName(Info.param); });
 
 } // namespace
 } // namespace account_list_test

@@ -16,4 +16,18 @@ QString Grouped(Currency Value, int Decimals)
 
 QString Grouped(double Value, int Decimals) { return Grouped(Currency::fromDouble(Value), Decimals); }
 
+QString Plain(double Value, int Decimals) { return Currency::fromDouble(Value).toString(Decimals); }
+
+QString Trimmed(Currency Value)
+{
+    QString text = Value.toString(4);
+    while (text.endsWith(QLatin1Char('0')) && text.contains(QLatin1Char('.')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+QString Trimmed(double Value) { return Trimmed(Currency::fromDouble(Value)); }
+
 } // namespace moneytext

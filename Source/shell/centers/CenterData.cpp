@@ -7,7 +7,6 @@
 #include "BusinessUT.h"
 #include "DBAccess.h"
 
-#include <QLocale>
 
 #include <cmath>
 

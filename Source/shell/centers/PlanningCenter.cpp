@@ -17,12 +17,12 @@
 #include "PriceMemory.h"
 
 #include "JetConnection.h"
+#include "MoneyText.h"
 
 #include <sqlite3.h>
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
@@ -604,8 +604,8 @@ void TPlanningCenterFm::DrawGoal(QPainter &Painter, const TGoalItem &Goal, int &
     Y += 20;
     const int x = right - 150;
     textAt(x, Y - 10, QStringLiteral("结束日期: ") + jetdate::toDate(Goal.EndDate).toString(QStringLiteral("yyyy-MM-dd")));
-    textAt(x, Y + 5, QStringLiteral("实际值: ") + QString::number(Goal.Actual, 'f', 2));
-    textAt(x, Y + 20, QStringLiteral("目标值: ") + QString::number(Goal.GoalValue, 'f', 2));
+    textAt(x, Y + 5, QStringLiteral("实际值: ") + moneytext::Plain(Goal.Actual));
+    textAt(x, Y + 20, QStringLiteral("目标值: ") + moneytext::Plain(Goal.GoalValue));
     auto bar = [&](const QString &Caption, int Percent) {
         Painter.setPen(GoalPen);
         textAt(30, Y, Caption);

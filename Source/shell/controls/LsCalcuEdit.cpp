@@ -3,6 +3,7 @@
 #include "CalcuFormUt.h"
 
 #include "EntryCheck.h"
+#include "MoneyText.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -98,7 +99,8 @@ void TLsCalcuEdit::SetValue(double Value)
     const QString decimals = point < 0 ? QString() : format.mid(point + 1);
     const int places = int(decimals.size());
     const int fixed = int(decimals.count(QLatin1Char('0')));
-    QString shown = QString::number(Value, 'f', places);
+    // Up to the book's four places the exact decimal is rounded, half away from zero.
+    QString shown = places <= 4 ? moneytext::Plain(Value, places) : QString::number(Value, 'f', places);
     if (places > fixed) {
         // Optional places: drop their trailing zeros.
         const qsizetype dot = shown.indexOf(QLatin1Char('.'));
