@@ -1,6 +1,7 @@
 // The financial calendar page on a book: plan lines coloured by state, maturing accounts, notes,
 // the day list and its buttons, the day hint, moving by the date edit, and the program's ways in.
 #include "PlanningFixture.h"
+#include "../common/PlainTextCheck.h"
 
 #include "../model/PlanRows.h"
 #include "ColorUnit.h"
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -236,6 +238,27 @@ TEST_F(FinancialCalendarTest, NotesShowTheirIconAndTheIconOpensTheNote)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(page.DayHint(i % 7, i / 7 + 1).split(QLatin1Char('\r')).last(), QStringLiteral("今天去银行办了定期"));
     shot(&page, QStringLiteral("FinancialCalendarNotes"));
+}
+
+// A plan's name is the user's text: the day's tip shows it as typed, never as markup.
+TEST_F(FinancialCalendarTest, TheDayHintShowsAPlansNameAsTyped)
+{
+    TSchedule plan;
+    plan.Describe = QStringLiteral("<b>房租</b><img src=x>");
+    plan.BeginDate = day(2024, 3, 14);
+    plan.SetCyc(TSchedule::CycOnce);
+    ASSERT_TRUE(plan.Save());
+    TFinancialCalendarFm page;
+    show(page);
+    TtvCalendar &cal = *page.tvCalendar;
+    const int i = indexOf(cal, day(2024, 3, 14));
+    ASSERT_GE(i, 0);
+    const QRect cell = cal.CellRect(i % 7, i / 7 + 1);
+    QTest::mouseMove(&cal, cell.topLeft() + QPoint(3, cell.height() - 3));
+    pump();
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(plaintext::TipShowsAsTyped(QToolTip::text(), plan.Describe));
+    QToolTip::hideText();
 }
 
 TEST_F(FinancialCalendarTest, TheDayHint)
