@@ -155,6 +155,9 @@ public:
             Currency amount;
             const QString bad = entrycheck::CheckAmount(text, QStringLiteral("预算金额"), entrycheck::TSign::Any, amount);
             if (!bad.isEmpty()) {
+                // The editor shows the cell's figure again before the box takes the focus, so that
+                // the commit of the editor leaving its cell keeps that figure too.
+                setEditorData(Editor, Index);
                 planning::Refuse(bad);
                 return;
             }
@@ -766,7 +769,8 @@ void TBudgetFM::SetColumnWidths()
     // The category column holds the longest name; the shown amount columns share the rest of the
     // tree, and the category column takes what their division leaves over.
     const int w = BudgetTreeList->viewport()->width();
-    const int names = qMax(200, BudgetTreeList->sizeHintForColumn(0) + 8);
+    BudgetTreeList->resizeColumnToContents(0);
+    const int names = qMax(200, BudgetTreeList->columnWidth(0) + 8);
     const int month = qMax(40, (w - names) / 6), quarter = qMax(40, (w - names) / 4), year = qMax(60, w - names);
     const int shown = miMonth->isChecked() ? 6 * month : miQuarter->isChecked() ? 4 * quarter : year;
     const int first = qMax(names, w - shown);

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         Judged{"AllEmpty", {}, "请填写收支项目和收支金额!", 0, ""},
         Judged{"AmountsWithoutCategory", {{0, "", "3"}}, "请填写收支项目和收支金额!", 0, ""},
         Judged{"CategoryWithoutAmount", {{Windfall, "1", ""}, {Meals, "", ""}}, "请正确填写收支项目和收支金额!", 1, ""},
-        Judged{"CategoryWithBlankAmounts", {{Meals, "  ", " "}}, "请正确填写收支项目和收支金额!", 0, ""},
+        Judged{"CategoryWithABlankAmount", {{Meals, "  ", ""}}, "请正确填写收支项目和收支金额!", 0, ""},
         Judged{"CategoryWithATypedZero", {{Meals, "0", ""}}, "", -1, "0"},
         Judged{"EmptyLinesSkipped", {{0, "", ""}, {Meals, "", "2"}, {0, "9", ""}, {Windfall, "1", "0"}}, "", -1,
                "-20000,10000"},

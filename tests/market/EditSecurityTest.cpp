@@ -276,25 +276,26 @@ TEST_F(EditSecurity, AMergeLeavesTheBalanceCacheAsAFreshLoadWouldHaveIt)
 {
     TSecurityAcct acct;
     acct.Name = QStringLiteral("股票账户");
+    acct.SetSecuAcctType(1); // A shares, in renminbi
     ASSERT_TRUE(acct.Save());
     const int kept = addSecurity(QStringLiteral("000001"), QStringLiteral("平安银行"), 1);
     const int subscribed = addSecurity(QStringLiteral("780999"), QStringLiteral("新股申购"), 2);
     deal<TStockBuy>(acct.ID, kept, 300, 10);
     deal<TStockBuy>(acct.ID, subscribed, 200, 8);
     ASSERT_NE(AcctObjBalance, nullptr);
-    ASSERT_EQ(cacheText(*AcctObjBalance), freshCacheText());
+    ASSERT_EQ(cacheText(*AcctObjBalance).toStdString(), freshCacheText().toStdString());
 
     TSecurityCodeConvertFm dialog;
     ASSERT_TRUE(dialog.LoadSecurity(subscribed));
     dialog.RzEditCode2->setText(QStringLiteral("000001"));
     ASSERT_TRUE(dialog.RzButtonOKClick());
-    EXPECT_EQ(cacheText(*AcctObjBalance), freshCacheText());
+    EXPECT_EQ(cacheText(*AcctObjBalance).toStdString(), freshCacheText().toStdString());
     EXPECT_EQ(AcctObjBalance->FindItem(acct.ID, subscribed), nullptr);
     ASSERT_NE(AcctObjBalance->FindItem(acct.ID, kept), nullptr);
     EXPECT_DOUBLE_EQ(AcctObjBalance->FindItem(acct.ID, kept)->LastSum, 500);
 
     deal<TStockSell>(acct.ID, kept, 450, 11);
-    EXPECT_EQ(cacheText(*AcctObjBalance), freshCacheText());
+    EXPECT_EQ(cacheText(*AcctObjBalance).toStdString(), freshCacheText().toStdString());
     EXPECT_DOUBLE_EQ(AcctObjBalance->FindItem(acct.ID, kept)->LastSum, 50);
 }
 

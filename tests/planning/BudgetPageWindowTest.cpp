@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,10 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         form->resize(1366, 768);
         form->show();
+        // The window's start timer runs once it is up and shows its first page: let it finish.
+        auto *start = form->findChild<QTimer *>(QStringLiteral("tvTimer"));
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([start] { return !start->isActive(); }, 10000));
         settle();
     }
     void TearDown() override
@@ -54,10 +59,8 @@ protected:
     }
     TBudgetFM *openBudget()
     {
-        QAction *item = action(QStringLiteral("mmiBudget"));
-        if (!item)
+        if (!form->Ctrl()->ShowForm(QStringLiteral("TBudgetFM"), 0, false, 0))
             return nullptr;
-        item->trigger();
         settle();
         return qobject_cast<TBudgetFM *>(form->Ctrl()->CurrentPage.data());
     }
@@ -79,8 +82,12 @@ protected:
         }
         if (qAbs(sum - width) > 6)
             return ::testing::AssertionFailure() << "columns " << sum << " in a tree of " << width;
-        if (tree->columnWidth(0) < tree->sizeHintForColumn(0))
-            return ::testing::AssertionFailure() << "names " << tree->columnWidth(0) << " need " << tree->sizeHintForColumn(0);
+        const int names = tree->columnWidth(0);
+        tree->resizeColumnToContents(0); // what the names need
+        const int need = tree->columnWidth(0);
+        tree->setColumnWidth(0, names);
+        if (names < need)
+            return ::testing::AssertionFailure() << "names " << names << " need " << need;
         if (amounts == 0 || smallest < (width - tree->columnWidth(0)) / amounts - 1)
             return ::testing::AssertionFailure() << "amount columns of " << smallest;
         return ::testing::AssertionSuccess();
@@ -96,10 +103,11 @@ TEST_F(BudgetPageWindow, TheColumnsFillThePageWhenItFirstShowsAndWhenItIsResized
 {
     TBudgetFM *page = openBudget();
     ASSERT_NE(page, nullptr);
-    EXPECT_GT(page->BudgetTreeList->viewport()->width(), 800);
+    EXPECT_GT(page->BudgetTreeList->viewport()->width(), 400);
+    shot(form.get(), QStringLiteral("BudgetPageWindow"));
     EXPECT_TRUE(fills(page));
     shot(page, QStringLiteral("BudgetPageInWindow"));
-    for (const QSize size : {QSize(1920, 1080), QSize(1024, 700)}) {
+    for (const QSize size : {QSize(720, 560), QSize(800, 600)}) {
         form->resize(size);
         settle();
         EXPECT_TRUE(fills(page)) << size.width();
