@@ -6,6 +6,7 @@
 #include "../model/PlanRows.h"
 #include "ColorUnit.h"
 #include "EditDiary.h"
+#include "Diary.h"
 #include "FinancialCalendar.h"
 #include "TransDlg.h"
 #include "tvCalendar.h"
@@ -240,24 +241,25 @@ TEST_F(FinancialCalendarTest, NotesShowTheirIconAndTheIconOpensTheNote)
     shot(&page, QStringLiteral("FinancialCalendarNotes"));
 }
 
-// A plan's name is the user's text: the day's tip shows it as typed, never as markup.
-TEST_F(FinancialCalendarTest, TheDayHintShowsAPlansNameAsTyped)
+// A note is the user's text: the tip over its icon shows it as typed, never as markup.
+TEST_F(FinancialCalendarTest, ANotesTipShowsItAsTyped)
 {
-    TSchedule plan;
-    plan.Describe = QStringLiteral("<b>房租</b><img src=x>");
-    plan.BeginDate = day(2024, 3, 14);
-    plan.SetCyc(TSchedule::CycOnce);
-    ASSERT_TRUE(plan.Save());
+    TDiary note;
+    note.Clear();
+    note.TheDate = day(2024, 3, 14) + 0.5;
+    note.Content = QStringLiteral("<b>房租</b><img src=x>");
+    ASSERT_TRUE(note.Save());
     TFinancialCalendarFm page;
     show(page);
     TtvCalendar &cal = *page.tvCalendar;
     const int i = indexOf(cal, day(2024, 3, 14));
     ASSERT_GE(i, 0);
-    const QRect cell = cal.CellRect(i % 7, i / 7 + 1);
-    QTest::mouseMove(&cal, cell.topLeft() + QPoint(3, cell.height() - 3));
+    ASSERT_TRUE(cal.IconFits());
+    const QRect icon = cal.IconRect(cal.CellRect(i % 7, i / 7 + 1));
+    QTest::mouseMove(&cal, icon.center());
     pump();
     ASSERT_TRUE(QToolTip::isVisible());
-    EXPECT_TRUE(plaintext::TipShowsAsTyped(QToolTip::text(), plan.Describe));
+    EXPECT_TRUE(plaintext::TipShowsAsTyped(QToolTip::text(), note.Content));
     QToolTip::hideText();
 }
 
