@@ -4,6 +4,7 @@
 
 #include "JetDate.h"
 #include "MoneyText.h"
+#include "PlainText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,6 +138,7 @@ void TBaseQuotaObj::EndWorkers()
 QLabel *TBaseQuotaObj::AddLabel(QWidget *Band, const QString &Text, int Left, int Top, const char *Name)
 {
     auto *label = new QLabel(Text, Band);
+    label->setTextFormat(Qt::PlainText); // names come from the book and the price service
     if (Name)
         label->setObjectName(QLatin1String(Name));
     label->setFont(bandFont());
@@ -168,7 +170,7 @@ void TBaseQuotaObj::SetCaption(const QString &Text)
     const int room = CaptionRoom();
     const QString shown = room > 0 ? lblCaption->fontMetrics().elidedText(Text, Qt::ElideRight, room) : Text;
     lblCaption->setText(shown);
-    lblCaption->setToolTip(shown == Text ? QString() : Text);
+    lblCaption->setToolTip(shown == Text ? QString() : ui::PlainToolTip(Text));
     lblCaption->adjustSize();
 }
 

@@ -1,6 +1,7 @@
 // The live quote panels filled from the local stand-in: figures and colours, pictures and masks,
 // when the pictures come again, collapse and expand, and the end of a panel during a download.
 #include "QuotePanelFixture.h"
+#include "../common/PlainTextCheck.h"
 
 #include <QFile>
 #include <QPointer>
@@ -321,6 +322,24 @@ TEST_F(QuotaPanel, AFundPanelShowsItsNetValuesInTheHead)
     advance(60);
     testwait::pump(400);
     EXPECT_EQ(requestsFor(QStringLiteral("/f/519003")), 1);
+}
+
+// A name as the price service sent it is drawn as typed, in the head and in the tip of a long one.
+TEST_F(QuotaPanel, AStoredNameShowsAsTypedInTheHeadAndItsTip)
+{
+    serveFund(fundConfig(server.url(QStringLiteral("/f/{fundcode}")), FundPattern,
+                         chart(QStringLiteral("default"), pictureUrl(server.url(QStringLiteral("/c/{fundcode}.png"))))));
+    fund = std::make_unique<TFundQuotaObj>();
+    fund->resize(620, fund->height());
+    fund->show();
+    const QString markup = QStringLiteral("<font size=7>W</font>");
+    fund->SetFundCode(QStringLiteral("519001"));
+    fund->SetFundName(markup);
+    EXPECT_TRUE(plaintext::ShowsAsTyped(fund->lblCaption, markup));
+    const QString longName = markup + QString(30, QChar(0x57FA));
+    fund->SetFundName(longName);
+    EXPECT_EQ(fund->lblCaption->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(plaintext::TipShowsAsTyped(fund->lblCaption->toolTip(), longName));
 }
 
 } // namespace
