@@ -13,6 +13,7 @@
 //   on a connection that has read them before.
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made once
 // into the build tree and reused), LARKSPEND_BENCH_LOAN the loan's instalments (default 20000).
+// LARKSPEND_BENCH_TRACE prints the statements of the first open's last iteration with their times.
 #include "DebtRegister.h"
 
 #include "AcctObjBalance.h"
@@ -352,6 +353,7 @@ void BM_DebtRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
     }
     std::vector<double> floor, page;
     int rows = 0;
+    int traced = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
@@ -363,6 +365,7 @@ void BM_DebtRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
 
         b.connection.Close();
         b.connection.Open();
+        TraceStatements(b.connection.GetConnection()->handle(), ++traced == state.max_iterations);
         start = std::chrono::steady_clock::now();
         auto p = newLoanPage(b.loan);
         p->RefreshData();
