@@ -27,8 +27,8 @@ QNetworkRequest requestOf(const QUrl &Url, int ReadTimeout)
     QNetworkRequest request(Url);
     if (ReadTimeout > 0)
         request.setTransferTimeout(ReadTimeout);
-    // A redirection may not leave http(s) nor go from https down to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirection is followed only on the same scheme, host and port.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     return request;
 }
@@ -77,7 +77,27 @@ void TBaseGetQuotaThread::SetReadTimeout(int Milliseconds)
         m_readTimeout = Milliseconds;
 }
 
-void TBaseGetQuotaThread::ForceRefresh() { m_fetched = false; }
+void TBaseGetQuotaThread::ForceRefresh()
+{
+    m_fetched = false;
+    resetRetry();
+}
+
+QDateTime TBaseGetQuotaThread::now() const { return Clock ? Clock() : QDateTime::currentDateTime(); }
+
+void TBaseGetQuotaThread::resetRetry()
+{
+    m_failures = 0;
+    m_retryAt = QDateTime();
+}
+
+void TBaseGetQuotaThread::failed()
+{
+    m_failures = qMin(m_failures + 1, 16);
+    qint64 wait = qint64(FirstRetryMs) << (m_failures - 1);
+    m_retryAt = now().addMSecs(qMin<qint64>(wait, LongestRetryMs));
+    emit QuoteFailed();
+}
 
 void TBaseGetQuotaThread::SetRunning(bool Running) { m_running = Running; }
 
@@ -115,6 +135,7 @@ void TBaseGetQuotaThread::CodeChanged()
 {
     m_fetched = false;
     m_configLoaded = false;
+    resetRetry();
     if (m_busy) {
         dropReply();
         m_busy = false;
@@ -123,7 +144,7 @@ void TBaseGetQuotaThread::CodeChanged()
 
 void TBaseGetQuotaThread::Cycle()
 {
-    if (m_stopped || !m_running || m_busy || !IsFetchDue())
+    if (m_stopped || !m_running || m_busy || (m_retryAt.isValid() && now() < m_retryAt) || !IsFetchDue())
         return;
     if (m_configLoaded) {
         fetchQuote();
@@ -137,25 +158,30 @@ void TBaseGetQuotaThread::Cycle()
         m_configLoaded = !Reply.isEmpty() && ParseConfig(Reply);
         if (m_configLoaded)
             fetchQuote();
-        else
+        else {
+            failed();
             endFetch(false);
+        }
     });
 }
 
 void TBaseGetQuotaThread::fetchQuote()
 {
     if (!CanFetchQuote()) {
+        failed();
         endFetch(false);
         return;
     }
     get(GetQuoteURL(), [this](const QByteArray &Reply) {
         if (Reply.isEmpty() || !ParseQuote(Reply)) {
+            failed();
             endFetch(false);
             return;
         }
-        m_lastFetch = Clock ? Clock() : QDateTime::currentDateTime();
+        m_lastFetch = now();
         m_fetched = true;
         m_busy = false;
+        resetRetry();
         PostQuote();
         emit FetchEnded(true);
     });
@@ -220,10 +246,7 @@ void TGetSecurityQuotaThread::SetSecuType(int Type)
     CodeChanged();
 }
 
-bool TGetSecurityQuotaThread::IsFetchDue()
-{
-    return SecurityRefreshDue(m_fetched, Clock ? Clock() : QDateTime::currentDateTime(), m_lastFetch);
-}
+bool TGetSecurityQuotaThread::IsFetchDue() { return SecurityRefreshDue(m_fetched, now(), m_lastFetch); }
 
 QString TGetSecurityQuotaThread::GetConfigURL() { return ConfigUrl; }
 
@@ -406,7 +429,7 @@ void TWorkerThread::Post(std::function<void()> Call) const
         QMetaObject::invokeMethod(m_worker.data(), std::move(Call), Qt::AutoConnection);
 }
 
-void TWorkerThread::End()
+void TWorkerThread::End(bool Wait)
 {
     if (!m_worker && !m_thread)
         return;
@@ -418,13 +441,23 @@ void TWorkerThread::End()
         m_finish = nullptr;
         return;
     }
-    // The worker is stopped on its own thread (it answers at once: all its work is asynchronous),
-    // then its thread ends and deletes it.
-    if (m_worker && m_finish)
-        QMetaObject::invokeMethod(m_worker.data(), m_finish, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    // The worker is stopped on its own thread, which then ends and deletes it (Start) and itself.
+    QThread *thread = m_thread;
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    const std::function<void()> finish = m_finish;
+    const auto stop = [finish, thread] {
+        if (finish)
+            finish();
+        thread->quit();
+    };
+    if (!m_worker)
+        thread->quit();
+    else if (Wait)
+        QMetaObject::invokeMethod(m_worker.data(), stop, Qt::BlockingQueuedConnection);
+    else
+        QMetaObject::invokeMethod(m_worker.data(), stop, Qt::QueuedConnection);
+    if (Wait)
+        thread->wait();
     m_thread = nullptr;
     m_worker = nullptr;
     m_finish = nullptr;
