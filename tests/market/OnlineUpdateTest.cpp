@@ -175,7 +175,6 @@ TEST_F(OnlineUpdate, ARunningUpdateKeepsItsTabAndStopsByItsAbortButton)
         // Ctrl+Tab from the log, as a user would press it.
         dialog.SecuFrame->RzMemo->setFocus();
         QTest::keyClick(dialog.SecuFrame->RzMemo, Qt::Key_Tab, Qt::ControlModifier);
-        QTest::keyClick(dialog.SecuFrame->RzMemo, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         tabDuringRun = dialog.RzPageControl->currentIndex();
         for (int i : {0, 2, 3})
             othersEnabled << dialog.RzPageControl->isTabEnabled(i);
