@@ -165,56 +165,5 @@ double RoundCurrency(double units);     // rounded to four places, half to even
 // a double-byte character, trailing blanks removed.
 QString SafeCopy(const QString &text, int from, int count);
 
-// The abort of HTTP requests: Abort ends the request that runs now at once and keeps later ones from
-// starting until Reset. User interface thread only.
-class THttpAbort
-{
-public:
-    void Abort();
-    void Reset() { m_aborted = false; }
-    bool Aborted() const { return m_aborted; }
-
-private:
-    friend class THttpRunning;
-    bool m_aborted = false;
-    std::function<void()> m_stop; // set while a request runs
-};
-
-// What a caller may ask of one request beside its address.
-struct THttpControl
-{
-    THttpAbort *Abort = nullptr;
-    // The body's progress, reported only while 0 <= Done <= Total and Total > 10000.
-    std::function<void(qint64 Done, qint64 Total)> Progress;
-    // A body longer than this many bytes ends the request as a failure (0: no limit).
-    qint64 MaxBytes = 0;
-    // Whether the user's input (an abort button) is handled while the request waits.
-    bool HandleUserInput = false;
-};
-
-// What became of one request.
-struct THttpResult
-{
-    int Status = 0;        // the HTTP status; 0 when no answer came
-    QString Charset;       // the charset of the answer's Content-Type, lower case; empty when none
-    bool Completed = false; // the whole answer arrived without a network error
-    bool Aborted = false;
-    bool TooLarge = false;
-    bool Ok() const { return Completed && Status >= 200 && Status < 300; }
-};
-
-// HTTP GET with the agent "Netbar", the system's proxy and 5 s time-outs; the body of any status
-// (an error page's too), read as GBK text. Empty when no connection or request could be made and on
-// 401/407 (no sign-in dialog in the data layer). A time-out returns what was read. Throws ELsError
-// "Internal Error: INet001(12005)" for text that is no URL and "Internal Error: INet002" for a URL
-// without a scheme or host.
-QString HttpGetText(const QString &url);
-QByteArray HttpGetBytes(const QString &url); // the same, the body's bytes
-// Downloads Url (http or https) into FileName; the file is replaced only by a complete download of a
-// 2xx answer. Never throws; false on any failure.
-bool DownloadToFile(const QString &url, const QString &fileName);
-// The same two with the abort, progress and size limit of Control, and what became of the request in
-// Result (may be null). Neither asks any cache: every request goes to the server.
-QByteArray HttpGetBytes(const QString &url, const THttpControl &control, THttpResult *result);
-bool DownloadToFile(const QString &url, const QString &fileName, const THttpControl &control,
-                    THttpResult *result = nullptr);
+// The HTTP helpers: HttpGetText, HttpGetBytes and DownloadToFile with their controls.
+#include "HttpClient.h"

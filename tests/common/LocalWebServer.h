@@ -2,7 +2,9 @@
 // A small web server on 127.0.0.1 for the tests of the program's HTTP clients. It answers from a table
 // of paths (the query is not part of the look-up) while the caller's event loop runs; with Hold set the
 // requests wait until Release() answers them. Given a server configuration with a certificate, it
-// answers over TLS (url() then gives https addresses).
+// answers over TLS (url() then gives https addresses). A path not in the table answers 404 with a
+// body; a page with dripMs sends its head at once and then its body one byte every dripMs ms (a
+// slow or hostile server); Redirect() makes a page that sends the client to another address.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -12,6 +14,7 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -27,7 +30,14 @@ public:
         QByteArray body;
         QByteArray extraHeaders;
         QByteArray contentType = "text/html";
+        int dripMs = 0; // above 0: the body one byte at a time, this many ms apart
     };
+
+    // A page that sends the client to Location (absolute or relative) with Status.
+    static Page Redirect(const QByteArray &Location, int Status = 302)
+    {
+        return {Status, "Found", "moved", "Location: " + Location + "\r\n"};
+    }
 
     explicit LocalWebServer(const QSslConfiguration &Tls = QSslConfiguration())
     {
@@ -75,16 +85,35 @@ public:
     QMap<QByteArray, Page> pages;
     QList<QByteArray> requests;
     bool Hold = false;
+    int dripped = 0; // body bytes sent by dripping pages
 
 private:
     void answer(QTcpSocket *socket, const QByteArray &request)
     {
         const QByteArray path = request.split(' ').value(1).split('?').value(0);
         const Page page = pages.value(path, Page{404, "Not Found", "no page", {}});
-        socket->write("HTTP/1.1 " + QByteArray::number(page.status) + ' ' + page.reason + "\r\n"
-                      + "Content-Type: " + page.contentType + "\r\nContent-Length: " + QByteArray::number(page.body.size())
-                      + "\r\nConnection: close\r\n" + page.extraHeaders + "\r\n" + page.body);
-        socket->disconnectFromHost();
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(page.status) + ' ' + page.reason + "\r\n"
+                                + "Content-Type: " + page.contentType + "\r\nContent-Length: "
+                                + QByteArray::number(page.body.size()) + "\r\nConnection: close\r\n" + page.extraHeaders
+                                + "\r\n";
+        if (page.dripMs <= 0) {
+            socket->write(head + page.body);
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(head);
+        auto *drip = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(drip, &QTimer::timeout, socket, [this, socket, drip, sent, body = page.body] {
+            if (*sent >= body.size()) {
+                drip->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+            ++dripped;
+        });
+        drip->start(page.dripMs);
     }
 
     std::unique_ptr<QTcpServer> m_server;

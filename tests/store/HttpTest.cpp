@@ -1,6 +1,7 @@
 #include "tvUtils.h"
 
 #include "ErrProcess.h"
+#include "EventWait.h"
 #include "Gbk.h"
 #include "LocalWebServer.h"
 #include "TestEnv.h"
@@ -9,9 +10,13 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
+#include <vector>
 
 namespace http_test {
 
@@ -44,10 +49,12 @@ protected:
 
 } // namespace
 
-TEST_F(Http, GetTextReturnsTheBodyOfAnyStatus)
+TEST_F(Http, GetTextReturnsOnlyTheBodyOfASuccess)
 {
     EXPECT_EQ(HttpGetText(server.url(QStringLiteral("/quote"))), QStringLiteral("浦发银行,10.52"));
-    EXPECT_EQ(HttpGetText(server.url(QStringLiteral("/missing"))), QStringLiteral("<html>not here</html>"));
+    // An error page's body is never taken for the answer.
+    EXPECT_EQ(HttpGetText(server.url(QStringLiteral("/missing"))), QString());
+    EXPECT_EQ(HttpGetBytes(server.url(QStringLiteral("/missing"))), QByteArray());
     ASSERT_FALSE(server.requests.isEmpty());
     EXPECT_TRUE(server.requests.first().contains("User-Agent: Netbar\r\n"));
     EXPECT_TRUE(server.requests.first().startsWith("GET /quote HTTP/1.1\r\n"));
@@ -153,5 +160,140 @@ TEST_F(Http, AnAbortEndsTheRequestAtOnceAndKeepsLaterOnesFromStarting)
     abort.Reset();
     server.Hold = false;
     EXPECT_FALSE(HttpGetBytes(server.url(QStringLiteral("/quote")), control, &result).isEmpty());
+}
+
+TEST_F(Http, ADrippingAnswerEndsAtTheDeadline)
+{
+    // Each byte comes well within the wait for the next one; the whole answer would take 2 s.
+    server.pages.insert("/drip", {200, "OK", QByteArray(40, 'd'), {}, "text/plain", 50});
+    testenv::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("drip.txt"));
+    testenv::writeAll(file, "previous");
+    THttpControl control;
+    control.DeadlineMs = 300;
+    control.ReadTimeoutMs = 5000;
+    THttpResult result;
+    EXPECT_TRUE(HttpGetBytes(server.url(QStringLiteral("/drip")), control, &result).isEmpty());
+    EXPECT_TRUE(result.TimedOut);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_FALSE(DownloadToFile(server.url(QStringLiteral("/drip")), file, control, &result));
+    EXPECT_TRUE(result.TimedOut);
+    EXPECT_EQ(testenv::readAll(file), QByteArray("previous"));
+    EXPECT_LT(server.dripped, 2 * 40) << "neither request waited for the whole answer";
+}
+
+TEST_F(Http, AnErrorStatusOrAnAnnouncedOversizeEndsTheRequestAtItsHead)
+{
+    server.pages.insert("/slow-error", {500, "Server Error", QByteArray(40, 'e'), {}, "text/plain", 50});
+    server.pages.insert("/slow-big", {200, "OK", QByteArray(40, 'b'), {}, "text/plain", 50});
+    THttpControl control;
+    control.MaxBytes = 10;
+    THttpResult result;
+    EXPECT_TRUE(HttpGetBytes(server.url(QStringLiteral("/slow-error")), control, &result).isEmpty());
+    EXPECT_EQ(result.Status, 500);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_TRUE(HttpGetBytes(server.url(QStringLiteral("/slow-big")), control, &result).isEmpty());
+    EXPECT_TRUE(result.TooLarge);
+    EXPECT_EQ(server.dripped, 0);
+}
+
+TEST_F(Http, RedirectsAreFollowedOnlyOnTheHostAsked)
+{
+    LocalWebServer other;
+    other.pages.insert("/quote", {200, "OK", "elsewhere", {}});
+    const QByteArray port = QByteArray::number(QUrl(server.url(QString())).port());
+    struct Case
+    {
+        const char *what;
+        QByteArray location;
+        bool followed;
+    };
+    const std::vector<Case> cases = {
+        {"relative", "/quote", true},
+        {"same host and port", "http://127.0.0.1:" + port + "/quote", true},
+        {"another name of this machine", "http://localhost:" + port + "/quote", false},
+        {"another port", other.url(QStringLiteral("/quote")).toLatin1(), false},
+        {"another host", "http://192.0.2.7/quote", false},
+        {"a user part", "http://user@127.0.0.1:" + port + "/quote", false},
+        {"not the web", "file:///etc/hostname", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.pages.insert("/moved", LocalWebServer::Redirect(c.location));
+        THttpResult result;
+        const QByteArray body = HttpGetBytes(server.url(QStringLiteral("/moved")), THttpControl(), &result);
+        EXPECT_EQ(body, c.followed ? gbk::encode(QStringLiteral("浦发银行,10.52")) : QByteArray());
+        EXPECT_EQ(result.Ok(), c.followed);
+    }
+    EXPECT_TRUE(other.requests.isEmpty());
+    // A chain of redirects ends.
+    server.pages.insert("/loop", LocalWebServer::Redirect("/loop"));
+    EXPECT_TRUE(HttpGetBytes(server.url(QStringLiteral("/loop"))).isEmpty());
+    EXPECT_LE(server.requests.count(server.requests.last()), 7);
+}
+
+TEST(HttpRedirect, StaysOnTheHostAndNeverGoesDownToHttp)
+{
+    struct Case
+    {
+        const char *from;
+        const char *to;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"https://svc.example/a", "https://svc.example/b", true},
+        {"https://svc.example/a", "https://SVC.example:443/b", true},
+        {"http://svc.example/a", "https://svc.example/b", true},
+        {"https://svc.example/a", "http://svc.example/b", false},
+        {"https://svc.example/a", "https://svc.example:8443/b", false},
+        {"https://svc.example/a", "https://svc.example.evil/b", false},
+        {"https://svc.example/a", "https://x@svc.example/b", false},
+        {"http://127.0.0.1:8080/a", "http://127.0.0.2:8080/b", false},
+        {"http://127.0.0.1:8080/a", "ftp://127.0.0.1:8080/b", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsSameHostRedirect(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to))), c.same)
+            << c.from << " -> " << c.to;
+}
+
+TEST_F(Http, AnAbortFromAnotherThreadEndsTheRequestAtOnce)
+{
+    server.Hold = true;
+    THttpAbort abort;
+    std::atomic<bool> ended{false};
+    THttpResult result;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        THttpControl control;
+        control.Abort = &abort;
+        control.DeadlineMs = 60000;
+        control.ReadTimeoutMs = 60000;
+        HttpGetBytes(server.url(QStringLiteral("/quote")), control, &result);
+        ended = true;
+    }));
+    worker->start();
+    ASSERT_TRUE(testwait::waitFor([&] { return !server.requests.isEmpty(); }));
+    abort.Abort();
+    EXPECT_TRUE(worker->wait(5000));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(result.Aborted);
+    EXPECT_FALSE(result.Ok());
+}
+
+TEST_F(Http, ARequestOnTheEventLoopReportsItsEndOnce)
+{
+    for (const QString &address : {server.url(QStringLiteral("/quote")), QStringLiteral("ftp://127.0.0.1/quote")}) {
+        SCOPED_TRACE(address.toStdString());
+        THttpRequest request{QUrl(address)};
+        int finished = 0;
+        QObject::connect(&request, &THttpRequest::Finished, [&finished] { ++finished; });
+        request.Start();
+        EXPECT_EQ(finished, 0) << "never inside Start";
+        ASSERT_TRUE(testwait::waitFor([&] { return finished > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(finished, 1);
+        const bool web = address.startsWith(QLatin1String("http:"));
+        EXPECT_EQ(request.Result().Ok(), web);
+        EXPECT_EQ(request.Body(), web ? gbk::encode(QStringLiteral("浦发银行,10.52")) : QByteArray());
+    }
 }
 } // namespace http_test
