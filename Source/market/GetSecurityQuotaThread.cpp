@@ -1,9 +1,8 @@
 #include "GetSecurityQuotaThread.h"
 
+#include "HttpClient.h"
+
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QThread>
 #include <QTimer>
@@ -22,21 +21,26 @@ void registerTypes()
     Q_UNUSED(once);
 }
 
-QNetworkRequest requestOf(const QUrl &Url, int ReadTimeout)
+// What every request of the workers asks of the HTTP client; ReadTimeout 0 leaves its default.
+THttpControl controlOf(qint64 MaxBytes, int ReadTimeout)
 {
-    QNetworkRequest request(Url);
+    THttpControl control;
+    control.MaxBytes = MaxBytes;
     if (ReadTimeout > 0)
-        request.setTransferTimeout(ReadTimeout);
-    // A redirection is followed only on the same scheme, host and port.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    return request;
+        control.ReadTimeoutMs = ReadTimeout;
+    control.DeadlineMs = TBaseGetQuotaThread::RequestDeadlineMs;
+    return control;
 }
 
-bool answeredOk(QNetworkReply *Reply)
+// Ends a request that is no longer wanted; nothing of it is heard afterwards.
+void dropRequest(QPointer<THttpRequest> &Request, QObject *Listener)
 {
-    const int status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return Reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    if (THttpRequest *request = Request.data()) {
+        request->disconnect(Listener);
+        request->Abort();
+        request->deleteLater();
+    }
+    Request = nullptr;
 }
 
 } // namespace
@@ -121,15 +125,7 @@ void TBaseGetQuotaThread::Stop()
     m_busy = false;
 }
 
-void TBaseGetQuotaThread::dropReply()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-    m_reply = nullptr;
-}
+void TBaseGetQuotaThread::dropReply() { dropRequest(m_request, this); }
 
 void TBaseGetQuotaThread::CodeChanged()
 {
@@ -200,28 +196,16 @@ void TBaseGetQuotaThread::get(const QString &Url, std::function<void(const QByte
         Done({});
         return;
     }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
     m_busy = true;
-    QNetworkReply *reply = m_network->get(requestOf(url, m_readTimeout));
-    m_reply = reply;
-    // A page over the limit is dropped as soon as it is known to be.
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 Received, qint64 Total) {
-        if (Received > TQuotePattern::MaxPageBytes || Total > TQuotePattern::MaxPageBytes)
-            reply->abort();
+    auto *request = new THttpRequest(url, controlOf(TQuotePattern::MaxPageBytes, m_readTimeout), this);
+    m_request = request;
+    connect(request, &THttpRequest::Finished, this, [this, request, Done = std::move(Done)] {
+        request->deleteLater();
+        if (m_request == request)
+            m_request = nullptr;
+        Done(request->Result().Ok() ? request->Body() : QByteArray());
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, Done = std::move(Done)] {
-        reply->deleteLater();
-        if (m_reply == reply)
-            m_reply = nullptr;
-        QByteArray bytes;
-        if (answeredOk(reply)) {
-            bytes = reply->read(TQuotePattern::MaxPageBytes + 1);
-            if (bytes.size() > TQuotePattern::MaxPageBytes)
-                bytes.clear();
-        }
-        Done(bytes);
-    });
+    request->Start();
 }
 
 // --- securities -----------------------------------------------------------------------------------
@@ -332,14 +316,7 @@ void TGetFundQuotaThread::PostQuote()
 
 TDownFileThread::TDownFileThread(QObject *parent) : QObject(parent) {}
 
-TDownFileThread::~TDownFileThread()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-}
+TDownFileThread::~TDownFileThread() { dropRequest(m_request, this); }
 
 void TDownFileThread::Start()
 {
@@ -361,29 +338,22 @@ void TDownFileThread::next()
         const QUrl url(Addresses.at(m_at));
         if (Addresses.at(m_at).isEmpty() || !url.isValid() || Files.at(m_at).isEmpty())
             continue;
-        if (!m_network)
-            m_network = new QNetworkAccessManager(this);
-        QNetworkReply *reply = m_network->get(requestOf(url, ReadTimeout));
-        m_reply = reply;
-        connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 Received, qint64 Total) {
-            if (Received > MaxPictureBytes || Total > MaxPictureBytes)
-                reply->abort();
-        });
-        connect(reply, &QNetworkReply::finished, this, [this, reply] {
-            reply->deleteLater();
-            m_reply = nullptr;
-            if (answeredOk(reply)) {
-                const QByteArray bytes = reply->read(MaxPictureBytes + 1);
-                if (!bytes.isEmpty() && bytes.size() <= MaxPictureBytes) {
-                    QSaveFile file(Files.at(m_at));
-                    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-                        file.commit();
-                    else
-                        file.cancelWriting();
-                }
+        auto *request = new THttpRequest(url, controlOf(MaxPictureBytes, ReadTimeout), this);
+        m_request = request;
+        connect(request, &THttpRequest::Finished, this, [this, request] {
+            request->deleteLater();
+            m_request = nullptr;
+            const QByteArray &bytes = request->Body();
+            if (request->Result().Ok() && !bytes.isEmpty()) {
+                QSaveFile file(Files.at(m_at));
+                if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+                    file.commit();
+                else
+                    file.cancelWriting();
             }
             next();
         });
+        request->Start();
         return;
     }
 }
@@ -391,12 +361,7 @@ void TDownFileThread::next()
 void TDownFileThread::Stop()
 {
     m_stopped = true;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
+    dropRequest(m_request, this);
     if (!m_handedOver)
         for (const QString &file : std::as_const(Files))
             if (!file.isEmpty())

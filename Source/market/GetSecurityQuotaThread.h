@@ -4,13 +4,13 @@
 // with the chart lists to its panel as a queued signal carrying copies. A download worker fetches
 // the chart pictures of one refresh into the panel's temporary folder.
 //
-// Each worker is a QObject that lives on a thread of its own (TWorkerThread) with its own network
-// manager; it never touches a panel or the book. Its operations run on its own thread: the panel
+// Each worker is a QObject that lives on a thread of its own (TWorkerThread) and asks through the
+// program's HTTP client (its deadline, 2xx answers only, redirections on the host asked, size caps);
+// it never touches a panel or the book. Its operations run on its own thread: the panel
 // reaches them through queued calls. A cycle timer (100 ms) drives the quote worker; tests drive
 // Cycle() themselves on their own thread, with a clock of their own. After a failed fetch the
 // worker waits before it asks again, longer after each failure in a row (up to the 7 seconds of a
-// refresh); a success, a new code and a forced refresh end the wait. Redirections are followed on
-// the same scheme, host and port only.
+// refresh); a success, a new code and a forced refresh end the wait.
 #include "QuoteConfig.h"
 #include "QuotePattern.h"
 
@@ -23,9 +23,8 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QThread;
+class THttpRequest;
 class QTimer;
 
 namespace market {
@@ -59,6 +58,8 @@ class TBaseGetQuotaThread : public QObject
 public:
     static constexpr int CycleMs = 100;
     static constexpr int QuoteReadTimeout = 3000;
+    // The whole of one request of a configuration, a page or a picture.
+    static constexpr int RequestDeadlineMs = 15000;
     // The wait after the first failure in a row, doubled after each further one up to the longest.
     static constexpr int FirstRetryMs = 500;
     static constexpr int LongestRetryMs = 7000;
@@ -131,8 +132,7 @@ private:
     void resetRetry();
     void dropReply();
 
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<THttpRequest> m_request;
     QTimer *m_timer = nullptr;
     int m_readTimeout = 0;
     int m_failures = 0;
@@ -234,8 +234,7 @@ signals:
 private:
     void next();
 
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<THttpRequest> m_request;
     int m_at = -1;
     bool m_handedOver = false;
     bool m_stopped = false;

@@ -210,16 +210,14 @@ TEST_F(QuoteWorker, AFailingServiceIsAskedAtMostOnceInSevenSecondsOnceTheWaitHas
 
 TEST_F(QuoteWorker, ARedirectionToAnotherHostIsNotFollowed)
 {
-    testenv::LocalWebServer::Page moved{302, "Found", QByteArray(),
-                                        "Location: " + server.url(QStringLiteral("/q/sh600001")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")).toUtf8() + "\r\n"};
-    server.pages.insert("/q/sh600000", moved);
+    const QString elsewhere = server.url(QStringLiteral("/q/sh600001")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    server.pages.insert("/q/sh600000", testenv::LocalWebServer::Redirect(elsewhere.toUtf8()));
     QSignalSpy quotes(worker.get(), &TGetSecurityQuotaThread::QuoteReady);
     EXPECT_EQ(cycleAt(at(9, "10:00:00")), Both);
     EXPECT_FALSE(lastOk);
     EXPECT_TRUE(quotes.isEmpty());
     // On the same host it is followed.
-    moved.extraHeaders = "Location: " + server.url(QStringLiteral("/q/sh600001")).toUtf8() + "\r\n";
-    server.pages.insert("/q/sh600000", moved);
+    server.pages.insert("/q/sh600000", testenv::LocalWebServer::Redirect("/q/sh600001"));
     EXPECT_EQ(cycleAt(at(9, "10:00:01")), (QStringList{QStringLiteral("/q/sh600000"), QStringLiteral("/q/sh600001")}));
     EXPECT_TRUE(lastOk);
 }
