@@ -28,6 +28,7 @@ TKnowLedgeBaseFm::TKnowLedgeBaseFm(QWidget *Parent) : TChildForm(Parent)
     tbForward->setEnabled(false);
     WebBrowserEx = webpagekit::AddBrowser(this, "WebBrowserEx");
     servicepages::RouteServiceLinks(WebBrowserEx);
+    servicepages::ShowNoticeOnFailedLoad(WebBrowserEx, NoticeText(), NoticeTitle());
 
     connect(WebBrowserEx, &TWebBrowserEx::CommandStateChange, this, [this] {
         tbBack->setEnabled(WebBrowserEx->CanGoBack());

@@ -1,12 +1,15 @@
 #include "WebBrowserEx.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -24,13 +27,13 @@ protected:
     void javaScriptAlert(const QUrl &Origin, const QString &Msg) override
     {
         int result = IdOk;
-        if (!m_browser->showMessage(Msg, MbOk | MbIconWarning, result))
+        if (!m_browser->showMessage(Origin, Msg, MbOk | MbIconWarning, result))
             QWebEnginePage::javaScriptAlert(Origin, Msg);
     }
     bool javaScriptConfirm(const QUrl &Origin, const QString &Msg) override
     {
         int result = IdCancel;
-        if (m_browser->showMessage(Msg, MbOkCancel | MbIconWarning, result))
+        if (m_browser->showMessage(Origin, Msg, MbOkCancel | MbIconWarning, result))
             return result == IdOk;
         return QWebEnginePage::javaScriptConfirm(Origin, Msg);
     }
@@ -51,6 +54,16 @@ TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(Parent)
         m_hasDocument = true;
         m_lastOk = ok;
         emit DocumentComplete(ok);
+    });
+    connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &Info) {
+        const int status = Info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ? Info.errorCode() : 0;
+        if (Info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            m_httpStatus = status;
+        else if (Info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+            m_httpStatus = status;
+            emit LoadFailed(status);
+        }
+        // A stopped load (the user's stop, a navigation the page refused) leaves the document as it was.
     });
     connect(page(), &QWebEnginePage::windowCloseRequested, this, [this] {
         if (OnClose)
@@ -123,13 +136,66 @@ bool TWebBrowserEx::beforeNavigate(const QUrl &Target, QWebEnginePage::Navigatio
     return !cancel;
 }
 
-bool TWebBrowserEx::showMessage(const QString &Text, quint32 Type, int &Result)
+bool TWebBrowserEx::showMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result)
 {
     if (!OnShowMessage)
         return false;
     bool handled = true;
+    const QUrl outer = m_messageOrigin;
+    m_messageOrigin = Origin;
     OnShowMessage(Text, title(), Type, Result, handled);
+    m_messageOrigin = outer;
     return handled;
+}
+
+bool TWebBrowserEx::TakeUserAction()
+{
+    if (!m_userAction.isValid())
+        return false;
+    const bool recent = m_userAction.elapsed() < 1000;
+    m_userAction.invalidate();
+    return recent;
+}
+
+bool TWebBrowserEx::event(QEvent *Event)
+{
+    // The engine draws and takes input in a child widget of its own, made when it is needed.
+    if (Event->type() == QEvent::ChildAdded || Event->type() == QEvent::ChildPolished) {
+        QObject *child = static_cast<QChildEvent *>(Event)->child();
+        if (child && child->isWidgetType()) {
+            child->removeEventFilter(this);
+            child->installEventFilter(this);
+        }
+    }
+    return QWebEngineView::event(Event);
+}
+
+bool TWebBrowserEx::eventFilter(QObject *Watched, QEvent *Event)
+{
+    switch (Event->type()) {
+    case QEvent::ChildAdded: {
+        QObject *child = static_cast<QChildEvent *>(Event)->child();
+        if (child && child->isWidgetType()) {
+            child->removeEventFilter(this);
+            child->installEventFilter(this);
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        m_userAction.start();
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            m_userAction.start();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(Watched, Event);
 }
 
 void TWebBrowserEx::contextMenuEvent(QContextMenuEvent *Event)

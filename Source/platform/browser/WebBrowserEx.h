@@ -4,6 +4,12 @@
 // boxes, may rewrite addresses before they load, reads values of the shown document by element name
 // and prints it. The host flags of the older control are kept as values; the images and scripts
 // download flags act on the engine's settings, the others have no effect here.
+//
+// The control also tells its page what a page's own script cannot fake: whether a navigation
+// follows a mouse or key action of the user on the view (TakeUserAction), from which frame's origin
+// a script message came (MessageOrigin), and how the last load of the top document ended (its HTTP
+// status, and LoadFailed when it failed: no connection, or an answer that is no success).
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -107,6 +113,16 @@ public:
     bool HasDocument() const { return m_hasDocument; }
     // Whether the last load ended without failure.
     bool LastLoadOk() const { return m_lastOk; }
+    // The HTTP status of the top document shown now (0: no HTTP answer, a local page or none yet).
+    int LastHttpStatus() const { return m_httpStatus; }
+    // Whether the top document shown now came from an answer of success (2xx).
+    bool ShowsSuccessPage() const { return m_httpStatus >= 200 && m_httpStatus < 300; }
+    // True once for a mouse press or release, or an Enter or space key, on the view less than a
+    // second ago: a navigation that follows it is the user's. A script's own moves find none.
+    bool TakeUserAction();
+    // While OnShowMessage runs: the origin of the frame whose script shows the message (empty for
+    // a frame without one of its own, such as a data: address).
+    QUrl MessageOrigin() const { return m_messageOrigin; }
     bool IsLoading() const { return m_loading; }
     void NavigateUrl(const QString &Url);
     // Shows Html as a page; its relative links resolve against BaseUrl.
@@ -128,14 +144,19 @@ signals:
     // The back or forward state changed.
     void CommandStateChange();
     void DocumentComplete(bool Ok);
+    // A load of the top document failed: no answer, or one that is no success (the engine then
+    // shows its error page or the answer's own body).
+    void LoadFailed(int HttpStatus);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *Event) override;
+    bool event(QEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     friend class TWebPageEx;
     bool beforeNavigate(const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame);
-    bool showMessage(const QString &Text, quint32 Type, int &Result);
+    bool showMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result);
     void installHostCss();
 
     quint32 m_download = dlImages | dlVideos | dlBGSounds;
@@ -143,5 +164,8 @@ private:
     bool m_hasDocument = false;
     bool m_lastOk = false;
     bool m_loading = false;
+    int m_httpStatus = 0;
+    QElapsedTimer m_userAction; // valid while an action is not yet taken
+    QUrl m_messageOrigin;
     QUrl m_ownLoad; // the address NavigateUrl asked for, not offered to OnBeforeNavigate
 };
