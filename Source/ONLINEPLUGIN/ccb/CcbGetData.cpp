@@ -21,6 +21,20 @@ const QString TooFast = QStringLiteral("两次提交时间间隔太短");
 
 QString ymd(TDateTime D) { return jetdate::toDate(D).toString(QStringLiteral("yyyyMMdd")); }
 
+const QString DamagedReply = QStringLiteral("网银数据返回错误，请梢后再试！");
+
+// A page of the bank read into a document; one too large or nested too deep to be read is the bank's
+// damaged answer.
+std::unique_ptr<TStaticDom> readPage(const QString &Html)
+{
+    auto dom = std::make_unique<TStaticDom>(Html);
+    if (dom->Refused()) {
+        pluglog::LogErr(QStringLiteral("page refused: too large or nested too deep"));
+        throw ECcbError(DamagedReply);
+    }
+    return dom;
+}
+
 } // namespace
 
 const QString TGetData::XmlPath = QStringLiteral("/app/ccbMain");
@@ -140,7 +154,7 @@ bool TGetData::CheckReplyError() const
 {
     const TReplyNode *root = m_reply.Root();
     if (!root)
-        throw ECcbError(QStringLiteral("网银数据返回错误，请梢后再试！"));
+        throw ECcbError(DamagedReply);
     const TReplyNode *error = root->Child(QStringLiteral("ERROR"));
     if (!error)
         return false;
@@ -386,7 +400,8 @@ bool TGetData::FetchVerifyImage(const QString &FileName)
             return false;
         if (m_session->Cancelled() || !html.contains(QStringLiteral("附加码")) || !html.contains(QStringLiteral("fujiama")))
             return false;
-        TStaticDom dom(html);
+        const auto parsed = readPage(html);
+        TStaticDom &dom = *parsed;
         const QList<THtmlNode> images = dom.ElementsByName(dom.Document(), QStringLiteral("fujiama"));
         if (images.isEmpty())
             return false;
@@ -420,7 +435,8 @@ bool TGetData::QueryCardList(TBankInfo *Bank, TUserInfo *User)
             return false;
         if (!html.contains(QStringLiteral("信用卡")))
             return false;
-        TStaticDom dom(html);
+        const auto page = readPage(html);
+        TStaticDom &dom = *page;
         const QList<THtmlNode> tables = dom.ElementsByName(dom.Document(), QStringLiteral("result"));
         if (tables.isEmpty())
             return false;
@@ -448,7 +464,8 @@ bool TGetData::QueryCardBalance(TAcctInfo *Acct, TUserInfo *User)
             return false;
         Acct->Balance = 0;
         Acct->Usable = 0;
-        TStaticDom dom(html);
+        const auto page = readPage(html);
+        TStaticDom &dom = *page;
         const QList<THtmlNode> tables = dom.ElementsByName(dom.Document(), QStringLiteral("t1"));
         if (!tables.isEmpty())
             ParseCardBalance(dom, tables.first(), Acct);
@@ -476,8 +493,8 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
                 break;
             if (html.contains(QStringLiteral("未查到相关记录")) || html.contains(QStringLiteral("无满足条件记录")))
                 continue;
-            TStaticDom dom(html);
-            ParseCardStatement(dom, dom.Document(), Acct, User, Start, End);
+            const auto page = readPage(html);
+            ParseCardStatement(*page, page->Document(), Acct, User, Start, End);
         }
         return true;
     } catch (const std::exception &e) {

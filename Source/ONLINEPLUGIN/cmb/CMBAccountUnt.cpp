@@ -228,8 +228,8 @@ bool TCMBTransactionList::AddHistoryRow(const QString &AcctName, IFieldReader &R
         return false;
     TCMBTransaction *t = Add();
     t->TransDate = date;
-    t->Debit = ParseMoney(Row.GetFieldDef(QStringLiteral("支出"), QString()));
-    t->Credit = ParseMoney(Row.GetFieldDef(QStringLiteral("存入"), QString()));
+    t->Debit = ColumnAmount(Row.GetFieldDef(QStringLiteral("支出"), QString()));
+    t->Credit = ColumnAmount(Row.GetFieldDef(QStringLiteral("存入"), QString()));
     t->Balance = ParseMoney(Row.GetFieldDef(QStringLiteral("余额"), QString()));
     t->Memo = Row.GetFieldDef(QStringLiteral("交易类型"), QString()).trimmed();
     t->Remark = Row.GetFieldDef(QStringLiteral("交易备注"), QString()).trimmed();

@@ -63,6 +63,11 @@ QString jsString(const QString &Text)
 
 } // namespace
 
+void cmb::ApplicationException(const QString &Message)
+{
+    pluglog::LogErr(QStringLiteral("application exception: %1").arg(Message));
+}
+
 TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
 {
     setObjectName(QStringLiteral("FrmOnline"));
@@ -162,15 +167,25 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     };
     AccountPages->OnGetIsLastPage = [this] { return m_session->IsLastAccountPage(); };
     AccountPages->OnNextPage = [this] { m_session->NextAccountPage(); };
-    AccountPages->OnDone = [this] { QTimer::singleShot(0, this, [this] { accountPagesDone(); }); };
+    AccountPages->OnDone = [this] { QTimer::singleShot(0, this, [this] { guarded([this] { accountPagesDone(); }); }); };
     HistoryPages = new TMultiPageParseHelper(this);
     HistoryPages->OnGetPageOK = [this] { return !WebBrowser->IsLoading() && m_session->IsHistoryPageReady(); };
     HistoryPages->OnParsePage = [this](int) { m_session->ParseHistoryPage(); };
     HistoryPages->OnGetIsLastPage = [] { return true; };
     HistoryPages->OnNextPage = [] {};
-    HistoryPages->OnDone = [this] { QTimer::singleShot(0, this, [this] { transactionsDone(); }); };
+    HistoryPages->OnDone = [this] { QTimer::singleShot(0, this, [this] { guarded([this] { transactionsDone(); }); }); };
+    // A walker's step that fails goes to the application's exception route and is tried again; a page
+    // that never comes ends the window with the server's time-out.
+    for (TMultiPageParseHelper *walker : {AccountPages, HistoryPages}) {
+        walker->OnException = [](const QString &Message) { cmb::ApplicationException(Message); };
+        walker->OnTimeout = [this] { QTimer::singleShot(0, this, [this] { ReportServerTimeout(); }); };
+        walker->OnError = [this](const QString &Message) {
+            cmb::ApplicationException(Message);
+            QTimer::singleShot(0, this, [this] { ReportServerTimeout(); });
+        };
+    }
 
-    connect(btnGO, &QPushButton::clicked, this, &TFrmOnline::start);
+    connect(btnGO, &QPushButton::clicked, this, [this] { guarded([this] { start(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
     connect(btnHelp, &QPushButton::clicked, this, [] { cmb::OpenHelp(); });
     connect(btnBrowseFile, &QPushButton::clicked, this, &TFrmOnline::browseFile);
@@ -181,7 +196,7 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
                       QString(), QString());
     });
     connect(pcLoginTypes, &QTabWidget::currentChanged, this, [this] { loginTypeChanged(); });
-    connect(RzBitBtn1, &QPushButton::clicked, this, &TFrmOnline::submitLogin);
+    connect(RzBitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { submitLogin(); }); });
 
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
@@ -210,6 +225,11 @@ void TFrmOnline::ensureBrowser()
     m_loginUrl = cmb::LoginUrl();
     WebBrowser->AllowedHosts = {QUrl(m_loginUrl).host()};
     WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
+    WebBrowser->OnScriptError = [this](const QString &Message) {
+        pluglog::Log(QStringLiteral("Script Error: url=%1 message=%2")
+                         .arg(WebBrowser->url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString().left(200),
+                              pluglog::MaskFigures(Message.left(200))));
+    };
     const auto allow = WebBrowser->OnBeforeNavigate;
     WebBrowser->OnBeforeNavigate = [this, allow](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
                                                  bool Main, bool &Cancel) {
@@ -232,6 +252,15 @@ void TFrmOnline::ensureBrowser()
 }
 
 
+void TFrmOnline::guarded(const std::function<void()> &Step)
+{
+    try {
+        Step();
+    } catch (const std::exception &e) {
+        cmb::ApplicationException(QString::fromUtf8(e.what()));
+    }
+}
+
 void TFrmOnline::finish(int Result)
 {
     FreePendingCalls(this);
@@ -248,6 +277,13 @@ void TFrmOnline::ShowFileStatus(const QString &Text) { lblInfo2->setText(Text); 
 void TFrmOnline::ReportServerTimeout()
 {
     plugmsg::Show(this, QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．"), Caption, QMessageBox::Information);
+    finish(QDialog::Rejected);
+}
+
+void TFrmOnline::reportAccountNotFound()
+{
+    plugmsg::Show(this, QStringLiteral("网银中没有找到要更新的账户：%1").arg(pluglog::MaskSecrets(AcctNo)), Caption,
+                  QMessageBox::Information);
     finish(QDialog::Rejected);
 }
 
@@ -477,7 +513,7 @@ void TFrmOnline::Navigated(const QString &Url)
 
 bool TFrmOnline::PageMessage(const QString &Text, bool Confirm)
 {
-    pluglog::LogErr(QStringLiteral("BrowserShowMessage:%1").arg(Text.left(200)));
+    pluglog::LogErr(QStringLiteral("BrowserShowMessage:%1").arg(pluglog::MaskFigures(Text.left(200))));
     if (Text.contains(QStringLiteral("登录失败：密码过于简单")))
         return true;
     if (Text.contains(ExpiredLogin)) {
@@ -530,16 +566,21 @@ void TFrmOnline::accountPagesDone()
             return;
         }
         if (!m_session->HasRequestedAccount()) {
-            pluglog::LogErr(QStringLiteral("account %1 not found").arg(AcctNo));
-            plugmsg::Show(this, QStringLiteral("网银中没有找到要更新的账户：%1").arg(pluglog::MaskSecrets(AcctNo)), Caption,
-                          QMessageBox::Information);
-            finish(QDialog::Rejected);
+            pluglog::LogErr(QStringLiteral("account %1 not found").arg(pluglog::MaskSecrets(AcctNo)));
+            reportAccountNotFound();
             return;
         }
         const THtmlNode frame = m_session->WorkFrameDoc();
         if (LoginTypeCode != QLatin1String("C")) {
             runScript(frame, cmb::HistoryQueryScript());
-            CallUntilDone(this, [this] { return pollHistoryQuery(); }, [this] { ReportServerTimeout(); });
+            m_accountNotListed = false;
+            CallUntilDone(this, [this] { return pollHistoryQuery(); }, [this] {
+                // A page that never listed the account says so; one that never came is the server's.
+                if (m_accountNotListed)
+                    reportAccountNotFound();
+                else
+                    ReportServerTimeout();
+            });
         } else {
             runScript(frame, cmb::StatementSurveyScript());
             OnSystemBusy = [this] {
@@ -559,17 +600,11 @@ bool TFrmOnline::pollHistoryQuery()
 {
     if (WebBrowser->IsLoading() || !m_session->IsHistoryQueryReady())
         return false;
-    bool notListed = false;
-    if (!m_session->SelectCardAndSubAccount(notListed)) {
-        if (!notListed)
-            return false;
-        QTimer::singleShot(0, this, [this] {
-            plugmsg::Show(this, QStringLiteral("网银中没有找到要更新的账户：%1").arg(pluglog::MaskSecrets(AcctNo)), Caption,
-                          QMessageBox::Information);
-            finish(QDialog::Rejected);
-        });
-        return true;
-    }
+    // A page that does not list the account may still be the old one of a slow reload: the poller goes
+    // on until its time-out, which then reports the account missing.
+    if (!m_session->SelectCardAndSubAccount(m_accountNotListed))
+        return false;
+    m_accountNotListed = false;
     QTimer::singleShot(0, this, [this] {
         const QDate today = QDate::currentDate();
         TDateTime begin = jetdate::fromDate(QDate(today.year(), today.month(), 1)), end = jetdate::now();

@@ -22,6 +22,14 @@ class TFlagAnimation;
 class TFrmLogin;
 class TMultiPageParseHelper;
 
+namespace cmb {
+
+// The route of an exception a step of the window raised and nobody caught: "application exception: %s"
+// in the error log; the window goes on (the step is tried again where it repeats).
+void ApplicationException(const QString &Message);
+
+} // namespace cmb
+
 class TFrmOnline : public QDialog
 {
     Q_OBJECT
@@ -77,13 +85,18 @@ private:
     void submitLogin();
     void accountPagesDone();
     bool pollHistoryQuery();
+    void reportAccountNotFound();
     bool pollStatementList();
     void transactionsDone();
     void finish(int Result);
+    // Runs a handler of the window; an exception it raises takes the application's exception route.
+    void guarded(const std::function<void()> &Step);
 
     TOnlineCall &m_call;
     std::unique_ptr<TCmbSession> m_session;
     QTimer *m_hintTimer;
     bool m_restartPending = false;
+    // The history page's lists did not hold the requested account at the last look.
+    bool m_accountNotListed = false;
     QString m_loginUrl;
 };

@@ -5,6 +5,7 @@
 #include "Pacing.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -267,6 +268,7 @@ void TMultiPageParseHelper::Start(IHtmlDom *Dom)
     m_dom = Dom;
     PageNo = 0;
     LastPageText.clear();
+    m_waitingSince = QDateTime::currentMSecsSinceEpoch();
     m_timer.start(plugpace::Pacing().PageInterval);
 }
 
@@ -312,18 +314,33 @@ void TMultiPageParseHelper::tick()
         if (OnError)
             OnError(Message);
     };
+    // Waiting for a page that does not come (or a step that keeps failing) ends the reading.
+    const auto wait = [&] {
+        const plugpace::TPacing &pace = plugpace::Pacing();
+        const qint64 limit = WaitLimit > 0 ? WaitLimit : qint64(pace.CheckTries) * pace.CheckInterval;
+        if (QDateTime::currentMSecsSinceEpoch() - m_waitingSince >= limit) {
+            pluglog::LogErr(QStringLiteral("multi-page reading: no page within %1 ms").arg(limit));
+            if (OnTimeout)
+                OnTimeout();
+            else if (OnError)
+                OnError(QStringLiteral("timeout"));
+            return;
+        }
+        m_timer.start(pace.PageInterval);
+    };
     try {
         if (!GetPageOK()) {
-            m_timer.start(plugpace::Pacing().PageInterval);
+            wait();
             return;
         }
         const QString html = m_dom ? m_dom->InnerHtml(m_dom->Body(m_dom->Document())) : QString();
         if (SkipSamePage && !html.isEmpty() && html == LastPageText) {
-            m_timer.start(plugpace::Pacing().PageInterval);
+            wait();
             return;
         }
         ParsePage();
         LastPageText = html;
+        m_waitingSince = QDateTime::currentMSecsSinceEpoch();
         if (GetIsLastPage()) {
             Done();
             return;
@@ -347,6 +364,15 @@ void TMultiPageParseHelper::tick()
     } catch (const EHtmlParseException &e) {
         fail(e.Message());
     } catch (const std::exception &e) {
-        fail(QString::fromLocal8Bit(e.what()));
+        // A step of the driver that failed this time (a frame or table not there yet): reported, and
+        // tried again on the next tick until the reading's time-out.
+        const QString message = QString::fromLocal8Bit(e.what());
+        if (!OnException) {
+            fail(message);
+            return;
+        }
+        OnException(message);
+        if (self)
+            wait();
     }
 }

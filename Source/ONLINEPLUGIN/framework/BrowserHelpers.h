@@ -59,6 +59,12 @@ public:
     std::function<void()> OnDone;
     // A page step that failed for good (EHtmlParseException, or a next page that keeps failing).
     std::function<void(const QString &Message)> OnError;
+    // Any other exception of a step: reported here, and the step is tried again on the next tick.
+    std::function<void(const QString &Message)> OnException;
+    // No page was read for WaitLimit ms (a page that never comes ready): the reading ends.
+    std::function<void()> OnTimeout;
+    // By default as long as a page check may try (the pacing's check tries times its interval).
+    int WaitLimit = 0;
 
 protected:
     virtual bool GetPageOK();
@@ -71,4 +77,5 @@ private:
     void tick();
     QTimer m_timer;
     IHtmlDom *m_dom = nullptr;
+    qint64 m_waitingSince = 0; // when the reading last got on, by the monotonic clock
 };

@@ -9,6 +9,7 @@
 #include "WebBankPage.h"
 #include "CardTypeSupportedDlg.h"
 #include "FerrowSettings.h"
+#include "Gbk.h"
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
 #include "NewAcctDlgUnt.h"
@@ -19,6 +20,8 @@
 #include "StatementWriter.h"
 #include "SysInfoUnt.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -179,6 +182,7 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
     tmHint.setSingleShot(true);
     tmHint.start();
     Hint = new TBalloonHintWindow(this, 1);
+    Accounts.OnStatus = [this](const QString &Text) { SetStatus(Text); };
 
     connect(btnGO, &QPushButton::clicked, this, [this] { guarded("btnGOClick", [this] { btnGOClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -195,7 +199,7 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
         ShowCardTypes(this,
                       {QStringLiteral("工行灵通卡"), QStringLiteral("工行e时代卡"), QStringLiteral("工行外汇金卡"),
                        QStringLiteral("工行信用卡(贷记卡)"), QStringLiteral("工行国际卡")},
-                      QStringLiteral("电话：400-000-0000"), QStringLiteral("support@tovrin.com"));
+                      QString(), QString());
     });
     connect(btnBrowse, &QToolButton::clicked, this, [this] { edtFileNameButtonClick(); });
     connect(&tmTimeout, &QTimer::timeout, this, [this] { guarded("tmTimeout", [this] { tmTimeoutTimer(); }); });
@@ -220,6 +224,19 @@ void TFrmMain::guarded(const char *Where, const std::function<void()> &Handler)
 }
 
 void TFrmMain::SetStatus(const QString &Text) { lblStatus->setText(Text); }
+
+void TFrmMain::changeEvent(QEvent *Event)
+{
+    QDialog::changeEvent(Event);
+    if (Event->type() != QEvent::ActivationChange || isActiveWindow())
+        return;
+    pluglog::Log(QStringLiteral("FormDeactivate"));
+    // The title of the window that became active, as far as 63 GBK bytes hold it.
+    QString title = QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle() : QString();
+    while (gbk::byteLength(title) > 63)
+        title.chop(1);
+    pluglog::Log(QStringLiteral("activewindow=") + pluglog::MaskFigures(title));
+}
 
 void TFrmMain::failBox(const QString &Text) { plugmsg::Show(this, Text, FileCaption, QMessageBox::Information); }
 
@@ -303,6 +320,9 @@ void TFrmMain::makeBrowser()
             pnlHolderBorder->setGeometry(0, 0, 1, 1);
     };
     WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
+    WebBrowser->OnScriptError = [](const QString &Message) {
+        pluglog::Log(QStringLiteral("Script Error=%1").arg(pluglog::MaskFigures(Message.left(200))));
+    };
     connect(WebBrowser, &TWebBrowserEx::DocumentComplete, this, [this](bool Ok) {
         // The engine's error page of a refused certificate is no page of the bank: the run waits for
         // its time-out with the refusal on the status line.
@@ -351,6 +371,11 @@ void TFrmMain::makeBrowser()
     Queries->OnAccountNotFound = [this] {
         plugmsg::Show(this, QStringLiteral("找不到要查询的账号。请确认您输入的卡号与本账户对应。"), QStringLiteral("工行联网操作"),
                       QMessageBox::Information);
+        reject();
+    };
+    Queries->OnNoBalance = [this](const QString &Currency) {
+        plugmsg::Show(this, QStringLiteral("网银中没有该账户的%1余额，本次没有更新该账户。").arg(Currency),
+                      QStringLiteral("工行联网操作"), QMessageBox::Information);
         reject();
     };
     Queries->AskRetry = [this](const QString &Text) {
@@ -502,7 +527,7 @@ bool TFrmMain::PageMessage(const QString &Text, bool Confirm)
         return true;
     }
     // Every other box of the page is shown: the user decides.
-    pluglog::Log(QStringLiteral("showmessage=") + Text.left(200));
+    pluglog::Log(QStringLiteral("showmessage=") + pluglog::MaskFigures(Text.left(200)));
     return plugmsg::Show(this, Text, windowTitle(), QMessageBox::Information,
                          Confirm ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok)
            == QMessageBox::Ok;
@@ -607,13 +632,11 @@ void TFrmMain::HistoryGetDone()
 {
     pluglog::Log(QStringLiteral("HistoryGetDone"));
     if (TICBCBalanceRec *rec = Accounts.BalanceRec) {
-        if (!G_AccountName.trimmed().isEmpty()) {
-            rec->Name = G_AccountName.trimmed();
-            QString number, code, currency;
-            ParseAcctTitle(rec->Name, number, code, currency);
-            rec->CurrencyType = currency;
-        } else
-            rec->Name = rec->GetAcctNo();
+        // The currency is the account's own, as its key names it: a book name such as "美元现金"
+        // names none, and the key stays the one the book keeps.
+        if (!G_AccountNo.trimmed().isEmpty())
+            rec->CurrencyType = G_CurrencyType;
+        rec->Name = G_AccountName.trimmed().isEmpty() ? rec->GetAcctNo() : G_AccountName.trimmed();
     }
     Accounts.History.FixPassbookChange();
     icbc::WriteStatement(m_result, Accounts.History, m_parse, Accounts.BalanceRec);

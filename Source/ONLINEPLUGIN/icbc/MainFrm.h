@@ -73,6 +73,9 @@ public:
     void AfterLogon(bool &Done);
     void AllExpanded();
 
+protected:
+    void changeEvent(QEvent *Event) override;
+
 private:
     void tmTimeoutTimer();
     void tmHintTimer();

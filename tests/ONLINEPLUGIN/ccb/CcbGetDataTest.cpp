@@ -94,6 +94,9 @@ TEST_F(CcbGetDataTest, RefusedAndDamagedRepliesRaiseTheirMessages)
         {"", u"网银数据返回错误，请梢后再试！"},
         {gbk::encode(QStringLiteral("<html>两次提交时间间隔太短</html>")), u"两次提交时间间隔太短，请稍后提交！"},
         {QByteArray(40, '<').prepend("<ROOT>"), u"网银数据返回错误，请梢后再试！"},
+        // A declared entity is never resolved into a value: the reply is refused.
+        {"<!DOCTYPE ROOT [<!ENTITY k \"SK66\">]><ROOT><USERID>110101198001011234</USERID><SKEY>&k;</SKEY></ROOT>",
+         u"网银数据返回错误，请梢后再试！"},
     };
     for (const auto &c : cases) {
         bank.Overrides["100101"] = c.body;
@@ -291,6 +294,30 @@ TEST_F(CcbGetDataTest, CardsComeFromTheCardPages)
     EXPECT_EQ(statements[6].Param("CUR_TYPE"), "14");
     EXPECT_EQ(statements[6].Param("CARD_NO"), "5240000033334444");
     EXPECT_EQ(b->Accounts[1]->Trans.size(), 3u);
+}
+
+// A page nested far deeper than any page of the bank is refused before it is parsed: the steps that
+// read pages end as the bank's damaged answer, the statement with its notice, and the program lives on.
+TEST_F(CcbGetDataTest, APageNestedTooDeepIsRefusedAsADamagedAnswer)
+{
+    logon();
+    TBankInfo *b = user.Banks.Items[0].get();
+    ASSERT_TRUE(data->QueryCardList(b, &user));
+    ASSERT_FALSE(b->Accounts.empty());
+    TAcctInfo *card = b->Accounts[0].get();
+    QByteArray deep = gbk::encode(QStringLiteral("<html><body>信用卡 上期帐单余额"));
+    for (int i = 0; i < 100000; ++i)
+        deep += "<div>";
+    bank.Overrides["E30104"] = deep;
+    QStringList notices;
+    data->OnNotice = [&](const QString &Text) { notices.append(Text); };
+    EXPECT_FALSE(data->QueryCardHistory(card, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31)));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("下载出现异常")});
+    EXPECT_TRUE(card->Trans.empty());
+    bank.Overrides["310102"] = deep;
+    b->Accounts.clear();
+    EXPECT_FALSE(data->QueryCardList(b, &user));
+    EXPECT_TRUE(b->Accounts.empty());
 }
 
 } // namespace

@@ -157,6 +157,43 @@ TEST_F(GalvickHostRunTest, ADebitLoginWithTwoCardsCreatesTheirAccountsInTheBook)
               4);
 }
 
+// A bank whose card list reloads its page slowly: every card's sub-accounts are read from that card's
+// own page (never the page of the card before, still shown with the next card selected in its list),
+// and the history of the second card comes from its own history page once the reload brought it.
+TEST_F(GalvickHostRunTest, ASlowReloadOfTheCardListStillReadsEachCardFromItsOwnPage)
+{
+    cmbsite::serveSlowDebitSite(bank->pages, 800);
+    TPluginList list;
+    {
+        GalvickWindows windows;
+        EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("select d.AcctNo, coalesce(s.OnlineBalance, '-') from TBStdAcct a join TBAcctDetail d on d.AcctID = a.ID "
+                                  "left join TBAcctState s on s.AcctID = a.ID where d.BankID = 2 order by d.AcctNo")),
+              QStringLiteral("招行一卡通 6225880000001111-00001(人民币)|1234.56\n"
+                             "招行一卡通 6225880000001111-00002(人民币)|0\n"
+                             "招行一卡通 6225880000001111-00004(美元)|200\n"
+                             "招行一卡通 6225880000002222-00001(人民币)|50\n"));
+
+    const QString key = QStringLiteral("招行一卡通 6225880000002222-00001(人民币)");
+    const QString id = rows(QStringLiteral("select AcctID from TBAcctDetail where AcctNo = '%1'").arg(key)).trimmed();
+    ASSERT_FALSE(id.isEmpty());
+    GalvickWindows windows;
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, key, TPluginList::OptUpdateAccount));
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bank->requestsFor("am_QueryHistoryTrans2.aspx"), 1);
+    // The second card's row alone, and its balance the bank's.
+    EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction where AcctNo1 = %1 "
+                                  "and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
+                       .arg(id)),
+              QStringLiteral("2|%1|-20|早餐\n").arg(day(2006, 3, 3)));
+    EXPECT_EQ(rows(QStringLiteral("select round(sum(case when AcctNo1 = %1 then Sum1 else Sum2 end), 2) from TBTransaction "
+                                  "where AcctNo1 = %1 or AcctNo2 = %1")
+                       .arg(id)),
+              QStringLiteral("50.0\n"));
+}
+
 TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
 {
     const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");

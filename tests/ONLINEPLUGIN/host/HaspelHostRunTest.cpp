@@ -271,6 +271,36 @@ TEST_F(HaspelHostRunTest, CreatingTheAccountsThenUpdatingOneBringsItsHistoryInto
     EXPECT_TRUE(boxes.empty());
 }
 
+// A card statement that prints its credits with a minus sign: the repayment and the refund come into
+// the book as money paid into the card, the purchase as money paid out, and the card's debt in the book
+// is the bank's to the cent without an adjustment to make up a difference.
+TEST_F(HaspelHostRunTest, ACardStatementsCreditsArePaymentsIntoTheCard)
+{
+    ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+    const QString card = QStringLiteral("5240000011112222");
+    const int id = acctId(card);
+    ASSERT_GT(id, 0);
+    bank.StatementPage = QStringLiteral("statement-signed.html");
+    bank.CardBalancePage = QStringLiteral("cardbalance-70.html");
+    ASSERT_TRUE(run(TPluginList::OptUpdateAccount, card));
+    EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(QLatin1Char('|')).toStdString();
+    const QString line = QStringLiteral("from TBStatement where AcctID=%1 and TransID in (select ID from TBTransaction where "
+                                        "FIID='建行网银交易数据' and TDate='%2') and Amount=%3")
+                             .arg(id);
+    EXPECT_EQ(TemplateBookTest::count(line.arg(QStringLiteral("2006-03-02")).arg(-30)), 1) << "the purchase";
+    EXPECT_EQ(TemplateBookTest::count(line.arg(QStringLiteral("2006-03-05")).arg(50)), 1) << "the repayment";
+    EXPECT_EQ(TemplateBookTest::count(line.arg(QStringLiteral("2006-03-06")).arg(10)), 1) << "the refund";
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1").arg(id)), 3);
+    // The debt before the statement's first row is the statement's previous balance.
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBStatement where AcctID=%1 and Amount=-100 and TransID in "
+                                                     "(select ID from TBTransaction where FIID='BalaAdjust' and TDate='2006-03-02')")
+                                          .arg(id)),
+              1);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='OnlineBalaAdjust' and AcctNo1=%1").arg(id)), 0);
+    EXPECT_DOUBLE_EQ(onlineBalance(id), -70);
+    EXPECT_DOUBLE_EQ(bookBalance(id), -70);
+}
+
 // A second creation run finds every account in the book: it says so, and adds neither an account nor
 // a currency (the remittance dollar is known by the book's own name for it).
 TEST_F(HaspelHostRunTest, CreatingAgainAddsNothing)
