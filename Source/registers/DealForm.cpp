@@ -1491,7 +1491,9 @@ void TDealFm::RzOnLineClick()
     if (!m_acct || !m_acct->Detail)
         return;
     TOnlineDownloadHost host;
-    host.PluginId = m_acct->Detail->InstitutionID;
+    // The online institution is the plug-in the account's bank details name (the online-bank wizard
+    // and the importer keep it in BankID).
+    host.PluginId = m_acct->Detail->BankID;
     host.ClientNo = m_acct->Detail->ClientNo;
     host.AcctNo = m_acct->Detail->AcctNo;
     host.AcctName = m_acct->Name;

@@ -78,7 +78,6 @@ TWebMainFm::TWebMainFm(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnHelp = new QPushButton(QStringLiteral("帮 助"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    Label6 = label(this, "Label6", QStringLiteral("* 测试版(V5)"), "blue");
     lblCardTypeSupported = label(this, "lblCardTypeSupported", QStringLiteral("<u>目前支持的卡类型</u>"));
     lblCardTypeSupported->setCursor(Qt::PointingHandCursor);
     lblCardTypeSupported->installEventFilter(this);
@@ -95,7 +94,6 @@ TWebMainFm::TWebMainFm(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *
     status->addWidget(amFlag);
     layout->addLayout(status);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Label6);
     buttons->addWidget(lblCardTypeSupported);
     buttons->addStretch();
     buttons->addWidget(btnGO);

@@ -79,6 +79,7 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     AcctName = Call.AcctName.left(256);
     // The accounts of this call belong to the request's client until a card page says otherwise.
     cmb::SetCurrentCardText(ClientNo);
+    cmb::SetLoginNumber(QString());
     pluglog::Log(QStringLiteral("Opt = %1").arg(OperationCode));
     pluglog::Log(QStringLiteral("DownClientNo = %1").arg(pluglog::MaskNumber(ClientNo)));
     pluglog::Log(QStringLiteral("DownAcctNo = %1").arg(pluglog::MaskSecrets(AcctNo)));
@@ -91,7 +92,6 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     label(this, QStringLiteral("注：信用卡美元汇率统一按系统设置中的汇率计算。"), QRect(10, 42, 330, 18), "color:blue;");
     lblCardTypeSupported = label(this, QStringLiteral("<a href=\"#\">目前支持的卡类型</a>"), QRect(345, 42, 110, 18));
     lblCardTypeSupported->setObjectName(QStringLiteral("lblCardTypeSupported"));
-    label(this, QStringLiteral("* 测试版"), QRect(420, 200, 80, 18), "color:gray;");
 
     pcDataSource = new QTabWidget(this);
     pcDataSource->setObjectName(QStringLiteral("pcDataSource"));
@@ -198,6 +198,10 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     connect(pcLoginTypes, &QTabWidget::currentChanged, this, [this] { loginTypeChanged(); });
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { submitLogin(); }); });
 
+    // While the user logs on, the number in the page's field is the number of the login.
+    m_numberPoll = new QTimer(this);
+    m_numberPoll->setInterval(500);
+    connect(m_numberPoll, &QTimer::timeout, this, [this] { readTypedNumber(); });
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
     m_hintTimer->setInterval(10000);
@@ -263,6 +267,7 @@ void TFrmOnline::guarded(const std::function<void()> &Step)
 
 void TFrmOnline::finish(int Result)
 {
+    m_numberPoll->stop();
     FreePendingCalls(this);
     m_hintTimer->stop();
     amFlag->Stop();
@@ -362,7 +367,8 @@ void TFrmOnline::runScript(THtmlNode Doc, const QString &Script)
     }
     // The work frame's own window runs the script (the only frame the driver scripts).
     page->runJavaScript(QStringLiteral("(function(){function f(w){for(var i=0;i<w.frames.length;i++){var x=w.frames[i];"
-                                       "try{if((x.name||'').toLowerCase()==%1)return x;var y=f(x);if(y)return y;}catch(e){}}"
+                                       "try{var e=x.frameElement;if((x.name||'').toLowerCase()==%1||(e&&(e.id||'').toLowerCase()==%1))return x;"
+                                       "var y=f(x);if(y)return y;}catch(e){}}"
                                        "return null;}var w=f(window);if(w)w.eval(%2);})();")
                             .arg(jsString(cmb::WorkFrame.toLower()), jsString(Script)));
 }
@@ -388,17 +394,22 @@ void TFrmOnline::GotoStage(quint8 AStage)
         loginTypeChanged();
         IHtmlDom &dom = WebBrowser->Dom();
         const QString field = cmb::LoginNumberField(CurrentLoginTypeCode());
+        const QString number = cmb::NumberPart(ClientNo);
+        // No login while the number is still being typed into the page.
+        RzBitBtn1->setEnabled(false);
         for (THtmlNode e : dom.ElementsByName(dom.Document(), field)) {
             dom.SetValue(e, QString());
-            if (ClientNo.isEmpty())
+            if (number.isEmpty())
                 break;
             // Keys go to the page's own field only while this window is the active one.
             if (isActiveWindow())
-                TypeIntoElement(WebBrowser->focusProxy(), dom, e, ClientNo);
+                TypeIntoElement(WebBrowser->focusProxy(), dom, e, number);
             else
-                dom.SetValue(e, ClientNo);
+                dom.SetValue(e, number);
             break;
         }
+        RzBitBtn1->setEnabled(true);
+        m_numberPoll->start();
         break;
     }
     case 3:
@@ -442,7 +453,8 @@ bool TFrmOnline::PollLoginPage()
         LoginHolder->SetIdTypes(texts);
         if (GetSelectText(dom, doc, QStringLiteral("IdType"), selected))
             LoginHolder->SelectIdType(selected);
-        LoginHolder->SetCardNumber(cmb::CurrentCardText());
+        // Only the number of the stored client number: the bank takes no card-kind text in its field.
+        LoginHolder->SetCardNumber(cmb::NumberPart(ClientNo));
         if (!LoginHolder->CaptureVerifyImage(dom, doc))
             return false;
         if (!AcctNo.trimmed().isEmpty()) {
@@ -484,8 +496,20 @@ void TFrmOnline::loginTypeChanged()
         runScript(0, QStringLiteral("try{changeLoginType(\"%1\");}catch(e){}").arg(letter));
 }
 
+void TFrmOnline::readTypedNumber()
+{
+    if (!WebBrowser || WebBrowser->IsLoading() || Stage != 2)
+        return;
+    IHtmlDom &dom = WebBrowser->Dom();
+    const QList<THtmlNode> fields = dom.ElementsByName(dom.Document(), cmb::LoginNumberField(CurrentLoginTypeCode()));
+    const QString typed = fields.isEmpty() ? QString() : dom.Value(fields.first()).trimmed();
+    if (!typed.isEmpty())
+        m_typedNumber = typed.left(64);
+}
+
 void TFrmOnline::submitLogin()
 {
+    readTypedNumber();
     runScript(0, QStringLiteral("(function(){var f=document.forms['LoginForm']||window.LoginForm;if(!f)return;"
                                 "if(f.fireEvent){f.fireEvent('onsubmit');}else if(f.requestSubmit){f.requestSubmit();}"
                                 "else{f.submit();}})();"));
@@ -495,6 +519,8 @@ void TFrmOnline::submitLogin()
 void TFrmOnline::Navigated(const QString &Url)
 {
     if (Url.contains(QStringLiteral("GenIndex.aspx")) && Stage == 2) {
+        m_numberPoll->stop();
+        cmb::SetLoginNumber(m_typedNumber.isEmpty() ? LoginHolder->GetCardNumber() : m_typedNumber);
         LoginTypeCode = CurrentLoginTypeCode();
         m_session->LoginTypeCode = LoginTypeCode;
         m_session->CardNumber = LoginHolder->GetCardNumber();

@@ -83,6 +83,8 @@ private:
     void runScript(THtmlNode Doc, const QString &Script);
     void loginTypeChanged();
     void submitLogin();
+    // Remembers the number in the login page's number field.
+    void readTypedNumber();
     void accountPagesDone();
     bool pollHistoryQuery();
     void reportAccountNotFound();
@@ -95,6 +97,8 @@ private:
     TOnlineCall &m_call;
     std::unique_ptr<TCmbSession> m_session;
     QTimer *m_hintTimer;
+    QTimer *m_numberPoll;
+    QString m_typedNumber;
     bool m_restartPending = false;
     // The history page's lists did not hold the requested account at the last look.
     bool m_accountNotListed = false;

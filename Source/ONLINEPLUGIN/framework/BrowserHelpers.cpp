@@ -317,7 +317,7 @@ void TMultiPageParseHelper::tick()
     // Waiting for a page that does not come (or a step that keeps failing) ends the reading.
     const auto wait = [&] {
         const plugpace::TPacing &pace = plugpace::Pacing();
-        const qint64 limit = WaitLimit > 0 ? WaitLimit : qint64(pace.CheckTries) * pace.CheckInterval;
+        const qint64 limit = WaitLimit > 0 ? WaitLimit : pace.PageWaitLimit;
         if (QDateTime::currentMSecsSinceEpoch() - m_waitingSince >= limit) {
             pluglog::LogErr(QStringLiteral("multi-page reading: no page within %1 ms").arg(limit));
             if (OnTimeout)

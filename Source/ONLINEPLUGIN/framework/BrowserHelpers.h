@@ -63,7 +63,7 @@ public:
     std::function<void(const QString &Message)> OnException;
     // No page was read for WaitLimit ms (a page that never comes ready): the reading ends.
     std::function<void()> OnTimeout;
-    // By default as long as a page check may try (the pacing's check tries times its interval).
+    // By default the pacing's PageWaitLimit.
     int WaitLimit = 0;
 
 protected:

@@ -5,6 +5,7 @@
 #include "BrowserHelpers.h"
 #include "CMBAccountUnt.h"
 #include "GalvickSettings.h"
+#include "Gbk.h"
 #include "OnlinePictures.h"
 #include "ExchangeXml.h"
 #include "EventWait.h"
@@ -145,6 +146,25 @@ TEST_F(CmbLoginTest, ACreditCardAccountOpensTheCreditCardLogin)
     EXPECT_EQ(boxes.last(), QStringLiteral("操作超时．请重试．"));
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(PendingCallCount(), 0);
+}
+
+// A box of the bank's page reaches the error log without a figure of it; a step of a page walker that
+// fails takes the application's exception route.
+TEST_F(CmbLoginTest, PageBoxesAndFailedStepsReachTheErrorLogWithoutFigures)
+{
+    TFrmOnline form(call);
+    EXPECT_TRUE(form.PageMessage(QStringLiteral("尊敬的客户：您的账户 6225 8800 0000 1111 本月支出 1,234.56 元"), false));
+    form.AccountPages->OnException(QStringLiteral("插件错误：找不到表格"));
+    QFile log(pluglog::ErrorPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = gbk::decode(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("application exception: 插件错误：找不到表格"))) << text.toStdString();
+    const qsizetype at = text.indexOf(QStringLiteral("BrowserShowMessage:"));
+    ASSERT_GE(at, 0) << text.toStdString();
+    const QString line = text.mid(at, text.indexOf(QLatin1Char('\n'), at) - at);
+    EXPECT_TRUE(line.contains(QStringLiteral("本月支出")));
+    for (const QChar c : line)
+        EXPECT_FALSE(c.isDigit()) << line.toStdString();
 }
 
 TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
@@ -322,6 +342,9 @@ TEST_F(CmbLoginTest, TheWindowShowsItsTwoSources)
     EXPECT_EQ(form.pcDataSource->tabText(0), QStringLiteral("网银直联"));
     EXPECT_EQ(form.pcDataSource->tabText(1), QStringLiteral("文件导入"));
     EXPECT_FALSE(form.pnlHolderBorder->isVisible());
+    // A shipped plug-in's window calls itself no test version.
+    for (const QLabel *l : form.findChildren<QLabel *>())
+        EXPECT_FALSE(l->text().contains(QStringLiteral("测试版"))) << l->text().toStdString();
     // No file named: the window says so and stays open.
     form.pcDataSource->setCurrentIndex(1);
     EXPECT_FALSE(form.ImportFile());

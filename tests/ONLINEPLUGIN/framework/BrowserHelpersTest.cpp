@@ -117,6 +117,43 @@ TEST_F(PacedTest, MultiPageWalkerSkipsAnIdenticalPage)
     EXPECT_EQ(error, QStringLiteral("not assigned OnGetPageOK!"));
 }
 
+// A step that fails this time is reported and tried again on the next tick; a page that never comes
+// ready ends the reading with its time-out instead of waiting for ever.
+TEST_F(PacedTest, MultiPageWalkerRetriesAFailedStepAndGivesUpOnAPageThatNeverComes)
+{
+    PagedDom dom;
+    dom.Pages = {QStringLiteral("page 1")};
+    TMultiPageParseHelper walker;
+    QStringList failures;
+    int parsed = 0;
+    bool done = false;
+    walker.OnGetPageOK = [] { return true; };
+    walker.OnParsePage = [&](int) {
+        if (++parsed == 1)
+            throw std::runtime_error("table not there yet");
+    };
+    walker.OnGetIsLastPage = [] { return true; };
+    walker.OnNextPage = [] {};
+    walker.OnDone = [&done] { done = true; };
+    walker.OnException = [&failures](const QString &Message) { failures << Message; };
+    walker.OnError = [](const QString &Message) { ADD_FAILURE() << Message.toStdString(); };
+    walker.Start(&dom);
+    ASSERT_TRUE(waitFor([&done] { return done; }, 5000));
+    EXPECT_EQ(failures, QStringList{QStringLiteral("table not there yet")});
+    EXPECT_EQ(parsed, 2);
+
+    TMultiPageParseHelper waiting;
+    int timeouts = 0;
+    waiting.WaitLimit = 50;
+    waiting.OnGetPageOK = [] { return false; };
+    waiting.OnTimeout = [&timeouts] { ++timeouts; };
+    waiting.Start(&dom);
+    ASSERT_TRUE(waitFor([&timeouts] { return timeouts > 0; }, 5000));
+    testwait::pump(30);
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_FALSE(waiting.Running());
+}
+
 // The bank browser on pages of a local server.
 class LivePageTest : public PacedTest
 {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWebEngineView>
 
 namespace galvick_host_run_test {
 
@@ -37,6 +38,7 @@ public:
     }
 
     QString Month; // picked in the month dialog
+    QString Number; // typed into the login page's number field, when given
     QStringList Windows;
     QStringList Boxes;
 
@@ -67,11 +69,17 @@ private:
             auto *go = w->findChild<QPushButton *>(QStringLiteral("btnGO"));
             auto *holder = w->findChild<QWidget *>(QStringLiteral("pnlHolderBorder"));
             auto *info = w->findChild<QLabel *>(QStringLiteral("lblLoginInfo"));
+            auto *confirm = w->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"));
             if (!m_started && go && go->isEnabled()) {
                 m_started = true;
                 press(w, "btnGO");
             } else if (m_started && !m_submitted && holder && holder->isVisible() && info
-                       && info->text() == QStringLiteral("连接成功。")) {
+                       && info->text() == QStringLiteral("连接成功。") && confirm && confirm->isEnabled()) {
+                // The user types the number into the bank's page when asked to.
+                if (!Number.isEmpty())
+                    if (auto *view = w->findChild<QWebEngineView *>())
+                        view->page()->runJavaScript(
+                            QStringLiteral("document.getElementsByName('DebitCardNo_Ctrl')[0].value = '%1';").arg(Number));
                 m_submitted = true;
                 press(w, "RzBitBtn1");
             }
@@ -84,6 +92,8 @@ private:
             press(w, "btnNext");
         else if (name == QLatin1String("TNewAcctConfirmDlg"))
             press(w, "btnOK");
+        else if (BankRunTest::finishWizard(w))
+            return;
         else if (name == QLatin1String("TDlgSelDataRange"))
             press(w, "btnOk");
         else if (name == QLatin1String("SelMonthForm")) {
@@ -192,6 +202,41 @@ TEST_F(GalvickHostRunTest, ASlowReloadOfTheCardListStillReadsEachCardFromItsOwnP
                                   "where AcctNo1 = %1 or AcctNo2 = %1")
                        .arg(id)),
               QStringLiteral("50.0\n"));
+}
+
+// The online-bank wizard makes the bank's accounts with the number the user logged on with; one of
+// them downloads its history from its own register's "下载交易信息", logging on with that number.
+TEST_F(GalvickHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
+{
+    cmbsite::serveDebitSite(bank->pages);
+    {
+        GalvickWindows windows;
+        windows.Number = QStringLiteral("6225880000001111");
+        ASSERT_TRUE(TNewOnlineBankAcct::Execute(2));
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    }
+    const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
+    const QString id = rows(QStringLiteral("select AcctID from TBAcctDetail where AcctNo = '%1'").arg(key)).trimmed();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select ClientNo, BankID from TBAcctDetail where AcctID = %1").arg(id)),
+              QStringLiteral("6225880000001111|2\n"));
+    const auto loggedOnWith = [this] {
+        QStringList numbers;
+        for (const testenv::TlsRequest &r : bank->requests())
+            if (r.Path.endsWith("/GenIndex.aspx"))
+                numbers << QString::fromUtf8(r.Param("DebitCardNo_Ctrl"));
+        return numbers;
+    };
+    GalvickWindows windows;
+    EXPECT_EQ(downloadFromRegister(id.toInt()), QStringLiteral("中国招商银行"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(loggedOnWith(), QStringList(2, QStringLiteral("6225880000001111")));
+    EXPECT_EQ(bank->requestsFor("am_QueryHistoryTrans.aspx"), 1);
+    EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
+                                  "where AcctNo1 = %1 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
+                       .arg(id)),
+              QStringLiteral("4|%1|1000|工资\n2|%2|-34.5|超市\n0|%3|1.2|\n").arg(day(2006, 3, 2), day(2006, 3, 5), day(2006, 3, 21)));
 }
 
 TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)

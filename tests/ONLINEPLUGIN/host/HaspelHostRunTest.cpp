@@ -116,7 +116,9 @@ private:
             w->findChild<QDateEdit *>(QStringLiteral("edtBeginDate"))->setDate(begin);
             w->findChild<QDateEdit *>(QStringLiteral("edtEndDate"))->setDate(end);
             press(w, "btnOk");
-        } else if (auto *d = qobject_cast<QDialog *>(w))
+        } else if (BankRunTest::finishWizard(w))
+            return;
+        else if (auto *d = qobject_cast<QDialog *>(w))
             QTimer::singleShot(0, d, [d] { d->reject(); });
     }
     QTimer m_timer;
@@ -299,6 +301,24 @@ TEST_F(HaspelHostRunTest, ACardStatementsCreditsArePaymentsIntoTheCard)
     EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='OnlineBalaAdjust' and AcctNo1=%1").arg(id)), 0);
     EXPECT_DOUBLE_EQ(onlineBalance(id), -70);
     EXPECT_DOUBLE_EQ(bookBalance(id), -70);
+}
+
+// The online-bank wizard makes the bank's accounts; one of them downloads its history from its own
+// register's "下载交易信息", which runs the plug-in of the account's online institution.
+TEST_F(HaspelHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
+{
+    windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
+    ASSERT_TRUE(TNewOnlineBankAcct::Execute(HaspelId));
+    EXPECT_EQ(windows.seen.value(0), QStringLiteral("NewOnlineBankAcct"));
+    const int payroll = acctId(QStringLiteral("建行工资卡"));
+    ASSERT_GT(payroll, 0);
+    windows.seen.clear();
+    EXPECT_EQ(downloadFromRegister(payroll), QStringLiteral("中国建设银行"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_EQ(windows.seen, (QStringList{QStringLiteral("WebMainFm"), QStringLiteral("LoginDlg"), QStringLiteral("TDlgSelDataRange")}));
+    EXPECT_EQ(bank.ofCode("310200").size(), 3);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1").arg(payroll)), 3);
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
 }
 
 // A second creation run finds every account in the book: it says so, and adds neither an account nor

@@ -6,6 +6,7 @@
 #include "ExchangeXml.h"
 #include "ICBCGlobals.h"
 #include "FerrowStandIn.h"
+#include "Gbk.h"
 #include "BusySpinner.h"
 #include "LogUtils.h"
 #include "MainFrm.h"
@@ -28,6 +29,8 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace logon_test {
 namespace {
@@ -161,6 +164,35 @@ TEST_F(LogonTest, AlertAboutTheVerificationCodeLoadsTheLogonPageAgain)
         << form->WebBrowser->IsLoading() << " url " << form->WebBrowser->url().path().toStdString() << " result "
         << form->result();
     EXPECT_EQ(boxes.first(), QStringLiteral("验证码错误，请重新输入"));
+}
+
+// A box of the bank's page is shown and logged without a figure of it; a script error of the page is
+// logged and the page goes on.
+TEST_F(LogonTest, ThePagesAlertsAndScriptErrorsReachTheLogWithoutFigures)
+{
+    answerWith("logon_notice.html");
+    form->btnGO->click();
+    ASSERT_TRUE(logonShown());
+    submit();
+    const QString alert = QStringLiteral("尊敬的客户：您本月已转出 12,345.67 元，尾号 5678 的账户余额 8 888.00 元。");
+    ASSERT_TRUE(waitFor([&] { return boxes.contains(alert); })) << boxes.join(QLatin1Char('|')).toStdString();
+    const auto log = [] {
+        QFile f(pluglog::TracePath());
+        return f.open(QIODevice::ReadOnly) ? gbk::decode(f.readAll()) : QString();
+    };
+    ASSERT_TRUE(waitFor([&] { return log().contains(QStringLiteral("Script Error=")); })) << log().right(800).toStdString();
+    const QStringList lines = log().split(QLatin1Char('\n'));
+    int logged = 0;
+    for (const QString &line : lines) {
+        const qsizetype at = std::max(line.indexOf(QStringLiteral("showmessage=")), line.indexOf(QStringLiteral("Script Error=")));
+        if (at < 0)
+            continue;
+        ++logged;
+        // No digit of the page's text: the time stamp before it is the log's own.
+        for (const QChar c : line.mid(at))
+            EXPECT_FALSE(c.isDigit()) << line.toStdString();
+    }
+    EXPECT_EQ(logged, 2) << log().right(800).toStdString();
 }
 
 TEST_F(LogonTest, OperationZeroIgnoresTheFileAndLogsOn)
