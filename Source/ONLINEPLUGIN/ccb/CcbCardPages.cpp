@@ -104,8 +104,12 @@ void ParseCardBalance(IHtmlDom &Dom, THtmlNode Table, TAcctInfo *Acct)
         const QList<THtmlNode> cells = Dom.Cells(row);
         if (cells.size() < 6 || Dom.InnerText(cells[1]).trimmed() != Acct->CurrName)
             continue;
-        Acct->Balance = -ccbval::Money(ExtractQuotedAmount(Dom.InnerHtml(cells[5]))).toDouble();
+        Currency owed;
+        if (!ccbval::MoneyOf(ExtractQuotedAmount(Dom.InnerHtml(cells[5])), owed))
+            continue; // no figure to read: the balance stays unread
+        Acct->Balance = -owed.toDouble();
         Acct->Usable = ccbval::Money(ExtractQuotedAmount(Dom.InnerHtml(cells[2]))).toDouble();
+        Acct->BalanceRead = true;
     }
 }
 

@@ -236,7 +236,9 @@ bool TGetData::QueryAcctList(TBankInfo *Bank, TUserInfo *User)
                 a->TypeCode = QStringLiteral("13");
             a->CurrName = item->ChildText(QStringLiteral("CASHTYPE"));
             ccbval::FillCurrency(*a, User->Parse);
-            a->Balance = ccbval::Money(item->ChildText(QStringLiteral("BALANCE"))).toDouble();
+            Currency balance;
+            a->BalanceRead = ccbval::MoneyOf(item->ChildText(QStringLiteral("BALANCE")), balance);
+            a->Balance = balance.toDouble();
             a->Usable = ccbval::Money(item->ChildText(QStringLiteral("USABLEBALANCE"))).toDouble();
             RefreshAccount(a, User);
         }
@@ -274,7 +276,9 @@ bool TGetData::QuerySubAccounts(TAcctInfo *Acct, TUserInfo *User)
         a->CashFlag = item->ChildText(QStringLiteral("CHAOHUI"));
         a->Sign = item->ChildText(QStringLiteral("ACC_SIGN"));
         a->OpenDate = ccbval::Date(item->ChildText(QStringLiteral("OPENDATE")));
-        a->Balance = ccbval::Money(item->ChildText(QStringLiteral("BALANCE"))).toDouble();
+        Currency balance;
+        a->BalanceRead = ccbval::MoneyOf(item->ChildText(QStringLiteral("BALANCE")), balance);
+        a->Balance = balance.toDouble();
         a->Usable = ccbval::Money(item->ChildText(QStringLiteral("USEBALANCE"))).toDouble();
         a->AcctNo = Acct->AcctNo + QLatin1Char('-') + a->Sign;
         a->LinkedAcct = User->LinkedAcctName(a->AcctNo);
@@ -291,23 +295,46 @@ bool TGetData::QueryBalance(TAcctInfo *Acct, TUserInfo *User)
     if (!loadReply(BalanceQuery(*Acct, User->SessionKey, User->UserNo)))
         return false;
     CheckReplyError();
-    Acct->Balance = 0;
-    Acct->Usable = 0;
+    // A balance the reply does not give is not read, and never taken for 0.
+    Acct->BalanceRead = false;
     const TReplyNode *list = m_reply.Find(QStringLiteral("ACCOUNTINFOLIST"));
     if (!list)
         return false;
     Currency balance, usable;
+    bool read = true;
     for (const auto &item : list->Children) {
-        balance += ccbval::Money(item->ChildText(QStringLiteral("BALANCE")));
+        Currency one;
+        read = ccbval::MoneyOf(item->ChildText(QStringLiteral("BALANCE")), one) && read;
+        balance += one;
         usable += ccbval::Money(item->ChildText(QStringLiteral("USEBALANCE")));
     }
+    if (!read)
+        return false;
     Acct->Balance = balance.toDouble();
     Acct->Usable = usable.toDouble();
+    Acct->BalanceRead = true;
     return true;
 }
 
+namespace {
+
+// The rows of a history reply as one text: a page the bank sends again has the same.
+QString rowsText(const TReplyNode *List)
+{
+    QString text;
+    if (List)
+        for (const auto &item : List->Children) {
+            for (const auto &field : item->Children)
+                text += field->Name + QLatin1Char('=') + field->Text + QLatin1Char('\x1f');
+            text += QLatin1Char('\x1e');
+        }
+    return text;
+}
+
+} // namespace
+
 bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End, int Page,
-                           QString &Continuation, int &PageCount)
+                           QString &Continuation, int &PageCount, QString &LastRows)
 {
     if (Acct->TypeCode == QLatin1String("91"))
         return false;
@@ -318,6 +345,15 @@ bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TD
         const TReplyNode *root = m_reply.Root();
         if (!root)
             return false;
+        // The same rows as the page before: the bank answered that page again. The walk ends here and
+        // nothing is read twice.
+        const QString rows = rowsText(root->Child(QStringLiteral("DETAILLIST")));
+        if (Page > 1 && !rows.isEmpty() && rows == LastRows) {
+            pluglog::Log(QStringLiteral("history page %1 repeats the page before: the walk ends").arg(Page));
+            PageCount = Page - 1;
+            return false;
+        }
+        LastRows = rows;
         if (const TReplyNode *a = root->Child(QStringLiteral("A_STR")))
             Continuation = a->Text;
         if (const TReplyNode *list = root->Child(QStringLiteral("DETAILLIST")))
@@ -352,12 +388,17 @@ bool TGetData::QueryHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, T
     User->Progress(QStringLiteral("获取账户") + Acct->AcctNo + QStringLiteral("交易信息"));
     RefreshAccount(Acct, User);
     Acct->Trans.clear();
-    QString continuation;
+    // A bank that refuses requests following each other too closely gets the pause after the refresh.
+    if (!User->Pause(plugpace::Pacing().RequestPause))
+        return false;
+    QString continuation, lastRows;
     int pages = 1;
-    const bool result = historyPage(Acct, User, Start, End, 1, continuation, pages);
+    const bool result = historyPage(Acct, User, Start, End, 1, continuation, pages, lastRows);
     for (int n = 2; n <= pages && !User->Cancelled; ++n) {
-        int ignored = pages;
-        historyPage(Acct, User, Start, End, n, continuation, ignored);
+        int count = pages;
+        historyPage(Acct, User, Start, End, n, continuation, count, lastRows);
+        if (count < n)
+            break;
     }
     return result;
 }
@@ -462,8 +503,7 @@ bool TGetData::QueryCardBalance(TAcctInfo *Acct, TUserInfo *User)
                              {QStringLiteral("BRANCHID"), Acct->BranchCode}}),
                       html))
             return false;
-        Acct->Balance = 0;
-        Acct->Usable = 0;
+        Acct->BalanceRead = false;
         const auto page = readPage(html);
         TStaticDom &dom = *page;
         const QList<THtmlNode> tables = dom.ElementsByName(dom.Document(), QStringLiteral("t1"));

@@ -90,6 +90,7 @@ bool ConvertAccount(const TAcctInfo &Acct, TResultAcctInfo *Record, const QStrin
     r.AcctNo = Acct.AcctNo;
     r.Description = QStringLiteral("中国建设银行") + Acct.BranchName + QStringLiteral("联网账户");
     r.OnlineBala = Currency::fromDouble(Acct.Balance);
+    r.OnlineBalaKnown = Acct.BalanceRead;
     r.CardNo = Acct.AcctNo.section(QLatin1Char('_'), 0, 0);
     r.ClientNo = user ? user->UserNo : QString();
     r.CurrName = bookCurrencyName(Acct);

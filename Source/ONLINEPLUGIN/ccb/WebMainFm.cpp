@@ -344,4 +344,21 @@ void TWebMainFm::DownloadHistory()
         }
 }
 
-void TWebMainFm::BuildResult() { ::BuildResult(m_user, m_result); }
+void TWebMainFm::BuildResult()
+{
+    ::BuildResult(m_user, m_result);
+    // The book's accounts whose balance the bank did not give keep theirs: the user learns which.
+    QStringList unread;
+    std::function<void(const TAcctInfo &)> look = [&](const TAcctInfo &A) {
+        if (!A.LinkedAcct.isEmpty() && A.TypeCode != QLatin1String("91") && A.NeedGetBala() && !A.BalanceRead)
+            unread << A.LinkedAcct;
+        for (const auto &sub : A.SubAccounts)
+            look(*sub);
+    };
+    for (const auto &bank : m_user.Banks.Items)
+        for (const auto &acct : bank->Accounts)
+            look(*acct);
+    if (!unread.isEmpty() && !m_user.Cancelled)
+        plugmsg::Show(this, QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：\r\n") + unread.join(QStringLiteral("\r\n")),
+                      windowTitle(), QMessageBox::Information);
+}

@@ -4,9 +4,12 @@
 #include "CcbGetData.h"
 #include "CcbValues.h"
 #include "HaspelFixture.h"
+#include "Pacing.h"
 #include "StandInBank.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 
 namespace ccbgetdata_test {
 namespace {
@@ -223,6 +226,45 @@ TEST_F(CcbGetDataTest, HistoryWalksEveryPageWithTheContinuationOfThePageBefore)
     EXPECT_EQ(other->Trans[1]->Category, QStringLiteral("销户"));
     // A "91" account has no history.
     EXPECT_FALSE(data->QueryHistory(b->Accounts[2].get(), &user, 1, 2));
+}
+
+// A later page that repeats the page before ends the walk: no row is read twice.
+TEST_F(CcbGetDataTest, APageTheBankSendsAgainEndsTheHistory)
+{
+    logon();
+    TAcctInfo a(&user);
+    a.AcctNo = QStringLiteral("4367420011112222");
+    a.TypeCode = QStringLiteral("12");
+    bank.Overrides["310200"] = ccbsite::siteFile(QStringLiteral("history-1.xml"));
+    EXPECT_TRUE(data->QueryHistory(&a, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31)));
+    EXPECT_EQ(bank.ofCode("310200").size(), 2);
+    EXPECT_EQ(a.Trans.size(), 1u);
+}
+
+// The history asked for right after the account's refresh waits the request pause first, so that a bank
+// refusing requests that follow each other too closely answers it.
+TEST_F(CcbGetDataTest, TheHistoryWaitsThePauseAfterTheRefresh)
+{
+    logon();
+    plugpace::TPacing pace;
+    pace.RequestPause = 300;
+    plugpace::SetPacing(pace);
+    user.Wait = [this](int Ms) { return session->Pause(Ms); };
+    QElapsedTimer clock;
+    clock.start();
+    QMap<QByteArray, qint64> seen;
+    bank.Seen = [&](const testenv::TlsRequest &R) {
+        if (!seen.contains(R.Param("TXCODE")))
+            seen.insert(R.Param("TXCODE"), clock.elapsed());
+    };
+    TAcctInfo a(&user);
+    a.AcctNo = QStringLiteral("4367420033334444");
+    a.TypeCode = QStringLiteral("12");
+    const bool ok = data->QueryHistory(&a, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31));
+    plugpace::SetPacing(plugpace::TPacing());
+    EXPECT_TRUE(ok);
+    ASSERT_TRUE(seen.contains("310700") && seen.contains("310200"));
+    EXPECT_GE(seen.value("310200") - seen.value("310700"), 250); // a coarse timer may end a little early
 }
 
 TEST_F(CcbGetDataTest, ADamagedPageCountIsBounded)

@@ -321,6 +321,27 @@ TEST_F(HaspelHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
     EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
 }
 
+// A bank that answers a later history page with the page before: the rows come in once, the walk ends
+// there; a balance the bank does not give is left as it was, and the user is told.
+TEST_F(HaspelHostRunTest, ARepeatedPageAndAnUnreadBalanceChangeNothingThatWasNotRead)
+{
+    windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
+    ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+    const int payroll = acctId(QStringLiteral("建行工资卡"));
+    ASSERT_GT(payroll, 0);
+    bank.Overrides["310200"] = ccbsite::siteFile(QStringLiteral("history-1.xml"));
+    bank.Overrides["310600"] = "<ROOT><ACCOUNTINFOLIST><INFO><BALANCE>--</BALANCE><USEBALANCE>--</USEBALANCE></INFO></ACCOUNTINFOLIST></ROOT>";
+    windows.messages.clear();
+    ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll));
+    EXPECT_EQ(bank.ofCode("310200").size(), 2) << "page 2 repeats page 1: no page 3";
+    const QString downloaded = QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1").arg(payroll);
+    EXPECT_EQ(TemplateBookTest::count(downloaded), 1);
+    EXPECT_EQ(windows.messages, QStringList{QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：\r\n建行工资卡")});
+    // The online balance kept is the one read before; the book follows the statement, never 0.
+    EXPECT_DOUBLE_EQ(onlineBalance(payroll), 1234.5);
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1100);
+}
+
 // A second creation run finds every account in the book: it says so, and adds neither an account nor
 // a currency (the remittance dollar is known by the book's own name for it).
 TEST_F(HaspelHostRunTest, CreatingAgainAddsNothing)
