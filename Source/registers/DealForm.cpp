@@ -325,6 +325,7 @@ void TDealFm::buildPage()
     net->addWidget(new QLabel(QStringLiteral("联网银行"), PnNet));
     lbBankName = new QLabel(PnNet);
     lbBankName->setObjectName(QStringLiteral("lbBankName"));
+    lbBankName->setTextFormat(Qt::PlainText); // a plug-in's own name
     net->addWidget(lbBankName);
     net->addSpacing(16);
     net->addWidget(new QLabel(QStringLiteral("上次下载时间"), PnNet));

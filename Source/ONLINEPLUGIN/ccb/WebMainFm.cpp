@@ -69,6 +69,7 @@ TWebMainFm::TWebMainFm(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *
     banner->setAlignment(Qt::AlignCenter);
     banner->setStyleSheet(QStringLiteral("background:#0b4a8b; color:white; font-size:18px; font-weight:bold;"));
     lbInfo = label(this, "lbInfo", QStringLiteral("请点击\"开始\"按钮开始联网"));
+    lbInfo->setTextFormat(Qt::PlainText); // progress texts carry the bank's account numbers
     amFlag = label(this, "amFlag", QStringLiteral("通信中"));
     amFlag->setVisible(false);
     btnGO = new QPushButton(QStringLiteral("开 始"), this);

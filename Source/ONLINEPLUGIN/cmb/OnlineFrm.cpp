@@ -104,6 +104,7 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     pcDataSource->addTab(tsFile, QStringLiteral("文件导入"));
     lblInfo = label(tsNet, QStringLiteral("如果系统长时间没有响应，请关闭此对话框重试。"), QRect(10, 10, 280, 36));
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setTextFormat(Qt::PlainText); // statuses may quote the bank's pages
     amFlag = new TFlagAnimation(tsNet);
     amFlag->setGeometry(295, 6, 88, 40);
     label(tsNet, QStringLiteral("如果状态栏长时间没有更新，请关闭此对话框重试。"), QRect(10, 60, 370, 36), "color:gray;");
@@ -116,6 +117,7 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     label(tsFile, QStringLiteral("数据文件为招商银行个人银行(专业版)5.0版导出文件"), QRect(10, 54, 370, 18), "color:gray;");
     lblInfo2 = label(tsFile, QString(), QRect(10, 76, 370, 36));
     lblInfo2->setObjectName(QStringLiteral("lblInfo2"));
+    lblInfo2->setTextFormat(Qt::PlainText);
 
     btnGO = button(this, "btnGO", QStringLiteral("开 始"), QRect(420, 85, 85, 28));
     btnGO->setDefault(true);
@@ -148,6 +150,7 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     pnlHolder->setGeometry(3, 30, 270, 143);
     lblLoginInfo = label(pnlHolderBorder, QString(), QRect(6, 178, 265, 18));
     lblLoginInfo->setObjectName(QStringLiteral("lblLoginInfo"));
+    lblLoginInfo->setTextFormat(Qt::PlainText);
     label(pnlHolderBorder, QStringLiteral("提示：如果页面长时间不可用，请退出后重新启动"), QRect(6, 198, 265, 32), "color:gray;");
     RzBitBtn1 = button(pnlHolderBorder, "RzBitBtn1", QStringLiteral("确　定"), QRect(95, 234, 85, 26));
     pnlHolderBorder->hide();

@@ -13,6 +13,8 @@ QMessageBox::StandardButton Show(QWidget *Parent, const QString &Text, const QSt
     if (g_hook)
         return g_hook(Parent, Text, Caption, Icon, Buttons);
     QMessageBox box(Icon, Caption, Text, Buttons, Parent);
+    // Texts of the bank's pages and the names it gives are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     return QMessageBox::StandardButton(box.exec());
 }
 

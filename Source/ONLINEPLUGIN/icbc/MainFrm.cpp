@@ -106,6 +106,7 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
         status->addWidget(amFlag);
         lblStatus = new QLabel(tsNet);
         lblStatus->setObjectName(QStringLiteral("lblStatus"));
+        lblStatus->setTextFormat(Qt::PlainText); // statuses may quote the bank's pages
         status->addWidget(lblStatus, 1);
         v->addLayout(status);
         v->addStretch();

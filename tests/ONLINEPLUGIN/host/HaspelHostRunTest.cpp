@@ -5,6 +5,7 @@
 
 #include "ccb/StandInBank.h"
 
+#include "Gbk.h"
 #include "PluginList.h"
 
 #include <QApplication>
@@ -340,6 +341,31 @@ TEST_F(HaspelHostRunTest, ARepeatedPageAndAnUnreadBalanceChangeNothingThatWasNot
     // The online balance kept is the one read before; the book follows the statement, never 0.
     EXPECT_DOUBLE_EQ(onlineBalance(payroll), 1234.5);
     EXPECT_DOUBLE_EQ(bookBalance(payroll), 1100);
+}
+
+// An account number the bank gives with markup in it becomes the account's name as it came: the mapping
+// grid offers it as text, the book stores it unchanged, and its register shows it as text.
+TEST_F(HaspelHostRunTest, AMarkedUpNameFromTheBankIsKeptAsText)
+{
+    const QString number = QStringLiteral("<img src=\"x.png\">4367");
+    bank.Overrides["310102"] = gbk::encode(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><ROOT><ACCQUERYLIST><ACCOUNT><BBANK_NAME>322000000</BBANK_NAME>"
+        "<ACCOUNTNO>&lt;img src=\"x.png\"&gt;4367</ACCOUNTNO><ACCOUNTTYPE>12</ACCOUNTTYPE><CASHTYPE>人民币</CASHTYPE>"
+        "<BALANCE>10</BALANCE><USABLEBALANCE>10</USABLEBALANCE></ACCOUNT></ACCQUERYLIST></ROOT>"));
+    ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+    EXPECT_EQ(windows.mapped, QStringList{number});
+    const int id = acctId(number);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(value(QStringLiteral("select AcctNo from TBAcctDetail where AcctID=%1").arg(id), QStringLiteral("AcctNo")), number);
+    registers::TCashRegisterFm page;
+    page.PageId = id;
+    page.show();
+    page.RefreshData();
+    auto *title = page.findChild<QLabel *>(QStringLiteral("lblAccount"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), number);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page.lbBankName->textFormat(), Qt::PlainText);
 }
 
 // A second creation run finds every account in the book: it says so, and adds neither an account nor
