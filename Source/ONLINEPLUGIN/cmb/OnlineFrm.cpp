@@ -245,7 +245,16 @@ void TFrmOnline::ensureBrowser()
         if (!Cancel)
             QTimer::singleShot(0, this, [this, url = Target.toString()] { Navigated(url); });
     };
-    connect(WebBrowser, &QWebEngineView::loadFinished, this, [this](bool) {
+    connect(WebBrowser, &QWebEngineView::loadFinished, this, [this](bool Ok) {
+        if (!Ok && Stage == 1) {
+            // The login page could not be loaded: said within moments, not after the poller's time.
+            // A load only replaced by the next one is no failure: looked at once things settle.
+            QTimer::singleShot(500, this, [this] {
+                if (Stage == 1 && !WebBrowser->IsLoading() && !WebBrowser->LastLoadOk())
+                    guarded([this] { siteUnreachable(); });
+            });
+            return;
+        }
         runScript(0, NoResizeScript);
         Navigated(WebBrowser->url().toString());
     });
@@ -286,6 +295,20 @@ void TFrmOnline::ReportServerTimeout()
 {
     plugmsg::Show(this, QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．"), Caption, QMessageBox::Information);
     finish(QDialog::Rejected);
+}
+
+void TFrmOnline::siteUnreachable()
+{
+    FreePendingCalls(this);
+    Stage = 0;
+    ShowStatus(QStringLiteral("无法连接银行网站。"));
+    lblLoginInfo->setText(QStringLiteral("无法连接银行网站。"));
+    if (plugmsg::Show(this, QStringLiteral("无法连接招商银行网站，请检查网络连接。\r\n是否重试？"), Caption, QMessageBox::Question,
+                      QMessageBox::Retry | QMessageBox::Abort)
+        == QMessageBox::Retry)
+        GotoStage(1);
+    else
+        finish(QDialog::Rejected);
 }
 
 void TFrmOnline::reportAccountNotFound()
@@ -555,9 +578,17 @@ bool TFrmOnline::PageMessage(const QString &Text, bool Confirm)
     if (Text.contains(QStringLiteral("登录失败："))) {
         if (Stage == 2) {
             const QString shown = Text.left(500);
-            QTimer::singleShot(0, this, [this, shown] {
+            // The login starts again a few times; a page that fails every time ends the run.
+            const bool again = ++m_loginRestarts <= MaxLoginRestarts;
+            QTimer::singleShot(0, this, [this, shown, again] {
                 plugmsg::Show(this, shown, Caption, QMessageBox::Information);
-                PostRestart();
+                if (again)
+                    PostRestart();
+                else {
+                    plugmsg::Show(this, QStringLiteral("网银登录多次未成功，本次联网已结束。请稍后重试。"), Caption,
+                                  QMessageBox::Information);
+                    finish(QDialog::Rejected);
+                }
             });
         }
         return true;

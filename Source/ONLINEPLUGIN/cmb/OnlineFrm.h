@@ -88,6 +88,7 @@ private:
     void accountPagesDone();
     bool pollHistoryQuery();
     void reportAccountNotFound();
+    void siteUnreachable();
     bool pollStatementList();
     void transactionsDone();
     void finish(int Result);
@@ -102,5 +103,7 @@ private:
     bool m_restartPending = false;
     // The history page's lists did not hold the requested account at the last look.
     bool m_accountNotListed = false;
+    static constexpr int MaxLoginRestarts = 3;
+    int m_loginRestarts = 0;
     QString m_loginUrl;
 };

@@ -3,8 +3,15 @@
 #include "LogUtils.h"
 #include "PluginMsg.h"
 
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+
 TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::make_unique<TWebDom>(page()))
 {
+    // Each run starts from a clean state: the cookies the bank sets in this run (its session) go
+    // when the run ends.
+    connect(page()->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
+            [this](const QNetworkCookie &Cookie) { m_cookies.append(Cookie); });
     OnBeforeNavigate = [this](const QUrl &, const QUrl &Target, QWebEnginePage::NavigationType, bool, bool &Cancel) {
         if (!IsAllowed(Target)) {
             Cancel = true;
@@ -29,7 +36,12 @@ TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::
     };
 }
 
-TBankBrowser::~TBankBrowser() = default;
+TBankBrowser::~TBankBrowser()
+{
+    if (QWebEngineCookieStore *store = page() ? page()->profile()->cookieStore() : nullptr)
+        for (const QNetworkCookie &cookie : std::as_const(m_cookies))
+            store->deleteCookie(cookie);
+}
 
 bool TBankBrowser::IsAllowed(const QUrl &Url) const
 {

@@ -7,6 +7,8 @@
 #include "WebDom.h"
 
 #include <QHash>
+#include <QList>
+#include <QNetworkCookie>
 #include <QStringList>
 
 #include <functional>
@@ -36,4 +38,5 @@ public:
 private:
     void refuse(const QUrl &Url);
     std::unique_ptr<TWebDom> m_dom;
+    QList<QNetworkCookie> m_cookies; // set by the pages of this browser's run
 };

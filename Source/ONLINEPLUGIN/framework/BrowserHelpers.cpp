@@ -39,6 +39,10 @@ struct TPendingCall
     std::function<bool()> Check;
     std::function<void()> OnTimeout;
     int Tries = 40;
+    // The tries' whole time: a check that itself takes long (a page that answers its scripts slowly)
+    // does not stretch the wait beyond it.
+    QElapsedTimer Started;
+    qint64 Limit = 80000;
     std::unique_ptr<QTimer> Timer;
 };
 
@@ -79,7 +83,7 @@ void tickCall(TPendingCall *Call)
         finish(Call);
         return;
     }
-    if (--Call->Tries > 0) {
+    if (--Call->Tries > 0 && Call->Started.elapsed() < Call->Limit) {
         Call->Timer->start();
         return;
     }
@@ -232,6 +236,9 @@ void CallUntilDone(QObject *Owner, std::function<bool()> Check, std::function<vo
     call->Check = std::move(Check);
     call->OnTimeout = std::move(OnTimeout);
     call->Tries = plugpace::Pacing().CheckTries;
+    // The tries' own time, and once more as long as one check may wait for the page's scripts.
+    call->Limit = qint64(plugpace::Pacing().CheckTries) * plugpace::Pacing().CheckInterval + plugpace::Pacing().ScriptTimeout;
+    call->Started.start();
     call->Timer = std::make_unique<QTimer>();
     call->Timer->setSingleShot(true);
     call->Timer->setInterval(plugpace::Pacing().CheckInterval);

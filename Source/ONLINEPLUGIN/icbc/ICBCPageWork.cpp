@@ -472,7 +472,19 @@ bool TICBCQueryRunner::IsQueryPageReady(THtmlNode Doc)
         return false;
     if (html.contains(QStringLiteral("<B>提示信息: "), Qt::CaseInsensitive) || html.contains(QStringLiteral("在您选择的时间段内没有历史明细")))
         return true;
-    return firstNamed(dom, Doc, m_list->TodayMode ? QStringLiteral("currForm") : QStringLiteral("histForm"), "form") != 0;
+    if (firstNamed(dom, Doc, m_list->TodayMode ? QStringLiteral("currForm") : QStringLiteral("histForm"), "form"))
+        return true;
+    // The answer to a query may show its table without the query form above it: a page with the
+    // table's heading (or the bank's error layout) is ready to be read.
+    if (!QuerySubmitted)
+        return false;
+    for (THtmlNode td : dom.ElementsByTag(Doc, QStringLiteral("td"))) {
+        const QString t = dom.InnerText(td).trimmed();
+        if (t == QStringLiteral("交易日期") || t == QStringLiteral("支出金额")
+            || (m_list->TodayMode && (t == QStringLiteral("业务摘要") || t == QStringLiteral("序号"))))
+            return true;
+    }
+    return false;
 }
 
 void TICBCQueryRunner::FillHistoryQuery(THtmlNode Doc, const QString &Currency)

@@ -205,6 +205,7 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
     connect(btnBrowse, &QToolButton::clicked, this, [this] { edtFileNameButtonClick(); });
     connect(&tmTimeout, &QTimer::timeout, this, [this] { guarded("tmTimeout", [this] { tmTimeoutTimer(); }); });
     connect(&tmHint, &QTimer::timeout, this, [this] { tmHintTimer(); });
+    connect(&m_watch, &QTimer::timeout, this, [this] { guarded("watch", [this] { watchTick(); }); });
 }
 
 TFrmMain::~TFrmMain()
@@ -331,6 +332,18 @@ void TFrmMain::makeBrowser()
             pluglog::Log(QStringLiteral("page not loaded"));
             return;
         }
+        // The logon page could not be loaded at all: the user learns it at once and decides.
+        if (!Ok && m_loadingLogon) {
+            // A load that was only replaced by the next one is no failure: looked at once things settle.
+            QTimer::singleShot(500, this, [this] {
+                if (!m_loadingLogon || !WebBrowser || WebBrowser->IsLoading() || WebBrowser->LastLoadOk())
+                    return;
+                m_loadingLogon = false;
+                pluglog::Log(QStringLiteral("logon page not loaded"));
+                siteUnreachable();
+            });
+            return;
+        }
         guarded("DocumentComplete", [this] { PageComplete(); });
     });
     // The number typed on the bank's logon page is the logon number of the run.
@@ -408,10 +421,23 @@ void TFrmMain::makeBrowser()
     });
 }
 
+void TFrmMain::siteUnreachable()
+{
+    tmTimeout.stop();
+    SetStatus(QStringLiteral("无法连接银行网站。"));
+    const auto answer = plugmsg::Show(this, QStringLiteral("无法连接工商银行网站，请检查网络连接。\r\n是否重试？"), windowTitle(),
+                                      QMessageBox::Question, QMessageBox::Retry | QMessageBox::Abort);
+    if (answer == QMessageBox::Retry)
+        StartLogon();
+    else
+        reject();
+}
+
 void TFrmMain::StartLogon()
 {
     makeBrowser();
     m_certificateRefused = false;
+    m_loadingLogon = true;
     LogonState = 2;
     WebBrowser->Navigate(icbc::LogonPageUrl());
     tmTimeout.start();
@@ -432,13 +458,17 @@ void TFrmMain::PageComplete()
         return;
     const QString html = dom.InnerHtml(body);
     if (icbc::SamePage(url, icbc::LogonPageUrl())) {
+        m_loadingLogon = false;
         // A new logon is judged afresh once its page is up (not before: the former answer page may
         // still complete).
         LogonAnswered = false;
         SetStatus(QStringLiteral("网银登录..."));
         const QList<THtmlNode> forms = dom.ElementsByName(doc, QStringLiteral("logonform"));
         if (forms.isEmpty()) {
+            // What loaded is no logon page of the bank (the engine's page of a failed load, or nothing
+            // usable): the user learns it now rather than after the time-out.
             pluglog::Log(QStringLiteral("logonform not found"));
+            QTimer::singleShot(0, this, [this] { guarded("siteUnreachable", [this] { siteUnreachable(); }); });
             return;
         }
         THtmlNode table = 0;
@@ -467,6 +497,8 @@ void TFrmMain::PageComplete()
             return;
         LogonAnswered = true;
         if (html.contains(QStringLiteral("dse_sessionId="))) {
+            m_alertRelogons = 0;
+            startWatch();
             CallUntilDone(this, [this] {
                 bool done = false;
                 AfterLogon(done);
@@ -516,6 +548,17 @@ bool TFrmMain::PageMessage(const QString &Text, bool Confirm)
 {
     for (const char16_t *word : {u"卡号", u"密码", u"验证码", u"超时"})
         if (Text.contains(QString::fromUtf16(word))) {
+            // A page that says so every time it is loaded would start the logon again for ever: after
+            // a few times the run ends.
+            if (++m_alertRelogons > MaxAlertRelogons) {
+                pluglog::Log(QStringLiteral("logon restarted too often"));
+                QTimer::singleShot(0, this, [this] {
+                    plugmsg::Show(this, QStringLiteral("网银登录多次未成功，本次联网已结束。请稍后重试。"), windowTitle(),
+                                  QMessageBox::Information);
+                    done(3);
+                });
+                return true;
+            }
             plugmsg::Show(this, Text, windowTitle(), QMessageBox::Information);
             // The page that raised it is dealt with: the logon starts again.
             if (LogonState == 2)
@@ -588,6 +631,44 @@ void TFrmMain::AllExpanded()
     }
     if (Accounts.ParseDocument(dom, main))
         Walker->StartBalanceWalk();
+}
+
+void TFrmMain::startWatch()
+{
+    m_watchSign.clear();
+    m_still.start();
+    m_watch.start(qBound(50, tmTimeout.interval() / 10, 1000));
+}
+
+void TFrmMain::watchTick()
+{
+    if (!isVisible() || result() != 0) {
+        m_watch.stop();
+        return;
+    }
+    // While a window of the run is up (the period, the mapping, a question) the user is at work.
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
+        m_still.restart();
+        return;
+    }
+    QString sign = lblStatus->text() + QLatin1Char('|') + QString::number(Accounts.History.Count());
+    if (WebBrowser) {
+        IHtmlDom &dom = WebBrowser->Dom();
+        const THtmlNode main = FindFrameByName(dom, dom.Document(), QStringLiteral("main"));
+        sign += QLatin1Char('|') + WebBrowser->url().toString() + QLatin1Char('|')
+                + QString::number(main ? dom.InnerHtml(dom.Body(main)).size() : -1);
+    }
+    if (sign != m_watchSign) {
+        m_watchSign = sign;
+        m_still.restart();
+        return;
+    }
+    // Nothing moved for as long as the server may keep silent: the run ends with a word.
+    if (m_still.elapsed() >= tmTimeout.interval()) {
+        m_watch.stop();
+        pluglog::Log(QStringLiteral("no progress after the logon"));
+        tmTimeoutTimer();
+    }
 }
 
 void TFrmMain::tmTimeoutTimer()

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QSslServer>
+#include <QTimer>
 
 namespace ccbgetdata_test {
 namespace {
@@ -226,6 +228,60 @@ TEST_F(CcbGetDataTest, HistoryWalksEveryPageWithTheContinuationOfThePageBefore)
     EXPECT_EQ(other->Trans[1]->Category, QStringLiteral("销户"));
     // A "91" account has no history.
     EXPECT_FALSE(data->QueryHistory(b->Accounts[2].get(), &user, 1, 2));
+}
+
+// A server that answers one byte at a time, never reaching the end of what it announced.
+class DrippingServer
+{
+public:
+    DrippingServer() : m_identity(testenv::makeTestTlsIdentity()), m_trust(m_identity.Ca)
+    {
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.setLocalCertificate(m_identity.Certificate);
+        c.setPrivateKey(m_identity.Key);
+        c.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_server.setSslConfiguration(c);
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    if (socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 100000\r\n\r\n<");
+                    auto *drip = new QTimer(socket);
+                    QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("R"); });
+                    drip->start(20);
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    testenv::TestTlsIdentity m_identity;
+    testenv::TrustTestCa m_trust;
+    QSslServer m_server;
+};
+
+// A request has a deadline for the whole of it: a server dripping its answer ends the request with a
+// failure instead of holding the run.
+TEST_F(CcbGetDataTest, ADrippingServerEndsTheRequestAtItsDeadline)
+{
+    DrippingServer slow;
+    plugpace::TPacing pace;
+    pace.RequestDeadline = 400;
+    plugpace::SetPacing(pace);
+    TBankSession dripping(slow.url());
+    TGetData get(&dripping);
+    QElapsedTimer clock;
+    clock.start();
+    const bool logged = get.Logon(UserNo, QStringLiteral("pa ss/@~"), QStringLiteral("x"), &user);
+    const qint64 took = clock.elapsed();
+    plugpace::SetPacing(plugpace::TPacing());
+    EXPECT_FALSE(logged);
+    EXPECT_LT(took, 30000) << "no per-read time-out ends a drip";
 }
 
 // A later page that repeats the page before ends the walk: no row is read twice.

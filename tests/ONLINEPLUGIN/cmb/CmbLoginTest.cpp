@@ -167,6 +167,42 @@ TEST_F(CmbLoginTest, PageBoxesAndFailedStepsReachTheErrorLogWithoutFigures)
         EXPECT_FALSE(c.isDigit()) << line.toStdString();
 }
 
+// The login that fails again and again starts anew a few times only; then the run ends and says so.
+TEST_F(CmbLoginTest, ALoginFailingAgainAndAgainEndsTheRun)
+{
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    for (int i = 0; i < 4 && form.isVisible(); ++i) {
+        ASSERT_TRUE(waitFor([&] { return form.Stage == 2 || !form.isVisible(); }));
+        form.PageMessage(QStringLiteral("登录失败：密码错误！"), false);
+        testwait::pump(50);
+    }
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    EXPECT_EQ(boxes.count(QStringLiteral("登录失败：密码错误！")), 4);
+    EXPECT_EQ(boxes.last(), QStringLiteral("网银登录多次未成功，本次联网已结束。请稍后重试。"));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+// A bank site that cannot be reached is said at once; "重试" tries again, "退出" ends the run.
+TEST_F(CmbLoginTest, AnUnreachableSiteIsSaidAndRetryAndExitWork)
+{
+    cmbsite::writeSettings(QStringLiteral("https://127.0.0.1:1"));
+    QList<QMessageBox::StandardButton> answers{QMessageBox::Retry, QMessageBox::Abort};
+    plugmsg::SetHook([&](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        boxes << Text;
+        return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+    });
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 30000)) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes, QStringList(2, QStringLiteral("无法连接招商银行网站，请检查网络连接。\r\n是否重试？")));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(PendingCallCount(), 0);
+}
+
 TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
 {
     cmbsite::serveDebitSite(bank->pages);

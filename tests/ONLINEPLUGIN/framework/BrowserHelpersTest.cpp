@@ -74,6 +74,26 @@ TEST_F(PacedTest, CallUntilDoneRunsItsTimeoutAfterFortyTries)
     EXPECT_EQ(PendingCallCount(), 0);
 }
 
+// A check that itself takes long (a page slow to answer its scripts) does not stretch the wait: the
+// time-out comes once the tries' whole time has passed.
+TEST_F(PacedTest, CallUntilDoneEndsAfterTheTriesTimeWhenEachCheckTakesLong)
+{
+    plugpace::TPacing pace = plugpace::Pacing();
+    pace.CheckInterval = 5; // 40 tries: 200 ms in all, and 100 ms for a script
+    pace.ScriptTimeout = 100;
+    plugpace::SetPacing(pace);
+    int tries = 0, timeouts = 0;
+    CallUntilDone(nullptr, [&tries] {
+        ++tries;
+        testwait::pump(60);
+        return false;
+    }, [&timeouts] { ++timeouts; });
+    ASSERT_TRUE(waitFor([&] { return timeouts > 0; }, 10000));
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_LT(tries, 10);
+    EXPECT_EQ(PendingCallCount(), 0);
+}
+
 // A page whose body the test changes.
 class PagedDom : public TStaticDom
 {
@@ -282,6 +302,30 @@ TEST_F(LivePageTest, PageBoxesGetTheUsersAnswerAndForeignAddressesAreRefused)
     EXPECT_TRUE(browser->IsAllowed(QUrl(QStringLiteral("https://www.bank.example/x"))));
     EXPECT_FALSE(browser->IsAllowed(QUrl(QStringLiteral("https://evilbank.example/x"))));
     EXPECT_FALSE(browser->IsAllowed(QUrl(QStringLiteral("http://www.bank.example/x"))));
+}
+
+// The cookies a bank's pages set in one run (its session) are gone when that run's browser goes: the
+// next run starts from a clean state.
+TEST_F(LivePageTest, TheBanksCookiesOfARunGoWithItsBrowser)
+{
+    server.pages.insert("/set", {200, "OK", QByteArray("<html><body>logged on</body></html>"),
+                                 "Set-Cookie: BANKSESSION=s1; Path=/\r\n", "text/html; charset=utf-8"});
+    page("/next", QStringLiteral("<html><body>next</body></html>"));
+    ASSERT_TRUE(load("/set"));
+    ASSERT_TRUE(load("/next"));
+    const auto cookieOfLast = [this] {
+        const QByteArray request = server.requests.isEmpty() ? QByteArray() : server.requests.last();
+        return request.contains("BANKSESSION=s1");
+    };
+    ASSERT_TRUE(cookieOfLast()) << "the session is kept within the run";
+    browser.reset();
+    browser = std::make_unique<TBankBrowser>();
+    browser->AllowLoopbackHttp = true;
+    browser->resize(640, 480);
+    browser->show();
+    testwait::pump(100);
+    ASSERT_TRUE(load("/next"));
+    EXPECT_FALSE(cookieOfLast());
 }
 
 TEST_F(LivePageTest, MultiPageWalkerOnALivePageReadsEachPageOnce)

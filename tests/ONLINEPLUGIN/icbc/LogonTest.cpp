@@ -195,6 +195,52 @@ TEST_F(LogonTest, ThePagesAlertsAndScriptErrorsReachTheLogWithoutFigures)
     EXPECT_EQ(logged, 2) << log().right(800).toStdString();
 }
 
+// A logon page that raises its password alert every time it loads starts the logon again a few times
+// only, then the run ends and says so.
+TEST_F(LogonTest, ALogonPageAlertingOnEveryLoadEndsTheRunAfterAFewTries)
+{
+    site.Add(LogonPath, "logon_alerting.html");
+    form->btnGO->click();
+    ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }, 30000)) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->result(), 3);
+    EXPECT_EQ(boxes.last(), QStringLiteral("网银登录多次未成功，本次联网已结束。请稍后重试。"));
+    EXPECT_LE(logonRequests(), 5);
+}
+
+// After the logon, a run in which nothing moves (the bank's start page never leads to the overview)
+// ends with the server's time-out message instead of staying open without a word.
+TEST_F(LogonTest, ARunThatStallsAfterTheLogonEndsWithAMessage)
+{
+    answerWith("logon_ok.html");
+    form->btnGO->click();
+    ASSERT_TRUE(logonShown());
+    form->tmTimeout.setInterval(400);
+    submit();
+    ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }, 30000));
+    EXPECT_EQ(form->result(), 3);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．")});
+}
+
+// A bank site that cannot be reached is said at once; "重试" tries again, "退出" ends the run.
+TEST_F(LogonTest, AnUnreachableSiteIsSaidAndRetryAndExitWork)
+{
+    address.reset(); // its file goes with it: the new one is written after
+    address = std::make_unique<ferrowsite::BankAddress>(QStringLiteral("https://127.0.0.1:1"));
+    answer = QMessageBox::Retry;
+    form->btnGO->click();
+    const QString said = QStringLiteral("无法连接工商银行网站，请检查网络连接。\r\n是否重试？");
+    ASSERT_TRUE(waitFor([&] { return boxes.contains(said); }, 20000)) << boxes.join(QLatin1Char('|')).toStdString();
+    answer = QMessageBox::Abort;
+    ASSERT_TRUE(waitFor([&] { return boxes.count(said) == 2; }, 20000))
+        << boxes.join(QLatin1Char('|')).toStdString() << [] {
+               QFile log(pluglog::TracePath());
+               log.open(QIODevice::ReadOnly);
+               return log.readAll().right(1500).toStdString();
+           }();
+    ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }, 5000));
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+}
+
 TEST_F(LogonTest, OperationZeroIgnoresTheFileAndLogsOn)
 {
     QFile file(dir.filePath(QStringLiteral("s.txt")));

@@ -343,6 +343,34 @@ TEST_F(PageWorkTest, HistoryOfThreePagesEndingYesterday)
     EXPECT_FALSE(runner.TodayQueryStarted);
 }
 
+// The bank's answer may show its result table without the query form above it: the page is read, page
+// after page, instead of being waited for without end.
+TEST_F(PageWorkTest, AResultPageWithoutTheQueryFormIsRead)
+{
+    TICBCAccountGroupList list;
+    TICBCQueryRunner runner(&list, &bank);
+    runner.Today = [] { return jetdate::encodeDate(2006, 4, 1); };
+    int done = 0;
+    runner.OnHistoryDone = [&] { ++done; };
+    bank.Show(page(Menu));
+    runner.HistoryTick();
+    bank.Show(page(Menu + HistForm));
+    runner.HistoryTick();
+    ASSERT_TRUE(runner.QuerySubmitted);
+    const auto bare = [](const QString &Rows, bool Next) {
+        return page(QStringLiteral("<table>") + Head + Rows + QStringLiteral("</table>") + (Next ? NextLink : QString()));
+    };
+    QString eight;
+    for (int i = 1; i <= 8; ++i)
+        eight += row(i, "2006-03-02", i, 0, 1000 + i);
+    bank.Show(bare(eight, true));
+    runner.HistoryTick();
+    bank.Show(bare(row(9, "2006-03-03", 0, 50, 959), false));
+    runner.HistoryTick();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(list.History.Count(), 9);
+}
+
 TEST_F(PageWorkTest, PeriodEndingTodayAddsTodaysQuery)
 {
     TICBCAccountGroupList list;
