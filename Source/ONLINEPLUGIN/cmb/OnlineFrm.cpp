@@ -250,7 +250,7 @@ void TFrmOnline::ensureBrowser()
             // The login page could not be loaded: said within moments, not after the poller's time.
             // A load only replaced by the next one is no failure: looked at once things settle.
             QTimer::singleShot(500, this, [this] {
-                if (Stage == 1 && !WebBrowser->IsLoading() && !WebBrowser->LastLoadOk())
+                if (Stage == 1 && WebBrowser->ShowsLoadError())
                     guarded([this] { siteUnreachable(); });
             });
             return;

@@ -63,6 +63,16 @@ bool TBankBrowser::IsAllowed(const QUrl &Url) const
     return false;
 }
 
+bool TBankBrowser::ShowsLoadError()
+{
+    // The engine's error page names the network error ("net::ERR_CONNECTION_REFUSED" and the like).
+    if (IsLoading() || !HasDocument())
+        return false;
+    const THtmlNode doc = m_dom->Document();
+    const THtmlNode body = doc ? m_dom->Body(doc) : 0;
+    return body && m_dom->InnerText(body).contains(QStringLiteral("ERR_"));
+}
+
 bool TBankBrowser::Navigate(const QString &Url)
 {
     const QUrl url(Url);

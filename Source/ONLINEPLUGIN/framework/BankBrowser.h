@@ -24,6 +24,8 @@ public:
     QStringList AllowedHosts;
     bool AllowLoopbackHttp = false;
     bool IsAllowed(const QUrl &Url) const;
+    // The engine's own page of a load that failed (the site could not be reached) is shown.
+    bool ShowsLoadError();
     // Loads Url when it is allowed; false (and logged) when not.
     bool Navigate(const QString &Url);
     TWebDom &Dom() { return *m_dom; }

@@ -39,6 +39,10 @@ struct TPendingCall
     std::function<bool()> Check;
     std::function<void()> OnTimeout;
     int Tries = 40;
+    // The check is running (it may let events in, and an owner may end its calls meanwhile: the call
+    // is then only marked, and ends when the check returns).
+    bool Running = false;
+    bool Ended = false;
     // The tries' whole time: a check that itself takes long (a page that answers its scripts slowly)
     // does not stretch the wait beyond it.
     QElapsedTimer Started;
@@ -73,13 +77,15 @@ void tickCall(TPendingCall *Call)
     }
     bool done = true;
     if (Call->Check) {
+        Call->Running = true;
         try {
             done = Call->Check();
         } catch (...) {
             done = true;
         }
+        Call->Running = false;
     }
-    if (done) {
+    if (Call->Ended || done) {
         finish(Call);
         return;
     }
@@ -252,7 +258,11 @@ void FreePendingCalls(QObject *Owner)
 {
     auto &calls = pendingCalls();
     for (auto it = calls.begin(); it != calls.end();) {
-        if ((*it)->Owner == Owner || ((*it)->HasOwner && !(*it)->Owner)) {
+        if ((*it)->Running && ((*it)->Owner == Owner || ((*it)->HasOwner && !(*it)->Owner))) {
+            // Its check is running now: the call ends when the check returns.
+            (*it)->Ended = true;
+            ++it;
+        } else if ((*it)->Owner == Owner || ((*it)->HasOwner && !(*it)->Owner)) {
             // A stopped timer: its call is gone before the timer is.
             (*it)->Timer->stop();
             (*it)->Timer.release()->deleteLater();

@@ -336,7 +336,7 @@ void TFrmMain::makeBrowser()
         if (!Ok && m_loadingLogon) {
             // A load that was only replaced by the next one is no failure: looked at once things settle.
             QTimer::singleShot(500, this, [this] {
-                if (!m_loadingLogon || !WebBrowser || WebBrowser->IsLoading() || WebBrowser->LastLoadOk())
+                if (!m_loadingLogon || !WebBrowser || !WebBrowser->ShowsLoadError())
                     return;
                 m_loadingLogon = false;
                 pluglog::Log(QStringLiteral("logon page not loaded"));
@@ -468,7 +468,8 @@ void TFrmMain::PageComplete()
             // What loaded is no logon page of the bank (the engine's page of a failed load, or nothing
             // usable): the user learns it now rather than after the time-out.
             pluglog::Log(QStringLiteral("logonform not found"));
-            QTimer::singleShot(0, this, [this] { guarded("siteUnreachable", [this] { siteUnreachable(); }); });
+            if (WebBrowser->ShowsLoadError())
+                QTimer::singleShot(0, this, [this] { guarded("siteUnreachable", [this] { siteUnreachable(); }); });
             return;
         }
         THtmlNode table = 0;

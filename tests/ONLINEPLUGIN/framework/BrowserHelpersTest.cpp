@@ -313,9 +313,12 @@ TEST_F(LivePageTest, TheBanksCookiesOfARunGoWithItsBrowser)
     page("/next", QStringLiteral("<html><body>next</body></html>"));
     ASSERT_TRUE(load("/set"));
     ASSERT_TRUE(load("/next"));
+    // Whether the last request for the page carried the session.
     const auto cookieOfLast = [this] {
-        const QByteArray request = server.requests.isEmpty() ? QByteArray() : server.requests.last();
-        return request.contains("BANKSESSION=s1");
+        for (qsizetype i = server.requests.size() - 1; i >= 0; --i)
+            if (server.requests[i].startsWith("GET /next "))
+                return server.requests[i].contains("BANKSESSION=s1");
+        return false;
     };
     ASSERT_TRUE(cookieOfLast()) << "the session is kept within the run";
     browser.reset();

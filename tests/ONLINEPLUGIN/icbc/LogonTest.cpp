@@ -199,7 +199,9 @@ TEST_F(LogonTest, ThePagesAlertsAndScriptErrorsReachTheLogWithoutFigures)
 // only, then the run ends and says so.
 TEST_F(LogonTest, ALogonPageAlertingOnEveryLoadEndsTheRunAfterAFewTries)
 {
-    site.Add(LogonPath, "logon_alerting.html");
+    QByteArray alerting = site.Page("logon.html");
+    alerting.replace("</body>", "<script>alert(\"请输入密码\");</script></body>");
+    site.server.pages.insert(LogonPath, {200, "OK", alerting, "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
     form->btnGO->click();
     ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }, 30000)) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form->result(), 3);

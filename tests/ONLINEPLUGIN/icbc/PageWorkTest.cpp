@@ -117,6 +117,14 @@ protected:
         pluglog::CloseLog();
         pluglog::SetLogFolder(QString());
     }
+    // The history menu clicked and the query form filled in and submitted.
+    void submitHistory(TICBCQueryRunner &Runner)
+    {
+        bank.Show(page(Menu));
+        Runner.HistoryTick();
+        bank.Show(page(Menu + HistForm));
+        Runner.HistoryTick();
+    }
     QTemporaryDir dir;
     std::unique_ptr<ferrowsite::BankAddress> address;
     FakeBankPage bank;
@@ -352,10 +360,7 @@ TEST_F(PageWorkTest, AResultPageWithoutTheQueryFormIsRead)
     runner.Today = [] { return jetdate::encodeDate(2006, 4, 1); };
     int done = 0;
     runner.OnHistoryDone = [&] { ++done; };
-    bank.Show(page(Menu));
-    runner.HistoryTick();
-    bank.Show(page(Menu + HistForm));
-    runner.HistoryTick();
+    submitHistory(runner);
     ASSERT_TRUE(runner.QuerySubmitted);
     const auto bare = [](const QString &Rows, bool Next) {
         return page(QStringLiteral("<table>") + Head + Rows + QStringLiteral("</table>") + (Next ? NextLink : QString()));
@@ -378,10 +383,7 @@ TEST_F(PageWorkTest, PeriodEndingTodayAddsTodaysQuery)
     runner.Today = [] { return jetdate::encodeDate(2006, 3, 31); };
     int done = 0;
     runner.OnHistoryDone = [&] { ++done; };
-    bank.Show(page(Menu));
-    runner.HistoryTick();
-    bank.Show(page(Menu + HistForm));
-    runner.HistoryTick();
+    submitHistory(runner);
     bank.Show(resultPage(row(1, "2006-03-02", 100, 0, 1100), false));
     runner.HistoryTick();
     EXPECT_TRUE(runner.HistoryPartDone);
