@@ -325,6 +325,7 @@ void TDealFm::buildPage()
     net->addWidget(new QLabel(QStringLiteral("联网银行"), PnNet));
     lbBankName = new QLabel(PnNet);
     lbBankName->setObjectName(QStringLiteral("lbBankName"));
+    lbBankName->setTextFormat(Qt::PlainText); // a plug-in's own name
     net->addWidget(lbBankName);
     net->addSpacing(16);
     net->addWidget(new QLabel(QStringLiteral("上次下载时间"), PnNet));
@@ -1491,7 +1492,9 @@ void TDealFm::RzOnLineClick()
     if (!m_acct || !m_acct->Detail)
         return;
     TOnlineDownloadHost host;
-    host.PluginId = m_acct->Detail->InstitutionID;
+    // The online institution is the plug-in the account's bank details name (the online-bank wizard
+    // and the importer keep it in BankID).
+    host.PluginId = m_acct->Detail->BankID;
     host.ClientNo = m_acct->Detail->ClientNo;
     host.AcctNo = m_acct->Detail->AcctNo;
     host.AcctName = m_acct->Name;

@@ -39,6 +39,14 @@ protected:
     }
     // New windows of a page are not opened.
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString &Message, int Line,
+                                  const QString &Source) override
+    {
+        if (Level == ErrorMessageLevel && m_browser->OnScriptError)
+            m_browser->OnScriptError(Message);
+        else
+            QWebEnginePage::javaScriptConsoleMessage(Level, Message, Line, Source);
+    }
 
 private:
     TWebBrowserEx *m_browser;

@@ -108,6 +108,8 @@ public:
         OnShowMessage;
     // A script closed the window.
     std::function<void()> OnClose;
+    // A script of the page failed: its message. The page goes on; no box is shown.
+    std::function<void(const QString &Message)> OnScriptError;
 
     // Whether a document was loaded (false before the first navigation).
     bool HasDocument() const { return m_hasDocument; }

@@ -19,9 +19,11 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,26 @@ TEST_F(PluginDialogsTest, DateRangeChecksInOrder)
     EXPECT_EQ(begin, today - 7);
     onModal([](QWidget *W) { W->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click(); });
     EXPECT_EQ(SelectDateRange(nullptr, QStringLiteral("下载"), begin, end), 2);
+}
+
+// The plug-in's message boxes show a text of the bank (an alert, a name it gives) as it is: markup in it
+// is never drawn.
+TEST_F(PluginDialogsTest, MessageBoxesShowTheBanksTextsAsText)
+{
+    plugmsg::SetHook({});
+    const QString text = QStringLiteral("<img src=\"x.png\">账户<b>甲</b>");
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        format = box->textFormat();
+        shown = box->text();
+        box->done(QMessageBox::Ok);
+    });
+    plugmsg::Show(nullptr, text, QStringLiteral("联网操作"), QMessageBox::Information);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, text);
 }
 
 TEST_F(PluginDialogsTest, CardTypesAndBalloon)

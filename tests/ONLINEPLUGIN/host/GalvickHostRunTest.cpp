@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWebEngineView>
 
 namespace galvick_host_run_test {
 
@@ -37,6 +38,7 @@ public:
     }
 
     QString Month; // picked in the month dialog
+    QString Number; // typed into the login page's number field, when given
     QStringList Windows;
     QStringList Boxes;
 
@@ -67,11 +69,17 @@ private:
             auto *go = w->findChild<QPushButton *>(QStringLiteral("btnGO"));
             auto *holder = w->findChild<QWidget *>(QStringLiteral("pnlHolderBorder"));
             auto *info = w->findChild<QLabel *>(QStringLiteral("lblLoginInfo"));
+            auto *confirm = w->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"));
             if (!m_started && go && go->isEnabled()) {
                 m_started = true;
                 press(w, "btnGO");
             } else if (m_started && !m_submitted && holder && holder->isVisible() && info
-                       && info->text() == QStringLiteral("连接成功。")) {
+                       && info->text() == QStringLiteral("连接成功。") && confirm && confirm->isEnabled()) {
+                // The user types the number into the bank's page when asked to.
+                if (!Number.isEmpty())
+                    if (auto *view = w->findChild<QWebEngineView *>())
+                        view->page()->runJavaScript(
+                            QStringLiteral("document.getElementsByName('DebitCardNo_Ctrl')[0].value = '%1';").arg(Number));
                 m_submitted = true;
                 press(w, "RzBitBtn1");
             }
@@ -84,6 +92,8 @@ private:
             press(w, "btnNext");
         else if (name == QLatin1String("TNewAcctConfirmDlg"))
             press(w, "btnOK");
+        else if (BankRunTest::finishWizard(w))
+            return;
         else if (name == QLatin1String("TDlgSelDataRange"))
             press(w, "btnOk");
         else if (name == QLatin1String("SelMonthForm")) {
@@ -155,6 +165,78 @@ TEST_F(GalvickHostRunTest, ADebitLoginWithTwoCardsCreatesTheirAccountsInTheBook)
     EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBAcctRelation r join TBAcctGroup g on g.ID = r.GroupID "
                                    "where g.Name = '招行-一卡通 6225880000002222'")),
               4);
+}
+
+// A bank whose card list reloads its page slowly: every card's sub-accounts are read from that card's
+// own page (never the page of the card before, still shown with the next card selected in its list),
+// and the history of the second card comes from its own history page once the reload brought it.
+TEST_F(GalvickHostRunTest, ASlowReloadOfTheCardListStillReadsEachCardFromItsOwnPage)
+{
+    cmbsite::serveSlowDebitSite(bank->pages, 800);
+    TPluginList list;
+    {
+        GalvickWindows windows;
+        EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("select d.AcctNo, coalesce(s.OnlineBalance, '-') from TBStdAcct a join TBAcctDetail d on d.AcctID = a.ID "
+                                  "left join TBAcctState s on s.AcctID = a.ID where d.BankID = 2 order by d.AcctNo")),
+              QStringLiteral("招行一卡通 6225880000001111-00001(人民币)|1234.56\n"
+                             "招行一卡通 6225880000001111-00002(人民币)|0\n"
+                             "招行一卡通 6225880000001111-00004(美元)|200\n"
+                             "招行一卡通 6225880000002222-00001(人民币)|50\n"));
+
+    const QString key = QStringLiteral("招行一卡通 6225880000002222-00001(人民币)");
+    const QString id = rows(QStringLiteral("select AcctID from TBAcctDetail where AcctNo = '%1'").arg(key)).trimmed();
+    ASSERT_FALSE(id.isEmpty());
+    GalvickWindows windows;
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, key, TPluginList::OptUpdateAccount));
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bank->requestsFor("am_QueryHistoryTrans2.aspx"), 1);
+    // The second card's row alone, and its balance the bank's.
+    EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction where AcctNo1 = %1 "
+                                  "and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
+                       .arg(id)),
+              QStringLiteral("2|%1|-20|早餐\n").arg(day(2006, 3, 3)));
+    EXPECT_EQ(rows(QStringLiteral("select round(sum(case when AcctNo1 = %1 then Sum1 else Sum2 end), 2) from TBTransaction "
+                                  "where AcctNo1 = %1 or AcctNo2 = %1")
+                       .arg(id)),
+              QStringLiteral("50.0\n"));
+}
+
+// The online-bank wizard makes the bank's accounts with the number the user logged on with; one of
+// them downloads its history from its own register's "下载交易信息", logging on with that number.
+TEST_F(GalvickHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
+{
+    cmbsite::serveDebitSite(bank->pages);
+    {
+        GalvickWindows windows;
+        windows.Number = QStringLiteral("6225880000001111");
+        ASSERT_TRUE(TNewOnlineBankAcct::Execute(2));
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    }
+    const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
+    const QString id = rows(QStringLiteral("select AcctID from TBAcctDetail where AcctNo = '%1'").arg(key)).trimmed();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select ClientNo, BankID from TBAcctDetail where AcctID = %1").arg(id)),
+              QStringLiteral("6225880000001111|2\n"));
+    const auto loggedOnWith = [this] {
+        QStringList numbers;
+        for (const testenv::TlsRequest &r : bank->requests())
+            if (r.Path.endsWith("/GenIndex.aspx"))
+                numbers << QString::fromUtf8(r.Param("DebitCardNo_Ctrl"));
+        return numbers;
+    };
+    GalvickWindows windows;
+    EXPECT_EQ(downloadFromRegister(id.toInt()), QStringLiteral("中国招商银行"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(loggedOnWith(), QStringList(2, QStringLiteral("6225880000001111")));
+    EXPECT_EQ(bank->requestsFor("am_QueryHistoryTrans.aspx"), 1);
+    EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
+                                  "where AcctNo1 = %1 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
+                       .arg(id)),
+              QStringLiteral("4|%1|1000|工资\n2|%2|-34.5|超市\n0|%3|1.2|\n").arg(day(2006, 3, 2), day(2006, 3, 5), day(2006, 3, 21)));
 }
 
 TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
