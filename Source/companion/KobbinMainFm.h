@@ -90,6 +90,9 @@ public:
 
     int State() const { return m_state; }
     void SetState(int State);
+    // In state 4 with no main program left (it ended without its notice: killed or crashed): back
+    // to state 0. True when the state is not 4 afterwards.
+    bool LeaveStateOfGoneMainProgram();
     // Mode 0 opens the main program, 1 opens it on its recent reminders.
     void RunMainProgram(int Mode);
     // The book closes: the entry window, the settings window and an unlock dialog close first.
@@ -152,6 +155,8 @@ public:
     // arguments, true when it started; the web page.
     std::function<bool(const QString &Program, const QStringList &Args)> StartProgram;
     std::function<void(const QUrl &Url)> OpenUrl;
+    // Whether the main program runs or is starting (MainProgramRuns; tests put their own in).
+    std::function<bool()> MainProgramRunning;
     // Where the main program is: the companion's own folder.
     QString ProgramFolder;
     // Ends the program (the application's quit; tests count it).
@@ -168,6 +173,8 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
@@ -180,6 +187,11 @@ private:
     TKobbinSettings &m_settings;
     int m_state = 0;
     TKobbinSkin m_skin;
+public:
+    // Moves the window by its body (tests count its moves).
+    TBodyDrag BodyDrag;
+
+private:
     std::unique_ptr<TRecordFm> m_recordFm;
     std::unique_ptr<kobbin::TSettingFm> m_settingFm;
     std::unique_ptr<TKobbinRemindTimer> m_timer;

@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTimer>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,6 +86,11 @@ void setRed(QWidget *W, bool Red)
 
 // --- settings and hooks ---------------------------------------------------------------------------
 
+namespace {
+// The page's mark, from its check to its end, of a post of a row typed in as new.
+const char *const PostingNewRow = "lsPostingNewRow";
+} // namespace
+
 QString &TDealFm::DealOptionFileOverride()
 {
     static QString path;
@@ -95,11 +101,9 @@ QString TDealFm::DealOptionFile()
 {
     if (!DealOptionFileOverride().isEmpty())
         return DealOptionFileOverride();
-    QString folder = Settings ? Settings->GetProgramPath() : QString();
-    if (folder.isEmpty() || !QFileInfo(folder).isWritable())
-        folder = TSettings::UserDataFolder() + QLatin1Char('/');
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("DealOption.ini"));
+    // The user's own layouts, never the installation's file.
+    QDir().mkpath(TSettings::UserConfigFolder());
+    return TSettings::UserIniFile(QStringLiteral("DealOption.ini"), Settings ? Settings->GetProgramPath() : QString());
 }
 
 std::function<TDateTime()> &TDealFm::TodaySource()
@@ -1121,6 +1125,8 @@ void TDealFm::beforePost(bool &Abort)
     }
     BeforePostRow();
     PostAmount = 0;
+    // A row typed in as new, not one posted on the way out of the page.
+    setProperty(PostingNewRow, Rows.State() == TDealRowState::Insert && !m_silentPost);
     const int id = PostRow();
     if (id > 0) {
         Rows.SetValue(KeyFieldName, id);
@@ -1173,6 +1179,30 @@ void TDealFm::afterPost()
     UpdateTotals();
     DBGrid->horizontalHeader()->setSortIndicatorShown(false);
     AmountChanged.fill(false);
+    // After a new row is posted the next empty row is ready with the caret in its date, so that rows
+    // are typed one after another from the keyboard.
+    if (property(PostingNewRow).toBool() && DBGrid->IsEditGrid()) {
+        setProperty(PostingNewRow, false);
+        QTimer::singleShot(0, this, [this] {
+            if (!DBGrid->IsEditGrid() || !Rows.Active() || !isVisible())
+                return;
+            if (Rows.State() != TDealRowState::Insert)
+                Rows.Append();
+            DBGrid->ShowCurrentRow();
+            const TLsGridModel *model = DBGrid->GridModel();
+            for (int c = 0; c < model->columnCount(); ++c) {
+                if (model->Column(c).FieldName.compare(QLatin1String("TransDate"), Qt::CaseInsensitive) == 0
+                    && !DBGrid->isColumnHidden(c)) {
+                    DBGrid->setCurrentIndex(model->index(DBGrid->currentIndex().row(), c));
+                    break;
+                }
+            }
+            afterScroll();
+            DBGrid->setFocus();
+            if (DBGrid->currentIndex().isValid() && !DBGrid->Editing())
+                DBGrid->edit(DBGrid->currentIndex());
+        });
+    }
 }
 
 void TDealFm::beforeDelete(bool &Abort)

@@ -27,6 +27,8 @@
 #include "Planning.h"
 
 #include "SettingUT.h"
+#include "BrowserEngine.h"
+#include "GlobalVar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,10 +51,20 @@ void RecordInstallFolder()
 
 int main(int argc, char *argv[])
 {
+    // The web engine reads its flags when the application is made: as root its sandbox is switched
+    // off, and where it cannot start at all the browsers say so instead of ending the program.
+    browserengine::Prepare();
     // The browser pages need shared GL contexts, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TLsApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
+    // The build date, the single-instance mutex the companion watches, the navigation relay and the
+    // DATECODE: before the companion is told that the program starts.
+    InitGlobalVars();
+    struct GlobalsEnd
+    {
+        ~GlobalsEnd() { FinalizeGlobalVars(); }
+    } globalsEnd;
     InstallQtChinese();
     InstallMessageBoxUi();
     TAcctGuideMain::InstallIntoController();

@@ -4,7 +4,13 @@
 // boxes, may rewrite addresses before they load, reads values of the shown document by element name
 // and prints it. The host flags of the older control are kept as values; the images and scripts
 // download flags act on the engine's settings, the others have no effect here.
+//
+// Where the web engine cannot start (BrowserEngine.h) the browser never starts it: it shows
+// browserengine::UnavailableText in place of a page, loads nothing, and its page() is null. The view's
+// own calls that would start the engine (page, url, title, load, setHtml, reload, back, forward, stop,
+// print) are hidden by this class's versions, so callers reach them through a TWebBrowserEx.
 #include <QPoint>
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -12,6 +18,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "BrowserEngine.h"
 #include "LinkRoute.h"
 
 #include <functional>
@@ -74,11 +81,27 @@ struct TElementValue
 };
 using TElementValues = QHash<QString, TElementValue>;
 
+class QLabel;
+
 class TWebBrowserEx : public QWebEngineView
 {
     Q_OBJECT
 public:
     explicit TWebBrowserEx(QWidget *Parent = nullptr);
+
+    // False when the web engine cannot start here: the browser shows UnavailableText instead.
+    bool EngineAvailable() const { return m_notice == nullptr; }
+    // The view's own calls, each a no-op (or empty, null) without the engine.
+    QWebEnginePage *page() const;
+    QUrl url() const;
+    QString title() const;
+    void load(const QUrl &Url);
+    void setHtml(const QString &Html, const QUrl &BaseUrl = QUrl());
+    void reload();
+    void back();
+    void forward();
+    void stop();
+    void print(QPrinter *Printer);
 
     quint32 DocHostUIFlags = dfDisableHelpMenu | dfDisableScriptInactive;
     quint32 DownloadControls() const { return m_download; }
@@ -131,6 +154,11 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *Event) override;
+    // Without the engine the view's own handlers (which start it) are passed by.
+    void showEvent(QShowEvent *Event) override;
+    void hideEvent(QHideEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     friend class TWebPageEx;
@@ -144,4 +172,5 @@ private:
     bool m_lastOk = false;
     bool m_loading = false;
     QUrl m_ownLoad; // the address NavigateUrl asked for, not offered to OnBeforeNavigate
+    QLabel *m_notice = nullptr; // shown instead of pages without the engine
 };
