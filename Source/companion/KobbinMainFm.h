@@ -150,6 +150,8 @@ public:
     QMenu *pmMain;
     QSystemTrayIcon *TrayIcon = nullptr; // only where the desktop has a tray
     TKobbinNotice *Notice;
+    // Moves the window by its body (tests count its moves).
+    TBodyDrag BodyDrag;
 
     // What the program starts and opens (tests put their own in): the program with its
     // arguments, true when it started; the web page.
@@ -187,11 +189,6 @@ private:
     TKobbinSettings &m_settings;
     int m_state = 0;
     TKobbinSkin m_skin;
-public:
-    // Moves the window by its body (tests count its moves).
-    TBodyDrag BodyDrag;
-
-private:
     std::unique_ptr<TRecordFm> m_recordFm;
     std::unique_ptr<kobbin::TSettingFm> m_settingFm;
     std::unique_ptr<TKobbinRemindTimer> m_timer;

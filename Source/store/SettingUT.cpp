@@ -134,7 +134,8 @@ QString TSettings::UserIniFile(const QString &Name, const QString &ProgramPath, 
         source = installed;
     if (!CanMove)
         return source.isEmpty() ? user : source;
-    if (source.isEmpty() || !QDir().mkpath(folder) || !QFile::copy(source, user))
+    // The folder is made in any case: the settings write their first values into the new file.
+    if (!QDir().mkpath(folder) || source.isEmpty() || !QFile::copy(source, user))
         return user;
     QFile::setPermissions(user, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (source == olderCopy)
