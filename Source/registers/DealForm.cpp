@@ -14,6 +14,7 @@
 #include "FindDlg.h"
 #include "IniUnt.h"
 #include "LsDropDownEdit.h"
+#include "LsGridModel.h"
 #include "MainCtrl.h"
 #include "MoneyPanel.h"
 #include "MonthDay.h"

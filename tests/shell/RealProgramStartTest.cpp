@@ -3,6 +3,7 @@
 // book, its web pages start, and it keeps running with its main window.
 #include "Book.h"
 #include "ErrProcess.h"
+#include "IniUnt.h"
 #include "GlobalVar.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
@@ -67,6 +68,9 @@ TEST(RealProgramStartTest, OpensItsBookAndWebPagesAsTheRunCommandStartsIt)
         TBook book(settings.DBConnect());
         ASSERT_TRUE(book.CreateBook(bookFile));
         settings.SetDefaultDB(bookFile);
+        // No service of the maker is asked: its address is a port here where nothing listens.
+        settings.IniFile()->WriteString(QStringLiteral("Larkspend"), QStringLiteral("ServiceURL"),
+                                        QStringLiteral("https://127.0.0.1:9"));
         SetMessageBoxHook(saved);
     }
 
