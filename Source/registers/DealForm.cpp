@@ -1190,7 +1190,7 @@ void TDealFm::afterPost()
             if (Rows.State() != TDealRowState::Insert)
                 Rows.Append();
             DBGrid->ShowCurrentRow();
-            const TLsGridModel *model = DBGrid->GridModel();
+            const shell::TLsGridModel *model = DBGrid->GridModel();
             for (int c = 0; c < model->columnCount(); ++c) {
                 if (model->Column(c).FieldName.compare(QLatin1String("TransDate"), Qt::CaseInsensitive) == 0
                     && !DBGrid->isColumnHidden(c)) {
