@@ -1187,17 +1187,21 @@ void TDealFm::afterPost()
         QTimer::singleShot(0, this, [this] {
             if (!DBGrid->IsEditGrid() || !Rows.Active() || !isVisible())
                 return;
+            const shell::TLsGridModel *model = DBGrid->GridModel();
+            int dateColumn = -1;
+            for (int c = 0; c < model->columnCount() && dateColumn < 0; ++c)
+                if (model->Column(c).FieldName.compare(QLatin1String("TransDate"), Qt::CaseInsensitive) == 0
+                    && !DBGrid->isColumnHidden(c))
+                    dateColumn = c;
+            // The grid's own move on (Enter in the last cell) may have made the new row already.
+            if (Rows.State() == TDealRowState::Insert && !Rows.Modified()
+                && (dateColumn < 0 || DBGrid->currentIndex().column() == dateColumn))
+                return;
             if (Rows.State() != TDealRowState::Insert)
                 Rows.Append();
             DBGrid->ShowCurrentRow();
-            const shell::TLsGridModel *model = DBGrid->GridModel();
-            for (int c = 0; c < model->columnCount(); ++c) {
-                if (model->Column(c).FieldName.compare(QLatin1String("TransDate"), Qt::CaseInsensitive) == 0
-                    && !DBGrid->isColumnHidden(c)) {
-                    DBGrid->setCurrentIndex(model->index(DBGrid->currentIndex().row(), c));
-                    break;
-                }
-            }
+            if (dateColumn >= 0)
+                DBGrid->setCurrentIndex(model->index(DBGrid->currentIndex().row(), dateColumn));
             afterScroll();
             DBGrid->setFocus();
             if (DBGrid->currentIndex().isValid() && !DBGrid->Editing())

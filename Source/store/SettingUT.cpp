@@ -146,6 +146,10 @@ QString TSettings::UserIniFile(const QString &Name, const QString &ProgramPath, 
 void TSettings::OpenUserIni(TLsIniFile &Ini, const QString &Name, const QString &ProgramPath, bool CanMove)
 {
     Ini.FileName = UserIniFile(Name, ProgramPath, CanMove);
+    // Pages keep their own sections through the ini object whatever the settings are: the user's
+    // folder is there for them.
+    if (Ini.FileName.startsWith(UserConfigFolder()))
+        QDir().mkpath(UserConfigFolder());
     Ini.DefaultsFileName = AddBackslash(ProgramPath) + Name;
     Ini.PrivateKeys = {QStringLiteral("Larkspend/UsedTimes"), QStringLiteral("Larkspend/QuickBuilded"),
                        QStringLiteral("Larkspend/LastGetAdDate"), QStringLiteral("Recent File List/*"),

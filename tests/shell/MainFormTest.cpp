@@ -114,15 +114,16 @@ TEST_F(MainFormTest, NoWidthOpensMaximisedAndClosingMaximisedWritesZeros)
 
 TEST_F(MainFormTest, AStoredSizeIsTakenAndWrittenBack)
 {
-    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), 900);
-    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Height"), 600);
+    // A size that fits this screen (a larger one is cut: the next test).
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), 700);
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Height"), 500);
     iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 20);
     iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), 10);
     makeForm();
     EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(form->size(), QSize(900, 600));
+    EXPECT_EQ(form->size(), QSize(700, 500));
     form.reset();
-    EXPECT_EQ(iniFile().ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), -1), 900);
+    EXPECT_EQ(iniFile().ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), -1), 700);
     EXPECT_EQ(iniFile().ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), -1), 10);
 }
 

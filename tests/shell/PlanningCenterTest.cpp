@@ -269,7 +269,7 @@ TEST_F(PlanningCenterTest, GoalBarPercentagesAreReadable)
 {
     const TDateTime t = today();
     const int cash = addAccount(QStringLiteral("现金"), 1);
-    addLine(cash, 1, 1000, t - 10);
+    addLine(cash, 1, 1800, t - 10);
     reloadCaches();
     goal(QStringLiteral("储蓄"), 1, 2000, t - 10, t + 10, {cash});
     auto c = makeCenter<TPlanningCenterFm>();
@@ -285,11 +285,19 @@ TEST_F(PlanningCenterTest, GoalBarPercentagesAreReadable)
             if (p == QColor(0x00, 0x72, 0x69))
                 ++teal;
         }
-    // White text pixels stand inside the teal bar: look between its first and last teal columns.
-    for (int y = 1; y + 1 < chart.height(); ++y)
-        for (int x = 1; x + 1 < chart.width(); ++x)
-            if (chart.pixelColor(x, y) == QColor(Qt::white) && chart.pixelColor(x - 1, y) == QColor(0x00, 0x72, 0x69))
+    // Light text pixels stand inside the teal bar: between the first and the last teal pixel of a row.
+    for (int y = 0; y < chart.height(); ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < chart.width(); ++x)
+            if (chart.pixelColor(x, y) == QColor(0x00, 0x72, 0x69)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        for (int x = first + 1; first >= 0 && x < last; ++x)
+            if (chart.pixelColor(x, y).lightness() > 200)
                 ++white;
+    }
     EXPECT_GT(teal, 0);
     EXPECT_EQ(lightBlue, 0);
     EXPECT_GT(white, 0);

@@ -232,7 +232,9 @@ TEST_F(SettingsTest, InstallDirOfTheRegistryWins)
     const auto s = start();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(s->InstallDir(), other);
-    EXPECT_EQ(s->IniFile()->FileName, other + QStringLiteral("/Program/Larkspend.ini"));
+    // The user's own file, with the installation's file of the registry's folder as its defaults.
+    EXPECT_EQ(s->IniFile()->FileName, iniFile());
+    EXPECT_EQ(s->IniFile()->DefaultsFileName, other + QStringLiteral("/Program/Larkspend.ini"));
     EXPECT_EQ(hklm(QStringLiteral("InstallDir")), other + QLatin1Char('/'));
 }
 
