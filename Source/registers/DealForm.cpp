@@ -14,7 +14,6 @@
 #include "FindDlg.h"
 #include "IniUnt.h"
 #include "LsDropDownEdit.h"
-#include "LsGridModel.h"
 #include "MainCtrl.h"
 #include "MoneyPanel.h"
 #include "MonthDay.h"
@@ -43,7 +42,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QTimer>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -86,11 +84,6 @@ void setRed(QWidget *W, bool Red)
 } // namespace
 
 // --- settings and hooks ---------------------------------------------------------------------------
-
-namespace {
-// The page's mark, from its check to its end, of a post of a row typed in as new.
-const char *const PostingNewRow = "lsPostingNewRow";
-} // namespace
 
 QString &TDealFm::DealOptionFileOverride()
 {
@@ -1126,8 +1119,6 @@ void TDealFm::beforePost(bool &Abort)
     }
     BeforePostRow();
     PostAmount = 0;
-    // A row typed in as new, not one posted on the way out of the page.
-    setProperty(PostingNewRow, Rows.State() == TDealRowState::Insert && !m_silentPost);
     const int id = PostRow();
     if (id > 0) {
         Rows.SetValue(KeyFieldName, id);
@@ -1180,34 +1171,6 @@ void TDealFm::afterPost()
     UpdateTotals();
     DBGrid->horizontalHeader()->setSortIndicatorShown(false);
     AmountChanged.fill(false);
-    // After a new row is posted the next empty row is ready with the caret in its date, so that rows
-    // are typed one after another from the keyboard.
-    if (property(PostingNewRow).toBool() && DBGrid->IsEditGrid()) {
-        setProperty(PostingNewRow, false);
-        QTimer::singleShot(0, this, [this] {
-            if (!DBGrid->IsEditGrid() || !Rows.Active() || !isVisible())
-                return;
-            const shell::TLsGridModel *model = DBGrid->GridModel();
-            int dateColumn = -1;
-            for (int c = 0; c < model->columnCount() && dateColumn < 0; ++c)
-                if (model->Column(c).FieldName.compare(QLatin1String("TransDate"), Qt::CaseInsensitive) == 0
-                    && !DBGrid->isColumnHidden(c))
-                    dateColumn = c;
-            // The grid's own move on (Enter in the last cell) may have made the new row already.
-            if (Rows.State() == TDealRowState::Insert && !Rows.Modified()
-                && (dateColumn < 0 || DBGrid->currentIndex().column() == dateColumn))
-                return;
-            if (Rows.State() != TDealRowState::Insert)
-                Rows.Append();
-            DBGrid->ShowCurrentRow();
-            if (dateColumn >= 0)
-                DBGrid->setCurrentIndex(model->index(DBGrid->currentIndex().row(), dateColumn));
-            afterScroll();
-            DBGrid->setFocus();
-            if (DBGrid->currentIndex().isValid() && !DBGrid->Editing())
-                DBGrid->edit(DBGrid->currentIndex());
-        });
-    }
 }
 
 void TDealFm::beforeDelete(bool &Abort)

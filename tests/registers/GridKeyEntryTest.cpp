@@ -142,43 +142,6 @@ TEST_F(GridKeyEntry, KeysTheGridTakesBeforeItsEditorHasTheFocusReachTheEditor)
               QStringLiteral("lunch"));
 }
 
-// After a row is posted the next empty row waits with the caret in its date cell, its editor open:
-// the next row is typed at once, and so on, with keys only.
-TEST_F(GridKeyEntry, AfterAPostTheNextRowWaitsWithTheCaretInItsDate)
-{
-    openCash();
-    auto *g = grid();
-    const int before = bookCount();
-    const auto typeRow = [&](const QString &Date, const QString &Amount, const QString &Text) {
-        typeKeys(g, Date);
-        press(g, Qt::Key_Tab);
-        pump();
-        cash->ChooseCategory(Meals);
-        pump();
-        press(g, Qt::Key_Tab);
-        pump();
-        typeKeys(g, Amount);
-        press(g, Qt::Key_Tab);
-        pump();
-        typeKeys(g, Text);
-        press(g, Qt::Key_Return);
-        pump();
-    };
-    typeRow(QStringLiteral("2026-12-10"), QStringLiteral("50"), QStringLiteral("lunch"));
-    ASSERT_EQ(bookCount(), before + 1) << lastBox();
-    EXPECT_EQ(cash->Rows.State(), TDealRowState::Insert);
-    EXPECT_EQ(g->currentIndex(), at("TransDate"));
-    EXPECT_TRUE(g->Editing());
-
-    typeRow(QStringLiteral("2026-12-11"), QStringLiteral("20"), QStringLiteral("tea"));
-    EXPECT_TRUE(boxes.empty()) << lastBox();
-    ASSERT_EQ(bookCount(), before + 2);
-    EXPECT_EQ(value(QStringLiteral("select Description from TBTransaction where ID=%1").arg(lastTransId()),
-                    QStringLiteral("Description")),
-              QStringLiteral("tea"));
-    EXPECT_EQ(g->currentIndex(), at("TransDate"));
-}
-
 // Every way into the category cell of the new row opens it: its editor (read-only: the value is
 // chosen) with the box opening by Alt+Down, F4, a double-click or a click on the cell's right end.
 TEST_F(GridKeyEntry, TheCategoryCellOpensByEveryWayIn)
