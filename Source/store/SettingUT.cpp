@@ -59,6 +59,16 @@ QString FileNamePart(const QString &path)
     return path.mid(cut + 1).trimmed();
 }
 
+// Whether File (the installation's Name) was written by a start of the program for its user, who then
+// has their history in it: every start counts itself in "Larkspend.ini". Other ini files carry no such
+// mark and count as the user's when the user owns them.
+bool WrittenByAStart(const QString &File, const QString &Name)
+{
+    if (Name.compare(IniName, Qt::CaseInsensitive) != 0)
+        return true;
+    return !TLsIniFile::ReadIniString(File, MainSection, QStringLiteral("UsedTimes"), QString()).isEmpty();
+}
+
 QString WriteFailedText(const QString &name) { return QStringLiteral("Failed to set data for '%1'").arg(name); }
 
 } // namespace
@@ -130,7 +140,7 @@ QString TSettings::UserIniFile(const QString &Name, const QString &ProgramPath, 
     QString source;
     if (QFileInfo(olderCopy).isFile())
         source = olderCopy;
-    else if (installedInfo.isFile() && installedInfo.ownerId() == ::geteuid())
+    else if (installedInfo.isFile() && installedInfo.ownerId() == ::geteuid() && WrittenByAStart(installed, Name))
         source = installed;
     if (!CanMove)
         return source.isEmpty() ? user : source;
