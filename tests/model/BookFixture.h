@@ -291,11 +291,6 @@ protected:
         m_savedDataHome = qgetenv("XDG_DATA_HOME");
         m_hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(folder.file(QStringLiteral("data"))));
-        // The user's settings (ini files, registry) of this test alone: what one test stores there
-        // never reaches the next.
-        m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        m_hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.file(QStringLiteral("config"))));
         m_savedProgramPath = GetDBProgramPath();
         m_savedConnection = CurrentConnection;
         m_savedPriceMemory = PriceMemory;
@@ -348,10 +343,6 @@ protected:
             qputenv("XDG_DATA_HOME", m_savedDataHome);
         else
             qunsetenv("XDG_DATA_HOME");
-        if (m_hadConfigHome)
-            qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
         TErrProcess::SetLogFolder(QString());
     }
 
@@ -408,8 +399,6 @@ public:
 private:
     QByteArray m_savedDataHome;
     bool m_hadDataHome = false;
-    QByteArray m_savedConfigHome;
-    bool m_hadConfigHome = false;
     QString m_savedProgramPath;
     TDBConnect *m_savedConnection = nullptr;
     TPriceMemory *m_savedPriceMemory = nullptr;
