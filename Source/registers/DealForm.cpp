@@ -95,11 +95,9 @@ QString TDealFm::DealOptionFile()
 {
     if (!DealOptionFileOverride().isEmpty())
         return DealOptionFileOverride();
-    QString folder = Settings ? Settings->GetProgramPath() : QString();
-    if (folder.isEmpty() || !QFileInfo(folder).isWritable())
-        folder = TSettings::UserDataFolder() + QLatin1Char('/');
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("DealOption.ini"));
+    // The user's own layouts, never the installation's file.
+    QDir().mkpath(TSettings::UserConfigFolder());
+    return TSettings::UserIniFile(QStringLiteral("DealOption.ini"), Settings ? Settings->GetProgramPath() : QString());
 }
 
 std::function<TDateTime()> &TDealFm::TodaySource()

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QWebEngineLoadingInfo>
@@ -54,7 +55,20 @@ private:
 
 TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(Parent)
 {
-    setPage(new TWebPageEx(this));
+    if (!browserengine::Available()) {
+        // No page is ever made: making one starts the engine.
+        setAcceptDrops(false);
+        m_notice = new QLabel(browserengine::UnavailableText(), this);
+        m_notice->setObjectName(QStringLiteral("lblWebUnavailable"));
+        m_notice->setTextFormat(Qt::PlainText);
+        m_notice->setAlignment(Qt::AlignCenter);
+        m_notice->setWordWrap(true);
+        m_notice->setMargin(12);
+        m_notice->setAutoFillBackground(true);
+        m_notice->setGeometry(rect());
+        return;
+    }
+    QWebEngineView::setPage(new TWebPageEx(this));
     SetDownloadControls(m_download);
     connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
     connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -81,9 +95,92 @@ TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(Parent)
     connect(page()->action(QWebEnginePage::Forward), &QAction::changed, this, &TWebBrowserEx::CommandStateChange);
 }
 
+QWebEnginePage *TWebBrowserEx::page() const { return m_notice ? nullptr : QWebEngineView::page(); }
+
+QUrl TWebBrowserEx::url() const { return m_notice ? QUrl() : QWebEngineView::url(); }
+
+QString TWebBrowserEx::title() const { return m_notice ? QString() : QWebEngineView::title(); }
+
+void TWebBrowserEx::load(const QUrl &Url)
+{
+    if (!m_notice)
+        QWebEngineView::load(Url);
+}
+
+void TWebBrowserEx::setHtml(const QString &Html, const QUrl &BaseUrl)
+{
+    if (!m_notice)
+        QWebEngineView::setHtml(Html, BaseUrl);
+}
+
+void TWebBrowserEx::reload()
+{
+    if (!m_notice)
+        QWebEngineView::reload();
+}
+
+void TWebBrowserEx::back()
+{
+    if (!m_notice)
+        QWebEngineView::back();
+}
+
+void TWebBrowserEx::forward()
+{
+    if (!m_notice)
+        QWebEngineView::forward();
+}
+
+void TWebBrowserEx::stop()
+{
+    if (!m_notice)
+        QWebEngineView::stop();
+}
+
+void TWebBrowserEx::print(QPrinter *Printer)
+{
+    if (m_notice)
+        emit printFinished(false);
+    else
+        QWebEngineView::print(Printer);
+}
+
+void TWebBrowserEx::showEvent(QShowEvent *Event)
+{
+    if (m_notice)
+        QWidget::showEvent(Event);
+    else
+        QWebEngineView::showEvent(Event);
+}
+
+void TWebBrowserEx::hideEvent(QHideEvent *Event)
+{
+    if (m_notice)
+        QWidget::hideEvent(Event);
+    else
+        QWebEngineView::hideEvent(Event);
+}
+
+void TWebBrowserEx::closeEvent(QCloseEvent *Event)
+{
+    if (m_notice)
+        QWidget::closeEvent(Event);
+    else
+        QWebEngineView::closeEvent(Event);
+}
+
+void TWebBrowserEx::resizeEvent(QResizeEvent *Event)
+{
+    QWebEngineView::resizeEvent(Event);
+    if (m_notice)
+        m_notice->setGeometry(rect());
+}
+
 void TWebBrowserEx::SetDownloadControls(quint32 Controls)
 {
     m_download = Controls;
+    if (m_notice)
+        return;
     QWebEngineSettings *settings = page()->settings();
     settings->setAttribute(QWebEngineSettings::AutoLoadImages, Controls & dlImages);
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !(Controls & dlNoScripts));
@@ -93,7 +190,8 @@ void TWebBrowserEx::SetDownloadControls(quint32 Controls)
 void TWebBrowserEx::SetHostCSS(const QString &Css)
 {
     m_hostCss = Css;
-    installHostCss();
+    if (!m_notice)
+        installHostCss();
 }
 
 void TWebBrowserEx::installHostCss()
@@ -211,7 +309,7 @@ void TWebBrowserEx::contextMenuEvent(QContextMenuEvent *Event)
     bool handled = false;
     if (OnShowContextMenu)
         OnShowContextMenu(Event->globalPos(), handled);
-    if (handled)
+    if (handled || m_notice)
         Event->accept();
     else
         QWebEngineView::contextMenuEvent(Event);
@@ -219,6 +317,8 @@ void TWebBrowserEx::contextMenuEvent(QContextMenuEvent *Event)
 
 void TWebBrowserEx::ReadElements(const QStringList &Names, std::function<void(const TElementValues &)> Done)
 {
+    if (m_notice)
+        return; // nothing is shown, so nothing is read
     const QByteArray names = QJsonDocument(QJsonArray::fromStringList(Names)).toJson(QJsonDocument::Compact);
     const QString script = QStringLiteral(
                                "(function(n){var r={};for(var i=0;i<n.length;i++){"
@@ -246,12 +346,12 @@ void TWebBrowserEx::ReadElements(const QStringList &Names, std::function<void(co
 
 bool TWebBrowserEx::CanGoBack() const
 {
-    return page()->action(QWebEnginePage::Back)->isEnabled();
+    return !m_notice && page()->action(QWebEnginePage::Back)->isEnabled();
 }
 
 bool TWebBrowserEx::CanGoForward() const
 {
-    return page()->action(QWebEnginePage::Forward)->isEnabled();
+    return !m_notice && page()->action(QWebEnginePage::Forward)->isEnabled();
 }
 
 bool TWebBrowserEx::Print()

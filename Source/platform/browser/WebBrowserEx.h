@@ -9,8 +9,14 @@
 // follows a mouse or key action of the user on the view (TakeUserAction), from which frame's origin
 // a script message came (MessageOrigin), and how the last load of the top document ended (its HTTP
 // status, and LoadFailed when it failed: no connection, or an answer that is no success).
+//
+// Where the web engine cannot start (BrowserEngine.h) the browser never starts it: it shows
+// browserengine::UnavailableText in place of a page, loads nothing, and its page() is null. The view's
+// own calls that would start the engine (page, url, title, load, setHtml, reload, back, forward, stop,
+// print) are hidden by this class's versions, so callers reach them through a TWebBrowserEx.
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -18,6 +24,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "BrowserEngine.h"
 #include "LinkRoute.h"
 
 #include <functional>
@@ -80,11 +87,27 @@ struct TElementValue
 };
 using TElementValues = QHash<QString, TElementValue>;
 
+class QLabel;
+
 class TWebBrowserEx : public QWebEngineView
 {
     Q_OBJECT
 public:
     explicit TWebBrowserEx(QWidget *Parent = nullptr);
+
+    // False when the web engine cannot start here: the browser shows UnavailableText instead.
+    bool EngineAvailable() const { return m_notice == nullptr; }
+    // The view's own calls, each a no-op (or empty, null) without the engine.
+    QWebEnginePage *page() const;
+    QUrl url() const;
+    QString title() const;
+    void load(const QUrl &Url);
+    void setHtml(const QString &Html, const QUrl &BaseUrl = QUrl());
+    void reload();
+    void back();
+    void forward();
+    void stop();
+    void print(QPrinter *Printer);
 
     quint32 DocHostUIFlags = dfDisableHelpMenu | dfDisableScriptInactive;
     quint32 DownloadControls() const { return m_download; }
@@ -154,6 +177,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *Event) override;
     bool event(QEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // Without the engine the view's own handlers (which start it) are passed by.
+    void showEvent(QShowEvent *Event) override;
+    void hideEvent(QHideEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     friend class TWebPageEx;
@@ -170,4 +198,5 @@ private:
     QElapsedTimer m_userAction; // valid while an action is not yet taken
     QUrl m_messageOrigin;
     QUrl m_ownLoad; // the address NavigateUrl asked for, not offered to OnBeforeNavigate
+    QLabel *m_notice = nullptr; // shown instead of pages without the engine
 };
