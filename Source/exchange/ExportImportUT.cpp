@@ -244,8 +244,15 @@ void TInOut::ProgressMax(int Count)
 {
     if (ProgressWnd)
         win::SendMessageToWindow(ProgressWnd, UM_PROGRESSMAX, Count, 0);
+    PumpEvents();
+}
+
+void TInOut::PumpEvents()
+{
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
+    if (AbortRequested)
+        throw EExchangeAborted();
 }
 
 void TInOut::ProgressStep()
@@ -254,6 +261,6 @@ void TInOut::ProgressStep()
         win::SendMessageToWindow(ProgressWnd, UM_PROGRESSSTEP, 0, 0);
     // Pending events run every few records: enough for the window to repaint and stay responsive,
     // without one pass of the event loop per record of a long export.
-    if (++m_pumpCount % 64 == 0 && QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    if (++m_pumpCount % 64 == 0)
+        PumpEvents();
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,13 @@ inline constexpr quint16 AllExchangeKinds = 0x3fff;
 
 const char *ExchangeKindKey(int Kind);   // "AcctInfo" ... "RemindSet"
 QString ExchangeKindCaption(int Kind);   // "账户信息" ... "提醒设置"
+
+// The user stopped an exchange (TInOut::AbortRequested, seen when events ran).
+class EExchangeAborted : public std::runtime_error
+{
+public:
+    EExchangeAborted() : std::runtime_error("stopped by the user") {}
+};
 
 // A name map: key texts with the row IDs, in the book's order.
 using TNameMap = std::vector<std::pair<QString, int>>;
@@ -92,9 +100,13 @@ public:
     static QString FilterText(const QString &Text) { return xmlvalue::FilterText(Text); }
     static QByteArray FilterText(const QByteArray &Bytes) { return xmlvalue::FilterBytes(Bytes); }
 
-    // UM_PROGRESSMAX (Count) and UM_PROGRESSSTEP, sent to ProgressWnd, then pending events run.
+    // UM_PROGRESSMAX (Count) and UM_PROGRESSSTEP, sent to ProgressWnd, then pending events run;
+    // each raises EExchangeAborted when those events asked to stop.
     void ProgressMax(int Count);
     void ProgressStep();
+    void PumpEvents();
+    // Set by a window while events run (its 中止 button) to stop the exchange.
+    bool AbortRequested = false;
 
     std::unique_ptr<TLsQuery> Query;
     quint16 DataKinds = 0;
