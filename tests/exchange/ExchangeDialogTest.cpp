@@ -531,6 +531,7 @@ TEST_F(ExchangeDialogTest, TheImportDialogsStopButtonEndsALongImportAndKeepsTheB
                 armed = true;
             else if (armed && !pressed && m->msg() == UM_PROGRESSSTEP && dialog->P->value() >= 100) {
                 EXPECT_TRUE(dialog->btnAbort->isVisible());
+                shot(dialog, "TImportDataFm-working");
                 pressed = true;
                 QTimer::singleShot(0, dialog->btnAbort, &QPushButton::click);
             }
