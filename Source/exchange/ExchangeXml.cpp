@@ -3,10 +3,12 @@
 #include "Gbk.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTime>
 #include <QXmlStreamReader>
 
 #include <unordered_set>
@@ -1050,6 +1052,56 @@ bool ReadBool(const QString &Text, bool &Value)
     return true;
 }
 
-bool ReadDate(const QString &Text, TDateTime &Value) { return jetdate::parseDate(Text.trimmed(), Value); }
+bool ReadDate(const QString &Text, TDateTime &Value)
+{
+    // "y-m-d" or "y/m/d" (year of 1 to 4 digits, month and day of 1 or 2), then optionally blanks or
+    // "T" and "h:mm" or "h:mm:ss", as jetdate::parseDate reads them; read here without the time
+    // zone lookups of a local date-time, since a document holds a date for every record.
+    const QStringView t = QStringView(Text).trimmed();
+    qsizetype i = 0;
+    const auto number = [&](int MaxDigits, int &Out) {
+        int digits = 0;
+        Out = 0;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && digits < MaxDigits) {
+            Out = Out * 10 + (t[i].unicode() - u'0');
+            ++i;
+            ++digits;
+        }
+        return digits > 0 && !(i < t.size() && t[i] >= u'0' && t[i] <= u'9');
+    };
+    const auto separator = [&] { return i < t.size() && (t[i] == u'-' || t[i] == u'/') ? (++i, true) : false; };
+    int year = 0, month = 0, day = 0;
+    if (!number(4, year) || !separator() || !number(2, month) || !separator() || !number(2, day))
+        return false;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    int seconds = 0;
+    if (i < t.size()) {
+        const qsizetype before = i;
+        while (i < t.size() && (t[i] == u' ' || t[i] == u'T'))
+            ++i;
+        int hour = 0, minute = 0, second = 0;
+        if (i == before || !number(2, hour) || i >= t.size() || t[i] != u':')
+            return false;
+        ++i;
+        if (!number(2, minute))
+            return false;
+        if (i < t.size()) {
+            if (t[i] != u':')
+                return false;
+            ++i;
+            if (!number(2, second) || i != t.size())
+                return false;
+        }
+        if (!QTime::isValid(hour, minute, second))
+            return false;
+        seconds = hour * 3600 + minute * 60 + second;
+    }
+    Value = jetdate::fromDate(date);
+    const double fraction = seconds * 1000 / 86400000.0;
+    Value = Value >= 0 ? Value + fraction : Value - fraction;
+    return true;
+}
 
 } // namespace xmlvalue

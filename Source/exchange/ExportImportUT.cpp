@@ -116,13 +116,23 @@ void TInOut::LoadNameMaps()
     LoadMap(BudgetMap, QStringLiteral("select id,Name as name from TBBudget"));
 }
 
-int TInOut::LookupName(const QString &Name, const TNameMap &Map)
+void TNameMap::emplace_back(const QString &Key, int ID)
 {
-    for (const auto &entry : Map)
-        if (entry.first.compare(Name, Qt::CaseInsensitive) == 0)
-            return entry.second;
-    return 0;
+    m_entries.emplace_back(Key, ID);
+    const QString folded = Key.toCaseFolded();
+    if (!m_first.contains(folded)) // an earlier entry of the key stays the answer
+        m_first.insert(folded, ID);
 }
+
+void TNameMap::clear()
+{
+    m_entries.clear();
+    m_first.clear();
+}
+
+int TNameMap::Lookup(const QString &Key) const { return m_first.value(Key.toCaseFolded(), 0); }
+
+int TInOut::LookupName(const QString &Name, const TNameMap &Map) { return Map.Lookup(Name); }
 
 int TInOut::FindCurrencyID(const QString &Name, int CashOrBill) const
 {

@@ -7,10 +7,12 @@
 
 #include "BusinessUT.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -46,8 +48,30 @@ public:
     EExchangeAborted() : std::runtime_error("stopped by the user") {}
 };
 
-// A name map: key texts with the row IDs, in the book's order.
-using TNameMap = std::vector<std::pair<QString, int>>;
+// A name map: key texts with the row IDs, in the book's order, and looked up by a key in constant
+// time (the first entry of the key ignoring letter case).
+class TNameMap
+{
+public:
+    using value_type = std::pair<QString, int>;
+    TNameMap() = default;
+    TNameMap(std::initializer_list<value_type> Entries)
+    {
+        for (const value_type &e : Entries)
+            emplace_back(e.first, e.second);
+    }
+    void emplace_back(const QString &Key, int ID);
+    void clear();
+    std::vector<value_type>::const_iterator begin() const { return m_entries.begin(); }
+    std::vector<value_type>::const_iterator end() const { return m_entries.end(); }
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    // The ID of the first entry equal to Key ignoring letter case; 0 when none.
+    int Lookup(const QString &Key) const;
+
+private:
+    std::vector<value_type> m_entries;
+    QHash<QString, int> m_first; // case-folded key: the first entry's ID
+};
 
 class TInOut : public TtvObject
 {

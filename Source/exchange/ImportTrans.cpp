@@ -39,6 +39,8 @@ void TImport::ImportTransList()
         std::map<int, std::unique_ptr<TStdTransaction>> &cache;
         ~CacheGuard() { cache.clear(); }
     } guard{m_kindCache};
+    // The import is one unit, rolled back whole when any save fails: the saves need none of their own.
+    const TSavesInCallersUnit oneUnit;
     const bool read = m_reader->ReadStreamed(QStringLiteral("TRANSLIST"), [this](const TXmlNode &Record) {
         ProgressStep();
         const std::optional<QString> kindText = Record.Attr(QStringLiteral("TRANSTYPE"));
@@ -147,8 +149,8 @@ bool TImport::ImportTransaction(const TXmlNode *Record, int Kind)
         auto *x = make(static_cast<TIncExp *>(nullptr));
         x->SetAcctID(a);
         x->SetCategory(c);
-        TCategory category;
-        const bool same = category.Load(c) && category.CType == Kind;
+        // The category's type as the transaction read it.
+        const bool same = x->GetCategoryID() == c && x->Category.TransType == Kind;
         x->SetSum(same ? money("AMOUNT") : -money("AMOUNT"));
         t = x;
         break;
@@ -622,6 +624,9 @@ bool TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     t->Description = ReadText(Record, "DESCRIPTION");
     t->FIID = ReadText(Record, "FIID");
     t->SetTransDate(ReadDate(Record, "TRANSDATE"));
+    // Written now: the time the import began, read once.
+    t->KeepUpdateTime = true;
+    t->UpdateTime = m_importTime;
     MustSave(*t, "transaction");
 
     // The stored gold price follows the deal: the cost per unit moved in, or the deal's price.

@@ -15,6 +15,7 @@
 #include "Category.h"
 #include "DicTable.h"
 #include "DBAccess.h"
+#include "JetConnection.h"
 #include "ErrProcess.h"
 #include "Gbk.h"
 #include "tvUtils.h"
@@ -327,6 +328,33 @@ int TImport::ImportDevice(QIODevice &Device, QObject *ProgressWnd)
         return -1;
     const int level = db->TransLevel();
     int result = -1;
+    m_importTime = jetdate::now();
+    // Each save inside the import's unit is a savepoint of its own: what it changes is journalled
+    // until the save is done, in memory rather than through a file for every page.
+    struct TMemoryJournal
+    {
+        jet::Connection *connection = nullptr;
+        qint64 kept = 0;
+        ~TMemoryJournal()
+        {
+            if (connection)
+                try {
+                    connection->executeNative(QStringLiteral("PRAGMA temp_store=%1").arg(kept));
+                } catch (const std::exception &) {
+                }
+        }
+    } journal;
+    if (level == 0)
+        try {
+            jet::Connection *c = db->GetConnection();
+            jet::Statement current = c->prepare(QStringLiteral("PRAGMA temp_store"));
+            const qint64 kept = current.step() ? current.columnInt(0) : 0;
+            current.reset();
+            c->executeNative(QStringLiteral("PRAGMA temp_store=MEMORY"));
+            journal.connection = c;
+            journal.kept = kept;
+        } catch (const std::exception &) {
+        }
     try {
         db->BeginTrans();
         LoadNameMaps();

@@ -180,6 +180,7 @@ private:
     TXmlReader *m_reader = nullptr; // of the document being imported
     qint64 m_transCount = 0;        // records of its transaction list
     qint64 m_used = 0;              // records the import could use (new or already in the book)
+    TDateTime m_importTime = 0;     // when the import began
     QSet<int> m_refusedAccounts;
     QSet<QString> m_creatingCategories;
     QSet<QString> m_creatingAccounts;

@@ -886,7 +886,7 @@ TEST_F(ImportTest, EveryRefusedWriteFailsTheWholeImport)
          rmb + QStringLiteral("<ACCTLIST><ACCOUNT NAME=\"房贷\" TYPE=\"6\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEBTACCT "
                               "REMAINTIMES=\"5\" PAYSUM=\"1000\" REMAINSUM=\"-5000\" ISFINISHED=\"False\"/></ACCOUNT></ACCTLIST>")
              + income,
-         QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE OF PaidTimes ON TBDebtAcct BEGIN SELECT RAISE(ABORT, 'refused'); END")},
+         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF PaidTimes ON TBDebtAcct BEGIN SELECT RAISE(ABORT, 'refused'); END")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
