@@ -19,7 +19,6 @@
 #include "BenchBook.h"
 
 #include <QFile>
-#include <QVariant>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -30,6 +29,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -154,15 +154,17 @@ BENCHMARK(BM_ExportEveryKind)
     ->Unit(benchmark::kMillisecond);
 
 // The bare insert of a book's transactions: every row and column of its TBTransaction and
-// TBStatement, read into memory first, written into a copy of the template book through one
-// prepared INSERT each, in one transaction, on a connection set up as the program sets up its own.
+// TBStatement, read into memory first (each row's values one after the other in one buffer), written
+// into a copy of the template book through one prepared INSERT each, in one transaction, on a
+// connection set up as the program sets up its own.
 struct BareRows
 {
     struct Table
     {
-        QByteArray insert;                            // INSERT INTO t (columns) VALUES (?, ...)
+        QByteArray insert; // INSERT INTO t (columns) VALUES (?, ...)
         int columns = 0;
-        std::vector<std::vector<QVariant>> rows;
+        size_t rows = 0;
+        QByteArray values; // per value: its type, then 8 bytes of number, or a length and the text
     };
     Table transactions, lines;
 
@@ -173,6 +175,21 @@ struct BareRows
         read(db, "TBTransaction", transactions);
         read(db, "TBStatement", lines);
         sqlite3_close(db);
+    }
+
+    template <class T>
+    static void put(QByteArray &Out, char Type, const T &Value)
+    {
+        Out.append(Type);
+        Out.append(reinterpret_cast<const char *>(&Value), sizeof Value);
+    }
+    template <class T>
+    static T take(const char *&At)
+    {
+        T value;
+        std::memcpy(&value, At, sizeof value);
+        At += sizeof value;
+        return value;
     }
 
     static void read(sqlite3 *Db, const char *Name, Table &T)
@@ -187,19 +204,20 @@ struct BareRows
         }
         T.insert = "INSERT INTO " + QByteArray(Name) + " (" + names + ") VALUES (" + marks + ")";
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            std::vector<QVariant> row(size_t(T.columns));
+            ++T.rows;
             for (int c = 0; c < T.columns; ++c) {
                 switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER: row[size_t(c)] = qint64(sqlite3_column_int64(stmt, c)); break;
-                case SQLITE_FLOAT: row[size_t(c)] = sqlite3_column_double(stmt, c); break;
-                case SQLITE_TEXT:
-                    row[size_t(c)] = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                                sqlite3_column_bytes(stmt, c));
+                case SQLITE_INTEGER: put(T.values, 'i', qint64(sqlite3_column_int64(stmt, c))); break;
+                case SQLITE_FLOAT: put(T.values, 'f', sqlite3_column_double(stmt, c)); break;
+                case SQLITE_TEXT: {
+                    const quint32 length = quint32(sqlite3_column_bytes(stmt, c));
+                    put(T.values, 't', length);
+                    T.values.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), length);
                     break;
-                default: break; // NULL
+                }
+                default: T.values.append('n'); break;
                 }
             }
-            T.rows.push_back(std::move(row));
         }
         sqlite3_finalize(stmt);
     }
@@ -208,18 +226,19 @@ struct BareRows
     {
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(Db, T.insert.constData(), -1, &stmt, nullptr);
-        for (const std::vector<QVariant> &row : T.rows) {
-            for (int c = 0; c < T.columns; ++c) {
-                const QVariant &v = row[size_t(c)];
-                switch (v.typeId()) {
-                case QMetaType::LongLong: sqlite3_bind_int64(stmt, c + 1, v.toLongLong()); break;
-                case QMetaType::Double: sqlite3_bind_double(stmt, c + 1, v.toDouble()); break;
-                case QMetaType::QByteArray: {
-                    const QByteArray text = v.toByteArray();
-                    sqlite3_bind_text(stmt, c + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        const char *at = T.values.constData();
+        for (size_t row = 0; row < T.rows; ++row) {
+            for (int c = 1; c <= T.columns; ++c) {
+                switch (*at++) {
+                case 'i': sqlite3_bind_int64(stmt, c, take<qint64>(at)); break;
+                case 'f': sqlite3_bind_double(stmt, c, take<double>(at)); break;
+                case 't': {
+                    const auto length = take<quint32>(at);
+                    sqlite3_bind_text(stmt, c, at, int(length), SQLITE_STATIC);
+                    at += length;
                     break;
                 }
-                default: sqlite3_bind_null(stmt, c + 1); break;
+                default: sqlite3_bind_null(stmt, c); break;
                 }
             }
             sqlite3_step(stmt);
@@ -297,7 +316,7 @@ void BM_ImportEveryKind(benchmark::State &State)
             imports.push_back(seconds(start));
             importsCpu.push_back(threadSeconds() - processor);
             jet::Statement count = fresh.connection.GetConnection()->prepare(QStringLiteral("SELECT count(*) FROM TBTransaction"));
-            if (!count.step() || count.columnInt(0) != qint64(bare->transactions.rows.size()))
+            if (!count.step() || count.columnInt(0) != qint64(bare->transactions.rows))
                 State.SkipWithError("the import does not hold the book's transactions");
             passedOver = importer.Skipped;
             FreeAcctObjBalance();
@@ -313,7 +332,7 @@ void BM_ImportEveryKind(benchmark::State &State)
     State.counters["cpu_ratio"] = floorCpu > 0 ? measuredCpu / floorCpu : 0;
     std::printf("import of every kind, %d transactions (%.1f MB): %.3f s, floor (bare insert of %zu + %zu rows) %.3f s, "
                 "ratio %.1f (goal under 3); processor %.3f s against %.3f s, ratio %.1f; %lld records passed over\n",
-                size, double(QFileInfo(file).size()) / 1e6, measured, bare->transactions.rows.size(), bare->lines.rows.size(),
+                size, double(QFileInfo(file).size()) / 1e6, measured, bare->transactions.rows, bare->lines.rows,
                 floor, floor > 0 ? measured / floor : 0, measuredCpu, floorCpu, floorCpu > 0 ? measuredCpu / floorCpu : 0,
                 static_cast<long long>(passedOver));
     std::fflush(stdout);

@@ -1,5 +1,7 @@
 #include "AcctObjBalance.h"
 
+#include "ClockToday.h"
+
 #include "PriceMemory.h"
 #include "StdAcct.h"
 #include "TransObject.h"
@@ -11,8 +13,6 @@
 #include "JetDataSet.h"
 #include "JetConnection.h"
 #include "JetField.h"
-
-#include <chrono>
 
 #include <QHash>
 #include <QSet>
@@ -165,23 +165,6 @@ TAcctObjBalanceItem *TAcctObjBalance::ChangeLineBalance(int AcctID, int ObjectID
     return Move(AcctID, ObjectID, Date, Amount, Cost, false);
 }
 
-namespace {
-
-// Today, read from the clock at most once a second: a run of saves asks with every line, and each
-// reading of the local date looks at the time zone.
-TDateTime todayOfTheClock()
-{
-    static thread_local std::chrono::steady_clock::time_point readAt;
-    static thread_local TDateTime day = 0;
-    const auto now = std::chrono::steady_clock::now();
-    if (day == 0 || now - readAt >= std::chrono::seconds(1)) {
-        day = jetdate::today();
-        readAt = now;
-    }
-    return day;
-}
-
-} // namespace
 
 TAcctObjBalanceItem *TAcctObjBalance::Move(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost,
                                            bool KeepNewItem)
@@ -190,7 +173,7 @@ TAcctObjBalanceItem *TAcctObjBalance::Move(int AcctID, int ObjectID, TDateTime D
         return nullptr;
     try {
         // Today at 00:00: a time of day on today's date counts as later.
-        const bool upToToday = Date <= todayOfTheClock();
+        const bool upToToday = Date <= ClockToday();
         TAcctObjBalanceItem *item = FindItem(AcctID, ObjectID);
         if (!item) {
             item = GetOrAddItem(AcctID, ObjectID);

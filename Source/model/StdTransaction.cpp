@@ -1,12 +1,14 @@
 #include "StdTransaction.h"
 
 #include "AcctObjBalance.h"
+#include "ClockToday.h"
 #include "ErrProcess.h"
 #include "JetCalendar.h"
 #include "JetConnection.h"
 #include "tvUtils.h"
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace {
@@ -85,7 +87,7 @@ void TStdTransaction::Clear()
     PersonID = 0;
     Description.clear();
     FIID.clear();
-    SetTransDate(jetdate::today());
+    SetTransDate(ClockToday());
     Commission = Currency();
     Commission2 = Currency();
     TotalFee = Currency();
@@ -277,7 +279,11 @@ public:
     }
     TBoundValues &Money(Currency Value)
     {
-        m_statement.bindText(++m_index, MoneySql(Value));
+        // A whole amount is the integer its text stands for; other amounts go as their text.
+        if (Value.raw % Currency::Scale == 0)
+            m_statement.bindInt(++m_index, Value.raw / Currency::Scale);
+        else
+            m_statement.bindText(++m_index, MoneySql(Value));
         return *this;
     }
     TBoundValues &Text(const QString &Value)
@@ -303,6 +309,39 @@ private:
     int m_index = 0;
 };
 
+// The statements of a save on one pair of tables, made once.
+struct TSaveStatements
+{
+    QString find, insertHeader, updateHeader, deleteLines, insertLine, finishHeader;
+};
+
+const TSaveStatements &SaveStatementsOf(const QString &TransTable, const QString &StatementTable)
+{
+    static thread_local std::map<std::pair<QString, QString>, TSaveStatements> made;
+    auto it = made.find({TransTable, StatementTable});
+    if (it != made.end())
+        return it->second;
+    const QString columns = QStringLiteral("TransType,Price,PersonID,Description,FIID,Commission,Commission2,TotalFee,TDate,"
+                                           "UpdateTime,TransBID,ChargeMode,FiscalFee,TransFee,TackFee");
+    TSaveStatements texts;
+    texts.find = QStringLiteral("SELECT 1 FROM %1 WHERE ID=?1").arg(TransTable);
+    // A new header takes the values of the last statement at once as well, so that its index entries
+    // are made in their place rather than made and moved.
+    texts.insertHeader = QStringLiteral("INSERT INTO %1 (%2,CategoryID,AcctNo1,AcctNo2,Sum1,Sum2,AssetID1,AssetID2) VALUES "
+                                        "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22)")
+                             .arg(TransTable, columns);
+    texts.updateHeader =
+        QStringLiteral("UPDATE %1 SET (%2)=(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15) WHERE ID=?16").arg(TransTable, columns);
+    texts.deleteLines = QStringLiteral("DELETE FROM %1 WHERE TransID=?1").arg(StatementTable);
+    texts.insertLine = QStringLiteral("INSERT INTO %1 (TransID,AcctID,CategoryID,TransObjectID,Amount,Cost,ESum,TransDate,"
+                                      "Description) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)")
+                           .arg(StatementTable);
+    texts.finishHeader = QStringLiteral("UPDATE %1 SET CategoryID=?1,AcctNo1=?2,AcctNo2=?3,Sum1=?4,Sum2=?5,AssetID1=?6,"
+                                        "AssetID2=?7 WHERE ID=?8")
+                             .arg(TransTable);
+    return made.emplace(std::make_pair(TransTable, StatementTable), texts).first->second;
+}
+
 } // namespace
 
 bool TStdTransaction::Save()
@@ -326,7 +365,13 @@ bool TStdTransaction::Save()
     TDate = std::trunc(TDate);
 
     const bool recorded = OnRecordedTables();
-    const QString date = jetdate::formatDate(TDate);
+    static thread_local TDateTime lastDay = -1e9;
+    static thread_local QString lastDate;
+    if (TDate != lastDay) {
+        lastDate = jetdate::formatDate(TDate);
+        lastDay = TDate;
+    }
+    const QString date = lastDate;
     // A run of saves at one time (an import) writes the same time: its text is made once.
     static thread_local TDateTime lastUpdate = -1;
     static thread_local QString lastUpdated;
@@ -345,9 +390,10 @@ bool TStdTransaction::Save()
         V.Int(TransBID).Int(ChargeMode).Money(FiscalFee).Money(TransFee).Money(TackFee);
         return dates;
     };
-    static const QString HeaderColumns = QStringLiteral(
-        "TransType,Price,PersonID,Description,FIID,Commission,Commission2,TotalFee,TDate,UpdateTime,TransBID,ChargeMode,"
-        "FiscalFee,TransFee,TackFee");
+    const auto bindFinish = [&](TBoundValues &V) {
+        V.Int(Category.CategoryID).Int(AcctNo1).Int(AcctNo2).Money(Sum1).Money(Sum2).Int(AssetID1).Int(AssetID2);
+    };
+    const TSaveStatements &texts = SaveStatementsOf(TransTable, StatementTable);
 
     // The cache follows the book only once the unit is stored.
     std::vector<TBalanceDelta> deltas;
@@ -367,7 +413,7 @@ bool TStdTransaction::Save()
         // The statements are prepared once a connection and table and kept by the connection.
         bool exists = false;
         if (ID > 0) {
-            statementText = QStringLiteral("SELECT 1 FROM %1 WHERE ID=?1").arg(TransTable);
+            statementText = texts.find;
             jet::Statement find = db->prepare(statementText);
             find.bindInt(1, ID);
             exists = find.step();
@@ -377,9 +423,7 @@ bool TStdTransaction::Save()
             TDateTime oldDate = 0;
             if (!ReadLines(ID, oldLines, oldDate))
                 return false;
-            statementText = QStringLiteral("UPDATE %1 SET (%2)=(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15) "
-                                           "WHERE ID=?16")
-                                .arg(TransTable, HeaderColumns);
+            statementText = texts.updateHeader;
             jet::Statement update = db->prepare(statementText);
             TBoundValues values(update);
             if (!bindHeader(values))
@@ -391,12 +435,12 @@ bool TStdTransaction::Save()
                     deltas.push_back({oldLines[i].AcctID, oldLines[i].TransObjectID, oldDate,
                                       -oldLines[i].Amount.toDouble(), -oldLines[i].Cost.toDouble()});
         } else {
-            statementText = QStringLiteral("INSERT INTO %1 (%2) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)")
-                                .arg(TransTable, HeaderColumns);
+            statementText = texts.insertHeader;
             jet::Statement insert = db->prepare(statementText);
             TBoundValues values(insert);
             if (!bindHeader(values))
                 throw jet::EOleException(QStringLiteral("Syntax error in date."));
+            bindFinish(values);
             insert.run();
             // The header tables number their rows themselves and never reuse a number.
             rowID = int(db->lastInsertRowId());
@@ -408,15 +452,14 @@ bool TStdTransaction::Save()
             inserted = true;
         }
 
-        statementText = QStringLiteral("DELETE FROM %1 WHERE TransID=?1").arg(StatementTable);
-        {
+        // A new header's number was never used (the tables never reuse one): it has no lines yet.
+        if (!inserted) {
+            statementText = texts.deleteLines;
             jet::Statement clear = db->prepare(statementText);
             clear.bindInt(1, rowID);
             clear.run();
         }
-        statementText = QStringLiteral("INSERT INTO %1 (TransID,AcctID,CategoryID,TransObjectID,Amount,Cost,ESum,TransDate,"
-                                       "Description) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)")
-                            .arg(StatementTable);
+        statementText = texts.insertLine;
         jet::Statement insertLine = db->prepare(statementText);
         for (int i = 0; i < Statements.Count(); ++i) {
             const TStatement &line = Statements[i];
@@ -432,13 +475,13 @@ bool TStdTransaction::Save()
                 deltas.push_back(
                     {line.AcctID, line.TransObjectID, TDate, line.Amount.toDouble(), line.Cost.toDouble()});
         }
-        statementText = QStringLiteral("UPDATE %1 SET CategoryID=?1,AcctNo1=?2,AcctNo2=?3,Sum1=?4,Sum2=?5,AssetID1=?6,"
-                                       "AssetID2=?7 WHERE ID=?8")
-                            .arg(TransTable);
-        {
+        // The header's last values: those of a new header are stored already; its own unit still
+        // writes them again, as a stored one's are, so that every save ends on the header.
+        statementText = texts.finishHeader;
+        if (!inserted || unit) {
             jet::Statement last = db->prepare(statementText);
             TBoundValues values(last);
-            values.Int(Category.CategoryID).Int(AcctNo1).Int(AcctNo2).Money(Sum1).Money(Sum2).Int(AssetID1).Int(AssetID2);
+            bindFinish(values);
             values.Int(rowID);
             last.run();
         }
