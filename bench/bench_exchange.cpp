@@ -45,6 +45,13 @@ std::vector<int> ExportSizes()
     return {100000, 1000000};
 }
 
+// One run of a benchmark for each size of book.
+void EverySize(benchmark::internal::Benchmark *B)
+{
+    for (int size : ExportSizes())
+        B->Arg(size);
+}
+
 double seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
@@ -146,10 +153,7 @@ void BM_ExportEveryKind(benchmark::State &State)
     std::fflush(stdout);
 }
 BENCHMARK(BM_ExportEveryKind)
-    ->Apply([](benchmark::internal::Benchmark *B) {
-        for (int size : ExportSizes())
-            B->Arg(size);
-    })
+    ->Apply(EverySize)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
@@ -338,10 +342,7 @@ void BM_ImportEveryKind(benchmark::State &State)
     std::fflush(stdout);
 }
 BENCHMARK(BM_ImportEveryKind)
-    ->Apply([](benchmark::internal::Benchmark *B) {
-        for (int size : ExportSizes())
-            B->Arg(size);
-    })
+    ->Apply(EverySize)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

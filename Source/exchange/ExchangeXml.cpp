@@ -663,15 +663,8 @@ public:
                 }
                 break;
             case Comment: // ends at "-->"
-                if (c == u'-')
-                    m_run = m_run < 2 ? m_run + 1 : 2;
-                else if (c == u'>' && m_run == 2)
-                    m_state = Text_;
-                else
-                    m_run = 0;
-                break;
-            case Cdata: // ends at "]]>"
-                if (c == u']')
+            case Cdata:   // ends at "]]>"
+                if (c == (m_state == Comment ? u'-' : u']'))
                     m_run = m_run < 2 ? m_run + 1 : 2;
                 else if (c == u'>' && m_run == 2)
                     m_state = Text_;

@@ -153,6 +153,13 @@ protected:
         remind.Frequency = 1;
         remind.RepeatTimes = 12;
         ASSERT_TRUE(remind.Save());
+        addMealPlan(QStringLiteral("每周聚餐"), false);
+        native(QStringLiteral("UPDATE TBRemindTypeSet SET IsRemind = CASE WHEN id IN (1, 4) THEN -1 ELSE 0 END"));
+    }
+
+    // A weekly plan of meals for 50 from the wage card, entered into the book when due or not.
+    void addMealPlan(const QString &Name, bool Automatic)
+    {
         TPlanTrans plan;
         plan.Clear();
         auto *planned = dynamic_cast<TIncExp *>(plan.NewTransaction(2));
@@ -160,13 +167,13 @@ protected:
         planned->SetCategory(Meals);
         planned->SetSum(Currency::fromUnits(-50));
         planned->SetAcctID(Bank);
-        plan.Describe = QStringLiteral("每周聚餐");
+        plan.Describe = Name;
         plan.BeginDate = day(2024, 2, 1);
         plan.SetCyc(TSchedule::CycWeek);
         plan.Frequency = 1;
         plan.RepeatTimes = 10;
+        plan.AutoExecute = Automatic;
         ASSERT_TRUE(plan.Save());
-        native(QStringLiteral("UPDATE TBRemindTypeSet SET IsRemind = CASE WHEN id IN (1, 4) THEN -1 ELSE 0 END"));
     }
 
     // Accounts of more kinds with their own data, and transactions on them.
@@ -227,6 +234,36 @@ protected:
         Q_UNUSED(lz);
     }
 
+    // The export file imported into a new book made from the template in the folder Sub, cleared first
+    // as the old-book conversion clears it; Check reads that book. Afterwards the fixture's book is
+    // the open one again.
+    void intoFreshBook(const char *Sub, const std::function<void(testenv::TemplateBook &)> &Check)
+    {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QString::fromLatin1(Sub)));
+        {
+            testenv::TemplateBook fresh(folder.file(QString::fromLatin1(Sub)));
+            ASSERT_TRUE(fresh.ok()) << fresh.error().toStdString();
+            RebuildDicTables();
+            InitAcctObjBalance();
+            TImport importer;
+            importer.SelectAllKinds();
+            ASSERT_TRUE(importer.ClearForUpgrade());
+            EXPECT_EQ(importer.ImportFromFile(outFile, nullptr), 0) << fresh.logText().toStdString();
+            Check(fresh);
+        }
+        CurrentConnection = &conn;
+        RebuildDicTables();
+        InitAcctObjBalance();
+    }
+
+    // The cases of a table run on one book: what a case writes is undone before the next.
+    void beginCase() { native(QStringLiteral("SAVEPOINT onecase")); }
+    void endCase()
+    {
+        native(QStringLiteral("ROLLBACK TO onecase"));
+        native(QStringLiteral("RELEASE onecase"));
+    }
+
     int importBytes(const QByteArray &Xml, const std::function<void(TImport &)> &Setup = {})
     {
         TImport importer;
@@ -261,27 +298,15 @@ TEST_F(ImportTest, WhatTheExporterWroteComesBackIntoAFreshBook)
     addDeals();
     const QStringList before = namedContent(*conn.GetConnection());
     ASSERT_EQ(exportWith(), 0);
-    {
-        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("fresh")));
-        testenv::TemplateBook fresh(folder.file(QStringLiteral("fresh")));
-        ASSERT_TRUE(fresh.ok()) << fresh.error().toStdString();
-        RebuildDicTables();
-        InitAcctObjBalance();
-        TImport importer;
-        importer.SelectAllKinds();
-        ASSERT_TRUE(importer.ClearForUpgrade());
-        EXPECT_EQ(importer.ImportFromFile(outFile, nullptr), 0) << fresh.logText().toStdString();
+    intoFreshBook("fresh", [&](testenv::TemplateBook &Fresh) {
         EXPECT_FALSE(ExchangeBusy);
-        const QStringList after = namedContent(*fresh.connection().GetConnection());
+        const QStringList after = namedContent(*Fresh.connection().GetConnection());
         ASSERT_EQ(after.size(), before.size());
         for (qsizetype i = 0; i < after.size(); ++i)
             EXPECT_EQ(after[i], before[i]);
         // The balance cache holds the imported holdings.
         ASSERT_NE(AcctObjBalance, nullptr);
-    }
-    CurrentConnection = &conn;
-    RebuildDicTables();
-    InitAcctObjBalance();
+    });
 }
 
 TEST_F(ImportTest, HostileAndDamagedDocumentsChangeNothing)
@@ -497,7 +522,7 @@ TEST_F(ImportTest, EveryKindOfRecordBecomesATransactionOfItsKind)
     const QString refs = everykind::References();
     for (const auto &r : everykind::Records) {
         SCOPED_TRACE(r.kind);
-        native(QStringLiteral("SAVEPOINT k"));
+        beginCase();
         const QString body = refs + QStringLiteral("<ACCTLIST>") + accounts
                              + QStringLiteral("</ACCTLIST><TRANSLIST><TRANS TRANSTYPE=\"%1\" TRANSDATE=\"2024-2-1\">%2</TRANS></TRANSLIST>")
                                    .arg(r.kind)
@@ -511,8 +536,7 @@ TEST_F(ImportTest, EveryKindOfRecordBecomesATransactionOfItsKind)
             << templateBook.logText().toStdString();
         EXPECT_GT(count(QStringLiteral("from TBTransaction")), before);
         EXPECT_GE(count(QStringLiteral("from TBTransaction where TransType = %1 or (%1 = 57 and TransType in (1, 2))").arg(r.kind)), 1);
-        native(QStringLiteral("ROLLBACK TO k"));
-        native(QStringLiteral("RELEASE k"));
+        endCase();
     }
 }
 
@@ -798,7 +822,7 @@ TEST_F(ImportTest, ABookAccountOfAnotherKindKeepsItsKind)
     InitAcctObjBalance();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        native(QStringLiteral("SAVEPOINT k"));
+        beginCase();
         const QString rows = testenv::rowsText(
             *conn.GetConnection(),
             QStringLiteral("select t.ID, t.TransType, s.AcctID, s.Amount from TBTransaction t join TBStatement s on s.TransID = t.ID "
@@ -822,8 +846,7 @@ TEST_F(ImportTest, ABookAccountOfAnotherKindKeepsItsKind)
         ASSERT_EQ(boxes.size(), 1u);
         const QString name = value(QStringLiteral("select Name from TBStdAcct where ID = %1").arg(c.acct), QStringLiteral("Name"));
         EXPECT_EQ(boxes[0].text, QStringLiteral("账户“%1”与账簿中同名账户的类型不同，没有导入。\n1  条记录未能导入").arg(name));
-        native(QStringLiteral("ROLLBACK TO k"));
-        native(QStringLiteral("RELEASE k"));
+        endCase();
     }
 }
 
@@ -962,13 +985,12 @@ TEST_F(ImportTest, ADocumentIsReadInTheEncodingItDeclares)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        native(QStringLiteral("SAVEPOINT e"));
+        beginCase();
         ASSERT_EQ(importBytes(c.bytes), 0);
         EXPECT_EQ(value(QStringLiteral("select Address from TBPerson where Name = '王五'"), QStringLiteral("Address")),
                   QStringLiteral("上海"));
         EXPECT_EQ(count(QStringLiteral("from TBDiary where Content = '王五来过'")), 1);
-        native(QStringLiteral("ROLLBACK TO e"));
-        native(QStringLiteral("RELEASE e"));
+        endCase();
     }
 }
 
@@ -993,52 +1015,23 @@ TEST_F(ImportTest, TheLongestValuesTheBookHoldsExportAndImportBack)
     const QString income = testenv::rowsText(*conn.GetConnection(), stored);
     ASSERT_TRUE(income.startsWith(QString(50, QChar(u'长')))) << income.toStdString();
     ASSERT_EQ(exportWith(), 0);
-    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("fresh")));
-    {
-        testenv::TemplateBook fresh(folder.file(QStringLiteral("fresh")));
-        ASSERT_TRUE(fresh.ok()) << fresh.error().toStdString();
-        RebuildDicTables();
-        InitAcctObjBalance();
-        TImport importer;
-        importer.SelectAllKinds();
-        ASSERT_TRUE(importer.ClearForUpgrade());
-        EXPECT_EQ(importer.ImportFromFile(outFile, nullptr), 0) << fresh.logText().toStdString();
-        jet::Connection &c = *fresh.connection().GetConnection();
+    intoFreshBook("fresh", [&](testenv::TemplateBook &Fresh) {
+        jet::Connection &c = *Fresh.connection().GetConnection();
         EXPECT_EQ(testenv::rowsText(c, QStringLiteral("select Content from TBDiary")), note + QLatin1Char('\n'));
         EXPECT_EQ(testenv::rowsText(c, stored), income);
-    }
-    CurrentConnection = &conn;
-    RebuildDicTables();
-    InitAcctObjBalance();
+    });
 }
 
 TEST_F(ImportTest, AutomaticPlansStayAutomatic)
 {
-    for (const bool automatic : {true, false}) {
-        TPlanTrans plan;
-        plan.Clear();
-        auto *planned = dynamic_cast<TIncExp *>(plan.NewTransaction(2));
-        ASSERT_NE(planned, nullptr);
-        planned->SetCategory(Meals);
-        planned->SetSum(Currency::fromUnits(-50));
-        planned->SetAcctID(Bank);
-        plan.Describe = automatic ? QStringLiteral("自动聚餐") : QStringLiteral("手动聚餐");
-        plan.BeginDate = day(2024, 2, 1);
-        plan.SetCyc(TSchedule::CycWeek);
-        plan.Frequency = 1;
-        plan.RepeatTimes = 10;
-        plan.AutoExecute = automatic;
-        ASSERT_TRUE(plan.Save());
-    }
+    addMealPlan(QStringLiteral("自动聚餐"), true);
+    addMealPlan(QStringLiteral("手动聚餐"), false);
     ASSERT_EQ(exportWith(), 0);
-    native(QStringLiteral("DELETE FROM TBPlanTransaction"));
-    native(QStringLiteral("DELETE FROM TBSchedule"));
-    TImport importer;
-    importer.SelectAllKinds();
-    ASSERT_EQ(importer.ImportFromFile(outFile, nullptr), 0);
-    EXPECT_EQ(testenv::rowsText(*conn.GetConnection(),
-                                QStringLiteral("select Describe, AutoExecute <> 0 from TBSchedule where Type = 3 order by 1")),
-              QStringLiteral("手动聚餐|0\n自动聚餐|1\n"));
+    intoFreshBook("fresh", [](testenv::TemplateBook &Fresh) {
+        EXPECT_EQ(testenv::rowsText(*Fresh.connection().GetConnection(),
+                                    QStringLiteral("select Describe, AutoExecute <> 0 from TBSchedule where Type = 3 order by 1")),
+                  QStringLiteral("手动聚餐|0\n自动聚餐|1\n"));
+    });
 }
 
 TEST_F(ImportTest, StoppingTheImportLeavesTheBookAsItWas)
