@@ -1,13 +1,14 @@
-// The export of every data kind of the 100,000-transaction benchmark book to an exchange document
-// file, against its floor measured in the same run: one bare SQLite walk of every row and column of
-// TBTransaction and TBStatement (floor and export one after the other in every iteration; the ratio
-// is that of the medians; goal: under 3).
+// The export of every data kind of the benchmark book to an exchange document file, against its
+// floor measured in the same run: one bare SQLite walk of every row and column of TBTransaction and
+// TBStatement (floor and export one after the other in every iteration; the ratio is that of the
+// medians; goal: under 3). The import of that export into a new book, against the bare insert of the
+// same rows (goal: under 3; the processor times are printed beside, a steadier figure on a busy
+// machine).
 //
-// The export runs on the books of 100,000 and of 1,000,000 transactions (the larger one is made once
-// into the build tree; making it takes some minutes) and prints the two side by side;
-// LARKSPEND_BENCH_TRANSACTIONS sets one size instead, e.g. 5000 for a quick run (for the import
-// too). LARKSPEND_BENCH_KEEP_EXPORT names a folder where each size's
-// last export is copied, as export-N.xml, to compare the files of two builds.
+// Both run on the books of 100,000 and of 1,000,000 transactions (the larger one is made once into
+// the build tree; making it takes some minutes); LARKSPEND_BENCH_TRANSACTIONS sets one size instead,
+// e.g. 5000 for a quick run. LARKSPEND_BENCH_KEEP_EXPORT names a folder where each size's last export
+// is copied, as export-N.xml, to compare the files of two builds.
 #include "BusinessUT.h"
 #include "DicTable.h"
 #include "AcctObjBalance.h"

@@ -329,8 +329,8 @@ int TImport::ImportDevice(QIODevice &Device, QObject *ProgressWnd)
     const int level = db->TransLevel();
     int result = -1;
     m_importTime = jetdate::now();
-    // Each save inside the import's unit is a savepoint of its own: what it changes is journalled
-    // until the save is done, in memory rather than through a file for every page.
+    // A save that keeps a savepoint of its own inside the import's unit journals what it changes until
+    // it is done: in memory rather than through a file for every page.
     struct TMemoryJournal
     {
         jet::Connection *connection = nullptr;
