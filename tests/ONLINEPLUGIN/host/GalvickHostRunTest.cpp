@@ -9,6 +9,8 @@
 #include "JetDate.h"
 #include "PluginList.h"
 
+#include "AcctKinds.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -267,18 +269,27 @@ TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
 
 TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
 {
+    // The card's statement goes to a dollar credit-card account of the book, linked to the card (a card
+    // result is refused onto an account of another kind).
     const QString key = QStringLiteral("招行4392250000001234-信用卡(美元)");
-    native(QStringLiteral("INSERT INTO TBAcctDetail (AcctID, GroupID, InstitutionID, AcctNo, CardNo, ClientNo, Rate, Contact, Tele, "
-                          "BankID, IsOnline, Password, Note) VALUES (8, 0, 0, '%1', '', '4392250000001234', 0, '', '', 2, 1, '', '')")
-               .arg(key));
+    TCreditCardAcct card;
+    card.Clear();
+    card.Name = QStringLiteral("美元信用卡");
+    card.CurrType = 2;
+    card.Detail->SetAcctNo(key);
+    card.Detail->SetClientNo(QStringLiteral("4392250000001234"));
+    card.Detail->SetIsOnline(true);
+    card.Detail->BankID = 2;
+    ASSERT_TRUE(card.Save());
+    const int acct = card.ID;
     cmbsite::serveCreditSite(bank->pages);
     TPluginList list;
     GalvickWindows windows;
     windows.Month = QStringLiteral("2006-03");
-    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, QStringLiteral("美元现金"), TPluginList::OptUpdateAccount));
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, card.Name, TPluginList::OptUpdateAccount));
     EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm"), QStringLiteral("FrmOnline")}));
     EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
     // The dollar statement of the picked month was asked for.
     bool asked = false;
     for (const testenv::TlsRequest &r : bank->requests())
@@ -287,10 +298,14 @@ TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAcco
     EXPECT_TRUE(asked);
     // Its rows: a purchase, the repayment on its posting day, a purchase posted more than 30 days late on its posting day.
     EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
-                                  "where AcctNo1 = 8 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")),
+                                  "where AcctNo1 = %1 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
+                       .arg(acct)),
               QStringLiteral("2|%1|-300|消费\n1|%2|1000|还款\n2|%3|-900|消费\n").arg(day(2006, 2, 10), day(2006, 2, 20), day(2006, 2, 25)));
-    EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = 8")), QStringLiteral("-25\n"));
-    EXPECT_EQ(rows(QStringLiteral("select round(sum(Sum1), 2) from TBTransaction where AcctNo1 = 8")), QStringLiteral("-25.0\n"));
+    EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct)), QStringLiteral("-25\n"));
+    EXPECT_EQ(rows(QStringLiteral("select round(sum(Sum1), 2) from TBTransaction where AcctNo1 = %1").arg(acct)),
+              QStringLiteral("-25.0\n"));
+    // The dollar cash account stays as it was.
+    EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1 = 8 or AcctNo2 = 8")), 0);
 }
 
 } // namespace
