@@ -4,16 +4,11 @@
 
 #include "Gbk.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <climits>
-#include <filesystem>
 
 namespace reports {
 
@@ -238,55 +233,9 @@ bool ExportReportFile(TReportDoc &Doc, const QString &FileName)
     return file.commit();
 }
 
-bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Printer)> &Paint)
-{
-    if (FileName.isEmpty())
-        return false;
-    const QFileInfo target(FileName);
-    // Made with mode 0600 beside the target; the printer writes into it and keeps its mode.
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".pdfXXXXXX")));
-    if (!temp.open())
-        return false;
-    temp.close();
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(temp.fileName());
-        if (!Paint(printer))
-            return false;
-    }
-    if (QFileInfo(temp.fileName()).size() == 0)
-        return false;
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
-                            QFile::encodeName(target.absoluteFilePath()).toStdString(), error);
-    if (error)
-        return false;
-    temp.setAutoRemove(false); // renamed: nothing left to remove
-    return QFile::setPermissions(target.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 bool ExportReportPdf(TReportDoc &Doc, const QString &FileName)
 {
     return WritePdfFile(FileName, [&Doc](QPrinter &Printer) { return Doc.Print(&Printer); });
-}
-
-QString ReportFilesFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
-        return documents;
-    return QDir::homePath();
-}
-
-QString ExportFileName(const QString &Title, const QDate &Today, const QString &Suffix)
-{
-    QString name = Title;
-    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
-    for (QChar &c : name)
-        if (forbidden.contains(c) || c.unicode() < 32)
-            c = QLatin1Char('_');
-    return name + QLatin1Char('_') + Today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('.') + Suffix;
 }
 
 } // namespace reports

@@ -4,6 +4,8 @@
 // as GBK), then one table row per printed line of the document with a cell per visible memo, left
 // to right, each with its colour, size and style tags, and ends with the closing tags. Texts are
 // escaped for HTML; a character GBK cannot hold is written as "&#N;".
+#include "PdfPrint.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -35,16 +37,7 @@ QByteArray ReportHtmlTable(TReportDoc &Doc);
 // (an older file of that name then stays as it was). The file is the user's alone (mode 0600): a
 // report holds the household's accounts and amounts.
 bool ExportReportFile(TReportDoc &Doc, const QString &FileName);
-// A PDF file painted by Paint on a high-resolution PDF printer, written the same way (a temporary
-// file of mode 0600 renamed over the target); false when Paint fails or the file cannot be written.
-bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Printer)> &Paint);
-// The document's pages as they print, into a PDF file through WritePdfFile.
+// The document's pages as they print, into a PDF file through WritePdfFile (PdfPrint.h).
 bool ExportReportPdf(TReportDoc &Doc, const QString &FileName);
-// The folder the save dialogs of the reports start in: the user's documents folder, or the home
-// folder when there is none.
-QString ReportFilesFolder();
-// The proposed name: Title, "_", the date as yyyy-mm-dd, "." and Suffix ("xls" unless given);
-// characters a file name cannot hold become "_".
-QString ExportFileName(const QString &Title, const QDate &Today, const QString &Suffix = QStringLiteral("xls"));
 
 } // namespace reports

@@ -847,28 +847,8 @@ void TReportFormFm::Print()
         return;
     }
     // No printer at all: a PDF file of what the page would print.
-    TFileChoice choice;
-    choice.Save = true;
-    choice.Title = QStringLiteral("打印到PDF文件");
-    choice.Filter = QStringLiteral("PDF文件(*.pdf)");
-    choice.DefaultSuffix = QStringLiteral("pdf");
-    choice.Folder = QDir(ReportFilesFolder()).filePath(ExportFileName(GetTitle(), jetdate::toDate(ReportToday()),
-                                                                       QStringLiteral("pdf")));
-    QString chosen = ChooseFile(choice);
-    if (chosen.isEmpty())
-        return;
-    if (QFileInfo(chosen).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
-        chosen += QStringLiteral(".pdf");
-    bool written = false;
-    {
-        WaitCursor wait;
-        written = PrintToPdfFile(chosen);
-    }
-    if (written)
-        ShowMsgBox(QStringLiteral("没有安装打印机，已打印到PDF文件：") + QDir::toNativeSeparators(chosen), QString(),
-                   MB_ICONINFORMATION);
-    else
-        ShowMsgBox(QStringLiteral("PDF文件没有写入：") + QDir::toNativeSeparators(chosen));
+    PrintToChosenPdf(GetTitle(), jetdate::toDate(ReportToday()),
+                     [this](const QString &FileName) { return PrintToPdfFile(FileName); });
 }
 
 bool TReportFormFm::PrintToPdfFile(const QString &FileName)
@@ -989,7 +969,7 @@ void TReportFormFm::sbtnExportToExcelClick()
     choice.Filter = QStringLiteral("Excel文件(*.xls);;PDF文件(*.pdf)");
     choice.DefaultSuffix = QStringLiteral("xls");
     // The proposed name in the user's documents folder.
-    choice.Folder = QDir(ReportFilesFolder()).filePath(ExportFileName(GetTitle(), jetdate::toDate(ReportToday())));
+    choice.Folder = QDir(UserFilesFolder()).filePath(ExportFileName(GetTitle(), jetdate::toDate(ReportToday())));
     const QString chosen = ChooseFile(choice);
     if (chosen.isEmpty())
         return;

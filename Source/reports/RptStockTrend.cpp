@@ -4,6 +4,7 @@
 #include "HoldingsKit.h"
 #include "PeriodPresets.h"
 #include "PeriodStrip.h"
+#include "PrintGR.h"
 #include "ReportForm.h"
 
 #include "LsChart.h"
@@ -526,16 +527,22 @@ void TRptStockTrendFM::DownBtnClick()
 
 void TRptStockTrendFM::PrintPage()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    // The program's printer (a PDF file's while the page prints into one), turned for the chart only.
+    QPrinter *printer = Printer();
+    const QPageLayout::Orientation before = printer->pageLayout().orientation();
+    printer->setPageOrientation(QPageLayout::Landscape);
     const QString title = Chart1->Title();
     Chart1->SetTitle(Panel2->text());
     QPainter painter;
-    if (painter.begin(&printer)) {
+    const bool printed = painter.begin(printer);
+    if (printed) {
         Chart1->render(&painter);
         painter.end();
     }
     Chart1->SetTitle(title);
+    printer->setPageOrientation(before);
+    if (!printed)
+        PrinterFailed();
 }
 
 } // namespace reports

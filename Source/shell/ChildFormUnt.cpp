@@ -7,6 +7,7 @@
 #include "LsBmpButton.h"
 #include "LsImage.h"
 #include "PageHost.h"
+#include "PdfPrint.h"
 #include "PendingMessages.h"
 #include "tvUtils.h"
 
@@ -14,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabBar>
@@ -96,11 +98,15 @@ void TChildForm::RefreshData() { DataStamp = DataChangeCount; }
 
 void TChildForm::Print()
 {
-    if (InstalledPrinters().isEmpty()) {
-        ShowErrorBox(QStringLiteral("打印机没有正确安装，系统将无法打印！"), QStringLiteral("E_00401"));
+    if (PrinterIntoFile() || !InstalledPrinters().isEmpty()) {
+        PrintPage();
         return;
     }
-    PrintPage();
+    // No printer at all: what the page prints goes into a PDF file (nothing painted: nothing written).
+    PrintIntoChosenPdf(GetTitle(), QDate::currentDate(), [this] {
+        PrintPage();
+        return true;
+    });
 }
 
 void TChildForm::ShowHelp() { ShowHelpTopic(ClassName()); }

@@ -42,8 +42,9 @@ public:
     virtual void SetPage(int Value) { Q_UNUSED(Value); } // -1: leave the tab alone
     // Base: DataStamp := DataChangeCount. Pages reload and then call the base.
     virtual void RefreshData();
-    // Checks that a printer is installed, then PrintPage. Without one: error box E_00401 and nothing
-    // printed.
+    // PrintPage on the program's printer. On a machine without any printer queue what the page prints
+    // goes into a PDF file the user names (a save dialog in the documents folder), and the page says
+    // where it went.
     virtual void Print();
     // Every page gives its title (side bar, caption, history menus).
     virtual QString GetTitle() = 0;
@@ -89,7 +90,8 @@ protected:
     // The page's own messages; true when handled (the result is set on Message). The base handles
     // UM_DATACHANGED.
     virtual bool HandleMessage(win::WindowMessageEvent &Message);
-    // The printing itself, once a printer is known to be there. Base: nothing.
+    // The printing itself on the program's printer (Printer(), PrintGR.h), which may be a PDF file's
+    // for the time of the call: a page prints before it returns. Base: nothing.
     virtual void PrintPage() {}
     // Runs once, before the page is first shown: the steps of creation that need the page's own
     // controls (close button, help buttons, combo boxes). Pages that override it call the base.

@@ -3,6 +3,7 @@
 #include "HTMLNavigate.h"
 #include "MainCtrl.h"
 #include "PageTable.h"
+#include "PdfPrint.h"
 #include "PlanAdvice.h"
 
 #include "ErrProcess.h"
@@ -439,7 +440,9 @@ void TNavigateFm::documentComplete(bool Ok)
 
 void TNavigateFm::PrintPage()
 {
-    if (m_web->HasDocument())
+    if (PrinterIntoFile())
+        PrintWebIntoFile(m_web);
+    else if (m_web->HasDocument())
         m_web->Print();
 }
 

@@ -156,5 +156,35 @@ TEST_F(CashPrintTest, ANarrowFigureColumnWidensInsteadOfCuttingItsFigures)
         EXPECT_TRUE(text.contains(QLatin1String(figure))) << figure << "\n" << text.toStdString();
 }
 
+// Without any printer queue the register's 打印 writes the same table into a PDF file the user
+// names; the register's current row stays where it was.
+TEST_F(CashPrintTest, WithoutAnyPrinterTheRegisterPrintsIntoAPdfFile)
+{
+    fill();
+    openCash();
+    SetPrinterListSource([] { return QStringList(); });
+    const QString target = scratch.file(QStringLiteral("现金账户"));
+    TFileChoice asked;
+    SetFileChooser([&](const TFileChoice &Choice) {
+        asked = Choice;
+        return target;
+    });
+    cash->Print();
+    SetFileChooser({});
+    EXPECT_TRUE(asked.Save);
+    EXPECT_TRUE(asked.Folder.endsWith(QStringLiteral(".pdf"))) << asked.Folder.toStdString();
+    const QString written = target + QStringLiteral(".pdf");
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), written, QStringLiteral("-")});
+    run.waitForFinished(30000);
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    for (const char *figure : {"12,345,678.90", "12,345,553.40", "25.50"})
+        EXPECT_TRUE(text.contains(QLatin1String(figure))) << figure << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("余\\s*额"))));
+    EXPECT_FALSE(QFile::exists(pdf)) << "the program's printer wrote nothing";
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, QStringLiteral("没有安装打印机，已打印到PDF文件：") + written);
+}
+
 } // namespace
 } // namespace cash_register_files_test

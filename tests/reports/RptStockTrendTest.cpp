@@ -8,12 +8,17 @@
 #include "LsChart.h"
 #include "tvDatetimePicker.h"
 
+#include "FileChooser.h"
+#include "PrintGR.h"
+
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHash>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPrinter>
 
 #include <tuple>
 
@@ -225,6 +230,35 @@ TEST_F(StockTrend, NoStockAccountOrNoPriceLeavesTheChartEmpty)
     openPage(QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"))->Rebuild();
     EXPECT_TRUE(page->Dates.isEmpty());
     EXPECT_EQ(page->Chart1->PointCount(), 0);
+}
+
+TEST_F(StockTrend, PrintsTheChartOnThePrinterOrWithoutOneIntoAPdfFile)
+{
+    book();
+    TRptStockTrendFM *p = openPage();
+    p->Rebuild();
+    ASSERT_FALSE(p->Dates.isEmpty());
+    const QPageLayout::Orientation before = Printer()->pageLayout().orientation();
+    p->Print();
+    EXPECT_EQ(pdfPages(pdf), 1) << "on the program's printer";
+    EXPECT_EQ(Printer()->pageLayout().orientation(), before) << "landscape for the chart only";
+    EXPECT_TRUE(boxes.empty());
+
+    printers.clear();
+    const QString target = folder.path() + QStringLiteral("/走势.pdf");
+    SetFileChooser([&](const TFileChoice &) { return target; });
+    p->Print();
+    EXPECT_EQ(pdfPages(target), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("没有安装打印机，已打印到PDF文件：") + target);
+
+    // A printer that fails says so.
+    printers << QStringLiteral("Office");
+    Printer()->setOutputFileName(folder.path() + QStringLiteral("/no/such/folder/print.pdf"));
+    p->Print();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].text.contains(QStringLiteral("00401"))) << boxes[1].text.toStdString();
+    Printer()->setOutputFileName(pdf);
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 #include "ShellFixture.h"
 
 #include "BusinessUT.h"
+#include "FileChooser.h"
+#include "PrintGR.h"
 #include "Category.h"
 #include "LsBmpButton.h"
 
 #include <QAbstractButton>
+#include <QDate>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -112,19 +118,59 @@ TEST_F(ChildForm, APostedDataChangeReloadsThePageUpToTheCounter)
     EXPECT_EQ(page.DataStamp, DataChangeCount);
 }
 
-TEST_F(ChildForm, PrintingWithoutAPrinterShowsTheErrorAndPrintsNothing)
+TEST_F(ChildForm, PrintingWithoutAnyPrinterWritesAPdfFileTheUserNames)
 {
     TTestPage page;
+    page.paintText = QStringLiteral("打印的页面");
+    const QString programsOutput = Printer()->outputFileName();
     printers.clear();
-    page.Print();
-    EXPECT_EQ(page.printed, 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("错误编号：00401\r\r打印机没有正确安装，系统将无法打印！"));
-
-    printers << QStringLiteral("Office");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("页面"));
+    TFileChoice asked;
+    SetFileChooser([&](const TFileChoice &Choice) {
+        asked = Choice;
+        return target;
+    });
     page.Print();
     EXPECT_EQ(page.printed, 1);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(asked.Title, QStringLiteral("打印到PDF文件"));
+    EXPECT_TRUE(asked.Folder.endsWith(QStringLiteral("/测试页_%1.pdf").arg(QDate::currentDate().toString(Qt::ISODate))));
+    const QString written = target + QStringLiteral(".pdf"); // the suffix is added
+    ASSERT_TRUE(QFile::exists(written));
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("没有安装打印机，已打印到PDF文件：") + written);
+    EXPECT_EQ(Printer()->outputFileName(), programsOutput) << "the program's printer is itself again";
+
+    // A page that paints nothing writes no file and says so.
+    const QString empty = dir.filePath(QStringLiteral("空.pdf"));
+    SetFileChooser([&](const TFileChoice &) { return empty; });
+    page.paintText.clear();
+    page.Print();
+    EXPECT_EQ(page.printed, 2);
+    EXPECT_FALSE(QFile::exists(empty));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, QStringLiteral("PDF文件没有写入：") + empty);
+
+    // Cancelled: nothing printed, nothing said.
+    SetFileChooser([](const TFileChoice &) { return QString(); });
+    page.Print();
+    EXPECT_EQ(page.printed, 2);
+    EXPECT_EQ(boxes.size(), 2u);
+    SetFileChooser({});
+
+    // With a printer the page prints on it, no file asked.
+    printers << QStringLiteral("Office");
+    SetFileChooser([](const TFileChoice &) -> QString {
+        ADD_FAILURE() << "no file is asked with a printer";
+        return {};
+    });
+    page.Print();
+    SetFileChooser({});
+    EXPECT_EQ(page.printed, 3);
+    EXPECT_EQ(boxes.size(), 2u);
 }
 
 TEST_F(ChildForm, HelpGoesByTheClassNameAndHowToButtonsWithoutAHandlerGetIt)

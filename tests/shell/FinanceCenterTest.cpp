@@ -21,6 +21,7 @@
 #include "LsBmpButton.h"
 #include "PageTable.h"
 #include "DBAccess.h"
+#include "FileChooser.h"
 #include "Gbk.h"
 #include "IniUnt.h"
 #include "JetDate.h"
@@ -671,22 +672,28 @@ TEST_F(FinanceCenterTest, TheWheelMovesThePageByEightPixels)
     }
 }
 
-TEST_F(FinanceCenterTest, WithoutAPrinterNothingPrints)
+TEST_F(FinanceCenterTest, WithoutAnyPrinterTheTreesGoIntoAPdfFile)
 {
+    fixtureAccounts();
     SetPrinterListSource([] { return QStringList(); });
     TFinanceCenterFm *c = makeCenter();
+    c->TabAcct->setCurrentIndex(0);
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("none.pdf"));
-    Printer()->setOutputFormat(QPrinter::PdfFormat);
-    Printer()->setOutputFileName(pdf);
+    const QString target = dir.filePath(QStringLiteral("资产.pdf"));
+    SetFileChooser([&](const TFileChoice &) { return target; });
     c->Print();
     pump();
-    EXPECT_FALSE(QFile::exists(pdf));
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_TRUE(boxes.back().text.contains(QStringLiteral("E_00401")) || boxes.back().caption.contains(QStringLiteral("E_00401"))
-                || boxes.back().text.contains(QStringLiteral("打印机")));
-    Printer()->setOutputFileName(QString());
+    SetFileChooser({});
     SetPrinterListSource({});
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), target, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(20000));
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("资产统计"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("银行存款")));
+    EXPECT_TRUE(text.contains(QStringLiteral("其它欠款")));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, QStringLiteral("没有安装打印机，已打印到PDF文件：") + target);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -1217,5 +1224,28 @@ TEST_F(FinanceCenterTest, TheListPrintsAsTheBrowserShowsIt)
     EXPECT_EQ(boxes.size(), before);
     Printer()->setOutputFileName(QString());
     SetPrinterListSource({});
+}
+
+TEST_F(FinanceCenterTest, WithoutAnyPrinterTheListGoesIntoAPdfFile)
+{
+    installListTemplate();
+    fixtureAccounts();
+    TFinanceCenterFm *c = makeCenter();
+    ASSERT_EQ(c->TabAcct->currentIndex(), 1);
+    ASSERT_TRUE(waitForList(c));
+    SetPrinterListSource([] { return QStringList(); });
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("list.pdf"));
+    SetFileChooser([&](const TFileChoice &) { return target; });
+    const size_t before = boxes.size();
+    c->Print(); // returns once the file is written
+    SetFileChooser({});
+    SetPrinterListSource({});
+    QProcess run;
+    run.start(QStringLiteral("pdfinfo"), {target});
+    ASSERT_TRUE(run.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(run.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+[1-9]"))));
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_EQ(boxes.back().text, QStringLiteral("没有安装打印机，已打印到PDF文件：") + target);
 }
 } // namespace finance_center_test

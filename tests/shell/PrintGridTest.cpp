@@ -2,7 +2,12 @@
 #include "LsBrowseGrid.h"
 #include "ShellFixture.h"
 
+#include "FileChooser.h"
+
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
+#include <QPageRanges>
 #include <QMap>
 #include <QHeaderView>
 #include <QPrinter>
@@ -227,25 +232,121 @@ TEST_F(GridPrint, ACellTooLongForItsColumnIsCutOnAWholeCharacter)
     }
 }
 
-TEST_F(GridPrint, NoPrinterOrNoConfirmationPrintsNothing)
+TEST_F(GridPrint, WithoutAnyPrinterTheTableGoesIntoAPdfFileTheUserNames)
 {
     printers.clear();
-    PrintGrid(grid, QStringLiteral("收支类别"));
+    const QString target = dir.filePath(QStringLiteral("类别.pdf"));
+    TFileChoice asked;
+    SetFileChooser([&](const TFileChoice &Choice) {
+        asked = Choice;
+        return target;
+    });
+    PrintGrid(grid, QStringLiteral("收支类别"), {QStringLiteral("2026年12月13日")});
+    EXPECT_EQ(dialogs, 0) << "the file is the choice: no print dialog";
+    EXPECT_TRUE(asked.Save);
+    EXPECT_EQ(asked.Title, QStringLiteral("打印到PDF文件"));
+    EXPECT_EQ(asked.Filter, QStringLiteral("PDF文件(*.pdf)"));
+    EXPECT_TRUE(asked.Folder.endsWith(QStringLiteral("/收支类别_%1.pdf").arg(QDate::currentDate().toString(Qt::ISODate))))
+        << asked.Folder.toStdString();
+    const int perPage = rowsPerPage() - 1;
+    EXPECT_EQ(pdfPages(target), (Rows + perPage - 1) / perPage);
+    EXPECT_TRUE(pdfText(target, 1).contains(QStringLiteral("类别001")));
+    EXPECT_EQ(QFileInfo(target).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("错误编号：00401\r\r打印机没有正确安装，系统将无法打印！"));
-    EXPECT_EQ(dialogs, 0);
-    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("没有安装打印机，已打印到PDF文件：") + target);
+    EXPECT_FALSE(QFile::exists(pdf)) << "the program's printer is left alone";
+    EXPECT_EQ(Printer()->outputFileName(), pdf);
 
+    // The loan schedule's text lines the same way.
+    const QString schedule = dir.filePath(QStringLiteral("还款.pdf"));
+    SetFileChooser([&](const TFileChoice &) { return schedule; });
     QTableWidget table(3, 2);
-    PrintStringGrid(QStringLiteral("还款计划"), {}, {}, {10, 10}, &table);
-    EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_FALSE(QFile::exists(pdf));
+    for (int r = 0; r < 3; ++r)
+        table.setItem(r, 1, new QTableWidgetItem(QStringLiteral("%1.00").arg(r + 700)));
+    PrintStringGrid(QStringLiteral("还款计划"), {QStringLiteral("期数"), QStringLiteral("本金")}, {}, {10, 10}, &table);
+    EXPECT_TRUE(pdfText(schedule).contains(QStringLiteral("702.00")));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, QStringLiteral("没有安装打印机，已打印到PDF文件：") + schedule);
 
-    printers = {QStringLiteral("Office")};
-    confirm = false;
+    // Cancelling the save dialog prints and says nothing.
+    SetFileChooser([](const TFileChoice &) { return QString(); });
+    PrintGrid(grid, QStringLiteral("收支类别"));
+    SetFileChooser({});
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(q->GetADOQuery()->ControlsDisabled());
+}
+
+TEST_F(GridPrint, APrinterThatFailsSaysSoAndACancelledDialogPrintsNothing)
+{
+    // Installed, but its output cannot be opened.
+    Printer()->setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/grid.pdf")));
     PrintGrid(grid, QStringLiteral("收支类别"));
     EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("错误编号：00401\r\r打印机没有正确安装，系统将无法打印！"));
+    QTableWidget table(3, 2);
+    PrintStringGrid(QStringLiteral("还款计划"), {}, {}, {10, 10}, &table);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(boxes.size(), 2u);
+
+    Printer()->setOutputFileName(pdf);
+    confirm = false;
+    PrintGrid(grid, QStringLiteral("收支类别"));
+    EXPECT_EQ(dialogs, 3);
     EXPECT_FALSE(QFile::exists(pdf)) << "the dialog was cancelled";
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(GridPrint, OnlyThePagesChosenInThePrintDialogPrint)
+{
+    const int perPage = rowsPerPage() - 1;
+    const int pages = (Rows + perPage - 1) / perPage;
+    ASSERT_GE(pages, 3);
+    int offeredTo = 0;
+    QPageRanges chosen;
+    chosen.addRange(2, 3);
+    SetPrintDialogHook([&](QPrinter *p) {
+        ++dialogs;
+        offeredTo = p->toPage();
+        p->setPrintRange(QPrinter::PageRange);
+        p->setPageRanges(chosen);
+        return true;
+    });
+    PrintGrid(grid, QStringLiteral("收支类别"));
+    EXPECT_EQ(offeredTo, pages) << "the dialog offers the table's pages";
+    ASSERT_EQ(pdfPages(pdf), 2);
+    EXPECT_TRUE(pdfText(pdf, 1).contains(QStringLiteral("第2页")));
+    EXPECT_TRUE(pdfText(pdf, 1).contains(QStringLiteral("类别%1").arg(perPage + 1, 3, 10, QLatin1Char('0'))));
+    EXPECT_FALSE(pdfText(pdf, 1).contains(QStringLiteral("类别001")));
+    EXPECT_TRUE(pdfText(pdf, 2).contains(QStringLiteral("第3页")));
+
+    // A range past the last page prints nothing and says so; the next print starts from all pages.
+    QFile::remove(pdf);
+    chosen = QPageRanges();
+    chosen.addPage(pages + 5);
+    PrintGrid(grid, QStringLiteral("收支类别"));
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("所选页码超出打印的页数（共%1页），没有打印。").arg(pages));
+    SetPrintDialogHook([&](QPrinter *) { return true; });
+    PrintGrid(grid, QStringLiteral("收支类别"));
+    EXPECT_EQ(pdfPages(pdf), pages);
+
+    // The loan schedule's pages likewise.
+    QTableWidget table(200, 2);
+    for (int r = 0; r < 200; ++r)
+        table.setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+    chosen = QPageRanges();
+    chosen.addPage(2);
+    SetPrintDialogHook([&](QPrinter *p) {
+        p->setPrintRange(QPrinter::PageRange);
+        p->setPageRanges(chosen);
+        return true;
+    });
+    PrintStringGrid(QStringLiteral("还款计划"), {QStringLiteral("期数")}, {}, {10, 10}, &table);
+    ASSERT_EQ(pdfPages(pdf), 1);
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("第2页 共")));
 }
 
 TEST_F(GridPrint, TreesPrintEveryNodeAndTheSecondTreeFollows)

@@ -19,6 +19,7 @@ public:
     int closeAnswer = 0;
     int refreshes = 0;
     int printed = 0;
+    QString paintText; // printed on the program's printer when not empty
     int dataChangedMessages = 0;
     TSkinFrame &frame() { return Frame; }
 
@@ -33,7 +34,7 @@ protected:
             ++dataChangedMessages;
         return TChildForm::HandleMessage(Message);
     }
-    void PrintPage() override { ++printed; }
+    void PrintPage() override;
 };
 
 } // namespace shelltest

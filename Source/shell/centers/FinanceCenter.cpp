@@ -12,6 +12,7 @@
 #include "LsChart.h"
 #include "MainCtrl.h"
 #include "PageTable.h"
+#include "PdfPrint.h"
 #include "PrintGR.h"
 
 #include "DBAccess.h"
@@ -800,7 +801,14 @@ void TFinanceCenterFm::ArrangePanels()
     ScrollContent->resize(ScrollBox->viewport()->width(), bottom + 16);
 }
 
-void TFinanceCenterFm::PrintPage() { win::PostMessageToWindow(this, UM_PRINTHOME); }
+void TFinanceCenterFm::PrintPage()
+{
+    // Into a PDF file the trees print at once: the file is written when this returns.
+    if (PrinterIntoFile())
+        PrintHome();
+    else
+        win::PostMessageToWindow(this, UM_PRINTHOME);
+}
 
 bool TFinanceCenterFm::HandleMessage(win::WindowMessageEvent &Message)
 {

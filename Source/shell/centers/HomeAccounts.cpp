@@ -8,6 +8,7 @@
 
 #include "HTMLNavigate.h"
 #include "PageHost.h"
+#include "PdfPrint.h"
 #include "PrintGR.h"
 #include "WebBrowserEx.h"
 #include "LinkRoute.h"
@@ -457,6 +458,10 @@ bool TFinanceCenterFm::HomeListLinkClicked(const QUrl &PageUrl, const QUrl &Targ
 
 void TFinanceCenterFm::PrintHomeList()
 {
+    if (PrinterIntoFile()) {
+        PrintWebIntoFile(Web);
+        return;
+    }
     if (!Web || !Web->HasDocument() || InstalledPrinters().isEmpty())
         return;
     // The engine prints asynchronously into the program's printer, which outlives the page; a failed

@@ -2,6 +2,7 @@
 
 #include "LsBrowseGrid.h"
 #include "PageHost.h"
+#include "PdfPrint.h"
 #include "tvUtils.h"
 
 #include "Gbk.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -28,16 +30,30 @@ PrintDialogHook &dialogHook()
     return hook;
 }
 
-bool confirmPrint()
+// Runs Print on the program's printer: as it is when a printer is installed or a file is printed into
+// already; on a machine without any printer queue into a PDF file the user names (Title proposes its
+// name). Print tells whether it printed.
+void printOrPdf(const QString &Title, const std::function<bool()> &Print)
 {
-    QPrinter *printer = Printer();
-    printer->setCopyCount(1);
-    printer->setCollateCopies(true);
-    if (dialogHook())
-        return dialogHook()(printer);
-    QPrintDialog dialog(printer);
-    return dialog.exec() == QDialog::Accepted;
+    if (PrinterIntoFile() || !InstalledPrinters().isEmpty())
+        Print();
+    else
+        PrintIntoChosenPdf(Title, QDate::currentDate(), Print);
 }
+
+// The pages of 1..Count the print dialog chose: all of them, or those of its page range.
+QList<int> chosenPages(int Count)
+{
+    QList<int> pages;
+    const QPrinter *printer = Printer();
+    const QPageRanges ranges = printer->printRange() == QPrinter::PageRange ? printer->pageRanges() : QPageRanges();
+    for (int page = 1; page <= Count; ++page)
+        if (ranges.isEmpty() || ranges.contains(page))
+            pages << page;
+    return pages;
+}
+
+void noChosenPage(int Count) { ShowMsgBox(QStringLiteral("所选页码超出打印的页数（共%1页），没有打印。").arg(Count)); }
 
 // A figure (an amount, a quantity, a date) is never cut: its column widens, or the text gets a
 // smaller font, until it fits.
@@ -105,16 +121,17 @@ class GridPrinter
 public:
     GridPrinter(QAbstractItemView *Grid, QTreeView *SecondTree) : m_grid(Grid), m_second(SecondTree) {}
 
-    void Print(const QString &Title, const QStringList &HeadLines, const QStringList &FootLines)
+    // Reads the rows and columns to print; false when there is nothing to print. A data set's bound
+    // views stay disabled until the printer is freed.
+    bool Prepare()
     {
         auto *browse = qobject_cast<shell::TLsBrowseGrid *>(m_grid);
         m_dataSetWalk = browse && !browse->LoadAllRecords;
-        std::unique_ptr<ControlsGuard> guard;
         if (m_dataSetWalk) {
             jet::DataSet *set = browse->DataSet();
             if (!set || !set->Active())
-                return; // nothing to print
-            guard = std::make_unique<ControlsGuard>(set);
+                return false;
+            m_guard = std::make_unique<ControlsGuard>(set);
             // The rows are read where they are: the current record never moves.
             set->FetchAll();
             browse->GridModel()->SyncRows();
@@ -126,23 +143,37 @@ public:
             if (m_second)
                 addTreeRows(m_second->model(), {}, m_rows);
             if (own == 0 && m_second && m_rows.isEmpty())
-                return;
+                return false;
         }
         collectColumns(browse);
+        return true;
+    }
 
+    // The number of pages on Device's paper.
+    int PageCount(const QPaintDevice *Device)
+    {
+        layOut(Device);
+        return pageCount();
+    }
+
+    // Prints the pages listed in Pages (all when empty) on the program's printer; false when the
+    // printer cannot be printed on.
+    bool Print(const QString &Title, const QStringList &HeadLines, const QStringList &FootLines,
+               const QList<int> &Pages = {})
+    {
         QPrinter *printer = Printer();
         printer->setDocName(Title);
         QPainter painter;
         if (!painter.begin(printer))
-            return;
+            return false;
         try {
-            layOut(painter);
-            printPages(painter, Title, HeadLines, FootLines);
+            layOut(printer);
+            printPages(painter, Title, HeadLines, FootLines, Pages);
         } catch (...) {
             painter.end(); // the job ends also when printing fails
             throw;
         }
-        painter.end();
+        return painter.end();
     }
 
 private:
@@ -197,9 +228,8 @@ private:
         return Row.model->index(Row.index.row(), Column.logical, Row.index.parent()).data(Qt::DisplayRole).toString();
     }
 
-    void layOut(QPainter &painter)
+    void layOut(const QPaintDevice *device)
     {
-        const QPaintDevice *device = painter.device();
         m_pageWidth = device->width();
         m_pageHeight = device->height();
         const int body = int(m_pageHeight * 0.8);
@@ -251,7 +281,14 @@ private:
         m_pitch = body / m_rowsPerPage;
         m_left = int((m_pageWidth - m_tableWidth) / 2.0);
         m_top = int(m_pageHeight * 0.13333333333333333);
-        m_penWidth = qMax(1, painter.pen().width());
+        m_penWidth = 1; // the width of a painter's first pen
+    }
+
+    // Every page full but the last; a table without rows still prints its heading once.
+    int pageCount() const
+    {
+        const int perPage = m_rowsPerPage - 1;
+        return int(qMax<qsizetype>(1, (m_rows.size() + perPage - 1) / perPage));
     }
 
     bool showsHeading() const
@@ -265,15 +302,19 @@ private:
         painter.drawText(X, Y + painter.fontMetrics().ascent(), Text);
     }
 
-    void printPages(QPainter &painter, const QString &Title, const QStringList &HeadLines, const QStringList &FootLines)
+    void printPages(QPainter &painter, const QString &Title, const QStringList &HeadLines, const QStringList &FootLines,
+                    const QList<int> &Pages)
     {
         const int perPage = m_rowsPerPage - 1;
-        // Every page full but the last; a table without rows still prints its heading once.
-        const qsizetype pages = qMax<qsizetype>(1, (m_rows.size() + perPage - 1) / perPage);
-        qsizetype next = 0;
+        const int pages = pageCount();
+        bool started = false;
         for (int page = 1; page <= pages; ++page) {
-            if (page > 1)
+            qsizetype next = qsizetype(page - 1) * perPage;
+            if (!Pages.isEmpty() && !Pages.contains(page))
+                continue;
+            if (started)
                 Printer()->newPage();
+            started = true;
             painter.setFont(m_font);
             painter.setPen(QPen(Qt::black, m_penWidth));
             const QFontMetrics metrics = painter.fontMetrics();
@@ -367,6 +408,7 @@ private:
 
     QAbstractItemView *m_grid;
     QTreeView *m_second;
+    std::unique_ptr<ControlsGuard> m_guard;
     bool m_dataSetWalk = false;
     bool m_autoWidth = false;
     QList<PrintRow> m_rows;
@@ -391,80 +433,50 @@ QString rightAligned(const QString &Text, int Width)
 
 QString todayInChinese() { return FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))); }
 
-} // namespace
-
-QPrinter *Printer()
+// The lines of a printed string grid on a printer's paper: the fixed-width face, the line height,
+// margins, rows a page and pages (the footer line follows the last row).
+struct StringGridLayout
 {
-    static QPrinter *printer = new QPrinter(QPrinter::HighResolution);
-    return printer;
-}
-
-void SetPrintDialogHook(PrintDialogHook Hook) { dialogHook() = std::move(Hook); }
-
-bool ConfirmPrint() { return confirmPrint(); }
-
-bool PrinterReady()
-{
-    if (!InstalledPrinters().isEmpty())
-        return true;
-    ShowErrorBox(QStringLiteral("打印机没有正确安装，系统将无法打印！"), QStringLiteral("E_00401"));
-    return false;
-}
-
-QString CutToFit(QString Text, const std::function<bool(const QString &)> &Fits)
-{
-    while (!Text.isEmpty() && !Fits(Text)) {
-        Text.chop(1);
-        if (!Text.isEmpty() && Text.back().isHighSurrogate())
-            Text.chop(1); // never half a character
+    StringGridLayout(const QPaintDevice *Device, int Rows) : font(QStringLiteral("宋体"))
+    {
+        // The fields line up by character count: a fixed-width face wherever the named one is not.
+        font.setPointSize(9);
+        if (!QFontInfo(font).fixedPitch()) {
+            font.setStyleHint(QFont::Monospace);
+            font.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("monospace")});
+        }
+        const QFontMetrics metrics(font, Device);
+        line = int(std::nearbyint(metrics.height() * 1.5)); // halves to even
+        margin = 3 * line + 10;
+        left = 2 * line;
+        const int usable = Device->height() - 3 * line - 2 * margin;
+        perPage = qMax(1, usable / line);
+        // Every page but the last holds perPage rows; the footer line follows the last row.
+        pages = (Rows + 1 + perPage - 1) / perPage;
     }
-    return Text;
-}
+    QFont font;
+    int line = 0, margin = 0, left = 0, perPage = 1, pages = 1;
+};
 
-void PrintGrid(QAbstractItemView *Grid, const QString &Title, const QStringList &HeadLines, const QStringList &FootLines)
+// Prints the string grid's pages listed in Pages on the program's printer; false when the printer
+// cannot be printed on.
+bool printStringGrid(const QString &Title, const QStringList &Captions, const QStringList &FooterCells,
+                     const QList<int> &Widths, QTableWidget *Grid, const QList<int> &Pages)
 {
-    if (!PrinterReady() || !confirmPrint())
-        return;
-    PrintGridEx(Grid, nullptr, Title, HeadLines, FootLines);
-}
-
-void PrintGridEx(QAbstractItemView *Grid, QTreeView *SecondTree, const QString &Title, const QStringList &HeadLines,
-                 const QStringList &FootLines)
-{
-    if (!Grid)
-        return;
-    GridPrinter(Grid, SecondTree).Print(Title, HeadLines, FootLines);
-}
-
-void PrintStringGrid(const QString &Title, const QStringList &Captions, const QStringList &FooterCells,
-                     const QList<int> &Widths, QTableWidget *Grid)
-{
-    if (!Grid || !PrinterReady() || !confirmPrint())
-        return;
     QPrinter *printer = Printer();
     printer->setDocName(Title);
     QPainter painter;
     if (!painter.begin(printer))
-        return;
-    // The fields line up by character count: a fixed-width face wherever the named one is not.
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSize(9);
-    if (!QFontInfo(font).fixedPitch()) {
-        font.setStyleHint(QFont::Monospace);
-        font.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("monospace")});
-    }
+        return false;
+    const StringGridLayout layout(printer, Grid->rowCount());
+    const QFont &font = layout.font;
+    const int line = layout.line, margin = layout.margin, left = layout.left, perPage = layout.perPage;
     painter.setFont(font);
     painter.setPen(QPen(Qt::black, 2, Qt::SolidLine));
     const QFontMetrics metrics = painter.fontMetrics();
-    const int pageWidth = printer->width(), pageHeight = printer->height();
-    const int line = int(std::nearbyint(metrics.height() * 1.5)); // halves to even
-    const int margin = 3 * line + 10;
-    const int left = 2 * line;
-    const int usable = pageHeight - 3 * line - 2 * margin;
-    const int perPage = qMax(1, usable / line);
+    const int pageWidth = printer->width();
     const int rows = Grid->rowCount();
-    // Every page but the last holds perPage rows; the footer line follows the last row.
-    const int pages = (rows + 1 + perPage - 1) / perPage;
+    const int pages = layout.pages;
     const auto fields = [&](const QStringList &cells) {
         QString out;
         for (int c = 0; c < Widths.size(); ++c)
@@ -476,10 +488,14 @@ void PrintStringGrid(const QString &Title, const QStringList &Captions, const QS
     bold.setPointSize(12);
     const QString today = todayInChinese();
     const auto text = [&](int x, int y, const QString &t) { painter.drawText(x, y + painter.fontMetrics().ascent(), t); };
-    int row = 0;
+    bool started = false;
     for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
+        if (!Pages.contains(page))
+            continue;
+        if (started)
             printer->newPage();
+        started = true;
+        int row = (page - 1) * perPage;
         painter.setFont(font);
         text(left, 2 * line + margin, QStringLiteral("打印日期: %1").arg(today));
         const QString number = QStringLiteral("第%1页 共%2页").arg(page).arg(pages);
@@ -507,5 +523,114 @@ void PrintStringGrid(const QString &Title, const QStringList &Captions, const QS
         for (const int y : {3 * line + margin - 2, 4 * line + margin - 2, 3 * line + (perPage + 1) * line + margin + 2})
             painter.drawLine(left, y, pageWidth - 2 * left, y);
     }
-    painter.end();
+    return painter.end();
+}
+
+} // namespace
+
+QPrinter *Printer()
+{
+    if (QPrinter *file = PrinterIntoFile())
+        return file;
+    static QPrinter *printer = new QPrinter(QPrinter::HighResolution);
+    return printer;
+}
+
+void SetPrintDialogHook(PrintDialogHook Hook) { dialogHook() = std::move(Hook); }
+
+bool ConfirmPrint(int PageCount)
+{
+    QPrinter *printer = Printer();
+    // The program's printer is shared: a page range chosen for an earlier print does not carry over.
+    printer->setPrintRange(QPrinter::AllPages);
+    printer->setPageRanges(QPageRanges());
+    if (PrinterIntoFile())
+        return true; // the file was chosen already: every page goes into it
+    printer->setCopyCount(1);
+    printer->setCollateCopies(true);
+    if (PageCount > 0)
+        printer->setFromTo(1, PageCount);
+    if (dialogHook())
+        return dialogHook()(printer);
+    QPrintDialog dialog(printer);
+    if (PageCount > 0)
+        dialog.setMinMax(1, PageCount);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void PrinterFailed()
+{
+    if (!PrinterIntoFile()) // a file's failure is told by the one who chose the file
+        ShowErrorBox(QStringLiteral("打印机没有正确安装，系统将无法打印！"), QStringLiteral("E_00401"));
+}
+
+bool PrinterReady()
+{
+    if (PrinterIntoFile() || !InstalledPrinters().isEmpty())
+        return true;
+    PrinterFailed();
+    return false;
+}
+
+QString CutToFit(QString Text, const std::function<bool(const QString &)> &Fits)
+{
+    while (!Text.isEmpty() && !Fits(Text)) {
+        Text.chop(1);
+        if (!Text.isEmpty() && Text.back().isHighSurrogate())
+            Text.chop(1); // never half a character
+    }
+    return Text;
+}
+
+void PrintGrid(QAbstractItemView *Grid, const QString &Title, const QStringList &HeadLines, const QStringList &FootLines)
+{
+    if (!Grid)
+        return;
+    printOrPdf(Title, [&] {
+        GridPrinter grid(Grid, nullptr);
+        if (!grid.Prepare() || !ConfirmPrint(grid.PageCount(Printer())))
+            return false;
+        // The paper may have changed in the dialog.
+        const int count = grid.PageCount(Printer());
+        const QList<int> pages = chosenPages(count);
+        if (pages.isEmpty()) {
+            noChosenPage(count);
+            return false;
+        }
+        if (grid.Print(Title, HeadLines, FootLines, pages))
+            return true;
+        PrinterFailed();
+        return false;
+    });
+}
+
+void PrintGridEx(QAbstractItemView *Grid, QTreeView *SecondTree, const QString &Title, const QStringList &HeadLines,
+                 const QStringList &FootLines)
+{
+    if (!Grid)
+        return;
+    GridPrinter grid(Grid, SecondTree);
+    if (grid.Prepare())
+        grid.Print(Title, HeadLines, FootLines);
+}
+
+void PrintStringGrid(const QString &Title, const QStringList &Captions, const QStringList &FooterCells,
+                     const QList<int> &Widths, QTableWidget *Grid)
+{
+    if (!Grid)
+        return;
+    printOrPdf(Title, [&] {
+        if (!ConfirmPrint(StringGridLayout(Printer(), Grid->rowCount()).pages))
+            return false;
+        const StringGridLayout layout(Printer(), Grid->rowCount());
+        const QList<int> pages = chosenPages(layout.pages);
+        if (pages.isEmpty()) {
+            noChosenPage(layout.pages);
+            return false;
+        }
+        if (printStringGrid(Title, Captions, FooterCells, Widths, Grid, pages))
+            return true;
+        PrinterFailed();
+        return false;
+    });
 }

@@ -15,21 +15,31 @@ class QPrinter;
 class QTableWidget;
 class QTreeView;
 
-// The program's printer: the system's default until the print dialog chooses another. Tests point
-// it at a PDF file.
+// The program's printer: the system's default until the print dialog chooses another; while a page
+// prints into a PDF file (TPrintIntoFile, PdfPrint.h) that file's printer. Tests point it at a PDF
+// file.
 QPrinter *Printer();
 
-// The print dialog before a print: it confirms and chooses the printer (copies preset to 1, collated).
-// A hook answers in its place (tests); an empty hook brings the standard dialog back.
+// The print dialog before a print: it confirms and chooses the printer and the pages (copies preset
+// to 1, collated). A hook answers in its place (tests); an empty hook brings the standard dialog back.
 using PrintDialogHook = std::function<bool(QPrinter *Printer)>;
 void SetPrintDialogHook(PrintDialogHook Hook);
 // Asks the print dialog (or the hook) on the program's printer: true when the print is confirmed.
-bool ConfirmPrint();
+// The printer's range starts as all pages; with PageCount above 0 the dialog offers pages 1 to
+// PageCount only (the printer's from and to say so to a hook). While a page prints into a file it
+// confirms without a dialog: every page goes into the file.
+bool ConfirmPrint(int PageCount = 0);
 
-// True when a printer is installed; otherwise the error box E_00401 and false.
+// The error box E_00401 for a printer that cannot be printed on (none while a page prints into a
+// file: the file's failure is told where it was chosen).
+void PrinterFailed();
+// True when a printer is installed or a page prints into a file; otherwise the error box E_00401
+// and false.
 bool PrinterReady();
 
-// Checks the printer, asks the print dialog and on OK prints Grid (PrintGridEx without a second tree).
+// Prints Grid (as PrintGridEx without a second tree) after the print dialog, only the pages it chose.
+// On a machine without any printer queue the table goes into a PDF file the user names instead; a
+// printer that cannot be printed on says E_00401.
 void PrintGrid(QAbstractItemView *Grid, const QString &Title, const QStringList &HeadLines = {},
                const QStringList &FootLines = {});
 // Prints without a dialog. Grid is a list grid (its data set's rows are printed; a grid that loads all
@@ -38,9 +48,10 @@ void PrintGrid(QAbstractItemView *Grid, const QString &Title, const QStringList 
 void PrintGridEx(QAbstractItemView *Grid, QTreeView *SecondTree, const QString &Title,
                  const QStringList &HeadLines = {}, const QStringList &FootLines = {});
 
-// Checks the printer, asks the print dialog and on OK prints the string grid's rows as text lines:
-// each cell right-aligned in a field as wide as its entry of Widths (in characters of a fixed-width
-// face), the captions above them and the footer cells (or an empty row) after the last row.
+// Asks the print dialog and on OK prints the string grid's rows as text lines (the pages it chose; a
+// PDF file without any printer, as PrintGrid): each cell right-aligned in a field as wide as its
+// entry of Widths (in characters of a fixed-width face), the captions above them and the footer
+// cells (or an empty row) after the last row.
 void PrintStringGrid(const QString &Title, const QStringList &Captions, const QStringList &FooterCells,
                      const QList<int> &Widths, QTableWidget *Grid);
 

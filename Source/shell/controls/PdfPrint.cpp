@@ -1,0 +1,142 @@
+#include "PdfPrint.h"
+
+#include "FileChooser.h"
+
+#include "WebBrowserEx.h"
+#include "tvUtils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+QPrinter *&pdfPrintTargetPrinter()
+{
+    static QPrinter *printer = nullptr;
+    return printer;
+}
+
+// The hourglass for the life of the object.
+struct PdfPrintWaitCursor
+{
+    PdfPrintWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~PdfPrintWaitCursor() { QApplication::restoreOverrideCursor(); }
+    PdfPrintWaitCursor(const PdfPrintWaitCursor &) = delete;
+    PdfPrintWaitCursor &operator=(const PdfPrintWaitCursor &) = delete;
+};
+
+} // namespace
+
+QString UserFilesFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QString ExportFileName(const QString &Title, const QDate &Today, const QString &Suffix)
+{
+    QString name = Title;
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (QChar &c : name)
+        if (forbidden.contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    return name + QLatin1Char('_') + Today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('.') + Suffix;
+}
+
+bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Printer)> &Paint)
+{
+    if (FileName.isEmpty())
+        return false;
+    const QFileInfo target(FileName);
+    // Made with mode 0600 beside the target; the printer writes into it and keeps its mode.
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".pdfXXXXXX")));
+    if (!temp.open())
+        return false;
+    temp.close();
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temp.fileName());
+        if (!Paint(printer))
+            return false;
+    }
+    if (QFileInfo(temp.fileName()).size() == 0)
+        return false;
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
+                            QFile::encodeName(target.absoluteFilePath()).toStdString(), error);
+    if (error)
+        return false;
+    temp.setAutoRemove(false); // renamed: nothing left to remove
+    return QFile::setPermissions(target.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TPrintIntoFile::TPrintIntoFile(QPrinter *Target) : m_saved(pdfPrintTargetPrinter()) { pdfPrintTargetPrinter() = Target; }
+
+TPrintIntoFile::~TPrintIntoFile() { pdfPrintTargetPrinter() = m_saved; }
+
+QPrinter *PrinterIntoFile() { return pdfPrintTargetPrinter(); }
+
+bool PrintWebIntoFile(TWebBrowserEx *Web)
+{
+    QPrinter *file = PrinterIntoFile();
+    if (!file || !Web || !Web->HasDocument())
+        return false;
+    // The engine prints asynchronously; the file is only renamed into place after this returns.
+    bool printed = false;
+    QEventLoop wait;
+    QObject::connect(Web, &TWebBrowserEx::printFinished, &wait, [&](bool Ok) {
+        printed = Ok;
+        wait.quit();
+    });
+    QTimer::singleShot(120000, &wait, &QEventLoop::quit);
+    Web->print(file);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    return printed;
+}
+
+bool PrintToChosenPdf(const QString &Title, const QDate &Today, const std::function<bool(const QString &FileName)> &Write)
+{
+    TFileChoice choice;
+    choice.Save = true;
+    choice.Title = QStringLiteral("打印到PDF文件");
+    choice.Filter = QStringLiteral("PDF文件(*.pdf)");
+    choice.DefaultSuffix = QStringLiteral("pdf");
+    choice.Folder = QDir(UserFilesFolder()).filePath(ExportFileName(Title, Today, QStringLiteral("pdf")));
+    QString chosen = ChooseFile(choice);
+    if (chosen.isEmpty())
+        return false;
+    if (QFileInfo(chosen).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        chosen += QStringLiteral(".pdf");
+    bool written = false;
+    {
+        PdfPrintWaitCursor wait;
+        written = Write(chosen);
+    }
+    if (written)
+        ShowMsgBox(QStringLiteral("没有安装打印机，已打印到PDF文件：") + QDir::toNativeSeparators(chosen), QString(),
+                   MB_ICONINFORMATION);
+    else
+        ShowMsgBox(QStringLiteral("PDF文件没有写入：") + QDir::toNativeSeparators(chosen));
+    return written;
+}
+
+bool PrintIntoChosenPdf(const QString &Title, const QDate &Today, const std::function<bool()> &Print)
+{
+    return PrintToChosenPdf(Title, Today, [&Print](const QString &FileName) {
+        return WritePdfFile(FileName, [&Print](QPrinter &Pdf) {
+            TPrintIntoFile into(&Pdf);
+            return Print();
+        });
+    });
+}
