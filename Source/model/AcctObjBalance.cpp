@@ -1,5 +1,7 @@
 #include "AcctObjBalance.h"
 
+#include "DealtPrice.h"
+
 #include "ClockToday.h"
 
 #include "PriceMemory.h"
@@ -466,6 +468,7 @@ double TAcctObjBalance::GetAcctBalance(int AcctID, bool AllDates)
     // The account's currency, read at most once for the items that do not know it yet.
     int acctCurrType = -1;
     double result = 0;
+    TDealtPrices holdings; // a security or fund never priced counts at its latest deal
     try {
         for (auto it = last; it != first;) {
             --it;
@@ -477,7 +480,7 @@ double TAcctObjBalance::GetAcctBalance(int AcctID, bool AllDates)
                 }
                 item.CurrType = acctCurrType;
             }
-            result += RateOf(item.TransObjectID, item.CurrType) * (AllDates ? item.LastSum : item.CurrenctSum);
+            result += holdings.UnitValue(item.TransObjectID, item.CurrType) * (AllDates ? item.LastSum : item.CurrenctSum);
         }
     } catch (const std::exception &e) {
         LogEntityError(e, QStringLiteral("TAcctObjBalance.GetAcctBalance"));

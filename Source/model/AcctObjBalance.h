@@ -113,7 +113,8 @@ public:
     void SetObjectName(int ObjectID, const QString &AName);
 
     // The account's balance in its own currency: each cached holding (over all dates, or up to
-    // today) at the latest price of its object in the account's currency. 0 without items.
+    // today) at the latest price of its object in the account's currency (a security or fund that
+    // has none at its latest deal's price). 0 without items.
     double GetAcctBalance(int AcctID, bool AllDates);
     // Sum, in the account's currency, converted to CurrType at the latest rate; 0 for Sum 0. The
     // account's currency comes from its items, else from its row; an unknown account uses rate 1.

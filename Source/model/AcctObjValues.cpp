@@ -161,27 +161,6 @@ double secuPrice(const QHash<QString, double> &Prices, const QString &Code, int 
     return dealtOrStandIn(Object, SecuType, Date);
 }
 
-// The value of one unit of a held object in Currency: the price cache's, or for a security or fund
-// the cache knows no price of, its latest deal (each object read once a call).
-class THoldingRates
-{
-public:
-    double Of(int Object, int Currency)
-    {
-        if (Object == Currency || !PriceMemory || PriceMemory->IsRateKnown(Object, Currency))
-            return rate(Object, Currency);
-        auto it = m_dealt.constFind(Object);
-        if (it == m_dealt.constEnd())
-            it = m_dealt.insert(Object, LastDealtPrice(Object));
-        if (*it)
-            return (*it)->PerUnit * rate((*it)->Currency, Currency);
-        return rate(Object, Currency);
-    }
-
-private:
-    QHash<int, std::optional<TDealtPrice>> m_dealt;
-};
-
 } // namespace
 
 void TAcctObjBalance::GetInvestDistribution(TStringValueList &List, int CurrType)
@@ -198,12 +177,12 @@ void TAcctObjBalance::GetInvestDistribution(TStringValueList &List, int CurrType
 
         enum { Other, ListedFund, Share, ListedShare, Fund, Bond, Forex, SecurityCash, RowCount };
         std::array<double, RowCount> totals{};
-        THoldingRates holdings;
+        TDealtPrices holdings;
         const TVisibleItems visible(*this, true);
         for (const TAcctObjBalanceItem *item : visible.Items) {
             const int object = item->TransObjectID;
             const double value =
-                rate(item->CurrType, CurrType) * holdings.Of(object, item->CurrType) * item->CurrenctSum;
+                rate(item->CurrType, CurrType) * holdings.UnitValue(object, item->CurrType) * item->CurrenctSum;
             if (securities.contains(object))
                 totals[Share] += value;
             else if (funds.contains(object))

@@ -1,6 +1,7 @@
 #include "DealtPrice.h"
 
 #include "BusinessUT.h"
+#include "PriceMemory.h"
 
 #include <cmath>
 
@@ -61,4 +62,22 @@ std::optional<TDealtPrice> TDealtPrices::Of(int Object)
     if (it == m_known.constEnd())
         it = m_known.insert(Object, LastDealtPrice(Object));
     return *it;
+}
+
+double TDealtPrices::UnitValue(int Object, int Currency, bool *IsDealt)
+{
+    if (IsDealt)
+        *IsDealt = false;
+    if (Object == Currency)
+        return 1;
+    if (!PriceMemory)
+        return 1;
+    if (!PriceMemory->IsRateKnown(Object, Currency)) {
+        if (const std::optional<TDealtPrice> dealt = Of(Object)) {
+            if (IsDealt)
+                *IsDealt = true;
+            return dealt->PerUnit * (dealt->Currency == Currency ? 1 : PriceMemory->GetRate(dealt->Currency, Currency));
+        }
+    }
+    return PriceMemory->GetRate(Object, Currency);
 }

@@ -31,6 +31,10 @@ class TDealtPrices
 {
 public:
     std::optional<TDealtPrice> Of(int Object);
+    // The value of one unit of Object held in Currency: the price memory's rate when it knows one;
+    // for a security or fund it knows none of, the latest deal's price per unit (IsDealt then says
+    // so); otherwise the memory's answer (1 for an unknown rate).
+    double UnitValue(int Object, int Currency, bool *IsDealt = nullptr);
 
 private:
     QHash<int, std::optional<TDealtPrice>> m_known;

@@ -1,5 +1,6 @@
 #include "DealForm.h"
 
+#include "DealtPrice.h"
 #include "DealExport.h"
 #include "FooterLayout.h"
 #include "FundMarkBuyDlg.h"
@@ -1517,6 +1518,7 @@ void TDealFm::FillBalanceDetail()
     if (AcctObjBalance) {
         TAcctObjBalanceItemList items;
         AcctObjBalance->CopyItemsTo(items);
+        TDealtPrices prices; // a holding never priced counts at its latest deal
         for (const auto &[key, item] : items) {
             if (key.left(10).trimmed().toInt() != AcctID())
                 continue;
@@ -1524,7 +1526,7 @@ void TDealFm::FillBalanceDetail()
             item->GetObjName(name);
             if (name.isEmpty() || item->LastSum == 0)
                 continue;
-            const double rate = PriceMemory ? PriceMemory->GetRate(item->TransObjectID, currType) : 1;
+            const double rate = prices.UnitValue(item->TransObjectID, currType);
             const double converted = std::round(item->LastSum * rate * 10000) / 10000;
             auto *node = new QTreeWidgetItem(dxTreeList);
             node->setText(0, QString(name).replace(QChar(4), QLatin1Char(' '))); // the name's two parts

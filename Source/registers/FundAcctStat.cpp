@@ -136,6 +136,8 @@ TFundAcctStatTotals FillFundAcctStat(int AcctID, int CurrType)
             query.FieldByName(u"MarketPrice")->SetAsFloat(round4(r.Price));
             query.FieldByName(u"ProfitRate")->SetAsFloat(FundProfitRate(r.Price, r.AvgCost));
             query.Post();
+            if (r.PriceDealt)
+                totals.DealtPriced << FundHoldingName(r.BondCode, r.BondName);
         } catch (const jet::Error &e) {
             // This fund is left out; the others are still listed.
             LogEntityError(e, QStringLiteral("_FundAcctStat"));

@@ -3,6 +3,7 @@
 // (units, cost, market value, floating gain, average cost, latest net value and its rise over the
 // average), made from the investment survey's records of the account. The table holds one account at
 // a time: each fill empties it first, and the page reads it right after filling.
+#include <QStringList>
 #include <QString>
 
 class TBaseQuery;
@@ -19,6 +20,7 @@ struct TFundAcctStatTotals
     double PALTotal = 0;    // their floating gains
     double Cash = 0;        // the account's own currency in the balance cache
     int Rows = 0;           // rows stored
+    QStringList DealtPriced; // names of the funds without a net value, valued at their latest deal
     bool Ok = true;         // false: the table could not be made, emptied or opened (logged)
 };
 

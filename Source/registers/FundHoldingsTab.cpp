@@ -46,6 +46,7 @@ void TFundHoldingsTab::Refresh(int AcctID)
     const TFundAcctStatTotals totals = FillFundAcctStat(AcctID, currType);
     const double realized = FundRealizedTotal(AcctID);
     ShowRows(QStringLiteral("_FundAcctStat"), selected);
+    ShowDealtPrices(totals.DealtPriced);
     ShowCashAccount(currType, acct ? acct->CAcct : 0, m_acctName);
 
     // The money of unfinished subscriptions is no free cash, but it still counts in the total.

@@ -85,6 +85,11 @@ THoldingsTab::THoldingsTab(const QString &Name, QWidget *parent) : QWidget(paren
         grid->addWidget(label, row, col, Qt::AlignRight);
         grid->addWidget(edit, row, col + 1);
     }
+    lblDealtPrice = new QLabel(pnlFooter);
+    lblDealtPrice->setObjectName(QStringLiteral("lblDealtPrice"));
+    lblDealtPrice->setWordWrap(true);
+    lblDealtPrice->hide();
+    grid->addWidget(lblDealtPrice, 3, 0, 1, 8);
     grid->setColumnStretch(7, 1);
 
     auto *layout = new QVBoxLayout(this);
@@ -168,6 +173,12 @@ void THoldingsTab::ShowCashAccount(int CurrType, int CashAcct, const QString &Ac
     lblInfo->setText(QStringLiteral("资金账户：(%1)%2").arg(GetCurrencyName(CurrType), cashName));
 }
 
+void THoldingsTab::ShowDealtPrices(const QStringList &Names)
+{
+    lblDealtPrice->setText(Names.isEmpty() ? QString() : QStringLiteral("按最近成交价计：") + Names.join(QStringLiteral("、")));
+    lblDealtPrice->setHidden(Names.isEmpty());
+}
+
 void THoldingsTab::ShowTotals(std::initializer_list<double> Values)
 {
     QLineEdit *edits[] = {edt1, edt2, edt3, edt4, edt5, edt6};
@@ -194,7 +205,8 @@ void THoldingsTab::historyProfitClick()
 void THoldingsTab::PrintUnder(const QString &Title)
 {
     if (CanPrint())
-        PrintGrid(BrowseGrid, Title, {DateToChineseText(TDealFm::TodaySource()())});
+        PrintGrid(BrowseGrid, Title, {DateToChineseText(TDealFm::TodaySource()())},
+                  lblDealtPrice->text().isEmpty() ? QStringList() : QStringList{lblDealtPrice->text()});
 }
 
 void THoldingsTab::Search()

@@ -41,6 +41,7 @@ public:
     shell::TLsBrowseGrid *BrowseGrid = nullptr;
     QFrame *pnlFooter = nullptr;
     QLabel *lblInfo = nullptr;
+    QLabel *lblDealtPrice = nullptr; // which holdings are valued at their latest deal (hidden: none)
     QLineEdit *edt1 = nullptr, *edt2 = nullptr, *edt3 = nullptr, *edt4 = nullptr, *edt5 = nullptr, *edt6 = nullptr;
     QPushButton *btnHistoryProfit = nullptr;
 
@@ -64,6 +65,9 @@ protected:
     // lblInfo: the account currency's name and the money account's (the account's own name when it
     // has none).
     void ShowCashAccount(int CurrType, int CashAcct, const QString &AcctName);
+    // Says which holdings have no closing price and are valued at their latest deal's price
+    // ("按最近成交价计：" and their names); hidden when there are none.
+    void ShowDealtPrices(const QStringList &Names);
     // The six totals in footer order.
     void ShowTotals(std::initializer_list<double> Values);
     // After a fill: the history follows the rows (UpdateActions); HoldingsChanged tells the page.

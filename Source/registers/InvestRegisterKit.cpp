@@ -10,6 +10,7 @@
 #include "AcctObjBalance.h"
 #include "AcctKinds.h"
 #include "FillDropDown.h"
+#include "DealtPrice.h"
 #include "PriceMemory.h"
 #include "StdAcct.h"
 #include "MoneyText.h"
@@ -89,11 +90,12 @@ THoldingsMoney HoldingsMoney(int AcctID, int Currency)
         return money;
     TAcctObjBalanceItemList items;
     AcctObjBalance->CopyItemsTo(items);
+    TDealtPrices prices; // a holding never priced counts at its latest deal
     for (const auto &entry : std::as_const(items)) {
         const TAcctObjBalanceItem *item = entry.second;
         if (item->AcctID != AcctID || item->LastSum == 0)
             continue;
-        const double rate = PriceMemory ? PriceMemory->GetRate(item->TransObjectID, Currency) : 1;
+        const double rate = prices.UnitValue(item->TransObjectID, Currency);
         if (item->TransObjectID == Currency)
             money.Cash = rate * item->LastSum;
         else

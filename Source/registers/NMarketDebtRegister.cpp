@@ -18,6 +18,7 @@
 #include "DicTable.h"
 #include "FillDropDown.h"
 #include "LsDropDownList.h"
+#include "DealtPrice.h"
 #include "PriceMemory.h"
 #include "StockTrans.h"
 #include "TransObject.h"
@@ -506,11 +507,12 @@ void TNMarketDebtRegisterFm::FillBalanceDetail()
     if (AcctObjBalance) {
         TAcctObjBalanceItemList items;
         AcctObjBalance->CopyItemsTo(items);
+        TDealtPrices prices;
         for (const auto &entry : std::as_const(items)) {
             const TAcctObjBalanceItem *item = entry.second;
             if (item->AcctID != AcctID() || item->LastSum == 0)
                 continue;
-            const double rate = PriceMemory ? PriceMemory->GetRate(item->TransObjectID, currType) : 1;
+            const double rate = prices.UnitValue(item->TransObjectID, currType);
             if (item->TransObjectID == currType) {
                 cash = units(rate * item->LastSum) - units(GetPendingOrderBuySum(AcctID()));
                 ShowStateCash(cash / 10000.0);

@@ -1,5 +1,6 @@
 #include "OpenFundsRegister.h"
 
+#include "DealtPrice.h"
 #include "FundAcctStat.h"
 #include "FundConvertDlg.h"
 #include "FundHoldingsTab.h"
@@ -616,12 +617,14 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
     {
         QString name;
         double quantity = 0, cost = 0, value = 0;
+        bool dealt = false; // no net value: valued at the latest deal's price
     };
     QList<Holding> funds;
     double valueTotal = 0, costTotal = 0, cash = 0;
     if (AcctObjBalance) {
         TAcctObjBalanceItemList items;
         AcctObjBalance->CopyItemsTo(items);
+        TDealtPrices prices; // a holding never priced counts at its latest deal
         for (const auto &entry : std::as_const(items)) {
             TAcctObjBalanceItem *item = entry.second;
             if (item->AcctID != AcctID() || item->LastSum == 0)
@@ -629,7 +632,7 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
             Holding h;
             h.quantity = item->LastSum;
             h.cost = item->LastCost;
-            const double rate = PriceMemory ? PriceMemory->GetRate(item->TransObjectID, currType) : 1;
+            const double rate = prices.UnitValue(item->TransObjectID, currType, &h.dealt);
             h.value = double(units4(rate * h.quantity)) / 10000;
             if (item->TransObjectID == currType) {
                 cash = h.value - GetPendingOrderBuySum(AcctID());
@@ -659,6 +662,8 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
     for (const Holding &h : std::as_const(funds)) {
         QTreeWidgetItem *node = row(h.name);
         money(node, ColValue, h.value);
+        if (h.dealt)
+            node->setToolTip(ColValue, QStringLiteral("按最近成交价计"));
         if (valueTotal > 0)
             node->setText(ColShare, QString::number(h.value * 100 / valueTotal, 'f', 2));
         node->setText(ColQuantity, moneytext::Plain(h.quantity, h.quantity == std::floor(h.quantity) ? 0 : 2));

@@ -6,7 +6,7 @@
 #include "DBAccess.h"
 #include "JetDataSet.h"
 #include "JetError.h"
-#include "PriceMemory.h"
+#include "DealtPrice.h"
 #include "TransObject.h"
 
 
@@ -69,6 +69,7 @@ TSecuAcctStatTotals FillSecuAcctStat(int AcctID, int CurrType, TSecuStatKind Kin
     TAcctObjBalanceItemList items;
     AcctObjBalance->CopyItemsTo(items);
     TBondCalc calc;
+    TDealtPrices prices; // a holding never priced counts at its latest deal
     try {
         if (!query.OpenSQL(QStringLiteral("select * from _SecuAcctStat"))) {
             totals.Ok = false;
@@ -87,7 +88,10 @@ TSecuAcctStatTotals FillSecuAcctStat(int AcctID, int CurrType, TSecuStatKind Kin
             QString name;
             item->GetObjName(name);
             name.replace(ObjNameSeparator, QLatin1Char(' '));
-            const double marketPrice = PriceMemory ? PriceMemory->GetRate(item->TransObjectID, CurrType) : 1;
+            bool dealt = false;
+            const double marketPrice = prices.UnitValue(item->TransObjectID, CurrType, &dealt);
+            if (dealt)
+                totals.DealtPriced << name;
             const double value = marketPrice * q;
             const double pal = value - c;
             double average = 0, price = 0, fee = 0, lowPrice = 0, palWithFee = pal;

@@ -5,6 +5,7 @@
 // register that shows holdings: each fill empties it first, so it always holds the last filled
 // account, and the page reads it right after filling.
 #include <QString>
+#include <QStringList>
 
 class TBaseQuery;
 
@@ -22,6 +23,7 @@ struct TSecuAcctStatTotals
     double PALTotal = 0;      // their floating gains
     double Cash = 0;          // the account's own currency item (4 decimals)
     int Rows = 0;             // holdings written
+    QStringList DealtPriced;  // names of the holdings without a closing price, valued at their latest deal
     bool Ok = true;           // false: a statement on the table failed (logged), the table is empty
 };
 

@@ -56,6 +56,7 @@ void TSecuHoldingsTab::Refresh(int AcctID)
     DetachRows();
     const TSecuAcctStatTotals totals = FillSecuAcctStat(AcctID, currType, TSecuStatKind::Securities);
     ShowRows(QStringLiteral("_SecuAcctStat"), selected);
+    ShowDealtPrices(totals.DealtPriced);
     ShowCashAccount(currType, loaded ? acct.CAcct : 0, m_acctName);
 
     const double cash = totals.Cash;

@@ -1,5 +1,6 @@
 #include "SecurityRegister.h"
 
+#include "DealtPrice.h"
 #include "InvestRegisterKit.h"
 
 #include "AccountFeeSet.h"
@@ -770,12 +771,14 @@ void TSecurityRegisterFm::FillBalanceDetail()
         QString name;
         int object = 0, secuType = 0;
         double quantity = 0, cost = 0, value = 0, rate = 0;
+        bool dealt = false; // no closing price: rate is the latest deal's
     };
     QList<Holding> holdings;
     double marketTotal = 0, costTotal = 0, cash = 0;
     if (AcctObjBalance) {
         TAcctObjBalanceItemList items;
         AcctObjBalance->CopyItemsTo(items);
+        TDealtPrices prices; // a holding never priced counts at its latest deal
         for (const auto &entry : std::as_const(items)) {
             TAcctObjBalanceItem *item = entry.second;
             if (item->AcctID != AcctID() || item->LastSum == 0)
@@ -784,7 +787,7 @@ void TSecurityRegisterFm::FillBalanceDetail()
             h.object = item->TransObjectID;
             h.quantity = item->LastSum;
             h.cost = item->LastCost;
-            h.rate = PriceMemory ? PriceMemory->GetRate(h.object, currType) : 1;
+            h.rate = prices.UnitValue(h.object, currType, &h.dealt);
             h.value = std::round(h.rate * h.quantity * 10000) / 10000;
             if (h.object == currType) {
                 cash = h.value - GetPendingOrderBuySum(AcctID());
@@ -821,6 +824,9 @@ void TSecurityRegisterFm::FillBalanceDetail()
         node->setText(ColCost, moneytext::Grouped(h.cost, 2));
         gain(node, h.value - h.cost);
         node->setText(ColPrice, moneytext::Grouped(isBond(h.secuType) ? h.rate * 100 : h.rate, 4));
+        if (h.dealt)
+            for (const int c : {ColPrice, ColValue})
+                node->setToolTip(c, QStringLiteral("按最近成交价计"));
         node->setText(ColBreakEven, moneytext::Grouped(BreakEvenPrice(h.object, h.secuType, h.cost, h.quantity), 4));
         if (node->text(ColValue).startsWith(QLatin1Char('-')))
             node->setForeground(ColValue, Qt::red);

@@ -200,6 +200,11 @@ TEST_P(FundHoldingRowTest, TheRowShowsTheSurveysFiguresUnderTheFundsOwnID)
     EXPECT_EQ(count(QStringLiteral("from _FundAcctStat")), 1);
     EXPECT_EQ(value(QStringLiteral("select ObjID from _FundAcctStat"), QStringLiteral("ObjID")).toInt(), Probe);
     EXPECT_EQ(shown(Probe), QString::fromUtf8(c.row));
+    // The tab says which fund is valued at its latest deal.
+    EXPECT_EQ(tab->lblDealtPrice->isHidden(), c.price > 0);
+    if (c.price <= 0)
+        EXPECT_EQ(tab->lblDealtPrice->text(),
+                  QStringLiteral("按最近成交价计：%1 %2").arg(QString::fromUtf8(c.code), QString::fromUtf8(c.shortName)));
     EXPECT_TRUE(tab->CanPrint());
     EXPECT_TRUE(tab->btnHistoryProfit->isEnabled());
     EXPECT_TRUE(logRecords() == 0) << logText();

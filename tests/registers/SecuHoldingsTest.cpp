@@ -7,10 +7,12 @@
 #include "SecuAcctStat.h"
 #include "SecuHoldingsTab.h"
 
+#include "AcctObjBalance.h"
 #include "DBAccess.h"
 #include "LsBrowseGrid.h"
 #include "PriceMemory.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -96,6 +98,36 @@ TEST_F(SecuHoldingsTest, AShareShowsValueGainsAverageAndTheBreakEvenPriceAfterTh
     EXPECT_EQ(tab->BrowseGrid->GridModel()->rowCount(), 1);
     EXPECT_TRUE(tab->CanPrint());
     EXPECT_TRUE(tab->btnHistoryProfit->isEnabled());
+}
+
+// A share with no closing price is worth what it was last dealt at, never 1 a unit, on the holdings
+// tab, its footer and the account's balance; the tab names it under "按最近成交价计：".
+TEST_F(SecuHoldingsTest, AShareWithoutAClosingPriceIsValuedAtItsLatestDealAndSaysSo)
+{
+    buy(NewAcct, Pufa, 1000, 10);
+    buy(NewAcct, Pufa, 500, 12); // the latest deal: 1,500 held at 12.00
+    tab->Refresh(NewAcct);
+    const QStringList cells = shown(Pufa).split(QLatin1Char('|'));
+    ASSERT_EQ(cells.size(), 10);
+    EXPECT_EQ(cells[3], QStringLiteral("18,000.00"));
+    EXPECT_EQ(cells[7], QStringLiteral("12.0000"));
+    EXPECT_EQ(footer(), QStringLiteral("18,000.00|-16,000.00|2,000.00|2,000.00|0.00|2,000.00"));
+    EXPECT_FALSE(tab->lblDealtPrice->isHidden());
+    EXPECT_EQ(tab->lblDealtPrice->text(), QStringLiteral("按最近成交价计：浦发银行"));
+    if (const QString keep = qEnvironmentVariable("LARKSPEND_GRAB_DIR"); !keep.isEmpty()) {
+        tab->show(); // a picture for a person to look at
+        pump();
+        tab->grab().save(keep + QStringLiteral("/secu-holdings-dealt.png"));
+    }
+    ASSERT_TRUE(AcctObjBalance);
+    EXPECT_NEAR(AcctObjBalance->GetAcctBalance(NewAcct, true), 2000, 1e-6);
+
+    // Once it has a closing price, that price counts and the note goes.
+    setPrice(Pufa, 11);
+    tab->Refresh(NewAcct);
+    EXPECT_EQ(shown(Pufa).split(QLatin1Char('|')).value(3), QStringLiteral("16,500.00"));
+    EXPECT_TRUE(tab->lblDealtPrice->isHidden());
+    EXPECT_NEAR(AcctObjBalance->GetAcctBalance(NewAcct, true), 500, 1e-6);
 }
 
 TEST_F(SecuHoldingsTest, ABondIsPricedPer100OfFaceValue)

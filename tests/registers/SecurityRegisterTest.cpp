@@ -9,6 +9,7 @@
 #include "SecurityQuota.h"
 #include "SecurityQuotaObj.h"
 #include "SecurityRegister.h"
+#include "InvestingCenter.h"
 #include "EditSecurityPrice.h"
 #include "SecuHoldingsTab.h"
 #include "SecuPriceCalc.h"
@@ -406,6 +407,48 @@ TEST_F(SecurityRegisterTest, TheHoldingsTreeShowsValueGainAndBreakEvenPrice)
     EXPECT_EQ(secu->mpAccountDetail->Title(), QStringLiteral("持仓证券组合(人民币)"));
     EXPECT_FALSE(secu->Pie->isHidden());
     EXPECT_EQ(secu->Pie->DataList.size(), 1);
+}
+
+// A share that has no closing price is worth what it was last dealt at, never 1 a unit: in the
+// holdings tree (which says so), the footer and the investing center's account row.
+TEST_F(SecurityRegisterTest, AShareNeverPricedIsValuedAtItsLatestDeal)
+{
+    buy(Pufa, 1000, 10000);
+    buy(Pufa, 500, 6000); // the latest deal, at 12.00
+    openSecu(1);
+    QTreeWidgetItem *row = treeRow(QStringLiteral("浦发银行"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(TSecurityRegisterFm::ColPrice), QStringLiteral("12.0000"));
+    EXPECT_EQ(row->text(TSecurityRegisterFm::ColValue), QStringLiteral("18,000.00"));
+    EXPECT_EQ(row->toolTip(TSecurityRegisterFm::ColPrice), QStringLiteral("按最近成交价计"));
+    EXPECT_EQ(treeRow(QStringLiteral("账户总计"))->text(TSecurityRegisterFm::ColValue), QStringLiteral("2,000.00"));
+    secu->SetPage(0); // the register's footer
+    pump();
+    EXPECT_EQ(secu->EditEXp->text(), QStringLiteral("18,000.00"));
+    EXPECT_EQ(secu->editBaba->text(), QStringLiteral("2,000.00"));
+
+    TInvestingCenterFm center;
+    center.resize(900, 900);
+    center.EnsureSetUp();
+    center.show();
+    center.RefreshData();
+    pump();
+    QString shown;
+    for (int i = 0; i < center.TreeAcct->topLevelItemCount(); ++i)
+        for (int k = 0; k < center.TreeAcct->topLevelItem(i)->childCount(); ++k)
+            if (center.TreeAcct->topLevelItem(i)->child(k)->text(1).trimmed() == QStringLiteral("股票账户"))
+                shown = center.TreeAcct->topLevelItem(i)->child(k)->text(3);
+    EXPECT_EQ(shown, QStringLiteral("2,000.00"));
+
+    // A closing price takes over, and the tree no longer speaks of the deal.
+    price(Pufa, 11);
+    secu->SetPage(1);
+    secu->RefreshData();
+    pump();
+    row = treeRow(QStringLiteral("浦发银行"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(TSecurityRegisterFm::ColValue), QStringLiteral("16,500.00"));
+    EXPECT_TRUE(row->toolTip(TSecurityRegisterFm::ColPrice).isEmpty());
 }
 
 TEST_F(SecurityRegisterTest, ABondShowsItsPricesPerHundredOfFaceValue)
