@@ -148,7 +148,7 @@ TExportDataFm::TExportDataFm(QWidget *parent) : TOkCancelDialogFm(parent)
             tag(w);
 
     // The dialog's state on creation.
-    const QString dataPath = Settings ? Settings->GetDataPath() : QString();
+    const QString dataPath = Settings ? Settings->GetUserDataPath() : QString();
     edName->setText(dataPath + DateToChineseText(jetdate::today()) + QStringLiteral(".xml"));
     cbAddTransType->setCurrentIndex(0);
     chkUpdateAcctBala->setChecked(false);

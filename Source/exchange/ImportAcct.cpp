@@ -64,7 +64,9 @@ void TImport::ReadAcctDetail(const TXmlNode *E, TAcctDetail &Detail, int OwnerID
     if (!ReadText(d, "ISONLINE").isEmpty())
         Detail.SetIsOnline(ReadBool(d, "ISONLINE"));
     if (Detail.IsOnline) {
-        Detail.BankID = ReadInt(d, "BANK");
+        // No bank named (or none readable) leaves the bank the account has.
+        if (const int bank = ReadInt(d, "BANK"); bank >= 0)
+            Detail.BankID = bank;
     } else if (!ReadText(d, "INSTITUTION").trimmed().isEmpty()) {
         Detail.InstitutionID = PersonIdOf(ReadText(d, "INSTITUTION"));
     }
@@ -300,8 +302,11 @@ int TImport::ImportAccount(const TXmlNode *E, int ExistingID)
         ReadAcctDetail(E, *acct->Detail, ExistingID);
     if (hasState && acct->Detail->IsOnline)
         if (const TXmlNode *s = E->FirstChild(QStringLiteral("ACCTSTAT"))) {
-            acct->State->LastDownloadDate = ReadDate(s, "LASTDOWNDATE");
-            acct->State->OnlineBalance = ReadMoney(s, "ONLINEBALA");
+            // A value the element leaves out is unknown, not 0: the stored one stays.
+            if (!ReadText(s, "LASTDOWNDATE").trimmed().isEmpty())
+                acct->State->LastDownloadDate = ReadDate(s, "LASTDOWNDATE");
+            if (!ReadText(s, "ONLINEBALA").trimmed().isEmpty())
+                acct->State->OnlineBalance = ReadMoney(s, "ONLINEBALA");
         }
     if (isNew) {
         acct->Name = name;

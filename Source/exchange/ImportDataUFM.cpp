@@ -105,7 +105,7 @@ TImportDataFm::TImportDataFm(QWidget *parent) : TOkCancelDialogFm(parent)
         if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
             tag(w);
 
-    const QString dataPath = Settings ? Settings->GetDataPath() : QString();
+    const QString dataPath = Settings ? Settings->GetUserDataPath() : QString();
     // The name the export dialog proposes today.
     edName->setText(dataPath + DateToChineseText(jetdate::today()) + QStringLiteral(".xml"));
     TImport options;

@@ -209,7 +209,15 @@ void TDealGrid::keyPressEvent(QKeyEvent *event)
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && IsEditGrid()) {
         PostEditor();
         if (Rows()->State() == TDealRowState::Edit || Rows()->State() == TDealRowState::Insert) {
-            Rows()->Post();
+            const bool newRow = Rows()->State() == TDealRowState::Insert;
+            // A new row posted: the next new row follows, the caret in its first cell (the date),
+            // so that rows are typed one after another with keys only.
+            if (Rows()->Post() && newRow && Rows()->State() == TDealRowState::Browse) {
+                Rows()->Append();
+                m_moving = true;
+                setCurrentIndex(m_rowModel->index(Rows()->CurrentRow(), 0));
+                m_moving = false;
+            }
             ShowCurrentRow();
         }
         return;

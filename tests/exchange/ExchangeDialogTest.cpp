@@ -95,7 +95,7 @@ TEST_F(ExchangeDialogTest, ExportDialogOpensWithEveryKindAndTheUsableAccounts)
     EXPECT_FALSE(child<QCheckBox>(&d, "chkExchangePrice")->isVisibleTo(&d));
     EXPECT_FALSE(child<QCheckBox>(&d, "chkUpdateAcctBala")->isVisibleTo(&d));
     EXPECT_FALSE(child<QProgressBar>(&d, "P")->isVisibleTo(&d));
-    EXPECT_EQ(d.edName->text(), Settings->GetDataPath() + DateToChineseText(jetdate::today()) + QStringLiteral(".xml"));
+    EXPECT_EQ(d.edName->text(), Settings->GetUserDataPath() + DateToChineseText(jetdate::today()) + QStringLiteral(".xml"));
     QStringList accounts;
     for (int i = 0; i < d.cbAccount->count(); ++i)
         accounts << d.cbAccount->itemText(i);
@@ -314,7 +314,7 @@ TEST_F(ExchangeDialogTest, ImportDialogChecksItsFieldsAndReportsTheImporter)
     for (QCheckBox *box : d.OPtionsGroup->findChildren<QCheckBox *>())
         EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
     EXPECT_FALSE(child<QCheckBox>(&d, "chkExchangePrice")->isVisibleTo(&d));
-    EXPECT_EQ(d.edName->text(), Settings->GetDataPath() + DateToChineseText(jetdate::today()) + QStringLiteral(".xml"));
+    EXPECT_EQ(d.edName->text(), Settings->GetUserDataPath() + DateToChineseText(jetdate::today()) + QStringLiteral(".xml"));
 
     const QString file = folder.file(QStringLiteral("out/in.xml"));
     const QByteArray contents = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<INOUTDATA/>\r\n";
@@ -455,6 +455,11 @@ TEST_F(ExchangeDialogTest, TheImportDialogProposesTheFileTheExportWrote)
     TExportDataFm &e = openExport();
     e.BtnOkClick();
     ASSERT_EQ(lastBox(), QStringLiteral("导出成功"));
+    // The export went to the user's own data folder; the installation's stays as it was.
+    const QString name = DateToChineseText(jetdate::today()) + QStringLiteral(".xml");
+    EXPECT_TRUE(QFileInfo(TSettings::UserDataFolder() + QStringLiteral("/Data/") + name).isFile());
+    EXPECT_FALSE(QFileInfo::exists(Settings->GetDataPath() + name));
+    EXPECT_FALSE(Settings->GetUserDataPath().startsWith(Settings->InstallDir()));
     importDialog = std::make_unique<TImportDataFm>();
     TImportDataFm &d = *importDialog;
     d.show();

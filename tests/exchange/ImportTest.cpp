@@ -575,6 +575,51 @@ TEST_F(ImportTest, AccountsExistingLinkedAndDeposits)
     EXPECT_EQ(count(QStringLiteral("from TBStdAcct where Name = '定期一'")), 1);
 }
 
+// A plug-in's refresh of an online account changes only what its document says: a value the
+// ACCTSTAT or ACCTDETAIL element leaves out is unknown, and the stored one stays.
+TEST_F(ImportTest, ARefreshKeepsTheOnlineStateItsDocumentLeavesOut)
+{
+    const auto account = [](const QString &Detail, const QString &State) {
+        return QStringLiteral("<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\" RMBPRICE=\"1\"/></CURRENCYS>"
+                              "<ACCTLIST><ACCOUNT NAME=\"工资卡\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\">%1%2</ACCOUNT></ACCTLIST>")
+            .arg(Detail, State);
+    };
+    const auto plugin = [](TImport &I) { I.PluginResult = true; };
+    const auto state = [this] {
+        return testenv::rowsText(*conn.GetConnection(),
+                                 QStringLiteral("select cast(s.LastDownloadDate as integer), round(s.OnlineBalance, 2), d.BankID "
+                                                "from TBAcctState s join TBAcctDetail d on d.AcctID = s.AcctID where s.AcctID = 2"));
+    };
+    const QString online = QStringLiteral("<ACCTDETAIL ISONLINE=\"1\" BANK=\"4\"/>");
+    ASSERT_EQ(importBytes(doc(account(online, QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-6-1\" ONLINEBALA=\"5000\"/>"))), plugin), 0)
+        << templateBook.logText().toStdString();
+    const auto row = [](TDateTime Day, const char *Balance, int Bank) {
+        return QStringLiteral("%1|%2|%3\n").arg(qint64(Day)).arg(QLatin1String(Balance)).arg(Bank);
+    };
+    ASSERT_EQ(state(), row(day(2024, 6, 1), "5000.0", 4));
+    const struct
+    {
+        const char *detail, *stat, *name;
+        TDateTime date;
+        const char *balance;
+    } cases[] = {
+        {"<ACCTDETAIL ISONLINE=\"1\" BANK=\"4\"/>", "<ACCTSTAT LASTDOWNDATE=\"2024-7-1\"/>", "no balance", day(2024, 7, 1), "5000.0"},
+        {"<ACCTDETAIL ISONLINE=\"1\" BANK=\"4\"/>", "<ACCTSTAT ONLINEBALA=\"0\"/>", "no date", day(2024, 6, 1), "0.0"},
+        {"<ACCTDETAIL ISONLINE=\"1\" BANK=\"4\"/>", "<ACCTSTAT LASTDOWNDATE=\"\" ONLINEBALA=\" \"/>", "empty texts", day(2024, 6, 1),
+         "5000.0"},
+        {"<ACCTDETAIL ISONLINE=\"1\"/>", "<ACCTSTAT/>", "no bank", day(2024, 6, 1), "5000.0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        native(QStringLiteral("SAVEPOINT w"));
+        ASSERT_EQ(importBytes(doc(account(QString::fromUtf8(c.detail), QString::fromUtf8(c.stat))), plugin), 0)
+            << templateBook.logText().toStdString();
+        EXPECT_EQ(state(), row(c.date, c.balance, 4));
+        native(QStringLiteral("ROLLBACK TO w"));
+        native(QStringLiteral("RELEASE w"));
+    }
+}
+
 TEST_F(ImportTest, ReminderSwitchesThresholdsAndDiary)
 {
     const QString body = QStringLiteral(

@@ -184,7 +184,10 @@ TEST_F(DealTest, TypingIntoTheGridAndPressingEnterPostsTheRow)
     EXPECT_TRUE(reg->SbCancel->isEnabled());
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Return);
-    EXPECT_EQ(reg->Rows.State(), TDealRowState::Browse);
+    // Posted, and the next new row is ready in its date.
+    EXPECT_EQ(reg->Rows.State(), TDealRowState::Insert);
+    EXPECT_EQ(reg->Rows.CurrentRow(), row + 1);
+    EXPECT_EQ(grid->currentIndex(), model->index(row + 1, grid->ColumnOf(QStringLiteral("TransDate"))));
     EXPECT_EQ(count(QStringLiteral("from TBTransaction")), 2);
     EXPECT_EQ(model->data(model->index(row, grid->ColumnOf(QStringLiteral("Bala")))).toString(), QStringLiteral("30.00"));
     EXPECT_EQ(model->data(model->index(row, grid->ColumnOf(QStringLiteral("TransType")))).toString(),

@@ -4,6 +4,14 @@
 #include "AcctDetail.h"
 #include "FakePluginList.h"
 #include "FileChooser.h"
+#include "FinanceCenter.h"
+#include "HelpUnit.h"
+#include "InvestingCenter.h"
+#include "PageHost.h"
+#include "PageTable.h"
+#include "PlanningCenter.h"
+#include "RegisterDialogs.h"
+#include "ReportsCenter.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -84,6 +92,42 @@ TEST_F(DealWiringTest, ExportRecordsWritesTheGridToTheChosenFile)
     open();
     reg->SbSaveToXls->click();
     EXPECT_TRUE(QFileInfo(target).size() > 0) << boxes.size();
+}
+
+// Help asked for on a page (its 如何做 button or the main window's help, which ask the page) opens
+// the page's own topic of the shipped help.
+TEST_F(DealWiringTest, HelpOnAPageOpensThePagesTopic)
+{
+    RegisterRegisterDialogs();
+    RegisterFinanceCenter();
+    RegisterInvestingCenter();
+    RegisterReportsCenter();
+    RegisterPlanningCenter();
+    const THelpCtr help(QStringLiteral("TMainForm"), QStringLiteral(LARKSPEND_SOURCE_DIR "/data/Help"));
+    QString asked;
+    SetShowHelpHandler([&asked](const QString &Topic) { asked = Topic; });
+    const struct
+    {
+        const char *page, *topic;
+    } pages[] = {
+        {"TFixedAcctRegisterFm", "web\\z04.htm"}, {"TSecurityRegisterFm", "web\\z06.htm"}, {"TOpenFundsRegisterFm", "web\\z07.htm"},
+        {"TExchangeRegisterFm", "web\\z09.htm"},  {"TAssetRegisterFm", "web\\z12.htm"},    {"TInsureRegisterFm", "web\\z13.htm"},
+        {"TDebtRegisterFm", "web\\z14.htm"},      {"TFinanceCenterFm", "web\\k03.htm"},    {"TInvestingCenterFm", "web\\k05.htm"},
+        {"TReportsCenterFm", "web\\k07.htm"},     {"TPlanningCenterFm", "web\\k09.htm"},
+    };
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.page);
+        const auto factory = pagetable::FindPageClass(QString::fromLatin1(p.page));
+        ASSERT_TRUE(bool(factory));
+        std::unique_ptr<TChildForm> page(factory());
+        asked.clear();
+        page->ShowHelp();
+        // A class name is looked up in the help's list; a page name is shown as it is.
+        const QString topic = asked.contains(QLatin1Char('.')) ? asked : help.TopicOf(asked);
+        EXPECT_EQ(topic.toLower(), QString::fromLatin1(p.topic)) << asked;
+        EXPECT_FALSE(help.TopicFile(topic).isEmpty());
+    }
+    SetShowHelpHandler(nullptr);
 }
 
 } // namespace

@@ -101,6 +101,44 @@ TEST_P(GridKeyEntry, AWholeRowIsTypedAndPostedWithKeysOnly)
     EXPECT_EQ(stored.GetCategoryID(), Meals);
 }
 
+// After a row is posted the next new row is ready with the caret in its date: rows follow one another
+// with keys only, each posted into the book.
+TEST_F(GridKeyEntry, AfterAPostTheNextRowIsReadyInItsDate)
+{
+    openCash();
+    auto *g = grid();
+    const int before = bookCount();
+    const char *const days[] = {"2026-12-10", "2026-12-11", "2026-12-12"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(days[i]);
+        ASSERT_EQ(cash->Rows.State(), TDealRowState::Insert);
+        ASSERT_EQ(g->currentIndex(), at("TransDate"));
+        // The grid (or the date cell's editor) has the keyboard: typing goes into the date.
+        QWidget *keys = QApplication::focusWidget();
+        ASSERT_TRUE(keys == g || g->isAncestorOf(keys));
+        if (auto *editor = qobject_cast<QLineEdit *>(g->indexWidget(at("TransDate"))))
+            EXPECT_TRUE(editor->text().isEmpty()) << editor->text();
+        typeKeys(g, QString::fromLatin1(days[i]));
+        press(g, Qt::Key_Tab);
+        pump();
+        ASSERT_EQ(g->currentIndex(), at("CategoryID"));
+        bool seen = false;
+        inBox([](TPopupWindow *Box) { boxKeys(Box, QStringLiteral("wwc")); }, &seen);
+        typeKeys(g, QStringLiteral("z"));
+        ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000));
+        pump();
+        press(g, Qt::Key_Tab);
+        pump();
+        ASSERT_EQ(g->currentIndex(), at("Exp"));
+        typeKeys(g, QString::number(10 * (i + 1)));
+        press(g, Qt::Key_Return);
+        pump();
+        EXPECT_TRUE(boxes.empty()) << lastBox();
+        ASSERT_EQ(bookCount(), before + i + 1);
+        EXPECT_EQ(lineAmounts(lastTransId(), CashAcct), QString::number(-100000 * (i + 1)));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Accounts, GridKeyEntry, ::testing::Values(CashAcct, CardAcct),
                          [](const ::testing::TestParamInfo<int> &I) { return I.param == CashAcct ? "Cash" : "CreditCard"; });
 

@@ -225,6 +225,10 @@ TEST(ShippedHelpTest, EveryNamedTopicHasItsPage)
                        QStringLiteral("Web\\z30.htm"), QStringLiteral("web\\k03.htm"), QStringLiteral("web\\z47.htm")};
     for (int i = 2; i <= 8; ++i)
         topics << QStringLiteral("web\\z0%1.htm").arg(i);
+    // The centers' help menus and the insurance account dialog.
+    for (const char *page : {"k05", "k07", "k08", "k09", "z16", "Z17", "z18", "z19", "z20", "z21", "z26", "z27", "z28", "z37",
+                             "z48", "z49", "z50", "e0504", "e0505"})
+        topics << QStringLiteral("web\\%1.htm").arg(QLatin1String(page));
     for (const QString &line : gbk::decode(list.readAll()).split(QLatin1Char('\n'))) {
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq > 0) {
@@ -235,6 +239,30 @@ TEST(ShippedHelpTest, EveryNamedTopicHasItsPage)
     for (const QString &topic : topics)
         EXPECT_FALSE(help.TopicFile(topic).isEmpty()) << topic.toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/advice.htm")));
+}
+
+// Help asked for on a page (its 如何做 button, the help menu, F1) shows the page's own topic: the
+// centers' "更多..." topics and the registers' help pages.
+TEST(ShippedHelpTest, EveryPageWithATopicOpensIt)
+{
+    const THelpCtr help(QStringLiteral("TMainForm"), QStringLiteral(LARKSPEND_SOURCE_DIR "/data/Help"));
+    const struct
+    {
+        const char *page, *topic;
+    } pages[] = {
+        {"TFinanceCenterFm", "WEB\\k03.htm"},     {"TInvestingCenterFm", "WEB\\k05.htm"},
+        {"TReportsCenterFm", "WEB\\k07.htm"},     {"TOnLineCenterFm", "WEB\\k08.htm"},
+        {"TPlanningCenterFm", "WEB\\k09.htm"},    {"TFixedAcctRegisterFm", "WEB\\z04.htm"},
+        {"TSecurityRegisterFm", "WEB\\z06.htm"},  {"TOpenFundsRegisterFm", "WEB\\z07.htm"},
+        {"TExchangeRegisterFm", "WEB\\z09.htm"},  {"TAssetRegisterFm", "WEB\\z12.htm"},
+        {"TInsureRegisterFm", "WEB\\z13.htm"},    {"TDebtRegisterFm", "WEB\\z14.htm"},
+        {"TNMarketBondBuyDlgFm", "WEB\\d0917.htm"}, {"TWasteBookFm", "WEB\\003.htm"},
+    };
+    for (const auto &p : pages) {
+        const QString topic = help.TopicOf(QString::fromLatin1(p.page));
+        EXPECT_EQ(topic, QString::fromLatin1(p.topic)) << p.page;
+        EXPECT_FALSE(help.TopicFile(topic).isEmpty()) << p.page;
+    }
 }
 
 } // namespace

@@ -94,6 +94,7 @@ public:
     void SetCanUse(Currency Value) override { Usable = Value.toDouble(); }
     const TSysAccountInfo *FindSysAccount(const TSysInfoParse *Parse, int InstID) const override;
     bool FillResultAcct(TResultAcctInfo &Record) const override;
+    int GetAcctKind() const override { return BookKindOfType(TypeCode); }
 };
 
 class TBankInfo

@@ -45,6 +45,7 @@ public:
     QString GetAcctNo() const override;
     bool FillResultAcct(TResultAcctInfo &Record) const override;
     int ResultAcctType() const;
+    int GetAcctKind() const override { return ResultAcctType(); }
 
     QString CardText;
     QString ValueDate;

@@ -42,6 +42,14 @@ TXmlNode *childOf(TXmlNode *Parent, const QString &Name)
     return Parent->AppendChild(Name);
 }
 
+// The book kind of a file account by the type text of its mapping row: current, credit card, or
+// not told (0).
+int cmbFileAcctKind(const QString &TypeText)
+{
+    const QString type = TypeText.trimmed();
+    return type == QStringLiteral("活期账户") ? 2 : type == QStringLiteral("信用卡账户") ? 3 : 0;
+}
+
 } // namespace
 
 namespace cmb {
@@ -175,6 +183,8 @@ const TSysAccountInfo *TImportFileAcct::FindSysAccount(const TSysInfoParse *Pars
 }
 
 bool TImportFileAcct::FillResultAcct(TResultAcctInfo &) const { throw EHtmlParseException(QStringLiteral("Not supported!")); }
+
+int TImportFileAcct::GetAcctKind() const { return cmbFileAcctKind(m_info->TypeText); }
 
 INetBankAccount *TImportFileAcctList::Item(int I) const
 {
@@ -391,8 +401,7 @@ bool Tcmb::WriteAccounts(bool WithDialog, QWidget *Parent)
         TXmlNode *acct = m_result->FindAcctNode(d.Name, true);
         if (!acct)
             continue;
-        const QString type = r->TypeText.trimmed();
-        acct->SetInt(QStringLiteral("TYPE"), type == QStringLiteral("活期账户") ? 2 : type == QStringLiteral("信用卡账户") ? 3 : 0);
+        acct->SetInt(QStringLiteral("TYPE"), cmbFileAcctKind(r->TypeText));
         acct->SetAttr(QStringLiteral("OWNER"), QString());
         acct->SetAttr(QStringLiteral("CURRNAME"), r->CurrName);
         acct->SetInt(QStringLiteral("CURRTYPE"), 0);

@@ -114,6 +114,8 @@ public:
     const TSysAccountInfo *FindSysAccount(const TSysInfoParse *Parse, int InstID) const override;
     // The file accounts are written by Tcmb, never as result records.
     bool FillResultAcct(TResultAcctInfo &Record) const override;
+    // As the file's result names it.
+    int GetAcctKind() const override;
 
 private:
     ROnlineAcctInfo *m_info;

@@ -18,6 +18,24 @@ bool AcctKindFits(int BookKind, int AcctKind)
     return BookKind == 2 || BookKind == 3 || BookKind == 5;
 }
 
+QString AttachRefusal(const TSysInfoParse *Parse, const QString &Name, const QString &CurrName, int AcctKind)
+{
+    for (int i = 0; Parse && i < Parse->AcctCount(); ++i) {
+        const TSysAccountInfo *a = Parse->GetAcct(i);
+        if (a->Name.compare(Name.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!AcctKindFits(a->AcctType, AcctKind)) {
+            const QString kind = AcctKindName(a->AcctType);
+            return QStringLiteral("现有账户“%1”是%2，不能与这个联网账户关联！")
+                .arg(a->Name, kind.isEmpty() ? QStringLiteral("其他类型的账户") : kind);
+        }
+        if (!SameCurrency(a->CurrName, CurrName))
+            return QStringLiteral("现有账户“%1”的币种是%2，不能与这个联网账户关联！").arg(a->Name, a->CurrName);
+        return QString();
+    }
+    return QString();
+}
+
 TAttachAcctDlg::TAttachAcctDlg(QWidget *Parent, const TSysInfoParse *Parse, const QString &CurrName, int AcctKind)
     : QDialog(Parent)
 {

@@ -25,3 +25,7 @@ QString ChooseExistingAcct(QWidget *Parent, const TSysInfoParse *Parse, const QS
 // Whether a book account of kind BookKind may take an online account of kind AcctKind (0: of any
 // kind an online-bank account has).
 bool AcctKindFits(int BookKind, int AcctKind);
+// Why the book account named Name (any letter case) cannot take an online account of currency
+// CurrName and kind AcctKind, as the message to show; empty when it can or when the book has no
+// account of that name (a new one is made).
+QString AttachRefusal(const TSysInfoParse *Parse, const QString &Name, const QString &CurrName, int AcctKind);

@@ -37,6 +37,9 @@ public:
     virtual void SetCanUse(Currency Value) = 0;
     virtual const TSysAccountInfo *FindSysAccount(const TSysInfoParse *Parse, int InstID) const;
     virtual bool FillResultAcct(TResultAcctInfo &Record) const = 0;
+    // The book kind the account's statement is written as (2 current, 3 credit card, 5 fixed
+    // deposit); 0 when the bank does not tell.
+    virtual int GetAcctKind() const { return 0; }
 
 protected:
     ~INetBankAccount() = default;

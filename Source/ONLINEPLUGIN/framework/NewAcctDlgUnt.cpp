@@ -1,5 +1,6 @@
 #include "NewAcctDlgUnt.h"
 
+#include "AttachAcctDlgUnt.h"
 #include "LogUtils.h"
 #include "NetBankAccount.h"
 #include "NewAcctConfirmDlgUnt.h"
@@ -176,6 +177,8 @@ void TNewAcctDlg::EditRow()
     Currency::parse(cell(lstAcctCurrRMBRate), rate);
     info.edtRmbPrice->setText(rate.toString(4));
     info.OriginalName = cell(lstAcctName);
+    if (const INetBankAccount *acct = rowAccount(row))
+        info.AcctKind = acct->GetAcctKind();
     const bool known = m_parse && m_parse->FindCurrency(cell(lstAcctCurrName), 0);
     info.SetCurrencyKnown(known);
     info.NameTaken = [this](const QString &Name) { return NameExists(Name); };
@@ -207,6 +210,8 @@ void TNewAcctDlg::NextStep()
         for (int o = 0; o < m_grid->rowCount() && problem.isEmpty(); ++o)
             if (o != r && m_grid->item(o, lstAcctName)->text().trimmed().compare(name, Qt::CaseInsensitive) == 0)
                 problem = QStringLiteral("账户名称已存在！");
+        if (const INetBankAccount *acct = rowAccount(r); problem.isEmpty() && acct)
+            problem = AttachRefusal(m_parse, name, m_grid->item(r, lstAcctCurrName)->text(), acct->GetAcctKind());
         if (!problem.isEmpty()) {
             m_grid->setCurrentCell(r, lstAcctName);
             plugmsg::Show(this, problem, Caption, QMessageBox::Warning);

@@ -96,6 +96,9 @@ void TNewAcctInfoDlg::CheckAndAccept()
         return refuse(QStringLiteral("请输入账户名称！"), edtAcctName);
     if (name.compare(OriginalName, Qt::CaseInsensitive) != 0 && NameTaken && NameTaken(name))
         return refuse(QStringLiteral("账户名称已存在！"), edtAcctName);
+    // A typed name of a book account joins that account: only one that can take this statement.
+    if (const QString refusal = AttachRefusal(m_parse, name, edtCurrName->text(), AcctKind); !refusal.isEmpty())
+        return refuse(refusal, edtAcctName);
     if (edtEnAbbr->text().trimmed().isEmpty())
         return refuse(QStringLiteral("请输入本币的英文缩写！"), edtEnAbbr);
     Currency rate;
@@ -107,7 +110,7 @@ void TNewAcctInfoDlg::CheckAndAccept()
 
 void TNewAcctInfoDlg::AttachToExisting()
 {
-    const QString name = ChooseExistingAcct(this, m_parse, edtCurrName->text());
+    const QString name = ChooseExistingAcct(this, m_parse, edtCurrName->text(), AcctKind);
     if (!name.isEmpty())
         edtAcctName->setText(name);
 }

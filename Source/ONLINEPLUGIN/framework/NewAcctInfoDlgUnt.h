@@ -17,6 +17,9 @@ public:
     TNewAcctInfoDlg(QWidget *Parent, const TSysInfoParse *Parse);
 
     QString OriginalName;
+    // The online account's book kind (INetBankAccount::GetAcctKind): a book account it is joined to
+    // must be of that kind.
+    int AcctKind = 0;
     // Whether another row of the calling dialog has this name (ignoring case).
     std::function<bool(const QString &Name)> NameTaken;
     // Abbreviation and rate are the book's and cannot be changed.
@@ -27,7 +30,8 @@ public:
 
     // The OK button: closes only when the entries pass.
     void CheckAndAccept();
-    // The link: a book account of the same currency, chosen by the user, becomes the name.
+    // The link: a book account of the same currency and a fitting kind, chosen by the user, becomes
+    // the name.
     void AttachToExisting();
 
 private:

@@ -49,6 +49,12 @@ QString TICBCBalanceRec::GetAcctNo() const
            + QLatin1Char(')');
 }
 
+int TICBCBalanceRec::GetAcctKind() const
+{
+    const TICBCAccount *acct = Account();
+    return acct ? acct->AcctTypeCode() : 0;
+}
+
 bool TICBCBalanceRec::FillResultAcct(TResultAcctInfo &Record) const
 {
     const TICBCAccount *acct = Account();

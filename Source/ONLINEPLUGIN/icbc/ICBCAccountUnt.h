@@ -75,6 +75,7 @@ public:
     void SetCanUse(Currency Value) override { CanUse = Value; }
     const TSysAccountInfo *FindSysAccount(const TSysInfoParse *Parse, int InstID) const override;
     bool FillResultAcct(TResultAcctInfo &Record) const override;
+    int GetAcctKind() const override;
 
 private:
     TICBCBalanceInfo *m_owner;

@@ -38,6 +38,8 @@ class Acct : public TNetBankAccount
 public:
     QString GetAcctNo() const override { return CardNo; }
     bool FillResultAcct(TResultAcctInfo &) const override { return true; }
+    int GetAcctKind() const override { return Kind; }
+    int Kind = 0;
 };
 
 // Saves a picture of a window when LARKSPEND_GRAB_DIR names a folder.
@@ -79,6 +81,8 @@ protected:
             "<AcctInfo Name=\"美元卡\" Type=\"2\" AcctNo=\"X1\" InstID=\"1\" CurrName=\"美元\" Descri=\"出差\"/>"
             "<AcctInfo Name=\"美元现金\" Type=\"1\" CurrName=\"美元\"/>"
             "<AcctInfo Name=\"港币\" Type=\"2\" CurrName=\"港元\"/>"
+            "<AcctInfo Name=\"家用信用卡\" Type=\"3\" CurrName=\"人民币\"/>"
+            "<AcctInfo Name=\"零钱\" Type=\"1\" CurrName=\"人民币\"/>"
             "</AcctList><CurrList><Currency CNNAME=\"人民币\" ENABBR=\"RMB\" RMBPRICE=\"1\" CASHORBILL=\"0\"/>"
             "<Currency CNNAME=\"美元\" ENABBR=\"USD\" RMBPRICE=\"8.02\" CASHORBILL=\"0\"/></CurrList></SysInfo>")));
         parse = std::make_unique<TSysInfoParse>(&doc);
@@ -229,6 +233,70 @@ TEST_F(PluginDialogsTest, ChooseExistingListsOnlyAccountsOfTheSameCurrencyWhoseK
                  {2, 2, true}, {3, 2, false}, {1, 3, false}, {3, 3, true}};
     for (const auto &k : kinds)
         EXPECT_EQ(AcctKindFits(k.book, k.online), k.fits) << k.book << " " << k.online;
+}
+
+// An online account joins only a book account of its own kind and currency, whether chosen from the
+// list or typed as a name, in the account's settings or in the grid.
+TEST_F(PluginDialogsTest, AnOnlineAccountJoinsOnlyABookAccountOfItsOwnKind)
+{
+    const struct
+    {
+        int kind;
+        const char *name;
+        const char *refusal; // empty: accepted
+    } cases[] = {
+        {3, "工资卡", "现有账户“工资卡”是活期账户，不能与这个联网账户关联！"},
+        {3, "家用信用卡", ""},
+        {3, "新的信用卡", ""},
+        {2, "家用信用卡", "现有账户“家用信用卡”是信用卡账户，不能与这个联网账户关联！"},
+        {2, "零钱", "现有账户“零钱”是现金账户，不能与这个联网账户关联！"},
+        {2, "美元卡", "现有账户“美元卡”的币种是美元，不能与这个联网账户关联！"},
+        {2, "工资卡", ""},
+        {0, "零钱", "现有账户“零钱”是现金账户，不能与这个联网账户关联！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts.Clear();
+        messages.clear();
+        static_cast<Acct *>(add(QStringLiteral("N%1").arg(c.kind), QStringLiteral("人民币")))->Kind = c.kind;
+        TNewAcctDlg dlg(nullptr, &accounts, parse.get(), QStringLiteral("C01"));
+        QString offered;
+        onModal([&](QWidget *) {
+            QTableWidget *grid = dlg.findChild<QTableWidget *>(QStringLiteral("lstAcct"));
+            grid->setCurrentCell(0, TNewAcctDlg::lstAcctName);
+            onModal([&](QWidget *Modal) {
+                auto *info = qobject_cast<TNewAcctInfoDlg *>(Modal);
+                ASSERT_NE(info, nullptr);
+                // The list of existing accounts offers the kinds that fit.
+                onModal([&](QWidget *List) {
+                    auto *attach = qobject_cast<TAttachAcctDlg *>(List);
+                    ASSERT_NE(attach, nullptr);
+                    for (int r = 0; r < attach->lstAcct->rowCount(); ++r)
+                        offered += attach->lstAcct->item(r, 0)->text() + QLatin1Char(' ');
+                    attach->reject();
+                });
+                info->AttachToExisting();
+                info->edtAcctName->setText(QString::fromUtf8(c.name));
+                info->CheckAndAccept();
+                EXPECT_EQ(messages.value(0), QString::fromUtf8(c.refusal));
+                EXPECT_EQ(info->result(), *c.refusal ? QDialog::Rejected : QDialog::Accepted);
+                info->reject();
+            });
+            dlg.EditRow();
+            // The same name typed into the grid is refused at the next step.
+            messages.clear();
+            grid->item(0, TNewAcctDlg::lstAcctName)->setText(QString::fromUtf8(c.name));
+            if (*c.refusal) {
+                dlg.NextStep();
+                EXPECT_EQ(messages.value(0), QString::fromUtf8(c.refusal));
+            }
+            dlg.reject();
+        });
+        dlg.Execute();
+        EXPECT_EQ(offered, c.kind == 3   ? QStringLiteral("家用信用卡 ")
+                           : c.kind == 2 ? QStringLiteral("工资卡 ")
+                                         : QStringLiteral("工资卡 家用信用卡 "));
+    }
 }
 
 TEST_F(PluginDialogsTest, DateRangeChecksInOrder)
