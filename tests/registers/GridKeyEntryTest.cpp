@@ -115,7 +115,9 @@ TEST_F(GridKeyEntry, AfterAPostTheNextRowIsReadyInItsDate)
         ASSERT_EQ(g->currentIndex(), at("TransDate"));
         // The grid (or the date cell's editor) has the keyboard: typing goes into the date.
         QWidget *keys = QApplication::focusWidget();
-        ASSERT_TRUE(keys == g || g->isAncestorOf(keys));
+        ASSERT_TRUE(keys == g || g->isAncestorOf(keys))
+            << (keys ? keys->metaObject()->className() : "no widget") << " "
+            << (keys ? keys->objectName().toStdString() : std::string());
         if (auto *editor = qobject_cast<QLineEdit *>(g->indexWidget(at("TransDate"))))
             EXPECT_TRUE(editor->text().isEmpty()) << editor->text();
         typeKeys(g, QString::fromLatin1(days[i]));
@@ -127,6 +129,12 @@ TEST_F(GridKeyEntry, AfterAPostTheNextRowIsReadyInItsDate)
         typeKeys(g, QStringLiteral("z"));
         ASSERT_TRUE(testwait::waitFor([&] { return seen && !TPopupWindow::Current(); }, 6000));
         pump();
+        // The offscreen window system may leave no window active once the box has gone, where a
+        // window manager hands activation back to the register: do as it does.
+        if (!QApplication::activeWindow()) {
+            g->window()->activateWindow();
+            pump();
+        }
         press(g, Qt::Key_Tab);
         pump();
         ASSERT_EQ(g->currentIndex(), at("Exp"));
