@@ -24,6 +24,7 @@
 #include "ThemeUI.h"
 
 #include "DBAccess.h"
+#include "JetConnection.h"
 #include "ReportSet.h"
 #include "SettingUT.h"
 
@@ -236,6 +237,7 @@ void run(benchmark::State &state, const Case &C, Period P, bool Cold)
             CurrentConnection->Open();
         }
         QApplication::processEvents();
+        TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
         const double base = reportbench::resetPeak();
         from = std::chrono::steady_clock::now();
         if (Cold) {
