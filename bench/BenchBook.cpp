@@ -302,6 +302,32 @@ qint64 FillGeneratedBook(const QString &File, int Transactions)
     return count;
 }
 
+BareBook::BareBook(const QString &File)
+{
+    if (sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("the floor cannot open " + File.toStdString());
+    }
+}
+
+BareBook::~BareBook() { sqlite3_close(db); }
+
+qint64 BareBook::read(const char *Sql, std::initializer_list<double> Binds)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("the floor's statement is refused: ") + sqlite3_errmsg(db));
+    int at = 0;
+    for (const double value : Binds)
+        sqlite3_bind_double(stmt, ++at, value);
+    qint64 bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            bytes += sqlite3_column_bytes(stmt, c) + 1;
+    sqlite3_finalize(stmt);
+    return bytes;
+}
+
 BareYearStatistics::BareYearStatistics(sqlite3 *Db, const QDate &YearStart) : db(Db)
 {
     sqlite3_prepare_v2(db,

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <initializer_list>
 #include <vector>
 
 class BenchBook
@@ -67,6 +68,23 @@ inline constexpr int GeneratedAccounts = 30;
 inline constexpr int GeneratedSecurities = 40;
 inline constexpr int GeneratedFirstSecurity = 100;
 qint64 FillGeneratedBook(const QString &File, int Transactions);
+
+// A floor's own read-only connection to a book: statements of SQLite's own SQL written for the
+// floor (never the program's SQL or code) stepped bare, every column of every row read. A new
+// BareBook is a cold connection; one that has read the same rows before is warm.
+class BareBook
+{
+public:
+    explicit BareBook(const QString &File); // throws std::runtime_error when the book does not open
+    ~BareBook();
+    BareBook(const BareBook &) = delete;
+    BareBook &operator=(const BareBook &) = delete;
+    // Steps Sql with Binds bound to ?1, ?2, ... in turn; the bytes of every column of every row.
+    // Throws std::runtime_error when SQLite refuses the statement.
+    qint64 read(const char *Sql, std::initializer_list<double> Binds = {});
+
+    struct sqlite3 *db = nullptr;
+};
 
 // The integer in the environment variable Name, at least 1; Default when it is not set.
 int benchSize(const char *Name, int Default);

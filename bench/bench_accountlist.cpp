@@ -1,7 +1,8 @@
 // The account list page and the category tree page, each reloaded and drawn offscreen to its first
 // screen, on a generated book: 500 accounts (every fifth in dollars) with a statement line each,
-// and 1,000 categories (100 top categories with nine children each). The bare list opens of the
-// same iterations (OpenAcctList, OpenCategoryList) are printed as floors. Goal: under 100 ms each.
+// and 1,000 categories (100 top categories with nine children each). The same rows read by bare
+// statements of their own in the same iterations (the accounts with their lines' sums, the
+// categories) are printed as floors. Goal: under 100 ms each.
 #include "AccountList.h"
 #include "CategoryList.h"
 #include "ThemeUI.h"
@@ -95,10 +96,11 @@ void BM_AccountList_Reload(benchmark::State &state)
     page.resize(900, 600);
     page.show();
     QImage image(page.size(), QImage::Format_RGB32);
-    TDicList bare;
+    BareBook bare(setup().book->file);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        bare.OpenAcctList(QString(), 0, 0, QString(), false, nullptr, false, false, false);
+        bare.read("SELECT a.ID, a.Name, a.AcctType, a.CurrType, a.HideFlag, sum(s.Amount) FROM TBStdAcct AS a "
+                  "LEFT JOIN TBStatement AS s ON s.AcctID=a.ID GROUP BY a.ID");
         floorTimes[0].push_back(seconds(start));
         start = std::chrono::steady_clock::now();
         page.ReloadAccounts(0);
@@ -117,10 +119,10 @@ void BM_CategoryTree_Reload(benchmark::State &state)
     page.resize(900, 600);
     page.show();
     QImage image(page.size(), QImage::Format_RGB32);
-    TDicList bare;
+    BareBook bare(setup().book->file);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        bare.OpenCategoryList(0, 1);
+        bare.read("SELECT ID, CName, ID1, CType FROM TBCategory ORDER BY ID1, ID");
         floorTimes[1].push_back(seconds(start));
         start = std::chrono::steady_clock::now();
         page.ReloadTree(0);
@@ -138,7 +140,7 @@ void BM_Summary(benchmark::State &state)
     }
     const char *names[] = {"account list (500 accounts) reload with totals", "category tree (1,000 categories) reload"};
     for (int m = 0; m < 2; ++m)
-        std::printf("\n  %s to the first screen: %.2f ms; the bare list open: %.2f ms", names[m],
+        std::printf("\n  %s to the first screen: %.2f ms; the bare read of its rows: %.2f ms", names[m],
                     median(pageTimes[m]) * 1e3, median(floorTimes[m]) * 1e3);
     std::printf("\n");
 }

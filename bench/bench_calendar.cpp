@@ -1,6 +1,6 @@
 // The financial calendar on the generated book (BenchBook.h) with 500 plans and a note a day: one
-// month's cells refilled (notes, plan days and maturities). The bare plan and diary queries of
-// the same month are timed as the floor.
+// month's cells refilled (notes, plan days and maturities). The month's notes and the plans read by
+// bare statements of their own are timed as the floor.
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000 transactions).
 #include "FinancialCalendar.h"
@@ -92,14 +92,13 @@ void BM_CalendarQueries(benchmark::State &state)
     setup();
     TtvCalendar cal;
     const TDateTime first = cal.DateOfIndex(0), last = cal.DateOfIndex(cal.Count() - 1);
+    BareBook bare(setup().book->file);
     for (auto _ : state) {
-        TDayList days;
-        int rows = days.QueryDiaries(first, last + 0.99998);
-        for (; !days.Query->Eof(); days.Query->Next())
-            rows += days.Query->FieldByName("ID")->AsInteger() > 0;
-        days.Query->Close();
-        benchmark::DoNotOptimize(rows);
-        benchmark::DoNotOptimize(TDayList::GetPlanDays(first, last).size());
+        // The notes of the shown days and every plan, each in one bare statement.
+        benchmark::DoNotOptimize(bare.read("SELECT ID, Content, TheDate FROM TBDiary WHERE TheDate>=?1 AND TheDate<?2",
+                                           {first, last + 1}));
+        benchmark::DoNotOptimize(bare.read("SELECT ID, AcctID, Describe, BeginDate, Cyc, Frequency, Type, RepeatTimes, "
+                                           "AheadDays, PlanTransId, ExcutedTimes, EndFlag FROM TBSchedule"));
     }
 }
 BENCHMARK(BM_CalendarQueries)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // The loan register's overview refreshed for a 30-year monthly loan with 120 posted instalments and
 // 20 rate changes: the terms, the state and the whole repayment schedule (posted rows, rate changes,
-// 240 planned instalments); against the floor measured in the same run: the loan's own schedule
-// computation (TDebtAcct::GetRepaySchedule) alone.
+// 240 planned instalments); against the floor measured in the same run: the rows the schedule is
+// made from (terms, rate changes, posted lines) read by bare statements of their own.
 //
 // The loan register page itself (nothing stood in for) on a copy of the large generated book with a
 // loan of many instalments added, each against its floor in the same iteration:
@@ -13,6 +13,7 @@
 //   on a connection that has read them before.
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made once
 // into the build tree and reused), LARKSPEND_BENCH_LOAN the loan's instalments (default 20000).
+// LARKSPEND_BENCH_TRACE prints the statements of the first open's last iteration with their times.
 #include "DebtRegister.h"
 
 #include "AcctObjBalance.h"
@@ -134,16 +135,18 @@ void BM_DebtRegister_OverviewRefresh(benchmark::State &state)
     page.resize(1000, 700);
     page.SetPage(1);
     page.RefreshData(); // the page's creation is not what a refresh costs
+    BareBook bare(b.file);
     int rows = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        {
-            TDebtAcct acct;
-            acct.Load(b.loan);
-            TPayList list;
-            acct.GetRepaySchedule(list);
-            benchmark::DoNotOptimize(list.data());
-        }
+        // The rows the schedule is made from: the loan's terms, its rate changes, and its posted
+        // principal and interest lines by date.
+        benchmark::DoNotOptimize(bare.read("SELECT * FROM TBDebtAcct WHERE AcctID=?1", {double(b.loan)}));
+        benchmark::DoNotOptimize(bare.read("SELECT * FROM TBDebtRate WHERE AcctID=?1 ORDER BY TDate", {double(b.loan)}));
+        benchmark::DoNotOptimize(bare.read("SELECT c.TransDate, c.Amount, d.Amount FROM TBStatement AS c LEFT JOIN TBStatement AS d "
+                                           "ON d.TransID=c.TransID AND d.AcctID=-1 AND d.CategoryID IN (52,53) WHERE c.AcctID=?1 "
+                                           "ORDER BY c.TransDate, c.TransID",
+                                           {double(b.loan)}));
         floorTimes.push_back(seconds(start));
         start = std::chrono::steady_clock::now();
         page.RefreshData();
@@ -352,6 +355,7 @@ void BM_DebtRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
     }
     std::vector<double> floor, page;
     int rows = 0;
+    int traced = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
@@ -363,6 +367,7 @@ void BM_DebtRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
 
         b.connection.Close();
         b.connection.Open();
+        TraceStatements(b.connection.GetConnection()->handle(), ++traced == state.max_iterations);
         start = std::chrono::steady_clock::now();
         auto p = newLoanPage(b.loan);
         p->RefreshData();

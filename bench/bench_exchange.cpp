@@ -1,21 +1,21 @@
-// The export of every data kind of the 100,000-transaction benchmark book to an exchange document
-// file, against its floor measured in the same run: one bare SQLite walk of every row and column of
-// TBTransaction and TBStatement (floor and export one after the other in every iteration; the ratio
-// is that of the medians; goal: under 3).
+// The export of every data kind of the benchmark book to an exchange document file, against its
+// floor measured in the same run: one bare SQLite walk of every row and column of TBTransaction and
+// TBStatement (floor and export one after the other in every iteration; the ratio is that of the
+// medians; goal: under 3). The import of that export into a new book, against the bare insert of the
+// same rows (goal: under 3; the processor times are printed beside, a steadier figure on a busy
+// machine).
 //
-// The export runs on the books of 100,000 and of 1,000,000 transactions (the larger one is made once
-// into the build tree; making it takes some minutes) and prints the two side by side;
-// LARKSPEND_BENCH_TRANSACTIONS sets one size instead, e.g. 5000 for a quick run (it also sets the
-// import's book, 100000 by default). LARKSPEND_BENCH_KEEP_EXPORT names a folder where each size's
-// last export is copied, as export-N.xml, to compare the files of two builds.
+// Both run on the books of 100,000 and of 1,000,000 transactions (the larger one is made once into
+// the build tree; making it takes some minutes); LARKSPEND_BENCH_TRANSACTIONS sets one size instead,
+// e.g. 5000 for a quick run. LARKSPEND_BENCH_KEEP_EXPORT names a folder where each size's last export
+// is copied, as export-N.xml, to compare the files of two builds.
 #include "BusinessUT.h"
 #include "DicTable.h"
 #include "AcctObjBalance.h"
 #include "ExportUt.h"
 #include "ImportUt.h"
-#include "IncExp.h"
+#include "JetConnection.h"
 #include "PriceMemory.h"
-#include "Transfer.h"
 
 #include "BenchBook.h"
 
@@ -27,8 +27,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -44,9 +46,25 @@ std::vector<int> ExportSizes()
     return {100000, 1000000};
 }
 
+// One run of a benchmark for each size of book.
+void EverySize(benchmark::internal::Benchmark *B)
+{
+    for (int size : ExportSizes())
+        B->Arg(size);
+}
+
 double seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The processor time of this thread, in seconds: on a busy machine a steadier figure beside the
+// wall time.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 struct Book : BenchBook
@@ -136,22 +154,135 @@ void BM_ExportEveryKind(benchmark::State &State)
     std::fflush(stdout);
 }
 BENCHMARK(BM_ExportEveryKind)
-    ->Apply([](benchmark::internal::Benchmark *B) {
-        for (int size : ExportSizes())
-            B->Arg(size);
-    })
+    ->Apply(EverySize)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// The import of that export into a fresh template book, against its floor measured in the same
-// run: the model's plain Save of the same incomes, expenses and transfers in one unit of a book
-// that already holds the accounts and categories (goal: under 3).
+// The bare insert of a book's transactions: every row and column of its TBTransaction and
+// TBStatement, read into memory first (each row's values one after the other in one buffer), written
+// into a copy of the template book through one prepared INSERT each, in one transaction, on a
+// connection set up as the program sets up its own.
+struct BareRows
+{
+    struct Table
+    {
+        QByteArray insert; // INSERT INTO t (columns) VALUES (?, ...)
+        int columns = 0;
+        size_t rows = 0;
+        QByteArray values; // per value: its type, then 8 bytes of number, or a length and the text
+    };
+    Table transactions, lines;
+
+    explicit BareRows(const QString &Book)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(Book.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        read(db, "TBTransaction", transactions);
+        read(db, "TBStatement", lines);
+        sqlite3_close(db);
+    }
+
+    template <class T>
+    static void put(QByteArray &Out, char Type, const T &Value)
+    {
+        Out.append(Type);
+        Out.append(reinterpret_cast<const char *>(&Value), sizeof Value);
+    }
+    template <class T>
+    static T take(const char *&At)
+    {
+        T value;
+        std::memcpy(&value, At, sizeof value);
+        At += sizeof value;
+        return value;
+    }
+
+    static void read(sqlite3 *Db, const char *Name, Table &T)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(Db, (QByteArray("SELECT * FROM ") + Name).constData(), -1, &stmt, nullptr);
+        T.columns = sqlite3_column_count(stmt);
+        QByteArray names, marks;
+        for (int c = 0; c < T.columns; ++c) {
+            names += (c ? "," : "") + QByteArray(sqlite3_column_name(stmt, c));
+            marks += c ? ",?" : "?";
+        }
+        T.insert = "INSERT INTO " + QByteArray(Name) + " (" + names + ") VALUES (" + marks + ")";
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            ++T.rows;
+            for (int c = 0; c < T.columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER: put(T.values, 'i', qint64(sqlite3_column_int64(stmt, c))); break;
+                case SQLITE_FLOAT: put(T.values, 'f', sqlite3_column_double(stmt, c)); break;
+                case SQLITE_TEXT: {
+                    const quint32 length = quint32(sqlite3_column_bytes(stmt, c));
+                    put(T.values, 't', length);
+                    T.values.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), length);
+                    break;
+                }
+                default: T.values.append('n'); break;
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+
+    static void write(sqlite3 *Db, const Table &T)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(Db, T.insert.constData(), -1, &stmt, nullptr);
+        const char *at = T.values.constData();
+        for (size_t row = 0; row < T.rows; ++row) {
+            for (int c = 1; c <= T.columns; ++c) {
+                switch (*at++) {
+                case 'i': sqlite3_bind_int64(stmt, c, take<qint64>(at)); break;
+                case 'f': sqlite3_bind_double(stmt, c, take<double>(at)); break;
+                case 't': {
+                    const auto length = take<quint32>(at);
+                    sqlite3_bind_text(stmt, c, at, int(length), SQLITE_STATIC);
+                    at += length;
+                    break;
+                }
+                default: sqlite3_bind_null(stmt, c); break;
+                }
+            }
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+    }
+
+    // Into the book file Book (not open elsewhere); the seconds it took (and of processor time).
+    double insertInto(const QString &Book, double &Processor) const
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(Book.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA cache_size=-65536"})
+            sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        const double processor = threadSeconds();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        write(db, transactions);
+        write(db, lines);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        const double taken = seconds(start);
+        Processor = threadSeconds() - processor;
+        sqlite3_close(db);
+        return taken;
+    }
+};
+
+// The import of a book's own export (every data kind) into a fresh template book, against its floor
+// measured in the same run: the bare insert of the same rows (BareRows). Goal: under 3. The books
+// of 100,000 and 1,000,000 transactions, as for the export.
 void BM_ImportEveryKind(benchmark::State &State)
 {
+    const int size = int(State.range(0));
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("export.xml"));
+    std::unique_ptr<BareRows> bare;
     {
-        Book book;
+        Book book(size);
         TExport exporter;
         exporter.SelectAllKinds();
         exporter.BeginDate = 0;
@@ -160,86 +291,16 @@ void BM_ImportEveryKind(benchmark::State &State)
             State.SkipWithError("the export failed");
             return;
         }
+        bare = std::make_unique<BareRows>(book.file);
     }
-    struct Row
-    {
-        int kind;
-        TDateTime date;
-        QString acct, acct2, category;
-        Currency amount;
-    };
-    std::vector<Row> rows;
-    {
-        TXmlDocument doc;
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        doc.FromBytes(f.readAll());
-        if (TXmlNode *list = doc.Root() ? doc.Root()->FirstChild(QStringLiteral("TRANSLIST")) : nullptr)
-            for (const auto &t : list->Children()) {
-                Row r;
-                r.kind = t->AttrText(QStringLiteral("TRANSTYPE")).toInt();
-                xmlvalue::ReadDate(t->AttrText(QStringLiteral("TRANSDATE")), r.date);
-                if (const TXmlNode *n = t->FirstChild(QStringLiteral("INCEXP"))) {
-                    r.acct = n->AttrText(QStringLiteral("ACCTNAME"));
-                    r.category = n->AttrText(QStringLiteral("CATEGORY"));
-                    xmlvalue::ReadCurrency(n->AttrText(QStringLiteral("AMOUNT")), r.amount);
-                } else if (const TXmlNode *x = t->FirstChild(QStringLiteral("CASHXFER"))) {
-                    r.acct = x->AttrText(QStringLiteral("OUTACCT"));
-                    r.acct2 = x->AttrText(QStringLiteral("INACCT"));
-                    xmlvalue::ReadCurrency(x->AttrText(QStringLiteral("AMOUNT")), r.amount);
-                } else {
-                    continue;
-                }
-                rows.push_back(r);
-            }
-    }
-    std::vector<double> floors, imports;
+    std::vector<double> floors, imports, floorsCpu, importsCpu;
+    qint64 passedOver = 0;
     for (auto _ : State) {
-        // The floor: the accounts and categories imported first (not timed), then the plain saves.
         {
             BenchBook fresh(QStringLiteral("floor.ls4"));
-            fresh.open();
-            TPriceMemory prices;
-            prices.Load();
-            PriceMemory = &prices;
-            RebuildDicTables();
-            InitAcctObjBalance();
-            TImport setup;
-            setup.SelectAllKinds();
-            setup.SetKind(ekTransInfo, false);
-            setup.ClearForUpgrade();
-            QFile f(file);
-            f.open(QIODevice::ReadOnly);
-            if (setup.ImportXml(f.readAll(), nullptr) != 0)
-                State.SkipWithError("the reference import failed");
-            setup.LoadNameMaps();
-            auto start = std::chrono::steady_clock::now();
-            CurrentConnection->BeginTrans();
-            TIncExp incExp;
-            TCashXfer xfer;
-            for (const Row &r : rows) {
-                if (r.kind == 4) {
-                    xfer.Clear();
-                    xfer.SetFromAcct(setup.FindAcctID(r.acct));
-                    xfer.SetToAcct(setup.FindAcctID(r.acct2));
-                    xfer.SetObject(1);
-                    xfer.SetAmount(r.amount);
-                    xfer.TDate = r.date;
-                    xfer.Save();
-                } else {
-                    incExp.Clear();
-                    incExp.SetAcctID(setup.FindAcctID(r.acct));
-                    incExp.SetCategory(setup.FindCategoryID(r.category));
-                    incExp.SetSum(r.kind == 1 ? r.amount : -r.amount);
-                    incExp.TDate = r.date;
-                    incExp.Save();
-                }
-            }
-            CurrentConnection->CommitTrans();
-            floors.push_back(seconds(start));
-            FreeAcctObjBalance();
-            FreeDicTables();
-            PriceMemory = nullptr;
+            double processor = 0;
+            floors.push_back(bare->insertInto(fresh.file, processor));
+            floorsCpu.push_back(processor);
         }
         {
             BenchBook fresh(QStringLiteral("import.ls4"));
@@ -250,24 +311,40 @@ void BM_ImportEveryKind(benchmark::State &State)
             RebuildDicTables();
             InitAcctObjBalance();
             auto start = std::chrono::steady_clock::now();
+            const double processor = threadSeconds();
             TImport importer;
             importer.SelectAllKinds();
+            importer.ShowResultText = false;
             importer.ClearForUpgrade();
             if (importer.ImportFromFile(file, nullptr) != 0)
                 State.SkipWithError("the import failed");
             imports.push_back(seconds(start));
+            importsCpu.push_back(threadSeconds() - processor);
+            jet::Statement count = fresh.connection.GetConnection()->prepare(QStringLiteral("SELECT count(*) FROM TBTransaction"));
+            if (!count.step() || count.columnInt(0) != qint64(bare->transactions.rows))
+                State.SkipWithError("the import does not hold the book's transactions");
+            passedOver = importer.Skipped;
             FreeAcctObjBalance();
             FreeDicTables();
             PriceMemory = nullptr;
         }
     }
     const double floor = median(floors), measured = median(imports);
+    const double floorCpu = median(floorsCpu), measuredCpu = median(importsCpu);
     State.counters["floor_s"] = floor;
     State.counters["import_s"] = measured;
     State.counters["ratio"] = floor > 0 ? measured / floor : 0;
-    std::printf("import of every kind: %.3f s, floor (plain saves of %zu transactions) %.3f s, ratio %.1f (goal under 3)\n",
-                measured, rows.size(), floor, floor > 0 ? measured / floor : 0);
+    State.counters["cpu_ratio"] = floorCpu > 0 ? measuredCpu / floorCpu : 0;
+    std::printf("import of every kind, %d transactions (%.1f MB): %.3f s, floor (bare insert of %zu + %zu rows) %.3f s, "
+                "ratio %.1f (goal under 3); processor %.3f s against %.3f s, ratio %.1f; %lld records passed over\n",
+                size, double(QFileInfo(file).size()) / 1e6, measured, bare->transactions.rows, bare->lines.rows,
+                floor, floor > 0 ? measured / floor : 0, measuredCpu, floorCpu, floorCpu > 0 ? measuredCpu / floorCpu : 0,
+                static_cast<long long>(passedOver));
+    std::fflush(stdout);
 }
-BENCHMARK(BM_ImportEveryKind)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportEveryKind)
+    ->Apply(EverySize)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

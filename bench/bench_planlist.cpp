@@ -1,7 +1,7 @@
 // The plan list and the reminder list on the generated book (BenchBook.h) with 2,000 plans (one in
 // twenty due) and 3,000 notes: the plan list to its first screen (its rows read, sorted and shown)
-// and the reminder panel refreshed. The bare list query, walked through the query wrapper, is
-// timed as the floor.
+// and the reminder panel refreshed. The same rows read by one bare statement of its own are timed
+// as the floor.
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000 transactions).
 #include "PlanList.h"
@@ -10,7 +10,6 @@
 #include "ThemeUI.h"
 
 #include "DBAccess.h"
-#include "DicList.h"
 #include "JetConnection.h"
 #include "Reminder.h"
 
@@ -95,13 +94,11 @@ Setup &setup()
 void BM_PlanListQuery(benchmark::State &state)
 {
     setup();
+    BareBook bare(setup().book->file);
     for (auto _ : state) {
-        TDicList list;
-        list.OpenSchedulesAndDiary(true, true, true, QString());
-        int rows = 0;
-        for (; !list.Query->Eof(); list.Query->Next())
-            rows += list.Query->FieldByName("id")->AsInteger() > 0;
-        benchmark::DoNotOptimize(rows);
+        // The plans and the notes the list shows, in one bare statement.
+        benchmark::DoNotOptimize(bare.read("SELECT ID, AcctID, Type, Describe, BeginDate FROM TBSchedule WHERE Type>1 "
+                                           "UNION ALL SELECT ID, 0, 1, Content, TheDate FROM TBDiary"));
     }
 }
 BENCHMARK(BM_PlanListQuery)->Unit(benchmark::kMillisecond);

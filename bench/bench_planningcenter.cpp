@@ -1,7 +1,7 @@
 // The planning center on a large generated book (LargeBookFile, copied for the run) with one goal over
 // all accounts: a new page shown offscreen and refreshed (budget, goal over every statement line,
 // reminders), after the main window has opened the book; against its floor measured in the same
-// iteration: the goal's SQL translated and stepped bare.
+// iteration: the same rows read by one bare statement of its own.
 //
 // LARKSPEND_BENCH_LARGE sets the size of the book (default 100000 transactions; the 1,000,000 book
 // is made once into the build tree and reused).
@@ -32,11 +32,6 @@
 namespace {
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_LARGE", 100000); }
-
-const QString GoalRowsSQL = QStringLiteral(
-    "SELECT e.AcctType, d.ObjectTypeId, c.TransDate, c.TransObjectId, c.Amount FROM TBStatement AS c ,TBStdTransObject AS d , "
-    "(select k.* from TbStdAcct as k left join TbInsure as m on k.id = m.acctid where (IsNull(m.AsSave) or m.AsSave=true) and k.HideFlag = 0 ) As e WHERE c.transObjectid=d.Transobjid and "
-    "c.Acctid=e.id and c.acctid>0");
 
 void copyWritable(const QString &From, const QString &To)
 {
@@ -102,21 +97,17 @@ Setup &setup()
     return *s;
 }
 
-// The goal's SQL, translated by the data layer, stepped to its end reading nothing.
-int goalFloor(jet::Connection *db, const QString &sql)
-{
-    jet::Statement st = db->prepare(sql);
-    int rows = 0;
-    while (st.step())
-        ++rows;
-    return rows;
-}
+// The floor: the rows the goal values (every line of a visible account that is no non-saving
+// policy, with its object's type) in one bare statement, every column read.
+const char GoalFloorSQL[] =
+    "SELECT e.AcctType, d.ObjectTypeID, c.TransDate, c.TransObjectID, c.Amount FROM TBStatement AS c "
+    "JOIN TBStdTransObject AS d ON d.TransObjID=c.TransObjectID JOIN TBStdAcct AS e ON e.ID=c.AcctID "
+    "LEFT JOIN TBInsure AS m ON m.AcctID=e.ID WHERE (m.AsSave IS NULL OR m.AsSave<>0) AND e.HideFlag=0 AND c.AcctID>0";
 
 void BM_PlanningCenterRefresh(benchmark::State &state)
 {
     setup();
-    jet::Connection *db = CurrentConnection->GetConnection();
-    const QString sql = db->translate(GoalRowsSQL, false).sql;
+    BareBook bare(CurrentConnection->GetConnection()->fileName());
     auto page = std::make_unique<TPlanningCenterFm>();
     page->resize(1000, 800);
     page->EnsureSetUp();
@@ -124,7 +115,7 @@ void BM_PlanningCenterRefresh(benchmark::State &state)
     std::vector<double> floorTimes, pageTimes;
     for (auto _ : state) {
         auto from = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(goalFloor(db, sql));
+        benchmark::DoNotOptimize(bare.read(GoalFloorSQL));
         floorTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
         from = std::chrono::steady_clock::now();
         page->RefreshData();

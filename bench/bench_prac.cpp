@@ -1,8 +1,8 @@
 // The household goods on a book with 5,000 items in 50 categories, all held by one goods account:
 // the value list page refreshed on "<所有物品>" and switched to one category, the goods register
 // refreshed (grid, both footer figures, the goods list of the overview), and the current-value
-// dialog filled; against the floor measured in the same run: the items' list query alone (opened
-// and every row read).
+// dialog filled; against the floor measured in the same run: the items with their lines' sums read
+// by one bare statement of its own.
 #include "PracDepDlg.h"
 #include "PracList.h"
 #include "PracRegister.h"
@@ -12,7 +12,6 @@
 
 #include "AcctDicAdapter.h"
 #include "AcctObjBalance.h"
-#include "DicList.h"
 #include "DicTable.h"
 #include "PracTrans.h"
 #include "PriceMemory.h"
@@ -103,16 +102,15 @@ Book &book()
 
 std::vector<double> floorTimes;
 
-// The floor: the items' list query, opened and read whole.
+// The floor: the items (objects of type 2) with their lines' sums, read whole by one bare statement
+// of its own.
 void measureFloor()
 {
+    static BareBook bare(book().file);
     const auto start = std::chrono::steady_clock::now();
-    TDicList list;
-    list.OpenTransObjects(2, 0, false);
-    qint64 n = 0;
-    for (list.Query->First(); !list.Query->Eof(); list.Query->Next())
-        n += list.Query->FieldByName(u"ObjName")->AsString().size();
-    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(bare.read("SELECT o.TransObjID, o.ObjName, o.ObjectTypeID, sum(s.Amount) FROM TBStdTransObject AS o "
+                                       "LEFT JOIN TBStatement AS s ON s.TransObjectID=o.TransObjID WHERE o.ObjectTypeID=2 "
+                                       "GROUP BY o.TransObjID"));
     floorTimes.push_back(seconds(start));
 }
 

@@ -65,6 +65,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_LARGE", 100000); }
@@ -161,7 +163,11 @@ int startChild(int argc, char **argv, const QString &install)
             return page && page->ClassName() == QLatin1String("TFinanceCenterFm") && page->isVisible()
                    && (w == page || page->isAncestorOf(w));
         },
-        [&listWatch] { listWatch.start(); });
+        [&listWatch] {
+            if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_PAINT_ONLY"))
+                std::_Exit(0);
+            listWatch.start();
+        });
     app.installEventFilter(&watch);
     window.Ctrl()->StartPage = state.StartPage;
     // A child that never reaches its home page says where it stands before the parent gives up.
@@ -249,8 +255,7 @@ struct Installation
         copyFolder(QStringLiteral(LARKSPEND_PROGRAM_DIR "/../Html"), install + QStringLiteral("/Html"));
         if (!QFileInfo::exists(install + QStringLiteral("/Html/NavPanel/HomeList.dat")))
             throw std::runtime_error("the installation's Html folder has no account list template (build larkspend_homelist)");
-        book = root.filePath(QStringLiteral("books/Bench.ls4"));
-        copy(LargeBookFile(Transactions()), book);
+        useBook(QStringLiteral("Bench"));
         // Two starts before: the one measured is neither the first run nor the second.
         for (int i = 0; i < 2; ++i) {
             TSettings settings(false, install);
@@ -258,7 +263,29 @@ struct Installation
             settings.SetKeepOpenWindows(false);
             settings.SetAutoUpgrade(false);
         }
-        mark = root.filePath(QStringLiteral("books/~$Bench.unchecked"));
+    }
+    // A copy of the large book under Name, never opened: no shadow copy, no check mark, nothing of
+    // an earlier open beside it (a copy of the same name before goes with all it left). The copy
+    // is on the disk before it is used: the flush of a copy the benchmark itself just wrote is no
+    // part of what the user waits for.
+    void useBook(const QString &Name)
+    {
+        const QDir books(root.filePath(QStringLiteral("books")));
+        for (const QString &name : books.entryList({Name + QStringLiteral(".ls4*"), QStringLiteral("~$") + Name + QLatin1Char('*')},
+                                                   QDir::Files | QDir::Hidden))
+            QFile::remove(books.filePath(name));
+        book = books.filePath(Name + QStringLiteral(".ls4"));
+        copy(LargeBookFile(Transactions()), book);
+        syncFile(book);
+        mark = books.filePath(QStringLiteral("~$") + Name + QStringLiteral(".unchecked"));
+        TSettings settings(false, install);
+        settings.SetDefaultDB(book);
+    }
+    static void syncFile(const QString &File)
+    {
+        QFile f(File);
+        if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+            throw std::runtime_error("cannot flush " + File.toStdString());
     }
     static void copyFolder(const QString &From, const QString &To)
     {
@@ -289,8 +316,17 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
     for (const QString &name : books.entryList({QStringLiteral("~$~$*.tmp*")}, QDir::Files | QDir::Hidden))
         QFile::remove(books.filePath(name));
     QProcess child;
-    child.setProgram(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
-    child.setArguments({QString::fromLatin1(mode), in.install, in.book});
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QStringList arguments{QString::fromLatin1(mode), in.install, in.book};
+    // A profiler that the start child runs under (its command and options, split at blanks).
+    const QStringList wrapper = qEnvironmentVariable("LARKSPEND_BENCH_START_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (std::strcmp(mode, "--start-child") == 0 && !wrapper.isEmpty()) {
+        child.setProgram(wrapper.first());
+        child.setArguments(wrapper.mid(1) + QStringList{self} + arguments);
+    } else {
+        child.setProgram(self);
+        child.setArguments(arguments);
+    }
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 from = nowNs();
     child.start();
@@ -314,12 +350,14 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
     return timeOf("painted ");
 }
 
-void BM_Start_ProcessToHomePagePainted(benchmark::State &state)
+// Runs the floor and the start in each iteration (Before, when set, prepares the iteration's book
+// first) and reports their medians.
+void measureStarts(benchmark::State &state, Installation &in, const std::function<void()> &Before)
 {
-    Installation in;
-    runChild("--start-child", in); // the book's first open in this installation, not measured
     std::vector<double> floor, start, list;
     for (auto _ : state) {
+        if (Before)
+            Before();
         const double f = runChild("--floor-child", in);
         double l = -1;
         const double s = runChild("--start-child", in, &l);
@@ -337,7 +375,24 @@ void BM_Start_ProcessToHomePagePainted(benchmark::State &state)
     state.counters["list_ms"] = median(list) * 1e3;
     state.counters["transactions"] = Transactions();
 }
-BENCHMARK(BM_Start_ProcessToHomePagePainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+// The book opened before in this installation: its shadow copy made and checked.
+void BM_Start_ProcessToHomePagePainted(benchmark::State &state)
+{
+    Installation in;
+    runChild("--start-child", in); // the book's first open in this installation, not measured
+    measureStarts(state, in, nullptr);
+}
+BENCHMARK(BM_Start_ProcessToHomePagePainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchSize("LARKSPEND_BENCH_START_RUNS", 7));
+
+// The book's first open: each iteration starts on a new copy of the book that was never opened.
+void BM_Start_FirstOpenToHomePagePainted(benchmark::State &state)
+{
+    Installation in;
+    int copies = 0;
+    measureStarts(state, in, [&] { in.useBook(QStringLiteral("First%1").arg(++copies % 2)); });
+}
+BENCHMARK(BM_Start_FirstOpenToHomePagePainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchSize("LARKSPEND_BENCH_START_RUNS", 7));
 
 } // namespace
 
@@ -347,6 +402,9 @@ int main(int argc, char **argv)
         return startChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "--floor-child") == 0)
         return floorChild(argc, argv, QString::fromLocal8Bit(argv[3]));
+    // The web engine of the home page refuses to start as root within its sandbox.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
     QCoreApplication parent(argc, argv); // for the children's processes
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

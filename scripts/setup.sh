@@ -9,6 +9,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libsecret-1-0 zlib1g-dev libpcre2-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb fonts-wqy-microhei
+  # the tests that run the programs under Xvfb with a window manager, as on a desktop
+  openbox x11-utils
   qtkeychain-qt6-dev
   libssl-dev
   poppler-utils

@@ -32,6 +32,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Depth of the state reports of the companion's own windows under way.
@@ -129,7 +131,11 @@ void TKobbinNotice::ShowText(const QString &Title, const QString &Text, int Seco
     adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.right() - width() - 8, area.bottom() - height() - 8);
+        int bottom = area.bottom() - 8;
+        // Above the companion's own window in the same corner.
+        if (const QWidget *owner = parentWidget(); owner && owner->isVisible())
+            bottom = std::min(bottom, owner->frameGeometry().top() - 8);
+        move(area.right() - width() - 8, std::max(area.top(), bottom - height()));
     }
     show();
     raise();
@@ -155,6 +161,7 @@ TKobbinMainFm::TKobbinMainFm(TKobbinBook &Book, TKobbinSettings &Settings, QWidg
     };
     OpenUrl = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
     OnQuit = [] { QCoreApplication::quit(); };
+    MainProgramRunning = [] { return MainProgramRuns(); };
     BuildActions();
 }
 
@@ -218,7 +225,7 @@ void TKobbinMainFm::BuildActions()
 void TKobbinMainFm::Start()
 {
     win::RegisterWindow(this, KobbinWindowClass);
-    SetState(win::FindWindowOfClass(MainWindowClass) ? 4 : 0);
+    SetState(MainProgramRunning && MainProgramRunning() ? 4 : 0);
     actLocked->setChecked(true);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon = new QSystemTrayIcon(trayPicture(), this);
@@ -233,9 +240,11 @@ void TKobbinMainFm::Start()
         // No tray to reach the menu from: the window's own menu ends the program too.
         pmMain->removeAction(actQuitKobbinFm);
         pmMain->addAction(actQuitKobbin);
+        // The bottom right of the work area: at the top right it would lie over the title buttons of
+        // other (maximised) windows.
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            move(area.right() - width() - 16, area.top() + 16);
+            move(area.right() - width() - 16, area.bottom() - height() - 16);
         }
         show();
     }
@@ -243,6 +252,9 @@ void TKobbinMainFm::Start()
     m_timer = std::make_unique<TKobbinRemindTimer>(m_book, m_settings);
     m_timer->OnNoEntry = [this](int RemindType, int Days) { NoEntryRemind(RemindType, Days); };
     m_timer->OnReminders = [this] { BookRemindersDue(); };
+    // The book stays the main program's from its notice until it ends; one that ended without its
+    // notice is noticed by the next tick.
+    m_timer->KeepAway = [this] { return !LeaveStateOfGoneMainProgram(); };
     m_timer->SetEnabled(true);
 }
 
@@ -274,6 +286,16 @@ void TKobbinMainFm::SetState(int State)
     }
 }
 
+bool TKobbinMainFm::LeaveStateOfGoneMainProgram()
+{
+    if (m_state != 4)
+        return true;
+    if (MainProgramRunning && MainProgramRunning())
+        return false;
+    SetState(0);
+    return true;
+}
+
 void TKobbinMainFm::SetSkin(const QString &FileName)
 {
     m_skin.Apply(this, FileName);
@@ -298,8 +320,11 @@ void TKobbinMainFm::RunMainProgram(int Mode)
         failure = QStringLiteral("Larkspend的Exe文件没有找到。");
     else if (!info.isExecutable())
         failure = QStringLiteral("Larkspend的Exe文件无效。");
-    else if (!StartProgram || !StartProgram(info.absoluteFilePath(), args))
+    else if (!StartProgram)
         failure = QStringLiteral("出现了没有预料的错误。");
+    else if (!StartProgram(info.absoluteFilePath(), args))
+        // The program is there and may run, yet no process could be made for it.
+        failure = QStringLiteral("系统内存或资源已耗尽。");
     if (!failure.isEmpty()) {
         ShowMsgBox(failure, KobbinAppTitle(), MB_ICONWARNING);
         return;
@@ -366,10 +391,10 @@ void TKobbinMainFm::HideKobbin()
 
 void TKobbinMainFm::ActOpenRecordExecute()
 {
-    if (m_state == 4)
+    if (!LeaveStateOfGoneMainProgram())
         return;
     // The main program's window without its notice (a notice lost on the way): the book is its.
-    if (win::FindWindowOfClass(MainWindowClass)) {
+    if (MainProgramRunning && MainProgramRunning()) {
         SetState(4);
         return;
     }
@@ -379,9 +404,9 @@ void TKobbinMainFm::ActOpenRecordExecute()
 
 void TKobbinMainFm::ActOpenSettingExecute()
 {
-    if (m_state == 4)
+    if (!LeaveStateOfGoneMainProgram())
         return;
-    if (win::FindWindowOfClass(MainWindowClass)) {
+    if (MainProgramRunning && MainProgramRunning()) {
         SetState(4);
         return;
     }
@@ -429,7 +454,7 @@ bool TKobbinMainFm::IsLocked() const { return actLocked->isChecked(); }
 
 void TKobbinMainFm::SetLocked(bool Value)
 {
-    if (m_state == 4)
+    if (!LeaveStateOfGoneMainProgram())
         return;
     if (m_unlockFm) {
         m_unlockFm->raise();
@@ -554,6 +579,9 @@ void TKobbinMainFm::paintEvent(QPaintEvent *)
         p.drawRect(r);
         p.drawPixmap(int(r.center().x()) - 24, 24, trayPixmap(48));
     }
+    // The skins carry their own picture and words; the stand-in's texts belong to the plain window.
+    if (m_skin.IsLoaded())
+        return;
     QFont font = p.font();
     font.setPixelSize(18);
     font.setBold(true);
@@ -573,10 +601,14 @@ void TKobbinMainFm::mouseDoubleClickEvent(QMouseEvent *e)
         ActOpenRecordExecute();
 }
 
-void TKobbinMainFm::mousePressEvent(QMouseEvent *e)
+void TKobbinMainFm::mousePressEvent(QMouseEvent *e) { BodyDrag.Press(e); }
+
+void TKobbinMainFm::mouseMoveEvent(QMouseEvent *e) { BodyDrag.Move(this, e); }
+
+void TKobbinMainFm::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton)
-        StartWindowDrag(this);
+    BodyDrag.Release();
+    QWidget::mouseReleaseEvent(e);
 }
 
 void TKobbinMainFm::contextMenuEvent(QContextMenuEvent *e) { pmMain->popup(e->globalPos()); }

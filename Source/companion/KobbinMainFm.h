@@ -90,6 +90,9 @@ public:
 
     int State() const { return m_state; }
     void SetState(int State);
+    // In state 4 with no main program left (it ended without its notice: killed or crashed): back
+    // to state 0. True when the state is not 4 afterwards.
+    bool LeaveStateOfGoneMainProgram();
     // Mode 0 opens the main program, 1 opens it on its recent reminders.
     void RunMainProgram(int Mode);
     // The book closes: the entry window, the settings window and an unlock dialog close first.
@@ -147,11 +150,15 @@ public:
     QMenu *pmMain;
     QSystemTrayIcon *TrayIcon = nullptr; // only where the desktop has a tray
     TKobbinNotice *Notice;
+    // Moves the window by its body (tests count its moves).
+    TBodyDrag BodyDrag;
 
     // What the program starts and opens (tests put their own in): the program with its
     // arguments, true when it started; the web page.
     std::function<bool(const QString &Program, const QStringList &Args)> StartProgram;
     std::function<void(const QUrl &Url)> OpenUrl;
+    // Whether the main program runs or is starting (MainProgramRuns; tests put their own in).
+    std::function<bool()> MainProgramRunning;
     // Where the main program is: the companion's own folder.
     QString ProgramFolder;
     // Ends the program (the application's quit; tests count it).
@@ -168,6 +175,8 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 

@@ -30,9 +30,14 @@ void TKobbinRemindTimer::SetEnabled(bool Value)
 
 bool TKobbinRemindTimer::Enabled() const { return Timer->isActive(); }
 
+bool MainProgramRuns()
+{
+    return win::FindWindowOfClass(MainWindowClass) || win::NamedMutex::IsHeldByAnotherProcess(AppMutexName);
+}
+
 bool TKobbinRemindTimer::CheckBook()
 {
-    if (win::FindWindowOfClass(MainWindowClass)) {
+    if (MainProgramRuns() || (KeepAway && KeepAway())) {
         m_book.CloseBook();
         return false;
     }

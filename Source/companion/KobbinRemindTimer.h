@@ -20,6 +20,10 @@ class QTimer;
 class TKobbinBook;
 class TKobbinSettings;
 
+// Whether the main program runs: its window is there, or it is starting (it holds its single-instance
+// mutex from its first steps, before it tells the companion and long before its window exists).
+bool MainProgramRuns();
+
 class TKobbinRemindTimer : public QObject
 {
     Q_OBJECT
@@ -32,7 +36,7 @@ public:
     void SetEnabled(bool Value);
     bool Enabled() const;
     // True when the book is open for the checks: false (and the book closed) while the main
-    // program runs or when the book cannot be opened.
+    // program runs or starts, while KeepAway says so, or when the book cannot be opened.
     bool CheckBook();
     // One tick of the timer.
     void Tick();
@@ -44,6 +48,9 @@ public:
     bool RemindsFired = false;
     std::function<void(int RemindType, int Days)> OnNoEntry;
     std::function<void()> OnReminders;
+    // True while the book must be left alone although the main program's window is not there (the
+    // main form's state 4: the main program said it starts); asked on every tick. Empty: never.
+    std::function<bool()> KeepAway;
     // The present moment; the clock's by default.
     std::function<TDateTime()> Now;
 

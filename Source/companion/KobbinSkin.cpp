@@ -1,5 +1,8 @@
 #include "KobbinSkin.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+
 #include "ErrProcess.h"
 
 #include "SystemSizing.h"
@@ -69,4 +72,22 @@ void StartWindowDrag(QWidget *Window)
 {
     if (Window)
         StartSystemMove(Window->window());
+}
+
+void TBodyDrag::Press(const QMouseEvent *e)
+{
+    m_pressed = e->button() == Qt::LeftButton;
+    m_at = e->globalPosition().toPoint();
+}
+
+bool TBodyDrag::Move(QWidget *Window, const QMouseEvent *e)
+{
+    if (!m_pressed || !(e->buttons() & Qt::LeftButton))
+        return false;
+    if ((e->globalPosition().toPoint() - m_at).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    m_pressed = false;
+    if (StartMove)
+        StartMove(Window);
+    return true;
 }

@@ -5,11 +5,13 @@
 // those pixels are no part of the window. A picture that cannot be read leaves its window a plain
 // frameless rectangle, with one record in the error log naming the file: the program runs on.
 //
-// The caption-less windows are moved by dragging their body (StartWindowDrag).
+// The caption-less windows are moved by dragging their body (StartWindowDrag, TBodyDrag).
 #include <QImage>
+#include <QPoint>
 #include <QRgb>
 #include <QString>
 
+class QMouseEvent;
 class QPainter;
 class QWidget;
 
@@ -45,3 +47,22 @@ private:
 
 // Hands the window to the window system to be moved with the pointer while the button is down.
 void StartWindowDrag(QWidget *Window);
+
+// A window moved by its body that keeps its clicks: the system move starts only once the pointer,
+// pressed on the body, has moved by the platform's drag distance. Under a window manager the press
+// that starts a move belongs to the manager, so a move begun on the press itself would take the
+// second click of a double-click away from the window.
+class TBodyDrag
+{
+public:
+    void Press(const QMouseEvent *e);
+    // True when this move of the pointer started the window's move.
+    bool Move(QWidget *Window, const QMouseEvent *e);
+    void Release() { m_pressed = false; }
+    // What starts the move (StartWindowDrag; tests count the calls).
+    void (*StartMove)(QWidget *Window) = StartWindowDrag;
+
+private:
+    QPoint m_at;
+    bool m_pressed = false;
+};

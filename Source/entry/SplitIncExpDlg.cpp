@@ -243,6 +243,9 @@ int TSplitIncExpDlgFm::JudgeLine(int Line) const
 {
     if (LineCategory(Line) <= 0)
         return 0;
+    // A line with a category needs its amount: left empty it would be stored as 0 unnoticed.
+    if (CellText(Line, ColInc).trimmed().isEmpty() && CellText(Line, ColExp).trimmed().isEmpty())
+        return -1;
     return CellMoney(Line, ColInc).isZero() || CellMoney(Line, ColExp).isZero() ? 1 : -1;
 }
 

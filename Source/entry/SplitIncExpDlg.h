@@ -51,7 +51,8 @@ public:
 
     // Line Count lines, numbered, without category and with empty cells.
     void EmptyLines(int Count = DefaultLines);
-    // 0 empty (no category), 1 valid, -1 invalid (a category with both amounts non-zero).
+    // 0 empty (no category), 1 valid, -1 invalid (a category with both amounts non-zero, or with
+    // neither amount given).
     int JudgeLine(int Line) const;
     int LineCategory(int Line) const;
     // Sets the line's category (0: none) and shows its name.

@@ -6,6 +6,7 @@
 #include "LsCalcuEdit.h"
 #include "LsDropDownEdit.h"
 #include "MainCtrl.h"
+#include "TypedFields.h"
 #include "tvDatetimePicker.h"
 
 #include "StockTrans.h"
@@ -480,7 +481,16 @@ bool TStockTradeDlgFm::Validate()
         return Refuse(QStringLiteral("数量不能为零和负数"), m_edQuantity);
     if (editMoney(m_edFiscal) < Currency())
         return Refuse(QStringLiteral("印花税率不能为负数"), m_edFiscal);
-    if (editMoney(m_edCommPercent) < Currency())
+    // The commission rate goes into the account's fee schedule: it must be given, a number, and never
+    // negative (a typed minus is refused on zero too), also while the fee panel is hidden.
+    const QString rate = m_edCommPercent->text().trimmed();
+    if (rate.isEmpty())
+        return Refuse(QStringLiteral("请输入佣金比例"), m_edCommPercent);
+    Currency percent;
+    if (const QString bad = m_edCommPercent->CheckAmount(FieldLabel(m_edCommPercent, QStringLiteral("佣金比例")), percent);
+        !bad.isEmpty())
+        return Refuse(bad, m_edCommPercent);
+    if (percent < Currency() || rate.startsWith(QLatin1Char('-')))
         return Refuse(QStringLiteral("佣金比例不能为负数"), m_edCommPercent);
     if (editMoney(m_edGuoHu) < Currency())
         return Refuse(QStringLiteral("过户费/结算费不能为负数"), m_edGuoHu);

@@ -2,9 +2,16 @@
 
 #include "Gbk.h"
 
-#include <QIODevice>
-#include <QXmlStreamReader>
+#include <QBuffer>
+#include <QDate>
 #include <QHash>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTime>
+#include <QXmlStreamReader>
+
+#include <unordered_set>
 
 #include <algorithm>
 #include <charconv>
@@ -406,70 +413,469 @@ bool TXmlDocument::Write(QIODevice &Device) const
 
 bool TXmlDocument::FromBytes(const QByteArray &Bytes, QString *Error)
 {
-    return FromText(gbk::decode(xmlvalue::FilterBytes(Bytes)), Error);
+    QBuffer buffer;
+    buffer.setData(Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TXmlReader reader(buffer);
+    const bool ok = reader.Read(*this);
+    if (!ok && Error)
+        *Error = reader.Error;
+    return ok;
 }
 
 bool TXmlDocument::FromText(const QString &Text, QString *Error)
 {
-    m_root.reset();
-    // The declaration names GB2312, while the text is already decoded: the reader is given the text
-    // without it.
+    // The text is decoded already: whatever encoding its declaration names, it is read as the
+    // UTF-8 it becomes here.
     QString text = Text;
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     if (text.startsWith(QStringLiteral("<?xml"))) {
         const qsizetype end = text.indexOf(QStringLiteral("?>"));
         if (end < 0) {
+            m_root.reset();
             if (Error)
                 *Error = QStringLiteral("declaration not closed");
             return false;
         }
         text.remove(0, end + 2);
     }
-    QXmlStreamReader reader(text);
-    std::unique_ptr<TXmlNode> root;
-    std::vector<TXmlNode *> stack;
-    const auto fail = [&](const QString &Why) {
-        if (Error)
-            *Error = Why;
-        return false;
-    };
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-            return fail(QStringLiteral("document type declarations are not read"));
-        case QXmlStreamReader::StartElement: {
-            if (int(stack.size()) >= MaxDepth)
-                return fail(QStringLiteral("elements nested too deep"));
-            TXmlNode *node;
-            if (stack.empty()) {
-                if (root)
-                    return fail(QStringLiteral("more than one root element"));
-                root = std::make_unique<TXmlNode>(reader.name().toString());
-                node = root.get();
-            } else {
-                node = stack.back()->AppendChild(reader.name().toString());
-            }
-            for (const QXmlStreamAttribute &attr : reader.attributes())
-                node->SetAttr(attr.qualifiedName().toString(), attr.value().toString());
-            stack.push_back(node);
-            break;
+    return FromBytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + text.toUtf8(), Error);
+}
+
+// ---- Reading ---------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr qint64 PieceBytes = 1 << 20;
+
+enum class TEncoding { Gbk, Other };
+
+bool isGbkName(const QString &Name)
+{
+    static const char *const names[] = {"gb2312", "gbk", "gb18030", "cp936", "ms936", "windows-936", "euc-cn",
+                                        "x-euc-cn", "x-gbk", "csgb2312"};
+    for (const char *n : names)
+        if (Name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The encoding pseudo-attribute of a declaration at the start of Head; empty when none.
+QString declaredEncoding(QStringView Head)
+{
+    if (!Head.startsWith(u"<?xml"))
+        return QString();
+    const qsizetype end = Head.indexOf(u"?>");
+    const QStringView decl = end < 0 ? Head : Head.left(end);
+    static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = encoding.match(decl.toString());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The decoded, filtered text of a device, a piece at a time, in the document's encoding.
+class TTextSource
+{
+public:
+    explicit TTextSource(QIODevice &Device) : m_device(Device) {}
+
+    // Reads the head and settles the encoding; false (Failure, Error) when it cannot be read.
+    bool Start(TXmlReadError &Failure, QString &Error, QString &Encoding)
+    {
+        m_total = m_device.size();
+        QByteArray head = m_device.read(PieceBytes);
+        m_done = head.size();
+        std::optional<QStringConverter::Encoding> bom;
+        qsizetype skip = 0;
+        if (head.startsWith("\xEF\xBB\xBF"))
+            bom = QStringConverter::Utf8, skip = 3;
+        else if (head.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)))
+            bom = QStringConverter::Utf32LE, skip = 4;
+        else if (head.startsWith(QByteArray("\x00\x00\xFE\xFF", 4)))
+            bom = QStringConverter::Utf32BE, skip = 4;
+        else if (head.startsWith("\xFF\xFE"))
+            bom = QStringConverter::Utf16LE, skip = 2;
+        else if (head.startsWith("\xFE\xFF"))
+            bom = QStringConverter::Utf16BE, skip = 2;
+        head.remove(0, skip);
+        // The declaration is read in the byte-order mark's encoding, else as ASCII.
+        const QString start = bom ? QStringDecoder(*bom).decode(head.left(512)) : QString::fromLatin1(head.left(512));
+        Encoding = declaredEncoding(start);
+        const QString name = Encoding.trimmed();
+        const auto refuse = [&](const QString &Why) {
+            Failure = TXmlReadError::Encoding;
+            Error = Why;
+            return false;
+        };
+        if (bom) {
+            // A byte-order mark and a declaration that names another encoding: which one holds is
+            // unknown, so neither does.
+            const std::optional<QStringConverter::Encoding> named =
+                name.isEmpty() ? bom : QStringConverter::encodingForName(name.toLatin1().constData());
+            const bool same = named && (*named == *bom || (*named == QStringConverter::Utf16 && (*bom == QStringConverter::Utf16LE || *bom == QStringConverter::Utf16BE))
+                                        || (*named == QStringConverter::Utf32 && (*bom == QStringConverter::Utf32LE || *bom == QStringConverter::Utf32BE)));
+            if (!same)
+                return refuse(QStringLiteral("byte-order mark and declaration disagree: ") + name);
+            m_decoder = QStringDecoder(*bom);
+        } else if (name.isEmpty() || isGbkName(name)) {
+            m_gbk = true;
+        } else if (name.compare(QLatin1String("us-ascii"), Qt::CaseInsensitive) == 0
+                   || name.compare(QLatin1String("ascii"), Qt::CaseInsensitive) == 0) {
+            m_decoder = QStringDecoder(QStringConverter::Utf8);
+        } else {
+            const std::optional<QStringConverter::Encoding> named = QStringConverter::encodingForName(name.toLatin1().constData());
+            // Without a byte-order mark only the encodings whose bytes of markup are ASCII.
+            if (!named || (*named != QStringConverter::Utf8 && *named != QStringConverter::Latin1))
+                return refuse(QStringLiteral("encoding not read: ") + name);
+            m_decoder = QStringDecoder(*named);
         }
-        case QXmlStreamReader::EndElement:
-            if (!stack.empty())
-                stack.pop_back();
-            break;
-        default:
-            break; // text, comments and processing instructions carry nothing of the document
-        }
+        m_pending = head;
+        return true;
     }
-    if (reader.hasError())
-        return fail(reader.errorString());
-    if (!root)
-        return fail(QStringLiteral("no root element"));
-    m_root = std::move(root);
-    return true;
+
+    // The next piece of text; false (Failure, Error) when the bytes are not text of the encoding.
+    bool Next(QString &Piece, TXmlReadError &Failure, QString &Error)
+    {
+        QByteArray bytes = std::exchange(m_pending, QByteArray());
+        if (bytes.isEmpty() && !m_atEnd) {
+            bytes = m_device.read(PieceBytes);
+            m_done += bytes.size();
+        }
+        if (bytes.isEmpty())
+            m_atEnd = m_device.atEnd() || m_device.bytesAvailable() <= 0;
+        if (m_gbk) {
+            QByteArray gbkBytes = m_carry + xmlvalue::FilterBytes(bytes);
+            m_carry.clear();
+            // A lead byte at the end waits for its trail byte in the next piece.
+            qsizetype i = 0;
+            const qsizetype n = gbkBytes.size();
+            const char *b = gbkBytes.constData();
+            while (i < n)
+                i += (static_cast<unsigned char>(b[i]) >= 0x81 && static_cast<unsigned char>(b[i]) <= 0xFE) ? 2 : 1;
+            if (i > n && !m_atEnd) {
+                m_carry = gbkBytes.right(1);
+                gbkBytes.chop(1);
+            }
+            Piece = gbk::decode(gbkBytes);
+            if (Piece.contains(QChar(0xFFFD))) {
+                Failure = TXmlReadError::Encoding;
+                Error = QStringLiteral("bytes that are no GBK text");
+                return false;
+            }
+        } else {
+            Piece = xmlvalue::FilterText(m_decoder.decode(bytes));
+            if (m_decoder.hasError()) {
+                Failure = TXmlReadError::Encoding;
+                Error = QStringLiteral("bytes that are no text of the declared encoding");
+                return false;
+            }
+        }
+        if (m_first) {
+            m_first = false;
+            // The declaration names the bytes' encoding, not that of the text the parser gets.
+            if (Piece.startsWith(QChar(0xFEFF)))
+                Piece.remove(0, 1);
+            if (Piece.startsWith(QStringLiteral("<?xml"))) {
+                const qsizetype end = Piece.indexOf(QStringLiteral("?>"));
+                if (end < 0) {
+                    Failure = TXmlReadError::Malformed;
+                    Error = QStringLiteral("declaration not closed");
+                    return false;
+                }
+                Piece.remove(0, end + 2);
+            }
+        }
+        return true;
+    }
+
+    bool AtEnd() const { return m_atEnd && m_pending.isEmpty() && m_carry.isEmpty(); }
+    qint64 Done() const { return m_done; }
+    qint64 Total() const { return m_total; }
+
+private:
+    QIODevice &m_device;
+    QStringDecoder m_decoder;
+    bool m_gbk = false;
+    bool m_first = true;
+    bool m_atEnd = false;
+    QByteArray m_pending, m_carry;
+    qint64 m_done = 0, m_total = 0;
+};
+
+// Counts the attributes of each start tag in the text before the parser sees it (the parser's own
+// check of repeated names takes time with the square of their number), and refuses document type
+// declarations. The state carries over from piece to piece.
+class TTagScan
+{
+public:
+    explicit TTagScan(int MaxAttrs) : m_maxAttrs(MaxAttrs) {}
+
+    // False with Why when a tag passes the limit or a document type declaration begins.
+    bool Scan(QStringView Text, TXmlReadError &Failure, QString &Why)
+    {
+        for (const QChar ch : Text) {
+            const char16_t c = ch.unicode();
+            switch (m_state) {
+            case Text_:
+                if (c == u'<')
+                    m_state = Open, m_run = 0;
+                break;
+            case Open:
+                if (c == u'!')
+                    m_state = Bang, m_run = 0;
+                else if (c == u'?')
+                    m_state = Pi, m_run = 0;
+                else if (c == u'/')
+                    m_state = EndTag;
+                else
+                    m_state = Tag, m_attrs = 0;
+                break;
+            case Tag:
+                if (c == u'"' || c == u'\'')
+                    m_quote = c, m_state = Quoted;
+                else if (c == u'=' && ++m_attrs > m_maxAttrs) {
+                    Failure = TXmlReadError::Limit;
+                    Why = QStringLiteral("more than %1 attributes in an element").arg(m_maxAttrs);
+                    return false;
+                } else if (c == u'>')
+                    m_state = Text_;
+                break;
+            case Quoted:
+                if (c == m_quote)
+                    m_state = Tag;
+                break;
+            case EndTag:
+                if (c == u'>')
+                    m_state = Text_;
+                break;
+            case Bang:
+                // "<!--" a comment, "<![" a CDATA section; anything else declares a document type.
+                if (c == u'-' && m_run == 0)
+                    m_run = 1;
+                else if (c == u'-' && m_run == 1)
+                    m_state = Comment, m_run = 0;
+                else if (c == u'[' && m_run == 0)
+                    m_state = Cdata, m_run = 0;
+                else {
+                    Failure = TXmlReadError::Malformed;
+                    Why = QStringLiteral("document type declarations are not read");
+                    return false;
+                }
+                break;
+            case Comment: // ends at "-->"
+            case Cdata:   // ends at "]]>"
+                if (c == (m_state == Comment ? u'-' : u']'))
+                    m_run = m_run < 2 ? m_run + 1 : 2;
+                else if (c == u'>' && m_run == 2)
+                    m_state = Text_;
+                else
+                    m_run = 0;
+                break;
+            case Pi: // ends at "?>"
+                if (c == u'?')
+                    m_run = 1;
+                else if (c == u'>' && m_run == 1)
+                    m_state = Text_;
+                else
+                    m_run = 0;
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum State { Text_, Open, Tag, Quoted, EndTag, Bang, Comment, Cdata, Pi };
+    int m_maxAttrs;
+    State m_state = Text_;
+    char16_t m_quote = 0;
+    int m_attrs = 0;
+    int m_run = 0;
+};
+
+// Element and attribute names, each distinct name held once.
+class TNameTable
+{
+public:
+    const QString &Intern(QStringView Name)
+    {
+        auto it = m_names.find(Name);
+        if (it == m_names.end())
+            it = m_names.insert(Name.toString()).first;
+        return *it;
+    }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(QStringView V) const { return qHash(V); }
+        size_t operator()(const QString &S) const { return qHash(QStringView(S)); }
+    };
+    std::unordered_set<QString, Hash, std::equal_to<>> m_names;
+};
+
+} // namespace
+
+// One reading of the device from its start.
+class TXmlReader::Pass
+{
+public:
+    Pass(TXmlReader &Owner) : m_owner(Owner), m_scan(Owner.m_limits.MaxAttrs) {}
+
+    // Read: Doc receives the document. ReadStreamed: OnRecord the streamed section's children.
+    bool Run(TXmlDocument *Doc, const QString &Streamed, const std::function<void(const TXmlNode &)> *OnRecord)
+    {
+        TXmlReader &o = m_owner;
+        const TXmlLimits &limits = o.m_limits;
+        if (!o.m_device.isSequential() && !o.m_device.seek(0))
+            return fail(TXmlReadError::Device, o.m_device.errorString());
+        TTextSource source(o.m_device);
+        if (!source.Start(o.Failure, o.Error, o.Encoding))
+            return false;
+        QXmlStreamReader reader;
+        std::unique_ptr<TXmlNode> root;
+        std::vector<TXmlNode *> stack;    // held elements from the root (Read), or of the record
+        std::unique_ptr<TXmlNode> record; // ReadStreamed: the child being read
+        int depth = 0;
+        int streamedDepth = 0;            // depth of the streamed section while inside it
+        bool streamedSeen = false, rootClosed = false;
+        qint64 elements = 0, chars = 0;
+        for (;;) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (reader.hasError()) {
+                if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                    return fail(TXmlReadError::Malformed, reader.errorString());
+                if (source.AtEnd()) {
+                    if (rootClosed)
+                        break;
+                    return fail(TXmlReadError::Malformed, QStringLiteral("the document ends early"));
+                }
+                QString piece;
+                if (!source.Next(piece, o.Failure, o.Error))
+                    return false;
+                if (!m_scan.Scan(piece, o.Failure, o.Error))
+                    return false;
+                reader.addData(piece);
+                if (o.OnProgress && !o.OnProgress(source.Done(), source.Total()))
+                    return fail(TXmlReadError::Aborted, QStringLiteral("stopped by the user"));
+                continue;
+            }
+            switch (token) {
+            case QXmlStreamReader::DTD:
+            case QXmlStreamReader::EntityReference:
+                return fail(TXmlReadError::Malformed, QStringLiteral("document type declarations are not read"));
+            case QXmlStreamReader::StartElement: {
+                if (++depth > limits.MaxDepth)
+                    return fail(TXmlReadError::Limit, QStringLiteral("elements nested too deep"));
+                const QXmlStreamAttributes attrs = reader.attributes();
+                if (attrs.size() > limits.MaxAttrs)
+                    return fail(TXmlReadError::Limit, QStringLiteral("too many attributes"));
+                const QStringView name = reader.name();
+                TXmlNode *node = nullptr;
+                if (depth == 1) {
+                    if (root)
+                        return fail(TXmlReadError::Malformed, QStringLiteral("more than one root element"));
+                    root = std::make_unique<TXmlNode>(m_names.Intern(name));
+                    node = root.get();
+                } else if (depth == 2 && !streamedSeen && !Streamed.isEmpty() && name == Streamed) {
+                    streamedSeen = true;
+                    streamedDepth = 2;
+                    if (Doc)
+                        node = stack.back()->AppendChild(m_names.Intern(name));
+                } else if (streamedDepth > 0) {
+                    if (!OnRecord) {
+                        o.StreamedCount += depth == streamedDepth + 1;
+                    } else if (depth == streamedDepth + 1) {
+                        record = std::make_unique<TXmlNode>(m_names.Intern(name));
+                        node = record.get();
+                        elements = chars = 0;
+                    } else {
+                        node = stack.back()->AppendChild(m_names.Intern(name));
+                    }
+                } else if (Doc) {
+                    node = stack.back()->AppendChild(m_names.Intern(name));
+                }
+                if (node) {
+                    if (++elements > limits.MaxElements)
+                        return fail(TXmlReadError::Limit, QStringLiteral("too many elements"));
+                    node->m_attrs.reserve(size_t(attrs.size()));
+                    for (const QXmlStreamAttribute &attr : attrs) {
+                        const QStringView value = attr.value();
+                        chars += value.size();
+                        if (chars > limits.MaxChars)
+                            return fail(TXmlReadError::Limit, QStringLiteral("too much text"));
+                        node->m_attrs.emplace_back(m_names.Intern(attr.qualifiedName()),
+                                                   xmlvalue::FilterText(value.toString()));
+                    }
+                }
+                stack.push_back(node); // none for an element not held
+                break;
+            }
+            case QXmlStreamReader::EndElement: {
+                TXmlNode *closed = stack.empty() ? nullptr : stack.back();
+                if (!stack.empty())
+                    stack.pop_back();
+                if (OnRecord && record && closed == record.get()) {
+                    (*OnRecord)(*record);
+                    record.reset();
+                }
+                if (streamedDepth > 0 && depth == streamedDepth) {
+                    streamedDepth = 0;
+                    if (OnRecord)
+                        return true; // nothing after the section is needed
+                }
+                if (--depth == 0)
+                    rootClosed = true;
+                break;
+            }
+            default:
+                break; // text, comments and processing instructions carry nothing of the document
+            }
+        }
+        if (!root && Doc)
+            return fail(TXmlReadError::Malformed, QStringLiteral("no root element"));
+        if (Doc)
+            Doc->m_root = std::move(root);
+        return true;
+    }
+
+private:
+    bool fail(TXmlReadError Why, const QString &Text)
+    {
+        m_owner.Failure = Why;
+        m_owner.Error = Text;
+        return false;
+    }
+
+    TXmlReader &m_owner;
+    TTagScan m_scan;
+    TNameTable m_names;
+};
+
+TXmlReader::TXmlReader(QIODevice &Device, TXmlLimits Limits) : m_device(Device), m_limits(Limits) {}
+
+TXmlReader::~TXmlReader() = default;
+
+bool TXmlReader::Read(TXmlDocument &Doc, const QString &Streamed)
+{
+    Doc.Clear();
+    StreamedCount = 0;
+    Failure = TXmlReadError::None;
+    Error.clear();
+    Pass pass(*this);
+    if (pass.Run(&Doc, Streamed, nullptr))
+        return true;
+    Doc.Clear();
+    return false;
+}
+
+bool TXmlReader::ReadStreamed(const QString &Streamed, const std::function<void(const TXmlNode &)> &OnRecord)
+{
+    Failure = TXmlReadError::None;
+    Error.clear();
+    Pass pass(*this);
+    return pass.Run(nullptr, Streamed, &OnRecord);
 }
 
 namespace xmlvalue {
@@ -639,6 +1045,56 @@ bool ReadBool(const QString &Text, bool &Value)
     return true;
 }
 
-bool ReadDate(const QString &Text, TDateTime &Value) { return jetdate::parseDate(Text.trimmed(), Value); }
+bool ReadDate(const QString &Text, TDateTime &Value)
+{
+    // "y-m-d" or "y/m/d" (year of 1 to 4 digits, month and day of 1 or 2), then optionally blanks or
+    // "T" and "h:mm" or "h:mm:ss", as jetdate::parseDate reads them; read here without the time
+    // zone lookups of a local date-time, since a document holds a date for every record.
+    const QStringView t = QStringView(Text).trimmed();
+    qsizetype i = 0;
+    const auto number = [&](int MaxDigits, int &Out) {
+        int digits = 0;
+        Out = 0;
+        while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && digits < MaxDigits) {
+            Out = Out * 10 + (t[i].unicode() - u'0');
+            ++i;
+            ++digits;
+        }
+        return digits > 0 && !(i < t.size() && t[i] >= u'0' && t[i] <= u'9');
+    };
+    const auto separator = [&] { return i < t.size() && (t[i] == u'-' || t[i] == u'/') ? (++i, true) : false; };
+    int year = 0, month = 0, day = 0;
+    if (!number(4, year) || !separator() || !number(2, month) || !separator() || !number(2, day))
+        return false;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    int seconds = 0;
+    if (i < t.size()) {
+        const qsizetype before = i;
+        while (i < t.size() && (t[i] == u' ' || t[i] == u'T'))
+            ++i;
+        int hour = 0, minute = 0, second = 0;
+        if (i == before || !number(2, hour) || i >= t.size() || t[i] != u':')
+            return false;
+        ++i;
+        if (!number(2, minute))
+            return false;
+        if (i < t.size()) {
+            if (t[i] != u':')
+                return false;
+            ++i;
+            if (!number(2, second) || i != t.size())
+                return false;
+        }
+        if (!QTime::isValid(hour, minute, second))
+            return false;
+        seconds = hour * 3600 + minute * 60 + second;
+    }
+    Value = jetdate::fromDate(date);
+    const double fraction = seconds * 1000 / 86400000.0;
+    Value = Value >= 0 ? Value + fraction : Value - fraction;
+    return true;
+}
 
 } // namespace xmlvalue

@@ -14,6 +14,7 @@
 #include <QLatin1StringView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -66,6 +67,7 @@ public:
 
 private:
     friend class TXmlDocument;
+    friend class TXmlReader;
     QString m_name;
     std::vector<std::pair<QString, QString>> m_attrs;
     std::vector<std::unique_ptr<TXmlNode>> m_children;
@@ -137,18 +139,67 @@ public:
     // The bytes before and after the written children of Node, an element of the document that has
     // some: Before, the written children and After are the document's bytes.
     void WrittenAround(const TXmlNode *Node, QByteArray &Before, QByteArray &After) const;
-    // Reads a document from GBK bytes; false (Error says why, the document empty) for bytes that are
-    // no well-formed document, text content, or nesting deeper than MaxDepth.
+    // Reads a document from its bytes (TXmlReader, default limits); false (Error says why, the
+    // document empty) for bytes that are no well-formed document or pass a limit.
     bool FromBytes(const QByteArray &Bytes, QString *Error = nullptr);
     bool FromText(const QString &Text, QString *Error = nullptr);
 
     static constexpr int MaxDepth = 32;
 
 private:
+    friend class TXmlReader;
     template <class Sink>
     bool writeBytes(Sink &&Piece) const;
 
     std::unique_ptr<TXmlNode> m_root;
+};
+
+// What a document read from outside may hold; a read stops at the first limit passed. Far above
+// what any book's export holds, they bound the memory and the time a hostile file can take.
+struct TXmlLimits
+{
+    int MaxDepth = TXmlDocument::MaxDepth;
+    int MaxAttrs = 256;              // attributes of one element
+    qint64 MaxElements = 2000000;    // elements held at once
+    qint64 MaxChars = 128LL << 20;   // characters of the attribute texts held at once
+};
+
+enum class TXmlReadError { None, Device, Encoding, Malformed, Limit, Aborted };
+
+// Reads a document from a device a piece at a time. The bytes are read in the encoding the
+// declaration names: GB2312, GBK and GB18030 (and a document without declaration) as GBK; UTF-8,
+// UTF-16 and UTF-32 by name or byte-order mark; Latin-1. Any other encoding, bytes that are not
+// text of the encoding, a byte-order mark that contradicts the declaration, document type
+// declarations and entity references are refused. Characters below blank other than CR and LF are
+// dropped before the text is parsed, as from attribute values.
+//
+// One section may be streamed: the children of the root's first element of that name are not held
+// by Read (the element stays, empty); ReadStreamed reads the device again and hands them over one
+// at a time, so a document of any length is read in bounded memory.
+class TXmlReader
+{
+public:
+    explicit TXmlReader(QIODevice &Device, TXmlLimits Limits = {});
+    ~TXmlReader();
+
+    // Called after each piece with the bytes read and the device's size; false stops the read
+    // (TXmlReadError::Aborted).
+    std::function<bool(qint64 Done, qint64 Total)> OnProgress;
+
+    bool Read(TXmlDocument &Doc, const QString &Streamed = QString());
+    // OnRecord receives each child of the streamed section in document order.
+    bool ReadStreamed(const QString &Streamed, const std::function<void(const TXmlNode &)> &OnRecord);
+
+    // Children of the streamed section seen by Read.
+    qint64 StreamedCount = 0;
+    TXmlReadError Failure = TXmlReadError::None;
+    QString Error;    // what failed, for the log
+    QString Encoding; // the encoding the document declares, as written
+
+private:
+    class Pass;
+    QIODevice &m_device;
+    TXmlLimits m_limits;
 };
 
 namespace xmlvalue {

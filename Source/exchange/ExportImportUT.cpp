@@ -116,13 +116,23 @@ void TInOut::LoadNameMaps()
     LoadMap(BudgetMap, QStringLiteral("select id,Name as name from TBBudget"));
 }
 
-int TInOut::LookupName(const QString &Name, const TNameMap &Map)
+void TNameMap::emplace_back(const QString &Key, int ID)
 {
-    for (const auto &entry : Map)
-        if (entry.first.compare(Name, Qt::CaseInsensitive) == 0)
-            return entry.second;
-    return 0;
+    m_entries.emplace_back(Key, ID);
+    const QString folded = Key.toCaseFolded();
+    if (!m_first.contains(folded)) // an earlier entry of the key stays the answer
+        m_first.insert(folded, ID);
 }
+
+void TNameMap::clear()
+{
+    m_entries.clear();
+    m_first.clear();
+}
+
+int TNameMap::Lookup(const QString &Key) const { return m_first.value(Key.toCaseFolded(), 0); }
+
+int TInOut::LookupName(const QString &Name, const TNameMap &Map) { return Map.Lookup(Name); }
 
 int TInOut::FindCurrencyID(const QString &Name, int CashOrBill) const
 {
@@ -244,8 +254,15 @@ void TInOut::ProgressMax(int Count)
 {
     if (ProgressWnd)
         win::SendMessageToWindow(ProgressWnd, UM_PROGRESSMAX, Count, 0);
+    PumpEvents();
+}
+
+void TInOut::PumpEvents()
+{
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
+    if (AbortRequested)
+        throw EExchangeAborted();
 }
 
 void TInOut::ProgressStep()
@@ -254,6 +271,6 @@ void TInOut::ProgressStep()
         win::SendMessageToWindow(ProgressWnd, UM_PROGRESSSTEP, 0, 0);
     // Pending events run every few records: enough for the window to repaint and stay responsive,
     // without one pass of the event loop per record of a long export.
-    if (++m_pumpCount % 64 == 0 && QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    if (++m_pumpCount % 64 == 0)
+        PumpEvents();
 }

@@ -7,11 +7,14 @@
 
 #include "BusinessUT.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -38,8 +41,37 @@ inline constexpr quint16 AllExchangeKinds = 0x3fff;
 const char *ExchangeKindKey(int Kind);   // "AcctInfo" ... "RemindSet"
 QString ExchangeKindCaption(int Kind);   // "账户信息" ... "提醒设置"
 
-// A name map: key texts with the row IDs, in the book's order.
-using TNameMap = std::vector<std::pair<QString, int>>;
+// The user stopped an exchange (TInOut::AbortRequested, seen when events ran).
+class EExchangeAborted : public std::runtime_error
+{
+public:
+    EExchangeAborted() : std::runtime_error("stopped by the user") {}
+};
+
+// A name map: key texts with the row IDs, in the book's order, and looked up by a key in constant
+// time (the first entry of the key ignoring letter case).
+class TNameMap
+{
+public:
+    using value_type = std::pair<QString, int>;
+    TNameMap() = default;
+    TNameMap(std::initializer_list<value_type> Entries)
+    {
+        for (const value_type &e : Entries)
+            emplace_back(e.first, e.second);
+    }
+    void emplace_back(const QString &Key, int ID);
+    void clear();
+    std::vector<value_type>::const_iterator begin() const { return m_entries.begin(); }
+    std::vector<value_type>::const_iterator end() const { return m_entries.end(); }
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    // The ID of the first entry equal to Key ignoring letter case; 0 when none.
+    int Lookup(const QString &Key) const;
+
+private:
+    std::vector<value_type> m_entries;
+    QHash<QString, int> m_first; // case-folded key: the first entry's ID
+};
 
 class TInOut : public TtvObject
 {
@@ -92,9 +124,13 @@ public:
     static QString FilterText(const QString &Text) { return xmlvalue::FilterText(Text); }
     static QByteArray FilterText(const QByteArray &Bytes) { return xmlvalue::FilterBytes(Bytes); }
 
-    // UM_PROGRESSMAX (Count) and UM_PROGRESSSTEP, sent to ProgressWnd, then pending events run.
+    // UM_PROGRESSMAX (Count) and UM_PROGRESSSTEP, sent to ProgressWnd, then pending events run;
+    // each raises EExchangeAborted when those events asked to stop.
     void ProgressMax(int Count);
     void ProgressStep();
+    void PumpEvents();
+    // Set by a window while events run (its 中止 button) to stop the exchange.
+    bool AbortRequested = false;
 
     std::unique_ptr<TLsQuery> Query;
     quint16 DataKinds = 0;

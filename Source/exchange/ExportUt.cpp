@@ -396,6 +396,10 @@ TXmlNode *TExport::AddAccount(int ID)
     node->SetAttr(QStringLiteral("DESCRIPTION"), acct->Description);
     node->SetBool(QStringLiteral("HIDEFLAG"), acct->HideFlag);
     node->SetBool(QStringLiteral("WRITEOFF"), acct->GetWriteOff());
+    // A finished account of a kind whose own element has no such flag (deposits, loans and
+    // policies carry theirs) says so here, or a book's export would reopen it.
+    if (kind != 5 && kind != 6 && kind != 13 && acct->GetFinished())
+        node->SetBool(QStringLiteral("FINISHED"), true);
     if (acct->CAcct != 0)
         node->SetAttr(QStringLiteral("CACCT"), AcctRefName(acct->CAcct, 1));
     if ((AddTransType == 2 && (AcctFilter == 0 || AcctFilter == ID)) || !KeepOnlineBalance) {
@@ -994,7 +998,9 @@ int TExport::ExportToFile(const QString &FileName, QObject *ProgressWnd)
         }
         const bool written = m_streamed ? !m_streamFailed : Document.Write(*file);
         Document.Clear();
-        if (!written || !file->commit())
+        // The file holds the book's accounts, card numbers and amounts: the user's alone, as the
+        // book is.
+        if (!written || !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file->commit())
             return fail();
         return 0;
     } catch (const std::exception &e) {

@@ -95,7 +95,7 @@ int TImport::AccountIdOf(const QString &Name)
     if (Name.trimmed().isEmpty())
         return 0;
     if (const int id = FindAcctID(Name))
-        return id;
+        return m_refusedAccounts.contains(id) ? 0 : id;
     // Two accounts that name each other as linked account: the one asked for second gets no link.
     if (m_creatingAccounts.contains(Name.toLower()))
         return 0;
@@ -117,7 +117,10 @@ void TImport::ImportAccounts(bool UpdateExisting)
         if (child->Name() != QLatin1String("ACCTGROUP"))
             continue;
         const QString name = ReadText(child.get(), "NAME");
-        if (!name.trimmed().isEmpty() && (FindAcctGroupID(name) == 0 || UpdateExisting))
+        if (name.trimmed().isEmpty())
+            continue;
+        ++m_used;
+        if (FindAcctGroupID(name) == 0 || UpdateExisting)
             ImportGroup(child.get());
     }
     ProgressMax(section->ChildCount());
@@ -129,11 +132,12 @@ void TImport::ImportAccounts(bool UpdateExisting)
         if (name.trimmed().isEmpty())
             continue;
         const int id = FindAcctID(name);
-        if (id < 1 || UpdateExisting || PluginResult) {
-            const int type = ReadInt(child.get(), "TYPE");
-            if (type >= 1 && type <= 15)
-                ImportAccount(child.get(), id > 0 ? id : 0);
-        }
+        const int type = ReadInt(child.get(), "TYPE");
+        if (type < 1 || type > 15 || m_refusedAccounts.contains(id))
+            continue;
+        ++m_used;
+        if (id < 1 || UpdateExisting || PluginResult)
+            ImportAccount(child.get(), id > 0 ? id : 0);
     }
 }
 
@@ -202,7 +206,7 @@ int TImport::ImportAccount(const TXmlNode *E, int ExistingID)
                                                                     dep->InitSum, dep->BeginDate);
             dep->InformDate = ReadInt(d, "INFORMDATE");
             if (type == 5)
-                dep->SetFinished(ReadBool(d, "ISMATURE"));
+                MustWrite(dep->SetFinished(ReadBool(d, "ISMATURE")), "deposit");
             else
                 dep->SetRemindFlag(ReadBool(d, "TEMINDFLAG"));
         }
@@ -214,17 +218,17 @@ int TImport::ImportAccount(const TXmlNode *E, int ExistingID)
                 break;
             debt->Creditor = PersonIdOf(ReadText(d, "CREDITOR"));
             debt->Cautionern = PersonIdOf(ReadText(d, "CAUTIONERN"));
-            debt->SetPayFreq(qMax(1, ReadInt(d, "PAYFREQ")));
-            debt->SetPayMode(qMax(0, ReadInt(d, "PAYMODE")));
-            debt->SetBeginDate(ReadDate(d, "BEGINDATE"));
+            MustWrite(debt->SetPayFreq(qMax(1, ReadInt(d, "PAYFREQ"))), "loan terms");
+            MustWrite(debt->SetPayMode(qMax(0, ReadInt(d, "PAYMODE"))), "loan terms");
+            MustWrite(debt->SetBeginDate(ReadDate(d, "BEGINDATE")), "loan terms");
             debt->EndDate = ReadDate(d, "ENDDATE");
-            debt->SetRemainTimes(qMax(0, ReadInt(d, "REMAINTIMES")));
-            debt->SetRemainSum(ReadMoney(d, "REMAINSUM").toDouble());
-            debt->SetAnnualRate(ReadFloat(d, "ANNUALRATE", 0));
-            debt->SetPaySum(ReadMoney(d, "PAYSUM").toDouble());
-            debt->SetCorpusSum(ReadMoney(d, "CORPUSSUM").toDouble());
-            debt->SetTimes(qMax(0, ReadInt(d, "TIMES")));
-            debt->SetFinished(ReadBool(d, "ISFINISHED"));
+            MustWrite(debt->SetRemainTimes(qMax(0, ReadInt(d, "REMAINTIMES"))), "loan terms");
+            MustWrite(debt->SetRemainSum(ReadMoney(d, "REMAINSUM").toDouble()), "loan terms");
+            MustWrite(debt->SetAnnualRate(ReadFloat(d, "ANNUALRATE", 0)), "loan terms");
+            MustWrite(debt->SetPaySum(ReadMoney(d, "PAYSUM").toDouble()), "loan terms");
+            MustWrite(debt->SetCorpusSum(ReadMoney(d, "CORPUSSUM").toDouble()), "loan terms");
+            MustWrite(debt->SetTimes(qMax(0, ReadInt(d, "TIMES"))), "loan terms");
+            MustWrite(debt->SetFinished(ReadBool(d, "ISFINISHED")), "loan terms");
             debt->CAcct = linked();
         }
         break;
@@ -264,7 +268,7 @@ int TImport::ImportAccount(const TXmlNode *E, int ExistingID)
                 ins->IsForLife = ReadBool(d, "ISFORLIFE");
                 ins->InsureType = ReadInt(d, "TYPE");
                 ins->AsSave = ReadBool(d, "ASSAVE");
-                ins->SetFinished(ReadBool(d, "ISFINISHED"));
+                MustWrite(ins->SetFinished(ReadBool(d, "ISFINISHED")), "insurance");
             }
         if (const TXmlNode *d = E->FirstChild(QStringLiteral("SOCIALINSUREACCT")); d && isNew)
             if (auto *ins = dynamic_cast<TInsureAcct *>(acct.get())) {
@@ -304,6 +308,8 @@ int TImport::ImportAccount(const TXmlNode *E, int ExistingID)
         acct->Description = ReadText(E, "DESCRIPTION");
         acct->HideFlag = ReadBool(E, "HIDEFLAG");
         acct->SetWriteOff(ReadBool(E, "WRITEOFF"));
+        if (E->HasAttr(QStringLiteral("FINISHED")))
+            MustWrite(acct->SetFinished(ReadBool(E, "FINISHED")), "account");
         acct->CurrType = currency;
         if (!ReadText(E, "OWNER").trimmed().isEmpty())
             acct->Owner = PersonIdOf(ReadText(E, "OWNER"));
@@ -335,7 +341,7 @@ int TImport::ImportAccount(const TXmlNode *E, int ExistingID)
             auto *debt = dynamic_cast<TDebtAcct *>(acct.get());
             for (const auto &r : d->Children())
                 if (debt && r->Name() == QLatin1String("DEBTRATE") && ReadDate(r.get(), "RATEDATE") > 0)
-                    debt->SaveRate(ReadFloat(r.get(), "RATE", 0), ReadDate(r.get(), "RATEDATE"));
+                    MustWrite(debt->SaveRate(ReadFloat(r.get(), "RATE", 0), ReadDate(r.get(), "RATEDATE")), "loan rate");
             if (debt && !ReadText(d, "ASSETACCTNAME").trimmed().isEmpty()) {
                 debt->AssetAcctID = AccountIdOf(ReadText(d, "ASSETACCTNAME"));
                 MustSave(*debt, "account");
@@ -350,8 +356,18 @@ int TImport::ImportAccount(const TXmlNode *E, int ExistingID)
     if (type == 13)
         if (const TXmlNode *d = E->FirstChild(QStringLiteral("INSUREACCT")))
             if (const TXmlNode *r = d->FirstChild(QStringLiteral("INSUREREMIND")))
-                if (auto *ins = dynamic_cast<TInsureAcct *>(acct.get()))
-                    ins->SavePremiumPlan(ReadInt(r, "REMINDTYPE"), ReadInt(r, "PLANFREQ"), false,
-                                         ReadMoney(r, "PLANAMOUNT").toDouble(), AccountIdOf(ReadText(r, "PLANACCT")));
+                if (auto *ins = dynamic_cast<TInsureAcct *>(acct.get())) {
+                    // "None" for a policy without a plan asks for nothing (the export of such a
+                    // policy says so); anything else the policy refuses fails the import.
+                    int kind = 2, period = 0, payAcct = 0;
+                    double premium = 0;
+                    MustWrite(ins->GetPremiumPlan(kind, period, premium, payAcct), "premium plan");
+                    const int asked = ReadInt(r, "REMINDTYPE");
+                    if (asked != 2 || kind != 2)
+                        MustWrite(ins->SavePremiumPlan(asked, ReadInt(r, "PLANFREQ"), false,
+                                                       ReadMoney(r, "PLANAMOUNT").toDouble(),
+                                                       AccountIdOf(ReadText(r, "PLANACCT"))),
+                                  "premium plan");
+                }
     return acct->ID;
 }

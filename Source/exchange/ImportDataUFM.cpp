@@ -86,6 +86,15 @@ TImportDataFm::TImportDataFm(QWidget *parent) : TOkCancelDialogFm(parent)
     P->setTextVisible(false);
     P->hide();
 
+    btnAbort = new QPushButton(S("中止"), client);
+    btnAbort->setObjectName(QStringLiteral("btnAbort"));
+    btnAbort->setGeometry(127, 268, 75, 25);
+    btnAbort->hide();
+    connect(btnAbort, &QPushButton::clicked, this, [this] {
+        if (m_running)
+            m_running->AbortRequested = true;
+    });
+
     BtnOk()->move(210, 268);
     BtnCancel()->move(293, 268);
     BtnHelp()->move(376, 268);
@@ -97,7 +106,8 @@ TImportDataFm::TImportDataFm(QWidget *parent) : TOkCancelDialogFm(parent)
             tag(w);
 
     const QString dataPath = Settings ? Settings->GetDataPath() : QString();
-    edName->setText(dataPath + DateToChineseText(jetdate::today()) + QStringLiteral(".XML"));
+    // The name the export dialog proposes today.
+    edName->setText(dataPath + DateToChineseText(jetdate::today()) + QStringLiteral(".xml"));
     TImport options;
     options.OptionSection = QStringLiteral("TImportDataFm");
     options.LoadOptions();
@@ -135,6 +145,8 @@ void TImportDataFm::SetWorking(bool Working)
         box->setEnabled(!Working);
     P->setValue(0);
     P->setVisible(Working);
+    btnAbort->setVisible(Working);
+    btnAbort->setEnabled(Working);
     if (Working)
         repaint();
 }
@@ -170,17 +182,24 @@ void TImportDataFm::BtnOkClick()
 
     SetWorking(true);
     int result = -1;
+    QString reason, notes;
     try {
         TImport importer;
         importer.OptionSection = QStringLiteral("TImportDataFm");
         importer.AskBeforeImport = true;
+        importer.ShowResultText = false;
         importer.DataKinds = 0;
         for (int kind = 0; kind < ExchangeKindCount; ++kind)
             importer.SetKind(kind, m_kindBoxes[size_t(kind)]->isChecked());
+        m_running = &importer;
         result = importer.ImportFromFile(name, this);
+        m_running = nullptr;
         if (result >= 0)
             importer.SaveOptions();
+        reason = importer.FailReason;
+        notes = importer.ResultText();
     } catch (const std::exception &e) {
+        m_running = nullptr;
         LogEntityError(e, QStringLiteral("TImportDataFm"));
         result = -1;
     }
@@ -190,11 +209,18 @@ void TImportDataFm::BtnOkClick()
     if (result >= 0) {
         if (MainCtrl && MainCtrl->MainWindowHandle)
             win::PostMessageToWindow(MainCtrl->MainWindowHandle, UM_REFRESHNAVBAR);
-        ShowMsgBox(S("导入成功"), QString(), MB_ICONINFORMATION);
+        // Records passed over are said with the success, never hidden by it.
+        if (notes.isEmpty())
+            ShowMsgBox(S("导入成功"), QString(), MB_ICONINFORMATION);
+        else
+            ShowMsgBox(S("导入成功") + QLatin1Char('\n') + notes, QString(), MB_ICONWARNING);
         accept();
     } else if (result == -1) {
-        ShowErrorBox(S("导入失败！"), QStringLiteral("E_01001"));
+        ShowErrorBox(reason.isEmpty() ? S("导入失败！") : S("导入失败！") + QLatin1Char('\r') + reason, QStringLiteral("E_01001"));
         reject();
+    } else if (result == -3) {
+        // Stopped: nothing was kept, and the user may choose again.
+        ShowMsgBox(S("导入已中止，账簿没有改变。"), QString(), MB_ICONINFORMATION);
     } else {
         reject();
     }

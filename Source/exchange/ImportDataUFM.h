@@ -26,6 +26,8 @@ public:
     QPushButton *edBrowser = nullptr;
     QGroupBox *OPtionsGroup = nullptr;
     QProgressBar *P = nullptr;
+    // "中止": shown while an import runs; stops it, the book as it was.
+    QPushButton *btnAbort = nullptr;
 
 protected:
     bool HandleMessage(win::WindowMessageEvent &Message) override;
@@ -34,6 +36,7 @@ private:
     void SetWorking(bool Working);
 
     std::array<QCheckBox *, 14> m_kindBoxes{};
+    class TImport *m_running = nullptr;
 };
 
 // Shows the import dialog modally; after a successful import the current page reloads.

@@ -305,6 +305,11 @@ void TImportLsOnlineDataSetAcctFM::OpenFile(const QString &FileName)
     m_records = ReadOnlineDataFile(FileName);
     AcctList->setCurrentCell(0, 0);
     FilterByAcct();
+    // What cannot be read is said at once, never passed over as an empty file.
+    if (!m_records.Read)
+        ShowMsgBox(m_records.Failure);
+    else if (m_records.Refused > 0)
+        ShowMsgBox(QStringLiteral("文件中 %1 条记录的日期或金额超出范围，不能导入。").arg(m_records.Refused));
 }
 
 void TImportLsOnlineDataSetAcctFM::FilterByAcct()
@@ -430,7 +435,8 @@ void TImportLsOnlineDataSetAcctFM::RzBitBtn1Click()
 {
     if (!CanFinish())
         return;
-    ImportedIncExp = ImportedFunds = FailedRecords = 0;
+    ImportedIncExp = ImportedFunds = 0;
+    FailedRecords = m_records.Refused;
     const auto run = [this](auto &List, const QString &Text, auto Import, int &Count) {
         int total = 0;
         for (const auto &record : List)

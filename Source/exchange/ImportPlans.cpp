@@ -19,7 +19,8 @@ void TImport::ImportBudgets()
     ProgressMax(section->ChildCount());
     for (const auto &child : section->Children()) {
         ProgressStep();
-        ImportBudget(child.get());
+        if (ImportBudget(child.get()) > 0)
+            ++m_used;
     }
 }
 
@@ -77,6 +78,7 @@ void TImport::ImportFeeTables()
         const int acct = name.trimmed().isEmpty() ? 0 : AccountIdOf(name);
         if (!name.trimmed().isEmpty() && acct <= 0)
             continue;
+        ++m_used;
         TBondCalc calc;
         if (!calc.LoadFees(acct))
             throw std::runtime_error("fee table not read");
@@ -110,13 +112,14 @@ void TImport::ImportPlans()
         ProgressStep();
         const QString name = ReadText(child.get(), "NAME");
         TSchedule probe;
-        if (probe.DescribeExists(name, 0))
+        if (probe.DescribeExists(name, 0)) {
+            ++m_used;
             continue;
+        }
         const int type = ReadInt(child.get(), "PlanType");
-        if (type == 2)
-            ImportReminderSchedule(child.get());
-        else if (type == 3)
-            ImportPlannedTransaction(child.get());
+        if ((type == 2 && ImportReminderSchedule(child.get()) > 0)
+            || (type == 3 && ImportPlannedTransaction(child.get()) > 0))
+            ++m_used;
     }
 }
 
@@ -206,6 +209,7 @@ int TImport::ImportPlannedTransaction(const TXmlNode *E)
     plan.Frequency = qMax(0, ReadInt(E, "FREQNUMBER"));
     plan.ExcutedTimes = qMax(0, ReadInt(E, "ExcutedTimes"));
     plan.EndFlag = ReadBool(E, "ENDFLAG");
+    plan.AutoExecute = ReadBool(E, "AutoExecute");
     if (plan.BeginDate <= 0)
         return 0;
     MustSave(plan, "planned transaction");

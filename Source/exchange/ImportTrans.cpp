@@ -29,30 +29,41 @@ Currency absMoney(Currency V) { return V < Currency() ? -V : V; }
 
 void TImport::ImportTransList()
 {
-    TXmlNode *section = GetSection(QStringLiteral("TRANSLIST"), false);
-    if (!section)
+    // The section's records were not kept when the document was read: they come one at a time from
+    // a second reading of the file.
+    if (!GetSection(QStringLiteral("TRANSLIST"), false) || !m_reader)
         return;
-    ProgressMax(section->ChildCount());
+    ProgressMax(int(qMin<qint64>(m_transCount, INT_MAX)));
     struct CacheGuard
     {
         std::map<int, std::unique_ptr<TStdTransaction>> &cache;
         ~CacheGuard() { cache.clear(); }
     } guard{m_kindCache};
-    for (const auto &child : section->Children()) {
+    // The import is one unit, rolled back whole when any save fails: the saves need none of their own.
+    const TSavesInCallersUnit oneUnit;
+    const bool read = m_reader->ReadStreamed(QStringLiteral("TRANSLIST"), [this](const TXmlNode &Record) {
         ProgressStep();
-        const std::optional<QString> kindText = child->Attr(QStringLiteral("TRANSTYPE"));
+        const std::optional<QString> kindText = Record.Attr(QStringLiteral("TRANSTYPE"));
         if (!kindText)
-            continue;
+            return;
         qint64 kind = 0;
         if (!xmlvalue::ReadInt(kindText->trimmed(), kind))
             throw EImportValue("TRANSTYPE is no number");
         if (kind < 0 || kind > 69 || kind == 62 || kind == 63 || kind == 66 || kind == 67 || kind == 68)
-            continue;
-        ImportTransaction(child.get(), int(kind));
+            return;
+        if (ImportTransaction(&Record, int(kind)))
+            ++m_used;
+        else
+            ++Skipped;
+    });
+    if (!read) {
+        if (m_reader->Failure == TXmlReadError::Aborted)
+            throw EExchangeAborted();
+        throw std::runtime_error("transaction list not read again: " + m_reader->Error.toStdString());
     }
 }
 
-void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
+bool TImport::ImportTransaction(const TXmlNode *Record, int Kind)
 {
     static const std::map<int, const char *> elements = {
         {0, "CASHADJUST"}, {1, "INCEXP"}, {2, "INCEXP"}, {3, "SPLIT"}, {4, "CASHXFER"}, {5, "CURREXCHANGE"},
@@ -71,13 +82,13 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
         {65, "ExertionRightNo"}, {69, "FUNSPLIT"}};
     const auto el = elements.find(Kind);
     if (el == elements.end())
-        return;
+        return false;
     const TXmlNode *n = Record->FirstChild(QString::fromLatin1(el->second));
     if (!n)
-        return;
+        return false;
     // A transaction needs its day, as a typed one does.
     if (ReadDate(Record, "TRANSDATE") <= 0)
-        return;
+        return false;
     const auto text = [n](const char *A) { return ReadText(n, A); };
     const auto blank = [&](const char *A) { return text(A).trimmed().isEmpty(); };
     const auto money = [n](const char *A) { return ReadMoney(n, A); };
@@ -112,13 +123,13 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 0:
     case 51: {
         if (blank("ACCTNAME"))
-            return;
+            return false;
         const int a = acct("ACCTNAME");
         if (a == 0)
-            return;
+            return false;
         const int c = currency("CURRNAME", "CURRTYPE");
         if (c == 0)
-            return;
+            return false;
         TCashAdjust *x = Kind == 0 ? make(static_cast<TCashAdjust *>(nullptr)) : make(static_cast<TDebtAdjust *>(nullptr));
         x->ObjectID = c;
         x->SetAcct(a);
@@ -130,16 +141,16 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 1:
     case 2: {
         if (blank("ACCTNAME") || blank("CATEGORY"))
-            return;
+            return false;
         const int a = acct("ACCTNAME");
         const int c = a ? CategoryIdOf(text("CATEGORY")) : 0;
         if (a == 0 || c == 0)
-            return;
+            return false;
         auto *x = make(static_cast<TIncExp *>(nullptr));
         x->SetAcctID(a);
         x->SetCategory(c);
-        TCategory category;
-        const bool same = category.Load(c) && category.CType == Kind;
+        // The category's type as the transaction read it.
+        const bool same = x->GetCategoryID() == c && x->Category.TransType == Kind;
         x->SetSum(same ? money("AMOUNT") : -money("AMOUNT"));
         t = x;
         break;
@@ -147,7 +158,7 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 3: {
         const int a = blank("ACCT") ? 0 : acct("ACCT");
         if (a == 0)
-            return;
+            return false;
         auto *x = make(static_cast<TSplit *>(nullptr));
         x->SetAcctID(a);
         for (const auto &line : n->Children()) {
@@ -169,12 +180,13 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
         const int out = acct(lz ? "OUTACCTNAME" : "OUTACCT");
         const int in = acct(lz ? "INACCTNAME" : "INACCT");
         if (lz && (in == 0 || blank("CURRNAME") || ReadInt(n, "CURRTYPE") == -1))
-            return;
+            return false;
         if (out == 0 && in == 0)
-            return;
+            return false;
+        // The currency is a reference that must resolve, as typed input must name one.
         const int c = currency("CURRNAME", "CURRTYPE");
-        if (lz && c == 0)
-            return;
+        if (c == 0)
+            return false;
         TXfer *x = lz ? static_cast<TXfer *>(make(static_cast<TFixedLZDeposit *>(nullptr)))
                       : static_cast<TXfer *>(make(static_cast<TCashXfer *>(nullptr)));
         x->SetFromAcct(out);
@@ -187,11 +199,15 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 5: {
         const int a = blank("ACCTNAME") ? 0 : acct("ACCTNAME");
         if (a == 0)
-            return;
+            return false;
+        const int paid = currency("OUTCURRNAME", "OUTCURRTYPE");
+        const int received = currency("INCURRNAME", "INCURRTYPE");
+        if (paid == 0 || received == 0)
+            return false;
         auto *x = make(static_cast<TCurrExchange *>(nullptr));
         x->SetAcct(a);
-        x->FromObject = currency("OUTCURRNAME", "OUTCURRTYPE");
-        x->ToObject = currency("INCURRNAME", "INCURRTYPE");
+        x->FromObject = paid;
+        x->ToObject = received;
         x->Price = real("PRICE");
         x->SetOutAmount(money("OUTQUAN"));
         x->InAmount = money("INQUAN");
@@ -200,10 +216,10 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     }
     case 6: {
         if (blank("OUTACCT") || blank("INACCT"))
-            return;
+            return false;
         const int out = acct("OUTACCT"), in = acct("INACCT");
         if (out == 0 || in == 0)
-            return;
+            return false;
         auto *x = make(static_cast<TCurrChgXfer *>(nullptr));
         x->SetFromAcct(out);
         x->SetToAcct(in);
@@ -216,11 +232,14 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 7: {
         const int a = blank("ACCTNAME") ? 0 : acct("ACCTNAME");
         if (a == 0)
-            return;
+            return false;
+        const int c = currency("CURRNAME", "CURRTYPE");
+        if (c == 0)
+            return false;
         auto *x = make(static_cast<TReconcile *>(nullptr));
         x->AcctID = a;
         x->SetTransDate(ReadDate(Record, "TRANSDATE"));
-        x->ObjectID = currency("CURRNAME", "CURRTYPE");
+        x->ObjectID = c;
         if (n->HasAttr(QStringLiteral("NEWBALA")))
             x->SetNewBalance(money("NEWBALA"));
         if (!text("QUANTITY").isEmpty())
@@ -231,15 +250,15 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 9:
     case 10: {
         if (blank("FIXEDACCTNAME"))
-            return;
+            return false;
         if (Kind == 9 && (blank("CURRNAME") || ReadInt(n, "CURRTYPE") == -1))
-            return;
+            return false;
         const int a = acct("FIXEDACCTNAME");
         if (a == 0)
-            return;
+            return false;
         const int c = currency("CURRNAME", "CURRTYPE");
-        if (Kind == 9 && c == 0)
-            return;
+        if (c == 0)
+            return false;
         TCashwithdraw *x = Kind == 9 ? make(static_cast<TCashwithdraw *>(nullptr))
                                      : make(static_cast<TFixedDepositMature *>(nullptr));
         x->FromAcct = a;
@@ -262,16 +281,16 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 54: {
         const bool gold = Kind == 53 || Kind == 54;
         if (blank("ACCTNAME") || (!gold && blank("BONDNAME")))
-            return;
+            return false;
         const int a = acct("ACCTNAME");
         if (a == 0)
-            return;
+            return false;
         int object = 0;
         if (!gold) {
             object = Kind <= 12 ? SecurityIdOf(text("BONDNAME")) : Kind <= 21 ? BondObjectIdOf(text("BONDNAME"))
                                                                                : FundIdOf(text("BONDNAME"));
             if (object == 0)
-                return;
+                return false;
         }
         std::unique_ptr<TStdTransaction> fresh = TStdTransaction::CreateByTransType(Kind, TransTableRecorded);
         if (!slot || slot->Category.TransType != Kind)
@@ -279,7 +298,7 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
         slot->Clear();
         auto *x = dynamic_cast<TAcctBalaAdjust *>(slot.get());
         if (!x)
-            return;
+            return false;
         x->SetAcct(a);
         if (!gold)
             x->ObjectID = object;
@@ -310,22 +329,22 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
         const bool gold = Kind == 55 || Kind == 56;
         const char *acctAttr = Kind == 15 ? "ACCTNAME" : "INVESTACCTNAME";
         if (blank(acctAttr) || (!gold && blank("BONDNAME")))
-            return;
+            return false;
         int object = -1;
         if (!gold)
             object = Kind <= 19 ? SecurityIdOf(text("BONDNAME")) : Kind <= 26 ? BondObjectIdOf(text("BONDNAME"))
                                                                                : FundIdOf(text("BONDNAME"));
         std::unique_ptr<TStdTransaction> fresh = TStdTransaction::CreateByTransType(Kind, TransTableRecorded);
         if (!fresh)
-            return;
+            return false;
         if (!slot || slot->Category.TransType != Kind)
             slot = std::move(fresh);
         auto *x = dynamic_cast<TStockTrans *>(slot.get());
         if (!x)
-            return;
+            return false;
         x = stock(x, acctAttr, object);
         if (!x)
-            return;
+            return false;
         if (gold)
             x->ObjectID = StandardGoldObjectID();
         x->Price = real("PRICE");
@@ -356,7 +375,7 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 34: {
         const int d = blank("DEBTACCT") ? 0 : acct("DEBTACCT");
         if (d == 0)
-            return;
+            return false;
         TDebtLend *x = Kind == 33 ? make(static_cast<TDebtLend *>(nullptr)) : make(static_cast<TDebtBorrow *>(nullptr));
         x->DebtAcct = d;
         x->CashAcct = acct("FUNDACCT");
@@ -370,14 +389,14 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 38: {
         const int d = blank("DEBTACCT") ? 0 : acct("DEBTACCT");
         if (d == 0)
-            return;
+            return false;
         std::unique_ptr<TStdTransaction> fresh = TStdTransaction::CreateByTransType(Kind, TransTableRecorded);
         if (!slot || slot->Category.TransType != Kind)
             slot = std::move(fresh);
         slot->Clear();
         auto *x = dynamic_cast<TDebtwithdrawal *>(slot.get());
         if (!x)
-            return;
+            return false;
         x->DebtAcct = d;
         x->CashAcct = acct("FUNDACCT");
         x->SetPrincipal(absMoney(money("CORPUS")));
@@ -389,7 +408,7 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 40: {
         const int g = blank("PRACACCTNAME") ? 0 : acct("PRACACCTNAME");
         if (g == 0)
-            return;
+            return false;
         TPracAssetBuy *x = Kind == 39 ? make(static_cast<TPracAssetBuy *>(nullptr))
                                       : make(static_cast<TPracAssetSell *>(nullptr));
         x->GoodsAcct = g;
@@ -405,15 +424,18 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 41: {
         const int a = blank("ACCTNAME") ? 0 : acct("ACCTNAME");
         if (a == 0)
-            return;
+            return false;
         auto *x = make(static_cast<TPracInOut *>(nullptr));
         x->SetAcct(a);
         const int obj = GoodIdOf(text("PRACOBJNAME"));
         x->ObjectID = obj ? obj : -1;
+        // The quantity counted, as the export writes it: the change follows from what the account
+        // holds before the day, so the day comes first.
+        x->SetTransDate(ReadDate(Record, "TRANSDATE"));
         if (!text("QUANTITY").isEmpty())
             x->SetQuantity(money("QUANTITY"));
         else if (!text("FQUANTITY").isEmpty())
-            x->SetQuantityChange(money("FQUANTITY"));
+            x->SetQuantity(money("FQUANTITY"));
         t = x;
         break;
     }
@@ -421,7 +443,7 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 43: {
         const int a = blank("ASSETACCT") ? 0 : acct("ASSETACCT");
         if (a == 0)
-            return;
+            return false;
         TAssetInvest *x = Kind == 42 ? make(static_cast<TAssetInvest *>(nullptr))
                                      : make(static_cast<TAssetEncash *>(nullptr));
         x->AssetAcct = a;
@@ -437,14 +459,14 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 50: {
         const int a = blank("ACCTNAME") ? 0 : acct("ACCTNAME");
         if (a == 0)
-            return;
+            return false;
         std::unique_ptr<TStdTransaction> fresh = TStdTransaction::CreateByTransType(Kind, TransTableRecorded);
         if (!slot || slot->Category.TransType != Kind)
             slot = std::move(fresh);
         slot->Clear();
         auto *x = dynamic_cast<TAcctBalaAdjust *>(slot.get());
         if (!x)
-            return;
+            return false;
         const bool asset = Kind == 44 || Kind == 45;
         x->SetQuantity(asset ? absMoney(money("VALUE")) : money("INCDECVALUE"));
         x->SetAcct(a);
@@ -456,14 +478,14 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 48: {
         const int a = blank("INSUREACCTNAME") ? 0 : acct("INSUREACCTNAME");
         if (a == 0)
-            return;
+            return false;
         std::unique_ptr<TStdTransaction> fresh = TStdTransaction::CreateByTransType(Kind, TransTableRecorded);
         if (!slot || slot->Category.TransType != Kind)
             slot = std::move(fresh);
         slot->Clear();
         auto *x = dynamic_cast<TInsurePayFee *>(slot.get());
         if (!x)
-            return;
+            return false;
         x->InsureAcct = a;
         x->CashAcct = acct("FUNDACCTNAME");
         if (Kind == 48)
@@ -475,7 +497,7 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 52: {
         const int a = blank("ACCTNAME") ? 0 : acct("ACCTNAME");
         if (a == 0)
-            return;
+            return false;
         auto *x = make(static_cast<TInvestFee *>(nullptr));
         x->SetAcctID(a);
         x->SetIsFee(ReadBool(n, "ISFEE"));
@@ -486,7 +508,7 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 57: {
         const int a = blank("ACCTNAME") ? 0 : acct("ACCTNAME");
         if (a == 0)
-            return;
+            return false;
         auto *x = make(static_cast<TPracInc *>(nullptr));
         x->SetAcctID(a);
         x->RelatedAcctID = acct("PRACACCTNAME");
@@ -498,7 +520,7 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 59: {
         const int a = blank("INVESTACCTNAME") ? 0 : acct("INVESTACCTNAME");
         if (a == 0)
-            return;
+            return false;
         TCashwithdraw *x = Kind == 58 ? static_cast<TCashwithdraw *>(make(static_cast<TMoneywithdraw *>(nullptr)))
                                       : static_cast<TCashwithdraw *>(make(static_cast<TMoneyMature *>(nullptr)));
         x->FromAcct = a;
@@ -517,11 +539,11 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     case 60:
     case 61: {
         if (blank("INVESTACCTNAME") || blank("BONDNAME"))
-            return;
+            return false;
         const int secu = acct("INVESTACCTNAME");
         const int obj = Kind == 60 ? FundIdOf(text("BONDNAME")) : SecurityIdOf(text("BONDNAME"));
         if (secu == 0 || obj == 0)
-            return;
+            return false;
         TFinanceOrderBuy *x = Kind == 60 ? static_cast<TFinanceOrderBuy *>(make(static_cast<TFundOrderBuy *>(nullptr)))
                                          : static_cast<TFinanceOrderBuy *>(make(static_cast<TStockOrderBuy *>(nullptr)));
         x->SecuAcct = secu;
@@ -537,12 +559,12 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     }
     case 64: {
         if (blank("InvestAcctName") || blank("ExerRightName") || blank("ExerRightObjName"))
-            return;
+            return false;
         const int secu = acct("InvestAcctName");
         const int w = SecurityIdOf(text("ExerRightName"));
         const int u = SecurityIdOf(text("ExerRightObjName"));
         if (secu == 0 || w == 0 || u == 0)
-            return;
+            return false;
         auto *x = make(static_cast<TExertionRight *>(nullptr));
         x->SecuAcct = secu;
         x->CashAcct = acct("CAcctName");
@@ -564,11 +586,11 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     }
     case 65: {
         if (blank("InvestAcctName") || blank("ExerRightName"))
-            return;
+            return false;
         const int secu = acct("InvestAcctName");
         const int w = SecurityIdOf(text("ExerRightName"));
         if (secu == 0 || w == 0)
-            return;
+            return false;
         auto *x = make(static_cast<TQuitExerRight *>(nullptr));
         x->SecuAcct = secu;
         x->WarrantID = w;
@@ -579,11 +601,11 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     }
     case 69: {
         if (blank("ACCTNAME") || blank("FUNDNAME"))
-            return;
+            return false;
         const int a = acct("ACCTNAME");
         const int f = FundIdOf(text("FUNDNAME"));
         if (a == 0 || f == 0)
-            return;
+            return false;
         auto *x = make(static_cast<TFundSplit *>(nullptr));
         x->AcctNo1 = a;
         x->AssetID1 = f;
@@ -594,14 +616,17 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
         break;
     }
     default:
-        return;
+        return false;
     }
     if (!t)
-        return;
+        return false;
     t->PersonID = PersonIdOf(ReadText(Record, "PERSON"));
     t->Description = ReadText(Record, "DESCRIPTION");
     t->FIID = ReadText(Record, "FIID");
     t->SetTransDate(ReadDate(Record, "TRANSDATE"));
+    // Written now: the time the import began, read once.
+    t->KeepUpdateTime = true;
+    t->UpdateTime = m_importTime;
     MustSave(*t, "transaction");
 
     // The stored gold price follows the deal: the cost per unit moved in, or the deal's price.
@@ -624,6 +649,7 @@ void TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     }
     if ((Kind == 60 || Kind == 61) && n->ChildCount() > 0)
         ImportAllotment(n, *t, Kind);
+    return true;
 }
 
 void TImport::ImportAllotment(const TXmlNode *Order, TStdTransaction &OrderTrans, int Kind)

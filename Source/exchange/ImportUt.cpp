@@ -15,11 +15,15 @@
 #include "Category.h"
 #include "DicTable.h"
 #include "DBAccess.h"
+#include "JetConnection.h"
 #include "ErrProcess.h"
 #include "Gbk.h"
 #include "tvUtils.h"
 #include "Person.h"
+#include "UserMessages.h"
+#include "WindowMessages.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,19 +43,28 @@ QString attrName(const char *Attr) { return QString::fromLatin1(Attr); }
 
 bool sameText(const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 
-// The document's texts checked for length before any reader sees them.
-bool attrsWithinLimit(const TXmlNode &Node)
+} // namespace
+
+QString ImportReadFailureText(const TXmlReader &Reader)
 {
-    for (const auto &attr : Node.Attrs())
-        if (attr.second.size() > TImport::MaxAttrLength)
-            return false;
-    for (const auto &child : Node.Children())
-        if (!attrsWithinLimit(*child))
-            return false;
-    return true;
+    switch (Reader.Failure) {
+    case TXmlReadError::Encoding:
+        return Reader.Encoding.trimmed().isEmpty() || Reader.Error.startsWith(QLatin1String("bytes"))
+                   ? QStringLiteral("导入文件中有不能按其编码读取的字符。")
+                   : QStringLiteral("导入文件的编码“%1”不能读取。").arg(Reader.Encoding.trimmed());
+    case TXmlReadError::Limit:
+        return QStringLiteral("导入文件超出了可以导入的范围。");
+    case TXmlReadError::Device:
+        return QStringLiteral("导入文件不能读取。");
+    default:
+        return QString(); // no exchange document: the failure says enough
+    }
 }
 
-} // namespace
+bool ImportMoneyInRange(double Units)
+{
+    return std::isfinite(Units) && std::fabs(Units) <= double(MaxMoneyRaw) / Currency::Scale;
+}
 
 TImport::TImport() { OptionSection = QStringLiteral("ImportOption"); }
 
@@ -101,10 +114,18 @@ Currency TImport::ReadMoney(const TXmlNode *Node, const char *Attr)
     const std::optional<QString> v = Node->Attr(attrName(Attr));
     if (!v || v->trimmed().isEmpty())
         return Currency();
+    // A decimal is taken digit for digit (a double would lose the last place of the largest
+    // amounts); other forms of a number through a double.
+    Currency exact;
+    if (xmlvalue::ReadCurrency(v->trimmed(), exact)) {
+        if (exact.raw > MaxMoneyRaw || exact.raw < -MaxMoneyRaw)
+            throw EImportValue("amount out of range: " + std::string(Attr));
+        return exact;
+    }
     double d = 0;
     if (!xmlvalue::ReadReal(v->trimmed(), d))
         return Currency();
-    if (!std::isfinite(d) || std::fabs(d) > double(MaxMoneyRaw) / Currency::Scale)
+    if (!ImportMoneyInRange(d))
         throw EImportValue("amount out of range: " + std::string(Attr));
     return Currency::fromDouble(d);
 }
@@ -119,7 +140,7 @@ double TImport::ReadFloat(const TXmlNode *Node, const char *Attr, double Default
     double d = 0;
     if (!xmlvalue::ReadReal(v->trimmed(), d))
         return Default;
-    if (!std::isfinite(d) || std::fabs(d) > double(MaxMoneyRaw) / Currency::Scale)
+    if (!ImportMoneyInRange(d))
         throw EImportValue("number out of range: " + std::string(Attr));
     return d;
 }
@@ -145,14 +166,20 @@ TDateTime TImport::ReadDate(const TXmlNode *Node, const char *Attr)
 
 void TImport::MustSave(TBaseObject &Object, const char *What)
 {
-    if (!Object.Save())
-        throw std::runtime_error(std::string("save refused: ") + What);
+    MustWrite(Object.Save(), What);
+}
+
+void TImport::MustWrite(bool Done, const char *What)
+{
+    if (!Done)
+        throw std::runtime_error(std::string("write refused: ") + What);
 }
 
 // ---- Entry points ----------------------------------------------------------------------------------
 
 int TImport::ImportFromFile(const QString &FileName, QObject *ProgressWnd)
 {
+    FailReason.clear();
     const QFileInfo info(FileName);
     if (!info.exists() || !info.isFile()) {
         ShowMsgBox(QStringLiteral("导入文件不存在！"), QString(), MB_ICONWARNING);
@@ -160,15 +187,31 @@ int TImport::ImportFromFile(const QString &FileName, QObject *ProgressWnd)
     }
     if (info.size() > MaxFileSize) {
         TErrProcess::WriteLog(QStringLiteral("导入文件过大：") + FileName);
+        FailReason = QStringLiteral("导入文件超出了可以导入的范围。");
         return -1;
     }
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        FailReason = QStringLiteral("导入文件不能读取。");
         return -1;
-    const QByteArray bytes = file.read(MaxFileSize + 1);
-    if (bytes.size() > MaxFileSize)
-        return -1;
-    return ImportXml(bytes, ProgressWnd);
+    }
+    return ImportDevice(file, ProgressWnd);
+}
+
+int TImport::ImportXml(const QByteArray &Xml, QObject *ProgressWnd)
+{
+    QBuffer buffer;
+    buffer.setData(Xml);
+    buffer.open(QIODevice::ReadOnly);
+    return ImportDevice(buffer, ProgressWnd);
+}
+
+QString TImport::ResultText() const
+{
+    QStringList lines = Notes;
+    if (Skipped > 0)
+        lines << QStringLiteral("%1  条记录未能导入").arg(Skipped);
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool TImport::ClearForUpgrade()
@@ -224,24 +267,53 @@ bool TImport::Confirm()
                     QString());
 }
 
-int TImport::ImportXml(const QByteArray &Xml, QObject *ProgressWnd)
+int TImport::ImportDevice(QIODevice &Device, QObject *ProgressWnd)
 {
     this->ProgressWnd = ProgressWnd;
     PricesTouched = false;
+    FailReason.clear();
+    Notes.clear();
+    Skipped = 0;
+    m_used = 0;
     TExchangeBusyScope busy;
-    if (Xml.size() > MaxFileSize)
+    if (Device.size() > MaxFileSize) {
+        FailReason = QStringLiteral("导入文件超出了可以导入的范围。");
         return -1;
-    {
-        // Bytes that are no GBK text make the document unreadable, not a document of other text.
-        const QString text = gbk::decode(xmlvalue::FilterBytes(Xml));
-        if (text.contains(QChar(0xFFFD)))
-            return -1;
-        QString error;
-        if (!Document.FromText(text, &error))
-            return -1;
     }
-    if (!Document.Root() || !attrsWithinLimit(*Document.Root()))
+    // The document but its transactions, read while the bar shows how much of the file is done.
+    TXmlReader reader(Device, Limits);
+    int shown = 0;
+    bool reading = true;
+    reader.OnProgress = [&](qint64 Done, qint64 Total) {
+        if (reading && Total > 0) {
+            if (shown == 0)
+                ProgressMax(1000);
+            for (const int at = int(qBound(qint64(0), Done * 1000 / Total, qint64(1000))); shown < at; ++shown)
+                if (ProgressWnd)
+                    win::SendMessageToWindow(ProgressWnd, UM_PROGRESSSTEP, 0, 0);
+        }
+        try {
+            PumpEvents();
+        } catch (const EExchangeAborted &) {
+            return false;
+        }
+        return true;
+    };
+    if (!reader.Read(Document, QStringLiteral("TRANSLIST"))) {
+        if (reader.Failure == TXmlReadError::Aborted)
+            return -3;
+        TErrProcess::WriteLog(QStringLiteral("导入文件不能读取：") + reader.Error);
+        FailReason = ImportReadFailureText(reader);
         return -1;
+    }
+    reading = false;
+    m_reader = &reader;
+    m_transCount = reader.StreamedCount;
+    struct Forget
+    {
+        TXmlReader *&reader;
+        ~Forget() { reader = nullptr; }
+    } forget{m_reader};
     try {
         if (!ReadRootOptions())
             return -1;
@@ -255,13 +327,49 @@ int TImport::ImportXml(const QByteArray &Xml, QObject *ProgressWnd)
     if (!db)
         return -1;
     const int level = db->TransLevel();
+    int result = -1;
+    m_importTime = jetdate::now();
+    // A save that keeps a savepoint of its own inside the import's unit journals what it changes until
+    // it is done: in memory rather than through a file for every page.
+    struct TMemoryJournal
+    {
+        jet::Connection *connection = nullptr;
+        qint64 kept = 0;
+        ~TMemoryJournal()
+        {
+            if (connection)
+                try {
+                    connection->executeNative(QStringLiteral("PRAGMA temp_store=%1").arg(kept));
+                } catch (const std::exception &) {
+                }
+        }
+    } journal;
+    if (level == 0)
+        try {
+            jet::Connection *c = db->GetConnection();
+            jet::Statement current = c->prepare(QStringLiteral("PRAGMA temp_store"));
+            const qint64 kept = current.step() ? current.columnInt(0) : 0;
+            current.reset();
+            c->executeNative(QStringLiteral("PRAGMA temp_store=MEMORY"));
+            journal.connection = c;
+            journal.kept = kept;
+        } catch (const std::exception &) {
+        }
     try {
         db->BeginTrans();
         LoadNameMaps();
+        CheckAccountKinds();
         RunSteps();
+        if (m_used == 0) {
+            FailReason = QStringLiteral("导入文件中没有可以导入的记录。");
+            throw std::runtime_error("no record the import could use");
+        }
         db->CommitTrans();
+        result = 0;
     } catch (const std::exception &e) {
-        TErrProcess::WriteLog(QStringLiteral("导入失败：") + QString::fromUtf8(e.what()));
+        const bool aborted = dynamic_cast<const EExchangeAborted *>(&e) != nullptr;
+        if (!aborted)
+            TErrProcess::WriteLog(QStringLiteral("导入失败：") + QString::fromUtf8(e.what()));
         m_kindCache.clear();
         try {
             while (db->TransLevel() > level)
@@ -273,9 +381,15 @@ int TImport::ImportXml(const QByteArray &Xml, QObject *ProgressWnd)
             PriceMemory->Load();
         InitAcctObjBalance();
         ReloadDictionaries();
+        if (aborted)
+            return -3;
+        if (FailReason.isEmpty() && m_reader && m_reader->Failure != TXmlReadError::None)
+            FailReason = ImportReadFailureText(*m_reader);
         return -1;
     }
-    return 0;
+    if (ShowResultText && !ResultText().isEmpty())
+        ShowMsgBox(ResultText(), QString(), MB_ICONWARNING);
+    return result;
 }
 
 void TImport::ReloadDictionaries()
@@ -303,6 +417,37 @@ void TImport::ReloadDictionaries()
                 sub->Clear();
         t->Load();
     }
+}
+
+void TImport::CheckAccountKinds()
+{
+    m_refusedAccounts.clear();
+    TXmlNode *section = GetSection(QStringLiteral("ACCTLIST"), false);
+    if (!section)
+        return;
+    QHash<int, int> kinds;
+    jet::Statement st = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT ID, AcctType FROM TBStdAcct"));
+    while (st.step())
+        kinds.insert(int(st.columnInt(0)), int(st.columnInt(1)));
+    for (const auto &child : section->Children()) {
+        if (child->Name() != QLatin1String("ACCOUNT"))
+            continue;
+        const QString name = ReadText(child.get(), "NAME");
+        const int id = name.trimmed().isEmpty() ? 0 : FindAcctID(name);
+        const int type = ReadInt(child.get(), "TYPE");
+        if (id <= 0 || type < 1 || type > 15 || kinds.value(id) == type || m_refusedAccounts.contains(id))
+            continue;
+        // The document's account is another than the book's of that name: neither is changed into
+        // the other, and what the document says of it is left out.
+        m_refusedAccounts.insert(id);
+        Notes << QStringLiteral("账户“%1”与账簿中同名账户的类型不同，没有导入。").arg(name);
+    }
+}
+
+int TImport::BookAcctID(const QString &Name) const
+{
+    const int id = FindAcctID(Name);
+    return m_refusedAccounts.contains(id) ? 0 : id;
 }
 
 void TImport::RunSteps()
@@ -367,7 +512,10 @@ void TImport::ImportPersons()
         ProgressStep();
         const QString name = ReadText(child.get(), "NAME");
         const int type = ReadInt(child.get(), "TYPE");
-        if (type >= 0 && type <= 2 && !name.trimmed().isEmpty() && FindPersonID(name) == 0)
+        if (type < 0 || type > 2 || name.trimmed().isEmpty())
+            continue;
+        ++m_used;
+        if (FindPersonID(name) == 0)
             ImportPerson(child.get());
     }
 }
@@ -424,7 +572,10 @@ void TImport::ImportCurrencies()
         ProgressStep();
         const QString name = ReadText(child.get(), "CNNAME");
         const int cob = ReadInt(child.get(), "CASHORBILL");
-        if (!name.trimmed().isEmpty() && cob >= 0 && FindCurrencyID(name, cob) == 0)
+        if (name.trimmed().isEmpty() || cob < 0)
+            continue;
+        ++m_used;
+        if (FindCurrencyID(name, cob) == 0)
             ImportCurrency(child.get());
     }
 }
@@ -466,7 +617,10 @@ void TImport::ImportSecurities()
     for (const auto &child : section->Children()) {
         ProgressStep();
         const QString code = ReadText(child.get(), "CODE");
-        if (!code.trimmed().isEmpty() && FindSecurityID(code) == 0)
+        if (code.trimmed().isEmpty())
+            continue;
+        ++m_used;
+        if (FindSecurityID(code) == 0)
             ImportSecurity(child.get());
     }
 }
@@ -508,7 +662,10 @@ void TImport::ImportFunds()
     for (const auto &child : section->Children()) {
         ProgressStep();
         const QString shortName = ReadText(child.get(), "SHORTNAME");
-        if (!shortName.trimmed().isEmpty() && FindFundID(shortName) == 0)
+        if (shortName.trimmed().isEmpty())
+            continue;
+        ++m_used;
+        if (FindFundID(shortName) == 0)
             ImportFund(child.get());
     }
 }
@@ -553,7 +710,10 @@ void TImport::ImportBondObjects()
     for (const auto &child : section->Children()) {
         ProgressStep();
         const QString name = ReadText(child.get(), "NAME");
-        if (!name.trimmed().isEmpty() && FindDebtObjectID(name) == 0)
+        if (name.trimmed().isEmpty())
+            continue;
+        ++m_used;
+        if (FindDebtObjectID(name) == 0)
             ImportBondObject(child.get());
     }
 }
@@ -619,7 +779,10 @@ void TImport::ImportGoods()
     for (const auto &child : section->Children()) {
         ProgressStep();
         const QString name = ReadText(child.get(), "NAME");
-        if (!name.trimmed().isEmpty() && FindPracID(name) == 0)
+        if (name.trimmed().isEmpty())
+            continue;
+        ++m_used;
+        if (FindPracID(name) == 0)
             ImportGood(child.get());
     }
 }
@@ -676,7 +839,10 @@ void TImport::ImportCategories()
     for (const auto &child : section->Children()) {
         ProgressStep();
         const QString name = ReadText(child.get(), "NAME");
-        if (!name.trimmed().isEmpty() && FindCategoryID(name) == 0)
+        if (name.trimmed().isEmpty())
+            continue;
+        ++m_used;
+        if (FindCategoryID(name) == 0)
             ImportCategory(child.get());
     }
 }
@@ -720,6 +886,7 @@ void TImport::ImportReminderSettings()
     if (!section)
         return;
     ProgressMax(section->ChildCount());
+    ++m_used;
     jet::Connection *db = CurrentConnection->GetConnection();
     static const char *const switches[] = {"ACCTBALA", "CREDIT", "BONDPRICE", "FUNDPRICE", "BUDGET"};
     for (int id = 1; id <= 5; ++id) {
@@ -741,6 +908,7 @@ void TImport::ImportReminderSettings()
             object = FundIdOf(item);
         if (type >= 1 && type <= 4 && object < 1)
             continue;
+        ++m_used;
         const double minValue = ReadFloat(child.get(), "MINVALUE", 0);
         const double maxValue = ReadFloat(child.get(), "MAXVALUE", 0);
         jet::Statement find = db->prepare(QStringLiteral("SELECT ID FROM TBRemindSetting WHERE RemindType = ?1 AND ObjectID = ?2"));
@@ -780,6 +948,7 @@ void TImport::ImportDiaries()
         const TDateTime date = ReadDate(child.get(), "DATE");
         if (date <= 0)
             continue;
+        ++m_used;
         diary.Clear();
         if (diary.LoadByDate(date)) {
             if (sameText(diary.Content, content))

@@ -2,11 +2,14 @@
 // TImport reads an exchange document into the open book: reference records, accounts and groups,
 // reminder settings, transactions, diary notes and plans, in a fixed order.
 //
-// The document is outside input. It is read with no document type processing and within size,
-// depth and attribute-length limits; every amount and date in it is checked like a typed one; its
-// texts reach the book only as bound values or through the model's own save routines. The whole
-// merge is one unit of the book: an import that fails anywhere leaves the book, the price cache and
-// the balance cache as they were.
+// The document is outside input. It is read as a stream (TXmlReader: its declared encoding, no
+// document type processing, limits on elements, attributes and text held); the transaction list is
+// read a record at a time in a second pass, so that a book's export of any length imports. Every
+// amount and date in it is checked like a typed one; its texts reach the book only as bound values
+// or through the model's own save routines. The whole merge is one unit of the book: an import
+// that fails anywhere, or is stopped, leaves the book, the price cache and the balance cache as
+// they were. A record that cannot be used (a reference that does not resolve, an account of the
+// book's whose kind differs from the document's) is passed over and reported with the result.
 #include "ExportImportUT.h"
 
 #include "Currency.h"
@@ -14,14 +17,17 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+class QIODevice;
 class TStdTransaction;
 class TStdAcct;
+class TXmlReader;
 
 // A value of the document that the importer refuses (a number or date out of range, a malformed
 // date); the import ends with -1 and nothing of it is kept.
@@ -31,27 +37,49 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Why a document could not be read, for the user.
+QString ImportReadFailureText(const TXmlReader &Reader);
+// Whether a number of units lies in the book's money range (as typed amounts are held to).
+bool ImportMoneyInRange(double Units);
+
 class TImport : public TInOut
 {
 public:
     TImport();
     ~TImport() override;
 
+    // What the document may hold (TXmlReader).
+    TXmlLimits Limits;
     // Asks before it changes the book when set.
     bool AskBeforeImport = false;
     // The document is an online-banking plug-in's result: no question, listed accounts refreshed.
     bool PluginResult = false;
     double DocVersion = 0.9;
 
-    // 0 imported, -1 failed, -2 declined by the user.
+    // 0 imported, -1 failed (FailReason says why when it can), -2 declined by the user, -3 stopped
+    // by the user (AbortRequested).
     virtual int ImportFromFile(const QString &FileName, QObject *ProgressWnd);
     int ImportXml(const QByteArray &Xml, QObject *ProgressWnd);
+    // The document read from Device (read twice: seekable).
+    int ImportDevice(QIODevice &Device, QObject *ProgressWnd);
+
+    // After an import: why it failed, for the user; records passed over, and the lines naming
+    // those passed over for a reason of their own.
+    QString FailReason;
+    int Skipped = 0;
+    QStringList Notes;
+    // The lines of Notes and the count of Skipped, for a message; empty when nothing was passed over.
+    QString ResultText() const;
+    // Shows ResultText when there is one after a successful import; a caller with a message of
+    // its own turns it off and adds ResultText there.
+    bool ShowResultText = true;
     // For the conversion of an old book, on the new book before the import: its persons, accounts
     // and own categories go. False when the book refused.
     bool ClearForUpgrade();
 
-    static constexpr qint64 MaxFileSize = 64LL * 1024 * 1024;
-    static constexpr int MaxAttrLength = 64 * 1024;
+    // Far above the export of any book (a million transactions write about 180 MB); the file is
+    // read as a stream, so only the time grows with it.
+    static constexpr qint64 MaxFileSize = 16LL * 1024 * 1024 * 1024;
     // How many records may be in creation at once through their references (parents, linked
     // accounts): a longer chain stops there, as a cycle does.
     static constexpr int MaxCreationChain = 64;
@@ -78,6 +106,11 @@ public:
 
 protected:
     bool ReadRootOptions();
+    // Accounts of the document whose name the book holds with another kind: refused, with all that
+    // names them.
+    void CheckAccountKinds();
+    // The book's account of that name; 0 when none or refused.
+    int BookAcctID(const QString &Name) const;
     bool Confirm();
     void RunSteps();
 
@@ -110,10 +143,13 @@ protected:
     int ImportGroup(const TXmlNode *E);
     int AddGoodsType(const QString &TypeName);
     void ReadAcctDetail(const TXmlNode *E, class TAcctDetail &Detail, int OwnerID);
-    void ImportTransaction(const TXmlNode *Record, int Kind);
+    // False when the record was passed over.
+    bool ImportTransaction(const TXmlNode *Record, int Kind);
     void ImportAllotment(const TXmlNode *Order, TStdTransaction &OrderTrans, int Kind);
     // Saves the object; a refused save ends the import (the unit is rolled back).
     void MustSave(class TBaseObject &Object, const char *What);
+    // A write the book refused ends the import likewise.
+    static void MustWrite(bool Done, const char *What);
     // The dictionaries read again after an import that was undone.
     static void ReloadDictionaries();
 
@@ -141,6 +177,11 @@ protected:
 
 private:
     std::map<int, std::unique_ptr<TStdTransaction>> m_kindCache;
+    TXmlReader *m_reader = nullptr; // of the document being imported
+    qint64 m_transCount = 0;        // records of its transaction list
+    qint64 m_used = 0;              // records the import could use (new or already in the book)
+    TDateTime m_importTime = 0;     // when the import began
+    QSet<int> m_refusedAccounts;
     QSet<QString> m_creatingCategories;
     QSet<QString> m_creatingAccounts;
 };

@@ -136,7 +136,7 @@ void TImport::PrepareAccountWindows()
         ProgressStep();
         if (child->Name() != QLatin1String("ACCOUNT"))
             continue;
-        const int acct = FindAcctID(ReadText(child.get(), "NAME"));
+        const int acct = BookAcctID(ReadText(child.get(), "NAME"));
         if (acct <= 0)
             continue;
         if (!KeepOnlineBalance)
@@ -183,7 +183,7 @@ void TImport::ApplyOnlineBalances()
         ProgressStep();
         if (child->Name() != QLatin1String("ACCOUNT"))
             continue;
-        const int acct = FindAcctID(ReadText(child.get(), "NAME"));
+        const int acct = BookAcctID(ReadText(child.get(), "NAME"));
         if (acct <= 0)
             continue;
         const TXmlNode *window = FindChildNode(child.get(), QStringLiteral("TRANS"));
@@ -224,17 +224,18 @@ void TImport::ReapplyDebtState()
     for (const auto &child : section->Children()) {
         if (child->Name() != QLatin1String("ACCOUNT") || ReadInt(child.get(), "TYPE") != 6)
             continue;
-        const int acct = FindAcctID(ReadText(child.get(), "NAME"));
+        const int acct = BookAcctID(ReadText(child.get(), "NAME"));
         const TXmlNode *d = FindChildNode(child.get(), QStringLiteral("DEBTACCT"));
         if (acct <= 0 || !d)
             continue;
+        // Only a loan of the book takes the document's loan state (the kinds were compared before).
         TDebtAcct debt;
-        if (!debt.Load(acct))
+        if (!debt.Load(acct) || debt.GetAcctType() != 6)
             continue;
-        debt.SetRemainTimes(qMax(0, ReadInt(d, "REMAINTIMES")));
-        debt.SetPaySum(ReadMoney(d, "PAYSUM").toDouble());
-        debt.SetRemainSum(ReadMoney(d, "REMAINSUM").toDouble());
-        debt.SetFinished(ReadBool(d, "ISFINISHED"));
+        MustWrite(debt.SetRemainTimes(qMax(0, ReadInt(d, "REMAINTIMES"))), "loan state");
+        MustWrite(debt.SetPaySum(ReadMoney(d, "PAYSUM").toDouble()), "loan state");
+        MustWrite(debt.SetRemainSum(ReadMoney(d, "REMAINSUM").toDouble()), "loan state");
+        MustWrite(debt.SetFinished(ReadBool(d, "ISFINISHED")), "loan state");
         MustSave(debt, "debt account");
     }
 }

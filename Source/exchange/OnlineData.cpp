@@ -1,6 +1,7 @@
 #include "OnlineData.h"
 
 #include "ExchangeXml.h"
+#include "ImportUt.h"
 
 #include "BusinessUT.h"
 #include "Category.h"
@@ -15,19 +16,29 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-bool readDate(const TXmlNode &Node, TDateTime &Date)
+// A record's values as read: absent (or no such value), refused (a value typed input could not
+// have), or taken.
+enum class TRead { Missing, Refused, Taken };
+
+TRead readDate(const TXmlNode &Node, TDateTime &Date)
 {
     const auto text = Node.Attr(QStringLiteral("TRANSDATETIME"));
-    return text && xmlvalue::ReadDate(text->trimmed(), Date);
+    if (!text || !xmlvalue::ReadDate(text->trimmed(), Date))
+        return TRead::Missing;
+    // Days from 1900 up to tomorrow: what the service can have recorded.
+    return Date >= 1 && std::floor(Date) <= jetdate::today() + 1 ? TRead::Taken : TRead::Refused;
 }
 
-bool readReal(const TXmlNode &Node, const char *Name, double &Value)
+TRead readReal(const TXmlNode &Node, const char *Name, double &Value)
 {
     const auto text = Node.Attr(QString::fromLatin1(Name));
-    return text && xmlvalue::ReadReal(text->trimmed(), Value);
+    if (!text || !xmlvalue::ReadReal(text->trimmed(), Value))
+        return TRead::Missing;
+    return ImportMoneyInRange(Value) ? TRead::Taken : TRead::Refused;
 }
 
 bool readKeys(const TXmlNode &Record, QString &Guid, int &Order)
@@ -42,14 +53,17 @@ bool readKeys(const TXmlNode &Record, QString &Guid, int &Order)
     return !Guid.isEmpty();
 }
 
-bool readIncExp(const TXmlNode &Record, const TXmlNode &IncExp, TOnlineIncExp &Out)
+// The worst of two readings.
+TRead worse(TRead A, TRead B) { return int(A) < int(B) ? A : B; }
+
+TRead readIncExp(const TXmlNode &Record, const TXmlNode &IncExp, TOnlineIncExp &Out)
 {
-    bool complete = readKeys(Record, Out.GUID, Out.Order);
-    complete = readDate(IncExp, Out.Date) && complete;
+    TRead read = readKeys(Record, Out.GUID, Out.Order) ? TRead::Taken : TRead::Missing;
+    read = worse(read, readDate(IncExp, Out.Date));
     Out.Description = IncExp.AttrText(QStringLiteral("DESCRIPTION")).left(100);
     const TXmlNode *category = IncExp.FirstChild(QStringLiteral("CATEGORY"));
     if (!category)
-        return false;
+        return TRead::Missing;
     Out.CategoryName = category->AttrText(QStringLiteral("NAME")).left(50);
     Out.CategoryDesc = category->AttrText(QStringLiteral("DESCRIPTION")).left(50);
     qint64 type = 0;
@@ -57,18 +71,19 @@ bool readIncExp(const TXmlNode &Record, const TXmlNode &IncExp, TOnlineIncExp &O
     Out.CategoryType = Out.CategoryType1 = int(type);
     Out.CategoryName1 = category->AttrText(QStringLiteral("FATHERNAME")).left(50);
     Out.CategoryDesc1 = category->AttrText(QStringLiteral("FATHERDESC")).left(50);
-    const auto sum = IncExp.Attr(QStringLiteral("SUM"));
-    if (!sum || !Currency::parse(sum->trimmed(), Out.Sum))
-        return false;
-    if (!complete)
-        return false;
+    double sum = 0;
+    read = worse(read, readReal(IncExp, "SUM", sum));
+    if (read != TRead::Taken)
+        return read;
+    if (!Currency::parse(IncExp.AttrText(QStringLiteral("SUM")).trimmed(), Out.Sum))
+        Out.Sum = Currency::fromDouble(sum);
     const bool positive = Out.Sum >= Currency();
     if (Out.CategoryType == 1)
         (positive ? Out.Inc : Out.Exp) = positive ? Out.Sum : -Out.Sum;
     else if (Out.CategoryType == 2)
         (positive ? Out.Exp : Out.Inc) = positive ? Out.Sum : -Out.Sum;
     Out.AcctNo = 0;
-    return true;
+    return TRead::Taken;
 }
 
 struct TFundKind
@@ -92,28 +107,28 @@ const std::vector<TFundKind> &fundKinds()
     return kinds;
 }
 
-bool readFund(const TXmlNode &Record, TOnlineFund &Out)
+TRead readFund(const TXmlNode &Record, TOnlineFund &Out)
 {
-    bool complete = readKeys(Record, Out.GUID, Out.Order);
+    TRead read = readKeys(Record, Out.GUID, Out.Order) ? TRead::Taken : TRead::Missing;
     for (const TFundKind &kind : fundKinds()) {
         const TXmlNode *node = Record.FirstChild(QString::fromLatin1(kind.element));
         if (!node)
             continue;
-        complete = readDate(*node, Out.Date) && complete;
+        read = worse(read, readDate(*node, Out.Date));
         Out.Description = node->AttrText(QStringLiteral("DESCRIPTION")).left(100);
         if (kind.kind != 52) {
             const TXmlNode *fund = node->FirstChild(QStringLiteral("FUND"));
             if (!fund)
-                return false;
+                return TRead::Missing;
             Out.FundCode = fund->AttrText(QStringLiteral("CODE")).left(20);
             Out.FundName = fund->AttrText(QStringLiteral("NAME")).left(50);
         }
         for (const char *name : kind.required) {
             double value = 0;
-            if (!readReal(*node, name, value)) {
-                complete = false;
+            const TRead one = readReal(*node, name, value);
+            read = worse(read, one);
+            if (one != TRead::Taken)
                 continue;
-            }
             const QLatin1String n(name);
             if (n == QLatin1String("QUANT"))
                 Out.Quant = value;
@@ -129,9 +144,9 @@ bool readFund(const TXmlNode &Record, TOnlineFund &Out)
         Out.TransType = kind.kind;
         Out.TransName = GetTransTypeName(kind.kind).left(20);
         Out.AcctNo = 0;
-        return complete;
+        return read;
     }
-    return false;
+    return TRead::Missing;
 }
 
 jet::Connection *connection()
@@ -159,20 +174,37 @@ TOnlineRecords ReadOnlineDataFile(const QString &FileName)
 {
     TOnlineRecords records;
     QFile file(FileName);
-    TXmlDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.FromBytes(file.readAll()) || !document.Root())
+    if (!file.open(QIODevice::ReadOnly)) {
+        records.Failure = QStringLiteral("导入文件不能读取。");
         return records;
+    }
+    if (file.size() > MaxOnlineFileSize) {
+        records.Failure = QStringLiteral("导入文件超出了可以导入的范围。");
+        return records;
+    }
+    TXmlDocument document;
+    TXmlReader reader(file);
+    if (!reader.Read(document) || !document.Root()) {
+        records.Failure = ImportReadFailureText(reader);
+        if (records.Failure.isEmpty())
+            records.Failure = QStringLiteral("导入文件的格式不正确。");
+        return records;
+    }
     records.Read = true;
     for (const auto &child : document.Root()->Children()) {
+        TRead read;
         if (const TXmlNode *incExp = child->FirstChild(QStringLiteral("INCEXP"))) {
             TOnlineIncExp record;
-            if (readIncExp(*child, *incExp, record))
+            read = readIncExp(*child, *incExp, record);
+            if (read == TRead::Taken)
                 records.IncExp.push_back(record);
         } else {
             TOnlineFund record;
-            if (readFund(*child, record))
+            read = readFund(*child, record);
+            if (read == TRead::Taken)
                 records.Funds.push_back(record);
         }
+        records.Refused += read == TRead::Refused;
     }
     std::stable_sort(records.IncExp.begin(), records.IncExp.end(),
                      [](const auto &a, const auto &b) { return a.Order < b.Order; });

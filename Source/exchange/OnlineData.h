@@ -38,12 +38,20 @@ struct TOnlineFund
 
 struct TOnlineRecords
 {
-    bool Read = false; // false: the file could not be read (both lists empty)
+    bool Read = false; // false: the file could not be read (both lists empty, Failure says why)
+    QString Failure;
     std::vector<TOnlineIncExp> IncExp;
     std::vector<TOnlineFund> Funds;
+    // Records refused for a date or an amount that typed input could not have: a day before 1900
+    // or after tomorrow, an amount outside the money range.
+    int Refused = 0;
 };
 
-// Reads the file; a file that is no readable XML leaves both lists empty.
+// The largest online-service file read.
+inline constexpr qint64 MaxOnlineFileSize = 64LL * 1024 * 1024;
+
+// Reads the file (in its declared encoding, within the document limits); a file that cannot be
+// read leaves both lists empty.
 TOnlineRecords ReadOnlineDataFile(const QString &FileName);
 // The Name of the transaction kind; empty when none.
 QString GetTransTypeName(int Kind);

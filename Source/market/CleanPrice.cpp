@@ -4,6 +4,7 @@
 
 #include "JetDate.h"
 #include "Price.h"
+#include "PriceMemory.h"
 #include "tvUtils.h"
 
 #include <QCheckBox>
@@ -159,14 +160,21 @@ void TCleanPriceFm::RzBtnOkClick()
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     TPrice price;
-    bool ok = true;
-    if (RzCBSecurity->isChecked())
-        ok = (byDate ? price.PurgeSecuPrices(single) : price.PurgeSecuPricesBetween(begin, end)) && ok;
-    if (RzCBOpenFund->isChecked())
-        ok = (byDate ? price.PurgeFundPrices(single) : price.PurgeFundPricesBetween(begin, end)) && ok;
+    bool ok = false;
+    {
+        // Both kinds are one unit: a failed purge leaves the prices of either kind as they were.
+        TSaveUnit unit(price.Query);
+        ok = unit.Started();
+        if (ok && RzCBSecurity->isChecked())
+            ok = byDate ? price.PurgeSecuPrices(single) : price.PurgeSecuPricesBetween(begin, end);
+        if (ok && RzCBOpenFund->isChecked())
+            ok = byDate ? price.PurgeFundPrices(single) : price.PurgeFundPricesBetween(begin, end);
+        ok = ok && unit.Commit();
+    }
+    if (ok && PriceMemory) // a purged latest price is no longer the book's
+        PriceMemory->Load();
     QGuiApplication::restoreOverrideCursor();
     if (!ok) {
-        // Each purge runs in one unit: a failed one left its two tables as they were.
         ShowMsgBox(QStringLiteral("价格整理未能完成，请重试！"));
         return;
     }

@@ -12,6 +12,7 @@
 #include "tvUtils.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -268,6 +269,7 @@ TApplyResult ApplySecuPrices(const TPriceLines &Lines, TDateTime Day, bool OnlyH
     const TDateTime day = PriceDay(Lines, Day);
     QHash<QString, qint64> stored = storedPrices(day, 3);
 
+    QSet<QString> seen;
     TApplyUnit unit;
     if (!unit.Started())
         return failed();
@@ -290,6 +292,10 @@ TApplyResult ApplySecuPrices(const TPriceLines &Lines, TDateTime Day, bool OnlyH
             continue;
         const QString code = code7.mid(1);
         const QString key = code.toLower();
+        // Of two lines for one code the first holds: a later one neither renames nor reprices.
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
         auto found = book.find(key);
         if (found == book.end() && OnlyHeld)
             continue;
@@ -376,6 +382,7 @@ TApplyResult ApplyFundValues(const TPriceLines &Lines, TDateTime Day, const TRun
     const TDateTime day = PriceDay(Lines, Day);
     QHash<QString, qint64> stored = storedPrices(day, 4);
 
+    QSet<QString> seen;
     TApplyUnit unit;
     if (!unit.Started())
         return failed();
@@ -391,6 +398,9 @@ TApplyResult ApplyFundValues(const TPriceLines &Lines, TDateTime Day, const TRun
         if (code.isEmpty() || name.isEmpty() || line.Price.trimmed().isEmpty())
             continue;
         const QString key = code.toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
         auto found = book.find(key);
         try {
             if (found == book.end()) {

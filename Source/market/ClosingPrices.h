@@ -52,7 +52,8 @@ struct TApplyResult
 };
 
 // Applies the lines as one unit. OnlyHeld: only the securities held in security accounts (and the
-// two indexes) are priced; none is added.
+// two indexes) are priced; none is added. Of two lines for one code the first holds: a later one
+// neither renames nor reprices.
 TApplyResult ApplySecuPrices(const TPriceLines &Lines, TDateTime Day, bool OnlyHeld, const TRunContext &Context);
 TApplyResult ApplyFundValues(const TPriceLines &Lines, TDateTime Day, const TRunContext &Context);
 

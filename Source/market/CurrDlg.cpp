@@ -6,9 +6,11 @@
 #include "LsDropDownEdit.h"
 #include "TypedFields.h"
 
+#include "Book.h"
 #include "FillDropDown.h"
 #include "FinCalc.h"
 #include "Price.h"
+#include "PriceMemory.h"
 #include "TransObject.h"
 #include "tvUtils.h"
 
@@ -38,6 +40,14 @@ void addSaveButtons(QWidget *Panel, int Top, QPushButton *&SaveNew, QPushButton 
 }
 
 double fourDecimals(double Value) { return std::round(Value * 10000) / 10000; }
+
+// A currency's own rate: the one to the renminbi that its currency row keeps (and to the book's base
+// currency, through which the reports convert).
+bool IsOwnRate(int Curr1, int Curr2)
+{
+    const int base = TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1;
+    return Curr2 == 1 || Curr2 == base;
+}
 
 } // namespace
 
@@ -290,17 +300,29 @@ int TExchangeRateDlg::SaveRate()
         ShowMsgBox(QStringLiteral("读取失败！"));
         return 0;
     }
-    if (EditCurr1 > 0 && (SelCurr1->Key() != EditCurr1 || SelCurr2->Key() != EditCurr2)) {
-        // Another pair chosen: the edited pair's row goes, the new pair is stored on its own.
-        if (!rate.Delete())
-            return 0;
+    const bool otherPair = EditCurr1 > 0 && (SelCurr1->Key() != EditCurr1 || SelCurr2->Key() != EditCurr2);
+    // The edited pair's row and the chosen pair's row change together or not at all.
+    TSaveUnit unit(rate.Query);
+    const auto failed = [&unit] {
+        unit.Rollback();
+        if (PriceMemory) // the cache took what the undone statements wrote
+            PriceMemory->Load();
+        return 0;
+    };
+    if (!unit.Started())
+        return failed();
+    if (otherPair) {
+        // Another pair chosen: the edited pair's row gives way to it, unless it is a currency's own
+        // rate (the rate its currency row holds, which every conversion falls back on).
+        if (!IsOwnRate(EditCurr1, EditCurr2) && !rate.Delete())
+            return failed();
         rate.Clear();
     }
     rate.ObjectID = SelCurr1->Key();
     rate.MessureObjectID = SelCurr2->Key();
     rate.MessureQuant = Currency::fromDouble(fourDecimals(edRate->Value()));
-    if (!rate.SaveReplacingInverse())
-        return 0;
+    if (!rate.SaveReplacingInverse() || !unit.Commit())
+        return failed();
     EditCurr1 = rate.ObjectID;
     EditCurr2 = rate.MessureObjectID;
     return rate.ID;

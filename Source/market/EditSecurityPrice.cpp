@@ -24,6 +24,7 @@ QLabel *label(QWidget *Parent, const char *Name, const QString &Text, int X, int
 {
     auto *l = new QLabel(Text, Parent);
     l->setObjectName(QString::fromLatin1(Name));
+    l->setTextFormat(Qt::PlainText); // a security's name is shown as stored
     l->setGeometry(X, Y, W, 22);
     return l;
 }

@@ -1,9 +1,8 @@
 #include "GetSecurityQuotaThread.h"
 
+#include "HttpClient.h"
+
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QThread>
 #include <QTimer>
@@ -22,21 +21,26 @@ void registerTypes()
     Q_UNUSED(once);
 }
 
-QNetworkRequest requestOf(const QUrl &Url, int ReadTimeout)
+// What every request of the workers asks of the HTTP client; ReadTimeout 0 leaves its default.
+THttpControl controlOf(qint64 MaxBytes, int ReadTimeout)
 {
-    QNetworkRequest request(Url);
+    THttpControl control;
+    control.MaxBytes = MaxBytes;
     if (ReadTimeout > 0)
-        request.setTransferTimeout(ReadTimeout);
-    // A redirection may not leave http(s) nor go from https down to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    return request;
+        control.ReadTimeoutMs = ReadTimeout;
+    control.DeadlineMs = TBaseGetQuotaThread::RequestDeadlineMs;
+    return control;
 }
 
-bool answeredOk(QNetworkReply *Reply)
+// Ends a request that is no longer wanted; nothing of it is heard afterwards.
+void dropRequest(QPointer<THttpRequest> &Request, QObject *Listener)
 {
-    const int status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return Reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    if (THttpRequest *request = Request.data()) {
+        request->disconnect(Listener);
+        request->Abort();
+        request->deleteLater();
+    }
+    Request = nullptr;
 }
 
 } // namespace
@@ -77,7 +81,27 @@ void TBaseGetQuotaThread::SetReadTimeout(int Milliseconds)
         m_readTimeout = Milliseconds;
 }
 
-void TBaseGetQuotaThread::ForceRefresh() { m_fetched = false; }
+void TBaseGetQuotaThread::ForceRefresh()
+{
+    m_fetched = false;
+    resetRetry();
+}
+
+QDateTime TBaseGetQuotaThread::now() const { return Clock ? Clock() : QDateTime::currentDateTime(); }
+
+void TBaseGetQuotaThread::resetRetry()
+{
+    m_failures = 0;
+    m_retryAt = QDateTime();
+}
+
+void TBaseGetQuotaThread::failed()
+{
+    m_failures = qMin(m_failures + 1, 16);
+    qint64 wait = qint64(FirstRetryMs) << (m_failures - 1);
+    m_retryAt = now().addMSecs(qMin<qint64>(wait, LongestRetryMs));
+    emit QuoteFailed();
+}
 
 void TBaseGetQuotaThread::SetRunning(bool Running) { m_running = Running; }
 
@@ -101,20 +125,13 @@ void TBaseGetQuotaThread::Stop()
     m_busy = false;
 }
 
-void TBaseGetQuotaThread::dropReply()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-    m_reply = nullptr;
-}
+void TBaseGetQuotaThread::dropReply() { dropRequest(m_request, this); }
 
 void TBaseGetQuotaThread::CodeChanged()
 {
     m_fetched = false;
     m_configLoaded = false;
+    resetRetry();
     if (m_busy) {
         dropReply();
         m_busy = false;
@@ -123,7 +140,7 @@ void TBaseGetQuotaThread::CodeChanged()
 
 void TBaseGetQuotaThread::Cycle()
 {
-    if (m_stopped || !m_running || m_busy || !IsFetchDue())
+    if (m_stopped || !m_running || m_busy || (m_retryAt.isValid() && now() < m_retryAt) || !IsFetchDue())
         return;
     if (m_configLoaded) {
         fetchQuote();
@@ -137,25 +154,30 @@ void TBaseGetQuotaThread::Cycle()
         m_configLoaded = !Reply.isEmpty() && ParseConfig(Reply);
         if (m_configLoaded)
             fetchQuote();
-        else
+        else {
+            failed();
             endFetch(false);
+        }
     });
 }
 
 void TBaseGetQuotaThread::fetchQuote()
 {
     if (!CanFetchQuote()) {
+        failed();
         endFetch(false);
         return;
     }
     get(GetQuoteURL(), [this](const QByteArray &Reply) {
         if (Reply.isEmpty() || !ParseQuote(Reply)) {
+            failed();
             endFetch(false);
             return;
         }
-        m_lastFetch = Clock ? Clock() : QDateTime::currentDateTime();
+        m_lastFetch = now();
         m_fetched = true;
         m_busy = false;
+        resetRetry();
         PostQuote();
         emit FetchEnded(true);
     });
@@ -174,28 +196,16 @@ void TBaseGetQuotaThread::get(const QString &Url, std::function<void(const QByte
         Done({});
         return;
     }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
     m_busy = true;
-    QNetworkReply *reply = m_network->get(requestOf(url, m_readTimeout));
-    m_reply = reply;
-    // A page over the limit is dropped as soon as it is known to be.
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 Received, qint64 Total) {
-        if (Received > TQuotePattern::MaxPageBytes || Total > TQuotePattern::MaxPageBytes)
-            reply->abort();
+    auto *request = new THttpRequest(url, controlOf(TQuotePattern::MaxPageBytes, m_readTimeout), this);
+    m_request = request;
+    connect(request, &THttpRequest::Finished, this, [this, request, Done = std::move(Done)] {
+        request->deleteLater();
+        if (m_request == request)
+            m_request = nullptr;
+        Done(request->Result().Ok() ? request->Body() : QByteArray());
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, Done = std::move(Done)] {
-        reply->deleteLater();
-        if (m_reply == reply)
-            m_reply = nullptr;
-        QByteArray bytes;
-        if (answeredOk(reply)) {
-            bytes = reply->read(TQuotePattern::MaxPageBytes + 1);
-            if (bytes.size() > TQuotePattern::MaxPageBytes)
-                bytes.clear();
-        }
-        Done(bytes);
-    });
+    request->Start();
 }
 
 // --- securities -----------------------------------------------------------------------------------
@@ -220,10 +230,7 @@ void TGetSecurityQuotaThread::SetSecuType(int Type)
     CodeChanged();
 }
 
-bool TGetSecurityQuotaThread::IsFetchDue()
-{
-    return SecurityRefreshDue(m_fetched, Clock ? Clock() : QDateTime::currentDateTime(), m_lastFetch);
-}
+bool TGetSecurityQuotaThread::IsFetchDue() { return SecurityRefreshDue(m_fetched, now(), m_lastFetch); }
 
 QString TGetSecurityQuotaThread::GetConfigURL() { return ConfigUrl; }
 
@@ -309,14 +316,7 @@ void TGetFundQuotaThread::PostQuote()
 
 TDownFileThread::TDownFileThread(QObject *parent) : QObject(parent) {}
 
-TDownFileThread::~TDownFileThread()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-}
+TDownFileThread::~TDownFileThread() { dropRequest(m_request, this); }
 
 void TDownFileThread::Start()
 {
@@ -338,29 +338,22 @@ void TDownFileThread::next()
         const QUrl url(Addresses.at(m_at));
         if (Addresses.at(m_at).isEmpty() || !url.isValid() || Files.at(m_at).isEmpty())
             continue;
-        if (!m_network)
-            m_network = new QNetworkAccessManager(this);
-        QNetworkReply *reply = m_network->get(requestOf(url, ReadTimeout));
-        m_reply = reply;
-        connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 Received, qint64 Total) {
-            if (Received > MaxPictureBytes || Total > MaxPictureBytes)
-                reply->abort();
-        });
-        connect(reply, &QNetworkReply::finished, this, [this, reply] {
-            reply->deleteLater();
-            m_reply = nullptr;
-            if (answeredOk(reply)) {
-                const QByteArray bytes = reply->read(MaxPictureBytes + 1);
-                if (!bytes.isEmpty() && bytes.size() <= MaxPictureBytes) {
-                    QSaveFile file(Files.at(m_at));
-                    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-                        file.commit();
-                    else
-                        file.cancelWriting();
-                }
+        auto *request = new THttpRequest(url, controlOf(MaxPictureBytes, ReadTimeout), this);
+        m_request = request;
+        connect(request, &THttpRequest::Finished, this, [this, request] {
+            request->deleteLater();
+            m_request = nullptr;
+            const QByteArray &bytes = request->Body();
+            if (request->Result().Ok() && !bytes.isEmpty()) {
+                QSaveFile file(Files.at(m_at));
+                if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+                    file.commit();
+                else
+                    file.cancelWriting();
             }
             next();
         });
+        request->Start();
         return;
     }
 }
@@ -368,12 +361,7 @@ void TDownFileThread::next()
 void TDownFileThread::Stop()
 {
     m_stopped = true;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
+    dropRequest(m_request, this);
     if (!m_handedOver)
         for (const QString &file : std::as_const(Files))
             if (!file.isEmpty())
@@ -406,7 +394,7 @@ void TWorkerThread::Post(std::function<void()> Call) const
         QMetaObject::invokeMethod(m_worker.data(), std::move(Call), Qt::AutoConnection);
 }
 
-void TWorkerThread::End()
+void TWorkerThread::End(bool Wait)
 {
     if (!m_worker && !m_thread)
         return;
@@ -418,13 +406,23 @@ void TWorkerThread::End()
         m_finish = nullptr;
         return;
     }
-    // The worker is stopped on its own thread (it answers at once: all its work is asynchronous),
-    // then its thread ends and deletes it.
-    if (m_worker && m_finish)
-        QMetaObject::invokeMethod(m_worker.data(), m_finish, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_thread;
+    // The worker is stopped on its own thread, which then ends and deletes it (Start) and itself.
+    QThread *thread = m_thread;
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    const std::function<void()> finish = m_finish;
+    const auto stop = [finish, thread] {
+        if (finish)
+            finish();
+        thread->quit();
+    };
+    if (!m_worker)
+        thread->quit();
+    else if (Wait)
+        QMetaObject::invokeMethod(m_worker.data(), stop, Qt::BlockingQueuedConnection);
+    else
+        QMetaObject::invokeMethod(m_worker.data(), stop, Qt::QueuedConnection);
+    if (Wait)
+        thread->wait();
     m_thread = nullptr;
     m_worker = nullptr;
     m_finish = nullptr;

@@ -4,10 +4,13 @@
 // with the chart lists to its panel as a queued signal carrying copies. A download worker fetches
 // the chart pictures of one refresh into the panel's temporary folder.
 //
-// Each worker is a QObject that lives on a thread of its own (TWorkerThread) with its own network
-// manager; it never touches a panel or the book. Its operations run on its own thread: the panel
+// Each worker is a QObject that lives on a thread of its own (TWorkerThread) and asks through the
+// program's HTTP client (its deadline, 2xx answers only, redirections on the host asked, size caps);
+// it never touches a panel or the book. Its operations run on its own thread: the panel
 // reaches them through queued calls. A cycle timer (100 ms) drives the quote worker; tests drive
-// Cycle() themselves on their own thread, with a clock of their own.
+// Cycle() themselves on their own thread, with a clock of their own. After a failed fetch the
+// worker waits before it asks again, longer after each failure in a row (up to the 7 seconds of a
+// refresh); a success, a new code and a forced refresh end the wait.
 #include "QuoteConfig.h"
 #include "QuotePattern.h"
 
@@ -20,9 +23,8 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QThread;
+class THttpRequest;
 class QTimer;
 
 namespace market {
@@ -56,6 +58,11 @@ class TBaseGetQuotaThread : public QObject
 public:
     static constexpr int CycleMs = 100;
     static constexpr int QuoteReadTimeout = 3000;
+    // The whole of one request of a configuration, a page or a picture.
+    static constexpr int RequestDeadlineMs = 15000;
+    // The wait after the first failure in a row, doubled after each further one up to the longest.
+    static constexpr int FirstRetryMs = 500;
+    static constexpr int LongestRetryMs = 7000;
 
     // The clock new workers read: local time unless a test sets another (before making workers).
     static TQuoteClock &DefaultClock();
@@ -82,6 +89,8 @@ public:
     bool Fetched() const { return m_fetched; }
     bool ConfigLoaded() const { return m_configLoaded; }
     QDateTime LastFetchTime() const { return m_lastFetch; }
+    // No fetch starts before this time (invalid: none is held back).
+    QDateTime RetryAt() const { return m_retryAt; }
 
     TQuoteClock Clock;
     // The configuration's address on the web service (set before the worker starts).
@@ -90,6 +99,8 @@ public:
 signals:
     // After each fetch that was started (for tests and logs): whether it gave a quote.
     void FetchEnded(bool Ok);
+    // A request or its reply failed: the panel says that no quote could be had.
+    void QuoteFailed();
 
 protected:
     virtual bool IsFetchDue() = 0;
@@ -105,6 +116,8 @@ protected:
     // The code or type changed: configuration and quote are fetched again at once, and a reply
     // under way (for the old code) is dropped.
     void CodeChanged();
+    // The worker's clock now.
+    QDateTime now() const;
 
     bool m_fetched = false;
     bool m_configLoaded = false;
@@ -114,12 +127,16 @@ private:
     void get(const QString &Url, std::function<void(const QByteArray &)> Done);
     void fetchQuote();
     void endFetch(bool Ok);
+    // A request or its reply failed: the next one waits.
+    void failed();
+    void resetRetry();
     void dropReply();
 
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<THttpRequest> m_request;
     QTimer *m_timer = nullptr;
     int m_readTimeout = 0;
+    int m_failures = 0;
+    QDateTime m_retryAt;
     bool m_running = true;
     bool m_stopped = false;
     bool m_busy = false;
@@ -217,16 +234,16 @@ signals:
 private:
     void next();
 
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<THttpRequest> m_request;
     int m_at = -1;
     bool m_handedOver = false;
     bool m_stopped = false;
 };
 
-// A worker on a thread of its own. Start runs Begin on the worker's thread; End runs Finish there
-// and waits for the thread to end (the worker is deleted with it). Without a thread (RunHere) the
-// worker stays on the caller's thread: tests drive it directly.
+// A worker on a thread of its own. Start runs Begin on the worker's thread; End has Finish run
+// there, after which the thread ends and deletes the worker and itself. End does not wait for that
+// unless asked (a worker in the middle of a long step ends when the step does, while the window goes
+// on). Without a thread (RunHere) the worker stays on the caller's thread: tests drive it directly.
 class TWorkerThread
 {
 public:
@@ -236,7 +253,8 @@ public:
     TWorkerThread &operator=(const TWorkerThread &) = delete;
 
     void Start(QObject *Worker, std::function<void()> Begin, std::function<void()> Finish, bool RunHere = false);
-    void End();
+    // Wait: until Finish has run and the thread has ended (only for workers whose steps are short).
+    void End(bool Wait = false);
     // Runs Call on the worker's thread (at once when that is this thread).
     void Post(std::function<void()> Call) const;
     QObject *Worker() const { return m_worker; }

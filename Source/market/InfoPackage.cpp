@@ -106,6 +106,7 @@ TPackageDescriptor ReadDescriptor(const QString &Text)
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
         if (key.compare(QLatin1String("InfoModiDate"), Qt::CaseInsensitive) == 0 && !value.isEmpty()) {
+            d.ModiText = value;
             TDateTime date = 0;
             d.ModiDate = jetdate::parseDate(value, date) ? date : 0;
         } else if (key.compare(QLatin1String("InfoURL"), Qt::CaseInsensitive) == 0)

@@ -19,6 +19,7 @@ inline constexpr qint64 MaxPackageBytes = 100 * 1024 * 1024;
 struct TPackageDescriptor
 {
     TDateTime ModiDate = 0; // 0 when missing or not a date
+    QString ModiText;       // InfoModiDate as written
     QString InfoURL;        // trimmed
 };
 

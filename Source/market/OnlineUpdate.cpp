@@ -182,11 +182,17 @@ void TOnlineUpdateFm::UpdateClicked()
 
 void TOnlineUpdateFm::AbortClicked()
 {
-    const int index = RzPageControl->currentIndex();
-    if (TUpdateFrameFm *frame = FrameOfTab(index))
-        frame->RzButtonAbortClick(RzButtonAbort);
-    else
+    // "中止" ends the run that is going on, whatever tab shows.
+    if (m_busy) {
         RzButtonAbortClick();
+        return;
+    }
+    for (TUpdateFrameFm *frame : {static_cast<TUpdateFrameFm *>(SecuFrame), static_cast<TUpdateFrameFm *>(FundFrame),
+                                  static_cast<TUpdateFrameFm *>(RateFrame)})
+        if (frame->Running()) {
+            frame->RzButtonAbortClick(RzButtonAbort);
+            return;
+        }
 }
 
 void TOnlineUpdateFm::HelpClicked()
@@ -266,9 +272,14 @@ int TOnlineUpdateFm::Result() const { return SecuFrame->Tag + FundFrame->Tag + R
 
 bool TOnlineUpdateFm::eventFilter(QObject *watched, QEvent *event)
 {
-    // While a run is in progress the tabs stay where they are.
-    if (watched == RzButtonAbort && event->type() == QEvent::EnabledChange)
-        RzPageControl->tabBar()->setEnabled(RzPageControlChanging());
+    // While a run is in progress the tabs stay where they are: the other tabs are locked too, so
+    // that no key (Ctrl+Tab from the log) reaches them.
+    if (watched == RzButtonAbort && event->type() == QEvent::EnabledChange) {
+        const bool free = RzPageControlChanging();
+        RzPageControl->tabBar()->setEnabled(free);
+        for (int i = 0; i < RzPageControl->count(); ++i)
+            RzPageControl->setTabEnabled(i, free || i == RzPageControl->currentIndex());
+    }
     return TDialogForm::eventFilter(watched, event);
 }
 

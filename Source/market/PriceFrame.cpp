@@ -159,36 +159,44 @@ void TPriceFrameFm::RunSteps()
 {
     const int option = ItemIndex();
     TPriceLines lines;
+    QString fresh;
+    const auto applyDay = [&](TDateTime Day) {
+        if (ApplyAndLog(lines, Day) && Day > 0 && !fresh.isEmpty())
+            SaveCache(Day, fresh);
+    };
     if (option == 1) {
         const TDateTime day = std::trunc(RzDTESomeDay->Date());
-        if (FetchDay(day, lines) == TFetched::Text)
-            ApplyAndLog(lines, day);
+        if (FetchDay(day, lines, fresh) == TFetched::Text)
+            applyDay(day);
     } else if (option == 2) {
         const TDateTime begin = std::trunc(RzDTEBeginDay->Date());
         for (TDateTime day = std::trunc(RzDTEEndDay->Date()); day >= begin && !PumpAborted(); day -= 1) {
-            const TFetched::Kind kind = FetchDay(day, lines);
+            const TFetched::Kind kind = FetchDay(day, lines, fresh);
             if (kind == TFetched::Error)
                 break;
             if (kind == TFetched::Text)
-                ApplyAndLog(lines, day);
+                applyDay(day);
         }
     } else if (option == 0) {
-        if (FetchDay(0, lines) == TFetched::Text)
-            ApplyAndLog(lines, 0);
+        if (FetchDay(0, lines, fresh) == TFetched::Text)
+            applyDay(0);
     } else
         RunOtherOption(option);
 }
 
-TFetched::Kind TPriceFrameFm::FetchDay(TDateTime Day, TPriceLines &Lines)
+TFetched::Kind TPriceFrameFm::FetchDay(TDateTime Day, TPriceLines &Lines, QString &Fresh)
 {
     const TKindTexts &texts = Texts();
+    Fresh.clear();
     LogLine(DashLine());
     if (Day > 0) {
         const QString cache = CacheFile(Day);
         QFile file(cache);
-        if (QFileInfo(cache).isFile() && file.size() <= MaxCacheBytes && file.open(QIODevice::ReadOnly)) {
+        QString text;
+        if (QFileInfo(cache).isFile() && file.size() <= MaxCacheBytes && file.open(QIODevice::ReadOnly)
+            && DecodeReply(file.readAll(), QString(), text)) {
             LogLine(texts.Cached.arg(DateToChineseText(Day)));
-            if (ParseText(DecodeReply(file.readAll(), QString()), Day, Lines))
+            if (ParseText(text, Day, Lines))
                 return TFetched::Text;
             // A cache that no longer parses is asked again.
         }
@@ -204,17 +212,21 @@ TFetched::Kind TPriceFrameFm::FetchDay(TDateTime Day, TPriceLines &Lines)
         return fetched.Result;
     if (!ParseText(fetched.Body, Day, Lines))
         return TFetched::Empty;
-    if (Day > 0) {
-        const QString cache = CacheFile(Day);
-        LogLine(QStringLiteral("自动保存数据 - %1").arg(QDir::toNativeSeparators(cache)));
-        QDir().mkpath(QFileInfo(cache).absolutePath());
-        QSaveFile file(cache);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(cacheBytes(fetched.Body));
-            file.commit();
-        }
-    }
+    // Kept in the day's cache only once it was applied whole.
+    Fresh = fetched.Body;
     return TFetched::Text;
+}
+
+void TPriceFrameFm::SaveCache(TDateTime Day, const QString &Text)
+{
+    const QString cache = CacheFile(Day);
+    LogLine(QStringLiteral("自动保存数据 - %1").arg(QDir::toNativeSeparators(cache)));
+    QDir().mkpath(QFileInfo(cache).absolutePath());
+    QSaveFile file(cache);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(cacheBytes(Text));
+        file.commit();
+    }
 }
 
 bool TPriceFrameFm::ParseText(const QString &Text, TDateTime FallbackDay, TPriceLines &Lines)
@@ -241,26 +253,36 @@ bool TPriceFrameFm::ParseText(const QString &Text, TDateTime FallbackDay, TPrice
     return true;
 }
 
-void TPriceFrameFm::ApplyAndLog(const TPriceLines &Lines, TDateTime Day)
+bool TPriceFrameFm::ApplyAndLog(const TPriceLines &Lines, TDateTime Day)
 {
     if (PumpAborted())
-        return;
+        return false;
+    // A day the reply names must be one the book may hold, and not after tomorrow.
+    if (!IsPlausibleReplyDateText(Lines.DayText)) {
+        LogLine(DateRefusedLine(Lines.DayText));
+        return false;
+    }
     const TApplyResult result = Apply(Lines, Day);
     ShowProgress(false);
     if (result.Failed) {
         LogLine(SaveFailedLine());
-        return;
+        return false;
     }
     if (PumpAborted())
-        return;
+        return false;
     Tag += result.Added;
     LogResult(result);
     const TDateTime day = PriceDay(Lines, Day);
     if (result.Saved > 0 && Settings) {
         TLsIniFile *ini = Settings->IniFile();
-        if (day > ini->ReadDate(QStringLiteral("OnlineUpdate"), Texts().LastDayKey, 0))
+        // A stamp from the future (an earlier reply's) does not hold later days back.
+        TDateTime last = ini->ReadDate(QStringLiteral("OnlineUpdate"), Texts().LastDayKey, 0);
+        if (!IsPlausibleReplyDate(last))
+            last = 0;
+        if (day > last)
             ini->WriteDateTime(QStringLiteral("OnlineUpdate"), Texts().LastDayKey, day);
     }
+    return true;
 }
 
 } // namespace market

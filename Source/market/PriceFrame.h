@@ -1,6 +1,8 @@
 #pragma once
 // The common part of the closing-price and net-value frames: the options of the latest day, one
-// day or a range of days, the day caches, and fetching, parsing and applying one day.
+// day or a range of days, the day caches, and fetching, parsing and applying one day. A day's reply
+// goes into its cache only after it was applied whole, and a reply dated after tomorrow (or outside
+// the book's dates) is refused.
 #include "ClosingPrices.h"
 #include "UpdateFrame.h"
 
@@ -21,7 +23,8 @@ public:
 
     int ItemIndex() const;
     void SetItemIndex(int Index);
-    void RzRadioGroupClick();
+    // Enables the controls of the chosen option.
+    virtual void RzRadioGroupClick();
     // The cache file of a day.
     QString CacheFile(TDateTime Day) const;
 
@@ -56,12 +59,15 @@ protected:
     bool Accept(const QString &Address, const QString &Text) override;
 
     // Fetches (or reads from the cache) and parses one day, or the latest (Day 0). Error: a failure
-    // that ends a range.
-    TFetched::Kind FetchDay(TDateTime Day, TPriceLines &Lines);
+    // that ends a range. Fresh: the reply's text when it came from the service (for the cache).
+    TFetched::Kind FetchDay(TDateTime Day, TPriceLines &Lines, QString &Fresh);
     // Parses a reply's text; false (logged) when it is refused.
     bool ParseText(const QString &Text, TDateTime FallbackDay, TPriceLines &Lines);
-    // Applies, logs the result, stamps the newest day and counts what was added.
-    void ApplyAndLog(const TPriceLines &Lines, TDateTime Day);
+    // Applies, logs the result, stamps the newest day and counts what was added. True when the
+    // lines were applied whole; a reply whose day is out of range is refused.
+    bool ApplyAndLog(const TPriceLines &Lines, TDateTime Day);
+    // Keeps a day's reply (applied whole) in its cache file.
+    void SaveCache(TDateTime Day, const QString &Text);
 
     // A new option on a line of its own; widgets that belong to it go on that line (OptionLine).
     QRadioButton *AddOption(const QString &Caption);

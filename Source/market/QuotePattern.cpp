@@ -28,8 +28,9 @@ TQuotePattern::TQuotePattern(const QString &Pattern) : m_pattern(Pattern)
     const QByteArray bytes = gbk::encode(Pattern);
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(bytes.constData()), PCRE2_SIZE(bytes.size()), 0,
-                                     &error, &offset, nullptr);
+    // The automatic callouts count the steps of the whole search against one budget.
+    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(bytes.constData()), PCRE2_SIZE(bytes.size()),
+                                     PCRE2_AUTO_CALLOUT, &error, &offset, nullptr);
     if (!code)
         return;
     m_compiled = std::make_unique<TCompiled>();
@@ -44,6 +45,25 @@ TQuotePattern::~TQuotePattern() = default;
 
 bool TQuotePattern::IsValid() const { return m_compiled && m_compiled->Code && m_compiled->Context; }
 
+namespace {
+
+// The steps left of a search; the callout ends the search when none are left.
+struct TStepBudget
+{
+    quint64 Left = 0;
+};
+
+int countStep(pcre2_callout_block *, void *Data)
+{
+    auto *budget = static_cast<TStepBudget *>(Data);
+    if (budget->Left == 0)
+        return PCRE2_ERROR_CALLOUT;
+    --budget->Left;
+    return 0;
+}
+
+} // namespace
+
 TQuotePattern::TResult TQuotePattern::Match(const QByteArray &Page, QHash<QString, QString> &Groups) const
 {
     Groups.clear();
@@ -51,10 +71,17 @@ TQuotePattern::TResult TQuotePattern::Match(const QByteArray &Page, QHash<QStrin
         return TResult::Failed;
     pcre2_code *code = m_compiled->Code;
     pcre2_match_data *data = pcre2_match_data_create_from_pattern(code, nullptr);
-    if (!data)
+    pcre2_match_context *context = pcre2_match_context_copy(m_compiled->Context);
+    if (!data || !context) {
+        pcre2_match_data_free(data);
+        pcre2_match_context_free(context);
         return TResult::Failed;
+    }
+    TStepBudget budget{StepBudget};
+    pcre2_set_callout(context, countStep, &budget);
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(Page.constData()), PCRE2_SIZE(Page.size()), 0, 0,
-                               data, m_compiled->Context);
+                               data, context);
+    pcre2_match_context_free(context);
     if (rc == PCRE2_ERROR_NOMATCH) {
         pcre2_match_data_free(data);
         return TResult::NoMatch;

@@ -2,8 +2,10 @@
 // The pattern of a quote configuration run over a quote page. Page and pattern are GBK bytes, the
 // pattern compiled without options (PCRE2, 8-bit, no UTF); only the first match counts and values
 // come from named groups. The pattern comes from outside: a page over MaxPageBytes is not read, and
-// every match runs under match, depth and heap limits, so a pattern that backtracks without end
-// fails its fetch instead of holding the worker.
+// every match runs under depth and heap limits and one budget of steps for the whole search (all
+// start positions together, counted by a callout before each item of the pattern), so a pattern
+// that backtracks without end fails its fetch within a fraction of a second instead of holding
+// the worker.
 #include "Currency.h"
 #include "JetDate.h"
 
@@ -23,6 +25,8 @@ public:
     static constexpr quint32 MatchLimit = 1000000;
     static constexpr quint32 DepthLimit = 5000;
     static constexpr quint32 HeapLimitKiB = 20000;
+    // Steps of one whole search; about a third of a second.
+    static constexpr quint64 StepBudget = 5000000;
 
     explicit TQuotePattern(const QString &Pattern = QString());
     ~TQuotePattern();
@@ -34,7 +38,8 @@ public:
 
     enum class TResult { Matched, NoMatch, Failed };
     // The texts of the named groups of the first match (a group that took no part: empty). Failed
-    // for an invalid pattern, a page over the limit, or a match that ran into a limit.
+    // for an invalid pattern, a page over the limit, or a search that ran into a limit or spent
+    // its budget.
     TResult Match(const QByteArray &Page, QHash<QString, QString> &Groups) const;
 
 private:

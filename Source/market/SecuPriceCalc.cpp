@@ -34,6 +34,7 @@ QLabel *label(QWidget *Parent, const char *Name, const QString &Text, int Y)
 {
     auto *l = new QLabel(Text, Parent);
     l->setObjectName(QString::fromLatin1(Name));
+    l->setTextFormat(Qt::PlainText); // an account's name is shown as typed
     l->setGeometry(20, Y, 100, 22);
     return l;
 }

@@ -4,6 +4,7 @@
 
 #include "JetDate.h"
 #include "MoneyText.h"
+#include "PlainText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,6 +123,14 @@ TBaseQuotaObj::TBaseQuotaObj(QWidget *parent) : QFrame(parent)
     btnClose->setToolTip(QStringLiteral("关闭"));
     connect(btnClose, &QToolButton::clicked, this, &TBaseQuotaObj::CloseClick);
     pnlHead->installEventFilter(this);
+
+    lblNoQuote = new QLabel(NoQuoteText(), pnlChart);
+    lblNoQuote->setObjectName(QStringLiteral("lblNoQuote"));
+    lblNoQuote->setTextFormat(Qt::PlainText);
+    lblNoQuote->setFont(bandFont());
+    lblNoQuote->move(8, 8);
+    lblNoQuote->adjustSize();
+    lblNoQuote->hide();
     UpdateHeight();
 }
 
@@ -129,7 +138,8 @@ TBaseQuotaObj::~TBaseQuotaObj() { EndWorkers(); }
 
 void TBaseQuotaObj::EndWorkers()
 {
-    m_download.End();
+    // The pictures' worker has short steps only; the quote worker may be in a long match.
+    m_download.End(true);
     m_worker.End();
     m_downloadBusy = false;
 }
@@ -137,6 +147,7 @@ void TBaseQuotaObj::EndWorkers()
 QLabel *TBaseQuotaObj::AddLabel(QWidget *Band, const QString &Text, int Left, int Top, const char *Name)
 {
     auto *label = new QLabel(Text, Band);
+    label->setTextFormat(Qt::PlainText); // names come from the book and the price service
     if (Name)
         label->setObjectName(QLatin1String(Name));
     label->setFont(bandFont());
@@ -168,7 +179,7 @@ void TBaseQuotaObj::SetCaption(const QString &Text)
     const int room = CaptionRoom();
     const QString shown = room > 0 ? lblCaption->fontMetrics().elidedText(Text, Qt::ElideRight, room) : Text;
     lblCaption->setText(shown);
-    lblCaption->setToolTip(shown == Text ? QString() : Text);
+    lblCaption->setToolTip(shown == Text ? QString() : ui::PlainToolTip(Text));
     lblCaption->adjustSize();
 }
 
@@ -297,6 +308,26 @@ void TBaseQuotaObj::CloseClick()
 
 QString TBaseQuotaObj::PictureFolder() const { return m_folder ? m_folder->path() : QString(); }
 
+bool TBaseQuotaObj::NoQuoteShown() const { return !lblNoQuote->isHidden(); }
+
+void TBaseQuotaObj::QuoteFailed()
+{
+    if (m_hasPrice)
+        return;
+    lblNoQuote->show();
+    lblNoQuote->raise();
+}
+
+void TBaseQuotaObj::SetHasPrice(bool HasPrice)
+{
+    m_hasPrice = HasPrice;
+    lblNoQuote->setVisible(!HasPrice);
+    if (!HasPrice)
+        lblNoQuote->raise();
+}
+
+QString TBaseQuotaObj::PriceText(Currency Amount) { return Amount.isZero() ? NoPriceText() : moneytext::Grouped(Amount, 2); }
+
 void TBaseQuotaObj::placeCloseButton()
 {
     btnClose->move(pnlHead->width() - 22, 1);
@@ -360,7 +391,7 @@ void TBaseQuotaObj::QuoteArrived()
 void TBaseQuotaObj::PicturesArrived(const QStringList &Files)
 {
     m_downloadBusy = false;
-    m_download.End();
+    m_download.End(true);
     const TImageList pictures = m_downloading;
     m_downloading.clear();
     if (Files.isEmpty())
@@ -421,7 +452,7 @@ TSecurityQuotaObj::TSecurityQuotaObj(QWidget *parent) : TBaseQuotaObj(parent)
 {
     setObjectName(QStringLiteral("SecurityQuotaObj"));
     lblCurrent = AddLabel(pnlHead, QStringLiteral("当前价："), 288, 6, "lblCurrent");
-    lblPrice = AddLabel(pnlHead, QStringLiteral("0"), 336, 6, "lblPrice");
+    lblPrice = AddLabel(pnlHead, NoPriceText(), 336, 6, "lblPrice");
     colourLabel(lblCurrent, Qt::white);
     colourLabel(lblPrice, Qt::white);
 
@@ -439,23 +470,24 @@ TSecurityQuotaObj::TSecurityQuotaObj(QWidget *parent) : TBaseQuotaObj(parent)
     rbChart[0]->setChecked(true);
 
     AddLabel(pnlFoot, QStringLiteral("涨跌额："), 16, 6);
-    lblChange = AddLabel(pnlFoot, QStringLiteral("0"), 64, 6, "lblChange");
+    lblChange = AddLabel(pnlFoot, NoPriceText(), 64, 6, "lblChange");
     AddLabel(pnlFoot, QStringLiteral("涨跌幅："), 16, 21);
-    lblPercent = AddLabel(pnlFoot, QStringLiteral("0"), 64, 21, "lblPercent");
+    lblPercent = AddLabel(pnlFoot, NoPriceText(), 64, 21, "lblPercent");
     AddLabel(pnlFoot, QStringLiteral("昨收："), 152, 6);
-    lblClose = AddLabel(pnlFoot, QStringLiteral("0"), 192, 6, "lblClose");
+    lblClose = AddLabel(pnlFoot, NoPriceText(), 192, 6, "lblClose");
     AddLabel(pnlFoot, QStringLiteral("今开："), 152, 21);
-    lblOpen = AddLabel(pnlFoot, QStringLiteral("0"), 192, 21, "lblOpen");
+    lblOpen = AddLabel(pnlFoot, NoPriceText(), 192, 21, "lblOpen");
     AddLabel(pnlFoot, QStringLiteral("最低："), 296, 6);
-    lblLow = AddLabel(pnlFoot, QStringLiteral("0"), 336, 6, "lblLow");
+    lblLow = AddLabel(pnlFoot, NoPriceText(), 336, 6, "lblLow");
     AddLabel(pnlFoot, QStringLiteral("最高："), 296, 21);
-    lblHigh = AddLabel(pnlFoot, QStringLiteral("0"), 336, 21, "lblHigh");
+    lblHigh = AddLabel(pnlFoot, NoPriceText(), 336, 21, "lblHigh");
     SetAllowConstriction(true);
 
     auto *worker = new TGetSecurityQuotaThread;
     worker->ConfigUrl = ServiceAddress(TServiceRequest::StockQuotaConfig);
     worker->SetReadTimeout(TBaseGetQuotaThread::QuoteReadTimeout);
     m_thread = worker;
+    connect(worker, &TBaseGetQuotaThread::QuoteFailed, this, [this] { QuoteFailed(); });
     connect(worker, &TGetSecurityQuotaThread::QuoteReady, this, [this](const TSecurityQuote &Quote) {
         m_quote = Quote;
         QuoteArrived();
@@ -536,17 +568,20 @@ void TSecurityQuotaObj::ShowValues()
         Label->setText(Text);
         Label->adjustSize();
     };
-    show(lblPrice, moneytext::Grouped(price.Price, 2));
-    show(lblClose, moneytext::Grouped(price.PreviousClose, 2));
-    show(lblOpen, moneytext::Grouped(price.OpeningPrice, 2));
-    show(lblLow, moneytext::Grouped(price.Low, 2));
-    show(lblHigh, moneytext::Grouped(price.High, 2));
-    show(lblChange, moneytext::Grouped(price.Change, 2));
-    show(lblPercent, price.ChangePercent);
+    // A page without a price gave no quote: no figure reads 0 as if it were one.
+    const bool hasPrice = !price.Price.isZero();
+    show(lblPrice, PriceText(price.Price));
+    show(lblClose, PriceText(price.PreviousClose));
+    show(lblOpen, PriceText(price.OpeningPrice));
+    show(lblLow, PriceText(price.Low));
+    show(lblHigh, PriceText(price.High));
+    show(lblChange, hasPrice ? moneytext::Grouped(price.Change, 2) : NoPriceText());
+    show(lblPercent, hasPrice ? price.ChangePercent : NoPriceText());
     const QColor colour = price.Change.raw >= 0 ? Red : Lime;
     for (QLabel *label : {lblPrice, lblChange, lblPercent})
         colourLabel(label, colour);
     m_shownChart = m_typeIndex;
+    SetHasPrice(hasPrice);
     emit ValuesShown();
 }
 
@@ -560,17 +595,18 @@ TFundQuotaObj::TFundQuotaObj(QWidget *parent) : TBaseQuotaObj(parent)
     SetShowType(false);
     SetShowFoot(false);
     lblDateCaption = AddLabel(pnlHead, QStringLiteral("净值日期："), 200, 6, "lblDateCaption");
-    lblDate = AddLabel(pnlHead, QStringLiteral("0"), 260, 6, "lblDate");
+    lblDate = AddLabel(pnlHead, NoPriceText(), 260, 6, "lblDate");
     lblNetCaption = AddLabel(pnlHead, QStringLiteral("单位净值："), 340, 6, "lblNetCaption");
-    lblNetWorth = AddLabel(pnlHead, QStringLiteral("0"), 400, 6, "lblNetWorth");
+    lblNetWorth = AddLabel(pnlHead, NoPriceText(), 400, 6, "lblNetWorth");
     lblAccumCaption = AddLabel(pnlHead, QStringLiteral("累计净值："), 464, 6, "lblAccumCaption");
-    lblAccumNetWorth = AddLabel(pnlHead, QStringLiteral("0"), 525, 6, "lblAccumNetWorth");
+    lblAccumNetWorth = AddLabel(pnlHead, NoPriceText(), 525, 6, "lblAccumNetWorth");
     SetAllowConstriction(true);
 
     auto *worker = new TGetFundQuotaThread;
     worker->ConfigUrl = ServiceAddress(TServiceRequest::FundQuotaConfig);
     worker->SetReadTimeout(TBaseGetQuotaThread::QuoteReadTimeout);
     m_thread = worker;
+    connect(worker, &TBaseGetQuotaThread::QuoteFailed, this, [this] { QuoteFailed(); });
     connect(worker, &TGetFundQuotaThread::QuoteReady, this, [this](const TFundQuoteResult &Quote) {
         m_quote = Quote;
         QuoteArrived();
@@ -612,9 +648,11 @@ void TFundQuotaObj::ShowValues()
         Label->setText(Text);
         Label->adjustSize();
     };
-    show(lblDate, jetdate::toDate(m_quote.Quote.Date).toString(QStringLiteral("yyyy-MM-dd")));
-    show(lblNetWorth, moneytext::Grouped(m_quote.Quote.NetWorth, 2));
-    show(lblAccumNetWorth, moneytext::Grouped(m_quote.Quote.AccumulationNetWorth, 2));
+    const bool hasPrice = !m_quote.Quote.NetWorth.isZero();
+    show(lblDate, hasPrice ? jetdate::toDate(m_quote.Quote.Date).toString(QStringLiteral("yyyy-MM-dd")) : NoPriceText());
+    show(lblNetWorth, PriceText(m_quote.Quote.NetWorth));
+    show(lblAccumNetWorth, PriceText(m_quote.Quote.AccumulationNetWorth));
+    SetHasPrice(hasPrice);
     emit ValuesShown();
 }
 

@@ -7,7 +7,11 @@
 //
 // The worker hands each quote over as a copy by a queued signal; the pictures of a refresh are
 // downloaded by a short-lived worker into the panel's own temporary folder and deleted once shown.
-// Destroying the panel ends both workers and removes the folder.
+// Destroying the panel ends both workers and removes the folder; it does not wait for a quote worker
+// busy with a page.
+//
+// A price is never shown as 0: until a quote with a price arrives the figures read "—", and when a
+// fetch fails or the page gives no price the chart area says that no quote could be had.
 #include "GetSecurityQuotaThread.h"
 
 #include <QColor>
@@ -75,10 +79,16 @@ public:
     int WantedHeight() const;
     // The folder the pictures are downloaded into (the panel's own).
     QString PictureFolder() const;
+    // What the chart area says while no quote could be had; the figure shown for no price.
+    static QString NoQuoteText() { return QStringLiteral("未能获取行情，请检查网络连接后再试。"); }
+    static QString NoPriceText() { return QStringLiteral("—"); }
+    // Whether the chart area says that no quote could be had.
+    bool NoQuoteShown() const;
 
     QWidget *pnlInner = nullptr, *pnlHead = nullptr, *pnlType = nullptr, *pnlChart = nullptr, *pnlFoot = nullptr;
     QLabel *lblCaption = nullptr;
     QLabel *lblHeadClick = nullptr;
+    QLabel *lblNoQuote = nullptr;
     QToolButton *btnClose = nullptr;
     QList<QLabel *> Images;
     QList<QWidget *> MaskPanels;
@@ -100,6 +110,12 @@ protected:
 
     // A quote arrived: the pictures are downloaded when needed, the figures shown.
     void QuoteArrived();
+    // A fetch failed: said in the chart area while no quote with a price is shown.
+    void QuoteFailed();
+    // Shows or hides the no-quote notice; HasPrice: the figures shown hold a price.
+    void SetHasPrice(bool HasPrice);
+    // Amount as the figures show it, "—" for none.
+    static QString PriceText(Currency Amount);
     void PicturesArrived(const QStringList &Files);
     void UpdateHeight();
     // A label of the bands: font height 12, transparent, sized to its text.
@@ -124,6 +140,7 @@ private:
     bool m_closeShown = true;
     bool m_expanded = true;
     bool m_downloadBusy = false;
+    bool m_hasPrice = false;
     int m_chartHeight = 300;
     TWorkerThread m_download;
     TImageList m_downloading; // the pictures of the files under way, in file order

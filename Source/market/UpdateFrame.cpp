@@ -24,6 +24,13 @@ constexpr qint64 MaxReplyBytes = 64 * 1024 * 1024;
 
 QString DashLine() { return QString(64, QLatin1Char('-')); }
 
+QString EncodingRefusedLine() { return QStringLiteral("服务器返回的数据编码不正确，数据没有保存"); }
+
+QString DateRefusedLine(const QString &DateText)
+{
+    return QStringLiteral("服务器返回的日期（%1）不正确，数据没有保存").arg(DateText);
+}
+
 TUpdateFrameFm::TUpdateFrameFm(QWidget *parent) : TDialogForm(parent)
 {
     QWidget *panel = ClientPanel();
@@ -143,7 +150,12 @@ TFetched TUpdateFrameFm::Fetch(const QString &Address, bool Quiet)
         const QByteArray bytes = HttpGetBytes(Address, control, &result);
         if (m_aborted || result.Aborted)
             return fetched;
-        const QString text = result.Ok() ? DecodeReply(bytes, result.Charset) : QString();
+        QString text;
+        if (result.Ok() && !DecodeReply(bytes, result.Charset, text)) {
+            // Bytes that do not belong to the reply's encoding: nothing of it is read.
+            log(EncodingRefusedLine());
+            return fetched;
+        }
         if (!result.Ok() || !Accept(Address, text)) {
             log(QStringLiteral("服务器没有返回数据！"));
             return fetched;

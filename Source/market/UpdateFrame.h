@@ -113,5 +113,8 @@ private:
 
 // The dashed line that opens each step in the log.
 QString DashLine();
+// The log lines of a reply refused for its encoding, and for a date it may not carry.
+QString EncodingRefusedLine();
+QString DateRefusedLine(const QString &DateText);
 
 } // namespace market

@@ -109,10 +109,12 @@ TDateTime TUpdateRateFm::ServerDate()
             const QString time = document.PathText(
                 {QStringLiteral("string"), QStringLiteral("TBSERVERTIME"), QStringLiteral("TBTIME"), QStringLiteral("TIME")});
             const TDateTime day = ParseLeadingDate(time);
-            if (IsValidDate(day)) {
+            if (IsPlausibleReplyDate(day)) {
                 m_serverDate = std::trunc(day);
                 return m_serverDate;
             }
+            if (!time.isEmpty())
+                LogLine(QStringLiteral("服务器返回的日期（%1）不正确，改用本机日期").arg(time));
         }
     }
     return std::trunc(jetdate::today());
@@ -274,13 +276,24 @@ void TUpdateRateFm::UpdateInfoPackage()
     ShowProgress(false);
     const QString folder = InfoFolder();
     QDir().mkpath(folder);
-    const TDateTime stored = ini() ? ini()->ReadDate(UpdateSection, QStringLiteral("InfoMagazine"), 0) : 0;
+    // A date from the future (an earlier descriptor's) holds no later package back.
+    TDateTime stored = ini() ? ini()->ReadDate(UpdateSection, QStringLiteral("InfoMagazine"), 0) : 0;
+    if (!IsPlausibleReplyDate(stored))
+        stored = 0;
+    // A descriptor that did not come has said what failed already.
+    if (!fetched.HasText())
+        return;
     TPackageDescriptor descriptor;
     bool success = false;
-    if (fetched.HasText() && fetched.Body.size() >= 2) {
+    if (fetched.Body.size() >= 2) {
         descriptor = ReadDescriptor(fetched.Body);
+        if (descriptor.ModiDate > 0 && !IsPlausibleReplyDate(descriptor.ModiDate)) {
+            LogLine(DateRefusedLine(descriptor.ModiText));
+            return;
+        }
+        // The package comes from the service's own host only.
         const QUrl address(descriptor.InfoURL, QUrl::StrictMode);
-        if (descriptor.ModiDate > stored && !descriptor.InfoURL.isEmpty() && IsAllowedAddress(address)) {
+        if (descriptor.ModiDate > stored && !descriptor.InfoURL.isEmpty() && IsServiceAddress(address)) {
             QTemporaryFile download(GetTempDir() + QStringLiteral("LsInfo-XXXXXX.zip"));
             if (download.open()) {
                 download.close();

@@ -1,7 +1,9 @@
 #pragma once
 // "获取理财信息": deposit rates, exchange rates, trading fees and the weekly information package,
 // with the web service's date stamping the last updates. Embedded on the "其它更新" tab of the online
-// update dialog.
+// update dialog. Dates a reply gives after tomorrow are not taken (the server's date gives way to
+// the machine's, a package so dated is refused), and the package is downloaded only from the
+// service's own host.
 #include "UpdateFrame.h"
 
 #include "JetDate.h"

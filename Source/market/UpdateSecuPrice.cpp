@@ -53,6 +53,7 @@ TUpdateSecuPriceFm::TUpdateSecuPriceFm(QWidget *parent) : TPriceFrameFm(parent)
     RzCBOnlyHave->setChecked(Settings ? Settings->IniFile()->ReadBool(Section, QStringLiteral("Option"), true) : true);
     connect(RzBBBrowseFile, &QPushButton::clicked, this, &TUpdateSecuPriceFm::RzBBBrowseFileClick);
     SetItemIndex(0);
+    RzRadioGroupClick();
 }
 
 TUpdateSecuPriceFm::~TUpdateSecuPriceFm() = default;
@@ -88,6 +89,13 @@ void TUpdateSecuPriceFm::LogResult(const TApplyResult &Result)
         LogLine(QStringLiteral("成功地添加了%1条证券记录").arg(Result.Added));
     LogLine(Result.Saved == 0 ? QStringLiteral("没有证券价格记录被更新")
                               : QStringLiteral("成功地更新了%1条证券价格记录").arg(Result.Saved));
+}
+
+void TUpdateSecuPriceFm::RzRadioGroupClick()
+{
+    TPriceFrameFm::RzRadioGroupClick();
+    if (RzBBBrowseFile) // not yet made while the options are added
+        RzBBBrowseFile->setEnabled(ItemIndex() == 3);
 }
 
 void TUpdateSecuPriceFm::SetOptionsEnabled(bool Enabled)
@@ -142,7 +150,11 @@ void TUpdateSecuPriceFm::ReadPriceFile(const QString &FileName)
         LogLine(unreadable);
         return;
     }
-    const QString text = DecodeReply(file.readAll(), QString());
+    QString text;
+    if (!DecodeReply(file.readAll(), QString(), text)) {
+        LogLine(unreadable);
+        return;
+    }
     const QString first = text.section(QRegularExpression(QStringLiteral("\r\n|\r|\n")), 0, 0);
     TPriceLines lines;
     if (first.contains(QLatin1String("<?xml"))) {

@@ -21,6 +21,8 @@ public:
 
     // "浏览": the price files to read.
     void RzBBBrowseFileClick();
+    // "浏览" follows the file option as the other options' controls follow theirs.
+    void RzRadioGroupClick() override;
     void SetFiles(const QStringList &Files);
     QStringList Files() const { return m_files; }
 

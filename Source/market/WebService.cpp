@@ -3,9 +3,12 @@
 #include "SettingUT.h"
 
 #include "Gbk.h"
+#include "tvUtils.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <cmath>
 
 namespace market {
 
@@ -45,6 +48,8 @@ QString knownCharset(QString Name)
         return QStringLiteral("gbk");
     if (Name == QLatin1String("utf-16") || Name == QLatin1String("unicode"))
         return QStringLiteral("utf-16");
+    if (Name == QLatin1String("us-ascii") || Name == QLatin1String("ascii"))
+        return QStringLiteral("ascii");
     return {};
 }
 
@@ -85,33 +90,95 @@ bool IsAllowedAddress(const QUrl &Url)
     return scheme == QLatin1String("http") && Url.host() == QLatin1String("127.0.0.1");
 }
 
-QString ServiceAddress(TServiceRequest Request, TDateTime Day)
+QString ServiceRoot()
 {
     QString base = Settings ? Settings->ServiceURL() : DefaultServiceURL();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     const QUrl root(base, QUrl::StrictMode);
-    if (!IsAllowedAddress(root) || (!root.path().isEmpty() && root.path() != QLatin1String("/")) || root.hasQuery()
-        || root.hasFragment())
+    if (!IsAllowedAddress(root) || !root.path().isEmpty() || root.hasQuery() || root.hasFragment())
+        return {};
+    return base;
+}
+
+QString ServiceAddress(TServiceRequest Request, TDateTime Day)
+{
+    const QString base = ServiceRoot();
+    if (base.isEmpty())
         return {};
     const QString address = base + ServicePath(Request, Day);
     return IsAllowedAddress(QUrl(address, QUrl::StrictMode)) ? address : QString();
 }
 
-QString DecodeReply(const QByteArray &Bytes, const QString &Charset)
+bool IsServiceAddress(const QUrl &Url)
 {
-    if (Bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(Bytes.mid(3));
+    const QUrl root(ServiceRoot(), QUrl::StrictMode);
+    if (!root.isValid() || root.host().isEmpty() || !IsAllowedAddress(Url))
+        return false;
+    return Url.scheme().compare(root.scheme(), Qt::CaseInsensitive) == 0
+           && Url.host().compare(root.host(), Qt::CaseInsensitive) == 0 && Url.port(-1) == root.port(-1);
+}
+
+bool DecodeReply(const QByteArray &Bytes, const QString &Charset, QString &Text)
+{
+    Text.clear();
+    QByteArray body = Bytes;
     QString charset = knownCharset(Charset);
-    if (charset.isEmpty())
-        charset = knownCharset(declaredEncoding(Bytes));
-    if (charset == QLatin1String("utf-8"))
-        return QString::fromUtf8(Bytes);
-    if (charset == QLatin1String("utf-16")) {
-        QStringDecoder decoder(QStringDecoder::Utf16);
-        return decoder(Bytes);
+    if (!Charset.trimmed().isEmpty() && charset.isEmpty())
+        return false; // the answer names an encoding we do not read
+    if (charset.isEmpty()) {
+        const QString declared = declaredEncoding(Bytes.startsWith("\xEF\xBB\xBF") ? Bytes.mid(3) : Bytes);
+        charset = knownCharset(declared);
+        if (!declared.isEmpty() && charset.isEmpty())
+            return false;
     }
-    return gbk::decode(Bytes);
+    if (body.startsWith("\xEF\xBB\xBF")) {
+        // The mark says UTF-8: what else the reply says must agree.
+        if (!charset.isEmpty() && charset != QLatin1String("utf-8"))
+            return false;
+        body.remove(0, 3);
+        charset = QStringLiteral("utf-8");
+    }
+    QString text;
+    if (charset == QLatin1String("utf-8")) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = decoder(body);
+        if (decoder.hasError())
+            return false;
+    } else if (charset == QLatin1String("utf-16")) {
+        QStringDecoder decoder(QStringDecoder::Utf16, QStringDecoder::Flag::Stateless);
+        text = decoder(body);
+        if (decoder.hasError())
+            return false;
+    } else if (charset == QLatin1String("ascii")) {
+        for (const char c : std::as_const(body))
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        text = QString::fromLatin1(body);
+    } else
+        text = gbk::decode(body); // bytes that are no GBK become U+FFFD
+    if (text.contains(QChar(QChar::ReplacementCharacter)) || text.contains(QChar(0)))
+        return false;
+    Text = text;
+    return true;
+}
+
+bool IsPlausibleReplyDate(TDateTime Day)
+{
+    return IsValidDate(Day) && std::trunc(Day) <= std::trunc(jetdate::today()) + 1;
+}
+
+bool IsPlausibleReplyDateText(const QString &Text)
+{
+    const QString text = Text.trimmed();
+    if (text.isEmpty())
+        return true;
+    static const QRegularExpression timePart(QStringLiteral("[ T]"));
+    const qsizetype cut = text.indexOf(timePart);
+    TDateTime date = 0;
+    if (!jetdate::parseDate(text, date) && !jetdate::parseDate(cut < 0 ? text : text.left(cut), date))
+        return true;
+    return IsPlausibleReplyDate(date);
 }
 
 } // namespace market

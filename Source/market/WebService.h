@@ -3,8 +3,9 @@
 // settings' ServiceURL) followed by a fixed path and query. Only https addresses are asked, and http
 // only on this machine (127.0.0.1); anything else is refused before a connection is made.
 //
-// Replies are turned into text here: the charset of the answer, else the XML declaration's
-// encoding, else GBK, decides how the bytes are read.
+// Replies are turned into text here, strictly: the charset of the answer, else the XML declaration's
+// encoding, else GBK, decides how the bytes are read, and bytes that do not belong to that encoding
+// refuse the reply (it is never read with replacement characters).
 #include "JetDate.h"
 
 #include <QByteArray>
@@ -33,11 +34,24 @@ enum class TServiceRequest {
 QString ServicePath(TServiceRequest Request, TDateTime Day = 0);
 // The service's base followed by the path; empty when the base is not an address that may be asked.
 QString ServiceAddress(TServiceRequest Request, TDateTime Day = 0);
+// The service's base address ("https://host" or "http://127.0.0.1:port"), empty when the setting is
+// not an address that may be asked.
+QString ServiceRoot();
 // https with a host, or http to 127.0.0.1; no user name or password in the address.
 bool IsAllowedAddress(const QUrl &Url);
+// Whether Url lies on the service's own host: the scheme, host and port of ServiceRoot, no user name.
+bool IsServiceAddress(const QUrl &Url);
 
 // The text of a reply's bytes: Charset (from the answer's header) when it names one we read, else the
-// encoding its XML declaration names, else GBK. A byte-order mark of UTF-8 is dropped.
-QString DecodeReply(const QByteArray &Bytes, const QString &Charset);
+// encoding its XML declaration names, else GBK; a byte-order mark of UTF-8 asks for UTF-8 and is
+// dropped. False (Text empty) when the encoding is one we do not read, the bytes do not decode
+// cleanly in it, or the text holds a replacement character.
+bool DecodeReply(const QByteArray &Bytes, const QString &Charset, QString &Text);
+
+// A date a reply may carry: a valid date of the book no later than the day after today.
+bool IsPlausibleReplyDate(TDateTime Day);
+// The same for a date as a reply writes it ("yyyy-MM-dd", a time may follow); a text that holds
+// no date at all passes (the reader's own fallback applies).
+bool IsPlausibleReplyDateText(const QString &Text);
 
 } // namespace market

@@ -1,5 +1,7 @@
 #include "AcctObjBalance.h"
 
+#include "ClockToday.h"
+
 #include "PriceMemory.h"
 #include "StdAcct.h"
 #include "TransObject.h"
@@ -163,6 +165,7 @@ TAcctObjBalanceItem *TAcctObjBalance::ChangeLineBalance(int AcctID, int ObjectID
     return Move(AcctID, ObjectID, Date, Amount, Cost, false);
 }
 
+
 TAcctObjBalanceItem *TAcctObjBalance::Move(int AcctID, int ObjectID, TDateTime Date, double Amount, double Cost,
                                            bool KeepNewItem)
 {
@@ -170,7 +173,7 @@ TAcctObjBalanceItem *TAcctObjBalance::Move(int AcctID, int ObjectID, TDateTime D
         return nullptr;
     try {
         // Today at 00:00: a time of day on today's date counts as later.
-        const bool upToToday = Date <= jetdate::today();
+        const bool upToToday = Date <= ClockToday();
         TAcctObjBalanceItem *item = FindItem(AcctID, ObjectID);
         if (!item) {
             item = GetOrAddItem(AcctID, ObjectID);

@@ -628,6 +628,10 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         BondCalc->Invalidate();
         PriceMemory->SyncSecuPrices();
         PriceMemory->Load();
+        // The book's default budget is written before the first window's reads begin: they are
+        // taken only while the book is as it was when they started.
+        if (BusiSetting->GetCurrBudgetID() < 1 && hooks.EnsureDefaultBudget)
+            hooks.EnsureDefaultBudget();
         if (hooks.StartFirstWindowReads) {
             try {
                 hooks.StartFirstWindowReads();
@@ -639,8 +643,6 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         RebuildDicTables();
         if (recalcTradeFees && hooks.RecalcStockTradeFees)
             hooks.RecalcStockTradeFees(*this);
-        if (BusiSetting->GetCurrBudgetID() < 1 && hooks.EnsureDefaultBudget)
-            hooks.EnsureDefaultBudget();
 
         // The digest of the book as it is stored, the old form replaced by the new one.
         QString stored;

@@ -3,16 +3,30 @@
 #include "StdAcct.h"
 #include "TransLine.h"
 
+#include "ErrProcess.h"
+#include "JetConnection.h"
+
 namespace {
 
-// The account's currency when the account is in the book.
-bool AcctCurrency(int AcctID, int &CurrType)
+// The account's currency when the account is in the book: its row's column, read by itself (the
+// whole account is not needed for it).
+bool AcctCurrency(TBaseQuery *Query, int AcctID, int &CurrType)
 {
-    std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(AcctID);
-    if (!acct)
+    if (AcctID <= 0 || !Query || !Query->GetConnection())
         return false;
-    CurrType = acct->CurrType;
-    return true;
+    try {
+        Query->Close();
+        jet::Statement st =
+            Query->GetConnection()->GetConnection()->prepare(QStringLiteral("SELECT CurrType FROM TBStdAcct WHERE ID=?1"));
+        st.bindInt(1, AcctID);
+        if (!st.step())
+            return false;
+        CurrType = int(st.columnInt(0));
+        return true;
+    } catch (const jet::EOleException &e) {
+        TErrProcess::WriteExceptionLog(e.message(), e.className(), QStringLiteral("TIncExp.SetAcctID"));
+        return false;
+    }
 }
 
 } // namespace
@@ -38,15 +52,16 @@ void TIncExp::Clear()
 void TIncExp::SetCategory(int CategoryID)
 {
     try {
-        if (!Query->OpenSQL(SqlFormat("select CType from TBCategory where ID=%d", CategoryID)))
-            return;
-        if (!Query->Eof()) {
+        Query->Close();
+        jet::Statement st = Query->GetConnection()->GetConnection()->prepare(QStringLiteral("SELECT CType FROM TBCategory WHERE ID=?1"));
+        st.bindInt(1, CategoryID);
+        if (st.step()) {
             Category.CategoryID = CategoryID;
-            Category.TransType = quint8(Query->FieldByName("CType")->AsInteger());
+            Category.TransType = quint8(st.columnInt(0));
         }
-        Query->Close();
+    } catch (const jet::EOleException &e) {
+        TErrProcess::WriteExceptionLog(e.message(), e.className(), QStringLiteral("TIncExp.SetCategory"));
     } catch (const std::exception &e) {
-        Query->Close();
         LogEntityError(e, QStringLiteral("TIncExp.SetCategory"));
     }
 }
@@ -66,7 +81,7 @@ Currency TIncExp::GetSum() const
 void TIncExp::SetAcctID(int AAcctID)
 {
     int currType = 0;
-    if (!AcctCurrency(AAcctID, currType))
+    if (!AcctCurrency(Query, AAcctID, currType))
         return;
     AcctID = AAcctID;
     CurrType = currType;
@@ -199,7 +214,7 @@ void TSplit::Clear()
 void TSplit::SetAcctID(int AAcctID)
 {
     int currType = 0;
-    if (!AcctCurrency(AAcctID, currType))
+    if (!AcctCurrency(Query, AAcctID, currType))
         return;
     AcctID = AAcctID;
     CurrType = currType;

@@ -7,6 +7,9 @@
 
 #include "JetConnection.h"
 #include "JetDate.h"
+#include "ReadParts.h"
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <optional>
@@ -561,14 +564,101 @@ bool TStdAcct::OpenBalanceFlow(TBaseQuery *AQuery, int ObjectID, TDateTime Begin
     return AQuery->OpenSQL(flow + order, jet::FetchMode::OnDemand);
 }
 
+namespace {
+
+// The flow's totals last summed and the state of the book they were summed from: the same flow of
+// an unchanged book (a register page opened again, a new page of the same account) is not summed
+// again. Any change of the book, on its connection or another, makes the next request sum anew, and
+// the totals are forgotten when the connection they were summed on closes.
+struct TFlowTotals
+{
+    struct Key
+    {
+        sqlite3 *Db = nullptr;
+        sqlite3_int64 Changes = 0; // the rows the connection has changed
+        int DataVersion = -1;     // what it has seen of other connections' commits
+        int ChangeCount = 0;      // the program's own change counter
+        int Acct = 0, Object = 0, Kind = 0, CAcct = 0;
+        TDateTime Begin = 0, End = 0;
+        bool operator==(const Key &) const = default;
+    };
+    Key Of;
+    Currency In, Out;
+    bool Known = false;
+    sqlite3 *Watched = nullptr; // the connection whose close forgets the totals
+};
+
+TFlowTotals &lastFlowTotals()
+{
+    static TFlowTotals totals;
+    return totals;
+}
+
+// A function of no use registered on Db only for its destructor, which SQLite runs when Db closes.
+bool forgetWhenClosed(sqlite3 *Db)
+{
+    TFlowTotals &last = lastFlowTotals();
+    if (last.Watched == Db)
+        return true;
+    const int rc = sqlite3_create_function_v2(
+        Db, "ls_flow_totals_watch", 0, SQLITE_UTF8, &last, [](sqlite3_context *Context, int, sqlite3_value **) { sqlite3_result_null(Context); },
+        nullptr, nullptr, [](void *Totals) {
+            auto *t = static_cast<TFlowTotals *>(Totals);
+            t->Known = false;
+            t->Watched = nullptr;
+        });
+    if (rc != SQLITE_OK)
+        return false;
+    last.Watched = Db;
+    return true;
+}
+
+// The totals of Acct's flow summed from the book (see TStdAcct::GetBalanceFlowTotals).
+bool sumBalanceFlow(TStdAcct &Acct, TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate,
+                    Currency &InSum, Currency &OutSum);
+
+} // namespace
+
 bool TStdAcct::GetBalanceFlowTotals(TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate,
                                     Currency &InSum, Currency &OutSum)
 {
-    if (CAcct != 0 && AcctType != atDebt && AcctType != atInsure) {
+    TDBConnect *book = AQuery->GetConnection() ? AQuery->GetConnection() : CurrentConnection;
+    std::optional<TFlowTotals::Key> key;
+    if (book && book->IsConnected()) {
+        sqlite3 *db = book->GetConnection()->handle();
+        const int version = readparts::DataVersion(db);
+        if (version >= 0)
+            key = TFlowTotals::Key{db, sqlite3_total_changes64(db), version, DataChangeCount, ID, ObjectID, AcctType, CAcct,
+                                   BeginDate, EndDate};
+    }
+    TFlowTotals &last = lastFlowTotals();
+    if (key && last.Known && last.Of == *key) {
+        InSum = last.In;
+        OutSum = last.Out;
+        return true;
+    }
+    last.Known = false;
+    if (!sumBalanceFlow(*this, AQuery, ObjectID, BeginDate, EndDate, InSum, OutSum))
+        return false;
+    if (key && forgetWhenClosed(key->Db)) {
+        last.Of = *key;
+        last.In = InSum;
+        last.Out = OutSum;
+        last.Known = true;
+    }
+    return true;
+}
+
+namespace {
+
+bool sumBalanceFlow(TStdAcct &Acct, TBaseQuery *AQuery, int ObjectID, TDateTime BeginDate, TDateTime EndDate,
+                    Currency &InSum, Currency &OutSum)
+{
+    if (Acct.CAcct != 0 && Acct.AcctType != atDebt && Acct.AcctType != atInsure) {
         // One aggregate over the same rows as the flow: the footer needs the totals before the rows.
         const QString sql = QStringLiteral("select Sum(iif(f.IterBala>=0,f.IterBala,0)) as InSum,"
                                            "Sum(iif(f.IterBala<0,-f.IterBala,0)) as OutSum from (")
-                            + BalanceFlowSQL(ObjectID, BeginDate, EndDate) + QStringLiteral(") as f");
+                            + Acct.BalanceFlowSQL(ObjectID, BeginDate, EndDate) + QStringLiteral(") as f");
         if (!AQuery->OpenSQL(sql, jet::FetchMode::ForwardOnly))
             return false;
         const bool got = !AQuery->Eof();
@@ -594,7 +684,7 @@ bool TStdAcct::GetBalanceFlowTotals(TBaseQuery *AQuery, int ObjectID, TDateTime 
             "SELECT TransDate, TransID, Amount FROM TBStatement AS a WHERE AcctID=?1 AND +TransObjectID=?2 AND "
             "TransDate>=?3 AND TransDate<=?4 AND a.CategoryID NOT IN (71,76) AND (a.CategoryID NOT IN (22,23) OR "
             "(SELECT b.TransType FROM TBTransaction AS b WHERE b.ID=a.TransID)<>65) ORDER BY TransDate, TransID"));
-        lines.bindInt(1, ID);
+        lines.bindInt(1, Acct.ID);
         lines.bindInt(2, ObjectID);
         lines.bindDouble(3, from);
         lines.bindDouble(4, to);
@@ -629,6 +719,8 @@ bool TStdAcct::GetBalanceFlowTotals(TBaseQuery *AQuery, int ObjectID, TDateTime 
     OutSum = Currency::fromRaw(out);
     return true;
 }
+
+} // namespace
 
 double TStdAcct::GetBalance()
 {

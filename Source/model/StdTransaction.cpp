@@ -1,9 +1,15 @@
 #include "StdTransaction.h"
 
 #include "AcctObjBalance.h"
+#include "ClockToday.h"
+#include "ErrProcess.h"
+#include "JetCalendar.h"
+#include "JetConnection.h"
 #include "tvUtils.h"
 
 #include <cmath>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -81,7 +87,7 @@ void TStdTransaction::Clear()
     PersonID = 0;
     Description.clear();
     FIID.clear();
-    SetTransDate(jetdate::today());
+    SetTransDate(ClockToday());
     Commission = Currency();
     Commission2 = Currency();
     TotalFee = Currency();
@@ -248,6 +254,96 @@ bool storable(Currency Value) { return Value.raw > -FigureBound && Value.raw < F
 
 } // namespace
 
+namespace {
+int savesInCallersUnit = 0;
+} // namespace
+
+TSavesInCallersUnit::TSavesInCallersUnit() { ++savesInCallersUnit; }
+TSavesInCallersUnit::~TSavesInCallersUnit() { --savesInCallersUnit; }
+bool TSavesInCallersUnit::Active() { return savesInCallersUnit > 0; }
+
+namespace {
+
+// The values of a save bound as the Jet text of the statements would have given them: money as its
+// decimal text (the column's numeric affinity reads it as the literal would be read), a date as the
+// day count the text of its day (and time) stands for, an integral count as an integer.
+class TBoundValues
+{
+public:
+    explicit TBoundValues(jet::Statement &Statement) : m_statement(Statement) {}
+
+    TBoundValues &Int(qint64 Value)
+    {
+        m_statement.bindInt(++m_index, Value);
+        return *this;
+    }
+    TBoundValues &Money(Currency Value)
+    {
+        // A whole amount is the integer its text stands for; other amounts go as their text.
+        if (Value.raw % Currency::Scale == 0)
+            m_statement.bindInt(++m_index, Value.raw / Currency::Scale);
+        else
+            m_statement.bindText(++m_index, MoneySql(Value));
+        return *this;
+    }
+    TBoundValues &Text(const QString &Value)
+    {
+        m_statement.bindText(++m_index, Value);
+        return *this;
+    }
+    // False when the text of the date is no date (the statement would not have been translated).
+    bool Date(const QString &DateText)
+    {
+        double value = 0;
+        if (!jet::detail::parseDateText(DateText, value))
+            return false;
+        if (value == std::trunc(value) && std::fabs(value) < 1e15)
+            m_statement.bindInt(++m_index, qint64(value));
+        else
+            m_statement.bindDouble(++m_index, value);
+        return true;
+    }
+
+private:
+    jet::Statement &m_statement;
+    int m_index = 0;
+};
+
+// The statements of a save on one pair of tables, made once.
+struct TSaveStatements
+{
+    QString find, insertHeader, updateHeader, deleteLines, insertLine, finishHeader;
+};
+
+const TSaveStatements &SaveStatementsOf(const QString &TransTable, const QString &StatementTable)
+{
+    static thread_local std::map<std::pair<QString, QString>, TSaveStatements> made;
+    auto it = made.find({TransTable, StatementTable});
+    if (it != made.end())
+        return it->second;
+    const QString columns = QStringLiteral("TransType,Price,PersonID,Description,FIID,Commission,Commission2,TotalFee,TDate,"
+                                           "UpdateTime,TransBID,ChargeMode,FiscalFee,TransFee,TackFee");
+    TSaveStatements texts;
+    texts.find = QStringLiteral("SELECT 1 FROM %1 WHERE ID=?1").arg(TransTable);
+    // A new header takes the values of the last statement at once as well, so that its index entries
+    // are made in their place rather than made and moved.
+    texts.insertHeader = QStringLiteral("INSERT INTO %1 (%2,CategoryID,AcctNo1,AcctNo2,Sum1,Sum2,AssetID1,AssetID2) VALUES "
+                                        "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22)")
+                             .arg(TransTable, columns);
+    texts.updateHeader =
+        QStringLiteral("UPDATE %1 SET (%2)=(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15) WHERE ID=?16").arg(TransTable, columns);
+    texts.deleteLines = QStringLiteral("DELETE FROM %1 WHERE TransID=?1").arg(StatementTable);
+    texts.insertLine = QStringLiteral("INSERT INTO %1 (TransID,AcctID,CategoryID,TransObjectID,Amount,Cost,ESum,TransDate,"
+                                      "Description) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)")
+                           .arg(StatementTable);
+    texts.finishHeader = QStringLiteral("UPDATE %1 SET CategoryID=?1,AcctNo1=?2,AcctNo2=?3,Sum1=?4,Sum2=?5,AssetID1=?6,"
+                                        "AssetID2=?7 WHERE ID=?8")
+                             .arg(TransTable);
+    return made.emplace(std::make_pair(TransTable, StatementTable), texts).first->second;
+}
+
+} // namespace
+
 bool TStdTransaction::Save()
 {
     for (int i = 0; i < Statements.Count(); ++i) {
@@ -261,68 +357,94 @@ bool TStdTransaction::Save()
         TErrProcess::WriteLog(QStringLiteral("TStdTransaction.Save: 金额超出范围，交易未保存"));
         return false;
     }
-    Description = SafeCopy(Description, 1, DescLimit);
+    // A description that cannot pass the limit (two GBK bytes a character at most) is kept as it is.
+    if (Description.size() * 2 > DescLimit)
+        Description = SafeCopy(Description, 1, DescLimit);
     const TDateTime updateTime = KeepUpdateTime ? UpdateTime : jetdate::now();
     TotalFee = RoundToCents(TotalFee);
     TDate = std::trunc(TDate);
 
     const bool recorded = OnRecordedTables();
-    const QByteArray transTable = TransTable.toUtf8();
-    const QByteArray statementTable = StatementTable.toUtf8();
-    const QByteArray description = EscapeQuotes(Description).toUtf8();
-    const QByteArray date = jetdate::formatDate(TDate).toUtf8();
-    const QByteArray price = MoneySql(Currency::fromDouble(Price)).toUtf8();
-    auto money = [](Currency Value) { return MoneySql(Value).toUtf8(); };
+    static thread_local TDateTime lastDay = -1e9;
+    static thread_local QString lastDate;
+    if (TDate != lastDay) {
+        lastDate = jetdate::formatDate(TDate);
+        lastDay = TDate;
+    }
+    const QString date = lastDate;
+    // A run of saves at one time (an import) writes the same time: its text is made once.
+    static thread_local TDateTime lastUpdate = -1;
+    static thread_local QString lastUpdated;
+    if (updateTime != lastUpdate || lastUpdated.isEmpty()) {
+        lastUpdated = jetdate::formatDateTime(updateTime);
+        lastUpdate = updateTime;
+    }
+    const QString updated = lastUpdated;
+    const Currency price = Currency::fromDouble(Price);
+    // The header's values of the first statement, in the order of HeaderColumns; the ones that follow
+    // the lines are written by the last statement.
+    const auto bindHeader = [&](TBoundValues &V) {
+        V.Int(int(Category.TransType)).Money(price).Int(PersonID).Text(Description).Text(FIID).Money(Commission);
+        V.Money(Commission2).Money(TotalFee);
+        const bool dates = V.Date(date) && V.Date(updated);
+        V.Int(TransBID).Int(ChargeMode).Money(FiscalFee).Money(TransFee).Money(TackFee);
+        return dates;
+    };
+    const auto bindFinish = [&](TBoundValues &V) {
+        V.Int(Category.CategoryID).Int(AcctNo1).Int(AcctNo2).Money(Sum1).Money(Sum2).Int(AssetID1).Int(AssetID2);
+    };
+    const TSaveStatements &texts = SaveStatementsOf(TransTable, StatementTable);
 
     // The cache follows the book only once the unit is stored.
     std::vector<TBalanceDelta> deltas;
     int rowID = ID;
     bool inserted = false;
+    QString statementText; // the statement that failed, for the log
     try {
-        TSaveUnit unit(Query);
-        if (!unit.Started())
-            return false;
-
-        if (!Query->OpenSQL(SqlFormat("select * from %s where ID=%d", transTable.constData(), ID)))
-            return false;
-        const bool exists = !Query->Eof();
+        // A unit of its own, unless the caller holds one for a run of saves.
+        std::optional<TSaveUnit> unit;
+        if (!TSavesInCallersUnit::Active() || !Query->GetConnection() || Query->GetConnection()->TransLevel() == 0) {
+            unit.emplace(Query);
+            if (!unit->Started())
+                return false;
+        }
         Query->Close();
-
+        jet::Connection *db = Query->GetConnection()->GetConnection();
+        // The statements are prepared once a connection and table and kept by the connection.
+        bool exists = false;
+        if (ID > 0) {
+            statementText = texts.find;
+            jet::Statement find = db->prepare(statementText);
+            find.bindInt(1, ID);
+            exists = find.step();
+        }
         if (exists) {
             TTransStatementList oldLines;
             TDateTime oldDate = 0;
             if (!ReadLines(ID, oldLines, oldDate))
                 return false;
-            if (!Query->ExecSQL(SqlFormat(
-                    "Update %s set TransType=%d,Price=%s,PersonID=%d ,Description=\"%s\" ,FIID=\"%s\",Commission=%s,"
-                    "Commission2=%s,TotalFee=%s ,TDate=\"%s\" ,UpdateTime=\"%s\" ,TransBID=%d, ChargeMode=%d,"
-                    "FiscalFee=%s,TransFee=%s,TackFee=%s where ID=%d",
-                    transTable.constData(), int(Category.TransType), price.constData(), PersonID,
-                    description.constData(), qUtf8Printable(EscapeQuotes(FIID)), money(Commission).constData(),
-                    money(Commission2).constData(), money(TotalFee).constData(), date.constData(),
-                    qUtf8Printable(jetdate::formatDateTime(updateTime)), TransBID, ChargeMode,
-                    money(FiscalFee).constData(), money(TransFee).constData(), money(TackFee).constData(), ID)))
-                return false;
+            statementText = texts.updateHeader;
+            jet::Statement update = db->prepare(statementText);
+            TBoundValues values(update);
+            if (!bindHeader(values))
+                throw jet::EOleException(QStringLiteral("Syntax error in date."));
+            values.Int(ID);
+            update.run();
             if (recorded)
                 for (int i = 0; i < oldLines.Count(); ++i)
                     deltas.push_back({oldLines[i].AcctID, oldLines[i].TransObjectID, oldDate,
                                       -oldLines[i].Amount.toDouble(), -oldLines[i].Cost.toDouble()});
         } else {
-            if (!Query->ExecSQL(SqlFormat(
-                    "Insert into %s (TransType,Price,PersonID,Description,FIID,Commission,Commission2,TotalFee,TDate,"
-                    "UpdateTime,TransBID,ChargeMode,FiscalFee,TransFee,TackFee) values (%d,%s,%d,\"%s\",\"%s\",%s,%s,"
-                    "%s,\"%s\",\"%s\",%d,%d,%s,%s,%s)",
-                    transTable.constData(), int(Category.TransType), price.constData(), PersonID,
-                    description.constData(), qUtf8Printable(EscapeQuotes(FIID)), money(Commission).constData(),
-                    money(Commission2).constData(), money(TotalFee).constData(), date.constData(),
-                    qUtf8Printable(jetdate::formatDateTime(updateTime)), TransBID, ChargeMode,
-                    money(FiscalFee).constData(), money(TransFee).constData(), money(TackFee).constData())))
-                return false;
-            // Inside the unit, after an insert that succeeded, the largest ID is the new row.
-            QString newID;
-            Query->GetSQLValue(SqlFormat("select Max(ID) as MaxID from %s", transTable.constData()),
-                               QStringLiteral("MaxID"), newID);
-            if (!TextToInt(newID, rowID) || rowID <= 0) {
+            statementText = texts.insertHeader;
+            jet::Statement insert = db->prepare(statementText);
+            TBoundValues values(insert);
+            if (!bindHeader(values))
+                throw jet::EOleException(QStringLiteral("Syntax error in date."));
+            bindFinish(values);
+            insert.run();
+            // The header tables number their rows themselves and never reuse a number.
+            rowID = int(db->lastInsertRowId());
+            if (rowID <= 0) {
                 TErrProcess::WriteLog(QStringLiteral("TStdTransaction.Save: the new row's ID could not be read from ") +
                                       TransTable);
                 return false;
@@ -330,31 +452,46 @@ bool TStdTransaction::Save()
             inserted = true;
         }
 
-        if (!Query->ExecSQL(SqlFormat("delete * from %s where TransId=%d", statementTable.constData(), rowID)))
-            return false;
+        // A new header's number was never used (the tables never reuse one): it has no lines yet.
+        if (!inserted) {
+            statementText = texts.deleteLines;
+            jet::Statement clear = db->prepare(statementText);
+            clear.bindInt(1, rowID);
+            clear.run();
+        }
+        statementText = texts.insertLine;
+        jet::Statement insertLine = db->prepare(statementText);
         for (int i = 0; i < Statements.Count(); ++i) {
             const TStatement &line = Statements[i];
-            const QByteArray lineDescription =
-                line.Description.isEmpty() ? description : EscapeQuotes(line.Description).toUtf8();
-            if (!Query->ExecSQL(SqlFormat("Insert into %s (TransID,AcctID,CategoryID,TransObjectID,Amount,Cost,ESum,"
-                                          "TransDate,Description) values(%d,%d,%d,%d,%s,%s,%s,\"%s\",\"%s\")",
-                                          statementTable.constData(), rowID, line.AcctID, line.CategoryID,
-                                          line.TransObjectID, money(line.Amount).constData(),
-                                          money(line.Cost).constData(), money(line.ESum).constData(),
-                                          date.constData(), lineDescription.constData())))
-                return false;
+            TBoundValues values(insertLine);
+            values.Int(rowID).Int(line.AcctID).Int(line.CategoryID).Int(line.TransObjectID).Money(line.Amount);
+            values.Money(line.Cost).Money(line.ESum);
+            if (!values.Date(date))
+                throw jet::EOleException(QStringLiteral("Syntax error in date."));
+            values.Text(line.Description.isEmpty() ? Description : line.Description);
+            insertLine.run();
+            insertLine.reset();
             if (recorded)
                 deltas.push_back(
                     {line.AcctID, line.TransObjectID, TDate, line.Amount.toDouble(), line.Cost.toDouble()});
         }
-        if (!Query->ExecSQL(SqlFormat("Update %s set CategoryID=%d,AcctNo1=%d,AcctNo2=%d,Sum1=%s,Sum2=%s,AssetID1=%d,"
-                                      "AssetID2=%d where ID=%d",
-                                      transTable.constData(), Category.CategoryID, AcctNo1, AcctNo2,
-                                      money(Sum1).constData(), money(Sum2).constData(), AssetID1, AssetID2, rowID)))
+        // The header's last values: those of a new header are stored already; its own unit still
+        // writes them again, as a stored one's are, so that every save ends on the header.
+        statementText = texts.finishHeader;
+        if (!inserted || unit) {
+            jet::Statement last = db->prepare(statementText);
+            TBoundValues values(last);
+            bindFinish(values);
+            values.Int(rowID);
+            last.run();
+        }
+        statementText.clear();
+        if (unit && !unit->Commit())
             return false;
-
-        if (!unit.Commit())
-            return false;
+    } catch (const jet::EOleException &e) {
+        Query->Close();
+        TErrProcess::WriteExceptionLog(e.message(), e.className(), statementText);
+        return false;
     } catch (const std::exception &e) {
         Query->Close();
         LogEntityError(e, QStringLiteral("TStdTransaction.Save"));

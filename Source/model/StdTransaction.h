@@ -118,6 +118,19 @@ private:
     static void ApplyBalanceDeltas(const std::vector<TBalanceDelta> &Deltas);
 };
 
+// While one lives, the saves of transactions run inside the caller's own unit without a savepoint
+// each: a save that fails may leave part of its rows, and the caller rolls its whole unit back (an
+// import of many transactions, all or nothing). Without an open unit a save keeps its own.
+class TSavesInCallersUnit
+{
+public:
+    TSavesInCallersUnit();
+    ~TSavesInCallersUnit();
+    TSavesInCallersUnit(const TSavesInCallersUnit &) = delete;
+    TSavesInCallersUnit &operator=(const TSavesInCallersUnit &) = delete;
+    static bool Active();
+};
+
 // A kind that only differs from its base by its code (and sometimes its object): the class, and its
 // constructors and Clear. ClearObject is a statement run after the code is set (or nothing).
 #define LS_TRANS_KIND(Name, Base)                                                                                      \

@@ -1,5 +1,6 @@
 #include "TransObject.h"
 
+#include "AcctObjBalance.h"
 #include "Price.h"
 #include "PriceMemory.h"
 #include "tvUtils.h"
@@ -646,6 +647,11 @@ bool TSecuritiesObj::MergeInto(int TargetID)
             PriceMemory->Load();
         return false;
     }
+    // What the program holds of the book follows the merge: the holdings of both codes are one
+    // now, prices measured in the merged code moved, and its dictionary entry is gone.
+    ReloadAcctObjBalance();
+    if (PriceMemory)
+        PriceMemory->Load();
     MarkBookChanged();
     if (TTransObjectDicLink *link = GetTransObjectDicLink())
         link->RemoveItem(DicList(), ID);

@@ -203,7 +203,7 @@ QString DebtTransTotalsSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
     // The list's joins and conditions (its kind-name join adds no row), summed rather than listed.
     const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
-    return SqlFormat("SELECT Sum(c.ASum) AS S, Sum(d.ISum) AS J FROM (TBTransaction AS a left join (select TransID "
+    return SqlFormat("SELECT Count(*) AS N, Sum(c.ASum) AS S, Sum(d.ISum) AS J FROM (TBTransaction AS a left join (select TransID "
                      ",Amount as ASum From TBStatement where +TransDate>=#%s# and +TransDate<=#%s# and +AcctId=%d ) as c "
                      "on c.TransID=a.ID) left join (select TransID ,Amount as ISum From TBStatement where "
                      "+TransDate>=#%s# and +TransDate<=#%s# and +AcctId=-1 and +categoryID in(52,53) ) as d on "
@@ -390,10 +390,31 @@ bool TTranslList::OpenFixedDepositTransList(int AcctID, TDateTime BeginDate, TDa
 bool TTranslList::OpenDebtTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
     Total = -1;
+    m_debtTotals = {};
     const QString sql = DebtTransListSQL(AcctID, BeginDate, EndDate);
-    if (NewestFirst && openNewestFirst(sql))
-        return true;
+    if (NewestFirst) {
+        // The rows counted and their principal and interest summed in one pass over the list's joins.
+        TLsQuery totals;
+        int count = -1;
+        if (totals.OpenSQL(DebtTransTotalsSQL(AcctID, BeginDate, EndDate), jet::FetchMode::ForwardOnly) && !totals.Eof()) {
+            count = totals.FieldByName(u"N")->AsInteger();
+            m_debtTotals = {true, totals.FieldByName(u"S")->AsFloat(), totals.FieldByName(u"J")->AsFloat()};
+        }
+        totals.Close();
+        if (count >= 0 && openNewestFirst(sql, count))
+            return true;
+        m_debtTotals = {};
+    }
     return Query->OpenSQL(sql);
+}
+
+bool TTranslList::TakeDebtTotals(double &Principal, double &Interest)
+{
+    const TDebtTotals totals = m_debtTotals;
+    m_debtTotals = {};
+    Principal = totals.Principal;
+    Interest = totals.Interest;
+    return totals.Known;
 }
 
 bool TTranslList::OpenAssetTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate)

@@ -50,6 +50,9 @@ public:
     bool OpenFixedDepositTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate);
     // One row per line of the account, with the interest line when there is one.
     bool OpenDebtTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate);
+    // The sums of DebtTransTotalsSQL over the rows of the loan list opened last (newest first), read
+    // with its count: true once after that open, false after any other open or a second call.
+    bool TakeDebtTotals(double &Principal, double &Interest);
     bool OpenAssetTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate);
     bool OpenPracTransList(int AcctID, TDateTime BeginDate, TDateTime EndDate);
     // Kinds 62 and 63 are left out.
@@ -73,6 +76,12 @@ public:
     TLsQuery *Query;
 
 private:
+    struct TDebtTotals
+    {
+        bool Known = false;
+        double Principal = 0, Interest = 0;
+    };
+    TDebtTotals m_debtTotals;
     // Opens the list select Sql newest first with Count rows (Count < 0: its rows counted by the
     // book); false when either fails.
     bool openNewestFirst(const QString &Sql, int Count = -1);
@@ -89,7 +98,8 @@ QString CashTransListSQL(int AcctID, int CurrencyID, TDateTime BeginDate, TDateT
 QString InvestTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);
 QString FixedDepositTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);
 QString DebtTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);
-// The loan list's sums of IterBala (S) and ISum (J) over the same rows, without reading them.
+// The loan list's rows counted (N) and its sums of IterBala (S) and ISum (J) over the same rows,
+// without reading them.
 QString DebtTransTotalsSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);
 QString AssetTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);
 QString PracTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate);

@@ -15,6 +15,7 @@
 #include "tvUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -82,6 +83,31 @@ public:
     }
 };
 
+// Esc in a cell's editor leaves the cell, its typed text undone. The main window takes Esc in any
+// of its widgets to leave the page, through a filter on the whole application; this one, set up
+// later, sees the key first and keeps it for the editor.
+class TCellEscape : public QObject
+{
+public:
+    TCellEscape(QLineEdit *Editor, QAbstractItemDelegate *Delegate) : QObject(Editor), m_editor(Editor), m_delegate(Delegate)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched == m_editor && Event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape) {
+            emit m_delegate->closeEditor(m_editor, QAbstractItemDelegate::RevertModelCache);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_editor;
+    QAbstractItemDelegate *m_delegate;
+};
+
 class TBudgetCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -100,6 +126,7 @@ public:
         edit->setValidator(new TCellValidator(edit));
         edit->setProperty("changed", false);
         QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setProperty("changed", true); });
+        new TCellEscape(edit, const_cast<TBudgetCellDelegate *>(this));
         return edit;
     }
     void setEditorData(QWidget *Editor, const QModelIndex &Index) const override
@@ -120,12 +147,24 @@ public:
         QTreeWidgetItem *row = m_tree->itemFromIndex(Index);
         if (!row)
             return;
-        double number = 0;
-        qint64 value = entrycheck::ReadNumber(edit->text(), number) ? qint64(std::trunc(number)) : 0;
-        if (!m_page->IsIncomeRow(row))
-            value = -value;
         const bool changed = edit->property("changed").toBool();
         edit->setProperty("changed", false);
+        // An empty cell is 0; any other text must be a number, or the cell keeps what it held.
+        qint64 value = 0;
+        if (const QString text = edit->text().trimmed(); !text.isEmpty()) {
+            Currency amount;
+            const QString bad = entrycheck::CheckAmount(text, QStringLiteral("预算金额"), entrycheck::TSign::Any, amount);
+            if (!bad.isEmpty()) {
+                // The editor shows the cell's figure again before the box takes the focus, so that
+                // the commit of the editor leaving its cell keeps that figure too.
+                setEditorData(Editor, Index);
+                planning::Refuse(bad);
+                return;
+            }
+            value = amount.raw / Currency::Scale; // whole units, the fraction dropped toward zero
+        }
+        if (!m_page->IsIncomeRow(row))
+            value = -value;
         row->setText(Index.column(), QString::number(value));
         m_page->CellTaken(row, Index.column(), changed);
     }
@@ -216,6 +255,8 @@ TBudgetFM::TBudgetFM(QWidget *parent) : TChildForm(parent)
     BudgetTreeList->header()->setStretchLastSection(false);
     BudgetTreeList->header()->setDefaultAlignment(Qt::AlignCenter);
     BudgetTreeList->installEventFilter(this);
+    // The columns follow the width the tree gets, once the page's layout has given it.
+    BudgetTreeList->viewport()->installEventFilter(this);
     ClientArea()->layout()->addWidget(BudgetTreeList);
     ApplyGridColors(BudgetTreeList);
 
@@ -725,11 +766,14 @@ void TBudgetFM::ApplyView()
 
 void TBudgetFM::SetColumnWidths()
 {
-    // The shown amount columns fill what the category column leaves of the tree.
+    // The category column holds the longest name; the shown amount columns share the rest of the
+    // tree, and the category column takes what their division leaves over.
     const int w = BudgetTreeList->viewport()->width();
-    const int month = qMax(40, (w - 200) / 6), quarter = qMax(40, (w - 204) / 4), year = qMax(60, w - 204);
+    BudgetTreeList->resizeColumnToContents(0);
+    const int names = qMax(200, BudgetTreeList->columnWidth(0) + 8);
+    const int month = qMax(40, (w - names) / 6), quarter = qMax(40, (w - names) / 4), year = qMax(60, w - names);
     const int shown = miMonth->isChecked() ? 6 * month : miQuarter->isChecked() ? 4 * quarter : year;
-    const int first = qMax(120, w - shown);
+    const int first = qMax(names, w - shown);
     for (QTreeWidget *tree : {BudgetTreeList, TolTreeList}) {
         tree->setColumnWidth(0, first);
         for (int m = 1; m <= 12; ++m)
@@ -738,12 +782,6 @@ void TBudgetFM::SetColumnWidths()
             tree->setColumnWidth(ColQuarter1 + q, quarter);
         tree->setColumnWidth(ColYear, year);
     }
-}
-
-void TBudgetFM::resizeEvent(QResizeEvent *Event)
-{
-    TChildForm::resizeEvent(Event);
-    SetColumnWidths();
 }
 
 void TBudgetFM::SetFirstMonth(int Month)
@@ -766,6 +804,8 @@ void TBudgetFM::NextMonth()
 
 bool TBudgetFM::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == BudgetTreeList->viewport() && Event->type() == QEvent::Resize)
+        SetColumnWidths();
     if (Watched == BudgetTreeList && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(Event)->key();
         const int column = BudgetTreeList->currentColumn();

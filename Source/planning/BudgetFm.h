@@ -84,7 +84,6 @@ public:
 protected:
     bool HandleMessage(win::WindowMessageEvent &Message) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
-    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     void BuildTree();

@@ -67,6 +67,7 @@ TDiagnoseFm::TDiagnoseFm(QWidget *Parent) : TChildForm(Parent)
         Result = AppMessageBox(Text, ProductTitle(), int(Type)) == IDOK ? IdOk : IdCancel;
     };
     connect(Web, &TWebBrowserEx::DocumentComplete, this, [this] { documentComplete(); });
+    servicepages::ShowNoticeOnFailedLoad(Web, NoticeText(), GetTitle());
 }
 
 TDiagnoseFm::~TDiagnoseFm()
@@ -87,15 +88,16 @@ void TDiagnoseFm::RefreshData()
         Web->DocHostUIFlags |= dfNo3DBorder | dfScrollNo | dfFlatScrollBar;
     const QString address = servicepages::CaseListAddress(false);
     if (address.isEmpty())
-        Web->LoadHtmlString(servicepages::NoticePage(QStringLiteral("未能连接到Larkspend网站，您可能需要检查网络连接状况。"), GetTitle()));
+        Web->LoadHtmlString(servicepages::NoticePage(NoticeText(), GetTitle()));
     else
         Web->NavigateUrl(address);
 }
 
 bool TDiagnoseFm::command(const QString &Text)
 {
-    // Only the service's own pages may ask for the book's figures.
-    if (!servicepages::IsServicePage(Web->url()))
+    // Only the service's own pages may ask for the book's figures: a page that came with a
+    // success, and a message from its own origin (not from a frame of another or of none).
+    if (!servicepages::IsServiceMessage(Web))
         return false;
     QPointer<TDiagnoseFm> self(this);
     std::function<void()> run;

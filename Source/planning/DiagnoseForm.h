@@ -3,7 +3,9 @@
 // the program for figures by showing a script message with a command word: "导入收支" (the monthly
 // averages of income and expense), "导入资产" (balances by kind of account) and "保存报告" (the
 // report saved as a single-file web archive). The words count only from a page of the service's
-// host, and each import asks the user first; any other message is an ordinary box.
+// host that came with a success and only from that page's own origin, and each import asks the
+// user first; any other message is an ordinary box. A questionnaire that cannot be had shows the
+// program's own notice.
 #include "ChildFormUnt.h"
 
 #include <functional>
@@ -35,6 +37,8 @@ public:
     std::function<void(bool Saved)> OnSaved;
 
     static QString SavedText() { return QStringLiteral("家庭财务诊断报告保存成功"); }
+    // Shown in place of a questionnaire that cannot be had.
+    static QString NoticeText() { return QStringLiteral("未能连接到Larkspend网站，您可能需要检查网络连接状况。"); }
 
     TWebBrowserEx *Web = nullptr;
     QLabel *lblName = nullptr;

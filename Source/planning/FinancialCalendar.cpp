@@ -9,6 +9,7 @@
 
 #include "ColorUnit.h"
 #include "MainCtrl.h"
+#include "PlainText.h"
 #include "tvDatetimePicker.h"
 
 #include "BusinessUT.h"
@@ -523,6 +524,7 @@ void TFinancialCalendarFm::calendarMouseMove(const QPoint &Pos)
         m_hintIcon = icon;
         QString shown = hint;
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        QToolTip::showText(tvCalendar->mapToGlobal(Pos), shown, tvCalendar);
+        // Plan names and notes are the user's text, shown as typed.
+        QToolTip::showText(tvCalendar->mapToGlobal(Pos), ui::PlainToolTip(shown), tvCalendar);
     }
 }

@@ -28,15 +28,16 @@ TKnowLedgeBaseFm::TKnowLedgeBaseFm(QWidget *Parent) : TChildForm(Parent)
     tbForward->setEnabled(false);
     WebBrowserEx = webpagekit::AddBrowser(this, "WebBrowserEx");
     servicepages::RouteServiceLinks(WebBrowserEx);
+    servicepages::ShowNoticeOnFailedLoad(WebBrowserEx, NoticeText(), NoticeTitle());
 
     connect(WebBrowserEx, &TWebBrowserEx::CommandStateChange, this, [this] {
         tbBack->setEnabled(WebBrowserEx->CanGoBack());
         tbForward->setEnabled(WebBrowserEx->CanGoForward());
     });
     connect(WebBrowserEx, &TWebBrowserEx::DocumentComplete, this, [this] { documentComplete(); });
-    connect(tbBack, &QToolButton::clicked, WebBrowserEx, &QWebEngineView::back);
-    connect(tbForward, &QToolButton::clicked, WebBrowserEx, &QWebEngineView::forward);
-    connect(tbStop, &QToolButton::clicked, WebBrowserEx, &QWebEngineView::stop);
+    connect(tbBack, &QToolButton::clicked, WebBrowserEx, &TWebBrowserEx::back);
+    connect(tbForward, &QToolButton::clicked, WebBrowserEx, &TWebBrowserEx::forward);
+    connect(tbStop, &QToolButton::clicked, WebBrowserEx, &TWebBrowserEx::stop);
     connect(tbRefresh, &QToolButton::clicked, this, [this] {
         if (WebBrowserEx->HasDocument())
             WebBrowserEx->reload();

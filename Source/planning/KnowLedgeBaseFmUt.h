@@ -1,8 +1,8 @@
 #pragma once
 // TKnowLedgeBaseFm "知识库": the knowledge base of the web service in a browser with back, forward,
 // stop, refresh and home. Made once at start and only hidden when closed; every show loads the home
-// page again. A page whose body does not speak of the product (no connection, an error page, some
-// other site) gives way to a local notice.
+// page again. A page that failed to load (no connection, an answer that is no success) or whose body
+// does not speak of the product (some other site) gives way to a local notice.
 #include "ChildFormUnt.h"
 
 class QLabel;

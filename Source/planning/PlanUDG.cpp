@@ -588,9 +588,23 @@ void TPlanDlg::OfferDueExecution(int PlanID, bool HasTransaction)
             return;
         const int before = plan.ExcutedTimes;
         if (!plan.AutoExecutePlan() && plan.Transaction()) {
-            ShowMsgBox(QStringLiteral("计划“%1”自动入账时账簿拒绝了%2的交易，已入账%3笔，其余的交易未入账。")
-                           .arg(plan.Describe, jetdate::formatDate(plan.GetNextDate()))
-                           .arg(plan.ExcutedTimes - before));
+            const int entered = plan.ExcutedTimes - before;
+            // The occurrence that stopped the run; a plan whose next date lies beyond the calendar
+            // stopped for that reason.
+            TDateTime stopped = 0;
+            try {
+                stopped = plan.GetNextDate();
+            } catch (const std::exception &) {
+                stopped = 0;
+            }
+            if (stopped > 0)
+                ShowMsgBox(QStringLiteral("计划“%1”自动入账时账簿拒绝了%2的交易，已入账%3笔，其余的交易未入账。")
+                               .arg(plan.Describe, jetdate::formatDate(stopped))
+                               .arg(entered));
+            else
+                ShowMsgBox(QStringLiteral("计划“%1”自动入账时下一次的日期超出范围，已入账%2笔，其余的交易未入账。")
+                               .arg(plan.Describe)
+                               .arg(entered));
         }
         return;
     }

@@ -8,6 +8,7 @@
 #include "ChildFormUnt.h"
 #include "MainCtrl.h"
 #include "PageHost.h"
+#include "PlainText.h"
 
 #include "DBAccess.h"
 #include "Reminder.h"
@@ -110,7 +111,7 @@ void AddRow(QTreeWidget *List, int Kind, int ID, const QString &ObjName, const Q
     row->setText(colBeginDate, Date);
     row->setText(colDesc, Text);
     row->setText(colAmount, Amount);
-    row->setToolTip(colDesc, Text);
+    row->setToolTip(colDesc, ui::PlainToolTip(Text)); // a plan's or account's name, as typed
 }
 
 void AddReminds(QTreeWidget *List, TReminder &Engine)

@@ -17,6 +17,7 @@ TSerchDiagnoseFm::TSerchDiagnoseFm(QWidget *Parent) : TChildForm(Parent)
     lblName->setText(GetTitle());
     Web = webpagekit::AddBrowser(this, "Web");
     servicepages::RouteServiceLinks(Web);
+    servicepages::ShowNoticeOnFailedLoad(Web, NoticeText(), GetTitle());
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen && screen->geometry().width() >= 1024)
         Web->DocHostUIFlags |= dfNo3DBorder | dfScrollNo | dfFlatScrollBar;

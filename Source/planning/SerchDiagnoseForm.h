@@ -1,6 +1,6 @@
 #pragma once
 // TSerchDiagnoseFm "经典理财案例": the web service's collection of classic household-finance cases,
-// loaded once when the page is made.
+// loaded once when the page is made; a list that cannot be had shows the program's own notice.
 #include "ChildFormUnt.h"
 
 class QLabel;

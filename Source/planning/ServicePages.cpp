@@ -13,16 +13,7 @@
 
 namespace servicepages {
 
-QString ServiceRoot()
-{
-    QString base = Settings ? Settings->ServiceURL() : DefaultServiceURL();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    const QUrl root(base, QUrl::StrictMode);
-    if (!market::IsAllowedAddress(root) || !root.path().isEmpty() || root.hasQuery() || root.hasFragment())
-        return QString();
-    return base;
-}
+QString ServiceRoot() { return market::ServiceRoot(); }
 
 QString KnowledgeBaseAddress()
 {
@@ -46,20 +37,23 @@ QString CaseListAddress(bool ListOnly)
     return url.toString(QUrl::FullyEncoded);
 }
 
-bool IsServicePage(const QUrl &Url)
-{
-    const QUrl root(ServiceRoot());
-    if (!root.isValid() || root.host().isEmpty() || !TLinkRoutes::IsWebAddress(Url))
-        return false;
-    return Url.scheme().compare(root.scheme(), Qt::CaseInsensitive) == 0
-        && Url.host().compare(root.host(), Qt::CaseInsensitive) == 0 && Url.port(-1) == root.port(-1)
-        && Url.userInfo().isEmpty();
-}
+bool IsServicePage(const QUrl &Url) { return TLinkRoutes::IsWebAddress(Url) && market::IsServiceAddress(Url); }
 
 std::function<void(const QUrl &)> &DesktopOpener()
 {
     static std::function<void(const QUrl &)> opener = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
     return opener;
+}
+
+void ShowNoticeOnFailedLoad(TWebBrowserEx *Web, const QString &Text, const QString &Title)
+{
+    QObject::connect(Web, &TWebBrowserEx::LoadFailed, Web,
+                     [Web, Text, Title](int) { Web->LoadHtmlString(NoticePage(Text, Title)); });
+}
+
+bool IsServiceMessage(const TWebBrowserEx *Web)
+{
+    return Web->ShowsSuccessPage() && IsServicePage(Web->url()) && IsServicePage(Web->MessageOrigin());
 }
 
 void RouteScriptBoxes(TWebBrowserEx *Web)
@@ -72,8 +66,8 @@ void RouteScriptBoxes(TWebBrowserEx *Web)
 
 void RouteServiceLinks(TWebBrowserEx *Web)
 {
-    Web->OnBeforeNavigate = [](const QUrl &, const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame,
-                               bool &Cancel) {
+    Web->OnBeforeNavigate = [Web](const QUrl &, const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame,
+                                  bool &Cancel) {
         if (Type == QWebEnginePage::NavigationTypeReload || Type == QWebEnginePage::NavigationTypeBackForward)
             return;
         const bool clicked = Type == QWebEnginePage::NavigationTypeLinkClicked || Type == QWebEnginePage::NavigationTypeFormSubmitted;
@@ -88,7 +82,9 @@ void RouteServiceLinks(TWebBrowserEx *Web)
         if (IsServicePage(Target))
             return;
         Cancel = true;
-        if (IsMainFrame && clicked && TLinkRoutes::IsWebAddress(Target) && DesktopOpener())
+        // The user's browser opens only for the user's own click or key, once per action: a
+        // page's script that moves or posts by itself opens nothing.
+        if (IsMainFrame && clicked && TLinkRoutes::IsWebAddress(Target) && Web->TakeUserAction() && DesktopOpener())
             DesktopOpener()(Target);
     };
     Web->OnShowContextMenu = [](const QPoint &, bool &Handled) { Handled = true; };

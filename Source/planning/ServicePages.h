@@ -5,7 +5,8 @@
 //
 // A page of the service never runs a "$" command of the program (such a link does nothing). Its
 // links and forms are followed while they stay on the service's host; other web addresses open in
-// the user's browser, and anything that is not http or https is refused.
+// the user's browser when the user clicked (or pressed a key) for them, and anything that is not
+// http or https is refused.
 #include <QString>
 #include <QUrl>
 
@@ -33,6 +34,12 @@ std::function<void(const QUrl &)> &DesktopOpener();
 void RouteServiceLinks(TWebBrowserEx *Web);
 // Script boxes of Web to the program's message box with the product title as caption.
 void RouteScriptBoxes(TWebBrowserEx *Web);
+// A top document that fails to load (no connection, an answer that is no success) gives way to
+// the notice page with Text, never to the engine's error page or the error answer's body.
+void ShowNoticeOnFailedLoad(TWebBrowserEx *Web, const QString &Text, const QString &Title);
+// Whether the script message being shown comes from the service itself: the document shown is a
+// page of the service's host that came with a success, and the message's frame has that origin.
+bool IsServiceMessage(const TWebBrowserEx *Web);
 // A white page holding Text in one cell (宋体, size 2).
 QString NoticePage(const QString &Text, const QString &Title);
 

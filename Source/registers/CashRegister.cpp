@@ -324,7 +324,7 @@ void TCashRegisterFm::RefreshGrid()
     // The online panel of an online current account or credit card: the plug-in's name from the
     // page's list and the last download.
     if (HasOnlinePanel() && Acct()) {
-        lbBankName->setText(PluginList ? PluginList->NameOfId(Acct()->Detail->InstitutionID) : QStringLiteral("未知"));
+        lbBankName->setText(PluginList ? PluginList->NameOfId(Acct()->Detail->BankID) : QStringLiteral("未知"));
         const TDateTime last = Acct()->State ? Acct()->State->LastDownloadDate : 0;
         LbDownHis->setText(last > 0 ? DateToChineseText(last) : QStringLiteral("无下载记录"));
     }
@@ -655,8 +655,10 @@ void TCashRegisterFm::FillAttributes()
         pluginIds << PluginList->GetPlugin(i)->Id;
     }
     TtvInspector::SetPickList(AttrRow(arInstitution), plugins, pluginIds);
-    TtvInspector::SelectPickObject(AttrRow(arInstitution), d->InstitutionID);
-    TtvInspector::SelectPickObject(AttrRow(arBank), d->BankID);
+    // The online institution (a plug-in) is kept in BankID, the account's bank (an institution of the
+    // book) in InstitutionID, as the account dialogs, the wizards and the importer keep them.
+    TtvInspector::SelectPickObject(AttrRow(arInstitution), d->BankID);
+    TtvInspector::SelectPickObject(AttrRow(arBank), d->InstitutionID);
     const bool online = (kind == 2 || kind == 3) && d->GetIsOnline();
     AttrRow(arOnline)->setHidden(kind == 4);
     AttrRow(arInstitution)->setHidden(!online);
@@ -747,12 +749,12 @@ bool TCashRegisterFm::SaveAttr(QTreeWidgetItem *Row)
         TAcctDetail *d = a->Detail.get();
         if (kind != 4) {
             d->SetIsOnline(text(arOnline).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
-            d->InstitutionID = TtvInspector::PickObject(AttrRow(arInstitution));
+            d->BankID = TtvInspector::PickObject(AttrRow(arInstitution));
             d->SetAcctNo(text(arAcctNo));
         } else {
             d->SetAcctNo(text(arAcctNo).trimmed());
         }
-        d->BankID = TtvInspector::PickObject(AttrRow(arBank));
+        d->InstitutionID = TtvInspector::PickObject(AttrRow(arBank));
         d->SetCardNo(text(arCardNo).trimmed());
         d->SetClientNo(text(arClientNo).trimmed());
         bool ok = false;

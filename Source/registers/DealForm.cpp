@@ -95,11 +95,9 @@ QString TDealFm::DealOptionFile()
 {
     if (!DealOptionFileOverride().isEmpty())
         return DealOptionFileOverride();
-    QString folder = Settings ? Settings->GetProgramPath() : QString();
-    if (folder.isEmpty() || !QFileInfo(folder).isWritable())
-        folder = TSettings::UserDataFolder() + QLatin1Char('/');
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("DealOption.ini"));
+    // The user's own layouts, never the installation's file.
+    QDir().mkpath(TSettings::UserConfigFolder());
+    return TSettings::UserIniFile(QStringLiteral("DealOption.ini"), Settings ? Settings->GetProgramPath() : QString());
 }
 
 std::function<TDateTime()> &TDealFm::TodaySource()
@@ -325,6 +323,7 @@ void TDealFm::buildPage()
     net->addWidget(new QLabel(QStringLiteral("联网银行"), PnNet));
     lbBankName = new QLabel(PnNet);
     lbBankName->setObjectName(QStringLiteral("lbBankName"));
+    lbBankName->setTextFormat(Qt::PlainText); // a plug-in's own name
     net->addWidget(lbBankName);
     net->addSpacing(16);
     net->addWidget(new QLabel(QStringLiteral("上次下载时间"), PnNet));
@@ -1491,7 +1490,9 @@ void TDealFm::RzOnLineClick()
     if (!m_acct || !m_acct->Detail)
         return;
     TOnlineDownloadHost host;
-    host.PluginId = m_acct->Detail->InstitutionID;
+    // The online institution is the plug-in the account's bank details name (the online-bank wizard
+    // and the importer keep it in BankID).
+    host.PluginId = m_acct->Detail->BankID;
     host.ClientNo = m_acct->Detail->ClientNo;
     host.AcctNo = m_acct->Detail->AcctNo;
     host.AcctName = m_acct->Name;

@@ -164,8 +164,8 @@ public:
     void AttrEdited(QTreeWidgetItem *Row);
     void AttrTyped();
 
-    // The file of the page settings ("DealOption.ini" in the program folder, else the user's data
-    // folder); tests point it elsewhere.
+    // The file of the page settings: the user's own "DealOption.ini" (TSettings::UserIniFile, in the
+    // user's configuration folder); tests point it elsewhere.
     static QString DealOptionFile();
     static QString &DealOptionFileOverride();
     // Today for the date filter (tests set another day).

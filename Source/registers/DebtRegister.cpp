@@ -507,7 +507,9 @@ void TDebtRegisterFm::UpdateTotals()
     // the book: the grid reads only the rows it shows.
     double s = 0, j = 0;
     TLsQuery query;
-    if (query.OpenSQL(DebtTransTotalsSQL(AcctID(), Range.BeginDate, Range.EndDate), jet::FetchMode::ForwardOnly)) {
+    // Right after the list's open, the pass that counted its rows summed them already.
+    if (!TranslList()->TakeDebtTotals(s, j)
+        && query.OpenSQL(DebtTransTotalsSQL(AcctID(), Range.BeginDate, Range.EndDate), jet::FetchMode::ForwardOnly)) {
         if (!query.Eof()) {
             s = query.FieldByName(u"S")->AsFloat();
             j = query.FieldByName(u"J")->AsFloat();

@@ -410,13 +410,22 @@ void TDialogForm::resizeEvent(QResizeEvent *event)
         UpdateRegion();
 }
 
-void TDialogForm::showEvent(QShowEvent *event)
+void TDialogForm::setVisible(bool visible)
 {
-    ApplyTheme();
-    if (!event->spontaneous()) {
+    // Centred before it is mapped, never while: under a window manager a move during the mapping
+    // leaves Qt's own idea of the window's place at the screen's top left, and the lists, calendars
+    // and calculators that open under a field would open there until the dialog was moved once.
+    if (visible && !isVisible()) {
+        ApplyTheme();
         if (QScreen *screen = this->screen())
             move(screen->availableGeometry().center() - rect().center());
     }
+    QDialog::setVisible(visible);
+}
+
+void TDialogForm::showEvent(QShowEvent *event)
+{
+    ApplyTheme();
     QDialog::showEvent(event);
 }
 

@@ -30,6 +30,9 @@ public:
     explicit TDialogForm(QWidget *parent = nullptr);
     ~TDialogForm() override;
 
+    // Showing themes the dialog and centres it on its screen before the window system maps it.
+    void setVisible(bool visible) override;
+
     // The current theme onto the frame, then the region.
     virtual void ApplyTheme();
     // Glyphs and standard captions of the dialog's push buttons (the table in GlyphRule).

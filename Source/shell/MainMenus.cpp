@@ -3,6 +3,7 @@
 // is disabled), and the commands with logic of their own (bookkeeping submenus, history lists,
 // start page, calculator, help, feedback).
 #include "MainUnit.h"
+#include "OpenOutside.h"
 #include "ui_TMainForm.h"
 
 #include "ChildFormUnt.h"
@@ -323,11 +324,11 @@ void TMainForm::buildMenus()
         investigate->setObjectName(QStringLiteral("mmiInvestigate") + Suffix);
         connect(investigate, &QAction::triggered, this, [] {
             if (Settings)
-                QDesktopServices::openUrl(QUrl::fromLocalFile(Settings->GetHelpPath() + QStringLiteral("advice.htm")));
+                OpenInBrowser(QUrl::fromLocalFile(Settings->GetHelpPath() + QStringLiteral("advice.htm")));
         });
         QAction *feedback = help->addAction(QStringLiteral("意见反馈(&F)"));
         feedback->setObjectName(QStringLiteral("mmiFeedback") + Suffix);
-        connect(feedback, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(FeedbackUrl())); });
+        connect(feedback, &QAction::triggered, this, [] { OpenInBrowser(QUrl(FeedbackUrl())); });
         help->addSeparator();
         addCommandItem(help, QStringLiteral("mmiCheckUpdates") + Suffix, QStringLiteral("在线升级(&U)"));
         addCommandItem(help, QStringLiteral("mmiOfflineUpgrade") + Suffix,

@@ -1,4 +1,5 @@
 #include "MainUnit.h"
+#include "ScreenFit.h"
 #include "ui_TMainForm.h"
 
 #include "BrowserStart.h"
@@ -465,8 +466,15 @@ void TMainForm::loadLayout()
             setGeometry(screen->availableGeometry());
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
-        setGeometry(file->ReadInteger(SecMainForm, QStringLiteral("Left"), 0),
+        // A size kept on a larger screen is cut to this one's work area, and the window kept on it.
+        QRect saved(file->ReadInteger(SecMainForm, QStringLiteral("Left"), 0),
                     file->ReadInteger(SecMainForm, QStringLiteral("Top"), 0), w, h);
+        QScreen *screen = QGuiApplication::screenAt(saved.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            saved = ClampToArea(saved, screen->availableGeometry());
+        setGeometry(saved);
     }
     // 2.
     NavVisible = file->ReadBool(SecViewBar, QStringLiteral("Visible"), true);

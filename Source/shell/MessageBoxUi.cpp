@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QFontMetrics>
+#include <QSpacerItem>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -58,6 +60,20 @@ QList<ButtonChoice> buttonsOf(int flags)
     }
 }
 
+} // namespace
+
+int MessageBoxCaptionRoom(const QString &Caption, const QFont &Font)
+{
+    // Title bars draw in a larger, bold face, beside the window's icon and its buttons.
+    QFont title = Font;
+    title.setBold(true);
+    if (title.pointSizeF() > 0)
+        title.setPointSizeF(title.pointSizeF() * 1.25);
+    return QFontMetrics(title).horizontalAdvance(Caption) + 160;
+}
+
+namespace {
+
 int showBox(const QString &text, const QString &caption, int flags)
 {
     const QList<ButtonChoice> choices = buttonsOf(flags);
@@ -72,6 +88,12 @@ int showBox(const QString &text, const QString &caption, int flags)
         box.addButton(choice.button);
     const qsizetype defaultIndex = qMin<qsizetype>((flags & MB_DEFMASK) >> 8, choices.size() - 1);
     box.setDefaultButton(choices[defaultIndex].button);
+    // A window manager cuts a title that is wider than its window ("Tovrin Lark...nd Brellan版"): a
+    // short message gets the width its whole caption needs.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(MessageBoxCaptionRoom(caption, box.font()), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const ButtonChoice &choice : choices)
         if (choice.button == pressed)

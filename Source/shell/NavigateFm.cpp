@@ -164,9 +164,9 @@ TNavigateFm::TNavigateFm(QWidget *Parent) : TChildForm(Parent), m_links(std::mak
         tbForward->setEnabled(m_web->CanGoForward());
     });
     connect(m_web, &TWebBrowserEx::DocumentComplete, this, &TNavigateFm::documentComplete);
-    connect(tbBack, &QToolButton::clicked, m_web, &QWebEngineView::back);
-    connect(tbForward, &QToolButton::clicked, m_web, &QWebEngineView::forward);
-    connect(tbStop, &QToolButton::clicked, m_web, &QWebEngineView::stop);
+    connect(tbBack, &QToolButton::clicked, m_web, &TWebBrowserEx::back);
+    connect(tbForward, &QToolButton::clicked, m_web, &TWebBrowserEx::forward);
+    connect(tbStop, &QToolButton::clicked, m_web, &TWebBrowserEx::stop);
     connect(tbRefresh, &QToolButton::clicked, this, [this] {
         if (m_web->HasDocument())
             m_web->reload();

@@ -63,10 +63,9 @@ bool ReadOnlyOneInstance(const QString &DefaultInstallDir)
     }
     if (installDir.isEmpty())
         installDir = DefaultInstallDir.isEmpty() ? TSettings::ExecutableInstallDir() : RemoveBackslash(DefaultInstallDir);
-    const QString ini = TSettings::LocateIniFile(installDir + QStringLiteral("/Program/"), false);
-    const QString value = win::getPrivateProfileString(QStringLiteral("Larkspend"), QStringLiteral("OnlyOneInstance"),
-                                                       QString(), ini);
-    return value != QLatin1String("0");
+    TLsIniFile ini;
+    TSettings::OpenUserIni(ini, QStringLiteral("Larkspend.ini"), installDir + QStringLiteral("/Program/"), false);
+    return ini.ReadStr(QStringLiteral("Larkspend"), QStringLiteral("OnlyOneInstance")) != QLatin1String("0");
 }
 
 bool HasExtension(const QString &FileName, const QString &Ext)

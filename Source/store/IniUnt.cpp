@@ -29,9 +29,26 @@ QString TLsIniFile::ReadIniString(const QString &FileName, const QString &Sectio
     return value.isEmpty() ? Default : value;
 }
 
+bool TLsIniFile::FromDefaults(const QString &Section, const QString &Ident) const
+{
+    if (DefaultsFileName.isEmpty() || DefaultsFileName == FileName)
+        return false;
+    for (const QString &key : PrivateKeys) {
+        const QString section = key.section(QLatin1Char('/'), 0, 0);
+        const QString ident = key.section(QLatin1Char('/'), 1);
+        if (section.compare(Section, Qt::CaseInsensitive) == 0
+            && (ident == QLatin1String("*") || ident.compare(Ident, Qt::CaseInsensitive) == 0))
+            return false;
+    }
+    return true;
+}
+
 QString TLsIniFile::ReadString(const QString &Section, const QString &Ident, const QString &Default) const
 {
-    return ReadIniString(FileName, Section, Ident, Default);
+    const QString value = ReadIniString(FileName, Section, Ident, QString());
+    if (!value.isEmpty())
+        return value;
+    return FromDefaults(Section, Ident) ? ReadIniString(DefaultsFileName, Section, Ident, Default) : Default;
 }
 
 QString TLsIniFile::ReadStr(const QString &Section, const QString &Ident) const
@@ -116,6 +133,16 @@ bool TLsIniFile::EraseSection(const QString &Section)
 int TLsIniFile::ReadSectionLines(const QString &Section)
 {
     Lines = win::getPrivateProfileSection(Section, FileName, SectionBuffer);
+    if (!DefaultsFileName.isEmpty() && FromDefaults(Section, QStringLiteral("*"))) {
+        QStringList own;
+        for (const QString &line : std::as_const(Lines))
+            own << line.section(QLatin1Char('='), 0, 0).toLower();
+        for (const QString &line : win::getPrivateProfileSection(Section, DefaultsFileName, SectionBuffer)) {
+            const QString key = line.section(QLatin1Char('='), 0, 0);
+            if (!own.contains(key.toLower()) && FromDefaults(Section, key))
+                Lines << line;
+        }
+    }
     return int(Lines.size());
 }
 

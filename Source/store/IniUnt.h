@@ -32,6 +32,11 @@ public:
     QStringList Lines;
     // The full path of the ini file, set by the owner.
     QString FileName;
+    // A second file read, never written, for what FileName does not hold (the installation's defaults
+    // under the user's own file); empty: none. Keys named in PrivateKeys ("Section/Ident", or
+    // "Section/*" for a whole section) are never taken from it.
+    QString DefaultsFileName;
+    QStringList PrivateKeys;
 
     // Ident of Section in any file, read with a 1024-character buffer; Default when nothing comes back
     // (missing key or empty value).
@@ -55,7 +60,8 @@ public:
     bool DeleteKey(const QString &Section, const QString &Ident);
     bool EraseSection(const QString &Section);
 
-    // Clears Lines and fills it with the section's "key=value" lines, read with a 16384-byte buffer
+    // Clears Lines and fills it with the section's "key=value" lines (then those of the defaults whose
+    // keys the file lacks), read with a 16384-byte buffer
     // (a larger section is cut at the buffer's end). Returns the number of lines.
     int ReadSectionLines(const QString &Section);
     // ReadSectionLines(Section), then true when a line has the key name Ident (case ignored).
@@ -64,4 +70,8 @@ public:
     // line, then clears Lines. False when the rewritten file could not be saved; *Error (when given)
     // then holds the file system's message. The file is left whole in that case.
     bool SeparateSections(QString *Error = nullptr);
+
+private:
+    // Whether Ident of Section may come from DefaultsFileName.
+    bool FromDefaults(const QString &Section, const QString &Ident) const;
 };

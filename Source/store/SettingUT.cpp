@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -50,22 +52,21 @@ quint8 ReadByte(const TLsIniFile &ini, const QString &ident, quint8 fallback)
     return value >= 0 && value <= 255 ? static_cast<quint8>(value) : fallback;
 }
 
-// The program can replace File in Folder: our ini writes go through a temporary file in the same
-// folder and a rename, so the folder must be writable as well as the file.
-bool CanWriteIn(const QString &folder, const QString &file)
-{
-    const QFileInfo dir(folder);
-    if (!dir.isDir() || !dir.isWritable())
-        return false;
-    const QFileInfo info(file);
-    return !info.exists() || (info.isFile() && info.isWritable());
-}
-
 // The file-name part of a path written with either separator.
 QString FileNamePart(const QString &path)
 {
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(cut + 1).trimmed();
+}
+
+// Whether File (the installation's Name) was written by a start of the program for its user, who then
+// has their history in it: every start counts itself in "Larkspend.ini". Other ini files carry no such
+// mark and count as the user's when the user owns them.
+bool WrittenByAStart(const QString &File, const QString &Name)
+{
+    if (Name.compare(IniName, Qt::CaseInsensitive) != 0)
+        return true;
+    return !TLsIniFile::ReadIniString(File, MainSection, QStringLiteral("UsedTimes"), QString()).isEmpty();
 }
 
 QString WriteFailedText(const QString &name) { return QStringLiteral("Failed to set data for '%1'").arg(name); }
@@ -116,22 +117,53 @@ QString TSettings::UserDataFolder()
     return QDir::cleanPath(base) + QStringLiteral("/Larkspend");
 }
 
+QString TSettings::UserConfigFolder() { return win::ConfigFolder(); }
+
 QString TSettings::LocateIniFile(const QString &ProgramPath, bool CanCopy)
 {
-    const QString installed = AddBackslash(ProgramPath) + IniName;
-    if (CanWriteIn(ProgramPath, installed))
-        return installed;
+    return UserIniFile(IniName, ProgramPath, CanCopy);
+}
 
-    // A read-only installation: the user's own copy, begun from the installed file so that what the
-    // installation ships is not lost.
-    const QString userFolder = UserDataFolder();
-    const QString user = userFolder + QLatin1Char('/') + IniName;
-    if (!QFileInfo::exists(user) && QFileInfo(installed).isFile()) {
-        if (!CanCopy || !QDir().mkpath(userFolder) || !QFile::copy(installed, user))
-            return installed;
-        QFile::setPermissions(user, QFile::permissions(user) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+QString TSettings::UserIniFile(const QString &Name, const QString &ProgramPath, bool CanMove)
+{
+    const QString folder = UserConfigFolder();
+    const QString user = folder + QLatin1Char('/') + Name;
+    if (QFileInfo::exists(user))
+        return user;
+
+    // This user's file of an older version: in the user's data folder (a read-only installation;
+    // moved), or in the installation when this user wrote it (copied whole; the installation's file
+    // stays, as the defaults of every user).
+    const QString installed = AddBackslash(ProgramPath) + Name;
+    const QString olderCopy = UserDataFolder() + QLatin1Char('/') + Name;
+    const QFileInfo installedInfo(installed);
+    QString source;
+    if (QFileInfo(olderCopy).isFile())
+        source = olderCopy;
+    else if (installedInfo.isFile() && installedInfo.ownerId() == ::geteuid() && WrittenByAStart(installed, Name))
+        source = installed;
+    if (!CanMove)
+        return source.isEmpty() ? user : source;
+    // The folder is made in any case: the settings write their first values into the new file.
+    if (!QDir().mkpath(folder) || source.isEmpty() || !QFile::copy(source, user))
+        return user;
+    QFile::setPermissions(user, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (source == olderCopy)
+        QFile::remove(olderCopy);
     return user;
+}
+
+void TSettings::OpenUserIni(TLsIniFile &Ini, const QString &Name, const QString &ProgramPath, bool CanMove)
+{
+    Ini.FileName = UserIniFile(Name, ProgramPath, CanMove);
+    // Pages keep their own sections through the ini object whatever the settings are: the user's
+    // folder is there for them.
+    if (Ini.FileName.startsWith(UserConfigFolder()))
+        QDir().mkpath(UserConfigFolder());
+    Ini.DefaultsFileName = AddBackslash(ProgramPath) + Name;
+    Ini.PrivateKeys = {QStringLiteral("Larkspend/UsedTimes"), QStringLiteral("Larkspend/QuickBuilded"),
+                       QStringLiteral("Larkspend/LastGetAdDate"), QStringLiteral("Recent File List/*"),
+                       QStringLiteral("Kobbin/RunTimes"), QStringLiteral("Kobbin/LastRecTransDate")};
 }
 
 QString TSettings::InstallSubFolder(const QString &Name) const
@@ -150,13 +182,22 @@ QString TSettings::GetHtmlPath() const { return InstallSubFolder(QStringLiteral(
 QString TSettings::GetThemePath() const { return InstallSubFolder(QStringLiteral("Theme")); }
 QString TSettings::GetWorkgroupFile() const { return GetProgramPath() + QStringLiteral("ls.mdw"); }
 
-QString TSettings::DefaultBackupPath() const
+QString TSettings::DefaultBackupPath() const { return UserDataFolder() + QStringLiteral("/Backup"); }
+
+QString TSettings::GetUserDataPath() const { return UserDataFolder() + QStringLiteral("/Data/"); }
+
+void TSettings::MoveOwnBackups(const QString &From, const QString &To)
 {
-    const QString inInstall = AddBackslash(m_installDir) + QStringLiteral("Backup");
-    const QFileInfo backup(inInstall);
-    const QFileInfo install(m_installDir);
-    const bool writable = backup.exists() ? backup.isDir() && backup.isWritable() : install.isDir() && install.isWritable();
-    return writable ? inInstall : UserDataFolder() + QStringLiteral("/Backup");
+    const QDir from(From);
+    if (!from.exists() || !QDir().mkpath(To))
+        return;
+    for (const QFileInfo &file : from.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (file.ownerId() != ::geteuid())
+            continue;
+        const QString target = To + QLatin1Char('/') + file.fileName();
+        if (!QFileInfo::exists(target))
+            QFile::rename(file.absoluteFilePath(), target);
+    }
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -223,7 +264,7 @@ void TSettings::Load(const QString &DefaultInstallDir)
         }
     }
     SetDBProgramPath(GetProgramPath());
-    ini.FileName = LocateIniFile(GetProgramPath(), canCreate);
+    OpenUserIni(ini, IniName, GetProgramPath(), canCreate);
 
     m_registry->OpenProductKey(win::RootKey::CurrentUser, canCreate);
     m_defaultDB = m_registry->ReadString(QStringLiteral("DefaultDB"));
@@ -232,6 +273,17 @@ void TSettings::Load(const QString &DefaultInstallDir)
     const QString defaultBackup = DefaultBackupPath();
     if (m_registry->ValueExists(QStringLiteral("BackupPath"))) {
         m_backupPath = m_registry->ReadString(QStringLiteral("BackupPath"));
+        // The folder of the installation, where older versions kept every user's backups: this user's
+        // backups move to the user's own folder, once.
+        const QString installBackup = AddBackslash(m_installDir) + QStringLiteral("Backup");
+        if (!m_readOnly && QDir::cleanPath(m_backupPath) == QDir::cleanPath(installBackup)) {
+            MoveOwnBackups(installBackup, defaultBackup);
+            try {
+                SetBackupPath(defaultBackup);
+            } catch (const ELsError &e) {
+                TErrProcess::WriteExceptionLog(e, TLsRegistry::ProductKey());
+            }
+        }
         if (!QFileInfo(m_backupPath).isDir())
             m_backupPath = defaultBackup;
     } else {

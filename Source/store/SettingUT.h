@@ -10,12 +10,14 @@
 //     companion program;
 //   - per-book values in the book itself (not here).
 //
-// Where "Larkspend.ini" is (LocateIniFile): in the Program folder of the installation when the program
-// can write there; otherwise (a read-only installation) "Larkspend.ini" of the user's data folder
-// ($XDG_DATA_HOME/Larkspend, default ~/.local/share/Larkspend), which starts as a copy of the
-// installation's file when that exists. Reads and writes both go to the file chosen, so what the user
-// changes is what the next start reads. The backup folder follows the same rule (install folder +
-// "/Backup", else the user's data folder + "/Backup").
+// Where "Larkspend.ini" is (LocateIniFile): in the user's configuration folder
+// ($XDG_CONFIG_HOME/Larkspend, default ~/.config/Larkspend), never in the installation, so that one
+// installation serves several users, each with settings of their own. The first start of a user moves
+// the user's file of an older version there (from the installation, when this user wrote it, or from
+// the user's data folder). The installation's file is only read, as the defaults of what the user's
+// file does not hold, and never for one user's own history (start count, recent books...). The grid layouts ("DealOption.ini") follow
+// the same rule (UserIniFile). Backups go to the user's data folder + "/Backup"; the backups this user
+// made in the installation's "Backup" folder move there once.
 //
 // Construction reads every setting; each setter stores the new value and writes it through at once.
 // A read-only object (ReadOnly true) writes nothing anywhere: its values change in memory only.
@@ -90,13 +92,24 @@ public:
     // the executable's folder first taken in its on-disk form.
     static QString ExecutableInstallDir();
     // "$XDG_DATA_HOME/Larkspend" (default "~/.local/share/Larkspend"), without a trailing '/'; not
-    // created here. What the program writes goes there when the installation cannot be written.
+    // created here. The user's books, backups and exports go there.
     static QString UserDataFolder();
-    // The "Larkspend.ini" to read and write for the Program folder ProgramPath (see the top of this
-    // file). With CanCopy the user's copy is made from the installation's file when it is needed and
-    // missing; without it (a reader that must not write) the installation's file is returned then.
+    // The user's "Larkspend.ini" for the installation's Program folder ProgramPath (UserIniFile; see
+    // the top of this file). Without CanCopy (a reader that must not write) nothing is moved or made.
     // The companion and the start-up check use this too, so they all meet in the same file.
     static QString LocateIniFile(const QString &ProgramPath, bool CanCopy = true);
+    // "$XDG_CONFIG_HOME/Larkspend" (default "~/.config/Larkspend"), without a trailing '/'.
+    static QString UserConfigFolder();
+    // The user's own ini file Name in UserConfigFolder, begun once from the file of an older version
+    // (see the top of this file) when the user has none. Without CanMove nothing is written: a
+    // missing file of the user's then gives the file it would begin from, for reading.
+    static QString UserIniFile(const QString &Name, const QString &ProgramPath, bool CanMove = true);
+    // Points Ini at the user's own file Name (UserIniFile) with the installation's file of that name
+    // as its defaults; what tells one user's own history (start count, first-start set-up, recent
+    // books, the companion's runs) is never taken from the defaults.
+    static void OpenUserIni(TLsIniFile &Ini, const QString &Name, const QString &ProgramPath, bool CanMove = true);
+    // The user's own folder of books and exports: UserDataFolder + "/Data/".
+    QString GetUserDataPath() const;
 
     // --- values -----------------------------------------------------------------------------------
     bool ReadOnly() const { return m_readOnly; }
@@ -198,6 +211,8 @@ private:
     void Load(const QString &DefaultInstallDir);
     QString InstallSubFolder(const QString &Name) const;
     QString DefaultBackupPath() const;
+    // Moves this user's files (not another's, not links) from From into To, leaving any name To has.
+    static void MoveOwnBackups(const QString &From, const QString &To);
     // Registry writes to the open HKCU product key; raise ERegistryException when refused.
     void WriteRegString(const QString &Name, const QString &Value);
     // Ini writes to section "Larkspend"; nothing when read-only.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,22 @@ inline ::testing::AssertionResult ShowsAsTyped(const QLabel *Label, const QStrin
         return ::testing::AssertionFailure() << Label->objectName().toStdString() << " draws rich text";
     if (Label->sizeHint().height() >= 300)
         return ::testing::AssertionFailure() << Label->objectName().toStdString() << " loaded the picture";
+    return ::testing::AssertionSuccess();
+}
+
+// A tool tip shows Text as typed: Qt takes a tip for rich text when it looks like markup, so what
+// the user reads is the tip's document text.
+inline ::testing::AssertionResult TipShowsAsTyped(const QString &Tip, const QString &Text)
+{
+    QTextDocument document;
+    if (Qt::mightBeRichText(Tip))
+        document.setHtml(Tip);
+    else
+        document.setPlainText(Tip);
+    QString read = document.toPlainText();
+    read.replace(QChar::Nbsp, QLatin1Char(' '));
+    if (!read.contains(Text))
+        return ::testing::AssertionFailure() << "tip " << Tip.toStdString() << " reads " << read.toStdString();
     return ::testing::AssertionSuccess();
 }
 

@@ -119,8 +119,20 @@ protected:
         ASSERT_TRUE(templateBook.ok()) << templateBook.error().toStdString();
         DataChangeCount = 0;
         q = std::make_unique<TLsQuery>();
+        // The user's settings (ini files, registry) of this test alone: what one test stores there
+        // never reaches the next.
+        m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        m_hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path() + QStringLiteral("/config")));
     }
-    void TearDown() override { q.reset(); }
+    void TearDown() override
+    {
+        q.reset();
+        if (m_hadConfigHome)
+            qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
 
     QString value(const QString &sql, const QString &field)
     {
@@ -155,6 +167,10 @@ protected:
     QString book = templateBook.file();
     TDBConnect &conn = templateBook.connection();
     std::unique_ptr<TLsQuery> q;
+
+private:
+    QByteArray m_savedConfigHome;
+    bool m_hadConfigHome = false;
 };
 
 } // namespace testenv

@@ -109,6 +109,8 @@ protected:
         BookFixture::TearDown();
     }
 
+    bool mainProgramRuns = false;
+
     void makeMainForm()
     {
         mainForm = std::make_unique<TKobbinMainFm>(*kbook, *kobbinSettings);
@@ -119,6 +121,8 @@ protected:
         };
         mainForm->OpenUrl = [this](const QUrl &url) { opened << url.toString(); };
         mainForm->OnQuit = [this] { ++quits; };
+        // A test that only posts the main program's notice says meanwhile that the main program runs.
+        mainForm->MainProgramRunning = [this] { return mainProgramRuns || MainProgramRuns(); };
     }
 
     static void setDefaultDB(const QString &file)

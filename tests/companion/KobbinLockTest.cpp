@@ -156,6 +156,7 @@ TEST_F(KobbinLockTest, TheMainProgramStartingClosesTheDialog)
     mainForm->Start();
     shelltest::whenModal<TUnLockFm>([&](TUnLockFm *dialog) {
         ASSERT_NE(dialog, nullptr);
+        mainProgramRuns = true;
         win::SendMessageToWindow(mainForm.get(), UM_KOBBINSHOW);
         EXPECT_FALSE(dialog->isVisible());
     });

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTest>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -81,6 +83,7 @@ TEST_F(KobbinMainFmTest, MessagesOfTheMainProgramCloseAndFreeTheBook)
     EXPECT_FALSE(mainForm->IsLocked());
 
     // The main program starts (another process, over the socket).
+    mainProgramRuns = true;
     ASSERT_EQ(postFromPeer(UM_KOBBINSHOW), QStringLiteral("posted"));
     ASSERT_TRUE(pumpUntil([&] { return mainForm->State() == 4; }));
     EXPECT_FALSE(form->isVisible());
@@ -106,6 +109,7 @@ TEST_F(KobbinMainFmTest, MessagesOfTheMainProgramCloseAndFreeTheBook)
     EXPECT_EQ(mainForm->State(), 4);
 
     // The main program has ended.
+    mainProgramRuns = false;
     ASSERT_EQ(postFromPeer(UM_KOBBINNORMAL), QStringLiteral("posted"));
     ASSERT_TRUE(pumpUntil([&] { return mainForm->State() == 0; }));
     for (QAction *action : {mainForm->actOpenRecord, mainForm->actOpenSetting, mainForm->actLocked})
@@ -205,7 +209,8 @@ TEST_F(KobbinMainFmTest, RunMainProgramActivatesARunningOneOrStartsTheOneBesideT
     startSucceeds = false;
     boxes.clear();
     mainForm->RunMainProgram(0);
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("出现了没有预料的错误。")});
+    // The program is there and may run, yet no process could be made for it.
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("系统内存或资源已耗尽。")});
     EXPECT_EQ(mainForm->State(), 0);
 
     startSucceeds = true;
@@ -344,6 +349,98 @@ TEST_F(KobbinMainFmTest, AProcessOfAnotherUserIsNotHeard)
         QThread::msleep(5);
     }
     EXPECT_EQ(mainForm->State(), 0);
+}
+
+// The main program's first steps as it takes them: it holds its single-instance mutex, then tells
+// the companion that it starts, and only much later has its window. In between the companion's tick
+// leaves the book alone. When the main program then dies without its closing notice, the next tick
+// sees it gone, leaves state 4 and the book is the companion's again.
+TEST_F(KobbinMainFmTest, TheBookStaysTheStartingMainProgramsAndComesBackWhenItDies)
+{
+    mainForm->Start();
+    ASSERT_EQ(mainForm->State(), 0);
+    QProcess starting;
+    starting.start(QStringLiteral(WIN_TEST_PEER), {QStringLiteral("hold"), QString(AppMutexName)});
+    ASSERT_TRUE(starting.waitForReadyRead(10000));
+    ASSERT_EQ(QString::fromUtf8(starting.readAllStandardOutput()).trimmed(), QStringLiteral("held"));
+    ASSERT_EQ(postFromPeer(UM_KOBBINSHOW), QStringLiteral("posted"));
+    ASSERT_TRUE(pumpUntil([&] { return mainForm->State() == 4; }));
+
+    mainForm->RemindTimer()->Tick();
+    EXPECT_FALSE(kbook->IsOpen());
+    EXPECT_FALSE(booktest::heldForOthers(home));
+    mainForm->TrayIconLButtonDblClick();
+    pump();
+    EXPECT_EQ(mainForm->RecordForm(), nullptr);
+    EXPECT_EQ(mainForm->State(), 4);
+
+    // Killed: no closing notice comes.
+    starting.kill();
+    ASSERT_TRUE(starting.waitForFinished(10000));
+    mainForm->RemindTimer()->Tick();
+    EXPECT_EQ(mainForm->State(), 0);
+    EXPECT_TRUE(kbook->IsOpen());
+    for (QAction *action : {mainForm->actOpenRecord, mainForm->actOpenSetting, mainForm->actLocked})
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+// A user double-clicks the floating window to make an entry: a click, even a double one, starts no
+// move of the window (under a window manager the move would take the second click away); a press
+// dragged by more than the drag distance moves it.
+TEST_F(KobbinMainFmTest, ADoubleClickOpensTheEntryAndOnlyADragMovesTheWindow)
+{
+    static int moves = 0;
+    moves = 0;
+    mainForm->BodyDrag.StartMove = [](QWidget *) { ++moves; };
+    mainForm->Start();
+    mainForm->actLocked->setChecked(false);
+    ASSERT_TRUE(mainForm->isVisible());
+    const QPoint at(mainForm->width() / 2, mainForm->height() / 2);
+    QTest::mousePress(mainForm.get(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(mainForm.get(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(mainForm.get(), Qt::LeftButton, Qt::NoModifier, at);
+    pump();
+    EXPECT_EQ(moves, 0);
+    ASSERT_NE(mainForm->RecordForm(), nullptr);
+    EXPECT_TRUE(mainForm->RecordForm()->isVisible());
+
+    QTest::mousePress(mainForm.get(), Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(at + QPoint(QApplication::startDragDistance() + 2, 0)),
+                     QPointF(mainForm->mapToGlobal(at + QPoint(QApplication::startDragDistance() + 2, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(mainForm.get(), &drag);
+    EXPECT_EQ(moves, 1);
+}
+
+// Without a tray the floating window starts in the lower part of the work area, clear of the title
+// buttons that maximised windows have at its top; its notices stand above it, not over it.
+TEST_F(KobbinMainFmTest, TheFloatingWindowStartsClearOfOtherWindowsTitleButtons)
+{
+    mainForm->Start();
+    ASSERT_TRUE(mainForm->isVisible());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GT(mainForm->frameGeometry().top(), area.top() + area.height() / 2);
+    EXPECT_TRUE(area.contains(mainForm->frameGeometry()));
+    mainForm->ShowBalloon(QStringLiteral("您有8天没有记账了。"));
+    EXPECT_FALSE(mainForm->Notice->frameGeometry().intersects(mainForm->frameGeometry()));
+}
+
+// Once a skin is drawn the window is the skin's picture: no stand-in words painted over it.
+TEST_F(KobbinMainFmTest, ASkinIsDrawnWithoutTheStandInWords)
+{
+    mainForm->Start();
+    ASSERT_TRUE(mainForm->SkinLoaded());
+    QImage skin = LoadKobbinSkin(mainForm->Skin());
+    ASSERT_FALSE(skin.isNull());
+    skin = skin.scaled(mainForm->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB32);
+    const QImage shot = mainForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), skin.size());
+    int differ = 0;
+    for (int y = 0; y < skin.height(); ++y)
+        for (int x = 0; x < skin.width(); ++x)
+            if (skin.pixel(x, y) != KobbinSkinTransparent && shot.pixel(x, y) != skin.pixel(x, y))
+                ++differ;
+    EXPECT_EQ(differ, 0);
 }
 
 } // namespace

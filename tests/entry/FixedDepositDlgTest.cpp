@@ -351,6 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"WithdrawEmptySum", TTT_Cashwithdraw, "selCashInAcct", BankAcct, {{"edSum", ""}}, "请输入到期金额。"},
         RefusalCase{"WithdrawTextPrincipal", TTT_Cashwithdraw, "selCashInAcct", BankAcct, {{"edAmount", "abc"}}, "本金必须是数字，请重新输入。"},
         RefusalCase{"WithdrawInfiniteInterest", TTT_Cashwithdraw, "selCashInAcct", BankAcct, {{"EdInterest", "inf"}}, "利息必须是数字，请重新输入。"},
+        RefusalCase{"WithdrawMisgroupedPrincipal", TTT_Cashwithdraw, "selCashInAcct", BankAcct, {{"edAmount", "12,34.5"}},
+                    "本金必须是数字，请重新输入。"},
         RefusalCase{"WithdrawHugePrincipal", TTT_Cashwithdraw, "selCashInAcct", BankAcct, {{"edAmount", "12345678901234567890"}},
                     "本金超出了允许的范围（绝对值不能超过 999,999,999,999.99）。"},
         RefusalCase{"WithdrawNoDay", TTT_Cashwithdraw, "selCashInAcct", BankAcct, {{"edTransDate", "2024-02-30"}},

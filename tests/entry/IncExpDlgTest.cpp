@@ -376,6 +376,7 @@ TEST_F(IncExpDlgTest, BadAmountsAndDatesAreRefusedBeforeAnythingIsSaved)
         {"edAmount", "NaN", "收支金额必须是数字，请重新输入。"},
         {"edAmount", "inf", "收支金额必须是数字，请重新输入。"},
         {"edAmount", "0x10", "收支金额必须是数字，请重新输入。"},
+        {"edAmount", "12,34.5", "收支金额必须是数字，请重新输入。"},
         {"edAmount", "-5", "收支金额不能是负数。"},
         {"edTransDate", "2024-02-30", "日期“2024-02-30”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"},
         {"edTransDate", "0000-00-00", "日期“0000-00-00”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"},

@@ -161,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
         Judged{"BothAmounts", {{Meals, "", "3"}, {Clothes, "4", "5"}, {Meals, "6", "7"}}, "请正确填写收支项目和收支金额!", 1, ""},
         Judged{"AllEmpty", {}, "请填写收支项目和收支金额!", 0, ""},
         Judged{"AmountsWithoutCategory", {{0, "", "3"}}, "请填写收支项目和收支金额!", 0, ""},
-        Judged{"CategoryAlone", {{Meals, "", ""}}, "", -1, "0"},
+        Judged{"CategoryWithoutAmount", {{Windfall, "1", ""}, {Meals, "", ""}}, "请正确填写收支项目和收支金额!", 1, ""},
+        Judged{"CategoryWithABlankAmount", {{Meals, "  ", ""}}, "请正确填写收支项目和收支金额!", 0, ""},
+        Judged{"CategoryWithATypedZero", {{Meals, "0", ""}}, "", -1, "0"},
         Judged{"EmptyLinesSkipped", {{0, "", ""}, {Meals, "", "2"}, {0, "9", ""}, {Windfall, "1", "0"}}, "", -1,
                "-20000,10000"},
         Judged{"NegativeIncomeIsAnExpense", {{Meals, "-12", ""}}, "", -1, "-120000"}),
@@ -196,8 +198,11 @@ TEST_F(SplitIncExpDlgTest, TypedAmountsKeepOneSideOfALine)
         EXPECT_EQ(grid->item(2, Split::ColInc)->text(), QStringLiteral("3.50"));
         EXPECT_EQ(dialog->EditTotal()->text(), QStringLiteral("1.50"));
         // Text that is no number is refused by the cell.
-        EXPECT_FALSE(dialog->dxTreeListEditValidate(Split::ColInc, QStringLiteral("abc")));
-        EXPECT_EQ(lastBox(), QStringLiteral("请输入正确的收支金额!"));
+        for (const QString &bad : {QStringLiteral("abc"), QStringLiteral("12,34.5")}) {
+            boxes.clear();
+            EXPECT_FALSE(dialog->dxTreeListEditValidate(Split::ColInc, bad));
+            EXPECT_EQ(lastBox(), QStringLiteral("请输入正确的收支金额!"));
+        }
         EXPECT_TRUE(dialog->dxTreeListEditValidate(Split::ColInc, QString()));
         // "清除" empties every line.
         click(dialog, "BtnClear");

@@ -343,6 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Shares are whole units: a fraction is refused, never rounded apart from the amount.
                       Refusal{"FractionalQuantity", "edQuantity", "949.56", "数量必须是整数。"},
                       Refusal{"InfiniteRate", "edCommPercent", "inf", "佣金比例(%)必须是数字，请重新输入。"},
+                      Refusal{"EmptyRate", "edCommPercent", "", "请输入佣金比例"},
+                      Refusal{"BlankRate", "edCommPercent", "   ", "请输入佣金比例"},
+                      Refusal{"MinusZeroRate", "edCommPercent", "-0", "佣金比例不能为负数"},
                       Refusal{"NaNPrice", "edPrice", "nan", "价格必须是数字，请重新输入。"},
                       Refusal{"HugeCommission", "edComm", "1e309", "佣金必须是数字，请重新输入。"}),
     [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });

@@ -314,7 +314,7 @@ TEST_F(ExchangeDialogTest, ImportDialogChecksItsFieldsAndReportsTheImporter)
     for (QCheckBox *box : d.OPtionsGroup->findChildren<QCheckBox *>())
         EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
     EXPECT_FALSE(child<QCheckBox>(&d, "chkExchangePrice")->isVisibleTo(&d));
-    EXPECT_TRUE(d.edName->text().endsWith(QStringLiteral(".XML")));
+    EXPECT_EQ(d.edName->text(), Settings->GetDataPath() + DateToChineseText(jetdate::today()) + QStringLiteral(".xml"));
 
     const QString file = folder.file(QStringLiteral("out/in.xml"));
     const QByteArray contents = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<INOUTDATA/>\r\n";
@@ -447,6 +447,109 @@ TEST_F(ExchangeDialogTest, WiringOfTheMenusLinksAndOldBooks)
     TMainCtrl::Hooks().ExportForUpgrade = savedExport;
     TMainCtrl::Hooks().ImportForUpgrade = savedImport;
     TMainForm::Hooks() = savedForm;
+}
+
+TEST_F(ExchangeDialogTest, TheImportDialogProposesTheFileTheExportWrote)
+{
+    addIncExp(Cash, Meals, -10, jetdate::today());
+    TExportDataFm &e = openExport();
+    e.BtnOkClick();
+    ASSERT_EQ(lastBox(), QStringLiteral("导出成功"));
+    importDialog = std::make_unique<TImportDataFm>();
+    TImportDataFm &d = *importDialog;
+    d.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo(d.edName->text()).isFile()) << d.edName->text().toStdString();
+    boxes.clear();
+    d.BtnOkClick();
+    EXPECT_EQ(lastBox(), QStringLiteral("导入成功"));
+}
+
+TEST_F(ExchangeDialogTest, TheImportDialogSaysWhatWasPassedOverAndWhyAFileWasRefused)
+{
+    const QString file = folder.file(QStringLiteral("out/in.xml"));
+    const QString records = QStringLiteral(
+        "<TRANSLIST><TRANS TRANSTYPE=\"7\" TRANSDATE=\"2024-3-1\"><RECONCILE ACCTNAME=\"现金\" CURRNAME=\"火星币\" CURRTYPE=\"0\" "
+        "QUANTITY=\"5\"/></TRANS><TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-2\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" "
+        "AMOUNT=\"12\"/></TRANS></TRANSLIST>");
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString box;
+        int result;
+    } cases[] = {
+        {"a reconciliation in a currency the book lacks",
+         gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\">%1</INOUTDATA>").arg(records)),
+         QStringLiteral("导入成功\n1  条记录未能导入"), int(QDialog::Accepted)},
+        {"a file in an encoding not read",
+         "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><INOUTDATA VERSION=\"1.1\">" + records.toUtf8() + "</INOUTDATA>",
+         QStringLiteral("错误编号：01001\r\r导入失败！\r导入文件的编码“ISO-2022-JP”不能读取。"), int(QDialog::Rejected)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::writeAll(file, c.bytes);
+        importDialog = std::make_unique<TImportDataFm>();
+        TImportDataFm &d = *importDialog;
+        d.show();
+        d.edName->setText(file);
+        boxes.clear();
+        d.BtnOkClick();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.box);
+        EXPECT_EQ(d.result(), c.result);
+    }
+}
+
+TEST_F(ExchangeDialogTest, TheImportDialogsStopButtonEndsALongImportAndKeepsTheBook)
+{
+    QString records;
+    for (int i = 0; i < 3000; ++i)
+        records += QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-2\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" "
+                                  "AMOUNT=\"12\"/></TRANS>");
+    const QString file = folder.file(QStringLiteral("out/long.xml"));
+    testenv::writeAll(file, gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\">"
+                                                       "<TRANSLIST>%1</TRANSLIST></INOUTDATA>")
+                                            .arg(records)));
+    const int before = count(QStringLiteral("from TBTransaction"));
+    importDialog = std::make_unique<TImportDataFm>();
+    TImportDataFm &d = *importDialog;
+    d.show();
+    d.edName->setText(file);
+    EXPECT_FALSE(d.btnAbort->isVisible());
+    // The user presses 中止 once the records are being read.
+    struct Press : QObject
+    {
+        TImportDataFm *dialog = nullptr;
+        bool armed = false, pressed = false;
+        bool eventFilter(QObject *, QEvent *E) override
+        {
+            if (E->type() != win::WindowMessageEvent::Type())
+                return false;
+            const auto *m = static_cast<win::WindowMessageEvent *>(E);
+            if (m->msg() == UM_PROGRESSMAX && m->wParam() == 3000)
+                armed = true;
+            else if (armed && !pressed && m->msg() == UM_PROGRESSSTEP && dialog->P->value() >= 100) {
+                EXPECT_TRUE(dialog->btnAbort->isVisible());
+                shot(dialog, "TImportDataFm-working");
+                pressed = true;
+                QTimer::singleShot(0, dialog->btnAbort, &QPushButton::click);
+            }
+            return false;
+        }
+    } press;
+    press.dialog = &d;
+    d.installEventFilter(&press);
+    boxes.clear();
+    d.BtnOkClick();
+    d.removeEventFilter(&press);
+    EXPECT_TRUE(press.pressed);
+    EXPECT_EQ(lastBox(), QStringLiteral("导入已中止，账簿没有改变。"));
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), before);
+    EXPECT_TRUE(d.isVisible()) << "the user may choose again";
+    EXPECT_FALSE(d.btnAbort->isVisible());
+    EXPECT_TRUE(d.BtnOk()->isEnabled());
+    EXPECT_FALSE(ExchangeBusy);
 }
 
 } // namespace

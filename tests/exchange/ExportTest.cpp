@@ -561,5 +561,17 @@ TEST_F(ExportTest, ProgressGoesToTheWindowGiven)
     EXPECT_EQ(messages[2].first, UM_PROGRESSSTEP);
 }
 
+TEST_F(ExportTest, TheFileIsTheUsersAlone)
+{
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                         | QFileDevice::WriteUser;
+    // A new file, and a file that was open to others before.
+    ASSERT_EQ(exportWith(), 0);
+    EXPECT_EQ(QFile::permissions(outFile), own);
+    ASSERT_TRUE(QFile::setPermissions(outFile, own | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_EQ(exportWith(), 0);
+    EXPECT_EQ(QFile::permissions(outFile), own);
+}
+
 } // namespace
 } // namespace export_test

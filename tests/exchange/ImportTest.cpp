@@ -1,5 +1,6 @@
 // The importer: what the exporter wrote comes back into a fresh book; damaged and hostile documents
 // change nothing; the question, the reference and account readers, reminders and the diary.
+#include "EveryKindDocument.h"
 #include "ExchangeFixture.h"
 
 #include "ImportUt.h"
@@ -10,6 +11,8 @@
 #include "MainUnit.h"
 
 #include "ExchangeBusy.h"
+#include "DebtAcct.h"
+#include "Diary.h"
 #include "IncExp.h"
 #include "Person.h"
 #include "Schedule.h"
@@ -24,6 +27,8 @@
 #include "AcctDicAdapter.h"
 #include "DicTable.h"
 #include "Gbk.h"
+#include "UserMessages.h"
+#include "WindowMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +38,10 @@ namespace import_test {
 using namespace exchangetest;
 
 namespace {
+
+// The text a document may hold at once in the tests that pass it (the importer's own limit is far
+// above what a test should write).
+constexpr qint64 TestTextLimit = 200000;
 
 // The whole content of a book: every table's rows in order.
 QString bookContent(jet::Connection &C)
@@ -144,6 +153,13 @@ protected:
         remind.Frequency = 1;
         remind.RepeatTimes = 12;
         ASSERT_TRUE(remind.Save());
+        addMealPlan(QStringLiteral("每周聚餐"), false);
+        native(QStringLiteral("UPDATE TBRemindTypeSet SET IsRemind = CASE WHEN id IN (1, 4) THEN -1 ELSE 0 END"));
+    }
+
+    // A weekly plan of meals for 50 from the wage card, entered into the book when due or not.
+    void addMealPlan(const QString &Name, bool Automatic)
+    {
         TPlanTrans plan;
         plan.Clear();
         auto *planned = dynamic_cast<TIncExp *>(plan.NewTransaction(2));
@@ -151,13 +167,13 @@ protected:
         planned->SetCategory(Meals);
         planned->SetSum(Currency::fromUnits(-50));
         planned->SetAcctID(Bank);
-        plan.Describe = QStringLiteral("每周聚餐");
+        plan.Describe = Name;
         plan.BeginDate = day(2024, 2, 1);
         plan.SetCyc(TSchedule::CycWeek);
         plan.Frequency = 1;
         plan.RepeatTimes = 10;
+        plan.AutoExecute = Automatic;
         ASSERT_TRUE(plan.Save());
-        native(QStringLiteral("UPDATE TBRemindTypeSet SET IsRemind = CASE WHEN id IN (1, 4) THEN -1 ELSE 0 END"));
     }
 
     // Accounts of more kinds with their own data, and transactions on them.
@@ -218,6 +234,36 @@ protected:
         Q_UNUSED(lz);
     }
 
+    // The export file imported into a new book made from the template in the folder Sub, cleared first
+    // as the old-book conversion clears it; Check reads that book. Afterwards the fixture's book is
+    // the open one again.
+    void intoFreshBook(const char *Sub, const std::function<void(testenv::TemplateBook &)> &Check)
+    {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QString::fromLatin1(Sub)));
+        {
+            testenv::TemplateBook fresh(folder.file(QString::fromLatin1(Sub)));
+            ASSERT_TRUE(fresh.ok()) << fresh.error().toStdString();
+            RebuildDicTables();
+            InitAcctObjBalance();
+            TImport importer;
+            importer.SelectAllKinds();
+            ASSERT_TRUE(importer.ClearForUpgrade());
+            EXPECT_EQ(importer.ImportFromFile(outFile, nullptr), 0) << fresh.logText().toStdString();
+            Check(fresh);
+        }
+        CurrentConnection = &conn;
+        RebuildDicTables();
+        InitAcctObjBalance();
+    }
+
+    // The cases of a table run on one book: what a case writes is undone before the next.
+    void beginCase() { native(QStringLiteral("SAVEPOINT onecase")); }
+    void endCase()
+    {
+        native(QStringLiteral("ROLLBACK TO onecase"));
+        native(QStringLiteral("RELEASE onecase"));
+    }
+
     int importBytes(const QByteArray &Xml, const std::function<void(TImport &)> &Setup = {})
     {
         TImport importer;
@@ -252,27 +298,15 @@ TEST_F(ImportTest, WhatTheExporterWroteComesBackIntoAFreshBook)
     addDeals();
     const QStringList before = namedContent(*conn.GetConnection());
     ASSERT_EQ(exportWith(), 0);
-    {
-        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("fresh")));
-        testenv::TemplateBook fresh(folder.file(QStringLiteral("fresh")));
-        ASSERT_TRUE(fresh.ok()) << fresh.error().toStdString();
-        RebuildDicTables();
-        InitAcctObjBalance();
-        TImport importer;
-        importer.SelectAllKinds();
-        ASSERT_TRUE(importer.ClearForUpgrade());
-        EXPECT_EQ(importer.ImportFromFile(outFile, nullptr), 0) << fresh.logText().toStdString();
+    intoFreshBook("fresh", [&](testenv::TemplateBook &Fresh) {
         EXPECT_FALSE(ExchangeBusy);
-        const QStringList after = namedContent(*fresh.connection().GetConnection());
+        const QStringList after = namedContent(*Fresh.connection().GetConnection());
         ASSERT_EQ(after.size(), before.size());
         for (qsizetype i = 0; i < after.size(); ++i)
             EXPECT_EQ(after[i], before[i]);
         // The balance cache holds the imported holdings.
         ASSERT_NE(AcctObjBalance, nullptr);
-    }
-    CurrentConnection = &conn;
-    RebuildDicTables();
-    InitAcctObjBalance();
+    });
 }
 
 TEST_F(ImportTest, HostileAndDamagedDocumentsChangeNothing)
@@ -299,8 +333,8 @@ TEST_F(ImportTest, HostileAndDamagedDocumentsChangeNothing)
                                       "CONTENT=\"&b;\"/></DIARYS></INOUTDATA>")},
         {"external entity", QByteArray("<?xml version=\"1.0\"?><!DOCTYPE INOUTDATA [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
                                        "<INOUTDATA><DIARYS><DIARY DATE=\"2024-1-1\" CONTENT=\"&x;\"/></DIARYS></INOUTDATA>")},
-        {"huge attribute", QByteArray("<INOUTDATA><DIARYS><DIARY DATE=\"2024-1-1\" CONTENT=\"") + QByteArray(200000, 'a')
-                               + QByteArray("\"/></DIARYS></INOUTDATA>")},
+        {"attribute text over the limit", QByteArray("<INOUTDATA><DIARYS><DIARY DATE=\"2024-1-1\" CONTENT=\"")
+                                              + QByteArray(TestTextLimit + 1, 'a') + QByteArray("\"/></DIARYS></INOUTDATA>")},
         {"deep nesting", deep},
         {"not GBK", QByteArray("<INOUTDATA><DIARYS><DIARY DATE=\"2024-1-1\" CONTENT=\"\x81\x20\xff\"/></DIARYS></INOUTDATA>")},
         {"empty root", QByteArray("<INOUTDATA VERSION=\"1\"/>")},
@@ -326,7 +360,7 @@ TEST_F(ImportTest, HostileAndDamagedDocumentsChangeNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString content = bookContent(*conn.GetConnection());
-        EXPECT_EQ(importBytes(c.bytes), -1);
+        EXPECT_EQ(importBytes(c.bytes, [](TImport &I) { I.Limits.MaxChars = TestTextLimit; }), -1);
         EXPECT_FALSE(ExchangeBusy);
         EXPECT_EQ(bookContent(*conn.GetConnection()), content);
     }
@@ -484,106 +518,11 @@ TEST_F(ImportTest, AnUndoneImportLeavesTheDictionariesAsTheBook)
 // One record of every imported kind, each naming accounts and objects that exist only in the document.
 TEST_F(ImportTest, EveryKindOfRecordBecomesATransactionOfItsKind)
 {
-    const QString accounts = QStringLiteral(
-        "<ACCOUNT NAME=\"甲现金\" TYPE=\"1\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>"
-        "<ACCOUNT NAME=\"甲活期\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>"
-        "<ACCOUNT NAME=\"甲定期\" TYPE=\"5\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEPOSITEACCT BEGINDATE=\"2024-1-1\" TERM=\"12\" "
-        "INITSUM=\"1000\" YRATE=\"2\"/></ACCOUNT>"
-        "<ACCOUNT NAME=\"甲借贷\" TYPE=\"6\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEBTACCT BEGINDATE=\"2024-1-1\" PAYFREQ=\"1\" "
-        "PAYMODE=\"0\" TIMES=\"12\" CORPUSSUM=\"1200\"/></ACCOUNT>"
-        "<ACCOUNT NAME=\"甲资产\" TYPE=\"7\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><ASSETACCT NAME=\"车\"/></ACCOUNT>"
-        "<ACCOUNT NAME=\"甲股票\" TYPE=\"8\" CURRNAME=\"人民币\" CURRTYPE=\"0\" CACCT=\"甲活期\"><SECUACCT TYPE=\"1\"/></ACCOUNT>"
-        "<ACCOUNT NAME=\"甲国债\" TYPE=\"9\" CURRNAME=\"人民币\" CURRTYPE=\"0\" CACCT=\"甲活期\"/>"
-        "<ACCOUNT NAME=\"甲基金\" TYPE=\"10\" CURRNAME=\"人民币\" CURRTYPE=\"0\" CACCT=\"甲活期\"/>"
-        "<ACCOUNT NAME=\"甲物品\" TYPE=\"11\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>"
-        "<ACCOUNT NAME=\"甲外汇\" TYPE=\"12\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>"
-        "<ACCOUNT NAME=\"甲保险\" TYPE=\"13\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><INSUREACCT TYPE=\"1\" BEGINDATE=\"2024-1-1\"/></ACCOUNT>"
-        "<ACCOUNT NAME=\"甲黄金\" TYPE=\"14\" CURRNAME=\"人民币\" CURRTYPE=\"0\" CACCT=\"甲活期\"/>"
-        "<ACCOUNT NAME=\"甲理财\" TYPE=\"15\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><MONEYACCT BEGINDATE=\"2024-1-1\" TERM=\"6\" "
-        "INITSUM=\"1000\" YRATE=\"3\"/></ACCOUNT>");
-    const QString refs = QStringLiteral(
-        "<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\" RMBPRICE=\"1\"/>"
-        "<CURRENCY CNNAME=\"美元\" CASHORBILL=\"0\" ENABBR=\"USD\" RMBPRICE=\"7\"/></CURRENCYS>"
-        "<SECURITIES><SECURITY CODE=\"600001\" NAME=\"甲股\" TYPE=\"1\"/><SECURITY CODE=\"580001\" NAME=\"甲权证\" TYPE=\"1\"/></SECURITIES>"
-        "<OPENFUNDS><OPENFUND FULLNAME=\"甲基金全称\" SHORTNAME=\"甲基\" CODE=\"100001\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/></OPENFUNDS>"
-        "<DEBTOBJECTS><DEBTOBJECT NAME=\"甲国债券\" PARVALUE=\"100\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/></DEBTOBJECTS>"
-        "<PRACS><PRAC NAME=\"甲电视\" TYPE=\"家电\" CURRNAME=\"人民币\" CURRTYPE=\"0\" PRICE=\"100\"/></PRACS>");
-    const struct
-    {
-        int kind;
-        const char *element;
-    } records[] = {
-        {0, "<CASHADJUST ACCTNAME=\"甲现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\" QUANTITY=\"5\" INCDEC=\"1\"/>"},
-        {1, "<INCEXP ACCTNAME=\"甲现金\" CATEGORY=\"意外来钱\" AMOUNT=\"10\"/>"},
-        {2, "<INCEXP ACCTNAME=\"甲现金\" CATEGORY=\"早午晚餐\" AMOUNT=\"-10\"/>"},
-        {3, "<SPLIT ACCT=\"甲现金\"><INCEXP CATEGORY=\"早午晚餐\" AMOUNT=\"-3\"/><INCEXP CATEGORY=\"房租\" AMOUNT=\"-4\"/></SPLIT>"},
-        {4, "<CASHXFER OUTACCT=\"甲活期\" INACCT=\"甲现金\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"20\"/>"},
-        {5, "<CURREXCHANGE ACCTNAME=\"甲外汇\" OUTCURRNAME=\"人民币\" OUTCURRTYPE=\"0\" INCURRNAME=\"美元\" INCURRTYPE=\"0\" PRICE=\"7\" "
-            "OUTQUAN=\"70\" INQUAN=\"10\"/>"},
-        {6, "<CURRCHGXFER OUTACCT=\"甲活期\" INACCT=\"甲外汇\" PRICE=\"1\" OUTAMOUNT=\"10\" INAMOUNT=\"10\"/>"},
-        {7, "<RECONCILE ACCTNAME=\"甲活期\" CURRNAME=\"人民币\" CURRTYPE=\"0\" NEWBALA=\"500\"/>"},
-        {8, "<LZCASHDEP INACCTNAME=\"甲定期\" OUTACCTNAME=\"甲活期\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"100\"/>"},
-        {9, "<CASHWITHDRAW FIXEDACCTNAME=\"甲定期\" CASHINACCTNAME=\"甲活期\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"50\" INTEREST=\"1\"/>"},
-        {10, "<FIXDEPMATURE FIXEDACCTNAME=\"甲定期\" CASHINACCTNAME=\"甲活期\" CURRNAME=\"人民币\" CURRTYPE=\"0\" AMOUNT=\"50\" INTEREST=\"1\"/>"},
-        {11, "<STOCKIN ACCTNAME=\"甲股票\" BONDNAME=\"600001\" QUANTITY=\"100\" COST=\"900\"/>"},
-        {12, "<STOCKOUT ACCTNAME=\"甲股票\" BONDNAME=\"600001\" QUANTITY=\"10\"/>"},
-        {13, "<STOCKBUY INVESTACCTNAME=\"甲股票\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"600001\" PRICE=\"10\" QUANTITY=\"100\" CASHSUM=\"1000\"/>"},
-        {14, "<STOCKSELL INVESTACCTNAME=\"甲股票\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"600001\" PRICE=\"11\" QUANTITY=\"50\" CASHSUM=\"550\"/>"},
-        {15, "<STOCKDIVID ACCTNAME=\"甲股票\" BONDNAME=\"600001\" QUANTITY=\"10\"/>"},
-        {16, "<STOCKQUOTA INVESTACCTNAME=\"甲股票\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"600001\" PRICE=\"5\" QUANTITY=\"10\" CASHSUM=\"50\"/>"},
-        {17, "<STOCKBUYNEW INVESTACCTNAME=\"甲股票\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"600001\" PRICE=\"5\" QUANTITY=\"10\" CASHSUM=\"50\"/>"},
-        {18, "<STOCKINTEREST INVESTACCTNAME=\"甲股票\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"600001\" INTERSUM=\"8\"/>"},
-        {19, "<STOCKBONDMATURE INVESTACCTNAME=\"甲股票\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"600001\" PRICE=\"10\" QUANTITY=\"10\" CASHSUM=\"100\"/>"},
-        {20, "<NMARKETBONDIN ACCTNAME=\"甲国债\" BONDNAME=\"甲国债券\" QUANTITY=\"10\" COST=\"1000\"/>"},
-        {21, "<NMARKETBONDOUT ACCTNAME=\"甲国债\" BONDNAME=\"甲国债券\" QUANTITY=\"1\"/>"},
-        {22, "<NMARKETBONDBUY INVESTACCTNAME=\"甲国债\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"甲国债券\" PRICE=\"100\" QUANTITY=\"5\" CASHSUM=\"500\"/>"},
-        {23, "<NMARKETBONDSELL INVESTACCTNAME=\"甲国债\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"甲国债券\" PRICE=\"100\" QUANTITY=\"1\" CASHSUM=\"100\"/>"},
-        {24, "<NMARKETBONDMATURE INVESTACCTNAME=\"甲国债\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"甲国债券\" PRICE=\"100\" QUANTITY=\"1\" CASHSUM=\"100\"/>"},
-        {25, "<NMARKETBONDCASHAHEAD INVESTACCTNAME=\"甲国债\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"甲国债券\" PRICE=\"100\" QUANTITY=\"1\" CASHSUM=\"100\"/>"},
-        {26, "<NMARKETBONDINTEREST INVESTACCTNAME=\"甲国债\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"甲国债券\" INTERSUM=\"3\"/>"},
-        {27, "<FUNDIN ACCTNAME=\"甲基金\" BONDNAME=\"甲基\" QUANTITY=\"100\" COST=\"100\"/>"},
-        {28, "<FUNDOUT ACCTNAME=\"甲基金\" BONDNAME=\"甲基\" QUANTITY=\"10\"/>"},
-        {29, "<FUNDBUY INVESTACCTNAME=\"甲基金\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"甲基\" PRICE=\"1\" QUANTITY=\"100\" CASHSUM=\"100\"/>"},
-        {30, "<FUNDSELL INVESTACCTNAME=\"甲基金\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"甲基\" PRICE=\"1\" QUANTITY=\"10\" CASHSUM=\"10\"/>"},
-        {31, "<FUNDINTEREST INVESTACCTNAME=\"甲基金\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"甲基\" INTERSUM=\"2\"/>"},
-        {32, "<FUNDREINVEST INVESTACCTNAME=\"甲基金\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"甲基\" PRICE=\"1\" QUANTITY=\"2\" CASHSUM=\"2\"/>"},
-        {33, "<DEBTLEND DEBTACCT=\"甲借贷\" FUNDACCT=\"甲活期\" AMOUNT=\"-100\"/>"},
-        {34, "<DEBTLEND DEBTACCT=\"甲借贷\" FUNDACCT=\"甲活期\" AMOUNT=\"100\"/>"},
-        {35, "<DEBTWITHDRAW DEBTACCT=\"甲借贷\" FUNDACCT=\"甲活期\" CORPUS=\"10\" INTEREST=\"1\"/>"},
-        {36, "<DEBTWITHDRAW DEBTACCT=\"甲借贷\" FUNDACCT=\"甲活期\" CORPUS=\"10\" INTEREST=\"1\"/>"},
-        {37, "<DEBTWITHDRAW DEBTACCT=\"甲借贷\" FUNDACCT=\"甲活期\" CORPUS=\"10\" INTEREST=\"1\"/>"},
-        {38, "<DEBTWITHDRAW DEBTACCT=\"甲借贷\" FUNDACCT=\"甲活期\" CORPUS=\"10\" INTEREST=\"1\"/>"},
-        {39, "<PRACASSETBUY PRACACCTNAME=\"甲物品\" CASHACCTNAME=\"甲活期\" PRACOBJNAME=\"甲电视\" QUANTITY=\"2\" PRICE=\"100\" CASHSUM=\"200\"/>"},
-        {40, "<PRACASSETSELL PRACACCTNAME=\"甲物品\" CASHACCTNAME=\"甲活期\" PRACOBJNAME=\"甲电视\" QUANTITY=\"1\" PRICE=\"100\" CASHSUM=\"100\"/>"},
-        {41, "<PRACCHECK ACCTNAME=\"甲物品\" PRACOBJNAME=\"甲电视\" FQUANTITY=\"1\"/>"},
-        {42, "<ASSETINVEST ASSETACCT=\"甲资产\" CASHACCT=\"甲活期\" CASHSUM=\"100\" ASSETVALUE=\"100\"/>"},
-        {43, "<ASSETINVEST ASSETACCT=\"甲资产\" CASHACCT=\"甲活期\" CASHSUM=\"10\" ASSETVALUE=\"10\"/>"},
-        {44, "<ASSETINCDEC ACCTNAME=\"甲资产\" VALUE=\"5\"/>"},
-        {45, "<ASSETINCDEC ACCTNAME=\"甲资产\" VALUE=\"5\"/>"},
-        {46, "<INSUREPAYFEE INSUREACCTNAME=\"甲保险\" FUNDACCTNAME=\"甲活期\" AMOUNT=\"100\"/>"},
-        {47, "<INSUREOVER INSUREACCTNAME=\"甲保险\" FUNDACCTNAME=\"甲活期\" AMOUNT=\"10\"/>"},
-        {48, "<INSUREGETFEE INSUREACCTNAME=\"甲保险\" FUNDACCTNAME=\"甲活期\" AMOUNT=\"10\"/>"},
-        {49, "<INSUREBALAIN ACCTNAME=\"甲保险\" INCDECVALUE=\"10\"/>"},
-        {50, "<INSUREBALAOUT ACCTNAME=\"甲保险\" INCDECVALUE=\"5\"/>"},
-        {51, "<DEBTADJUST ACCTNAME=\"甲借贷\" CURRNAME=\"人民币\" CURRTYPE=\"0\" QUANTITY=\"5\" INCDEC=\"1\"/>"},
-        {52, "<INVESTFEE ACCTNAME=\"甲股票\" ISFEE=\"True\" AMOUNT=\"3\"/>"},
-        {53, "<GOIDIN ACCTNAME=\"甲黄金\" WEIGHT=\"2\" COST=\"800\"/>"},
-        {54, "<GOIDOUT ACCTNAME=\"甲黄金\" WEIGHT=\"1\"/>"},
-        {55, "<GOLDBUY INVESTACCTNAME=\"甲黄金\" FUNDACCTNAME=\"甲活期\" PRICE=\"400\" QUANTITY=\"1\" CASHSUM=\"400\"/>"},
-        {56, "<GOLDSELL INVESTACCTNAME=\"甲黄金\" FUNDACCTNAME=\"甲活期\" PRICE=\"410\" QUANTITY=\"1\" CASHSUM=\"410\"/>"},
-        {57, "<PRACINC ACCTNAME=\"甲活期\" PRACACCTNAME=\"甲物品\" AMOUNT=\"30\"/>"},
-        {58, "<MONEYWITHDRAW INVESTACCTNAME=\"甲理财\" FUNDACCTNAME=\"甲活期\" AMOUNT=\"100\" PROLOSS=\"1\" CURRTYPE=\"1\"/>"},
-        {59, "<MONEYMATURE INVESTACCTNAME=\"甲理财\" FUNDACCTNAME=\"甲活期\" FACTCASHSUM=\"101\" PROFIT=\"1\" CURRTYPE=\"1\"/>"},
-        {60, "<FUNDOrderBUY INVESTACCTNAME=\"甲基金\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"甲基\" PRICE=\"1\" QUANTITY=\"100\" CASHSUM=\"100\"/>"},
-        {61, "<STOCKOrderBUY INVESTACCTNAME=\"甲股票\" FUNDACCTNAME=\"甲活期\" BONDNAME=\"600001\" PRICE=\"5\" QUANTITY=\"100\" CASHSUM=\"500\"/>"},
-        {64, "<ExertionRight InvestAcctName=\"甲股票\" CAcctName=\"甲活期\" ExerRightName=\"580001\" ExerRightObjName=\"600001\" "
-             "Quantity=\"10\" Price=\"5\" ExerPercent=\"1\" Flag=\"2\"/>"},
-        {65, "<ExertionRightNo InvestAcctName=\"甲股票\" ExerRightName=\"580001\" Quantity=\"1\"/>"},
-        {69, "<FUNSPLIT ACCTNAME=\"甲基金\" FUNDNAME=\"甲基\" PROPORTION=\"2\" BEFOREAMOUNT=\"1\" AFTERAMOUNT=\"2\"/>"},
-    };
-    for (const auto &r : records) {
+    const QString accounts = everykind::Accounts();
+    const QString refs = everykind::References();
+    for (const auto &r : everykind::Records) {
         SCOPED_TRACE(r.kind);
-        native(QStringLiteral("SAVEPOINT k"));
+        beginCase();
         const QString body = refs + QStringLiteral("<ACCTLIST>") + accounts
                              + QStringLiteral("</ACCTLIST><TRANSLIST><TRANS TRANSTYPE=\"%1\" TRANSDATE=\"2024-2-1\">%2</TRANS></TRANSLIST>")
                                    .arg(r.kind)
@@ -597,8 +536,7 @@ TEST_F(ImportTest, EveryKindOfRecordBecomesATransactionOfItsKind)
             << templateBook.logText().toStdString();
         EXPECT_GT(count(QStringLiteral("from TBTransaction")), before);
         EXPECT_GE(count(QStringLiteral("from TBTransaction where TransType = %1 or (%1 = 57 and TransType in (1, 2))").arg(r.kind)), 1);
-        native(QStringLiteral("ROLLBACK TO k"));
-        native(QStringLiteral("RELEASE k"));
+        endCase();
     }
 }
 
@@ -842,6 +780,290 @@ TEST_F(ImportTest, TheOldBookConversionCarriesTheRowsOrLeavesTheNewBookEmpty)
     TMainCtrl::Hooks().ExportForUpgrade = savedExport;
     TMainCtrl::Hooks().ImportForUpgrade = savedImport;
     TMainForm::Hooks() = savedForm;
+}
+
+// A document's account whose name the book holds with another kind is another account: the book's
+// keeps its kind, its rows and its balance, and what the document says of it is left out and told.
+TEST_F(ImportTest, ABookAccountOfAnotherKindKeepsItsKind)
+{
+    const QString rmb = QStringLiteral("<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\"/></CURRENCYS>");
+    const QString expense = QStringLiteral("<TRANS TRANSTYPE=\"2\" TRANSDATE=\"2024-2-2\"><INCEXP ACCTNAME=\"美元现金\" "
+                                           "CATEGORY=\"早午晚餐\" AMOUNT=\"-8\"/></TRANS>");
+    const struct
+    {
+        const char *what;
+        QString body, rootAttrs;
+        bool plugin;
+        int acct, kind;
+        QString kindTable; // the table a conversion would have given the account a row in
+    } cases[] = {
+        {"a loan named like the current account, with the dialog's defaults",
+         rmb + QStringLiteral("<ACCTLIST><ACCOUNT NAME=\"工资卡\" TYPE=\"6\" CURRNAME=\"人民币\" CURRTYPE=\"0\">"
+                              "<DEBTACCT BEGINDATE=\"2024-1-1\" PAYFREQ=\"1\" PAYMODE=\"1\" TIMES=\"12\" REMAINTIMES=\"3\" "
+                              "CORPUSSUM=\"-1200\" REMAINSUM=\"-300\" PAYSUM=\"100\" ISFINISHED=\"False\"/></ACCOUNT></ACCTLIST>"
+                              "<TRANSLIST><TRANS TRANSTYPE=\"35\" TRANSDATE=\"2024-2-1\"><DEBTWITHDRAW DEBTACCT=\"工资卡\" "
+                              "FUNDACCT=\"现金\" CORPUS=\"100\" INTEREST=\"5\"/></TRANS>")
+             + expense + QStringLiteral("</TRANSLIST>"),
+         QString(), false, Bank, 2, QStringLiteral("TBDebtAcct")},
+        {"a plug-in's card result onto the cash account",
+         rmb + QStringLiteral("<ACCTLIST><ACCOUNT NAME=\"现金\" TYPE=\"3\" CURRNAME=\"人民币\" CURRTYPE=\"0\">"
+                              "<TRANS BEGINDATE=\"2024-2-1\" ENDDATE=\"2024-2-28\" BEGINBALA=\"900\"/>"
+                              "<ACCTDETAIL ISONLINE=\"true\" BANK=\"4\" CARDNO=\"4367\"/>"
+                              "<ACCTSTAT LASTDOWNDATE=\"2024-2-28\" ONLINEBALA=\"5000\"/>"
+                              "<CREDITCARDACCT LIMITED=\"20000\"/></ACCOUNT></ACCTLIST>"
+                              "<TRANSLIST><TRANS TRANSTYPE=\"2\" TRANSDATE=\"2024-2-3\"><INCEXP ACCTNAME=\"现金\" "
+                              "CATEGORY=\"早午晚餐\" AMOUNT=\"-30\"/></TRANS>")
+             + expense + QStringLiteral("</TRANSLIST>"),
+         QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"3\" DELTRANSDATETYPE=\"1\""), true, Cash, 1,
+         QStringLiteral("TBCreditCardAcct")},
+    };
+    addIncExp(Cash, Windfall, 800, day(2024, 2, 10));
+    addIncExp(Bank, Windfall, 500, day(2024, 2, 10));
+    InitAcctObjBalance();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        beginCase();
+        const QString rows = testenv::rowsText(
+            *conn.GetConnection(),
+            QStringLiteral("select t.ID, t.TransType, s.AcctID, s.Amount from TBTransaction t join TBStatement s on s.TransID = t.ID "
+                           "where s.AcctID = %1 order by 1, 3, 4")
+                .arg(c.acct));
+        const int dollarsBefore = count(QStringLiteral("from TBStatement where AcctID = %1").arg(Dollars));
+        boxes.clear();
+        ASSERT_EQ(importBytes(doc(c.body, c.rootAttrs), [&](TImport &I) { I.PluginResult = c.plugin; }), 0)
+            << templateBook.logText().toStdString();
+        EXPECT_EQ(value(QStringLiteral("select AcctType from TBStdAcct where ID = %1").arg(c.acct), QStringLiteral("AcctType")).toInt(),
+                  c.kind);
+        EXPECT_EQ(count(QStringLiteral("from %1 where AcctID = %2").arg(c.kindTable).arg(c.acct)), 0);
+        EXPECT_EQ(count(QStringLiteral("from TBAcctDetail where AcctID = %1 and CardNo = '4367'").arg(c.acct)), 0);
+        // Its transactions and balance are the book's own; the other record still came in.
+        EXPECT_EQ(testenv::rowsText(*conn.GetConnection(),
+                                    QStringLiteral("select t.ID, t.TransType, s.AcctID, s.Amount from TBTransaction t join "
+                                                   "TBStatement s on s.TransID = t.ID where s.AcctID = %1 order by 1, 3, 4")
+                                        .arg(c.acct)),
+                  rows);
+        EXPECT_EQ(count(QStringLiteral("from TBStatement where AcctID = %1").arg(Dollars)), dollarsBefore + 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        const QString name = value(QStringLiteral("select Name from TBStdAcct where ID = %1").arg(c.acct), QStringLiteral("Name"));
+        EXPECT_EQ(boxes[0].text, QStringLiteral("账户“%1”与账簿中同名账户的类型不同，没有导入。\n1  条记录未能导入").arg(name));
+        endCase();
+    }
+}
+
+TEST_F(ImportTest, ARecordWhoseCurrencyDoesNotResolveIsPassedOverAndCounted)
+{
+    const QString body = QStringLiteral(
+        "<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\"/></CURRENCYS><TRANSLIST>"
+        "<TRANS TRANSTYPE=\"4\" TRANSDATE=\"2024-3-1\"><CASHXFER OUTACCT=\"工资卡\" INACCT=\"现金\" CURRNAME=\"火星币\" "
+        "CURRTYPE=\"0\" AMOUNT=\"20\"/></TRANS>"
+        "<TRANS TRANSTYPE=\"5\" TRANSDATE=\"2024-3-1\"><CURREXCHANGE ACCTNAME=\"美元现金\" OUTCURRNAME=\"火星币\" OUTCURRTYPE=\"0\" "
+        "INCURRNAME=\"人民币\" INCURRTYPE=\"0\" PRICE=\"0.05\" OUTQUAN=\"100\" INQUAN=\"5\"/></TRANS>"
+        "<TRANS TRANSTYPE=\"7\" TRANSDATE=\"2024-3-1\"><RECONCILE ACCTNAME=\"现金\" CURRNAME=\"火星币\" CURRTYPE=\"0\" "
+        "QUANTITY=\"5\"/></TRANS>"
+        "<TRANS TRANSTYPE=\"10\" TRANSDATE=\"2024-3-1\"><FIXDEPMATURE FIXEDACCTNAME=\"工资卡\" CASHINACCTNAME=\"现金\" "
+        "CURRNAME=\"火星币\" CURRTYPE=\"0\" AMOUNT=\"50\" INTEREST=\"1\"/></TRANS>"
+        "<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-2\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" AMOUNT=\"12\"/></TRANS>"
+        "</TRANSLIST>");
+    const int before = count(QStringLiteral("from TBTransaction"));
+    ASSERT_EQ(importBytes(doc(body)), 0) << templateBook.logText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), before + 1);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where TransType = 1 and Sum1 = 12")), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBStatement where TransObjectID = 0")), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("4  条记录未能导入"));
+}
+
+TEST_F(ImportTest, EveryRefusedWriteFailsTheWholeImport)
+{
+    TDebtAcct loan;
+    loan.Clear();
+    loan.Name = QStringLiteral("房贷");
+    loan.CurrType = 1;
+    ASSERT_TRUE(loan.SetCorpusSum(-12000));
+    ASSERT_TRUE(loan.SetTimes(12));
+    ASSERT_TRUE(loan.SetAnnualRate(0.05));
+    ASSERT_TRUE(loan.Save());
+    RebuildDicTables();
+    const QString rmb = QStringLiteral("<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\"/></CURRENCYS>");
+    const QString income = QStringLiteral("<TRANSLIST><TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-2\"><INCEXP ACCTNAME=\"现金\" "
+                                          "CATEGORY=\"意外来钱\" AMOUNT=\"12\"/></TRANS></TRANSLIST>");
+    const struct
+    {
+        const char *what;
+        QString body;
+        QString trigger; // makes the book refuse one write
+    } cases[] = {
+        {"a rate change the loan refuses",
+         rmb + QStringLiteral("<ACCTLIST><ACCOUNT NAME=\"车贷\" TYPE=\"6\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEBTACCT "
+                              "BEGINDATE=\"2024-1-1\" PAYFREQ=\"1\" PAYMODE=\"1\" TIMES=\"12\" CORPUSSUM=\"-1200\" "
+                              "ANNUALRATE=\"0.05\"><DEBTRATE RATEDATE=\"2024-06-01\" RATE=\"3000\"/></DEBTACCT></ACCOUNT></ACCTLIST>")
+             + income,
+         QString()},
+        {"a premium plan the policy refuses",
+         rmb + QStringLiteral("<ACCTLIST><ACCOUNT NAME=\"寿险\" TYPE=\"13\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><INSUREACCT "
+                              "TYPE=\"1\" BEGINDATE=\"2024-1-1\" YEARS=\"10\"><INSUREREMIND REMINDTYPE=\"7\" PLANFREQ=\"0\" "
+                              "PLANAMOUNT=\"100\" PLANACCT=\"现金\"/></INSUREACCT></ACCOUNT></ACCTLIST>")
+             + income,
+         QString()},
+        {"a loan state the book refuses to take",
+         rmb + QStringLiteral("<ACCTLIST><ACCOUNT NAME=\"房贷\" TYPE=\"6\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEBTACCT "
+                              "REMAINTIMES=\"5\" PAYSUM=\"1000\" REMAINSUM=\"-5000\" ISFINISHED=\"False\"/></ACCOUNT></ACCTLIST>")
+             + income,
+         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF PaidTimes ON TBDebtAcct BEGIN SELECT RAISE(ABORT, 'refused'); END")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.trigger.isEmpty())
+            native(c.trigger);
+        const QString content = bookContent(*conn.GetConnection());
+        EXPECT_EQ(importBytes(doc(c.body)), -1);
+        EXPECT_EQ(bookContent(*conn.GetConnection()), content);
+        EXPECT_FALSE(ExchangeBusy);
+        if (!c.trigger.isEmpty())
+            native(QStringLiteral("DROP TRIGGER refuse"));
+    }
+}
+
+TEST_F(ImportTest, HostileFilesEndWithoutHoldingTheProgramAndSayWhy)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n";
+    QByteArray wide = head + "<INOUTDATA";
+    for (int i = 0; i < 80000; ++i)
+        wide += " A" + QByteArray::number(i) + "=\"1\"";
+    wide += "><DIARYS><DIARY DATE=\"2024-1-1\" CONTENT=\"a\"/></DIARYS></INOUTDATA>";
+    QByteArray many = head + "<INOUTDATA><PERSONS>";
+    for (int i = 0; i < 2100000; ++i)
+        many += "<A/>";
+    many += "</PERSONS></INOUTDATA>";
+    QByteArray empty = head + "<INOUTDATA VERSION=\"1.1\"><TRANSLIST>";
+    for (int i = 0; i < 300000; ++i)
+        empty += "<TRANS/>";
+    empty += "</TRANSLIST></INOUTDATA>";
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"an element with 80,000 attributes", wide, QStringLiteral("导入文件超出了可以导入的范围。")},
+        {"millions of empty elements", many, QStringLiteral("导入文件超出了可以导入的范围。")},
+        {"records of no use", empty, QStringLiteral("导入文件中没有可以导入的记录。")},
+        {"a document in an encoding not read",
+         QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><INOUTDATA><DIARYS><DIARY DATE=\"2024-1-1\" CONTENT=\"a\"/>"
+                    "</DIARYS></INOUTDATA>"),
+         QStringLiteral("导入文件的编码“Shift_JIS”不能读取。")},
+        {"a UTF-8 byte-order mark before a GB2312 declaration",
+         "\xEF\xBB\xBF" + gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA><DIARYS>"
+                                                     "<DIARY DATE=\"2024-1-1\" CONTENT=\"王五\"/></DIARYS></INOUTDATA>")),
+         QStringLiteral("导入文件的编码“GB2312”不能读取。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString content = bookContent(*conn.GetConnection());
+        TImport importer;
+        importer.SelectAllKinds();
+        EXPECT_EQ(importer.ImportXml(c.bytes, nullptr), -1);
+        EXPECT_EQ(importer.FailReason, c.reason);
+        EXPECT_EQ(bookContent(*conn.GetConnection()), content);
+        EXPECT_FALSE(ExchangeBusy);
+    }
+}
+
+TEST_F(ImportTest, ADocumentIsReadInTheEncodingItDeclares)
+{
+    const QString body = QStringLiteral("<PERSONS><PERSON NAME=\"王五\" TYPE=\"1\" ADDRESS=\"上海\"/></PERSONS>"
+                                        "<DIARYS><DIARY DATE=\"2024-1-2\" CONTENT=\"王五来过\"/></DIARYS>");
+    const QString text = QStringLiteral("<INOUTDATA VERSION=\"1.1\">%1</INOUTDATA>").arg(body);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + text.toUtf8()},
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + text.toUtf8()},
+        {"GBK declared", "<?xml version=\"1.0\" encoding=\"gbk\"?>" + gbk::encode(text)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        beginCase();
+        ASSERT_EQ(importBytes(c.bytes), 0);
+        EXPECT_EQ(value(QStringLiteral("select Address from TBPerson where Name = '王五'"), QStringLiteral("Address")),
+                  QStringLiteral("上海"));
+        EXPECT_EQ(count(QStringLiteral("from TBDiary where Content = '王五来过'")), 1);
+        endCase();
+    }
+}
+
+TEST_F(ImportTest, TheLongestValuesTheBookHoldsExportAndImportBack)
+{
+    const QString note = QString(35000, QChar(u'记')) + QString(35000, QLatin1Char('x'));
+    TDiary diary;
+    diary.Clear();
+    diary.TheDate = day(2024, 1, 2);
+    diary.Content = note;
+    ASSERT_TRUE(diary.Save());
+    TIncExp largest;
+    largest.SetAcctID(Cash);
+    largest.SetCategory(Windfall);
+    largest.SetSum(Currency::fromRaw(9999999999999999LL));
+    largest.Description = QString(50, QChar(u'长'));
+    largest.TDate = day(2999, 12, 31);
+    ASSERT_TRUE(largest.Save());
+    // The transaction as the book holds it (the largest amount as the book's storage gives it back).
+    const QString stored = QStringLiteral("select Description, cast(round(Sum1 * 10000) as integer), cast(TDate as integer) "
+                                          "from TBTransaction where TransType = 1 and Sum1 > 1e11");
+    const QString income = testenv::rowsText(*conn.GetConnection(), stored);
+    ASSERT_TRUE(income.startsWith(QString(50, QChar(u'长')))) << income.toStdString();
+    ASSERT_EQ(exportWith(), 0);
+    intoFreshBook("fresh", [&](testenv::TemplateBook &Fresh) {
+        jet::Connection &c = *Fresh.connection().GetConnection();
+        EXPECT_EQ(testenv::rowsText(c, QStringLiteral("select Content from TBDiary")), note + QLatin1Char('\n'));
+        EXPECT_EQ(testenv::rowsText(c, stored), income);
+    });
+}
+
+TEST_F(ImportTest, AutomaticPlansStayAutomatic)
+{
+    addMealPlan(QStringLiteral("自动聚餐"), true);
+    addMealPlan(QStringLiteral("手动聚餐"), false);
+    ASSERT_EQ(exportWith(), 0);
+    intoFreshBook("fresh", [](testenv::TemplateBook &Fresh) {
+        EXPECT_EQ(testenv::rowsText(*Fresh.connection().GetConnection(),
+                                    QStringLiteral("select Describe, AutoExecute <> 0 from TBSchedule where Type = 3 order by 1")),
+                  QStringLiteral("手动聚餐|0\n自动聚餐|1\n"));
+    });
+}
+
+TEST_F(ImportTest, StoppingTheImportLeavesTheBookAsItWas)
+{
+    const QString content = bookContent(*conn.GetConnection());
+    TImport importer;
+    importer.SelectAllKinds();
+    // The user's 中止 arrives while the transactions are read, some of them saved already.
+    struct TStop : QObject
+    {
+        TImport *importer = nullptr;
+        bool armed = false;
+        int steps = 0;
+        bool event(QEvent *E) override
+        {
+            if (E->type() != win::WindowMessageEvent::Type())
+                return QObject::event(E);
+            const auto *m = static_cast<win::WindowMessageEvent *>(E);
+            if (m->msg() == UM_PROGRESSMAX && m->wParam() == 400)
+                armed = true;
+            else if (armed && m->msg() == UM_PROGRESSSTEP && ++steps == 50)
+                importer->AbortRequested = true;
+            return true;
+        }
+    } stop;
+    stop.importer = &importer;
+    EXPECT_EQ(importer.ImportXml(doc(acctList() + QStringLiteral("<TRANSLIST>") + incomes(400) + QStringLiteral("</TRANSLIST>")),
+                                 &stop),
+              -3);
+    EXPECT_GE(stop.steps, 50);
+    EXPECT_EQ(bookContent(*conn.GetConnection()), content);
+    EXPECT_FALSE(ExchangeBusy);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "MainUnit.h"
 #include "OnlineData.h"
 
+#include "Gbk.h"
+
 #include <QAction>
 #include <QDataStream>
 #include <QDropEvent>
@@ -392,6 +394,89 @@ TEST_F(OnlineDataTest, TheMainWindowOffersTheImportTheUpgradeAndHoldsTheNoticeBr
     THTMLNavigate::RegisterCommand(QStringLiteral("_AutoUpgrade"), {});
     TMainCtrl::Hooks().ExportForUpgrade = savedExport;
     TMainForm::Hooks() = savedForm;
+}
+
+TEST_F(OnlineDataTest, RecordsWithDatesOrAmountsTypedInputCannotHaveAreRefusedAndCounted)
+{
+    const struct
+    {
+        const char *date;
+        const char *sum;
+    } incomes[] = {{"9999-1-1", "20"}, {"1899-12-30", "20"}, {"2100-1-1 8:00:00", "20"}, {"2026-5-3", "1E20"}, {"2026-5-3", "20"}};
+    int order = 0;
+    for (const auto &i : incomes) {
+        ++order;
+        TXmlNode *node = incExp(record(QStringLiteral("R%1").arg(order), QString::number(order)), QString::fromLatin1(i.sum),
+                                QStringLiteral("早午晚餐"), 2);
+        node->SetAttr(QStringLiteral("TRANSDATETIME"), i.date);
+    }
+    TXmlNode *fund = fundKind(record(QStringLiteral("F1"), QStringLiteral("9")), "FUNDOUT", {});
+    fund->SetAttr(QStringLiteral("QUANT"), "-3E15");
+    fundKind(record(QStringLiteral("F2"), QStringLiteral("10")), "FUNDOUT", {"QUANT"});
+    const QString name = save();
+    const TOnlineRecords records = ReadOnlineDataFile(name);
+    ASSERT_TRUE(records.Read);
+    EXPECT_EQ(records.Refused, 5);
+    ASSERT_EQ(records.IncExp.size(), 1u);
+    EXPECT_EQ(records.IncExp[0].GUID, QStringLiteral("R5"));
+    ASSERT_EQ(records.Funds.size(), 1u);
+    EXPECT_EQ(records.Funds[0].GUID, QStringLiteral("F2"));
+    // The dialog says so when it opens the file, and counts them with what was not imported.
+    TImportLsOnlineDataSetAcctFM dialog;
+    boxes.clear();
+    dialog.OpenFile(name);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("文件中 5 条记录的日期或金额超出范围，不能导入。"));
+    assignAll(dialog, 0, Cash);
+    boxes.clear();
+    dialog.RzBitBtn1Click();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, QStringLiteral("导入账户完成！\n1  条收支数据\n0  条基金数据\n5  条记录未能导入"));
+}
+
+TEST_F(OnlineDataTest, AFileIsReadInTheEncodingItDeclaresOrRefusedWithAMessage)
+{
+    const QString name = folder.file(QStringLiteral("out/online.xml"));
+    const QString body = QStringLiteral(
+        "<LSONLINEDATA><RECORD FIID=\"U1\" ORDER=\"1\"><INCEXP TRANSDATETIME=\"2026-5-3\" SUM=\"8\" DESCRIPTION=\"王五请客\">"
+        "<CATEGORY NAME=\"王五\" TYPE=\"2\"/></INCEXP></RECORD></LSONLINEDATA>");
+    testenv::writeAll(name, "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body.toUtf8());
+    TOnlineRecords records = ReadOnlineDataFile(name);
+    ASSERT_EQ(records.IncExp.size(), 1u);
+    EXPECT_EQ(records.IncExp[0].CategoryName, QStringLiteral("王五"));
+    EXPECT_EQ(records.IncExp[0].Description, QStringLiteral("王五请客"));
+
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        qint64 size; // of a file made that long
+        QString message;
+    } refused[] = {
+        {"an encoding not read", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + body.toUtf8(), 0,
+         QStringLiteral("导入文件的编码“Shift_JIS”不能读取。")},
+        {"GBK bytes declared UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + gbk::encode(body), 0,
+         QStringLiteral("导入文件中有不能按其编码读取的字符。")},
+        {"a file over the size read", QByteArray(), MaxOnlineFileSize + 1, QStringLiteral("导入文件超出了可以导入的范围。")},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.what);
+        testenv::writeAll(name, r.bytes);
+        if (r.size > 0) {
+            QFile big(name);
+            ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(big.resize(r.size));
+        }
+        records = ReadOnlineDataFile(name);
+        EXPECT_FALSE(records.Read);
+        EXPECT_TRUE(records.IncExp.empty());
+        EXPECT_EQ(records.Failure, r.message);
+        TImportLsOnlineDataSetAcctFM dialog;
+        boxes.clear();
+        dialog.OpenFile(name);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, r.message);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Book.h"
 #include "BusiSetting.h"
 #include "FillDropDown.h"
+#include "PriceMemory.h"
 
 #include "TransDlg.h"
 #include "TransType.h"
@@ -225,6 +226,57 @@ TEST_F(Currencies, ARateNeedsTwoCurrenciesAndReplacesItsInverse)
     ASSERT_TRUE(edit.LoadPair(2, 3));
     EXPECT_EQ(edit.edRate->Value(), 7.8);
     EXPECT_EQ(edit.lblRate->text(), QStringLiteral("USD/HKD"));
+}
+
+// Editing a rate into another pair moves the row, never a currency's own rate, and all of it is one
+// unit: a refused save leaves the rows and the rates in memory as they were.
+TEST_F(Currencies, EditingARateIntoAnotherPairLosesNoRate)
+{
+    TCurrDlg dollar;
+    ASSERT_TRUE(dollar.LoadCurrency(2));
+    dollar.edRate->setText(QStringLiteral("7.25"));
+    dollar.SaveExitClick();
+    ASSERT_DOUBLE_EQ(PriceMemory->GetRate(2, 1), 7.25);
+    const auto editPair = [this](int FromA, int FromB, int ToA, int ToB, const char *Rate) {
+        boxes.clear();
+        TExchangeRateDlg edit;
+        EXPECT_TRUE(edit.LoadPair(FromA, FromB));
+        edit.SelCurr1->SetKey(ToA);
+        edit.SelCurr2->SetKey(ToB);
+        edit.edRate->setText(QString::fromLatin1(Rate));
+        edit.SaveExitClick();
+        return edit.result() == QDialog::Accepted;
+    };
+
+    // The dollar's own rate to the renminbi stays when its row is edited into the Hong Kong dollar's.
+    ASSERT_TRUE(editPair(2, 1, 3, 1, "0.93"));
+    EXPECT_EQ(rateRows(2, 1), 1);
+    EXPECT_DOUBLE_EQ(PriceMemory->GetRate(2, 1), 7.25);
+    EXPECT_DOUBLE_EQ(PriceMemory->GetRate(3, 1), 0.93);
+
+    // A rate between two other currencies moves to the chosen pair.
+    TExchangeRateDlg add;
+    add.StartNew();
+    add.SelCurr1->SetKey(2);
+    add.SelCurr2->SetKey(3);
+    add.edRate->setText(QStringLiteral("7.8"));
+    add.SaveExitClick();
+    ASSERT_EQ(rateRows(2, 3), 1);
+    ASSERT_TRUE(editPair(2, 3, 4, 3, "5.5"));
+    EXPECT_EQ(rateRows(2, 3), 0);
+    EXPECT_EQ(rateRows(4, 3), 1);
+
+    // A save the book refuses deletes nothing.
+    const double before = PriceMemory->GetRate(4, 3);
+    CurrentConnection->GetConnection()->executeNative(
+        QStringLiteral("CREATE TRIGGER refuse_rate BEFORE INSERT ON TBStdPrice BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    EXPECT_FALSE(editPair(4, 3, 2, 3, "7.7"));
+    EXPECT_EQ(lastBox(), QStringLiteral("保存失败！"));
+    CurrentConnection->GetConnection()->executeNative(QStringLiteral("DROP TRIGGER refuse_rate"));
+    EXPECT_EQ(rateRows(4, 3), 1);
+    EXPECT_EQ(rateRows(2, 3), 0);
+    EXPECT_DOUBLE_EQ(PriceMemory->GetRate(4, 3), before);
+    EXPECT_DOUBLE_EQ(PriceMemory->GetRate(2, 1), 7.25);
 }
 
 TEST_F(Currencies, TheAddNewEntriesOpenTheEditorsAndSelectTheNewRow)

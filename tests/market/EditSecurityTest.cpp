@@ -5,6 +5,10 @@
 
 #include "LsDropDownEdit.h"
 
+#include "AcctKinds.h"
+#include "AcctObjBalance.h"
+#include "StockTrans.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +31,45 @@ protected:
         return value(QStringLiteral("select SecuCode from TBSecurities where TransObjID=%1").arg(Id), QStringLiteral("SecuCode"));
     }
 };
+
+// Every cached (account, object) pair with its sums, as text.
+QString cacheText(const TAcctObjBalance &Cache)
+{
+    TAcctObjBalanceItemList items;
+    Cache.CopyItemsTo(items);
+    QString text;
+    for (const auto &[key, item] : items)
+        text += QStringLiteral("%1/%2: %3 %4 %5\n")
+                    .arg(item->AcctID)
+                    .arg(item->TransObjectID)
+                    .arg(item->LastSum)
+                    .arg(item->CurrenctSum)
+                    .arg(item->LastCost);
+    return text;
+}
+
+// What a load of the book gives now.
+QString freshCacheText()
+{
+    TAcctObjBalance fresh;
+    fresh.SQLText = AcctObjBalanceLoadSQL(jetdate::today());
+    fresh.Refresh(nullptr);
+    return cacheText(fresh);
+}
+
+// Units of Object dealt in Acct at Price each, through the transaction classes.
+template <class TDeal>
+void deal(int Acct, int Object, qint64 Units, double Price)
+{
+    TDeal d;
+    d.SetSecuAcct(Acct);
+    d.ObjectID = Object;
+    d.Price = Price;
+    d.SetQuantity(Currency::fromUnits(Units));
+    d.SetAmount(Currency::fromDouble(double(Units) * Price));
+    d.SetTransDate(jetdate::today() - 5);
+    ASSERT_TRUE(d.Save());
+}
 
 QList<int> offered(const TEditSecurityFm &Dialog)
 {
@@ -225,6 +268,35 @@ TEST_F(EditSecurity, AMergeThatFailsHalfWayChangesNothingAndSaysSo)
         CurrentConnection->GetConnection()->executeNative(QStringLiteral("DROP TRIGGER refuse_merge"));
     }
     Q_UNUSED(kept);
+}
+
+// A merge moves holdings from one code to another: what the program holds in memory follows, so the
+// register and the next sale see the merged quantity.
+TEST_F(EditSecurity, AMergeLeavesTheBalanceCacheAsAFreshLoadWouldHaveIt)
+{
+    TSecurityAcct acct;
+    acct.Name = QStringLiteral("股票账户");
+    acct.SetSecuAcctType(1); // A shares, in renminbi
+    ASSERT_TRUE(acct.Save());
+    const int kept = addSecurity(QStringLiteral("000001"), QStringLiteral("平安银行"), 1);
+    const int subscribed = addSecurity(QStringLiteral("780999"), QStringLiteral("新股申购"), 2);
+    deal<TStockBuy>(acct.ID, kept, 300, 10);
+    deal<TStockBuy>(acct.ID, subscribed, 200, 8);
+    ASSERT_NE(AcctObjBalance, nullptr);
+    ASSERT_EQ(cacheText(*AcctObjBalance).toStdString(), freshCacheText().toStdString());
+
+    TSecurityCodeConvertFm dialog;
+    ASSERT_TRUE(dialog.LoadSecurity(subscribed));
+    dialog.RzEditCode2->setText(QStringLiteral("000001"));
+    ASSERT_TRUE(dialog.RzButtonOKClick());
+    EXPECT_EQ(cacheText(*AcctObjBalance).toStdString(), freshCacheText().toStdString());
+    EXPECT_EQ(AcctObjBalance->FindItem(acct.ID, subscribed), nullptr);
+    ASSERT_NE(AcctObjBalance->FindItem(acct.ID, kept), nullptr);
+    EXPECT_DOUBLE_EQ(AcctObjBalance->FindItem(acct.ID, kept)->LastSum, 500);
+
+    deal<TStockSell>(acct.ID, kept, 450, 11);
+    EXPECT_EQ(cacheText(*AcctObjBalance).toStdString(), freshCacheText().toStdString());
+    EXPECT_DOUBLE_EQ(AcctObjBalance->FindItem(acct.ID, kept)->LastSum, 50);
 }
 
 } // namespace edit_security_test

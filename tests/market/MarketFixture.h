@@ -129,6 +129,16 @@ protected:
         server.pages.insert(path.toUtf8(), page);
     }
 
+    // Serves Bytes as they are at Path below the public-data service (or Path itself), with the
+    // Content-Type ContentType.
+    void serveRaw(const QString &Path, const QByteArray &Bytes, const QByteArray &ContentType = "text/xml")
+    {
+        const QString path = Path.startsWith(QLatin1Char('/')) ? Path : Asmx + Path;
+        testenv::LocalWebServer::Page page{200, "OK", Bytes, {}};
+        page.contentType = ContentType;
+        server.pages.insert(path.toUtf8(), page);
+    }
+
     // The request lines the server saw ("GET /path?query"), in order.
     QStringList requestLines() const
     {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 namespace markettest {
 namespace {
@@ -156,6 +157,44 @@ TEST_F(OnlineUpdate, AnAbortInTheFundStepSkipsEveryLaterStep)
     EXPECT_TRUE(dialog.RzMemo->toPlainText().contains(QStringLiteral("操作终止：用户取消")));
     EXPECT_TRUE(dialog.RzPageControl->tabBar()->isEnabled());
     EXPECT_FALSE(dialog.RzButtonAbort->isEnabled());
+}
+
+TEST_F(OnlineUpdate, ARunningUpdateKeepsItsTabAndStopsByItsAbortButton)
+{
+    serveAll();
+    market::TOnlineUpdateFm dialog;
+    dialog.ShowPage(1, false);
+    dialog.show();
+    server.Hold = true;
+    int tabDuringRun = -1;
+    QList<bool> othersEnabled;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (server.requests.isEmpty() || tabDuringRun >= 0)
+            return;
+        // Ctrl+Tab from the log, as a user would press it.
+        dialog.SecuFrame->RzMemo->setFocus();
+        QTest::keyClick(dialog.SecuFrame->RzMemo, Qt::Key_Tab, Qt::ControlModifier);
+        tabDuringRun = dialog.RzPageControl->currentIndex();
+        for (int i : {0, 2, 3})
+            othersEnabled << dialog.RzPageControl->isTabEnabled(i);
+        dialog.RzButtonAbort->click();
+    });
+    watch.start(10);
+    dialog.RzButtonUpdate->click();
+    watch.stop();
+    EXPECT_EQ(tabDuringRun, 1);
+    EXPECT_EQ(othersEnabled, (QList<bool>{false, false, false}));
+    EXPECT_TRUE(dialog.SecuFrame->RzMemo->toPlainText().contains(QStringLiteral("操作终止：用户取消")))
+        << dialog.SecuFrame->RzMemo->toPlainText().toStdString();
+    EXPECT_FALSE(dialog.SecuFrame->Running());
+    // Idle again: every tab can be chosen.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(dialog.RzPageControl->isTabEnabled(i)) << i;
+    QTest::keyClick(dialog.SecuFrame->RzMemo, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(dialog.RzPageControl->currentIndex(), 2);
+    server.Hold = false;
+    server.Release();
 }
 
 TEST_F(OnlineUpdate, APriceOnlyRunReturnsNothingToReload)

@@ -1,6 +1,7 @@
 // The price entry and history dialogs, the price page and the clean-up dialog on the template book
 // with its shared price table.
 #include "MarketFixture.h"
+#include "../common/PlainTextCheck.h"
 
 #include "CleanPrice.h"
 #include "EditSecurityPrice.h"
@@ -87,6 +88,18 @@ TEST_F(PriceEntry, CaptionsNameTheKindOrTheObject)
     TEditSecurityPriceFm fund(2, QStringLiteral("净值"));
     fund.Prepare(0, false, QString(), Day);
     EXPECT_EQ(fund.windowTitle(), QStringLiteral("添加基金净值"));
+}
+
+TEST_F(PriceEntry, AStoredNameShowsAsTyped)
+{
+    const QString markup = QStringLiteral("<b>x</b>");
+    TSecuritiesObj security;
+    ASSERT_TRUE(security.Load(secuId));
+    security.SecuName = markup;
+    ASSERT_TRUE(security.Save());
+    TEditSecurityPriceFm edit(1, QStringLiteral("价格"));
+    edit.Prepare(secuId, true, markup, Day);
+    EXPECT_TRUE(plaintext::ShowsAsTyped(edit.lblCode, markup));
 }
 
 TEST_F(PriceEntry, BadPricesAreRefusedAndNothingIsSaved)
@@ -295,6 +308,33 @@ TEST_F(PriceEntry, AFailedCleanUpLeavesBothPriceTablesAsTheyWere)
     EXPECT_EQ(dialog.property("Tag").toInt(), 0);
     EXPECT_EQ(sharedRows(QStringLiteral("600036")), 2);
     EXPECT_EQ(bookRows(secuId), bookBefore);
+}
+
+// Security and fund prices are cleaned together or not at all.
+TEST_F(PriceEntry, ACleanUpOfBothKindsIsOneUnit)
+{
+    TSecuritiesObj security;
+    ASSERT_TRUE(security.Load(secuId));
+    ASSERT_GT(security.AddPrice(nullptr, Day, Currency::fromDouble(10)), 0);
+    TOpenFundObj fund;
+    ASSERT_TRUE(fund.Load(fundId));
+    ASSERT_GT(fund.AddPrice(Day, Currency::fromDouble(1.25)), 0);
+    const int secuBook = bookRows(secuId), fundBook = bookRows(fundId);
+    // The fund purge, which runs after the securities', fails.
+    native(QStringLiteral("CREATE TRIGGER lslink.NoFundPurge BEFORE DELETE ON TBSecuPrice WHEN OLD.ObjType=4 BEGIN "
+                          "SELECT RAISE(ABORT, 'injected'); END"));
+    TCleanPriceFm dialog;
+    dialog.RzDTEDate->SetDate(Day + 30);
+    dialog.RzBeginDate->SetDate(Day - 60);
+    dialog.RzEndDate->SetDate(Day);
+    dialog.RzBtnOkClick();
+    native(QStringLiteral("DROP TRIGGER lslink.NoFundPurge"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("价格整理未能完成，请重试！")});
+    EXPECT_EQ(dialog.property("Tag").toInt(), 0);
+    EXPECT_EQ(sharedRows(QStringLiteral("600036")), 1);
+    EXPECT_EQ(sharedRows(QStringLiteral("110011")), 1);
+    EXPECT_EQ(bookRows(secuId), secuBook);
+    EXPECT_EQ(bookRows(fundId), fundBook);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The live quote panels filled from the local stand-in: figures and colours, pictures and masks,
 // when the pictures come again, collapse and expand, and the end of a panel during a download.
 #include "QuotePanelFixture.h"
+#include "../common/PlainTextCheck.h"
 
 #include <QFile>
 #include <QPointer>
@@ -87,7 +88,7 @@ TEST_F(QuotaPanel, ASecurityPanelShowsItsQuotePicturesAndMasks)
     serveBytes(server, "/c/t2.png", png(560, 80, Qt::green));
     makePanel();
     EXPECT_EQ(panel->Caption(), QStringLiteral("浦发银行(600000)"));
-    EXPECT_EQ(panel->lblPrice->text(), QStringLiteral("0"));
+    EXPECT_EQ(panel->lblPrice->text(), QStringLiteral("—"));
     ASSERT_TRUE(waitCount(*pictures, 1));
     EXPECT_EQ(panel->lblPrice->text(), QStringLiteral("10.50"));
     EXPECT_EQ(panel->lblClose->text(), QStringLiteral("10.00"));
@@ -284,6 +285,58 @@ TEST_F(QuotaPanel, ClosingDuringASlowDownloadEndsBothWorkersAndLeavesNoFile)
     testwait::pump(100);
 }
 
+TEST_F(QuotaPanel, NoPriceReadsZeroWithoutAServiceOrWithAPageWithoutPrice)
+{
+    const auto dashes = [](TSecurityQuotaObj &Panel) {
+        QStringList texts;
+        for (QLabel *label : {Panel.lblPrice, Panel.lblOpen, Panel.lblHigh, Panel.lblLow, Panel.lblChange, Panel.lblPercent})
+            texts << label->text();
+        return texts;
+    };
+    const QStringList allDashes(6, QStringLiteral("—"));
+    server.pages.remove(StockConfigPath);
+    makePanel();
+    auto *notice = panel->findChild<QLabel *>(QStringLiteral("lblNoQuote"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(testwait::waitFor([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("未能获取行情，请检查网络连接后再试。"));
+    EXPECT_EQ(dashes(*panel), allDashes);
+    EXPECT_EQ(panel->lblClose->text(), QStringLiteral("—"));
+    grab(*panel, QStringLiteral("security-panel-no-service"));
+
+    // A page without a price: the previous close shows, no figure reads 0, the notice stays.
+    serveStock(stockConfig(server.url(QStringLiteral("/q/{secutype}{secucode}")), StockPattern));
+    serveGbk(server, "/q/sh600000", stockPage("10", "12.34", "0", "11", "9"));
+    makePanel();
+    ASSERT_TRUE(waitCount(*values, 1));
+    notice = panel->findChild<QLabel *>(QStringLiteral("lblNoQuote"));
+    EXPECT_EQ(dashes(*panel), allDashes);
+    EXPECT_EQ(panel->lblClose->text(), QStringLiteral("12.34"));
+    EXPECT_TRUE(notice->isVisible());
+
+    // A quote with a price takes the notice away.
+    serveGbk(server, "/q/sh600000", stockPage("10", "10", "10.5", "10.8", "9.9"));
+    advance(7);
+    ASSERT_TRUE(waitCount(*values, 2));
+    EXPECT_EQ(panel->lblPrice->text(), QStringLiteral("10.50"));
+    EXPECT_FALSE(notice->isVisible());
+
+    // A fund without a net value.
+    serveFund(fundConfig(server.url(QStringLiteral("/f/{fundcode}")), FundPattern));
+    serveGbk(server, "/f/519009", QStringLiteral("<p>维护中</p>"));
+    fund = std::make_unique<TFundQuotaObj>();
+    fund->resize(620, fund->height());
+    fund->show();
+    QSignalSpy shown(fund.get(), &TBaseQuotaObj::ValuesShown);
+    fund->SetFundCode(QStringLiteral("519009"));
+    ASSERT_TRUE(waitCount(shown, 1));
+    for (QLabel *label : {fund->lblDate, fund->lblNetWorth, fund->lblAccumNetWorth})
+        EXPECT_EQ(label->text(), QStringLiteral("—"));
+    auto *fundNotice = fund->findChild<QLabel *>(QStringLiteral("lblNoQuote"));
+    ASSERT_NE(fundNotice, nullptr);
+    EXPECT_TRUE(fundNotice->isVisible());
+}
+
 TEST_F(QuotaPanel, AFundPanelShowsItsNetValuesInTheHead)
 {
     serveFund(fundConfig(server.url(QStringLiteral("/f/{fundcode}")), FundPattern,
@@ -321,6 +374,24 @@ TEST_F(QuotaPanel, AFundPanelShowsItsNetValuesInTheHead)
     advance(60);
     testwait::pump(400);
     EXPECT_EQ(requestsFor(QStringLiteral("/f/519003")), 1);
+}
+
+// A name as the price service sent it is drawn as typed, in the head and in the tip of a long one.
+TEST_F(QuotaPanel, AStoredNameShowsAsTypedInTheHeadAndItsTip)
+{
+    serveFund(fundConfig(server.url(QStringLiteral("/f/{fundcode}")), FundPattern,
+                         chart(QStringLiteral("default"), pictureUrl(server.url(QStringLiteral("/c/{fundcode}.png"))))));
+    fund = std::make_unique<TFundQuotaObj>();
+    fund->resize(620, fund->height());
+    fund->show();
+    const QString markup = QStringLiteral("<font size=7>W</font>");
+    fund->SetFundCode(QStringLiteral("519001"));
+    fund->SetFundName(markup);
+    EXPECT_TRUE(plaintext::ShowsAsTyped(fund->lblCaption, markup));
+    const QString longName = markup + QString(30, QChar(0x57FA));
+    fund->SetFundName(longName);
+    EXPECT_EQ(fund->lblCaption->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(plaintext::TipShowsAsTyped(fund->lblCaption->toolTip(), longName));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "FundQuota.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,35 @@ TEST_F(QuotaWindow, TheFundWindowHoldsOnePanelOfTheFund)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(caption, QStringLiteral("基金行情"));
     EXPECT_EQ(date, QStringLiteral("2024-03-01"));
+}
+
+TEST_F(QuotaWindow, WithoutAServiceTheWindowSaysSoAndShowsNoZeroPrice)
+{
+    server.pages.remove(StockConfigPath);
+    QString price, close, change;
+    bool said = false;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<TSecurityQuotaFM *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        ++opened;
+        auto *panel = window->QuotaPanel();
+        said = testwait::waitFor([&] {
+            auto *notice = panel->findChild<QLabel *>(QStringLiteral("lblNoQuote"));
+            return notice && notice->isVisible();
+        });
+        price = panel->lblPrice->text();
+        close = panel->lblClose->text();
+        change = panel->lblChange->text();
+        grab(*window, QStringLiteral("security-quote-window-no-service"));
+        window->reject();
+    });
+    ShowSecurityQuote(200);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(said);
+    EXPECT_EQ(price, QStringLiteral("—"));
+    EXPECT_EQ(close, QStringLiteral("—"));
+    EXPECT_EQ(change, QStringLiteral("—"));
 }
 
 TEST_F(QuotaWindow, AnUnknownIdShowsTheWarningOnceAndNoQuote)

@@ -142,6 +142,27 @@ TEST(QuotePattern, HostilePatternsAndPagesFailWithoutHanging)
         TStockPriceRec quote;
         EXPECT_FALSE(ParseStockQuote(pattern, page, quote));
     }
+    // Short runs: each start position stays under the per-position limit, but all of them together
+    // would take long; the budget of the whole search ends it as a failure.
+    QByteArray runs;
+    for (int i = 0; i < 200; ++i)
+        runs += QByteArray(16, 'a') + ' ';
+    QHash<QString, QString> groups;
+    const TQuotePattern slow(QStringLiteral("(?<price>(a|aa)+)\\d"));
+    EXPECT_EQ(slow.Match(runs, groups), TQuotePattern::TResult::Failed);
+    TStockPriceRec slowQuote;
+    EXPECT_FALSE(ParseStockQuote(slow, runs, slowQuote));
+    // An ordinary pattern over a page of the greatest size still reads it.
+    QByteArray big;
+    while (big.size() < TQuotePattern::MaxPageBytes - 300)
+        big += "<td>abc</td><td>12.5</td>\n";
+    big += gbk::encode(stockPage("10", "10", "10.5", "11", "9.8"));
+    for (const QString &text : {StockPattern, QStringLiteral(".*?") + StockPattern}) {
+        const TQuotePattern ordinary(text);
+        TStockPriceRec quote;
+        ASSERT_TRUE(ParseStockQuote(ordinary, big, quote)) << text.toStdString();
+        EXPECT_EQ(quote.Price.toString(2), QStringLiteral("10.50"));
+    }
     // A pattern that does not compile fails every parse; a page over the limit is not read.
     const TQuotePattern broken(QStringLiteral("(?<price>[0-9"));
     EXPECT_FALSE(broken.IsValid());

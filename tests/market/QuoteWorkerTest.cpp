@@ -6,11 +6,16 @@
 
 #include "EventWait.h"
 
+#include <QPointer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace quote_worker_test {
 
@@ -137,15 +142,22 @@ TEST_F(QuoteWorker, ACodeOrTypeChangeFetchesConfigurationAndQuoteAtOnce)
     EXPECT_EQ(cycleAt(at(9, "10:00:05")), QStringList{QStringLiteral("/q/sz600001")});
 }
 
-TEST_F(QuoteWorker, ARejectedConfigurationIsFetchedAgainInTheNextCycle)
+TEST_F(QuoteWorker, ARejectedConfigurationIsAskedAgainAfterAWaitThatGrows)
 {
     serveGbk(server, StockConfigPath, stockConfig(server.url(QStringLiteral("/q/{secutype}{secucode}")), StockPattern, {}, QString()));
-    EXPECT_EQ(cycleAt(at(9, "10:00:00")), QStringList{QString::fromLatin1(StockConfigPath)});
+    const QDateTime start = at(9, "10:00:00");
+    EXPECT_EQ(cycleAt(start), QStringList{QString::fromLatin1(StockConfigPath)});
     EXPECT_FALSE(worker->ConfigLoaded());
-    EXPECT_EQ(cycleAt(at(9, "10:00:00")), QStringList{QString::fromLatin1(StockConfigPath)});
+    // Half a second after the first failure, a second after the second one.
+    EXPECT_TRUE(cycleAt(start.addMSecs(100)).isEmpty());
+    EXPECT_TRUE(cycleAt(start.addMSecs(499)).isEmpty());
+    EXPECT_EQ(cycleAt(start.addMSecs(500)), QStringList{QString::fromLatin1(StockConfigPath)});
+    EXPECT_TRUE(cycleAt(start.addMSecs(1400)).isEmpty());
+    EXPECT_EQ(cycleAt(start.addMSecs(1500)), QStringList{QString::fromLatin1(StockConfigPath)});
     serveGbk(server, StockConfigPath, stockConfig(server.url(QStringLiteral("/q/{secutype}{secucode}")), StockPattern));
-    EXPECT_EQ(cycleAt(at(9, "10:00:00")), Both);
+    EXPECT_EQ(cycleAt(start.addMSecs(3500)), Both);
     EXPECT_TRUE(lastOk);
+    EXPECT_FALSE(worker->RetryAt().isValid());
     // Nothing to ask without a code or a type.
     worker->SetSecuCode(QString());
     EXPECT_TRUE(cycleAt(at(9, "10:00:01")).isEmpty());
@@ -167,7 +179,7 @@ TEST_F(QuoteWorker, ACatastrophicPatternFailsItsFetchAndTheWorkerGoesOn)
     serveBytes(server, "/big", QByteArray(1000000, 'a'), "text/html");
     EXPECT_EQ(cycleAt(at(4, "10:00:00")), (QStringList{QString::fromLatin1(StockConfigPath), QStringLiteral("/big")}));
     EXPECT_FALSE(lastOk);
-    EXPECT_EQ(cycleAt(at(4, "10:00:00")), QStringList{QStringLiteral("/big")});
+    EXPECT_EQ(cycleAt(at(4, "10:00:01")), QStringList{QStringLiteral("/big")});
     // A page over the limit fails as well.
     serveGbk(server, StockConfigPath, stockConfig(server.url(QStringLiteral("/huge")), StockPattern));
     serveBytes(server, "/huge", QByteArray(TQuotePattern::MaxPageBytes + 10, 'a'), "text/html");
@@ -179,6 +191,74 @@ TEST_F(QuoteWorker, ACatastrophicPatternFailsItsFetchAndTheWorkerGoesOn)
     worker->SetSecuCode(QStringLiteral("600000"));
     EXPECT_EQ(cycleAt(at(4, "10:00:02")), Both);
     EXPECT_TRUE(lastOk);
+}
+
+TEST_F(QuoteWorker, AFailingServiceIsAskedAtMostOnceInSevenSecondsOnceTheWaitHasGrown)
+{
+    serveGbk(server, StockConfigPath, QStringLiteral("<html>维护中</html>"));
+    const QDateTime start = at(4, "10:00:00");
+    QList<int> asked; // the tenth of a second of each request
+    for (int tenth = 0; tenth < 600; ++tenth)
+        if (!cycleAt(start.addMSecs(100 * tenth)).isEmpty())
+            asked << tenth;
+    // 0, 0.5, 1.5, 3.5, 7.5, then every 7 seconds.
+    EXPECT_EQ(asked, (QList<int>{0, 5, 15, 35, 75, 145, 215, 285, 355, 425, 495, 565}));
+    // A new code asks at once.
+    worker->SetSecuCode(QStringLiteral("600001"));
+    EXPECT_EQ(cycleAt(start.addMSecs(60050)), QStringList{QString::fromLatin1(StockConfigPath)});
+}
+
+TEST_F(QuoteWorker, ARedirectionToAnotherHostIsNotFollowed)
+{
+    const QString elsewhere = server.url(QStringLiteral("/q/sh600001")).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    server.pages.insert("/q/sh600000", testenv::LocalWebServer::Redirect(elsewhere.toUtf8()));
+    QSignalSpy quotes(worker.get(), &TGetSecurityQuotaThread::QuoteReady);
+    EXPECT_EQ(cycleAt(at(9, "10:00:00")), Both);
+    EXPECT_FALSE(lastOk);
+    EXPECT_TRUE(quotes.isEmpty());
+    // On the same host it is followed.
+    server.pages.insert("/q/sh600000", testenv::LocalWebServer::Redirect("/q/sh600001"));
+    EXPECT_EQ(cycleAt(at(9, "10:00:01")), (QStringList{QStringLiteral("/q/sh600000"), QStringLiteral("/q/sh600001")}));
+    EXPECT_TRUE(lastOk);
+}
+
+// A worker whose step holds its thread until the test lets it go.
+class TBlockedWorker : public QObject
+{
+public:
+    std::atomic<bool> Inside{false};
+    std::atomic<bool> Released{false};
+    std::atomic<bool> Stopped{false};
+    void Step()
+    {
+        Inside = true;
+        while (!Released)
+            QThread::msleep(5);
+    }
+};
+
+TEST(WorkerThread, EndingAWorkerInTheMiddleOfAStepDoesNotWaitForIt)
+{
+    auto *worker = new TBlockedWorker;
+    QPointer<QObject> watched(worker);
+    TWorkerThread thread;
+    thread.Start(worker, [worker] { worker->Step(); }, [worker] { worker->Stopped = true; });
+    ASSERT_TRUE(testwait::waitFor([&] { return worker->Inside.load(); }));
+    // The step goes on for two more seconds; End returns before.
+    std::thread releaser([worker] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        worker->Released = true;
+    });
+    thread.End();
+    const bool releasedWhenEnded = worker->Released;
+    EXPECT_FALSE(releasedWhenEnded);
+    EXPECT_FALSE(thread.Active());
+    releaser.join();
+    // The worker is stopped on its thread and deleted with it once its step is over.
+    ASSERT_TRUE(testwait::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return watched.isNull();
+    }));
 }
 
 TEST(FundQuoteWorker, AFundIsFetchedOncePerCode)

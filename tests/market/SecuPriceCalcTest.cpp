@@ -1,11 +1,13 @@
 // The target price calculator and the deposit rate table on the template book.
 #include "MarketFixture.h"
+#include "../common/PlainTextCheck.h"
 
 #include "SavingRate.h"
 #include "SecuPriceCalc.h"
 
 #include "LsDropDownEdit.h"
 
+#include "AcctKinds.h"
 #include "BondCalc.h"
 #include "DepositRate.h"
 #include "TransObject.h"
@@ -45,6 +47,16 @@ protected:
         return t;
     }
 };
+
+TEST_F(PriceCalc, TheAccountsNameShowsAsTyped)
+{
+    TSecurityAcct acct;
+    acct.Name = QStringLiteral("<i>W</i>");
+    ASSERT_TRUE(acct.Save());
+    TSecuPriceCalcFm calc;
+    calc.Prepare(acct.ID, addSecurity(QStringLiteral("600000"), 2), 100, 1000);
+    EXPECT_TRUE(plaintext::ShowsAsTyped(calc.lblAcctName, acct.Name));
+}
 
 TEST_F(PriceCalc, TheSolvedPriceGivesBackTheTargetReturn)
 {

@@ -46,6 +46,26 @@ TEST_F(UpdateFundPrice, ANewFundTakesItsShortNameAsFullNameAndARenameChangesOnly
     EXPECT_EQ(frame->Tag, 1);
 }
 
+TEST_F(UpdateFundPrice, OfTwoRecordsForOneFundTheFirstHoldsAndAFutureDayIsRefused)
+{
+    serve(QStringLiteral("LatestOpenFundNetValue"),
+          padded(fundDoc(QStringLiteral("2024-05-10"), fundRecord(QStringLiteral("161005"), QStringLiteral("富国天惠"), QStringLiteral("2.1234"))
+                                                       + fundRecord(QStringLiteral("161005"), QStringLiteral("改名"), QStringLiteral("9.9"))),
+                 2100));
+    run(*frame);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Code, ShortName FROM TBOpenFund")), QStringLiteral("161005|富国天惠\n"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Price FROM TBSecuPrice")), QStringLiteral("2.1234\n"));
+    run(*frame); // the fund is known now: still the first record's name
+    EXPECT_EQ(rows(QStringLiteral("SELECT Code, ShortName FROM TBOpenFund")), QStringLiteral("161005|富国天惠\n"));
+
+    serve(QStringLiteral("LatestOpenFundNetValue"),
+          padded(fundDoc(QStringLiteral("2100-01-01"), fundRecord(QStringLiteral("161006"), QStringLiteral("新基金"), QStringLiteral("1.5"))), 2100));
+    run(*frame);
+    EXPECT_TRUE(logOf(*frame).contains(market::DateRefusedLine(QStringLiteral("2100-01-01"))));
+    EXPECT_EQ(count(QStringLiteral("FROM TBOpenFund")), 1);
+    EXPECT_EQ(ini().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("FundPrice"), QString()), QStringLiteral("2024-05-10"));
+}
+
 TEST_F(UpdateFundPrice, AReplyMustBeLongerThan2048Characters)
 {
     const QString base = fundDoc(QStringLiteral("2024-05-10"), fundRecord(QStringLiteral("000001"), QStringLiteral("华夏成长"), QStringLiteral("1.1")));

@@ -189,6 +189,36 @@ TEST_F(UpdateRate, FeesGoToTheirTypesAsFractionsAndMissingRowsAreAdded)
     EXPECT_EQ(ini().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("TransFee"), QString()), QStringLiteral("2024-06-03"));
 }
 
+TEST_F(UpdateRate, AServerDateAfterTomorrowStampsTodayInstead)
+{
+    serve(QStringLiteral("ServerTime"),
+          stringDoc(element(QStringLiteral("TBSERVERTIME"),
+                            element(QStringLiteral("TBTIME"), element(QStringLiteral("TIME"), QStringLiteral("2100-01-01 10:11:12"))))));
+    serve(QStringLiteral("ExchangeRate"), stringDoc(quote(QStringLiteral("美元"), QStringLiteral("USD"), QStringLiteral("7.1234"))));
+    only(1);
+    run(*frame);
+    EXPECT_EQ(rows(QStringLiteral("SELECT RMBPrice FROM TBCurrency WHERE EnglishAbbr='USD' AND CashOrBill=0")), QStringLiteral("7.1234\n"));
+    EXPECT_EQ(ini().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("ExchangeRate"), QString()),
+              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_TRUE(logOf(*frame).contains(QStringLiteral("2100-01-01 10:11:12"))) << logOf(*frame).toStdString();
+}
+
+TEST_F(UpdateRate, AnExchangeReplyInAWrongEncodingChangesNoCurrency)
+{
+    const QString before = rows(QStringLiteral("SELECT TransObjID, ChineseName, RMBPrice FROM TBCurrency ORDER BY TransObjID"));
+    const QString names = rows(QStringLiteral("SELECT TransObjID, ObjName FROM TBStdTransObject ORDER BY TransObjID"));
+    serveRaw(QStringLiteral("ExchangeRate"),
+               gbk::encode(stringDoc(quote(QStringLiteral("泰铢"), QStringLiteral("THB"), QStringLiteral("0.2"))
+                                     + quote(QStringLiteral("美元"), QStringLiteral("USD"), QStringLiteral("7.5")))),
+               "text/xml; charset=utf-8");
+    only(1);
+    run(*frame);
+    EXPECT_TRUE(logOf(*frame).contains(market::EncodingRefusedLine())) << logOf(*frame).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT TransObjID, ChineseName, RMBPrice FROM TBCurrency ORDER BY TransObjID")), before);
+    EXPECT_EQ(rows(QStringLiteral("SELECT TransObjID, ObjName FROM TBStdTransObject ORDER BY TransObjID")), names);
+    EXPECT_EQ(frame->Tag, 0);
+}
+
 TEST_F(UpdateRate, WithNoOptionTheUpdateIsDisabled)
 {
     only(-1);
@@ -298,10 +328,51 @@ TEST_F(InfoPackage, ARefusedPackageLeavesTheOldPagesAndWritesNothingOutside)
     EXPECT_TRUE(QFile::exists(infoFolder + QStringLiteral("/old.htm")));
 }
 
-TEST_F(InfoPackage, WithoutADescriptorThePackageCountsAsCurrent)
+TEST_F(InfoPackage, WithoutADescriptorTheLogSaysOnlyThatNothingCame)
 {
     run(*frame);
-    EXPECT_TRUE(logOf(*frame).contains(QStringLiteral("操作终止：周刊已经是最新版本")));
+    const QString log = logOf(*frame);
+    EXPECT_TRUE(log.contains(QStringLiteral("服务器没有返回数据！"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("周刊已经是最新版本"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("操作终止"))) << log.toStdString();
+}
+
+TEST_F(InfoPackage, ADescriptorDatedAfterTomorrowIsRefusedAndAStoredOneHoldsNothingBack)
+{
+    const QByteArray zip = makeZip(folder.file(QStringLiteral("p.zip")), {{QStringLiteral("index.htm"), "<html>new</html>"}});
+    offer(zip, QStringLiteral("2100-01-01 00:00:00"));
+    run(*frame);
+    EXPECT_TRUE(logOf(*frame).contains(market::DateRefusedLine(QStringLiteral("2100-01-01 00:00:00")))) << logOf(*frame).toStdString();
+    EXPECT_FALSE(requestLines().contains(QStringLiteral("GET /info.zip")));
+    EXPECT_TRUE(QFile::exists(infoFolder + QStringLiteral("/old.htm")));
+    EXPECT_EQ(ini().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), QString()), QString());
+
+    // A date from the future that an earlier version stored does not block the next package.
+    ini().WriteString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), QStringLiteral("2100-01-01 00:00:00"));
+    offer(zip);
+    run(*frame);
+    EXPECT_TRUE(logOf(*frame).contains(QStringLiteral("下载完毕"))) << logOf(*frame).toStdString();
+    EXPECT_EQ(testenv::readAll(infoFolder + QStringLiteral("/index.htm")), QByteArray("<html>new</html>"));
+    EXPECT_EQ(ini().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), QString()),
+              QStringLiteral("2024-06-01 08:00:00"));
+}
+
+TEST_F(InfoPackage, APackageIsTakenFromTheServicesOwnHostOnly)
+{
+    testenv::LocalWebServer other;
+    testenv::LocalWebServer::Page page{200, "OK",
+                                       makeZip(folder.file(QStringLiteral("p.zip")), {{QStringLiteral("index.htm"), "<html>elsewhere</html>"}}),
+                                       {}};
+    page.contentType = "application/zip";
+    other.pages.insert("/info.zip", page);
+    serve(QStringLiteral("/download/configure/configure_LS5"),
+          QStringLiteral("InfoModiDate=2024-06-01 08:00:00\r\nInfoURL=%1\r\n").arg(other.url(QStringLiteral("/info.zip"))));
+    run(*frame);
+    testwait::pump(100);
+    EXPECT_TRUE(other.requests.isEmpty());
+    EXPECT_TRUE(logOf(*frame).contains(QStringLiteral("操作终止：下载失败"))) << logOf(*frame).toStdString();
+    EXPECT_EQ(QDir(infoFolder).entryList(QDir::Files), QStringList{QStringLiteral("old.htm")});
+    EXPECT_EQ(ini().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), QString()), QString());
 }
 
 } // namespace

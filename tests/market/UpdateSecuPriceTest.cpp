@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 
 namespace markettest {
 namespace {
@@ -246,6 +248,21 @@ TEST_F(UpdateSecuPrice, PriceFilesOfTextAreReadAndUnknownFilesRefused)
     EXPECT_TRUE(server.requests.isEmpty());
 }
 
+TEST_F(UpdateSecuPrice, BrowseFollowsTheFileOptionAlsoAfterARun)
+{
+    EXPECT_FALSE(frame->RzBBBrowseFile->isEnabled());
+    frame->SetItemIndex(3);
+    EXPECT_TRUE(frame->RzBBBrowseFile->isEnabled());
+    frame->SetItemIndex(0);
+    EXPECT_FALSE(frame->RzBBBrowseFile->isEnabled());
+    run(*frame); // the service answers nothing
+    EXPECT_FALSE(frame->RzBBBrowseFile->isEnabled());
+    frame->findChild<QRadioButton *>(QStringLiteral("RzRadioGroupItem3"))->click();
+    EXPECT_TRUE(frame->RzBBBrowseFile->isEnabled());
+    frame->findChild<QRadioButton *>(QStringLiteral("RzRadioGroupItem1"))->click();
+    EXPECT_FALSE(frame->RzBBBrowseFile->isEnabled());
+}
+
 TEST_F(UpdateSecuPrice, DatesAreCheckedBeforeTheRun)
 {
     frame->SetItemIndex(2);
@@ -278,6 +295,113 @@ TEST_F(UpdateSecuPrice, WithAReadOnlyInstallationTheCacheIsKeptInTheUserFolder)
 
 namespace markettest {
 namespace {
+
+TEST_F(UpdateSecuPrice, RepliesInAWrongEncodingAreRefusedAndNeverCached)
+{
+    TDateTime day = 0;
+    jetdate::parseDate(QStringLiteral("2024-05-10"), day);
+    const QString good = eightRecords(QStringLiteral("2024-05-10"));
+    QString declaredGbk = good;
+    declaredGbk.replace(QStringLiteral("encoding=\"utf-8\""), QStringLiteral("encoding=\"gb2312\""));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray contentType;
+    };
+    const Case cases[] = {
+        {"gbk bytes declared utf-8", gbk::encode(good), "text/xml"},
+        {"gbk bytes under a utf-8 header", gbk::encode(declaredGbk), "text/xml; charset=utf-8"},
+        {"a utf-8 mark before gbk bytes", "\xEF\xBB\xBF" + gbk::encode(declaredGbk), "text/xml"},
+        {"an invalid sequence", good.toUtf8().replace(QStringLiteral("股票3").toUtf8(), "\xE8\x82\xA1\xC3\x28"), "text/xml"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        serveRaw(QStringLiteral("SecuritiesPrices"), c.bytes, c.contentType);
+        runDay(QStringLiteral("2024-05-10"));
+        EXPECT_TRUE(logOf(*frame).contains(market::EncodingRefusedLine())) << logOf(*frame).toStdString();
+        EXPECT_EQ(count(QStringLiteral("FROM TBSecurities")), 0);
+        EXPECT_EQ(count(QStringLiteral("FROM TBStdTransObject WHERE ObjectTypeID=3")), 0);
+        EXPECT_EQ(count(QStringLiteral("FROM TBSecuPrice")), 0);
+        EXPECT_FALSE(QFile::exists(frame->CacheFile(day)));
+    }
+    // The good reply afterwards names the securities; a garbled latest reply renames none of them.
+    serve(QStringLiteral("SecuritiesPrices"), good);
+    runDay(QStringLiteral("2024-05-10"));
+    EXPECT_EQ(count(QStringLiteral("FROM TBSecurities WHERE SecuName LIKE '股票%'")), 8);
+    serveRaw(QStringLiteral("LatestSecuritiesPrices"), gbk::encode(eightRecords(QStringLiteral("2024-05-10"))), "text/xml");
+    frame->SetItemIndex(0);
+    run(*frame);
+    EXPECT_EQ(count(QStringLiteral("FROM TBSecurities WHERE SecuName LIKE '股票%'")), 8);
+}
+
+TEST_F(UpdateSecuPrice, ACachedDayInAWrongEncodingIsAskedAgain)
+{
+    TDateTime day = 0;
+    jetdate::parseDate(QStringLiteral("2024-05-10"), day);
+    QDir().mkpath(market::StockCacheFolder());
+    testenv::writeAll(frame->CacheFile(day), gbk::encode(eightRecords(QStringLiteral("2024-05-10"))));
+    serve(QStringLiteral("SecuritiesPrices"), eightRecords(QStringLiteral("2024-05-10")));
+    runDay(QStringLiteral("2024-05-10"));
+    EXPECT_EQ(requestLines().size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT SecuName FROM TBSecurities WHERE SecuCode='000008'")), QStringLiteral("股票8\n"));
+    EXPECT_TRUE(QString::fromUtf8(testenv::readAll(frame->CacheFile(day))).contains(QStringLiteral("股票8")));
+}
+
+TEST_F(UpdateSecuPrice, AReplyDatedAfterTomorrowOrOutsideTheBookIsRefused)
+{
+    for (const char *date : {"2100-01-01", "1899-12-30"}) {
+        SCOPED_TRACE(date);
+        serve(QStringLiteral("LatestSecuritiesPrices"), eightRecords(QString::fromLatin1(date)));
+        run(*frame);
+        EXPECT_TRUE(logOf(*frame).contains(market::DateRefusedLine(QString::fromLatin1(date)))) << logOf(*frame).toStdString();
+        EXPECT_EQ(count(QStringLiteral("FROM TBSecuPrice")), 0);
+        EXPECT_EQ(count(QStringLiteral("FROM TBSecurities")), 0);
+        EXPECT_EQ(ini().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("SecuPrice"), QString()), QString());
+    }
+    // A stamp from the future that an earlier run left holds no later day back.
+    ini().WriteString(QStringLiteral("OnlineUpdate"), QStringLiteral("SecuPrice"), QStringLiteral("2100-01-01"));
+    serve(QStringLiteral("LatestSecuritiesPrices"), eightRecords(QStringLiteral("2024-05-10")));
+    run(*frame);
+    EXPECT_EQ(count(QStringLiteral("FROM TBSecuPrice")), 8);
+    EXPECT_EQ(ini().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("SecuPrice"), QString()), QStringLiteral("2024-05-10"));
+}
+
+TEST_F(UpdateSecuPrice, OfTwoRecordsForOneCodeTheFirstHolds)
+{
+    serve(QStringLiteral("LatestSecuritiesPrices"),
+          eightRecords(QStringLiteral("2024-05-10"), spj(QStringLiteral("000001"), QStringLiteral("改名"), QStringLiteral("99.5"))));
+    run(*frame);
+    EXPECT_EQ(rows(QStringLiteral("SELECT SecuName FROM TBSecurities WHERE SecuCode='000001'")), QStringLiteral("股票1\n"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Price FROM TBSecuPrice WHERE SecuCode='000001'")), QStringLiteral("10.01\n"));
+    // The same when the security is known already.
+    native(QStringLiteral("DELETE FROM TBSecuPrice"));
+    run(*frame);
+    EXPECT_EQ(rows(QStringLiteral("SELECT SecuName FROM TBSecurities WHERE SecuCode='000001'")), QStringLiteral("股票1\n"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Price FROM TBSecuPrice WHERE SecuCode='000001'")), QStringLiteral("10.01\n"));
+}
+
+TEST_F(UpdateSecuPrice, ADayIsCachedOnlyWhenItWasAppliedWhole)
+{
+    serve(QStringLiteral("SecuritiesPrices"), eightRecords(QStringLiteral("2024-05-10")));
+    TDateTime day = 0;
+    jetdate::parseDate(QStringLiteral("2024-05-10"), day);
+    native(QStringLiteral("CREATE TEMP TRIGGER refuse_fifth BEFORE INSERT ON TBSecuPrice WHEN NEW.SecuCode='000005' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    runDay(QStringLiteral("2024-05-10"));
+    EXPECT_EQ(count(QStringLiteral("FROM TBSecuPrice")), 0);
+    EXPECT_FALSE(QFile::exists(frame->CacheFile(day)));
+    // Aborted while it is applied: not kept either.
+    native(QStringLiteral("DROP TRIGGER refuse_fifth"));
+    QObject::connect(frame->LogMemo, &QPlainTextEdit::textChanged, frame.get(), [this] {
+        if (logOf(*frame).contains(QStringLiteral("开始更新证券价格")))
+            frame->RzButtonAbort->click();
+    });
+    runDay(QStringLiteral("2024-05-10"));
+    EXPECT_TRUE(logOf(*frame).contains(QStringLiteral("操作终止：用户取消")));
+    EXPECT_EQ(count(QStringLiteral("FROM TBSecuPrice")), 0);
+    EXPECT_FALSE(QFile::exists(frame->CacheFile(day)));
+}
 
 TEST_F(UpdateSecuPrice, OnlyHeldSecuritiesArePricedWhenAsked)
 {

@@ -129,6 +129,68 @@ TEST(ReplyDocument, RecordsAsElementsOrAsEscapedTextGiveOneDocument)
     EXPECT_FALSE(none.Load(QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE s [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><string>&x;</string>")));
 }
 
+TEST(ReplyDecoding, OnlyBytesOfTheReplysOwnEncodingAreRead)
+{
+    const QString name = QStringLiteral("平安银行");
+    const QByteArray gbkDoc = "<?xml version=\"1.0\" encoding=\"gb2312\"?><string>" + gbk::encode(name) + "</string>";
+    const QByteArray utf8Doc = "<?xml version=\"1.0\" encoding=\"utf-8\"?><string>" + name.toUtf8() + "</string>";
+    const QByteArray gbkUnderUtf8 = "<?xml version=\"1.0\" encoding=\"utf-8\"?><string>" + gbk::encode(name) + "</string>";
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *charset;
+        bool read;
+    };
+    const Case cases[] = {
+        {"gbk declared gb2312", gbkDoc, "", true},
+        {"utf-8 declared utf-8", utf8Doc, "", true},
+        {"utf-8 by the header", utf8Doc, "utf-8", true},
+        {"gbk by the header over a utf-8 declaration", gbkUnderUtf8, "gbk", true},
+        {"byte-order mark before utf-8", "\xEF\xBB\xBF" + utf8Doc, "", true},
+        {"no declaration: gbk", gbk::encode(QStringLiteral("InfoModiDate=2024-06-01\r\n")), "", true},
+        {"gbk declared utf-8", gbkUnderUtf8, "", false},
+        {"gbk under a utf-8 header", gbkDoc, "utf-8", false},
+        {"byte-order mark before gbk", "\xEF\xBB\xBF" + gbkDoc, "", false},
+        {"invalid utf-8 sequence", "<?xml version=\"1.0\" encoding=\"utf-8\"?><string>\xC3\x28</string>", "", false},
+        {"replacement character sent", "<?xml version=\"1.0\" encoding=\"utf-8\"?><string>\xEF\xBF\xBD</string>", "", false},
+        {"bytes that are no gbk", "<?xml version=\"1.0\" encoding=\"gbk\"?><string>\x81\x20</string>", "", false},
+        {"an encoding we do not read", "<?xml version=\"1.0\" encoding=\"big5\"?><string/>", "", false},
+        {"a header charset we do not read", utf8Doc, "koi8-r", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        EXPECT_EQ(market::DecodeReply(c.bytes, QString::fromLatin1(c.charset), text), c.read);
+        if (c.read && !QByteArray(c.name).startsWith("no declaration"))
+            EXPECT_TRUE(text.contains(name)) << text.toStdString();
+        if (!c.read)
+            EXPECT_TRUE(text.isEmpty());
+    }
+}
+
+TEST(ReplyDecoding, DatesAfterTomorrowOrOutsideTheBookAreNotPlausible)
+{
+    const QDate today = QDate::currentDate();
+    const struct
+    {
+        QString text;
+        bool plausible;
+    } cases[] = {{today.toString(QStringLiteral("yyyy-MM-dd")), true},
+                 {today.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:00"), true},
+                 {today.addDays(2).toString(QStringLiteral("yyyy-MM-dd")), false},
+                 {QStringLiteral("2100-01-01"), false},
+                 {QStringLiteral("2100-01-01T00:00:00"), false},
+                 {QStringLiteral("1899-12-30"), false},
+                 {QStringLiteral("2001-05-10"), true},
+                 {QString(), true},
+                 {QStringLiteral("最新"), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(market::IsPlausibleReplyDateText(c.text), c.plausible);
+    }
+}
+
 TEST(ReplyNumbers, OnlyPlainDecimalsAreRead)
 {
     const struct

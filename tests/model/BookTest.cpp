@@ -2,6 +2,9 @@
 #include "BookBytes.h"
 #include "BookFixture.h"
 
+#include "BalanceLines.h"
+#include "Budget.h"
+
 #include <QDate>
 
 #include <openssl/evp.h>
@@ -549,7 +552,9 @@ TEST_F(BookOpenTest, OpenRunsItsStepsInOrderAndLeavesABookReadyForUse)
                                   " VALUES (1, 100, 1, 1234.5, 39448);"));
     DataChangeCount = 41;
     ASSERT_EQ(checkAndOpen(home), 0);
-    EXPECT_EQ(events, QStringList({"reminders", "steps", "recalc", "budget"}));
+    // The default budget is written before the first window's reads begin (they are taken only
+    // while the book is as it was when they began), so before the balances are loaded.
+    EXPECT_EQ(events, QStringList({"reminders", "steps", "budget", "recalc"}));
     EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
     EXPECT_TRUE(book->IsOpen());
     EXPECT_EQ(book->FileName, home);
@@ -576,6 +581,23 @@ TEST_F(BookOpenTest, TradeFeesAreRecomputedOnlyWhenAStepAsksAndBudgetOnlyWhenMis
     ASSERT_EQ(checkAndOpen(home), 0);
     EXPECT_EQ(recalcs, 0);
     EXPECT_EQ(budgets, 0);
+}
+
+TEST_F(BookOpenTest, TheFirstWindowsReadBegunByTheFirstOpenIsStillTakenAfterItsDefaultBudget)
+{
+    // A book from the template has no budget: its first open writes one. The read begun for the
+    // first window must still be taken after the open, or the window reads every line again.
+    const balancelines::TRead read{QByteArrayLiteral("SELECT AcctID, 0, TransObjectID, Amount, Cost, 1, 1, 1, 0 FROM TBStatement "
+                                                     "WHERE TransDate<=?1 AND ?2=?2 AND ID>=?3 AND ID<?4"),
+                                   jetdate::encodeDate(2030, 1, 1), 0};
+    const auto db = [this] { return settings->DBConnect()->GetConnection()->handle(); };
+    TBook::Hooks().StartFirstWindowReads = [&] { balancelines::StartBalancePrefetch(read, db()); };
+    ASSERT_EQ(checkAndOpen(home), 0);
+    TBudget budget;
+    EXPECT_EQ(budget.BudgetCount(), 1) << "the open made the default budget";
+    EXPECT_GT(book->BusiSetting->GetCurrBudgetID(), 0);
+    balancelines::TLineSums sums;
+    EXPECT_TRUE(balancelines::TakeBalancePrefetch(read, db(), sums));
 }
 
 TEST_F(BookOpenTest, CloseDropsTheCachesAndKeepsNameVersionAndShadowCopy)

@@ -3,11 +3,14 @@
 #include "RegisterBook.h"
 
 #include "JetError.h"
+#include "IncExp.h"
 #include "StdAcct.h"
 
 #include <string>
 #include <memory>
 #include <tuple>
+
+#include <sqlite3.h>
 
 namespace iter_balance_test {
 
@@ -401,6 +404,70 @@ TEST_F(IterBalanceTest, FlowTotalsNetEachTransactionAndLeaveOutTheFlowsCategorie
     ASSERT_TRUE(acct->GetBalanceFlowTotals(&totals, 1, day(2031, 1, 1), day(2031, 2, 1), in, out));
     EXPECT_EQ(in, Currency());
     EXPECT_EQ(out, Currency());
+}
+
+// The footer's totals asked again of an unchanged book are not summed again (no line is read);
+// a change of the book on its own connection or on another one, or its connection opened again,
+// sums them anew.
+TEST_F(IterBalanceTest, FlowTotalsAreSummedAgainOnlyOnceTheBookChanged)
+{
+    const TDateTime d = day(2024, 6, 10);
+    const auto store = [&](int Category, double Amount) {
+        TIncExp t;
+        t.SetCategory(Category);
+        t.SetAcctID(RA_Cash);
+        t.SetSum(Currency::fromDouble(Amount));
+        t.SetTransDate(d);
+        EXPECT_TRUE(t.Save());
+    };
+    store(101, 30);
+    store(111, 10);
+    const std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(RA_Cash);
+    ASSERT_TRUE(acct);
+    int statements = 0;
+    const auto traceStatements = [&] {
+        sqlite3_trace_v2(
+            conn.GetConnection()->handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *Count, void *, void *Sql) {
+                if (QByteArray(static_cast<const char *>(Sql)).contains("TBStatement"))
+                    ++*static_cast<int *>(Count);
+                return 0;
+            },
+            &statements);
+    };
+    const auto totals = [&](double In, double Out) {
+        TLsQuery query;
+        Currency in, out;
+        statements = 0;
+        EXPECT_TRUE(acct->GetBalanceFlowTotals(&query, 1, d, d, in, out));
+        EXPECT_EQ(in, Currency::fromDouble(In));
+        EXPECT_EQ(out, Currency::fromDouble(Out));
+        return statements;
+    };
+    traceStatements();
+    EXPECT_GT(totals(30, 10), 0);
+    EXPECT_EQ(totals(30, 10), 0) << "the same totals of the same book are not summed again";
+
+    store(101, 5);
+    EXPECT_GT(totals(35, 10), 0) << "a save on the book's connection";
+
+    {
+        // Another connection to the book commits an expense.
+        TDBConnect other;
+        other.SetDatabase(book);
+        other.Open();
+        TDBConnect *own = CurrentConnection;
+        CurrentConnection = &other;
+        store(111, 7);
+        CurrentConnection = own;
+    }
+    EXPECT_GT(totals(35, 17), 0) << "a commit of another connection";
+
+    conn.Close();
+    conn.Open();
+    traceStatements();
+    EXPECT_GT(totals(35, 17), 0) << "the connection opened again";
+    EXPECT_EQ(totals(35, 17), 0);
 }
 
 // The newest rows' balances counted back from the closing balance (the totals given by the book)

@@ -2,6 +2,9 @@
 // order, and the columns the registers compute from.
 #include "RegisterBook.h"
 
+#include "DebtAcct.h"
+#include "DebtTrans.h"
+
 #include <functional>
 #include <vector>
 
@@ -384,6 +387,62 @@ TEST_F(TranslListTest, DepositAndLoanListColumns)
     EXPECT_EQ(column(q, "IterBala"), (QStringList{"1000", "400"}));
     EXPECT_EQ(column(q, "Interest"), (QStringList{"50", "<null>"}));
     EXPECT_EQ(column(q, "Charge"), (QStringList{"1050", "400"}));
+}
+
+// The loan list read from its newest row is counted in the same pass that sums its principal and
+// interest: the count is the list's, the sums those of its totals' select, given once after the open.
+TEST_F(TranslListTest, LoanListNewestFirstIsCountedWithItsTotals)
+{
+    TDebtAcct loan;
+    loan.Name = QStringLiteral("房贷");
+    loan.CurrType = 1;
+    loan.SetCorpusSum(-120000);
+    loan.SetRemainSum(-120000);
+    loan.SetAnnualRate(0.05);
+    loan.SetPayFreq(1);
+    loan.SetTimes(120);
+    loan.SetRemainTimes(120);
+    loan.SetBeginDate(day(2024, 1, 5));
+    loan.SetPayMode(dpmEqualPayment);
+    ASSERT_TRUE(loan.Save());
+    TDebtBorrow borrow;
+    borrow.DebtAcct = loan.ID;
+    borrow.CashAcct = RA_Cash;
+    borrow.SetAmount(Currency::fromUnits(120000));
+    borrow.SetTransDate(day(2024, 1, 5));
+    ASSERT_TRUE(borrow.Save());
+    for (int month = 2; month <= 4; ++month) {
+        TDebtPay pay;
+        pay.DebtAcct = loan.ID;
+        pay.CashAcct = RA_Cash;
+        pay.SetPrincipal(Currency::fromUnits(1000 + month));
+        pay.SetInterest(Currency::fromDouble(500.25 - month));
+        pay.SetTransDate(day(2024, month, 5));
+        ASSERT_TRUE(pay.Save());
+    }
+    const TDateTime first = day(2000, 1, 1), last = day(2100, 1, 1);
+
+    TTranslList plain;
+    ASSERT_TRUE(plain.OpenDebtTransList(loan.ID, first, last));
+    int rows = 0;
+    for (plain.Query->First(); !plain.Query->Eof(); plain.Query->Next())
+        ++rows;
+    ASSERT_EQ(rows, 4);
+    double s = 0, j = 0;
+    EXPECT_FALSE(plain.TakeDebtTotals(s, j)) << "a list read from its oldest row counts nothing";
+
+    TLsQuery totals;
+    ASSERT_TRUE(totals.OpenSQL(DebtTransTotalsSQL(loan.ID, first, last)));
+    TTranslList newest;
+    newest.NewestFirst = true;
+    ASSERT_TRUE(newest.OpenDebtTransList(loan.ID, first, last));
+    EXPECT_EQ(newest.Total, rows);
+    EXPECT_EQ(totals.FieldByName(u"N")->AsInteger(), rows);
+    ASSERT_TRUE(newest.TakeDebtTotals(s, j));
+    EXPECT_DOUBLE_EQ(s, totals.FieldByName(u"S")->AsFloat());
+    EXPECT_DOUBLE_EQ(j, totals.FieldByName(u"J")->AsFloat());
+    EXPECT_NE(j, 0);
+    EXPECT_FALSE(newest.TakeDebtTotals(s, j)) << "given once";
 }
 
 // The wealth-product page: the product's own lines (no category) of every kind-15 account,

@@ -429,5 +429,70 @@ TEST_F(AdviceReportTest, AReportTheInstallationCannotTakeGoesToTheUsersFolder)
     EXPECT_TRUE(QFile::exists(QFileInfo(house).absolutePath() + QStringLiteral("/RealtyChart.bmp")));
 }
 
+
+namespace advice_forms_test {
+
+// The text of the table row of Html that begins with the cell Name followed by a number cell.
+QString amountRow(const QString &Html, const QString &Name)
+{
+    const qsizetype at = Html.indexOf(QStringLiteral("<td>%1</td><td class=\"n\">").arg(Name));
+    if (at < 0)
+        return {};
+    return Html.mid(at, Html.indexOf(QStringLiteral("</tr>"), at) - at);
+}
+
+// The words of the form line that holds the field Name.
+QString formLine(const QString &Html, const QString &Name)
+{
+    const qsizetype at = Html.indexOf(QStringLiteral("name=\"%1\"").arg(Name));
+    if (at < 0)
+        return {};
+    const qsizetype begin = Html.lastIndexOf(QStringLiteral("<div"), at);
+    return Html.mid(begin, at - begin);
+}
+
+} // namespace advice_forms_test
+
+// Each amount of the car report stands in the row that names it: the equipment's value beside the
+// equipment cover, the glass's beside the glass cover.
+TEST_F(AdviceReportTest, CarReportPutsEachAmountInTheRowThatNamesIt)
+{
+    InstallAdviceWriters();
+    TCarInsurance car = lowestCar();
+    car.NewDevice = 1111;
+    car.Glass = 3333;
+    QString file;
+    ASSERT_TRUE(car.MakeReport(file));
+    const QString text = readGbk(file);
+    const QString device = advice_forms_test::amountRow(text, QStringLiteral("新增设备损失险"));
+    const QString glass = advice_forms_test::amountRow(text, QStringLiteral("玻璃单独破碎险"));
+    EXPECT_EQ(device.count(QStringLiteral("1111")), 2) << device.toStdString();
+    EXPECT_FALSE(device.contains(QStringLiteral("3333"))) << device.toStdString();
+    EXPECT_EQ(glass.count(QStringLiteral("3333")), 2) << glass.toStdString();
+    EXPECT_FALSE(glass.contains(QStringLiteral("1111"))) << glass.toStdString();
+}
+
+// The questionnaires ask what their reports take: the house form the yearly income, the total
+// investment and the yearly rent; the car form offers, for every question scored "otherwise", an
+// answer the user can choose instead of the others (a lone radio button can never be cleared).
+TEST_F(AdviceReportTest, FormsAskWhatTheReportsTake)
+{
+    const QString house = QString::fromUtf8(testenv::readAll(html + QStringLiteral("Plan/house/house.htm")));
+    const struct
+    {
+        const char *field;
+        const char *asks;
+    } houseFields[] = {{"txtIncome", "年收入"}, {"txtAllPay", "投资总额"}, {"txtRent", "年租金"}, {"txtBrrow", "贷款"}};
+    for (const auto &f : houseFields)
+        EXPECT_TRUE(advice_forms_test::formLine(house, QLatin1String(f.field)).contains(QString::fromUtf8(f.asks)))
+            << f.field;
+
+    const QString car = QString::fromUtf8(testenv::readAll(html + QStringLiteral("Plan/car/car.htm")));
+    for (const char *otherwise : {"Vehicle_rdoDriver3", "Vehicle_rdoParking3", "Vehicle_rdoPrevent4", "Vehicle_rdoABS2",
+                                  "Vehicle_rdoCapsule2", "Vehicle_rdoPassenger2", "Vehicle_rdoSex2",
+                                  "Vehicle_rdoMarriage2", "Vehicle_rdoAge4"})
+        EXPECT_TRUE(car.contains(QStringLiteral("type=\"radio\" name=\"%1\"").arg(QLatin1String(otherwise)))) << otherwise;
+}
+
 } // namespace
 } // namespace advice_reports_test

@@ -104,7 +104,8 @@ TEST_F(BudgetPageTest, TypedAmountsAreStoredWithTheSignOfTheirRow)
     };
     const Case cases[] = {
         {Clothes, 3, "1000", -1000}, {Salary, 3, "1000", 1000}, {Clothes, 4, "12.9", -12},
-        {Salary, 4, "12.9", 12},      {Clothes, 5, "abc", 0},    {Salary, 5, "-7", -7},
+        {Salary, 4, "12.9", 12},      {Clothes, 5, "", 0},       {Salary, 5, "-7", -7},
+        {Salary, 6, "1,234", 1234},
     };
     for (const Case &c : cases) {
         QTreeWidgetItem *row = p->CategoryRow(c.category);
@@ -123,6 +124,23 @@ TEST_F(BudgetPageTest, TypedAmountsAreStoredWithTheSignOfTheirRow)
     EXPECT_EQ(p->TotalText(0, 3), QStringLiteral("1000"));
     EXPECT_EQ(p->TotalText(2, 3), QStringLiteral("0"));
     shot(p.get(), QStringLiteral("BudgetPage"));
+}
+
+// A cell whose text is no number is refused by name and keeps the figure it held.
+TEST_F(BudgetPageTest, ACellThatIsNoNumberIsRefusedAndKeepsItsFigure)
+{
+    storeItem(Clothes, -300);
+    auto p = page();
+    QTreeWidgetItem *row = p->CategoryRow(Clothes);
+    ASSERT_NE(row, nullptr);
+    for (const char *typed : {"-", "5-3", "12,34.5", "abc", "1e9"}) {
+        boxes.clear();
+        EXPECT_FALSE(p->TypeCell(row, 3, QString::fromLatin1(typed))) << typed;
+        EXPECT_EQ(lastBox(), QStringLiteral("预算金额必须是数字，请重新输入。")) << typed;
+        EXPECT_EQ(row->text(3), QStringLiteral("-300")) << typed;
+        EXPECT_EQ(stored(Clothes, 3), -300) << typed;
+    }
+    EXPECT_EQ(p->TotalText(1, 3), QStringLiteral("-300"));
 }
 
 TEST_F(BudgetPageTest, YearAndQuarterValuesAreSplitOverTheirMonths)

@@ -1,10 +1,12 @@
 // The financial calendar page on a book: plan lines coloured by state, maturing accounts, notes,
 // the day list and its buttons, the day hint, moving by the date edit, and the program's ways in.
 #include "PlanningFixture.h"
+#include "../common/PlainTextCheck.h"
 
 #include "../model/PlanRows.h"
 #include "ColorUnit.h"
 #include "EditDiary.h"
+#include "Diary.h"
 #include "FinancialCalendar.h"
 #include "TransDlg.h"
 #include "tvCalendar.h"
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -236,6 +239,28 @@ TEST_F(FinancialCalendarTest, NotesShowTheirIconAndTheIconOpensTheNote)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(page.DayHint(i % 7, i / 7 + 1).split(QLatin1Char('\r')).last(), QStringLiteral("今天去银行办了定期"));
     shot(&page, QStringLiteral("FinancialCalendarNotes"));
+}
+
+// A note is the user's text: the tip over its icon shows it as typed, never as markup.
+TEST_F(FinancialCalendarTest, ANotesTipShowsItAsTyped)
+{
+    TDiary note;
+    note.Clear();
+    note.TheDate = day(2024, 3, 14) + 0.5;
+    note.Content = QStringLiteral("<b>房租</b><img src=x>");
+    ASSERT_TRUE(note.Save());
+    TFinancialCalendarFm page;
+    show(page);
+    TtvCalendar &cal = *page.tvCalendar;
+    const int i = indexOf(cal, day(2024, 3, 14));
+    ASSERT_GE(i, 0);
+    ASSERT_TRUE(cal.IconFits());
+    const QRect icon = cal.IconRect(cal.CellRect(i % 7, i / 7 + 1));
+    QTest::mouseMove(&cal, icon.center());
+    pump();
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(plaintext::TipShowsAsTyped(QToolTip::text(), note.Content));
+    QToolTip::hideText();
 }
 
 TEST_F(FinancialCalendarTest, TheDayHint)

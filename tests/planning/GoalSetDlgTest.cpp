@@ -104,6 +104,7 @@ TEST_F(GoalSetDlgTest, RowChecksComeInTheirOrder)
         {"name of another type", u"买房", u"10", nullptr, nullptr, u"目标名称重复，请重新进行输入！"},
         {"zero", u"旅游", u"0", nullptr, nullptr, u"目标金额不能小于或等于0，请重新进行输入！"},
         {"not a number", u"旅游", u"1e5x", nullptr, nullptr, u"目标金额必须是数字，请重新输入。"},
+        {"misplaced separator", u"旅游", u"12,34.5", nullptr, nullptr, u"目标金额必须是数字，请重新输入。"},
         {"end not after begin", u"旅游", u"10", u"2026-05-01", u"2026-05-01", u"终止日期不能小于或等于起始日期，请重新进行输入！"},
         {"no day", u"旅游", u"10", u"2026-02-30", nullptr, u"起始日期“2026-02-30”不是正确的日期，请按“年-月-日”输入（例如 2024-02-29）。"},
     };

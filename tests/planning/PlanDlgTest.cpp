@@ -99,6 +99,7 @@ TEST_F(PlanDlgTest, ChecksRefuseInTheirOrderAndStoreNothing)
         {"no category", [](TPlanDlg &d) { d.SelTrans->SetKey(0); }, QStringLiteral("请选择一个收支项目或转入账户")},
         {"amount 0", [](TPlanDlg &d) { d.edAmount->setText(QStringLiteral("0")); }, QStringLiteral("请输入大于0的金额")},
         {"amount text", [](TPlanDlg &d) { d.edAmount->setText(QStringLiteral("1e309")); }, QStringLiteral("金额必须是数字，请重新输入。")},
+        {"amount misgrouped", [](TPlanDlg &d) { d.edAmount->setText(QStringLiteral("12,34.5")); }, QStringLiteral("金额必须是数字，请重新输入。")},
         {"same accounts",
          [](TPlanDlg &d) {
              d.RdXfer->click();
@@ -268,6 +269,26 @@ TEST_F(PlanDlgTest, ARefusedOccurrenceStopsTheRunAndSaysSo)
     EXPECT_EQ(count(QStringLiteral("from TBTransaction")), 2);
     EXPECT_EQ(value(QStringLiteral("select ExcutedTimes from TBSchedule"), QStringLiteral("ExcutedTimes")).toInt(), 2);
     EXPECT_TRUE(lastBox().contains(QStringLiteral("已入账2笔"))) << lastBox().toStdString();
+}
+
+// A run that stops because the next date lies beyond the calendar says so like any other stop, and
+// the offer still ends as it should: the plan is kept and today's reminders show again.
+TEST_F(PlanDlgTest, AnOccurrenceBeyondTheCalendarStopsTheRunAndSaysSo)
+{
+    BookReminder->SetNoRemindToday(true);
+    whenModal<TPlanDlg>([&](TPlanDlg *d) {
+        ASSERT_NE(d, nullptr);
+        fillExpense(*d, QStringLiteral("伙食"), day(2020, 1, 1), true);
+        d->cbFreq->setCurrentIndex(3); // every 9999 years: the second date lies beyond the year 9999
+        d->edFreq->setText(QStringLiteral("9999"));
+        d->btnSave->click();
+    });
+    int id = 0;
+    EXPECT_NO_THROW(id = TPlanDlg::AddPlan());
+    EXPECT_GT(id, 0) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), 1);
+    EXPECT_EQ(lastBox(), QStringLiteral("计划“伙食”自动入账时下一次的日期超出范围，已入账1笔，其余的交易未入账。"));
+    EXPECT_FALSE(BookReminder->IsNoRemindToday());
 }
 
 // Names are values: quotes and SQL in them are stored as typed and compared as a whole.

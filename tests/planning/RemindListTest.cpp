@@ -1,6 +1,7 @@
 // The reminder panel of the centers and the recent reminders page: their rows by kind, what each
 // row offers, and how the panel sizes itself.
 #include "PlanningFixture.h"
+#include "../common/PlainTextCheck.h"
 
 #include "RecentReminds.h"
 #include "RemindListFmUnt.h"
@@ -156,6 +157,24 @@ TEST_F(RemindListTest, SkippingADuePlanMovesItOutOfTheList)
     for (int i = 0; i < panel.RemindTreeList->topLevelItemCount(); ++i)
         texts << QString::number(remindrows::KindOf(panel.RemindTreeList->topLevelItem(i))) + panel.RemindTreeList->topLevelItem(i)->text(remindrows::colDesc);
     EXPECT_EQ(texts, (QStringList{QStringLiteral("8记账"), QStringLiteral("11交房租"), QStringLiteral("11记账")}));
+}
+
+TEST_F(RemindListTest, APlansNameShowsAsTypedInItsTip)
+{
+    TSchedule plan;
+    plan.Describe = QStringLiteral("<b>交房租</b>");
+    plan.BeginDate = today();
+    plan.SetCyc(TSchedule::CycMonth);
+    plan.Frequency = 1;
+    plan.RepeatTimes = 12;
+    plan.AheadDays = 3;
+    ASSERT_TRUE(plan.Save());
+    TRemindListFm panel;
+    panel.RefreshData();
+    ASSERT_EQ(panel.RemindTreeList->topLevelItemCount(), 1);
+    QTreeWidgetItem *row = panel.RemindTreeList->topLevelItem(0);
+    EXPECT_EQ(row->text(remindrows::colDesc), plan.Describe);
+    EXPECT_TRUE(plaintext::TipShowsAsTyped(row->toolTip(remindrows::colDesc), plan.Describe));
 }
 
 TEST_F(RemindListTest, APlanOfAnAccountOffersNoDetails)

@@ -20,6 +20,7 @@
 #include "WebBrowserEx.h"
 
 #include <QDate>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,17 @@ protected:
         shot(Page, Name);
     }
     static QString bodyText(TWebBrowserEx *Web) { return js(Web, QStringLiteral("document.body ? document.body.innerText : ''")).toString(); }
+    // A click of the user's mouse on the element Id, as the engine's own input widget takes it.
+    static void userClick(TWebBrowserEx *Web, const QString &Id)
+    {
+        const QVariantList box = js(Web, QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
+                                                        "return [r.left+r.width/2, r.top+r.height/2];})()")
+                                             .arg(Id))
+                                     .toList();
+        ASSERT_EQ(box.size(), 2);
+        QWidget *input = Web->focusProxy() ? Web->focusProxy() : Web;
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box.at(0).toInt(), box.at(1).toInt()));
+    }
     static bool loaded(TWebBrowserEx *Web, const QString &Path)
     {
         return waitFor([&] { return !Web->IsLoading() && Web->HasDocument() && Web->url().path().endsWith(Path); }, 60000);
@@ -165,21 +177,69 @@ TEST_F(WebPagesTest, KnowledgeBaseWithoutTheProductShowsTheLocalNotice)
     ASSERT_TRUE(loaded(page.WebBrowserEx, QStringLiteral("/Default.aspx")));
 }
 
-TEST_F(WebPagesTest, KnowledgeBaseLinksRunNoCommandAndWebLinksOpenOutside)
+TEST_F(WebPagesTest, KnowledgeBaseLinksRunNoCommandAndWebLinksOpenOutsideOnlyForTheUsersClick)
 {
     serve("/Default.aspx", KnowledgeHome);
     TKnowLedgeBaseFm page;
     page.resize(800, 500);
+    page.show();
     page.RefreshData();
     ASSERT_TRUE(loaded(page.WebBrowserEx, QStringLiteral("/Default.aspx")));
     js(page.WebBrowserEx, QStringLiteral("document.getElementById('cmd').click()"));
     testwait::pump(500);
     EXPECT_EQ(commands, 0);
+    // The page's own script: a click it makes, a move and a form sent on a timer open nothing.
     js(page.WebBrowserEx, QStringLiteral("document.getElementById('out').click()"));
+    testwait::pump(500);
+    js(page.WebBrowserEx, QStringLiteral("location.href='http://example.com/moved'"));
+    testwait::pump(500);
+    js(page.WebBrowserEx, QStringLiteral("setTimeout(function(){var f=document.createElement('form');f.method='post';"
+                                         "f.action='http://example.com/posted';document.body.appendChild(f);f.submit();},100)"));
+    testwait::pump(800);
+    EXPECT_TRUE(opened.isEmpty()) << opened.size();
+    // The user's click opens the link outside, once.
+    userClick(page.WebBrowserEx, QStringLiteral("out"));
     ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
+    testwait::pump(300);
+    ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("http://example.com/x")));
+    // A move the script makes right after the click is not the user's.
+    js(page.WebBrowserEx, QStringLiteral("location.href='http://example.com/after'"));
+    testwait::pump(500);
+    EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(page.WebBrowserEx->url().path().endsWith(QLatin1String("/Default.aspx")));
     webShot(&page, QStringLiteral("KnowLedgeBase"));
+}
+
+TEST_F(WebPagesTest, ServicePagesAnsweredWithAnErrorShowTheProgramsNotice)
+{
+    const QByteArray errorBody = "<html><body>Larkspend 服务器错误 经典理财案例 家庭财务诊断</body></html>";
+    server.pages["/Default.aspx"] = testenv::LocalWebServer::Page{404, "Not Found", errorBody, {}, "text/html; charset=utf-8"};
+    server.pages["/caselist/login.aspx"] = testenv::LocalWebServer::Page{500, "Server Error", errorBody, {}, "text/html; charset=utf-8"};
+    {
+        TKnowLedgeBaseFm page;
+        page.resize(800, 500);
+        page.RefreshData();
+        ASSERT_TRUE(waitFor([&] { return bodyText(page.WebBrowserEx).contains(TKnowLedgeBaseFm::NoticeText()); }, 60000));
+    }
+    {
+        TSerchDiagnoseFm page;
+        page.resize(800, 500);
+        ASSERT_TRUE(waitFor([&] { return bodyText(page.Web).contains(TSerchDiagnoseFm::NoticeText()); }, 60000));
+        EXPECT_FALSE(bodyText(page.Web).contains(QStringLiteral("服务器错误")));
+    }
+    {
+        TDiagnoseFm page;
+        page.resize(800, 500);
+        page.RefreshData();
+        ASSERT_TRUE(waitFor([&] { return bodyText(page.Web).contains(TSerchDiagnoseFm::NoticeText()); }, 60000));
+        webShot(&page, QStringLiteral("DiagnoseNotice"));
+    }
+    // No connection at all (nothing listens on port 1): the notice, not the engine's error page.
+    useServiceUrl(QStringLiteral("http://127.0.0.1:1"));
+    TSerchDiagnoseFm unreachable;
+    unreachable.resize(800, 500);
+    ASSERT_TRUE(waitFor([&] { return bodyText(unreachable.Web).contains(TSerchDiagnoseFm::NoticeText()); }, 60000));
 }
 
 TEST_F(WebPagesTest, ToolBarButtonsFollowTheHistoryAndHomeReturns)
@@ -450,6 +510,23 @@ TEST_F(DiagnoseTest, CommandWordsFromAnotherHostAreOrdinaryBoxes)
     say(QStringLiteral("请先填写问卷"));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.front().text, QStringLiteral("请先填写问卷"));
+}
+
+TEST_F(DiagnoseTest, CommandWordsFromAFrameWithoutTheServicesOriginAreOrdinaryBoxes)
+{
+    open();
+    boxes.clear();
+    js(page->Web, QStringLiteral("var f=document.createElement('iframe');"
+                                 "f.src='data:text/html;charset=utf-8,<script>alert(\\'导入资产\\')</script>';document.body.appendChild(f);"));
+    ASSERT_TRUE(waitFor([&] { return !boxes.empty(); }));
+    testwait::pump(300);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("导入资产"));
+    EXPECT_FALSE(changed(QStringLiteral("a_Cash")));
+    // The page's own word still counts.
+    boxes.clear();
+    say(QStringLiteral("导入资产"));
+    ASSERT_TRUE(waitFor([&] { return changed(QStringLiteral("a_Cash")); }));
 }
 
 TEST_F(DiagnoseTest, TheReportIsSavedAsAWebArchiveAndAFailedSaveKeepsTheOldOne)

@@ -117,7 +117,7 @@ TEST_F(CashOverviewTest, AnOnlineCardNamesItsPluginAndRenamesTheNumberRows)
         auto a = TStdAcct::CreateByID(BankAcct);
         ASSERT_TRUE(a);
         a->Detail->SetIsOnline(true);
-        a->Detail->InstitutionID = 9;
+        a->Detail->BankID = 9; // the online institution, as the wizard and the importer keep it
         ASSERT_TRUE(a->Save()) << logText();
     }
     openCash(BankAcct);
@@ -135,6 +135,10 @@ TEST_F(CashOverviewTest, AnOnlineCardNamesItsPluginAndRenamesTheNumberRows)
     EXPECT_EQ(attr(TCashRegisterFm::arOnline), QStringLiteral("True"));
     shot(cash, QStringLiteral("cash-register-overview-online"));
     EXPECT_FALSE(cash->StatRow(TCashRegisterFm::srLastDownload)->isHidden());
+    // An edit of the attributes keeps the online institution where the download reads it.
+    typeAttr(TCashRegisterFm::arNote, QStringLiteral("联网卡"));
+    EXPECT_EQ(detail(BankAcct, "Note"), QStringLiteral("联网卡"));
+    EXPECT_EQ(detail(BankAcct, "BankID"), QStringLiteral("9"));
 }
 
 struct RefusedName

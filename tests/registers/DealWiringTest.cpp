@@ -39,7 +39,7 @@ protected:
     {
         TAcctDetail d;
         d.SetIsOnline(true);
-        d.InstitutionID = 7;
+        d.BankID = 7; // the online institution, as the wizard and the importer keep it
         d.SetAcctNo(AcctNo);
         d.SetClientNo(QStringLiteral("C-1"));
         ASSERT_TRUE(d.SaveRow(BankAcct));

@@ -199,7 +199,11 @@ TEST_F(CalcuEdit, TypingTakesNumbersOnlyAndTheRangeHoldsOnExit)
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("-1a2,3.4x5"));
     EXPECT_EQ(edit->text(), QStringLiteral("-12,3.45"));
-    EXPECT_DOUBLE_EQ(edit->Value(), -123.45);
+    EXPECT_FALSE(edit->IsNumber()) << "a group separator out of its place makes no number";
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("-1a2,34x5.6"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-12,345.6"));
+    EXPECT_DOUBLE_EQ(edit->Value(), -12345.6);
     edit->IntegersOnly = true;
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("7.5"));

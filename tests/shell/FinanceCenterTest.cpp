@@ -1125,7 +1125,7 @@ TEST_F(FinanceCenterTest, TheListsEmptyRowsStartTheirWizards)
     ASSERT_EQ(c->TabAcct->currentIndex(), 1);
     ASSERT_TRUE(waitForList(c));
     const QString hints = QStringLiteral("Array.from(document.querySelectorAll('a')).filter(function(a){"
-                                         "return a.textContent == '点击左方图标按钮建账。';})");
+                                         "return a.textContent == '点击此处建账。';})");
     const int n = script(c, hints + QStringLiteral(".length")).toInt();
     ASSERT_EQ(n, 9);
     const QStringList want{QStringLiteral("wizard 1"), QStringLiteral("choose 2,3,5"), QStringLiteral("choose 8,9,10,12,14,15"),

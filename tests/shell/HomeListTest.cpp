@@ -29,7 +29,11 @@ TEST(HomeListTest, FiveAccountsGiveFourLinksAndTheTotalOfFive)
 TEST(HomeListTest, AnEmptyCategoryKeepsItsInvitationAndZero)
 {
     const QString page = BuildHomeListText(Template, {}, QStringLiteral("人民币"));
-    EXPECT_EQ(page.count(QStringLiteral("点击左方图标按钮建账。")), 3);
+    // The list has no icons: the hint names the link itself.
+    EXPECT_EQ(page.count(QStringLiteral("点击此处建账。")), 3);
+    EXPECT_FALSE(page.contains(QStringLiteral("图标")));
+    // No debt is no warning: nothing is red in an empty book.
+    EXPECT_FALSE(page.contains(QStringLiteral("color=red")));
     EXPECT_TRUE(page.contains(QStringLiteral("{0.00}")));
     EXPECT_TRUE(page.contains(QStringLiteral("<按人民币合计:&nbsp;&nbsp;0.00>")));
 }

@@ -2,12 +2,15 @@
 // sequence, the password when the window is restored, the bookkeeping submenus and the items that
 // create accounts.
 #include "MainFormFixture.h"
+#include "OpenOutside.h"
+#include "ScreenFit.h"
 #include "ShellBook.h"
 
 #include "Book.h"
 #include "Reminder.h"
 #include "TemplateBook.h"
 
+#include <QScreen>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -111,16 +114,73 @@ TEST_F(MainFormTest, NoWidthOpensMaximisedAndClosingMaximisedWritesZeros)
 
 TEST_F(MainFormTest, AStoredSizeIsTakenAndWrittenBack)
 {
-    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), 900);
-    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Height"), 600);
+    // A size that fits this screen (a larger one is cut: the next test).
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), 700);
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Height"), 500);
     iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 20);
     iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), 10);
     makeForm();
     EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(form->size(), QSize(900, 600));
+    EXPECT_EQ(form->size(), QSize(700, 500));
     form.reset();
-    EXPECT_EQ(iniFile().ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), -1), 900);
+    EXPECT_EQ(iniFile().ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), -1), 700);
     EXPECT_EQ(iniFile().ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), -1), 10);
+}
+
+// A size kept on a larger screen (1920 x 1080) is cut to this screen's work area, the window on it.
+TEST_F(MainFormTest, ASizeKeptOnALargerScreenIsCutToThisOne)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), area.width() + 600);
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Height"), area.height() + 300);
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), area.left() + 500);
+    iniFile().WriteInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), area.top() + 200);
+    makeForm();
+    EXPECT_TRUE(area.contains(form->geometry())) << form->geometry().x() << "," << form->geometry().y() << " "
+                                                 << form->width() << "x" << form->height();
+    EXPECT_LE(form->width(), area.width());
+    EXPECT_LE(form->height(), area.height());
+
+    struct Case
+    {
+        QRect window, expected;
+    } cases[] = {
+        {{100, 50, 800, 600}, {100, 50, 800, 600}},    // fits: unchanged
+        {{0, 0, 1920, 1080}, {0, 0, 1366, 768}},       // larger: cut
+        {{900, 400, 800, 600}, {566, 168, 800, 600}},  // off the edge: moved back
+        {{-300, -50, 800, 600}, {0, 0, 800, 600}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ClampToArea(c.window, QRect(0, 0, 1366, 768)), c.expected) << c.window.x() << "," << c.window.y();
+}
+
+// Where no browser can be opened, the survey and the feedback page say so and name the address to
+// open by hand; where one can, it gets the address and nothing is said.
+TEST_F(MainFormTest, SurveyAndFeedbackSayWhenNoBrowserCanBeOpened)
+{
+    makeForm();
+    QList<QUrl> asked;
+    bool opens = false;
+    const auto saved = BrowserOpener();
+    BrowserOpener() = [&](const QUrl &Url) {
+        asked << Url;
+        return opens;
+    };
+    for (const char *item : {"mmiInvestigate", "mmiFeedback"}) {
+        boxes.clear();
+        asked.clear();
+        ASSERT_NE(action(QLatin1String(item)), nullptr) << item;
+        action(QLatin1String(item))->trigger();
+        ASSERT_EQ(asked.size(), 1) << item;
+        ASSERT_EQ(boxes.size(), 1u) << item;
+        EXPECT_EQ(boxes.back().text, NoBrowserText(asked.front())) << item;
+        EXPECT_TRUE(boxes.back().text.startsWith(QStringLiteral("无法打开网页浏览器"))) << item;
+    }
+    opens = true;
+    boxes.clear();
+    action(QStringLiteral("mmiFeedback"))->trigger();
+    EXPECT_TRUE(boxes.empty());
+    BrowserOpener() = saved;
 }
 
 TEST_F(MainFormTest, RecentBooksWithAGapInTheNumbersKeepTheirOrder)

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -118,6 +119,23 @@ TEST_F(MessageBoxUi, ErrorBoxShowsItsNumberOnItsOwnLine)
     EXPECT_EQ(title, QStringLiteral("打开账簿"));
     EXPECT_EQ(text, QStringLiteral("错误编号：01201\n\n账簿无法打开"));
     EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+// A short message keeps the width its whole caption needs in a title bar, the program's as the
+// companion's: no window manager cuts it to "Tovrin Lark...nd Brellan版" or "T...n".
+TEST_F(MessageBoxUi, AShortMessageIsWideEnoughForItsWholeCaption)
+{
+    for (const QString caption : {QStringLiteral("Tovrin Larkspend Brellan版"), QStringLiteral("TovrinKobbin")}) {
+        int width = 0, room = 0;
+        whenBoxShows([&](QMessageBox *box) {
+            width = box->width();
+            room = MessageBoxCaptionRoom(caption, box->font());
+            box->button(QMessageBox::Ok)->click();
+        });
+        ShowMsgBox(QStringLiteral("好"), caption);
+        EXPECT_GE(room, QFontMetrics(QApplication::font()).horizontalAdvance(caption)) << caption.toStdString();
+        EXPECT_GE(width, room) << caption.toStdString();
+    }
 }
 
 TEST_F(MessageBoxUi, PostKeyDownPostsAKeyPress)

@@ -263,6 +263,46 @@ TEST_F(PlanningCenterTest, GoalsCountTheirRowsAtTodaysPrices)
     EXPECT_EQ(c->PnlGoal->ClientHeight(), 70 * 6 + c->PnlGoalBottom->height() + 8);
 }
 
+// The percentages of the goal bars read: white on the filled part, dark beside it, never the light
+// blue that vanished on the bar's colour; and the bar is as high as its text.
+TEST_F(PlanningCenterTest, GoalBarPercentagesAreReadable)
+{
+    const TDateTime t = today();
+    const int cash = addAccount(QStringLiteral("现金"), 1);
+    addLine(cash, 1, 1800, t - 10);
+    reloadCaches();
+    goal(QStringLiteral("储蓄"), 1, 2000, t - 10, t + 10, {cash});
+    auto c = makeCenter<TPlanningCenterFm>();
+    ASSERT_EQ(c->Goals.size(), 1u);
+    c->PnlGoalChart->resize(600, 100);
+    const QImage chart = c->PnlGoalChart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int lightBlue = 0, white = 0, teal = 0;
+    for (int y = 0; y < chart.height(); ++y)
+        for (int x = 0; x < chart.width(); ++x) {
+            const QColor p = chart.pixelColor(x, y);
+            if (p.red() < 60 && p.green() > 150 && p.blue() > 200)
+                ++lightBlue;
+            if (p == QColor(0x00, 0x72, 0x69))
+                ++teal;
+        }
+    // Light text pixels stand inside the teal bar: between the first and the last teal pixel of a row.
+    for (int y = 0; y < chart.height(); ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < chart.width(); ++x)
+            if (chart.pixelColor(x, y) == QColor(0x00, 0x72, 0x69)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        for (int x = first + 1; first >= 0 && x < last; ++x)
+            if (chart.pixelColor(x, y).lightness() > 200)
+                ++white;
+    }
+    EXPECT_GT(teal, 0);
+    EXPECT_EQ(lightBlue, 0);
+    EXPECT_GT(white, 0);
+}
+
 TEST_F(PlanningCenterTest, WithoutGoalsTheSectionKeepsFiftyPixels)
 {
     auto c = makeCenter<TPlanningCenterFm>();

@@ -63,6 +63,8 @@ protected:
     }
     QString desktop() const { return folder.file(QStringLiteral("desktop")); }
     QString ini() const { return install + QStringLiteral("/Program/Larkspend.ini"); }
+    // The settings file of the user, where the program writes.
+    static QString userIni() { return TSettings::UserConfigFolder() + QStringLiteral("/Larkspend.ini"); }
     QString desktopLink() const { return desktop() + QStringLiteral("/TovrinKobbin.desktop"); }
     QString menuLink() const
     {
@@ -125,6 +127,7 @@ TEST_P(LocaleTable, OnlySimplifiedChineseRuns)
         EXPECT_EQ(flags_, QList<int>{MB_ICONERROR});
         EXPECT_EQ(state.SettingsObject, nullptr) << "nothing is made before the message";
         EXPECT_FALSE(QFileInfo::exists(ini()));
+        EXPECT_FALSE(QFileInfo::exists(userIni()));
     }
 }
 
@@ -253,8 +256,9 @@ TEST_F(StartupTest, TheShortcutsAreMadeOnce)
     EXPECT_TRUE(QFileInfo(desktopLink()).isFile());
     EXPECT_TRUE(QFileInfo(menuLink()).isFile());
     EXPECT_TRUE(first.SettingsObject->GetQuickBuilded());
-    EXPECT_EQ(win::getPrivateProfileString(QStringLiteral("Larkspend"), QStringLiteral("QuickBuilded"), QString(), ini()),
+    EXPECT_EQ(win::getPrivateProfileString(QStringLiteral("Larkspend"), QStringLiteral("QuickBuilded"), QString(), userIni()),
               QStringLiteral("1"));
+    EXPECT_FALSE(QFileInfo::exists(ini()));
     first.SettingsObject.reset();
 
     QFile::remove(desktopLink());

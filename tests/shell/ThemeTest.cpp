@@ -316,6 +316,22 @@ TEST_F(ThemeTest, ManagerShowsThemeFieldsAsTyped)
         EXPECT_TRUE(plaintext::ShowsAsTyped(manager.findChild<QLabel *>(QLatin1String(label)), name)) << label;
 }
 
+// The manager opens on the theme in use, not on the first of the list.
+TEST_F(ThemeTest, ManagerOpensOnTheThemeInUse)
+{
+    writeTheme(QStringLiteral("绿地"), {}, {}, QColor(20, 160, 40));
+    writeTheme(QStringLiteral("蓝天"), {}, {}, QColor(20, 40, 200));
+    makeForm();
+    settings->SetThemeName(QStringLiteral("蓝天"));
+    TThemeManagerFm manager;
+    ASSERT_EQ(manager.lbTheme()->count(), 2);
+    ASSERT_NE(manager.lbTheme()->currentItem(), nullptr);
+    EXPECT_EQ(manager.lbTheme()->currentItem()->text(), QStringLiteral("蓝天"));
+    settings->SetThemeName(QStringLiteral("绿地"));
+    TThemeManagerFm again;
+    EXPECT_EQ(again.lbTheme()->currentItem()->text(), QStringLiteral("绿地"));
+}
+
 TEST(PreviewRectTest, ScalesByTheLargerRatioAndCentres)
 {
     // Twice as wide and three times as high: scaled by 3 and centred across.

@@ -73,9 +73,16 @@ protected:
     // One start of the program that ends at once.
     void startAndStop() { start(); }
 
-    QString iniFile() const { return install + QStringLiteral("/Program/Larkspend.ini"); }
+    // The user's own settings file; the installation's is only read, as defaults.
+    QString iniFile() const { return TSettings::UserConfigFolder() + QStringLiteral("/Larkspend.ini"); }
+    QString installIni() const { return install + QStringLiteral("/Program/Larkspend.ini"); }
+    QString userBackup() const { return folders.file(QStringLiteral("data")) + QStringLiteral("/Larkspend/Backup"); }
     QString iniText() const { return gbk::decode(testenv::readAll(iniFile())); }
-    void writeIni(const QString &text) const { testenv::writeAll(iniFile(), gbk::encode(text)); }
+    void writeIni(const QString &text) const
+    {
+        QDir().mkpath(QFileInfo(iniFile()).absolutePath());
+        testenv::writeAll(iniFile(), gbk::encode(text));
+    }
 
     static bool regValue(win::RootKey root, const QString &name, QString *value = nullptr)
     {
@@ -131,7 +138,7 @@ TEST_F(SettingsTest, FreshStartGivesEveryDefault)
     const std::vector<Row> rows = {
         {"ReadOnly", [](const TSettings &t) { return QVariant(t.ReadOnly()); }, false},
         {"DefaultDB", [](const TSettings &t) { return QVariant(t.GetDefaultDB()); }, QString()},
-        {"BackupPath", [](const TSettings &t) { return QVariant(t.BackupPath()); }, install + QStringLiteral("/Backup")},
+        {"BackupPath", [](const TSettings &t) { return QVariant(t.BackupPath()); }, userBackup()},
         {"InstallDir", [](const TSettings &t) { return QVariant(t.InstallDir()); }, install},
         {"ExitKind", [](const TSettings &t) { return byteValue(t.ExitKind()); }, 2},
         {"ExchangeCurrency", [](const TSettings &t) { return QVariant(t.ExchangeCurrency()); }, 2},
@@ -194,8 +201,8 @@ TEST_F(SettingsTest, FirstStartRecordsTheInstallation)
         EXPECT_EQ(boxes[0].caption, ProductTitle());
         EXPECT_EQ(boxes[0].flags, MB_ICONERROR);
         EXPECT_EQ(hklm(QStringLiteral("InstallDir")), install);
-        EXPECT_EQ(hkcu(QStringLiteral("BackupPath")), install + QStringLiteral("/Backup"));
-        EXPECT_TRUE(QFileInfo(install + QStringLiteral("/Backup")).isDir());
+        EXPECT_EQ(hkcu(QStringLiteral("BackupPath")), userBackup());
+        EXPECT_TRUE(QFileInfo(userBackup()).isDir());
         EXPECT_EQ(hkcu(QStringLiteral("LsProjectVersion")), QStringLiteral("5.60"));
         EXPECT_EQ(hkcu(QStringLiteral("LsBuildDate")), BuildDate);
         EXPECT_EQ(s->UsedTimes(), 1);
@@ -225,7 +232,9 @@ TEST_F(SettingsTest, InstallDirOfTheRegistryWins)
     const auto s = start();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(s->InstallDir(), other);
-    EXPECT_EQ(s->IniFile()->FileName, other + QStringLiteral("/Program/Larkspend.ini"));
+    // The user's own file, with the installation's file of the registry's folder as its defaults.
+    EXPECT_EQ(s->IniFile()->FileName, iniFile());
+    EXPECT_EQ(s->IniFile()->DefaultsFileName, other + QStringLiteral("/Program/Larkspend.ini"));
     EXPECT_EQ(hklm(QStringLiteral("InstallDir")), other + QLatin1Char('/'));
 }
 
@@ -437,8 +446,8 @@ TEST_F(SettingsTest, ARecordedBackupFolderThatIsGoneIsReplacedForThisRun)
     putRegistry(win::RootKey::CurrentUser, QStringLiteral("BackupPath"), gone);
 
     const auto s = start();
-    EXPECT_EQ(s->BackupPath(), install + QStringLiteral("/Backup"));
-    EXPECT_TRUE(QFileInfo(install + QStringLiteral("/Backup")).isDir());
+    EXPECT_EQ(s->BackupPath(), userBackup());
+    EXPECT_TRUE(QFileInfo(userBackup()).isDir());
     EXPECT_EQ(hkcu(QStringLiteral("BackupPath")), gone);
     EXPECT_FALSE(QFileInfo::exists(gone));
 }
@@ -474,6 +483,7 @@ TEST_F(SettingsTest, ReadOnlySettingsWriteNothing)
     EXPECT_FALSE(QFileInfo::exists(iniFile()));
     EXPECT_FALSE(QFileInfo::exists(win::Registry::StorageFile()));
     EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/Backup")));
+    EXPECT_FALSE(QFileInfo::exists(userBackup()));
 }
 
 TEST_F(SettingsTest, AnInstallationThatCannotBeWrittenKeepsItsFilesInTheUserFolder)
@@ -483,7 +493,7 @@ TEST_F(SettingsTest, AnInstallationThatCannotBeWrittenKeepsItsFilesInTheUserFold
     const QString user = folders.file(QStringLiteral("data/Larkspend"));
     {
         const auto s = start();
-        EXPECT_EQ(s->IniFile()->FileName, user + QStringLiteral("/Larkspend.ini"));
+        EXPECT_EQ(s->IniFile()->FileName, iniFile());
         EXPECT_EQ(s->BackupPath(), user + QStringLiteral("/Backup"));
         EXPECT_TRUE(QFileInfo(user + QStringLiteral("/Backup")).isDir());
         s->SetExitKind(1);
@@ -492,24 +502,90 @@ TEST_F(SettingsTest, AnInstallationThatCannotBeWrittenKeepsItsFilesInTheUserFold
     EXPECT_EQ(start()->ExitKind(), 1);
 }
 
-TEST_F(SettingsTest, AReadOnlyInstallationStartsTheUserIniFromItsOwn)
+TEST_F(SettingsTest, AReadOnlyInstallationsIniIsTheDefaultOfTheUsersOwn)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "file permissions do not bind the superuser";
-    writeIni(QStringLiteral("[Larkspend]\r\nThemeName=Larkspend4\r\nExitKind=1\r\n"));
+    testenv::writeAll(installIni(), "[Larkspend]\r\nThemeName=Larkspend4\r\nExitKind=1\r\n");
     const QString program = install + QStringLiteral("/Program");
-    QFile::setPermissions(iniFile(), QFileDevice::ReadOwner);
+    QFile::setPermissions(installIni(), QFileDevice::ReadOwner);
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const QByteArray shipped = testenv::readAll(iniFile());
+    const QByteArray shipped = testenv::readAll(installIni());
     {
         const auto s = start();
-        EXPECT_EQ(s->IniFile()->FileName, folders.file(QStringLiteral("data/Larkspend/Larkspend.ini")));
+        EXPECT_EQ(s->IniFile()->FileName, iniFile());
         EXPECT_EQ(s->ExitKind(), 1);
         s->SetExitKind(0);
     }
     EXPECT_EQ(start()->ExitKind(), 0);
-    EXPECT_EQ(testenv::readAll(iniFile()), shipped);
+    EXPECT_EQ(testenv::readAll(installIni()), shipped);
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// One installation, two users: each has a start count, settings and backups of their own, and
+// nothing is written into the installation, so the second user's first start is a first start.
+TEST_F(SettingsTest, EachUserOfAnInstallationHasSettingsOfTheirOwn)
+{
+    {
+        const auto s = start();
+        EXPECT_TRUE(s->IsFirstRun());
+        s->SetExitKind(0);
+        s->SetQuickBuilded(true);
+    }
+    EXPECT_EQ(start()->UsedTimes(), 2);
+    EXPECT_FALSE(QFileInfo::exists(installIni()));
+    EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/Backup")));
+
+    ScopedUserFolders second;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(second.file(QStringLiteral("data"))));
+    {
+        const auto s = start();
+        EXPECT_TRUE(s->IsFirstRun());
+        EXPECT_EQ(s->ExitKind(), 2);
+        EXPECT_FALSE(s->GetQuickBuilded());
+        EXPECT_TRUE(s->IniFile()->FileName.startsWith(second.config()));
+        EXPECT_TRUE(s->BackupPath().startsWith(second.file(QStringLiteral("data"))));
+    }
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
+// What an older version wrote for this user into the installation comes to the user's own folders
+// once: the settings (their start count too) and the backups; another user takes only the settings
+// as defaults, never the start count.
+TEST_F(SettingsTest, AUsersFilesInTheInstallationMoveToTheUsersFoldersOnce)
+{
+    testenv::writeAll(installIni(), "[Larkspend]\r\nThemeName=Larkspend4\r\nUsedTimes=5\r\nExitKind=0\r\n");
+    const QString oldBackups = install + QStringLiteral("/Backup");
+    ASSERT_TRUE(QDir().mkpath(oldBackups));
+    testenv::writeAll(oldBackups + QStringLiteral("/我的家_2026-01-02.ls4k"), "backup");
+    putRegistry(win::RootKey::CurrentUser, QStringLiteral("BackupPath"), oldBackups);
+    {
+        const auto s = start();
+        EXPECT_EQ(s->UsedTimes(), 6);
+        EXPECT_EQ(s->ExitKind(), 0);
+        EXPECT_EQ(s->IniFile()->FileName, iniFile());
+        EXPECT_EQ(s->BackupPath(), userBackup());
+    }
+    EXPECT_EQ(hkcu(QStringLiteral("BackupPath")), userBackup());
+    EXPECT_EQ(testenv::readAll(userBackup() + QStringLiteral("/我的家_2026-01-02.ls4k")), QByteArray("backup"));
+    EXPECT_FALSE(QFileInfo::exists(oldBackups + QStringLiteral("/我的家_2026-01-02.ls4k")));
+    EXPECT_EQ(start()->UsedTimes(), 7);
+}
+
+// Under a file of the user's own the installation's file gives only defaults: never the start count,
+// the first-start set-up or the recent books of whoever wrote it.
+TEST_F(SettingsTest, TheInstallationsIniNeverGivesAUsersOwnHistory)
+{
+    writeIni(QStringLiteral("[Larkspend]\r\nThemeName=Larkspend4\r\n"));
+    testenv::writeAll(installIni(), "[Larkspend]\r\nUsedTimes=5\r\nQuickBuilded=1\r\nExitKind=0\r\n"
+                                    "[Recent File List]\r\nFile1=/tmp/other.ls4\r\n");
+    const auto s = start();
+    EXPECT_EQ(s->UsedTimes(), 1);
+    EXPECT_TRUE(s->IsFirstRun());
+    EXPECT_FALSE(s->GetQuickBuilded());
+    EXPECT_EQ(s->ExitKind(), 0);
+    EXPECT_EQ(s->IniFile()->ReadSectionLines(QStringLiteral("Recent File List")), 0);
 }
 
 TEST_F(SettingsTest, ColourSchemeFileMustNameAScheme)

@@ -1,6 +1,9 @@
 #include "BankSession.h"
 
 #include "Gbk.h"
+#include "Pacing.h"
+
+#include <QElapsedTimer>
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -68,10 +71,20 @@ bool TBankSession::run(const QNetworkRequest &Request, const QByteArray *Form, Q
             reply->abort();
         }
     });
+    // The whole request has its deadline: a server that drips its answer byte by byte resets no
+    // per-read timer here.
+    QElapsedTimer clock;
+    clock.start();
+    const int deadline = plugpace::Pacing().RequestDeadline;
+    bool late = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
         if (Cancelled())
             reply->abort();
+        else if (clock.elapsed() >= deadline) {
+            late = true;
+            reply->abort();
+        }
     });
     watch.start(50);
     if (!reply->isFinished())
@@ -87,6 +100,8 @@ bool TBankSession::run(const QNetworkRequest &Request, const QByteArray *Form, Q
     reply->deleteLater();
     if (Cancelled())
         return fail(QStringLiteral("已取消"));
+    if (late)
+        return fail(QStringLiteral("银行网站长时间没有响应"));
     if (tooLarge || Reply.size() > MaxReply) {
         Reply.clear();
         return fail(QStringLiteral("银行返回的数据过大"));

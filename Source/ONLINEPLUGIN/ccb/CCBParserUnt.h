@@ -59,6 +59,8 @@ public:
     TDateTime OpenDate = 0;
     double Balance = 0;
     double Usable = 0;
+    // The bank's balance of the account was read (an unreadable one is never taken for 0).
+    bool BalanceRead = false;
     QString Sign;
     QString LinkedAcct;
     bool IsSubAccount = false;

@@ -104,8 +104,12 @@ void ParseCardBalance(IHtmlDom &Dom, THtmlNode Table, TAcctInfo *Acct)
         const QList<THtmlNode> cells = Dom.Cells(row);
         if (cells.size() < 6 || Dom.InnerText(cells[1]).trimmed() != Acct->CurrName)
             continue;
-        Acct->Balance = -ccbval::Money(ExtractQuotedAmount(Dom.InnerHtml(cells[5]))).toDouble();
+        Currency owed;
+        if (!ccbval::MoneyOf(ExtractQuotedAmount(Dom.InnerHtml(cells[5])), owed))
+            continue; // no figure to read: the balance stays unread
+        Acct->Balance = -owed.toDouble();
         Acct->Usable = ccbval::Money(ExtractQuotedAmount(Dom.InnerHtml(cells[2]))).toDouble();
+        Acct->BalanceRead = true;
     }
 }
 
@@ -157,8 +161,13 @@ void ParseCardStatement(IHtmlDom &Dom, THtmlNode Doc, TAcctInfo *Acct, TUserInfo
             bool repay = tt.contains(QStringLiteral("还款"));
             for (const char16_t *w : {u"利息", u"消费", u"转帐", u"转账", u"取现", u"手续费", u"提款"})
                 repay = repay && !tt.contains(QString::fromUtf16(w));
-            t->Direction = repay ? 1 : 0;
-            t->Amount = ccbval::Money(KeepNumberChars(p.GetText(QStringLiteral("结算金额"))));
+            // The statement prints a credit (a repayment, a refund) with a minus sign or names it so;
+            // either way it reduces the debt by the amount's size and never adds to it.
+            const Currency printed = ccbval::Money(KeepNumberChars(p.GetText(QStringLiteral("结算金额"))));
+            const bool credit = repay || printed < Currency() || tt.contains(QStringLiteral("退货"))
+                                || tt.contains(QStringLiteral("退款"));
+            t->Direction = credit ? 1 : 0;
+            t->Amount = printed < Currency() ? -printed : printed;
             if (t->Direction == 1) {
                 t->BalanceAfter = -(debt - t->Amount);
                 debt = debt - t->Amount;
@@ -171,7 +180,8 @@ void ParseCardStatement(IHtmlDom &Dom, THtmlNode Doc, TAcctInfo *Acct, TUserInfo
                 Acct->Trans.push_back(std::move(t));
         } else if (inPeriod(date)) {
             t->Direction = 0;
-            t->Amount = ccbval::Money(p.GetText(QStringLiteral("结算金额")));
+            const Currency printed = ccbval::Money(p.GetText(QStringLiteral("结算金额")));
+            t->Amount = printed < Currency() ? -printed : printed;
             classify(*t);
             interest = std::move(t);
         }

@@ -21,6 +21,20 @@ const QString TooFast = QStringLiteral("两次提交时间间隔太短");
 
 QString ymd(TDateTime D) { return jetdate::toDate(D).toString(QStringLiteral("yyyyMMdd")); }
 
+const QString DamagedReply = QStringLiteral("网银数据返回错误，请梢后再试！");
+
+// A page of the bank read into a document; one too large or nested too deep to be read is the bank's
+// damaged answer.
+std::unique_ptr<TStaticDom> readPage(const QString &Html)
+{
+    auto dom = std::make_unique<TStaticDom>(Html);
+    if (dom->Refused()) {
+        pluglog::LogErr(QStringLiteral("page refused: too large or nested too deep"));
+        throw ECcbError(DamagedReply);
+    }
+    return dom;
+}
+
 } // namespace
 
 const QString TGetData::XmlPath = QStringLiteral("/app/ccbMain");
@@ -140,7 +154,7 @@ bool TGetData::CheckReplyError() const
 {
     const TReplyNode *root = m_reply.Root();
     if (!root)
-        throw ECcbError(QStringLiteral("网银数据返回错误，请梢后再试！"));
+        throw ECcbError(DamagedReply);
     const TReplyNode *error = root->Child(QStringLiteral("ERROR"));
     if (!error)
         return false;
@@ -222,7 +236,9 @@ bool TGetData::QueryAcctList(TBankInfo *Bank, TUserInfo *User)
                 a->TypeCode = QStringLiteral("13");
             a->CurrName = item->ChildText(QStringLiteral("CASHTYPE"));
             ccbval::FillCurrency(*a, User->Parse);
-            a->Balance = ccbval::Money(item->ChildText(QStringLiteral("BALANCE"))).toDouble();
+            Currency balance;
+            a->BalanceRead = ccbval::MoneyOf(item->ChildText(QStringLiteral("BALANCE")), balance);
+            a->Balance = balance.toDouble();
             a->Usable = ccbval::Money(item->ChildText(QStringLiteral("USABLEBALANCE"))).toDouble();
             RefreshAccount(a, User);
         }
@@ -260,7 +276,9 @@ bool TGetData::QuerySubAccounts(TAcctInfo *Acct, TUserInfo *User)
         a->CashFlag = item->ChildText(QStringLiteral("CHAOHUI"));
         a->Sign = item->ChildText(QStringLiteral("ACC_SIGN"));
         a->OpenDate = ccbval::Date(item->ChildText(QStringLiteral("OPENDATE")));
-        a->Balance = ccbval::Money(item->ChildText(QStringLiteral("BALANCE"))).toDouble();
+        Currency balance;
+        a->BalanceRead = ccbval::MoneyOf(item->ChildText(QStringLiteral("BALANCE")), balance);
+        a->Balance = balance.toDouble();
         a->Usable = ccbval::Money(item->ChildText(QStringLiteral("USEBALANCE"))).toDouble();
         a->AcctNo = Acct->AcctNo + QLatin1Char('-') + a->Sign;
         a->LinkedAcct = User->LinkedAcctName(a->AcctNo);
@@ -277,23 +295,46 @@ bool TGetData::QueryBalance(TAcctInfo *Acct, TUserInfo *User)
     if (!loadReply(BalanceQuery(*Acct, User->SessionKey, User->UserNo)))
         return false;
     CheckReplyError();
-    Acct->Balance = 0;
-    Acct->Usable = 0;
+    // A balance the reply does not give is not read, and never taken for 0.
+    Acct->BalanceRead = false;
     const TReplyNode *list = m_reply.Find(QStringLiteral("ACCOUNTINFOLIST"));
     if (!list)
         return false;
     Currency balance, usable;
+    bool read = true;
     for (const auto &item : list->Children) {
-        balance += ccbval::Money(item->ChildText(QStringLiteral("BALANCE")));
+        Currency one;
+        read = ccbval::MoneyOf(item->ChildText(QStringLiteral("BALANCE")), one) && read;
+        balance += one;
         usable += ccbval::Money(item->ChildText(QStringLiteral("USEBALANCE")));
     }
+    if (!read)
+        return false;
     Acct->Balance = balance.toDouble();
     Acct->Usable = usable.toDouble();
+    Acct->BalanceRead = true;
     return true;
 }
 
+namespace {
+
+// The rows of a history reply as one text: a page the bank sends again has the same.
+QString rowsText(const TReplyNode *List)
+{
+    QString text;
+    if (List)
+        for (const auto &item : List->Children) {
+            for (const auto &field : item->Children)
+                text += field->Name + QLatin1Char('=') + field->Text + QLatin1Char('\x1f');
+            text += QLatin1Char('\x1e');
+        }
+    return text;
+}
+
+} // namespace
+
 bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End, int Page,
-                           QString &Continuation, int &PageCount)
+                           QString &Continuation, int &PageCount, QString &LastRows)
 {
     if (Acct->TypeCode == QLatin1String("91"))
         return false;
@@ -304,6 +345,15 @@ bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TD
         const TReplyNode *root = m_reply.Root();
         if (!root)
             return false;
+        // The same rows as the page before: the bank answered that page again. The walk ends here and
+        // nothing is read twice.
+        const QString rows = rowsText(root->Child(QStringLiteral("DETAILLIST")));
+        if (Page > 1 && !rows.isEmpty() && rows == LastRows) {
+            pluglog::Log(QStringLiteral("history page %1 repeats the page before: the walk ends").arg(Page));
+            PageCount = Page - 1;
+            return false;
+        }
+        LastRows = rows;
         if (const TReplyNode *a = root->Child(QStringLiteral("A_STR")))
             Continuation = a->Text;
         if (const TReplyNode *list = root->Child(QStringLiteral("DETAILLIST")))
@@ -338,12 +388,17 @@ bool TGetData::QueryHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, T
     User->Progress(QStringLiteral("获取账户") + Acct->AcctNo + QStringLiteral("交易信息"));
     RefreshAccount(Acct, User);
     Acct->Trans.clear();
-    QString continuation;
+    // A bank that refuses requests following each other too closely gets the pause after the refresh.
+    if (!User->Pause(plugpace::Pacing().RequestPause))
+        return false;
+    QString continuation, lastRows;
     int pages = 1;
-    const bool result = historyPage(Acct, User, Start, End, 1, continuation, pages);
+    const bool result = historyPage(Acct, User, Start, End, 1, continuation, pages, lastRows);
     for (int n = 2; n <= pages && !User->Cancelled; ++n) {
-        int ignored = pages;
-        historyPage(Acct, User, Start, End, n, continuation, ignored);
+        int count = pages;
+        historyPage(Acct, User, Start, End, n, continuation, count, lastRows);
+        if (count < n)
+            break;
     }
     return result;
 }
@@ -386,7 +441,8 @@ bool TGetData::FetchVerifyImage(const QString &FileName)
             return false;
         if (m_session->Cancelled() || !html.contains(QStringLiteral("附加码")) || !html.contains(QStringLiteral("fujiama")))
             return false;
-        TStaticDom dom(html);
+        const auto parsed = readPage(html);
+        TStaticDom &dom = *parsed;
         const QList<THtmlNode> images = dom.ElementsByName(dom.Document(), QStringLiteral("fujiama"));
         if (images.isEmpty())
             return false;
@@ -420,7 +476,8 @@ bool TGetData::QueryCardList(TBankInfo *Bank, TUserInfo *User)
             return false;
         if (!html.contains(QStringLiteral("信用卡")))
             return false;
-        TStaticDom dom(html);
+        const auto page = readPage(html);
+        TStaticDom &dom = *page;
         const QList<THtmlNode> tables = dom.ElementsByName(dom.Document(), QStringLiteral("result"));
         if (tables.isEmpty())
             return false;
@@ -446,9 +503,9 @@ bool TGetData::QueryCardBalance(TAcctInfo *Acct, TUserInfo *User)
                              {QStringLiteral("BRANCHID"), Acct->BranchCode}}),
                       html))
             return false;
-        Acct->Balance = 0;
-        Acct->Usable = 0;
-        TStaticDom dom(html);
+        Acct->BalanceRead = false;
+        const auto page = readPage(html);
+        TStaticDom &dom = *page;
         const QList<THtmlNode> tables = dom.ElementsByName(dom.Document(), QStringLiteral("t1"));
         if (!tables.isEmpty())
             ParseCardBalance(dom, tables.first(), Acct);
@@ -476,8 +533,8 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
                 break;
             if (html.contains(QStringLiteral("未查到相关记录")) || html.contains(QStringLiteral("无满足条件记录")))
                 continue;
-            TStaticDom dom(html);
-            ParseCardStatement(dom, dom.Document(), Acct, User, Start, End);
+            const auto page = readPage(html);
+            ParseCardStatement(*page, page->Document(), Acct, User, Start, End);
         }
         return true;
     } catch (const std::exception &e) {

@@ -57,7 +57,7 @@ private:
     bool loadReply(const QString &Query, const QByteArray *Form = nullptr);
     bool loadPage(const QString &Query, QString &Text);
     bool historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End, int Page, QString &Continuation,
-                     int &PageCount);
+                     int &PageCount, QString &LastRows);
 
     TBankSession *m_session;
     TCcbReply m_reply;

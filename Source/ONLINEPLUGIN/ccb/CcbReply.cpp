@@ -58,6 +58,10 @@ bool TCcbReply::Load(const QByteArray &Bytes, const QByteArray &Charset)
             if (!stack.empty())
                 stack.back()->Text += reader.text();
             break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            // The bank's replies declare no entities: a reply that does is refused, nothing is resolved.
+            return false;
         default:
             break;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // A reply of the bank's XML endpoint as a small tree of elements with their texts, read from the raw
 // bytes in the character set the reply declares (GBK when none). A reply that is not well-formed XML,
-// nests deeper than MaxDepth or has more than MaxNodes elements leaves the tree empty.
+// has a document type declaration or an entity reference, nests deeper than MaxDepth or has more than
+// MaxNodes elements leaves the tree empty.
 #include <QByteArray>
 #include <QString>
 

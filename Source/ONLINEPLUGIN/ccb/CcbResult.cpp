@@ -2,6 +2,7 @@
 
 #include "CCBParserUnt.h"
 #include "LogUtils.h"
+#include "PlugTypePublicUnt.h"
 #include "ResultXmlUnt.h"
 #include "SysInfoUnt.h"
 
@@ -89,6 +90,7 @@ bool ConvertAccount(const TAcctInfo &Acct, TResultAcctInfo *Record, const QStrin
     r.AcctNo = Acct.AcctNo;
     r.Description = QStringLiteral("中国建设银行") + Acct.BranchName + QStringLiteral("联网账户");
     r.OnlineBala = Currency::fromDouble(Acct.Balance);
+    r.OnlineBalaKnown = Acct.BalanceRead;
     r.CardNo = Acct.AcctNo.section(QLatin1Char('_'), 0, 0);
     r.ClientNo = user ? user->UserNo : QString();
     r.CurrName = bookCurrencyName(Acct);
@@ -101,8 +103,10 @@ bool ConvertAccount(const TAcctInfo &Acct, TResultAcctInfo *Record, const QStrin
         r.DepType = Acct.TypeCode == QLatin1String("31") ? 1 : 0;
     }
     if (user && (user->Operation == 2 || user->Operation == 4) && !Acct.Trans.empty()) {
-        const TTransInfo &first = *Acct.Trans.front();
-        const TTransInfo &last = *Acct.Trans.back();
+        // The bank may list the history newest first: the period runs from its earliest row to its latest.
+        const TDateSpan span = DateSpanOf(int(Acct.Trans.size()), [&Acct](int Row) { return Acct.Trans[size_t(Row)]->Date; });
+        const TTransInfo &first = *Acct.Trans[size_t(span.Earliest)];
+        const TTransInfo &last = *Acct.Trans[size_t(span.Latest)];
         r.BeginDate = jetdate::toDate(first.Date).toString(QStringLiteral("yyyy-MM-dd"));
         r.BeginBala = xmlvalue::CurrencyText(first.BalanceBefore());
         r.EndDate = jetdate::toDate(last.Date).toString(QStringLiteral("yyyy-MM-dd"));

@@ -13,6 +13,14 @@ Currency Money(const QString &Text)
     return Currency::parse(Text.trimmed(), value) ? value : Currency();
 }
 
+bool MoneyOf(const QString &Text, Currency &Value)
+{
+    if (Currency::parse(Text.trimmed(), Value))
+        return true;
+    Value = Currency();
+    return false;
+}
+
 TDateTime Date(const QString &Text)
 {
     QString t = Text.trimmed();

@@ -12,6 +12,8 @@ class TSysInfoParse;
 namespace ccbval {
 
 Currency Money(const QString &Text);
+// The money of Text into Value; false (Value 0) when Text is no number.
+bool MoneyOf(const QString &Text, Currency &Value);
 TDateTime Date(const QString &Text);
 int Int(const QString &Text, int Default);
 // Empty currency name: "人民币" with flag "0"; then code and rate from the book's currency of that name

@@ -69,6 +69,7 @@ TWebMainFm::TWebMainFm(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *
     banner->setAlignment(Qt::AlignCenter);
     banner->setStyleSheet(QStringLiteral("background:#0b4a8b; color:white; font-size:18px; font-weight:bold;"));
     lbInfo = label(this, "lbInfo", QStringLiteral("请点击\"开始\"按钮开始联网"));
+    lbInfo->setTextFormat(Qt::PlainText); // progress texts carry the bank's account numbers
     amFlag = label(this, "amFlag", QStringLiteral("通信中"));
     amFlag->setVisible(false);
     btnGO = new QPushButton(QStringLiteral("开 始"), this);
@@ -78,7 +79,6 @@ TWebMainFm::TWebMainFm(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnHelp = new QPushButton(QStringLiteral("帮 助"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    Label6 = label(this, "Label6", QStringLiteral("* 测试版(V5)"), "blue");
     lblCardTypeSupported = label(this, "lblCardTypeSupported", QStringLiteral("<u>目前支持的卡类型</u>"));
     lblCardTypeSupported->setCursor(Qt::PointingHandCursor);
     lblCardTypeSupported->installEventFilter(this);
@@ -95,7 +95,6 @@ TWebMainFm::TWebMainFm(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *
     status->addWidget(amFlag);
     layout->addLayout(status);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Label6);
     buttons->addWidget(lblCardTypeSupported);
     buttons->addStretch();
     buttons->addWidget(btnGO);
@@ -346,4 +345,21 @@ void TWebMainFm::DownloadHistory()
         }
 }
 
-void TWebMainFm::BuildResult() { ::BuildResult(m_user, m_result); }
+void TWebMainFm::BuildResult()
+{
+    ::BuildResult(m_user, m_result);
+    // The book's accounts whose balance the bank did not give keep theirs: the user learns which.
+    QStringList unread;
+    std::function<void(const TAcctInfo &)> look = [&](const TAcctInfo &A) {
+        if (!A.LinkedAcct.isEmpty() && A.TypeCode != QLatin1String("91") && A.NeedGetBala() && !A.BalanceRead)
+            unread << A.LinkedAcct;
+        for (const auto &sub : A.SubAccounts)
+            look(*sub);
+    };
+    for (const auto &bank : m_user.Banks.Items)
+        for (const auto &acct : bank->Accounts)
+            look(*acct);
+    if (!unread.isEmpty() && !m_user.Cancelled)
+        plugmsg::Show(this, QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：\r\n") + unread.join(QStringLiteral("\r\n")),
+                      windowTitle(), QMessageBox::Information);
+}

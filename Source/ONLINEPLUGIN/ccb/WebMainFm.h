@@ -36,7 +36,7 @@ public:
     TWebMainFm(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Result, int Operation, const QString &ClientNo);
     ~TWebMainFm() override;
 
-    QLabel *lbInfo, *Label6, *lblCardTypeSupported, *Label1, *Label2, *Label3, *Label4, *Label5, *amFlag;
+    QLabel *lbInfo, *lblCardTypeSupported, *Label1, *Label2, *Label3, *Label4, *Label5, *amFlag;
     QPushButton *btnGO, *btnCancel, *btnHelp;
     QTimer tmStart;
 

@@ -14,6 +14,7 @@
 namespace {
 
 QString g_currentCard;
+QString g_loginNumber;
 
 const QString Ling = QStringLiteral("零");
 
@@ -78,6 +79,15 @@ namespace cmb {
 
 QString CurrentCardText() { return g_currentCard; }
 void SetCurrentCardText(const QString &Text) { g_currentCard = Text; }
+
+QString LoginNumber() { return g_loginNumber; }
+void SetLoginNumber(const QString &Number) { g_loginNumber = Number.trimmed().left(64); }
+
+QString NumberPart(const QString &ClientNo)
+{
+    const QString t = ClientNo.trimmed();
+    return t.mid(t.lastIndexOf(QLatin1Char(' ')) + 1);
+}
 
 int ChineseNumber(const QString &Text) { return int(qBound<qint64>(qint64(0), numberFrom(Text, 0), qint64(1000000000))); }
 
@@ -149,7 +159,8 @@ bool TCMBAccount::FillResultAcct(TResultAcctInfo &Record) const
     Record.LastDownDate = jetdate::now();
     Record.Bank = 2;
     Record.GroupNames = {QStringLiteral("招行-") + cmb::CurrentCardText()};
-    Record.ClientNo = cmb::CurrentCardText();
+    // The client number is the one the user logged on with: an update run logs on with it again.
+    Record.ClientNo = cmb::LoginNumber().isEmpty() ? cmb::CurrentCardText() : cmb::LoginNumber();
     Record.BeginBala = Record.EndBala = QStringLiteral("0");
     if (!PeriodBeginText.isEmpty())
         Record.BeginDate = PeriodBeginText;
@@ -228,8 +239,8 @@ bool TCMBTransactionList::AddHistoryRow(const QString &AcctName, IFieldReader &R
         return false;
     TCMBTransaction *t = Add();
     t->TransDate = date;
-    t->Debit = ParseMoney(Row.GetFieldDef(QStringLiteral("支出"), QString()));
-    t->Credit = ParseMoney(Row.GetFieldDef(QStringLiteral("存入"), QString()));
+    t->Debit = ColumnAmount(Row.GetFieldDef(QStringLiteral("支出"), QString()));
+    t->Credit = ColumnAmount(Row.GetFieldDef(QStringLiteral("存入"), QString()));
     t->Balance = ParseMoney(Row.GetFieldDef(QStringLiteral("余额"), QString()));
     t->Memo = Row.GetFieldDef(QStringLiteral("交易类型"), QString()).trimmed();
     t->Remark = Row.GetFieldDef(QStringLiteral("交易备注"), QString()).trimmed();

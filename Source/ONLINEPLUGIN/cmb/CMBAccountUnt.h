@@ -17,6 +17,13 @@ namespace cmb {
 // result. Set by the online window for each call.
 QString CurrentCardText();
 void SetCurrentCardText(const QString &Text);
+// The number the user logged on with (the bank's number field of the login page): the client number
+// the accounts are written with, and what an update run of them fills in again. Empty before a login.
+QString LoginNumber();
+void SetLoginNumber(const QString &Number);
+// The number of a stored client number: its last word, so that a card entry such as "一卡通 6225..."
+// gives the card's number alone.
+QString NumberPart(const QString &ClientNo);
 
 // A term written in Chinese numerals ("三个月", "一年", "十二个月") in months; 0 when it names none.
 int TermMonths(const QString &Text);

@@ -265,8 +265,9 @@ bool Tcmb::ReadRow(RTransInfo &Row)
     Row.CurrName = Reader.GetFieldDef(QStringLiteral("币种"), QStringLiteral("人民币"));
     if (Row.CurrName.isEmpty())
         Row.CurrName = QStringLiteral("人民币");
-    Row.PaidOut = decimalOf(Reader.GetFieldDef(QStringLiteral("支出"), QString()));
-    Row.PaidIn = decimalOf(Reader.GetFieldDef(QStringLiteral("存入"), QString()));
+    // Each column says its direction: a sign the file prints never turns money out into money in.
+    Row.PaidOut = absolute(decimalOf(Reader.GetFieldDef(QStringLiteral("支出"), QString())));
+    Row.PaidIn = absolute(decimalOf(Reader.GetFieldDef(QStringLiteral("存入"), QString())));
     Row.Balance = decimalOf(Reader.GetFieldDef(QStringLiteral("余额"), QString()));
     Row.Description = Reader.GetFieldDef(QStringLiteral("说明"), QString());
     Row.Category = Reader.GetFieldDef(QStringLiteral("收支类别"), QString());

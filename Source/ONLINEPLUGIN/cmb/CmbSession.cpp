@@ -29,6 +29,22 @@ QString lastWord(const QString &Text)
     return blank < 0 ? t : t.mid(blank + 1);
 }
 
+// The card a debit account page shows: the entry of the page's card list it was loaded with. An entry
+// the driver selected since is not shown until the bank's reload brings its page. False without a list.
+bool shownCard(IHtmlDom &Dom, THtmlNode Frame, QString &Card, int &Index, int &Count)
+{
+    const THtmlNode list = elementNamed(Dom, Frame, QStringLiteral("ddlDebitCardList"), QStringLiteral("select"));
+    if (!list)
+        return false;
+    const QList<THtmlNode> options = Dom.Options(list);
+    Count = int(options.size());
+    Index = Dom.DefaultSelectedIndex(list);
+    if (Index < 0 || Index >= Count)
+        return false;
+    Card = Dom.InnerText(options[Index]).trimmed().left(128);
+    return true;
+}
+
 const QStringList &listLabels()
 {
     static const QStringList l = {QStringLiteral("账单月份"), QStringLiteral("人民币本期应还总金额"), QStringLiteral("美元本期应还总金额")};
@@ -160,8 +176,10 @@ bool TCmbSession::IsAccountPageReady()
         if (!elementNamed(m_dom, frame, QStringLiteral("dgSubAccRecSet"), QStringLiteral("table"))
             && !elementNamed(m_dom, frame, QStringLiteral("dgCreditCardInfo"), QStringLiteral("table")))
             return false;
+        // The page of the card read last is still there until the bank's reload brings the next.
         QString card;
-        if (HasParsedCard && GetSelectText(m_dom, frame, QStringLiteral("ddlDebitCardList"), card) && card.left(128) == LastParsedCard)
+        int index = 0, count = 0;
+        if (HasParsedCard && shownCard(m_dom, frame, card, index, count) && card == LastParsedCard)
             return false;
     } else {
         if (!AccountQueryStarted) {
@@ -184,8 +202,8 @@ void TCmbSession::ParseAccountPage()
         RaisePluginError(QStringLiteral("找不到帧"), 1000);
     if (const THtmlNode table = elementNamed(m_dom, frame, QStringLiteral("dgSubAccRecSet"), QStringLiteral("table"))) {
         QString card;
-        GetSelectText(m_dom, frame, QStringLiteral("ddlDebitCardList"), card);
-        card = card.left(128);
+        int index = 0, count = 0;
+        shownCard(m_dom, frame, card, index, count);
         cmb::SetCurrentCardText(card);
         LastParsedCard = card;
         HasParsedCard = true;
@@ -219,10 +237,11 @@ bool TCmbSession::IsLastAccountPage()
         RaisePluginError(QStringLiteral("找不到帧"), 1002);
     if (elementNamed(m_dom, frame, QStringLiteral("am_QueryAccount"), QStringLiteral("form")))
         return true;
-    const THtmlNode list = elementNamed(m_dom, frame, QStringLiteral("ddlDebitCardList"), QStringLiteral("select"));
-    if (!list)
+    QString card;
+    int index = 0, count = 0;
+    if (!shownCard(m_dom, frame, card, index, count))
         return false;
-    return m_dom.SelectedIndex(list) >= m_dom.Options(list).size() - 1;
+    return index >= count - 1;
 }
 
 void TCmbSession::NextAccountPage()
@@ -231,9 +250,12 @@ void TCmbSession::NextAccountPage()
     if (!frame)
         RaisePluginError(QStringLiteral("找不到帧"), 1003);
     const THtmlNode list = elementNamed(m_dom, frame, QStringLiteral("ddlDebitCardList"), QStringLiteral("select"));
-    if (!list)
+    QString card;
+    int index = 0, count = 0;
+    if (!list || !shownCard(m_dom, frame, card, index, count))
         return;
-    m_dom.SetSelectedIndex(list, m_dom.SelectedIndex(list) + 1);
+    // The card after the one the page shows.
+    m_dom.SetSelectedIndex(list, index + 1);
     m_dom.Invoke(list, QStringLiteral("onchange"));
 }
 
@@ -248,21 +270,21 @@ bool TCmbSession::SelectCardAndSubAccount(bool &NotListed)
     QString number, code, currency;
     ParseAcctTitle(AcctNo, number, code, currency);
     const QList<THtmlNode> cardOptions = m_dom.Options(cards);
-    bool cardFound = false;
-    for (int i = 0; i < cardOptions.size(); ++i) {
-        const QString part = lastWord(m_dom.InnerText(cardOptions[i]));
-        if (part.compare(number, Qt::CaseInsensitive) != 0)
-            continue;
-        cardFound = true;
-        pluglog::Log(QStringLiteral("SelCardNum=") + part);
-        if (m_dom.SelectedIndex(cards) != i) {
-            m_dom.SetSelectedIndex(cards, i);
-            m_dom.Invoke(cards, QStringLiteral("onchange"));
+    int wanted = -1;
+    for (int i = 0; i < cardOptions.size() && wanted < 0; ++i)
+        if (lastWord(m_dom.InnerText(cardOptions[i])).compare(number, Qt::CaseInsensitive) == 0)
+            wanted = i;
+    if (wanted >= 0) {
+        pluglog::Log(QStringLiteral("SelCardNum=") + pluglog::MaskNumber(number));
+        // The sub-accounts listed are those of the card the page was loaded with: until the bank's
+        // reload shows the wanted card, the page is the old one.
+        if (m_dom.DefaultSelectedIndex(cards) != wanted) {
+            if (m_dom.SelectedIndex(cards) != wanted) {
+                m_dom.SetSelectedIndex(cards, wanted);
+                m_dom.Invoke(cards, QStringLiteral("onchange"));
+            }
             return false;
         }
-        break;
-    }
-    if (cardFound) {
         const QList<THtmlNode> subOptions = m_dom.Options(subs);
         for (int i = 0; i < subOptions.size(); ++i) {
             const QString part = lastWord(m_dom.Value(subOptions[i]));
@@ -274,7 +296,7 @@ bool TCmbSession::SelectCardAndSubAccount(bool &NotListed)
             return true;
         }
     }
-    pluglog::LogErr(QStringLiteral("account %1 not found").arg(AcctNo));
+    pluglog::LogErr(QStringLiteral("account %1 not found").arg(pluglog::MaskSecrets(AcctNo)));
     NotListed = true;
     return false;
 }

@@ -20,6 +20,7 @@ const TPluginDescriptor &GalvickDescriptor()
             TFrmOnline form(Call);
             const bool ok = form.exec() == QDialog::Accepted;
             SetCurrentCardText(QString());
+            SetLoginNumber(QString());
             return ok;
         };
         return p;

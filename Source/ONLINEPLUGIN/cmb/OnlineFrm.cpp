@@ -63,6 +63,11 @@ QString jsString(const QString &Text)
 
 } // namespace
 
+void cmb::ApplicationException(const QString &Message)
+{
+    pluglog::LogErr(QStringLiteral("application exception: %1").arg(Message));
+}
+
 TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
 {
     setObjectName(QStringLiteral("FrmOnline"));
@@ -74,6 +79,7 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     AcctName = Call.AcctName.left(256);
     // The accounts of this call belong to the request's client until a card page says otherwise.
     cmb::SetCurrentCardText(ClientNo);
+    cmb::SetLoginNumber(QString());
     pluglog::Log(QStringLiteral("Opt = %1").arg(OperationCode));
     pluglog::Log(QStringLiteral("DownClientNo = %1").arg(pluglog::MaskNumber(ClientNo)));
     pluglog::Log(QStringLiteral("DownAcctNo = %1").arg(pluglog::MaskSecrets(AcctNo)));
@@ -86,7 +92,6 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     label(this, QStringLiteral("注：信用卡美元汇率统一按系统设置中的汇率计算。"), QRect(10, 42, 330, 18), "color:blue;");
     lblCardTypeSupported = label(this, QStringLiteral("<a href=\"#\">目前支持的卡类型</a>"), QRect(345, 42, 110, 18));
     lblCardTypeSupported->setObjectName(QStringLiteral("lblCardTypeSupported"));
-    label(this, QStringLiteral("* 测试版"), QRect(420, 200, 80, 18), "color:gray;");
 
     pcDataSource = new QTabWidget(this);
     pcDataSource->setObjectName(QStringLiteral("pcDataSource"));
@@ -99,6 +104,7 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     pcDataSource->addTab(tsFile, QStringLiteral("文件导入"));
     lblInfo = label(tsNet, QStringLiteral("如果系统长时间没有响应，请关闭此对话框重试。"), QRect(10, 10, 280, 36));
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setTextFormat(Qt::PlainText); // statuses may quote the bank's pages
     amFlag = new TFlagAnimation(tsNet);
     amFlag->setGeometry(295, 6, 88, 40);
     label(tsNet, QStringLiteral("如果状态栏长时间没有更新，请关闭此对话框重试。"), QRect(10, 60, 370, 36), "color:gray;");
@@ -111,6 +117,7 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     label(tsFile, QStringLiteral("数据文件为招商银行个人银行(专业版)5.0版导出文件"), QRect(10, 54, 370, 18), "color:gray;");
     lblInfo2 = label(tsFile, QString(), QRect(10, 76, 370, 36));
     lblInfo2->setObjectName(QStringLiteral("lblInfo2"));
+    lblInfo2->setTextFormat(Qt::PlainText);
 
     btnGO = button(this, "btnGO", QStringLiteral("开 始"), QRect(420, 85, 85, 28));
     btnGO->setDefault(true);
@@ -143,6 +150,7 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     pnlHolder->setGeometry(3, 30, 270, 143);
     lblLoginInfo = label(pnlHolderBorder, QString(), QRect(6, 178, 265, 18));
     lblLoginInfo->setObjectName(QStringLiteral("lblLoginInfo"));
+    lblLoginInfo->setTextFormat(Qt::PlainText);
     label(pnlHolderBorder, QStringLiteral("提示：如果页面长时间不可用，请退出后重新启动"), QRect(6, 198, 265, 32), "color:gray;");
     RzBitBtn1 = button(pnlHolderBorder, "RzBitBtn1", QStringLiteral("确　定"), QRect(95, 234, 85, 26));
     pnlHolderBorder->hide();
@@ -162,15 +170,25 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     };
     AccountPages->OnGetIsLastPage = [this] { return m_session->IsLastAccountPage(); };
     AccountPages->OnNextPage = [this] { m_session->NextAccountPage(); };
-    AccountPages->OnDone = [this] { QTimer::singleShot(0, this, [this] { accountPagesDone(); }); };
+    AccountPages->OnDone = [this] { QTimer::singleShot(0, this, [this] { guarded([this] { accountPagesDone(); }); }); };
     HistoryPages = new TMultiPageParseHelper(this);
     HistoryPages->OnGetPageOK = [this] { return !WebBrowser->IsLoading() && m_session->IsHistoryPageReady(); };
     HistoryPages->OnParsePage = [this](int) { m_session->ParseHistoryPage(); };
     HistoryPages->OnGetIsLastPage = [] { return true; };
     HistoryPages->OnNextPage = [] {};
-    HistoryPages->OnDone = [this] { QTimer::singleShot(0, this, [this] { transactionsDone(); }); };
+    HistoryPages->OnDone = [this] { QTimer::singleShot(0, this, [this] { guarded([this] { transactionsDone(); }); }); };
+    // A walker's step that fails goes to the application's exception route and is tried again; a page
+    // that never comes ends the window with the server's time-out.
+    for (TMultiPageParseHelper *walker : {AccountPages, HistoryPages}) {
+        walker->OnException = [](const QString &Message) { cmb::ApplicationException(Message); };
+        walker->OnTimeout = [this] { QTimer::singleShot(0, this, [this] { ReportServerTimeout(); }); };
+        walker->OnError = [this](const QString &Message) {
+            cmb::ApplicationException(Message);
+            QTimer::singleShot(0, this, [this] { ReportServerTimeout(); });
+        };
+    }
 
-    connect(btnGO, &QPushButton::clicked, this, &TFrmOnline::start);
+    connect(btnGO, &QPushButton::clicked, this, [this] { guarded([this] { start(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
     connect(btnHelp, &QPushButton::clicked, this, [] { cmb::OpenHelp(); });
     connect(btnBrowseFile, &QPushButton::clicked, this, &TFrmOnline::browseFile);
@@ -181,8 +199,12 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
                       QString(), QString());
     });
     connect(pcLoginTypes, &QTabWidget::currentChanged, this, [this] { loginTypeChanged(); });
-    connect(RzBitBtn1, &QPushButton::clicked, this, &TFrmOnline::submitLogin);
+    connect(RzBitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { submitLogin(); }); });
 
+    // While the user logs on, the number in the page's field is the number of the login.
+    m_numberPoll = new QTimer(this);
+    m_numberPoll->setInterval(500);
+    connect(m_numberPoll, &QTimer::timeout, this, [this] { readTypedNumber(); });
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
     m_hintTimer->setInterval(10000);
@@ -210,6 +232,11 @@ void TFrmOnline::ensureBrowser()
     m_loginUrl = cmb::LoginUrl();
     WebBrowser->AllowedHosts = {QUrl(m_loginUrl).host()};
     WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
+    WebBrowser->OnScriptError = [this](const QString &Message) {
+        pluglog::Log(QStringLiteral("Script Error: url=%1 message=%2")
+                         .arg(WebBrowser->url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString().left(200),
+                              pluglog::MaskFigures(Message.left(200))));
+    };
     const auto allow = WebBrowser->OnBeforeNavigate;
     WebBrowser->OnBeforeNavigate = [this, allow](const QUrl &Page, const QUrl &Target, QWebEnginePage::NavigationType Type,
                                                  bool Main, bool &Cancel) {
@@ -218,7 +245,16 @@ void TFrmOnline::ensureBrowser()
         if (!Cancel)
             QTimer::singleShot(0, this, [this, url = Target.toString()] { Navigated(url); });
     };
-    connect(WebBrowser, &QWebEngineView::loadFinished, this, [this](bool) {
+    connect(WebBrowser, &QWebEngineView::loadFinished, this, [this](bool Ok) {
+        if (!Ok && Stage == 1) {
+            // The login page could not be loaded: said within moments, not after the poller's time.
+            // A load only replaced by the next one is no failure: looked at once things settle.
+            QTimer::singleShot(500, this, [this] {
+                if (Stage == 1 && WebBrowser->ShowsLoadError())
+                    guarded([this] { siteUnreachable(); });
+            });
+            return;
+        }
         runScript(0, NoResizeScript);
         Navigated(WebBrowser->url().toString());
     });
@@ -232,8 +268,18 @@ void TFrmOnline::ensureBrowser()
 }
 
 
+void TFrmOnline::guarded(const std::function<void()> &Step)
+{
+    try {
+        Step();
+    } catch (const std::exception &e) {
+        cmb::ApplicationException(QString::fromUtf8(e.what()));
+    }
+}
+
 void TFrmOnline::finish(int Result)
 {
+    m_numberPoll->stop();
     FreePendingCalls(this);
     m_hintTimer->stop();
     amFlag->Stop();
@@ -248,6 +294,27 @@ void TFrmOnline::ShowFileStatus(const QString &Text) { lblInfo2->setText(Text); 
 void TFrmOnline::ReportServerTimeout()
 {
     plugmsg::Show(this, QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．"), Caption, QMessageBox::Information);
+    finish(QDialog::Rejected);
+}
+
+void TFrmOnline::siteUnreachable()
+{
+    FreePendingCalls(this);
+    Stage = 0;
+    ShowStatus(QStringLiteral("无法连接银行网站。"));
+    lblLoginInfo->setText(QStringLiteral("无法连接银行网站。"));
+    if (plugmsg::Show(this, QStringLiteral("无法连接招商银行网站，请检查网络连接。\r\n是否重试？"), Caption, QMessageBox::Question,
+                      QMessageBox::Retry | QMessageBox::Abort)
+        == QMessageBox::Retry)
+        GotoStage(1);
+    else
+        finish(QDialog::Rejected);
+}
+
+void TFrmOnline::reportAccountNotFound()
+{
+    plugmsg::Show(this, QStringLiteral("网银中没有找到要更新的账户：%1").arg(pluglog::MaskSecrets(AcctNo)), Caption,
+                  QMessageBox::Information);
     finish(QDialog::Rejected);
 }
 
@@ -326,7 +393,8 @@ void TFrmOnline::runScript(THtmlNode Doc, const QString &Script)
     }
     // The work frame's own window runs the script (the only frame the driver scripts).
     page->runJavaScript(QStringLiteral("(function(){function f(w){for(var i=0;i<w.frames.length;i++){var x=w.frames[i];"
-                                       "try{if((x.name||'').toLowerCase()==%1)return x;var y=f(x);if(y)return y;}catch(e){}}"
+                                       "try{var e=x.frameElement;if((x.name||'').toLowerCase()==%1||(e&&(e.id||'').toLowerCase()==%1))return x;"
+                                       "var y=f(x);if(y)return y;}catch(e){}}"
                                        "return null;}var w=f(window);if(w)w.eval(%2);})();")
                             .arg(jsString(cmb::WorkFrame.toLower()), jsString(Script)));
 }
@@ -352,17 +420,22 @@ void TFrmOnline::GotoStage(quint8 AStage)
         loginTypeChanged();
         IHtmlDom &dom = WebBrowser->Dom();
         const QString field = cmb::LoginNumberField(CurrentLoginTypeCode());
+        const QString number = cmb::NumberPart(ClientNo);
+        // No login while the number is still being typed into the page.
+        RzBitBtn1->setEnabled(false);
         for (THtmlNode e : dom.ElementsByName(dom.Document(), field)) {
             dom.SetValue(e, QString());
-            if (ClientNo.isEmpty())
+            if (number.isEmpty())
                 break;
             // Keys go to the page's own field only while this window is the active one.
             if (isActiveWindow())
-                TypeIntoElement(WebBrowser->focusProxy(), dom, e, ClientNo);
+                TypeIntoElement(WebBrowser->focusProxy(), dom, e, number);
             else
-                dom.SetValue(e, ClientNo);
+                dom.SetValue(e, number);
             break;
         }
+        RzBitBtn1->setEnabled(true);
+        m_numberPoll->start();
         break;
     }
     case 3:
@@ -406,7 +479,8 @@ bool TFrmOnline::PollLoginPage()
         LoginHolder->SetIdTypes(texts);
         if (GetSelectText(dom, doc, QStringLiteral("IdType"), selected))
             LoginHolder->SelectIdType(selected);
-        LoginHolder->SetCardNumber(cmb::CurrentCardText());
+        // Only the number of the stored client number: the bank takes no card-kind text in its field.
+        LoginHolder->SetCardNumber(cmb::NumberPart(ClientNo));
         if (!LoginHolder->CaptureVerifyImage(dom, doc))
             return false;
         if (!AcctNo.trimmed().isEmpty()) {
@@ -448,8 +522,20 @@ void TFrmOnline::loginTypeChanged()
         runScript(0, QStringLiteral("try{changeLoginType(\"%1\");}catch(e){}").arg(letter));
 }
 
+void TFrmOnline::readTypedNumber()
+{
+    if (!WebBrowser || WebBrowser->IsLoading() || Stage != 2)
+        return;
+    IHtmlDom &dom = WebBrowser->Dom();
+    const QList<THtmlNode> fields = dom.ElementsByName(dom.Document(), cmb::LoginNumberField(CurrentLoginTypeCode()));
+    const QString typed = fields.isEmpty() ? QString() : dom.Value(fields.first()).trimmed();
+    if (!typed.isEmpty())
+        m_typedNumber = typed.left(64);
+}
+
 void TFrmOnline::submitLogin()
 {
+    readTypedNumber();
     runScript(0, QStringLiteral("(function(){var f=document.forms['LoginForm']||window.LoginForm;if(!f)return;"
                                 "if(f.fireEvent){f.fireEvent('onsubmit');}else if(f.requestSubmit){f.requestSubmit();}"
                                 "else{f.submit();}})();"));
@@ -459,6 +545,8 @@ void TFrmOnline::submitLogin()
 void TFrmOnline::Navigated(const QString &Url)
 {
     if (Url.contains(QStringLiteral("GenIndex.aspx")) && Stage == 2) {
+        m_numberPoll->stop();
+        cmb::SetLoginNumber(m_typedNumber.isEmpty() ? LoginHolder->GetCardNumber() : m_typedNumber);
         LoginTypeCode = CurrentLoginTypeCode();
         m_session->LoginTypeCode = LoginTypeCode;
         m_session->CardNumber = LoginHolder->GetCardNumber();
@@ -477,7 +565,7 @@ void TFrmOnline::Navigated(const QString &Url)
 
 bool TFrmOnline::PageMessage(const QString &Text, bool Confirm)
 {
-    pluglog::LogErr(QStringLiteral("BrowserShowMessage:%1").arg(Text.left(200)));
+    pluglog::LogErr(QStringLiteral("BrowserShowMessage:%1").arg(pluglog::MaskFigures(Text.left(200))));
     if (Text.contains(QStringLiteral("登录失败：密码过于简单")))
         return true;
     if (Text.contains(ExpiredLogin)) {
@@ -490,9 +578,17 @@ bool TFrmOnline::PageMessage(const QString &Text, bool Confirm)
     if (Text.contains(QStringLiteral("登录失败："))) {
         if (Stage == 2) {
             const QString shown = Text.left(500);
-            QTimer::singleShot(0, this, [this, shown] {
+            // The login starts again a few times; a page that fails every time ends the run.
+            const bool again = ++m_loginRestarts <= MaxLoginRestarts;
+            QTimer::singleShot(0, this, [this, shown, again] {
                 plugmsg::Show(this, shown, Caption, QMessageBox::Information);
-                PostRestart();
+                if (again)
+                    PostRestart();
+                else {
+                    plugmsg::Show(this, QStringLiteral("网银登录多次未成功，本次联网已结束。请稍后重试。"), Caption,
+                                  QMessageBox::Information);
+                    finish(QDialog::Rejected);
+                }
             });
         }
         return true;
@@ -530,16 +626,21 @@ void TFrmOnline::accountPagesDone()
             return;
         }
         if (!m_session->HasRequestedAccount()) {
-            pluglog::LogErr(QStringLiteral("account %1 not found").arg(AcctNo));
-            plugmsg::Show(this, QStringLiteral("网银中没有找到要更新的账户：%1").arg(pluglog::MaskSecrets(AcctNo)), Caption,
-                          QMessageBox::Information);
-            finish(QDialog::Rejected);
+            pluglog::LogErr(QStringLiteral("account %1 not found").arg(pluglog::MaskSecrets(AcctNo)));
+            reportAccountNotFound();
             return;
         }
         const THtmlNode frame = m_session->WorkFrameDoc();
         if (LoginTypeCode != QLatin1String("C")) {
             runScript(frame, cmb::HistoryQueryScript());
-            CallUntilDone(this, [this] { return pollHistoryQuery(); }, [this] { ReportServerTimeout(); });
+            m_accountNotListed = false;
+            CallUntilDone(this, [this] { return pollHistoryQuery(); }, [this] {
+                // A page that never listed the account says so; one that never came is the server's.
+                if (m_accountNotListed)
+                    reportAccountNotFound();
+                else
+                    ReportServerTimeout();
+            });
         } else {
             runScript(frame, cmb::StatementSurveyScript());
             OnSystemBusy = [this] {
@@ -559,17 +660,11 @@ bool TFrmOnline::pollHistoryQuery()
 {
     if (WebBrowser->IsLoading() || !m_session->IsHistoryQueryReady())
         return false;
-    bool notListed = false;
-    if (!m_session->SelectCardAndSubAccount(notListed)) {
-        if (!notListed)
-            return false;
-        QTimer::singleShot(0, this, [this] {
-            plugmsg::Show(this, QStringLiteral("网银中没有找到要更新的账户：%1").arg(pluglog::MaskSecrets(AcctNo)), Caption,
-                          QMessageBox::Information);
-            finish(QDialog::Rejected);
-        });
-        return true;
-    }
+    // A page that does not list the account may still be the old one of a slow reload: the poller goes
+    // on until its time-out, which then reports the account missing.
+    if (!m_session->SelectCardAndSubAccount(m_accountNotListed))
+        return false;
+    m_accountNotListed = false;
     QTimer::singleShot(0, this, [this] {
         const QDate today = QDate::currentDate();
         TDateTime begin = jetdate::fromDate(QDate(today.year(), today.month(), 1)), end = jetdate::now();

@@ -22,6 +22,14 @@ class TFlagAnimation;
 class TFrmLogin;
 class TMultiPageParseHelper;
 
+namespace cmb {
+
+// The route of an exception a step of the window raised and nobody caught: "application exception: %s"
+// in the error log; the window goes on (the step is tried again where it repeats).
+void ApplicationException(const QString &Message);
+
+} // namespace cmb
+
 class TFrmOnline : public QDialog
 {
     Q_OBJECT
@@ -75,15 +83,27 @@ private:
     void runScript(THtmlNode Doc, const QString &Script);
     void loginTypeChanged();
     void submitLogin();
+    // Remembers the number in the login page's number field.
+    void readTypedNumber();
     void accountPagesDone();
     bool pollHistoryQuery();
+    void reportAccountNotFound();
+    void siteUnreachable();
     bool pollStatementList();
     void transactionsDone();
     void finish(int Result);
+    // Runs a handler of the window; an exception it raises takes the application's exception route.
+    void guarded(const std::function<void()> &Step);
 
     TOnlineCall &m_call;
     std::unique_ptr<TCmbSession> m_session;
     QTimer *m_hintTimer;
+    QTimer *m_numberPoll;
+    QString m_typedNumber;
     bool m_restartPending = false;
+    // The history page's lists did not hold the requested account at the last look.
+    bool m_accountNotListed = false;
+    static constexpr int MaxLoginRestarts = 3;
+    int m_loginRestarts = 0;
     QString m_loginUrl;
 };

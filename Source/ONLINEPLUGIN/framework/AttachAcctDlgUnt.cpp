@@ -11,7 +11,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TAttachAcctDlg::TAttachAcctDlg(QWidget *Parent, const TSysInfoParse *Parse, const QString &CurrName) : QDialog(Parent)
+bool AcctKindFits(int BookKind, int AcctKind)
+{
+    if (AcctKind > 0)
+        return BookKind == AcctKind;
+    return BookKind == 2 || BookKind == 3 || BookKind == 5;
+}
+
+TAttachAcctDlg::TAttachAcctDlg(QWidget *Parent, const TSysInfoParse *Parse, const QString &CurrName, int AcctKind)
+    : QDialog(Parent)
 {
     setObjectName(QStringLiteral("TAttachAcctDlg"));
     setWindowTitle(QStringLiteral("关联联网账户到已有账户"));
@@ -30,7 +38,7 @@ TAttachAcctDlg::TAttachAcctDlg(QWidget *Parent, const TSysInfoParse *Parse, cons
     lstAcct->horizontalHeader()->setStretchLastSection(true);
     for (int i = 0; Parse && i < Parse->AcctCount(); ++i) {
         const TSysAccountInfo *a = Parse->GetAcct(i);
-        if (!SameCurrency(a->CurrName, CurrName))
+        if (!SameCurrency(a->CurrName, CurrName) || !AcctKindFits(a->AcctType, AcctKind))
             continue;
         const int row = lstAcct->rowCount();
         lstAcct->insertRow(row);
@@ -59,8 +67,8 @@ QString TAttachAcctDlg::SelectedName() const
     return row >= 0 && lstAcct->item(row, 0) ? lstAcct->item(row, 0)->text() : QString();
 }
 
-QString ChooseExistingAcct(QWidget *Parent, const TSysInfoParse *Parse, const QString &CurrName)
+QString ChooseExistingAcct(QWidget *Parent, const TSysInfoParse *Parse, const QString &CurrName, int AcctKind)
 {
-    TAttachAcctDlg dlg(Parent, Parse, CurrName);
+    TAttachAcctDlg dlg(Parent, Parse, CurrName, AcctKind);
     return dlg.exec() == QDialog::Accepted ? dlg.SelectedName() : QString();
 }

@@ -3,8 +3,15 @@
 #include "LogUtils.h"
 #include "PluginMsg.h"
 
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+
 TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::make_unique<TWebDom>(page()))
 {
+    // Each run starts from a clean state: the cookies the bank sets in this run (its session) go
+    // when the run ends.
+    connect(page()->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
+            [this](const QNetworkCookie &Cookie) { m_cookies.append(Cookie); });
     OnBeforeNavigate = [this](const QUrl &, const QUrl &Target, QWebEnginePage::NavigationType, bool, bool &Cancel) {
         if (!IsAllowed(Target)) {
             Cancel = true;
@@ -29,7 +36,12 @@ TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::
     };
 }
 
-TBankBrowser::~TBankBrowser() = default;
+TBankBrowser::~TBankBrowser()
+{
+    if (QWebEngineCookieStore *store = page() ? page()->profile()->cookieStore() : nullptr)
+        for (const QNetworkCookie &cookie : std::as_const(m_cookies))
+            store->deleteCookie(cookie);
+}
 
 bool TBankBrowser::IsAllowed(const QUrl &Url) const
 {
@@ -49,6 +61,16 @@ bool TBankBrowser::IsAllowed(const QUrl &Url) const
             return true;
     }
     return false;
+}
+
+bool TBankBrowser::ShowsLoadError()
+{
+    // The engine's error page names the network error ("net::ERR_CONNECTION_REFUSED" and the like).
+    if (IsLoading() || !HasDocument())
+        return false;
+    const THtmlNode doc = m_dom->Document();
+    const THtmlNode body = doc ? m_dom->Body(doc) : 0;
+    return body && m_dom->InnerText(body).contains(QStringLiteral("ERR_"));
 }
 
 bool TBankBrowser::Navigate(const QString &Url)

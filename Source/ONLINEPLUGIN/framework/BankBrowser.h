@@ -7,6 +7,8 @@
 #include "WebDom.h"
 
 #include <QHash>
+#include <QList>
+#include <QNetworkCookie>
 #include <QStringList>
 
 #include <functional>
@@ -22,6 +24,8 @@ public:
     QStringList AllowedHosts;
     bool AllowLoopbackHttp = false;
     bool IsAllowed(const QUrl &Url) const;
+    // The engine's own page of a load that failed (the site could not be reached) is shown.
+    bool ShowsLoadError();
     // Loads Url when it is allowed; false (and logged) when not.
     bool Navigate(const QString &Url);
     TWebDom &Dom() { return *m_dom; }
@@ -36,4 +40,5 @@ public:
 private:
     void refuse(const QUrl &Url);
     std::unique_ptr<TWebDom> m_dom;
+    QList<QNetworkCookie> m_cookies; // set by the pages of this browser's run
 };

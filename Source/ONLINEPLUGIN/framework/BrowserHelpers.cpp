@@ -5,6 +5,7 @@
 #include "Pacing.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -38,6 +39,14 @@ struct TPendingCall
     std::function<bool()> Check;
     std::function<void()> OnTimeout;
     int Tries = 40;
+    // The check is running (it may let events in, and an owner may end its calls meanwhile: the call
+    // is then only marked, and ends when the check returns).
+    bool Running = false;
+    bool Ended = false;
+    // The tries' whole time: a check that itself takes long (a page that answers its scripts slowly)
+    // does not stretch the wait beyond it.
+    QElapsedTimer Started;
+    qint64 Limit = 80000;
     std::unique_ptr<QTimer> Timer;
 };
 
@@ -68,17 +77,19 @@ void tickCall(TPendingCall *Call)
     }
     bool done = true;
     if (Call->Check) {
+        Call->Running = true;
         try {
             done = Call->Check();
         } catch (...) {
             done = true;
         }
+        Call->Running = false;
     }
-    if (done) {
+    if (Call->Ended || done) {
         finish(Call);
         return;
     }
-    if (--Call->Tries > 0) {
+    if (--Call->Tries > 0 && Call->Started.elapsed() < Call->Limit) {
         Call->Timer->start();
         return;
     }
@@ -231,6 +242,9 @@ void CallUntilDone(QObject *Owner, std::function<bool()> Check, std::function<vo
     call->Check = std::move(Check);
     call->OnTimeout = std::move(OnTimeout);
     call->Tries = plugpace::Pacing().CheckTries;
+    // The tries' own time, and once more as long as one check may wait for the page's scripts.
+    call->Limit = qint64(plugpace::Pacing().CheckTries) * plugpace::Pacing().CheckInterval + plugpace::Pacing().ScriptTimeout;
+    call->Started.start();
     call->Timer = std::make_unique<QTimer>();
     call->Timer->setSingleShot(true);
     call->Timer->setInterval(plugpace::Pacing().CheckInterval);
@@ -244,7 +258,11 @@ void FreePendingCalls(QObject *Owner)
 {
     auto &calls = pendingCalls();
     for (auto it = calls.begin(); it != calls.end();) {
-        if ((*it)->Owner == Owner || ((*it)->HasOwner && !(*it)->Owner)) {
+        if ((*it)->Running && ((*it)->Owner == Owner || ((*it)->HasOwner && !(*it)->Owner))) {
+            // Its check is running now: the call ends when the check returns.
+            (*it)->Ended = true;
+            ++it;
+        } else if ((*it)->Owner == Owner || ((*it)->HasOwner && !(*it)->Owner)) {
             // A stopped timer: its call is gone before the timer is.
             (*it)->Timer->stop();
             (*it)->Timer.release()->deleteLater();
@@ -267,6 +285,7 @@ void TMultiPageParseHelper::Start(IHtmlDom *Dom)
     m_dom = Dom;
     PageNo = 0;
     LastPageText.clear();
+    m_waitingSince = QDateTime::currentMSecsSinceEpoch();
     m_timer.start(plugpace::Pacing().PageInterval);
 }
 
@@ -312,18 +331,33 @@ void TMultiPageParseHelper::tick()
         if (OnError)
             OnError(Message);
     };
+    // Waiting for a page that does not come (or a step that keeps failing) ends the reading.
+    const auto wait = [&] {
+        const plugpace::TPacing &pace = plugpace::Pacing();
+        const qint64 limit = WaitLimit > 0 ? WaitLimit : pace.PageWaitLimit;
+        if (QDateTime::currentMSecsSinceEpoch() - m_waitingSince >= limit) {
+            pluglog::LogErr(QStringLiteral("multi-page reading: no page within %1 ms").arg(limit));
+            if (OnTimeout)
+                OnTimeout();
+            else if (OnError)
+                OnError(QStringLiteral("timeout"));
+            return;
+        }
+        m_timer.start(pace.PageInterval);
+    };
     try {
         if (!GetPageOK()) {
-            m_timer.start(plugpace::Pacing().PageInterval);
+            wait();
             return;
         }
         const QString html = m_dom ? m_dom->InnerHtml(m_dom->Body(m_dom->Document())) : QString();
         if (SkipSamePage && !html.isEmpty() && html == LastPageText) {
-            m_timer.start(plugpace::Pacing().PageInterval);
+            wait();
             return;
         }
         ParsePage();
         LastPageText = html;
+        m_waitingSince = QDateTime::currentMSecsSinceEpoch();
         if (GetIsLastPage()) {
             Done();
             return;
@@ -347,6 +381,15 @@ void TMultiPageParseHelper::tick()
     } catch (const EHtmlParseException &e) {
         fail(e.Message());
     } catch (const std::exception &e) {
-        fail(QString::fromLocal8Bit(e.what()));
+        // A step of the driver that failed this time (a frame or table not there yet): reported, and
+        // tried again on the next tick until the reading's time-out.
+        const QString message = QString::fromLocal8Bit(e.what());
+        if (!OnException) {
+            fail(message);
+            return;
+        }
+        OnException(message);
+        if (self)
+            wait();
     }
 }

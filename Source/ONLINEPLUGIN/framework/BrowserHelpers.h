@@ -33,7 +33,8 @@ bool InvokeDispatch(IHtmlDom &Dom, THtmlNode Element, const QString &Name, const
 void TypeIntoElement(QWidget *Target, IHtmlDom &Dom, THtmlNode Element, const QString &Text);
 
 // Calls Check every CheckInterval until it returns true (an exception counts as done); after CheckTries
-// failed tries calls OnTimeout. Owner going away ends the calls.
+// failed tries, or once the time they take (and one script time-out) has passed, calls OnTimeout. Owner going away ends
+// the calls.
 void CallUntilDone(QObject *Owner, std::function<bool()> Check, std::function<void()> OnTimeout);
 // Ends every pending call of Owner.
 void FreePendingCalls(QObject *Owner);
@@ -59,6 +60,12 @@ public:
     std::function<void()> OnDone;
     // A page step that failed for good (EHtmlParseException, or a next page that keeps failing).
     std::function<void(const QString &Message)> OnError;
+    // Any other exception of a step: reported here, and the step is tried again on the next tick.
+    std::function<void(const QString &Message)> OnException;
+    // No page was read for WaitLimit ms (a page that never comes ready): the reading ends.
+    std::function<void()> OnTimeout;
+    // By default the pacing's PageWaitLimit.
+    int WaitLimit = 0;
 
 protected:
     virtual bool GetPageOK();
@@ -71,4 +78,5 @@ private:
     void tick();
     QTimer m_timer;
     IHtmlDom *m_dom = nullptr;
+    qint64 m_waitingSince = 0; // when the reading last got on, by the monotonic clock
 };

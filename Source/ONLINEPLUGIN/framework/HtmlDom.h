@@ -39,6 +39,9 @@ public:
     virtual QString Value(THtmlNode Node) = 0;
     virtual bool SetValue(THtmlNode Node, const QString &Value) = 0;
     virtual int SelectedIndex(THtmlNode Select) = 0;
+    // The option the page as loaded marks selected (the first when none is marked), whatever has been
+    // selected since: what a page that reloads on a change of the list shows. -1 when there is none.
+    virtual int DefaultSelectedIndex(THtmlNode Select) = 0;
     virtual bool SetSelectedIndex(THtmlNode Select, int Index) = 0;
     // Calls a method of the element without arguments ("click", "focus", "onchange").
     virtual bool Invoke(THtmlNode Node, const QString &Method) = 0;

@@ -125,6 +125,15 @@ QString MaskNumber(const QString &Number)
     return QStringLiteral("****") + Number.right(4);
 }
 
+QString MaskFigures(const QString &Text)
+{
+    QString out = Text;
+    for (QChar &c : out)
+        if (c.isDigit())
+            c = QLatin1Char('#');
+    return out;
+}
+
 QString MaskSecrets(const QString &Text)
 {
     static const QRegularExpression longNumber(QStringLiteral("\\d{8,}"));

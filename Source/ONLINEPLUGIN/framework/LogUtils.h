@@ -28,6 +28,9 @@ void Log(const QString &Text);
 void LogErr(const QString &Text);
 
 QString MaskSecrets(const QString &Text);
+// A text of a bank's page (an alert, a box) for a log line: every digit becomes '#', so that no amount,
+// card or account number reaches the log, however the page groups or separates it.
+QString MaskFigures(const QString &Text);
 // A number for a log line: "****" and its last four characters (the whole of a shorter one as "****").
 QString MaskNumber(const QString &Number);
 

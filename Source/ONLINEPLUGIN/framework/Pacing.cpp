@@ -39,6 +39,7 @@ constexpr TField Fields[] = {
     {"LockPoll", &TPacing::LockPoll, false},           {"ScriptTimeout", &TPacing::ScriptTimeout, false},
     {"NextPageTries", &TPacing::NextPageTries, true},  {"RequestPause", &TPacing::RequestPause, false},
     {"AccountPause", &TPacing::AccountPause, false},   {"StatementPause", &TPacing::StatementPause, false},
+    {"PageWaitLimit", &TPacing::PageWaitLimit, false}, {"RequestDeadline", &TPacing::RequestDeadline, false},
 };
 
 void applyFile(const QString &Path, TPacing &P)

@@ -19,6 +19,8 @@ struct TPacing
     int LockPoll = 100;       // while another typing run holds the lock
     int ScriptTimeout = 10000; // for one answer of the page's script engine
     int NextPageTries = 40;   // tries of a failing next-page step
+    int PageWaitLimit = 80000; // for a page of a multi-page result that does not come ready
+    int RequestDeadline = 60000; // for the whole of one request to a bank's server, however it drips
     // A bank that refuses requests following each other too closely:
     int RequestPause = 3000;    // before a login's account walk, a sub-account and an account's history
     int AccountPause = 5000;    // before each account of an account walk

@@ -1,12 +1,15 @@
 #include "PlugTypePublicUnt.h"
 
 #include "ExchangeXml.h"
+#include "HtmlParseUtils.h"
 #include "NetBankAccount.h"
 #include "PluginIdentity.h"
 #include "ResultXmlUnt.h"
 #include "SysInfoUnt.h"
 
 #include <QStringList>
+
+#include <cmath>
 
 namespace {
 
@@ -189,6 +192,32 @@ bool WriteKnownOnlineAccts(TResultXml *Builder, const INetBankAccountList *AcctL
     return true;
 }
 
+TDateSpan DateSpanOf(int Count, const std::function<TDateTime(int Row)> &DateOf)
+{
+    TDateSpan span;
+    if (Count <= 0)
+        return span;
+    const bool newestFirst = std::floor(DateOf(0)) > std::floor(DateOf(Count - 1));
+    // Positions in running order, oldest first.
+    const auto at = [&](int k) { return newestFirst ? Count - 1 - k : k; };
+    span.Earliest = at(0);
+    span.Latest = at(0);
+    for (int k = 1; k < Count; ++k) {
+        const TDateTime day = std::floor(DateOf(at(k)));
+        if (day < std::floor(DateOf(span.Earliest)))
+            span.Earliest = at(k);
+        if (day >= std::floor(DateOf(span.Latest)))
+            span.Latest = at(k);
+    }
+    return span;
+}
+
+Currency ColumnAmount(const QString &Text)
+{
+    const Currency amount = ParseMoney(Text);
+    return amount < Currency() ? -amount : amount;
+}
+
 bool WriteOnlineTransactions(TResultXml *Builder, const INetBankTransactionList *TransList,
                              const TSysInfoParse *Parse, INetBankAccount *BalanceAcct)
 {
@@ -209,8 +238,9 @@ bool WriteOnlineTransactions(TResultXml *Builder, const INetBankTransactionList 
     if (BalanceAcct && count > 0) {
         TResultAcctInfo record;
         if (BalanceAcct->FillResultAcct(record)) {
-            const INetBankTransaction *first = TransList->Item(0);
-            const INetBankTransaction *last = TransList->Item(count - 1);
+            const TDateSpan span = DateSpanOf(count, [TransList](int Row) { return TransList->Item(Row)->GetTransDate(); });
+            const INetBankTransaction *first = TransList->Item(span.Earliest);
+            const INetBankTransaction *last = TransList->Item(span.Latest);
             record.BeginBala = xmlvalue::CurrencyText(first->GetBalance() - first->GetCredit() + first->GetDebit());
             record.EndBala = xmlvalue::CurrencyText(last->GetBalance());
             record.WriteTo(Builder);

@@ -1,7 +1,12 @@
 #pragma once
 // Text helpers shared by the bank drivers (currency names, account titles, card kinds) and the writers
 // that put a whole list of online accounts or transactions into the result document.
+#include "Currency.h"
+#include "JetDate.h"
+
 #include <QString>
+
+#include <functional>
 
 class INetBankAccount;
 class INetBankAccountList;
@@ -17,6 +22,19 @@ bool SameCurrency(const QString &A, const QString &B);
 void ParseAcctTitle(const QString &Text, QString &Number, QString &Code, QString &Currency);
 // "贷记卡", "信用卡" or "国际卡", ignoring case.
 bool IsCreditCardType(const QString &Text);
+
+// The rows of a statement that open and close its period: the earliest and the latest of Count rows
+// dated by DateOf, whichever way the list runs (one whose first row is later than its last runs newest
+// first); rows of one day keep the list's running order. -1 for both when there are no rows.
+struct TDateSpan
+{
+    int Earliest = -1;
+    int Latest = -1;
+};
+TDateSpan DateSpanOf(int Count, const std::function<TDateTime(int Row)> &DateOf);
+// An amount of a paid-in or a paid-out column: its size, whatever sign the bank printed (the column
+// says the direction).
+Currency ColumnAmount(const QString &Text);
 
 bool WriteNewOnlineAccts(TResultXml *Builder, const INetBankAccountList *AcctList, const TSysInfoParse *Parse,
                          const QString &ClientNo, const QString &BankPrefix);

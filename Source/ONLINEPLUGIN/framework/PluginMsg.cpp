@@ -1,5 +1,9 @@
 #include "PluginMsg.h"
 
+#include <QAbstractButton>
+
+#include <utility>
+
 namespace plugmsg {
 namespace {
 Hook g_hook;
@@ -13,6 +17,13 @@ QMessageBox::StandardButton Show(QWidget *Parent, const QString &Text, const QSt
     if (g_hook)
         return g_hook(Parent, Text, Caption, Icon, Buttons);
     QMessageBox box(Icon, Caption, Text, Buttons, Parent);
+    // Texts of the bank's pages and the names it gives are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    for (const auto &[button, caption] : {std::pair{QMessageBox::Ok, u"确定"}, {QMessageBox::Cancel, u"取消"},
+                                          {QMessageBox::Yes, u"是"}, {QMessageBox::No, u"否"},
+                                          {QMessageBox::Retry, u"重试"}, {QMessageBox::Abort, u"退出"}})
+        if (QAbstractButton *b = box.button(button))
+            b->setText(QString::fromUtf16(caption));
     return QMessageBox::StandardButton(box.exec());
 }
 

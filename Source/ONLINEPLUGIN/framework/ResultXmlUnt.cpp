@@ -140,6 +140,7 @@ void TResultAcctInfo::Reset()
     Name.clear();
     AcctNo.clear();
     OnlineBala = Currency();
+    OnlineBalaKnown = true;
     CardNo.clear();
     ClientNo.clear();
     CurrName.clear();
@@ -177,13 +178,16 @@ TXmlNode *TResultAcctInfo::WriteTo(TResultXml *Builder) const
     for (const QString &group : GroupNames)
         acct->AppendChild(QStringLiteral("ACCTGROUP"))->SetAttr(QStringLiteral("NAME"), group);
 
-    TXmlNode *stat = findOrAppendChild(acct, QStringLiteral("ACCTSTAT"));
-    stat->SetDayText(QStringLiteral("LASTDOWNDATE"), LastDownDate);
-    stat->SetCurrency(QStringLiteral("ONLINEBALA"), OnlineBala);
-    setIfNotEmpty(stat, QStringLiteral("DownBeginDate"), BeginDate);
-    setIfNotEmpty(stat, QStringLiteral("DownBeginBala"), BeginBala);
-    setIfNotEmpty(stat, QStringLiteral("DownEndDate"), EndDate);
-    setIfNotEmpty(stat, QStringLiteral("DownEndBala"), EndBala);
+    // Without a balance read from the bank there is no online state: the book keeps the one it has.
+    if (OnlineBalaKnown) {
+        TXmlNode *stat = findOrAppendChild(acct, QStringLiteral("ACCTSTAT"));
+        stat->SetDayText(QStringLiteral("LASTDOWNDATE"), LastDownDate);
+        stat->SetCurrency(QStringLiteral("ONLINEBALA"), OnlineBala);
+        setIfNotEmpty(stat, QStringLiteral("DownBeginDate"), BeginDate);
+        setIfNotEmpty(stat, QStringLiteral("DownBeginBala"), BeginBala);
+        setIfNotEmpty(stat, QStringLiteral("DownEndDate"), EndDate);
+        setIfNotEmpty(stat, QStringLiteral("DownEndBala"), EndBala);
+    }
 
     TXmlNode *trans = findOrAppendChild(acct, QStringLiteral("TRANS"));
     setIfNotEmpty(trans, QStringLiteral("BEGINDATE"), BeginDate);

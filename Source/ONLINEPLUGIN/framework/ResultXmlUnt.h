@@ -57,6 +57,9 @@ public:
     QString Name;
     QString AcctNo;
     Currency OnlineBala;
+    // False when the bank's balance could not be read: no online balance is written, so the book keeps
+    // its own and no adjustment is made.
+    bool OnlineBalaKnown = true;
     QString CardNo;
     QString ClientNo;
     QString CurrName;

@@ -2,6 +2,10 @@
 
 #include <gumbo.h>
 
+#include <QSet>
+
+#include <vector>
+
 namespace {
 
 QString tagOf(const GumboNode *N)
@@ -25,30 +29,79 @@ const GumboVector *childrenOf(const GumboNode *N)
     return nullptr;
 }
 
-void appendText(const GumboNode *N, QString &Out)
+void appendText(const GumboNode *Root, QString &Out)
 {
-    switch (N->type) {
-    case GUMBO_NODE_TEXT:
-    case GUMBO_NODE_WHITESPACE:
-    case GUMBO_NODE_CDATA:
-        Out += QString::fromUtf8(N->v.text.text);
-        return;
-    case GUMBO_NODE_ELEMENT: {
-        const GumboTag tag = N->v.element.tag;
-        if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE)
-            return;
-        if (tag == GUMBO_TAG_BR) {
-            Out += QLatin1Char('\n');
-            return;
+    // Depth first, children in order, with a stack of our own.
+    std::vector<const GumboNode *> stack{Root};
+    while (!stack.empty()) {
+        const GumboNode *n = stack.back();
+        stack.pop_back();
+        switch (n->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+            Out += QString::fromUtf8(n->v.text.text);
+            continue;
+        case GUMBO_NODE_ELEMENT: {
+            const GumboTag tag = n->v.element.tag;
+            if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE)
+                continue;
+            if (tag == GUMBO_TAG_BR) {
+                Out += QLatin1Char('\n');
+                continue;
+            }
+            break;
         }
-        break;
+        default:
+            break;
+        }
+        if (const GumboVector *kids = childrenOf(n))
+            for (unsigned i = kids->length; i > 0; --i)
+                stack.push_back(static_cast<const GumboNode *>(kids->data[i - 1]));
     }
-    default:
-        break;
+}
+
+// What the depth count needs of HTML's tree building: elements without content, elements whose text
+// is not markup, and the elements a start tag of the same family closes.
+bool isVoidTag(const QByteArray &Name)
+{
+    static const QSet<QByteArray> names = {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr",
+                                           "image", "img", "input", "isindex", "keygen", "link", "meta", "param",
+                                           "source", "spacer", "track", "wbr"};
+    return names.contains(Name);
+}
+
+bool isRawTextTag(const QByteArray &Name)
+{
+    static const QSet<QByteArray> names = {"script", "style", "textarea", "title", "xmp", "noembed", "noframes", "iframe"};
+    return names.contains(Name);
+}
+
+bool closesParagraph(const QByteArray &Name)
+{
+    static const QSet<QByteArray> names = {"address", "article", "aside", "blockquote", "center", "details", "dialog",
+                                           "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer", "form",
+                                           "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "li", "listing",
+                                           "main", "menu", "nav", "ol", "p", "pre", "section", "summary", "table", "ul"};
+    return names.contains(Name);
+}
+
+// Pops the stack down to and including the nearest element named one of Names, when one lies above
+// the nearest of Bounds; nothing otherwise.
+void closeOpen(std::vector<QByteArray> &Stack, std::initializer_list<const char *> Names,
+               std::initializer_list<const char *> Bounds)
+{
+    for (size_t i = Stack.size(); i > 0; --i) {
+        const QByteArray &n = Stack[i - 1];
+        for (const char *b : Bounds)
+            if (n == b)
+                return;
+        for (const char *name : Names)
+            if (n == name) {
+                Stack.resize(i - 1);
+                return;
+            }
     }
-    if (const GumboVector *kids = childrenOf(N))
-        for (unsigned i = 0; i < kids->length; ++i)
-            appendText(static_cast<const GumboNode *>(kids->data[i]), Out);
 }
 
 } // namespace
@@ -56,6 +109,100 @@ void appendText(const GumboNode *N, QString &Out)
 TStaticDom::TStaticDom(const QString &Html, Loader Frames) : m_loader(std::move(Frames))
 {
     parse(Html);
+}
+
+int TStaticDom::NestingDepth(const QByteArray &Utf8, int Limit)
+{
+    const char *s = Utf8.constData();
+    const qsizetype n = Utf8.size();
+    const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isNameChar = [&](char c) { return isAlpha(c) || (c >= '0' && c <= '9') || c == '-' || c == ':'; };
+    // The end of a tag: the '>' outside quotes, or the end of the text.
+    const auto tagEnd = [&](qsizetype From) {
+        char quote = 0;
+        for (qsizetype i = From; i < n; ++i) {
+            if (quote) {
+                if (s[i] == quote)
+                    quote = 0;
+            } else if (s[i] == '"' || s[i] == '\'')
+                quote = s[i];
+            else if (s[i] == '>')
+                return i + 1;
+        }
+        return n;
+    };
+    std::vector<QByteArray> stack;
+    int deepest = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (s[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (Utf8.mid(i, 4) == "<!--") {
+            const qsizetype end = Utf8.indexOf("-->", i + 4);
+            i = end < 0 ? n : end + 3;
+            continue;
+        }
+        if (i + 1 < n && (s[i + 1] == '!' || s[i + 1] == '?')) {
+            i = tagEnd(i + 2);
+            continue;
+        }
+        const bool closing = i + 1 < n && s[i + 1] == '/';
+        qsizetype p = i + (closing ? 2 : 1);
+        if (p >= n || !isAlpha(s[p])) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = p;
+        while (p < n && isNameChar(s[p]))
+            ++p;
+        const QByteArray name = Utf8.mid(start, p - start).toLower();
+        i = tagEnd(p);
+        if (closing) {
+            for (size_t k = stack.size(); k > 0; --k)
+                if (stack[k - 1] == name) {
+                    stack.resize(k - 1);
+                    break;
+                }
+            continue;
+        }
+        if (name == "plaintext")
+            break;
+        if (isVoidTag(name))
+            continue;
+        if (name == "td" || name == "th")
+            closeOpen(stack, {"td", "th"}, {"tr", "table"});
+        else if (name == "tr")
+            closeOpen(stack, {"tr"}, {"table"});
+        else if (name == "thead" || name == "tbody" || name == "tfoot")
+            closeOpen(stack, {"thead", "tbody", "tfoot"}, {"table"});
+        else if (name == "li")
+            closeOpen(stack, {"li"}, {"ul", "ol", "menu"});
+        else if (name == "dt" || name == "dd")
+            closeOpen(stack, {"dt", "dd"}, {"dl"});
+        else if (name == "option" || name == "optgroup") {
+            if (!stack.empty() && stack.back() == "option")
+                stack.pop_back();
+            if (name == "optgroup" && !stack.empty() && stack.back() == "optgroup")
+                stack.pop_back();
+        }
+        if (closesParagraph(name) && !stack.empty() && stack.back() == "p")
+            stack.pop_back();
+        stack.push_back(name);
+        deepest = std::max(deepest, int(stack.size()));
+        if (deepest > Limit)
+            return deepest;
+        if (isRawTextTag(name)) {
+            // Its text runs to its own end tag.
+            const QByteArray end = "</" + name;
+            qsizetype at = i;
+            while ((at = Utf8.indexOf('<', at)) >= 0 && Utf8.mid(at, end.size()).toLower() != end)
+                ++at;
+            i = at < 0 ? n : at;
+        }
+    }
+    return deepest;
 }
 
 TStaticDom::~TStaticDom()
@@ -68,6 +215,10 @@ THtmlNode TStaticDom::parse(const QString &Html)
 {
     Doc d;
     d.Source = Html.toUtf8();
+    if (d.Source.size() > MaxBytes || NestingDepth(d.Source, MaxDepth) > MaxDepth) {
+        m_refused = true;
+        d.Source.clear();
+    }
     m_docs.push_back(std::move(d));
     Doc &doc = m_docs.back();
     doc.Output = gumbo_parse_with_options(&kGumboDefaultOptions, doc.Source.constData(), size_t(doc.Source.size()));
@@ -105,16 +256,24 @@ const TStaticDom::Doc *TStaticDom::docOf(THtmlNode Handle) const
 
 void TStaticDom::collect(const GumboNode *Node, const QString &Tag, QList<THtmlNode> &Out) const
 {
-    const GumboVector *kids = childrenOf(Node);
-    if (!kids)
-        return;
-    for (unsigned i = 0; i < kids->length; ++i) {
-        const auto *k = static_cast<const GumboNode *>(kids->data[i]);
-        if (k->type != GUMBO_NODE_ELEMENT && k->type != GUMBO_NODE_TEMPLATE)
-            continue;
-        if (Tag == QLatin1String("*") || tagOf(k).compare(Tag, Qt::CaseInsensitive) == 0)
+    // Document order, with a stack of our own: the children of a node before its next sibling.
+    std::vector<const GumboNode *> stack;
+    const auto pushChildren = [&stack](const GumboNode *N) {
+        if (const GumboVector *kids = childrenOf(N))
+            for (unsigned i = kids->length; i > 0; --i) {
+                const auto *k = static_cast<const GumboNode *>(kids->data[i - 1]);
+                if (k->type == GUMBO_NODE_ELEMENT || k->type == GUMBO_NODE_TEMPLATE)
+                    stack.push_back(k);
+            }
+    };
+    const bool all = Tag == QLatin1String("*");
+    pushChildren(Node);
+    while (!stack.empty()) {
+        const GumboNode *k = stack.back();
+        stack.pop_back();
+        if (all || tagOf(k).compare(Tag, Qt::CaseInsensitive) == 0)
             Out.append(handleOf(k));
-        collect(k, Tag, Out);
+        pushChildren(k);
     }
 }
 
@@ -255,6 +414,13 @@ int TStaticDom::SelectedIndex(THtmlNode Select)
         return -1;
     if (m_selected.contains(Select))
         return m_selected.value(Select);
+    return DefaultSelectedIndex(Select);
+}
+
+int TStaticDom::DefaultSelectedIndex(THtmlNode Select)
+{
+    if (TagName(Select) != QLatin1String("select"))
+        return -1;
     const QList<THtmlNode> options = Options(Select);
     for (int i = 0; i < options.size(); ++i)
         if (gumbo_get_attribute(&node(options[i])->v.element.attributes, "selected"))

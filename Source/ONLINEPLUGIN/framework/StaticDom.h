@@ -1,6 +1,11 @@
 #pragma once
 // TStaticDom: a page parsed once from HTML text (gumbo). Values, selections and calls are kept in the
 // object, not in the text. Frames load their documents through the given loader (by "src").
+//
+// A page larger than MaxBytes, or whose elements nest deeper than MaxDepth (counted before the parser
+// sees it, since the parser's time grows with the square of the depth and its clean-up recurses once
+// per level), is refused: its document stays empty and Refused() says so. Those two bounds keep the
+// parse of any page within a second or two. Every walk of the tree uses a stack of its own.
 #include "HtmlDom.h"
 
 #include <QByteArray>
@@ -18,8 +23,17 @@ class TStaticDom : public IHtmlDom
 {
 public:
     using Loader = std::function<QString(const QString &Src)>;
+    static constexpr qsizetype MaxBytes = 4 * 1024 * 1024;
+    static constexpr int MaxDepth = 200;
+
     explicit TStaticDom(const QString &Html, Loader Frames = {});
     ~TStaticDom() override;
+
+    // The page (or one of its frames) was too large or nested too deep and was left empty.
+    bool Refused() const { return m_refused; }
+    // The deepest nesting of elements in Html as a parser builds it (closely estimated), counted no
+    // further than Limit + 1.
+    static int NestingDepth(const QByteArray &Utf8, int Limit);
 
     THtmlNode Document() override { return m_docs.empty() ? 0 : m_docs.front().Handle; }
     THtmlNode Body(THtmlNode Doc) override;
@@ -35,6 +49,7 @@ public:
     QString Value(THtmlNode Node) override;
     bool SetValue(THtmlNode Node, const QString &Value) override;
     int SelectedIndex(THtmlNode Select) override;
+    int DefaultSelectedIndex(THtmlNode Select) override;
     bool SetSelectedIndex(THtmlNode Select, int Index) override;
     bool Invoke(THtmlNode Node, const QString &Method) override;
     bool Call(THtmlNode Node, const QString &Method, const QVariantList &Args) override;
@@ -59,6 +74,7 @@ private:
     void collect(const GumboInternalNode *Node, const QString &Tag, QList<THtmlNode> &Out) const;
 
     Loader m_loader;
+    bool m_refused = false;
     std::vector<Doc> m_docs;
     std::vector<const GumboInternalNode *> m_nodes; // handle - 1
     std::vector<int> m_nodeDoc;

@@ -145,6 +145,15 @@ int TWebDom::SelectedIndex(THtmlNode Select)
     return v.isValid() ? v.toInt() : -1;
 }
 
+int TWebDom::DefaultSelectedIndex(THtmlNode Select)
+{
+    const QVariant v = Run(QStringLiteral("var s = g(%1); if (!s || s.tagName !== 'SELECT' || !s.options.length) return -1;"
+                                          "for (var i = 0; i < s.options.length; i++) if (s.options[i].defaultSelected) return i;"
+                                          "return 0;")
+                               .arg(num(Select)));
+    return v.isValid() ? v.toInt() : -1;
+}
+
 bool TWebDom::SetSelectedIndex(THtmlNode Select, int Index)
 {
     return Run(QStringLiteral("var s = g(%1); if (!s || s.tagName !== 'SELECT' || %2 >= s.options.length) return false;"

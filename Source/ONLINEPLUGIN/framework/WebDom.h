@@ -28,6 +28,7 @@ public:
     QString Value(THtmlNode Node) override;
     bool SetValue(THtmlNode Node, const QString &Value) override;
     int SelectedIndex(THtmlNode Select) override;
+    int DefaultSelectedIndex(THtmlNode Select) override;
     bool SetSelectedIndex(THtmlNode Select, int Index) override;
     bool Invoke(THtmlNode Node, const QString &Method) override;
     bool Call(THtmlNode Node, const QString &Method, const QVariantList &Args) override;

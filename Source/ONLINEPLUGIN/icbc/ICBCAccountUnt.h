@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -181,13 +183,16 @@ public:
         HistoryError     // the bank's error layout; ErrorText holds its cell
     };
     THistoryPage ParseHistoryResult(IHtmlDom &Dom, THtmlNode Doc, QString *ErrorText = nullptr);
+    // The status line's text of the statement reading ("无记录...", "正在处理记录（已完成%d条）...").
+    std::function<void(const QString &Text)> OnStatus;
     bool TodayMode = false;
     QString LastTableHtml;
     Currency RunningTotal;
     // The one-account balance query's answer: the balance of FAccountCardNum/FAccountSerialNo into
     // BalanceRec (found or made); false while the answer's table is not there or has no row to use.
     bool ReadBalanceQueryResult(IHtmlDom &Dom, THtmlNode Doc);
-    // Set by ReadBalanceQueryResult when the plain table has no row of the account's currency.
+    // Set by ReadBalanceQueryResult when the table has no row of the account's currency (as its key
+    // names it): no balance of it is read.
     bool NoBalanceRow = false;
     QString FAccountCardNum;
     QString FAccountSerialNo;

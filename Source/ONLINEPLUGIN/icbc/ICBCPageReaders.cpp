@@ -228,20 +228,21 @@ bool TICBCAccountGroupList::ReadBalanceQueryResult(IHtmlDom &Dom, THtmlNode Doc)
                              : QStringList{QStringLiteral("余额"), QStringLiteral("币种")});
     if (parser.Eof())
         return false;
-    QString currency;
-    if (!full) {
-        // The row whose currency the book account's name carries.
-        for (; !parser.Eof(); parser.Next()) {
-            const QString c = parser.GetTextDef(QStringLiteral("币种"), QString());
-            if (!c.isEmpty() && G_AccountName.contains(c))
-                break;
-        }
-        if (parser.Eof()) {
-            pluglog::Log(QStringLiteral("no balance row of the account's currency"));
-            NoBalanceRow = true;
-            return false;
-        }
+    // The row of the account's own currency, as its key names it (and of its sub-account where the
+    // table says which): never another currency's balance.
+    for (; !parser.Eof(); parser.Next()) {
+        const QString c = parser.GetTextDef(QStringLiteral("币种"), QString()).trimmed();
+        const QString code = full ? parser.GetTextDef(QStringLiteral("账户代码"), QString()).trimmed() : QString();
+        if (!c.isEmpty() && SameCurrency(c, G_CurrencyType)
+            && (code.isEmpty() || FAccountSerialNo.isEmpty() || code.compare(FAccountSerialNo, Qt::CaseInsensitive) == 0))
+            break;
     }
+    if (parser.Eof()) {
+        pluglog::Log(QStringLiteral("no balance row of the account's currency"));
+        NoBalanceRow = true;
+        return false;
+    }
+    QString currency;
     currency = parser.GetTextDef(QStringLiteral("币种"), QString()).left(icbc::MaxFieldLength);
     BalanceRec = nullptr;
     TICBCBalanceRec *rec = FindBalance(FAccountCardNum, FAccountSerialNo, currency);
@@ -345,10 +346,16 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
     for (int i : {0, 1, 3, 2, 4, 5})
         if (layout < 0 && TableHasAllTexts(Dom, table, layouts()[i].Heads))
             layout = i;
+    const auto status = [this](const QString &Text) {
+        if (OnStatus)
+            OnStatus(Text);
+    };
     if (layout < 0) {
+        status(QStringLiteral("无记录..."));
         pluglog::Log(QStringLiteral("unknown table format"));
         return HistoryComplete;
     }
+    status(QStringLiteral("正在处理记录（已完成%1条）...").arg(History.Count()));
     THtmlNode next = 0;
     for (THtmlNode a : Dom.ElementsByTag(Doc, QStringLiteral("a"))) {
         const QString href = Dom.Attribute(a, QStringLiteral("href")).trimmed();
@@ -369,8 +376,9 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
         return parser.GetTextDef(Name, Default).left(icbc::MaxFieldLength);
     };
     for (; !parser.Eof(); parser.Next()) {
-        const Currency credit = ParseMoney(text(QStringLiteral("收入金额")));
-        const Currency debit = ParseMoney(text(QStringLiteral("支出金额")));
+        // Each column says its direction, whatever sign the bank printed.
+        const Currency credit = ColumnAmount(text(QStringLiteral("收入金额")));
+        const Currency debit = ColumnAmount(text(QStringLiteral("支出金额")));
         QString currency = QStringLiteral("人民币");
         QString summary;
         QString cashOrRemit = QStringLiteral("钞");

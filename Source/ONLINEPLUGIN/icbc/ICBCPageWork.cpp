@@ -42,6 +42,26 @@ bool isDisabled(IHtmlDom &Dom, THtmlNode Node)
     return !d.isNull() && d.compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
 }
 
+// Selects the option of the page's currency list "CurrType" that names the same currency as Currency
+// and fires its change event; true when the page has no such list (nothing to choose), false when the
+// list offers no option of that currency.
+bool selectCurrency(IHtmlDom &Dom, THtmlNode Doc, const QString &Currency)
+{
+    const THtmlNode list = firstNamed(Dom, Doc, QStringLiteral("CurrType"), "select");
+    if (!list)
+        return true;
+    const QList<THtmlNode> options = Dom.Options(list);
+    for (int i = 0; i < options.size(); ++i)
+        if (SameCurrency(Dom.InnerText(options[i]).trimmed(), Currency)) {
+            if (Dom.SelectedIndex(list) != i) {
+                Dom.SetSelectedIndex(list, i);
+                Dom.Invoke(list, QStringLiteral("onchange"));
+            }
+            return true;
+        }
+    return false;
+}
+
 QString bodyHtml(IHtmlDom &Dom, THtmlNode Doc)
 {
     const THtmlNode body = Dom.Body(Doc);
@@ -310,8 +330,13 @@ void TICBCQueryRunner::BalanceQueryTick()
         if (!firstNamed(dom, doc, QStringLiteral("balanceForm"), "form"))
             return;
         if (icbc::SelectAccountByScript(*m_page, MainFrame, m_list->FAccountSerialNo, m_list->FAccountCardNum)) {
-            if (!G_CurrencyType.isEmpty())
-                SelectOptionByText(dom, doc, QStringLiteral("CurrType"), G_CurrencyType);
+            // A currency the page does not offer for the account has no balance to read here.
+            if (!G_CurrencyType.isEmpty() && !selectCurrency(dom, doc, G_CurrencyType)) {
+                pluglog::Log(QStringLiteral("currency not offered: ") + G_CurrencyType);
+                BalanceQueryTimer.stop();
+                noBalance();
+                return;
+            }
             QVariant answer;
             if (m_page->CallFunction(MainFrame, QStringLiteral("on_balance"),
                                      {QStringLiteral("balanceForm"), QStringLiteral("0"), QStringLiteral("00")}, answer)
@@ -332,11 +357,18 @@ void TICBCQueryRunner::BalanceQueryTick()
         if (OnBalanceDone)
             OnBalanceDone();
     } else if (m_list->NoBalanceRow) {
-        // The bank lists no balance of the account's currency: the account is not found.
+        // The bank lists no balance of the account's currency: nothing of it is written.
         BalanceQueryTimer.stop();
-        if (OnAccountNotFound)
-            OnAccountNotFound();
+        noBalance();
     }
+}
+
+void TICBCQueryRunner::noBalance()
+{
+    if (OnNoBalance)
+        OnNoBalance(CurrencyName(G_CurrencyType));
+    else if (OnAccountNotFound)
+        OnAccountNotFound();
 }
 
 void TICBCQueryRunner::StartHistory()
@@ -440,7 +472,19 @@ bool TICBCQueryRunner::IsQueryPageReady(THtmlNode Doc)
         return false;
     if (html.contains(QStringLiteral("<B>提示信息: "), Qt::CaseInsensitive) || html.contains(QStringLiteral("在您选择的时间段内没有历史明细")))
         return true;
-    return firstNamed(dom, Doc, m_list->TodayMode ? QStringLiteral("currForm") : QStringLiteral("histForm"), "form") != 0;
+    if (firstNamed(dom, Doc, m_list->TodayMode ? QStringLiteral("currForm") : QStringLiteral("histForm"), "form"))
+        return true;
+    // The answer to a query may show its table without the query form above it: a page with the
+    // table's heading (or the bank's error layout) is ready to be read.
+    if (!QuerySubmitted)
+        return false;
+    for (THtmlNode td : dom.ElementsByTag(Doc, QStringLiteral("td"))) {
+        const QString t = dom.InnerText(td).trimmed();
+        if (t == QStringLiteral("交易日期") || t == QStringLiteral("支出金额")
+            || (m_list->TodayMode && (t == QStringLiteral("业务摘要") || t == QStringLiteral("序号"))))
+            return true;
+    }
+    return false;
 }
 
 void TICBCQueryRunner::FillHistoryQuery(THtmlNode Doc, const QString &Currency)

@@ -232,13 +232,15 @@ bool TICBCAccountGroupList::ImportStatementFile(const QString &File, const TSysI
             }
             TICBCTransactionRec *rec = History.Add();
             rec->TransDate = date;
-            if (G_BeginDate == 0)
+            // The period runs from the earliest row to the latest, whichever way the file lists them.
+            if (G_BeginDate == 0 || date < G_BeginDate)
                 G_BeginDate = date;
             if (date > G_EndDate)
                 G_EndDate = date;
             rec->CurrName = rowCurrency;
-            rec->Credit = ParseMoney(field(*reader, QStringLiteral("收入金额")));
-            rec->Debit = ParseMoney(field(*reader, QStringLiteral("支出金额")));
+            // Each column says its direction, whatever sign the file printed.
+            rec->Credit = ColumnAmount(field(*reader, QStringLiteral("收入金额")));
+            rec->Debit = ColumnAmount(field(*reader, QStringLiteral("支出金额")));
             switch (which) {
             case TReader::Account:
                 rec->Summary = field(*reader, QStringLiteral("业务摘要"));

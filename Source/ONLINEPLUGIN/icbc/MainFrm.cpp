@@ -9,6 +9,7 @@
 #include "WebBankPage.h"
 #include "CardTypeSupportedDlg.h"
 #include "FerrowSettings.h"
+#include "Gbk.h"
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
 #include "NewAcctDlgUnt.h"
@@ -19,6 +20,8 @@
 #include "StatementWriter.h"
 #include "SysInfoUnt.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -103,6 +106,7 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
         status->addWidget(amFlag);
         lblStatus = new QLabel(tsNet);
         lblStatus->setObjectName(QStringLiteral("lblStatus"));
+        lblStatus->setTextFormat(Qt::PlainText); // statuses may quote the bank's pages
         status->addWidget(lblStatus, 1);
         v->addLayout(status);
         v->addStretch();
@@ -179,6 +183,7 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
     tmHint.setSingleShot(true);
     tmHint.start();
     Hint = new TBalloonHintWindow(this, 1);
+    Accounts.OnStatus = [this](const QString &Text) { SetStatus(Text); };
 
     connect(btnGO, &QPushButton::clicked, this, [this] { guarded("btnGOClick", [this] { btnGOClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -195,11 +200,12 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
         ShowCardTypes(this,
                       {QStringLiteral("工行灵通卡"), QStringLiteral("工行e时代卡"), QStringLiteral("工行外汇金卡"),
                        QStringLiteral("工行信用卡(贷记卡)"), QStringLiteral("工行国际卡")},
-                      QStringLiteral("电话：400-000-0000"), QStringLiteral("support@tovrin.com"));
+                      QString(), QString());
     });
     connect(btnBrowse, &QToolButton::clicked, this, [this] { edtFileNameButtonClick(); });
     connect(&tmTimeout, &QTimer::timeout, this, [this] { guarded("tmTimeout", [this] { tmTimeoutTimer(); }); });
     connect(&tmHint, &QTimer::timeout, this, [this] { tmHintTimer(); });
+    connect(&m_watch, &QTimer::timeout, this, [this] { guarded("watch", [this] { watchTick(); }); });
 }
 
 TFrmMain::~TFrmMain()
@@ -220,6 +226,19 @@ void TFrmMain::guarded(const char *Where, const std::function<void()> &Handler)
 }
 
 void TFrmMain::SetStatus(const QString &Text) { lblStatus->setText(Text); }
+
+void TFrmMain::changeEvent(QEvent *Event)
+{
+    QDialog::changeEvent(Event);
+    if (Event->type() != QEvent::ActivationChange || isActiveWindow())
+        return;
+    pluglog::Log(QStringLiteral("FormDeactivate"));
+    // The title of the window that became active, as far as 63 GBK bytes hold it.
+    QString title = QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle() : QString();
+    while (gbk::byteLength(title) > 63)
+        title.chop(1);
+    pluglog::Log(QStringLiteral("activewindow=") + pluglog::MaskFigures(title));
+}
 
 void TFrmMain::failBox(const QString &Text) { plugmsg::Show(this, Text, FileCaption, QMessageBox::Information); }
 
@@ -303,11 +322,26 @@ void TFrmMain::makeBrowser()
             pnlHolderBorder->setGeometry(0, 0, 1, 1);
     };
     WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
+    WebBrowser->OnScriptError = [](const QString &Message) {
+        pluglog::Log(QStringLiteral("Script Error=%1").arg(pluglog::MaskFigures(Message.left(200))));
+    };
     connect(WebBrowser, &TWebBrowserEx::DocumentComplete, this, [this](bool Ok) {
         // The engine's error page of a refused certificate is no page of the bank: the run waits for
         // its time-out with the refusal on the status line.
         if (!Ok && m_certificateRefused) {
             pluglog::Log(QStringLiteral("page not loaded"));
+            return;
+        }
+        // The logon page could not be loaded at all: the user learns it at once and decides.
+        if (!Ok && m_loadingLogon) {
+            // A load that was only replaced by the next one is no failure: looked at once things settle.
+            QTimer::singleShot(500, this, [this] {
+                if (!m_loadingLogon || !WebBrowser || !WebBrowser->ShowsLoadError())
+                    return;
+                m_loadingLogon = false;
+                pluglog::Log(QStringLiteral("logon page not loaded"));
+                siteUnreachable();
+            });
             return;
         }
         guarded("DocumentComplete", [this] { PageComplete(); });
@@ -353,6 +387,11 @@ void TFrmMain::makeBrowser()
                       QMessageBox::Information);
         reject();
     };
+    Queries->OnNoBalance = [this](const QString &Currency) {
+        plugmsg::Show(this, QStringLiteral("网银中没有该账户的%1余额，本次没有更新该账户。").arg(Currency),
+                      QStringLiteral("工行联网操作"), QMessageBox::Information);
+        reject();
+    };
     Queries->AskRetry = [this](const QString &Text) {
         ShowPageAlerts = true;
         const bool retry = plugmsg::Show(this, QStringLiteral("网银出现错误。是否重试？\r\n") + Text, QStringLiteral("工行联网操作"),
@@ -382,10 +421,23 @@ void TFrmMain::makeBrowser()
     });
 }
 
+void TFrmMain::siteUnreachable()
+{
+    tmTimeout.stop();
+    SetStatus(QStringLiteral("无法连接银行网站。"));
+    const auto answer = plugmsg::Show(this, QStringLiteral("无法连接工商银行网站，请检查网络连接。\r\n是否重试？"), windowTitle(),
+                                      QMessageBox::Question, QMessageBox::Retry | QMessageBox::Abort);
+    if (answer == QMessageBox::Retry)
+        StartLogon();
+    else
+        reject();
+}
+
 void TFrmMain::StartLogon()
 {
     makeBrowser();
     m_certificateRefused = false;
+    m_loadingLogon = true;
     LogonState = 2;
     WebBrowser->Navigate(icbc::LogonPageUrl());
     tmTimeout.start();
@@ -406,13 +458,18 @@ void TFrmMain::PageComplete()
         return;
     const QString html = dom.InnerHtml(body);
     if (icbc::SamePage(url, icbc::LogonPageUrl())) {
+        m_loadingLogon = false;
         // A new logon is judged afresh once its page is up (not before: the former answer page may
         // still complete).
         LogonAnswered = false;
         SetStatus(QStringLiteral("网银登录..."));
         const QList<THtmlNode> forms = dom.ElementsByName(doc, QStringLiteral("logonform"));
         if (forms.isEmpty()) {
+            // What loaded is no logon page of the bank (the engine's page of a failed load, or nothing
+            // usable): the user learns it now rather than after the time-out.
             pluglog::Log(QStringLiteral("logonform not found"));
+            if (WebBrowser->ShowsLoadError())
+                QTimer::singleShot(0, this, [this] { guarded("siteUnreachable", [this] { siteUnreachable(); }); });
             return;
         }
         THtmlNode table = 0;
@@ -441,6 +498,8 @@ void TFrmMain::PageComplete()
             return;
         LogonAnswered = true;
         if (html.contains(QStringLiteral("dse_sessionId="))) {
+            m_alertRelogons = 0;
+            startWatch();
             CallUntilDone(this, [this] {
                 bool done = false;
                 AfterLogon(done);
@@ -490,6 +549,17 @@ bool TFrmMain::PageMessage(const QString &Text, bool Confirm)
 {
     for (const char16_t *word : {u"卡号", u"密码", u"验证码", u"超时"})
         if (Text.contains(QString::fromUtf16(word))) {
+            // A page that says so every time it is loaded would start the logon again for ever: after
+            // a few times the run ends.
+            if (++m_alertRelogons > MaxAlertRelogons) {
+                pluglog::Log(QStringLiteral("logon restarted too often"));
+                QTimer::singleShot(0, this, [this] {
+                    plugmsg::Show(this, QStringLiteral("网银登录多次未成功，本次联网已结束。请稍后重试。"), windowTitle(),
+                                  QMessageBox::Information);
+                    done(3);
+                });
+                return true;
+            }
             plugmsg::Show(this, Text, windowTitle(), QMessageBox::Information);
             // The page that raised it is dealt with: the logon starts again.
             if (LogonState == 2)
@@ -502,7 +572,7 @@ bool TFrmMain::PageMessage(const QString &Text, bool Confirm)
         return true;
     }
     // Every other box of the page is shown: the user decides.
-    pluglog::Log(QStringLiteral("showmessage=") + Text.left(200));
+    pluglog::Log(QStringLiteral("showmessage=") + pluglog::MaskFigures(Text.left(200)));
     return plugmsg::Show(this, Text, windowTitle(), QMessageBox::Information,
                          Confirm ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok)
            == QMessageBox::Ok;
@@ -564,6 +634,44 @@ void TFrmMain::AllExpanded()
         Walker->StartBalanceWalk();
 }
 
+void TFrmMain::startWatch()
+{
+    m_watchSign.clear();
+    m_still.start();
+    m_watch.start(qBound(50, tmTimeout.interval() / 10, 1000));
+}
+
+void TFrmMain::watchTick()
+{
+    if (!isVisible() || result() != 0) {
+        m_watch.stop();
+        return;
+    }
+    // While a window of the run is up (the period, the mapping, a question) the user is at work.
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
+        m_still.restart();
+        return;
+    }
+    QString sign = lblStatus->text() + QLatin1Char('|') + QString::number(Accounts.History.Count());
+    if (WebBrowser) {
+        IHtmlDom &dom = WebBrowser->Dom();
+        const THtmlNode main = FindFrameByName(dom, dom.Document(), QStringLiteral("main"));
+        sign += QLatin1Char('|') + WebBrowser->url().toString() + QLatin1Char('|')
+                + QString::number(main ? dom.InnerHtml(dom.Body(main)).size() : -1);
+    }
+    if (sign != m_watchSign) {
+        m_watchSign = sign;
+        m_still.restart();
+        return;
+    }
+    // Nothing moved for as long as the server may keep silent: the run ends with a word.
+    if (m_still.elapsed() >= tmTimeout.interval()) {
+        m_watch.stop();
+        pluglog::Log(QStringLiteral("no progress after the logon"));
+        tmTimeoutTimer();
+    }
+}
+
 void TFrmMain::tmTimeoutTimer()
 {
     tmTimeout.stop();
@@ -607,13 +715,11 @@ void TFrmMain::HistoryGetDone()
 {
     pluglog::Log(QStringLiteral("HistoryGetDone"));
     if (TICBCBalanceRec *rec = Accounts.BalanceRec) {
-        if (!G_AccountName.trimmed().isEmpty()) {
-            rec->Name = G_AccountName.trimmed();
-            QString number, code, currency;
-            ParseAcctTitle(rec->Name, number, code, currency);
-            rec->CurrencyType = currency;
-        } else
-            rec->Name = rec->GetAcctNo();
+        // The currency is the account's own, as its key names it: a book name such as "美元现金"
+        // names none, and the key stays the one the book keeps.
+        if (!G_AccountNo.trimmed().isEmpty())
+            rec->CurrencyType = G_CurrencyType;
+        rec->Name = G_AccountName.trimmed().isEmpty() ? rec->GetAcctNo() : G_AccountName.trimmed();
     }
     Accounts.History.FixPassbookChange();
     icbc::WriteStatement(m_result, Accounts.History, m_parse, Accounts.BalanceRec);

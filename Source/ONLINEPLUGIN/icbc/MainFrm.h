@@ -5,6 +5,7 @@
 #include "ICBCAccountUnt.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QRect>
 #include <QTimer>
 
@@ -73,17 +74,31 @@ public:
     void AfterLogon(bool &Done);
     void AllExpanded();
 
+protected:
+    void changeEvent(QEvent *Event) override;
+
 private:
     void tmTimeoutTimer();
     void tmHintTimer();
     void edtFileNameButtonClick();
     void makeBrowser();
+    // The logon page could not be loaded: retry or end.
+    void siteUnreachable();
+    // After the logon, a run in which nothing moves for tmTimeout's interval ends with its message.
+    void startWatch();
+    void watchTick();
     // Runs a handler; an exception it raises is logged and goes no further.
     void guarded(const char *Where, const std::function<void()> &Handler);
     void failBox(const QString &Text);
 
     std::unique_ptr<TWebBankPage> m_bankPage;
     bool m_certificateRefused = false;
+    bool m_loadingLogon = false;
+    static constexpr int MaxAlertRelogons = 3;
+    int m_alertRelogons = 0;
+    QTimer m_watch;
+    QString m_watchSign;
+    QElapsedTimer m_still;
     QTimer m_cardPoll;
     // Polls in a row that found the logon page loaded and its table not shown.
     int m_logonIdlePolls = 0;

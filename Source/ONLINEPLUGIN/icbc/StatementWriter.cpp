@@ -14,8 +14,9 @@ void WriteStatement(TResultXml *Builder, TICBCTransactionHistory &History, const
     WriteOnlineTransactions(Builder, nullptr, Parse, nullptr);
     const int count = History.Count();
     if (BalanceRec && count > 0) {
-        const TICBCTransactionRec *first = History.Recs(0);
-        const TICBCTransactionRec *last = History.Recs(count - 1);
+        const TDateSpan span = DateSpanOf(count, [&History](int Row) { return History.Recs(Row)->TransDate; });
+        const TICBCTransactionRec *first = History.Recs(span.Earliest);
+        const TICBCTransactionRec *last = History.Recs(span.Latest);
         // A balance the driver summed itself starts from nothing: the import would force it onto the book.
         BalanceRec->BeginBala = first->BankBalance
                                     ? xmlvalue::CurrencyText(first->Balance - first->Credit + first->Debit)

@@ -28,6 +28,8 @@
 
 #include "GlobalVar.h"
 #include "SettingUT.h"
+#include "BrowserEngine.h"
+#include "GlobalVar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,10 +52,20 @@ void RecordInstallFolder()
 
 int main(int argc, char *argv[])
 {
+    // The web engine reads its flags when the application is made: as root its sandbox is switched
+    // off, and where it cannot start at all the browsers say so instead of ending the program.
+    browserengine::Prepare();
     // The browser pages need shared GL contexts, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TLsApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
+    // The build date, the single-instance mutex the companion watches, the navigation relay and the
+    // DATECODE: before the companion is told that the program starts.
+    InitGlobalVars();
+    struct GlobalsEnd
+    {
+        ~GlobalsEnd() { FinalizeGlobalVars(); }
+    } globalsEnd;
     InstallQtChinese();
     InstallMessageBoxUi();
     TAcctGuideMain::InstallIntoController();
@@ -65,17 +77,13 @@ int main(int argc, char *argv[])
     InstallReportPages();
     InstallPlanningQuickFuncs();
     RecordInstallFolder();
-    // The process globals (the build's date code that the program tells the maker's services).
-    InitGlobalVars();
 
     TStartOptions options;
     options.Args = QApplication::arguments().mid(1);
     InstallStartThemeHooks(options.Hooks);
     TStartState state = RunStartup(options);
-    if (state.Result != TStartResult::Run) {
-        FinalizeGlobalVars();
+    if (state.Result != TStartResult::Run)
         return 0;
-    }
 
     InstallShellDialogs();
     InstallExchange();
@@ -107,6 +115,5 @@ int main(int argc, char *argv[])
     FreeSplash();
     FreeThemeHolder();
     state.SettingsObject.reset();
-    FinalizeGlobalVars();
     return result;
 }

@@ -1,12 +1,16 @@
 #include "WebBrowserEx.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -24,18 +28,26 @@ protected:
     void javaScriptAlert(const QUrl &Origin, const QString &Msg) override
     {
         int result = IdOk;
-        if (!m_browser->showMessage(Msg, MbOk | MbIconWarning, result))
+        if (!m_browser->showMessage(Origin, Msg, MbOk | MbIconWarning, result))
             QWebEnginePage::javaScriptAlert(Origin, Msg);
     }
     bool javaScriptConfirm(const QUrl &Origin, const QString &Msg) override
     {
         int result = IdCancel;
-        if (m_browser->showMessage(Msg, MbOkCancel | MbIconWarning, result))
+        if (m_browser->showMessage(Origin, Msg, MbOkCancel | MbIconWarning, result))
             return result == IdOk;
         return QWebEnginePage::javaScriptConfirm(Origin, Msg);
     }
     // New windows of a page are not opened.
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString &Message, int Line,
+                                  const QString &Source) override
+    {
+        if (Level == ErrorMessageLevel && m_browser->OnScriptError)
+            m_browser->OnScriptError(Message);
+        else
+            QWebEnginePage::javaScriptConsoleMessage(Level, Message, Line, Source);
+    }
 
 private:
     TWebBrowserEx *m_browser;
@@ -43,7 +55,20 @@ private:
 
 TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(Parent)
 {
-    setPage(new TWebPageEx(this));
+    if (!browserengine::Available()) {
+        // No page is ever made: making one starts the engine.
+        setAcceptDrops(false);
+        m_notice = new QLabel(browserengine::UnavailableText(), this);
+        m_notice->setObjectName(QStringLiteral("lblWebUnavailable"));
+        m_notice->setTextFormat(Qt::PlainText);
+        m_notice->setAlignment(Qt::AlignCenter);
+        m_notice->setWordWrap(true);
+        m_notice->setMargin(12);
+        m_notice->setAutoFillBackground(true);
+        m_notice->setGeometry(rect());
+        return;
+    }
+    QWebEngineView::setPage(new TWebPageEx(this));
     SetDownloadControls(m_download);
     connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
     connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -51,6 +76,16 @@ TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(Parent)
         m_hasDocument = true;
         m_lastOk = ok;
         emit DocumentComplete(ok);
+    });
+    connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &Info) {
+        const int status = Info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ? Info.errorCode() : 0;
+        if (Info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            m_httpStatus = status;
+        else if (Info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+            m_httpStatus = status;
+            emit LoadFailed(status);
+        }
+        // A stopped load (the user's stop, a navigation the page refused) leaves the document as it was.
     });
     connect(page(), &QWebEnginePage::windowCloseRequested, this, [this] {
         if (OnClose)
@@ -60,9 +95,92 @@ TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(Parent)
     connect(page()->action(QWebEnginePage::Forward), &QAction::changed, this, &TWebBrowserEx::CommandStateChange);
 }
 
+QWebEnginePage *TWebBrowserEx::page() const { return m_notice ? nullptr : QWebEngineView::page(); }
+
+QUrl TWebBrowserEx::url() const { return m_notice ? QUrl() : QWebEngineView::url(); }
+
+QString TWebBrowserEx::title() const { return m_notice ? QString() : QWebEngineView::title(); }
+
+void TWebBrowserEx::load(const QUrl &Url)
+{
+    if (!m_notice)
+        QWebEngineView::load(Url);
+}
+
+void TWebBrowserEx::setHtml(const QString &Html, const QUrl &BaseUrl)
+{
+    if (!m_notice)
+        QWebEngineView::setHtml(Html, BaseUrl);
+}
+
+void TWebBrowserEx::reload()
+{
+    if (!m_notice)
+        QWebEngineView::reload();
+}
+
+void TWebBrowserEx::back()
+{
+    if (!m_notice)
+        QWebEngineView::back();
+}
+
+void TWebBrowserEx::forward()
+{
+    if (!m_notice)
+        QWebEngineView::forward();
+}
+
+void TWebBrowserEx::stop()
+{
+    if (!m_notice)
+        QWebEngineView::stop();
+}
+
+void TWebBrowserEx::print(QPrinter *Printer)
+{
+    if (m_notice)
+        emit printFinished(false);
+    else
+        QWebEngineView::print(Printer);
+}
+
+void TWebBrowserEx::showEvent(QShowEvent *Event)
+{
+    if (m_notice)
+        QWidget::showEvent(Event);
+    else
+        QWebEngineView::showEvent(Event);
+}
+
+void TWebBrowserEx::hideEvent(QHideEvent *Event)
+{
+    if (m_notice)
+        QWidget::hideEvent(Event);
+    else
+        QWebEngineView::hideEvent(Event);
+}
+
+void TWebBrowserEx::closeEvent(QCloseEvent *Event)
+{
+    if (m_notice)
+        QWidget::closeEvent(Event);
+    else
+        QWebEngineView::closeEvent(Event);
+}
+
+void TWebBrowserEx::resizeEvent(QResizeEvent *Event)
+{
+    QWebEngineView::resizeEvent(Event);
+    if (m_notice)
+        m_notice->setGeometry(rect());
+}
+
 void TWebBrowserEx::SetDownloadControls(quint32 Controls)
 {
     m_download = Controls;
+    if (m_notice)
+        return;
     QWebEngineSettings *settings = page()->settings();
     settings->setAttribute(QWebEngineSettings::AutoLoadImages, Controls & dlImages);
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !(Controls & dlNoScripts));
@@ -72,7 +190,8 @@ void TWebBrowserEx::SetDownloadControls(quint32 Controls)
 void TWebBrowserEx::SetHostCSS(const QString &Css)
 {
     m_hostCss = Css;
-    installHostCss();
+    if (!m_notice)
+        installHostCss();
 }
 
 void TWebBrowserEx::installHostCss()
@@ -123,13 +242,66 @@ bool TWebBrowserEx::beforeNavigate(const QUrl &Target, QWebEnginePage::Navigatio
     return !cancel;
 }
 
-bool TWebBrowserEx::showMessage(const QString &Text, quint32 Type, int &Result)
+bool TWebBrowserEx::showMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result)
 {
     if (!OnShowMessage)
         return false;
     bool handled = true;
+    const QUrl outer = m_messageOrigin;
+    m_messageOrigin = Origin;
     OnShowMessage(Text, title(), Type, Result, handled);
+    m_messageOrigin = outer;
     return handled;
+}
+
+bool TWebBrowserEx::TakeUserAction()
+{
+    if (!m_userAction.isValid())
+        return false;
+    const bool recent = m_userAction.elapsed() < 1000;
+    m_userAction.invalidate();
+    return recent;
+}
+
+bool TWebBrowserEx::event(QEvent *Event)
+{
+    // The engine draws and takes input in a child widget of its own, made when it is needed.
+    if (Event->type() == QEvent::ChildAdded || Event->type() == QEvent::ChildPolished) {
+        QObject *child = static_cast<QChildEvent *>(Event)->child();
+        if (child && child->isWidgetType()) {
+            child->removeEventFilter(this);
+            child->installEventFilter(this);
+        }
+    }
+    return QWebEngineView::event(Event);
+}
+
+bool TWebBrowserEx::eventFilter(QObject *Watched, QEvent *Event)
+{
+    switch (Event->type()) {
+    case QEvent::ChildAdded: {
+        QObject *child = static_cast<QChildEvent *>(Event)->child();
+        if (child && child->isWidgetType()) {
+            child->removeEventFilter(this);
+            child->installEventFilter(this);
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        m_userAction.start();
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            m_userAction.start();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(Watched, Event);
 }
 
 void TWebBrowserEx::contextMenuEvent(QContextMenuEvent *Event)
@@ -137,7 +309,7 @@ void TWebBrowserEx::contextMenuEvent(QContextMenuEvent *Event)
     bool handled = false;
     if (OnShowContextMenu)
         OnShowContextMenu(Event->globalPos(), handled);
-    if (handled)
+    if (handled || m_notice)
         Event->accept();
     else
         QWebEngineView::contextMenuEvent(Event);
@@ -145,6 +317,8 @@ void TWebBrowserEx::contextMenuEvent(QContextMenuEvent *Event)
 
 void TWebBrowserEx::ReadElements(const QStringList &Names, std::function<void(const TElementValues &)> Done)
 {
+    if (m_notice)
+        return; // nothing is shown, so nothing is read
     const QByteArray names = QJsonDocument(QJsonArray::fromStringList(Names)).toJson(QJsonDocument::Compact);
     const QString script = QStringLiteral(
                                "(function(n){var r={};for(var i=0;i<n.length;i++){"
@@ -172,12 +346,12 @@ void TWebBrowserEx::ReadElements(const QStringList &Names, std::function<void(co
 
 bool TWebBrowserEx::CanGoBack() const
 {
-    return page()->action(QWebEnginePage::Back)->isEnabled();
+    return !m_notice && page()->action(QWebEnginePage::Back)->isEnabled();
 }
 
 bool TWebBrowserEx::CanGoForward() const
 {
-    return page()->action(QWebEnginePage::Forward)->isEnabled();
+    return !m_notice && page()->action(QWebEnginePage::Forward)->isEnabled();
 }
 
 bool TWebBrowserEx::Print()

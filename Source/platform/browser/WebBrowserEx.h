@@ -4,7 +4,19 @@
 // boxes, may rewrite addresses before they load, reads values of the shown document by element name
 // and prints it. The host flags of the older control are kept as values; the images and scripts
 // download flags act on the engine's settings, the others have no effect here.
+//
+// The control also tells its page what a page's own script cannot fake: whether a navigation
+// follows a mouse or key action of the user on the view (TakeUserAction), from which frame's origin
+// a script message came (MessageOrigin), and how the last load of the top document ended (its HTTP
+// status, and LoadFailed when it failed: no connection, or an answer that is no success).
+//
+// Where the web engine cannot start (BrowserEngine.h) the browser never starts it: it shows
+// browserengine::UnavailableText in place of a page, loads nothing, and its page() is null. The view's
+// own calls that would start the engine (page, url, title, load, setHtml, reload, back, forward, stop,
+// print) are hidden by this class's versions, so callers reach them through a TWebBrowserEx.
+#include <QElapsedTimer>
 #include <QPoint>
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -12,6 +24,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "BrowserEngine.h"
 #include "LinkRoute.h"
 
 #include <functional>
@@ -74,11 +87,27 @@ struct TElementValue
 };
 using TElementValues = QHash<QString, TElementValue>;
 
+class QLabel;
+
 class TWebBrowserEx : public QWebEngineView
 {
     Q_OBJECT
 public:
     explicit TWebBrowserEx(QWidget *Parent = nullptr);
+
+    // False when the web engine cannot start here: the browser shows UnavailableText instead.
+    bool EngineAvailable() const { return m_notice == nullptr; }
+    // The view's own calls, each a no-op (or empty, null) without the engine.
+    QWebEnginePage *page() const;
+    QUrl url() const;
+    QString title() const;
+    void load(const QUrl &Url);
+    void setHtml(const QString &Html, const QUrl &BaseUrl = QUrl());
+    void reload();
+    void back();
+    void forward();
+    void stop();
+    void print(QPrinter *Printer);
 
     quint32 DocHostUIFlags = dfDisableHelpMenu | dfDisableScriptInactive;
     quint32 DownloadControls() const { return m_download; }
@@ -102,11 +131,23 @@ public:
         OnShowMessage;
     // A script closed the window.
     std::function<void()> OnClose;
+    // A script of the page failed: its message. The page goes on; no box is shown.
+    std::function<void(const QString &Message)> OnScriptError;
 
     // Whether a document was loaded (false before the first navigation).
     bool HasDocument() const { return m_hasDocument; }
     // Whether the last load ended without failure.
     bool LastLoadOk() const { return m_lastOk; }
+    // The HTTP status of the top document shown now (0: no HTTP answer, a local page or none yet).
+    int LastHttpStatus() const { return m_httpStatus; }
+    // Whether the top document shown now came from an answer of success (2xx).
+    bool ShowsSuccessPage() const { return m_httpStatus >= 200 && m_httpStatus < 300; }
+    // True once for a mouse press or release, or an Enter or space key, on the view less than a
+    // second ago: a navigation that follows it is the user's. A script's own moves find none.
+    bool TakeUserAction();
+    // While OnShowMessage runs: the origin of the frame whose script shows the message (empty for
+    // a frame without one of its own, such as a data: address).
+    QUrl MessageOrigin() const { return m_messageOrigin; }
     bool IsLoading() const { return m_loading; }
     void NavigateUrl(const QString &Url);
     // Shows Html as a page; its relative links resolve against BaseUrl.
@@ -128,14 +169,24 @@ signals:
     // The back or forward state changed.
     void CommandStateChange();
     void DocumentComplete(bool Ok);
+    // A load of the top document failed: no answer, or one that is no success (the engine then
+    // shows its error page or the answer's own body).
+    void LoadFailed(int HttpStatus);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *Event) override;
+    bool event(QEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // Without the engine the view's own handlers (which start it) are passed by.
+    void showEvent(QShowEvent *Event) override;
+    void hideEvent(QHideEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     friend class TWebPageEx;
     bool beforeNavigate(const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame);
-    bool showMessage(const QString &Text, quint32 Type, int &Result);
+    bool showMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result);
     void installHostCss();
 
     quint32 m_download = dlImages | dlVideos | dlBGSounds;
@@ -143,5 +194,9 @@ private:
     bool m_hasDocument = false;
     bool m_lastOk = false;
     bool m_loading = false;
+    int m_httpStatus = 0;
+    QElapsedTimer m_userAction; // valid while an action is not yet taken
+    QUrl m_messageOrigin;
     QUrl m_ownLoad; // the address NavigateUrl asked for, not offered to OnBeforeNavigate
+    QLabel *m_notice = nullptr; // shown instead of pages without the engine
 };

@@ -9,10 +9,11 @@ namespace entrycheck {
 
 namespace {
 
-// Digits with commas between them (group separators, as Currency::parse ignores them); then decimals.
+// Digits, with commas only as group separators every three digits left of the point (Currency::parse
+// ignores them); then decimals.
 const QRegularExpression &numberPattern()
 {
-    static const QRegularExpression re(QStringLiteral(R"(^[+-]?(?:\d+(?:,\d+)*)?(?:\.\d*)?$)"));
+    static const QRegularExpression re(QStringLiteral(R"(^[+-]?(?:\d{1,3}(?:,\d{3})+|\d+)?(?:\.\d*)?$)"));
     return re;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one reading of numbers, amounts and dates that a user types, shared by every entry path
 // (dialogs, grids, wizards). A number is written as people write it: an optional sign, digits with
-// optional ',' group separators, an optional '.' and decimals. What QString::toDouble takes beyond
+// optional ',' group separators (each group of three digits counted from the point), an optional '.'
+// and decimals. What QString::toDouble takes beyond
 // that ("nan", "inf", "1e309", "0x10", spaces inside) is no number here. Each check returns the
 // Chinese message that names the field, or an empty text when the value is good.
 #include "Currency.h"

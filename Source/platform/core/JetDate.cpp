@@ -67,8 +67,9 @@ QString formatDateTime(TDateTime d)
 
 bool parseDate(const QString &text, TDateTime &out)
 {
+    // The year has its four digits: "06-03-05" is no date (never the year 6, nor a guessed century).
     static const QRegularExpression re(QStringLiteral(
-        R"(^\s*(\d{1,4})[-/](\d{1,2})[-/](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+        R"(^\s*(\d{4})[-/](\d{1,2})[-/](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return false;

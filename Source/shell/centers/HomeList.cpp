@@ -62,7 +62,7 @@ struct Row
     }
     void setWizard(const char *Command)
     {
-        Text = EmptyRow.arg(QStringLiteral("<a href=\"$%1\" style=\"color:blue\">点击左方图标按钮建账。</a>").arg(QLatin1String(Command)),
+        Text = EmptyRow.arg(QStringLiteral("<a href=\"$%1\" style=\"color:blue\">点击此处建账。</a>").arg(QLatin1String(Command)),
                             QString());
     }
     QString finish() const
@@ -141,8 +141,11 @@ QString BuildHomeListText(const QString &Template, const QList<THomeListAcct> &A
     values.insert(QStringLiteral("profit"),
                   QStringLiteral("按%1合计:&nbsp;&nbsp;%2").arg(base, redWhenNegative(netTotal)));
     values.insert(QStringLiteral("totalasset"), QStringLiteral("按%1合计:&nbsp;&nbsp;%2").arg(base, FormatMoneyComma(assetTotal)));
+    // Money owed shows red; no debt at all is a plain 0.00.
+    const QString debtText = FormatMoneyComma(debtTotal);
     values.insert(QStringLiteral("totaldebt"),
-                  QStringLiteral("按%1合计:&nbsp;&nbsp;<font color=red>%2</font>").arg(base, FormatMoneyComma(debtTotal)));
+                  QStringLiteral("按%1合计:&nbsp;&nbsp;%2")
+                      .arg(base, debtRaw != 0 ? QStringLiteral("<font color=red>%1</font>").arg(debtText) : debtText));
     if (Totals) {
         Totals->Assets = assetTotal;
         Totals->Debts = debtTotal;

@@ -60,7 +60,6 @@ QLabel *label(QWidget *Parent, const QString &Name, const QString &Text)
 // Windows colour values ($BBGGRR) as the goal chart names them.
 const QColor GoalPen(0x00, 0x35, 0x31);
 const QColor GoalBar(0x00, 0x72, 0x69);
-const QColor GoalBarText(0x00, 0xC0, 0xFF);
 
 } // namespace
 
@@ -610,12 +609,20 @@ void TPlanningCenterFm::DrawGoal(QPainter &Painter, const TGoalItem &Goal, int &
         Painter.setPen(GoalPen);
         textAt(30, Y, Caption);
         const int left = 30 + fm.horizontalAdvance(Caption) + 8;
-        const QRect r(left, Y + (fm.height() - 12) / 2, std::max(right - 180 - left, 0), 12);
+        // As high as the text, which reads white on the filled part and dark on the rest.
+        const QRect r(left, Y - 1, std::max(right - 180 - left, 0), fm.height() + 2);
+        const QRect filled(r.left(), r.top(), Percent >= 100 ? r.width() : r.width() * std::max(Percent, 0) / 100, r.height());
         Painter.fillRect(r, palette().color(QPalette::Button));
-        if (Percent > 0)
-            Painter.fillRect(QRect(r.left(), r.top(), Percent >= 100 ? r.width() : r.width() * Percent / 100, r.height()), GoalBar);
-        Painter.setPen(GoalBarText);
-        Painter.drawText(r, Qt::AlignCenter, QStringLiteral("%1%").arg(Percent));
+        Painter.fillRect(filled, GoalBar);
+        const QString text = QStringLiteral("%1%").arg(Percent);
+        Painter.save();
+        Painter.setClipRect(filled);
+        Painter.setPen(Qt::white);
+        Painter.drawText(r, Qt::AlignCenter, text);
+        Painter.setClipRect(QRect(filled.right() + 1, r.top(), r.right() - filled.right(), r.height()));
+        Painter.setPen(GoalPen);
+        Painter.drawText(r, Qt::AlignCenter, text);
+        Painter.restore();
     };
     bar(QStringLiteral("实际进度"), Goal.ValueProgress);
     Y += 20;

@@ -1,5 +1,7 @@
 #include "FmThemeManager.h"
 
+#include "SettingUT.h"
+
 #include "ui_TThemeManagerFm.h"
 
 #include "ColorUnit.h"
@@ -107,8 +109,14 @@ TThemeManagerFm::TThemeManagerFm(QWidget *parent) : TDialogForm(parent), tmUi(st
     QStringList themes;
     TColorScheme::ListThemes(&themes);
     tmUi->lbTheme->addItems(themes);
+    // The theme in use is the one selected, so that the user sees where the choice starts.
+    int active = 0;
+    const QString inUse = Settings ? Settings->ThemeName().trimmed() : QString();
+    for (int i = 0; i < themes.size(); ++i)
+        if (!inUse.isEmpty() && themes.at(i).compare(inUse, Qt::CaseInsensitive) == 0)
+            active = i;
     if (!themes.isEmpty())
-        tmUi->lbTheme->setCurrentRow(0);
+        tmUi->lbTheme->setCurrentRow(active);
     lbThemeClick();
 }
 

@@ -97,6 +97,31 @@ TEST_F(CcbCardPagesTest, StatementRunsTheDebtAndAppendsTheLastInterestAtTheEnd)
     ASSERT_EQ(user.Categories.Count(), 2);
 }
 
+// A credit printed with a minus sign (a repayment, a refund) reduces the debt by its size: it is never
+// booked as money out, nor as an income of a negative amount.
+TEST_F(CcbCardPagesTest, CreditsPrintedWithAMinusReduceTheDebt)
+{
+    TStaticDom dom(gbk::decode(ccbsite::siteFile(QStringLiteral("statement-signed.html"))));
+    TAcctInfo *a = bank->AddAccount();
+    a->TypeCode = QStringLiteral("11");
+    ParseCardStatement(dom, dom.Document(), a, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31));
+    const struct
+    {
+        int direction;
+        double amount, after;
+        const char16_t *category;
+    } expected[] = {{0, 30, -130, u"其他支出"}, {1, 50, -80, u"其他收入"}, {1, 10, -70, u"其他收入"}};
+    ASSERT_EQ(a->Trans.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const TTransInfo &t = *a->Trans[i];
+        EXPECT_EQ(t.Direction, expected[i].direction);
+        EXPECT_EQ(t.Amount, Currency::fromDouble(expected[i].amount));
+        EXPECT_EQ(t.BalanceAfter, Currency::fromDouble(expected[i].after));
+        EXPECT_EQ(t.Category, QString::fromUtf16(expected[i].category));
+    }
+}
+
 TEST_F(CcbCardPagesTest, AStatementWithoutItsTablesFailsClearly)
 {
     TStaticDom dom(QStringLiteral("<html><body><table><tr><td>x</td></tr></table></body></html>"));

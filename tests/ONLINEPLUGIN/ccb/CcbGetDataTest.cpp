@@ -4,9 +4,14 @@
 #include "CcbGetData.h"
 #include "CcbValues.h"
 #include "HaspelFixture.h"
+#include "Pacing.h"
 #include "StandInBank.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
+#include <QSslServer>
+#include <QTimer>
 
 namespace ccbgetdata_test {
 namespace {
@@ -94,6 +99,9 @@ TEST_F(CcbGetDataTest, RefusedAndDamagedRepliesRaiseTheirMessages)
         {"", u"网银数据返回错误，请梢后再试！"},
         {gbk::encode(QStringLiteral("<html>两次提交时间间隔太短</html>")), u"两次提交时间间隔太短，请稍后提交！"},
         {QByteArray(40, '<').prepend("<ROOT>"), u"网银数据返回错误，请梢后再试！"},
+        // A declared entity is never resolved into a value: the reply is refused.
+        {"<!DOCTYPE ROOT [<!ENTITY k \"SK66\">]><ROOT><USERID>110101198001011234</USERID><SKEY>&k;</SKEY></ROOT>",
+         u"网银数据返回错误，请梢后再试！"},
     };
     for (const auto &c : cases) {
         bank.Overrides["100101"] = c.body;
@@ -222,6 +230,99 @@ TEST_F(CcbGetDataTest, HistoryWalksEveryPageWithTheContinuationOfThePageBefore)
     EXPECT_FALSE(data->QueryHistory(b->Accounts[2].get(), &user, 1, 2));
 }
 
+// A server that answers one byte at a time, never reaching the end of what it announced.
+class DrippingServer
+{
+public:
+    DrippingServer() : m_identity(testenv::makeTestTlsIdentity()), m_trust(m_identity.Ca)
+    {
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.setLocalCertificate(m_identity.Certificate);
+        c.setPrivateKey(m_identity.Key);
+        c.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_server.setSslConfiguration(c);
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    if (socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 100000\r\n\r\n<");
+                    auto *drip = new QTimer(socket);
+                    QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("R"); });
+                    drip->start(20);
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    testenv::TestTlsIdentity m_identity;
+    testenv::TrustTestCa m_trust;
+    QSslServer m_server;
+};
+
+// A request has a deadline for the whole of it: a server dripping its answer ends the request with a
+// failure instead of holding the run.
+TEST_F(CcbGetDataTest, ADrippingServerEndsTheRequestAtItsDeadline)
+{
+    DrippingServer slow;
+    plugpace::TPacing pace;
+    pace.RequestDeadline = 400;
+    plugpace::SetPacing(pace);
+    TBankSession dripping(slow.url());
+    TGetData get(&dripping);
+    QElapsedTimer clock;
+    clock.start();
+    const bool logged = get.Logon(UserNo, QStringLiteral("pa ss/@~"), QStringLiteral("x"), &user);
+    const qint64 took = clock.elapsed();
+    plugpace::SetPacing(plugpace::TPacing());
+    EXPECT_FALSE(logged);
+    EXPECT_LT(took, 30000) << "no per-read time-out ends a drip";
+}
+
+// A later page that repeats the page before ends the walk: no row is read twice.
+TEST_F(CcbGetDataTest, APageTheBankSendsAgainEndsTheHistory)
+{
+    logon();
+    TAcctInfo a(&user);
+    a.AcctNo = QStringLiteral("4367420011112222");
+    a.TypeCode = QStringLiteral("12");
+    bank.Overrides["310200"] = ccbsite::siteFile(QStringLiteral("history-1.xml"));
+    EXPECT_TRUE(data->QueryHistory(&a, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31)));
+    EXPECT_EQ(bank.ofCode("310200").size(), 2);
+    EXPECT_EQ(a.Trans.size(), 1u);
+}
+
+// The history asked for right after the account's refresh waits the request pause first, so that a bank
+// refusing requests that follow each other too closely answers it.
+TEST_F(CcbGetDataTest, TheHistoryWaitsThePauseAfterTheRefresh)
+{
+    logon();
+    plugpace::TPacing pace;
+    pace.RequestPause = 300;
+    plugpace::SetPacing(pace);
+    user.Wait = [this](int Ms) { return session->Pause(Ms); };
+    QElapsedTimer clock;
+    clock.start();
+    QMap<QByteArray, qint64> seen;
+    bank.Seen = [&](const testenv::TlsRequest &R) {
+        if (!seen.contains(R.Param("TXCODE")))
+            seen.insert(R.Param("TXCODE"), clock.elapsed());
+    };
+    TAcctInfo a(&user);
+    a.AcctNo = QStringLiteral("4367420033334444");
+    a.TypeCode = QStringLiteral("12");
+    const bool ok = data->QueryHistory(&a, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31));
+    plugpace::SetPacing(plugpace::TPacing());
+    EXPECT_TRUE(ok);
+    ASSERT_TRUE(seen.contains("310700") && seen.contains("310200"));
+    EXPECT_GE(seen.value("310200") - seen.value("310700"), 250); // a coarse timer may end a little early
+}
+
 TEST_F(CcbGetDataTest, ADamagedPageCountIsBounded)
 {
     logon();
@@ -291,6 +392,30 @@ TEST_F(CcbGetDataTest, CardsComeFromTheCardPages)
     EXPECT_EQ(statements[6].Param("CUR_TYPE"), "14");
     EXPECT_EQ(statements[6].Param("CARD_NO"), "5240000033334444");
     EXPECT_EQ(b->Accounts[1]->Trans.size(), 3u);
+}
+
+// A page nested far deeper than any page of the bank is refused before it is parsed: the steps that
+// read pages end as the bank's damaged answer, the statement with its notice, and the program lives on.
+TEST_F(CcbGetDataTest, APageNestedTooDeepIsRefusedAsADamagedAnswer)
+{
+    logon();
+    TBankInfo *b = user.Banks.Items[0].get();
+    ASSERT_TRUE(data->QueryCardList(b, &user));
+    ASSERT_FALSE(b->Accounts.empty());
+    TAcctInfo *card = b->Accounts[0].get();
+    QByteArray deep = gbk::encode(QStringLiteral("<html><body>信用卡 上期帐单余额"));
+    for (int i = 0; i < 100000; ++i)
+        deep += "<div>";
+    bank.Overrides["E30104"] = deep;
+    QStringList notices;
+    data->OnNotice = [&](const QString &Text) { notices.append(Text); };
+    EXPECT_FALSE(data->QueryCardHistory(card, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31)));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("下载出现异常")});
+    EXPECT_TRUE(card->Trans.empty());
+    bank.Overrides["310102"] = deep;
+    b->Accounts.clear();
+    EXPECT_FALSE(data->QueryCardList(b, &user));
+    EXPECT_TRUE(b->Accounts.empty());
 }
 
 } // namespace

@@ -28,6 +28,7 @@ protected:
         a->LinkedAcct = Linked;
         a->CurrName = QStringLiteral("人民币");
         a->BranchName = QStringLiteral("苏州市");
+        a->BalanceRead = true; // as the bank's balance reply sets it
         return a;
     }
     QList<const TXmlNode *> children(const QString &Section, const QString &Name)
@@ -171,6 +172,20 @@ TEST_F(CcbResultTest, ACurrencyOfAKindTheBookLacksIsWrittenWithTheRateOfItsOther
         ASSERT_TRUE(ConvertTrans(*a->Trans.back(), trans));
         EXPECT_EQ(trans.CurrName, QString::fromUtf16(c.accountCurrency));
     }
+}
+
+// An account whose balance the bank's answer did not give is written without an online balance: the
+// book keeps its own, and no adjustment forces it to 0.
+TEST_F(CcbResultTest, AnUnreadBalanceIsNotWritten)
+{
+    account(QStringLiteral("A1"), QStringLiteral("12"), QStringLiteral("工资卡"))->Balance = 0;
+    account(QStringLiteral("A2"), QStringLiteral("12"), QStringLiteral("存折"))->BalanceRead = false;
+    BuildResult(user, &builder);
+    const auto accts = children(QStringLiteral("ACCTLIST"), QStringLiteral("ACCOUNT"));
+    ASSERT_EQ(accts.size(), 2);
+    EXPECT_EQ(accts[0]->FirstChild(QStringLiteral("ACCTSTAT"))->AttrText(QStringLiteral("ONLINEBALA")), QStringLiteral("0"));
+    const TXmlNode *unread = accts[1]->FirstChild(QStringLiteral("ACCTSTAT"));
+    EXPECT_TRUE(!unread || !unread->HasAttr(QStringLiteral("ONLINEBALA")));
 }
 
 TEST_F(CcbResultTest, UpdatingWritesThePeriodAndTheTransactions)

@@ -178,6 +178,11 @@ TEST_F(HaspelDialogsTest, ProgressTextsAndExitBeforeStarting)
     TWebMainFm form(nullptr, info.parse.get(), &result, 1, UserNo);
     emit form.ProgressText(QStringLiteral("取得账户列表"));
     EXPECT_EQ(form.lbInfo->text(), QStringLiteral("正在取得账户列表,请稍等..."));
+    // An account number of the bank in a progress text is shown as it came, never as markup.
+    EXPECT_EQ(form.lbInfo->textFormat(), Qt::PlainText);
+    // A shipped plug-in's window calls itself no test version.
+    for (const QLabel *l : form.findChildren<QLabel *>())
+        EXPECT_FALSE(l->text().contains(QStringLiteral("测试版"))) << l->text().toStdString();
     form.show();
     form.btnCancel->click();
     EXPECT_EQ(form.result(), QDialog::Rejected);

@@ -32,6 +32,9 @@ public:
 
     // Request code (TXCODE, or "PATH" for other paths) -> reply body; replaces the site's answer.
     QMap<QByteArray, QByteArray> Overrides;
+    // The site's file answering the card balance and the card statement with records.
+    QString CardBalancePage = QStringLiteral("cardbalance.html");
+    QString StatementPage = QStringLiteral("statement.html");
     QByteArray UserId = "110101198001011234";
     QByteArray Password = "pa ss/@~";
     bool AskQuestion = false;
@@ -109,9 +112,9 @@ private:
             if (code == "310102")
                 return page(siteFile(QStringLiteral("cards.html")));
             if (code == "E30601")
-                return page(siteFile(QStringLiteral("cardbalance.html")));
+                return page(siteFile(CardBalancePage));
             if (code == "E30104")
-                return page(siteFile(R.Param("QUERY_DATE") == "1" ? QStringLiteral("statement.html") : QStringLiteral("norecord.html")));
+                return page(siteFile(R.Param("QUERY_DATE") == "1" ? StatementPage : QStringLiteral("norecord.html")));
         }
         return {404, "no page"};
     }

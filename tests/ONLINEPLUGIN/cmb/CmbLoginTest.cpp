@@ -5,6 +5,7 @@
 #include "BrowserHelpers.h"
 #include "CMBAccountUnt.h"
 #include "GalvickSettings.h"
+#include "Gbk.h"
 #include "OnlinePictures.h"
 #include "ExchangeXml.h"
 #include "EventWait.h"
@@ -143,6 +144,61 @@ TEST_F(CmbLoginTest, ACreditCardAccountOpensTheCreditCardLogin)
     form.PageMessage(QStringLiteral("登录失败：无效登录请求，可能是您超时未操作！请重新打开登录页面"), false);
     ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 5000));
     EXPECT_EQ(boxes.last(), QStringLiteral("操作超时．请重试．"));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(PendingCallCount(), 0);
+}
+
+// A box of the bank's page reaches the error log without a figure of it; a step of a page walker that
+// fails takes the application's exception route.
+TEST_F(CmbLoginTest, PageBoxesAndFailedStepsReachTheErrorLogWithoutFigures)
+{
+    TFrmOnline form(call);
+    EXPECT_TRUE(form.PageMessage(QStringLiteral("尊敬的客户：您的账户 6225 8800 0000 1111 本月支出 1,234.56 元"), false));
+    form.AccountPages->OnException(QStringLiteral("插件错误：找不到表格"));
+    QFile log(pluglog::ErrorPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = gbk::decode(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("application exception: 插件错误：找不到表格"))) << text.toStdString();
+    const qsizetype at = text.indexOf(QStringLiteral("BrowserShowMessage:"));
+    ASSERT_GE(at, 0) << text.toStdString();
+    const QString line = text.mid(at, text.indexOf(QLatin1Char('\n'), at) - at);
+    EXPECT_TRUE(line.contains(QStringLiteral("本月支出")));
+    for (const QChar c : line)
+        EXPECT_FALSE(c.isDigit()) << line.toStdString();
+}
+
+// The login that fails again and again starts anew a few times only; then the run ends and says so.
+TEST_F(CmbLoginTest, ALoginFailingAgainAndAgainEndsTheRun)
+{
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    for (int i = 0; i < 4 && form.isVisible(); ++i) {
+        ASSERT_TRUE(waitFor([&] { return form.Stage == 2 || !form.isVisible(); }));
+        form.PageMessage(QStringLiteral("登录失败：密码错误！"), false);
+        testwait::pump(50);
+    }
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    EXPECT_EQ(boxes.count(QStringLiteral("登录失败：密码错误！")), 4);
+    EXPECT_EQ(boxes.last(), QStringLiteral("网银登录多次未成功，本次联网已结束。请稍后重试。"));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+// A bank site that cannot be reached is said at once; "重试" tries again, "退出" ends the run.
+TEST_F(CmbLoginTest, AnUnreachableSiteIsSaidAndRetryAndExitWork)
+{
+    cmbsite::writeSettings(QStringLiteral("https://127.0.0.1:1"));
+    QList<QMessageBox::StandardButton> answers{QMessageBox::Retry, QMessageBox::Abort};
+    plugmsg::SetHook([&](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        boxes << Text;
+        return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+    });
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 30000)) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes, QStringList(2, QStringLiteral("无法连接招商银行网站，请检查网络连接。\r\n是否重试？")));
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(PendingCallCount(), 0);
 }
@@ -322,6 +378,9 @@ TEST_F(CmbLoginTest, TheWindowShowsItsTwoSources)
     EXPECT_EQ(form.pcDataSource->tabText(0), QStringLiteral("网银直联"));
     EXPECT_EQ(form.pcDataSource->tabText(1), QStringLiteral("文件导入"));
     EXPECT_FALSE(form.pnlHolderBorder->isVisible());
+    // A shipped plug-in's window calls itself no test version.
+    for (const QLabel *l : form.findChildren<QLabel *>())
+        EXPECT_FALSE(l->text().contains(QStringLiteral("测试版"))) << l->text().toStdString();
     // No file named: the window says so and stays open.
     form.pcDataSource->setCurrentIndex(1);
     EXPECT_FALSE(form.ImportFile());

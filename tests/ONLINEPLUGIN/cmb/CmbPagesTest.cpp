@@ -100,7 +100,13 @@ TEST_F(CmbPagesTest, NextAccountPagePicksTheNextCard)
     const THtmlNode list = site.Dom.ElementsByName(frame, QStringLiteral("ddlDebitCardList")).value(0);
     EXPECT_EQ(site.Dom.SelectedIndex(list), 1);
     EXPECT_TRUE(site.Dom.Invocations.contains(QStringLiteral("onchange:ddlDebitCardList")));
-    EXPECT_TRUE(site.Session.IsLastAccountPage());
+    // Until the bank's reload brings the second card's page, the page shown is the first card's: it is
+    // neither the last page nor a page to read again.
+    EXPECT_FALSE(site.Session.IsLastAccountPage());
+    site.Session.LoginTypeCode = QStringLiteral("A");
+    site.Session.ParseAccountPage();
+    EXPECT_FALSE(site.Session.IsAccountPageReady());
+    EXPECT_EQ(cmb::CurrentCardText(), QStringLiteral("一卡通 6225880000001111"));
 }
 
 TEST_F(CmbPagesTest, TheAccountPageIsNotReadyWithoutItsFrameOrClientNumber)

@@ -168,6 +168,21 @@ inline void serveDebitSite(QMap<QByteArray, QByteArray> &Pages)
     Pages[LoginFolder + "am_QueryHistoryTrans.aspx"] = history;
 }
 
+// The debit side of a bank whose card list reloads its page only Delay ms after a card is chosen: the
+// page of the card before stays shown (with the new card selected in its list) until then. The history
+// query of the second card has a page of its own.
+inline void serveSlowDebitSite(QMap<QByteArray, QByteArray> &Pages, int Delay)
+{
+    serveDebitSite(Pages);
+    const QByteArray later = "setTimeout(function(){location.href='%1';}," + QByteArray::number(Delay) + ")";
+    Pages[LoginFolder + "am_Debit1.aspx"].replace("location.href='am_Debit2.aspx'", QByteArray(later).replace("%1", "am_Debit2.aspx"));
+    QByteArray &first = Pages[LoginFolder + "am_QueryHistoryTrans.aspx"];
+    first.replace("__doPostBack('ddlDebitCardList','')", QByteArray(later).replace("%1", "am_QueryHistoryTrans2.aspx"));
+    QByteArray second = sitePage("history2.html");
+    second.replace("</body>", "<script>function Query(){}</script></body>");
+    Pages[LoginFolder + "am_QueryHistoryTrans2.aspx"] = second;
+}
+
 // The credit-card side: the account query, the statement list and a dollar statement.
 inline void serveCreditSite(QMap<QByteArray, QByteArray> &Pages)
 {

@@ -74,6 +74,26 @@ TEST_F(PacedTest, CallUntilDoneRunsItsTimeoutAfterFortyTries)
     EXPECT_EQ(PendingCallCount(), 0);
 }
 
+// A check that itself takes long (a page slow to answer its scripts) does not stretch the wait: the
+// time-out comes once the tries' whole time has passed.
+TEST_F(PacedTest, CallUntilDoneEndsAfterTheTriesTimeWhenEachCheckTakesLong)
+{
+    plugpace::TPacing pace = plugpace::Pacing();
+    pace.CheckInterval = 5; // 40 tries: 200 ms in all, and 100 ms for a script
+    pace.ScriptTimeout = 100;
+    plugpace::SetPacing(pace);
+    int tries = 0, timeouts = 0;
+    CallUntilDone(nullptr, [&tries] {
+        ++tries;
+        testwait::pump(60);
+        return false;
+    }, [&timeouts] { ++timeouts; });
+    ASSERT_TRUE(waitFor([&] { return timeouts > 0; }, 10000));
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_LT(tries, 10);
+    EXPECT_EQ(PendingCallCount(), 0);
+}
+
 // A page whose body the test changes.
 class PagedDom : public TStaticDom
 {
@@ -115,6 +135,43 @@ TEST_F(PacedTest, MultiPageWalkerSkipsAnIdenticalPage)
     broken.Start(&dom);
     ASSERT_TRUE(waitFor([&error] { return !error.isEmpty(); }, 5000));
     EXPECT_EQ(error, QStringLiteral("not assigned OnGetPageOK!"));
+}
+
+// A step that fails this time is reported and tried again on the next tick; a page that never comes
+// ready ends the reading with its time-out instead of waiting for ever.
+TEST_F(PacedTest, MultiPageWalkerRetriesAFailedStepAndGivesUpOnAPageThatNeverComes)
+{
+    PagedDom dom;
+    dom.Pages = {QStringLiteral("page 1")};
+    TMultiPageParseHelper walker;
+    QStringList failures;
+    int parsed = 0;
+    bool done = false;
+    walker.OnGetPageOK = [] { return true; };
+    walker.OnParsePage = [&](int) {
+        if (++parsed == 1)
+            throw std::runtime_error("table not there yet");
+    };
+    walker.OnGetIsLastPage = [] { return true; };
+    walker.OnNextPage = [] {};
+    walker.OnDone = [&done] { done = true; };
+    walker.OnException = [&failures](const QString &Message) { failures << Message; };
+    walker.OnError = [](const QString &Message) { ADD_FAILURE() << Message.toStdString(); };
+    walker.Start(&dom);
+    ASSERT_TRUE(waitFor([&done] { return done; }, 5000));
+    EXPECT_EQ(failures, QStringList{QStringLiteral("table not there yet")});
+    EXPECT_EQ(parsed, 2);
+
+    TMultiPageParseHelper waiting;
+    int timeouts = 0;
+    waiting.WaitLimit = 50;
+    waiting.OnGetPageOK = [] { return false; };
+    waiting.OnTimeout = [&timeouts] { ++timeouts; };
+    waiting.Start(&dom);
+    ASSERT_TRUE(waitFor([&timeouts] { return timeouts > 0; }, 5000));
+    testwait::pump(30);
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_FALSE(waiting.Running());
 }
 
 // The bank browser on pages of a local server.
@@ -245,6 +302,33 @@ TEST_F(LivePageTest, PageBoxesGetTheUsersAnswerAndForeignAddressesAreRefused)
     EXPECT_TRUE(browser->IsAllowed(QUrl(QStringLiteral("https://www.bank.example/x"))));
     EXPECT_FALSE(browser->IsAllowed(QUrl(QStringLiteral("https://evilbank.example/x"))));
     EXPECT_FALSE(browser->IsAllowed(QUrl(QStringLiteral("http://www.bank.example/x"))));
+}
+
+// The cookies a bank's pages set in one run (its session) are gone when that run's browser goes: the
+// next run starts from a clean state.
+TEST_F(LivePageTest, TheBanksCookiesOfARunGoWithItsBrowser)
+{
+    server.pages.insert("/set", {200, "OK", QByteArray("<html><body>logged on</body></html>"),
+                                 "Set-Cookie: BANKSESSION=s1; Path=/\r\n", "text/html; charset=utf-8"});
+    page("/next", QStringLiteral("<html><body>next</body></html>"));
+    ASSERT_TRUE(load("/set"));
+    ASSERT_TRUE(load("/next"));
+    // Whether the last request for the page carried the session.
+    const auto cookieOfLast = [this] {
+        for (qsizetype i = server.requests.size() - 1; i >= 0; --i)
+            if (server.requests[i].startsWith("GET /next "))
+                return server.requests[i].contains("BANKSESSION=s1");
+        return false;
+    };
+    ASSERT_TRUE(cookieOfLast()) << "the session is kept within the run";
+    browser.reset();
+    browser = std::make_unique<TBankBrowser>();
+    browser->AllowLoopbackHttp = true;
+    browser->resize(640, 480);
+    browser->show();
+    testwait::pump(100);
+    ASSERT_TRUE(load("/next"));
+    EXPECT_FALSE(cookieOfLast());
 }
 
 TEST_F(LivePageTest, MultiPageWalkerOnALivePageReadsEachPageOnce)

@@ -133,6 +133,54 @@ TEST(HtmlParseTest, SelectsInputsAndFramesOnAStaticPage)
     EXPECT_EQ(FindFrameByName(framed, framed.Document(), QStringLiteral("none")), 0);
 }
 
+// The nesting a page is refused for is counted as a parser builds the tree: rows and cells the page
+// leaves open, formatting it never closes inside a cell, raw text and comments do not add to it; elements
+// opened inside each other do, and so do tags the parser never closes by themselves.
+TEST(HtmlParseTest, PagesNestedTooDeepAreRefusedAndOrdinaryOnesAreNot)
+{
+    const auto repeat = [](const QString &Part, int Times) { return Part.repeated(Times); };
+    const struct
+    {
+        QString html;
+        bool refused;
+    } pages[] = {
+        {QStringLiteral("<table>") + repeat(QStringLiteral("<tr><td><font>x<td><b>y</b>"), 5000) + QStringLiteral("</table>"), false},
+        {QStringLiteral("<ul>") + repeat(QStringLiteral("<li><p>a<p>b"), 5000) + QStringLiteral("</ul>"), false},
+        {QStringLiteral("<select>") + repeat(QStringLiteral("<option>1"), 5000) + QStringLiteral("</select>"), false},
+        {QStringLiteral("<script>") + repeat(QStringLiteral("<div>"), 5000) + QStringLiteral("</script><!--") + repeat(QStringLiteral("<div>"), 5000)
+             + QStringLiteral("-->"),
+         false},
+        {repeat(QStringLiteral("<div>x</div>"), 5000), false},
+        {repeat(QStringLiteral("<div>"), 300), true},
+        {repeat(QStringLiteral("<b>"), 300), true},
+        {repeat(QStringLiteral("<div/>"), 300), true},
+        {repeat(QStringLiteral("<p><div>"), 300), true},
+        {repeat(QStringLiteral("<table><tr><td>"), 300), true},
+        {repeat(QStringLiteral("<span></i>"), 300), true},
+    };
+    for (const auto &p : pages) {
+        TStaticDom dom(QStringLiteral("<html><body>") + p.html + QStringLiteral("<p id=end>尾</p></body></html>"));
+        EXPECT_EQ(dom.Refused(), p.refused) << p.html.left(60).toStdString();
+        // A refused page is an empty document; a page that is read is read whole.
+        EXPECT_EQ(byId(dom, QStringLiteral("end")) != 0, !p.refused) << p.html.left(60).toStdString();
+    }
+    TStaticDom large(QStringLiteral("<html><body>") + QString(TStaticDom::MaxBytes, QLatin1Char('x')) + QStringLiteral("</body></html>"));
+    EXPECT_TRUE(large.Refused());
+    EXPECT_TRUE(large.InnerText(large.Document()).isEmpty());
+}
+
+// A page as deep as the bound allows is walked and read whole, without recursing per level.
+TEST(HtmlParseTest, DeepPagesWithinTheBoundAreReadWhole)
+{
+    const int depth = TStaticDom::MaxDepth - 10;
+    TStaticDom dom(QStringLiteral("<html><body>") + QStringLiteral("<div>").repeated(depth) + QStringLiteral("<table id=t><tr><td>底</td></tr></table>")
+                   + QStringLiteral("</div>").repeated(depth) + QStringLiteral("</body></html>"));
+    ASSERT_FALSE(dom.Refused());
+    EXPECT_EQ(dom.ElementsByTag(dom.Document(), QStringLiteral("div")).size(), depth);
+    EXPECT_EQ(dom.InnerText(dom.Body(dom.Document())).trimmed(), QStringLiteral("底"));
+    EXPECT_NE(byId(dom, QStringLiteral("t")), 0);
+}
+
 TEST(HtmlParseTest, ParseMoney)
 {
     EXPECT_EQ(ParseMoney(QStringLiteral("￥1,234.50")).raw, 12345000);

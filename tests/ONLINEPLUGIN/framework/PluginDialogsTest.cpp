@@ -19,9 +19,11 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -199,23 +201,34 @@ TEST_F(PluginDialogsTest, NewAccountsAreNamedCheckedAndConfirmed)
     EXPECT_FALSE(dlg.RowIsExisting(QStringLiteral("n2")));
 }
 
-TEST_F(PluginDialogsTest, ChooseExistingListsOnlyAccountsOfTheSameCurrency)
+TEST_F(PluginDialogsTest, ChooseExistingListsOnlyAccountsOfTheSameCurrencyWhoseKindFits)
 {
     TAttachAcctDlg dlg(nullptr, parse.get(), QStringLiteral("美圆"));
     grab(&dlg, "TAttachAcctDlg");
-    ASSERT_EQ(dlg.lstAcct->rowCount(), 2);
+    // The cash account in 美元 is no account an online statement can refresh: not offered.
+    ASSERT_EQ(dlg.lstAcct->rowCount(), 1);
     EXPECT_EQ(dlg.lstAcct->item(0, 0)->text(), QStringLiteral("美元卡"));
     EXPECT_EQ(dlg.lstAcct->item(0, 2)->text(), QStringLiteral("活期账户"));
     EXPECT_EQ(dlg.lstAcct->item(0, 3)->text(), QStringLiteral("出差"));
-    EXPECT_EQ(dlg.lstAcct->item(1, 2)->text(), QStringLiteral("现金账户"));
     EXPECT_EQ(dlg.SelectedName(), QString());
     onModal([](QWidget *W) {
         auto *d = qobject_cast<TAttachAcctDlg *>(W);
-        d->lstAcct->setCurrentCell(1, 0);
+        d->lstAcct->setCurrentCell(0, 0);
         d->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
     });
-    EXPECT_EQ(ChooseExistingAcct(nullptr, parse.get(), QStringLiteral("美元现汇")), QStringLiteral("美元现金"));
+    EXPECT_EQ(ChooseExistingAcct(nullptr, parse.get(), QStringLiteral("美元现汇")), QStringLiteral("美元卡"));
     EXPECT_EQ(AcctKindName(14), QString());
+    // Given the online account's kind, only book accounts of that kind.
+    EXPECT_EQ(TAttachAcctDlg(nullptr, parse.get(), QStringLiteral("美元"), 2).lstAcct->rowCount(), 1);
+    EXPECT_EQ(TAttachAcctDlg(nullptr, parse.get(), QStringLiteral("美元"), 3).lstAcct->rowCount(), 0);
+    const struct
+    {
+        int book, online;
+        bool fits;
+    } kinds[] = {{2, 0, true}, {3, 0, true}, {5, 0, true}, {1, 0, false}, {4, 0, false}, {6, 0, false},
+                 {2, 2, true}, {3, 2, false}, {1, 3, false}, {3, 3, true}};
+    for (const auto &k : kinds)
+        EXPECT_EQ(AcctKindFits(k.book, k.online), k.fits) << k.book << " " << k.online;
 }
 
 TEST_F(PluginDialogsTest, DateRangeChecksInOrder)
@@ -257,6 +270,26 @@ TEST_F(PluginDialogsTest, DateRangeChecksInOrder)
     EXPECT_EQ(begin, today - 7);
     onModal([](QWidget *W) { W->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click(); });
     EXPECT_EQ(SelectDateRange(nullptr, QStringLiteral("下载"), begin, end), 2);
+}
+
+// The plug-in's message boxes show a text of the bank (an alert, a name it gives) as it is: markup in it
+// is never drawn.
+TEST_F(PluginDialogsTest, MessageBoxesShowTheBanksTextsAsText)
+{
+    plugmsg::SetHook({});
+    const QString text = QStringLiteral("<img src=\"x.png\">账户<b>甲</b>");
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        format = box->textFormat();
+        shown = box->text();
+        box->done(QMessageBox::Ok);
+    });
+    plugmsg::Show(nullptr, text, QStringLiteral("联网操作"), QMessageBox::Information);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, text);
 }
 
 TEST_F(PluginDialogsTest, CardTypesAndBalloon)

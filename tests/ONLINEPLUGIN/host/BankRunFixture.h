@@ -3,7 +3,17 @@
 // bank plug-ins copied into its plug-in folder the way an installation holds them.
 #include "ExchangeFixture.h"
 
+#include "CashRegister.h"
+#include "UNewOnlineBankAcct.h"
+#include "WizardCtrl.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QFile>
+#include <QTimer>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -51,6 +61,32 @@ public:
     }
 
     QString pluginDir;
+
+    // Finishes the online-bank wizard when W is it: the wizard then runs the chosen plug-in.
+    static bool finishWizard(QWidget *W)
+    {
+        auto *wizard = qobject_cast<TNewOnlineBankAcct *>(W);
+        if (!wizard)
+            return false;
+        QAbstractButton *finish = wizard->WizardCtrl()->NextButton();
+        QTimer::singleShot(0, finish, [finish] { finish->click(); });
+        return true;
+    }
+    // The account's register, shown as the user opens it, and its "下载交易信息" pressed; the name of
+    // the bank its online panel shows.
+    QString downloadFromRegister(int Acct)
+    {
+        registers::TCashRegisterFm page;
+        page.PageId = Acct;
+        page.resize(900, 600);
+        page.show();
+        page.RefreshData();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page.PnNet->isVisible()) << "the online panel";
+        const QString bank = page.lbBankName->text();
+        page.RzOnLine->click();
+        return bank;
+    }
 };
 
 } // namespace bankrun

@@ -85,6 +85,10 @@ private:
                 }
                 return;
             }
+            if (w == QApplication::activeModalWidget() && !m_clicked.contains(w) && BankRunTest::finishWizard(w)) {
+                m_clicked.append(w);
+                return;
+            }
             if (w->objectName() != QLatin1String("FrmMain"))
                 continue;
             auto *go = named<QAbstractButton>(w, "btnGO");
@@ -242,6 +246,34 @@ TEST_F(FerrowHostRunTest, AccountRunCreatesTheBanksAccountWithItsBalanceAfterThe
                            QStringLiteral("OnlineBalance"))
                          .toDouble(),
                      6543.21);
+}
+
+// The online-bank wizard makes the bank's account; it downloads from its own register's "下载交易信息",
+// which runs the plug-in of the account's online institution for that account.
+TEST_F(FerrowHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
+{
+    site.Add("/icbc/perbank/account/overview.jsp", "overview_one.html");
+    site.Add("/icbc/perbank/account/balance.jsp", "balance.html");
+    site.Add("/icbc/perbank/account/balance_result.jsp", "balance_result.html");
+    {
+        PluginUser user;
+        ASSERT_TRUE(TNewOnlineBankAcct::Execute(4)) << user.Boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(user.Mapped);
+    }
+    const QString made = value(QStringLiteral("select AcctID from TBAcctDetail where AcctNo='工行0000111122223333-00001(人民币)' "
+                                              "and BankID=4 and IsOnline<>0"),
+                               QStringLiteral("AcctID"));
+    ASSERT_GT(made.toInt(), 0);
+    // The one-account run of that account: its balance page lists another currency first.
+    site.Add("/icbc/perbank/account/overview.jsp", "overview_menu.html");
+    site.Add("/icbc/perbank/account/balance_answer.jsp", "balance_answer_two.html");
+    const int asked = site.Requests("/icbc/perbank/account/balance_answer.jsp");
+    PluginUser user;
+    EXPECT_EQ(downloadFromRegister(made.toInt()), QStringLiteral("中国工商银行"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_TRUE(user.PeriodTaken);
+    EXPECT_TRUE(user.Boxes.isEmpty()) << user.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(site.Requests("/icbc/perbank/account/balance_answer.jsp"), asked);
 }
 
 } // namespace

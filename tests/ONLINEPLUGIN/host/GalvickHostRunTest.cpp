@@ -9,6 +9,8 @@
 #include "JetDate.h"
 #include "PluginList.h"
 
+#include "AcctKinds.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWebEngineView>
 
 namespace galvick_host_run_test {
 
@@ -37,6 +40,7 @@ public:
     }
 
     QString Month; // picked in the month dialog
+    QString Number; // typed into the login page's number field, when given
     QStringList Windows;
     QStringList Boxes;
 
@@ -67,11 +71,17 @@ private:
             auto *go = w->findChild<QPushButton *>(QStringLiteral("btnGO"));
             auto *holder = w->findChild<QWidget *>(QStringLiteral("pnlHolderBorder"));
             auto *info = w->findChild<QLabel *>(QStringLiteral("lblLoginInfo"));
+            auto *confirm = w->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"));
             if (!m_started && go && go->isEnabled()) {
                 m_started = true;
                 press(w, "btnGO");
             } else if (m_started && !m_submitted && holder && holder->isVisible() && info
-                       && info->text() == QStringLiteral("连接成功。")) {
+                       && info->text() == QStringLiteral("连接成功。") && confirm && confirm->isEnabled()) {
+                // The user types the number into the bank's page when asked to.
+                if (!Number.isEmpty())
+                    if (auto *view = w->findChild<QWebEngineView *>())
+                        view->page()->runJavaScript(
+                            QStringLiteral("document.getElementsByName('DebitCardNo_Ctrl')[0].value = '%1';").arg(Number));
                 m_submitted = true;
                 press(w, "RzBitBtn1");
             }
@@ -84,6 +94,8 @@ private:
             press(w, "btnNext");
         else if (name == QLatin1String("TNewAcctConfirmDlg"))
             press(w, "btnOK");
+        else if (BankRunTest::finishWizard(w))
+            return;
         else if (name == QLatin1String("TDlgSelDataRange"))
             press(w, "btnOk");
         else if (name == QLatin1String("SelMonthForm")) {
@@ -157,6 +169,78 @@ TEST_F(GalvickHostRunTest, ADebitLoginWithTwoCardsCreatesTheirAccountsInTheBook)
               4);
 }
 
+// A bank whose card list reloads its page slowly: every card's sub-accounts are read from that card's
+// own page (never the page of the card before, still shown with the next card selected in its list),
+// and the history of the second card comes from its own history page once the reload brought it.
+TEST_F(GalvickHostRunTest, ASlowReloadOfTheCardListStillReadsEachCardFromItsOwnPage)
+{
+    cmbsite::serveSlowDebitSite(bank->pages, 800);
+    TPluginList list;
+    {
+        GalvickWindows windows;
+        EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("select d.AcctNo, coalesce(s.OnlineBalance, '-') from TBStdAcct a join TBAcctDetail d on d.AcctID = a.ID "
+                                  "left join TBAcctState s on s.AcctID = a.ID where d.BankID = 2 order by d.AcctNo")),
+              QStringLiteral("招行一卡通 6225880000001111-00001(人民币)|1234.56\n"
+                             "招行一卡通 6225880000001111-00002(人民币)|0\n"
+                             "招行一卡通 6225880000001111-00004(美元)|200\n"
+                             "招行一卡通 6225880000002222-00001(人民币)|50\n"));
+
+    const QString key = QStringLiteral("招行一卡通 6225880000002222-00001(人民币)");
+    const QString id = rows(QStringLiteral("select AcctID from TBAcctDetail where AcctNo = '%1'").arg(key)).trimmed();
+    ASSERT_FALSE(id.isEmpty());
+    GalvickWindows windows;
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, key, TPluginList::OptUpdateAccount));
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bank->requestsFor("am_QueryHistoryTrans2.aspx"), 1);
+    // The second card's row alone, and its balance the bank's.
+    EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction where AcctNo1 = %1 "
+                                  "and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
+                       .arg(id)),
+              QStringLiteral("2|%1|-20|早餐\n").arg(day(2006, 3, 3)));
+    EXPECT_EQ(rows(QStringLiteral("select round(sum(case when AcctNo1 = %1 then Sum1 else Sum2 end), 2) from TBTransaction "
+                                  "where AcctNo1 = %1 or AcctNo2 = %1")
+                       .arg(id)),
+              QStringLiteral("50.0\n"));
+}
+
+// The online-bank wizard makes the bank's accounts with the number the user logged on with; one of
+// them downloads its history from its own register's "下载交易信息", logging on with that number.
+TEST_F(GalvickHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
+{
+    cmbsite::serveDebitSite(bank->pages);
+    {
+        GalvickWindows windows;
+        windows.Number = QStringLiteral("6225880000001111");
+        ASSERT_TRUE(TNewOnlineBankAcct::Execute(2));
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    }
+    const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
+    const QString id = rows(QStringLiteral("select AcctID from TBAcctDetail where AcctNo = '%1'").arg(key)).trimmed();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select ClientNo, BankID from TBAcctDetail where AcctID = %1").arg(id)),
+              QStringLiteral("6225880000001111|2\n"));
+    const auto loggedOnWith = [this] {
+        QStringList numbers;
+        for (const testenv::TlsRequest &r : bank->requests())
+            if (r.Path.endsWith("/GenIndex.aspx"))
+                numbers << QString::fromUtf8(r.Param("DebitCardNo_Ctrl"));
+        return numbers;
+    };
+    GalvickWindows windows;
+    EXPECT_EQ(downloadFromRegister(id.toInt()), QStringLiteral("中国招商银行"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(loggedOnWith(), QStringList(2, QStringLiteral("6225880000001111")));
+    EXPECT_EQ(bank->requestsFor("am_QueryHistoryTrans.aspx"), 1);
+    EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
+                                  "where AcctNo1 = %1 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
+                       .arg(id)),
+              QStringLiteral("4|%1|1000|工资\n2|%2|-34.5|超市\n0|%3|1.2|\n").arg(day(2006, 3, 2), day(2006, 3, 5), day(2006, 3, 21)));
+}
+
 TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
 {
     const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
@@ -185,18 +269,27 @@ TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
 
 TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
 {
+    // The card's statement goes to a dollar credit-card account of the book, linked to the card (a card
+    // result is refused onto an account of another kind).
     const QString key = QStringLiteral("招行4392250000001234-信用卡(美元)");
-    native(QStringLiteral("INSERT INTO TBAcctDetail (AcctID, GroupID, InstitutionID, AcctNo, CardNo, ClientNo, Rate, Contact, Tele, "
-                          "BankID, IsOnline, Password, Note) VALUES (8, 0, 0, '%1', '', '4392250000001234', 0, '', '', 2, 1, '', '')")
-               .arg(key));
+    TCreditCardAcct card;
+    card.Clear();
+    card.Name = QStringLiteral("美元信用卡");
+    card.CurrType = 2;
+    card.Detail->SetAcctNo(key);
+    card.Detail->SetClientNo(QStringLiteral("4392250000001234"));
+    card.Detail->SetIsOnline(true);
+    card.Detail->BankID = 2;
+    ASSERT_TRUE(card.Save());
+    const int acct = card.ID;
     cmbsite::serveCreditSite(bank->pages);
     TPluginList list;
     GalvickWindows windows;
     windows.Month = QStringLiteral("2006-03");
-    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, QStringLiteral("美元现金"), TPluginList::OptUpdateAccount));
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, card.Name, TPluginList::OptUpdateAccount));
     EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm"), QStringLiteral("FrmOnline")}));
     EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
     // The dollar statement of the picked month was asked for.
     bool asked = false;
     for (const testenv::TlsRequest &r : bank->requests())
@@ -205,10 +298,14 @@ TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAcco
     EXPECT_TRUE(asked);
     // Its rows: a purchase, the repayment on its posting day, a purchase posted more than 30 days late on its posting day.
     EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
-                                  "where AcctNo1 = 8 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")),
+                                  "where AcctNo1 = %1 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
+                       .arg(acct)),
               QStringLiteral("2|%1|-300|消费\n1|%2|1000|还款\n2|%3|-900|消费\n").arg(day(2006, 2, 10), day(2006, 2, 20), day(2006, 2, 25)));
-    EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = 8")), QStringLiteral("-25\n"));
-    EXPECT_EQ(rows(QStringLiteral("select round(sum(Sum1), 2) from TBTransaction where AcctNo1 = 8")), QStringLiteral("-25.0\n"));
+    EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct)), QStringLiteral("-25\n"));
+    EXPECT_EQ(rows(QStringLiteral("select round(sum(Sum1), 2) from TBTransaction where AcctNo1 = %1").arg(acct)),
+              QStringLiteral("-25.0\n"));
+    // The dollar cash account stays as it was.
+    EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1 = 8 or AcctNo2 = 8")), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "ccb/StandInBank.h"
 
+#include "Gbk.h"
 #include "PluginList.h"
 
 #include <QApplication>
@@ -116,7 +117,9 @@ private:
             w->findChild<QDateEdit *>(QStringLiteral("edtBeginDate"))->setDate(begin);
             w->findChild<QDateEdit *>(QStringLiteral("edtEndDate"))->setDate(end);
             press(w, "btnOk");
-        } else if (auto *d = qobject_cast<QDialog *>(w))
+        } else if (BankRunTest::finishWizard(w))
+            return;
+        else if (auto *d = qobject_cast<QDialog *>(w))
             QTimer::singleShot(0, d, [d] { d->reject(); });
     }
     QTimer m_timer;
@@ -269,6 +272,100 @@ TEST_F(HaspelHostRunTest, CreatingTheAccountsThenUpdatingOneBringsItsHistoryInto
     EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
     EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBStatement where AcctID=%1").arg(other)), otherLines);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A card statement that prints its credits with a minus sign: the repayment and the refund come into
+// the book as money paid into the card, the purchase as money paid out, and the card's debt in the book
+// is the bank's to the cent without an adjustment to make up a difference.
+TEST_F(HaspelHostRunTest, ACardStatementsCreditsArePaymentsIntoTheCard)
+{
+    ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+    const QString card = QStringLiteral("5240000011112222");
+    const int id = acctId(card);
+    ASSERT_GT(id, 0);
+    bank.StatementPage = QStringLiteral("statement-signed.html");
+    bank.CardBalancePage = QStringLiteral("cardbalance-70.html");
+    ASSERT_TRUE(run(TPluginList::OptUpdateAccount, card));
+    EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(QLatin1Char('|')).toStdString();
+    const QString line = QStringLiteral("from TBStatement where AcctID=%1 and TransID in (select ID from TBTransaction where "
+                                        "FIID='建行网银交易数据' and TDate='%2') and Amount=%3")
+                             .arg(id);
+    EXPECT_EQ(TemplateBookTest::count(line.arg(QStringLiteral("2006-03-02")).arg(-30)), 1) << "the purchase";
+    EXPECT_EQ(TemplateBookTest::count(line.arg(QStringLiteral("2006-03-05")).arg(50)), 1) << "the repayment";
+    EXPECT_EQ(TemplateBookTest::count(line.arg(QStringLiteral("2006-03-06")).arg(10)), 1) << "the refund";
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1").arg(id)), 3);
+    // The debt before the statement's first row is the statement's previous balance.
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBStatement where AcctID=%1 and Amount=-100 and TransID in "
+                                                     "(select ID from TBTransaction where FIID='BalaAdjust' and TDate='2006-03-02')")
+                                          .arg(id)),
+              1);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='OnlineBalaAdjust' and AcctNo1=%1").arg(id)), 0);
+    EXPECT_DOUBLE_EQ(onlineBalance(id), -70);
+    EXPECT_DOUBLE_EQ(bookBalance(id), -70);
+}
+
+// The online-bank wizard makes the bank's accounts; one of them downloads its history from its own
+// register's "下载交易信息", which runs the plug-in of the account's online institution.
+TEST_F(HaspelHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
+{
+    windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
+    ASSERT_TRUE(TNewOnlineBankAcct::Execute(HaspelId));
+    EXPECT_EQ(windows.seen.value(0), QStringLiteral("NewOnlineBankAcct"));
+    const int payroll = acctId(QStringLiteral("建行工资卡"));
+    ASSERT_GT(payroll, 0);
+    windows.seen.clear();
+    EXPECT_EQ(downloadFromRegister(payroll), QStringLiteral("中国建设银行"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_EQ(windows.seen, (QStringList{QStringLiteral("WebMainFm"), QStringLiteral("LoginDlg"), QStringLiteral("TDlgSelDataRange")}));
+    EXPECT_EQ(bank.ofCode("310200").size(), 3);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1").arg(payroll)), 3);
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
+}
+
+// A bank that answers a later history page with the page before: the rows come in once, the walk ends
+// there; a balance the bank does not give is left as it was, and the user is told.
+TEST_F(HaspelHostRunTest, ARepeatedPageAndAnUnreadBalanceChangeNothingThatWasNotRead)
+{
+    windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
+    ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+    const int payroll = acctId(QStringLiteral("建行工资卡"));
+    ASSERT_GT(payroll, 0);
+    bank.Overrides["310200"] = ccbsite::siteFile(QStringLiteral("history-1.xml"));
+    bank.Overrides["310600"] = "<ROOT><ACCOUNTINFOLIST><INFO><BALANCE>--</BALANCE><USEBALANCE>--</USEBALANCE></INFO></ACCOUNTINFOLIST></ROOT>";
+    windows.messages.clear();
+    ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll));
+    EXPECT_EQ(bank.ofCode("310200").size(), 2) << "page 2 repeats page 1: no page 3";
+    const QString downloaded = QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1").arg(payroll);
+    EXPECT_EQ(TemplateBookTest::count(downloaded), 1);
+    EXPECT_EQ(windows.messages, QStringList{QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：\r\n建行工资卡")});
+    // The online balance kept is the one read before; the book follows the statement, never 0.
+    EXPECT_DOUBLE_EQ(onlineBalance(payroll), 1234.5);
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1100);
+}
+
+// An account number the bank gives with markup in it becomes the account's name as it came: the mapping
+// grid offers it as text, the book stores it unchanged, and its register shows it as text.
+TEST_F(HaspelHostRunTest, AMarkedUpNameFromTheBankIsKeptAsText)
+{
+    const QString number = QStringLiteral("<img src=\"x.png\">4367");
+    bank.Overrides["310102"] = gbk::encode(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><ROOT><ACCQUERYLIST><ACCOUNT><BBANK_NAME>322000000</BBANK_NAME>"
+        "<ACCOUNTNO>&lt;img src=\"x.png\"&gt;4367</ACCOUNTNO><ACCOUNTTYPE>12</ACCOUNTTYPE><CASHTYPE>人民币</CASHTYPE>"
+        "<BALANCE>10</BALANCE><USABLEBALANCE>10</USABLEBALANCE></ACCOUNT></ACCQUERYLIST></ROOT>"));
+    ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+    EXPECT_EQ(windows.mapped, QStringList{number});
+    const int id = acctId(number);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(value(QStringLiteral("select AcctNo from TBAcctDetail where AcctID=%1").arg(id), QStringLiteral("AcctNo")), number);
+    registers::TCashRegisterFm page;
+    page.PageId = id;
+    page.show();
+    page.RefreshData();
+    auto *title = page.findChild<QLabel *>(QStringLiteral("lblAccount"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), number);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page.lbBankName->textFormat(), Qt::PlainText);
 }
 
 // A second creation run finds every account in the book: it says so, and adds neither an account nor

@@ -6,6 +6,7 @@
 #include "ExchangeXml.h"
 #include "ICBCGlobals.h"
 #include "FerrowStandIn.h"
+#include "Gbk.h"
 #include "BusySpinner.h"
 #include "LogUtils.h"
 #include "MainFrm.h"
@@ -28,6 +29,8 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace logon_test {
 namespace {
@@ -161,6 +164,83 @@ TEST_F(LogonTest, AlertAboutTheVerificationCodeLoadsTheLogonPageAgain)
         << form->WebBrowser->IsLoading() << " url " << form->WebBrowser->url().path().toStdString() << " result "
         << form->result();
     EXPECT_EQ(boxes.first(), QStringLiteral("验证码错误，请重新输入"));
+}
+
+// A box of the bank's page is shown and logged without a figure of it; a script error of the page is
+// logged and the page goes on.
+TEST_F(LogonTest, ThePagesAlertsAndScriptErrorsReachTheLogWithoutFigures)
+{
+    answerWith("logon_notice.html");
+    form->btnGO->click();
+    ASSERT_TRUE(logonShown());
+    submit();
+    const QString alert = QStringLiteral("尊敬的客户：您本月已转出 12,345.67 元，尾号 5678 的账户余额 8 888.00 元。");
+    ASSERT_TRUE(waitFor([&] { return boxes.contains(alert); })) << boxes.join(QLatin1Char('|')).toStdString();
+    const auto log = [] {
+        QFile f(pluglog::TracePath());
+        return f.open(QIODevice::ReadOnly) ? gbk::decode(f.readAll()) : QString();
+    };
+    ASSERT_TRUE(waitFor([&] { return log().contains(QStringLiteral("Script Error=")); })) << log().right(800).toStdString();
+    const QStringList lines = log().split(QLatin1Char('\n'));
+    int logged = 0;
+    for (const QString &line : lines) {
+        const qsizetype at = std::max(line.indexOf(QStringLiteral("showmessage=")), line.indexOf(QStringLiteral("Script Error=")));
+        if (at < 0)
+            continue;
+        ++logged;
+        // No digit of the page's text: the time stamp before it is the log's own.
+        for (const QChar c : line.mid(at))
+            EXPECT_FALSE(c.isDigit()) << line.toStdString();
+    }
+    EXPECT_EQ(logged, 2) << log().right(800).toStdString();
+}
+
+// A logon page that raises its password alert every time it loads starts the logon again a few times
+// only, then the run ends and says so.
+TEST_F(LogonTest, ALogonPageAlertingOnEveryLoadEndsTheRunAfterAFewTries)
+{
+    QByteArray alerting = site.Page("logon.html");
+    alerting.replace("</body>", "<script>alert(\"请输入密码\");</script></body>");
+    site.server.pages.insert(LogonPath, {200, "OK", alerting, "Cache-Control: no-store\r\n", "text/html; charset=utf-8"});
+    form->btnGO->click();
+    ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }, 30000)) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->result(), 3);
+    EXPECT_EQ(boxes.last(), QStringLiteral("网银登录多次未成功，本次联网已结束。请稍后重试。"));
+    EXPECT_LE(logonRequests(), 5);
+}
+
+// After the logon, a run in which nothing moves (the bank's start page never leads to the overview)
+// ends with the server's time-out message instead of staying open without a word.
+TEST_F(LogonTest, ARunThatStallsAfterTheLogonEndsWithAMessage)
+{
+    answerWith("logon_ok.html");
+    form->btnGO->click();
+    ASSERT_TRUE(logonShown());
+    form->tmTimeout.setInterval(400);
+    submit();
+    ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }, 30000));
+    EXPECT_EQ(form->result(), 3);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．")});
+}
+
+// A bank site that cannot be reached is said at once; "重试" tries again, "退出" ends the run.
+TEST_F(LogonTest, AnUnreachableSiteIsSaidAndRetryAndExitWork)
+{
+    address.reset(); // its file goes with it: the new one is written after
+    address = std::make_unique<ferrowsite::BankAddress>(QStringLiteral("https://127.0.0.1:1"));
+    answer = QMessageBox::Retry;
+    form->btnGO->click();
+    const QString said = QStringLiteral("无法连接工商银行网站，请检查网络连接。\r\n是否重试？");
+    ASSERT_TRUE(waitFor([&] { return boxes.contains(said); }, 20000)) << boxes.join(QLatin1Char('|')).toStdString();
+    answer = QMessageBox::Abort;
+    ASSERT_TRUE(waitFor([&] { return boxes.count(said) == 2; }, 20000))
+        << boxes.join(QLatin1Char('|')).toStdString() << [] {
+               QFile log(pluglog::TracePath());
+               log.open(QIODevice::ReadOnly);
+               return log.readAll().right(1500).toStdString();
+           }();
+    ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }, 5000));
+    EXPECT_EQ(form->result(), QDialog::Rejected);
 }
 
 TEST_F(LogonTest, OperationZeroIgnoresTheFileAndLogsOn)

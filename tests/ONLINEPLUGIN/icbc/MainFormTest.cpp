@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -112,6 +113,46 @@ TEST_F(MainFormTest, ControlsCarryTheirCaptionsAndNames)
         form.pcDataSource->setCurrentWidget(form.tsFile);
         form.grab().save(png + QStringLiteral("-file.png"));
     }
+}
+
+// The card-type dialog shows no support line the plug-in would have made up; the window's loss of focus
+// is logged with the title of the window that took it.
+TEST_F(MainFormTest, CardTypesShowNoMadeUpSupportAndDeactivationIsLogged)
+{
+    TResultXml result;
+    TFrmMain form(nullptr, parse.get(), &result, 5);
+    form.show();
+    QString phone, email;
+    QStringList types;
+    QTimer::singleShot(0, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        phone = w->findChild<QLabel *>(QStringLiteral("lblPhone"))->text();
+        email = w->findChild<QLineEdit *>(QStringLiteral("edtEmail"))->text();
+        auto *list = w->findChild<QListWidget *>(QStringLiteral("lbCardTypes"));
+        for (int i = 0; i < list->count(); ++i)
+            types << list->item(i)->text();
+        static_cast<QDialog *>(w)->accept();
+    });
+    emit form.lblCardTypeSupported->linkActivated(QStringLiteral("#"));
+    EXPECT_EQ(types.size(), 5);
+    EXPECT_TRUE(phone.isEmpty()) << phone.toStdString();
+    EXPECT_TRUE(email.isEmpty()) << email.toStdString();
+
+    QApplication::setActiveWindow(&form);
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("记账 2006"));
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QFile log(pluglog::TracePath());
+    ASSERT_TRUE(testwait::waitFor([&] {
+        log.open(QIODevice::ReadOnly);
+        const bool found = gbk::decode(log.readAll()).contains(QStringLiteral("activewindow=记账 ####"));
+        log.close();
+        return found;
+    }));
+    log.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(gbk::decode(log.readAll()).contains(QStringLiteral("FormDeactivate")));
 }
 
 TEST_F(MainFormTest, MissingFileKeepsTheFormOpen)

@@ -117,6 +117,14 @@ protected:
         pluglog::CloseLog();
         pluglog::SetLogFolder(QString());
     }
+    // The history menu clicked and the query form filled in and submitted.
+    void submitHistory(TICBCQueryRunner &Runner)
+    {
+        bank.Show(page(Menu));
+        Runner.HistoryTick();
+        bank.Show(page(Menu + HistForm));
+        Runner.HistoryTick();
+    }
     QTemporaryDir dir;
     std::unique_ptr<ferrowsite::BankAddress> address;
     FakeBankPage bank;
@@ -227,6 +235,90 @@ TEST_F(PageWorkTest, BalanceQueryForAnAccountTheBankDoesNotListEndsTheRun)
     EXPECT_FALSE(runner.BalanceQueryTimer.isActive());
 }
 
+// The balance of the account's own currency, as its key names it: a table listing another currency
+// first gives the row of the account's currency; a page that offers no such currency, or a table without
+// its row, reads no balance and the run says so.
+TEST_F(PageWorkTest, BalanceQueryTakesTheRowOfTheAccountsCurrency)
+{
+    const QString answer = QStringLiteral("<table><tr><td>账户代码</td><td>币种</td><td>当前余额</td><td>可用余额</td></tr>"
+                                          "<tr><td>00001</td><td>人民币</td><td>9,999.00</td><td>9,999.00</td></tr>"
+                                          "<tr><td>00001</td><td>港币</td><td>1,300.00</td><td>1,250.00</td></tr></table>");
+    const QString noCurrency = QStringLiteral("<select name=\"acctSelList\"><option selected>0000111122223333</option></select>"
+                                              "<select name=\"acctSelList2\"><option selected>00001 0000111122223333</option></select>"
+                                              "<select name=\"CurrType\"><option>人民币</option></select>");
+    const struct
+    {
+        QString lists, answer;
+        double balance; // -1: no balance
+    } cases[] = {
+        {Lists, answer, 1300},
+        {Lists, QString(answer).replace(QStringLiteral("港币</td><td>1,300"), QStringLiteral("美元</td><td>1,300")), -1},
+        {noCurrency, answer, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.balance);
+        TICBCAccountGroupList list;
+        TICBCQueryRunner runner(&list, &bank);
+        int done = 0;
+        QStringList missing;
+        runner.OnBalanceDone = [&] { ++done; };
+        runner.OnNoBalance = [&](const QString &Currency) { missing.append(Currency); };
+        bank.Show(page(Menu));
+        ASSERT_TRUE(runner.StartBalanceQuery());
+        bank.Show(page(QStringLiteral("<form name=\"balanceForm\">") + c.lists + QStringLiteral("</form>")));
+        runner.BalanceQueryTick();
+        if (runner.QuerySubmitted) {
+            bank.Show(page(c.answer));
+            runner.BalanceQueryTick();
+        }
+        if (c.balance < 0) {
+            EXPECT_EQ(done, 0);
+            EXPECT_EQ(missing, QStringList{QStringLiteral("港元")});
+            EXPECT_EQ(list.BalanceRec, nullptr);
+            EXPECT_FALSE(runner.BalanceQueryTimer.isActive());
+            continue;
+        }
+        ASSERT_EQ(done, 1);
+        ASSERT_NE(list.BalanceRec, nullptr);
+        EXPECT_EQ(list.BalanceRec->FBalance, Currency::fromDouble(c.balance));
+        EXPECT_EQ(list.BalanceRec->CanUse, Currency::fromUnits(1250));
+        EXPECT_EQ(list.BalanceRec->CurrencyType, QStringLiteral("港元"));
+    }
+}
+
+// A result page's rows: an amount in the paid-out column is money out whatever sign the bank printed, a
+// date with a two-digit year is no date (the row is dated now, as any row whose date cannot be read),
+// and the status line says how far the reading is.
+TEST_F(PageWorkTest, ResultRowsKeepTheirColumnsDirectionAndReadOnlyWholeYears)
+{
+    TICBCAccountGroupList list;
+    QStringList status;
+    list.OnStatus = [&](const QString &Text) { status.append(Text); };
+    list.TodayMode = false;
+    const QString rows = QStringLiteral("<tr><td>1</td><td>2006-03-02</td><td>消费</td><td>港币</td><td>钞</td><td></td><td>-100.00</td>"
+                                        "<td>900.00</td></tr>"
+                                        "<tr><td>2</td><td>06-03-03</td><td>工资</td><td>港币</td><td>钞</td><td>-50.00</td><td></td>"
+                                        "<td>950.00</td></tr>");
+    bank.Show(page(QStringLiteral("<table>") + Head + rows + QStringLiteral("</table>")));
+    const THtmlNode main = bank.Static().Frames(bank.Dom().Document()).value(1).Document;
+    const TDateTime before = jetdate::now();
+    EXPECT_EQ(list.ParseHistoryResult(bank.Dom(), main), TICBCAccountGroupList::HistoryComplete);
+    ASSERT_EQ(list.History.Count(), 2);
+    const TICBCTransactionRec *spent = list.History.Recs(0), *paid = list.History.Recs(1);
+    EXPECT_EQ(spent->Debit, Currency::fromUnits(100));
+    EXPECT_TRUE(spent->Credit.isZero());
+    EXPECT_EQ(spent->TransKind(), 2);
+    EXPECT_EQ(paid->Credit, Currency::fromUnits(50));
+    EXPECT_EQ(paid->TransKind(), 1);
+    EXPECT_GE(paid->TransDate, before) << "a two-digit year is not the year 6";
+    EXPECT_EQ(status, QStringList{QStringLiteral("正在处理记录（已完成0条）...")});
+
+    bank.Show(page(QStringLiteral("<table><tr><td>交易日期</td><td>别的</td></tr><tr><td>1</td><td>2</td></tr></table>")));
+    const THtmlNode other = bank.Static().Frames(bank.Dom().Document()).value(1).Document;
+    EXPECT_EQ(list.ParseHistoryResult(bank.Dom(), other), TICBCAccountGroupList::HistoryComplete);
+    EXPECT_EQ(status.last(), QStringLiteral("无记录..."));
+}
+
 TEST_F(PageWorkTest, HistoryOfThreePagesEndingYesterday)
 {
     TICBCAccountGroupList list;
@@ -259,6 +351,31 @@ TEST_F(PageWorkTest, HistoryOfThreePagesEndingYesterday)
     EXPECT_FALSE(runner.TodayQueryStarted);
 }
 
+// The bank's answer may show its result table without the query form above it: the page is read, page
+// after page, instead of being waited for without end.
+TEST_F(PageWorkTest, AResultPageWithoutTheQueryFormIsRead)
+{
+    TICBCAccountGroupList list;
+    TICBCQueryRunner runner(&list, &bank);
+    runner.Today = [] { return jetdate::encodeDate(2006, 4, 1); };
+    int done = 0;
+    runner.OnHistoryDone = [&] { ++done; };
+    submitHistory(runner);
+    ASSERT_TRUE(runner.QuerySubmitted);
+    const auto bare = [](const QString &Rows, bool Next) {
+        return page(QStringLiteral("<table>") + Head + Rows + QStringLiteral("</table>") + (Next ? NextLink : QString()));
+    };
+    QString eight;
+    for (int i = 1; i <= 8; ++i)
+        eight += row(i, "2006-03-02", i, 0, 1000 + i);
+    bank.Show(bare(eight, true));
+    runner.HistoryTick();
+    bank.Show(bare(row(9, "2006-03-03", 0, 50, 959), false));
+    runner.HistoryTick();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(list.History.Count(), 9);
+}
+
 TEST_F(PageWorkTest, PeriodEndingTodayAddsTodaysQuery)
 {
     TICBCAccountGroupList list;
@@ -266,10 +383,7 @@ TEST_F(PageWorkTest, PeriodEndingTodayAddsTodaysQuery)
     runner.Today = [] { return jetdate::encodeDate(2006, 3, 31); };
     int done = 0;
     runner.OnHistoryDone = [&] { ++done; };
-    bank.Show(page(Menu));
-    runner.HistoryTick();
-    bank.Show(page(Menu + HistForm));
-    runner.HistoryTick();
+    submitHistory(runner);
     bank.Show(resultPage(row(1, "2006-03-02", 100, 0, 1100), false));
     runner.HistoryTick();
     EXPECT_TRUE(runner.HistoryPartDone);

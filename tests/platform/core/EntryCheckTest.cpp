@@ -10,7 +10,8 @@ TEST(EntryCheck, NumbersAreReadAsPeopleWriteThem)
 {
     struct Case { const char *text; double value; };
     const Case good[] = {{"0", 0}, {"12", 12}, {"-5", -5}, {"+7.5", 7.5}, {" 1,234.50 ", 1234.5},
-                         {"1,234,567.5", 1234567.5}, {"-12,3.45", -123.45}, {".5", 0.5}, {"5.", 5}, {"12345678901234567890", 12345678901234567890.0}};
+                         {"1,234,567.5", 1234567.5}, {"-12,345.6", -12345.6}, {"999,999", 999999}, {".5", 0.5}, {"5.", 5},
+                         {"12345678901234567890", 12345678901234567890.0}};
     for (const auto &c : good) {
         double v = -1;
         EXPECT_TRUE(entrycheck::ReadNumber(QString::fromLatin1(c.text), v)) << c.text;
@@ -18,7 +19,9 @@ TEST(EntryCheck, NumbersAreReadAsPeopleWriteThem)
     }
     // What QString::toDouble takes but a user never means, and what is no number at all.
     for (const char *bad : {"", "  ", "nan", "NaN", "inf", "-inf", "Infinity", "1e309", "1e5", "0x10", "abc", "1 2",
-                            "12a", "-", ".", "1.2.3", "1,2.3,4", "--5", "１２", "1,"}) {
+                            "12a", "-", ".", "1.2.3", "1,2.3,4", "--5", "１２", "1,",
+                            // A group separator stands only every three digits from the point.
+                            "12,34.5", "-12,3.45", "1234,567", ",123", "1,23", "1,2345", "1,234,56", "1,234.567,8"}) {
         double v = 0;
         EXPECT_FALSE(entrycheck::ReadNumber(QString::fromUtf8(bad), v)) << bad;
     }

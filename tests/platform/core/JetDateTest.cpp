@@ -37,7 +37,9 @@ TEST(JetDate, TextRoundTrips)
     ASSERT_TRUE(jetdate::parseDate(QStringLiteral("2024-1-5"), d));
     EXPECT_EQ(jetdate::formatDate(d), QStringLiteral("2024-01-05"));
     EXPECT_EQ(jetdate::formatDate(d + 0.75), QStringLiteral("2024-01-05"));
-    for (const char *bad : {"", "2024-13-01", "2023-02-29", "2024/01", "abc", "2024-01-15x"})
+    // A year without its four digits is no date: never the year 6 or 206.
+    for (const char *bad : {"", "2024-13-01", "2023-02-29", "2024/01", "abc", "2024-01-15x", "06-03-05", "6/3/5",
+                            "206-03-05", "06-03-05 10:30"})
         EXPECT_FALSE(jetdate::parseDate(QString::fromLatin1(bad), d)) << bad;
 }
 

@@ -1,0 +1,138 @@
+#include "BrowserEngine.h"
+
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QtGlobal>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace browserengine {
+
+namespace {
+
+const char *const FlagsVariable = "QTWEBENGINE_CHROMIUM_FLAGS";
+
+bool &availableFlag()
+{
+    static bool available = true;
+    return available;
+}
+
+std::optional<TEngineStart> &decided()
+{
+    static std::optional<TEngineStart> start;
+    return start;
+}
+
+bool flagsSwitchSandboxOff()
+{
+    const QByteArray flags = qgetenv(FlagsVariable);
+    if (flags.split(' ').contains(QByteArrayLiteral("--no-sandbox")))
+        return true;
+    const QByteArray disable = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    return !disable.isEmpty() && disable != "0";
+}
+
+bool helperFound()
+{
+    QString helper = qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH");
+    if (helper.isEmpty())
+        helper = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
+    const QFileInfo info(helper);
+    return info.isFile() && info.isExecutable();
+}
+
+// Writes Text into the file at Path; only calls that may run in a child between fork and _exit.
+bool writeFile(const char *path, const char *text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t size = ssize_t(std::strlen(text));
+    const bool ok = ::write(fd, text, size_t(size)) == size;
+    ::close(fd);
+    return ok;
+}
+
+// The plain user's sandbox of the engine lives in user namespaces: a child tries to make one, map
+// itself into it and make one more inside, as the engine's own check does.
+bool userNamespacesUsable()
+{
+    char uidMap[64];
+    char gidMap[64];
+    std::snprintf(uidMap, sizeof uidMap, "%u %u 1\n", unsigned(::geteuid()), unsigned(::geteuid()));
+    std::snprintf(gidMap, sizeof gidMap, "%u %u 1\n", unsigned(::getegid()), unsigned(::getegid()));
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWUSER) != 0)
+            ::_exit(1);
+        writeFile("/proc/self/setgroups", "deny");
+        if (!writeFile("/proc/self/uid_map", uidMap) || !writeFile("/proc/self/gid_map", gidMap))
+            ::_exit(1);
+        ::_exit(::unshare(CLONE_NEWUSER) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+TEngineStart Decide(const TEngineFacts &Facts)
+{
+    if (!Facts.HelperFound)
+        return TEngineStart::Unavailable;
+    if (Facts.Root || Facts.SandboxSwitchedOff)
+        return TEngineStart::WithoutSandbox;
+    return Facts.SandboxUsable ? TEngineStart::Sandboxed : TEngineStart::Unavailable;
+}
+
+TEngineStart Prepare()
+{
+    if (decided())
+        return *decided();
+    TEngineFacts facts;
+    facts.Root = ::geteuid() == 0;
+    facts.SandboxSwitchedOff = flagsSwitchSandboxOff();
+    facts.HelperFound = helperFound();
+    facts.SandboxUsable = facts.Root || facts.SandboxSwitchedOff || userNamespacesUsable();
+    const TEngineStart start = Decide(facts);
+
+    if (start == TEngineStart::WithoutSandbox && facts.Root && !facts.SandboxSwitchedOff) {
+        QByteArray flags = qgetenv(FlagsVariable).trimmed();
+        flags += flags.isEmpty() ? "--no-sandbox" : " --no-sandbox";
+        qputenv(FlagsVariable, flags);
+        std::fprintf(stderr, "Running as root: the web engine's sandbox is switched off for this process.\n");
+    } else if (start == TEngineStart::Unavailable) {
+        std::fprintf(stderr, "%s\n",
+                     facts.HelperFound ? "The web engine's sandbox cannot work here (no user namespaces): web pages are off."
+                                       : "The web engine's helper program is missing: web pages are off.");
+    }
+    availableFlag() = start != TEngineStart::Unavailable;
+    decided() = start;
+    return start;
+}
+
+bool Available() { return availableFlag(); }
+
+void SetAvailable(bool Value) { availableFlag() = Value; }
+
+QString UnavailableText()
+{
+    return QStringLiteral("网页功能不可用：本机无法启动网页浏览组件，此处的网页内容无法显示。");
+}
+
+} // namespace browserengine

@@ -1,0 +1,167 @@
+// The ICBC plug-in's statement file as the program runs it: an online account made in the book by the
+// account classes, the installed plug-in called by the host for that account, its window given the
+// statement file on its "文件导入" tab, and the answer merged into the book by the importer.
+#include "BankRunFixture.h"
+
+#include "AcctKinds.h"
+#include "Gbk.h"
+#include "PluginList.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace ferrow_file_run_test {
+namespace {
+
+using namespace bankrun;
+
+constexpr int FerrowId = 4;
+const QString ClientNo = QStringLiteral("0000111122223333");
+const QString HongKongKey = QStringLiteral("工行0000111122223333-00001(港币)");
+
+// Gives the plug-in's window the statement file and starts it; message boxes are noted and closed.
+class FileUser : public QObject
+{
+public:
+    explicit FileUser(const QString &File) : m_file(File)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start();
+    }
+    QStringList Boxes;
+
+private:
+    void look()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            Boxes.append(box->text());
+            QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+            return;
+        }
+        if (w->objectName() != QLatin1String("FrmMain") || m_started)
+            return;
+        m_started = true;
+        auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("pcDataSource"));
+        tabs->setCurrentWidget(w->findChild<QWidget *>(QStringLiteral("tsFile")));
+        w->findChild<QLineEdit *>(QStringLiteral("edtFileName"))->setText(m_file);
+        QTimer::singleShot(0, w->findChild<QAbstractButton *>(QStringLiteral("btnGO")), &QAbstractButton::click);
+    }
+    QString m_file;
+    QTimer m_timer;
+    bool m_started = false;
+};
+
+class FerrowFileRunTest : public BankRunTest
+{
+protected:
+    void SetUp() override
+    {
+        BankRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        install(FerrowLibrary);
+    }
+    // A current account of the bank made online the way the account classes store one.
+    int onlineAccount(const QString &Name, int CurrType, const QString &Key)
+    {
+        TCurrentAcct acct;
+        acct.Name = Name;
+        acct.CurrType = CurrType;
+        acct.Detail->SetIsOnline(true);
+        acct.Detail->BankID = FerrowId;
+        acct.Detail->SetAcctNo(Key);
+        acct.Detail->SetClientNo(ClientNo);
+        EXPECT_TRUE(acct.Save()) << templateBook.logText().toStdString();
+        return acct.ID;
+    }
+    QString statement(const QStringList &Rows)
+    {
+        const QString path = folder.file(QStringLiteral("statement.txt"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(gbk::encode((QStringList{QStringLiteral("中国工商银行个人账户明细-0"), QStringLiteral("卡号: ") + ClientNo,
+                                         QStringLiteral("户序号: 00001"), QStringLiteral("户类别: 活期"),
+                                         QStringLiteral("交易日期^业务摘要^币种^钞/汇^收入金额^支出金额^余额")}
+                             + Rows)
+                                .join(QStringLiteral("\r\n"))));
+        return path;
+    }
+    bool run(const QString &Key, const QString &Name, const QString &File, QStringList *Boxes = nullptr)
+    {
+        FileUser user(File);
+        TPluginList list;
+        const bool ran = list.RunPlugin(FerrowId, ClientNo, Key, Name, TPluginList::OptUpdateAccount);
+        if (Boxes)
+            *Boxes = user.Boxes;
+        return ran;
+    }
+    QString rows(const QString &Sql) { return testenv::rowsText(*conn.GetConnection(), Sql); }
+    // The account's lines from the statement: day, amount and text, oldest first.
+    QString lines(int Acct)
+    {
+        return rows(QStringLiteral("select t.TDate, s.Amount, t.Description from TBStatement s join TBTransaction t on t.ID = s.TransID "
+                                   "where s.AcctID = %1 and t.FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by t.TDate, s.Amount")
+                        .arg(Acct));
+    }
+    QString balance(int Acct) { return rows(QStringLiteral("select round(sum(Amount), 2) from TBStatement where AcctID = %1").arg(Acct)).trimmed(); }
+};
+
+QString day(int Year, int Month, int Day) { return QString::number(jetdate::encodeDate(Year, Month, Day), 'f', 0); }
+
+// A book account whose name names no currency ("港币现金") keeps its own: the rows come in as Hong
+// Kong dollars, the account's currency and its key stay as the book has them.
+TEST_F(FerrowFileRunTest, TheStatementKeepsTheCurrencyOfTheAccountsKey)
+{
+    const int hkd = onlineAccount(QStringLiteral("港币现金"), 3, HongKongKey);
+    ASSERT_GT(hkd, 0);
+    QStringList boxes;
+    ASSERT_TRUE(run(HongKongKey, QStringLiteral("港币现金"),
+                    statement({QStringLiteral("2006-03-01^工资^港币^钞^1,000.00^0^1,500.00"),
+                               QStringLiteral("2006-03-05^消费^港币^钞^0^200^1,300.00")}),
+                    &boxes));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select a.CurrType, d.AcctNo from TBStdAcct a join TBAcctDetail d on d.AcctID = a.ID where a.ID = %1").arg(hkd)),
+              QStringLiteral("3|%1\n").arg(HongKongKey));
+    EXPECT_EQ(lines(hkd), QStringLiteral("%1|1000|工资\n%2|-200|消费\n").arg(day(2006, 3, 1), day(2006, 3, 5)));
+    // The opening balance of the statement and its rows: the bank's closing balance to the cent.
+    EXPECT_EQ(balance(hkd), QStringLiteral("1300.0"));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from TBTransaction where FIID = 'OnlineBalaAdjust'")), QStringLiteral("0\n"));
+}
+
+// A file listing its rows newest first, with a paid-out amount printed with a minus sign and a row whose
+// date has a two-digit year: the period runs from the earliest row to the latest, the payment is money
+// out, the row without a whole year is left out, and a second import of the same file changes nothing.
+TEST_F(FerrowFileRunTest, ANewestFirstStatementWithSignedAmountsComesInOnceAndRight)
+{
+    const int hkd = onlineAccount(QStringLiteral("活期(港币)"), 3, HongKongKey);
+    ASSERT_GT(hkd, 0);
+    const QString file = statement({QStringLiteral("2006-03-05^消费^港币^钞^0^-100.00^1,400.00"),
+                                    QStringLiteral("06-03-03^工资^港币^钞^0^0^1,500.00"),
+                                    QStringLiteral("2006-03-01^工资^港币^钞^1,000.00^0^1,500.00")});
+    QStringList boxes;
+    ASSERT_TRUE(run(HongKongKey, QStringLiteral("活期(港币)"), file, &boxes));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    const QString expected = QStringLiteral("%1|1000|工资\n%2|-100|消费\n").arg(day(2006, 3, 1), day(2006, 3, 5));
+    EXPECT_EQ(lines(hkd), expected);
+    EXPECT_EQ(balance(hkd), QStringLiteral("1400.0"));
+    // The balance before the period is the statement's: 500 on the first day.
+    EXPECT_EQ(rows(QStringLiteral("select t.TDate, s.Amount from TBStatement s join TBTransaction t on t.ID = s.TransID "
+                                  "where s.AcctID = %1 and t.FIID = 'BalaAdjust'")
+                       .arg(hkd)),
+              QStringLiteral("%1|500\n").arg(day(2006, 3, 1)));
+
+    ASSERT_TRUE(run(HongKongKey, QStringLiteral("活期(港币)"), file, &boxes));
+    EXPECT_EQ(lines(hkd), expected);
+    EXPECT_EQ(balance(hkd), QStringLiteral("1400.0"));
+}
+
+} // namespace
+} // namespace ferrow_file_run_test

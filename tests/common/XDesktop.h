@@ -1,0 +1,116 @@
+#pragma once
+// An X display of its own for one test, with a small window manager on it, as a user's desktop has:
+// Xvfb on the first free display number from 60 on, then openbox. The programs a test starts there
+// (QT_QPA_PLATFORM=xcb) are placed, moved and clicked as on a desktop. Both are ended with the object.
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QStandardPaths>
+#include <QString>
+#include <QThread>
+
+namespace testenv {
+
+class XDesktop
+{
+public:
+    explicit XDesktop(QSize Screen = QSize(1366, 768))
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (xvfb.isEmpty() || openbox.isEmpty()) {
+            m_error = QStringLiteral("Xvfb or openbox is missing (scripts/setup.sh installs them)");
+            return;
+        }
+        for (int n = 60; n < 160 && m_display.isEmpty(); ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_server.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                                  QStringLiteral("%1x%2x24").arg(Screen.width()).arg(Screen.height()),
+                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+            if (!m_server.waitForStarted(5000))
+                continue;
+            QDeadlineTimer ready(10000);
+            while (!ready.hasExpired() && m_server.state() == QProcess::Running
+                   && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                QThread::msleep(20);
+            if (m_server.state() == QProcess::Running && QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                m_display = QStringLiteral(":%1").arg(n);
+            else
+                stop(m_server);
+        }
+        if (m_display.isEmpty()) {
+            m_error = QStringLiteral("no X display could be started");
+            return;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        m_wm.setProcessEnvironment(env);
+        m_wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_wm.start(openbox, {QStringLiteral("--sm-disable")});
+        if (!m_wm.waitForStarted(5000) || !waitForWindowManager(env)) {
+            m_error = QStringLiteral("the window manager did not start on ") + m_display;
+            m_display.clear();
+        }
+    }
+    ~XDesktop()
+    {
+        stop(m_wm);
+        stop(m_server);
+    }
+    XDesktop(const XDesktop &) = delete;
+    XDesktop &operator=(const XDesktop &) = delete;
+
+    bool ok() const { return !m_display.isEmpty(); }
+    QString error() const { return m_error; }
+    QString display() const { return m_display; }
+    // Base with the display set and Qt's X11 platform chosen.
+    QProcessEnvironment environment(QProcessEnvironment Base) const
+    {
+        Base.insert(QStringLiteral("DISPLAY"), m_display);
+        Base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return Base;
+    }
+
+private:
+    static void stop(QProcess &Process)
+    {
+        if (Process.state() == QProcess::NotRunning)
+            return;
+        Process.terminate();
+        if (!Process.waitForFinished(3000)) {
+            Process.kill();
+            Process.waitForFinished(3000);
+        }
+    }
+    // The manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK).
+    bool waitForWindowManager(const QProcessEnvironment &Env) const
+    {
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        QDeadlineTimer ready(15000);
+        while (!ready.hasExpired() && m_wm.state() == QProcess::Running) {
+            if (xprop.isEmpty()) {
+                QThread::msleep(1000);
+                return true;
+            }
+            QProcess probe;
+            probe.setProcessEnvironment(Env);
+            probe.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            if (probe.waitForFinished(3000) && probe.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    QProcess m_server;
+    QProcess m_wm;
+    QString m_display;
+    QString m_error;
+};
+
+} // namespace testenv
