@@ -102,19 +102,21 @@ const char AcctCapitalDetailSQL[] =
     "c.AcctType,c.AcctTypeName,c.CurrType,a.AcctID,a.TransObjectID, a.TransDate,a.TransID,e.transType, e.TransName,"
     "e.categoryID,e.Description, iif(e.AcctNo2<>AcctId,e.AcctNo2,iif(e.AcctNo1<>AcctID,e.AcctNo1,0))";
 
+// The goods accounts first, each account's lines of the period read from its account and date index
+// (the date range sits in the join, so that the accounts lead), then the line's object, transaction,
+// kind of transaction and goods unit by their keys.
 const char PracChangeDetailSQL[] =
     " SELECT a.AcctID,a.TransObjectID,a.TransID,a.TransDate,Sum(a.Amount) AS Amount, e.categoryID,"
-    "TBPracObj.MessureObjID, iif(e.AcctNo2<>AcctId,e.AcctNo2,iif(e.AcctNo1<>AcctID,e.AcctNo1,0)) AS CAcct, e.transType,"
-    "e.TransName,c.Name as AcctName,d.ObjName,c.CurrType AS AcctCurrType, c.AcctType,c.AcctTypeName,e.Sum2 as CurrSum "
-    "FROM ((([select TBStdAcct.*,TBAcctType.Name as AcctTypeName from TBStdAcct left join TBAcctType on "
-    "TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s)  and TBStdAcct.hideflag=0  and TBStdAcct.AcctType "
-    "in (%d) ]. AS c LEFT JOIN TBStatement AS a ON a.AcctID=c.Id) LEFT JOIN TBStdTransObject AS d ON "
-    "d.TransObjID=a.TransObjectId) LEFT JOIN [select TBTransaction.*,TBTransType.Name as TransName from TBTransaction "
-    "left join TBTransType on TBTransType.ID=TBTransaction.TransType]. AS e ON e.Id=a.TransID) Left join TBPracObj on "
-    "TBPracObj.TransObjID=a.TransObjectID WHERE a.Transdate>=#%s# and a.Transdate<=#%s# and d.ObjectTypeid=%d and "
-    "d.TransObjID %s in (%s) GROUP BY c.AcctType,c.AcctTypeName,c.CurrType,a.AcctID,c.Name,a.TransObjectID, d.ObjName,"
-    "TBPracObj.MessureObjID,a.TransDate,a.TransID,e.transType,e.TransName, e.categoryID,iif(e.AcctNo2<>AcctId,e.AcctNo2,"
-    "iif(e.AcctNo1<>AcctID,e.AcctNo1,0)),e.Sum2";
+    "TBPracObj.MessureObjID, iif(e.AcctNo2<>a.AcctId,e.AcctNo2,iif(e.AcctNo1<>a.AcctID,e.AcctNo1,0)) AS CAcct, "
+    "e.transType,t.Name as TransName,c.Name as AcctName,d.ObjName,c.CurrType AS AcctCurrType, c.AcctType,"
+    "k.Name as AcctTypeName,e.Sum2 as CurrSum FROM (((((TBStdAcct AS c LEFT JOIN TBAcctType AS k ON "
+    "k.ID=c.AcctType) LEFT JOIN TBStatement AS a ON (a.AcctID=c.ID and a.Transdate>=#%s# and a.Transdate<=#%s#)) "
+    "LEFT JOIN TBStdTransObject AS d ON d.TransObjID=a.TransObjectId) LEFT JOIN TBTransaction AS e ON "
+    "e.Id=a.TransID) LEFT JOIN TBTransType AS t ON t.ID=e.TransType) Left join TBPracObj on "
+    "TBPracObj.TransObjID=a.TransObjectID WHERE c.ID %s in (%s) and c.hideflag=0 and c.AcctType in (%d) and "
+    "d.ObjectTypeid=%d and d.TransObjID %s in (%s) GROUP BY c.AcctType,k.Name,c.CurrType,a.AcctID,c.Name,"
+    "a.TransObjectID, d.ObjName,TBPracObj.MessureObjID,a.TransDate,a.TransID,e.transType,t.Name, e.categoryID,"
+    "iif(e.AcctNo2<>a.AcctId,e.AcctNo2,iif(e.AcctNo1<>a.AcctID,e.AcctNo1,0)),e.Sum2";
 
 const char ExchangeDetailSQL[] =
     " SELECT  c.ID as AcctId,c.Name as AcctName, a.*,  iif(AcctNo1=AcctID and Sum1<0,AssetID1,iif(AcctNo2=AcctID and "
@@ -240,8 +242,8 @@ void TStatistic::GetAcctCapitalDetailSQL(TReportSet &Set, QString &SQL)
 void TStatistic::GetPracChangeDetailSQL(TReportSet &Set, QString &SQL)
 {
     PrepareFilters(Set);
-    SQL = fillArgs(PracChangeDetailSQL, {AcctNot, AcctList, QStringLiteral("11"), sqlDate(Set.GetBeginDate()),
-                                         sqlDate(Set.GetEndDate()), QStringLiteral("2"), ObjNot, ObjList});
+    SQL = fillArgs(PracChangeDetailSQL, {sqlDate(Set.GetBeginDate()), sqlDate(Set.GetEndDate()), AcctNot, AcctList,
+                                         QStringLiteral("11"), QStringLiteral("2"), ObjNot, ObjList});
 }
 
 void TStatistic::GetExchangeDetailSQL(TReportSet &Set, QString &SQL)
