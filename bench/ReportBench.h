@@ -6,6 +6,7 @@
 #include "ReportForm.h"
 
 #include "DBAccess.h"
+#include "JetConnection.h"
 #include "ReportSet.h"
 
 #include <QApplication>
@@ -27,7 +28,8 @@
 #include <string>
 #include <vector>
 
-double median(std::vector<double> Values); // BenchBook.h
+double median(std::vector<double> Values);          // BenchBook.h
+void TraceStatements(struct sqlite3 *Db, bool On); // BenchBook.h
 
 namespace reportbench {
 
@@ -265,6 +267,7 @@ inline void runPageCold(benchmark::State &State, const PageCase &C, Period P, co
         t.Query.push_back(secondsSince(start));
 
         Book.Reopen();
+        TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
         const double base = resetPeak();
         start = std::chrono::steady_clock::now();
         std::unique_ptr<reports::TReportFormFm> page(C.Make(P));
@@ -290,6 +293,7 @@ inline void runPageWarm(benchmark::State &State, const PageCase &C, Period P, co
     pagePeriod(C, P, begin, end);
     std::unique_ptr<reports::TReportFormFm> page(C.Make(P));
     toFirstPage(*page);
+    TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
     BareBook bare(Book.File, Book.Shared);
     bare.run(C.Floor, begin, end);
     PageTimes t;
