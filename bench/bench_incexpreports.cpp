@@ -47,6 +47,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_LARGE", 100000); }
@@ -77,6 +79,9 @@ struct Setup
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             qputenv(name, QFile::encodeName(folder));
         }
+        // The web engine of the home page refuses to start as root within its sandbox.
+        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
         static int argc = 1;
         static char name[] = "bench_incexpreports";
         static char *argv[] = {name, nullptr};
