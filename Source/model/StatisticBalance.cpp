@@ -104,7 +104,8 @@ const char AcctCapitalDetailSQL[] =
 
 // The goods accounts first, each account's lines of the period read from its account and date index
 // (the date range sits in the join, so that the accounts lead), then the line's object, transaction,
-// kind of transaction and goods unit by their keys.
+// kind of transaction and goods unit by their keys. The lines are summed per account, object, day,
+// transaction and unit: the account's, object's and transaction's columns follow from their keys.
 const char PracChangeDetailSQL[] =
     " SELECT a.AcctID,a.TransObjectID,a.TransID,a.TransDate,Sum(a.Amount) AS Amount, e.categoryID,"
     "TBPracObj.MessureObjID, iif(e.AcctNo2<>a.AcctId,e.AcctNo2,iif(e.AcctNo1<>a.AcctID,e.AcctNo1,0)) AS CAcct, "
@@ -114,9 +115,8 @@ const char PracChangeDetailSQL[] =
     "LEFT JOIN TBStdTransObject AS d ON d.TransObjID=a.TransObjectId) LEFT JOIN TBTransaction AS e ON "
     "e.Id=a.TransID) LEFT JOIN TBTransType AS t ON t.ID=e.TransType) Left join TBPracObj on "
     "TBPracObj.TransObjID=a.TransObjectID WHERE c.ID %s in (%s) and c.hideflag=0 and c.AcctType in (%d) and "
-    "d.ObjectTypeid=%d and d.TransObjID %s in (%s) GROUP BY c.AcctType,k.Name,c.CurrType,a.AcctID,c.Name,"
-    "a.TransObjectID, d.ObjName,TBPracObj.MessureObjID,a.TransDate,a.TransID,e.transType,t.Name, e.categoryID,"
-    "iif(e.AcctNo2<>a.AcctId,e.AcctNo2,iif(e.AcctNo1<>a.AcctID,e.AcctNo1,0)),e.Sum2";
+    "d.ObjectTypeid=%d and d.TransObjID %s in (%s) GROUP BY a.AcctID,a.TransObjectID,a.TransDate,a.TransID,"
+    "TBPracObj.MessureObjID";
 
 const char ExchangeDetailSQL[] =
     " SELECT  c.ID as AcctId,c.Name as AcctName, a.*,  iif(AcctNo1=AcctID and Sum1<0,AssetID1,iif(AcctNo2=AcctID and "
