@@ -89,6 +89,8 @@ const char DebtTransSQL[] =
     "(acctid+0=-1) and (categoryid in (3,4,52,53))) AS c ON e.id=c.transid) left join TBTransType as t on "
     "t.ID=e.TransType";
 
+// The money movements of a period summed per account, currency, day and transaction: the account's and
+// the transaction's columns follow from those keys.
 const char AcctCapitalDetailSQL[] =
     "select a.AcctID,a.TransObjectID,a.TransID,a.TransDate,Sum(a.Amount) as Amount,e.categoryID,e.Description,"
     "iif(e.AcctNo2<>AcctId,e.AcctNo2,iif(e.AcctNo1<>AcctID,e.AcctNo1,0))as CAcct,e.transType,e.TransName,c.CurrType as "
@@ -99,8 +101,7 @@ const char AcctCapitalDetailSQL[] =
     "TBTransType.Name as TransName from TBTransaction left join TBTransType on TBTransType.ID=TBTransaction.TransType "
     "where TBTransaction.TransType not in (60,61,66,67) ) as e on e.Id=a.TransID where a.Transdate>=#%s# and "
     "a.Transdate<=#%s# and d.ObjectTypeid=%d and d.TransObjID %s in (%s) and e.personId %s in (%s) %s Group By "
-    "c.AcctType,c.AcctTypeName,c.CurrType,a.AcctID,a.TransObjectID, a.TransDate,a.TransID,e.transType, e.TransName,"
-    "e.categoryID,e.Description, iif(e.AcctNo2<>AcctId,e.AcctNo2,iif(e.AcctNo1<>AcctID,e.AcctNo1,0))";
+    "a.AcctID,a.TransObjectID, a.TransDate,a.TransID";
 
 // The goods accounts first, each account's lines of the period read from its account and date index
 // (the date range sits in the join, so that the accounts lead), then the line's object, transaction,
