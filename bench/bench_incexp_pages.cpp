@@ -1,16 +1,18 @@
 // The income and expense report pages themselves (nothing stood in for), built to their first
-// preview page painted, over one whole year of a large generated book, each against its floor
-// measured in the same iteration (floor and page one after the other, the ratio that of the
-// medians):
-// - BM_CashFlowPage_Cold / _Warm: "资金流量表" with every movement listed; floor: the year's money
-//   lines of those accounts summed per account, currency, date and transaction in bare SQLite;
-// - BM_MonthIncExpPage_Cold / _Warm: the monthly averages; floor: the bare aggregate of the year's
-//   incomes and expenses per category (BareYearStatistics);
-// - BM_CompareIncExpPage_Warm: the year against the year before ("去年同期"); floor: the bare
-//   aggregate of both years;
-// - BM_BudgetPage_Warm: the budget against actual by month (a budget over every top-level category,
-//   made for the run and deleted after it); floor: the bare aggregate of the year.
-// Cold: the book's connection opened again right before the page is made (nothing of the year read
+// preview page painted, each against its floor measured in the same iteration (floor and page one
+// after the other, the ratio that of the medians), over three periods: the last whole year (_Year),
+// "所有" (_All: the whole book) and the page's own default options (_Default: a page made without
+// stored settings):
+// - BM_CashFlowPage: "资金流量表" with every movement listed; floor: the period's money lines of those
+//   accounts summed per account, currency, date and transaction;
+// - BM_MonthIncExpPage: the monthly averages; floor: the period's income and expense lines summed
+//   per category in the base currency;
+// - BM_CompareIncExpPage: the period against its second range (the year before for _Year and _All,
+//   the page's own second range for _Default); floor: both ranges summed per category;
+// - BM_BudgetPage: the budget against actual by month (a budget over every top-level category,
+//   made for the run and deleted after it); floor: the period summed per category.
+// Every floor is one bare SQLite statement on a read-only connection of its own, every column read.
+// Cold: the book's connection opened again right before the page is made (nothing of the period read
 // on it); warm: the same page made again on the connection that read it.
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
@@ -31,6 +33,7 @@
 #include "ReportSet.h"
 
 #include "BenchBook.h"
+#include "ReportBench.h"
 
 #include <QApplication>
 #include <QFile>
@@ -98,58 +101,57 @@ Book &book()
     return b;
 }
 
-sqlite3 *bareConnection()
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(book().file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    return db;
-}
+using reportbench::Period;
 
-// The cash-flow floor: the year's money lines of the report's account kinds, per account, currency,
-// date and transaction, with the transaction's kind.
-int bareCashFlow()
+// The cash-flow floor: the period's money lines of the report's account kinds, per account,
+// currency, date and transaction, with the transaction's kind.
+qint64 bareCashFlow(const TReportSet &Set)
 {
-    sqlite3 *db = bareConnection();
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "select a.AcctID,a.TransObjectID,a.TransID,a.TransDate,sum(a.Amount),e.TransType,e.CategoryID,"
-                       "e.Description from TBStatement a join TBStdAcct c on c.ID=a.AcctID+0 join TBStdTransObject d on "
-                       "d.TransObjID=a.TransObjectID+0 join TBTransaction e on e.ID=a.TransID where a.TransDate>=?1 and "
+    return reportbench::bareRun(
+        book().file,
+        QStringLiteral("select a.AcctID,a.TransObjectID,a.TransID,a.TransDate,sum(a.Amount),e.TransType,e.CategoryID,"
+                       "e.Description from TBStdAcct c cross join TBStatement a on a.AcctID=c.ID join TBStdTransObject d on "
+                       "d.TransObjID=a.TransObjectID join TBTransaction e on e.ID=a.TransID where a.TransDate>=?1 and "
                        "a.TransDate<=?2 and c.HideFlag=0 and c.CAcct=0 and c.AcctType in (1,2,3,4,8,9,10,12) and "
-                       "d.ObjectTypeID=1 and e.TransType not in (60,61,66,67) group by 1,2,3,4,6,7,8",
-                       -1, &stmt, nullptr);
-    sqlite3_bind_double(stmt, 1, yearFirst());
-    sqlite3_bind_double(stmt, 2, yearLast());
-    int rows = 0;
-    double total = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        total += sqlite3_column_double(stmt, 4);
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(total);
-    return rows;
+                       "d.ObjectTypeID=1 and e.TransType not in (60,61,66,67) group by 1,2,3,4,6,7,8"),
+        Set.GetBeginDate(), Set.GetEndDate());
 }
 
-int bareYear(const QDate &Start)
+// The income and expense of a range per category in the base currency.
+qint64 bareCategories(double Begin, double End)
 {
-    BareYearStatistics bare(bareConnection(), Start);
-    return bare.run();
+    return reportbench::bareRun(
+        book().file,
+        QStringLiteral("select c.CType, case when c.ID1=0 then c.ID else c.ID1 end, c.ID, "
+                       "sum(a.Amount * case when a.TransObjectID=1 then 1 else "
+                       "(select MessureQuant/ObjectQuant from TBStdPrice p where p.ObjectID=a.TransObjectID "
+                       "and p.MessureObjectID=1) end) "
+                       "from TBStdAcct s cross join TBStatement a on a.AcctID=s.ID join TBStdTransObject d on "
+                       "d.TransObjID=a.TransObjectID join TBCategory c on c.ID=a.CategoryID "
+                       "where s.HideFlag=0 and s.CAcct=0 and s.AcctType in (1,2,3,4,5) and d.ObjectTypeID=1 and "
+                       "c.CType in (1,2) and a.TransDate>=?1 and a.TransDate<=?2 group by 1,2,3"),
+        Begin, End);
 }
 
-// A report page made as the controller makes it, over the year, built and its first preview page
-// painted.
+qint64 bareFirstRange(const TReportSet &Set) { return bareCategories(Set.GetBeginDate(), Set.GetEndDate()); }
+qint64 bareBothRanges(const TReportSet &Set)
+{
+    return bareFirstRange(Set) + bareCategories(Set.GetBeginDate2(), Set.GetEndDate2());
+}
+
+// A report page made as the controller makes it (on its defaults for Default, else over the
+// period), built and its first preview page painted.
 template <class T>
-std::unique_ptr<T> pageOverTheYear(const std::function<void(T &)> &Setup = {})
+std::unique_ptr<T> pageOver(Period P, const std::function<void(T &)> &Setup = {})
 {
+    if (P == Period::Default)
+        reportbench::forgetStoredSettings();
     std::unique_ptr<T> page(reports::NewReportPage<T>());
-    TReportSet &s = *page->ReportSet;
-    s.DateSectIndex = reports::PeriodCustom;
-    s.SetBeginDate(yearFirst());
-    s.SetEndDate(yearLast());
-    if (Setup)
-        Setup(*page);
+    if (P != Period::Default) {
+        reportbench::applyPeriod(*page->ReportSet, P, yearFirst(), yearLast());
+        if (Setup)
+            Setup(*page);
+    }
     page->resize(1000, 700);
     page->show();
     page->RefreshData();
@@ -160,8 +162,9 @@ std::unique_ptr<T> pageOverTheYear(const std::function<void(T &)> &Setup = {})
 
 struct Run
 {
-    std::vector<double> floor, page;
-    int pages = 0, rows = 0;
+    std::vector<double> floor, page, peak;
+    int pages = 0;
+    qint64 rows = 0;
 };
 
 void report(benchmark::State &state, const Run &r)
@@ -170,30 +173,51 @@ void report(benchmark::State &state, const Run &r)
     state.counters["floor_ms"] = f * 1e3;
     state.counters["page_ms"] = p * 1e3;
     state.counters["ratio"] = f > 0 ? p / f : 0;
-    state.counters["goal_ms"] = 300;
+    state.counters["goal_ms"] = (2 * f + 0.05) * 1e3;
+    state.counters["peak_MiB"] = median(r.peak);
     state.counters["preview_pages"] = r.pages;
-    state.counters["floor_rows"] = r.rows;
+    state.counters["floor_rows"] = double(r.rows);
     state.counters["transactions"] = Transactions();
 }
 
-// One iteration: the floor, then the page (cold: on the connection opened again).
+// One iteration: the floor over the period of the page, then the page (cold: on the connection
+// opened again).
 template <class T>
-void measure(benchmark::State &state, bool Cold, const std::function<int()> &Floor, const std::function<void(T &)> &Setup = {})
+void measure(benchmark::State &state, Period P, bool Cold, const std::function<qint64(const TReportSet &)> &Floor,
+             const std::function<void(T &)> &Setup = {})
 {
     application();
     Book &b = book();
     Run r;
+    TReportSet period; // the periods the page builds
+    {
+        if (P == Period::Default)
+            reportbench::forgetStoredSettings();
+        std::unique_ptr<T> model(reports::NewReportPage<T>());
+        if (P != Period::Default) {
+            reportbench::applyPeriod(*model->ReportSet, P, yearFirst(), yearLast());
+            if (Setup)
+                Setup(*model);
+        }
+        model->OptionsChanged(); // the second range follows its preset as on the page
+        period.SetBeginDate(model->ReportSet->GetBeginDate());
+        period.SetEndDate(model->ReportSet->GetEndDate());
+        period.SetBeginDate2(model->ReportSet->GetBeginDate2());
+        period.SetEndDate2(model->ReportSet->GetEndDate2());
+    }
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        r.rows = Floor();
+        r.rows = Floor(period);
         r.floor.push_back(seconds(start));
         if (Cold) {
             b.connection.Close();
             b.connection.Open();
         }
+        const double base = reportbench::resetPeak();
         start = std::chrono::steady_clock::now();
-        auto page = pageOverTheYear<T>(Setup);
+        auto page = pageOver<T>(P, Setup);
         r.page.push_back(seconds(start));
+        r.peak.push_back(reportbench::peakAbove(base));
         state.SetIterationTime(r.page.back());
         r.pages = page->ReportView->pageCount();
         if (r.pages < 1) {
@@ -206,37 +230,41 @@ void measure(benchmark::State &state, bool Cold, const std::function<int()> &Flo
     report(state, r);
 }
 
-void BM_CashFlowPage_Cold(benchmark::State &state)
+void BM_CashFlowPage_Cold(benchmark::State &state, Period P)
 {
-    measure<reports::TRptAcctCapitalDetailFm>(state, true, bareCashFlow);
+    measure<reports::TRptAcctCapitalDetailFm>(state, P, true, bareCashFlow);
 }
-BENCHMARK(BM_CashFlowPage_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+void BM_CashFlowPage_Warm(benchmark::State &state, Period P)
+{
+    measure<reports::TRptAcctCapitalDetailFm>(state, P, false, bareCashFlow);
+}
+REPORT_PERIOD_BENCHMARKS(BM_CashFlowPage_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_CashFlowPage_Warm, 5)
 
-void BM_CashFlowPage_Warm(benchmark::State &state)
+void BM_MonthIncExpPage_Cold(benchmark::State &state, Period P)
 {
-    measure<reports::TRptAcctCapitalDetailFm>(state, false, bareCashFlow);
+    measure<reports::TRptMonthIncExpfm>(state, P, true, bareFirstRange);
 }
-BENCHMARK(BM_CashFlowPage_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+void BM_MonthIncExpPage_Warm(benchmark::State &state, Period P)
+{
+    measure<reports::TRptMonthIncExpfm>(state, P, false, bareFirstRange);
+}
+REPORT_PERIOD_BENCHMARKS(BM_MonthIncExpPage_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_MonthIncExpPage_Warm, 5)
 
-void BM_MonthIncExpPage_Cold(benchmark::State &state)
-{
-    measure<reports::TRptMonthIncExpfm>(state, true, [] { return bareYear(yearStart()); });
-}
-BENCHMARK(BM_MonthIncExpPage_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+// The year and "所有" are compared with the year before ("去年同期").
+void lastYearToo(reports::TRptCompareIncExpFm &Page) { Page.ReportSet->DateSectIndex2 = reports::PeriodLastYear; }
 
-void BM_MonthIncExpPage_Warm(benchmark::State &state)
+void BM_CompareIncExpPage_Cold(benchmark::State &state, Period P)
 {
-    measure<reports::TRptMonthIncExpfm>(state, false, [] { return bareYear(yearStart()); });
+    measure<reports::TRptCompareIncExpFm>(state, P, true, bareBothRanges, lastYearToo);
 }
-BENCHMARK(BM_MonthIncExpPage_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-
-void BM_CompareIncExpPage_Warm(benchmark::State &state)
+void BM_CompareIncExpPage_Warm(benchmark::State &state, Period P)
 {
-    measure<reports::TRptCompareIncExpFm>(
-        state, false, [] { return bareYear(yearStart()) + bareYear(yearStart().addYears(-1)); },
-        [](reports::TRptCompareIncExpFm &Page) { Page.ReportSet->DateSectIndex2 = reports::PeriodLastYear; });
+    measure<reports::TRptCompareIncExpFm>(state, P, false, bareBothRanges, lastYearToo);
 }
-BENCHMARK(BM_CompareIncExpPage_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+REPORT_PERIOD_BENCHMARKS(BM_CompareIncExpPage_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_CompareIncExpPage_Warm, 5)
 
 // A budget of the run over every top-level income and expense category, deleted afterwards.
 struct RunBudget
@@ -272,13 +300,13 @@ struct RunBudget
     }
 };
 
-void BM_BudgetPage_Warm(benchmark::State &state)
+void BM_BudgetPage_Warm(benchmark::State &state, Period P)
 {
     application();
     book();
     RunBudget run;
-    measure<reports::TRptBudgetFm>(state, false, [] { return bareYear(yearStart()); });
+    measure<reports::TRptBudgetFm>(state, P, false, bareFirstRange);
 }
-BENCHMARK(BM_BudgetPage_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+REPORT_PERIOD_BENCHMARKS(BM_BudgetPage_Warm, 5)
 
 } // namespace

@@ -1,11 +1,16 @@
-// The daily income and expense report of one year with details, the yearly overview by month, the
-// monthly trend and the monthly asset trend of twelve months on a large generated book (LargeBookFile, copied for the run),
-// after the main window has opened the book, offscreen. Each is timed as the user waits for it:
-// from the page's creation (cold: a new page, its settings, its build) or from "刷新" on the page
-// already built (warm) to its first preview page laid out and painted, or its chart drawn. In every
-// iteration the floor is measured first: the page's statement (TStatistic::GetIncExpSQL of the same
-// report set, translated by the data layer and stepped bare to its end; for the asset trend the walk
-// that sums its month balances, TStatistic::GetMonthBalances).
+// The daily income and expense report with details, the yearly overview by month, the monthly
+// trend and the monthly asset trend on a large generated book (LargeBookFile, copied for the run),
+// after the main window has opened the book, offscreen. Each page runs over three periods: the last
+// whole year (_Year), "所有" (_All: the whole book) and the page's own default options (_Default: a
+// page made without stored settings). Each is timed as the user waits for it: from the page's
+// creation on a new connection of the book (cold: a new page, its settings, its build, nothing read
+// on the connection before) or from "刷新" on the page already built (warm) to its first preview page
+// laid out and painted, or its chart drawn. In every iteration the floor is measured first: a bare
+// SQLite statement on a read-only connection of its own that reads the same rows (the period's
+// income and expense lines per account, currency, day, transaction and category, in the report's
+// order for the daily report; the lines of the asset trend's accounts summed per account, object and
+// month), every column read. peak_MiB: the most memory the process took above what it held before
+// the page was made (cold) or refreshed (warm).
 //
 // LARKSPEND_BENCH_LARGE sets the size of the book (default 100000 transactions; the 1,000,000 book
 // is made once into the build tree and reused).
@@ -22,9 +27,9 @@
 #include "JetConnection.h"
 #include "ReportSet.h"
 #include "SettingUT.h"
-#include "Statistic.h"
 
 #include "BenchBook.h"
+#include "ReportBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +46,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +79,9 @@ struct Setup
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             qputenv(name, QFile::encodeName(folder));
         }
+        // The web engine of the home page refuses to start as root within its sandbox.
+        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
         static int argc = 1;
         static char name[] = "bench_incexpreports";
         static char *argv[] = {name, nullptr};
@@ -108,34 +118,32 @@ Setup &setup()
     return *s;
 }
 
-// The statement of the set, translated by the data layer, stepped to its end reading nothing.
-int statementFloor(TReportSet &Set)
+using reportbench::Period;
+
+// The bare floor of the income and expense pages: the lines of the period; the daily report gets
+// them in its order (kind, parent category, day).
+qint64 linesFloor(double Begin, double End)
 {
-    TLsQuery q;
-    TStatistic statistic(&q);
-    QString sql;
-    statistic.GetIncExpSQL(Set, false, sql);
-    jet::Connection *db = CurrentConnection->GetConnection();
-    jet::Statement st = db->prepare(db->translate(sql, false).sql);
-    int rows = 0;
-    while (st.step())
-        ++rows;
-    return rows;
+    return reportbench::bareRun(setup().book->file, reportbench::incomeExpenseLines(), Begin, End);
+}
+qint64 dailyFloor(double Begin, double End)
+{
+    return reportbench::bareRun(setup().book->file, reportbench::incomeExpenseLines(QStringLiteral("6, 8, 4")), Begin, End);
 }
 
-// The month balances the asset trend reads, from the book's first transaction to the end of its
-// months: the walk of the lines that gives them (TStatistic::GetMonthBalances), bare.
-int monthBalanceFloor(TReportSet &Set)
+// The asset trend's floor: the lines of its accounts up to the end of the range, summed per account,
+// object and month (the trend values every month from the book's first line on).
+qint64 assetTrendFloor(double, double End)
 {
-    TStatistic statistic;
-    TDateTime first = 0, last = 0;
-    GetPeriodDates(0, first, last);
-    std::vector<TMonthBalanceRow> rows;
-    statistic.GetMonthBalances(Set, first, rows);
-    return int(rows.size());
+    return reportbench::bareRun(setup().book->file,
+                                QStringLiteral("SELECT b.AcctID, b.TransObjectID, CAST(b.TransDate/30.436875 AS INTEGER) AS M, "
+                                               "sum(b.Amount) FROM TBStdAcct f CROSS JOIN TBStatement b ON b.AcctID=f.ID "
+                                               "WHERE f.HideFlag=0 AND f.AcctType IN (1,2,3,4,5,6,7,8,9,10,12,13) AND "
+                                               "b.TransDate<=?2 GROUP BY 1,2,3"),
+                                0, End);
 }
 
-// The period every page is given: the bench year, or its twelve months for the trend.
+// The period every page is given: the bench year, or its twelve months for the trends.
 void yearPeriod(TReportSet &Set)
 {
     Set.DateSectIndex = 11;
@@ -145,82 +153,100 @@ void yearPeriod(TReportSet &Set)
 
 struct Case
 {
-    std::function<reports::TReportFormFm *()> make; // a new page with its period set
-    std::function<bool(reports::TReportFormFm *)> done; // what the user sees is there
-    std::function<int(TReportSet &)> floor = statementFloor; // the bare statement of the same rows
+    std::function<reports::TReportFormFm *(Period)> make;  // a new page with its period set
+    std::function<bool(reports::TReportFormFm *)> done;     // what the user sees is there
+    std::function<qint64(double, double)> floor = linesFloor; // the bare statement of the same rows
 };
 
-reports::TReportFormFm *dailyReport()
+// A page of class T made as the controller makes it (on its defaults for Default), over the period.
+template <class T>
+T *newPage(Period P, const std::function<void(T &)> &Options = {})
 {
-    auto *page = reports::NewReportPage<reports::TRptIncExpFm>();
-    yearPeriod(*page->ReportSet);
-    page->ReportSet->ListDetail = true;
-    page->ReportSet->Showdescribe = true;
-    page->ReportSet->ListCategory = 1;
+    if (P == Period::Default)
+        reportbench::forgetStoredSettings();
+    auto *page = reports::NewReportPage<T>();
+    if (P != Period::Default) {
+        yearPeriod(*page->ReportSet);
+        reportbench::applyPeriod(*page->ReportSet, P, page->ReportSet->GetBeginDate(), page->ReportSet->GetEndDate());
+        if (Options)
+            Options(*page);
+    }
     return page;
 }
 
-reports::TReportFormFm *yearOverview()
+reports::TReportFormFm *dailyReport(Period P)
 {
-    auto *page = reports::NewReportPage<reports::TRptYearIncExpFm>();
-    yearPeriod(*page->ReportSet);
-    page->ReportSet->GroupDateSect = 0;
+    return newPage<reports::TRptIncExpFm>(P, [](reports::TRptIncExpFm &Page) {
+        Page.ReportSet->ListDetail = true;
+        Page.ReportSet->Showdescribe = true;
+        Page.ReportSet->ListCategory = 1;
+    });
+}
+
+reports::TReportFormFm *yearOverview(Period P)
+{
+    return newPage<reports::TRptYearIncExpFm>(P, [](reports::TRptYearIncExpFm &Page) { Page.ReportSet->GroupDateSect = 0; });
+}
+
+reports::TReportFormFm *monthTrend(Period P)
+{
+    auto *page = newPage<reports::TRptIncExpTideFm>(P);
+    page->OptionsChanged(); // the month frame shows the set's months
     return page;
 }
 
-reports::TReportFormFm *monthTrend()
+reports::TReportFormFm *assetTrend(Period P)
 {
-    auto *page = reports::NewReportPage<reports::TRptIncExpTideFm>();
-    yearPeriod(*page->ReportSet);
-    page->OptionsChanged(); // the month frame shows the set's twelve months
-    return page;
-}
-
-reports::TReportFormFm *assetTrend()
-{
-    auto *page = reports::NewReportPage<reports::TRptAssetTideFm>();
-    yearPeriod(*page->ReportSet);
-    page->OptionsChanged(); // the month frame shows the set's twelve months
+    auto *page = newPage<reports::TRptAssetTideFm>(P);
+    page->OptionsChanged(); // the month frame shows the set's months
     return page;
 }
 
 bool previewShown(reports::TReportFormFm *Page) { return Page->ReportView->pageCount() > 0; }
-bool trendDrawn(reports::TReportFormFm *Page)
-{
-    return static_cast<reports::TRptIncExpTideFm *>(Page)->Months().size() == 12;
-}
+bool trendDrawn(reports::TReportFormFm *Page) { return !static_cast<reports::TRptIncExpTideFm *>(Page)->Months().isEmpty(); }
 bool assetTrendDrawn(reports::TReportFormFm *Page)
 {
-    return static_cast<reports::TRptAssetTideFm *>(Page)->Months().size() == 12;
+    return !static_cast<reports::TRptAssetTideFm *>(Page)->Months().isEmpty();
 }
 
-// Cold: each iteration a new page is made, shown and refreshed until it is painted. Warm: the page
-// made once is refreshed with "刷新" in each iteration.
-void run(benchmark::State &state, const Case &C, bool Cold)
+// Cold: each iteration the book's connection is opened again and a new page is made, shown and
+// refreshed until it is painted. Warm: the page made once is refreshed with "刷新" in each iteration.
+void run(benchmark::State &state, const Case &C, Period P, bool Cold)
 {
     setup();
     std::unique_ptr<reports::TReportFormFm> page;
     if (!Cold) {
-        page.reset(C.make());
+        page.reset(C.make(P));
         page->resize(1100, 750);
         page->show();
         page->RefreshData();
         QApplication::processEvents();
     }
-    // The report set of the floor: the one such a page builds from.
-    const std::unique_ptr<reports::TReportFormFm> model(C.make());
-    std::vector<double> floorTimes, pageTimes;
-    int statementRows = 0;
+    // The period of the floor: the one such a page builds.
+    double begin = 0, end = 0;
+    {
+        const std::unique_ptr<reports::TReportFormFm> model(C.make(P));
+        begin = model->ReportSet->GetBeginDate();
+        end = model->ReportSet->GetEndDate();
+    }
+    std::vector<double> floorTimes, pageTimes, peaks;
+    qint64 floorRows = 0;
     for (auto _ : state) {
         auto from = std::chrono::steady_clock::now();
-        statementRows = C.floor(*model->ReportSet);
+        floorRows = C.floor(begin, end);
         floorTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
-        if (Cold)
+        if (Cold) {
             page.reset(); // the page of the last iteration goes before the clock runs
+            QApplication::processEvents();
+            CurrentConnection->Close();
+            CurrentConnection->Open();
+        }
         QApplication::processEvents();
+        TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
+        const double base = reportbench::resetPeak();
         from = std::chrono::steady_clock::now();
         if (Cold) {
-            page.reset(C.make());
+            page.reset(C.make(P));
             page->resize(1100, 750);
             page->show();
             page->RefreshData();
@@ -230,39 +256,38 @@ void run(benchmark::State &state, const Case &C, bool Cold)
         page->repaint();
         QApplication::processEvents();
         pageTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        peaks.push_back(reportbench::peakAbove(base));
         if (!C.done(page.get())) {
             state.SkipWithError("the page shows nothing");
             break;
         }
         state.SetIterationTime(pageTimes.back());
     }
-    state.counters["floor_ms"] = median(floorTimes) * 1e3;
-    state.counters["page_ms"] = median(pageTimes) * 1e3;
-    state.counters["rows"] = statementRows;
+    const double f = median(floorTimes), p = median(pageTimes);
+    state.counters["floor_ms"] = f * 1e3;
+    state.counters["page_ms"] = p * 1e3;
+    state.counters["goal_ms"] = (2 * f + 0.05) * 1e3;
+    state.counters["ratio"] = f > 0 ? p / f : 0;
+    state.counters["peak_MiB"] = median(peaks);
+    state.counters["floor_rows"] = double(floorRows);
+    state.counters["preview_pages"] = page ? page->ReportView->pageCount() : 0;
     state.counters["transactions"] = Transactions();
 }
 
-const Case Daily{dailyReport, previewShown};
+const Case Daily{dailyReport, previewShown, dailyFloor};
 const Case Year{yearOverview, previewShown};
 const Case Trend{monthTrend, trendDrawn};
-const Case AssetTrend{assetTrend, assetTrendDrawn, monthBalanceFloor};
+const Case AssetTrend{assetTrend, assetTrendDrawn, assetTrendFloor};
 
-void BM_DailyReportYear_Cold(benchmark::State &state) { run(state, Daily, true); }
-void BM_DailyReportYear_Warm(benchmark::State &state) { run(state, Daily, false); }
-void BM_YearOverviewByMonth_Cold(benchmark::State &state) { run(state, Year, true); }
-void BM_YearOverviewByMonth_Warm(benchmark::State &state) { run(state, Year, false); }
-void BM_MonthTrend12_Cold(benchmark::State &state) { run(state, Trend, true); }
-void BM_MonthTrend12_Warm(benchmark::State &state) { run(state, Trend, false); }
-void BM_AssetTrend12_Cold(benchmark::State &state) { run(state, AssetTrend, true); }
-void BM_AssetTrend12_Warm(benchmark::State &state) { run(state, AssetTrend, false); }
+#define PAGE_BENCH(Name, C)                                                                                            \
+    void BM_##Name##_Cold(benchmark::State &state, Period P) { run(state, C, P, true); }                                 \
+    void BM_##Name##_Warm(benchmark::State &state, Period P) { run(state, C, P, false); }                                \
+    REPORT_PERIOD_BENCHMARKS(BM_##Name##_Cold, 5)                                                                      \
+    REPORT_PERIOD_BENCHMARKS(BM_##Name##_Warm, 5)
 
-BENCHMARK(BM_DailyReportYear_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_DailyReportYear_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_YearOverviewByMonth_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_YearOverviewByMonth_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_MonthTrend12_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_MonthTrend12_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_AssetTrend12_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_AssetTrend12_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+PAGE_BENCH(DailyReport, Daily)
+PAGE_BENCH(YearOverviewByMonth, Year)
+PAGE_BENCH(MonthTrend, Trend)
+PAGE_BENCH(AssetTrend, AssetTrend)
 
 } // namespace

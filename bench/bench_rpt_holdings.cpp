@@ -3,15 +3,17 @@
 // (LARKSPEND_BENCH_TRANSACTIONS; 1,000,000 for the large run) at about 10,000 transactions a year up
 // to today: stock deals of three A-share accounts in 40 securities with monthly closing prices,
 // purchases and sales of 200 household goods, incomes and expenses of ten money accounts.
-// - BM_StockOverview: "股票投资一览表" of the last year (the survey of the stock accounts);
-// - BM_StockDealings: "股票交易明细表" of the last year;
-// - BM_GoodsList: "家居物品清单" at today (the goods account's holdings);
-// - BM_GoodsMovements: "物品变动明细" of the last year.
-// Each in two forms: _Cold, a new page right after the book's connection was opened again (the
-// first click after the start); _Warm, the page's "刷新" again. Each iteration also times, one after
-// the other, the page's own query through the data layer (query_ms) and a bare SQLite statement of
-// the same rows on the same file (floor_ms: on a new connection for _Cold). Goal: 300 ms a page on
-// the 100,000 book.
+// - BM_StockOverview: "股票投资一览表" (the survey of the stock accounts);
+// - BM_StockDealings: "股票交易明细表";
+// - BM_GoodsList: "家居物品清单" (the goods account's holdings at the end of the period);
+// - BM_GoodsMovements: "物品变动明细".
+// Each over three periods: the last year up to today (/Year), "所有" (/All: the whole book) and the
+// page's own default options (/Default: a page made without stored settings); and in two forms:
+// _Cold, a new page right after the book's connection was opened again (the first click after the
+// start); _Warm, the page's "刷新" again. Each iteration also times, one after the other, the page's
+// own query through the data layer (query_ms) and a bare SQLite statement of the same rows on the
+// same file (floor_ms: on a new connection for _Cold). Goal: the first preview page within twice the
+// floor and 50 ms (goal_ms); peak_MiB: the memory the process took for the page.
 //
 // The generated book is made once per size into bench/books/ beside the benchmark and reused.
 #include "RptBondInvest.h"
@@ -32,6 +34,7 @@
 #include "Statistic.h"
 
 #include "BenchBook.h"
+#include "ReportBench.h"
 #include "JetConnection.h"
 #include "JetDate.h"
 
@@ -60,11 +63,6 @@ constexpr int GoodsItems = 200, FirstGoods = 300;
 constexpr int YearTransactions = 10000;
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
-
-double seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 
 double today() { return std::trunc(jetdate::today()); }
 double yearAgo() { return today() - 365; }
@@ -266,60 +264,40 @@ Book &book()
     return *b;
 }
 
-// The bare floor: one statement stepped on its own SQLite connection, every column of every row read.
-struct Bare
-{
-    sqlite3 *db = nullptr;
-    explicit Bare(const QString &File, const QString &Shared)
-    {
-        sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        const QByteArray attach = QStringLiteral("ATTACH '%1' AS lslink").arg(Shared).toUtf8();
-        sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
-    }
-    ~Bare() { sqlite3_close(db); }
-    qint64 run(const QString &Sql)
-    {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray text = Sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        qint64 n = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                n += sqlite3_column_bytes(stmt, c);
-        sqlite3_finalize(stmt);
-        return n;
-    }
-};
+using reportbench::Period;
+using reportbench::PageCase;
 
-// What one benchmark measures: the page, its own query and the bare statement of the same rows.
-struct Case
+// The page's own query over the period, through the data layer, walked forward: its rows.
+qint64 walk(const QString &Sql)
 {
-    std::function<reports::TReportFormFm *()> Make;
-    std::function<qint64()> Query;
-    QString Floor;
-};
-
-QString day(double D) { return QString::number(D, 'f', 0); }
-
-// The page's period: the last year up to today.
-void lastYear(TReportSet &Set)
-{
-    Set.DateSectIndex = reports::PeriodCustom;
-    Set.SetBeginDate(yearAgo());
-    Set.SetEndDate(today());
+    TLsQuery q;
+    qint64 n = 0;
+    if (q.OpenSQL(Sql, jet::FetchMode::ForwardOnly))
+        for (; !q.Eof(); q.Next())
+            ++n;
+    return n;
 }
 
-Case stockOverview()
+// A report set over the period of a case's query.
+void queryPeriod(TReportSet &Set, double Begin, double End)
 {
-    return {[] {
-                auto *p = reports::NewReportPage<reports::TRptBondInvestFM>();
-                lastYear(*p->ReportSet);
-                return p;
-            },
-            [] {
+    Set.DateSectIndex = reports::PeriodCustom;
+    Set.SetBeginDate(Begin);
+    Set.SetEndDate(End);
+}
+
+template <class T>
+std::function<reports::TReportFormFm *(Period)> maker()
+{
+    return [](Period P) { return reportbench::makePage<T>(P, yearAgo(), today()); };
+}
+
+PageCase stockOverview()
+{
+    return {maker<reports::TRptBondInvestFM>(),
+            [](double Begin, double End) {
                 TReportSet set;
-                lastYear(set);
+                queryPeriod(set, Begin, End);
                 set.InvestKind = 3;
                 set.SecuTypeStr = QStringLiteral("1");
                 TBondInvestSurvey survey;
@@ -327,200 +305,109 @@ Case stockOverview()
                 survey.GetSurveyItems(set, list);
                 return qint64(list.size());
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=%1 AND a.Amount>0,a.Amount,0)), "
-                           "sum(iif(a.TransDate>=%1 AND a.Amount<0,a.Amount,0)), sum(iif(a.TransDate>=%1 AND a.ESum<0,a.ESum,0)), "
-                           "sum(iif(a.TransDate>=%1 AND a.ESum>0,a.ESum,0)), sum(iif(a.TransDate>=%1 AND a.ESum>0,a.ESum+a.Cost,0)), "
-                           "sum(iif(a.TransDate>=%1,d.TotalFee,0)), sum(a.Amount), sum(a.Cost), b.SecuCode, b.SecuName "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=?1 AND a.Amount>0,a.Amount,0)), "
+                           "sum(iif(a.TransDate>=?1 AND a.Amount<0,a.Amount,0)), sum(iif(a.TransDate>=?1 AND a.ESum<0,a.ESum,0)), "
+                           "sum(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum,0)), sum(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum+a.Cost,0)), "
+                           "sum(iif(a.TransDate>=?1,d.TotalFee,0)), sum(a.Amount), sum(a.Cost), b.SecuCode, b.SecuName "
                            "FROM TBSecurityAcct s CROSS JOIN TBStatement a ON a.AcctID=s.AcctID "
                            "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 JOIN TBSecurities b ON b.TransObjID=a.TransObjectID "
-                           "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE s.SecuAcctType=1 AND a.TransDate<=%2 "
-                           "GROUP BY a.AcctID, a.TransObjectID")
-                .arg(day(yearAgo()), day(today()))};
+                           "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE s.SecuAcctType=1 AND a.TransDate<=?2 "
+                           "GROUP BY a.AcctID, a.TransObjectID")};
 }
 
-Case stockDealings()
+PageCase stockDealings()
 {
-    return {[] {
-                auto *p = reports::NewReportPage<reports::TRptBondInvestDetailFm>();
-                lastYear(*p->ReportSet);
-                return p;
-            },
-            [] {
+    return {maker<reports::TRptBondInvestDetailFm>(),
+            [](double Begin, double End) {
                 TReportSet set;
-                lastYear(set);
+                queryPeriod(set, Begin, End);
                 set.InvestKind = 3;
                 set.SecuTypeStr = QStringLiteral("1");
-                TLsQuery q;
-                TStatistic statistic(&q);
+                TStatistic statistic;
                 QString sql;
                 statistic.GetInvestDetailSQL(set, sql);
-                qint64 n = 0;
-                if (q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
-                    for (; !q.Eof(); q.Next())
-                        ++n;
-                return n;
+                return walk(sql);
             },
             QStringLiteral("SELECT e.AcctNo1, e.AssetID1, a.TransID, a.TransDate, sum(iif(a.TransObjectID=c.CurrType,a.Amount,0)), "
-                           "sum(a.Cost), e.TransType, t.Name, e.Price, e.Commission, e.TotalFee, e.Sum1 FROM TBStatement a "
-                           "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 AND c.AcctType=8 JOIN TBTransaction e ON e.ID=a.TransID "
-                           "JOIN TBTransType t ON t.ID=e.TransType WHERE a.TransDate>=%1 AND a.TransDate<=%2 "
-                           "GROUP BY a.AcctID, a.TransID")
-                .arg(day(yearAgo()), day(today()))};
+                           "sum(a.Cost), e.TransType, t.Name, e.Price, e.Commission, e.TotalFee, e.Sum1 "
+                           "FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
+                           "JOIN TBTransaction e ON e.ID=a.TransID JOIN TBTransType t ON t.ID=e.TransType "
+                           "WHERE c.HideFlag=0 AND c.AcctType=8 AND a.TransDate>=?1 AND a.TransDate<=?2 "
+                           "GROUP BY a.AcctID, a.TransID")};
 }
 
-Case goodsList()
+PageCase goodsList()
 {
-    return {[] { return reports::NewReportPage<reports::TRptCheckPracFM>(); },
-            [] {
+    return {maker<reports::TRptCheckPracFM>(),
+            [](double, double End) {
                 TReportSet set;
                 set.AcctTypeSetStr = QStringLiteral("11");
-                set.SetEndDate(today());
-                TLsQuery q;
-                TStatistic statistic(&q);
+                set.SetEndDate(End);
+                TStatistic statistic;
                 QString sql;
                 statistic.GetHoldingSQL(set, sql);
-                qint64 n = 0;
-                if (q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
-                    for (; !q.Eof(); q.Next())
-                        ++n;
-                return n;
+                return walk(sql);
             },
             QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(a.Amount) AS Q, g.PracName, g.Type, p.TypeName, g.value "
-                           "FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 AND c.AcctType=11 "
+                           "FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
                            "JOIN TBPracObj g ON g.TransObjID=a.TransObjectID JOIN TBPracType p ON p.ID=g.Type "
-                           "WHERE a.TransDate<=%1 GROUP BY a.AcctID, a.TransObjectID HAVING Q>0")
-                .arg(day(today()))};
+                           "WHERE c.HideFlag=0 AND c.AcctType=11 AND a.TransDate<=?2 GROUP BY a.AcctID, a.TransObjectID HAVING Q>0")};
 }
 
-Case goodsMovements()
+PageCase goodsMovements()
 {
-    return {[] {
-                auto *p = reports::NewReportPage<reports::TRptPracChangeDetailFm>();
-                lastYear(*p->ReportSet);
-                return p;
-            },
-            [] {
+    return {maker<reports::TRptPracChangeDetailFm>(),
+            [](double Begin, double End) {
                 TReportSet set;
-                lastYear(set);
+                queryPeriod(set, Begin, End);
                 set.AcctTypeSetStr = QStringLiteral("11");
-                TLsQuery q;
-                TStatistic statistic(&q);
+                TStatistic statistic;
                 QString sql;
                 statistic.GetPracChangeDetailSQL(set, sql);
-                qint64 n = 0;
-                if (q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
-                    for (; !q.Eof(); q.Next())
-                        ++n;
-                return n;
+                return walk(sql);
             },
             QStringLiteral("SELECT a.AcctID, a.TransObjectID, a.TransID, a.TransDate, sum(a.Amount), e.TransType, t.Name, c.Name, "
-                           "o.ObjName, g.MessureObjID, e.Sum2 FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID AND "
-                           "c.HideFlag=0 AND c.AcctType=11 JOIN TBStdTransObject o ON o.TransObjID=a.TransObjectID AND "
+                           "o.ObjName, g.MessureObjID, e.Sum2 FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
+                           "JOIN TBStdTransObject o ON o.TransObjID=a.TransObjectID AND "
                            "o.ObjectTypeID=2 JOIN TBTransaction e ON e.ID=a.TransID JOIN TBTransType t ON t.ID=e.TransType "
-                           "LEFT JOIN TBPracObj g ON g.TransObjID=a.TransObjectID WHERE a.TransDate>=%1 AND a.TransDate<=%2 "
-                           "GROUP BY a.AcctID, a.TransObjectID, a.TransID")
-                .arg(day(yearAgo()), day(today()))};
+                           "LEFT JOIN TBPracObj g ON g.TransObjID=a.TransObjectID WHERE c.HideFlag=0 AND c.AcctType=11 AND "
+                           "a.TransDate>=?1 AND a.TransDate<=?2 GROUP BY a.AcctID, a.TransObjectID, a.TransID")};
 }
 
-// The page shown and built to its first preview page, painted.
-void toFirstPage(reports::TReportFormFm &Page)
+reportbench::BookAccess access()
 {
-    Page.resize(1000, 700);
-    Page.show();
-    Page.RefreshData();
-    QApplication::processEvents();
+    Book &b = book();
+    return {b.file, b.shared, [&b] { b.reopen(); }};
 }
 
-void report(benchmark::State &state, const std::vector<double> &page, const std::vector<double> &query,
-            const std::vector<double> &floor, int pages)
-{
-    state.counters["page_ms"] = median(page) * 1e3;
-    state.counters["query_ms"] = median(query) * 1e3;
-    state.counters["floor_ms"] = median(floor) * 1e3;
-    state.counters["goal_ms"] = 300;
-    state.counters["preview_pages"] = pages;
-    state.counters["transactions"] = Transactions();
-}
-
-void runCold(benchmark::State &state, const Case &c)
+void runCold(benchmark::State &state, const PageCase &c, Period P)
 {
     app();
-    Book &b = book();
-    std::vector<double> pageTimes, queryTimes, floorTimes;
-    int pages = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        {
-            Bare bare(b.file, b.shared);
-            benchmark::DoNotOptimize(bare.run(c.Floor));
-        }
-        floorTimes.push_back(seconds(start));
-
-        b.reopen();
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(c.Query());
-        queryTimes.push_back(seconds(start));
-
-        b.reopen();
-        start = std::chrono::steady_clock::now();
-        std::unique_ptr<reports::TReportFormFm> page(c.Make());
-        toFirstPage(*page);
-        pageTimes.push_back(seconds(start));
-        state.SetIterationTime(pageTimes.back());
-        pages = page->ReportView->pageCount();
-        if (!page->HasData()) {
-            state.SkipWithError("the report found nothing");
-            break;
-        }
-        page.reset();
-        QApplication::processEvents();
-    }
-    report(state, pageTimes, queryTimes, floorTimes, pages);
+    reportbench::runPageCold(state, c, P, access(), Transactions());
 }
 
-void runWarm(benchmark::State &state, const Case &c)
+void runWarm(benchmark::State &state, const PageCase &c, Period P)
 {
     app();
-    Book &b = book();
-    std::unique_ptr<reports::TReportFormFm> page(c.Make());
-    toFirstPage(*page);
-    Bare bare(b.file, b.shared);
-    bare.run(c.Floor);
-    std::vector<double> pageTimes, queryTimes, floorTimes;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bare.run(c.Floor));
-        floorTimes.push_back(seconds(start));
-
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(c.Query());
-        queryTimes.push_back(seconds(start));
-
-        start = std::chrono::steady_clock::now();
-        page->Sprefurbish->click();
-        QApplication::processEvents();
-        pageTimes.push_back(seconds(start));
-        state.SetIterationTime(pageTimes.back());
-    }
-    report(state, pageTimes, queryTimes, floorTimes, page->ReportView->pageCount());
+    reportbench::runPageWarm(state, c, P, access(), Transactions());
 }
 
-void BM_StockOverview_Cold(benchmark::State &state) { runCold(state, stockOverview()); }
-void BM_StockOverview_Warm(benchmark::State &state) { runWarm(state, stockOverview()); }
-void BM_StockDealings_Cold(benchmark::State &state) { runCold(state, stockDealings()); }
-void BM_StockDealings_Warm(benchmark::State &state) { runWarm(state, stockDealings()); }
-void BM_GoodsList_Cold(benchmark::State &state) { runCold(state, goodsList()); }
-void BM_GoodsList_Warm(benchmark::State &state) { runWarm(state, goodsList()); }
-void BM_GoodsMovements_Cold(benchmark::State &state) { runCold(state, goodsMovements()); }
-void BM_GoodsMovements_Warm(benchmark::State &state) { runWarm(state, goodsMovements()); }
+void BM_StockOverview_Cold(benchmark::State &state, Period P) { runCold(state, stockOverview(), P); }
+void BM_StockOverview_Warm(benchmark::State &state, Period P) { runWarm(state, stockOverview(), P); }
+void BM_StockDealings_Cold(benchmark::State &state, Period P) { runCold(state, stockDealings(), P); }
+void BM_StockDealings_Warm(benchmark::State &state, Period P) { runWarm(state, stockDealings(), P); }
+void BM_GoodsList_Cold(benchmark::State &state, Period P) { runCold(state, goodsList(), P); }
+void BM_GoodsList_Warm(benchmark::State &state, Period P) { runWarm(state, goodsList(), P); }
+void BM_GoodsMovements_Cold(benchmark::State &state, Period P) { runCold(state, goodsMovements(), P); }
+void BM_GoodsMovements_Warm(benchmark::State &state, Period P) { runWarm(state, goodsMovements(), P); }
 
-BENCHMARK(BM_StockOverview_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_StockOverview_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK(BM_StockDealings_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_StockDealings_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK(BM_GoodsList_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_GoodsList_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK(BM_GoodsMovements_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_GoodsMovements_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+REPORT_PERIOD_BENCHMARKS(BM_StockOverview_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_StockOverview_Warm, 9)
+REPORT_PERIOD_BENCHMARKS(BM_StockDealings_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_StockDealings_Warm, 9)
+REPORT_PERIOD_BENCHMARKS(BM_GoodsList_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_GoodsList_Warm, 9)
+REPORT_PERIOD_BENCHMARKS(BM_GoodsMovements_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_GoodsMovements_Warm, 9)
 
 } // namespace

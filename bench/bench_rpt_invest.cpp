@@ -4,18 +4,21 @@
 // transactions a year up to today: stock deals of three A-share accounts in 40 securities with
 // monthly closing prices, currency exchanges in two foreign-exchange accounts, incomes and expenses
 // of ten money accounts.
-// - BM_Holdings: "股票持仓及盈亏" of the last year (the holdings list of the stock accounts);
-// - BM_FundUse: "可用资金" at today (the cash balances of every account);
-// - BM_Exchange: "外汇交易一览表" of the last year;
-// - BM_ExchangeDetail: "外汇交易明细表" of the last year;
-// - BM_StockTrend: "市值大势分析图" of the last year, priced every day (the market value, cash and
+// - BM_Holdings: "股票持仓及盈亏" (the holdings list of the stock accounts);
+// - BM_FundUse: "可用资金" (the cash balances of every account at the end of the period);
+// - BM_Exchange: "外汇交易一览表";
+// - BM_ExchangeDetail: "外汇交易明细表";
+// - BM_StockTrend: "市值大势分析图", priced every day of the last year (the market value, cash and
 //   index lines of the stock accounts), against its reads stepped bare (it has no model query):
-//   the holdings and the cash before the year summed, the year's security and cash lines and prices.
-// Each in two forms: _Cold, a new page right after the book's connection was opened again (the
-// first click after the start); _Warm, the page's "刷新" again. Each iteration also times, one after
-// the other, the page's own query through the data layer (query_ms) and a bare SQLite statement of
-// the same rows on the same file (floor_ms: on a new connection for _Cold). Goal: 300 ms a page on
-// the 100,000 book.
+//   the holdings and the cash before the period summed, the period's security and cash lines and
+//   prices.
+// Each over three periods: the last year up to today (/Year), "所有" (/All: from the book's first
+// transaction) and the page's own default options (/Default: a page made without stored settings);
+// and in two forms: _Cold, a new page right after the book's connection was opened again (the first
+// click after the start); _Warm, the page's "刷新" again. Each iteration also times, one after the
+// other, the page's own query through the data layer (query_ms) and a bare SQLite statement of the
+// same rows on the same file (floor_ms: on a new connection for _Cold). Goal: the first preview page
+// within twice the floor and 50 ms (goal_ms); peak_MiB: the memory the process took for the page.
 //
 // The generated book is made once per size into bench/books/ beside the benchmark and reused.
 #include "RptExchange.h"
@@ -38,6 +41,7 @@
 #include "Statistic.h"
 
 #include "BenchBook.h"
+#include "ReportBench.h"
 #include "JetConnection.h"
 #include "JetDate.h"
 
@@ -66,11 +70,6 @@ constexpr int Securities = 40, FirstSecurity = 100;
 constexpr int YearTransactions = 10000;
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
-
-double seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 
 double today() { return std::trunc(jetdate::today()); }
 double yearAgo() { return today() - 365; }
@@ -275,60 +274,40 @@ Book &book()
     return *b;
 }
 
-// The bare floor: one statement stepped on its own SQLite connection, every column of every row read.
-struct Bare
-{
-    sqlite3 *db = nullptr;
-    explicit Bare(const QString &File, const QString &Shared)
-    {
-        sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        const QByteArray attach = QStringLiteral("ATTACH '%1' AS lslink").arg(Shared).toUtf8();
-        sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
-    }
-    ~Bare() { sqlite3_close(db); }
-    qint64 run(const QString &Sql)
-    {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray text = Sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        qint64 n = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                n += sqlite3_column_bytes(stmt, c);
-        sqlite3_finalize(stmt);
-        return n;
-    }
-};
+using reportbench::Period;
+using reportbench::PageCase;
 
-// What one benchmark measures: the page, its own query and the bare statement of the same rows.
-struct Case
+// The page's own query over the period, through the data layer, walked forward: its rows.
+qint64 walk(const QString &Sql)
 {
-    std::function<reports::TReportFormFm *()> Make;
-    std::function<qint64()> Query;
-    QString Floor;
-};
-
-QString day(double D) { return QString::number(D, 'f', 0); }
-
-// The page's period: the last year up to today.
-void lastYear(TReportSet &Set)
-{
-    Set.DateSectIndex = reports::PeriodCustom;
-    Set.SetBeginDate(yearAgo());
-    Set.SetEndDate(today());
+    TLsQuery q;
+    qint64 n = 0;
+    if (q.OpenSQL(Sql, jet::FetchMode::ForwardOnly))
+        for (; !q.Eof(); q.Next())
+            ++n;
+    return n;
 }
 
-Case holdings()
+// A report set over the period of a case's query.
+void queryPeriod(TReportSet &Set, double Begin, double End)
 {
-    return {[] {
-                auto *p = reports::NewReportPage<reports::TRptHoldSecuInvestFM>();
-                lastYear(*p->ReportSet);
-                return p;
-            },
-            [] {
+    Set.DateSectIndex = reports::PeriodCustom;
+    Set.SetBeginDate(Begin);
+    Set.SetEndDate(End);
+}
+
+template <class T>
+std::function<reports::TReportFormFm *(Period)> maker()
+{
+    return [](Period P) { return reportbench::makePage<T>(P, yearAgo(), today()); };
+}
+
+PageCase holdings()
+{
+    return {maker<reports::TRptHoldSecuInvestFM>(),
+            [](double Begin, double End) {
                 TReportSet set;
-                lastYear(set);
+                queryPeriod(set, Begin, End);
                 set.InvestKind = 3;
                 set.SecuTypeStr = QStringLiteral("1");
                 TBondInvestSurvey survey;
@@ -336,242 +315,181 @@ Case holdings()
                 survey.GetHoldSecuList(set, list);
                 return qint64(list.size());
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=%1 AND a.Amount>0,a.Amount,0)), "
-                           "sum(iif(a.TransDate>=%1 AND a.Amount<0,a.Amount,0)), sum(iif(a.TransDate>=%1 AND a.ESum<0,a.ESum,0)), "
-                           "sum(iif(a.TransDate>=%1 AND a.ESum>0,a.ESum,0)), sum(iif(a.TransDate>=%1 AND a.ESum>0,a.ESum+a.Cost,0)), "
-                           "sum(iif(a.TransDate>=%1,d.TotalFee,0)), sum(a.Amount), sum(a.Cost), b.SecuCode, b.SecuName "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=?1 AND a.Amount>0,a.Amount,0)), "
+                           "sum(iif(a.TransDate>=?1 AND a.Amount<0,a.Amount,0)), sum(iif(a.TransDate>=?1 AND a.ESum<0,a.ESum,0)), "
+                           "sum(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum,0)), sum(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum+a.Cost,0)), "
+                           "sum(iif(a.TransDate>=?1,d.TotalFee,0)), sum(a.Amount), sum(a.Cost), b.SecuCode, b.SecuName "
                            "FROM TBSecurityAcct s CROSS JOIN TBStatement a ON a.AcctID=s.AcctID "
                            "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 JOIN TBSecurities b ON b.TransObjID=a.TransObjectID "
-                           "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE s.SecuAcctType=1 AND a.TransDate<=%2 "
-                           "GROUP BY a.AcctID, a.TransObjectID")
-                .arg(day(yearAgo()), day(today()))};
+                           "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE s.SecuAcctType=1 AND a.TransDate<=?2 "
+                           "GROUP BY a.AcctID, a.TransObjectID")};
 }
 
-Case fundUse()
+PageCase fundUse()
 {
-    return {[] { return reports::NewReportPage<reports::TRptFundUseFm>(); },
-            [] {
+    return {maker<reports::TRptFundUseFm>(),
+            [](double, double End) {
                 TReportSet set;
                 set.AcctTypeSetStr = QStringLiteral("1,2,3,4,5,8,9,10,12");
-                set.SetEndDate(today());
-                TLsQuery q;
-                TStatistic statistic(&q);
+                set.SetEndDate(End);
+                TStatistic statistic;
                 QString sql;
                 statistic.GetHoldingSQL(set, sql);
-                qint64 n = 0;
-                if (q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
-                    for (; !q.Eof(); q.Next())
-                        ++n;
-                return n;
+                return walk(sql);
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(a.Amount) AS Q, c.AcctType, c.CurrType FROM TBStatement a "
-                           "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 AND c.AcctType IN (1,2,3,4,5,8,9,10,12) "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(a.Amount) AS Q, c.AcctType, c.CurrType "
+                           "FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
                            "JOIN TBStdTransObject o ON o.TransObjID=a.TransObjectID AND o.ObjectTypeID=1 "
-                           "WHERE a.TransDate<=%1 GROUP BY a.AcctID, a.TransObjectID HAVING Q>0")
-                .arg(day(today()))};
+                           "WHERE c.HideFlag=0 AND c.AcctType IN (1,2,3,4,5,8,9,10,12) AND a.TransDate<=?2 "
+                           "GROUP BY a.AcctID, a.TransObjectID HAVING Q>0")};
 }
 
-Case exchange()
+PageCase exchange()
 {
-    return {[] {
-                auto *p = reports::NewReportPage<reports::TRptExchangeFm>();
-                lastYear(*p->ReportSet);
-                return p;
-            },
-            [] {
+    return {maker<reports::TRptExchangeFm>(),
+            [](double Begin, double End) {
                 TReportSet set;
-                lastYear(set);
+                queryPeriod(set, Begin, End);
                 TCurrencyInvest invest;
                 std::vector<CurrencyRecord> list;
                 invest.GetInvestItems(set, list);
                 return qint64(list.size());
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=%1 AND a.Amount>0 AND b.TransType=5,a.Amount,0)), "
-                           "sum(iif(a.TransDate>=%1 AND a.Amount<0 AND b.TransType=5,a.Amount,0)), sum(a.Amount), "
-                           "sum(iif(a.TransDate<%1,a.Amount,0)), sum(iif(a.TransDate>=%1 AND a.Amount>0 AND b.TransType<>5,a.Amount,0)), "
-                           "sum(iif(a.TransDate>=%1 AND a.Amount<0 AND b.TransType<>5,a.Amount,0)) FROM TBStatement a "
-                           "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 AND c.AcctType=12 "
-                           "LEFT JOIN TBTransaction b ON b.ID=a.TransID WHERE a.TransDate<=%2 GROUP BY a.AcctID, a.TransObjectID")
-                .arg(day(yearAgo()), day(today()))};
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=?1 AND a.Amount>0 AND b.TransType=5,a.Amount,0)), "
+                           "sum(iif(a.TransDate>=?1 AND a.Amount<0 AND b.TransType=5,a.Amount,0)), sum(a.Amount), "
+                           "sum(iif(a.TransDate<?1,a.Amount,0)), sum(iif(a.TransDate>=?1 AND a.Amount>0 AND b.TransType<>5,a.Amount,0)), "
+                           "sum(iif(a.TransDate>=?1 AND a.Amount<0 AND b.TransType<>5,a.Amount,0)) "
+                           "FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
+                           "LEFT JOIN TBTransaction b ON b.ID=a.TransID WHERE c.HideFlag=0 AND c.AcctType=12 AND a.TransDate<=?2 "
+                           "GROUP BY a.AcctID, a.TransObjectID")};
 }
 
-Case exchangeDetail()
+PageCase exchangeDetail()
 {
-    return {[] {
-                auto *p = reports::NewReportPage<reports::TRptExchangeDetailFm>();
-                lastYear(*p->ReportSet);
-                return p;
-            },
-            [] {
+    return {maker<reports::TRptExchangeDetailFm>(),
+            [](double Begin, double End) {
                 TReportSet set;
-                lastYear(set);
-                TLsQuery q;
-                TStatistic statistic(&q);
+                queryPeriod(set, Begin, End);
+                TStatistic statistic;
                 QString sql;
                 statistic.GetExchangeDetailSQL(set, sql);
-                qint64 n = 0;
-                if (q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
-                    for (; !q.Eof(); q.Next())
-                        ++n;
-                return n;
+                return walk(sql);
             },
             QStringLiteral("SELECT c.ID, c.Name, a.*, t.Name FROM TBStdAcct c JOIN TBTransaction a ON (a.AcctNo1=c.ID OR "
                            "(a.AcctNo2=c.ID AND a.AcctNo2<>a.AcctNo1)) JOIN TBTransType t ON t.ID=a.TransType "
-                           "WHERE c.AcctType=12 AND c.HideFlag=0 AND a.TDate>=%1 AND a.TDate<=%2")
-                .arg(day(yearAgo()), day(today()))};
+                           "WHERE c.AcctType=12 AND c.HideFlag=0 AND a.TDate>=?1 AND a.TDate<=?2")};
 }
 
-// The page shown and built to its first preview page, painted.
-void toFirstPage(reports::TReportFormFm &Page)
+reportbench::BookAccess access()
 {
-    Page.resize(1000, 700);
-    Page.show();
-    Page.RefreshData();
-    QApplication::processEvents();
+    Book &b = book();
+    return {b.file, b.shared, [&b] { b.reopen(); }};
 }
 
-void report(benchmark::State &state, const std::vector<double> &page, const std::vector<double> &query,
-            const std::vector<double> &floor, int pages)
-{
-    state.counters["page_ms"] = median(page) * 1e3;
-    state.counters["query_ms"] = median(query) * 1e3;
-    state.counters["floor_ms"] = median(floor) * 1e3;
-    state.counters["goal_ms"] = 300;
-    state.counters["preview_pages"] = pages;
-    state.counters["transactions"] = Transactions();
-}
-
-void runCold(benchmark::State &state, const Case &c)
+void runCold(benchmark::State &state, const PageCase &c, Period P)
 {
     app();
-    Book &b = book();
-    std::vector<double> pageTimes, queryTimes, floorTimes;
-    int pages = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        {
-            Bare bare(b.file, b.shared);
-            benchmark::DoNotOptimize(bare.run(c.Floor));
-        }
-        floorTimes.push_back(seconds(start));
-
-        b.reopen();
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(c.Query());
-        queryTimes.push_back(seconds(start));
-
-        b.reopen();
-        start = std::chrono::steady_clock::now();
-        std::unique_ptr<reports::TReportFormFm> page(c.Make());
-        toFirstPage(*page);
-        pageTimes.push_back(seconds(start));
-        state.SetIterationTime(pageTimes.back());
-        pages = page->ReportView->pageCount();
-        if (!page->HasData()) {
-            state.SkipWithError("the report found nothing");
-            break;
-        }
-        page.reset();
-        QApplication::processEvents();
-    }
-    report(state, pageTimes, queryTimes, floorTimes, pages);
+    reportbench::runPageCold(state, c, P, access(), Transactions());
 }
 
-void runWarm(benchmark::State &state, const Case &c)
+void runWarm(benchmark::State &state, const PageCase &c, Period P)
 {
     app();
-    Book &b = book();
-    std::unique_ptr<reports::TReportFormFm> page(c.Make());
-    toFirstPage(*page);
-    Bare bare(b.file, b.shared);
-    bare.run(c.Floor);
-    std::vector<double> pageTimes, queryTimes, floorTimes;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bare.run(c.Floor));
-        floorTimes.push_back(seconds(start));
-
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(c.Query());
-        queryTimes.push_back(seconds(start));
-
-        start = std::chrono::steady_clock::now();
-        page->Sprefurbish->click();
-        QApplication::processEvents();
-        pageTimes.push_back(seconds(start));
-        state.SetIterationTime(pageTimes.back());
-    }
-    report(state, pageTimes, queryTimes, floorTimes, page->ReportView->pageCount());
+    reportbench::runPageWarm(state, c, P, access(), Transactions());
 }
 
 // The trend page: a page of its own, not a report page; its period set on the pickers as the user
-// types it.
-reports::TRptStockTrendFM *newTrend()
+// types it (the page's own for Default; from the book's first transaction for All).
+reports::TRptStockTrendFM *newTrend(Period P)
 {
     auto *p = new reports::TRptStockTrendFM;
-    p->edBeginDate->SetDate(yearAgo());
-    p->edEndDate->SetDate(today());
+    if (P == Period::Default)
+        return p;
+    double begin = yearAgo(), end = today();
+    if (P == Period::All)
+        reportbench::allDates(begin, end);
+    p->edBeginDate->SetDate(begin);
+    p->edEndDate->SetDate(end);
     return p;
 }
 
-// What the trend page reads, each statement stepped bare: the securities held before the year
-// summed per account and security, the year's security lines, the year's prices, the cash before the
-// year summed and the year's cash lines.
-qint64 trendFloor(Bare &B)
+// What the trend page reads, each statement stepped bare: the securities held before the period
+// summed per account and security, the period's security lines, the period's prices, the cash before
+// the period summed and the period's cash lines.
+qint64 trendFloor(reportbench::BareBook &B, double From, double To)
 {
     const QString accts = QStringLiteral("%1,%2,%3").arg(FirstStockAcct).arg(FirstStockAcct + 1).arg(FirstStockAcct + 2);
-    const QString from = day(yearAgo()), to = day(today());
     return B.run(QStringLiteral("SELECT a.AcctID,a.TransObjectID+0,c.CurrType,sum(a.Amount) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
-                                "JOIN TBSecurities t ON t.TransObjID=a.TransObjectID WHERE a.AcctID IN (%1) AND a.TransDate<%2 "
+                                "JOIN TBSecurities t ON t.TransObjID=a.TransObjectID WHERE a.AcctID IN (%1) AND a.TransDate<?1 "
                                 "GROUP BY a.AcctID,a.TransObjectID+0,c.CurrType")
-                     .arg(accts, from))
+                     .arg(accts),
+                 From, To)
         + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.TransObjectID,a.Amount,c.CurrType FROM TBStatement a "
                                "JOIN TBStdAcct c ON c.ID=a.AcctID JOIN TBSecurities t ON t.TransObjID=a.TransObjectID "
-                               "WHERE a.AcctID IN (%1) AND a.TransDate>=%2 AND a.TransDate<=%3 ORDER BY a.TransDate")
-                    .arg(accts, from, to))
+                               "WHERE a.AcctID IN (%1) AND a.TransDate>=?1 AND a.TransDate<=?2 ORDER BY a.TransDate")
+                    .arg(accts),
+                From, To)
         + B.run(QStringLiteral("SELECT a.TransObjID,b.PriceDate,b.Price/b.ObjectQuant FROM TBSecurities a JOIN lslink.TBSecuPrice b "
-                               "ON a.SecuCode=b.SecuCode WHERE b.ObjType=3 AND b.PriceDate>=%1 AND b.PriceDate<=%2 ORDER BY b.PriceDate")
-                    .arg(from, to))
+                               "ON a.SecuCode=b.SecuCode WHERE b.ObjType=3 AND b.PriceDate>=?1 AND b.PriceDate<=?2 ORDER BY b.PriceDate"),
+                From, To)
         + B.run(QStringLiteral("SELECT sum(round(a.Amount*10000)) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
-                               "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND c.CurrType=1 AND a.TransDate<%2")
-                    .arg(accts, from))
+                               "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND c.CurrType=1 AND a.TransDate<?1")
+                    .arg(accts),
+                From, To)
         + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.Amount,c.CurrType FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
-                               "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND a.TransDate<=%2 AND "
-                               "(a.TransDate>=%3 OR c.CurrType<>1) ORDER BY a.TransDate")
-                    .arg(accts, to, from));
+                               "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND a.TransDate<=?2 AND "
+                               "(a.TransDate>=?1 OR c.CurrType<>1) ORDER BY a.TransDate")
+                    .arg(accts),
+                From, To);
 }
 
-void trendReport(benchmark::State &state, const std::vector<double> &page, const std::vector<double> &floor, int days)
+void trendReport(benchmark::State &state, const std::vector<double> &page, const std::vector<double> &floor,
+                 const std::vector<double> &peak, int days)
 {
-    state.counters["page_ms"] = median(page) * 1e3;
-    state.counters["floor_ms"] = median(floor) * 1e3;
-    state.counters["goal_ms"] = 300;
+    const double f = median(floor), p = median(page);
+    state.counters["page_ms"] = p * 1e3;
+    state.counters["floor_ms"] = f * 1e3;
+    state.counters["goal_ms"] = (2 * f + 0.05) * 1e3;
+    state.counters["ratio"] = f > 0 ? p / f : 0;
+    state.counters["peak_MiB"] = median(peak);
     state.counters["days"] = days;
     state.counters["transactions"] = Transactions();
 }
 
-void BM_StockTrend_Cold(benchmark::State &state)
+// The period the trend page builds over P.
+void trendPeriod(Period P, double &From, double &To)
+{
+    std::unique_ptr<reports::TRptStockTrendFM> page(newTrend(P));
+    From = page->edBeginDate->Date();
+    To = page->edEndDate->Date();
+}
+
+void BM_StockTrend_Cold(benchmark::State &state, Period P)
 {
     app();
     Book &b = book();
-    std::vector<double> pageTimes, floorTimes;
+    double from = 0, to = 0;
+    trendPeriod(P, from, to);
+    std::vector<double> pageTimes, floorTimes, peaks;
     int days = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
-            Bare bare(b.file, b.shared);
-            benchmark::DoNotOptimize(trendFloor(bare));
+            reportbench::BareBook bare(b.file, b.shared);
+            benchmark::DoNotOptimize(trendFloor(bare, from, to));
         }
-        floorTimes.push_back(seconds(start));
+        floorTimes.push_back(reportbench::secondsSince(start));
 
         b.reopen();
+        const double base = reportbench::resetPeak();
         start = std::chrono::steady_clock::now();
-        std::unique_ptr<reports::TRptStockTrendFM> page(newTrend());
+        std::unique_ptr<reports::TRptStockTrendFM> page(newTrend(P));
         page->resize(1000, 700);
         page->show();
         page->RefreshData();
         QApplication::processEvents();
-        pageTimes.push_back(seconds(start));
+        pageTimes.push_back(reportbench::secondsSince(start));
+        peaks.push_back(reportbench::peakAbove(base));
         state.SetIterationTime(pageTimes.back());
         days = int(page->Dates.size());
         if (days == 0) {
@@ -581,53 +499,57 @@ void BM_StockTrend_Cold(benchmark::State &state)
         page.reset();
         QApplication::processEvents();
     }
-    trendReport(state, pageTimes, floorTimes, days);
+    trendReport(state, pageTimes, floorTimes, peaks, days);
 }
 
-void BM_StockTrend_Warm(benchmark::State &state)
+void BM_StockTrend_Warm(benchmark::State &state, Period P)
 {
     app();
     Book &b = book();
-    std::unique_ptr<reports::TRptStockTrendFM> page(newTrend());
+    double from = 0, to = 0;
+    trendPeriod(P, from, to);
+    std::unique_ptr<reports::TRptStockTrendFM> page(newTrend(P));
     page->resize(1000, 700);
     page->show();
     page->RefreshData();
     QApplication::processEvents();
-    Bare bare(b.file, b.shared);
-    trendFloor(bare);
-    std::vector<double> pageTimes, floorTimes;
+    reportbench::BareBook bare(b.file, b.shared);
+    trendFloor(bare, from, to);
+    std::vector<double> pageTimes, floorTimes, peaks;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(trendFloor(bare));
-        floorTimes.push_back(seconds(start));
+        benchmark::DoNotOptimize(trendFloor(bare, from, to));
+        floorTimes.push_back(reportbench::secondsSince(start));
 
+        const double base = reportbench::resetPeak();
         start = std::chrono::steady_clock::now();
         page->Sprefurbish->click();
         QApplication::processEvents();
-        pageTimes.push_back(seconds(start));
+        pageTimes.push_back(reportbench::secondsSince(start));
+        peaks.push_back(reportbench::peakAbove(base));
         state.SetIterationTime(pageTimes.back());
     }
-    trendReport(state, pageTimes, floorTimes, int(page->Dates.size()));
+    trendReport(state, pageTimes, floorTimes, peaks, int(page->Dates.size()));
 }
 
-void BM_Holdings_Cold(benchmark::State &state) { runCold(state, holdings()); }
-void BM_Holdings_Warm(benchmark::State &state) { runWarm(state, holdings()); }
-void BM_FundUse_Cold(benchmark::State &state) { runCold(state, fundUse()); }
-void BM_FundUse_Warm(benchmark::State &state) { runWarm(state, fundUse()); }
-void BM_Exchange_Cold(benchmark::State &state) { runCold(state, exchange()); }
-void BM_Exchange_Warm(benchmark::State &state) { runWarm(state, exchange()); }
-void BM_ExchangeDetail_Cold(benchmark::State &state) { runCold(state, exchangeDetail()); }
-void BM_ExchangeDetail_Warm(benchmark::State &state) { runWarm(state, exchangeDetail()); }
+void BM_Holdings_Cold(benchmark::State &state, Period P) { runCold(state, holdings(), P); }
+void BM_Holdings_Warm(benchmark::State &state, Period P) { runWarm(state, holdings(), P); }
+void BM_FundUse_Cold(benchmark::State &state, Period P) { runCold(state, fundUse(), P); }
+void BM_FundUse_Warm(benchmark::State &state, Period P) { runWarm(state, fundUse(), P); }
+void BM_Exchange_Cold(benchmark::State &state, Period P) { runCold(state, exchange(), P); }
+void BM_Exchange_Warm(benchmark::State &state, Period P) { runWarm(state, exchange(), P); }
+void BM_ExchangeDetail_Cold(benchmark::State &state, Period P) { runCold(state, exchangeDetail(), P); }
+void BM_ExchangeDetail_Warm(benchmark::State &state, Period P) { runWarm(state, exchangeDetail(), P); }
 
-BENCHMARK(BM_Holdings_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Holdings_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK(BM_FundUse_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_FundUse_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK(BM_Exchange_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Exchange_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK(BM_ExchangeDetail_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_ExchangeDetail_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK(BM_StockTrend_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_StockTrend_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+REPORT_PERIOD_BENCHMARKS(BM_Holdings_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_Holdings_Warm, 9)
+REPORT_PERIOD_BENCHMARKS(BM_FundUse_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_FundUse_Warm, 9)
+REPORT_PERIOD_BENCHMARKS(BM_Exchange_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_Exchange_Warm, 9)
+REPORT_PERIOD_BENCHMARKS(BM_ExchangeDetail_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_ExchangeDetail_Warm, 9)
+REPORT_PERIOD_BENCHMARKS(BM_StockTrend_Cold, 5)
+REPORT_PERIOD_BENCHMARKS(BM_StockTrend_Warm, 9)
 
 } // namespace

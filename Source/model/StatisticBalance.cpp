@@ -89,6 +89,8 @@ const char DebtTransSQL[] =
     "(acctid+0=-1) and (categoryid in (3,4,52,53))) AS c ON e.id=c.transid) left join TBTransType as t on "
     "t.ID=e.TransType";
 
+// The money movements of a period summed per account, currency, day and transaction: the account's and
+// the transaction's columns follow from those keys.
 const char AcctCapitalDetailSQL[] =
     "select a.AcctID,a.TransObjectID,a.TransID,a.TransDate,Sum(a.Amount) as Amount,e.categoryID,e.Description,"
     "iif(e.AcctNo2<>AcctId,e.AcctNo2,iif(e.AcctNo1<>AcctID,e.AcctNo1,0))as CAcct,e.transType,e.TransName,c.CurrType as "
@@ -99,22 +101,23 @@ const char AcctCapitalDetailSQL[] =
     "TBTransType.Name as TransName from TBTransaction left join TBTransType on TBTransType.ID=TBTransaction.TransType "
     "where TBTransaction.TransType not in (60,61,66,67) ) as e on e.Id=a.TransID where a.Transdate>=#%s# and "
     "a.Transdate<=#%s# and d.ObjectTypeid=%d and d.TransObjID %s in (%s) and e.personId %s in (%s) %s Group By "
-    "c.AcctType,c.AcctTypeName,c.CurrType,a.AcctID,a.TransObjectID, a.TransDate,a.TransID,e.transType, e.TransName,"
-    "e.categoryID,e.Description, iif(e.AcctNo2<>AcctId,e.AcctNo2,iif(e.AcctNo1<>AcctID,e.AcctNo1,0))";
+    "a.AcctID,a.TransObjectID, a.TransDate,a.TransID";
 
+// The goods accounts first, each account's lines of the period read from its account and date index
+// (the date range sits in the join, so that the accounts lead), then the line's object, transaction,
+// kind of transaction and goods unit by their keys. The lines are summed per account, object, day,
+// transaction and unit: the account's, object's and transaction's columns follow from their keys.
 const char PracChangeDetailSQL[] =
     " SELECT a.AcctID,a.TransObjectID,a.TransID,a.TransDate,Sum(a.Amount) AS Amount, e.categoryID,"
-    "TBPracObj.MessureObjID, iif(e.AcctNo2<>AcctId,e.AcctNo2,iif(e.AcctNo1<>AcctID,e.AcctNo1,0)) AS CAcct, e.transType,"
-    "e.TransName,c.Name as AcctName,d.ObjName,c.CurrType AS AcctCurrType, c.AcctType,c.AcctTypeName,e.Sum2 as CurrSum "
-    "FROM ((([select TBStdAcct.*,TBAcctType.Name as AcctTypeName from TBStdAcct left join TBAcctType on "
-    "TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s)  and TBStdAcct.hideflag=0  and TBStdAcct.AcctType "
-    "in (%d) ]. AS c LEFT JOIN TBStatement AS a ON a.AcctID=c.Id) LEFT JOIN TBStdTransObject AS d ON "
-    "d.TransObjID=a.TransObjectId) LEFT JOIN [select TBTransaction.*,TBTransType.Name as TransName from TBTransaction "
-    "left join TBTransType on TBTransType.ID=TBTransaction.TransType]. AS e ON e.Id=a.TransID) Left join TBPracObj on "
-    "TBPracObj.TransObjID=a.TransObjectID WHERE a.Transdate>=#%s# and a.Transdate<=#%s# and d.ObjectTypeid=%d and "
-    "d.TransObjID %s in (%s) GROUP BY c.AcctType,c.AcctTypeName,c.CurrType,a.AcctID,c.Name,a.TransObjectID, d.ObjName,"
-    "TBPracObj.MessureObjID,a.TransDate,a.TransID,e.transType,e.TransName, e.categoryID,iif(e.AcctNo2<>AcctId,e.AcctNo2,"
-    "iif(e.AcctNo1<>AcctID,e.AcctNo1,0)),e.Sum2";
+    "TBPracObj.MessureObjID, iif(e.AcctNo2<>a.AcctId,e.AcctNo2,iif(e.AcctNo1<>a.AcctID,e.AcctNo1,0)) AS CAcct, "
+    "e.transType,t.Name as TransName,c.Name as AcctName,d.ObjName,c.CurrType AS AcctCurrType, c.AcctType,"
+    "k.Name as AcctTypeName,e.Sum2 as CurrSum FROM (((((TBStdAcct AS c LEFT JOIN TBAcctType AS k ON "
+    "k.ID=c.AcctType) LEFT JOIN TBStatement AS a ON (a.AcctID=c.ID and a.Transdate>=#%s# and a.Transdate<=#%s#)) "
+    "LEFT JOIN TBStdTransObject AS d ON d.TransObjID=a.TransObjectId) LEFT JOIN TBTransaction AS e ON "
+    "e.Id=a.TransID) LEFT JOIN TBTransType AS t ON t.ID=e.TransType) Left join TBPracObj on "
+    "TBPracObj.TransObjID=a.TransObjectID WHERE c.ID %s in (%s) and c.hideflag=0 and c.AcctType in (%d) and "
+    "d.ObjectTypeid=%d and d.TransObjID %s in (%s) GROUP BY a.AcctID,a.TransObjectID,a.TransDate,a.TransID,"
+    "TBPracObj.MessureObjID";
 
 const char ExchangeDetailSQL[] =
     " SELECT  c.ID as AcctId,c.Name as AcctName, a.*,  iif(AcctNo1=AcctID and Sum1<0,AssetID1,iif(AcctNo2=AcctID and "
@@ -240,8 +243,8 @@ void TStatistic::GetAcctCapitalDetailSQL(TReportSet &Set, QString &SQL)
 void TStatistic::GetPracChangeDetailSQL(TReportSet &Set, QString &SQL)
 {
     PrepareFilters(Set);
-    SQL = fillArgs(PracChangeDetailSQL, {AcctNot, AcctList, QStringLiteral("11"), sqlDate(Set.GetBeginDate()),
-                                         sqlDate(Set.GetEndDate()), QStringLiteral("2"), ObjNot, ObjList});
+    SQL = fillArgs(PracChangeDetailSQL, {sqlDate(Set.GetBeginDate()), sqlDate(Set.GetEndDate()), AcctNot, AcctList,
+                                         QStringLiteral("11"), QStringLiteral("2"), ObjNot, ObjList});
 }
 
 void TStatistic::GetExchangeDetailSQL(TReportSet &Set, QString &SQL)

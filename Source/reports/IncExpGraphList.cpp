@@ -24,19 +24,47 @@ TIncExpGraphItem &TIncExpGraphList::Append()
     return *m_items.back();
 }
 
+void TIncExpGraphList::Clear()
+{
+    m_items.clear();
+    Reindex();
+}
+
+void TIncExpGraphList::Reindex()
+{
+    m_indexed = 0;
+    m_byID.clear();
+    m_byIDAndCaption.clear();
+    m_byFoldedCaption.clear();
+}
+
+void TIncExpGraphList::IndexNew()
+{
+    for (; m_indexed < m_items.size(); ++m_indexed) {
+        const TIncExpGraphItem &item = *m_items[m_indexed];
+        auto first = [this](auto &Index, const auto &Key) {
+            if (!Index.contains(Key))
+                Index.insert(Key, m_indexed);
+        };
+        first(m_byID, item.ID);
+        first(m_byIDAndCaption, std::pair(item.ID, item.Caption));
+        first(m_byFoldedCaption, item.Caption.toCaseFolded());
+    }
+}
+
 TIncExpGraphItem &TIncExpGraphList::FindOrAddByID(int ID)
 {
-    for (auto &item : m_items)
-        if (item->ID == ID)
-            return *item;
+    IndexNew();
+    if (auto it = m_byID.constFind(ID); it != m_byID.cend())
+        return *m_items[*it];
     return Append();
 }
 
 TIncExpGraphItem &TIncExpGraphList::FindOrAddByIDAndCaption(int ID, const QString &Caption)
 {
-    for (auto &item : m_items)
-        if (item->ID == ID && item->Caption == Caption)
-            return *item;
+    IndexNew();
+    if (auto it = m_byIDAndCaption.constFind(std::pair(ID, Caption)); it != m_byIDAndCaption.cend())
+        return *m_items[*it];
     TIncExpGraphItem &added = Append();
     added.ID = ID;
     added.Caption = Caption;
@@ -45,9 +73,9 @@ TIncExpGraphItem &TIncExpGraphList::FindOrAddByIDAndCaption(int ID, const QStrin
 
 TIncExpGraphItem &TIncExpGraphList::FindOrAddByCaption(const QString &Caption)
 {
-    for (auto &item : m_items)
-        if (item->Caption.compare(Caption, Qt::CaseInsensitive) == 0)
-            return *item;
+    IndexNew();
+    if (auto it = m_byFoldedCaption.constFind(Caption.toCaseFolded()); it != m_byFoldedCaption.cend())
+        return *m_items[*it];
     return Append();
 }
 
@@ -61,18 +89,21 @@ void TIncExpGraphList::SortByCaption()
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i)
         m_items[i] = std::move(keyed[i].second);
+    Reindex();
 }
 
 void TIncExpGraphList::SortByIncome()
 {
     std::sort(m_items.begin(), m_items.end(),
               [](const auto &a, const auto &b) { return std::llabs(a->IncomeSum.raw) < std::llabs(b->IncomeSum.raw); });
+    Reindex();
 }
 
 void TIncExpGraphList::SortByExpense()
 {
     std::sort(m_items.begin(), m_items.end(),
               [](const auto &a, const auto &b) { return std::llabs(a->ExpenseSum.raw) < std::llabs(b->ExpenseSum.raw); });
+    Reindex();
 }
 
 } // namespace reports

@@ -1,12 +1,16 @@
 #pragma once
 // The chart buckets of the income and expense reports: amounts already in the base currency are
 // gathered per month, category or person, sorted, read into a chart series and thrown away. A list
-// lives inside one chart fill only.
+// lives inside one chart fill only. The finders look a bucket up by hash (a chart over many years
+// puts every line of the book into its month); a bucket's ID and caption, which the caller sets
+// right after a finder added it, are taken into the look-up at the next find.
 #include "Currency.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace reports {
@@ -46,11 +50,18 @@ public:
     int Count() const { return int(m_items.size()); }
     TIncExpGraphItem &operator[](int Index) { return *m_items[size_t(Index)]; }
     const TIncExpGraphItem &operator[](int Index) const { return *m_items[size_t(Index)]; }
-    void Clear() { m_items.clear(); }
+    void Clear();
 
 private:
     TIncExpGraphItem &Append();
+    // Takes the buckets added since the last find into the look-ups (the first of equal keys wins).
+    void IndexNew();
+    void Reindex();
     std::vector<std::unique_ptr<TIncExpGraphItem>> m_items;
+    size_t m_indexed = 0;
+    QHash<int, size_t> m_byID;
+    QHash<std::pair<int, QString>, size_t> m_byIDAndCaption;
+    QHash<QString, size_t> m_byFoldedCaption;
 };
 
 } // namespace reports

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <climits>
 #include <cmath>
 
 namespace reports {
@@ -106,78 +107,101 @@ void TReportDoc::Clear()
     m_titles.clear();
     m_heads.clear();
     m_body.clear();
-    m_pages.clear();
-    m_laidOut = false;
+    m_source.reset();
+    ResetLayout();
+}
+
+void TReportDoc::ResetLayout()
+{
+    m_pageStart.clear();
+    m_laidRows = 0;
+    m_laidY = 0;
+    m_complete = false;
 }
 
 void TReportDoc::AddTitleRow(const TReportRow &Row)
 {
     m_titles << Row;
-    m_laidOut = false;
+    ResetLayout();
 }
 
 void TReportDoc::AddHeadRow(const TReportRow &Row)
 {
     m_heads << Row;
-    m_laidOut = false;
+    ResetLayout();
 }
 
 void TReportDoc::AddRow(const TReportRow &Row)
 {
     m_body << Row;
-    m_laidOut = false;
+    m_complete = false; // the layout goes on with the new row
+}
+
+void TReportDoc::SetRowSource(std::shared_ptr<const TReportRowSource> Source)
+{
+    m_source = std::move(Source);
+    ResetLayout();
+}
+
+TReportRow TReportDoc::BodyRow(qsizetype Index) const
+{
+    const qsizetype made = SourceRows();
+    return Index < made ? m_source->Row(Index) : m_body.at(Index - made);
+}
+
+int TReportDoc::BodyHeight(qsizetype Index) const
+{
+    const qsizetype made = SourceRows();
+    return Index < made ? m_source->Height(Index) : m_body.at(Index - made).Height;
+}
+
+int TReportDoc::BodyTop(int Page) const
+{
+    int y = Margin + PageHeadHeight;
+    if (Page == 0)
+        for (const TReportRow &r : m_titles)
+            y += r.Height;
+    for (const TReportRow &r : m_heads)
+        y += r.Height;
+    return y;
 }
 
 void TReportDoc::Paginate()
 {
-    m_pages.clear();
-    const int bottom = PageHeight() - Margin;
-    int y = 0;
-    bool bodyOnPage = false;
-    auto newPage = [&] {
-        m_pages.append(QList<Placed>());
-        y = Margin;
-        m_pages.last() << Placed{0, int(m_pages.size()) - 1, y};
-        y += PageHeadHeight;
-        if (m_pages.size() == 1)
-            for (int i = 0; i < m_titles.size(); ++i) {
-                m_pages.last() << Placed{1, i, y};
-                y += m_titles.at(i).Height;
-            }
-        for (int i = 0; i < m_heads.size(); ++i) {
-            m_pages.last() << Placed{2, i, y};
-            y += m_heads.at(i).Height;
-        }
-        bodyOnPage = false;
-    };
-    newPage();
-    for (int i = 0; i < m_body.size(); ++i) {
-        const int left = bottom - y;
-        // A row taller than a whole page still gets a page of its own instead of an endless break.
-        if (bodyOnPage && (left <= BreakReserve || left < m_body.at(i).Height))
-            newPage();
-        m_pages.last() << Placed{3, i, y};
-        y += m_body.at(i).Height;
-        bodyOnPage = true;
+    ResetLayout();
+    LayOutTo(INT_MAX);
+}
+
+bool TReportDoc::LayOutTo(int Page)
+{
+    if (m_pageStart.empty()) {
+        m_pageStart.push_back(0);
+        m_laidY = BodyTop(0);
     }
-    m_laidOut = true;
+    const qsizetype rows = RowCount();
+    const int bottom = PageHeight() - Margin;
+    while (!m_complete && qint64(m_pageStart.size()) <= qint64(Page) + 1) {
+        if (m_laidRows >= rows) {
+            m_complete = true;
+            break;
+        }
+        const int height = BodyHeight(m_laidRows);
+        const int left = bottom - m_laidY;
+        // A row taller than a whole page still gets a page of its own instead of an endless break.
+        if (m_laidRows > m_pageStart.back() && (left <= BreakReserve || left < height)) {
+            m_pageStart.push_back(m_laidRows);
+            m_laidY = BodyTop(int(m_pageStart.size()) - 1);
+        }
+        m_laidY += height;
+        ++m_laidRows;
+    }
+    return Page >= 0 && Page < int(m_pageStart.size());
 }
 
 int TReportDoc::PageCount()
 {
-    if (!m_laidOut)
-        Paginate();
-    return int(m_pages.size());
-}
-
-const TReportRow *TReportDoc::RowOf(const Placed &P) const
-{
-    switch (P.Kind) {
-    case 1: return &m_titles.at(P.Index);
-    case 2: return &m_heads.at(P.Index);
-    case 3: return &m_body.at(P.Index);
-    default: return nullptr;
-    }
+    LayOutTo(INT_MAX);
+    return int(m_pageStart.size());
 }
 
 TReportRow TReportDoc::PageHeadRow(int Page) const
@@ -204,12 +228,10 @@ TReportRow TReportDoc::PageHeadRow(int Page) const
 QList<TPlacedMemo> TReportDoc::PageMemos(int Page)
 {
     QList<TPlacedMemo> memos;
-    if (Page < 0 || Page >= PageCount())
+    if (!LayOutTo(Page))
         return memos;
-    for (const Placed &p : m_pages.at(Page)) {
-        const TReportRow head = p.Kind == 0 ? PageHeadRow(Page) : TReportRow{};
-        const TReportRow &row = p.Kind == 0 ? head : *RowOf(p);
-        for (const TReportCell &cell : row.Cells) {
+    auto place = [&](const TReportRow &Row, int Top, TPlacedMemo::RowKind Kind) {
+        for (const TReportCell &cell : Row.Cells) {
             if (cell.Text.isEmpty())
                 continue;
             TPlacedMemo placed;
@@ -226,14 +248,33 @@ QList<TPlacedMemo> TReportDoc::PageMemos(int Page)
             if (memo.Text.isEmpty())
                 continue;
             placed.Left = Margin + cell.Left;
-            placed.Top = p.Top;
+            placed.Top = Top;
             placed.Width = cell.Width;
-            placed.Height = row.Height;
+            placed.Height = Row.Height;
             placed.Align = cell.Align;
             placed.Border = cell.Border;
-            placed.Kind = TPlacedMemo::RowKind(p.Kind);
+            placed.Kind = Kind;
             memos << placed;
         }
+    };
+    int y = Margin;
+    place(PageHeadRow(Page), y, TPlacedMemo::PageHead);
+    y += PageHeadHeight;
+    if (Page == 0)
+        for (const TReportRow &r : std::as_const(m_titles)) {
+            place(r, y, TPlacedMemo::TitleRow);
+            y += r.Height;
+        }
+    for (const TReportRow &r : std::as_const(m_heads)) {
+        place(r, y, TPlacedMemo::HeadRow);
+        y += r.Height;
+    }
+    const qsizetype first = m_pageStart[size_t(Page)];
+    const qsizetype end = size_t(Page) + 1 < m_pageStart.size() ? m_pageStart[size_t(Page) + 1] : m_laidRows;
+    for (qsizetype i = first; i < end; ++i) {
+        const TReportRow row = BodyRow(i);
+        place(row, y, TPlacedMemo::BodyRow);
+        y += row.Height;
     }
     return memos;
 }
@@ -286,25 +327,32 @@ void TReportDoc::PaintPage(QPainter &Painter, int Page, double Scale)
     Painter.restore();
 }
 
-bool TReportDoc::Print(QPrinter *Printer, int FirstPainted, int LastPainted)
+bool TReportDoc::Print(QPrinter *Printer, int FirstPainted, int LastPainted, int Sheets)
 {
-    return PrintSheets(Printer, [](int) { return true; },
+    return PrintSheets(Printer, Sheets, [](int) { return true; },
                        [&](int Page) { return Page >= FirstPainted && (LastPainted < 0 || Page <= LastPainted); });
 }
 
 bool TReportDoc::PrintPages(QPrinter *Printer, const QPageRanges &Pages)
 {
-    return PrintSheets(Printer, [&](int Page) { return Pages.isEmpty() || Pages.contains(Page + 1); },
+    return PrintSheets(Printer, -1, [&](int Page) { return Pages.isEmpty() || Pages.contains(Page + 1); },
                        [](int) { return true; });
 }
 
-bool TReportDoc::PrintSheets(QPrinter *Printer, const std::function<bool(int)> &Include,
+bool TReportDoc::PrintSheets(QPrinter *Printer, int Sheets, const std::function<bool(int)> &Include,
                              const std::function<bool(int)> &Paint)
 {
-    if (!Printer || PageCount() == 0)
+    if (!Printer)
         return false;
+    int pages = 0;
+    if (Sheets < 0) {
+        pages = PageCount();
+    } else {
+        LayOutTo(Sheets - 1);
+        pages = std::min(Sheets, int(m_pageStart.size()));
+    }
     QList<int> sheets;
-    for (int page = 0; page < PageCount(); ++page)
+    for (int page = 0; page < pages; ++page)
         if (Include(page))
             sheets << page;
     if (sheets.isEmpty())
@@ -318,13 +366,23 @@ bool TReportDoc::PrintSheets(QPrinter *Printer, const std::function<bool(int)> &
         return false;
     const double scale = Printer->resolution() / 96.0;
     bool first = true;
+    const int total = int(sheets.size());
+    int done = 0;
     for (int page : std::as_const(sheets)) {
+        if (Progress && !Progress(done, total)) {
+            painter.end();
+            Printer->abort();
+            return false;
+        }
         if (!first && !Printer->newPage())
             break;
         first = false;
         if (Paint(page))
             PaintPage(painter, page, scale);
+        ++done;
     }
+    if (Progress)
+        Progress(total, total);
     return painter.end();
 }
 

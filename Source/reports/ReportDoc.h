@@ -10,6 +10,12 @@
 // "5" subtotal, "6" total; 0 keeps the designed look) by which the page's formatter gives it its
 // colours and boldness just before it is painted; a cell whose text is empty is not painted. The
 // texts are final: sums are computed by the page before it adds its rows, never while painting.
+//
+// A long report does not hold its body rows: its page gives a row source that makes any row on
+// demand from the page's own data, and the document lays its pages out as they are asked for (the
+// preview asks for those near the page on screen), making only the rows of the pages it paints.
+// Printing, the PDF file and the export go through every page, reporting their progress to a
+// callback that may stop them.
 #include <QColor>
 #include <QDate>
 #include <QList>
@@ -17,6 +23,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -48,6 +56,39 @@ struct TReportRow
     int Height = 20; // units
     QList<TReportCell> Cells;
 };
+
+// The body rows of a report made on demand: Count rows numbered from 0, the height of any of them
+// (asked for every row while pages are laid out: cheap), and the row itself (asked for the rows of
+// the pages painted, printed or exported). The rows never change while the document holds it.
+class TReportRowSource
+{
+public:
+    virtual ~TReportRowSource() = default;
+    virtual qsizetype Count() const = 0;
+    virtual int Height(qsizetype Row) const = 0;
+    virtual TReportRow Row(qsizetype Row) const = 0;
+};
+
+// A row source of Count rows over the functions a page gives (which keep the page's data alive).
+class TRowsOnDemand : public TReportRowSource
+{
+public:
+    TRowsOnDemand(qsizetype Count, std::function<int(qsizetype)> Height, std::function<TReportRow(qsizetype)> Make)
+        : m_count(Count), m_height(std::move(Height)), m_make(std::move(Make))
+    {
+    }
+    qsizetype Count() const override { return m_count; }
+    int Height(qsizetype Row) const override { return m_height(Row); }
+    TReportRow Row(qsizetype Row) const override { return m_make(Row); }
+
+private:
+    qsizetype m_count;
+    std::function<int(qsizetype)> m_height;
+    std::function<TReportRow(qsizetype)> m_make;
+};
+
+// What a long print or export tells: Done of Total pages are through. False stops it ("中止").
+using TReportProgress = std::function<bool(int Done, int Total)>;
 
 // One cell as it is about to be painted: its text and the look the formatter gives it.
 struct TReportMemo
@@ -104,29 +145,45 @@ public:
     // the cell says so.
     std::function<void(TReportMemo &)> Formatter;
 
+    // Tells the progress of Print, PrintPages, ExportPdf and the export; empty: none.
+    TReportProgress Progress;
+
     void Clear();
     void AddTitleRow(const TReportRow &Row);
     void AddHeadRow(const TReportRow &Row);
+    // A body row after the rows of the source (when there is one).
     void AddRow(const TReportRow &Row);
-    int RowCount() const { return int(m_body.size()); }
-    bool IsEmpty() const { return m_body.isEmpty() && m_titles.isEmpty(); }
+    // The body rows made on demand by Source; rows added with AddRow follow them.
+    void SetRowSource(std::shared_ptr<const TReportRowSource> Source);
+    qsizetype RowCount() const { return SourceRows() + m_body.size(); }
+    bool IsEmpty() const { return RowCount() == 0 && m_titles.isEmpty(); }
+    // Body row Index (0-based), made when it comes from the source.
+    TReportRow BodyRow(qsizetype Index) const;
 
     int PageWidth() const { return Landscape ? A4Height : A4Width; }
     int PageHeight() const { return Landscape ? A4Width : A4Height; }
     // The width between the margins, for the pages' column layout.
     int ContentWidth() const { return PageWidth() - 2 * Margin; }
 
-    // Lays the rows out on pages (again after a change); painting lays out when needed.
+    // Lays every page out (again after a change of the rows or the orientation).
     void Paginate();
+    // Forgets the layout: the pages are laid out again as they are asked for.
+    void ResetLayout();
+    // Every page laid out: the number of pages.
     int PageCount();
+    // Lays pages out until page Page (0-based) is complete or the rows end; whether it exists.
+    bool LayOutTo(int Page);
+    // The pages laid out so far, and whether they are all the report has.
+    int PagesLaidOut() const { return m_complete ? int(m_pageStart.size()) : std::max(0, int(m_pageStart.size()) - 1); }
+    bool AllLaidOut() const { return m_complete; }
     // The visible memos of page Page (0-based), formatted, top to bottom and left to right.
     QList<TPlacedMemo> PageMemos(int Page);
     // Paints page Page with Painter at Scale device pixels per unit, the page's corner at the origin.
     void PaintPage(QPainter &Painter, int Page, double Scale);
-    // Every page onto Printer (A4 in the document's orientation, the whole paper); the pages outside
-    // FirstPainted..LastPainted (-1: the last page) stay blank. False when the printer cannot be
-    // painted on or there is no page.
-    bool Print(QPrinter *Printer, int FirstPainted = 0, int LastPainted = -1);
+    // The first Sheets pages (-1: every page) onto Printer (A4 in the document's orientation, the
+    // whole paper); the pages outside FirstPainted..LastPainted (-1: the last page) stay blank. False
+    // when the printer cannot be painted on, there is no page or Progress stopped it.
+    bool Print(QPrinter *Printer, int FirstPainted = 0, int LastPainted = -1, int Sheets = -1);
     // Only the pages Pages names (numbered from 1; empty: every page) onto Printer, one sheet each.
     // False as Print, and when Pages names no page of the document.
     bool PrintPages(QPrinter *Printer, const QPageRanges &Pages);
@@ -134,21 +191,24 @@ public:
     bool ExportPdf(const QString &FileName);
 
 private:
-    // The pages for which Include is true, each on its own sheet; those for which Paint is false
-    // stay blank.
-    bool PrintSheets(QPrinter *Printer, const std::function<bool(int)> &Include, const std::function<bool(int)> &Paint);
-    struct Placed
-    {
-        int Kind; // 0 page header, 1 title, 2 head, 3 body
-        int Index;
-        int Top;
-    };
-    const TReportRow *RowOf(const Placed &P) const;
+    // The pages for which Include is true among the first Sheets, each on its own sheet; those for
+    // which Paint is false stay blank.
+    bool PrintSheets(QPrinter *Printer, int Sheets, const std::function<bool(int)> &Include,
+                     const std::function<bool(int)> &Paint);
+    qsizetype SourceRows() const { return m_source ? m_source->Count() : 0; }
+    int BodyHeight(qsizetype Index) const;
+    // Where the body of page Page starts (units from the page's top).
+    int BodyTop(int Page) const;
     TReportRow PageHeadRow(int Page) const;
 
     QList<TReportRow> m_titles, m_heads, m_body;
-    QList<QList<Placed>> m_pages;
-    bool m_laidOut = false;
+    std::shared_ptr<const TReportRowSource> m_source;
+    // The layout: the first body row of every page begun; the rows laid out and where the last
+    // page's body has reached; whether every row is placed.
+    std::vector<qsizetype> m_pageStart;
+    qsizetype m_laidRows = 0;
+    int m_laidY = 0;
+    bool m_complete = false;
 };
 
 } // namespace reports

@@ -4,6 +4,7 @@
 
 #include "Gbk.h"
 
+#include <QBuffer>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -171,11 +172,16 @@ QString cellHtml(const TPlacedMemo &M)
 
 } // namespace
 
-QByteArray ReportHtmlTable(TReportDoc &Doc)
+bool WriteReportHtml(TReportDoc &Doc, QIODevice &Out)
 {
-    QByteArray out = ReportExportHead();
+    if (Out.write(ReportExportHead()) < 0)
+        return false;
     const TSheetColumns columns(Doc);
-    for (int page = 0; page < Doc.PageCount(); ++page) {
+    const int pages = Doc.PageCount();
+    for (int page = 0; page < pages; ++page) {
+        if (Doc.Progress && !Doc.Progress(page, pages))
+            return false;
+        QByteArray out;
         const QList<TPlacedMemo> memos = Doc.PageMemos(page); // top to bottom, left to right per row
         int i = 0;
         while (i < memos.size()) {
@@ -212,9 +218,20 @@ QByteArray ReportHtmlTable(TReportDoc &Doc)
             row += QStringLiteral("</tr>\r\n");
             out += EncodeGbkHtml(row);
         }
+        if (Out.write(out) < 0)
+            return false;
     }
-    out += "</Table>\r\n</Body>\r\n</HTML>\r\n";
-    return out;
+    if (Doc.Progress)
+        Doc.Progress(pages, pages);
+    return Out.write("</Table>\r\n</Body>\r\n</HTML>\r\n") >= 0;
+}
+
+QByteArray ReportHtmlTable(TReportDoc &Doc)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteReportHtml(Doc, buffer);
+    return buffer.data();
 }
 
 bool ExportReportFile(TReportDoc &Doc, const QString &FileName)
@@ -229,7 +246,10 @@ bool ExportReportFile(TReportDoc &Doc, const QString &FileName)
         file.cancelWriting();
         return false;
     }
-    file.write(ReportHtmlTable(Doc));
+    if (!WriteReportHtml(Doc, file)) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QIODevice;
 class QPrinter;
 
 namespace reports {
@@ -33,6 +34,9 @@ QString SheetSafeText(const QString &Text);
 QString FontTag(const QColor &Color, int PointSize);
 // The whole file's bytes for the document's pages as they print.
 QByteArray ReportHtmlTable(TReportDoc &Doc);
+// The same bytes written into Out page by page (the document's Progress told of each); false when
+// the progress stopped it or Out could not be written.
+bool WriteReportHtml(TReportDoc &Doc, QIODevice &Out);
 // Writes the file through a temporary file renamed over the target; false when it cannot be written
 // (an older file of that name then stays as it was). The file is the user's alone (mode 0600): a
 // report holds the household's accounts and amounts.

@@ -36,6 +36,7 @@
 #include <QPieSeries>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -74,6 +75,50 @@ struct WaitCursor
 };
 
 TLsIniFile *programIni() { return Settings ? Settings->IniFile() : nullptr; }
+
+// The progress of a print or an export of the report, page by page, in a small window with "中止"
+// that shows once the job takes a while; the document's Progress while the object lives.
+class TPageJob
+{
+public:
+    TPageJob(QWidget *Page, TReportDoc &Doc, const QString &Doing, const QString &Title) : m_doc(Doc)
+    {
+        m_doc.Progress = [this, Page, Doing, Title](int Done, int Total) {
+            if (!m_window && Done < Total && Total >= 20) {
+                m_window = new QProgressDialog(Page);
+                m_window->setObjectName(QStringLiteral("ReportJobProgress"));
+                m_window->setWindowTitle(Title);
+                m_window->setCancelButtonText(QStringLiteral("中止"));
+                m_window->setWindowModality(Qt::WindowModal);
+                m_window->setMinimumDuration(500);
+                m_window->setAutoClose(false);
+                m_window->setAutoReset(false);
+            }
+            if (!m_window)
+                return true;
+            m_window->setMaximum(Total);
+            m_window->setLabelText(QStringLiteral("%1第%2页，共%3页…").arg(Doing).arg(std::min(Done + 1, Total)).arg(Total));
+            m_window->setValue(Done); // a modal window lets "中止" be pressed meanwhile
+            if (m_window->wasCanceled())
+                m_stopped = true;
+            return !m_stopped;
+        };
+    }
+    ~TPageJob()
+    {
+        m_doc.Progress = nullptr;
+        delete m_window;
+    }
+    TPageJob(const TPageJob &) = delete;
+    TPageJob &operator=(const TPageJob &) = delete;
+    // Whether the user stopped the job with "中止".
+    bool Stopped() const { return m_stopped; }
+
+private:
+    TReportDoc &m_doc;
+    QProgressDialog *m_window = nullptr;
+    bool m_stopped = false;
+};
 
 QToolButton *toolButton(QWidget *Parent, const char *Name, const QString &Caption, const QString &Hint = {})
 {
@@ -136,8 +181,11 @@ void TReportFormFm::BuildControls()
     SpZoomIn = toolButton(bar, "SpZoomIn", QStringLiteral("缩小"), QStringLiteral("缩小（小键盘的减号键）"));
     SpZoomout = toolButton(bar, "SpZoomout", QStringLiteral("放大"), QStringLiteral("放大（小键盘的加号键）"));
     SPZoom = toolButton(bar, "SPZoom", QStringLiteral("缩放"));
+    lbPageCount = new QLabel(bar);
+    lbPageCount->setObjectName(QStringLiteral("lbPageCount"));
     int at = 0; // before whatever the page base put there
-    for (QToolButton *b : {SpPre, Spnext, SpZoomIn, SpZoomout, SPZoom, sbtnExportToExcel, sbtnPrint, sbOption, sbHowTo})
+    for (QWidget *b : std::initializer_list<QWidget *>{SpPre, Spnext, lbPageCount, SpZoomIn, SpZoomout, SPZoom,
+                                                       sbtnExportToExcel, sbtnPrint, sbOption, sbHowTo})
         tools->insertWidget(at++, b);
     tools->insertStretch(at, 1);
 
@@ -208,7 +256,10 @@ void TReportFormFm::BuildControls()
     Timer2->setInterval(200);
 
     connect(ReportView, &QPrintPreviewWidget::paintRequested, this, &TReportFormFm::PaintPreview);
-    connect(ReportView, &QPrintPreviewWidget::previewChanged, this, &TReportFormFm::FollowPreview);
+    connect(ReportView, &QPrintPreviewWidget::previewChanged, this, [this] {
+        FollowPreview();
+        UpdatePageCount();
+    });
     connect(ReportView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &At) { ProcMenu->popup(ReportView->mapToGlobal(At)); });
     connect(Sprefurbish, &QPushButton::clicked, this, &TReportFormFm::SprefurbishClick);
@@ -236,7 +287,10 @@ void TReportFormFm::BuildControls()
         for (QScrollBar *bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
             connect(bar, &QAbstractSlider::actionTriggered, this, [this] { m_previewAtTop = false; });
         // Paging by code scrolls without a change signal of the preview's own.
-        connect(view->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &TReportFormFm::FollowPreview);
+        connect(view->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] {
+            FollowPreview();
+            UpdatePageCount();
+        });
     }
     ApplyTheme();
 }
@@ -415,7 +469,9 @@ void TReportFormFm::BuildReport()
     GlobalReportTypeSet().LoadFromIni();
     Report.Clear();
     Report.Formatter = [this](TReportMemo &Memo) { ReportBeforePrint(Memo); };
+    m_previewSheets = 0;
     ReportView->updatePreview();
+    UpdatePageCount();
     if (isVisible() && ReportView->isVisible())
         ReportView->setFocus();
 }
@@ -425,10 +481,13 @@ void TReportFormFm::ShowReport()
     Report.Title = GetTitle();
     Report.PrintDate = jetdate::toDate(ReportToday());
     Report.Formatter = [this](TReportMemo &Memo) { ReportBeforePrint(Memo); };
-    Report.Paginate();
+    // The first pages are laid out now, the rest as the reader pages on.
+    Report.ResetLayout();
     m_previewPrinter->setPageOrientation(Report.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     AimPreviewWindow(0);
+    m_previewSheets = PreviewSheets(0);
     ReportView->updatePreview();
+    UpdatePageCount();
     if (ReportView->pageCount() > 0)
         ReportView->setCurrentPage(1);
     m_previewAtTop = true;
@@ -447,8 +506,8 @@ void TReportFormFm::KeepPreviewTop()
 
 void TReportFormFm::PaintPreview(QPrinter *Printer)
 {
-    if (!Report.IsEmpty()) // an empty report shows no page
-        Report.Print(Printer, m_paintedFirst, m_paintedLast);
+    if (!Report.IsEmpty() && m_previewSheets > 0) // an empty report shows no page
+        Report.Print(Printer, m_paintedFirst, m_paintedLast, m_previewSheets);
 }
 
 int TReportFormFm::PreviewReach() const
@@ -457,6 +516,14 @@ int TReportFormFm::PreviewReach() const
     const double pageHeight = std::max(1.0, Report.PageHeight() * ReportView->zoomFactor());
     const int onScreen = int(std::ceil(ReportView->height() / pageHeight));
     return std::clamp(onScreen + 2, 3, 200);
+}
+
+int TReportFormFm::PreviewSheets(int Page)
+{
+    // The preview holds the pages laid out: a chunk beyond the page on screen, every page of a report
+    // that has no more.
+    Report.LayOutTo(Page + PreviewReach() + PreviewChunk - 1);
+    return Report.PagesLaidOut();
 }
 
 void TReportFormFm::AimPreviewWindow(int Page)
@@ -469,13 +536,15 @@ void TReportFormFm::AimPreviewWindow(int Page)
 void TReportFormFm::FollowPreview()
 {
     // Only the pages near the one on screen are painted into the preview (a long report has hundreds);
-    // once the reader leaves them, the preview is painted again around the new page.
+    // once the reader leaves them, the preview is painted again around the new page, and once the
+    // reader nears the last page laid out, the next pages are laid out into it.
     if (m_followPending || Report.IsEmpty() || ReportView->pageCount() == 0)
         return;
     const int page = ReportView->currentPage() - 1;
     const int reach = PreviewReach();
     const bool lastPainted = m_paintedLast >= ReportView->pageCount() - 1;
-    if (std::max(0, page - reach / 2) >= m_paintedFirst && (page + reach / 2 <= m_paintedLast || lastPainted))
+    const bool more = !Report.AllLaidOut() && page + reach >= m_previewSheets - 1;
+    if (!more && std::max(0, page - reach / 2) >= m_paintedFirst && (page + reach / 2 <= m_paintedLast || lastPainted))
         return;
     m_followPending = true;
     QTimer::singleShot(0, this, [this] {
@@ -484,9 +553,23 @@ void TReportFormFm::FollowPreview()
             return;
         const int current = ReportView->currentPage();
         AimPreviewWindow(current - 1);
+        m_previewSheets = PreviewSheets(current - 1);
         ReportView->updatePreview();
         ReportView->setCurrentPage(current);
+        UpdatePageCount();
     });
+}
+
+void TReportFormFm::UpdatePageCount()
+{
+    const int sheets = ReportView->pageCount();
+    if (Report.IsEmpty() || sheets == 0 || m_previewSheets == 0) {
+        lbPageCount->clear();
+        return;
+    }
+    const int current = std::max(1, ReportView->currentPage());
+    lbPageCount->setText(Report.AllLaidOut() ? QStringLiteral("第%1页，共%2页").arg(current).arg(Report.PagesLaidOut())
+                                             : QStringLiteral("第%1页，已排出%2页").arg(current).arg(Report.PagesLaidOut()));
 }
 
 void TReportFormFm::ReportBeforePrint(TReportMemo &View)
@@ -847,8 +930,10 @@ void TReportFormFm::Print()
         return;
     }
     // No printer at all: a PDF file of what the page would print.
-    PrintToChosenPdf(GetTitle(), jetdate::toDate(ReportToday()),
-                     [this](const QString &FileName) { return PrintToPdfFile(FileName); });
+    m_jobStopped = false;
+    PrintToChosenPdf(
+        GetTitle(), jetdate::toDate(ReportToday()), [this](const QString &FileName) { return PrintToPdfFile(FileName); },
+        [this] { return m_jobStopped; });
 }
 
 bool TReportFormFm::PrintToPdfFile(const QString &FileName)
@@ -857,7 +942,10 @@ bool TReportFormFm::PrintToPdfFile(const QString &FileName)
         if (Report.IsEmpty() || Report.PageCount() == 0)
             return false;
         Report.Formatter = [this](TReportMemo &Memo) { ReportBeforePrint(Memo); };
-        return ExportReportPdf(Report, FileName);
+        TPageJob job(this, Report, QStringLiteral("正在打印"), GetTitle());
+        const bool written = ExportReportPdf(Report, FileName);
+        m_jobStopped = job.Stopped();
+        return written;
     }
     return WritePdfFile(FileName, [this](QPrinter &Printer) {
         TChartPdf pdf;
@@ -903,7 +991,8 @@ void TReportFormFm::PrintReport()
         ShowMsgBox(QStringLiteral("所选页码超出报表的页数（共%1页），没有打印。").arg(Report.PageCount()));
         return;
     }
-    if (!Report.PrintPages(printer, pages))
+    TPageJob job(this, Report, QStringLiteral("正在打印"), GetTitle());
+    if (!Report.PrintPages(printer, pages) && !job.Stopped())
         ShowErrorBox(QStringLiteral("打印机没有正确安装，系统将无法打印！"), QStringLiteral("E_00401"));
 }
 
@@ -954,9 +1043,13 @@ bool TReportFormFm::PrintChartTitled(TLsChart *Chart, const QString &Title)
 bool TReportFormFm::ExportToFile(const QString &FileName)
 {
     Report.Formatter = [this](TReportMemo &Memo) { ReportBeforePrint(Memo); };
-    if (QFileInfo(FileName).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
-        return ExportReportPdf(Report, FileName);
-    return ExportReportFile(Report, FileName);
+    TPageJob job(this, Report, QStringLiteral("正在导出"), GetTitle());
+    m_jobStopped = false;
+    const bool written = QFileInfo(FileName).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0
+                             ? ExportReportPdf(Report, FileName)
+                             : ExportReportFile(Report, FileName);
+    m_jobStopped = job.Stopped();
+    return written;
 }
 
 void TReportFormFm::sbtnExportToExcelClick()
@@ -980,6 +1073,8 @@ void TReportFormFm::sbtnExportToExcelClick()
     }
     if (written)
         ShowMsgBox(QStringLiteral("报表已导出到：") + QDir::toNativeSeparators(chosen), QString(), MB_ICONINFORMATION);
+    else if (m_jobStopped)
+        ShowMsgBox(QStringLiteral("导出已中止，文件没有写入：") + chosen, QString(), MB_ICONINFORMATION);
     else
         ShowMsgBox(QStringLiteral("导出文件失败，文件没有写入：") + chosen);
 }

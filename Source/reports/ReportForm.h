@@ -167,6 +167,8 @@ public:
     QStackedWidget *PageControl = nullptr;
     QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr;
     QPrintPreviewWidget *ReportView = nullptr;
+    // The page on screen and the pages laid out ("第3页，共120页"; "已排出" while the layout goes on).
+    QLabel *lbPageCount = nullptr;
     QToolButton *sbHowTo = nullptr, *sbOption = nullptr, *sbtnExportToExcel = nullptr, *sbtnPrint = nullptr,
                 *Spnext = nullptr, *SpPre = nullptr, *SpZoomIn = nullptr, *SpZoomout = nullptr, *SPZoom = nullptr;
     QWidget *PnSimpleCustom = nullptr;
@@ -197,6 +199,8 @@ private:
     void BuildControls();
     void PaintPreview(QPrinter *Printer);
     int PreviewReach() const;
+    int PreviewSheets(int Page);
+    void UpdatePageCount();
     void AimPreviewWindow(int Page);
     void FollowPreview();
     void KeepPreviewTop();
@@ -214,12 +218,16 @@ private:
     // The pages painted into the preview (0-based; the others are blank until the reader nears them).
     int m_paintedFirst = 0;
     int m_paintedLast = -1;
+    // The pages the preview holds (the first ones laid out); the layout goes on by this many more.
+    int m_previewSheets = 0;
+    static constexpr int PreviewChunk = 100;
     bool m_followPending = false;
     // A new report opens at the top of its first page until the reader moves in the preview.
     bool m_previewAtTop = false;
     QGraphicsView *m_previewView = nullptr; // the preview's own view
     bool m_hasData = true;
     bool m_buildFailed = false; // the last build ended in an error the user was told of
+    bool m_jobStopped = false;  // the last export or PDF print was stopped with "中止"
     // While PrintToPdfFile prints the chart tab: the one PDF every chart goes into.
     struct TChartPdf;
     TChartPdf *m_chartPdf = nullptr;

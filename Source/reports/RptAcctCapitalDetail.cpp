@@ -220,7 +220,7 @@ void TRptAcctCapitalDetailFm::CbDateSectChange(int Index)
 
 void TRptAcctCapitalDetailFm::LoadRows()
 {
-    m_rows.clear();
+    m_lines = std::make_shared<TCapitalFlowLines>();
     TReportSet &s = *ReportSet;
     TLsQuery q;
     TStatistic statistic(&q);
@@ -244,9 +244,7 @@ void TRptAcctCapitalDetailFm::LoadRows()
     }
     if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
         return;
-    const QHash<int, QString> accts = namesOf(QStringLiteral("select ID as id,Name as name from TBStdAcct"));
-    const QHash<int, QString> currencies = namesOf(QStringLiteral("select TransObjID as id,ChineseName as name from TBCurrency"));
-    const QHash<int, QString> categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
+    auto lines = std::make_shared<TCapitalFlowLines>();
     const int base = baseCurrency();
     QHash<std::pair<int, int>, double> rates;
     auto rate = [&](int From, int To) {
@@ -257,37 +255,57 @@ void TRptAcctCapitalDetailFm::LoadRows()
             it = rates.insert({From, To}, PriceMemory ? PriceMemory->GetRate(From, To) : 1.0);
         return *it;
     };
-    for (; !q.Eof(); q.Next()) {
+    // Each text once: the rows hold their places in the list.
+    QHash<QString, int> placeOf;
+    auto intern = [&](const QString &Text) {
+        auto it = placeOf.find(Text);
+        if (it == placeOf.end()) {
+            it = placeOf.insert(Text, int(lines->Texts.size()));
+            lines->Texts << Text;
+        }
+        return *it;
+    };
+    const jet::Field *acct = q.FieldByName(u"AcctID"), *acctType = q.FieldByName(u"AcctType"),
+                     *object = q.FieldByName(u"TransObjectID"), *acctCurr = q.FieldByName(u"AcctCurrType"),
+                     *transType = q.FieldByName(u"transType"), *category = q.FieldByName(u"categoryID"),
+                     *date = q.FieldByName(u"TransDate"), *amount = q.FieldByName(u"Amount"),
+                     *transName = q.FieldByName(u"TransName"), *description = q.FieldByName(u"description");
+    int done = 0;
+    for (; !q.Eof(); q.Next(), ++done) {
+        if (done % 4096 == 0 && done > 0)
+            ShowProgress(done + 4096, done, QStringLiteral("准备报表数据...")); // the count is not known while the rows stream in
         TCapitalFlowRow r;
-        r.AcctID = q.FieldByName(u"AcctID")->AsInteger();
-        r.AcctType = q.FieldByName(u"AcctType")->AsInteger();
-        r.TransObjectID = q.FieldByName(u"TransObjectID")->AsInteger();
-        r.AcctCurrType = q.FieldByName(u"AcctCurrType")->AsInteger();
-        r.TransType = q.FieldByName(u"transType")->AsInteger();
-        r.CategoryID = q.FieldByName(u"categoryID")->AsInteger();
-        r.TransDate = std::floor(q.FieldByName(u"TransDate")->AsDateTime());
-        r.Amount = q.FieldByName(u"Amount")->AsCurrency();
-        r.TransName = q.FieldByName(u"TransName")->AsString();
-        r.Description = q.FieldByName(u"description")->AsString();
+        r.AcctID = acct->AsInteger();
+        r.AcctType = acctType->AsInteger();
+        r.TransObjectID = object->AsInteger();
+        r.AcctCurrType = acctCurr->AsInteger();
+        r.TransType = transType->AsInteger();
+        r.CategoryID = category->AsInteger();
+        r.Day = int(std::floor(date->AsDateTime()));
+        r.Amount = amount->AsCurrency();
+        r.TransName = intern(transName->AsString());
+        r.Description = intern(description->AsString());
         r.AcctLocalAmount = Currency::fromDouble(r.Amount.toDouble() * rate(r.TransObjectID, r.AcctCurrType));
         r.BaseAmount = Currency::fromDouble(r.Amount.toDouble() * rate(r.TransObjectID, base));
-        r.AcctName = accts.value(r.AcctID);
-        r.ObjName = currencies.value(r.TransObjectID);
-        r.AcctCurrName = currencies.value(r.AcctCurrType);
-        r.CategoryName = categories.value(r.CategoryID);
-        m_rows.push_back(std::move(r));
+        lines->Rows.push_back(r);
     }
+    HideProgress();
+    lines->Rows.shrink_to_fit();
+    lines->Accts = namesOf(QStringLiteral("select ID as id,Name as name from TBStdAcct"));
+    lines->Currencies = namesOf(QStringLiteral("select TransObjID as id,ChineseName as name from TBCurrency"));
+    lines->Categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
     // By account with grouping; else inflows before outflows (an explicit key, not the text).
     // Within that, movements by date; summed kinds by kind and currency.
     const bool byAcct = s.GroupByAcct, detail = s.ListDetail;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [byAcct, detail](const TCapitalFlowRow &a, const TCapitalFlowRow &b) {
+    std::stable_sort(lines->Rows.begin(), lines->Rows.end(), [byAcct, detail](const TCapitalFlowRow &a, const TCapitalFlowRow &b) {
         const auto order = [detail](const TCapitalFlowRow &r) {
-            return detail ? std::tuple(r.TransDate, 0, 0) : std::tuple(TDateTime(0), r.TransType, r.TransObjectID);
+            return detail ? std::tuple(r.Day, 0, 0) : std::tuple(0, r.TransType, r.TransObjectID);
         };
         if (byAcct)
             return std::tuple(a.AcctType, a.AcctID, order(a)) < std::tuple(b.AcctType, b.AcctID, order(b));
         return std::tuple(a.Inflow() ? 0 : 1, a.AcctType, order(a)) < std::tuple(b.Inflow() ? 0 : 1, b.AcctType, order(b));
     });
+    m_lines = std::move(lines);
 }
 
 void TRptAcctCapitalDetailFm::BuildReport()
@@ -296,7 +314,7 @@ void TRptAcctCapitalDetailFm::BuildReport()
     OptionsChanged();
     LoadRows();
     m_inAll = m_outAll = Currency();
-    if (m_rows.empty()) {
+    if (m_lines->Rows.empty()) {
         SetHasData(false);
         return;
     }
@@ -337,53 +355,93 @@ void TRptAcctCapitalDetailFm::ManualBuild()
                << named(TextCell(QStringLiteral("币种"), ColCurr, CurrWidth, BandHead, Qt::AlignCenter), "Memo11");
     Report.AddHeadRow(head);
 
-    Currency groupIn, groupOut;
-    const size_t n = m_rows.size();
-    for (size_t i = 0; i < n; ++i) {
-        const TCapitalFlowRow &r = m_rows[i];
-        if (i % 1000 == 0 && n > 5000)
-            ShowProgress(int(n), int(i), QStringLiteral("生成报表..."));
-        if (byAcct && (i == 0 || r.AcctID != m_rows[i - 1].AcctID)) {
-            groupIn = groupOut = Currency();
-            TReportRow g;
-            g.Cells << background(BandSubtotal, "Memo29")
-                    << named(TextCell(r.AcctName, ColAcct, AcctWidth, BandSubtotal), "Memo1");
-            Report.AddRow(g);
+    // The printed rows with the sums of each account's group worked out in the same pass.
+    struct TEntry
+    {
+        enum Kind : quint8 { GroupHead, Detail, GroupFoot, Total };
+        quint8 What;
+        int Row;
+        int Sum; // the group's place among the sums (in, out); the total's
+    };
+    auto entries = std::make_shared<std::vector<TEntry>>();
+    auto sums = std::make_shared<std::vector<std::pair<Currency, Currency>>>();
+    const std::shared_ptr<const TCapitalFlowLines> lines = m_lines;
+    const std::vector<TCapitalFlowRow> &rows = lines->Rows;
+    const int n = int(rows.size());
+    entries->reserve(size_t(n) + 64);
+    for (int i = 0; i < n; ++i) {
+        const TCapitalFlowRow &r = rows[size_t(i)];
+        if (i % 65536 == 0 && n > 5000)
+            ShowProgress(n, i, QStringLiteral("生成报表..."));
+        if (byAcct && (i == 0 || r.AcctID != rows[size_t(i) - 1].AcctID)) {
+            sums->emplace_back();
+            entries->push_back({TEntry::GroupHead, i, int(sums->size()) - 1});
         }
-        TReportRow d;
-        d.Cells << background(BandDetail, "Memo30") << named(TextCell(r.TransName, ColType, TypeWidth), "Memo12");
-        if (detail) {
-            d.Cells << named(TextCell(r.CategoryName, ColCat, CatWidth), "Memo25")
-                    << named(TextCell(jetdate::formatDate(r.TransDate), ColDate, DateWidth, BandDetail, Qt::AlignCenter), "Memo13");
-        }
-        if (describe)
-            d.Cells << named(TextCell(r.Description, ColDesc, DescWidth), "md8");
+        entries->push_back({TEntry::Detail, i, int(sums->size()) - 1});
         if (r.Inflow()) {
-            groupIn += r.AcctLocalAmount;
+            if (byAcct)
+                sums->back().first += r.AcctLocalAmount;
             m_inAll += r.BaseAmount;
-            d.Cells << amountText(r.Amount, ColIn, BandDetail, "Memo14");
         } else {
-            groupOut -= r.AcctLocalAmount;
+            if (byAcct)
+                sums->back().second -= r.AcctLocalAmount;
             m_outAll -= r.BaseAmount;
-            d.Cells << amountText(-r.Amount, ColOut, BandDetail, "Memo27");
         }
-        d.Cells << named(TextCell(r.ObjName, ColCurr, CurrWidth, BandDetail, Qt::AlignCenter), "Memo15");
-        Report.AddRow(d);
-        if (byAcct && (i + 1 == n || m_rows[i + 1].AcctID != r.AcctID)) {
-            TReportRow f;
-            f.Cells << background(BandSubtotal, "Memo16")
-                    << named(TextCell(QStringLiteral("小计（按%1）").arg(r.AcctCurrName), ColType, ColIn - ColType, BandSubtotal), "Memo18")
-                    << amountText(groupIn, ColIn, BandSubtotal, "Memo20") << amountText(groupOut, ColOut, BandSubtotal, "Memo22");
-            Report.AddRow(f);
-        }
+        if (byAcct && (i + 1 == n || rows[size_t(i) + 1].AcctID != r.AcctID))
+            entries->push_back({TEntry::GroupFoot, i, int(sums->size()) - 1});
     }
     HideProgress();
-    TReportRow sum;
-    sum.Height = 24;
-    sum.Cells << background(BandTotal, "Memo17")
-              << named(TextCell(QStringLiteral("合计（按%1）").arg(baseName), ColType, ColIn - ColType, BandTotal), "Memo19")
-              << amountText(m_inAll, ColIn, BandTotal, "Memo21") << amountText(m_outAll, ColOut, BandTotal, "Memo23");
-    Report.AddRow(sum);
+    sums->emplace_back(m_inAll, m_outAll);
+    entries->push_back({TEntry::Total, n - 1, int(sums->size()) - 1});
+    entries->shrink_to_fit();
+
+    auto make = [lines, entries, sums, detail, describe, baseName](qsizetype Index) {
+        const TEntry &e = (*entries)[size_t(Index)];
+        const TCapitalFlowRow &r = lines->Rows[size_t(e.Row)];
+        TReportRow row;
+        switch (e.What) {
+        case TEntry::GroupHead:
+            row.Cells << background(BandSubtotal, "Memo29")
+                      << named(TextCell(lines->Accts.value(r.AcctID), ColAcct, AcctWidth, BandSubtotal), "Memo1");
+            break;
+        case TEntry::GroupFoot: {
+            const auto &[in, out] = (*sums)[size_t(e.Sum)];
+            row.Cells << background(BandSubtotal, "Memo16")
+                      << named(TextCell(QStringLiteral("小计（按%1）").arg(lines->Currencies.value(r.AcctCurrType)), ColType,
+                                        ColIn - ColType, BandSubtotal),
+                               "Memo18")
+                      << amountText(in, ColIn, BandSubtotal, "Memo20") << amountText(out, ColOut, BandSubtotal, "Memo22");
+            break;
+        }
+        case TEntry::Total: {
+            const auto &[in, out] = (*sums)[size_t(e.Sum)];
+            row.Height = 24;
+            row.Cells << background(BandTotal, "Memo17")
+                      << named(TextCell(QStringLiteral("合计（按%1）").arg(baseName), ColType, ColIn - ColType, BandTotal), "Memo19")
+                      << amountText(in, ColIn, BandTotal, "Memo21") << amountText(out, ColOut, BandTotal, "Memo23");
+            break;
+        }
+        default:
+            row.Cells << background(BandDetail, "Memo30")
+                      << named(TextCell(lines->Texts.at(r.TransName), ColType, TypeWidth), "Memo12");
+            if (detail) {
+                row.Cells << named(TextCell(lines->Categories.value(r.CategoryID), ColCat, CatWidth), "Memo25")
+                          << named(TextCell(jetdate::formatDate(r.Day), ColDate, DateWidth, BandDetail, Qt::AlignCenter), "Memo13");
+            }
+            if (describe)
+                row.Cells << named(TextCell(lines->Texts.at(r.Description), ColDesc, DescWidth), "md8");
+            if (r.Inflow())
+                row.Cells << amountText(r.Amount, ColIn, BandDetail, "Memo14");
+            else
+                row.Cells << amountText(-r.Amount, ColOut, BandDetail, "Memo27");
+            row.Cells << named(TextCell(lines->Currencies.value(r.TransObjectID), ColCurr, CurrWidth, BandDetail, Qt::AlignCenter),
+                               "Memo15");
+            break;
+        }
+        return row;
+    };
+    auto height = [entries](qsizetype Index) { return (*entries)[size_t(Index)].What == TEntry::Total ? 24 : 20; };
+    Report.SetRowSource(std::make_shared<TRowsOnDemand>(qsizetype(entries->size()), height, make));
 }
 
 } // namespace reports

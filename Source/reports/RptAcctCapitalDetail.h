@@ -3,12 +3,17 @@
 // fund and foreign-exchange accounts in a period: each movement (or, without details, each kind of
 // movement summed) with its inflow or outflow in the moved currency, optionally grouped by account
 // with subtotals in the account's currency, and the overall inflow and outflow in the base currency.
-// Every sum is worked out before the rows are laid out.
+// Every sum is worked out before the rows are laid out. The movements are kept as small fixed records
+// (names and descriptions once each); the printed rows are made as the report's pages are shown.
 #include "ReportForm.h"
 
 #include "Currency.h"
 #include "JetDate.h"
 
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -17,7 +22,8 @@ class TLsDatetimePicker;
 
 namespace reports {
 
-// One movement (or one summed kind of movement) of the report.
+// One movement (or one summed kind of movement) of the report. Texts are places in the text list of
+// the movements (TCapitalFlowLines::Texts).
 struct TCapitalFlowRow
 {
     int AcctID = 0;
@@ -26,12 +32,20 @@ struct TCapitalFlowRow
     int AcctCurrType = 0;  // the account's currency
     int TransType = 0;
     int CategoryID = 0;
-    TDateTime TransDate = 0;
+    int Day = 0; // the date, a whole day serial
+    int TransName = 0, Description = 0;
     Currency Amount;          // inflow positive, outflow negative, in the moved currency
     Currency AcctLocalAmount; // in the account's currency
     Currency BaseAmount;      // in the base currency
-    QString TransName, Description, AcctName, ObjName, AcctCurrName, CategoryName;
     bool Inflow() const { return Amount >= Currency(); }
+};
+
+// The movements of one build with the names they show.
+struct TCapitalFlowLines
+{
+    std::vector<TCapitalFlowRow> Rows;
+    QStringList Texts;
+    QHash<int, QString> Accts, Currencies, Categories;
 };
 
 class TRptAcctCapitalDetailFm : public TReportFormFm
@@ -47,7 +61,7 @@ public:
     void OptionsChanged() override;
 
     // The rows of the last build in report order, and the totals in the base currency.
-    const std::vector<TCapitalFlowRow> &Rows() const { return m_rows; }
+    const std::vector<TCapitalFlowRow> &Rows() const { return m_lines->Rows; }
     Currency InAll() const { return m_inAll; }
     Currency OutAll() const { return m_outAll; }
 
@@ -67,7 +81,7 @@ private:
     void ManualBuild();
     void SaveSet();
 
-    std::vector<TCapitalFlowRow> m_rows;
+    std::shared_ptr<TCapitalFlowLines> m_lines = std::make_shared<TCapitalFlowLines>();
     Currency m_inAll, m_outAll;
     bool m_loading = false;
 };

@@ -31,6 +31,7 @@ namespace {
 
 constexpr int Stocks = 3, Funds = 4, Bonds = 5;
 
+// One dealing row; its kind's name is a place in the names of the kinds.
 struct TDeal
 {
     int AcctId = 0;
@@ -40,7 +41,7 @@ struct TDeal
     double Amt = 0;
     double Cost = 0;
     int Kind = 0;
-    QString TransName;
+    int TransName = 0;
     double Price = 0;
     double Commission = 0;
     double TotalFee = 0;
@@ -281,7 +282,8 @@ void TRptBondInvestDetailFm::BuildReport()
     set.InvestKind = quint8(m_kind);
     const bool byAcct = set.GroupByAcct;
 
-    QList<TDeal> deals;
+    auto deals = std::make_shared<std::vector<TDeal>>();
+    auto kindNames = std::make_shared<QStringList>();
     bool opened = false;
     try {
         TLsQuery q;
@@ -289,21 +291,33 @@ void TRptBondInvestDetailFm::BuildReport()
         QString sql;
         statistic.GetInvestDetailSQL(set, sql);
         opened = q.OpenSQL(sql, jet::FetchMode::ForwardOnly);
+        const jet::Field *acct = opened ? q.FieldByName(u"AcctId") : nullptr, *object = q.FieldByName(u"TransObjectID"),
+                         *trans = q.FieldByName(u"TransID"), *date = q.FieldByName(u"TransDate"), *amt = q.FieldByName(u"AMT"),
+                         *cost = q.FieldByName(u"DCost"), *kind = q.FieldByName(u"transType"),
+                         *transName = q.FieldByName(u"TransName"), *price = q.FieldByName(u"Price"),
+                         *commission = q.FieldByName(u"Commission"), *fee = q.FieldByName(u"TotalFee"),
+                         *quantity = q.FieldByName(u"Quantity");
+        QHash<int, int> nameOfKind; // a kind's name is read once
         for (; opened && !q.Eof(); q.Next()) {
             TDeal d;
-            d.AcctId = q.FieldByName(u"AcctId")->AsInteger();
-            d.Object = q.FieldByName(u"TransObjectID")->AsInteger();
-            d.TransId = q.FieldByName(u"TransID")->AsInteger();
-            d.Date = q.FieldByName(u"TransDate")->AsDateTime();
-            d.Amt = RoundAmount(q.FieldByName(u"AMT")->AsFloat());
-            d.Cost = RoundAmount(q.FieldByName(u"DCost")->AsFloat());
-            d.Kind = q.FieldByName(u"transType")->AsInteger();
-            d.TransName = q.FieldByName(u"TransName")->AsString();
-            d.Price = RoundAmount(q.FieldByName(u"Price")->AsFloat());
-            d.Commission = RoundAmount(q.FieldByName(u"Commission")->AsFloat());
-            d.TotalFee = RoundAmount(q.FieldByName(u"TotalFee")->AsFloat());
-            d.Quantity = RoundAmount(q.FieldByName(u"Quantity")->AsFloat());
-            deals << d;
+            d.AcctId = acct->AsInteger();
+            d.Object = object->AsInteger();
+            d.TransId = trans->AsInteger();
+            d.Date = date->AsDateTime();
+            d.Amt = RoundAmount(amt->AsFloat());
+            d.Cost = RoundAmount(cost->AsFloat());
+            d.Kind = kind->AsInteger();
+            auto name = nameOfKind.find(d.Kind);
+            if (name == nameOfKind.end()) {
+                name = nameOfKind.insert(d.Kind, int(kindNames->size()));
+                *kindNames << transName->AsString();
+            }
+            d.TransName = *name;
+            d.Price = RoundAmount(price->AsFloat());
+            d.Commission = RoundAmount(commission->AsFloat());
+            d.TotalFee = RoundAmount(fee->AsFloat());
+            d.Quantity = RoundAmount(quantity->AsFloat());
+            deals->push_back(d);
         }
     } catch (const std::exception &e) {
         TErrProcess::WriteExceptionLog(e, GetTitle());
@@ -316,11 +330,11 @@ void TRptBondInvestDetailFm::BuildReport()
         SetHasData(false);
         return;
     }
-    if (deals.isEmpty()) {
+    if (deals->empty()) {
         SetHasData(false);
         return;
     }
-    std::stable_sort(deals.begin(), deals.end(), [byAcct](const TDeal &a, const TDeal &b) {
+    std::stable_sort(deals->begin(), deals->end(), [byAcct](const TDeal &a, const TDeal &b) {
         const int ka = byAcct ? a.AcctId : a.Object, kb = byAcct ? b.AcctId : b.Object;
         if (ka != kb)
             return ka < kb;
@@ -329,7 +343,9 @@ void TRptBondInvestDetailFm::BuildReport()
         return a.TransId < b.TransId;
     });
 
-    TNameBook names;
+    auto names = std::make_shared<TNameBook>();
+    names->Acct(0); // the names are read now, not while a page is painted
+    names->Object(0);
     const int width = Report.ContentWidth();
     const QList<TDetailColumn> &columns = detailColumns(m_kind);
     Report.AddTitleRow(MakeRow({TextCell(set.GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16)}, 34));
@@ -349,11 +365,12 @@ void TRptBondInvestDetailFm::BuildReport()
     }
     Report.AddHeadRow(MakeRow(heads));
 
-    // The footer of a group ("小计") or of the report ("总计"): labelled sums, three to a line.
-    auto footer = [&](const QString &Head, const TDealSums &S, int Tag) {
+    // The labelled sums of a footer of a group ("小计") or of the report ("总计"), three to a line.
+    const int kindOfReport = m_kind;
+    auto footerParts = [kindOfReport](const TDealSums &S) {
         QList<std::pair<QString, QString>> parts;
         auto money = [](double V) { return ShortAmountText(V); };
-        switch (m_kind) {
+        switch (kindOfReport) {
         case Stocks:
             parts = {{QStringLiteral("划入资金"), money(S.MoneyIn)},      {QStringLiteral("划出资金"), money(S.MoneyOut)},
                      {QStringLiteral("分红、派息收入"), money(S.Income)}, {QStringLiteral("成交额"), money(S.Turnover)},
@@ -373,44 +390,78 @@ void TRptBondInvestDetailFm::BuildReport()
                      {QStringLiteral("费用:"), money(S.Fees)}};
             break;
         }
-        constexpr int headWidth = 60, labelWidth = 110, valueWidth = 106;
-        for (qsizetype i = 0; i < parts.size(); i += 3) {
+        return parts;
+    };
+    const int footerLines = m_kind == Stocks ? 3 : 2; // seven or four parts, three to a line
+
+    // The printed rows: a group's name, its deals, its footer lines; the report's footer lines. The
+    // sums of each group and of the report are worked out in the same pass.
+    struct TEntry
+    {
+        enum Kind : quint8 { GroupHead, Deal, Footer, TotalFooter };
+        quint8 What;
+        quint8 Line; // the footer's line
+        int Row;
+        int Sum; // the group's place among the sums
+    };
+    auto entries = std::make_shared<std::vector<TEntry>>();
+    auto sums = std::make_shared<std::vector<TDealSums>>();
+    entries->reserve(deals->size() + 64);
+    const int n = int(deals->size());
+    int key = 0;
+    for (int i = 0; i < n; ++i) {
+        const TDeal &d = (*deals)[size_t(i)];
+        const int k = byAcct ? d.AcctId : d.Object;
+        if (i == 0 || k != key) {
+            key = k;
+            sums->emplace_back();
+            entries->push_back({TEntry::GroupHead, 0, i, int(sums->size()) - 1});
+        }
+        const double profit = profitOf(m_kind, d);
+        addDeal(m_kind, d, profit, sums->back());
+        addDeal(m_kind, d, profit, Totals);
+        entries->push_back({TEntry::Deal, 0, i, int(sums->size()) - 1});
+        if (i + 1 == n || (byAcct ? (*deals)[size_t(i) + 1].AcctId : (*deals)[size_t(i) + 1].Object) != key)
+            for (int line = 0; line < footerLines; ++line)
+                entries->push_back({TEntry::Footer, quint8(line), i, int(sums->size()) - 1});
+    }
+    sums->push_back(Totals);
+    for (int line = 0; line < footerLines; ++line)
+        entries->push_back({TEntry::TotalFooter, quint8(line), n - 1, int(sums->size()) - 1});
+
+    const int reportKind = m_kind;
+    auto make = [deals, kindNames, names, entries, sums, columns, byAcct, width, footerParts, reportKind](qsizetype Index) {
+        const TEntry &e = (*entries)[size_t(Index)];
+        const TDeal &d = (*deals)[size_t(e.Row)];
+        if (e.What == TEntry::GroupHead)
+            return MakeRow({TextCell(byAcct ? names->Acct(d.AcctId) : names->Object(d.Object), 0, width, BandSubtotal)});
+        if (e.What == TEntry::Footer || e.What == TEntry::TotalFooter) {
+            const int tag = e.What == TEntry::Footer ? BandSubtotal : BandTotal;
+            const QList<std::pair<QString, QString>> parts = footerParts((*sums)[size_t(e.Sum)]);
+            constexpr int headWidth = 60, labelWidth = 110, valueWidth = 106;
+            const qsizetype i = qsizetype(e.Line) * 3;
             QList<TReportCell> cells;
             if (i == 0)
-                cells << TextCell(Head, 0, headWidth, Tag);
+                cells << TextCell(e.What == TEntry::Footer ? QStringLiteral("小计") : QStringLiteral("总计"), 0, headWidth, tag);
             for (qsizetype j = i; j < std::min(parts.size(), i + 3); ++j) {
                 const int left = headWidth + int(j - i) * (labelWidth + valueWidth);
                 QString text = parts[j].second;
                 const bool negative = text.startsWith(QLatin1Char('-'));
                 if (negative)
                     text.remove(0, 1);
-                cells << TextCell(parts[j].first, left, labelWidth, Tag)
-                      << NumberCell(text, left + labelWidth, valueWidth - 10, Tag, negative);
+                cells << TextCell(parts[j].first, left, labelWidth, tag)
+                      << NumberCell(text, left + labelWidth, valueWidth - 10, tag, negative);
             }
-            Report.AddRow(MakeRow(cells));
+            return MakeRow(cells);
         }
-    };
-
-    TDealSums group;
-    int key = 0;
-    for (qsizetype i = 0; i < deals.size(); ++i) {
-        const TDeal &d = deals[i];
-        const int k = byAcct ? d.AcctId : d.Object;
-        if (i == 0 || k != key) {
-            key = k;
-            group = TDealSums();
-            Report.AddRow(MakeRow({TextCell(byAcct ? names.Acct(d.AcctId) : names.Object(d.Object), 0, width, BandSubtotal)}));
-        }
-        const double profit = profitOf(m_kind, d);
-        addDeal(m_kind, d, profit, group);
-        addDeal(m_kind, d, profit, Totals);
+        const double profit = profitOf(reportKind, d);
         QList<TReportCell> cells;
         int left = 0;
         for (const TDetailColumn &c : columns) {
             switch (c.What) {
             case 0: cells << TextCell(jetdate::toDate(d.Date).toString(QStringLiteral("yyyy-MM-dd")), left, c.Width); break;
-            case 1: cells << TextCell(d.TransName, left, c.Width); break;
-            case 2: cells << TextCell(byAcct ? names.Object(d.Object) : names.Acct(d.AcctId), left, c.Width); break;
+            case 1: cells << TextCell(kindNames->at(d.TransName), left, c.Width); break;
+            case 2: cells << TextCell(byAcct ? names->Object(d.Object) : names->Acct(d.AcctId), left, c.Width); break;
             case 3: cells << NumberCell(QuantityText(std::fabs(d.Quantity)), left, c.Width - 4); break;
             case 4: cells << NumberCell(PatternText(std::fabs(d.Price), 4), left, c.Width - 4, BandDetail, d.Price < 0); break;
             case 5: {
@@ -427,11 +478,9 @@ void TRptBondInvestDetailFm::BuildReport()
             }
             left += c.Width;
         }
-        Report.AddRow(MakeRow(cells));
-        if (i + 1 == deals.size() || (byAcct ? deals[i + 1].AcctId : deals[i + 1].Object) != key)
-            footer(QStringLiteral("小计"), group, BandSubtotal);
-    }
-    footer(QStringLiteral("总计"), Totals, BandTotal);
+        return MakeRow(cells);
+    };
+    Report.SetRowSource(std::make_shared<TRowsOnDemand>(qsizetype(entries->size()), [](qsizetype) { return 20; }, make));
     ShowReport();
 }
 

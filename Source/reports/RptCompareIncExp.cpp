@@ -195,6 +195,14 @@ void TRptCompareIncExpFm::SetDefaultOptions()
     TReportSet &s = *ReportSet;
     s.ReportIndex = 18;
     s.DateSectIndex = PeriodThisMonth;
+    // The second period is the first one a year back ("去年同期"), never the whole book.
+    TDateTime begin = 0, end = 0;
+    GetPeriodDates(PeriodThisMonth, begin, end);
+    s.SetBeginDate(begin);
+    s.SetEndDate(end);
+    s.DateSectIndex2 = PeriodLastYear;
+    s.SetBeginDate2(jetdate::fromDate(jetdate::toDate(begin).addYears(-1)));
+    s.SetEndDate2(jetdate::fromDate(jetdate::toDate(end).addYears(-1)));
     s.ListChild = true;
     s.AcctSetString.clear();
     s.CategorySetStr.clear();

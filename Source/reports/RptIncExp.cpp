@@ -385,77 +385,135 @@ void TRptIncExpFm::OptionsChanged()
     m_loadingStrip = false;
 }
 
-void TRptIncExpFm::LoadRows(bool ForChart, std::vector<RIncExpItem> &Rows)
+QString TIncExpLines::AcctName(int ID) const
 {
-    Rows.clear();
+    const QString name = Accts.value(ID).trimmed();
+    return name.isEmpty() ? QStringLiteral("无") : name;
+}
+
+QString TIncExpLines::PersonName(int ID) const
+{
+    const QString name = Persons.value(ID).trimmed();
+    return name.isEmpty() ? QStringLiteral("无") : name;
+}
+
+QString TIncExpLines::FatherCName(const RIncExpItem &Row) const
+{
+    return Row.FatherID != 0 ? Categories.value(Row.FatherID) : Texts.at(Row.CName);
+}
+
+void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TReadLine &)> &Take, const QString &Progress)
+{
+    m_missing.clear();
     TLsQuery q;
     TStatistic statistic(&q);
     QString sql;
     statistic.GetIncExpSQL(*ReportSet, false, sql);
-    if (!q.OpenSQL(sql))
+    if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
         return;
-    const int total = q.RecordCount();
-    if (total <= 0)
-        return;
-    const QHash<int, QString> accts = namesOf(QStringLiteral("select ID as id,Name as name from TBStdAcct"));
-    const QHash<int, QString> persons = namesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
-    const QHash<int, QString> categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
+    const jet::Field *quant = q.FieldByName(u"Quant"), *trans = q.FieldByName(u"TransID"),
+                     *date = q.FieldByName(u"TransDate"), *acct = q.FieldByName(u"AcctID"),
+                     *category = q.FieldByName(u"CategoryID"), *kind = q.FieldByName(u"CType"),
+                     *cname = q.FieldByName(u"CName"), *father = q.FieldByName(u"FatherID"),
+                     *object = q.FieldByName(u"TransObjectID"), *person = q.FieldByName(u"personID"),
+                     *transType = q.FieldByName(u"transType"), *description = q.FieldByName(u"Description");
     // The amount range is a pair of numbers tested on the line's own amount, never query text.
     const TAmountRange range = TransAmountRange(*ReportSet);
     const int base = baseCurrency();
     QHash<int, double> rates;
     TRateBook rateBook;
-    const bool progress = !ForChart;
+    // A category's name is the same on every line of it (an instalment's is its transaction kind's).
+    QHash<int, QString> names;
+    TReadLine line;
     int done = 0;
-    Rows.reserve(size_t(total));
-    for (q.First(); !q.Eof(); q.Next(), ++done) {
-        if (progress && done % 500 == 0)
-            ShowProgress(total, done, QStringLiteral("准备报表数据..."));
-        RIncExpItem r;
-        r.Quant = q.FieldByName(u"Quant")->AsCurrency();
+    for (; !q.Eof(); q.Next(), ++done) {
+        if (!Progress.isEmpty() && done % 4096 == 0)
+            ShowProgress(done + 4096, done, Progress); // the count is not known while the rows stream in
+        RIncExpItem &r = line.Item;
+        r.Quant = quant->AsCurrency();
         if (r.Quant.isZero() || !range.Contains(std::abs(r.Quant.toDouble())))
             continue;
-        r.TransID = q.FieldByName(u"TransID")->AsInteger();
-        r.TransDate = std::floor(q.FieldByName(u"TransDate")->AsDateTime());
-        r.AcctID = q.FieldByName(u"AcctID")->AsInteger();
-        r.CategoryID = q.FieldByName(u"CategoryID")->AsInteger();
-        r.CType = q.FieldByName(u"CType")->AsInteger();
-        r.CName = q.FieldByName(u"CName")->AsString();
-        r.FatherID = q.FieldByName(u"FatherID")->AsInteger();
-        r.FatherCName = r.FatherID != 0 ? categories.value(r.FatherID) : r.CName;
-        r.TransObjectID = q.FieldByName(u"TransObjectID")->AsInteger();
-        r.PersonID = q.FieldByName(u"personID")->AsInteger();
-        r.Person = persons.value(r.PersonID).trimmed();
-        if (r.Person.isEmpty())
-            r.Person = QStringLiteral("无");
-        r.AcctName = accts.value(r.AcctID).trimmed();
-        if (r.AcctName.isEmpty())
-            r.AcctName = QStringLiteral("无");
-        r.Description = q.FieldByName(u"Description")->AsString();
-        if (ReportSet->GroupByDescri && r.Description.trimmed().isEmpty())
-            r.Description = QStringLiteral("无");
+        r.TransID = trans->AsInteger();
+        r.Day = int(std::floor(date->AsDateTime()));
+        r.AcctID = acct->AsInteger();
+        r.CategoryID = category->AsInteger();
+        r.CType = qint8(kind->AsInteger());
+        r.FatherID = father->AsInteger();
+        r.TransObjectID = object->AsInteger();
+        r.PersonID = person->AsInteger();
+        const int nameKey = r.CategoryID != 0 ? r.CategoryID : -transType->AsInteger();
+        auto name = names.find(nameKey);
+        if (name == names.end())
+            name = names.insert(nameKey, cname->AsString());
+        line.CName = *name;
+        if (WithDescription)
+            line.Description = description->AsString();
         auto rate = rates.find(r.TransObjectID);
         if (rate == rates.end())
             rate = rates.insert(r.TransObjectID, rateBook.Rate(r.TransObjectID, base));
         r.LocalQuant = Currency::fromDouble(r.Quant.toDouble() * *rate);
-        Rows.push_back(std::move(r));
+        Take(line);
     }
     m_missing = rateBook.Missing();
-    if (progress)
+    if (!Progress.isEmpty())
         HideProgress();
+}
+
+void TRptIncExpFm::LoadRows()
+{
+    auto lines = std::make_shared<TIncExpLines>();
+    // Each text once: the rows hold their places in the list.
+    QHash<QString, int> placeOf;
+    auto intern = [&](const QString &Text) {
+        auto it = placeOf.find(Text);
+        if (it == placeOf.end()) {
+            it = placeOf.insert(Text, int(lines->Texts.size()));
+            lines->Texts << Text;
+        }
+        return *it;
+    };
+    const bool byDescription = ReportSet->GroupByDescri;
+    const QString none = QStringLiteral("无");
+    ReadLines(true,
+              [&](TReadLine &Line) {
+                  Line.Item.CName = intern(Line.CName);
+                  Line.Item.Description =
+                      intern(byDescription && Line.Description.trimmed().isEmpty() ? none : Line.Description);
+                  lines->Rows.push_back(Line.Item);
+              },
+              QStringLiteral("准备报表数据..."));
+    lines->Rows.shrink_to_fit();
+    lines->Accts = namesOf(QStringLiteral("select ID as id,Name as name from TBStdAcct"));
+    lines->Persons = namesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
+    lines->Categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
+    lines->Currencies = namesOf(QStringLiteral("select TransObjID as id,ChineseName as name from TBCurrency"));
+    m_lines = std::move(lines);
 }
 
 void TRptIncExpFm::BuildReport()
 {
     TReportFormFm::BuildReport();
-    LoadRows(false, m_rows);
+    LoadRows();
+    std::vector<RIncExpItem> &rows = m_lines->Rows;
     const TReportSet &s = *ReportSet;
     // Groups outermost first, then the kind and the category levels, then the detail orderings.
     const int mode = std::clamp(s.ListCategory, 0, 2);
     const bool byDate = s.ListDetail && s.OrderByDate, bySum = s.ListDetail && s.OrderBySum;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const RIncExpItem &a, const RIncExpItem &b) {
+    // Descriptions are compared as texts: by their rank among the texts.
+    std::vector<int> rank;
+    if (s.GroupByDescri) {
+        std::vector<int> order(size_t(m_lines->Texts.size()));
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        const QStringList &texts = m_lines->Texts;
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return texts.at(a) < texts.at(b); });
+        rank.resize(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            rank[size_t(order[i])] = int(i);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const RIncExpItem &a, const RIncExpItem &b) {
         if (s.GroupByDescri && a.Description != b.Description)
-            return a.Description < b.Description;
+            return rank[size_t(a.Description)] < rank[size_t(b.Description)];
         if (s.GroupByAcct && a.AcctID != b.AcctID)
             return a.AcctID < b.AcctID;
         if (s.GroupByPerson && a.PersonID != b.PersonID)
@@ -466,18 +524,43 @@ void TRptIncExpFm::BuildReport()
             return a.FatherID < b.FatherID;
         if (mode == 2 && a.CategoryID != b.CategoryID)
             return a.CategoryID < b.CategoryID;
-        if (byDate && a.TransDate != b.TransDate)
-            return s.DateOrderAscending ? a.TransDate < b.TransDate : a.TransDate > b.TransDate;
+        if (byDate && a.Day != b.Day)
+            return s.DateOrderAscending ? a.Day < b.Day : a.Day > b.Day;
         if (bySum && a.Quant != b.Quant)
             return s.SumOrderAscending ? a.Quant < b.Quant : a.Quant > b.Quant;
         return false;
     });
-    SetHasData(!m_rows.empty());
-    if (m_rows.empty())
+    SetHasData(!rows.empty());
+    if (rows.empty())
         return;
     ManualBuild();
     ShowReport();
 }
+
+namespace {
+
+// What a printed row of the daily report shows: a group row, a line, a parent's total or one of the
+// closing rows, with the line it stands for and the place of its sum.
+struct TIncExpEntry
+{
+    enum Kind : quint8 { Descr, Acct, Person, IncExpKind, Parent, Child, Detail, ParentTotal, Income, Expense, Total, Note };
+    quint8 What;
+    int Row;  // the line (the group's first line for a group row, the parent's first for its total)
+    int Sum;  // the place of the sum in the sums
+};
+
+// Where the columns and the group names of the daily report go.
+struct TIncExpColumns
+{
+    enum { cAcct, cPerson, cCategory, cDate, cDescr, cAmount, cCurr, cCount };
+    int width[cCount];
+    int left[cCount];
+    bool shown[cCount];
+    int descrIndent = 0, acctIndent = 0, personIndent = 0, kindIndent = 0, parentIndent = 0, childIndent = 0;
+    int nameRight = 0;
+};
+
+} // namespace
 
 void TRptIncExpFm::ManualBuild()
 {
@@ -486,53 +569,58 @@ void TRptIncExpFm::ManualBuild()
     const bool detail = s.ListDetail;
 
     // Columns: account, person, category, date, description, amount, currency.
-    enum { cAcct, cPerson, cCategory, cDate, cDescr, cAmount, cCurr, cCount };
-    const int defaults[cCount] = {109, 66, 105, detail ? 77 : 0, 134, 75, 56};
-    int width[cCount];
+    auto columns = std::make_shared<TIncExpColumns>();
+    TIncExpColumns &col = *columns;
+    using C = TIncExpColumns;
+    const int defaults[C::cCount] = {109, 66, 105, detail ? 77 : 0, 134, 75, 56};
+    int *width = col.width;
+    int *left = col.left;
+    bool *shown = col.shown;
     std::copy(std::begin(defaults), std::end(defaults), width);
-    bool shown[cCount] = {detail, detail, detail && mode == 0, detail, detail && s.Showdescribe, true, true};
+    const bool shownAt[C::cCount] = {detail, detail, detail && mode == 0, detail, detail && s.Showdescribe, true, true};
+    std::copy(std::begin(shownAt), std::end(shownAt), shown);
     int pool = 20;
     if (s.GroupByAcct) {
-        shown[cAcct] = false, width[cAcct] = 0, pool += 60;
+        shown[C::cAcct] = false, width[C::cAcct] = 0, pool += 60;
     }
     if (s.GroupByPerson) {
-        shown[cPerson] = false, width[cPerson] = 0, pool += 30;
+        shown[C::cPerson] = false, width[C::cPerson] = 0, pool += 30;
     }
     if (mode != 0) {
-        shown[cCategory] = false, width[cCategory] = 0, pool += 60;
+        shown[C::cCategory] = false, width[C::cCategory] = 0, pool += 60;
     }
     if (s.GroupByDescri) {
-        shown[cDescr] = false, width[cDescr] = 0, pool += 60;
+        shown[C::cDescr] = false, width[C::cDescr] = 0, pool += 60;
     }
     int sum = 0;
-    for (int w : width)
-        sum += w;
-    if (sum == width[cAmount] + width[cCurr]) {
-        const int amount = width[cAmount], curr = width[cCurr];
-        width[cAmount] += int(std::lround(double(amount) / (sum + 133) * pool));
-        width[cCurr] += int(std::lround(double(curr) / (sum + 133) * pool));
+    for (int c = 0; c < C::cCount; ++c)
+        sum += width[c];
+    if (sum == width[C::cAmount] + width[C::cCurr]) {
+        const int amount = width[C::cAmount], curr = width[C::cCurr];
+        width[C::cAmount] += int(std::lround(double(amount) / (sum + 133) * pool));
+        width[C::cCurr] += int(std::lround(double(curr) / (sum + 133) * pool));
     } else {
-        for (int &w : width)
-            w += int(std::lround(double(w) / sum * pool));
+        for (int c = 0; c < C::cCount; ++c)
+            width[c] += int(std::lround(double(width[c]) / sum * pool));
     }
-    int left[cCount];
     int edge = RightEdge - DesignMargin;
-    left[cCurr] = edge - width[cCurr] - (detail ? 0 : 30);
-    left[cAmount] = left[cCurr] - width[cAmount] - (detail ? 0 : 30);
-    for (int c = cDescr; c >= cAcct; --c)
+    left[C::cCurr] = edge - width[C::cCurr] - (detail ? 0 : 30);
+    left[C::cAmount] = left[C::cCurr] - width[C::cAmount] - (detail ? 0 : 30);
+    for (int c = C::cDescr; c >= C::cAcct; --c)
         left[c] = left[c + 1] - width[c];
-    if (shown[cDescr])
-        width[cDescr] -= s.GroupByPerson ? 12 : s.GroupByAcct ? 4 : 0;
+    if (shown[C::cDescr])
+        width[C::cDescr] -= s.GroupByPerson ? 12 : s.GroupByAcct ? 4 : 0;
 
     // Indents of the group levels.
     const int base = detail ? 5 : 45, step = detail ? 20 : 35;
     int level = base;
-    const int descrIndent = s.GroupByDescri ? (level += step) : level;
-    const int acctIndent = s.GroupByAcct ? (level += step) : level;
-    const int personIndent = s.GroupByPerson ? (level += step) : level;
-    const int kindIndent = level + step;
-    const int parentIndent = kindIndent + 2 * step, childIndent = kindIndent + 3 * step;
-    const int nameRight = shown[cAcct] ? left[cAcct] : left[cAmount];
+    col.descrIndent = s.GroupByDescri ? (level += step) : level;
+    col.acctIndent = s.GroupByAcct ? (level += step) : level;
+    col.personIndent = s.GroupByPerson ? (level += step) : level;
+    col.kindIndent = level + step;
+    col.parentIndent = col.kindIndent + 2 * step;
+    col.childIndent = col.kindIndent + 3 * step;
+    col.nameRight = shown[C::cAcct] ? left[C::cAcct] : left[C::cAmount];
 
     // Title, period and column heads.
     TReportRow title;
@@ -556,47 +644,48 @@ void TRptIncExpFm::ManualBuild()
         groups << QStringLiteral("收支项目");
     if (!groups.isEmpty())
         head.Cells << TextCell(groups.join(QLatin1Char('/')), detail ? 10 : 45, 150, BandHead);
-    const char *heads[cCount] = {"账户", "收支人", "收支项目", "日期", "说明", "金额", "币种"};
-    for (int c = 0; c < cCount; ++c) {
+    const char *heads[C::cCount] = {"账户", "收支人", "收支项目", "日期", "说明", "金额", "币种"};
+    for (int c = 0; c < C::cCount; ++c) {
         if (!shown[c])
             continue;
-        const Qt::Alignment align = c == cAmount ? Qt::AlignRight | Qt::AlignVCenter
-                                    : (c == cDate || c == cCurr) ? Qt::AlignCenter
-                                                                 : Qt::AlignLeft | Qt::AlignVCenter;
+        const Qt::Alignment align = c == C::cAmount ? Qt::AlignRight | Qt::AlignVCenter
+                                    : (c == C::cDate || c == C::cCurr) ? Qt::AlignCenter
+                                                                       : Qt::AlignLeft | Qt::AlignVCenter;
         head.Cells << TextCell(QString::fromUtf8(heads[c]), left[c], width[c], BandHead, align);
     }
     for (TReportCell &c : head.Cells)
         c.Name = QStringLiteral("hd");
     Report.AddHeadRow(head);
 
-    const QString baseName = baseCurrencyName();
-    const QHash<int, QString> currencies = namesOf(QStringLiteral("select TransObjID as id,ChineseName as name from TBCurrency"));
-    auto amountCell = [&](Currency Value, int Tag) {
-        TReportCell c = AmountCell(Value.toDouble(), left[cAmount], width[cAmount], Tag);
-        c.Name = QStringLiteral("md7");
-        return c;
+    // The printed rows, with every group's sum worked out in the same pass: a group row's sum is
+    // added up while its lines follow it.
+    const std::shared_ptr<const TIncExpLines> lines = m_lines;
+    const std::vector<RIncExpItem> &rows = lines->Rows;
+    auto entries = std::make_shared<std::vector<TIncExpEntry>>();
+    auto sums = std::make_shared<std::vector<Currency>>();
+    // Persons are grouped by the name they show.
+    QHash<int, int> personKey;
+    auto personOf = [&](int ID) {
+        auto it = personKey.find(ID);
+        if (it == personKey.end()) {
+            const QString name = lines->PersonName(ID);
+            int key = int(personKey.size());
+            for (auto k = personKey.cbegin(); k != personKey.cend(); ++k)
+                if (lines->PersonName(k.key()) == name) {
+                    key = k.value();
+                    break;
+                }
+            it = personKey.insert(ID, key);
+        }
+        return *it;
     };
-    auto groupRow = [&](const QString &Name, int Indent, Currency Sum, int Tag) {
-        TReportRow row;
-        row.Height = 24;
-        TReportCell name = TextCell(cellText(Name), Indent, std::max(20, nameRight - Indent), Tag);
-        name.Name = QStringLiteral("md1");
-        row.Cells << name << amountCell(Sum, Tag);
-        TReportCell curr = TextCell(baseName, left[cCurr], width[cCurr], Tag, Qt::AlignCenter);
-        curr.Name = QStringLiteral("md8");
-        row.Cells << curr;
-        Report.AddRow(row);
-    };
-
-    // Group keys from the outermost: a change at one level prints that level and every one below.
-    const size_t n = m_rows.size();
+    // Levels: 0 description, 1 account, 2 person, 3 kind, 4 parent, 5 category.
     auto sameAt = [&](const RIncExpItem &a, const RIncExpItem &b, int Level) {
-        // Levels: 0 description, 1 account, 2 person, 3 kind, 4 parent, 5 category.
         if (s.GroupByDescri && a.Description != b.Description)
             return false;
         if (Level >= 1 && s.GroupByAcct && a.AcctID != b.AcctID)
             return false;
-        if (Level >= 2 && s.GroupByPerson && a.Person != b.Person)
+        if (Level >= 2 && s.GroupByPerson && personOf(a.PersonID) != personOf(b.PersonID))
             return false;
         if (Level >= 3 && a.CType != b.CType)
             return false;
@@ -606,123 +695,186 @@ void TRptIncExpFm::ManualBuild()
             return false;
         return true;
     };
-    // The sum of the run of rows from First that share its keys down to Level.
-    auto runSum = [&](size_t First, int Level, bool OwnCategoryOnly = false) {
-        Currency total;
-        for (size_t j = First; j < n && sameAt(m_rows[j], m_rows[First], Level); ++j)
-            if (!OwnCategoryOnly || m_rows[j].CategoryID == m_rows[j].FatherID)
-                total += m_rows[j].LocalQuant;
-        return total;
+    // The open sum of every level (-1: none), the parent's own and whole sums apart.
+    int open[6] = {-1, -1, -1, -1, -1, -1};
+    int wholeParent = -1, childrenPrinted = 0;
+    auto newSum = [&] {
+        sums->push_back(Currency());
+        return int(sums->size()) - 1;
     };
-    // Start of the run the row belongs to at Level, for the subtotals of group rows printed late.
-    Currency income, expense;
-    int childrenPrinted = 0;
-    size_t parentStart = 0;
-    auto closeParent = [&](size_t Last) {
+    auto add = [&](quint8 What, int Row, int Sum) { entries->push_back(TIncExpEntry{What, Row, Sum}); };
+    auto closeParent = [&](int Last) {
         if (mode == 2 && childrenPrinted > 0)
-            groupRow(m_rows[Last].FatherCName + QStringLiteral("合计"), parentIndent, runSum(parentStart, 4), BandSubtotal);
+            add(TIncExpEntry::ParentTotal, Last, wholeParent);
         childrenPrinted = 0;
     };
-    for (size_t i = 0; i < n; ++i) {
-        if (i % 500 == 0)
-            ShowProgress(int(n), int(i), QStringLiteral("生成报表..."));
-        const RIncExpItem &r = m_rows[i];
+    Currency income, expense;
+    const int n = int(rows.size());
+    entries->reserve(size_t(n) * (detail ? 1 : 0) + 64);
+    for (int i = 0; i < n; ++i) {
+        if (i % 65536 == 0)
+            ShowProgress(n, i, QStringLiteral("生成报表..."));
+        const RIncExpItem &r = rows[size_t(i)];
         int from = 0; // the outermost level that changes
         if (i > 0) {
             from = 6;
             for (int level = 0; level <= 5; ++level)
-                if (!sameAt(r, m_rows[i - 1], level)) {
+                if (!sameAt(r, rows[size_t(i) - 1], level)) {
                     from = level;
                     break;
                 }
         }
         if (i > 0 && from <= 4)
             closeParent(i - 1);
+        for (int level = std::max(from, 0); level <= 5; ++level)
+            open[level] = -1;
         if (from <= 0 && s.GroupByDescri)
-            groupRow(r.Description, descrIndent, runSum(i, 0), BandSubtotal);
+            add(TIncExpEntry::Descr, i, open[0] = newSum());
         if (from <= 1 && s.GroupByAcct)
-            groupRow(r.AcctName, acctIndent, runSum(i, 1), BandDetail);
+            add(TIncExpEntry::Acct, i, open[1] = newSum());
         if (from <= 2 && s.GroupByPerson)
-            groupRow(r.Person, personIndent, runSum(i, 2), BandDetail);
+            add(TIncExpEntry::Person, i, open[2] = newSum());
         if (from <= 3)
-            groupRow(r.CType == 1 ? QStringLiteral("收入") : QStringLiteral("支出"), kindIndent, runSum(i, 3), BandDetail);
+            add(TIncExpEntry::IncExpKind, i, open[3] = newSum());
         if (mode >= 1 && from <= 4) {
-            parentStart = i;
-            groupRow(r.FatherCName, parentIndent, runSum(i, 4, mode == 2), BandDetail);
+            add(TIncExpEntry::Parent, i, open[4] = newSum());
+            wholeParent = mode == 2 ? newSum() : open[4];
         }
         if (mode == 2 && from <= 5 && r.CategoryID != r.FatherID) {
-            groupRow(r.CName, childIndent, runSum(i, 5), BandDetail);
+            add(TIncExpEntry::Child, i, open[5] = newSum());
             ++childrenPrinted;
         }
-        if (detail) {
-            TReportRow row;
-            row.Height = 24;
-            auto cell = [&](int Column, const QString &Text, Qt::Alignment Align, const char *Name) {
-                if (!shown[Column] || Text.trimmed().isEmpty())
-                    return;
-                TReportCell c = TextCell(cellText(Text), left[Column], width[Column], BandDetail, Align);
-                c.Name = QString::fromLatin1(Name);
-                row.Cells << c;
-            };
-            cell(cAcct, r.AcctName, Qt::AlignLeft | Qt::AlignVCenter, "md2");
-            cell(cPerson, r.Person, Qt::AlignLeft | Qt::AlignVCenter, "md3");
-            cell(cCategory, r.CName, Qt::AlignLeft | Qt::AlignVCenter, "md4");
-            cell(cDate, jetdate::formatDate(r.TransDate), Qt::AlignCenter, "md5");
-            cell(cDescr, r.Description, Qt::AlignLeft | Qt::AlignVCenter, "md6");
-            row.Cells << amountCell(r.Quant, BandDetail);
-            cell(cCurr, currencies.value(r.TransObjectID), Qt::AlignCenter, "md8");
-            Report.AddRow(row);
+        if (detail)
+            add(TIncExpEntry::Detail, i, -1);
+        for (int level = 0; level <= 3; ++level)
+            if (open[level] >= 0)
+                (*sums)[size_t(open[level])] += r.LocalQuant;
+        if (open[4] >= 0) {
+            if (mode != 2 || r.CategoryID == r.FatherID)
+                (*sums)[size_t(open[4])] += r.LocalQuant;
+            if (mode == 2)
+                (*sums)[size_t(wholeParent)] += r.LocalQuant;
         }
+        if (open[5] >= 0)
+            (*sums)[size_t(open[5])] += r.LocalQuant;
+        // Income and expense are told apart by the kind of the row's category.
+        (r.CType == 1 ? income : expense) += r.LocalQuant;
     }
     closeParent(n - 1);
     HideProgress();
-    // Income and expense are told apart by the kind of the row's category.
-    for (const RIncExpItem &r : m_rows)
-        (r.CType == 1 ? income : expense) += r.LocalQuant;
-    auto closing = [&](const QString &Name, Currency Sum, int Tag, bool Rule) {
+    const int incomeSum = newSum(), expenseSum = newSum(), totalSum = newSum();
+    (*sums)[size_t(incomeSum)] = income;
+    (*sums)[size_t(expenseSum)] = expense;
+    (*sums)[size_t(totalSum)] = income + expense;
+    add(TIncExpEntry::Income, n - 1, incomeSum);
+    add(TIncExpEntry::Expense, n - 1, expenseSum);
+    add(TIncExpEntry::Total, n - 1, totalSum);
+    // A currency without a rate was counted at 1: the report says which.
+    const QString missing = m_missing.isEmpty() ? QString() : MissingRatesText(m_missing);
+    if (!missing.isEmpty())
+        add(TIncExpEntry::Note, n - 1, -1);
+    entries->shrink_to_fit();
+
+    const QString baseName = baseCurrencyName();
+    const int contentWidth = Report.ContentWidth();
+    auto make = [lines, entries, sums, columns, baseName, missing, contentWidth](qsizetype Index) {
+        const TIncExpEntry &e = (*entries)[size_t(Index)];
+        const TIncExpColumns &col = *columns;
+        const RIncExpItem &r = lines->Rows[size_t(e.Row)];
         TReportRow row;
-        row.Height = 24;
-        TReportCell name = TextCell(Name, kindIndent, std::max(20, nameRight - kindIndent), Tag);
-        name.Name = QStringLiteral("md1");
-        name.Border = Rule;
-        row.Cells << name << amountCell(Sum, Tag);
-        TReportCell curr = TextCell(baseName, left[cCurr], width[cCurr], Tag, Qt::AlignCenter);
-        curr.Name = QStringLiteral("md8");
-        row.Cells << curr;
-        Report.AddRow(row);
+        row.Height = e.What == TIncExpEntry::Note ? 20 : 24;
+        auto amountCell = [&](Currency Value, int Tag) {
+            TReportCell c = AmountCell(Value.toDouble(), col.left[C::cAmount], col.width[C::cAmount], Tag);
+            c.Name = QStringLiteral("md7");
+            return c;
+        };
+        auto named = [&](const QString &Name, int Indent, int Tag, bool Rule = false) {
+            TReportCell name = TextCell(Name, Indent, std::max(20, col.nameRight - Indent), Tag);
+            name.Name = QStringLiteral("md1");
+            name.Border = Rule;
+            row.Cells << name << amountCell((*sums)[size_t(e.Sum)], Tag);
+            TReportCell curr = TextCell(baseName, col.left[C::cCurr], col.width[C::cCurr], Tag, Qt::AlignCenter);
+            curr.Name = QStringLiteral("md8");
+            row.Cells << curr;
+        };
+        switch (e.What) {
+        case TIncExpEntry::Descr: named(cellText(lines->Texts.at(r.Description)), col.descrIndent, BandSubtotal); break;
+        case TIncExpEntry::Acct: named(cellText(lines->AcctName(r.AcctID)), col.acctIndent, BandDetail); break;
+        case TIncExpEntry::Person: named(cellText(lines->PersonName(r.PersonID)), col.personIndent, BandDetail); break;
+        case TIncExpEntry::IncExpKind:
+            named(r.CType == 1 ? QStringLiteral("收入") : QStringLiteral("支出"), col.kindIndent, BandDetail);
+            break;
+        case TIncExpEntry::Parent: named(cellText(lines->FatherCName(r)), col.parentIndent, BandDetail); break;
+        case TIncExpEntry::Child: named(cellText(lines->Texts.at(r.CName)), col.childIndent, BandDetail); break;
+        case TIncExpEntry::ParentTotal:
+            named(cellText(lines->FatherCName(r) + QStringLiteral("合计")), col.parentIndent, BandSubtotal);
+            break;
+        case TIncExpEntry::Income: named(QStringLiteral("收入小计:"), col.kindIndent, BandSubtotal); break;
+        case TIncExpEntry::Expense: named(QStringLiteral("支出小计:"), col.kindIndent, BandSubtotal); break;
+        case TIncExpEntry::Total: named(QStringLiteral("合计:"), col.kindIndent, BandTotal); break;
+        case TIncExpEntry::Note: row.Cells << TextCell(missing, 0, contentWidth); break;
+        default: {
+            auto cell = [&](int Column, const QString &Text, Qt::Alignment Align, const char *Name) {
+                if (!col.shown[Column] || Text.trimmed().isEmpty())
+                    return;
+                TReportCell c = TextCell(cellText(Text), col.left[Column], col.width[Column], BandDetail, Align);
+                c.Name = QString::fromLatin1(Name);
+                row.Cells << c;
+            };
+            cell(C::cAcct, lines->AcctName(r.AcctID), Qt::AlignLeft | Qt::AlignVCenter, "md2");
+            cell(C::cPerson, lines->PersonName(r.PersonID), Qt::AlignLeft | Qt::AlignVCenter, "md3");
+            cell(C::cCategory, lines->Texts.at(r.CName), Qt::AlignLeft | Qt::AlignVCenter, "md4");
+            cell(C::cDate, jetdate::formatDate(r.Day), Qt::AlignCenter, "md5");
+            cell(C::cDescr, lines->Texts.at(r.Description), Qt::AlignLeft | Qt::AlignVCenter, "md6");
+            row.Cells << amountCell(r.Quant, BandDetail);
+            cell(C::cCurr, lines->Currencies.value(r.TransObjectID), Qt::AlignCenter, "md8");
+            break;
+        }
+        }
+        return row;
     };
-    closing(QStringLiteral("收入小计:"), income, BandSubtotal, false);
-    closing(QStringLiteral("支出小计:"), expense, BandSubtotal, false);
-    closing(QStringLiteral("合计:"), income + expense, BandTotal, false);
-    if (!m_missing.isEmpty()) {
-        // A currency without a rate was counted at 1: the report says which.
-        TReportRow note;
-        note.Cells << TextCell(MissingRatesText(m_missing), 0, Report.ContentWidth());
-        Report.AddRow(note);
-    }
+    auto height = [entries](qsizetype Index) { return (*entries)[size_t(Index)].What == TIncExpEntry::Note ? 20 : 24; };
+    Report.SetRowSource(std::make_shared<TRowsOnDemand>(qsizetype(entries->size()), height, make));
 }
 
 void TRptIncExpFm::BuildChart()
 {
     TReportFormFm::BuildChart();
-    std::vector<RIncExpItem> rows;
-    LoadRows(true, rows);
     const bool byPerson = rzGpperchart->isChecked();
-
-    TIncExpGraphList bars;
-    for (const RIncExpItem &r : rows) {
-        if (byPerson) {
-            TIncExpGraphItem &b = bars.FindOrAddByID(r.PersonID);
-            b.ID = r.PersonID;
-            b.Caption = r.Person;
-            b.Add(r.LocalQuant);
-        } else {
-            const QString month = jetdate::toDate(r.TransDate).toString(QStringLiteral("yyyy-MM"));
-            TIncExpGraphItem &b = bars.FindOrAddByCaption(month);
-            b.Caption = month;
-            b.Add(r.LocalQuant);
-        }
-    }
+    const QHash<int, QString> persons = namesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
+    auto personName = [&](int ID) {
+        const QString name = persons.value(ID).trimmed();
+        return name.isEmpty() ? QStringLiteral("无") : name;
+    };
+    // Each line goes into its month's (or person's) bar and its category's (or person's) slice as it
+    // is read; a month's caption is made once.
+    TIncExpGraphList bars, pie;
+    QHash<int, QString> monthCaption;
+    ReadLines(false,
+              [&](TReadLine &Line) {
+                  const RIncExpItem &r = Line.Item;
+                  if (byPerson) {
+                      TIncExpGraphItem &b = bars.FindOrAddByID(r.PersonID);
+                      b.ID = r.PersonID;
+                      b.Caption = personName(r.PersonID);
+                      b.Add(r.LocalQuant);
+                      TIncExpGraphItem &p = pie.FindOrAddByID(r.PersonID);
+                      p.ID = r.PersonID;
+                      p.Caption = b.Caption;
+                      p.Add(r.LocalQuant);
+                      return;
+                  }
+                  const QDate day = jetdate::toDate(r.Day);
+                  const int key = day.year() * 100 + day.month();
+                  auto caption = monthCaption.find(key);
+                  if (caption == monthCaption.end())
+                      caption = monthCaption.insert(key, day.toString(QStringLiteral("yyyy-MM")));
+                  TIncExpGraphItem &b = bars.FindOrAddByCaption(*caption);
+                  b.Caption = *caption;
+                  b.Add(r.LocalQuant);
+                  pie.FindOrAddByIDAndCaption(r.CategoryID, Line.CName).Add(r.LocalQuant);
+              },
+              QString());
     bars.SortByCaption();
     m_barCategories.clear();
     m_barIncome.clear();
@@ -736,15 +888,6 @@ void TRptIncExpFm::BuildChart()
     Bar->AxisMin = Bar->AxisMax = 0;
     ShowBarPage();
 
-    TIncExpGraphList pie;
-    for (const RIncExpItem &r : rows) {
-        TIncExpGraphItem &b = byPerson ? pie.FindOrAddByID(r.PersonID) : pie.FindOrAddByIDAndCaption(r.CategoryID, r.CName);
-        if (byPerson) {
-            b.ID = r.PersonID;
-            b.Caption = r.Person;
-        }
-        b.Add(r.LocalQuant);
-    }
     const bool income = RzRBIn->isChecked();
     if (income)
         pie.SortByIncome();

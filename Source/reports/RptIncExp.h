@@ -3,15 +3,21 @@
 // description, account and person, always by kind, and on request by parent and child category,
 // with a subtotal on every group row and the closing income, expense and balance. Amounts are
 // converted into the base currency once when the rows are loaded; the page sorts the rows and works
-// out every subtotal itself. The chart tab shows income against expense per month (or person) as
-// bars and the make-up of income or expense per category (or person) as a pie with the totals.
+// out every subtotal itself. The rows are kept as small fixed records (names and descriptions once
+// each in a text list); the printed rows are made from them as the report's pages are shown. The
+// chart tab shows income against expense per month (or person) as bars and the make-up of income
+// or expense per category (or person) as a pie with the totals, summed as the lines are read.
 #include "ReportForm.h"
 
 #include "Currency.h"
 #include "tvUtils.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -26,23 +32,34 @@ namespace reports {
 
 class TIncExpGraphList;
 
+// One line of the report. Texts are places in the text list of the lines (TIncExpLines::Texts).
 struct RIncExpItem
 {
     int TransID = 0;
-    TDateTime TransDate = 0;
+    int Day = 0; // the date, a whole day serial
     int AcctID = 0;
     int CategoryID = 0;
-    int CType = 0;
-    QString CName;
     int FatherID = 0;
-    QString FatherCName;
     int TransObjectID = 0;
     int PersonID = 0;
-    QString Person;
-    QString AcctName;
+    int CName = 0;
+    int Description = 0; // "无" for a blank one when grouped by description
+    qint8 CType = 0;
     Currency Quant;      // in the line's own currency
     Currency LocalQuant; // in the base currency
-    QString Description;
+};
+
+// The lines of one build with the names they show.
+struct TIncExpLines
+{
+    std::vector<RIncExpItem> Rows;
+    QStringList Texts;
+    QHash<int, QString> Accts, Persons, Categories, Currencies;
+    // The name a row shows for its account and person ("无" for none).
+    QString AcctName(int ID) const;
+    QString PersonName(int ID) const;
+    // The parent's name: the category list's, or the row's own for a row without parent.
+    QString FatherCName(const RIncExpItem &Row) const;
 };
 
 class TRptIncExpFm : public TReportFormFm
@@ -62,7 +79,7 @@ public:
     void PrintChart() override;
 
     // The rows of the last build, sorted, without zero amounts and those outside the amount range.
-    const std::vector<RIncExpItem> &Rows() const { return m_rows; }
+    const std::vector<RIncExpItem> &Rows() const { return m_lines->Rows; }
     // The bar page on show (ten bars a page) and the number of pages.
     int BarPage() const { return m_barPage; }
     int BarPageCount() const;
@@ -96,13 +113,23 @@ protected:
 private:
     void BuildStrip();
     void BuildChartTab();
-    void LoadRows(bool ForChart, std::vector<RIncExpItem> &Rows);
+    // One line as it is read: the record (without its texts) and its texts.
+    struct TReadLine
+    {
+        RIncExpItem Item;
+        QString CName, Description;
+    };
+    // Reads the period's lines into Take, amounts converted into the base currency, zero amounts and
+    // those outside the amount range left out (descriptions only WithDescription); progress with
+    // Progress as its text when given.
+    void ReadLines(bool WithDescription, const std::function<void(TReadLine &)> &Take, const QString &Progress);
+    void LoadRows();
     void ManualBuild();
     void ShowBarPage();
     void ShiftBarAxis(double Share);
     void SaveSet();
 
-    std::vector<RIncExpItem> m_rows;
+    std::shared_ptr<TIncExpLines> m_lines = std::make_shared<TIncExpLines>();
     QStringList m_barCategories;
     QList<double> m_barIncome, m_barExpense;
     int m_barPage = 0;

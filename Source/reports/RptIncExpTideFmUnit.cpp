@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace reports {
 
@@ -184,15 +185,22 @@ void TRptIncExpTideFm::BuildChart()
     QHash<int, double> rateOf;
     const int base = BaseCurrencyId();
     if (q.OpenSQL(sql, jet::FetchMode::ForwardOnly)) {
+        const jet::Field *quantField = q.FieldByName(u"Quant"), *objectField = q.FieldByName(u"TransObjectID"),
+                         *dateField = q.FieldByName(u"TransDate");
+        // A month's caption is made once, from the day (the lines of a month share few days).
+        QHash<int, QString> monthOfDay;
         for (; !q.Eof(); q.Next()) {
-            const double quant = q.FieldByName(u"Quant")->AsFloat();
-            const int object = q.FieldByName(u"TransObjectID")->AsInteger();
+            const double quant = quantField->AsFloat();
+            const int object = objectField->AsInteger();
             auto rate = rateOf.find(object);
             if (rate == rateOf.end())
                 rate = rateOf.insert(object, rates.Rate(object, base));
-            const QString month = jetdate::toDate(q.FieldByName(u"TransDate")->AsDateTime()).toString(QStringLiteral("yyyy-MM"));
-            TIncExpGraphItem &bucket = months.FindOrAddByCaption(month);
-            bucket.Caption = month;
+            const int day = int(std::floor(dateField->AsDateTime()));
+            auto month = monthOfDay.find(day);
+            if (month == monthOfDay.end())
+                month = monthOfDay.insert(day, jetdate::toDate(day).toString(QStringLiteral("yyyy-MM")));
+            TIncExpGraphItem &bucket = months.FindOrAddByCaption(*month);
+            bucket.Caption = *month;
             bucket.Add(Currency::fromDouble(quant * *rate), true);
         }
     }

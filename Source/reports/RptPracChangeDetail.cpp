@@ -16,23 +16,40 @@
 #include <QHBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace reports {
 
 namespace {
 
-struct TMoveLine
+// One change of a goods holding; its texts are places in the text list of the changes.
+struct TPracMoveLine
 {
     int AcctId = 0;
     int Object = 0;
     TDateTime Date = 0;
     int TransId = 0;
     double Amount = 0;
-    QString TransName;
-    QString AcctName;
-    QString ObjName;
-    int Measure = 0;
     double CurrSum = 0;
+    int Measure = 0;
+    int TransName = 0, AcctName = 0, ObjName = 0;
+};
+
+// The changes of one build, each distinct text kept once.
+struct TPracMoveLines
+{
+    std::vector<TPracMoveLine> Lines;
+    QStringList Texts;
+    QHash<QString, int> Places;
+    int Place(const QString &Text)
+    {
+        auto it = Places.constFind(Text);
+        if (it != Places.constEnd())
+            return *it;
+        Texts << Text;
+        return *Places.insert(Text, int(Texts.size()) - 1);
+    }
 };
 
 // The combo's presets in kind order (0 to 10), then the period typed by the user.
@@ -161,28 +178,35 @@ void TRptPracChangeDetailFm::BuildReport()
         SetHasData(false);
         return;
     }
-    QList<TMoveLine> lines;
+    auto moves = std::make_shared<TPracMoveLines>();
+    std::vector<TPracMoveLine> &lines = moves->Lines;
+    const jet::Field *acctField = q.FieldByName(u"AcctID"), *objectField = q.FieldByName(u"TransObjectID"),
+                     *dateField = q.FieldByName(u"TransDate"), *transField = q.FieldByName(u"TransID"),
+                     *amountField = q.FieldByName(u"Amount"), *transNameField = q.FieldByName(u"TransName"),
+                     *acctNameField = q.FieldByName(u"AcctName"), *objNameField = q.FieldByName(u"ObjName"),
+                     *measureField = q.FieldByName(u"MessureObjID"), *sumField = q.FieldByName(u"CurrSum");
     for (; !q.Eof(); q.Next()) {
-        TMoveLine l;
-        l.AcctId = q.FieldByName(u"AcctID")->AsInteger();
-        l.Object = q.FieldByName(u"TransObjectID")->AsInteger();
-        l.Date = q.FieldByName(u"TransDate")->AsDateTime();
-        l.TransId = q.FieldByName(u"TransID")->AsInteger();
-        l.Amount = RoundAmount(q.FieldByName(u"Amount")->AsFloat());
-        l.TransName = q.FieldByName(u"TransName")->AsString();
-        l.AcctName = q.FieldByName(u"AcctName")->AsString();
-        l.ObjName = q.FieldByName(u"ObjName")->AsString().remove(QChar(4)).trimmed();
-        l.Measure = q.FieldByName(u"MessureObjID")->AsInteger();
-        l.CurrSum = RoundAmount(q.FieldByName(u"CurrSum")->AsFloat());
-        lines << l;
+        TPracMoveLine l;
+        l.AcctId = acctField->AsInteger();
+        l.Object = objectField->AsInteger();
+        l.Date = dateField->AsDateTime();
+        l.TransId = transField->AsInteger();
+        l.Amount = RoundAmount(amountField->AsFloat());
+        l.TransName = moves->Place(transNameField->AsString());
+        l.AcctName = moves->Place(acctNameField->AsString());
+        l.ObjName = moves->Place(objNameField->AsString().remove(QChar(4)).trimmed());
+        l.Measure = measureField->AsInteger();
+        l.CurrSum = RoundAmount(sumField->AsFloat());
+        lines.push_back(l);
     }
     q.Close();
-    if (lines.isEmpty()) {
+    moves->Places.clear();
+    if (lines.empty()) {
         SetHasData(false);
         return;
     }
     const bool ascending = set.SumOrderAscending;
-    std::stable_sort(lines.begin(), lines.end(), [&](const TMoveLine &a, const TMoveLine &b) {
+    std::stable_sort(lines.begin(), lines.end(), [&](const TPracMoveLine &a, const TPracMoveLine &b) {
         if (byAcct && a.AcctId != b.AcctId)
             return a.AcctId < b.AcctId;
         if (byObj && a.Object != b.Object)
@@ -205,7 +229,6 @@ void TRptPracChangeDetailFm::BuildReport()
             objHead = false;
         }
     }
-    TNameBook names;
     const int width = Report.ContentWidth();
     Report.AddTitleRow(MakeRow({TextCell(set.GetReportTitle(), 0, width, 0, Qt::AlignCenter, 16)}, 34));
     Report.AddTitleRow(MakeRow({TextCell(PeriodText(set.GetBeginDate(), set.GetEndDate()), 0, width, 0, Qt::AlignCenter)}));
@@ -221,28 +244,56 @@ void TRptPracChangeDetailFm::BuildReport()
           << TextCell(QStringLiteral("币种"), ColCurr, width - ColCurr, 0);
     Report.AddHeadRow(MakeRow(heads));
 
+    // The printed rows: a head row where an account or a goods group begins, then the change.
+    struct TPracEntry
+    {
+        enum Kind : quint8 { AcctHead, ObjHead, Change };
+        quint8 What;
+        int Line;
+    };
+    auto entries = std::make_shared<std::vector<TPracEntry>>();
+    entries->reserve(lines.size() + 64);
     int acct = -1, object = -1;
-    for (const TMoveLine &l : std::as_const(lines)) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TPracMoveLine &l = lines[i];
         if (byAcct && l.AcctId != acct) {
             acct = l.AcctId;
             object = -1;
-            Report.AddRow(MakeRow({TextCell(l.AcctName, acctLeft, NameWidth, 0)}));
+            entries->push_back({TPracEntry::AcctHead, int(i)});
         }
         if (byObj && l.Object != object) {
             object = l.Object;
-            Report.AddRow(MakeRow({TextCell(l.ObjName, objLeft, NameWidth, 0)}));
+            entries->push_back({TPracEntry::ObjHead, int(i)});
         }
+        entries->push_back({TPracEntry::Change, int(i)});
+    }
+    entries->shrink_to_fit();
+    // The valuation currencies' names, read once while building.
+    TNameBook names;
+    auto currencies = std::make_shared<QHash<int, QString>>();
+    for (const TPracMoveLine &l : lines)
+        if (!currencies->contains(l.Measure))
+            currencies->insert(l.Measure, names.Currency(l.Measure));
+    auto make = [moves, entries, currencies, byAcct, byObj, acctLeft, objLeft, width](qsizetype Index) {
+        const TPracEntry &e = (*entries)[size_t(Index)];
+        const TPracMoveLine &l = moves->Lines[size_t(e.Line)];
+        const QStringList &texts = moves->Texts;
+        if (e.What == TPracEntry::AcctHead)
+            return MakeRow({TextCell(texts.at(l.AcctName), acctLeft, NameWidth, 0)});
+        if (e.What == TPracEntry::ObjHead)
+            return MakeRow({TextCell(texts.at(l.ObjName), objLeft, NameWidth, 0)});
         QList<TReportCell> cells;
         if (!byAcct)
-            cells << TextCell(l.AcctName, acctLeft, NameWidth, 0);
+            cells << TextCell(texts.at(l.AcctName), acctLeft, NameWidth, 0);
         if (!byObj)
-            cells << TextCell(l.ObjName, objLeft, NameWidth, 0);
+            cells << TextCell(texts.at(l.ObjName), objLeft, NameWidth, 0);
         TReportCell amount = NumberCell(QuantityText(std::abs(l.Amount)), ColAmount, ColSum - ColAmount - 10, 0, l.Amount < 0);
         TReportCell sum = AmountCell(l.CurrSum, ColSum, ColCurr - ColSum - 10, 0);
-        cells << TextCell(l.TransName, ColTrans, ColAmount - ColTrans, 0) << amount << sum
-              << TextCell(names.Currency(l.Measure), ColCurr, width - ColCurr, 0);
-        Report.AddRow(MakeRow(cells));
-    }
+        cells << TextCell(texts.at(l.TransName), ColTrans, ColAmount - ColTrans, 0) << amount << sum
+              << TextCell(currencies->value(l.Measure), ColCurr, width - ColCurr, 0);
+        return MakeRow(cells);
+    };
+    Report.SetRowSource(std::make_shared<TRowsOnDemand>(qsizetype(entries->size()), [](qsizetype) { return 20; }, make));
     ShowReport();
 }
 

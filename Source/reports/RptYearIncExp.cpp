@@ -46,7 +46,7 @@ constexpr int ParentIndent = 28; // the left edge of the name column's head
 constexpr int ChildIndent = ParentIndent + 5;
 
 // The thirteen amounts of a group: the sections, then the whole year.
-using TSums = std::array<Currency, 13>;
+using TSums = TYearSums;
 
 QHash<int, QString> namesOf(const QString &Sql)
 {
@@ -286,43 +286,81 @@ bool TRptYearIncExpFm::OpenRows(TLsQuery &Query)
 
 void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
 {
-    m_rows.clear();
+    m_groups.clear();
+    m_all = TSums{};
+    m_lines = 0;
     m_missing.clear();
+    const TReportSet &s = *ReportSet;
+    const bool byPerson = s.GroupByPerson, byCategory = s.GroupByCategory, children = byCategory && s.ListChild;
     const QHash<int, QString> persons = namesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
     const QHash<int, QString> categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
     const int base = BaseCurrencyId();
     const int grouping = ReportSet->GroupDateSect;
     TRateBook rates;
     QHash<int, double> rateOf;
+    const jet::Field *quantField = Query.FieldByName(u"Quant"), *categoryField = Query.FieldByName(u"CategoryID"),
+                     *objectField = Query.FieldByName(u"TransObjectID"), *personField = Query.FieldByName(u"personID"),
+                     *kindField = Query.FieldByName(u"CType"), *nameField = Query.FieldByName(u"CName"),
+                     *fatherField = Query.FieldByName(u"FatherID"), *dateField = Query.FieldByName(u"TransDate");
+    // Each running sum is rounded to a ten-thousandth after every addition.
+    auto add = [](TSums &Sums, int Slot, Currency Amount, double Rate) {
+        if (Slot >= 0)
+            Sums[size_t(Slot)] = Currency::fromDouble(Sums[size_t(Slot)].toDouble() + Amount.toDouble() * Rate);
+        Sums[12] = Currency::fromDouble(Sums[12].toDouble() + Amount.toDouble() * Rate);
+    };
+    // A group is named after the first of its lines.
+    auto group = [&](const std::array<int, 4> &Key, bool &Made) -> RYearStatGroup & {
+        auto [it, made] = m_groups.try_emplace(Key);
+        Made = made;
+        return it->second;
+    };
     int done = 0;
     for (; !Query.Eof(); Query.Next(), ++done) {
-        if (done % 1000 == 0)
-            ShowProgress(done + 1000, done, QStringLiteral("准备报表数据...")); // the count is not known while the rows stream in
-        const Currency quant = Query.FieldByName(u"Quant")->AsCurrency();
+        if (done % 4096 == 0)
+            ShowProgress(done + 4096, done, QStringLiteral("准备报表数据...")); // the count is not known while the rows stream in
+        const Currency quant = quantField->AsCurrency();
         if (quant.isZero())
             continue;
-        RYearStatItem r;
-        r.CategoryID = Query.FieldByName(u"CategoryID")->AsInteger();
-        r.TransObjectID = Query.FieldByName(u"TransObjectID")->AsInteger();
-        r.PersonID = Query.FieldByName(u"personID")->AsInteger();
-        r.Person = persons.value(r.PersonID).trimmed();
-        if (r.Person.isEmpty())
-            r.Person = QStringLiteral("无");
-        r.CType = Query.FieldByName(u"CType")->AsInteger();
-        r.CName = Query.FieldByName(u"CName")->AsString();
-        r.FatherID = Query.FieldByName(u"FatherID")->AsInteger();
-        r.FatherCName = r.FatherID != 0 ? categories.value(r.FatherID, r.CName) : r.CName;
-        const int month = jetdate::toDate(Query.FieldByName(u"TransDate")->AsDateTime()).month();
-        if (grouping == 0)
-            r.SectSum[size_t(month - 1)] = quant;
-        else if (grouping == 1)
-            r.SectSum[size_t((month - 1) / 3)] = quant;
-        r.AllSum = quant;
-        auto rate = rateOf.find(r.TransObjectID);
+        ++m_lines;
+        const int category = categoryField->AsInteger(), object = objectField->AsInteger(), person = personField->AsInteger(),
+                  kind = kindField->AsInteger(), father = fatherField->AsInteger();
+        const int month = jetdate::toDate(dateField->AsDateTime()).month();
+        const int slot = grouping == 0 ? month - 1 : grouping == 1 ? (month - 1) / 3 : -1;
+        auto rate = rateOf.find(object);
         if (rate == rateOf.end())
-            rate = rateOf.insert(r.TransObjectID, rates.Rate(r.TransObjectID, base));
-        r.Rate = *rate;
-        m_rows.push_back(std::move(r));
+            rate = rateOf.insert(object, rates.Rate(object, base));
+        add(m_all, slot, quant, *rate);
+        // The kind, then the person, the parent and the category as far as they apply: -1 where a
+        // level stops, so that the groups sort as they print, each before those within it.
+        const int p = byPerson ? person : 0;
+        bool made = false;
+        add(group({kind, -1, -1, -1}, made).Sums, slot, quant, *rate);
+        if (byPerson) {
+            RYearStatGroup &g = group({kind, p, -1, -1}, made);
+            if (made) {
+                g.Name = persons.value(person).trimmed();
+                if (g.Name.isEmpty())
+                    g.Name = QStringLiteral("无");
+            }
+            add(g.Sums, slot, quant, *rate);
+        }
+        if (!byCategory)
+            continue;
+        RYearStatGroup &parent = group({kind, p, father, -1}, made);
+        if (made) {
+            const QString name = nameField->AsString();
+            parent.Name = father != 0 ? categories.value(father, name) : name;
+        }
+        add(parent.Sums, slot, quant, *rate);
+        if (category == father)
+            add(parent.Own, slot, quant, *rate);
+        if (!children || category == father)
+            continue;
+        parent.HasChild = true;
+        RYearStatGroup &child = group({kind, p, father, category}, made);
+        if (made)
+            child.Name = nameField->AsString();
+        add(child.Sums, slot, quant, *rate);
     }
     HideProgress();
     m_missing = rates.Missing();
@@ -333,24 +371,14 @@ void TRptYearIncExpFm::BuildReport()
     TReportFormFm::BuildReport();
     ShowStrip(true);
     TLsQuery q;
-    m_rows.clear();
+    m_groups.clear();
+    m_lines = 0;
     if (OpenRows(q))
         LoadRows(q);
     const TReportSet &s = *ReportSet;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const RYearStatItem &a, const RYearStatItem &b) {
-        if (a.CType != b.CType)
-            return a.CType < b.CType;
-        if (s.GroupByPerson && a.PersonID != b.PersonID)
-            return a.PersonID < b.PersonID;
-        if (s.GroupByCategory && a.FatherID != b.FatherID)
-            return a.FatherID < b.FatherID;
-        if (s.GroupByCategory && s.ListChild && a.CategoryID != b.CategoryID)
-            return a.CategoryID < b.CategoryID;
-        return false;
-    });
     Report.Landscape = s.GroupDateSect == 0;
-    SetHasData(!m_rows.empty());
-    if (m_rows.empty())
+    SetHasData(m_lines > 0);
+    if (m_lines == 0)
         return;
     ManualBuild();
     ShowReport();
@@ -359,7 +387,7 @@ void TRptYearIncExpFm::BuildReport()
 void TRptYearIncExpFm::ManualBuild()
 {
     TReportSet &s = *ReportSet;
-    const bool byPerson = s.GroupByPerson, byCategory = s.GroupByCategory, children = byCategory && s.ListChild;
+    const bool children = s.GroupByCategory && s.ListChild;
     const int grouping = std::clamp(int(s.GroupDateSect), 0, 2);
 
     // Columns: the name, the sections and the whole year, from the right edge of the page.
@@ -390,39 +418,6 @@ void TRptYearIncExpFm::ManualBuild()
     head.Cells << TextCell(QStringLiteral("全年"), yearLeft, width, BandHead, Qt::AlignRight | Qt::AlignVCenter);
     Report.AddHeadRow(head);
 
-    const size_t count = m_rows.size();
-    // Levels: 0 kind, 1 person, 2 parent, 3 category.
-    auto sameAt = [&](const RYearStatItem &a, const RYearStatItem &b, int Level) {
-        if (a.CType != b.CType)
-            return false;
-        if (Level >= 1 && byPerson && a.PersonID != b.PersonID)
-            return false;
-        if (Level >= 2 && byCategory && a.FatherID != b.FatherID)
-            return false;
-        if (Level >= 3 && children && a.CategoryID != b.CategoryID)
-            return false;
-        return true;
-    };
-    auto changeLevel = [&](const RYearStatItem &a, const RYearStatItem &b) {
-        for (int level = 0; level <= 3; ++level)
-            if (!sameAt(a, b, level))
-                return level;
-        return 4;
-    };
-    // Each running sum is rounded to a ten-thousandth after every addition.
-    auto add = [](TSums &Sums, const RYearStatItem &r) {
-        for (size_t k = 0; k < 12; ++k)
-            if (!r.SectSum[k].isZero())
-                Sums[k] = Currency::fromDouble(Sums[k].toDouble() + r.SectSum[k].toDouble() * r.Rate);
-        Sums[12] = Currency::fromDouble(Sums[12].toDouble() + r.AllSum.toDouble() * r.Rate);
-    };
-    auto runSum = [&](size_t First, int Level, bool OwnCategoryOnly = false) {
-        TSums sums{};
-        for (size_t j = First; j < count && sameAt(m_rows[j], m_rows[First], Level); ++j)
-            if (!OwnCategoryOnly || m_rows[j].CategoryID == m_rows[j].FatherID)
-                add(sums, m_rows[j]);
-        return sums;
-    };
     // The closing rows are told apart by their style.
     auto printRow = [&](const QString &Name, int Indent, const TSums *Sums, int Tag) {
         TReportRow row;
@@ -445,58 +440,53 @@ void TRptYearIncExpFm::ManualBuild()
         Report.AddRow(row);
     };
 
-    size_t kindStart = 0, personStart = 0, parentStart = 0;
-    int childrenPrinted = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (i % 500 == 0)
-            ShowProgress(int(count), int(i), QStringLiteral("准备报表显示..."));
-        const RYearStatItem &r = m_rows[i];
-        const int from = i == 0 ? 0 : changeLevel(r, m_rows[i - 1]);
-        if (from <= 0) {
-            kindStart = i;
-            printRow(kindName(r.CType), 0, nullptr, BandSubtotal);
+    // The groups in their order, each before those within it; the closing rows of the groups that
+    // end come before the next group, innermost first. Levels: 0 kind, 1 person, 2 parent, 3 category.
+    const RYearStatGroup *open[3] = {nullptr, nullptr, nullptr};
+    auto close = [&](int From) {
+        if (From <= 2 && open[2]) {
+            if (children && open[2]->HasChild)
+                printRow(open[2]->Name + QStringLiteral("合计"), ParentIndent, &open[2]->Sums, BandSubtotal);
+            open[2] = nullptr;
         }
-        if (byPerson && from <= 1) {
-            personStart = i;
-            printRow(r.Person, PersonIndent, nullptr, BandDetail);
+        if (From <= 1 && open[1]) {
+            printRow(open[1]->Name + QStringLiteral("小计："), PersonIndent, &open[1]->Sums, BandSubtotal);
+            open[1] = nullptr;
         }
-        if (byCategory && from <= 2) {
-            parentStart = i;
-            childrenPrinted = 0;
-            const TSums sums = runSum(i, 2, children);
-            printRow(r.FatherCName, ParentIndent, &sums, BandDetail);
+        if (From <= 0 && open[0]) {
+            printRow(kindName(open[0]->CType) + QStringLiteral("小计："), 0, &open[0]->Sums, BandSubtotal);
+            open[0] = nullptr;
         }
-        if (children && from <= 3 && r.CategoryID != r.FatherID) {
-            const TSums sums = runSum(i, 3);
-            printRow(r.CName, ChildIndent, &sums, BandDetail);
-            ++childrenPrinted;
-        }
-        // The closing rows, innermost first, when the next row leaves the group.
-        const int next = i + 1 < count ? changeLevel(m_rows[i + 1], r) : -1;
-        if (children && next <= 2 && childrenPrinted > 0) {
-            const TSums sums = runSum(parentStart, 2);
-            printRow(m_rows[parentStart].FatherCName + QStringLiteral("合计"), ParentIndent, &sums, BandSubtotal);
-            childrenPrinted = 0;
-        }
-        if (byPerson && next <= 1) {
-            const TSums sums = runSum(personStart, 1);
-            printRow(m_rows[personStart].Person + QStringLiteral("小计："), PersonIndent, &sums, BandSubtotal);
-        }
-        if (next <= 0) {
-            const TSums sums = runSum(kindStart, 0);
-            printRow(kindName(m_rows[kindStart].CType) + QStringLiteral("小计："), 0, &sums, BandSubtotal);
+    };
+    for (auto &[key, g] : m_groups) {
+        g.CType = key[0];
+        const int level = key[1] < 0 ? 0 : key[2] < 0 ? 1 : key[3] < 0 ? 2 : 3;
+        close(level);
+        switch (level) {
+        case 0:
+            printRow(kindName(key[0]), 0, nullptr, BandSubtotal);
+            open[0] = &g;
+            break;
+        case 1:
+            printRow(g.Name, PersonIndent, nullptr, BandDetail);
+            open[1] = &g;
+            break;
+        case 2:
+            printRow(g.Name, ParentIndent, children ? &g.Own : &g.Sums, BandDetail);
+            open[2] = &g;
+            break;
+        default:
+            printRow(g.Name, ChildIndent, &g.Sums, BandDetail);
+            break;
         }
     }
-    TSums all{};
-    for (const RYearStatItem &r : m_rows)
-        add(all, r);
-    printRow(QStringLiteral("合计："), 0, &all, BandTotal);
+    close(0);
+    printRow(QStringLiteral("合计："), 0, &m_all, BandTotal);
     if (!m_missing.isEmpty()) {
         TReportRow note;
         note.Cells << TextCell(MissingRatesText(m_missing), 0, Report.ContentWidth());
         Report.AddRow(note);
     }
-    HideProgress();
 }
 
 void TRptYearIncExpFm::BuildChart()

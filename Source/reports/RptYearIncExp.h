@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <array>
+#include <map>
 #include <vector>
 
 class QCheckBox;
@@ -25,21 +26,20 @@ class TLsQuery;
 
 namespace reports {
 
-// One statement row of the year whose amount is not 0: its own-currency amount in the slot of its
-// month or quarter (none when grouped by year) and in AllSum.
-struct RYearStatItem
+// The sums of one row of the report in the base currency: the twelve sections (months or quarters;
+// none when grouped by year) and the whole year. Each statement row of the group adds its
+// own-currency amounts times its rate, the sum rounded to a ten-thousandth after every addition.
+using TYearSums = std::array<Currency, 13>;
+
+// One row of the report (a kind, person, parent or category with its lines summed), as the lines
+// are read: no line is kept.
+struct RYearStatGroup
 {
-    int CategoryID = 0;
-    int TransObjectID = 0;
-    int PersonID = 0;
-    QString Person;
-    int CType = 0;
-    QString CName;
-    int FatherID = 0;
-    QString FatherCName;
-    std::array<Currency, 12> SectSum{};
-    Currency AllSum;
-    double Rate = 1; // into the base currency
+    int CType = 0, PersonID = 0, FatherID = 0, CategoryID = 0; // the keys that apply, others 0
+    QString Name;       // the person's, the parent's or the category's name as printed
+    TYearSums Sums{};   // every line of the group
+    TYearSums Own{};    // a parent's lines booked on the parent itself
+    bool HasChild = false; // a parent with a line of a child category
 };
 
 // One pie item: a kind and parent category, summed in the base currency (signed).
@@ -68,7 +68,8 @@ public:
     TLsChart *GetSecondSeries() override { return Bar; }
     void PrintChart() override;
 
-    const std::vector<RYearStatItem> &Rows() const { return m_rows; }
+    // The lines that went into the last build (amounts of 0 left out).
+    qsizetype LineCount() const { return m_lines; }
     const std::vector<RYearStatGraphItem> &PieItems() const { return m_pieItems; }
     // The month bars of the last chart build, in the base currency (expense positive).
     const std::array<Currency, 12> &MonthIncome() const { return m_monthIncome; }
@@ -108,11 +109,16 @@ private:
     void BuildChartTab();
     void ShowStrip(bool Report);
     bool OpenRows(TLsQuery &Query);
+    // Reads the lines and sums them into their kind, person, parent and category and into the total.
     void LoadRows(TLsQuery &Query);
     void ManualBuild();
     void FillPie();
 
-    std::vector<RYearStatItem> m_rows;
+    // The groups of the last build by their keys (kind, person, parent, category; 0 where a level
+    // does not apply), and the sums of all lines.
+    std::map<std::array<int, 4>, RYearStatGroup> m_groups;
+    TYearSums m_all{};
+    qsizetype m_lines = 0;
     std::vector<RYearStatGraphItem> m_pieItems;
     std::array<Currency, 12> m_monthIncome{}, m_monthExpense{};
     int m_pieKind = 1;

@@ -231,6 +231,30 @@ TEST_F(Statistic, TheMovementsPlanLeadsWithTheDateOfTheLines)
         << steps.join(QLatin1Char('\n')).toStdString();
 }
 
+// The goods movements of a period read each goods account's lines of that period from the account and
+// date index, and the transactions by their key: a year of a large book costs what the goods lines of
+// that year cost, never a pass over every transaction.
+TEST_F(Statistic, TheGoodsMovementsPlanReadsTheGoodsAccountsLinesOfThePeriod)
+{
+    TReportSet set;
+    set.SetBeginDate(date(2024, 1, 1));
+    set.SetEndDate(date(2024, 12, 31));
+    QString sql;
+    TStatistic().GetPracChangeDetailSQL(set, sql);
+    jet::Connection *db = conn.GetConnection();
+    jet::Statement plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + db->translate(sql, false).sql);
+    QStringList steps;
+    while (plan.step())
+        steps << plan.columnText(3);
+    const std::string all = steps.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("SEARCH a USING COVERING INDEX TBStatement_AcctDate (AcctID=? AND TransDate>? AND TransDate<?) LEFT-JOIN"))
+                || steps.contains(QStringLiteral("SEARCH a USING INDEX TBStatement_AcctDate (AcctID=? AND TransDate>? AND TransDate<?) LEFT-JOIN")))
+        << all;
+    EXPECT_TRUE(steps.contains(QStringLiteral("SEARCH e USING INTEGER PRIMARY KEY (rowid=?) LEFT-JOIN"))) << all;
+    for (const QString &step : std::as_const(steps))
+        EXPECT_FALSE(step.startsWith(QLatin1String("MATERIALIZE")) || step.startsWith(QLatin1String("SCAN TBTransaction"))) << all;
+}
+
 // The statistics read their keys from a narrower select that sums the lines per key at once; it must
 // give the rows of the nested category select for every grouping, filter and period, on a book with
 // two currencies, persons, instalment kinds and lines every select leaves out.

@@ -105,7 +105,8 @@ bool PrintWebIntoFile(TWebBrowserEx *Web)
     return printed;
 }
 
-bool PrintToChosenPdf(const QString &Title, const QDate &Today, const std::function<bool(const QString &FileName)> &Write)
+bool PrintToChosenPdf(const QString &Title, const QDate &Today, const std::function<bool(const QString &FileName)> &Write,
+                      const std::function<bool()> &Stopped)
 {
     TFileChoice choice;
     choice.Save = true;
@@ -125,6 +126,9 @@ bool PrintToChosenPdf(const QString &Title, const QDate &Today, const std::funct
     }
     if (written)
         ShowMsgBox(QStringLiteral("没有安装打印机，已打印到PDF文件：") + QDir::toNativeSeparators(chosen), QString(),
+                   MB_ICONINFORMATION);
+    else if (Stopped && Stopped())
+        ShowMsgBox(QStringLiteral("打印已中止，PDF文件没有写入：") + QDir::toNativeSeparators(chosen), QString(),
                    MB_ICONINFORMATION);
     else
         ShowMsgBox(QStringLiteral("PDF文件没有写入：") + QDir::toNativeSeparators(chosen));

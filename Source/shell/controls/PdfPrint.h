@@ -46,8 +46,10 @@ bool PrintWebIntoFile(TWebBrowserEx *Web);
 // A print on a machine without any printer: asks for a PDF file ("打印到PDF文件", proposing
 // Title_yyyy-MM-dd.pdf in the documents folder), lets Write fill it and says where it went
 // ("没有安装打印机，已打印到PDF文件：…") or that it was not written ("PDF文件没有写入：…"). False when
-// cancelled or not written.
-bool PrintToChosenPdf(const QString &Title, const QDate &Today, const std::function<bool(const QString &FileName)> &Write);
+// cancelled or not written; when Stopped (if given) says the user stopped the print, the last words
+// are "打印已中止，PDF文件没有写入：…".
+bool PrintToChosenPdf(const QString &Title, const QDate &Today, const std::function<bool(const QString &FileName)> &Write,
+                      const std::function<bool()> &Stopped = {});
 // The same where the printing paints on the program's printer: Print runs with that printer writing
 // into the chosen file and tells whether it printed.
 bool PrintIntoChosenPdf(const QString &Title, const QDate &Today, const std::function<bool()> &Print);
