@@ -64,7 +64,7 @@ function(larkspend_precompile target)
 endfunction()
 
 # The libraries an online-banking plug-in links into its shared object are built position-independent.
-set(LARKSPEND_PLUGIN_LINKED ls_core ls_browser ls_plugfw)
+set(LARKSPEND_PLUGIN_LINKED ls_core ls_xmldoc ls_browser ls_plugfw)
 
 # larkspend_library(NAME <target> [DEPS ...]): a static library from every source of the calling folder.
 function(larkspend_library target)
