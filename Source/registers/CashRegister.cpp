@@ -52,7 +52,7 @@ namespace {
 const QString RowWarning = QStringLiteral("请输入收支项目和正确的收支金额！");
 
 // ",0.00": two decimals with thousands separators.
-QString money2(double Value)
+QString cashRegisterMoney2(double Value)
 {
     static const QLocale c(QLocale::English, QLocale::UnitedStates);
     QString text = c.toString(Value, 'f', 2);
@@ -61,7 +61,7 @@ QString money2(double Value)
     return text;
 }
 
-bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+bool cashRegisterSameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
 // The kind an income and expense row takes from its category: 1 for an income category, else 2.
 int categoryKind(int CategoryId)
@@ -181,8 +181,8 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
         if (editable && !editable(Row, Column))
             return false;
         const QString field = DBGrid->RowModel()->Column(Column).FieldName;
-        return sameField(field, "TransDate") || sameField(field, "Inc") || sameField(field, "Exp")
-               || sameField(field, "Description");
+        return cashRegisterSameField(field, "TransDate") || cashRegisterSameField(field, "Inc") || cashRegisterSameField(field, "Exp")
+               || cashRegisterSameField(field, "Description");
     };
     buildKindMenu();
     connect(pmRightbtn, &QMenu::aboutToShow, this, [this] {
@@ -190,7 +190,7 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
     });
     // The input method is on only in the description: in its editor, and in the grid while a
     // description that takes typing is the current cell (the first key typed there opens the editor).
-    const auto describes = [this](int Column) { return sameField(DBGrid->RowModel()->Column(Column).FieldName, "Description"); };
+    const auto describes = [this](int Column) { return cashRegisterSameField(DBGrid->RowModel()->Column(Column).FieldName, "Description"); };
     if (auto *cells = qobject_cast<QStyledItemDelegate *>(DBGrid->itemDelegate()))
         DBGrid->setItemDelegate(new TInputMethodDelegate(cells, describes, DBGrid));
     DBGrid->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -401,8 +401,8 @@ void TCashRegisterFm::amountTyped(const QString &Field)
 {
     if (m_adjusting)
         return;
-    const bool inc = sameField(Field, "Inc");
-    if (!inc && !sameField(Field, "Exp"))
+    const bool inc = cashRegisterSameField(Field, "Inc");
+    if (!inc && !cashRegisterSameField(Field, "Exp"))
         return;
     const QString self = inc ? QStringLiteral("Inc") : QStringLiteral("Exp");
     const QString other = inc ? QStringLiteral("Exp") : QStringLiteral("Inc");
@@ -442,7 +442,7 @@ QVariant TCashRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
 {
     if (Role != Qt::DisplayRole)
         return TDealFm::CalcCell(Row, FieldName, Role);
-    if (sameField(FieldName, "CategoryID")) {
+    if (cashRegisterSameField(FieldName, "CategoryID")) {
         const int kind = RowTransType(Row);
         if (kind == TTT_Inc || kind == TTT_Exp || kind == -1) {
             const int id = Rows.Value(Row, FieldName).toInt();
@@ -453,16 +453,16 @@ QVariant TCashRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
         GetTransTypeText(Row, text);
         return text;
     }
-    const bool inc = sameField(FieldName, "Inc");
-    if (inc || sameField(FieldName, "Exp")) {
+    const bool inc = cashRegisterSameField(FieldName, "Inc");
+    if (inc || cashRegisterSameField(FieldName, "Exp")) {
         const double value = Rows.Value(Row, FieldName).toDouble();
         if (value != 0)
-            return money2(value);
+            return cashRegisterMoney2(value);
         const double other = Rows.Value(Row, inc ? QStringLiteral("Exp") : QStringLiteral("Inc")).toDouble();
         if (other != 0)
             return QString();
         // Both 0: the 0 shows in the row's own direction only.
-        return RowTransType(Row) == (inc ? TTT_Inc : TTT_Exp) ? money2(0) : QString();
+        return RowTransType(Row) == (inc ? TTT_Inc : TTT_Exp) ? cashRegisterMoney2(0) : QString();
     }
     return TDealFm::CalcCell(Row, FieldName, Role);
 }
@@ -513,16 +513,16 @@ void TCashRegisterFm::UpdateTotals()
 {
     TDealFm::UpdateTotals();
     const double frozen = GetPendingOrderBuySum(AcctID());
-    EditFrozenCapital->setText(money2(frozen));
+    EditFrozenCapital->setText(cashRegisterMoney2(frozen));
     QPalette p = EditFrozenCapital->palette();
     p.setColor(QPalette::Text, frozen < 0 ? QColor(Qt::red) : palette().color(QPalette::Text));
     EditFrozenCapital->setPalette(p);
     if (BalanceLoaded) {
         const double in = IterBalance.InSum().toDouble(), out = IterBalance.OutSum().toDouble();
-        EditInc->setText(money2(in));
-        EditEXp->setText(money2(out));
-        editsum->setText(money2(in - out));
-        editBaba->setText(money2(IterBalance.EndBalance.toDouble() - frozen));
+        EditInc->setText(cashRegisterMoney2(in));
+        EditEXp->setText(cashRegisterMoney2(out));
+        editsum->setText(cashRegisterMoney2(in - out));
+        editBaba->setText(cashRegisterMoney2(IterBalance.EndBalance.toDouble() - frozen));
     }
     if (LbAcctType->text().isEmpty() && Acct())
         LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(Acct()->CurrType) + QStringLiteral(")")
@@ -671,7 +671,7 @@ void TCashRegisterFm::FillAttributes()
     }
     set(arOnline, online ? QStringLiteral("True") : QStringLiteral("False"));
     if (auto *card = dynamic_cast<TCreditCardAcct *>(a))
-        set(arOverdraft, money2(card->Limited));
+        set(arOverdraft, cashRegisterMoney2(card->Limited));
     set(arAcctNo, d->AcctNo);
     set(arCardNo, d->CardNo);
     set(arClientNo, d->ClientNo);
@@ -693,8 +693,8 @@ void TCashRegisterFm::FillStatus()
     if (!a)
         return;
     auto set = [this](int Row, const QString &Text) { StatRow(Row)->setText(TtvInspector::ColValue, Text); };
-    set(srBalanceToday, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
-    set(srBalance, money2(a->GetBalance() - GetPendingOrderBuySum(AcctID())));
+    set(srBalanceToday, cashRegisterMoney2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
+    set(srBalance, cashRegisterMoney2(a->GetBalance() - GetPendingOrderBuySum(AcctID())));
     set(srLastDate, DateToChineseText(a->GetLastTransDate()));
     const int kind = int(a->AcctType);
     const bool online = (kind == 2 || kind == 3) && a->Detail && a->Detail->GetIsOnline();

@@ -61,7 +61,7 @@ const QString ChangedQuestion = QStringLiteral("此记录已经改变，保存�
 const QString BadDateText = QStringLiteral("请输入正确的交易日期!");
 
 // "#,##0.00" and Format's "%.2n": two decimals with thousands separators.
-QString money2(double Value)
+QString dealFormMoney2(double Value)
 {
     static const QLocale c(QLocale::English, QLocale::UnitedStates);
     QString text = c.toString(Value, 'f', 2);
@@ -965,7 +965,7 @@ QVariant TDealFm::CalcCell(int Row, const QString &FieldName, int Role)
         if (id <= 0)
             return QString();
         const TSumIter *item = IterBalance.FindItem(FormatIterKey(id, Rows.Value(Row, QStringLiteral("TransDate")).toDouble()));
-        return item ? money2(item->Balance) : QString();
+        return item ? dealFormMoney2(item->Balance) : QString();
     }
     if (FieldName.compare(QLatin1String("TransType"), Qt::CaseInsensitive) == 0) {
         QString text;
@@ -1539,7 +1539,7 @@ void TDealFm::FillBalanceDetail()
             auto *node = new QTreeWidgetItem(dxTreeList);
             node->setText(0, QString(name).replace(QChar(4), QLatin1Char(' '))); // the name's two parts
             node->setText(1, QString::number(item->LastSum, 'f', item->LastSum == std::floor(item->LastSum) ? 0 : 2));
-            node->setText(2, money2(converted));
+            node->setText(2, dealFormMoney2(converted));
             node->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
             node->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
             if (node->text(2).startsWith(QLatin1Char('-')))
@@ -1553,7 +1553,7 @@ void TDealFm::FillBalanceDetail()
                                  ? DicTables->GetTransObjectTable()->Currencies->GetItemName(currType)
                                  : QString();
     RzLabelCost->setText(QStringLiteral("折合%1").arg(currName));
-    RzLabelAllSum->setText(money2(total));
+    RzLabelAllSum->setText(dealFormMoney2(total));
     setRed(RzLabelAllSum, total < 0);
 }
 

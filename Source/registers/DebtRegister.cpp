@@ -51,7 +51,7 @@ const QLocale &cLocale()
 }
 
 // ",0.00" and "%.2n": two decimals with thousands separators.
-QString money2(double Value)
+QString debtRegisterMoney2(double Value)
 {
     QString text = cLocale().toString(Value, 'f', 2);
     if (text == QLatin1String("-0.00"))
@@ -59,7 +59,7 @@ QString money2(double Value)
     return text;
 }
 
-bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+bool debtRegisterSameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
 shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, bool Right = false, bool Calculated = false)
 {
@@ -90,7 +90,7 @@ int typedInt(const QString &Text, int Default)
     return ok ? v : Default;
 }
 
-void setRed(QLineEdit *Edit, bool Red)
+void debtRegisterSetRed(QLineEdit *Edit, bool Red)
 {
     QPalette p = Edit->palette();
     p.setColor(QPalette::Text, Red ? QColor(Qt::red) : Edit->parentWidget()->palette().color(QPalette::Text));
@@ -274,7 +274,7 @@ TDebtRegisterFm::TDebtRegisterFm(QWidget *parent) : TDealFm(parent)
     // A new row is typed as a loan movement (kind -1 until one is chosen).
     NewRowsWithoutKind();
     AddFieldChangeHandler([this](const QString &Field) {
-        if (sameField(Field, "Corpus") || sameField(Field, "Interest"))
+        if (debtRegisterSameField(Field, "Corpus") || debtRegisterSameField(Field, "Interest"))
             updateCharge();
     });
     auto editable = DBGrid->RowModel()->CellEditable;
@@ -282,8 +282,8 @@ TDebtRegisterFm::TDebtRegisterFm(QWidget *parent) : TDealFm(parent)
         if (editable && !editable(Row, Column))
             return false;
         const QString field = DBGrid->RowModel()->Column(Column).FieldName;
-        return sameField(field, "Transdate") || sameField(field, "Interest") || sameField(field, "Corpus")
-               || sameField(field, "Description");
+        return debtRegisterSameField(field, "Transdate") || debtRegisterSameField(field, "Interest") || debtRegisterSameField(field, "Corpus")
+               || debtRegisterSameField(field, "Description");
     };
 }
 
@@ -352,29 +352,29 @@ double TDebtRegisterFm::rowBalance(int Row)
 
 QVariant TDebtRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
 {
-    const bool in = sameField(FieldName, "BalaIn");
-    if (in || sameField(FieldName, "BalaOut")) {
+    const bool in = debtRegisterSameField(FieldName, "BalaIn");
+    if (in || debtRegisterSameField(FieldName, "BalaOut")) {
         const double bala = rowBalance(Row);
         const double value = in ? (bala > 0 ? bala : 0) : (bala < 0 ? -bala : 0);
         if (Role == Qt::DisplayRole)
-            return value != 0 ? money2(value) : QString();
+            return value != 0 ? debtRegisterMoney2(value) : QString();
         return {};
     }
     if (Role != Qt::DisplayRole)
         return TDealFm::CalcCell(Row, FieldName, Role);
-    if (sameField(FieldName, "Charge"))
-        return money2(Rows.Value(Row, FieldName).toDouble());
-    if (sameField(FieldName, "Corpus")) {
+    if (debtRegisterSameField(FieldName, "Charge"))
+        return debtRegisterMoney2(Rows.Value(Row, FieldName).toDouble());
+    if (debtRegisterSameField(FieldName, "Corpus")) {
         const double v = Rows.Value(Row, FieldName).toDouble();
         if (v != 0)
-            return money2(v);
-        return Rows.Value(Row, QStringLiteral("Interest")).toDouble() != 0 ? QString() : money2(0);
+            return debtRegisterMoney2(v);
+        return Rows.Value(Row, QStringLiteral("Interest")).toDouble() != 0 ? QString() : debtRegisterMoney2(0);
     }
-    if (sameField(FieldName, "Interest")) {
+    if (debtRegisterSameField(FieldName, "Interest")) {
         const double v = Rows.Value(Row, FieldName).toDouble();
-        return v != 0 ? money2(v) : QString();
+        return v != 0 ? debtRegisterMoney2(v) : QString();
     }
-    if (sameField(FieldName, "CAcct")) {
+    if (debtRegisterSameField(FieldName, "CAcct")) {
         const int id = Rows.Value(Row, FieldName).toInt();
         return id > 0 && DicTables ? DicTables->GetAcctTable()->GetItemName(id) : QString();
     }
@@ -520,8 +520,8 @@ void TDebtRegisterFm::UpdateTotals()
     auto show = [](QLabel *Label, QLineEdit *Edit, double Value, const char *Positive, const char *Negative) {
         if (Label)
             Label->setText(QString::fromUtf8(Value >= 0 ? Positive : Negative));
-        Edit->setText(money2(std::fabs(Value)));
-        setRed(Edit, false);
+        Edit->setText(debtRegisterMoney2(std::fabs(Value)));
+        debtRegisterSetRed(Edit, false);
     };
     show(LbBala, editBaba, b, "待收本金余额", "应偿本金余额");
     show(LbInterest, EditInc, j, "本期利息总支出", "本期利息总收入");
@@ -609,7 +609,7 @@ void TDebtRegisterFm::fillAttrRows()
             persons.Keys(), loan->Cautionern);
     setPick(addAttr(tvInspAttr, QStringLiteral("Owner"), QStringLiteral("账户所有人"), {}), family.Texts(),
             family.Keys(), loan->Owner);
-    addAttr(tvInspAttr, QStringLiteral("CorpusSum"), QStringLiteral("初始本金"), money2(std::fabs(loan->CorpusSum)).remove(QLatin1Char(',')));
+    addAttr(tvInspAttr, QStringLiteral("CorpusSum"), QStringLiteral("初始本金"), debtRegisterMoney2(std::fabs(loan->CorpusSum)).remove(QLatin1Char(',')));
     addAttr(tvInspAttr, QStringLiteral("Times"), QStringLiteral("借贷期数"), QString::number(loan->Times));
     addAttr(tvInspAttr, QStringLiteral("Direction"), QStringLiteral("借入借出"),
             claim ? QStringLiteral("借出") : QStringLiteral("借入"), true);
@@ -628,7 +628,7 @@ void TDebtRegisterFm::fillAttrRows()
             money.Texts(), money.Keys(), loan->CAcct);
     const bool asset = loan->AssetAcctID >= 1;
     QTreeWidgetItem *value = addAttr(tvInspAttr, QStringLiteral("AssetValue"), QStringLiteral("资产估值"),
-                                     asset && AcctObjBalance ? money2(AcctObjBalance->GetAcctBalance(loan->AssetAcctID, false))
+                                     asset && AcctObjBalance ? debtRegisterMoney2(AcctObjBalance->GetAcctBalance(loan->AssetAcctID, false))
                                                              : QStringLiteral("0.00"),
                                      true);
     value->setHidden(!asset);
@@ -645,10 +645,10 @@ void TDebtRegisterFm::fillStatRows()
     if (!loan)
         return;
     addAttr(tvInspStat, QStringLiteral("RemainTimes"), QStringLiteral("剩余期次"), QString::number(loan->PaidTimes));
-    addAttr(tvInspStat, QStringLiteral("RemainSum"), QStringLiteral("账户本金"), money2(loan->RemainSum), true);
+    addAttr(tvInspStat, QStringLiteral("RemainSum"), QStringLiteral("账户本金"), debtRegisterMoney2(loan->RemainSum), true);
     addAttr(tvInspStat, QStringLiteral("RemainInterest"), QStringLiteral("剩余利息"), QStringLiteral("0.00"), true);
     addAttr(tvInspStat, QStringLiteral("PaidCount"), QStringLiteral("已付期次"), QString::number(loan->GetPaidCount()), true);
-    addAttr(tvInspStat, QStringLiteral("InterestSum"), QStringLiteral("已付利息"), money2(loan->GetInterestSum()), true);
+    addAttr(tvInspStat, QStringLiteral("InterestSum"), QStringLiteral("已付利息"), debtRegisterMoney2(loan->GetInterestSum()), true);
     const bool plan = loan->PayMode != dpmNone;
     for (const char *key : {"RemainTimes", "RemainInterest", "PaidCount", "InterestSum"})
         StatRow(QLatin1String(key))->setHidden(!plan);
@@ -708,7 +708,7 @@ void TDebtRegisterFm::FillPaySchedule()
     }
     StagePayList->addTopLevelItems(items);
     if (QTreeWidgetItem *row = StatRow(QStringLiteral("RemainInterest")))
-        row->setText(TtvInspector::ColValue, money2(Schedule.RemainInterest));
+        row->setText(TtvInspector::ColValue, debtRegisterMoney2(Schedule.RemainInterest));
     StagePayList->setUpdatesEnabled(true);
 }
 

@@ -29,7 +29,7 @@ namespace registers {
 namespace {
 
 // ",0.00": two decimals with thousands separators.
-QString money2(double Value)
+QString fixedAcctRegisterMoney2(double Value)
 {
     static const QLocale c(QLocale::English, QLocale::UnitedStates);
     QString text = c.toString(Value, 'f', 2);
@@ -60,7 +60,7 @@ TDateTime typedDate(const QString &Text)
 }
 
 // A number typed into a row ("1,234.50"); Ok false when it is none.
-double typedNumber(const QString &Text, bool &Ok)
+double fixedAcctRegisterTypedNumber(const QString &Text, bool &Ok)
 {
     QString t = Text.trimmed();
     t.remove(QLatin1Char(','));
@@ -248,10 +248,10 @@ void TFixedAcctRegisterFm::UpdateTotals()
     TDealFm::UpdateTotals();
     if (BalanceLoaded) {
         const double in = IterBalance.InSum().toDouble(), out = IterBalance.OutSum().toDouble();
-        EditInc->setText(money2(in));
-        EditEXp->setText(money2(out));
-        editsum->setText(money2(in - out));
-        editBaba->setText(money2(IterBalance.EndBalance.toDouble()));
+        EditInc->setText(fixedAcctRegisterMoney2(in));
+        EditEXp->setText(fixedAcctRegisterMoney2(out));
+        editsum->setText(fixedAcctRegisterMoney2(in - out));
+        editBaba->setText(fixedAcctRegisterMoney2(IterBalance.EndBalance.toDouble()));
     }
     if (LbAcctType->text().isEmpty() && Acct())
         LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(Acct()->CurrType) + QStringLiteral(")定期"));
@@ -358,8 +358,8 @@ void TFixedAcctRegisterFm::FillStatus()
         return;
     auto set = [this](int Row, const QString &Text) { StatRow(Row)->setText(TtvInspector::ColValue, Text); };
     set(srFinished, boolText(a->GetFinished()));
-    set(srBalance, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : 0));
-    set(srBalanceToday, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
+    set(srBalance, fixedAcctRegisterMoney2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : 0));
+    set(srBalanceToday, fixedAcctRegisterMoney2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
 }
 
 void TFixedAcctRegisterFm::statEdited(QTreeWidgetItem *Row)
@@ -388,7 +388,7 @@ bool TFixedAcctRegisterFm::CheckAttr(QTreeWidgetItem *Row)
     if (Row == AttrRow(arRate)) {
         // A rate must be a number and not below 0.
         bool ok = false;
-        const double rate = typedNumber(text, ok);
+        const double rate = fixedAcctRegisterTypedNumber(text, ok);
         if (!ok || rate < 0) {
             refuse(QStringLiteral("请检查输入的年利率"));
             return false;
@@ -447,7 +447,7 @@ bool TFixedAcctRegisterFm::SaveAttr(QTreeWidgetItem *Row)
         a->TaxDeduct = isTrue(text(arTaxDeduct));
     if (type != 2) {
         bool ok = false;
-        const double rate = typedNumber(text(arRate), ok);
+        const double rate = fixedAcctRegisterTypedNumber(text(arRate), ok);
         if (ok && rate >= 0)
             a->SetRate(rate);
         const int term = text(arTerm).trimmed().toInt(&ok);

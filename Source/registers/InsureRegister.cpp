@@ -42,7 +42,7 @@ constexpr int KindPay = 46, KindSurrender = 47, KindGet = 48, KindValueUp = 49, 
 constexpr int SocialPluginId = 9;
 
 // ",0.00": two decimals with thousands separators.
-QString money2(double Value)
+QString insureRegisterMoney2(double Value)
 {
     static const QLocale c(QLocale::English, QLocale::UnitedStates);
     QString text = c.toString(Value, 'f', 2);
@@ -51,7 +51,7 @@ QString money2(double Value)
     return text;
 }
 
-bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+bool insureRegisterSameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
 QString flagText(bool Value) { return Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 bool isTrueText(const QString &Text) { return Text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
@@ -68,7 +68,7 @@ TDateTime parseDay(const QString &Text)
 QString dayText(TDateTime Day) { return Day > 0 ? jetdate::toDate(Day).toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
 
 // An amount row's figure ("1,234.50"); CheckAttr has refused every text that is none.
-double typedNumber(const QString &Text)
+double insureRegisterTypedNumber(const QString &Text)
 {
     double value = 0;
     return entrycheck::ReadNumber(Text, value) ? value : 0;
@@ -105,7 +105,7 @@ TInsureRegisterFm::TInsureRegisterFm(QWidget *parent) : TDealFm(parent)
         if (m_adjusting)
             return;
         for (const char *f : {"XX", "Inc", "Decr", "CAcct"})
-            if (sameField(Field, f))
+            if (insureRegisterSameField(Field, f))
                 SetColumnChanged(QLatin1String(f));
     });
     // The kind column is never typed into; the amount columns follow the row's kind.
@@ -114,12 +114,12 @@ TInsureRegisterFm::TInsureRegisterFm(QWidget *parent) : TDealFm(parent)
         if (editable && !editable(Row, Column))
             return false;
         const QString field = DBGrid->RowModel()->Column(Column).FieldName;
-        if (sameField(field, "TransType") || sameField(field, "Bala"))
+        if (insureRegisterSameField(field, "TransType") || insureRegisterSameField(field, "Bala"))
             return false;
         const int kind = Rows.State() == TDealRowState::Insert && RowTransType(Row) <= 0 ? -1 : RowTransType(Row);
-        if (sameField(field, "Inc"))
+        if (insureRegisterSameField(field, "Inc"))
             return kind == KindPay || kind == -1;
-        if (sameField(field, "Decr"))
+        if (insureRegisterSameField(field, "Decr"))
             return kind == KindSurrender || kind == KindGet || kind == -1;
         return true;
     };
@@ -323,11 +323,11 @@ void TInsureRegisterFm::RefreshGrid()
 QVariant TInsureRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
 {
     if (Role == Qt::DisplayRole) {
-        if (sameField(FieldName, "Inc") || sameField(FieldName, "Decr")) {
+        if (insureRegisterSameField(FieldName, "Inc") || insureRegisterSameField(FieldName, "Decr")) {
             const double value = Rows.Value(Row, FieldName).toDouble();
-            return value == 0 ? QString() : money2(value);
+            return value == 0 ? QString() : insureRegisterMoney2(value);
         }
-        if (sameField(FieldName, "CAcct")) {
+        if (insureRegisterSameField(FieldName, "CAcct")) {
             const int id = Rows.Value(Row, FieldName).toInt();
             return id > 0 && DicTables ? DicTables->GetAcctTable()->GetItemName(id) : QString();
         }
@@ -454,8 +454,8 @@ void TInsureRegisterFm::UpdateTotals()
     }
     LbAcctType->setText(QStringLiteral("账户类型：(") + GetCurrencyName(Acct() ? Acct()->CurrType : 1) + QStringLiteral(")")
                         + QStringLiteral("保险"));
-    editsum->setText(money2(std::abs(paid)));
-    editBaba->setText(money2(std::abs(taken)));
+    editsum->setText(insureRegisterMoney2(std::abs(paid)));
+    editBaba->setText(insureRegisterMoney2(std::abs(taken)));
     lbOnlineBalance->hide();
     edtOnlineBalance->hide();
     if (!IsSocialKind(insureType()) || !Lbsum)
@@ -516,7 +516,7 @@ void TInsureRegisterFm::FillAttr()
     TtvInspector::SelectPickObject(AttrRow(arHolder), a->Owner);
     TtvInspector::SelectPickObject(AttrRow(arInsured), a->Insurer);
     TtvInspector::SelectPickObject(AttrRow(arBeneficiary), a->Beneficiary);
-    set(arAmount, money2(a->Amount));
+    set(arAmount, insureRegisterMoney2(a->Amount));
     set(arBegin, dayText(a->BeginDate));
     set(arEnd, dayText(a->EndDate));
     set(arYears, QString::number(a->Years));
@@ -550,8 +550,8 @@ void TInsureRegisterFm::FillState()
     if (!a)
         return;
     auto set = [this](int Row, const QString &Text) { StatRow(Row)->setText(TtvInspector::ColValue, Text); };
-    set(srBalanceToday, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
-    set(srBalance, money2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : a->GetBalance()));
+    set(srBalanceToday, insureRegisterMoney2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), false) : 0));
+    set(srBalance, insureRegisterMoney2(AcctObjBalance ? AcctObjBalance->GetAcctBalance(AcctID(), true) : a->GetBalance()));
     set(srLastDate, DateToChineseText(a->GetLastTransDate()));
     const bool social = IsSocialKind(a->InsureType);
     for (int r = srCardNo; r <= srOnlineBalance; ++r)
@@ -570,7 +570,7 @@ void TInsureRegisterFm::FillState()
     set(srOverCause, a->OverCausation);
     set(srLocate, flagText(a->LocateFlag == 0));
     const double balance = a->GetOnlineBalance().toDouble();
-    set(srOnlineBalance, balance == 0 ? QStringLiteral("联网无此信息") : money2(balance));
+    set(srOnlineBalance, balance == 0 ? QStringLiteral("联网无此信息") : insureRegisterMoney2(balance));
 }
 
 bool TInsureRegisterFm::CheckAttr(QTreeWidgetItem *Row)
@@ -626,7 +626,7 @@ bool TInsureRegisterFm::SaveAttr(QTreeWidgetItem *Row)
     a->Owner = TtvInspector::PickObject(AttrRow(arHolder));
     a->Insurer = TtvInspector::PickObject(AttrRow(arInsured));
     a->Beneficiary = TtvInspector::PickObject(AttrRow(arBeneficiary));
-    a->Amount = typedNumber(text(arAmount));
+    a->Amount = insureRegisterTypedNumber(text(arAmount));
     a->Years = text(arYears).trimmed().toInt();
     a->BeginDate = parseDay(text(arBegin));
     a->EndDate = parseDay(text(arEnd));

@@ -28,7 +28,7 @@ namespace registers::investkit {
 
 namespace {
 
-const QLocale &cLocale()
+const QLocale &investRegisterKitCLocale()
 {
     static const QLocale c(QLocale::English, QLocale::UnitedStates);
     return c;
@@ -40,7 +40,7 @@ QString Grouped(double Value, int Decimals)
 {
     if (std::abs(Value) < 0.5 * std::pow(10.0, -Decimals))
         Value = 0;
-    return cLocale().toString(Value, 'f', Decimals);
+    return investRegisterKitCLocale().toString(Value, 'f', Decimals);
 }
 
 void ShowMoney(QLineEdit *Edit, double Value)
