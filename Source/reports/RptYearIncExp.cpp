@@ -33,22 +33,22 @@ namespace reports {
 
 namespace {
 
-const QColor IncomeColor(160, 186, 207);
-const QColor ExpenseColor(228, 188, 148);
+const QColor YearIncExpIncomeColor(160, 186, 207);
+const QColor YearIncExpExpenseColor(228, 188, 148);
 constexpr int MonthsPerPage = 6;
-constexpr int PieSlices = 8;
+constexpr int YearIncExpPieSlices = 8;
 
 // Designed positions are taken less the designed left margin (36): the document places its cells
 // from its own margin.
-constexpr int DesignMargin = 36;
-constexpr int PersonIndent = 50 - DesignMargin;
+constexpr int YearIncExpDesignMargin = 36;
+constexpr int PersonIndent = 50 - YearIncExpDesignMargin;
 constexpr int ParentIndent = 28; // the left edge of the name column's head
 constexpr int ChildIndent = ParentIndent + 5;
 
 // The thirteen amounts of a group: the sections, then the whole year.
-using TSums = std::array<Currency, 13>;
+using YearIncExpTSums = std::array<Currency, 13>;
 
-QHash<int, QString> namesOf(const QString &Sql)
+QHash<int, QString> yearIncExpNamesOf(const QString &Sql)
 {
     QHash<int, QString> names;
     TLsQuery q;
@@ -58,14 +58,14 @@ QHash<int, QString> namesOf(const QString &Sql)
     return names;
 }
 
-QString kindName(int Kind)
+QString yearIncExpKindName(int Kind)
 {
     static const char *names[] = {"收入", "支出", "投资", "其它"};
     return Kind >= 1 && Kind <= 4 ? QString::fromUtf8(names[Kind - 1]) : QString();
 }
 
 // Brackets would read as report fields in the designed report; they are shown as the full-width ones.
-QString cellText(QString Text)
+QString yearIncExpCellText(QString Text)
 {
     return Text.replace(QLatin1Char('['), QStringLiteral("【")).replace(QLatin1Char(']'), QStringLiteral("】"));
 }
@@ -288,8 +288,8 @@ void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
 {
     m_rows.clear();
     m_missing.clear();
-    const QHash<int, QString> persons = namesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
-    const QHash<int, QString> categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
+    const QHash<int, QString> persons = yearIncExpNamesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
+    const QHash<int, QString> categories = yearIncExpNamesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
     const int base = BaseCurrencyId();
     const int grouping = ReportSet->GroupDateSect;
     TRateBook rates;
@@ -365,7 +365,7 @@ void TRptYearIncExpFm::ManualBuild()
     // Columns: the name, the sections and the whole year, from the right edge of the page.
     const int right = Report.ContentWidth();
     const int sections = grouping == 0 ? 12 : grouping == 1 ? 4 : 0;
-    const int first = (grouping == 0 ? 160 : 244) - DesignMargin;
+    const int first = (grouping == 0 ? 160 : 244) - YearIncExpDesignMargin;
     const int width = (right - first) / (grouping == 0 ? 13 : grouping == 1 ? 5 : 3);
     auto sectionLeft = [&](int N) { return first + N * width; }; // 0-based
     const int yearLeft = grouping == 2 ? first + 2 * width : sectionLeft(sections);
@@ -373,7 +373,7 @@ void TRptYearIncExpFm::ManualBuild()
 
     TReportRow title;
     title.Height = 34;
-    title.Cells << TextCell(cellText(s.GetReportTitle()), 0, Report.ContentWidth(), BandTitle, Qt::AlignCenter, 16);
+    title.Cells << TextCell(yearIncExpCellText(s.GetReportTitle()), 0, Report.ContentWidth(), BandTitle, Qt::AlignCenter, 16);
     Report.AddTitleRow(title);
     TReportRow period;
     period.Cells << TextCell(QStringLiteral("(按%1)").arg(TheBusiSetting ? TheBusiSetting->BaseCurrencyName : QString()), 0, 200,
@@ -410,24 +410,24 @@ void TRptYearIncExpFm::ManualBuild()
         return 4;
     };
     // Each running sum is rounded to a ten-thousandth after every addition.
-    auto add = [](TSums &Sums, const RYearStatItem &r) {
+    auto add = [](YearIncExpTSums &Sums, const RYearStatItem &r) {
         for (size_t k = 0; k < 12; ++k)
             if (!r.SectSum[k].isZero())
                 Sums[k] = Currency::fromDouble(Sums[k].toDouble() + r.SectSum[k].toDouble() * r.Rate);
         Sums[12] = Currency::fromDouble(Sums[12].toDouble() + r.AllSum.toDouble() * r.Rate);
     };
     auto runSum = [&](size_t First, int Level, bool OwnCategoryOnly = false) {
-        TSums sums{};
+        YearIncExpTSums sums{};
         for (size_t j = First; j < count && sameAt(m_rows[j], m_rows[First], Level); ++j)
             if (!OwnCategoryOnly || m_rows[j].CategoryID == m_rows[j].FatherID)
                 add(sums, m_rows[j]);
         return sums;
     };
     // The closing rows are told apart by their style.
-    auto printRow = [&](const QString &Name, int Indent, const TSums *Sums, int Tag) {
+    auto printRow = [&](const QString &Name, int Indent, const YearIncExpTSums *Sums, int Tag) {
         TReportRow row;
         row.Height = 23;
-        TReportCell name = TextCell(cellText(Name), Indent, std::max(20, nameRight - Indent), Tag);
+        TReportCell name = TextCell(yearIncExpCellText(Name), Indent, std::max(20, nameRight - Indent), Tag);
         name.Name = QStringLiteral("md1");
         row.Cells << name;
         if (Sums) {
@@ -454,7 +454,7 @@ void TRptYearIncExpFm::ManualBuild()
         const int from = i == 0 ? 0 : changeLevel(r, m_rows[i - 1]);
         if (from <= 0) {
             kindStart = i;
-            printRow(kindName(r.CType), 0, nullptr, BandSubtotal);
+            printRow(yearIncExpKindName(r.CType), 0, nullptr, BandSubtotal);
         }
         if (byPerson && from <= 1) {
             personStart = i;
@@ -463,31 +463,31 @@ void TRptYearIncExpFm::ManualBuild()
         if (byCategory && from <= 2) {
             parentStart = i;
             childrenPrinted = 0;
-            const TSums sums = runSum(i, 2, children);
+            const YearIncExpTSums sums = runSum(i, 2, children);
             printRow(r.FatherCName, ParentIndent, &sums, BandDetail);
         }
         if (children && from <= 3 && r.CategoryID != r.FatherID) {
-            const TSums sums = runSum(i, 3);
+            const YearIncExpTSums sums = runSum(i, 3);
             printRow(r.CName, ChildIndent, &sums, BandDetail);
             ++childrenPrinted;
         }
         // The closing rows, innermost first, when the next row leaves the group.
         const int next = i + 1 < count ? changeLevel(m_rows[i + 1], r) : -1;
         if (children && next <= 2 && childrenPrinted > 0) {
-            const TSums sums = runSum(parentStart, 2);
+            const YearIncExpTSums sums = runSum(parentStart, 2);
             printRow(m_rows[parentStart].FatherCName + QStringLiteral("合计"), ParentIndent, &sums, BandSubtotal);
             childrenPrinted = 0;
         }
         if (byPerson && next <= 1) {
-            const TSums sums = runSum(personStart, 1);
+            const YearIncExpTSums sums = runSum(personStart, 1);
             printRow(m_rows[personStart].Person + QStringLiteral("小计："), PersonIndent, &sums, BandSubtotal);
         }
         if (next <= 0) {
-            const TSums sums = runSum(kindStart, 0);
-            printRow(kindName(m_rows[kindStart].CType) + QStringLiteral("小计："), 0, &sums, BandSubtotal);
+            const YearIncExpTSums sums = runSum(kindStart, 0);
+            printRow(yearIncExpKindName(m_rows[kindStart].CType) + QStringLiteral("小计："), 0, &sums, BandSubtotal);
         }
     }
-    TSums all{};
+    YearIncExpTSums all{};
     for (const RYearStatItem &r : m_rows)
         add(all, r);
     printRow(QStringLiteral("合计："), 0, &all, BandTotal);
@@ -508,7 +508,7 @@ void TRptYearIncExpFm::BuildChart()
     m_pieItems.clear();
     TLsQuery q;
     const bool open = OpenRows(q);
-    const QHash<int, QString> categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
+    const QHash<int, QString> categories = yearIncExpNamesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
     const int base = BaseCurrencyId();
     TRateBook rates;
     QHash<int, double> rateOf;
@@ -556,8 +556,8 @@ void TRptYearIncExpFm::BuildChart()
     Bar->AxisMin = Bar->AxisMax = 0;
     Bar->FirstPage();
     Bar->SetTitle(m_missing.isEmpty() ? QString() : MissingRatesText(m_missing).toHtmlEscaped());
-    Bar->ShowBars(months, {TBarSeriesData{QStringLiteral("收入"), IncomeColor, income},
-                           TBarSeriesData{QStringLiteral("支出"), ExpenseColor, expense}});
+    Bar->ShowBars(months, {TBarSeriesData{QStringLiteral("收入"), YearIncExpIncomeColor, income},
+                           TBarSeriesData{QStringLiteral("支出"), YearIncExpExpenseColor, expense}});
     FillPie();
 }
 
@@ -574,7 +574,7 @@ void TRptYearIncExpFm::FillPie()
         if (!(m_pieKind == 1 ? item.Sum.raw > 0 : item.Sum.raw < 0))
             continue;
         const double value = std::abs(item.Sum.toDouble());
-        if (slices.size() < PieSlices) {
+        if (slices.size() < YearIncExpPieSlices) {
             slices << TChartPoint{item.Name, value};
             if (gbk::byteLength(item.Name) > 10)
                 marks = false;
