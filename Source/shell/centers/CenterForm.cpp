@@ -36,7 +36,7 @@ namespace {
 const QString SectionCenterSettings = QStringLiteral("CenterSettings");
 const QString SectionFuncCustom = QStringLiteral("CenterFuncCustom");
 
-TLsIniFile *ini() { return Settings ? Settings->IniFile() : nullptr; }
+TLsIniFile *centerFormIni() { return Settings ? Settings->IniFile() : nullptr; }
 
 // A sum text ("1,234.50", "-3.00") below zero.
 bool negativeSum(const QString &Text) { return Text.trimmed().startsWith(QLatin1Char('-')); }
@@ -449,7 +449,7 @@ void TCenterFm::InitPanels()
 
 void TCenterFm::LoadPanelSettings()
 {
-    TLsIniFile *file = ini();
+    TLsIniFile *file = centerFormIni();
     const QString key = ClassName();
     const int n = int(PanelFlags.size());
     if (n > 0) {
@@ -469,7 +469,7 @@ void TCenterFm::LoadPanelSettings()
 
 void TCenterFm::SavePanelSettings()
 {
-    TLsIniFile *file = ini();
+    TLsIniFile *file = centerFormIni();
     if (!file)
         return;
     auto bits = [](const std::vector<bool> &flags) {
@@ -572,7 +572,7 @@ void TCenterFm::ApplyTheme()
 void TCenterFm::PanelBeforeClose(THeaderPanel *, bool &Closed)
 {
     Closed = true;
-    TLsIniFile *file = ini();
+    TLsIniFile *file = centerFormIni();
     const bool ask = file ? file->ReadBool(QStringLiteral("Larkspend"), QStringLiteral("PnlCloseQuery"), true) : true;
     if (ask)
         TPnlCloseQueryDlgFm::Execute();
