@@ -96,7 +96,7 @@ QPixmap captionPicture(const QString &Caption, bool Hot)
 
 } // namespace
 
-QString AcctKindName(int Kind)
+QString CenterAcctKindName(int Kind)
 {
     static const char *names[] = {"",   "现金", "活期",     "信用卡", "个人支票", "定期存单", "借款与贷款", "重大资产",
                                   "股票", "国债", "基金", "家居物品", "外汇交易", "保险", "黄金交易", "银行理财产品"};
@@ -517,7 +517,7 @@ void TCenterFm::AddKindNodes(QTreeWidget *Tree, quint16 Kinds)
 {
     for (int kind = 0; kind < 16; ++kind)
         if (Kinds & (1u << kind))
-            AddRow(Tree, nullptr, 0, QLatin1Char(' ') + AcctKindName(kind), QString(), QString(), kind);
+            AddRow(Tree, nullptr, 0, QLatin1Char(' ') + CenterAcctKindName(kind), QString(), QString(), kind);
 }
 
 void TCenterFm::ExpandAll(QTreeWidget *Tree)
