@@ -11,11 +11,11 @@ set(LARKSPEND_TEST_OPTIMISE $<$<CONFIG:Release>:-O0>)
 # source than the headers it replaces take to read, so they are off unless asked for.
 option(LARKSPEND_PCH "Precompile the common Qt and test headers of each target" OFF)
 
-# Unity builds of the tests: a test source is mostly Qt and GoogleTest headers, so compiling a folder's
-# tests in batches reads those headers once per batch instead of once per source. File-local names must
-# therefore differ between the sources of one test folder.
-option(LARKSPEND_UNITY "Compile each test folder's sources in batches (unity build)" ON)
-set(LARKSPEND_UNITY_BATCH 32 CACHE STRING "Test sources per unity batch")
+# Unity builds of the libraries and tests: a source is mostly Qt (and GoogleTest) headers, so compiling a
+# library's or a test folder's sources in batches reads those headers once per batch instead of once per
+# source. File-local names must therefore differ between the sources of one library or test folder.
+option(LARKSPEND_UNITY "Compile each library's and test folder's sources in batches (unity build)" ON)
+set(LARKSPEND_UNITY_BATCH 32 CACHE STRING "Sources per unity batch")
 
 function(larkspend_unity target)
   if(LARKSPEND_UNITY)
@@ -64,7 +64,7 @@ function(larkspend_precompile target)
 endfunction()
 
 # The libraries an online-banking plug-in links into its shared object are built position-independent.
-set(LARKSPEND_PLUGIN_LINKED ls_core ls_browser ls_plugfw)
+set(LARKSPEND_PLUGIN_LINKED ls_core ls_xmldoc ls_browser ls_plugfw)
 
 # larkspend_library(NAME <target> [DEPS ...]): a static library from every source of the calling folder.
 function(larkspend_library target)
@@ -78,6 +78,7 @@ function(larkspend_library target)
   target_compile_options(${target} PRIVATE ${LARKSPEND_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   larkspend_precompile(${target})
+  larkspend_unity(${target})
 endfunction()
 
 # larkspend_test(<target> [DEPS ...] [ISOLATED pattern ...]): one GoogleTest executable from every source

@@ -33,7 +33,7 @@ namespace {
 
 enum Column { colHide, colName, colType, colMandatory, colDescription, colId, colFreq, colId1, colCount };
 
-const QString SecPage = QStringLiteral("TCategoryListFm");
+const QString CategoryListSecPage = QStringLiteral("TCategoryListFm");
 
 int cellInt(const QStandardItemModel *Model, const QModelIndex &Index, int Column)
 {
@@ -100,8 +100,8 @@ TCategoryListFm::TCategoryListFm(QWidget *parent)
     sortGroup->addAction(miSortManual);
 
     if (Settings) {
-        actShowHide->setChecked(Settings->IniFile()->ReadBool(SecPage, QStringLiteral("ShowHide"), false));
-        actShowSys->setChecked(Settings->IniFile()->ReadBool(SecPage, QStringLiteral("ShowSys"), false));
+        actShowHide->setChecked(Settings->IniFile()->ReadBool(CategoryListSecPage, QStringLiteral("ShowHide"), false));
+        actShowSys->setChecked(Settings->IniFile()->ReadBool(CategoryListSecPage, QStringLiteral("ShowSys"), false));
     }
     (CategorySortMode() == 1 ? miSortManual : miSortByFreq)->setChecked(true);
 
@@ -197,8 +197,8 @@ TCategoryListFm::TCategoryListFm(QWidget *parent)
 TCategoryListFm::~TCategoryListFm()
 {
     if (Settings) {
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowHide"), actShowHide->isChecked());
-        Settings->IniFile()->WriteBool(SecPage, QStringLiteral("ShowSys"), actShowSys->isChecked());
+        Settings->IniFile()->WriteBool(CategoryListSecPage, QStringLiteral("ShowHide"), actShowHide->isChecked());
+        Settings->IniFile()->WriteBool(CategoryListSecPage, QStringLiteral("ShowSys"), actShowSys->isChecked());
     }
 }
 

@@ -57,7 +57,7 @@ enum ProductColumn {
 };
 enum TransColumn { tcDate, tcProduct, tcKind, tcAmount, tcCapital, tcDescription };
 
-const QString SecPage = QStringLiteral("TMoneyProductManagefm");
+const QString MoneyProductManageSecPage = QStringLiteral("TMoneyProductManagefm");
 constexpr int PickTexts = Qt::UserRole;
 constexpr int PickObjects = Qt::UserRole + 1;
 
@@ -110,7 +110,7 @@ TMoneyProductManagefm::TMoneyProductManagefm(QWidget *parent)
     auto *showMenu = new QMenu(this);
     for (const auto &o : options) {
         o.action->setCheckable(true);
-        o.action->setChecked(acctlist::ReadShowOption(SecPage, o.key));
+        o.action->setChecked(acctlist::ReadShowOption(MoneyProductManageSecPage, o.key));
         connect(o.action, &QAction::triggered, this, &TMoneyProductManagefm::ShowOptionClick);
         showMenu->addAction(o.action);
     }
@@ -262,7 +262,7 @@ TMoneyProductManagefm::TMoneyProductManagefm(QWidget *parent)
 
 TMoneyProductManagefm::~TMoneyProductManagefm()
 {
-    acctlist::WriteShowOptions(SecPage, actShowFinishAccount->isChecked(), actShowHiddenAccount->isChecked(), actShowWriteOffAccount->isChecked());
+    acctlist::WriteShowOptions(MoneyProductManageSecPage, actShowFinishAccount->isChecked(), actShowHiddenAccount->isChecked(), actShowWriteOffAccount->isChecked());
     for (auto *g : {grdProducts, grdTrans})
         g->SetDataSet(static_cast<jet::DataSet *>(nullptr));
 }

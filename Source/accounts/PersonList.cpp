@@ -20,7 +20,7 @@
 
 namespace {
 
-enum Column { colIcon, colName, colType, colSex, colBirth, colConnect, colAddress, colSexCode, colTypeCode };
+enum PersonListColumn { colIcon, colName, colType, colSex, colBirth, colConnect, colAddress, colSexCode, colTypeCode };
 
 // The sex and birth cells of rows that are no family members stay empty; the picture column is
 // empty for rows without a picture.

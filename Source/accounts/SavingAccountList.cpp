@@ -45,9 +45,9 @@ enum DepositColumn {
     colFinished
 };
 
-const QString SecPage = QStringLiteral("TSavingAccountListFm");
+const QString SavingAccountListSecPage = QStringLiteral("TSavingAccountListFm");
 
-int currentId(const TDicList &List, const char16_t *Key)
+int savingAccountListCurrentId(const TDicList &List, const char16_t *Key)
 {
     if (!List.Query->GetActive() || List.Query->RecordCount() <= 0 || List.Query->Eof())
         return 0;
@@ -148,7 +148,7 @@ TSavingAccountListFm::TSavingAccountListFm(QWidget *parent)
                    {ckbShowHide, 1},
                    {ckbShowWriteOff, 2}};
     for (const auto &o : options) {
-        o.box->setChecked(acctlist::ReadShowOption(SecPage, o.key));
+        o.box->setChecked(acctlist::ReadShowOption(SavingAccountListSecPage, o.key));
         bottom->addWidget(o.box);
         connect(o.box, &QCheckBox::clicked, this, &TSavingAccountListFm::ShowOptionClick);
     }
@@ -213,7 +213,7 @@ TSavingAccountListFm::TSavingAccountListFm(QWidget *parent)
 
 TSavingAccountListFm::~TSavingAccountListFm()
 {
-    acctlist::WriteShowOptions(SecPage, ckbShowComplete->isChecked(), ckbShowHide->isChecked(), ckbShowWriteOff->isChecked());
+    acctlist::WriteShowOptions(SavingAccountListSecPage, ckbShowComplete->isChecked(), ckbShowHide->isChecked(), ckbShowWriteOff->isChecked());
     for (auto *g : {grdGroups, grdDeposits})
         g->SetDataSet(static_cast<jet::DataSet *>(nullptr));
 }
@@ -234,10 +234,10 @@ void TSavingAccountListFm::ApplyTheme()
         ApplyGridColors(g);
 }
 
-int TSavingAccountListFm::SelectedAcctId() const { return currentId(*Deposits, u"AcctID"); }
+int TSavingAccountListFm::SelectedAcctId() const { return savingAccountListCurrentId(*Deposits, u"AcctID"); }
 int TSavingAccountListFm::SelectedGroupId() const
 {
-    return Groups->Query->GetActive() ? currentId(*Groups, u"ID") : -1;
+    return Groups->Query->GetActive() ? savingAccountListCurrentId(*Groups, u"ID") : -1;
 }
 
 bool TSavingAccountListFm::SelectDeposit(int Id)

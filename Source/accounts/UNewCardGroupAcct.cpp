@@ -9,7 +9,7 @@ using namespace acctguide;
 
 namespace {
 
-QString yesNo(bool Value) { return Value ? QStringLiteral("是") : QStringLiteral("否"); }
+QString cardGroupAcctYesNo(bool Value) { return Value ? QStringLiteral("是") : QStringLiteral("否"); }
 
 bool sameName(const QString &A, const QString &B) { return A.trimmed().compare(B.trimmed(), Qt::CaseInsensitive) == 0; }
 
@@ -377,8 +377,8 @@ QStringList TNewCardGroupAcct::SubLines(const TSubPage &Sub) const
               << QStringLiteral("存期    ：") + QString::number(Sub.Term[Tab]->value()) + Sub.TermType[Tab]->currentText()
               << QStringLiteral("到期日期：") + Sub.EndDate[Tab]->text()
               << QStringLiteral("到期本息合计：") + Sub.EndAmount[Tab]->text()
-              << QStringLiteral("到期提醒：") + yesNo(Sub.Remind[Tab]->isChecked())
-              << QStringLiteral("到期自动续存：") + yesNo(Sub.AutoRenew[Tab]->isChecked());
+              << QStringLiteral("到期提醒：") + cardGroupAcctYesNo(Sub.Remind[Tab]->isChecked())
+              << QStringLiteral("到期自动续存：") + cardGroupAcctYesNo(Sub.AutoRenew[Tab]->isChecked());
     };
     if (kind == 0 || kind == 3) {
         detail(0);
@@ -387,7 +387,7 @@ QStringList TNewCardGroupAcct::SubLines(const TSubPage &Sub) const
                      + Sub.MonthSum->text();
         detail(1);
     }
-    lines << QStringLiteral("是否扣除利息税：") + yesNo(Sub.TaxDeduct->isChecked());
+    lines << QStringLiteral("是否扣除利息税：") + cardGroupAcctYesNo(Sub.TaxDeduct->isChecked());
     return lines;
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-TNewCardGroupAcct::TCardLayout cardLayout()
+TNewCardGroupAcct::TCardLayout depositOneCardAcctCardLayout()
 {
     TNewCardGroupAcct::TCardLayout s{QStringLiteral("新建定期一本通账户"),
                                      QStringLiteral("NewDepositOneCardAcct"),
@@ -34,4 +34,4 @@ TNewCardGroupAcct::TCardLayout cardLayout()
 
 } // namespace
 
-TNewDepositOneCardAcct::TNewDepositOneCardAcct(QWidget *parent) : TNewCardGroupAcct(cardLayout(), parent) {}
+TNewDepositOneCardAcct::TNewDepositOneCardAcct(QWidget *parent) : TNewCardGroupAcct(depositOneCardAcctCardLayout(), parent) {}

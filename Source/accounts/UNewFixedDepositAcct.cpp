@@ -43,7 +43,7 @@ const TKindLook &lookOf(int Code)
     return kKinds[0];
 }
 
-QString text(const char16_t *Text) { return QString::fromUtf16(Text); }
+QString fixedDepositAcctText(const char16_t *Text) { return QString::fromUtf16(Text); }
 
 double round4(double Value) { return std::round(Value * 10000.0) / 10000.0; }
 
@@ -84,7 +84,7 @@ void TNewFixedDepositAcct::BuildKindPage()
     QGroupBox *box = AddGroup(page, QStringLiteral("定期类型 "));
     for (size_t i = 0; i < std::size(kKinds); ++i) {
         const TKindLook &k = kKinds[i];
-        rbKind[size_t(k.code)] = AddRadio(box, text(k.radio), QStringLiteral("rbKind%1").arg(k.code),
+        rbKind[size_t(k.code)] = AddRadio(box, fixedDepositAcctText(k.radio), QStringLiteral("rbKind%1").arg(k.code),
                                           24 + int(i % 2) * 200, 30 + int(i / 2) * 28, 180);
     }
     rbKind[0]->setChecked(true);
@@ -138,7 +138,7 @@ void TNewFixedDepositAcct::BuildDetailPage(int Index)
     // Each page opens with the caption of its first kind; Next from page 1 sets the chosen one's.
     static const int firstKinds[] = {0, 0, 1, 2};
     auto *terms = new QWidget;
-    p.Tabs->addTab(terms, text(lookOf(firstKinds[Index]).tab));
+    p.Tabs->addTab(terms, fixedDepositAcctText(lookOf(firstKinds[Index]).tab));
     if (Index == LumpPage)
         BuildLumpTab(p, terms);
     else if (Index == MonthlyPage)
@@ -420,10 +420,10 @@ void TNewFixedDepositAcct::ShowKindPage()
     const TKindLook &look = lookOf(Kind);
     const int page = PageOfKind(Kind);
     TDetailPage &p = Pages[size_t(page)];
-    p.Tabs->setTabText(1, text(look.tab));
+    p.Tabs->setTabText(1, fixedDepositAcctText(look.tab));
     if (page == MonthlyPage) {
-        p.AmountLabel->setText(text(look.amount));
-        p.EndAmountLabel->setText(text(look.endAmount));
+        p.AmountLabel->setText(fixedDepositAcctText(look.amount));
+        p.EndAmountLabel->setText(fixedDepositAcctText(look.endAmount));
         p.PlanLabel->setText(Kind == 4 ? QStringLiteral("月取款提醒从") : QStringLiteral("月存款提醒从"));
         p.Tax->setChecked(Kind != 5 && Acct->TaxDeduct);
         p.Tax->setVisible(Kind != 5);

@@ -25,7 +25,7 @@ const char16_t *const kAreas[] = {u"成都", u"广州", u"上海", u"北京", u"
                                   u"内蒙古", u"吉林", u"山西", u"浙江", u"福建", u"安徽", u"江西", u"广东", u"广西",
                                   u"湖北", u"深圳", u"海南", u"江苏", u"天津", u"湖南"};
 
-QString yesNo(bool Value) { return Value ? QStringLiteral("是") : QStringLiteral("否"); }
+QString insureAcctYesNo(bool Value) { return Value ? QStringLiteral("是") : QStringLiteral("否"); }
 
 QString dateText(const TLsDatetimePicker *Picker) { return Picker->text(); }
 
@@ -381,9 +381,9 @@ QString TNewInsureAcct::Summary() const
                 continue;
             lines << QString() << QStringLiteral("账户名称：") + person + QLatin1Char('-') + SocialWord(10 + i)
                   << QStringLiteral("记账日余额：") + t.Balance->text()
-                  << QStringLiteral("作为资产统计：") + yesNo(t.AsSave->isChecked());
+                  << QStringLiteral("作为资产统计：") + insureAcctYesNo(t.AsSave->isChecked());
             if (i == 0 || i == 3)
-                lines << QStringLiteral("是否联网：") + yesNo(chkOnline->isChecked());
+                lines << QStringLiteral("是否联网：") + insureAcctYesNo(chkOnline->isChecked());
         }
     } else {
         lines << QStringLiteral("账户名称：") + edtAcctName->text() << QStringLiteral("说    明：") + edtDescription->text()
@@ -395,9 +395,9 @@ QString TNewInsureAcct::Summary() const
               << QStringLiteral("生效日期：") + dateText(edtBeginDate)
               << QStringLiteral("缴费年限：") + QString::number(edtYears->value())
               << QStringLiteral("终止日期：") + dateText(edtEndDate)
-              << QStringLiteral("终生有效：") + yesNo(chkForLife->isChecked())
+              << QStringLiteral("终生有效：") + insureAcctYesNo(chkForLife->isChecked())
               << QStringLiteral("记账日期：") + dateText(edtBookDate) << QStringLiteral("已缴保费：") + edtPaidFee->text()
-              << QStringLiteral("作为资产统计：") + yesNo(chkAsSave->isChecked());
+              << QStringLiteral("作为资产统计：") + insureAcctYesNo(chkAsSave->isChecked());
     }
     return lines.join(QLatin1Char('\n'));
 }

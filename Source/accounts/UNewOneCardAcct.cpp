@@ -2,7 +2,7 @@
 
 namespace {
 
-TNewCardGroupAcct::TCardLayout cardLayout()
+TNewCardGroupAcct::TCardLayout oneCardAcctCardLayout()
 {
     TNewCardGroupAcct::TCardLayout s{QStringLiteral("新建一卡通账户"),
                                      QStringLiteral("NewOneCardAcct"),
@@ -19,4 +19,4 @@ TNewCardGroupAcct::TCardLayout cardLayout()
 
 } // namespace
 
-TNewOneCardAcct::TNewOneCardAcct(QWidget *parent) : TNewCardGroupAcct(cardLayout(), parent) {}
+TNewOneCardAcct::TNewOneCardAcct(QWidget *parent) : TNewCardGroupAcct(oneCardAcctCardLayout(), parent) {}

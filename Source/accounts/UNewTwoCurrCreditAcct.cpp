@@ -2,7 +2,7 @@
 
 namespace {
 
-TNewCardGroupAcct::TCardLayout cardLayout()
+TNewCardGroupAcct::TCardLayout twoCurrCreditAcctCardLayout()
 {
     using TSubKind = TNewCardGroupAcct::TSubKind;
     TNewCardGroupAcct::TCardLayout s{QStringLiteral("新建双币信用卡账户"),
@@ -29,4 +29,4 @@ TNewCardGroupAcct::TCardLayout cardLayout()
 
 } // namespace
 
-TNewTwoCurrCreditAcct::TNewTwoCurrCreditAcct(QWidget *parent) : TNewCardGroupAcct(cardLayout(), parent) {}
+TNewTwoCurrCreditAcct::TNewTwoCurrCreditAcct(QWidget *parent) : TNewCardGroupAcct(twoCurrCreditAcctCardLayout(), parent) {}

@@ -17,7 +17,7 @@ namespace {
 const QString UsableAccounts = QStringLiteral(
     "SELECT ID FROM TBStdAcct WHERE AcctType IN (1,2,3,4) AND WriteOff=0 AND HideFlag=0 AND Finished=0 ORDER BY ID");
 
-jet::Connection *jetOf(TDBConnect *Connection)
+jet::Connection *bookJetOf(TDBConnect *Connection)
 {
     return Connection && Connection->IsConnected() ? Connection->GetConnection() : nullptr;
 }
@@ -106,7 +106,7 @@ void TKobbinBook::RenewPasswordDigest(const QString &Password)
 
 int TKobbinBook::GetDefaultAcctID()
 {
-    jet::Connection *c = jetOf(m_connection);
+    jet::Connection *c = bookJetOf(m_connection);
     if (!c)
         return 0;
     int id = 0;
@@ -140,7 +140,7 @@ int TKobbinBook::GetDefaultAcctID()
 
 void TKobbinBook::SetDefaultAcctID(int ID)
 {
-    jet::Connection *c = jetOf(m_connection);
+    jet::Connection *c = bookJetOf(m_connection);
     if (!c)
         return;
     try {

@@ -7,7 +7,7 @@
 
 namespace {
 
-jet::Connection *jetOf(TDBConnect *Connection)
+jet::Connection *reminderJetOf(TDBConnect *Connection)
 {
     return Connection && Connection->IsConnected() ? Connection->GetConnection() : nullptr;
 }
@@ -56,7 +56,7 @@ TRemindList &TKobbinReminder::GetReminds()
 void TKobbinReminder::CollectReminds(TRemindList &List)
 {
     TReminder::ClearReminds(List);
-    if (!jetOf(m_connection))
+    if (!reminderJetOf(m_connection))
         return;
     CheckBalances(List);
     CheckCreditCards(List);
@@ -70,7 +70,7 @@ void TKobbinReminder::CollectReminds(TRemindList &List)
 
 void TKobbinReminder::CheckBalances(TRemindList &List)
 {
-    jet::Connection *c = jetOf(m_connection);
+    jet::Connection *c = reminderJetOf(m_connection);
     if (!c || !TReminder().IsKindOn(1))
         return;
     try {
@@ -101,7 +101,7 @@ void TKobbinReminder::CheckBalances(TRemindList &List)
 
 void TKobbinReminder::CheckCreditCards(TRemindList &List)
 {
-    jet::Connection *c = jetOf(m_connection);
+    jet::Connection *c = reminderJetOf(m_connection);
     if (!c || !TReminder().IsKindOn(2))
         return;
     try {

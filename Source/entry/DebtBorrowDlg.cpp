@@ -19,16 +19,16 @@
 using namespace entrykit;
 
 namespace {
-constexpr TKindSet LoanAcctKinds = KindSet({6});
-constexpr TKindSet MoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10});
+constexpr TKindSet DebtBorrowLoanAcctKinds = KindSet({6});
+constexpr TKindSet DebtBorrowMoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10});
 constexpr int ScheduleHeight = 70;
 } // namespace
 
 void FillDebtDropDownsKeeping(shell::TLsDropDownList *DebtList, shell::TLsDropDownList *MoneyList,
                               shell::TLsDropDownList *PersonList, int DebtAcctId, int MoneyAcctId)
 {
-    FillAcctDropDown(LoanAcctKinds, 0, DebtList, 3, QString(), DebtAcctId > 0 ? DebtAcctId : -1);
-    FillAcctDropDown(MoneyAcctKinds, 0, MoneyList, 1, QString(), MoneyAcctId > 0 ? MoneyAcctId : -1);
+    FillAcctDropDown(DebtBorrowLoanAcctKinds, 0, DebtList, 3, QString(), DebtAcctId > 0 ? DebtAcctId : -1);
+    FillAcctDropDown(DebtBorrowMoneyAcctKinds, 0, MoneyList, 1, QString(), MoneyAcctId > 0 ? MoneyAcctId : -1);
     FillPersonDropDown(0, PersonList);
 }
 

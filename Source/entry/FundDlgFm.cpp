@@ -10,7 +10,7 @@
 #include "FillDropDown.h"
 
 namespace {
-constexpr TKindSet MoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
+constexpr TKindSet FundDlgMoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
 constexpr int FundAcctKind = 10;
 } // namespace
 
@@ -34,7 +34,7 @@ void TFundDlgFm::FillMoneyAccts(shell::TLsDropDownList *DropDown, int FundAcct, 
     if (EditedMoneyAcct > 0 && !currency.isEmpty() && GetAcctCurrType(EditedMoneyAcct) == currency)
         include = EditedMoneyAcct;
     const int c = FundAcctCurrency(FundAcct);
-    FillAcctDropDown(MoneyAcctKinds, 0, DropDown, 1, QStringLiteral(",%1,").arg(c), include);
+    FillAcctDropDown(FundDlgMoneyAcctKinds, 0, DropDown, 1, QStringLiteral(",%1,").arg(c), include);
     DropDown->SetKey(kept);
 }
 

@@ -20,7 +20,7 @@ using namespace entrykit;
 
 namespace {
 constexpr TKindSet GoldKinds = KindSet({14});
-constexpr TKindSet MoneyAcctKinds = KindSet({1, 2, 3});
+constexpr TKindSet GoldMoneyAcctKinds = KindSet({1, 2, 3});
 
 // A price per gram in ten-thousandths, the nearest, a tie to the even one.
 Currency PricePerGram(double Value)
@@ -101,7 +101,7 @@ int TGoldTradeDlgFm::Execute(TStdTransaction *ATrans)
             return -1;
         Trans = t;
         fillGold(edtGoldAcct, t->SecuAcct);
-        FillAcctDropDown(MoneyAcctKinds, 0, edtOpenCapitalAcct, 1, QString(), t->CashAcct > 0 ? t->CashAcct : -1);
+        FillAcctDropDown(GoldMoneyAcctKinds, 0, edtOpenCapitalAcct, 1, QString(), t->CashAcct > 0 ? t->CashAcct : -1);
         DefAcctId = t->SecuAcct;
         edtGoldAcct->SetKey(t->SecuAcct);
         edtPrice->setText(MoneyText(PricePerGram(t->Price)));
@@ -111,7 +111,7 @@ int TGoldTradeDlgFm::Execute(TStdTransaction *ATrans)
         edtOpenCapitalAcct->SetKey(t->CashAcct);
     } else {
         fillGold(edtGoldAcct, 0);
-        FillAcctDropDown(MoneyAcctKinds, 0, edtOpenCapitalAcct, 1, QString(), -1);
+        FillAcctDropDown(GoldMoneyAcctKinds, 0, edtOpenCapitalAcct, 1, QString(), -1);
         if (m_sell)
             TakeOwnTrans(std::make_unique<TGoldSell>(Mode));
         else

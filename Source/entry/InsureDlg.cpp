@@ -16,7 +16,7 @@ using namespace entrykit;
 
 namespace {
 constexpr TKindSet InsureAcctKinds = KindSet({13});
-constexpr TKindSet MoneyAcctKinds = KindSet({1, 2, 3, 4});
+constexpr TKindSet InsureMoneyAcctKinds = KindSet({1, 2, 3, 4});
 } // namespace
 
 TInsurePayFeeDlgFm::TInsurePayFeeDlgFm(int Kind, QWidget *parent) : TTransDlgFm(parent), m_kind(Kind)
@@ -55,7 +55,7 @@ int TInsurePayFeeDlgFm::Execute(TStdTransaction *ATrans)
             return -1;
         Trans = t;
         FillAcctDropDown(InsureAcctKinds, 0, SelAcct, 3, QString(), t->InsureAcct > 0 ? t->InsureAcct : -1);
-        FillAcctDropDown(MoneyAcctKinds, 0, SelFundAcct, 3, QString(), t->CashAcct > 0 ? t->CashAcct : -1);
+        FillAcctDropDown(InsureMoneyAcctKinds, 0, SelFundAcct, 3, QString(), t->CashAcct > 0 ? t->CashAcct : -1);
         DefAcctId = t->InsureAcct;
         SelAcct->SetKey(t->InsureAcct);
         SelFundAcct->SetKey(t->CashAcct);
@@ -64,7 +64,7 @@ int TInsurePayFeeDlgFm::Execute(TStdTransaction *ATrans)
             chkAffectBala->setChecked(t->NoValueChange);
     } else {
         FillAcctDropDown(InsureAcctKinds, 0, SelAcct, 3, QString(), -1);
-        FillAcctDropDown(MoneyAcctKinds, 0, SelFundAcct, 3, QString(), -1);
+        FillAcctDropDown(InsureMoneyAcctKinds, 0, SelFundAcct, 3, QString(), -1);
         if (m_kind == 47)
             TakeOwnTrans(std::make_unique<TInsureOver>(Mode));
         else if (m_kind == 48)

@@ -17,17 +17,17 @@ using namespace entrykit;
 
 namespace {
 constexpr TKindSet ProductKinds = KindSet({15});
-constexpr TKindSet MoneyAcctKinds = KindSet({1, 2, 3});
+constexpr TKindSet MoneyProductMoneyAcctKinds = KindSet({1, 2, 3});
 
 // The two account lists, keeping the edited transaction's accounts.
 void fillAccounts(shell::TLsDropDownList *Products, shell::TLsDropDownList *Money, const TCashwithdraw *Trans)
 {
     FillAcctDropDown(ProductKinds, 0, Products, 3, QString(), Trans && Trans->FromAcct > 0 ? Trans->FromAcct : -1);
-    FillAcctDropDown(MoneyAcctKinds, 0, Money, 1, QString(), Trans && Trans->ToAcct > 0 ? Trans->ToAcct : -1);
+    FillAcctDropDown(MoneyProductMoneyAcctKinds, 0, Money, 1, QString(), Trans && Trans->ToAcct > 0 ? Trans->ToAcct : -1);
 }
 
 // The checks both dialogs begin with, after the date.
-bool accountsAgree(shell::TLsDropDownList *Products, shell::TLsDropDownList *Money)
+bool moneyProductAccountsAgree(shell::TLsDropDownList *Products, shell::TLsDropDownList *Money)
 {
     if (Products->Key() <= 0)
         return RefusePlain(QStringLiteral("请选择一个银行理财产品账户"), Products);
@@ -100,7 +100,7 @@ void TMoneyMatureDlgFm::ResetForNew()
 
 bool TMoneyMatureDlgFm::Validate()
 {
-    return TTransDlgFm::Validate() && accountsAgree(selMoneyAcct, selCashInAcct)
+    return TTransDlgFm::Validate() && moneyProductAccountsAgree(selMoneyAcct, selCashInAcct)
            && AmountGivenPlain(edAmount, QStringLiteral("请输入到期本金"), QStringLiteral("到期本金不能为零和负数"), false)
            && AmountGivenPlain(edProfit, QStringLiteral("请输入收益"), QStringLiteral("收益不能为负数"), true);
 }
@@ -186,7 +186,7 @@ void TMoneyRedeemDlgFm::ResetForNew()
 
 bool TMoneyRedeemDlgFm::Validate()
 {
-    return TTransDlgFm::Validate() && accountsAgree(selMoneyAcct, selCashInAcct)
+    return TTransDlgFm::Validate() && moneyProductAccountsAgree(selMoneyAcct, selCashInAcct)
            && AmountGivenPlain(edCost, QStringLiteral("请输入赎回本金"), QStringLiteral("赎回本金不能为零和负数"), false)
            && AmountGivenPlain(edAmount, QStringLiteral("请输入实际收回金额"), QStringLiteral("实际收回金额不能为零和负数"), false);
 }

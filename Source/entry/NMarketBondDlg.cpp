@@ -30,7 +30,7 @@ using namespace entrykit;
 namespace {
 
 // Cash, current, credit card, cheque, stock, treasury bond, open fund, foreign exchange.
-constexpr TKindSet MoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
+constexpr TKindSet NMarketBondMoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
 
 // Runs Enter when the edit gets the focus and Exit when it loses it (before the edit's own handling).
 class TFocusHooks : public QObject
@@ -210,7 +210,7 @@ void TNMarketBondDlgFm::FillBondLists(int KeepObjectId)
             include = m_editedMoneyAcct;
     }
     const int kept = m_selFundAcct->Key();
-    FillAcctDropDown(MoneyAcctKinds, 0, m_selFundAcct, 1, QStringLiteral(",%1,").arg(currency), include);
+    FillAcctDropDown(NMarketBondMoneyAcctKinds, 0, m_selFundAcct, 1, QStringLiteral(",%1,").arg(currency), include);
     m_selFundAcct->SetKey(kept);
 }
 

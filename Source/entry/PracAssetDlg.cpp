@@ -27,7 +27,7 @@ namespace {
 
 constexpr TKindSet GoodsAcctKinds = KindSet({11});
 constexpr TKindSet PayAcctKinds = KindSet({1, 2, 3, 4});
-constexpr TKindSet AssetAcctKinds = KindSet({7});
+constexpr TKindSet PracAssetAssetAcctKinds = KindSet({7});
 constexpr TKindSet RentAcctKinds = KindSet({1, 2, 3});
 // Family members and contacts.
 constexpr quint8 GoodsPersonKinds = 3;
@@ -591,14 +591,14 @@ int TPracIncDlgFm::Execute(TStdTransaction *ATrans)
         if (!t)
             return -1;
         Trans = t;
-        FillAcctDropDown(AssetAcctKinds, 0, selAssetAcct, 3, QString(), t->RelatedAcctID > 0 ? t->RelatedAcctID : -1);
+        FillAcctDropDown(PracAssetAssetAcctKinds, 0, selAssetAcct, 3, QString(), t->RelatedAcctID > 0 ? t->RelatedAcctID : -1);
         FillAcctDropDown(RentAcctKinds, 0, selCashAcct, 1, QString(), t->AcctID > 0 ? t->AcctID : -1);
         DefAcctId = t->AcctID;
         selAssetAcct->SetKey(t->RelatedAcctID);
         selCashAcct->SetKey(t->AcctID);
         edAmount->setText(MoneyText(t->GetSum()));
     } else {
-        FillAcctDropDown(AssetAcctKinds, 0, selAssetAcct, 3, QString(), -1);
+        FillAcctDropDown(PracAssetAssetAcctKinds, 0, selAssetAcct, 3, QString(), -1);
         FillAcctDropDown(RentAcctKinds, 0, selCashAcct, 1, QString(), -1);
         TakeOwnTrans(std::make_unique<TPracInc>(Mode));
         ResetForNew();

@@ -25,7 +25,7 @@ namespace stockdlg {
 namespace {
 
 // Cash, current, credit card, cheque, stock, treasury bond, open fund, foreign exchange.
-constexpr TKindSet MoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
+constexpr TKindSet StockDlgCommonMoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
 
 class TExitFilter : public QObject
 {
@@ -89,7 +89,7 @@ void FillMoneyAccts(shell::TLsDropDownList *DropDown, int StockAcct, int EditedM
             include = EditedMoneyAcct;
     }
     const int kept = DropDown->Key();
-    FillAcctDropDown(MoneyAcctKinds, 0, DropDown, 1, QStringLiteral(",%1,").arg(stock.CurrType), include);
+    FillAcctDropDown(StockDlgCommonMoneyAcctKinds, 0, DropDown, 1, QStringLiteral(",%1,").arg(stock.CurrType), include);
     // The chosen account stays when it is still listed, else "<无>" shows.
     DropDown->SetKey(kept);
 }
@@ -118,7 +118,7 @@ bool Lists(shell::TLsDropDownList *DropDown, int Key)
     return Key > 0 && DropDown->Items()->IndexOfObject(Key) >= 0;
 }
 
-QLabel *AddLabel(QWidget *Parent, const char *Name, const QString &Text, int X, int Y, int W)
+QLabel *AddStockLabel(QWidget *Parent, const char *Name, const QString &Text, int X, int Y, int W)
 {
     auto *label = new QLabel(Text, Parent);
     label->setObjectName(QString::fromLatin1(Name));
@@ -126,7 +126,7 @@ QLabel *AddLabel(QWidget *Parent, const char *Name, const QString &Text, int X, 
     return label;
 }
 
-shell::TLsDropDownList *AddDropDown(QWidget *Parent, const char *Name, int X, int Y, int W)
+shell::TLsDropDownList *AddStockDropDown(QWidget *Parent, const char *Name, int X, int Y, int W)
 {
     auto *dropDown = new shell::TLsDropDownList(Parent);
     dropDown->setObjectName(QString::fromLatin1(Name));
@@ -149,11 +149,11 @@ TLsCalcuEdit *AddCalcEdit(QWidget *Parent, const char *Name, int X, int Y, int W
 
 void AddBaseControls(QWidget *Parent, int Y, int DescY, int DescW)
 {
-    AddLabel(Parent, "lbdate", QStringLiteral("日期"), 14, Y);
+    AddStockLabel(Parent, "lbdate", QStringLiteral("日期"), 14, Y);
     auto *date = new TLsDatetimePicker(Parent);
     date->setObjectName(QStringLiteral("edTransDate"));
     date->setGeometry(92, Y, 130, 22);
-    AddLabel(Parent, "lbDescription", QStringLiteral("说明"), 14, DescY);
+    AddStockLabel(Parent, "lbDescription", QStringLiteral("说明"), 14, DescY);
     auto *description = new QLineEdit(Parent);
     description->setObjectName(QStringLiteral("edDescription"));
     description->setGeometry(92, DescY, DescW, 22);

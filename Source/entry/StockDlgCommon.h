@@ -47,8 +47,8 @@ int ScheduleFeeType(int FeeType);
 bool Lists(shell::TLsDropDownList *DropDown, int Key);
 
 // Controls placed on Parent at (X, Y) under the given objectName.
-QLabel *AddLabel(QWidget *Parent, const char *Name, const QString &Text, int X, int Y, int W = 76);
-shell::TLsDropDownList *AddDropDown(QWidget *Parent, const char *Name, int X, int Y, int W);
+QLabel *AddStockLabel(QWidget *Parent, const char *Name, const QString &Text, int X, int Y, int W = 76);
+shell::TLsDropDownList *AddStockDropDown(QWidget *Parent, const char *Name, int X, int Y, int W);
 TLsCalcuEdit *AddCalcEdit(QWidget *Parent, const char *Name, int X, int Y, int W, const QString &Format,
                           int MaxLength = 0);
 // The base's date edit (lbdate, edTransDate) at Y and description (lbDescription, edDescription) at

@@ -20,7 +20,7 @@ using namespace stockdlg;
 
 namespace {
 
-constexpr int Col1Label = 14, Col1Edit = 92, Col2Label = 236, Col2Edit = 314, EditW = 130;
+constexpr int StockInOutCol1Label = 14, StockInOutCol1Edit = 92, StockInOutCol2Label = 236, StockInOutCol2Edit = 314, StockInOutEditW = 130;
 
 } // namespace
 
@@ -29,39 +29,39 @@ TStockHoldingDlgFm::TStockHoldingDlgFm(TKind Kind, QWidget *parent) : TStockDlgF
     const bool interest = Kind == TKind::Interest;
     QWidget *p = RzPanel1();
     const int personY = interest ? 142 : 110;
-    p->resize(Col2Edit + EditW + 14, personY + 64);
-    AddBaseControls(p, 14, personY + 32, Col2Edit + EditW - Col1Edit);
-    AddLabel(p, "lbInvestAcct", QStringLiteral("证券账户"), Col2Label, 14);
-    m_selInvestAcct = AddDropDown(p, "selInvestAcct", Col2Edit, 14, EditW);
-    AddLabel(p, "lbCode", QStringLiteral("证券代码"), Col1Label, 46);
-    m_selCode = AddDropDown(p, "selCode", Col1Edit, 46, EditW);
+    p->resize(StockInOutCol2Edit + StockInOutEditW + 14, personY + 64);
+    AddBaseControls(p, 14, personY + 32, StockInOutCol2Edit + StockInOutEditW - StockInOutCol1Edit);
+    AddStockLabel(p, "lbInvestAcct", QStringLiteral("证券账户"), StockInOutCol2Label, 14);
+    m_selInvestAcct = AddStockDropDown(p, "selInvestAcct", StockInOutCol2Edit, 14, StockInOutEditW);
+    AddStockLabel(p, "lbCode", QStringLiteral("证券代码"), StockInOutCol1Label, 46);
+    m_selCode = AddStockDropDown(p, "selCode", StockInOutCol1Edit, 46, StockInOutEditW);
     if (interest) {
-        AddLabel(p, "lbFundAcct", QStringLiteral("资金账户"), Col2Label, 46);
-        m_selFundAcct = AddDropDown(p, "selFundAcct", Col2Edit, 46, EditW);
+        AddStockLabel(p, "lbFundAcct", QStringLiteral("资金账户"), StockInOutCol2Label, 46);
+        m_selFundAcct = AddStockDropDown(p, "selFundAcct", StockInOutCol2Edit, 46, StockInOutEditW);
         m_selFundAcct->AllowNone = true;
         AttachAcctAddNew(m_selFundAcct, 1);
-        AddLabel(p, "lbInterSum", QStringLiteral("金额"), Col1Label, 78);
-        m_edInterSum = AddCalcEdit(p, "edInterSum", Col1Edit, 78, EditW, QStringLiteral("0.00"), 12);
+        AddStockLabel(p, "lbInterSum", QStringLiteral("金额"), StockInOutCol1Label, 78);
+        m_edInterSum = AddCalcEdit(p, "edInterSum", StockInOutCol1Edit, 78, StockInOutEditW, QStringLiteral("0.00"), 12);
         OnExit(m_edInterSum, {});
         m_RdProfit = new QRadioButton(QStringLiteral("本次收入计提为利润"), p);
         m_RdProfit->setObjectName(QStringLiteral("RdProfit"));
-        m_RdProfit->setGeometry(Col1Edit, 110, 150, 22);
+        m_RdProfit->setGeometry(StockInOutCol1Edit, 110, 150, 22);
         m_RdProfit->setChecked(true);
         m_RdCost = new QRadioButton(QStringLiteral("本次收入用于摊薄成本"), p);
         m_RdCost->setObjectName(QStringLiteral("RdCost"));
-        m_RdCost->setGeometry(Col2Label, 110, 180, 22);
+        m_RdCost->setGeometry(StockInOutCol2Label, 110, 180, 22);
     } else {
-        AddLabel(p, "lbAmount", QStringLiteral("数量/总面值"), Col1Label, 78);
-        m_edAmount = AddCalcEdit(p, "edAmount", Col1Edit, 78, EditW, QStringLiteral("0"), 8);
+        AddStockLabel(p, "lbAmount", QStringLiteral("数量/总面值"), StockInOutCol1Label, 78);
+        m_edAmount = AddCalcEdit(p, "edAmount", StockInOutCol1Edit, 78, StockInOutEditW, QStringLiteral("0"), 8);
         OnExit(m_edAmount, {});
         if (Kind == TKind::In) {
-            AddLabel(p, "lbCost", QStringLiteral("成本金额"), Col2Label, 78);
-            m_edCost = AddCalcEdit(p, "edCost", Col2Edit, 78, EditW, QStringLiteral("0.00"), 12);
+            AddStockLabel(p, "lbCost", QStringLiteral("成本金额"), StockInOutCol2Label, 78);
+            m_edCost = AddCalcEdit(p, "edCost", StockInOutCol2Edit, 78, StockInOutEditW, QStringLiteral("0.00"), 12);
             OnExit(m_edCost, {});
         }
     }
-    AddLabel(p, "lbPerson", QStringLiteral("人员"), Col1Label, personY);
-    m_selPerson = AddDropDown(p, "selPerson", Col1Edit, personY, EditW);
+    AddStockLabel(p, "lbPerson", QStringLiteral("人员"), StockInOutCol1Label, personY);
+    m_selPerson = AddStockDropDown(p, "selPerson", StockInOutCol1Edit, personY, StockInOutEditW);
     m_selPerson->AllowNone = true;
     BindBaseControls();
 

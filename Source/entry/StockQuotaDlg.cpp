@@ -21,7 +21,7 @@ using namespace stockdlg;
 
 namespace {
 
-constexpr int Col1Label = 14, Col1Edit = 92, Col2Label = 236, Col2Edit = 314, EditW = 130;
+constexpr int StockQuotaCol1Label = 14, StockQuotaCol1Edit = 92, StockQuotaCol2Label = 236, StockQuotaCol2Edit = 314, StockQuotaEditW = 130;
 
 } // namespace
 
@@ -30,32 +30,32 @@ TStockPriceDlgFm::TStockPriceDlgFm(TKind Kind, QWidget *parent) : TStockDlgFm(pa
     const bool order = Kind == TKind::OrderBuy;
     const QString money = order ? QStringLiteral("0.00") : QStringLiteral("0.000");
     QWidget *p = RzPanel1();
-    p->resize(Col2Edit + EditW + 14, 206);
-    AddBaseControls(p, 14, 174, Col2Edit + EditW - Col1Edit);
-    AddLabel(p, "lbInvestAcct", QStringLiteral("证券账户"), Col2Label, 14);
-    m_selInvestAcct = AddDropDown(p, "selInvestAcct", Col2Edit, 14, EditW);
-    AddLabel(p, "lbCode", QStringLiteral("证券代码"), Col1Label, 46);
-    m_selCode = AddDropDown(p, "selCode", Col1Edit, 46, EditW);
-    AddLabel(p, "lbFundAcct", QStringLiteral("资金账户"), Col2Label, 46);
-    m_selFundAcct = AddDropDown(p, "selFundAcct", Col2Edit, 46, EditW);
+    p->resize(StockQuotaCol2Edit + StockQuotaEditW + 14, 206);
+    AddBaseControls(p, 14, 174, StockQuotaCol2Edit + StockQuotaEditW - StockQuotaCol1Edit);
+    AddStockLabel(p, "lbInvestAcct", QStringLiteral("证券账户"), StockQuotaCol2Label, 14);
+    m_selInvestAcct = AddStockDropDown(p, "selInvestAcct", StockQuotaCol2Edit, 14, StockQuotaEditW);
+    AddStockLabel(p, "lbCode", QStringLiteral("证券代码"), StockQuotaCol1Label, 46);
+    m_selCode = AddStockDropDown(p, "selCode", StockQuotaCol1Edit, 46, StockQuotaEditW);
+    AddStockLabel(p, "lbFundAcct", QStringLiteral("资金账户"), StockQuotaCol2Label, 46);
+    m_selFundAcct = AddStockDropDown(p, "selFundAcct", StockQuotaCol2Edit, 46, StockQuotaEditW);
     const QString priceLabel = Kind == TKind::BuyNew || order ? QStringLiteral("价格") : QStringLiteral("价格/债券全价");
     const QString quantityLabel = order ? QStringLiteral("数量") : QStringLiteral("数量/总面值");
-    AddLabel(p, "lbPrice", priceLabel, Col1Label, 78);
-    m_edPrice = AddCalcEdit(p, "edPrice", Col1Edit, 78, EditW, money, order ? 0 : 12);
-    AddLabel(p, "lbQuantity", quantityLabel, Col2Label, 78);
-    m_edQuantity = AddCalcEdit(p, "edQuantity", Col2Edit, 78, EditW, order ? QStringLiteral("0.00") : QStringLiteral("0"),
+    AddStockLabel(p, "lbPrice", priceLabel, StockQuotaCol1Label, 78);
+    m_edPrice = AddCalcEdit(p, "edPrice", StockQuotaCol1Edit, 78, StockQuotaEditW, money, order ? 0 : 12);
+    AddStockLabel(p, "lbQuantity", quantityLabel, StockQuotaCol2Label, 78);
+    m_edQuantity = AddCalcEdit(p, "edQuantity", StockQuotaCol2Edit, 78, StockQuotaEditW, order ? QStringLiteral("0.00") : QStringLiteral("0"),
                                order ? 0 : 8);
     if (order) {
-        AddLabel(p, "lbFee", QStringLiteral("费用"), Col1Label, 110);
-        m_edFee = AddCalcEdit(p, "edFee", Col1Edit, 110, EditW, QStringLiteral("0.00"));
-        AddLabel(p, "lbCashSum", QStringLiteral("总金额"), Col2Label, 110);
-        m_edCashSum = AddCalcEdit(p, "edCashSum", Col2Edit, 110, EditW, QStringLiteral("0.00"));
+        AddStockLabel(p, "lbFee", QStringLiteral("费用"), StockQuotaCol1Label, 110);
+        m_edFee = AddCalcEdit(p, "edFee", StockQuotaCol1Edit, 110, StockQuotaEditW, QStringLiteral("0.00"));
+        AddStockLabel(p, "lbCashSum", QStringLiteral("总金额"), StockQuotaCol2Label, 110);
+        m_edCashSum = AddCalcEdit(p, "edCashSum", StockQuotaCol2Edit, 110, StockQuotaEditW, QStringLiteral("0.00"));
     } else {
-        AddLabel(p, "lbCashSum", QStringLiteral("金额"), Col1Label, 110);
-        m_edCashSum = AddCalcEdit(p, "edCashSum", Col1Edit, 110, EditW, QStringLiteral("0.00"), 12);
+        AddStockLabel(p, "lbCashSum", QStringLiteral("金额"), StockQuotaCol1Label, 110);
+        m_edCashSum = AddCalcEdit(p, "edCashSum", StockQuotaCol1Edit, 110, StockQuotaEditW, QStringLiteral("0.00"), 12);
     }
-    AddLabel(p, "lbPerson", QStringLiteral("人员"), Col1Label, 142);
-    m_selPerson = AddDropDown(p, "selPerson", Col1Edit, 142, EditW);
+    AddStockLabel(p, "lbPerson", QStringLiteral("人员"), StockQuotaCol1Label, 142);
+    m_selPerson = AddStockDropDown(p, "selPerson", StockQuotaCol1Edit, 142, StockQuotaEditW);
     m_selFundAcct->AllowNone = true;
     m_selPerson->AllowNone = true;
     BindBaseControls();

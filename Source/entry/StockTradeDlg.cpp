@@ -26,7 +26,7 @@ using namespace stockdlg;
 namespace {
 
 // Geometry of the two columns (label, edit) on the panel and inside the fee detail box.
-constexpr int Col1Label = 14, Col1Edit = 92, Col2Label = 236, Col2Edit = 314, EditW = 130;
+constexpr int StockTradeCol1Label = 14, StockTradeCol1Edit = 92, StockTradeCol2Label = 236, StockTradeCol2Edit = 314, StockTradeEditW = 130;
 constexpr int BoxX = 8, BoxY = 138, BoxW = 442;
 // Rows below the fee detail box start here: box hidden, full layout, warrant layout.
 constexpr int RowsHidden = 148, RowsFull = 256, RowsWarrant = 226;
@@ -54,23 +54,23 @@ TStockTradeDlgFm::TStockTradeDlgFm(bool Purchase, QWidget *parent) : TStockDlgFm
     setWindowTitle(Purchase ? QStringLiteral("买入证券") : QStringLiteral("卖出证券"));
     m_panel = RzPanel1();
     QWidget *p = m_panel;
-    p->resize(Col2Edit + EditW + 14, PanelHidden);
-    AddBaseControls(p, 14, RowsHidden + 64, Col2Edit + EditW - Col1Edit);
+    p->resize(StockTradeCol2Edit + StockTradeEditW + 14, PanelHidden);
+    AddBaseControls(p, 14, RowsHidden + 64, StockTradeCol2Edit + StockTradeEditW - StockTradeCol1Edit);
     m_lbDescription = p->findChild<QLabel *>(QStringLiteral("lbDescription"));
 
-    AddLabel(p, "lbInvestAcct", QStringLiteral("证券账户"), Col2Label, 14);
-    m_selInvestAcct = AddDropDown(p, "selInvestAcct", Col2Edit, 14, EditW);
-    AddLabel(p, "lbCode", QStringLiteral("证券代码"), Col1Label, 46);
-    m_selCode = AddDropDown(p, "selCode", Col1Edit, 46, EditW);
-    AddLabel(p, "lbFundAcct", QStringLiteral("资金账户"), Col2Label, 46);
-    m_selFundAcct = AddDropDown(p, "selFundAcct", Col2Edit, 46, EditW);
-    m_lbPrice = AddLabel(p, "lbPrice", QStringLiteral("价格"), Col1Label, 78);
-    m_edPrice = AddCalcEdit(p, "edPrice", Col1Edit, 78, EditW, QStringLiteral("0.000"), 12);
-    m_lbQuantity = AddLabel(p, "lbQuantity", QStringLiteral("数量"), Col2Label, 78);
-    m_edQuantity = AddCalcEdit(p, "edQuantity", Col2Edit, 78, EditW, QStringLiteral("0"), 8);
+    AddStockLabel(p, "lbInvestAcct", QStringLiteral("证券账户"), StockTradeCol2Label, 14);
+    m_selInvestAcct = AddStockDropDown(p, "selInvestAcct", StockTradeCol2Edit, 14, StockTradeEditW);
+    AddStockLabel(p, "lbCode", QStringLiteral("证券代码"), StockTradeCol1Label, 46);
+    m_selCode = AddStockDropDown(p, "selCode", StockTradeCol1Edit, 46, StockTradeEditW);
+    AddStockLabel(p, "lbFundAcct", QStringLiteral("资金账户"), StockTradeCol2Label, 46);
+    m_selFundAcct = AddStockDropDown(p, "selFundAcct", StockTradeCol2Edit, 46, StockTradeEditW);
+    m_lbPrice = AddStockLabel(p, "lbPrice", QStringLiteral("价格"), StockTradeCol1Label, 78);
+    m_edPrice = AddCalcEdit(p, "edPrice", StockTradeCol1Edit, 78, StockTradeEditW, QStringLiteral("0.000"), 12);
+    m_lbQuantity = AddStockLabel(p, "lbQuantity", QStringLiteral("数量"), StockTradeCol2Label, 78);
+    m_edQuantity = AddCalcEdit(p, "edQuantity", StockTradeCol2Edit, 78, StockTradeEditW, QStringLiteral("0"), 8);
     m_chkvisible = new QCheckBox(QStringLiteral("显示费用详情"), p);
     m_chkvisible->setObjectName(QStringLiteral("chkvisible"));
-    m_chkvisible->setGeometry(Col1Edit, 110, 200, 22);
+    m_chkvisible->setGeometry(StockTradeCol1Edit, 110, 200, 22);
 
     m_RzPanel2 = new QFrame(p);
     m_RzPanel2->setObjectName(QStringLiteral("RzPanel2"));
@@ -78,26 +78,26 @@ TStockTradeDlgFm::TStockTradeDlgFm(bool Purchase, QWidget *parent) : TStockDlgFm
     m_RzPanel2->setGeometry(BoxX, BoxY, BoxW, 118);
     m_RzPanel2->hide();
     QWidget *b = m_RzPanel2;
-    const int l1 = Col1Label - BoxX, e1 = Col1Edit - BoxX, l2 = Col2Label - BoxX, e2 = Col2Edit - BoxX;
-    m_lbFiscal = AddLabel(b, "lbFiscal", QStringLiteral("印花税率(%)"), l1, 8);
-    m_edFiscal = AddCalcEdit(b, "edFiscal", e1, 8, EditW, QStringLiteral("0.00"));
-    m_lbFiscalFee = AddLabel(b, "lbFiscalFee", QStringLiteral("印花税费"), l2, 8);
-    m_edFiscalFee = AddCalcEdit(b, "edFiscalFee", e2, 8, EditW, QStringLiteral("0.00"), 12);
-    m_lbCommPercent = AddLabel(b, "lbCommPercent", QStringLiteral("佣金比例(%)"), l1, 40);
-    m_edCommPercent = AddCalcEdit(b, "edCommPercent", e1, 40, EditW, QStringLiteral("0.0000"));
-    m_lbComm = AddLabel(b, "lbComm", QStringLiteral("佣金"), l2, 40);
-    m_edComm = AddCalcEdit(b, "edComm", e2, 40, EditW, QStringLiteral("0.00"), 12);
-    m_lbGuoHu = AddLabel(b, "lbGuoHu", QStringLiteral("过户费"), l1, 72);
-    m_edGuoHu = AddCalcEdit(b, "edGuoHu", e1, 72, EditW, QStringLiteral("0.00"), 12);
-    m_lbFuJia = AddLabel(b, "lbFuJia", QStringLiteral("附加费"), l2, 72);
-    m_edFuJia = AddCalcEdit(b, "edFuJia", e2, 72, EditW, QStringLiteral("0.00"), 12);
+    const int l1 = StockTradeCol1Label - BoxX, e1 = StockTradeCol1Edit - BoxX, l2 = StockTradeCol2Label - BoxX, e2 = StockTradeCol2Edit - BoxX;
+    m_lbFiscal = AddStockLabel(b, "lbFiscal", QStringLiteral("印花税率(%)"), l1, 8);
+    m_edFiscal = AddCalcEdit(b, "edFiscal", e1, 8, StockTradeEditW, QStringLiteral("0.00"));
+    m_lbFiscalFee = AddStockLabel(b, "lbFiscalFee", QStringLiteral("印花税费"), l2, 8);
+    m_edFiscalFee = AddCalcEdit(b, "edFiscalFee", e2, 8, StockTradeEditW, QStringLiteral("0.00"), 12);
+    m_lbCommPercent = AddStockLabel(b, "lbCommPercent", QStringLiteral("佣金比例(%)"), l1, 40);
+    m_edCommPercent = AddCalcEdit(b, "edCommPercent", e1, 40, StockTradeEditW, QStringLiteral("0.0000"));
+    m_lbComm = AddStockLabel(b, "lbComm", QStringLiteral("佣金"), l2, 40);
+    m_edComm = AddCalcEdit(b, "edComm", e2, 40, StockTradeEditW, QStringLiteral("0.00"), 12);
+    m_lbGuoHu = AddStockLabel(b, "lbGuoHu", QStringLiteral("过户费"), l1, 72);
+    m_edGuoHu = AddCalcEdit(b, "edGuoHu", e1, 72, StockTradeEditW, QStringLiteral("0.00"), 12);
+    m_lbFuJia = AddStockLabel(b, "lbFuJia", QStringLiteral("附加费"), l2, 72);
+    m_edFuJia = AddCalcEdit(b, "edFuJia", e2, 72, StockTradeEditW, QStringLiteral("0.00"), 12);
 
-    m_lbFee = AddLabel(p, "lbFee", QStringLiteral("费用小计"), Col1Label, RowsHidden);
-    m_edFee = AddCalcEdit(p, "edFee", Col1Edit, RowsHidden, EditW, QStringLiteral("0.00"), 12);
-    m_lbCashSum = AddLabel(p, "lbCashSum", QStringLiteral("金额合计"), Col2Label, RowsHidden);
-    m_edCashSum = AddCalcEdit(p, "edCashSum", Col2Edit, RowsHidden, EditW, QStringLiteral("0.00"), 12);
-    m_lbPerson = AddLabel(p, "lbPerson", QStringLiteral("人员"), Col1Label, RowsHidden + 32);
-    m_selPerson = AddDropDown(p, "selPerson", Col1Edit, RowsHidden + 32, EditW);
+    m_lbFee = AddStockLabel(p, "lbFee", QStringLiteral("费用小计"), StockTradeCol1Label, RowsHidden);
+    m_edFee = AddCalcEdit(p, "edFee", StockTradeCol1Edit, RowsHidden, StockTradeEditW, QStringLiteral("0.00"), 12);
+    m_lbCashSum = AddStockLabel(p, "lbCashSum", QStringLiteral("金额合计"), StockTradeCol2Label, RowsHidden);
+    m_edCashSum = AddCalcEdit(p, "edCashSum", StockTradeCol2Edit, RowsHidden, StockTradeEditW, QStringLiteral("0.00"), 12);
+    m_lbPerson = AddStockLabel(p, "lbPerson", QStringLiteral("人员"), StockTradeCol1Label, RowsHidden + 32);
+    m_selPerson = AddStockDropDown(p, "selPerson", StockTradeCol1Edit, RowsHidden + 32, StockTradeEditW);
     m_selFundAcct->AllowNone = true;
     m_selPerson->AllowNone = true;
 
@@ -193,7 +193,7 @@ void TStockTradeDlgFm::ApplyFeeLayout(bool Full)
     m_full = Full;
     for (QWidget *w : std::initializer_list<QWidget *>{m_lbFiscal, m_edFiscal, m_lbFiscalFee, m_edFiscalFee, m_lbFuJia, m_edFuJia})
         w->setVisible(Full);
-    const int e1 = Col1Edit - BoxX, l1 = Col1Label - BoxX, l2 = Col2Label - BoxX, e2 = Col2Edit - BoxX;
+    const int e1 = StockTradeCol1Edit - BoxX, l1 = StockTradeCol1Label - BoxX, l2 = StockTradeCol2Label - BoxX, e2 = StockTradeCol2Edit - BoxX;
     const int commY = Full ? 40 : 8;
     const int transferY = Full ? 72 : 40;
     m_lbCommPercent->move(l1, commY);
@@ -206,14 +206,14 @@ void TStockTradeDlgFm::ApplyFeeLayout(bool Full)
     const bool shown = m_chkvisible->isChecked();
     m_RzPanel2->setVisible(shown);
     const int rows = !shown ? RowsHidden : (Full ? RowsFull : RowsWarrant);
-    m_lbFee->move(Col1Label, rows);
-    m_edFee->move(Col1Edit, rows);
-    m_lbCashSum->move(Col2Label, rows);
-    m_edCashSum->move(Col2Edit, rows);
-    m_lbPerson->move(Col1Label, rows + 32);
-    m_selPerson->move(Col1Edit, rows + 32);
-    m_lbDescription->move(Col1Label, rows + 64);
-    edDescription()->move(Col1Edit, rows + 64);
+    m_lbFee->move(StockTradeCol1Label, rows);
+    m_edFee->move(StockTradeCol1Edit, rows);
+    m_lbCashSum->move(StockTradeCol2Label, rows);
+    m_edCashSum->move(StockTradeCol2Edit, rows);
+    m_lbPerson->move(StockTradeCol1Label, rows + 32);
+    m_selPerson->move(StockTradeCol1Edit, rows + 32);
+    m_lbDescription->move(StockTradeCol1Label, rows + 64);
+    edDescription()->move(StockTradeCol1Edit, rows + 64);
     m_panel->resize(m_panel->width(), shown ? PanelShown : PanelHidden);
     ArrangeLayout();
     AdjustFrameSize();

@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString S(const char *Text) { return QString::fromUtf8(Text); }
+const QString ExportS(const char *Text) { return QString::fromUtf8(Text); }
 
 // The export reads the book as one unit: every record is read from the same state of the book, and
 // the file's lock is taken once instead of once per statement. Leaving the scope ends the unit;
@@ -163,12 +163,12 @@ QString TExport::AcctRefName(int ID, int Kind) { return ID != 0 ? AcctName(ID) :
 
 QString TExport::AddPlaceholderAcct(int Kind)
 {
-    const QString name = S("已注销") + QString::number(Kind) + S("类型");
+    const QString name = ExportS("已注销") + QString::number(Kind) + ExportS("类型");
     if (FindAcctNode(name, false))
         return name;
     TXmlNode *node = FindAcctNode(name, true);
     node->SetInt(QStringLiteral("TYPE"), Kind);
-    node->SetAttr(QStringLiteral("CURRNAME"), S("人民币"));
+    node->SetAttr(QStringLiteral("CURRNAME"), ExportS("人民币"));
     node->SetAttr(QStringLiteral("CURRTYPE"), "0");
     node->SetBool(QStringLiteral("HIDEFLAG"), true);
     node->SetBool(QStringLiteral("WRITEOFF"), true);
@@ -286,11 +286,11 @@ void TExport::AddCategory(int ID)
 
 namespace {
 
-void writeSecurity(TXmlNode *Node, const TSecuritiesObj &S)
+void writeSecurity(TXmlNode *Node, const TSecuritiesObj &ExportS)
 {
-    Node->SetInt(QStringLiteral("TYPE"), S.SecuType);
-    Node->SetAttr(QStringLiteral("NAME"), S.SecuName);
-    Node->SetAttr(QStringLiteral("CODE"), S.SecuCode);
+    Node->SetInt(QStringLiteral("TYPE"), ExportS.SecuType);
+    Node->SetAttr(QStringLiteral("NAME"), ExportS.SecuName);
+    Node->SetAttr(QStringLiteral("CODE"), ExportS.SecuCode);
 }
 
 } // namespace

@@ -21,15 +21,15 @@
 
 namespace {
 
-QString S(const char *Text) { return QString::fromUtf8(Text); }
+QString ImportDataS(const char *Text) { return QString::fromUtf8(Text); }
 
-void tag(QWidget *Control) { Control->setProperty("Tag", 9); }
+void importDataTag(QWidget *Control) { Control->setProperty("Tag", 9); }
 
 constexpr struct
 {
     const char *name;
     int kind;
-} OptionBoxes[] = {
+} ImportDataOptionBoxes[] = {
     {"chkTransInfo", ekTransInfo}, {"chkAcctInfo", ekAcctInfo}, {"chkPersons", ekPerson},
     {"chkCurrency", ekCurrency},   {"chkPrac", ekPrac},         {"chkTransFee", ekTransFee},
     {"chkDebt", ekDebt},           {"chkPlanDiary", ekPlanDiary}, {"chkBudget", ekBudget},
@@ -42,32 +42,32 @@ constexpr struct
 TImportDataFm::TImportDataFm(QWidget *parent) : TOkCancelDialogFm(parent)
 {
     setObjectName(QStringLiteral("TImportDataFm"));
-    setWindowTitle(S("导入数据"));
+    setWindowTitle(ImportDataS("导入数据"));
     QWidget *client = ClientPanel();
     client->resize(460, 296);
     Panel1()->resize(460, 56);
-    auto *title = new QLabel(S("从数据交换文件中导入数据到当前账簿。"), Panel1());
+    auto *title = new QLabel(ImportDataS("从数据交换文件中导入数据到当前账簿。"), Panel1());
     title->setObjectName(QStringLiteral("lbTitle"));
     title->setGeometry(64, 18, 380, 20);
 
-    auto *nameLabel = new QLabel(S("导入文件名:"), client);
+    auto *nameLabel = new QLabel(ImportDataS("导入文件名:"), client);
     nameLabel->setObjectName(QStringLiteral("Label1"));
     nameLabel->setGeometry(12, 66, 80, 20);
     edName = new QLineEdit(client);
     edName->setObjectName(QStringLiteral("edName"));
     edName->setGeometry(92, 64, 264, 22);
     edName->setMaxLength(255);
-    tag(edName);
-    edBrowser = new QPushButton(S("浏览..."), client);
+    importDataTag(edName);
+    edBrowser = new QPushButton(ImportDataS("浏览..."), client);
     edBrowser->setObjectName(QStringLiteral("edBrowser"));
     edBrowser->setGeometry(362, 63, 86, 24);
-    tag(edBrowser);
+    importDataTag(edBrowser);
 
-    OPtionsGroup = new QGroupBox(S(" 导入数据选项 "), client);
+    OPtionsGroup = new QGroupBox(ImportDataS(" 导入数据选项 "), client);
     OPtionsGroup->setObjectName(QStringLiteral("OPtionsGroup"));
     OPtionsGroup->setGeometry(12, 96, 436, 150);
     int index = 0;
-    for (const auto &box : OptionBoxes) {
+    for (const auto &box : ImportDataOptionBoxes) {
         auto *check = new QCheckBox(ExchangeKindCaption(box.kind), OPtionsGroup);
         check->setObjectName(QString::fromLatin1(box.name));
         check->setGeometry(16 + (index % 3) * 140, 24 + (index / 3) * 24, 130, 20);
@@ -86,7 +86,7 @@ TImportDataFm::TImportDataFm(QWidget *parent) : TOkCancelDialogFm(parent)
     P->setTextVisible(false);
     P->hide();
 
-    btnAbort = new QPushButton(S("中止"), client);
+    btnAbort = new QPushButton(ImportDataS("中止"), client);
     btnAbort->setObjectName(QStringLiteral("btnAbort"));
     btnAbort->setGeometry(127, 268, 75, 25);
     btnAbort->hide();
@@ -100,10 +100,10 @@ TImportDataFm::TImportDataFm(QWidget *parent) : TOkCancelDialogFm(parent)
     BtnHelp()->move(376, 268);
     for (QWidget *w : {static_cast<QWidget *>(BtnOk()), static_cast<QWidget *>(BtnCancel()),
                        static_cast<QWidget *>(BtnHelp())})
-        tag(w);
+        importDataTag(w);
     for (const char *name : {"btnCaptionClose", "btnCaptionHelp"})
         if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
-            tag(w);
+            importDataTag(w);
 
     const QString dataPath = Settings ? Settings->GetUserDataPath() : QString();
     // The name the export dialog proposes today.
@@ -154,7 +154,7 @@ void TImportDataFm::SetWorking(bool Working)
 void TImportDataFm::BtnBrowserClick()
 {
     TFileChoice choice;
-    choice.Filter = S("XML文件(*.xml)");
+    choice.Filter = ImportDataS("XML文件(*.xml)");
     choice.Folder = edName->text();
     const QString file = ChooseFile(choice);
     if (!file.isEmpty())
@@ -165,7 +165,7 @@ void TImportDataFm::BtnOkClick()
 {
     const QString name = edName->text().trimmed();
     const auto refuse = [this](const char *Text, QWidget *Focus) {
-        ShowMsgBox(S(Text));
+        ShowMsgBox(ImportDataS(Text));
         if (Focus == edName)
             edName->selectAll();
         Focus->setFocus();
@@ -211,16 +211,16 @@ void TImportDataFm::BtnOkClick()
             win::PostMessageToWindow(MainCtrl->MainWindowHandle, UM_REFRESHNAVBAR);
         // Records passed over are said with the success, never hidden by it.
         if (notes.isEmpty())
-            ShowMsgBox(S("导入成功"), QString(), MB_ICONINFORMATION);
+            ShowMsgBox(ImportDataS("导入成功"), QString(), MB_ICONINFORMATION);
         else
-            ShowMsgBox(S("导入成功") + QLatin1Char('\n') + notes, QString(), MB_ICONWARNING);
+            ShowMsgBox(ImportDataS("导入成功") + QLatin1Char('\n') + notes, QString(), MB_ICONWARNING);
         accept();
     } else if (result == -1) {
-        ShowErrorBox(reason.isEmpty() ? S("导入失败！") : S("导入失败！") + QLatin1Char('\r') + reason, QStringLiteral("E_01001"));
+        ShowErrorBox(reason.isEmpty() ? ImportDataS("导入失败！") : ImportDataS("导入失败！") + QLatin1Char('\r') + reason, QStringLiteral("E_01001"));
         reject();
     } else if (result == -3) {
         // Stopped: nothing was kept, and the user may choose again.
-        ShowMsgBox(S("导入已中止，账簿没有改变。"), QString(), MB_ICONINFORMATION);
+        ShowMsgBox(ImportDataS("导入已中止，账簿没有改变。"), QString(), MB_ICONINFORMATION);
     } else {
         reject();
     }

@@ -17,7 +17,7 @@ bool ownedByRootOrUser(const struct stat &St) { return St.st_uid == 0 || St.st_u
 
 bool writableByOthers(const struct stat &St) { return (St.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
-qint64 nanoseconds(const struct timespec &Time) { return qint64(Time.tv_sec) * 1000000000 + Time.tv_nsec; }
+qint64 timespecNanoseconds(const struct timespec &Time) { return qint64(Time.tv_sec) * 1000000000 + Time.tv_nsec; }
 
 // The folder, reached from "/" without following links, as a path descriptor when it and every
 // folder above it pass the checks; -1 otherwise.
@@ -101,7 +101,7 @@ bool TPluginFile::Open(const QString &Path)
         return false;
     }
     m_fd = fd;
-    m_id = {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    m_id = {st.st_dev, st.st_ino, st.st_size, timespecNanoseconds(st.st_mtim), timespecNanoseconds(st.st_ctim)};
     return true;
 }
 

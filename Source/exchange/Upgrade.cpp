@@ -146,7 +146,7 @@ int toIdOrMinusOne(const QString &Text)
     return ok ? id : -1;
 }
 
-bool isLoopback(const QString &Host)
+bool upgradeIsLoopback(const QString &Host)
 {
     if (Host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
@@ -243,7 +243,7 @@ THttpRequest *TUpgrade::makeRequest()
     QUrl url(PostUrl);
     // Plain http is allowed to this machine only: the reply decides what gets installed.
     if (!url.isValid() || url.host().isEmpty()
-        || !(url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopback(url.host()))))
+        || !(url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && upgradeIsLoopback(url.host()))))
         return nullptr;
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("ProductID"), ProductID);

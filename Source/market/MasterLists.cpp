@@ -49,7 +49,7 @@ private:
     const TMasterListFm *m_page;
 };
 
-shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, bool Right = false)
+shell::TLsGridColumn masterListsColumn(const char *Field, const char *Caption, int Width, bool Right = false)
 {
     shell::TLsGridColumn c;
     c.FieldName = QLatin1String(Field);
@@ -273,8 +273,8 @@ TSecurityListFm::TSecurityListFm(QWidget *parent) : TMasterListFm(parent)
     actEditSecurity->setText(QStringLiteral("修改股票"));
     actDeleteSecurity->setText(QStringLiteral("删除股票"));
     actConvertCode = MakeAction("actConvertCode", QStringLiteral("代码转换"));
-    LsBGSecurity->SetColumns({column("SecuCode", "代码", 90), column("SecuName", "名称", 160),
-                              column("SecuTypeName", "类型", 110)});
+    LsBGSecurity->SetColumns({masterListsColumn("SecuCode", "代码", 90), masterListsColumn("SecuName", "名称", 160),
+                              masterListsColumn("SecuTypeName", "类型", 110)});
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
@@ -462,9 +462,9 @@ TOpenFundsListFm::TOpenFundsListFm(QWidget *parent) : TMasterListFm(parent)
     actDeleteSecurity->setText(QStringLiteral("删除基金"));
     pmSecurity->actions().last()->setText(QStringLiteral("净值历史"));
     pmSecurity->actions().last()->setObjectName(QStringLiteral("miPriceHistory"));
-    LsBGSecurity->SetColumns({column("Code", "代码", 80), column("ShortName", "名称", 160),
-                              column("ChineseName", "币种", 70), column("SGRate", "申购费率(%)", 90, true),
-                              column("SHRate", "赎回费率(%)", 90, true)});
+    LsBGSecurity->SetColumns({masterListsColumn("Code", "代码", 80), masterListsColumn("ShortName", "名称", 160),
+                              masterListsColumn("ChineseName", "币种", 70), masterListsColumn("SGRate", "申购费率(%)", 90, true),
+                              masterListsColumn("SHRate", "赎回费率(%)", 90, true)});
     AddToolButton("sbAdd", QStringLiteral("添加"))->setDefaultAction(actAddSecurity);
     AddToolButton("sbEdit", actEditSecurity);
     AddToolButton("sbDelete", actDeleteSecurity);
@@ -570,10 +570,10 @@ TNMarketBondListFm::TNMarketBondListFm(QWidget *parent) : TMasterListFm(parent)
     actDeleteSecurity->setText(QStringLiteral("删除国债"));
     // Bonds have no price history.
     actPriceHistory->setVisible(false);
-    LsBGSecurity->SetColumns({column("DebtName", "名称", 160), column("ChineseName", "币种", 60),
-                              column("PubDate", "发行日", 90), column("EndDate", "到期日", 90),
-                              column("PayDate1", "付息日1", 70), column("PayDate2", "付息日2", 70),
-                              column("Rate", "年利率(%)", 80, true), column("ParValue", "面值", 70, true)});
+    LsBGSecurity->SetColumns({masterListsColumn("DebtName", "名称", 160), masterListsColumn("ChineseName", "币种", 60),
+                              masterListsColumn("PubDate", "发行日", 90), masterListsColumn("EndDate", "到期日", 90),
+                              masterListsColumn("PayDate1", "付息日1", 70), masterListsColumn("PayDate2", "付息日2", 70),
+                              masterListsColumn("Rate", "年利率(%)", 80, true), masterListsColumn("ParValue", "面值", 70, true)});
     AddToolButton("sbAdd", actAddSecurity);
     AddToolButton("sbEdit", actEditSecurity);
     AddToolButton("sbDelete", actDeleteSecurity);

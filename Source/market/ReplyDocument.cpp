@@ -6,8 +6,8 @@ namespace market {
 
 namespace {
 
-constexpr int MaxDepth = 32;
-constexpr size_t MaxNodes = 2000000;
+constexpr int ReplyDocumentMaxDepth = 32;
+constexpr size_t ReplyDocumentMaxNodes = 2000000;
 
 QString withoutDeclaration(const QString &Text)
 {
@@ -54,7 +54,7 @@ bool TReplyDocument::parse(const QString &Text)
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
-            if (int(open.size()) >= MaxDepth || m_nodes.size() >= MaxNodes)
+            if (int(open.size()) >= ReplyDocumentMaxDepth || m_nodes.size() >= ReplyDocumentMaxNodes)
                 return m_nodes.clear(), false;
             const int index = int(m_nodes.size());
             m_nodes.push_back({xml.name().toString(), QString(), {}});

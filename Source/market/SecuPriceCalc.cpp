@@ -30,7 +30,7 @@ namespace {
 // Costs and prices beyond this are typing slips, not holdings.
 constexpr double Largest = 1e12;
 
-QLabel *label(QWidget *Parent, const char *Name, const QString &Text, int Y)
+QLabel *secuPriceCalcLabel(QWidget *Parent, const char *Name, const QString &Text, int Y)
 {
     auto *l = new QLabel(Text, Parent);
     l->setObjectName(QString::fromLatin1(Name));
@@ -66,23 +66,23 @@ TSecuPriceCalcFm::TSecuPriceCalcFm(QWidget *parent)
     setObjectName(QStringLiteral("TSecuPriceCalcFm"));
     setWindowTitle(QStringLiteral("证券目标收益和价格计算器"));
     QWidget *panel = ClientPanel();
-    lblAccount = label(panel, "lblAccount", QStringLiteral("证券账户"), 16);
-    lblAcctName = label(panel, "lblAcctName", QString(), 16);
+    lblAccount = secuPriceCalcLabel(panel, "lblAccount", QStringLiteral("证券账户"), 16);
+    lblAcctName = secuPriceCalcLabel(panel, "lblAcctName", QString(), 16);
     lblAcctName->setGeometry(124, 16, 180, 22);
     ddlAcct = new shell::TLsDropDownList(panel);
     ddlAcct->setObjectName(QStringLiteral("ddlAcct"));
     ddlAcct->hide();
-    lblSecurity = label(panel, "lblSecurity", QStringLiteral("证券代码"), 46);
+    lblSecurity = secuPriceCalcLabel(panel, "lblSecurity", QStringLiteral("证券代码"), 46);
     ddlSecurity = new shell::TLsDropDownList(panel);
     ddlSecurity->setObjectName(QStringLiteral("ddlSecurity"));
     ddlSecurity->setGeometry(124, 46, 180, 22);
-    lblCost = label(panel, "lblCost", QStringLiteral("持仓总成本"), 76);
+    lblCost = secuPriceCalcLabel(panel, "lblCost", QStringLiteral("持仓总成本"), 76);
     edtCost = edit(panel, "edtCost", 13, 76);
-    lblQuantity = label(panel, "lblQuantity", QStringLiteral("持仓数量"), 106);
+    lblQuantity = secuPriceCalcLabel(panel, "lblQuantity", QStringLiteral("持仓数量"), 106);
     edtQuantity = edit(panel, "edtQuantity", 14, 106);
-    lblProfitRate = label(panel, "lblProfitRate", QStringLiteral("目标收益率(%)"), 136);
+    lblProfitRate = secuPriceCalcLabel(panel, "lblProfitRate", QStringLiteral("目标收益率(%)"), 136);
     edtProfitRate = edit(panel, "edtProfitRate", 14, 136);
-    lblSellPrice = label(panel, "lblSellPrice", QStringLiteral("卖出单价"), 166);
+    lblSellPrice = secuPriceCalcLabel(panel, "lblSellPrice", QStringLiteral("卖出单价"), 166);
     edtSellPrice = edit(panel, "edtSellPrice", 14, 166);
 
     rgCalcOption = new QGroupBox(QStringLiteral(" 计算选项 "), panel);

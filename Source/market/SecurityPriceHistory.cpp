@@ -26,7 +26,7 @@ namespace market {
 
 namespace {
 
-QToolButton *toolButton(QWidget *Parent, QAction *Action, const char *Name)
+QToolButton *securityPriceHistoryToolButton(QWidget *Parent, QAction *Action, const char *Name)
 {
     auto *b = new QToolButton(Parent);
     b->setObjectName(QString::fromLatin1(Name));
@@ -51,9 +51,9 @@ TSecurityPriceHistoryFm::TSecurityPriceHistoryFm(int ObjId, int Kind, const QStr
     actDeleteSecurity = new QAction(QStringLiteral("删除价格"), this);
     actDeleteSecurity->setObjectName(QStringLiteral("actDeleteSecurity"));
     auto *bar = new QHBoxLayout;
-    sbAdd = toolButton(panel, actAddSecurity, "sbAdd");
-    sbEdit = toolButton(panel, actEditSecurity, "sbEdit");
-    sbDelete = toolButton(panel, actDeleteSecurity, "sbDelete");
+    sbAdd = securityPriceHistoryToolButton(panel, actAddSecurity, "sbAdd");
+    sbEdit = securityPriceHistoryToolButton(panel, actEditSecurity, "sbEdit");
+    sbDelete = securityPriceHistoryToolButton(panel, actDeleteSecurity, "sbDelete");
     sbAdd->setText(QStringLiteral("添加"));
     sbEdit->setText(QStringLiteral("修改"));
     sbDelete->setText(QStringLiteral("删除"));

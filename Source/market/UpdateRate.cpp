@@ -27,7 +27,7 @@ namespace market {
 
 namespace {
 
-const QString Section = QStringLiteral("TUpdateRateFm");
+const QString UpdateRateSection = QStringLiteral("TUpdateRateFm");
 const QString UpdateSection = QStringLiteral("OnlineUpdate");
 
 TLsIniFile *ini() { return Settings ? Settings->IniFile() : nullptr; }
@@ -52,7 +52,7 @@ TUpdateRateFm::TUpdateRateFm(QWidget *parent) : TUpdateFrameFm(parent)
         connect(m_items[i], &QCheckBox::toggled, this, &TUpdateRateFm::RzCheckGroupChange);
     }
     // The remembered ticks: 1 deposit rates, 2 exchange rates, 8 weekly package; the fees start off.
-    const int option = ini() ? ini()->ReadInteger(Section, QStringLiteral("Option"), 11) : 11;
+    const int option = ini() ? ini()->ReadInteger(UpdateRateSection, QStringLiteral("Option"), 11) : 11;
     m_items[0]->setChecked(option & 1);
     m_items[1]->setChecked(option & 2);
     m_items[2]->setChecked(false);
@@ -84,7 +84,7 @@ bool TUpdateRateFm::Accept(const QString &Address, const QString &Text)
 void TUpdateRateFm::RunSteps()
 {
     if (TLsIniFile *file = ini())
-        file->WriteInteger(Section, QStringLiteral("Option"),
+        file->WriteInteger(UpdateRateSection, QStringLiteral("Option"),
                            (m_items[0]->isChecked() ? 1 : 0) | (m_items[1]->isChecked() ? 2 : 0)
                                | (m_items[3]->isChecked() ? 8 : 0));
     if (m_items[0]->isChecked())

@@ -26,7 +26,7 @@ namespace market {
 
 namespace {
 
-const QString Section = QStringLiteral("TUpdateSecuPriceFm");
+const QString UpdateSecuPriceSection = QStringLiteral("TUpdateSecuPriceFm");
 constexpr qint64 MaxPriceFileBytes = 64 * 1024 * 1024;
 
 } // namespace
@@ -50,7 +50,7 @@ TUpdateSecuPriceFm::TUpdateSecuPriceFm(QWidget *parent) : TPriceFrameFm(parent)
     RzCBOnlyHave = new QCheckBox(QStringLiteral("仅获取持仓证券价格"), OptionsBox());
     RzCBOnlyHave->setObjectName(QStringLiteral("RzCBOnlyHave"));
     OptionsBox()->layout()->addWidget(RzCBOnlyHave);
-    RzCBOnlyHave->setChecked(Settings ? Settings->IniFile()->ReadBool(Section, QStringLiteral("Option"), true) : true);
+    RzCBOnlyHave->setChecked(Settings ? Settings->IniFile()->ReadBool(UpdateSecuPriceSection, QStringLiteral("Option"), true) : true);
     connect(RzBBBrowseFile, &QPushButton::clicked, this, &TUpdateSecuPriceFm::RzBBBrowseFileClick);
     SetItemIndex(0);
     RzRadioGroupClick();
@@ -109,7 +109,7 @@ bool TUpdateSecuPriceFm::CanStart()
     if (!TPriceFrameFm::CanStart())
         return false;
     if (Settings)
-        Settings->IniFile()->WriteBool(Section, QStringLiteral("Option"), RzCBOnlyHave->isChecked());
+        Settings->IniFile()->WriteBool(UpdateSecuPriceSection, QStringLiteral("Option"), RzCBOnlyHave->isChecked());
     return true;
 }
 

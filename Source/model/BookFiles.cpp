@@ -107,7 +107,7 @@ bool sameFile(const QString &a, const QString &b)
     return !a.trimmed().isEmpty() && !b.trimmed().isEmpty() && realPath(a) == realPath(b);
 }
 
-bool renameFile(const QString &from, const QString &to)
+bool bookFilesRenameFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
@@ -224,7 +224,7 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
     QList<std::pair<QString, QString>> moved; // journal of the old file, where it went
     auto putBack = [&] {
         for (const auto &[from, to] : std::as_const(moved))
-            renameFile(to, from);
+            bookFilesRenameFile(to, from);
     };
 
     // A link under the name is no file of ours but a new name: the rename replaces the link itself,
@@ -254,7 +254,7 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
                 if (!QFileInfo::exists(journal))
                     continue;
                 const QString away = work + QStringLiteral(".old") + QLatin1String(suffix);
-                if (!renameFile(journal, away)) {
+                if (!bookFilesRenameFile(journal, away)) {
                     putBack();
                     why = QStringLiteral("无法移走 %1").arg(journal);
                     return Replaced::Failed;
@@ -265,7 +265,7 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
     }
 
     syncPath(work);
-    if (!renameFile(work, target)) {
+    if (!bookFilesRenameFile(work, target)) {
         why = QStringLiteral("无法替换 %1").arg(target);
         hold.reset();
         putBack();

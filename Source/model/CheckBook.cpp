@@ -31,7 +31,7 @@ const char *const DeleteHeadersSQL =
 
 QByteArray dateText(TDateTime Date) { return jetdate::formatDate(std::trunc(Date)).toUtf8(); }
 
-bool sameFile(const QString &A, const QString &B)
+bool checkBookSameFile(const QString &A, const QString &B)
 {
     const QFileInfo a(A);
     const QFileInfo b(B);
@@ -134,7 +134,7 @@ bool TCheckBook::MakeVerifiedBackup(TBook &Book, const QString &BackupFile)
         QString file = BackupFile.trimmed();
         if (file.isEmpty())
             file = Book.GetSettleBackupFileName(Book.FileName);
-        if (sameFile(file, Book.FileName)) {
+        if (checkBookSameFile(file, Book.FileName)) {
             logError(QStringLiteral("备份文件不能是账簿本身：%1").arg(file));
             return false;
         }

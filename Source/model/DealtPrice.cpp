@@ -8,7 +8,7 @@
 namespace {
 
 // Exchange bonds (security types 3 and 4) are dealt per 100 of face value.
-bool quotedPer100(int SecuType) { return SecuType == 3 || SecuType == 4; }
+bool dealtPriceQuotedPer100(int SecuType) { return SecuType == 3 || SecuType == 4; }
 
 // The deals of Object with a price (dated on or before UpTo unless it is 0), newest first when
 // NewestFirst; at most one when Newest is asked.
@@ -31,7 +31,7 @@ QList<TDealtPrice> readDeals(int Object, TDateTime UpTo, bool NewestFirst, bool 
         for (; !q.Eof(); q.Next()) {
             TDealtPrice dealt;
             dealt.Quoted = q.FieldByName(u"Price")->AsCurrency().toDouble();
-            dealt.PerUnit = quotedPer100(q.FieldByName(u"SecuType")->AsInteger()) ? dealt.Quoted / 100 : dealt.Quoted;
+            dealt.PerUnit = dealtPriceQuotedPer100(q.FieldByName(u"SecuType")->AsInteger()) ? dealt.Quoted / 100 : dealt.Quoted;
             dealt.Currency = q.FieldByName(u"CurrType")->AsInteger();
             dealt.Date = q.FieldByName(u"TDate")->AsDateTime();
             deals << dealt;

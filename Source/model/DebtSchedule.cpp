@@ -11,7 +11,7 @@
 
 namespace {
 
-TDateTime incMonth(TDateTime Date, int Months)
+TDateTime debtScheduleIncMonth(TDateTime Date, int Months)
 {
     const double time = Date - std::floor(Date);
     return jetdate::fromDate(jetdate::toDate(Date).addMonths(Months)) + time;
@@ -94,7 +94,7 @@ void TDebtAcct::GetRepaySchedule(TPayList &List)
             if (d > dNext && !lastEntry)
                 break; // an instalment due on the day of a change still uses the old rate
             List.push_back(item);
-            d = AlignToPayDay(incMonth(d, PayFreq));
+            d = AlignToPayDay(debtScheduleIncMonth(d, PayFreq));
             --n;
             outstanding -= item.Principal;
         }
@@ -142,7 +142,7 @@ void TDebtAcct::GetMonthPayments(int AcctID, int Year, std::span<Currency> Princ
                 Principal[size_t(day.month() - 1)] = Currency::fromDouble(item.Principal);
                 Interest[size_t(day.month() - 1)] = Currency::fromDouble(item.Interest);
             }
-            d = incMonth(d, loan->PayFreq);
+            d = debtScheduleIncMonth(d, loan->PayFreq);
         }
         if (loan->RemainSum < 0) { // a debt: money paid out
             for (size_t i = 0; i < 12; ++i) {

@@ -11,7 +11,7 @@ constexpr int CatPrincipal = 50;
 constexpr int CatInterestReceived = 52;
 constexpr int CatInterestOther = 53;
 
-Currency Abs(Currency Value) { return Value < Currency() ? -Value : Value; }
+Currency DebtTransAbs(Currency Value) { return Value < Currency() ? -Value : Value; }
 
 bool OnRecorded(const TStdTransaction &T) { return TextEquals(T.StatementTable, QStringLiteral("TBStatement")); }
 
@@ -172,7 +172,7 @@ void TDebtBorrow::Clear()
     Category.TransType = TTT_DebtBorrow;
 }
 
-Currency TDebtBorrow::GetAmount() const { return Abs(Amount); }
+Currency TDebtBorrow::GetAmount() const { return DebtTransAbs(Amount); }
 
 void TDebtBorrow::SetAmount(Currency Value) { Amount = -Value; }
 

@@ -7,9 +7,9 @@
 
 namespace {
 
-TDateTime incMonth(TDateTime Date, int Months) { return jetdate::fromDate(jetdate::toDate(Date).addMonths(Months)); }
+TDateTime depositAcctIncMonth(TDateTime Date, int Months) { return jetdate::fromDate(jetdate::toDate(Date).addMonths(Months)); }
 
-QByteArray dateSql(TDateTime Date) { return jetdate::formatDate(std::trunc(Date)).toUtf8(); }
+QByteArray depositAcctDateSql(TDateTime Date) { return jetdate::formatDate(std::trunc(Date)).toUtf8(); }
 
 const char *boolText(bool Value) { return Value ? "True" : "False"; }
 
@@ -29,7 +29,7 @@ void TFixedDepositAcct::Clear()
     BeginDate = jetdate::today();
     PlanDate = BeginDate;
     Term = 1;
-    EndDate = incMonth(jetdate::today(), 1);
+    EndDate = depositAcctIncMonth(jetdate::today(), 1);
     // The table gives a fraction, the account keeps percent. The currency is the base's reset one
     // (0), normally without rates: the wizard sets the rate once it knows the currency.
     SetRate(GetDefaultRate(1, type, CurrType) * 100.0);
@@ -164,7 +164,7 @@ void TFixedDepositAcct::GetRemindSchedule(int &AID, bool &Renews)
 
 bool TFixedDepositAcct::Save()
 {
-    EndDate = incMonth(BeginDate, Term);
+    EndDate = depositAcctIncMonth(BeginDate, Term);
     return TStdAcct::Save();
 }
 
@@ -190,7 +190,7 @@ bool TFixedDepositAcct::SaveKindRow()
         ok = Query->ExecSQL(SqlFormat("update TBDepositAcct set Type=%d,term=%d,InitSum=%s,taxDeduct=%s,EndAmount=%s,"
                                       "BeginDate=#%s#,EndDate=#%s#,Yrate=%s,InformDate=%d,RemindFlag=%d where AcctID=%d",
                                       int(type), Term, initSum.constData(), boolText(TaxDeduct), endAmount.constData(),
-                                      dateSql(BeginDate).constData(), dateSql(EndDate).constData(), yrate.constData(),
+                                      depositAcctDateSql(BeginDate).constData(), depositAcctDateSql(EndDate).constData(), yrate.constData(),
                                       InformDate, RemindFlag, ID));
         ok = ok && SaveMonthlyPlan(true, ended);
     } else {
@@ -198,8 +198,8 @@ bool TFixedDepositAcct::SaveKindRow()
                                       "BeginDate,EndDate,Yrate,InformDate,RemindFlag) values(%d,%d,%d,%s,%s,%s,#%s#,"
                                       "#%s#,%s,%d,%d)",
                                       ID, int(type), Term, initSum.constData(), boolText(TaxDeduct),
-                                      endAmount.constData(), dateSql(BeginDate).constData(),
-                                      dateSql(EndDate).constData(), yrate.constData(), InformDate, RemindFlag));
+                                      endAmount.constData(), depositAcctDateSql(BeginDate).constData(),
+                                      depositAcctDateSql(EndDate).constData(), yrate.constData(), InformDate, RemindFlag));
         ok = ok && SaveMonthlyPlan(false, ended || !GetRemindFlag());
     }
     return ok && SaveMaturityReminder(ended || !GetRemindFlag());
@@ -214,7 +214,7 @@ bool TFixedDepositAcct::SaveMonthlyPlan(bool Existed, bool Ended)
         PlanDate = BeginDate;
     if (planID >= 1 && monthly)
         return Query->ExecSQL(SqlFormat("update TBSchedule set Endflag=%s,Begindate=#%s#,RepeatTimes=%d where ID=%d",
-                                        qUtf8Printable(BoolSql(Ended)), dateSql(PlanDate).constData(), MonthsLeft(),
+                                        qUtf8Printable(BoolSql(Ended)), depositAcctDateSql(PlanDate).constData(), MonthsLeft(),
                                         planID));
     if (planID >= 1)
         return Query->ExecSQL(SqlFormat("delete from TBSchedule where ID=%d", planID));
@@ -224,7 +224,7 @@ bool TFixedDepositAcct::SaveMonthlyPlan(bool Existed, bool Ended)
     return Query->ExecSQL(SqlFormat("insert into TBSchedule (AcctID,Describe,Begindate,Cyc,Frequency,Type,RepeatTimes,"
                                     "PlanTransId,AutoExecute,ExcutedTimes,Endflag) values(%d,\"%s\",#%s#,1,1,2,%d,0,0,0,"
                                     "%s)",
-                                    ID, describe.constData(), dateSql(PlanDate).constData(), MonthsLeft(),
+                                    ID, describe.constData(), depositAcctDateSql(PlanDate).constData(), MonthsLeft(),
                                     qUtf8Printable(BoolSql(Ended))));
 }
 
@@ -275,7 +275,7 @@ bool TFixedDepositAcct::SaveMaturityReminder(bool Ended)
     return Query->ExecSQL(SqlFormat("insert into TBSchedule (AcctID,Describe,Begindate,Cyc,Frequency,Type,RepeatTimes,"
                                     "PlanTransId,AutoExecute,ExcutedTimes,Endflag) values(%d,\"%s\",#%s#,1,%d,%d,%d,%d,"
                                     "%s,%d,%s)",
-                                    ID, describe.constData(), dateSql(EndDate).constData(), Term, AutoRenew ? 3 : 2,
+                                    ID, describe.constData(), depositAcctDateSql(EndDate).constData(), Term, AutoRenew ? 3 : 2,
                                     AutoRenew ? 9999 : 1, planTransID, qUtf8Printable(BoolSql(AutoRenew)), done,
                                     qUtf8Printable(BoolSql(Ended))));
 }

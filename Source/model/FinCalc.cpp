@@ -18,7 +18,7 @@ TDateTime LastUntaxed() { return jetdate::encodeDate(1999, 10, 31); }
 TDateTime TaxFrom5() { return jetdate::encodeDate(2007, 8, 15); }     // first day taxed at 5 %
 TDateTime LastTaxed20() { return jetdate::encodeDate(2007, 8, 14); }
 
-TDateTime AddMonths(TDateTime Date, int Months)
+TDateTime FinCalcAddMonths(TDateTime Date, int Months)
 {
     return jetdate::fromDate(jetdate::toDate(Date).addMonths(Months));
 }
@@ -69,7 +69,7 @@ double TaxedLumpSumFactor(double r, double TermMonths, TDateTime BeginDate)
     TDateTime b = std::trunc(BeginDate);
     if (jetdate::toDate(b).day() == 31)
         b -= 1;
-    const TDateTime end = AddMonths(b, int(std::trunc(TermMonths))) - 1;
+    const TDateTime end = FinCalcAddMonths(b, int(std::trunc(TermMonths))) - 1;
     const TTaxYears y = TaxPeriods(b, end);
     double f = 0;
     if (y.Untaxed > 0)
@@ -91,7 +91,7 @@ double MonthlyFactor(bool TaxDeduct, double Rate, double TermMonths, TDateTime B
     const double r = Rate / 100;
     const int n = int(std::trunc(TermMonths));
     const TDateTime b = std::trunc(BeginDate);
-    const TDateTime m = AddMonths(b, n);
+    const TDateTime m = FinCalcAddMonths(b, n);
     const TDateTime d1 = TaxFrom20();
     const TDateTime d2 = TaxFrom5();
     const double dd = std::min(jetdate::toDate(b).day(), 30);

@@ -9,9 +9,9 @@
 
 namespace {
 
-QByteArray dateSql(TDateTime Date) { return jetdate::formatDate(std::trunc(Date)).toUtf8(); }
+QByteArray insureAcctDateSql(TDateTime Date) { return jetdate::formatDate(std::trunc(Date)).toUtf8(); }
 
-const char *boolText(bool Value) { return Value ? "True" : "False"; }
+const char *insureAcctBoolText(bool Value) { return Value ? "True" : "False"; }
 
 // Social-insurance money goes into SQL with two decimals.
 QByteArray money2(Currency Value) { return QByteArray::number(Value.toDouble(), 'f', 2); }
@@ -151,14 +151,14 @@ bool TInsureAcct::SaveKindRow()
     const bool ok = Query->ExecSQL(
         exists ? SqlFormat("update TBInsure set Owner=%d,Beneficiary=%d,Insurer=%d,Amount=%s,BeginDate=#%s#,"
                            "EndDate=#%s#,Years=%d,Institution=%d,IsForLife=%s,InsureType=%d,AsSave=%s  where AcctID=%d",
-                           Owner, Beneficiary, Insurer, amount.constData(), dateSql(BeginDate).constData(),
-                           dateSql(EndDate).constData(), Years, Institution, boolText(IsForLife), InsureType,
-                           boolText(AsSave), ID)
+                           Owner, Beneficiary, Insurer, amount.constData(), insureAcctDateSql(BeginDate).constData(),
+                           insureAcctDateSql(EndDate).constData(), Years, Institution, insureAcctBoolText(IsForLife), InsureType,
+                           insureAcctBoolText(AsSave), ID)
                : SqlFormat("insert into TBInsure (AcctID,Owner,Beneficiary,Insurer,Amount,BeginDate,EndDate,Years,"
                            "Institution,IsForLife,InsureType,AsSave) values(%d,%d,%d,%d,%s,#%s#,#%s#,%d,%d,%s,%d,%s)",
-                           ID, Owner, Beneficiary, Insurer, amount.constData(), dateSql(BeginDate).constData(),
-                           dateSql(EndDate).constData(), Years, Institution, boolText(IsForLife), InsureType,
-                           boolText(AsSave)));
+                           ID, Owner, Beneficiary, Insurer, amount.constData(), insureAcctDateSql(BeginDate).constData(),
+                           insureAcctDateSql(EndDate).constData(), Years, Institution, insureAcctBoolText(IsForLife), InsureType,
+                           insureAcctBoolText(AsSave)));
     if (!ok)
         return false;
     // The account's plans end exactly when the policy is finished.
@@ -182,17 +182,17 @@ bool TInsureAcct::SaveKindRow()
                            "FirstInsuranceDate=#%s#,DeclareSalary=%s, PaySalary=%s, OverDate=#%s#, "
                            "OverCausation=\"%s\", LocateFlag=%d, Accrual=%s  where AcctID=%d",
                            city.constData(), NetFlag, card.constData(), balance.constData(), person.constData(),
-                           identity.constData(), dateSql(JobDate).constData(), employment.constData(),
-                           dateSql(FirstInsuranceDate).constData(), declare.constData(), pay.constData(),
-                           dateSql(OverDate).constData(), cause.constData(), LocateFlag, accrual.constData(), ID)
+                           identity.constData(), insureAcctDateSql(JobDate).constData(), employment.constData(),
+                           insureAcctDateSql(FirstInsuranceDate).constData(), declare.constData(), pay.constData(),
+                           insureAcctDateSql(OverDate).constData(), cause.constData(), LocateFlag, accrual.constData(), ID)
                : SqlFormat("insert into TBInsureAcctInfo (AcctID,City,NetFlag,InsuranceCardNo,Balance,PersonID,"
                            "IdentityCardNo,JobDate,Employment,FirstInsuranceDate,DeclareSalary,PaySalary,OverDate,"
                            "OverCausation,LocateFlag,Accrual) values(%d, \"%s\", %d, \"%s\", %s, \"%s\", \"%s\", "
                            "#%s#, \"%s\", #%s#, %s, %s, #%s#, \"%s\",%d,%s)",
                            ID, city.constData(), NetFlag, card.constData(), balance.constData(), person.constData(),
-                           identity.constData(), dateSql(JobDate).constData(), employment.constData(),
-                           dateSql(FirstInsuranceDate).constData(), declare.constData(), pay.constData(),
-                           dateSql(OverDate).constData(), cause.constData(), LocateFlag, accrual.constData()));
+                           identity.constData(), insureAcctDateSql(JobDate).constData(), employment.constData(),
+                           insureAcctDateSql(FirstInsuranceDate).constData(), declare.constData(), pay.constData(),
+                           insureAcctDateSql(OverDate).constData(), cause.constData(), LocateFlag, accrual.constData()));
 }
 
 bool TInsureAcct::DeleteKindRows()
@@ -297,7 +297,7 @@ bool TInsureAcct::SavePremiumPlan(int PlanKind, int Period, bool UpdateOnly, dou
                 return false;
             const int repeat = plan.Cyc == 0 || plan.Frequency <= 0 ? 1 : (12 / plan.Frequency) * Years;
             ok = Query->ExecSQL(SqlFormat("update TBSchedule set Begindate=#%s#,RepeatTimes=%d where ID=%d",
-                                          dateSql(BeginDate).constData(), repeat, plan.ID));
+                                          insureAcctDateSql(BeginDate).constData(), repeat, plan.ID));
         } else if (PlanKind == 2) {
             if (plan.ID < 0)
                 return false;
@@ -361,13 +361,13 @@ bool TInsureAcct::WritePremiumPlan(int PlanID, int PlanTransID, int PlanKind, in
     if (PlanID >= 1)
         return Query->ExecSQL(SqlFormat("update TBSchedule set AcctID=%d,Begindate=#%s#,Cyc=%d,Frequency=%d,Type=%d,"
                                         "RepeatTimes=%d,PlanTransId=%d where ID=%d",
-                                        ID, dateSql(BeginDate).constData(), once ? 0 : 1, frequency, type, repeat,
+                                        ID, insureAcctDateSql(BeginDate).constData(), once ? 0 : 1, frequency, type, repeat,
                                         PlanTransID, PlanID));
     const QByteArray describe =
         EscapeQuotes(QStringLiteral("保险账户[") + Name + QStringLiteral("]缴费计划")).toUtf8();
     return Query->ExecSQL(SqlFormat("insert into TBSchedule (AcctID,[Describe],Begindate,Cyc,Frequency,Type,"
                                     "RepeatTimes,AheadDays,PlanTransId,AutoExecute,ExcutedTimes,Endflag) values "
                                     "(%d,\"%s\",#%s#,%d,%d,%d,%d,0,%d,0,0,0)",
-                                    ID, describe.constData(), dateSql(BeginDate).constData(), once ? 0 : 1, frequency,
+                                    ID, describe.constData(), insureAcctDateSql(BeginDate).constData(), once ? 0 : 1, frequency,
                                     type, repeat, PlanTransID));
 }

@@ -21,7 +21,7 @@ QString moneyText(double Value)
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
-int baseCurrency() { return TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1; }
+int investSummaryBaseCurrency() { return TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1; }
 
 // Income (realised gains) and interest of the accounts of one kind in the period, per currency.
 QString incomeSQL(int AcctType, const QString &Begin, const QString &End)
@@ -92,7 +92,7 @@ void TStatistic::GetInvestSummary(QStringList &Lines)
         TCurrencyInvest currencies;
         std::vector<CurrencyRecord> entries;
         const Currency total = currencies.GetInvestTotal(ReportSet, entries);
-        currencyResult = total.toDouble() * (PriceMemory ? PriceMemory->GetRate(2, baseCurrency()) : 1.0);
+        currencyResult = total.toDouble() * (PriceMemory ? PriceMemory->GetRate(2, investSummaryBaseCurrency()) : 1.0);
         FreeCurrencyRecords(entries);
     }
 

@@ -41,7 +41,7 @@ QString secuTypeValue(const QString &Filter)
 }
 
 // A number as the reports print it: up to 15 significant digits, no trailing zeros.
-QString floatText(double Value)
+QString investSurveyFloatText(double Value)
 {
     if (Value == 0)
         return QStringLiteral("0");
@@ -70,7 +70,7 @@ double units(TLsQuery *Query, const char *Field)
     return Currency::fromDouble(Query->FieldByName(QLatin1String(Field))->AsFloat()).toDouble();
 }
 
-double rate(int From, int To) { return PriceMemory ? PriceMemory->GetRate(From, To) : 1.0; }
+double investSurveyRate(int From, int To) { return PriceMemory ? PriceMemory->GetRate(From, To) : 1.0; }
 
 bool isListedBond(int SecuType) { return SecuType == 3 || SecuType == 4; }
 
@@ -222,7 +222,7 @@ QString percentText(double Price, double AvgCost)
         return QString();
     // Rounded to six places first, so that a quotient such as 1999.9999999998 counts as 2000.
     const double hundredths = std::round((Price - AvgCost) / AvgCost * 10000 * 1e6) / 1e6;
-    return floatText(std::trunc(hundredths) / 100);
+    return investSurveyFloatText(std::trunc(hundredths) / 100);
 }
 
 } // namespace
@@ -355,7 +355,7 @@ void TBondInvestSurvey::FillRecords(int Kind, FillMode Mode, std::vector<BondInv
             break;
         case KindBonds: {
             e.SecuType = 0;
-            const double r = rate(e.TransObjectID, e.AcctCurr);
+            const double r = investSurveyRate(e.TransObjectID, e.AcctCurr);
             e.Price = r * 100;
             e.AvgCost *= 100;
             e.MarketValue = e.HoldQuant != 0 ? e.HoldQuant * r : 0;
@@ -409,13 +409,13 @@ void TBondInvestSurvey::GetSurveyLines(TReportSet &Set, QStringList *Lines, int 
         line += pad(e.TransObjectID, 10) + comma + e.BondCode + comma + QStringLiteral("    ") + e.BondName + comma;
         for (double v : {e.InQuant, std::fabs(e.OutQuant), e.RealizedIncome, e.HoldQuant,
                          kind == KindBonds ? e.TFee : e.AvgCost, e.MarketValue, e.FloatGain})
-            line += floatText(v) + comma;
+            line += investSurveyFloatText(v) + comma;
         if (kind == KindBonds)
-            line += lineDate(e.NextPayDay) + comma + floatText(e.Interest) + comma + lineDate(e.MatureDay) + comma;
+            line += lineDate(e.NextPayDay) + comma + investSurveyFloatText(e.Interest) + comma + lineDate(e.MatureDay) + comma;
         else
-            line += floatText(e.Price) + comma + floatText(e.HoldCost) + comma + percentText(e.Price, e.AvgCost) + comma;
-        line += floatText(std::fabs(e.InvestSum) - e.WithdrawSum) + comma + floatText(e.WithdrawSum) + comma
-            + floatText(std::fabs(e.InvestSum)) + comma + QString::number(e.AcctCurr) + comma;
+            line += investSurveyFloatText(e.Price) + comma + investSurveyFloatText(e.HoldCost) + comma + percentText(e.Price, e.AvgCost) + comma;
+        line += investSurveyFloatText(std::fabs(e.InvestSum) - e.WithdrawSum) + comma + investSurveyFloatText(e.WithdrawSum) + comma
+            + investSurveyFloatText(std::fabs(e.InvestSum)) + comma + QString::number(e.AcctCurr) + comma;
         Lines->append(line);
     }
     SortStringsByText(*Lines);
@@ -499,7 +499,7 @@ void TCurrencyInvest::GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord
         e.TransObjectID = Query->FieldByName(u"TransObjectID")->AsInteger();
         e.ObjName = Query->FieldByName(u"ObjName")->AsString();
         e.BeginSum = units(Query, "BeginSum");
-        const double r = rate(e.TransObjectID, 2);
+        const double r = investSurveyRate(e.TransObjectID, 2);
         e.BeginValue = r * e.BeginSum;
         e.InValue = r * e.InSum;
         e.OutValue = r * e.OutSum;
@@ -529,7 +529,7 @@ void TCurrencyInvest::GetInvestLines(TReportSet &Set, QStringList &Lines)
         QString line = pad(e.AcctID, 5) + comma + e.AcctName + comma + pad(e.TransObjectID, 10) + comma + e.ObjName.trimmed() + comma;
         for (double v : {e.BeginSum, std::fabs(e.BuySum), std::fabs(e.InSum), std::fabs(e.SellSum), std::fabs(e.OutSum), e.HoldSum,
                          e.BeginValue, e.InValue, e.OutValue, e.HoldValue, e.Result})
-            line += floatText(v) + comma;
+            line += investSurveyFloatText(v) + comma;
         Lines.append(line);
     }
     SortStringsByText(Lines);

@@ -12,7 +12,7 @@ namespace {
 // Amount in ten-thousandths, rounded half to even (the current rounding mode of the process).
 qint64 tenThousandths(double Amount) { return qint64(std::nearbyint(Amount * double(Currency::Scale))); }
 
-double units(Currency Value) { return double(Value.raw) / double(Currency::Scale); }
+double iterBalanceUnits(Currency Value) { return double(Value.raw) / double(Currency::Scale); }
 
 } // namespace
 
@@ -111,7 +111,7 @@ void TIterBalance::Load(TBaseQuery *Query, Currency AOpeningBalance)
             QString key;
             for (int i = 0; i < count && !Query->Eof(); ++i) {
                 FormatIterKey(int(id->AsInteger()), key, date->AsDateTime());
-                rows.push_back({RowKey::from(key), TSumIter(0.0, units(amount->AsCurrency()))});
+                rows.push_back({RowKey::from(key), TSumIter(0.0, iterBalanceUnits(amount->AsCurrency()))});
                 if (i + 1 < count)
                     Query->Next(); // never past the rows held
             }
@@ -183,7 +183,7 @@ bool TIterBalance::ReadRows(size_t Limit)
             QString key;
             for (size_t n = 0; n < Limit; ++n) {
                 FormatIterKey(int(id->AsInteger()), key, date->AsDateTime());
-                Entry e{RowKey::from(key), TSumIter(0.0, units(amount->AsCurrency()))};
+                Entry e{RowKey::from(key), TSumIter(0.0, iterBalanceUnits(amount->AsCurrency()))};
                 if (!m_items.empty()) {
                     const int c = compareKeys(m_items.back().Key, e.Key);
                     if (c == 0 && m_ordered) {
@@ -192,7 +192,7 @@ bool TIterBalance::ReadRows(size_t Limit)
                     }
                     m_ordered = m_ordered && c < 0;
                 }
-                const double prior = m_items.empty() ? units(OpeningBalance) : m_items.back().Item.Balance;
+                const double prior = m_items.empty() ? iterBalanceUnits(OpeningBalance) : m_items.back().Item.Balance;
                 e.Item.Recalc(prior);
                 if (!m_totalsGiven)
                     AddToTotals(e.Item.Amount, 1);
@@ -421,7 +421,7 @@ bool TIterBalance::ReadTail(size_t Limit)
             QString key;
             for (size_t n = 0; n < Limit; ++n) {
                 FormatIterKey(int(id->AsInteger()), key, date->AsDateTime());
-                Entry e{RowKey::from(key), TSumIter(0.0, units(amount->AsCurrency()))};
+                Entry e{RowKey::from(key), TSumIter(0.0, iterBalanceUnits(amount->AsCurrency()))};
                 if (!m_tail.empty() && compareKeys(e.Key, m_tail.back().Key) >= 0) {
                     // Not in exact reverse order: the balances counted back cannot be trusted.
                     query->SetRecNo(recNo);
@@ -504,7 +504,7 @@ void TIterBalance::Recalc(int FromIndex)
     const size_t from = size_t(std::max(0, FromIndex));
     if (from >= m_items.size())
         return;
-    double prior = from == 0 ? units(OpeningBalance) : m_items[from - 1].Item.Balance;
+    double prior = from == 0 ? iterBalanceUnits(OpeningBalance) : m_items[from - 1].Item.Balance;
     for (size_t i = from; i < m_items.size(); ++i)
         prior = m_items[i].Item.Recalc(prior);
 }

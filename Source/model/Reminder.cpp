@@ -25,7 +25,7 @@ namespace {
 const QString RemindSection = QStringLiteral("RemindSet");
 const QString NoRemindKey = QStringLiteral("NoRemindDate");
 
-QString dateText(TDateTime D) { return jetdate::toDate(D).toString(QStringLiteral("yyyy-MM-dd")); }
+QString reminderDateText(TDateTime D) { return jetdate::toDate(D).toString(QStringLiteral("yyyy-MM-dd")); }
 TDateTime dayOf(TDateTime D) { return std::floor(D); }
 
 // This year's occurrence of a yearly day, else next year's, when it lies within Today..Today+3.
@@ -81,7 +81,7 @@ int currentBudgetID()
     }
 }
 
-int baseCurrency()
+int reminderBaseCurrency()
 {
     if (TheBusiSetting)
         return TheBusiSetting->GetBaseCurrency();
@@ -320,9 +320,9 @@ void TReminder::CheckBirthdays(TRemindList &List)
             r.ObjName = Query->FieldByName("Name")->AsString();
             const int days = static_cast<int>(d - today);
             r.ListText = QStringLiteral("生日提醒");
-            r.RemindText = days == 0 ? QStringLiteral("今天是\"%1\"的生日[%2]").arg(r.ObjName, dateText(d))
+            r.RemindText = days == 0 ? QStringLiteral("今天是\"%1\"的生日[%2]").arg(r.ObjName, reminderDateText(d))
                                      : QStringLiteral("今天离\"%1\"的生日[%2]还有%3天")
-                                           .arg(r.ObjName, dateText(d), QString::number(days));
+                                           .arg(r.ObjName, reminderDateText(d), QString::number(days));
             List.push_back(r);
         }
     }
@@ -350,7 +350,7 @@ void TReminder::CheckMaturities(TRemindList &List)
             r.RemindType = Query->FieldByName("accttype")->AsInteger() == 5 ? 12 : 15;
             r.ObjName = Query->FieldByName("name")->AsString();
             r.ListText = QStringLiteral("账户到期提醒");
-            r.RemindText = QStringLiteral("账户\"%1\"%2到期").arg(r.ObjName, dateText(end));
+            r.RemindText = QStringLiteral("账户\"%1\"%2到期").arg(r.ObjName, reminderDateText(end));
             List.push_back(r);
         }
     }
@@ -429,7 +429,7 @@ TRemindList &TReminder::GetBondReminds()
             auto add = [&](TDateTime D, const QString &What) {
                 RRemind r = base;
                 r.ListText = QStringLiteral("国债提醒");
-                r.RemindText = QStringLiteral("国债\"%1\"%2%3").arg(base.ObjName, dateText(D), What);
+                r.RemindText = QStringLiteral("国债\"%1\"%2%3").arg(base.ObjName, reminderDateText(D), What);
                 BondReminds.push_back(r);
             };
             const TDateTime end = dayOf(Query->FieldByName("EndDate")->AsDateTime());
@@ -453,7 +453,7 @@ TOwnedItemList &TReminder::GetTodayExecutedPlans()
 {
     QList<int> ids;
     if (Query->OpenSQL(SqlFormat("select id from TBSchedule where type>1 and LastDate=#%s#",
-                                 qUtf8Printable(dateText(Today())))))
+                                 qUtf8Printable(reminderDateText(Today())))))
         for (; !Query->Eof(); Query->Next())
             ids << Query->FieldByName("id")->AsInteger();
     Query->Close();
@@ -496,7 +496,7 @@ void TReminder::AddGoalReminds(bool AllAccounts)
     if (goals.empty())
         return;
 
-    const int base = baseCurrency();
+    const int base = reminderBaseCurrency();
     for (TGoalResultItem &goal : goals) {
         const QString sql =
             AllAccounts ? QStringLiteral("SELECT c.TransObjectID,c.Amount,c.TransDate,d.ObjectTypeID,e.AcctType FROM "
@@ -685,7 +685,7 @@ void TReminder::SetNoRemindToday(bool On)
     if (!ini)
         return;
     if (On)
-        ini->WriteString(RemindSection, NoRemindKey, dateText(Today()));
+        ini->WriteString(RemindSection, NoRemindKey, reminderDateText(Today()));
     else
         ini->DeleteKey(RemindSection, NoRemindKey);
 }

@@ -44,7 +44,7 @@ bool NormalizeIDList(const QString &Text, QString &List)
 
 namespace {
 
-TDateTime WholeDay(TDateTime Date) { return std::floor(Date); }
+TDateTime ReportSetWholeDay(TDateTime Date) { return std::floor(Date); }
 
 QString BoolText(bool Value) { return Value ? QStringLiteral("-1") : QStringLiteral("0"); }
 
@@ -75,14 +75,14 @@ TLsIniFile *TReportSet::GetIniFile()
     return m_iniFile.get();
 }
 
-void TReportSet::SetBeginDate(TDateTime Date) { m_beginDate = WholeDay(Date); }
-void TReportSet::SetEndDate(TDateTime Date) { m_endDate = WholeDay(Date); }
-void TReportSet::SetBeginDate2(TDateTime Date) { m_beginDate2 = WholeDay(Date); }
-void TReportSet::SetEndDate2(TDateTime Date) { m_endDate2 = WholeDay(Date); }
-TDateTime TReportSet::GetBeginDate() const { return WholeDay(m_beginDate); }
-TDateTime TReportSet::GetEndDate() const { return WholeDay(m_endDate); }
-TDateTime TReportSet::GetBeginDate2() const { return WholeDay(m_beginDate2); }
-TDateTime TReportSet::GetEndDate2() const { return WholeDay(m_endDate2); }
+void TReportSet::SetBeginDate(TDateTime Date) { m_beginDate = ReportSetWholeDay(Date); }
+void TReportSet::SetEndDate(TDateTime Date) { m_endDate = ReportSetWholeDay(Date); }
+void TReportSet::SetBeginDate2(TDateTime Date) { m_beginDate2 = ReportSetWholeDay(Date); }
+void TReportSet::SetEndDate2(TDateTime Date) { m_endDate2 = ReportSetWholeDay(Date); }
+TDateTime TReportSet::GetBeginDate() const { return ReportSetWholeDay(m_beginDate); }
+TDateTime TReportSet::GetEndDate() const { return ReportSetWholeDay(m_endDate); }
+TDateTime TReportSet::GetBeginDate2() const { return ReportSetWholeDay(m_beginDate2); }
+TDateTime TReportSet::GetEndDate2() const { return ReportSetWholeDay(m_endDate2); }
 
 QString TReportSet::GetReportTitle()
 {

@@ -11,7 +11,7 @@ std::function<void(int ChangeCount)> PlansChangedLink;
 
 namespace {
 
-QString dateSql(TDateTime d) { return jetdate::formatDate(d); }
+QString scheduleDateSql(TDateTime d) { return jetdate::formatDate(d); }
 QString trueFalse(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
 
 constexpr TAcctType LoanAcctKind = 6;
@@ -104,7 +104,7 @@ bool TSchedule::Save()
             if (!Query->ExecSQL(SqlFormat(
                     "update TBschedule set AcctID=%d,[Describe]=\"%s\",Begindate=#%s#,Cyc=%d,Frequency=%d,Type=%d,"
                     "RepeatTimes=%d ,AheadDays=%d ,PlanTransId=%d, AutoExecute=%s ,ExcutedTimes=%d,Endflag=%s where ID=%d",
-                    AcctId, qUtf8Printable(name), qUtf8Printable(dateSql(BeginDate)), int(Cyc), Frequency, Type,
+                    AcctId, qUtf8Printable(name), qUtf8Printable(scheduleDateSql(BeginDate)), int(Cyc), Frequency, Type,
                     RepeatTimes, AheadDays, PlanTransId, qUtf8Printable(autoText), ExcutedTimes,
                     qUtf8Printable(endText), ID)))
                 return false;
@@ -112,7 +112,7 @@ bool TSchedule::Save()
             if (!Query->ExecSQL(SqlFormat(
                     "insert into TBschedule (AcctID,[Describe],Begindate,Cyc,Frequency,Type,RepeatTimes,AheadDays,"
                     "PlanTransId,AutoExecute,ExcutedTimes,Endflag) values (%d,\"%s\",#%s#,%d,%d,%d,%d,%d,%d,%s,%d,%s)",
-                    AcctId, qUtf8Printable(name), qUtf8Printable(dateSql(BeginDate)), int(Cyc), Frequency, Type,
+                    AcctId, qUtf8Printable(name), qUtf8Printable(scheduleDateSql(BeginDate)), int(Cyc), Frequency, Type,
                     RepeatTimes, AheadDays, PlanTransId, qUtf8Printable(autoText), ExcutedTimes,
                     qUtf8Printable(endText))))
                 return false;
@@ -235,7 +235,7 @@ bool TSchedule::WriteExecuted(TDateTime Today)
 {
     const int count = ExcutedTimes + 1;
     if (!Query->ExecSQL(SqlFormat("update TBschedule set ExcutedTimes=%d,LastDate=\"%s\" where ID=%d", count,
-                                  qUtf8Printable(dateSql(Today)), ID)))
+                                  qUtf8Printable(scheduleDateSql(Today)), ID)))
         return false;
     ExcutedTimes = count;
     LastDate = Today;

@@ -57,7 +57,7 @@ TShadowCopyStepHook currentStepHook()
 
 QByteArray nativeName(const QString &path) { return QFile::encodeName(path); }
 
-void syncPath(const QString &path)
+void shadowCopySyncPath(const QString &path)
 {
     const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -66,7 +66,7 @@ void syncPath(const QString &path)
     ::close(fd);
 }
 
-void removeWithSidecars(const QString &file)
+void shadowCopyRemoveWithSidecars(const QString &file)
 {
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(file + QLatin1String(suffix));
@@ -105,7 +105,7 @@ void releaseState(sqlite3 *&db)
     db = nullptr;
 }
 
-int stopRequested(void *token) { return static_cast<const std::stop_token *>(token)->stop_requested() ? 1 : 0; }
+int shadowCopyStopRequested(void *token) { return static_cast<const std::stop_token *>(token)->stop_requested() ? 1 : 0; }
 
 // The first column of every row of Sql; false when the statement fails (rc set).
 bool column(sqlite3 *db, const char *sql, QStringList &values, int &rc)
@@ -138,14 +138,14 @@ struct Outcome
 
 // Checks the copy in File as the recovery needs it: a self-contained file (rollback journal) whose
 // every page passes the quick check and that holds the book's tables and a version of 4 or later.
-Outcome checkCopy(const QString &file, const std::stop_token &stop)
+Outcome shadowCopyCheckCopy(const QString &file, const std::stop_token &stop)
 {
     Outcome result;
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(nativeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_progress_handler(db, 1000, stopRequested, const_cast<std::stop_token *>(&stop));
+        sqlite3_progress_handler(db, 1000, shadowCopyStopRequested, const_cast<std::stop_token *>(&stop));
         // The copy carries the book's WAL mark, which SQLite reads with the first page: only then
         // can the journal mode be changed for good.
         rc = sqlite3_exec(db, "PRAGMA schema_version; PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
@@ -238,21 +238,21 @@ Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark
         if (rc != SQLITE_OK)
             result.state = isDamage(rc) ? TShadowCopyState::Damaged : TShadowCopyState::Failed;
         else
-            result = checkCopy(work, stop);
+            result = shadowCopyCheckCopy(work, stop);
     }
     if (result.state == TShadowCopyState::Done) {
         // Nothing may stay beside the copy once it is renamed into place.
         for (const char *suffix : {"-wal", "-shm", "-journal"})
             QFile::remove(work + QLatin1String(suffix));
-        syncPath(work);
+        shadowCopySyncPath(work);
         if (std::rename(nativeName(work).constData(), nativeName(shadow).constData()) == 0) {
-            syncPath(target.absolutePath());
+            shadowCopySyncPath(target.absolutePath());
             QFile::remove(mark);
             return result;
         }
         result = {TShadowCopyState::Failed, QStringLiteral("无法替换 %1").arg(shadow)};
     }
-    removeWithSidecars(work);
+    shadowCopyRemoveWithSidecars(work);
     if (result.state == TShadowCopyState::Damaged)
         writeMark(mark, QStringLiteral("check failed %1: %2\n").arg(now(), result.why));
     return result;

@@ -31,9 +31,9 @@ void filterPair(const QString &Text, const QString &Unset, QString &Not, QString
     }
 }
 
-int baseCurrency() { return TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1; }
+int statisticBaseCurrency() { return TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1; }
 
-double rate(int From, int To) { return PriceMemory ? PriceMemory->GetRate(From, To) : 1.0; }
+double statisticRate(int From, int To) { return PriceMemory ? PriceMemory->GetRate(From, To) : 1.0; }
 
 int acctCurrency(int AcctID, int Base)
 {
@@ -194,7 +194,7 @@ void TStatistic::GetCategoryIncExpSumSQL(TReportSet &Set, bool SecondPeriod, QSt
 void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TReportSet &Set)
 {
     List.clear();
-    const int base = baseCurrency();
+    const int base = statisticBaseCurrency();
     QHash<QString, size_t> index; // key -> entry
     QHash<int, double> rates;     // account -> rate into the base currency
     for (int period = 0; period < 2; ++period) {
@@ -217,7 +217,7 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
             const int acct = Query->FieldByName(u"Acctid")->AsInteger();
             auto r = rates.find(acct);
             if (r == rates.end())
-                r = rates.insert(acct, rate(acctCurrency(acct, base), base));
+                r = rates.insert(acct, statisticRate(acctCurrency(acct, base), base));
             const double value = *r * Query->FieldByName(u"Cquant")->AsFloat();
             auto it = index.find(key);
             if (it == index.end()) {
@@ -278,7 +278,7 @@ void TStatistic::AdjustEndDate(TReportSet &Set, TDateTime Today)
 void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet &Set, TDateTime Today)
 {
     List.clear();
-    const int base = baseCurrency();
+    const int base = statisticBaseCurrency();
     // The averages run over the adjusted range; the caller's set keeps the dates it had.
     const TDateTime ownEnd = Set.GetEndDate();
     struct RestoreEnd
@@ -313,7 +313,7 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
             const int acct = Query->FieldByName(u"Acctid")->AsInteger();
             auto r = rates.find(acct);
             if (r == rates.end())
-                r = rates.insert(acct, rate(acctCurrency(acct, base), base));
+                r = rates.insert(acct, statisticRate(acctCurrency(acct, base), base));
             // The account's part in the base currency, to the ten-thousandth (exact at rate 1).
             const qint64 value = *r == 1.0 ? quant : qint64(std::llround(*r * double(quant)));
             auto it = index.find(key);
@@ -351,12 +351,12 @@ void SumInBaseCurrency(TBaseQuery *Query, const QString &AmountField1, const QSt
 {
     Sum1 = 0;
     Sum2 = 0;
-    const int base = baseCurrency();
+    const int base = statisticBaseCurrency();
     for (Query->First(); !Query->Eof(); Query->Next()) {
         if (!AmountField1.isEmpty())
-            Sum1 += rate(Query->FieldByName(CurrField1)->AsInteger(), base) * Query->FieldByName(AmountField1)->AsFloat();
+            Sum1 += statisticRate(Query->FieldByName(CurrField1)->AsInteger(), base) * Query->FieldByName(AmountField1)->AsFloat();
         if (!AmountField2.isEmpty())
-            Sum2 += rate(Query->FieldByName(CurrField2)->AsInteger(), base) * Query->FieldByName(AmountField2)->AsFloat();
+            Sum2 += statisticRate(Query->FieldByName(CurrField2)->AsInteger(), base) * Query->FieldByName(AmountField2)->AsFloat();
     }
 }
 

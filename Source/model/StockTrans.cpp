@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr int DealingCategory = 20;
+constexpr int StockTransDealingCategory = 20;
 constexpr int HoldingIncomeCategory = 24;
 
 const QString HoldingMissing = QStringLiteral("账户、证券信息不足");
 
-Currency Abs(Currency Value) { return Value.raw < 0 ? -Value : Value; }
+Currency StockTransAbs(Currency Value) { return Value.raw < 0 ? -Value : Value; }
 
 // The holding a stored transaction is on and its date, from its header as stored.
 struct TStoredPoint
@@ -165,7 +165,7 @@ void TStockTrans::SetQuantity(Currency Value)
     }
 }
 
-Currency TStockTrans::GetQuantity() const { return Abs(Quantity); }
+Currency TStockTrans::GetQuantity() const { return StockTransAbs(Quantity); }
 
 void TStockTrans::SetAmount(Currency Value)
 {
@@ -205,7 +205,7 @@ void TStockTrans::SetAmount(Currency Value)
     }
 }
 
-Currency TStockTrans::GetAmount() const { return Abs(Amount); }
+Currency TStockTrans::GetAmount() const { return StockTransAbs(Amount); }
 
 void TStockTrans::CalcTradeAmount(int TransType, double &Quantity, double Price, int ObjectID, TBondCalc *BondCalc,
                                   double &Amount, double &TotalFee, double &Commission, int AcctID)
@@ -369,8 +369,8 @@ bool TBuy::Save()
     try {
         const int money = MoneyAcct();
         Statements.Clear();
-        Statements.Add(StatementLine(SecuAcct, DealingCategory, ObjectID, Quantity, -Amount));
-        Statements.Add(StatementLine(money, DealingCategory, CurrType, Amount));
+        Statements.Add(StatementLine(SecuAcct, StockTransDealingCategory, ObjectID, Quantity, -Amount));
+        Statements.Add(StatementLine(money, StockTransDealingCategory, CurrType, Amount));
     } catch (const std::exception &e) {
         LogEntityError(e, QStringLiteral("TBuy.Save"));
         return false;
@@ -396,8 +396,8 @@ bool TSell::Save()
         Statements.Clear();
         // The proceeds line, the result line and its counter-line get their values from the cost
         // recomputation.
-        Statements.Add(StatementLine(SecuAcct, DealingCategory, ObjectID, Quantity));
-        Statements.Add(StatementLine(money, DealingCategory, CurrType, Abs(Amount)));
+        Statements.Add(StatementLine(SecuAcct, StockTransDealingCategory, ObjectID, Quantity));
+        Statements.Add(StatementLine(money, StockTransDealingCategory, CurrType, StockTransAbs(Amount)));
         Statements.Add(StatementLine(money, 0, CurrType, Currency()));
         Statements.Add(StatementLine(-1, 0, CurrType, Currency()));
     } catch (const std::exception &e) {
@@ -509,9 +509,9 @@ bool TFundReInvest::Save()
             Statements.Add(StatementLine(-1, 0, ObjectID, -Quantity));
         } else {
             const int money = MoneyAcct();
-            const Currency dividend = Abs(Amount);
-            Statements.Add(StatementLine(SecuAcct, DealingCategory, ObjectID, Quantity, dividend, Amount));
-            Statements.Add(StatementLine(money, DealingCategory, CurrType, -dividend));
+            const Currency dividend = StockTransAbs(Amount);
+            Statements.Add(StatementLine(SecuAcct, StockTransDealingCategory, ObjectID, Quantity, dividend, Amount));
+            Statements.Add(StatementLine(money, StockTransDealingCategory, CurrType, -dividend));
             Statements.Add(StatementLine(money, HoldingIncomeCategory, CurrType, dividend));
             Statements.Add(StatementLine(-1, HoldingIncomeCategory, CurrType, -dividend));
         }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int HoldingIncomeCategory = 24;
+constexpr int SubscriptionHoldingIncomeCategory = 24;
 constexpr int FundReserveCategory = 76;
 constexpr int FundPaymentCategory = 75;
 constexpr int FundInterestCategory = 79;
@@ -462,8 +462,8 @@ bool TFundOrderInterest::Save()
         const int money = MoneyAcctOf(CashAcct, SecuAcct);
         const int curr = TStdAcct::GetAcctCurrType(money);
         Statements.Clear();
-        Statements.Add(StatementLine(money, HoldingIncomeCategory, curr, Interest));
-        Statements.Add(StatementLine(-1, HoldingIncomeCategory, 0, -Interest));
+        Statements.Add(StatementLine(money, SubscriptionHoldingIncomeCategory, curr, Interest));
+        Statements.Add(StatementLine(-1, SubscriptionHoldingIncomeCategory, 0, -Interest));
         Statements.Add(StatementLine(money, FundReserveCategory, curr, Interest));
         Statements.Add(StatementLine(money, FundPaymentCategory, curr, -Interest));
         Sum1 = -Interest;

@@ -7,7 +7,7 @@
 
 namespace {
 
-TTransObjectDicLink *&dicLink()
+TTransObjectDicLink *&transObjectDicLink()
 {
     static TTransObjectDicLink *link = nullptr;
     return link;
@@ -18,7 +18,7 @@ QByteArray Quoted(const QString &Text) { return EscapeQuotes(Text).toUtf8(); }
 
 QByteArray DoubleSql(double Value) { return QByteArray::number(Value, 'g', 15); }
 
-QByteArray MoneySql(Currency Value) { return CurrSqlText(Value).toUtf8(); }
+QByteArray TransObjectMoneySql(Currency Value) { return CurrSqlText(Value).toUtf8(); }
 
 QByteArray DateSql(TDateTime Date) { return DaySqlText(Date).toUtf8(); }
 
@@ -68,9 +68,9 @@ QString ReminderUses(int RemindType, int ID)
 
 TTransObjectDicLink::~TTransObjectDicLink() = default;
 
-void SetTransObjectDicLink(TTransObjectDicLink *Link) { dicLink() = Link; }
+void SetTransObjectDicLink(TTransObjectDicLink *Link) { transObjectDicLink() = Link; }
 
-TTransObjectDicLink *GetTransObjectDicLink() { return dicLink(); }
+TTransObjectDicLink *GetTransObjectDicLink() { return transObjectDicLink(); }
 
 int SecuCurrency(int SecuType, int OwnCurrType)
 {
@@ -440,10 +440,10 @@ bool TCurrencyObj::WriteDetail(bool Exists)
     if (Exists)
         return Query->ExecSQL(SqlFormat(
             "update TBCurrency set RMBPrice=%s,ChineseName=\"%s\",EnglishAbbr=\"%s\",CashOrBill=%d where TransObjID=%d",
-            MoneySql(RMBPrice).constData(), name.constData(), abbr.constData(), CashOrBill, ID));
+            TransObjectMoneySql(RMBPrice).constData(), name.constData(), abbr.constData(), CashOrBill, ID));
     return Query->ExecSQL(SqlFormat(
         "insert into TBCurrency (TransObjID,RMBPrice,ChineseName,EnglishAbbr,CashOrBill) values(%d,%s,\"%s\",\"%s\",%d)",
-        ID, MoneySql(RMBPrice).constData(), name.constData(), abbr.constData(), CashOrBill));
+        ID, TransObjectMoneySql(RMBPrice).constData(), name.constData(), abbr.constData(), CashOrBill));
 }
 
 QString TCurrencyObj::StoredName() const
@@ -563,12 +563,12 @@ bool TPracObject::WriteDetail(bool Exists)
     if (Exists)
         return Query->ExecSQL(SqlFormat("update TBPracObj set PracName=\"%s\",Type=%d,Description=\"%s\",[value]=%s,"
                                         "[InitValue]=%s,MessureObjID=%d where TransObjID=%d",
-                                        name.constData(), Type, desc.constData(), MoneySql(Value).constData(),
-                                        MoneySql(InitValue).constData(), MessureObjID, ID));
+                                        name.constData(), Type, desc.constData(), TransObjectMoneySql(Value).constData(),
+                                        TransObjectMoneySql(InitValue).constData(), MessureObjID, ID));
     return Query->ExecSQL(SqlFormat("insert into TBPracObj (TransObjID,PracName,Type,Description,[value],[InitValue],"
                                     "MessureObjID) values(%d,\"%s\",%d,\"%s\",%s,%s,%d)",
-                                    ID, name.constData(), Type, desc.constData(), MoneySql(Value).constData(),
-                                    MoneySql(InitValue).constData(), MessureObjID));
+                                    ID, name.constData(), Type, desc.constData(), TransObjectMoneySql(Value).constData(),
+                                    TransObjectMoneySql(InitValue).constData(), MessureObjID));
 }
 
 QString TPracObject::StoredName() const { return SafeCopy(PracName, 1, ObjNameLimit); }
@@ -924,8 +924,8 @@ bool TNMarketBondObject::WriteDetail(bool Exists)
 {
     const QByteArray name = Quoted(DebtName);
     const QByteArray pub = DateSql(PubDate), end = DateSql(EndDate), pay1 = DateSql(PayDate1), pay2 = DateSql(PayDate2);
-    const QByteArray rate = DoubleSql(Rate), cost1 = MoneySql(PayCost1), cost2 = MoneySql(PayCost2),
-                     par = MoneySql(ParValue);
+    const QByteArray rate = DoubleSql(Rate), cost1 = TransObjectMoneySql(PayCost1), cost2 = TransObjectMoneySql(PayCost2),
+                     par = TransObjectMoneySql(ParValue);
     if (Exists)
         return Query->ExecSQL(SqlFormat(
             "update TBDebtObject set DebtName=\"%s\",PubDate=#%s#,EndDate=#%s#,Rate=%s,PayDate1=#%s#,PayCost1=%s,"

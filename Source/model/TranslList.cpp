@@ -161,7 +161,7 @@ constexpr double FirstSqlDay = -657434.0;
 constexpr double LastSqlDay = 2958465.0;
 
 // The whole day of Date as the short date text; never taken from outside text.
-QByteArray sqlDate(TDateTime Date)
+QByteArray translListSqlDate(TDateTime Date)
 {
     const double day = std::isnan(Date) ? 0.0 : std::clamp(std::trunc(Date), FirstSqlDay, LastSqlDay);
     return jetdate::toDate(day).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
@@ -171,7 +171,7 @@ QByteArray sqlDate(TDateTime Date)
 
 QString CashTransListSQL(int AcctID, int CurrencyID, TDateTime BeginDate, TDateTime EndDate)
 {
-    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    const QByteArray b = translListSqlDate(BeginDate), e = translListSqlDate(EndDate);
     const int a = AcctID, c = CurrencyID;
     return SqlFormat(CashSQL, a, a, a, c, c, c, c, a, a, a, b.constData(), e.constData(), // first side
                      a, a, a, c, c, c, c, a, a, a, b.constData(), e.constData());       // second side
@@ -179,7 +179,7 @@ QString CashTransListSQL(int AcctID, int CurrencyID, TDateTime BeginDate, TDateT
 
 QString InvestTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
-    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    const QByteArray b = translListSqlDate(BeginDate), e = translListSqlDate(EndDate);
     const int a = AcctID;
     return SqlFormat(InvestSQL, a, a, a, a, a, b.constData(), e.constData(), // first side
                      a, a, a, a, a, b.constData(), e.constData());          // second side
@@ -187,14 +187,14 @@ QString InvestTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 
 QString FixedDepositTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
-    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    const QByteArray b = translListSqlDate(BeginDate), e = translListSqlDate(EndDate);
     return SqlFormat(FixedDepositSQL, AcctID, AcctID, AcctID, b.constData(), e.constData(), AcctID, AcctID, AcctID,
                      b.constData(), e.constData(), AcctID);
 }
 
 QString DebtTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
-    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    const QByteArray b = translListSqlDate(BeginDate), e = translListSqlDate(EndDate);
     return SqlFormat(DebtSQL, AcctID, AcctID, AcctID, b.constData(), e.constData(), AcctID, b.constData(),
                      e.constData(), AcctID, AcctID, b.constData(), e.constData());
 }
@@ -202,7 +202,7 @@ QString DebtTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 QString DebtTransTotalsSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
     // The list's joins and conditions (its kind-name join adds no row), summed rather than listed.
-    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    const QByteArray b = translListSqlDate(BeginDate), e = translListSqlDate(EndDate);
     return SqlFormat("SELECT Count(*) AS N, Sum(c.ASum) AS S, Sum(d.ISum) AS J FROM (TBTransaction AS a left join (select TransID "
                      ",Amount as ASum From TBStatement where +TransDate>=#%s# and +TransDate<=#%s# and +AcctId=%d ) as c "
                      "on c.TransID=a.ID) left join (select TransID ,Amount as ISum From TBStatement where "
@@ -214,33 +214,33 @@ QString DebtTransTotalsSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 
 QString AssetTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
-    return SqlFormat(AssetSQL, AcctID, AcctID, AcctID, AcctID, AcctID, sqlDate(BeginDate).constData(),
-                     sqlDate(EndDate).constData());
+    return SqlFormat(AssetSQL, AcctID, AcctID, AcctID, AcctID, AcctID, translListSqlDate(BeginDate).constData(),
+                     translListSqlDate(EndDate).constData());
 }
 
 QString PracTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
-    return SqlFormat(PracSQL, AcctID, AcctID, AcctID, AcctID, AcctID, sqlDate(BeginDate).constData(),
-                     sqlDate(EndDate).constData());
+    return SqlFormat(PracSQL, AcctID, AcctID, AcctID, AcctID, AcctID, translListSqlDate(BeginDate).constData(),
+                     translListSqlDate(EndDate).constData());
 }
 
 QString ExchangeTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
-    return SqlFormat(ExchangeSQL, AcctID, AcctID, AcctID, AcctID, AcctID, sqlDate(BeginDate).constData(),
-                     sqlDate(EndDate).constData());
+    return SqlFormat(ExchangeSQL, AcctID, AcctID, AcctID, AcctID, AcctID, translListSqlDate(BeginDate).constData(),
+                     translListSqlDate(EndDate).constData());
 }
 
 QString InsureTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
-    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    const QByteArray b = translListSqlDate(BeginDate), e = translListSqlDate(EndDate);
     return SqlFormat(InsureSQL, AcctID, AcctID, AcctID, b.constData(), e.constData(), AcctID, AcctID, AcctID,
                      b.constData(), e.constData(), AcctID);
 }
 
 QString GoldTransListSQL(int AcctID, TDateTime BeginDate, TDateTime EndDate)
 {
-    return SqlFormat(GoldSQL, AcctID, AcctID, AcctID, AcctID, AcctID, sqlDate(BeginDate).constData(),
-                     sqlDate(EndDate).constData());
+    return SqlFormat(GoldSQL, AcctID, AcctID, AcctID, AcctID, AcctID, translListSqlDate(BeginDate).constData(),
+                     translListSqlDate(EndDate).constData());
 }
 
 QString MoneyProductTransListSQL(int AcctID, bool ShowFinished, bool ShowWriteOff, bool ShowHidden)
@@ -311,7 +311,7 @@ int CashTransListCount(int AcctID, TDateTime BeginDate, TDateTime EndDate)
     for (; !q.Eof(); q.Next())
         kinds << q.FieldByName(u"ID")->AsInteger();
     q.Close();
-    const QByteArray b = sqlDate(BeginDate), e = sqlDate(EndDate);
+    const QByteArray b = translListSqlDate(BeginDate), e = translListSqlDate(EndDate);
     const QString window = SqlFormat(" and a.TDate>=#%s# and a.TDate<=#%s#", b.constData(), e.constData());
     const qint64 first = countOf(q, SqlFormat("select Count(*) as N from TBTransaction as a where a.AcctNo1=%d", AcctID) + window);
     const qint64 second = countOf(q, SqlFormat("select Count(*) as N from TBTransaction as a where a.AcctNo2=%d and "

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int DealingCategory = 20;
-constexpr int GainCategory = 22;
-constexpr int LossCategory = 23;
+constexpr int WarrantTransDealingCategory = 20;
+constexpr int WarrantTransGainCategory = 22;
+constexpr int WarrantTransLossCategory = 23;
 constexpr int ExerciseCategory = 80;
 constexpr int ReferenceCurrency = 1;
 
@@ -29,7 +29,7 @@ Currency Product(std::initializer_list<Currency> Factors)
 }
 
 // The account's currency; -1 when the account has no row.
-int AcctCurrency(TBaseQuery &Query, int AcctID)
+int WarrantTransAcctCurrency(TBaseQuery &Query, int AcctID)
 {
     QString text;
     Query.GetSQLValue(SqlFormat("select CurrType from TBStdAcct where ID=%d", AcctID), QStringLiteral("CurrType"),
@@ -118,7 +118,7 @@ bool TExertionRight::Save()
     try {
         if (CashAcct == 0)
             CashAcct = SecuAcct;
-        const int cash = AcctCurrency(*Query, CashAcct);
+        const int cash = WarrantTransAcctCurrency(*Query, CashAcct);
         const Currency W = Quantity, P = ExercisePrice, R = Ratio, F = Fee;
         const Currency warrantsCost = Product({WarrantCost, W});
         Statements.Clear();
@@ -131,18 +131,18 @@ bool TExertionRight::Save()
                 // g x (P - TargetCost) - WarrantCost x W - F, taken so that the cash lines add up to
                 // the proceeds exactly.
                 const Currency gain = proceeds - targetCost - warrantsCost;
-                const int category = gain.raw >= 0 ? GainCategory : LossCategory;
+                const int category = gain.raw >= 0 ? WarrantTransGainCategory : WarrantTransLossCategory;
                 Statements.Add(StatementLine(CashAcct, ExerciseCategory, cash, targetCost + warrantsCost));
-                Statements.Add(StatementLine(SecuAcct, DealingCategory, WarrantID, -W, -warrantsCost));
-                Statements.Add(StatementLine(SecuAcct, DealingCategory, TargetID, -delivered, -targetCost, proceeds));
+                Statements.Add(StatementLine(SecuAcct, WarrantTransDealingCategory, WarrantID, -W, -warrantsCost));
+                Statements.Add(StatementLine(SecuAcct, WarrantTransDealingCategory, TargetID, -delivered, -targetCost, proceeds));
                 Statements.Add(StatementLine(CashAcct, category, cash, gain));
                 Statements.Add(StatementLine(-1, category, ReferenceCurrency, -gain));
                 Sum1 = -W;
                 Sum2 = proceeds;
             } else {
                 const Currency paid = Product({P, W, R}) + F;
-                Statements.Add(StatementLine(SecuAcct, DealingCategory, TargetID, Product({W, R}), warrantsCost + paid, -paid));
-                Statements.Add(StatementLine(SecuAcct, DealingCategory, WarrantID, -W, -warrantsCost));
+                Statements.Add(StatementLine(SecuAcct, WarrantTransDealingCategory, TargetID, Product({W, R}), warrantsCost + paid, -paid));
+                Statements.Add(StatementLine(SecuAcct, WarrantTransDealingCategory, WarrantID, -W, -warrantsCost));
                 Statements.Add(StatementLine(CashAcct, ExerciseCategory, cash, -paid));
                 Sum1 = W;
                 Sum2 = -paid;
@@ -216,12 +216,12 @@ bool TQuitExerRight::Save()
     }
     bool saved = false;
     try {
-        const int cash = AcctCurrency(*Query, SecuAcct);
+        const int cash = WarrantTransAcctCurrency(*Query, SecuAcct);
         const Currency cost = Product({UnitCost, Quantity});
         Statements.Clear();
-        Statements.Add(StatementLine(SecuAcct, LossCategory, cash, cost));
-        Statements.Add(StatementLine(SecuAcct, DealingCategory, WarrantID, -Quantity, -cost));
-        Statements.Add(StatementLine(-1, LossCategory, ReferenceCurrency, -cost));
+        Statements.Add(StatementLine(SecuAcct, WarrantTransLossCategory, cash, cost));
+        Statements.Add(StatementLine(SecuAcct, WarrantTransDealingCategory, WarrantID, -Quantity, -cost));
+        Statements.Add(StatementLine(-1, WarrantTransLossCategory, ReferenceCurrency, -cost));
         AcctNo1 = SecuAcct;
         AcctNo2 = SecuAcct;
         AssetID1 = WarrantID;

@@ -37,7 +37,7 @@
 
 namespace {
 
-const QString IniSection = QStringLiteral("TPlanListFm");
+const QString PlanListIniSection = QStringLiteral("TPlanListFm");
 enum Column { colIcon, colDescription, colFreq, colBeginDate, colEndDate, colNextDate, colDateMargin, colCount };
 
 struct TPlanFacts
@@ -261,7 +261,7 @@ TPlanListFm::TPlanListFm(QWidget *parent) : TChildForm(parent)
 
     int options = 3;
     if (TLsIniFile *ini = planning::IniFile())
-        options = ini->ReadInteger(IniSection, QStringLiteral("Options"), 3);
+        options = ini->ReadInteger(PlanListIniSection, QStringLiteral("Options"), 3);
     cbIncludeDiary->setChecked(options & 1);
     cbIncludeEndPlan->setChecked(options & 2);
 
@@ -399,7 +399,7 @@ void TPlanListFm::Reload()
     if (MainCtrl)
         MainCtrl->UpdateCanPrint();
     if (TLsIniFile *ini = planning::IniFile())
-        ini->WriteInteger(IniSection, QStringLiteral("Options"),
+        ini->WriteInteger(PlanListIniSection, QStringLiteral("Options"),
                           (cbIncludeDiary->isChecked() ? 1 : 0) | (cbIncludeEndPlan->isChecked() ? 2 : 0));
     UpdateActions();
 }

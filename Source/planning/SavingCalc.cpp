@@ -22,7 +22,7 @@
 
 namespace {
 
-QLineEdit *amountEdit(QWidget *Parent, const char *Name, int X, int Y)
+QLineEdit *savingCalcAmountEdit(QWidget *Parent, const char *Name, int X, int Y)
 {
     auto *edit = new QLineEdit(Parent);
     edit->setObjectName(QString::fromLatin1(Name));
@@ -59,12 +59,12 @@ TDepositCalcFm::TDepositCalcFm(const TLayout &Layout, QWidget *parent) : TDialog
     for (const auto &[caption, months] : Layout.Terms)
         Cterm->addItem(caption, months);
     planning::AddLabel(panel, QStringLiteral("年利率(%)："), 16, 144);
-    edRate = amountEdit(panel, "edRate", 140, 144);
+    edRate = savingCalcAmountEdit(panel, "edRate", 140, 144);
     planning::AddLabel(panel, Layout.OpenCaption, 16, 176);
-    edOpen = amountEdit(panel, "edOpen", 140, 176);
+    edOpen = savingCalcAmountEdit(panel, "edOpen", 140, 176);
     planning::AddLabel(panel, QStringLiteral("元"), 306, 176);
     planning::AddLabel(panel, QStringLiteral("到期本息总额："), 16, 208);
-    edEnd = amountEdit(panel, "edEnd", 140, 208);
+    edEnd = savingCalcAmountEdit(panel, "edEnd", 140, 208);
     planning::AddLabel(panel, QStringLiteral("元"), 306, 208);
     CBtax = new QCheckBox(QStringLiteral("到期本息总额为扣除利息税后值"), panel);
     CBtax->setObjectName(QStringLiteral("CBtax"));

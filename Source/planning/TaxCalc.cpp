@@ -27,7 +27,7 @@ const char16_t *const Kinds[] = {u"月工资/薪金所得（普通劳动者）",
                                  u"财产转让所得",
                                  u"偶然所得、其他所得"};
 
-QLineEdit *amountEdit(QWidget *Parent, const char *Name, int X, int Y)
+QLineEdit *taxCalcAmountEdit(QWidget *Parent, const char *Name, int X, int Y)
 {
     auto *edit = new QLineEdit(Parent);
     edit->setObjectName(QString::fromLatin1(Name));
@@ -50,13 +50,13 @@ TTaxCalcFm::TTaxCalcFm(QWidget *parent) : TDialogForm(parent)
     for (const char16_t *kind : Kinds)
         RzCbType->addItem(QString::fromUtf16(kind));
     planning::AddLabel(panel, QStringLiteral("税前收入/纯利润："), 16, 52);
-    edIncome = amountEdit(panel, "edIncome", 150, 52);
+    edIncome = taxCalcAmountEdit(panel, "edIncome", 150, 52);
     planning::AddLabel(panel, QStringLiteral("元"), 336, 52);
     planning::AddLabel(panel, QStringLiteral("起征额："), 16, 86);
-    edPoint = amountEdit(panel, "edPoint", 150, 86);
+    edPoint = taxCalcAmountEdit(panel, "edPoint", 150, 86);
     planning::AddLabel(panel, QStringLiteral("元"), 336, 86);
     planning::AddLabel(panel, QStringLiteral("所得税："), 16, 120);
-    edTax = amountEdit(panel, "edTax", 150, 120);
+    edTax = taxCalcAmountEdit(panel, "edTax", 150, 120);
     planning::AddLabel(panel, QStringLiteral("元"), 336, 120);
     btnCalc = planning::AddButton(panel, "btnCalc", QStringLiteral("计算"), 200, 162);
     btnCalc->setProperty("Tag", 1); // keeps its caption

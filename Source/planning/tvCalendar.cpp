@@ -16,7 +16,7 @@ QColor fromBgr(int Value)
 }
 
 // Cuts a text to at most MaxBytes bytes of GBK (two bytes a Chinese character) without splitting one.
-QString cutBytes(const QString &Text, int MaxBytes)
+QString calendarCutBytes(const QString &Text, int MaxBytes)
 {
     int bytes = 0;
     for (int i = 0; i < Text.size(); ++i) {
@@ -462,7 +462,7 @@ void TtvCalendar::drawDayCell(QPainter &p, int ACol, int ARow, const QRect &r)
     if (IconFits() && item.NoteID > 0) {
         p.drawPixmap(r.left() + 5, iconTop, NoteGlyph);
         p.setPen(Qt::black);
-        const QString note = cutBytes(item.Lines.value(0).trimmed().simplified(), 80);
+        const QString note = calendarCutBytes(item.Lines.value(0).trimmed().simplified(), 80);
         const int x = r.left() + NoteGlyph.width() + 7;
         p.drawText(QRect(x, iconTop + 2, right - x - 2, metrics.height()), Qt::AlignLeft | Qt::AlignTop, note);
     }

@@ -52,7 +52,7 @@ namespace {
 
 const QString RowWarning = QStringLiteral("请输入收支项目和正确的收支金额！");
 
-bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+bool cashRegisterSameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
 // The kind an income and expense row takes from its category: 1 for an income category, else 2.
 int categoryKind(int CategoryId)
@@ -172,8 +172,8 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
         if (editable && !editable(Row, Column))
             return false;
         const QString field = DBGrid->RowModel()->Column(Column).FieldName;
-        return sameField(field, "TransDate") || sameField(field, "Inc") || sameField(field, "Exp")
-               || sameField(field, "Description");
+        return cashRegisterSameField(field, "TransDate") || cashRegisterSameField(field, "Inc") || cashRegisterSameField(field, "Exp")
+               || cashRegisterSameField(field, "Description");
     };
     buildKindMenu();
     connect(pmRightbtn, &QMenu::aboutToShow, this, [this] {
@@ -181,7 +181,7 @@ TCashRegisterFm::TCashRegisterFm(QWidget *parent) : TDealFm(parent)
     });
     // The input method is on only in the description: in its editor, and in the grid while a
     // description that takes typing is the current cell (the first key typed there opens the editor).
-    const auto describes = [this](int Column) { return sameField(DBGrid->RowModel()->Column(Column).FieldName, "Description"); };
+    const auto describes = [this](int Column) { return cashRegisterSameField(DBGrid->RowModel()->Column(Column).FieldName, "Description"); };
     if (auto *cells = qobject_cast<QStyledItemDelegate *>(DBGrid->itemDelegate()))
         DBGrid->setItemDelegate(new TInputMethodDelegate(cells, describes, DBGrid));
     DBGrid->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -392,8 +392,8 @@ void TCashRegisterFm::amountTyped(const QString &Field)
 {
     if (m_adjusting)
         return;
-    const bool inc = sameField(Field, "Inc");
-    if (!inc && !sameField(Field, "Exp"))
+    const bool inc = cashRegisterSameField(Field, "Inc");
+    if (!inc && !cashRegisterSameField(Field, "Exp"))
         return;
     const QString self = inc ? QStringLiteral("Inc") : QStringLiteral("Exp");
     const QString other = inc ? QStringLiteral("Exp") : QStringLiteral("Inc");
@@ -433,7 +433,7 @@ QVariant TCashRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
 {
     if (Role != Qt::DisplayRole)
         return TDealFm::CalcCell(Row, FieldName, Role);
-    if (sameField(FieldName, "CategoryID")) {
+    if (cashRegisterSameField(FieldName, "CategoryID")) {
         const int kind = RowTransType(Row);
         if (kind == TTT_Inc || kind == TTT_Exp || kind == -1) {
             const int id = Rows.Value(Row, FieldName).toInt();
@@ -444,8 +444,8 @@ QVariant TCashRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
         GetTransTypeText(Row, text);
         return text;
     }
-    const bool inc = sameField(FieldName, "Inc");
-    if (inc || sameField(FieldName, "Exp")) {
+    const bool inc = cashRegisterSameField(FieldName, "Inc");
+    if (inc || cashRegisterSameField(FieldName, "Exp")) {
         const double value = Rows.Value(Row, FieldName).toDouble();
         if (value != 0)
             return moneytext::Grouped(value);

@@ -18,7 +18,7 @@ using namespace entrykit;
 namespace {
 // Cash, current, credit card, cheque and foreign-exchange accounts.
 constexpr TKindSet ConvertAcctKinds = KindSet({1, 2, 3, 4, 12});
-constexpr int Field = 84;
+constexpr int CurrChgXferField = 84;
 } // namespace
 
 TCurrChgXferDlgFm::TCurrChgXferDlgFm(QWidget *parent) : TTransDlgFm(parent)
@@ -27,21 +27,21 @@ TCurrChgXferDlgFm::TCurrChgXferDlgFm(QWidget *parent) : TTransDlgFm(parent)
     setWindowTitle(QStringLiteral("货币兑换"));
     QWidget *panel = RzPanel1();
     PreparePanel(panel, 420, 240);
-    AddDate(panel, Field, 14);
+    AddDate(panel, CurrChgXferField, 14);
     AddLabel(panel, "lbAcctOut", QStringLiteral("换出账户"), LabelLeft, 46, 66);
-    selAcctOut = AddDropDown(panel, "selAcctOut", Field, 46, 230, false);
+    selAcctOut = AddDropDown(panel, "selAcctOut", CurrChgXferField, 46, 230, false);
     AddLabel(panel, "lbAcctIn", QStringLiteral("换入账户"), LabelLeft, 78, 66);
-    selAcctIn = AddDropDown(panel, "selAcctIn", Field, 78, 230, false);
+    selAcctIn = AddDropDown(panel, "selAcctIn", CurrChgXferField, 78, 230, false);
     Rate = std::make_unique<TRateLine>(panel, QStringLiteral("兑换比率为"), "Label6", LabelLeft, 110);
     Rate->edRate->FieldName = QStringLiteral("兑换牌价"); // the labels around it name the currencies
     LbOutCurr = AddLabel(panel, "LbOutCurr", QStringLiteral("转出金额"), LabelLeft, 142);
-    edAmountOut = AddAmount(panel, "edAmountOut", Field, 142, 100);
+    edAmountOut = AddAmount(panel, "edAmountOut", CurrChgXferField, 142, 100);
     Label3 = AddLabel(panel, "Label3", QStringLiteral("兑换为"), 190, 142);
     LbInCurr = AddLabel(panel, "LbInCurr", QStringLiteral("转入金额"), 230, 142);
     edAmountIn = AddAmount(panel, "edAmountIn", 290, 142, 100);
     AddLabel(panel, "lbPerson", QStringLiteral("人员"), LabelLeft, 174, 66);
-    selPerson = AddDropDown(panel, "selPerson", Field, 174, 230, true);
-    AddDescription(panel, Field, 206, 306);
+    selPerson = AddDropDown(panel, "selPerson", CurrChgXferField, 174, 230, true);
+    AddDescription(panel, CurrChgXferField, 206, 306);
     BindBaseControls();
     ChainTabs({edTransDate(), selAcctOut, selAcctIn, Rate->edRate, edAmountOut, edAmountIn, selPerson, edDescription()});
 

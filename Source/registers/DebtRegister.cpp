@@ -51,7 +51,7 @@ const QLocale &cLocale()
     return c;
 }
 
-bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+bool debtRegisterSameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
 shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, bool Right = false, bool Calculated = false)
 {
@@ -82,7 +82,7 @@ int typedInt(const QString &Text, int Default)
     return ok ? v : Default;
 }
 
-void setRed(QLineEdit *Edit, bool Red)
+void debtRegisterSetRed(QLineEdit *Edit, bool Red)
 {
     QPalette p = Edit->palette();
     p.setColor(QPalette::Text, Red ? QColor(Qt::red) : Edit->parentWidget()->palette().color(QPalette::Text));
@@ -266,7 +266,7 @@ TDebtRegisterFm::TDebtRegisterFm(QWidget *parent) : TDealFm(parent)
     // A new row is typed as a loan movement (kind -1 until one is chosen).
     NewRowsWithoutKind();
     AddFieldChangeHandler([this](const QString &Field) {
-        if (sameField(Field, "Corpus") || sameField(Field, "Interest"))
+        if (debtRegisterSameField(Field, "Corpus") || debtRegisterSameField(Field, "Interest"))
             updateCharge();
     });
     auto editable = DBGrid->RowModel()->CellEditable;
@@ -274,8 +274,8 @@ TDebtRegisterFm::TDebtRegisterFm(QWidget *parent) : TDealFm(parent)
         if (editable && !editable(Row, Column))
             return false;
         const QString field = DBGrid->RowModel()->Column(Column).FieldName;
-        return sameField(field, "Transdate") || sameField(field, "Interest") || sameField(field, "Corpus")
-               || sameField(field, "Description");
+        return debtRegisterSameField(field, "Transdate") || debtRegisterSameField(field, "Interest") || debtRegisterSameField(field, "Corpus")
+               || debtRegisterSameField(field, "Description");
     };
 }
 
@@ -344,8 +344,8 @@ double TDebtRegisterFm::rowBalance(int Row)
 
 QVariant TDebtRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
 {
-    const bool in = sameField(FieldName, "BalaIn");
-    if (in || sameField(FieldName, "BalaOut")) {
+    const bool in = debtRegisterSameField(FieldName, "BalaIn");
+    if (in || debtRegisterSameField(FieldName, "BalaOut")) {
         const double bala = rowBalance(Row);
         const double value = in ? (bala > 0 ? bala : 0) : (bala < 0 ? -bala : 0);
         if (Role == Qt::DisplayRole)
@@ -354,19 +354,19 @@ QVariant TDebtRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
     }
     if (Role != Qt::DisplayRole)
         return TDealFm::CalcCell(Row, FieldName, Role);
-    if (sameField(FieldName, "Charge"))
+    if (debtRegisterSameField(FieldName, "Charge"))
         return moneytext::Grouped(Rows.Value(Row, FieldName).toDouble());
-    if (sameField(FieldName, "Corpus")) {
+    if (debtRegisterSameField(FieldName, "Corpus")) {
         const double v = Rows.Value(Row, FieldName).toDouble();
         if (v != 0)
             return moneytext::Grouped(v);
         return Rows.Value(Row, QStringLiteral("Interest")).toDouble() != 0 ? QString() : moneytext::Grouped(0);
     }
-    if (sameField(FieldName, "Interest")) {
+    if (debtRegisterSameField(FieldName, "Interest")) {
         const double v = Rows.Value(Row, FieldName).toDouble();
         return v != 0 ? moneytext::Grouped(v) : QString();
     }
-    if (sameField(FieldName, "CAcct")) {
+    if (debtRegisterSameField(FieldName, "CAcct")) {
         const int id = Rows.Value(Row, FieldName).toInt();
         return id > 0 && DicTables ? DicTables->GetAcctTable()->GetItemName(id) : QString();
     }
@@ -513,7 +513,7 @@ void TDebtRegisterFm::UpdateTotals()
         if (Label)
             Label->setText(QString::fromUtf8(Value >= 0 ? Positive : Negative));
         Edit->setText(moneytext::Grouped(std::fabs(Value)));
-        setRed(Edit, false);
+        debtRegisterSetRed(Edit, false);
     };
     show(LbBala, editBaba, b, "待收本金余额", "应偿本金余额");
     show(LbInterest, EditInc, j, "本期利息总支出", "本期利息总收入");

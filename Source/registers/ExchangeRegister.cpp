@@ -40,9 +40,9 @@ namespace registers {
 
 namespace {
 
-const QString RowWarning = QStringLiteral("请输入正确的外汇交易记录！");
+const QString ExchangeRegisterRowWarning = QStringLiteral("请输入正确的外汇交易记录！");
 
-bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+bool exchangeRegisterSameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
 QString currencyName(int Id)
 {
@@ -52,7 +52,7 @@ QString currencyName(int Id)
 }
 
 // A number typed into an attribute row ("1,234.50"); Ok false when it is none.
-double typedNumber(const QString &Text, bool &Ok)
+double exchangeRegisterTypedNumber(const QString &Text, bool &Ok)
 {
     QString t = Text.trimmed();
     t.remove(QLatin1Char(','));
@@ -109,8 +109,8 @@ TExchangeRegisterFm::TExchangeRegisterFm(QWidget *parent) : TDealFm(parent)
         if (editable && !editable(Row, Column))
             return false;
         const QString field = DBGrid->RowModel()->Column(Column).FieldName;
-        return sameField(field, "TransDate") || sameField(field, "Price") || sameField(field, "OutSum")
-               || sameField(field, "InSum") || sameField(field, "Description");
+        return exchangeRegisterSameField(field, "TransDate") || exchangeRegisterSameField(field, "Price") || exchangeRegisterSameField(field, "OutSum")
+               || exchangeRegisterSameField(field, "InSum") || exchangeRegisterSameField(field, "Description");
     };
 
     SelOutCurr = new shell::TLsTreeCloumDropDownList(this);
@@ -263,9 +263,9 @@ QVariant TExchangeRegisterFm::CalcCell(int Row, const QString &FieldName, int Ro
 {
     if (Role != Qt::DisplayRole)
         return TDealFm::CalcCell(Row, FieldName, Role);
-    if (sameField(FieldName, "AssetID1") || sameField(FieldName, "AssetID2"))
+    if (exchangeRegisterSameField(FieldName, "AssetID1") || exchangeRegisterSameField(FieldName, "AssetID2"))
         return currencyName(Rows.Value(Row, FieldName).toInt());
-    if (sameField(FieldName, "quoteName")) {
+    if (exchangeRegisterSameField(FieldName, "quoteName")) {
         const int kind = RowTransType(Row);
         if (kind != TTT_CurrExchange && kind != TTT_CurrChgXfer)
             return QString();
@@ -276,8 +276,8 @@ QVariant TExchangeRegisterFm::CalcCell(int Row, const QString &FieldName, int Ro
         return Rows.Value(Row, QStringLiteral("Price")).toDouble() >= 0 ? TCurrExchangeCalc::JoinPairName(sold, bought)
                                                                          : TCurrExchangeCalc::JoinPairName(bought, sold);
     }
-    const bool price = sameField(FieldName, "Price");
-    if (price || sameField(FieldName, "OutSum") || sameField(FieldName, "InSum")) {
+    const bool price = exchangeRegisterSameField(FieldName, "Price");
+    if (price || exchangeRegisterSameField(FieldName, "OutSum") || exchangeRegisterSameField(FieldName, "InSum")) {
         const QVariant v = Rows.Value(Row, FieldName);
         if (!v.isValid() || v.isNull() || v.toString().isEmpty())
             return QString();
@@ -310,21 +310,21 @@ void TExchangeRegisterFm::fieldChanged(const QString &Field)
         return;
     m_adjusting = true;
     const QString price = QStringLiteral("Price"), out = QStringLiteral("OutSum"), in = QStringLiteral("InSum");
-    if (sameField(Field, "Price")) {
+    if (exchangeRegisterSameField(Field, "Price")) {
         const double typed = Rows.FloatValue(price);
         if (typed < 0) // a rate is never typed negative: the cell keeps its value
             Rows.SetValue(price, m_shownPrice);
         else if (m_editPrice < 0 && typed > 0) // a typed rate keeps the row's quote direction
             Rows.SetValue(price, -typed);
-    } else if (sameField(Field, "AssetID1") || sameField(Field, "AssetID2")) {
+    } else if (exchangeRegisterSameField(Field, "AssetID1") || exchangeRegisterSameField(Field, "AssetID2")) {
         const double sign = Rows.FloatValue(price) < 0 ? -1 : 1;
         Rows.SetValue(price, sign * GetQuoteRate());
-    } else if (sameField(Field, "OutSum")) {
+    } else if (exchangeRegisterSameField(Field, "OutSum")) {
         SetColumnChanged(QStringLiteral("outsum"));
         const double sold = Rows.FloatValue(out), rate = Rows.FloatValue(price);
         if (sold > 0 && !(Rows.FloatValue(in) > 0))
             Rows.SetValue(in, rate > 0 ? sold * rate : rate < 0 ? sold / -rate : 0.0);
-    } else if (sameField(Field, "InSum")) {
+    } else if (exchangeRegisterSameField(Field, "InSum")) {
         SetColumnChanged(QStringLiteral("insum"));
         const double bought = Rows.FloatValue(in), rate = Rows.FloatValue(price);
         if (bought > 0 && !(Rows.FloatValue(out) > 0))
@@ -374,7 +374,7 @@ bool TExchangeRegisterFm::CheckRow()
         && GetRowValue(QStringLiteral("insum")) > 0 && GetRowValue(QStringLiteral("outsum")) > 0
         && Rows.FloatValue(QStringLiteral("Price")) != 0)
         return true;
-    AppMessageBox(RowWarning, QString(), MB_OK | MB_ICONWARNING);
+    AppMessageBox(ExchangeRegisterRowWarning, QString(), MB_OK | MB_ICONWARNING);
     return false;
 }
 
@@ -500,7 +500,7 @@ bool TExchangeRegisterFm::SaveAttr(QTreeWidgetItem *Row)
         d->SetTele(text(arTele).trimmed());
         d->SetNote(text(arNote).trimmed());
         bool ok = false;
-        const double rate = typedNumber(text(arRate), ok);
+        const double rate = exchangeRegisterTypedNumber(text(arRate), ok);
         if (ok) // a rate that is no number keeps the stored one
             d->Rate = rate;
         // Only an edit of the password row replaces the kept password; an emptied row forgets it.

@@ -43,7 +43,7 @@ TDateTime typedDate(const QString &Text)
 }
 
 // A number typed into a row ("1,234.50"); Ok false when it is none.
-double typedNumber(const QString &Text, bool &Ok)
+double fixedAcctRegisterTypedNumber(const QString &Text, bool &Ok)
 {
     QString t = Text.trimmed();
     t.remove(QLatin1Char(','));
@@ -371,7 +371,7 @@ bool TFixedAcctRegisterFm::CheckAttr(QTreeWidgetItem *Row)
     if (Row == AttrRow(arRate)) {
         // A rate must be a number and not below 0.
         bool ok = false;
-        const double rate = typedNumber(text, ok);
+        const double rate = fixedAcctRegisterTypedNumber(text, ok);
         if (!ok || rate < 0) {
             refuse(QStringLiteral("请检查输入的年利率"));
             return false;
@@ -430,7 +430,7 @@ bool TFixedAcctRegisterFm::SaveAttr(QTreeWidgetItem *Row)
         a->TaxDeduct = isTrue(text(arTaxDeduct));
     if (type != 2) {
         bool ok = false;
-        const double rate = typedNumber(text(arRate), ok);
+        const double rate = fixedAcctRegisterTypedNumber(text(arRate), ok);
         if (ok && rate >= 0)
             a->SetRate(rate);
         const int term = text(arTerm).trimmed().toInt(&ok);

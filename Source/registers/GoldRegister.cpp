@@ -35,7 +35,7 @@ const QString TGoldRegisterFm::PasswordMask = TtvInspector::Mask;
 
 namespace {
 
-shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, bool Right = false)
+shell::TLsGridColumn goldRegisterColumn(const char *Field, const char *Caption, int Width, bool Right = false)
 {
     shell::TLsGridColumn c;
     c.FieldName = QLatin1String(Field);
@@ -46,7 +46,7 @@ shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, b
     return c;
 }
 
-bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+bool goldRegisterSameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
 void setFigure(QLineEdit *Edit, double Value)
 {
@@ -187,10 +187,10 @@ void TGoldRegisterFm::RefreshGrid()
 {
     TDealFm::RefreshGrid();
     if (DBGrid->RowModel()->columnCount() == 0) {
-        SetGridColumns({column("Transdate", "日期", 88), column("TransName", "活动", 110),
-                        column("Price", "价格", 80, true), column("Quantity", "数量", 80, true),
-                        column("AMT", "总金额", 95, true), column("Bala", "余额", 95, true),
-                        column("TotalFee", "手续费", 70, true), column("Description", "说明", 140)});
+        SetGridColumns({goldRegisterColumn("Transdate", "日期", 88), goldRegisterColumn("TransName", "活动", 110),
+                        goldRegisterColumn("Price", "价格", 80, true), goldRegisterColumn("Quantity", "数量", 80, true),
+                        goldRegisterColumn("AMT", "总金额", 95, true), goldRegisterColumn("Bala", "余额", 95, true),
+                        goldRegisterColumn("TotalFee", "手续费", 70, true), goldRegisterColumn("Description", "说明", 140)});
         DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("TotalFee")), true);
         DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("Description")), true);
     }
@@ -206,8 +206,8 @@ void TGoldRegisterFm::RefreshGrid()
 QVariant TGoldRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
 {
     if (Role == Qt::DisplayRole) {
-        const int decimals = sameField(FieldName, "Price") ? 3 : sameField(FieldName, "Quantity") ? 0
-                             : sameField(FieldName, "AMT") || sameField(FieldName, "TotalFee") ? 2 : -1;
+        const int decimals = goldRegisterSameField(FieldName, "Price") ? 3 : goldRegisterSameField(FieldName, "Quantity") ? 0
+                             : goldRegisterSameField(FieldName, "AMT") || goldRegisterSameField(FieldName, "TotalFee") ? 2 : -1;
         if (decimals >= 0) {
             const QVariant v = Rows.Value(Row, FieldName);
             return v.isNull() || v.toString().isEmpty() ? QString() : moneytext::Grouped(v.toDouble(), decimals);

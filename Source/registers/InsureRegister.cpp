@@ -41,7 +41,7 @@ constexpr int KindPay = 46, KindSurrender = 47, KindGet = 48, KindValueUp = 49, 
 // The online-refresh plug-in of the social-insurance areas.
 constexpr int SocialPluginId = 9;
 
-bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+bool insureRegisterSameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
 QString flagText(bool Value) { return Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 bool isTrueText(const QString &Text) { return Text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
@@ -58,7 +58,7 @@ TDateTime parseDay(const QString &Text)
 QString dayText(TDateTime Day) { return Day > 0 ? jetdate::toDate(Day).toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
 
 // An amount row's figure ("1,234.50"); CheckAttr has refused every text that is none.
-double typedNumber(const QString &Text)
+double insureRegisterTypedNumber(const QString &Text)
 {
     double value = 0;
     return entrycheck::ReadNumber(Text, value) ? value : 0;
@@ -95,7 +95,7 @@ TInsureRegisterFm::TInsureRegisterFm(QWidget *parent) : TDealFm(parent)
         if (m_adjusting)
             return;
         for (const char *f : {"XX", "Inc", "Decr", "CAcct"})
-            if (sameField(Field, f))
+            if (insureRegisterSameField(Field, f))
                 SetColumnChanged(QLatin1String(f));
     });
     // The kind column is never typed into; the amount columns follow the row's kind.
@@ -104,12 +104,12 @@ TInsureRegisterFm::TInsureRegisterFm(QWidget *parent) : TDealFm(parent)
         if (editable && !editable(Row, Column))
             return false;
         const QString field = DBGrid->RowModel()->Column(Column).FieldName;
-        if (sameField(field, "TransType") || sameField(field, "Bala"))
+        if (insureRegisterSameField(field, "TransType") || insureRegisterSameField(field, "Bala"))
             return false;
         const int kind = Rows.State() == TDealRowState::Insert && RowTransType(Row) <= 0 ? -1 : RowTransType(Row);
-        if (sameField(field, "Inc"))
+        if (insureRegisterSameField(field, "Inc"))
             return kind == KindPay || kind == -1;
-        if (sameField(field, "Decr"))
+        if (insureRegisterSameField(field, "Decr"))
             return kind == KindSurrender || kind == KindGet || kind == -1;
         return true;
     };
@@ -313,11 +313,11 @@ void TInsureRegisterFm::RefreshGrid()
 QVariant TInsureRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
 {
     if (Role == Qt::DisplayRole) {
-        if (sameField(FieldName, "Inc") || sameField(FieldName, "Decr")) {
+        if (insureRegisterSameField(FieldName, "Inc") || insureRegisterSameField(FieldName, "Decr")) {
             const double value = Rows.Value(Row, FieldName).toDouble();
             return value == 0 ? QString() : moneytext::Grouped(value);
         }
-        if (sameField(FieldName, "CAcct")) {
+        if (insureRegisterSameField(FieldName, "CAcct")) {
             const int id = Rows.Value(Row, FieldName).toInt();
             return id > 0 && DicTables ? DicTables->GetAcctTable()->GetItemName(id) : QString();
         }
@@ -616,7 +616,7 @@ bool TInsureRegisterFm::SaveAttr(QTreeWidgetItem *Row)
     a->Owner = TtvInspector::PickObject(AttrRow(arHolder));
     a->Insurer = TtvInspector::PickObject(AttrRow(arInsured));
     a->Beneficiary = TtvInspector::PickObject(AttrRow(arBeneficiary));
-    a->Amount = typedNumber(text(arAmount));
+    a->Amount = insureRegisterTypedNumber(text(arAmount));
     a->Years = text(arYears).trimmed().toInt();
     a->BeginDate = parseDay(text(arBegin));
     a->EndDate = parseDay(text(arEnd));

@@ -49,12 +49,12 @@ using namespace investkit;
 
 namespace {
 
-const QString TradeWarning = QStringLiteral("请输入正确的基金交易记录！");
+const QString OpenFundsRegisterTradeWarning = QStringLiteral("请输入正确的基金交易记录！");
 
-bool isTypedKind(int Kind) { return Kind >= TTT_FundBuy && Kind <= TTT_FundReInvest; }
+bool openFundsRegisterIsTypedKind(int Kind) { return Kind >= TTT_FundBuy && Kind <= TTT_FundReInvest; }
 
 // Money, units and rates compare in whole ten-thousandths, as the book keeps them.
-qint64 units4(double Value) { return qint64(std::nearbyint(Value * 10000)); }
+qint64 openFundsRegisterUnits4(double Value) { return qint64(std::nearbyint(Value * 10000)); }
 
 } // namespace
 
@@ -332,7 +332,7 @@ void TOpenFundsRegisterFm::updateSignButton()
                         && RowTransType(Rows.CurrentRow()) == TTT_FundOrderBuy);
 }
 
-bool TOpenFundsRegisterFm::IsTypedKind(int Kind) const { return isTypedKind(Kind); }
+bool TOpenFundsRegisterFm::IsTypedKind(int Kind) const { return openFundsRegisterIsTypedKind(Kind); }
 
 QString TOpenFundsRegisterFm::KindWord() const { return QStringLiteral("基金"); }
 
@@ -354,7 +354,7 @@ void TOpenFundsRegisterFm::ApplyCellAction(QAction *Sender)
     if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
         return;
     const int kind = Sender->data().toInt();
-    if (!isTypedKind(kind) || !RowChanged() || kind == Rows.IntValue(QStringLiteral("TransType")))
+    if (!openFundsRegisterIsTypedKind(kind) || !RowChanged() || kind == Rows.IntValue(QStringLiteral("TransType")))
         return;
     Rows.SetValue(QStringLiteral("TransType"), kind);
     Rows.SetValue(QStringLiteral("TransName"), KindLabel(kind));
@@ -416,7 +416,7 @@ void TOpenFundsRegisterFm::RecalcRow()
     m_calculating = true;
     double amount = 0, fee = 0, rate = Rows.FloatValue(QStringLiteral("Commission"));
     TStockTrans::CalcTradeAmount(TTT_FundSell, quantity, price, fund, nullptr, amount, fee, rate, AcctID());
-    Rows.SetValue(QStringLiteral("AMT"), double(units4(amount)) / 10000);
+    Rows.SetValue(QStringLiteral("AMT"), double(openFundsRegisterUnits4(amount)) / 10000);
     SetColumnChanged(QStringLiteral("amt"));
     m_calculating = false;
 }
@@ -479,15 +479,15 @@ bool TOpenFundsRegisterFm::CheckRow()
         return refuse(QStringLiteral("请选择交易活动！"));
     if (int(GetRowValue(QStringLiteral("transobjectid"))) <= 0)
         return refuse(QStringLiteral("请选择基金代码！"));
-    const qint64 price = units4(Rows.FloatValue(QStringLiteral("Price")));
-    const qint64 rate = units4(Rows.FloatValue(QStringLiteral("Commission")));
-    const qint64 quantity = units4(GetRowValue(QStringLiteral("quantity")));
-    const qint64 amount = units4(GetRowValue(QStringLiteral("amt")));
+    const qint64 price = openFundsRegisterUnits4(Rows.FloatValue(QStringLiteral("Price")));
+    const qint64 rate = openFundsRegisterUnits4(Rows.FloatValue(QStringLiteral("Commission")));
+    const qint64 quantity = openFundsRegisterUnits4(GetRowValue(QStringLiteral("quantity")));
+    const qint64 amount = openFundsRegisterUnits4(GetRowValue(QStringLiteral("amt")));
     switch (kind) {
     case TTT_FundBuy:
-    case TTT_FundSell: return (price > 0 && quantity > 0 && amount > 0 && rate >= 0) || refuse(TradeWarning);
+    case TTT_FundSell: return (price > 0 && quantity > 0 && amount > 0 && rate >= 0) || refuse(OpenFundsRegisterTradeWarning);
     case TTT_FundInterest: return amount > 0 || refuse(QStringLiteral("金额不能为零或负数！"));
-    case TTT_FundReInvest: return (price > 0 && quantity > 0 && amount > 0) || refuse(TradeWarning);
+    case TTT_FundReInvest: return (price > 0 && quantity > 0 && amount > 0) || refuse(OpenFundsRegisterTradeWarning);
     default: return true;
     }
 }
@@ -633,7 +633,7 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
             h.quantity = item->LastSum;
             h.cost = item->LastCost;
             const double rate = prices.UnitValue(item->TransObjectID, currType, &h.dealt);
-            h.value = double(units4(rate * h.quantity)) / 10000;
+            h.value = double(openFundsRegisterUnits4(rate * h.quantity)) / 10000;
             if (item->TransObjectID == currType) {
                 cash = h.value - GetPendingOrderBuySum(AcctID());
                 ShowStateCash(cash);

@@ -53,7 +53,7 @@ protected:
     }
 };
 
-shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, bool Right = false)
+shell::TLsGridColumn pracListColumn(const char *Field, const char *Caption, int Width, bool Right = false)
 {
     shell::TLsGridColumn c;
     c.FieldName = QLatin1String(Field);
@@ -145,7 +145,7 @@ TPracListFm::TPracListFm(QWidget *parent)
     PracGroup = new shell::TLsBrowseGrid(LeftPanel);
     PracGroup->setObjectName(QStringLiteral("PracGroup"));
     PracGroup->KeyField = QStringLiteral("ID");
-    PracGroup->AddColumn(column("Name", "分类名", 170));
+    PracGroup->AddColumn(pracListColumn("Name", "分类名", 170));
     left->addWidget(PracGroup, 1);
     auto *groupButtons = new QHBoxLayout;
     for (auto [name, a] : {std::pair{"btnAddGroup", actAddGroup}, std::pair{"btnEditGroup", actEditGroup},
@@ -165,9 +165,9 @@ TPracListFm::TPracListFm(QWidget *parent)
     PracDetail = new shell::TLsBrowseGrid(GridPanel);
     PracDetail->setObjectName(QStringLiteral("PracDetail"));
     PracDetail->KeyField = QStringLiteral("TransObjID");
-    PracDetail->SetColumns({column("objName", "名称", 200), column("CurrName", "币种", 80),
-                            column("initValue", "原价", 90, true), column("Value", "现价", 90, true),
-                            column("Description", "说明", 200)});
+    PracDetail->SetColumns({pracListColumn("objName", "名称", 200), pracListColumn("CurrName", "币种", 80),
+                            pracListColumn("initValue", "原价", 90, true), pracListColumn("Value", "现价", 90, true),
+                            pracListColumn("Description", "说明", 200)});
     PracDetail->setItemDelegate(new TGoodsCellDelegate(PracDetail));
     right->addWidget(PracDetail);
     row->addWidget(GridPanel, 1);

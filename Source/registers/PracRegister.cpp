@@ -29,7 +29,7 @@ namespace {
 
 constexpr TKindSet GoodsAcctKinds = TKindSet(1u << 11);
 
-shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, bool Right = false)
+shell::TLsGridColumn pracRegisterColumn(const char *Field, const char *Caption, int Width, bool Right = false)
 {
     shell::TLsGridColumn c;
     c.FieldName = QLatin1String(Field);
@@ -40,7 +40,7 @@ shell::TLsGridColumn column(const char *Field, const char *Caption, int Width, b
     return c;
 }
 
-bool sameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
+bool pracRegisterSameField(const QString &A, const char *B) { return A.compare(QLatin1String(B), Qt::CaseInsensitive) == 0; }
 
 QTreeWidgetItem *attrRow(QTreeWidget *Tree, const QString &Caption)
 {
@@ -142,11 +142,11 @@ void TPracRegisterFm::RefreshGrid()
 {
     TDealFm::RefreshGrid();
     if (DBGrid->RowModel()->columnCount() == 0) {
-        SetGridColumns({column("Transdate", "交易日期", 88), column("TransType", "活 动", 150),
-                        column("TransObjectID", "物品名称", 140), column("Price", "价 格", 80, true),
-                        column("Quantity", "数量增减", 70, true), column("AMT", "金 额", 90, true),
-                        column("Description", "说 明", 130), column("PersonId", "人 员", 70),
-                        column("FIID", "FIID", 20), column("AcctID", "AcctID", 20)});
+        SetGridColumns({pracRegisterColumn("Transdate", "交易日期", 88), pracRegisterColumn("TransType", "活 动", 150),
+                        pracRegisterColumn("TransObjectID", "物品名称", 140), pracRegisterColumn("Price", "价 格", 80, true),
+                        pracRegisterColumn("Quantity", "数量增减", 70, true), pracRegisterColumn("AMT", "金 额", 90, true),
+                        pracRegisterColumn("Description", "说 明", 130), pracRegisterColumn("PersonId", "人 员", 70),
+                        pracRegisterColumn("FIID", "FIID", 20), pracRegisterColumn("AcctID", "AcctID", 20)});
         for (const char *hidden : {"Description", "PersonId", "FIID", "AcctID"})
             DBGrid->setColumnHidden(DBGrid->ColumnOf(QLatin1String(hidden)), true);
     }
@@ -167,15 +167,15 @@ void TPracRegisterFm::RefreshGrid()
 QVariant TPracRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
 {
     if (Role == Qt::DisplayRole) {
-        if (sameField(FieldName, "TransObjectID")) {
+        if (pracRegisterSameField(FieldName, "TransObjectID")) {
             const int id = Rows.Value(Row, FieldName).toInt();
             return id > 0 && DicTables ? DicTables->GetTransObjectTable()->PracObjs->GetItemName(id) : QString();
         }
-        if (sameField(FieldName, "Price") || sameField(FieldName, "AMT")) {
+        if (pracRegisterSameField(FieldName, "Price") || pracRegisterSameField(FieldName, "AMT")) {
             const QVariant v = Rows.Value(Row, FieldName);
             return v.isNull() ? QString() : moneytext::Grouped(v.toDouble());
         }
-        if (sameField(FieldName, "Quantity"))
+        if (pracRegisterSameField(FieldName, "Quantity"))
             return moneytext::Grouped(Rows.Value(Row, FieldName).toDouble(), 0);
     }
     return TDealFm::CalcCell(Row, FieldName, Role);

@@ -28,7 +28,7 @@ int secuTypeOf(int ObjectID)
     return security.Load(ObjectID) ? security.SecuType : 0;
 }
 
-double round4(double Value) { return std::round(Value * 10000) / 10000; }
+double secuAcctStatRound4(double Value) { return std::round(Value * 10000) / 10000; }
 
 } // namespace
 
@@ -82,7 +82,7 @@ TSecuAcctStatTotals FillSecuAcctStat(int AcctID, int CurrType, TSecuStatKind Kin
             const double q = item->LastSum;
             const double c = item->LastCost;
             if (item->TransObjectID == CurrType) {
-                totals.Cash = round4(q);
+                totals.Cash = secuAcctStatRound4(q);
                 continue;
             }
             QString name;

@@ -48,7 +48,7 @@ namespace registers {
 
 namespace {
 
-const QString TradeWarning = QStringLiteral("请输入正确的证券交易记录！");
+const QString SecurityRegisterTradeWarning = QStringLiteral("请输入正确的证券交易记录！");
 
 using investkit::SameField;
 using investkit::FillMoneyAcctBox;
@@ -57,7 +57,7 @@ using investkit::ShowLastTransDate;
 using investkit::ShowMoney;
 using investkit::THoldingsMoney;
 
-bool isTypedKind(int Kind) { return Kind >= TTT_StockBuy && Kind <= TTT_StockBondMature; }
+bool securityRegisterIsTypedKind(int Kind) { return Kind >= TTT_StockBuy && Kind <= TTT_StockBondMature; }
 
 // Bonds are priced per 100 of face value.
 bool isBond(int SecuType) { return SecuType == 3 || SecuType == 4; }
@@ -387,7 +387,7 @@ void TSecurityRegisterFm::updateQuotaButton()
                                     && RowTransType(Rows.CurrentRow()) == TTT_StockOrderBuy);
 }
 
-bool TSecurityRegisterFm::IsTypedKind(int Kind) const { return isTypedKind(Kind); }
+bool TSecurityRegisterFm::IsTypedKind(int Kind) const { return securityRegisterIsTypedKind(Kind); }
 
 QString TSecurityRegisterFm::KindWord() const { return QStringLiteral("股票"); }
 
@@ -413,7 +413,7 @@ void TSecurityRegisterFm::ApplyCellAction(QAction *Sender)
         return;
     const int kind = Sender->data().toInt();
     // A row of another kind keeps it: that kind is edited through its own dialog.
-    if (!isTypedKind(kind) || !RowChanged() || kind == Rows.IntValue(QStringLiteral("TransType")))
+    if (!securityRegisterIsTypedKind(kind) || !RowChanged() || kind == Rows.IntValue(QStringLiteral("TransType")))
         return;
     Rows.SetValue(QStringLiteral("TransType"), kind);
     Rows.SetValue(QStringLiteral("TransName"), KindLabel(kind));
@@ -578,16 +578,16 @@ bool TSecurityRegisterFm::CheckRow()
         return refuse(QStringLiteral("请选择交易活动！"));
     if (int(GetRowValue(QStringLiteral("transobjectid"))) <= 0)
         return refuse(QStringLiteral("请选择证券代码！"));
-    if (!isTypedKind(kind))
+    if (!securityRegisterIsTypedKind(kind))
         return true;
     const double price = Rows.FloatValue(QStringLiteral("Price"));
     const double quantity = GetRowValue(QStringLiteral("quantity"));
     const double amount = GetRowValue(QStringLiteral("amt"));
     switch (kind) {
     case TTT_StockDivid: return quantity > 0 || refuse(QStringLiteral("送股数量不能为零或负数！"));
-    case TTT_StockBuyNew: return (price > 0 && quantity > 0) || refuse(TradeWarning);
+    case TTT_StockBuyNew: return (price > 0 && quantity > 0) || refuse(SecurityRegisterTradeWarning);
     case TTT_StockInterest: return amount > 0 || refuse(QStringLiteral("金额不能为零或负数！"));
-    default: return (price > 0 && quantity > 0 && amount > 0) || refuse(TradeWarning);
+    default: return (price > 0 && quantity > 0 && amount > 0) || refuse(SecurityRegisterTradeWarning);
     }
 }
 

@@ -24,7 +24,7 @@ struct TAssetLine
     double Quant = 0;
 };
 
-constexpr int ColName = 0, ColCurr = 330, ColValue = 470, ValueWidth = 200;
+constexpr int ColName = 0, BignessAssetColCurr = 330, ColValue = 470, ValueWidth = 200;
 
 } // namespace
 
@@ -87,20 +87,20 @@ void TRptBignessAssetFm::BuildReport()
     const int base = BaseCurrencyId();
     const int width = Report.ContentWidth();
     Report.AddTitleRow(MakeRow({TextCell(set.GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16)}, 34));
-    Report.AddHeadRow(MakeRow({TextCell(QStringLiteral("资产名称"), ColName, ColCurr, BandHead),
-                               TextCell(QStringLiteral("估值币种"), ColCurr, ColValue - ColCurr, BandHead),
+    Report.AddHeadRow(MakeRow({TextCell(QStringLiteral("资产名称"), ColName, BignessAssetColCurr, BandHead),
+                               TextCell(QStringLiteral("估值币种"), BignessAssetColCurr, ColValue - BignessAssetColCurr, BandHead),
                                TextCell(QStringLiteral("当前价值"), ColValue, ValueWidth, BandHead,
                                         Qt::AlignRight | Qt::AlignVCenter)}));
     for (const TAssetLine &l : lines) {
-        Report.AddRow(MakeRow({TextCell(names.Acct(l.AcctId), ColName, ColCurr), TextCell(names.Currency(l.LocalCurr), ColCurr, ColValue - ColCurr),
+        Report.AddRow(MakeRow({TextCell(names.Acct(l.AcctId), ColName, BignessAssetColCurr), TextCell(names.Currency(l.LocalCurr), BignessAssetColCurr, ColValue - BignessAssetColCurr),
                                AmountCell(l.Quant, ColValue, ValueWidth)}));
         // The value is held in the object's terms; the total counts it in the base currency.
         Total = RoundAmount(Total + rates.Convert(l.Quant, l.Object, base));
     }
     TReportCell total = AmountCell(Total, ColValue, ValueWidth, BandTotal);
     total.Border = true;
-    Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), ColName, ColCurr, BandTotal),
-                           TextCell(names.Currency(base), ColCurr, ColValue - ColCurr, BandTotal), total}));
+    Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), ColName, BignessAssetColCurr, BandTotal),
+                           TextCell(names.Currency(base), BignessAssetColCurr, ColValue - BignessAssetColCurr, BandTotal), total}));
     AddMissingRatesRow(Report, rates);
     ShowReport();
 }

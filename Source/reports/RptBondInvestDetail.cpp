@@ -29,7 +29,7 @@ namespace reports {
 
 namespace {
 
-constexpr int Stocks = 3, Funds = 4, Bonds = 5;
+constexpr int BondInvestDetailStocks = 3, BondInvestDetailFunds = 4, BondInvestDetailBonds = 5;
 
 // One dealing row; its kind's name is a place in the names of the kinds.
 struct TDeal
@@ -56,12 +56,12 @@ double profitOf(int Report, const TDeal &D)
 {
     double amt = std::fabs(D.Amt);
     double cost = amt;
-    if (Report == Funds && D.Kind == 32) {
+    if (Report == BondInvestDetailFunds && D.Kind == 32) {
         amt = 0; // a reinvestment realises its cost
         cost = -std::fabs(D.Cost);
-    } else if ((Report == Stocks && isIn(D.Kind, {14, 18, 19, 23, 24, 25, 26, 30, 31, 64, 65}))
-               || (Report == Funds && isIn(D.Kind, {14, 18, 19, 23, 24, 25, 26, 30, 31}))
-               || (Report == Bonds && isIn(D.Kind, {14, 18, 19, 23, 24, 25, 26, 30, 31}))) {
+    } else if ((Report == BondInvestDetailStocks && isIn(D.Kind, {14, 18, 19, 23, 24, 25, 26, 30, 31, 64, 65}))
+               || (Report == BondInvestDetailFunds && isIn(D.Kind, {14, 18, 19, 23, 24, 25, 26, 30, 31}))
+               || (Report == BondInvestDetailBonds && isIn(D.Kind, {14, 18, 19, 23, 24, 25, 26, 30, 31}))) {
         cost = std::fabs(D.Cost);
     }
     return RoundAmount(amt - cost);
@@ -72,7 +72,7 @@ void addDeal(int Report, const TDeal &D, double Profit, TDealSums &S)
 {
     const bool cash = isIn(D.Kind, {0, 4, 7});
     switch (Report) {
-    case Stocks:
+    case BondInvestDetailStocks:
         if (D.Kind == 18)
             S.Income += D.Amt;
         else if (cash && D.Amt >= 0)
@@ -85,7 +85,7 @@ void addDeal(int Report, const TDeal &D, double Profit, TDealSums &S)
         S.Fees += std::fabs(D.TotalFee);
         S.Profit += Profit;
         break;
-    case Funds:
+    case BondInvestDetailFunds:
         S.Fees += std::fabs(D.TotalFee);
         if (D.Kind == 31)
             S.Income += D.Amt;
@@ -127,15 +127,15 @@ const QList<TDetailColumn> &detailColumns(int Kind)
     static const QList<TDetailColumn> bonds{{"日期", 72, 0},     {"交易类型", 80, 1}, {"", 106, 2},   {"数量", 60, 3},
                                             {"净价", 70, 4},     {"全价", 70, 5},     {"金额", 78, 6}, {"应计利息", 60, 7},
                                             {"费用", 48, 8},     {"实现利润", 74, 9}};
-    return Kind == Bonds ? bonds : Kind == Funds ? funds : stocks;
+    return Kind == BondInvestDetailBonds ? bonds : Kind == BondInvestDetailFunds ? funds : stocks;
 }
 
 } // namespace
 
 TRptBondInvestDetailFm::TRptBondInvestDetailFm(QWidget *parent, int Kind) : TReportFormFm(parent), m_kind(Kind)
 {
-    setObjectName(Kind == Funds ? QStringLiteral("TRptOpenFundDetailFm")
-                  : Kind == Bonds ? QStringLiteral("TRPTNMarketBondDetailFm")
+    setObjectName(Kind == BondInvestDetailFunds ? QStringLiteral("TRptOpenFundDetailFm")
+                  : Kind == BondInvestDetailBonds ? QStringLiteral("TRPTNMarketBondDetailFm")
                                   : QStringLiteral("TRptBondInvestDetailFm"));
     auto *strip = new QWidget(PnSimpleCustom);
     strip->setObjectName(QStringLiteral("Panel"));
@@ -145,13 +145,13 @@ TRptBondInvestDetailFm::TRptBondInvestDetailFm(QWidget *parent, int Kind) : TRep
     CbDateSect = period.CbDateSect;
     edBeginDate = period.edBeginDate;
     edEndDate = period.edEndDate;
-    Label3 = new QLabel(Kind == Stocks ? QStringLiteral("证券类型") : QStringLiteral("币种"), strip);
+    Label3 = new QLabel(Kind == BondInvestDetailStocks ? QStringLiteral("证券类型") : QStringLiteral("币种"), strip);
     Label3->setObjectName(QStringLiteral("Label3"));
     AcctTypeCM = new QComboBox(strip);
     AcctTypeCM->setObjectName(QStringLiteral("AcctTypeCM"));
     AcctTypeCM->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    AcctGroupCk = new QCheckBox(Kind == Funds   ? QStringLiteral("按基金分组")
-                                : Kind == Bonds ? QStringLiteral("按债券分组")
+    AcctGroupCk = new QCheckBox(Kind == BondInvestDetailFunds   ? QStringLiteral("按基金分组")
+                                : Kind == BondInvestDetailBonds ? QStringLiteral("按债券分组")
                                                 : QStringLiteral("按证券分组"),
                                 strip);
     AcctGroupCk->setObjectName(QStringLiteral("AcctGroupCk"));
@@ -168,9 +168,9 @@ TRptBondInvestDetailFm::TRptBondInvestDetailFm(QWidget *parent, int Kind) : TRep
 void TRptBondInvestDetailFm::SetDefaultOptions()
 {
     TReportSet &s = *ReportSet;
-    s.ReportIndex = m_kind == Funds ? 6 : m_kind == Bonds ? 8 : 4;
+    s.ReportIndex = m_kind == BondInvestDetailFunds ? 6 : m_kind == BondInvestDetailBonds ? 8 : 4;
     s.InvestKind = quint8(m_kind);
-    s.AcctTypeSet = quint16(1u << (m_kind == Funds ? 10 : m_kind == Bonds ? 9 : 8));
+    s.AcctTypeSet = quint16(1u << (m_kind == BondInvestDetailFunds ? 10 : m_kind == BondInvestDetailBonds ? 9 : 8));
     s.GroupByObj = s.GroupByAcct = true;
     s.EnabledGroupByAcct = s.ShowObjRange = s.OrderByDate = s.OrderBySum = true;
     s.ShowCategoryRange = false;
@@ -178,8 +178,8 @@ void TRptBondInvestDetailFm::SetDefaultOptions()
 
 QString TRptBondInvestDetailFm::GetTitle()
 {
-    const QString title = m_kind == Funds ? QStringLiteral("基金交易明细")
-                          : m_kind == Bonds ? QStringLiteral("国债交易明细")
+    const QString title = m_kind == BondInvestDetailFunds ? QStringLiteral("基金交易明细")
+                          : m_kind == BondInvestDetailBonds ? QStringLiteral("国债交易明细")
                                             : QStringLiteral("股票交易明细表");
     if (lbRPTCaption && lbRPTCaption->text() != title) {
         lbRPTCaption->setText(title);
@@ -217,7 +217,7 @@ void TRptBondInvestDetailFm::FillFilter()
 {
     m_loading = true;
     AcctTypeCM->clear();
-    if (m_kind == Stocks) {
+    if (m_kind == BondInvestDetailStocks) {
         TLsQuery q;
         std::set<QString> kinds; // in text order
         if (q.OpenSQL(QStringLiteral("select distinct b.SecuAcctType as K from TBStdAcct a, TBSecurityAcct b "
@@ -352,8 +352,8 @@ void TRptBondInvestDetailFm::BuildReport()
     Report.AddTitleRow(MakeRow({TextCell(PeriodText(set.GetBeginDate(), set.GetEndDate()), 0, width, BandPageHead,
                                          Qt::AlignCenter)}));
     const QString ahead = !byAcct                ? QStringLiteral("交易账户")
-                          : m_kind == Funds      ? QStringLiteral("交易基金")
-                          : m_kind == Bonds      ? QStringLiteral("交易债券")
+                          : m_kind == BondInvestDetailFunds      ? QStringLiteral("交易基金")
+                          : m_kind == BondInvestDetailBonds      ? QStringLiteral("交易债券")
                                                  : QStringLiteral("交易证券");
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     QList<TReportCell> heads;
@@ -371,13 +371,13 @@ void TRptBondInvestDetailFm::BuildReport()
         QList<std::pair<QString, QString>> parts;
         auto money = [](double V) { return ShortAmountText(V); };
         switch (kindOfReport) {
-        case Stocks:
+        case BondInvestDetailStocks:
             parts = {{QStringLiteral("划入资金"), money(S.MoneyIn)},      {QStringLiteral("划出资金"), money(S.MoneyOut)},
                      {QStringLiteral("分红、派息收入"), money(S.Income)}, {QStringLiteral("成交额"), money(S.Turnover)},
                      {QStringLiteral("佣金"), money(S.Commission)},       {QStringLiteral("费用"), money(S.Fees)},
                      {QStringLiteral("实现盈亏"), PatternText(S.Profit, 2)}};
             break;
-        case Funds:
+        case BondInvestDetailFunds:
             parts = {{QStringLiteral("划入资金:"), money(S.MoneyIn)},
                      {QStringLiteral("分红、派息收入:"), money(S.Income)},
                      {QStringLiteral("成交量:"), money(S.Turnover)},
@@ -392,7 +392,7 @@ void TRptBondInvestDetailFm::BuildReport()
         }
         return parts;
     };
-    const int footerLines = m_kind == Stocks ? 3 : 2; // seven or four parts, three to a line
+    const int footerLines = m_kind == BondInvestDetailStocks ? 3 : 2; // seven or four parts, three to a line
 
     // The printed rows: a group's name, its deals, its footer lines; the report's footer lines. The
     // sums of each group and of the report are worked out in the same pass.

@@ -38,10 +38,10 @@ const QColor ActualColor(30, 144, 255);
 
 // Columns (units from the margin): period and total captions, type captions or the item, actual,
 // budget and balance.
-constexpr int ColDate = 0, DateWidth = 110;
-constexpr int ColType = 110, TypeWidth = 220;
+constexpr int BudgetColDate = 0, BudgetDateWidth = 110;
+constexpr int BudgetColType = 110, BudgetTypeWidth = 220;
 constexpr int ColItem = 130, ItemWidth = 200;
-constexpr int ColReal = 330, ColBudget = 460, ColBalance = 590, AmountWidth = 128;
+constexpr int ColReal = 330, ColBudget = 460, ColBalance = 590, BudgetAmountWidth = 128;
 
 QString typeCaption(int CType)
 {
@@ -105,7 +105,7 @@ TReportRow row(int Tag, const QList<TReportCell> &Cells, int Height = 22)
     return r;
 }
 
-TReportCell named(TReportCell Cell, const char *Name)
+TReportCell budgetNamed(TReportCell Cell, const char *Name)
 {
     Cell.Name = QString::fromLatin1(Name);
     return Cell;
@@ -407,26 +407,26 @@ void TRptBudgetFm::ManualBuild(const TBudgetActualList &Items)
     }
 
     const int width = Report.ContentWidth();
-    Report.AddTitleRow(row(BandTitle, {named(TextCell(ReportSet->GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16), "RpTile")}, 34));
-    Report.AddTitleRow(row(BandPageHead, {named(TextCell(QStringLiteral("从%1到%2").arg(jetdate::formatDate(s.GetBeginDate()),
+    Report.AddTitleRow(row(BandTitle, {budgetNamed(TextCell(ReportSet->GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16), "RpTile")}, 34));
+    Report.AddTitleRow(row(BandPageHead, {budgetNamed(TextCell(QStringLiteral("从%1到%2").arg(jetdate::formatDate(s.GetBeginDate()),
                                                                                        jetdate::formatDate(s.GetEndDate())),
                                                          0, width, BandPageHead, Qt::AlignRight | Qt::AlignVCenter),
                                                 "Memo6")}));
-    Report.AddHeadRow(row(BandHead, {named(TextCell(QStringLiteral("收支项目"), ColItem, ItemWidth, BandHead), "Memo7"),
-                                     named(TextCell(QStringLiteral("实际收支额"), ColReal, AmountWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter), "Memo9"),
-                                     named(TextCell(QStringLiteral("预算额"), ColBudget, AmountWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter), "Memo8"),
-                                     named(TextCell(QStringLiteral("节余额"), ColBalance, AmountWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter), "Mebanlance")},
+    Report.AddHeadRow(row(BandHead, {budgetNamed(TextCell(QStringLiteral("收支项目"), ColItem, ItemWidth, BandHead), "Memo7"),
+                                     budgetNamed(TextCell(QStringLiteral("实际收支额"), ColReal, BudgetAmountWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter), "Memo9"),
+                                     budgetNamed(TextCell(QStringLiteral("预算额"), ColBudget, BudgetAmountWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter), "Memo8"),
+                                     budgetNamed(TextCell(QStringLiteral("节余额"), ColBalance, BudgetAmountWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter), "Mebanlance")},
                           24));
 
     auto amounts = [](Currency Actual, Currency Budget, int Tag) {
-        return QList<TReportCell>{named(AmountCell(Actual.toDouble(), ColReal, AmountWidth, Tag), "MeReal"),
-                                  named(AmountCell(Budget.toDouble(), ColBudget, AmountWidth, Tag), "MeBufget"),
-                                  named(AmountCell((Actual - Budget).toDouble(), ColBalance, AmountWidth, Tag), "Mebanlance")};
+        return QList<TReportCell>{budgetNamed(AmountCell(Actual.toDouble(), ColReal, BudgetAmountWidth, Tag), "MeReal"),
+                                  budgetNamed(AmountCell(Budget.toDouble(), ColBudget, BudgetAmountWidth, Tag), "MeBufget"),
+                                  budgetNamed(AmountCell((Actual - Budget).toDouble(), ColBalance, BudgetAmountWidth, Tag), "Mebanlance")};
     };
     auto totalRow = [&](const QString &Caption, bool InDateColumn, Currency Actual, Currency Budget, int Tag) {
         QList<TReportCell> cells;
-        cells << (InDateColumn ? named(TextCell(Caption, ColDate, DateWidth, Tag), "MeDate")
-                               : named(TextCell(Caption, ColType, TypeWidth, Tag), "MeType"));
+        cells << (InDateColumn ? budgetNamed(TextCell(Caption, BudgetColDate, BudgetDateWidth, Tag), "MeDate")
+                               : budgetNamed(TextCell(Caption, BudgetColType, BudgetTypeWidth, Tag), "MeType"));
         cells << amounts(Actual, Budget, Tag);
         Report.AddRow(row(Tag, cells));
     };
@@ -467,14 +467,14 @@ void TRptBudgetFm::ManualBuild(const TBudgetActualList &Items)
         if (newPeriod) {
             periodStarted = true;
             periodStart = i;
-            Report.AddRow(row(BandSubtotal, {named(TextCell(l.Period, ColDate, DateWidth + TypeWidth, BandSubtotal), "MeDate")}));
+            Report.AddRow(row(BandSubtotal, {budgetNamed(TextCell(l.Period, BudgetColDate, BudgetDateWidth + BudgetTypeWidth, BandSubtotal), "MeDate")}));
         }
         if (s.GroupByCategory && (newPeriod || l.CType != lines[typeStart].CType)) {
             typeStart = i;
-            Report.AddRow(row(BandSubtotal, {named(TextCell(typeCaption(l.CType), ColType, TypeWidth, BandSubtotal), "MeType")}));
+            Report.AddRow(row(BandSubtotal, {budgetNamed(TextCell(typeCaption(l.CType), BudgetColType, BudgetTypeWidth, BandSubtotal), "MeType")}));
         }
         if (s.ListDetail) {
-            QList<TReportCell> cells{named(TextCell(l.Name, ColItem, ItemWidth, BandDetail), "MeItem")};
+            QList<TReportCell> cells{budgetNamed(TextCell(l.Name, ColItem, ItemWidth, BandDetail), "MeItem")};
             cells << amounts(l.Actual, l.Budget, BandDetail);
             Report.AddRow(row(BandDetail, cells));
             if (i + 1 < lines.size() && !lines[i + 1].Child)

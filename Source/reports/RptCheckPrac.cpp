@@ -31,7 +31,7 @@ struct TGoodsLine
     double Estimate = 0;
 };
 
-constexpr int ColAcct = 0, ColKind = 110, ColName = 220, ColQuant = 400, ColCurr = 490, ColValue = 560, ValueWidth = 158;
+constexpr int CheckPracColAcct = 0, ColKind = 110, CheckPracColName = 220, ColQuant = 400, CheckPracColCurr = 490, CheckPracColValue = 560, CheckPracValueWidth = 158;
 
 } // namespace
 
@@ -148,19 +148,19 @@ void TRptCheckPracFM::BuildReport()
     Report.AddTitleRow(MakeRow({TextCell(set.GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16)}, 34));
     QList<TReportCell> heads;
     if (byAcct)
-        heads << TextCell(QStringLiteral("账户"), ColAcct, ColKind - ColAcct, BandHead);
+        heads << TextCell(QStringLiteral("账户"), CheckPracColAcct, ColKind - CheckPracColAcct, BandHead);
     if (byKind)
-        heads << TextCell(QStringLiteral("物品种类"), ColKind, ColName - ColKind, BandHead);
-    heads << TextCell(QStringLiteral("物品"), ColName, ColQuant - ColName, BandHead)
-          << TextCell(QStringLiteral("数量"), ColQuant, ColCurr - ColQuant - 10, BandHead, Qt::AlignRight | Qt::AlignVCenter)
-          << TextCell(QStringLiteral("币种"), ColCurr, ColValue - ColCurr, BandHead)
-          << TextCell(QStringLiteral("现值总额"), ColValue, ValueWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter);
+        heads << TextCell(QStringLiteral("物品种类"), ColKind, CheckPracColName - ColKind, BandHead);
+    heads << TextCell(QStringLiteral("物品"), CheckPracColName, ColQuant - CheckPracColName, BandHead)
+          << TextCell(QStringLiteral("数量"), ColQuant, CheckPracColCurr - ColQuant - 10, BandHead, Qt::AlignRight | Qt::AlignVCenter)
+          << TextCell(QStringLiteral("币种"), CheckPracColCurr, CheckPracColValue - CheckPracColCurr, BandHead)
+          << TextCell(QStringLiteral("现值总额"), CheckPracColValue, CheckPracValueWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter);
     Report.AddHeadRow(MakeRow(heads));
     auto subtotal = [&](const QString &Label, int Left, int Curr, double Sum) {
-        TReportCell amount = AmountCell(Sum, ColValue, ValueWidth, BandSubtotal);
+        TReportCell amount = AmountCell(Sum, CheckPracColValue, CheckPracValueWidth, BandSubtotal);
         amount.Border = true;
-        Report.AddRow(MakeRow({TextCell(Label, Left, ColCurr - Left, BandSubtotal),
-                               TextCell(names.Currency(Curr), ColCurr, ColValue - ColCurr, BandSubtotal), amount}));
+        Report.AddRow(MakeRow({TextCell(Label, Left, CheckPracColCurr - Left, BandSubtotal),
+                               TextCell(names.Currency(Curr), CheckPracColCurr, CheckPracColValue - CheckPracColCurr, BandSubtotal), amount}));
     };
 
     qsizetype i = 0;
@@ -168,13 +168,13 @@ void TRptCheckPracFM::BuildReport()
         const int acct = lines[i].AcctId;
         const int acctCurr = lines[i].LocalCurr;
         if (byAcct)
-            Report.AddRow(MakeRow({TextCell(names.Acct(acct), ColAcct, ColName - ColAcct, BandSubtotal)}));
+            Report.AddRow(MakeRow({TextCell(names.Acct(acct), CheckPracColAcct, CheckPracColName - CheckPracColAcct, BandSubtotal)}));
         int acctLines = 0;
         double acctSum = 0;
         while (i < lines.size() && (!byAcct || lines[i].AcctId == acct)) {
             const int kind = lines[i].Kind;
             if (byKind)
-                Report.AddRow(MakeRow({TextCell(lines[i].KindName, ColKind, ColName - ColKind, BandSubtotal)}));
+                Report.AddRow(MakeRow({TextCell(lines[i].KindName, ColKind, CheckPracColName - ColKind, BandSubtotal)}));
             const QString kindName = lines[i].KindName;
             int kindLines = 0;
             double kindSum = 0;
@@ -192,10 +192,10 @@ void TRptCheckPracFM::BuildReport()
                     Total = RoundAmount(Total + rates.Convert(l.Estimate, l.Measure, base));
                     ++i;
                 }
-                Report.AddRow(MakeRow({TextCell(first.Name, ColName, ColQuant - ColName),
-                                       NumberCell(QuantityText(quantity), ColQuant, ColCurr - ColQuant - 10),
-                                       TextCell(names.Currency(first.Measure), ColCurr, ColValue - ColCurr),
-                                       AmountCell(estimate, ColValue, ValueWidth)}));
+                Report.AddRow(MakeRow({TextCell(first.Name, CheckPracColName, ColQuant - CheckPracColName),
+                                       NumberCell(QuantityText(quantity), ColQuant, CheckPracColCurr - ColQuant - 10),
+                                       TextCell(names.Currency(first.Measure), CheckPracColCurr, CheckPracColValue - CheckPracColCurr),
+                                       AmountCell(estimate, CheckPracColValue, CheckPracValueWidth)}));
                 ++kindLines;
                 ++acctLines;
                 kindSum = RoundAmount(kindSum + inAcct);
@@ -205,12 +205,12 @@ void TRptCheckPracFM::BuildReport()
                 subtotal(kindName + QStringLiteral("小计"), ColKind, acctCurr, kindSum);
         }
         if (byAcct && acctLines > 1)
-            subtotal(names.Acct(acct) + QStringLiteral("小计"), ColAcct, acctCurr, acctSum);
+            subtotal(names.Acct(acct) + QStringLiteral("小计"), CheckPracColAcct, acctCurr, acctSum);
     }
-    TReportCell total = AmountCell(Total, ColValue, ValueWidth, BandTotal);
+    TReportCell total = AmountCell(Total, CheckPracColValue, CheckPracValueWidth, BandTotal);
     total.Border = true;
-    Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), ColAcct, ColCurr, BandTotal),
-                           TextCell(names.Currency(base), ColCurr, ColValue - ColCurr, BandTotal), total}));
+    Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), CheckPracColAcct, CheckPracColCurr, BandTotal),
+                           TextCell(names.Currency(base), CheckPracColCurr, CheckPracColValue - CheckPracColCurr, BandTotal), total}));
     AddMissingRatesRow(Report, rates);
     ShowReport();
 }

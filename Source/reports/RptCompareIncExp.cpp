@@ -36,8 +36,8 @@ const QColor SecondColor(0, 255, 0);  // lime
 
 // Columns (units from the margin, landscape: the period heads are long): item and captions, first
 // period, second period, difference.
-constexpr int ColItem = 0, ItemWidth = 330;
-constexpr int ColFirst = 330, ColSecond = 570, ColDiff = 810, AmountWidth = 237;
+constexpr int CompareIncExpColItem = 0, CompareIncExpItemWidth = 330;
+constexpr int ColFirst = 330, ColSecond = 570, ColDiff = 810, CompareIncExpAmountWidth = 237;
 
 QHash<int, QString> categoryNames()
 {
@@ -49,7 +49,7 @@ QHash<int, QString> categoryNames()
     return names;
 }
 
-TReportCell named(TReportCell Cell, const char *Name)
+TReportCell compareIncExpNamed(TReportCell Cell, const char *Name)
 {
     Cell.Name = QString::fromLatin1(Name);
     return Cell;
@@ -63,17 +63,17 @@ struct Pair
     Currency First, Second;
 };
 
-TReportRow row(int Tag, const QString &Item, const Pair *Sums, int Height = 22)
+TReportRow compareIncExpRow(int Tag, const QString &Item, const Pair *Sums, int Height = 22)
 {
     TReportRow r;
     r.Height = Height;
-    r.Cells << named(TextCell(QStringLiteral("          "), 0, TReportDoc::A4Height - 2 * TReportDoc::Margin, Tag), "mdbg");
+    r.Cells << compareIncExpNamed(TextCell(QStringLiteral("          "), 0, TReportDoc::A4Height - 2 * TReportDoc::Margin, Tag), "mdbg");
     if (!Item.trimmed().isEmpty())
-        r.Cells << named(TextCell(Item, ColItem, ItemWidth, Tag), "md1");
+        r.Cells << compareIncExpNamed(TextCell(Item, CompareIncExpColItem, CompareIncExpItemWidth, Tag), "md1");
     if (Sums)
-        r.Cells << named(AmountCell(Sums->First.toDouble(), ColFirst, AmountWidth, Tag), "md2")
-                << named(AmountCell(Sums->Second.toDouble(), ColSecond, AmountWidth, Tag), "md3")
-                << named(AmountCell((Sums->First - Sums->Second).toDouble(), ColDiff, AmountWidth, Tag), "md4");
+        r.Cells << compareIncExpNamed(AmountCell(Sums->First.toDouble(), ColFirst, CompareIncExpAmountWidth, Tag), "md2")
+                << compareIncExpNamed(AmountCell(Sums->Second.toDouble(), ColSecond, CompareIncExpAmountWidth, Tag), "md3")
+                << compareIncExpNamed(AmountCell((Sums->First - Sums->Second).toDouble(), ColDiff, CompareIncExpAmountWidth, Tag), "md4");
     return r;
 }
 
@@ -413,22 +413,22 @@ void TRptCompareIncExpFm::ManualBuild()
     const int width = Report.ContentWidth();
     TReportRow title;
     title.Height = 34;
-    title.Cells << named(TextCell(ReportSet->GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16), "mTitle");
+    title.Cells << compareIncExpNamed(TextCell(ReportSet->GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16), "mTitle");
     Report.AddTitleRow(title);
     TReportRow area;
-    area.Cells << named(TextCell(QStringLiteral("【所有外币都折算成系统本币(%1)】").arg(baseCurrencyName()), 0, 500, 0), "Memo5")
-               << named(TextCell(QStringLiteral("从%1到%2").arg(jetdate::formatDate(s.GetBeginDate()), jetdate::formatDate(s.GetEndDate())),
+    area.Cells << compareIncExpNamed(TextCell(QStringLiteral("【所有外币都折算成系统本币(%1)】").arg(baseCurrencyName()), 0, 500, 0), "Memo5")
+               << compareIncExpNamed(TextCell(QStringLiteral("从%1到%2").arg(jetdate::formatDate(s.GetBeginDate()), jetdate::formatDate(s.GetEndDate())),
                                  500, width - 500, BandPageHead, Qt::AlignRight | Qt::AlignVCenter),
                         "Memo4");
     Report.AddTitleRow(area);
     TReportRow head;
     head.Height = 24;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    head.Cells << named(TextCell(QStringLiteral(" "), 0, width, BandHead), "Memo27")
-               << named(TextCell(QStringLiteral("收支项目"), ColItem, ItemWidth, BandHead), "hdPerson")
-               << named(TextCell(RangeText(s.GetBeginDate(), s.GetEndDate()), ColFirst, AmountWidth, BandHead, right), "hdCategory")
-               << named(TextCell(RangeText(s.GetBeginDate2(), s.GetEndDate2()), ColSecond, AmountWidth, BandHead, right), "hdAmount")
-               << named(TextCell(QStringLiteral("差额"), ColDiff, AmountWidth, BandHead, right), "Memo6");
+    head.Cells << compareIncExpNamed(TextCell(QStringLiteral(" "), 0, width, BandHead), "Memo27")
+               << compareIncExpNamed(TextCell(QStringLiteral("收支项目"), CompareIncExpColItem, CompareIncExpItemWidth, BandHead), "hdPerson")
+               << compareIncExpNamed(TextCell(RangeText(s.GetBeginDate(), s.GetEndDate()), ColFirst, CompareIncExpAmountWidth, BandHead, right), "hdCategory")
+               << compareIncExpNamed(TextCell(RangeText(s.GetBeginDate2(), s.GetEndDate2()), ColSecond, CompareIncExpAmountWidth, BandHead, right), "hdAmount")
+               << compareIncExpNamed(TextCell(QStringLiteral("差额"), ColDiff, CompareIncExpAmountWidth, BandHead, right), "Memo6");
     Report.AddHeadRow(head);
 
     const size_t n = m_lines.size();
@@ -447,16 +447,16 @@ void TRptCompareIncExpFm::ManualBuild()
     auto subtotal = [&](size_t Upto) {
         const int type = m_lines[Upto].CType;
         const Pair sum = sumWhere(Upto, [type](const TCompareIncExpEntry &e) { return e.CType == type; });
-        Report.AddRow(row(BandSubtotal, QStringLiteral("小计"), &sum));
+        Report.AddRow(compareIncExpRow(BandSubtotal, QStringLiteral("小计"), &sum));
     };
     for (size_t r = 0; r < n; ++r) {
         const TCompareIncExpEntry &l = m_lines[r];
         if (r == 0 || l.CType != m_lines[r - 1].CType) {
             if (r > 0)
                 subtotal(r - 1);
-            Report.AddRow(row(BandSubtotal, l.CType == 1 ? QStringLiteral("收入") : QStringLiteral("支出"), nullptr));
+            Report.AddRow(compareIncExpRow(BandSubtotal, l.CType == 1 ? QStringLiteral("收入") : QStringLiteral("支出"), nullptr));
         }
-        Report.AddRow(row(BandDetail, QStringLiteral("    ") + l.Name, &amounts[r]));
+        Report.AddRow(compareIncExpRow(BandDetail, QStringLiteral("    ") + l.Name, &amounts[r]));
         const bool child = l.CategoryID != l.ParentID;
         if (r > 0 && child && (r + 1 == n || m_lines[r + 1].CategoryID == m_lines[r + 1].ParentID)) {
             QString parent;
@@ -466,13 +466,13 @@ void TRptCompareIncExpFm::ManualBuild()
                     break;
                 }
             const Pair sum = sumWhere(r, [&](const TCompareIncExpEntry &e) { return e.CType == l.CType && e.ParentID == l.ParentID; });
-            Report.AddRow(row(BandSubtotal, QStringLiteral("    ") + parent + QStringLiteral("合计"), &sum));
+            Report.AddRow(compareIncExpRow(BandSubtotal, QStringLiteral("    ") + parent + QStringLiteral("合计"), &sum));
         }
     }
     if (n > 0) {
         subtotal(n - 1);
         const Pair all = sumWhere(n - 1, [](const TCompareIncExpEntry &) { return true; });
-        Report.AddRow(row(BandTotal, QStringLiteral("总计"), &all));
+        Report.AddRow(compareIncExpRow(BandTotal, QStringLiteral("总计"), &all));
     }
 }
 

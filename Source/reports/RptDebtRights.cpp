@@ -55,7 +55,7 @@ void sumBalances(const QList<TBalanceRow> &Rows, TRateBook &Rates, int Base, TBa
 }
 
 // Columns of the report.
-constexpr int ColPerson = 0, ColAcct = 110, ColCurr = 260, ColOpen = 330, ColChange = 459, ColEnd = 588, AmountWidth = 130;
+constexpr int ColPerson = 0, DebtRightsColAcct = 110, DebtRightsColCurr = 260, ColOpen = 330, ColChange = 459, ColEnd = 588, DebtRightsAmountWidth = 130;
 
 TReportRow rowOf(const QList<TReportCell> &Cells)
 {
@@ -354,17 +354,17 @@ void TRptDebtRightsFm::BuildReport()
     if (byPerson)
         heads << TextCell(QStringLiteral("人员"), ColPerson, 110, BandHead);
     if (byAcct || details)
-        heads << TextCell(QStringLiteral("账户"), ColAcct, 150, BandHead);
-    heads << TextCell(QStringLiteral("币种"), ColCurr, 70, BandHead) << TextCell(QStringLiteral("期初余额"), ColOpen, AmountWidth, BandHead, right)
-          << TextCell(QStringLiteral("本期差额"), ColChange, AmountWidth, BandHead, right)
-          << TextCell(QStringLiteral("期末余额"), ColEnd, AmountWidth, BandHead, right);
+        heads << TextCell(QStringLiteral("账户"), DebtRightsColAcct, 150, BandHead);
+    heads << TextCell(QStringLiteral("币种"), DebtRightsColCurr, 70, BandHead) << TextCell(QStringLiteral("期初余额"), ColOpen, DebtRightsAmountWidth, BandHead, right)
+          << TextCell(QStringLiteral("本期差额"), ColChange, DebtRightsAmountWidth, BandHead, right)
+          << TextCell(QStringLiteral("期末余额"), ColEnd, DebtRightsAmountWidth, BandHead, right);
     Report.AddHeadRow(rowOf(heads));
 
     // Opening, change and closing; the opening is always the closing less the change.
     auto sums = [&](const QString &Label, int LabelLeft, const QString &Curr, double Change, double End, int Tag, bool Frame) {
-        QList<TReportCell> cells{TextCell(Label, LabelLeft, ColCurr - LabelLeft, Tag), TextCell(Curr, ColCurr, 70, Tag)};
+        QList<TReportCell> cells{TextCell(Label, LabelLeft, DebtRightsColCurr - LabelLeft, Tag), TextCell(Curr, DebtRightsColCurr, 70, Tag)};
         for (const auto &[value, left] : {std::pair{RoundAmount(End - Change), ColOpen}, std::pair{Change, ColChange}, std::pair{End, ColEnd}}) {
-            TReportCell c = AmountCell(value, left, AmountWidth, Tag);
+            TReportCell c = AmountCell(value, left, DebtRightsAmountWidth, Tag);
             c.Border = Frame;
             cells << c;
         }
@@ -384,25 +384,25 @@ void TRptDebtRightsFm::BuildReport()
             while (i < Lines.size() && Lines[i].AcctKind == kind && (!byPerson || Lines[i].PersonId == person)) {
                 const TDebtLine &l = Lines[i];
                 if (details) {
-                    Report.AddRow(rowOf({TextCell(l.AcctName, ColAcct, 150, BandSubtotal)}));
-                    QList<TReportCell> head{TextCell(QStringLiteral("日期"), ColAcct, 80, BandHead),
-                                            TextCell(QStringLiteral("活动"), ColAcct + 80, 140, BandHead),
-                                            TextCell(QStringLiteral("本金增减"), ColOpen, AmountWidth, BandHead, right),
-                                            TextCell(QStringLiteral("利息收付"), ColChange, AmountWidth, BandHead, right)};
+                    Report.AddRow(rowOf({TextCell(l.AcctName, DebtRightsColAcct, 150, BandSubtotal)}));
+                    QList<TReportCell> head{TextCell(QStringLiteral("日期"), DebtRightsColAcct, 80, BandHead),
+                                            TextCell(QStringLiteral("活动"), DebtRightsColAcct + 80, 140, BandHead),
+                                            TextCell(QStringLiteral("本金增减"), ColOpen, DebtRightsAmountWidth, BandHead, right),
+                                            TextCell(QStringLiteral("利息收付"), ColChange, DebtRightsAmountWidth, BandHead, right)};
                     if (withNotes)
-                        head << TextCell(QStringLiteral("说明"), ColEnd + 10, AmountWidth - 10, BandHead);
+                        head << TextCell(QStringLiteral("说明"), ColEnd + 10, DebtRightsAmountWidth - 10, BandHead);
                     Report.AddRow(rowOf(head));
                     for (const TDetail &d : detailsOf.value(qMakePair(l.AcctId, l.PersonId))) {
-                        QList<TReportCell> cells{TextCell(jetdate::formatDate(d.Day), ColAcct, 80),
-                                                 TextCell(d.Name, ColAcct + 80, 140), AmountCell(d.Quant, ColOpen, AmountWidth),
-                                                 AmountCell(d.Fee, ColChange, AmountWidth)};
+                        QList<TReportCell> cells{TextCell(jetdate::formatDate(d.Day), DebtRightsColAcct, 80),
+                                                 TextCell(d.Name, DebtRightsColAcct + 80, 140), AmountCell(d.Quant, ColOpen, DebtRightsAmountWidth),
+                                                 AmountCell(d.Fee, ColChange, DebtRightsAmountWidth)};
                         if (withNotes)
-                            cells << TextCell(d.Note, ColEnd + 10, AmountWidth - 10);
+                            cells << TextCell(d.Note, ColEnd + 10, DebtRightsAmountWidth - 10);
                         Report.AddRow(rowOf(cells));
                     }
                 }
                 if (byAcct || details)
-                    sums(l.AcctName, ColAcct, byPerson ? baseName : CurrencyName(l.LocalCurr), l.Change, l.End, BandDetail,
+                    sums(l.AcctName, DebtRightsColAcct, byPerson ? baseName : CurrencyName(l.LocalCurr), l.Change, l.End, BandDetail,
                          details);
                 personChange = RoundAmount(personChange + l.BaseChange);
                 personEnd = RoundAmount(personEnd + l.BaseEnd);

@@ -36,7 +36,7 @@ constexpr int NumberWidth = 81;
 int widthOf(int Cell) { return Cell == 1 ? 80 : Cell == 2 ? 66 : NumberWidth; }
 
 // A number as the report writes it: "#,##0.00", "0" for 0.
-QString amountText(double Value) { return PatternText(RoundAmount(Value), 2); }
+QString exchangeAmountText(double Value) { return PatternText(RoundAmount(Value), 2); }
 
 } // namespace
 
@@ -188,8 +188,8 @@ void TRptExchangeFm::BuildReport()
         for (int k = 0; k < 6; ++k)
             sums[size_t(k)] = RoundAmount(sums[size_t(k)] + q[size_t(k)]);
         const QString name = names.Currency(e.TransObjectID).isEmpty() ? e.ObjName.trimmed() : names.Currency(e.TransObjectID);
-        row({{2, name}, {3, amountText(q[0])}, {4, amountText(q[1])}, {5, amountText(q[2])}, {6, amountText(q[3])},
-             {7, amountText(q[4])}, {8, amountText(q[5])}},
+        row({{2, name}, {3, exchangeAmountText(q[0])}, {4, exchangeAmountText(q[1])}, {5, exchangeAmountText(q[2])}, {6, exchangeAmountText(q[3])},
+             {7, exchangeAmountText(q[4])}, {8, exchangeAmountText(q[5])}},
             BandDetail);
         gain = RoundAmount(gain + RoundAmount(e.Result));
         sumBegin = RoundAmount(sumBegin + RoundAmount(e.BeginValue));

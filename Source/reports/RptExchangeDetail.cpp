@@ -25,12 +25,12 @@ namespace reports {
 
 namespace {
 
-struct TColumn
+struct ExchangeDetailTColumn
 {
     const char *Head;
     int Width;
 };
-constexpr std::array<TColumn, 8> Columns{{{"账户", 110},
+constexpr std::array<ExchangeDetailTColumn, 8> Columns{{{"账户", 110},
                                           {"交易日期", 80},
                                           {"交易类型", 90},
                                           {"买入货币", 80},

@@ -30,7 +30,7 @@ namespace reports {
 namespace {
 
 // The names of the account kinds as this report prints them.
-QString kindName(int Kind)
+QString fundUseKindName(int Kind)
 {
     static const char *const names[] = {"",     "现金", "活期",     "信用卡", "个人支票", "定期", "债权", "重大资产",
                                         "股票", "国债", "基金",     "家居物品", "外汇交易", "保险", "",     "债务"};
@@ -43,7 +43,7 @@ int exchangeCurrency()
     return curr > 0 ? curr : 2;
 }
 
-constexpr int ColKind = 0, ColAcct = 180, ColCurr = 360, ColValue = 480, ValueWidth = 160;
+constexpr int FundUseColKind = 0, FundUseColAcct = 180, FundUseColCurr = 360, FundUseColValue = 480, FundUseValueWidth = 160;
 
 } // namespace
 
@@ -147,11 +147,11 @@ void TRptFundUseFm::BuildReport()
     const int exchange = exchangeCurrency();
     const int width = Report.ContentWidth();
     Report.AddTitleRow(MakeRow({TextCell(set.GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16)}, 34));
-    QList<TReportCell> heads{TextCell(QStringLiteral("账户类型"), ColKind, ColAcct - ColKind, BandHead)};
+    QList<TReportCell> heads{TextCell(QStringLiteral("账户类型"), FundUseColKind, FundUseColAcct - FundUseColKind, BandHead)};
     if (byAcct)
-        heads << TextCell(QStringLiteral("账户"), ColAcct, ColCurr - ColAcct, BandHead);
-    heads << TextCell(QStringLiteral("币种"), ColCurr, ColValue - ColCurr, BandHead)
-          << TextCell(QStringLiteral("市值/余额"), ColValue, ValueWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter);
+        heads << TextCell(QStringLiteral("账户"), FundUseColAcct, FundUseColCurr - FundUseColAcct, BandHead);
+    heads << TextCell(QStringLiteral("币种"), FundUseColCurr, FundUseColValue - FundUseColCurr, BandHead)
+          << TextCell(QStringLiteral("市值/余额"), FundUseColValue, FundUseValueWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter);
     Report.AddHeadRow(MakeRow(heads));
 
     double total = 0;
@@ -162,7 +162,7 @@ void TRptFundUseFm::BuildReport()
         double kindSum = 0;
         int accounts = 0;
         if (byAcct)
-            Report.AddRow(MakeRow({TextCell(kindName(kind), ColKind, ColAcct - ColKind, BandSubtotal)}));
+            Report.AddRow(MakeRow({TextCell(fundUseKindName(kind), FundUseColKind, FundUseColAcct - FundUseColKind, BandSubtotal)}));
         for (; i < lines.size() && lines[i].Kind == kind;) {
             const int acct = lines[i].Acct;
             const int curr = lines[i].LocalCurr;
@@ -176,26 +176,26 @@ void TRptFundUseFm::BuildReport()
             }
             if (byAcct) {
                 ++accounts;
-                Report.AddRow(MakeRow({TextCell(names.Acct(acct), ColAcct, ColCurr - ColAcct),
-                                       TextCell(names.Currency(curr), ColCurr, ColValue - ColCurr),
-                                       AmountCell(acctSum, ColValue, ValueWidth)}));
+                Report.AddRow(MakeRow({TextCell(names.Acct(acct), FundUseColAcct, FundUseColCurr - FundUseColAcct),
+                                       TextCell(names.Currency(curr), FundUseColCurr, FundUseColValue - FundUseColCurr),
+                                       AmountCell(acctSum, FundUseColValue, FundUseValueWidth)}));
             }
         }
         if (!byAcct) {
-            Report.AddRow(MakeRow({TextCell(kindName(kind), ColKind, ColAcct - ColKind, BandSubtotal),
-                                   TextCell(names.Currency(typeCurr), ColCurr, ColValue - ColCurr, BandSubtotal),
-                                   AmountCell(kindSum, ColValue, ValueWidth, BandSubtotal)}));
+            Report.AddRow(MakeRow({TextCell(fundUseKindName(kind), FundUseColKind, FundUseColAcct - FundUseColKind, BandSubtotal),
+                                   TextCell(names.Currency(typeCurr), FundUseColCurr, FundUseColValue - FundUseColCurr, BandSubtotal),
+                                   AmountCell(kindSum, FundUseColValue, FundUseValueWidth, BandSubtotal)}));
         } else if (accounts > 1) {
-            TReportCell sum = AmountCell(kindSum, ColValue, ValueWidth, BandSubtotal);
+            TReportCell sum = AmountCell(kindSum, FundUseColValue, FundUseValueWidth, BandSubtotal);
             sum.Border = true;
-            Report.AddRow(MakeRow({TextCell(kindName(kind) + QStringLiteral("小计"), ColKind, ColAcct - ColKind, BandSubtotal),
-                                   TextCell(names.Currency(typeCurr), ColCurr, ColValue - ColCurr, BandSubtotal), sum}));
+            Report.AddRow(MakeRow({TextCell(fundUseKindName(kind) + QStringLiteral("小计"), FundUseColKind, FundUseColAcct - FundUseColKind, BandSubtotal),
+                                   TextCell(names.Currency(typeCurr), FundUseColCurr, FundUseColValue - FundUseColCurr, BandSubtotal), sum}));
         }
     }
-    TReportCell sum = AmountCell(total, ColValue, ValueWidth, BandTotal);
+    TReportCell sum = AmountCell(total, FundUseColValue, FundUseValueWidth, BandTotal);
     sum.Border = true;
-    Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), ColKind, ColAcct - ColKind, BandTotal),
-                           TextCell(names.Currency(base), ColCurr, ColValue - ColCurr, BandTotal), sum}));
+    Report.AddRow(MakeRow({TextCell(QStringLiteral("总计"), FundUseColKind, FundUseColAcct - FundUseColKind, BandTotal),
+                           TextCell(names.Currency(base), FundUseColCurr, FundUseColValue - FundUseColCurr, BandTotal), sum}));
     AddMissingRatesRow(Report, rates);
     ShowReport();
 }

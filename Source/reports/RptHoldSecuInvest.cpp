@@ -30,7 +30,7 @@ namespace {
 
 constexpr int OtherKind = 11;
 
-struct TColumn
+struct HoldSecuInvestTColumn
 {
     const char *Head;
     int Width;
@@ -38,7 +38,7 @@ struct TColumn
 };
 
 // The nine columns fit a portrait page (718 units between the margins).
-constexpr std::array<TColumn, 9> Columns{{{"证券名称", 140, -1},
+constexpr std::array<HoldSecuInvestTColumn, 9> HoldSecuInvestColumns{{{"证券名称", 140, -1},
                                           {"期末持仓", 60, 0},
                                           {"持仓均价", 68, 4},
                                           {"成本金额", 80, 2},
@@ -73,7 +73,7 @@ struct TSums
 };
 
 // The change against the average cost in per cent, cut to two decimals; empty at cost 0.
-QString changeText(double Price, double Avg)
+QString holdSecuInvestChangeText(double Price, double Avg)
 {
     if (Avg == 0)
         return QString();
@@ -220,11 +220,11 @@ void TRptHoldSecuInvestFM::BuildReport()
     int left = 0;
     for (int c = 0; c < 9; ++c) {
         lefts[c] = left;
-        left += Columns[c].Width;
+        left += HoldSecuInvestColumns[c].Width;
     }
     const int width = std::max(left, Report.ContentWidth());
     auto cell = [&](int Col, const QString &Text, int Tag) {
-        const TColumn &c = Columns[Col];
+        const HoldSecuInvestTColumn &c = HoldSecuInvestColumns[Col];
         if (c.Decimals < 0)
             return TextCell(Text, lefts[Col], c.Width, Tag, Qt::AlignLeft | Qt::AlignVCenter);
         return NumberCell(Text, lefts[Col], c.Width, Tag, Text.startsWith(QLatin1Char('-')));
@@ -239,7 +239,7 @@ void TRptHoldSecuInvestFM::BuildReport()
                                          Qt::AlignCenter)}));
     QList<TReportCell> heads;
     for (int c = 0; c < 9; ++c)
-        heads << TextCell(QString::fromUtf8(Columns[c].Head), lefts[c], Columns[c].Width, BandHead,
+        heads << TextCell(QString::fromUtf8(HoldSecuInvestColumns[c].Head), lefts[c], HoldSecuInvestColumns[c].Width, BandHead,
                           c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
     Report.AddHeadRow(MakeRow(heads));
 
@@ -276,7 +276,7 @@ void TRptHoldSecuInvestFM::BuildReport()
                                cell(5, PatternText(r.MarketValue, 2), BandDetail),
                                cell(6, PatternText(r.RealizedIncome, 2), BandDetail),
                                cell(7, PatternText(r.FloatGain, 2), BandDetail),
-                               cell(8, changeText(r.Price, r.AvgCost), BandDetail)}));
+                               cell(8, holdSecuInvestChangeText(r.Price, r.AvgCost), BandDetail)}));
         if (r.PriceDealt)
             rates.MarkDealt(r.TransObjectID); // the note under the figures says so
         const double rate = groupCurr == r.AcctCurr || r.AcctCurr <= 0 ? 1.0 : rates.Rate(r.AcctCurr, groupCurr);

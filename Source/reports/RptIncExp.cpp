@@ -40,7 +40,7 @@ namespace {
 
 const QColor IncomeColor(0, 128, 128);  // teal
 const QColor ExpenseColor(255, 128, 64);
-constexpr int BarsPerPage = 10;
+constexpr int IncExpBarsPerPage = 10;
 constexpr int PieSlices = 8;
 
 // Report units: the designed page has its table between 24 and 732; the document's cells are placed
@@ -48,7 +48,7 @@ constexpr int PieSlices = 8;
 constexpr int DesignMargin = 24;
 constexpr int RightEdge = 732;
 
-QHash<int, QString> namesOf(const QString &Sql)
+QHash<int, QString> incExpNamesOf(const QString &Sql)
 {
     QHash<int, QString> names;
     TLsQuery q;
@@ -58,8 +58,8 @@ QHash<int, QString> namesOf(const QString &Sql)
     return names;
 }
 
-int baseCurrency() { return TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1; }
-QString baseCurrencyName() { return TheBusiSetting ? TheBusiSetting->BaseCurrencyName : QString(); }
+int incExpBaseCurrency() { return TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1; }
+QString incExpBaseCurrencyName() { return TheBusiSetting ? TheBusiSetting->BaseCurrencyName : QString(); }
 
 // Brackets would read as report fields in the designed report; they are shown as the full-width ones.
 QString cellText(QString Text)
@@ -419,7 +419,7 @@ void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TRea
                      *transType = q.FieldByName(u"transType"), *description = q.FieldByName(u"Description");
     // The amount range is a pair of numbers tested on the line's own amount, never query text.
     const TAmountRange range = TransAmountRange(*ReportSet);
-    const int base = baseCurrency();
+    const int base = incExpBaseCurrency();
     QHash<int, double> rates;
     TRateBook rateBook;
     // A category's name is the same on every line of it (an instalment's is its transaction kind's).
@@ -483,10 +483,10 @@ void TRptIncExpFm::LoadRows()
               },
               QStringLiteral("准备报表数据..."));
     lines->Rows.shrink_to_fit();
-    lines->Accts = namesOf(QStringLiteral("select ID as id,Name as name from TBStdAcct"));
-    lines->Persons = namesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
-    lines->Categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
-    lines->Currencies = namesOf(QStringLiteral("select TransObjID as id,ChineseName as name from TBCurrency"));
+    lines->Accts = incExpNamesOf(QStringLiteral("select ID as id,Name as name from TBStdAcct"));
+    lines->Persons = incExpNamesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
+    lines->Categories = incExpNamesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
+    lines->Currencies = incExpNamesOf(QStringLiteral("select TransObjID as id,ChineseName as name from TBCurrency"));
     m_lines = std::move(lines);
 }
 
@@ -775,7 +775,7 @@ void TRptIncExpFm::ManualBuild()
         add(TIncExpEntry::Note, n - 1, -1);
     entries->shrink_to_fit();
 
-    const QString baseName = baseCurrencyName();
+    const QString baseName = incExpBaseCurrencyName();
     const int contentWidth = Report.ContentWidth();
     auto make = [lines, entries, sums, columns, baseName, missing, contentWidth](qsizetype Index) {
         const TIncExpEntry &e = (*entries)[size_t(Index)];
@@ -841,7 +841,7 @@ void TRptIncExpFm::BuildChart()
 {
     TReportFormFm::BuildChart();
     const bool byPerson = rzGpperchart->isChecked();
-    const QHash<int, QString> persons = namesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
+    const QHash<int, QString> persons = incExpNamesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
     auto personName = [&](int ID) {
         const QString name = persons.value(ID).trimmed();
         return name.isEmpty() ? QStringLiteral("无") : name;
@@ -925,13 +925,13 @@ void TRptIncExpFm::BuildChart()
 
 int TRptIncExpFm::BarPageCount() const
 {
-    return std::max(1, int((m_barCategories.size() + BarsPerPage - 1) / BarsPerPage));
+    return std::max(1, int((m_barCategories.size() + IncExpBarsPerPage - 1) / IncExpBarsPerPage));
 }
 
 void TRptIncExpFm::ShowBarPage()
 {
-    const int first = m_barPage * BarsPerPage;
-    const int count = std::min<int>(BarsPerPage, int(m_barCategories.size()) - first);
+    const int first = m_barPage * IncExpBarsPerPage;
+    const int count = std::min<int>(IncExpBarsPerPage, int(m_barCategories.size()) - first);
     Bar->Clear();
     Bar->SetTitle(QString());
     if (count <= 0) {
@@ -964,8 +964,8 @@ void TRptIncExpFm::ShiftBarAxis(double Share)
 {
     double lo = Bar->AxisMin, hi = Bar->AxisMax;
     if (lo == 0 && hi == 0) {
-        const int first = m_barPage * BarsPerPage;
-        for (int i = first; i < std::min<int>(first + BarsPerPage, int(m_barIncome.size())); ++i)
+        const int first = m_barPage * IncExpBarsPerPage;
+        for (int i = first; i < std::min<int>(first + IncExpBarsPerPage, int(m_barIncome.size())); ++i)
             hi = std::max({hi, m_barIncome[i], m_barExpense[i]});
         if (hi <= 0)
             return;

@@ -33,7 +33,7 @@ namespace reports {
 namespace {
 
 // "0.00": the value's exact decimal amount, rounded as every printed amount is.
-QString figure(double Value) { return Currency::fromDouble(Value).toString(2); }
+QString incExpTideFigure(double Value) { return Currency::fromDouble(Value).toString(2); }
 
 } // namespace
 
@@ -235,7 +235,7 @@ void TRptIncExpTideFm::ShowMonth(int Index)
         Panel4->ClearValues();
         return;
     }
-    Panel4->SetValues({m_months[Index], figure(m_income[Index]), figure(m_expense[Index]), figure(m_balance[Index])});
+    Panel4->SetValues({m_months[Index], incExpTideFigure(m_income[Index]), incExpTideFigure(m_expense[Index]), incExpTideFigure(m_balance[Index])});
 }
 
 void TRptIncExpTideFm::btnChartLeftClick() { Bar->PriorPage(); }

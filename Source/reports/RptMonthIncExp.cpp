@@ -32,16 +32,16 @@ namespace reports {
 
 namespace {
 
-constexpr int BarsPerPage = 10;
-constexpr int PieSlices = 8;
+constexpr int MonthIncExpBarsPerPage = 10;
+constexpr int MonthIncExpPieSlices = 8;
 const QColor BarColor(0, 128, 192);
 
 // Columns (units from the margin): person and group captions, item, amount.
-constexpr int ColPerson = 0, PersonWidth = 150;
-constexpr int ColItem = 150, ItemWidth = 330;
-constexpr int ColAmount = 480, AmountWidth = 200;
+constexpr int MonthIncExpColPerson = 0, PersonWidth = 150;
+constexpr int MonthIncExpColItem = 150, MonthIncExpItemWidth = 330;
+constexpr int ColAmount = 480, MonthIncExpAmountWidth = 200;
 
-QHash<int, QString> namesOf(const QString &Sql)
+QHash<int, QString> monthIncExpNamesOf(const QString &Sql)
 {
     QHash<int, QString> names;
     TLsQuery q;
@@ -57,7 +57,7 @@ QString memoText(QString Text)
     return Text.replace(QLatin1Char('['), QStringLiteral("【")).replace(QLatin1Char(']'), QStringLiteral("】"));
 }
 
-QHash<int, QString> categoryNames()
+QHash<int, QString> monthIncExpCategoryNames()
 {
     QHash<int, QString> names;
     TLsQuery q;
@@ -67,28 +67,28 @@ QHash<int, QString> categoryNames()
     return names;
 }
 
-TReportCell named(TReportCell Cell, const char *Name)
+TReportCell monthIncExpNamed(TReportCell Cell, const char *Name)
 {
     Cell.Name = QString::fromLatin1(Name);
     return Cell;
 }
 
 // A printed row: the background "mdbg" over the whole width carries the row's style.
-TReportRow row(int Tag, const QString &Person, const QString &Item, const qint64 *Hundredths, int Height = 22)
+TReportRow monthIncExpRow(int Tag, const QString &Person, const QString &Item, const qint64 *Hundredths, int Height = 22)
 {
     TReportRow r;
     r.Height = Height;
-    r.Cells << named(TextCell(QStringLiteral("          "), 0, TReportDoc::A4Width - 2 * TReportDoc::Margin, Tag), "mdbg");
+    r.Cells << monthIncExpNamed(TextCell(QStringLiteral("          "), 0, TReportDoc::A4Width - 2 * TReportDoc::Margin, Tag), "mdbg");
     if (!Person.trimmed().isEmpty())
-        r.Cells << named(TextCell(memoText(Person), ColPerson, PersonWidth, Tag), "md1");
+        r.Cells << monthIncExpNamed(TextCell(memoText(Person), MonthIncExpColPerson, PersonWidth, Tag), "md1");
     if (!Item.trimmed().isEmpty())
-        r.Cells << named(TextCell(memoText(Item), ColItem, ItemWidth, Tag), "md2");
+        r.Cells << monthIncExpNamed(TextCell(memoText(Item), MonthIncExpColItem, MonthIncExpItemWidth, Tag), "md2");
     if (Hundredths)
-        r.Cells << named(AmountCell(double(*Hundredths) / 100.0, ColAmount, AmountWidth, Tag), "md3");
+        r.Cells << monthIncExpNamed(AmountCell(double(*Hundredths) / 100.0, ColAmount, MonthIncExpAmountWidth, Tag), "md3");
     return r;
 }
 
-QString baseCurrencyName() { return TheBusiSetting ? TheBusiSetting->BaseCurrencyName : QString(); }
+QString monthIncExpBaseCurrencyName() { return TheBusiSetting ? TheBusiSetting->BaseCurrencyName : QString(); }
 
 } // namespace
 
@@ -106,12 +106,12 @@ void TRptMonthIncExpfm::BuildStrip()
 {
     auto *strip = new QWidget(PnSimpleCustom);
     strip->setObjectName(QStringLiteral("pnlStrip"));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto *monthIncExpRow = new QHBoxLayout(strip);
+    monthIncExpRow->setContentsMargins(0, 0, 0, 0);
     ReportDateSelOption = new TReportDateSelOptionFrame(strip);
     ReportDateSelOption->setObjectName(QStringLiteral("ReportDateSelOption"));
     ReportDateSelOption->SetMode(TReportDateSelOptionFrame::MonthMode);
-    row->addWidget(ReportDateSelOption);
+    monthIncExpRow->addWidget(ReportDateSelOption);
     CkPerson = new QCheckBox(QStringLiteral("按人员分组"), strip);
     CkPerson->setObjectName(QStringLiteral("CkPerson"));
     ckbListChild = new QCheckBox(QStringLiteral("列二级收支"), strip);
@@ -122,8 +122,8 @@ void TRptMonthIncExpfm::BuildStrip()
     RzRBexp->setObjectName(QStringLiteral("RzRBexp"));
     RzRBInc->setChecked(true);
     for (QWidget *w : std::initializer_list<QWidget *>{CkPerson, ckbListChild, RzRBInc, RzRBexp})
-        row->addWidget(w);
-    row->addStretch(1);
+        monthIncExpRow->addWidget(w);
+    monthIncExpRow->addStretch(1);
     CustomLayout->addWidget(strip, 1);
     RzRBInc->hide();
     RzRBexp->hide();
@@ -289,7 +289,7 @@ void TRptMonthIncExpfm::LoadLines(std::vector<TMonthIncExpEntry> &Lines)
     statistic.GetMonthIncExp(Lines, *ReportSet, ReportToday());
     // Grouped by person, type and parent (the parent's own line first), compared as numbers.
     // Each category by its own name in the book (the lookup lists cut a name at a comma).
-    const QHash<int, QString> categories = categoryNames();
+    const QHash<int, QString> categories = monthIncExpCategoryNames();
     for (TMonthIncExpEntry &e : Lines)
         if (e.CategoryID != 0 && categories.contains(e.CategoryID))
             e.Name = (e.CategoryID != e.ParentID ? QStringLiteral("    ") : QString()) + categories.value(e.CategoryID);
@@ -310,7 +310,7 @@ void TRptMonthIncExpfm::BuildReport()
                                                  jetdate::toDate(end).toString(QStringLiteral("yyyy-MM")));
     LoadLines(m_lines);
     // Every group of sub-categories is headed by its parent's line (0 when the parent has none).
-    const QHash<int, QString> categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
+    const QHash<int, QString> categories = monthIncExpNamesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
     std::vector<TMonthIncExpEntry> lines;
     lines.reserve(m_lines.size());
     for (const TMonthIncExpEntry &e : m_lines) {
@@ -339,21 +339,21 @@ void TRptMonthIncExpfm::ManualBuild()
     const int width = Report.ContentWidth();
     TReportRow title;
     title.Height = 34;
-    title.Cells << named(TextCell(memoText(ReportSet->GetReportTitle()), 0, width, BandTitle, Qt::AlignCenter, 16), "mTitle");
+    title.Cells << monthIncExpNamed(TextCell(memoText(ReportSet->GetReportTitle()), 0, width, BandTitle, Qt::AlignCenter, 16), "mTitle");
     Report.AddTitleRow(title);
     TReportRow area;
-    area.Cells << named(TextCell(QStringLiteral("【所有外币都折算成系统本币(%1)】").arg(baseCurrencyName()), 0, 400, 0), "Memo5")
-               << named(TextCell(m_dateArea, 400, width - 400, BandPageHead, Qt::AlignRight | Qt::AlignVCenter), "Memo4");
+    area.Cells << monthIncExpNamed(TextCell(QStringLiteral("【所有外币都折算成系统本币(%1)】").arg(monthIncExpBaseCurrencyName()), 0, 400, 0), "Memo5")
+               << monthIncExpNamed(TextCell(m_dateArea, 400, width - 400, BandPageHead, Qt::AlignRight | Qt::AlignVCenter), "Memo4");
     Report.AddTitleRow(area);
     TReportRow head;
     head.Height = 24;
-    head.Cells << named(TextCell(QStringLiteral(" "), 0, width, BandHead), "Memo27")
-               << named(TextCell(QStringLiteral("收支人"), ColPerson, PersonWidth, BandHead), "hdPerson")
-               << named(TextCell(QStringLiteral("收支项目"), ColItem, ItemWidth, BandHead), "hdCategory")
-               << named(TextCell(QStringLiteral("金额"), ColAmount, AmountWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter), "hdAmount");
+    head.Cells << monthIncExpNamed(TextCell(QStringLiteral(" "), 0, width, BandHead), "Memo27")
+               << monthIncExpNamed(TextCell(QStringLiteral("收支人"), MonthIncExpColPerson, PersonWidth, BandHead), "hdPerson")
+               << monthIncExpNamed(TextCell(QStringLiteral("收支项目"), MonthIncExpColItem, MonthIncExpItemWidth, BandHead), "hdCategory")
+               << monthIncExpNamed(TextCell(QStringLiteral("金额"), ColAmount, MonthIncExpAmountWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter), "hdAmount");
     Report.AddHeadRow(head);
 
-    const QHash<int, QString> persons = namesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
+    const QHash<int, QString> persons = monthIncExpNamesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
     const size_t n = m_lines.size();
     auto sumWhere = [&](size_t Upto, auto Pred) {
         qint64 sum = 0;
@@ -372,7 +372,7 @@ void TRptMonthIncExpfm::ManualBuild()
     int lastPerson = 0;
     auto subtotal = [&](size_t Upto) {
         const qint64 sum = sumWhere(Upto, [&](const TMonthIncExpEntry &e) { return e.PersonID == keyPerson && e.CType == keyType; });
-        Report.AddRow(row(BandSubtotal, QStringLiteral("    "), QStringLiteral("            小计"), &sum));
+        Report.AddRow(monthIncExpRow(BandSubtotal, QStringLiteral("    "), QStringLiteral("            小计"), &sum));
     };
     for (size_t r = 0; r < n; ++r) {
         const TMonthIncExpEntry &l = m_lines[r];
@@ -383,11 +383,11 @@ void TRptMonthIncExpfm::ManualBuild()
                     if (!havePerson || l.PersonID != lastPerson) {
                         const int previous = m_lines[r - 1].PersonID;
                         const qint64 sum = sumWhere(r - 1, [&](const TMonthIncExpEntry &e) { return e.PersonID == previous; });
-                        Report.AddRow(row(BandSubtotal, QStringLiteral("    "), QStringLiteral("    合计"), &sum));
+                        Report.AddRow(monthIncExpRow(BandSubtotal, QStringLiteral("    "), QStringLiteral("    合计"), &sum));
                     }
                 }
                 if (!havePerson || l.PersonID != lastPerson) {
-                    Report.AddRow(row(BandSubtotal, personName(l.PersonID), QString(), nullptr));
+                    Report.AddRow(monthIncExpRow(BandSubtotal, personName(l.PersonID), QString(), nullptr));
                     havePerson = true;
                     lastPerson = l.PersonID;
                 }
@@ -397,10 +397,10 @@ void TRptMonthIncExpfm::ManualBuild()
             haveKey = true;
             keyPerson = l.PersonID;
             keyType = l.CType;
-            Report.AddRow(row(BandSubtotal, l.CType == 1 ? QStringLiteral("    收入") : QStringLiteral("    支出"), QString(), nullptr));
+            Report.AddRow(monthIncExpRow(BandSubtotal, l.CType == 1 ? QStringLiteral("    收入") : QStringLiteral("    支出"), QString(), nullptr));
         }
         const qint64 value = l.Value;
-        Report.AddRow(row(BandDetail, QString(), l.Name, &value));
+        Report.AddRow(monthIncExpRow(BandDetail, QString(), l.Name, &value));
         const bool child = l.CategoryID != l.ParentID;
         if (r > 0 && child && (r + 1 == n || m_lines[r + 1].CategoryID == m_lines[r + 1].ParentID)) {
             QString parent;
@@ -412,16 +412,16 @@ void TRptMonthIncExpfm::ManualBuild()
             const qint64 sum = sumWhere(r, [&](const TMonthIncExpEntry &e) {
                 return e.PersonID == l.PersonID && e.CType == l.CType && e.ParentID == l.ParentID;
             });
-            Report.AddRow(row(BandSubtotal, QString(), QStringLiteral("    ") + parent + QStringLiteral("合计"), &sum));
+            Report.AddRow(monthIncExpRow(BandSubtotal, QString(), QStringLiteral("    ") + parent + QStringLiteral("合计"), &sum));
         }
     }
     if (n > 0) {
         subtotal(n - 1);
         const int lastOwner = m_lines[n - 1].PersonID;
         const qint64 personSum = sumWhere(n - 1, [&](const TMonthIncExpEntry &e) { return e.PersonID == lastOwner; });
-        Report.AddRow(row(BandSubtotal, QStringLiteral("    "), QStringLiteral("    合计"), &personSum));
+        Report.AddRow(monthIncExpRow(BandSubtotal, QStringLiteral("    "), QStringLiteral("    合计"), &personSum));
         const qint64 all = sumWhere(n - 1, [](const TMonthIncExpEntry &) { return true; });
-        Report.AddRow(row(BandTotal, QStringLiteral("    "), QStringLiteral("总计"), &all));
+        Report.AddRow(monthIncExpRow(BandTotal, QStringLiteral("    "), QStringLiteral("总计"), &all));
     }
 }
 
@@ -441,7 +441,7 @@ void TRptMonthIncExpfm::BuildChart()
     };
     QList<Item> items;
     if (ReportSet->GroupByPerson) {
-        const QHash<int, QString> persons = namesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
+        const QHash<int, QString> persons = monthIncExpNamesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
         QHash<int, qsizetype> at;
         for (const TMonthIncExpEntry &e : lines) {
             if (!at.contains(e.PersonID)) {
@@ -468,7 +468,7 @@ void TRptMonthIncExpfm::BuildChart()
         m_barNames << name;
         m_barValues << double(v) / 100.0;
         total += v;
-        if (i < PieSlices) {
+        if (i < MonthIncExpPieSlices) {
             slices << TChartPoint{name, double(v) / 100.0};
             if (gbk::byteLength(name) > 10)
                 m_pieMarksHidden = true;
@@ -492,13 +492,13 @@ void TRptMonthIncExpfm::BuildChart()
 
 int TRptMonthIncExpfm::BarPageCount() const
 {
-    return std::max(1, int((m_barNames.size() + BarsPerPage - 1) / BarsPerPage));
+    return std::max(1, int((m_barNames.size() + MonthIncExpBarsPerPage - 1) / MonthIncExpBarsPerPage));
 }
 
 void TRptMonthIncExpfm::ShowBarPage()
 {
-    const int first = m_barPage * BarsPerPage;
-    const int count = std::min<int>(BarsPerPage, int(m_barNames.size()) - first);
+    const int first = m_barPage * MonthIncExpBarsPerPage;
+    const int count = std::min<int>(MonthIncExpBarsPerPage, int(m_barNames.size()) - first);
     Bar->Clear();
     if (count <= 0) {
         Bar->ShowNoData();
@@ -537,8 +537,8 @@ void TRptMonthIncExpfm::ShiftBarAxis(double Share)
 {
     double lo = Bar->AxisMin, hi = Bar->AxisMax;
     if (lo == 0 && hi == 0) {
-        const int first = m_barPage * BarsPerPage;
-        for (int i = first; i < std::min<int>(first + BarsPerPage, int(m_barValues.size())); ++i)
+        const int first = m_barPage * MonthIncExpBarsPerPage;
+        for (int i = first; i < std::min<int>(first + MonthIncExpBarsPerPage, int(m_barValues.size())); ++i)
             hi = std::max(hi, m_barValues[i]);
         if (hi <= 0)
             return;

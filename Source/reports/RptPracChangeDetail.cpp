@@ -59,7 +59,7 @@ const QStringList PresetNames{QStringLiteral("有史以来"), QStringLiteral("�
                               QStringLiteral("上年"),     QStringLiteral("前12个月"), QStringLiteral("自定义日期")};
 
 // The two name columns (the account's and the goods') and the others.
-constexpr int ColFirst = 0, ColSecond = 140, NameWidth = 140, ColTrans = 280, ColAmount = 390, ColSum = 470, ColCurr = 600;
+constexpr int PracChangeDetailColFirst = 0, PracChangeDetailColSecond = 140, NameWidth = 140, ColTrans = 280, PracChangeDetailColAmount = 390, ColSum = 470, PracChangeDetailColCurr = 600;
 
 } // namespace
 
@@ -218,14 +218,14 @@ void TRptPracChangeDetailFm::BuildReport()
 
     // Where the two name columns go: grouping by goods alone puts the goods' name first (in its
     // group header) and the account's in the second column.
-    int acctLeft = ColFirst, objLeft = ColSecond;
+    int acctLeft = PracChangeDetailColFirst, objLeft = PracChangeDetailColSecond;
     bool acctHead = true, objHead = true;
     if (!(byAcct && byObj)) {
         if (byAcct)
             acctHead = false;
         if (byObj) {
-            acctLeft = ColSecond;
-            objLeft = ColFirst;
+            acctLeft = PracChangeDetailColSecond;
+            objLeft = PracChangeDetailColFirst;
             objHead = false;
         }
     }
@@ -238,10 +238,10 @@ void TRptPracChangeDetailFm::BuildReport()
     if (objHead)
         heads << TextCell(QStringLiteral("实物名称"), objLeft, NameWidth, 0);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    heads << TextCell(QStringLiteral("活动"), ColTrans, ColAmount - ColTrans, 0)
-          << TextCell(QStringLiteral("数量"), ColAmount, ColSum - ColAmount - 10, 0, right)
-          << TextCell(QStringLiteral("金额"), ColSum, ColCurr - ColSum - 10, 0, right)
-          << TextCell(QStringLiteral("币种"), ColCurr, width - ColCurr, 0);
+    heads << TextCell(QStringLiteral("活动"), ColTrans, PracChangeDetailColAmount - ColTrans, 0)
+          << TextCell(QStringLiteral("数量"), PracChangeDetailColAmount, ColSum - PracChangeDetailColAmount - 10, 0, right)
+          << TextCell(QStringLiteral("金额"), ColSum, PracChangeDetailColCurr - ColSum - 10, 0, right)
+          << TextCell(QStringLiteral("币种"), PracChangeDetailColCurr, width - PracChangeDetailColCurr, 0);
     Report.AddHeadRow(MakeRow(heads));
 
     // The printed rows: a head row where an account or a goods group begins, then the change.
@@ -287,10 +287,10 @@ void TRptPracChangeDetailFm::BuildReport()
             cells << TextCell(texts.at(l.AcctName), acctLeft, NameWidth, 0);
         if (!byObj)
             cells << TextCell(texts.at(l.ObjName), objLeft, NameWidth, 0);
-        TReportCell amount = NumberCell(QuantityText(std::abs(l.Amount)), ColAmount, ColSum - ColAmount - 10, 0, l.Amount < 0);
-        TReportCell sum = AmountCell(l.CurrSum, ColSum, ColCurr - ColSum - 10, 0);
-        cells << TextCell(texts.at(l.TransName), ColTrans, ColAmount - ColTrans, 0) << amount << sum
-              << TextCell(currencies->value(l.Measure), ColCurr, width - ColCurr, 0);
+        TReportCell amount = NumberCell(QuantityText(std::abs(l.Amount)), PracChangeDetailColAmount, ColSum - PracChangeDetailColAmount - 10, 0, l.Amount < 0);
+        TReportCell sum = AmountCell(l.CurrSum, ColSum, PracChangeDetailColCurr - ColSum - 10, 0);
+        cells << TextCell(texts.at(l.TransName), ColTrans, PracChangeDetailColAmount - ColTrans, 0) << amount << sum
+              << TextCell(currencies->value(l.Measure), PracChangeDetailColCurr, width - PracChangeDetailColCurr, 0);
         return MakeRow(cells);
     };
     Report.SetRowSource(std::make_shared<TRowsOnDemand>(qsizetype(entries->size()), [](qsizetype) { return 20; }, make));

@@ -46,7 +46,7 @@ const QColor TotalColor(255, 0, 0), ValueColor(0, 155, 0), CashColor(106, 102, 2
 
 double cents(double V) { return std::round(V * 100) / 100; }
 
-QString dayText(TDateTime Day) { return jetdate::toDate(Day).toString(QStringLiteral("yyyy-MM-dd")); }
+QString stockTrendDayText(TDateTime Day) { return jetdate::toDate(Day).toString(QStringLiteral("yyyy-MM-dd")); }
 
 // A year of days would put 366 labels and grid lines under the plot, overlapping one another, and
 // laying them out took most of the time the page needs: about a dozen stay, evenly spaced from the
@@ -451,7 +451,7 @@ void TRptStockTrendFM::Redraw()
         return;
     QStringList labels;
     for (TDateTime d : std::as_const(Dates)) {
-        const QString text = dayText(d);
+        const QString text = stockTrendDayText(d);
         labels << (Dates.size() == 1 ? text : text.mid(5, 5));
     }
     QList<TLineSeriesData> series;
@@ -510,7 +510,7 @@ void TRptStockTrendFM::ShowValues(int Index)
     put(CBhuzhi, LbHuzhi, Shanghai);
     put(CBshenzhi, Lbshenzhi, Shenzhen);
     if (CBzichan->isChecked() || CBshizhi->isChecked() || CByue->isChecked() || CBhuzhi->isChecked() || CBshenzhi->isChecked())
-        LbDate->setText(dayText(Dates[Index]));
+        LbDate->setText(stockTrendDayText(Dates[Index]));
 }
 
 void TRptStockTrendFM::UpBtnClick()

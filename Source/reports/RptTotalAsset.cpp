@@ -73,7 +73,7 @@ QString extraKindName(int Kind)
 }
 
 // The columns of the statement.
-constexpr int ColKind = 0, ColPerson = 150, ColAcct = 280, ColCurr = 480, ColAmount = 560, AmountWidth = 158;
+constexpr int TotalAssetColKind = 0, TotalAssetColPerson = 150, TotalAssetColAcct = 280, TotalAssetColCurr = 480, TotalAssetColAmount = 560, TotalAssetAmountWidth = 158;
 
 TReportRow textRow(const QList<TReportCell> &Cells, int Height = 20)
 {
@@ -393,37 +393,37 @@ void TRptTotalAssetFm::BuildReport()
     const int width = Report.ContentWidth();
     TReportCell title = TextCell(set.GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16);
     Report.AddTitleRow(textRow({title}, 34));
-    QList<TReportCell> heads{TextCell(QStringLiteral("账户类型"), ColKind, 150, BandHead)};
+    QList<TReportCell> heads{TextCell(QStringLiteral("账户类型"), TotalAssetColKind, 150, BandHead)};
     if (byPerson)
-        heads << TextCell(QStringLiteral("账户所有人"), ColPerson, 130, BandHead);
+        heads << TextCell(QStringLiteral("账户所有人"), TotalAssetColPerson, 130, BandHead);
     if (byAcct)
-        heads << TextCell(QStringLiteral("账户"), ColAcct, 200, BandHead);
-    heads << TextCell(QStringLiteral("币种"), ColCurr, 80, BandHead)
-          << TextCell(QStringLiteral("市值/余额"), ColAmount, AmountWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter);
+        heads << TextCell(QStringLiteral("账户"), TotalAssetColAcct, 200, BandHead);
+    heads << TextCell(QStringLiteral("币种"), TotalAssetColCurr, 80, BandHead)
+          << TextCell(QStringLiteral("市值/余额"), TotalAssetColAmount, TotalAssetAmountWidth, BandHead, Qt::AlignRight | Qt::AlignVCenter);
     Report.AddHeadRow(textRow(heads));
 
     auto sumRow = [&](const QString &Label, int LabelLeft, const QString &Curr, double Value, int Tag, bool Frame) {
-        TReportCell amount = AmountCell(Value, ColAmount, AmountWidth, Tag);
+        TReportCell amount = AmountCell(Value, TotalAssetColAmount, TotalAssetAmountWidth, Tag);
         amount.Border = Frame;
-        Report.AddRow(textRow({TextCell(Label, LabelLeft, ColCurr - LabelLeft, Tag), TextCell(Curr, ColCurr, 80, Tag), amount}));
+        Report.AddRow(textRow({TextCell(Label, LabelLeft, TotalAssetColCurr - LabelLeft, Tag), TextCell(Curr, TotalAssetColCurr, 80, Tag), amount}));
     };
 
     qsizetype i = 0;
     while (i < rows.size()) {
         const int extra = rows[i].ExtraKind;
-        Report.AddRow(textRow({TextCell(extraKindName(extra), ColKind, 150, BandSubtotal)}));
+        Report.AddRow(textRow({TextCell(extraKindName(extra), TotalAssetColKind, 150, BandSubtotal)}));
         double kindSum = 0;
         while (i < rows.size() && rows[i].ExtraKind == extra) {
             const int acctKind = rows[i].AcctKind;
             const QString propName = AssetKindName(acctKind);
             if ((byAcct || byPerson) && acctKind > 0)
-                Report.AddRow(textRow({TextCell(propName, ColKind, 150)}));
+                Report.AddRow(textRow({TextCell(propName, TotalAssetColKind, 150)}));
             int accts = 0, persons = 0;
             double propSum = 0;
             while (i < rows.size() && rows[i].ExtraKind == extra && rows[i].AcctKind == acctKind) {
                 const int person = rows[i].PersonId;
                 if (byPerson && byAcct)
-                    Report.AddRow(textRow({TextCell(PersonName(person), ColPerson, 130)}));
+                    Report.AddRow(textRow({TextCell(PersonName(person), TotalAssetColPerson, 130)}));
                 ++persons;
                 int personAccts = 0;
                 double personSum = 0;
@@ -431,8 +431,8 @@ void TRptTotalAssetFm::BuildReport()
                        && (!byPerson || rows[i].PersonId == person)) {
                     const TAssetRow &r = rows[i];
                     if (byAcct)
-                        Report.AddRow(textRow({TextCell(r.AcctName, ColAcct, 200), TextCell(CurrencyName(r.LocalCurr), ColCurr, 80),
-                                               AmountCell(r.AcctQuant, ColAmount, AmountWidth)}));
+                        Report.AddRow(textRow({TextCell(r.AcctName, TotalAssetColAcct, 200), TextCell(CurrencyName(r.LocalCurr), TotalAssetColCurr, 80),
+                                               AmountCell(r.AcctQuant, TotalAssetColAmount, TotalAssetAmountWidth)}));
                     personSum = RoundAmount(personSum + r.BaseQuant);
                     kindSum = RoundAmount(kindSum + r.BaseQuant);
                     propSum = RoundAmount(propSum + r.SumQuant);
@@ -441,22 +441,22 @@ void TRptTotalAssetFm::BuildReport()
                     ++i;
                 }
                 if (byPerson && !(byAcct && personAccts <= 1))
-                    sumRow(PersonName(person), ColPerson, baseName, personSum, BandDetail, byAcct);
+                    sumRow(PersonName(person), TotalAssetColPerson, baseName, personSum, BandDetail, byAcct);
             }
             if (acctKind > 0) {
                 const bool none = !byAcct && !byPerson;
                 const bool show = none || (byAcct && byPerson) || (byAcct && accts > 1) || (byPerson && !byAcct && persons > 1);
                 if (show)
-                    sumRow(none ? propName : propName + QStringLiteral("小计"), ColKind,
+                    sumRow(none ? propName : propName + QStringLiteral("小计"), TotalAssetColKind,
                            acctKind == 12 ? exchangeName : baseName, propSum, none ? BandDetail : BandSubtotal, !none);
             }
         }
-        sumRow(extraKindName(extra) + QStringLiteral("小计"), ColKind, baseName, kindSum, BandSubtotal, true);
+        sumRow(extraKindName(extra) + QStringLiteral("小计"), TotalAssetColKind, baseName, kindSum, BandSubtotal, true);
         NetWorth = RoundAmount(NetWorth + kindSum);
     }
-    sumRow(QStringLiteral("净资产"), ColKind, baseName, NetWorth, BandTotal, true);
+    sumRow(QStringLiteral("净资产"), TotalAssetColKind, baseName, NetWorth, BandTotal, true);
     if (const QString note = MissingRatesText(rates); !note.isEmpty())
-        Report.AddRow(textRow({TextCell(note, ColKind, width)}));
+        Report.AddRow(textRow({TextCell(note, TotalAssetColKind, width)}));
     ShowReport();
 }
 

@@ -33,22 +33,22 @@ namespace reports {
 
 namespace {
 
-const QColor IncomeColor(160, 186, 207);
-const QColor ExpenseColor(228, 188, 148);
+const QColor YearIncExpIncomeColor(160, 186, 207);
+const QColor YearIncExpExpenseColor(228, 188, 148);
 constexpr int MonthsPerPage = 6;
-constexpr int PieSlices = 8;
+constexpr int YearIncExpPieSlices = 8;
 
 // Designed positions are taken less the designed left margin (36): the document places its cells
 // from its own margin.
-constexpr int DesignMargin = 36;
-constexpr int PersonIndent = 50 - DesignMargin;
+constexpr int YearIncExpDesignMargin = 36;
+constexpr int PersonIndent = 50 - YearIncExpDesignMargin;
 constexpr int ParentIndent = 28; // the left edge of the name column's head
 constexpr int ChildIndent = ParentIndent + 5;
 
 // The thirteen amounts of a group: the sections, then the whole year.
-using TSums = TYearSums;
+using YearIncExpTSums = TYearSums;
 
-QHash<int, QString> namesOf(const QString &Sql)
+QHash<int, QString> yearIncExpNamesOf(const QString &Sql)
 {
     QHash<int, QString> names;
     TLsQuery q;
@@ -58,14 +58,14 @@ QHash<int, QString> namesOf(const QString &Sql)
     return names;
 }
 
-QString kindName(int Kind)
+QString yearIncExpKindName(int Kind)
 {
     static const char *names[] = {"收入", "支出", "投资", "其它"};
     return Kind >= 1 && Kind <= 4 ? QString::fromUtf8(names[Kind - 1]) : QString();
 }
 
 // Brackets would read as report fields in the designed report; they are shown as the full-width ones.
-QString cellText(QString Text)
+QString yearIncExpCellText(QString Text)
 {
     return Text.replace(QLatin1Char('['), QStringLiteral("【")).replace(QLatin1Char(']'), QStringLiteral("】"));
 }
@@ -287,13 +287,13 @@ bool TRptYearIncExpFm::OpenRows(TLsQuery &Query)
 void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
 {
     m_groups.clear();
-    m_all = TSums{};
+    m_all = YearIncExpTSums{};
     m_lines = 0;
     m_missing.clear();
     const TReportSet &s = *ReportSet;
     const bool byPerson = s.GroupByPerson, byCategory = s.GroupByCategory, children = byCategory && s.ListChild;
-    const QHash<int, QString> persons = namesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
-    const QHash<int, QString> categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
+    const QHash<int, QString> persons = yearIncExpNamesOf(QStringLiteral("select ID as id,Name as name from TBPerson"));
+    const QHash<int, QString> categories = yearIncExpNamesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
     const int base = BaseCurrencyId();
     const int grouping = ReportSet->GroupDateSect;
     TRateBook rates;
@@ -303,7 +303,7 @@ void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
                      *kindField = Query.FieldByName(u"CType"), *nameField = Query.FieldByName(u"CName"),
                      *fatherField = Query.FieldByName(u"FatherID"), *dateField = Query.FieldByName(u"TransDate");
     // Each running sum is rounded to a ten-thousandth after every addition.
-    auto add = [](TSums &Sums, int Slot, Currency Amount, double Rate) {
+    auto add = [](YearIncExpTSums &Sums, int Slot, Currency Amount, double Rate) {
         if (Slot >= 0)
             Sums[size_t(Slot)] = Currency::fromDouble(Sums[size_t(Slot)].toDouble() + Amount.toDouble() * Rate);
         Sums[12] = Currency::fromDouble(Sums[12].toDouble() + Amount.toDouble() * Rate);
@@ -393,7 +393,7 @@ void TRptYearIncExpFm::ManualBuild()
     // Columns: the name, the sections and the whole year, from the right edge of the page.
     const int right = Report.ContentWidth();
     const int sections = grouping == 0 ? 12 : grouping == 1 ? 4 : 0;
-    const int first = (grouping == 0 ? 160 : 244) - DesignMargin;
+    const int first = (grouping == 0 ? 160 : 244) - YearIncExpDesignMargin;
     const int width = (right - first) / (grouping == 0 ? 13 : grouping == 1 ? 5 : 3);
     auto sectionLeft = [&](int N) { return first + N * width; }; // 0-based
     const int yearLeft = grouping == 2 ? first + 2 * width : sectionLeft(sections);
@@ -401,7 +401,7 @@ void TRptYearIncExpFm::ManualBuild()
 
     TReportRow title;
     title.Height = 34;
-    title.Cells << TextCell(cellText(s.GetReportTitle()), 0, Report.ContentWidth(), BandTitle, Qt::AlignCenter, 16);
+    title.Cells << TextCell(yearIncExpCellText(s.GetReportTitle()), 0, Report.ContentWidth(), BandTitle, Qt::AlignCenter, 16);
     Report.AddTitleRow(title);
     TReportRow period;
     period.Cells << TextCell(QStringLiteral("(按%1)").arg(TheBusiSetting ? TheBusiSetting->BaseCurrencyName : QString()), 0, 200,
@@ -419,10 +419,10 @@ void TRptYearIncExpFm::ManualBuild()
     Report.AddHeadRow(head);
 
     // The closing rows are told apart by their style.
-    auto printRow = [&](const QString &Name, int Indent, const TSums *Sums, int Tag) {
+    auto printRow = [&](const QString &Name, int Indent, const YearIncExpTSums *Sums, int Tag) {
         TReportRow row;
         row.Height = 23;
-        TReportCell name = TextCell(cellText(Name), Indent, std::max(20, nameRight - Indent), Tag);
+        TReportCell name = TextCell(yearIncExpCellText(Name), Indent, std::max(20, nameRight - Indent), Tag);
         name.Name = QStringLiteral("md1");
         row.Cells << name;
         if (Sums) {
@@ -454,7 +454,7 @@ void TRptYearIncExpFm::ManualBuild()
             open[1] = nullptr;
         }
         if (From <= 0 && open[0]) {
-            printRow(kindName(open[0]->CType) + QStringLiteral("小计："), 0, &open[0]->Sums, BandSubtotal);
+            printRow(yearIncExpKindName(open[0]->CType) + QStringLiteral("小计："), 0, &open[0]->Sums, BandSubtotal);
             open[0] = nullptr;
         }
     };
@@ -464,7 +464,7 @@ void TRptYearIncExpFm::ManualBuild()
         close(level);
         switch (level) {
         case 0:
-            printRow(kindName(key[0]), 0, nullptr, BandSubtotal);
+            printRow(yearIncExpKindName(key[0]), 0, nullptr, BandSubtotal);
             open[0] = &g;
             break;
         case 1:
@@ -498,7 +498,7 @@ void TRptYearIncExpFm::BuildChart()
     m_pieItems.clear();
     TLsQuery q;
     const bool open = OpenRows(q);
-    const QHash<int, QString> categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
+    const QHash<int, QString> categories = yearIncExpNamesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
     const int base = BaseCurrencyId();
     TRateBook rates;
     QHash<int, double> rateOf;
@@ -546,8 +546,8 @@ void TRptYearIncExpFm::BuildChart()
     Bar->AxisMin = Bar->AxisMax = 0;
     Bar->FirstPage();
     Bar->SetTitle(m_missing.isEmpty() ? QString() : MissingRatesText(m_missing).toHtmlEscaped());
-    Bar->ShowBars(months, {TBarSeriesData{QStringLiteral("收入"), IncomeColor, income},
-                           TBarSeriesData{QStringLiteral("支出"), ExpenseColor, expense}});
+    Bar->ShowBars(months, {TBarSeriesData{QStringLiteral("收入"), YearIncExpIncomeColor, income},
+                           TBarSeriesData{QStringLiteral("支出"), YearIncExpExpenseColor, expense}});
     FillPie();
 }
 
@@ -564,7 +564,7 @@ void TRptYearIncExpFm::FillPie()
         if (!(m_pieKind == 1 ? item.Sum.raw > 0 : item.Sum.raw < 0))
             continue;
         const double value = std::abs(item.Sum.toDouble());
-        if (slices.size() < PieSlices) {
+        if (slices.size() < YearIncExpPieSlices) {
             slices << TChartPoint{item.Name, value};
             if (gbk::byteLength(item.Name) > 10)
                 marks = false;

@@ -31,7 +31,7 @@ bool isPanel(const QWidget *Widget)
     return Widget->metaObject() == &QWidget::staticMetaObject || Widget->metaObject() == &QFrame::staticMetaObject;
 }
 
-QString colorName(TColor Color) { return ToQColor(Color).name(); }
+QString dialogFormColorName(TColor Color) { return ToQColor(Color).name(); }
 
 } // namespace
 
@@ -237,8 +237,8 @@ void TDialogForm::ApplyTheme()
                        "QPushButton:hover { background: %4; }"
                        "QPushButton:pressed { background: %3; }"
                        "QPushButton:disabled { color: #8c8c8c; }")
-            .arg(colorName(t.ButtonColor), colorName(t.ButtonCaptionColor), colorName(t.ButtonHighlightColor),
-                 colorName(t.ButtonHotTrackColor)));
+            .arg(dialogFormColorName(t.ButtonColor), dialogFormColorName(t.ButtonCaptionColor), dialogFormColorName(t.ButtonHighlightColor),
+                 dialogFormColorName(t.ButtonHotTrackColor)));
     ApplyFrame(t);
 }
 

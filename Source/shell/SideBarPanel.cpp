@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString MakerSite = QStringLiteral("https://www.tovrin.com.cn");
+const QString SideBarPanelMakerSite = QStringLiteral("https://www.tovrin.com.cn");
 
 struct TabInfo
 {
@@ -455,7 +455,7 @@ bool TNavSideBar::eventFilter(QObject *Watched, QEvent *Event)
     }
     if ((Watched == m_parts.Title || Watched == m_parts.ImageTitle) && Event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton) {
-        QDesktopServices::openUrl(QUrl(MakerSite));
+        QDesktopServices::openUrl(QUrl(SideBarPanelMakerSite));
         return true;
     }
     return QObject::eventFilter(Watched, Event);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int BankId = 1;
+constexpr int CcbResultBankId = 1;
 
 // The account's cash/remittance flag; a flag that is no number is read as cash rather than dropping
 // the rest of the result.
@@ -84,7 +84,7 @@ bool ConvertAccount(const TAcctInfo &Acct, TResultAcctInfo *Record, const QStrin
     r.GroupNames.clear();
     r.GroupNames.append(GroupName);
     const TUserInfo *user = Acct.Owner;
-    r.Bank = BankId;
+    r.Bank = CcbResultBankId;
     r.AcctType = BookKindOfType(Acct.TypeCode);
     r.Name = Acct.LinkedAcct;
     r.AcctNo = Acct.AcctNo;
@@ -123,7 +123,7 @@ void EnsureGroup(const TAcctInfo &Acct, QString &GroupName, TResultAcctGroupInfo
     if (user && user->Parse)
         for (int i = 0; i < user->Parse->GroupCount(); ++i) {
             const TSysAccountGroupInfo *g = user->Parse->GetGroup(i);
-            if (g && g->IsOnline && g->InstID == BankId && g->ClientNo == userNo) {
+            if (g && g->IsOnline && g->InstID == CcbResultBankId && g->ClientNo == userNo) {
                 GroupName = g->Name;
                 break;
             }
@@ -133,7 +133,7 @@ void EnsureGroup(const TAcctInfo &Acct, QString &GroupName, TResultAcctGroupInfo
     Group.Reset();
     Group.Name = QStringLiteral("建设银行网银") + userNo;
     Group.ClientNo = userNo;
-    Group.Bank = BankId;
+    Group.Bank = CcbResultBankId;
     Group.Spare = 1;
     GroupName = Group.Name;
     Group.WriteTo(Builder);

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int BankId = 1;
+constexpr int WebMainBankId = 1;
 const QString ProductTitle = QStringLiteral("Tovrin Larkspend Brellan版");
 
 QLabel *label(QWidget *Parent, const char *Name, const QString &Text, const char *Color = nullptr)
@@ -178,7 +178,7 @@ void TWebMainFm::BuildDownloadList(const QString &AcctNo, const QString &AcctNam
             const QString name = TSysInfoParse::ReadStrAttr(n, QStringLiteral("Name"), QString());
             if (!TSysInfoParse::ReadBoolAttr(n, QStringLiteral("IsOnline"), false)
                 || TSysInfoParse::ReadStrAttr(n, QStringLiteral("ClientNo"), QString()) != m_user.UserNo
-                || TSysInfoParse::ReadIntAttr(n, QStringLiteral("InstID"), -1) != BankId || no.isEmpty())
+                || TSysInfoParse::ReadIntAttr(n, QStringLiteral("InstID"), -1) != WebMainBankId || no.isEmpty())
                 continue;
             if (!AcctNo.isEmpty() || !AcctName.isEmpty()) {
                 bool hit = false;

@@ -31,7 +31,7 @@ Currency decimalOf(const QString &Text)
     return !t.isEmpty() && t.size() <= 32 && Currency::parse(t, value) ? value : Currency();
 }
 
-Currency absolute(Currency Value) { return Value < Currency() ? -Value : Value; }
+Currency parseAbsolute(Currency Value) { return Value < Currency() ? -Value : Value; }
 
 QString dayText(TDateTime Value) { return Value == 0 ? QString() : jetdate::toDate(Value).toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -276,8 +276,8 @@ bool Tcmb::ReadRow(RTransInfo &Row)
     if (Row.CurrName.isEmpty())
         Row.CurrName = QStringLiteral("人民币");
     // Each column says its direction: a sign the file prints never turns money out into money in.
-    Row.PaidOut = absolute(decimalOf(Reader.GetFieldDef(QStringLiteral("支出"), QString())));
-    Row.PaidIn = absolute(decimalOf(Reader.GetFieldDef(QStringLiteral("存入"), QString())));
+    Row.PaidOut = parseAbsolute(decimalOf(Reader.GetFieldDef(QStringLiteral("支出"), QString())));
+    Row.PaidIn = parseAbsolute(decimalOf(Reader.GetFieldDef(QStringLiteral("存入"), QString())));
     Row.Balance = decimalOf(Reader.GetFieldDef(QStringLiteral("余额"), QString()));
     Row.Description = Reader.GetFieldDef(QStringLiteral("说明"), QString());
     Row.Category = Reader.GetFieldDef(QStringLiteral("收支类别"), QString());
@@ -459,7 +459,7 @@ bool Tcmb::WriteTransactions(TDateTime Begin, TDateTime End)
                 t->SetAttr(QStringLiteral("DESCRIPTION"), row.Description);
                 t->SetAttr(QStringLiteral("FIID"), row.Serial);
                 t->SetInt(QStringLiteral("TRANSTYPE"), row.Kind);
-                const QString amount = xmlvalue::CurrencyText(absolute(net));
+                const QString amount = xmlvalue::CurrencyText(parseAbsolute(net));
                 if (row.Kind == 0) {
                     TXmlNode *c = t->AppendChild(QStringLiteral("CASHADJUST"));
                     c->SetAttr(QStringLiteral("ACCTNAME"), d.Name);

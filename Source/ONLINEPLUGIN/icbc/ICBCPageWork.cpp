@@ -36,7 +36,7 @@ THtmlNode firstNamed(IHtmlDom &Dom, THtmlNode Doc, const QString &Name, const ch
     return 0;
 }
 
-bool isDisabled(IHtmlDom &Dom, THtmlNode Node)
+bool pageWorkIsDisabled(IHtmlDom &Dom, THtmlNode Node)
 {
     const QString d = Dom.Attribute(Node, QStringLiteral("disabled"));
     return !d.isNull() && d.compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
@@ -765,7 +765,7 @@ void TICBCDepositInfoRunner::AccountInfoTick()
         return;
     bool found = false;
     const QList<THtmlNode> options = dom.Options(currList);
-    if (isDisabled(dom, currList)) {
+    if (pageWorkIsDisabled(dom, currList)) {
         const int i = dom.SelectedIndex(currList);
         found = i >= 0 && i < options.size() && SameCurrency(dom.InnerText(options[i]).trimmed(), rec->CurrencyType);
     } else {

@@ -36,7 +36,7 @@ namespace {
 const QString SectionCenterSettings = QStringLiteral("CenterSettings");
 const QString SectionFuncCustom = QStringLiteral("CenterFuncCustom");
 
-TLsIniFile *ini() { return Settings ? Settings->IniFile() : nullptr; }
+TLsIniFile *centerFormIni() { return Settings ? Settings->IniFile() : nullptr; }
 
 // A sum text ("1,234.50", "-3.00") below zero.
 bool negativeSum(const QString &Text) { return Text.trimmed().startsWith(QLatin1Char('-')); }
@@ -96,7 +96,7 @@ QPixmap captionPicture(const QString &Caption, bool Hot)
 
 } // namespace
 
-QString AcctKindName(int Kind)
+QString CenterAcctKindName(int Kind)
 {
     static const char *names[] = {"",   "现金", "活期",     "信用卡", "个人支票", "定期存单", "借款与贷款", "重大资产",
                                   "股票", "国债", "基金", "家居物品", "外汇交易", "保险", "黄金交易", "银行理财产品"};
@@ -449,7 +449,7 @@ void TCenterFm::InitPanels()
 
 void TCenterFm::LoadPanelSettings()
 {
-    TLsIniFile *file = ini();
+    TLsIniFile *file = centerFormIni();
     const QString key = ClassName();
     const int n = int(PanelFlags.size());
     if (n > 0) {
@@ -469,7 +469,7 @@ void TCenterFm::LoadPanelSettings()
 
 void TCenterFm::SavePanelSettings()
 {
-    TLsIniFile *file = ini();
+    TLsIniFile *file = centerFormIni();
     if (!file)
         return;
     auto bits = [](const std::vector<bool> &flags) {
@@ -517,7 +517,7 @@ void TCenterFm::AddKindNodes(QTreeWidget *Tree, quint16 Kinds)
 {
     for (int kind = 0; kind < 16; ++kind)
         if (Kinds & (1u << kind))
-            AddRow(Tree, nullptr, 0, QLatin1Char(' ') + AcctKindName(kind), QString(), QString(), kind);
+            AddRow(Tree, nullptr, 0, QLatin1Char(' ') + CenterAcctKindName(kind), QString(), QString(), kind);
 }
 
 void TCenterFm::ExpandAll(QTreeWidget *Tree)
@@ -572,7 +572,7 @@ void TCenterFm::ApplyTheme()
 void TCenterFm::PanelBeforeClose(THeaderPanel *, bool &Closed)
 {
     Closed = true;
-    TLsIniFile *file = ini();
+    TLsIniFile *file = centerFormIni();
     const bool ask = file ? file->ReadBool(QStringLiteral("Larkspend"), QStringLiteral("PnlCloseQuery"), true) : true;
     if (ask)
         TPnlCloseQueryDlgFm::Execute();

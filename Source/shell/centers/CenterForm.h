@@ -28,7 +28,7 @@ class TLsBmpButton;
 class TtvScrollBox;
 
 // The account kind's name (1 "现金" … 15 "银行理财产品"); empty for anything else.
-QString AcctKindName(int Kind);
+QString CenterAcctKindName(int Kind);
 // The captions of the quick functions 0 to 10.
 const QStringList &QuickFuncCaptions();
 

@@ -40,7 +40,7 @@
 
 namespace {
 
-TLsIniFile *ini() { return Settings ? Settings->IniFile() : nullptr; }
+TLsIniFile *financeCenterIni() { return Settings ? Settings->IniFile() : nullptr; }
 
 qint64 toTenThousandths(double Value) { return qint64(std::llround(Value * 10000.0)); }
 
@@ -406,7 +406,7 @@ void TFinanceCenterFm::LoadPanelSettings()
     QWidget *parts[] = {mpRemind, mpProperty, PnlChart, RzPanelTreeList, ChartProperty, RzPanelTreeList2, RzPanelChart};
     for (int i = 0; i < 7; ++i)
         parts[i]->setVisible(PanelFlags[i + 2]);
-    TLsIniFile *file = ini();
+    TLsIniFile *file = financeCenterIni();
     const QString s = iniSection();
     ChartKind = file ? file->ReadInteger(s, QStringLiteral("MonthReport"), ChartKind) : ChartKind;
     if (ChartKind < 0 || ChartKind > 2)
@@ -436,7 +436,7 @@ void TFinanceCenterFm::SavePanelSettings()
     PanelFlags[6] = !ChartProperty->isHidden();
     PanelFlags[7] = !RzPanelTreeList2->isHidden();
     PanelFlags[8] = !RzPanelChart->isHidden();
-    if (TLsIniFile *file = ini()) {
+    if (TLsIniFile *file = financeCenterIni()) {
         const QString s = iniSection();
         file->WriteInteger(s, QStringLiteral("MonthReport"), ChartKind);
         file->WriteInteger(s, QStringLiteral("AcctDispStyle"), TabAcct->currentIndex());
@@ -460,7 +460,7 @@ void TFinanceCenterFm::RefreshContent()
         for (QAction *a : items)
             a->setVisible(false);
     } else {
-        TLsIniFile *file = ini();
+        TLsIniFile *file = financeCenterIni();
         const int first = file ? file->ReadInteger(QStringLiteral("Larkspend"), QStringLiteral("FirstNewAcct"), 1) : 1;
         if (first == 1) {
             for (QWidget *w : sections)

@@ -27,14 +27,14 @@
 
 namespace {
 
-TLsIniFile *ini() { return Settings ? Settings->IniFile() : nullptr; }
+TLsIniFile *investingCenterIni() { return Settings ? Settings->IniFile() : nullptr; }
 
 double round4(double Value) { return std::round(Value * 10000.0) / 10000.0; }
 
 // The investment kinds in their row order.
 const int InvestKinds[] = {8, 9, 10, 12, 14, 15};
 
-QLabel *label(QWidget *Parent, const QString &Name, const QString &Text)
+QLabel *investingCenterLabel(QWidget *Parent, const QString &Name, const QString &Text)
 {
     auto *l = new QLabel(Text, Parent);
     l->setObjectName(Name);
@@ -82,12 +82,12 @@ TInvestingCenterFm::TInvestingCenterFm(QWidget *parent) : TCenterFm(parent)
     PnlSYlFooter = new QWidget(MpSY);
     PnlSYlFooter->setObjectName(QStringLiteral("PnlSYlFooter"));
     PnlSYlFooter->setAutoFillBackground(true);
-    label(PnlSYlFooter, QStringLiteral("lbActuCaption"), QStringLiteral("合计证券实现盈亏:"));
-    label(PnlSYlFooter, QStringLiteral("lbPALCaption"), QStringLiteral("合计证券浮动盈亏:"));
-    label(PnlSYlFooter, QStringLiteral("lbProfitCaption"), QStringLiteral("合计损益:"));
-    LbActu = label(PnlSYlFooter, QStringLiteral("LbActu"), QStringLiteral("0.00"));
-    LbPAL = label(PnlSYlFooter, QStringLiteral("LbPAL"), QStringLiteral("0.00"));
-    LbProfit = label(PnlSYlFooter, QStringLiteral("LbProfit"), QStringLiteral("0.00"));
+    investingCenterLabel(PnlSYlFooter, QStringLiteral("lbActuCaption"), QStringLiteral("合计证券实现盈亏:"));
+    investingCenterLabel(PnlSYlFooter, QStringLiteral("lbPALCaption"), QStringLiteral("合计证券浮动盈亏:"));
+    investingCenterLabel(PnlSYlFooter, QStringLiteral("lbProfitCaption"), QStringLiteral("合计损益:"));
+    LbActu = investingCenterLabel(PnlSYlFooter, QStringLiteral("LbActu"), QStringLiteral("0.00"));
+    LbPAL = investingCenterLabel(PnlSYlFooter, QStringLiteral("LbPAL"), QStringLiteral("0.00"));
+    LbProfit = investingCenterLabel(PnlSYlFooter, QStringLiteral("LbProfit"), QStringLiteral("0.00"));
     for (QLabel *l : {LbActu, LbPAL, LbProfit})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     MpSY->OnCloseClick = [this](THeaderPanel *s) { closeSection(s); };
@@ -111,7 +111,7 @@ TInvestingCenterFm::TInvestingCenterFm(QWidget *parent) : TCenterFm(parent)
     mpProperty->OnOperateClick = [this](THeaderPanel *, QPoint p) { pmChart->popup(p - QPoint(pmChart->sizeHint().width(), 0)); };
     mpProperty->OnCloseClick = [this](THeaderPanel *s) { closeSection(s); };
 
-    _lbl = label(canvas, QStringLiteral("_lbl"), QString());
+    _lbl = investingCenterLabel(canvas, QStringLiteral("_lbl"), QString());
     _lbl->resize(1, 1);
 
     // The right-click menu.
@@ -200,7 +200,7 @@ void TInvestingCenterFm::RefreshContent()
         miProperty->setVisible(false);
         return;
     }
-    TLsIniFile *file = ini();
+    TLsIniFile *file = investingCenterIni();
     const int first = file ? file->ReadInteger(QStringLiteral("Larkspend"), QStringLiteral("FirstNewAcct"), 1) : 1;
     if (first == 1) {
         MpSY->show();

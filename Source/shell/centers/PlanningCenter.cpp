@@ -36,7 +36,7 @@
 
 namespace {
 
-double round4(double Value) { return std::round(Value * 10000.0) / 10000.0; }
+double planningCenterRound4(double Value) { return std::round(Value * 10000.0) / 10000.0; }
 
 // To the nearest integer, halves to even.
 int roundEven(double Value)
@@ -50,7 +50,7 @@ int roundEven(double Value)
 
 TDateTime dayOf(TDateTime Value) { return std::floor(Value); }
 
-QLabel *label(QWidget *Parent, const QString &Name, const QString &Text)
+QLabel *planningCenterLabel(QWidget *Parent, const QString &Name, const QString &Text)
 {
     auto *l = new QLabel(Text, Parent);
     l->setObjectName(Name);
@@ -85,10 +85,10 @@ TPlanningCenterFm::TPlanningCenterFm(QWidget *parent) : TCenterFm(parent)
                             QStringLiteral("lnkRemind")};
     QLabel **targets[] = {&lnkCalendar, &lnkBudget, &lnkGoal, &lnkRemind};
     for (int i = 0; i < 4; ++i) {
-        QLabel *link = label(PnlDesc, names[i], QStringLiteral("<a href=\"#\"><b>%1</b></a>").arg(links[i]));
+        QLabel *link = planningCenterLabel(PnlDesc, names[i], QStringLiteral("<a href=\"#\"><b>%1</b></a>").arg(links[i]));
         link->setCursor(Qt::PointingHandCursor);
         connect(link, &QLabel::linkActivated, this, [this, i] { linkClicked(i); });
-        QLabel *note = label(PnlDesc, names[i] + QStringLiteral("Note"), notes[i]);
+        QLabel *note = planningCenterLabel(PnlDesc, names[i] + QStringLiteral("Note"), notes[i]);
         note->setWordWrap(true);
         note->setStyleSheet(QStringLiteral("color:#555555"));
         *targets[i] = link;
@@ -116,9 +116,9 @@ TPlanningCenterFm::TPlanningCenterFm(QWidget *parent) : TCenterFm(parent)
     pnlBudgetTitle->setObjectName(QStringLiteral("pnlBudgetTitle"));
     pnlBudgetTitle->setAutoFillBackground(true);
     pnlBudgetTitle->resize(100, 22);
-    lbBSum = label(pnlBudgetTitle, QStringLiteral("lbBSum"), QStringLiteral("预算金额"));
-    lbASum = label(pnlBudgetTitle, QStringLiteral("lbASum"), QStringLiteral("实际发生金额"));
-    lbDif = label(pnlBudgetTitle, QStringLiteral("lbDif"), QStringLiteral("节余额"));
+    lbBSum = planningCenterLabel(pnlBudgetTitle, QStringLiteral("lbBSum"), QStringLiteral("预算金额"));
+    lbASum = planningCenterLabel(pnlBudgetTitle, QStringLiteral("lbASum"), QStringLiteral("实际发生金额"));
+    lbDif = planningCenterLabel(pnlBudgetTitle, QStringLiteral("lbDif"), QStringLiteral("节余额"));
     BudgetTreeList = MakeFigureTable(pnlBudgetGrid, QStringLiteral("BudgetTreeList"), 4);
     BudgetTreeList->setHeaderLabels({QStringLiteral("项目"), QStringLiteral("预算金额"), QStringLiteral("实际发生金额"),
                                      QStringLiteral("相差数")});
@@ -128,7 +128,7 @@ TPlanningCenterFm::TPlanningCenterFm(QWidget *parent) : TCenterFm(parent)
     Chart1->LeftAxisTitle = QStringLiteral("金额");
     Chart1->BarWidth = 0.5;
     Chart1->resize(300, 220);
-    Label1 = label(pnlBudget, QStringLiteral("Label1"), QStringLiteral("没有预算提醒"));
+    Label1 = planningCenterLabel(pnlBudget, QStringLiteral("Label1"), QStringLiteral("没有预算提醒"));
     Label1->hide();
     pmBudget = new QMenu(this);
     pmBudget->setObjectName(QStringLiteral("pmBudget"));
@@ -176,8 +176,8 @@ TPlanningCenterFm::TPlanningCenterFm(QWidget *parent) : TCenterFm(parent)
     PnlGoalBottom->setObjectName(QStringLiteral("PnlGoalBottom"));
     PnlGoalBottom->setAutoFillBackground(true);
     PnlGoalBottom->resize(100, 24);
-    label(PnlGoalBottom, QStringLiteral("lbGoalNote"), QStringLiteral("目标值以系统本币计"))->move(10, 4);
-    label(PnlGoalBottom, QStringLiteral("lbGoalUnit"), QStringLiteral("金额"));
+    planningCenterLabel(PnlGoalBottom, QStringLiteral("lbGoalNote"), QStringLiteral("目标值以系统本币计"))->move(10, 4);
+    planningCenterLabel(PnlGoalBottom, QStringLiteral("lbGoalUnit"), QStringLiteral("金额"));
     pmGoal = new QMenu(this);
     pmGoal->setObjectName(QStringLiteral("pmGoal"));
     connect(pmGoal->addAction(QStringLiteral("关闭本区域显示")), &QAction::triggered, this, [this] { PnlGoal->Close(); });
@@ -484,7 +484,7 @@ void TPlanningCenterFm::CountLine(TGoalItem &Goal, bool AllAccounts, qint64 Acct
     auto rate = m_rates.find(Object);
     if (rate == m_rates.end())
         rate = m_rates.emplace(Object, PriceMemory ? PriceMemory->GetRate(Object, m_base) : 1.0).first;
-    Goal.Actual += round4(round4(Amount) * rate->second);
+    Goal.Actual += planningCenterRound4(planningCenterRound4(Amount) * rate->second);
 }
 
 bool TPlanningCenterFm::AllAccountsProgress(size_t First)

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString colorName(TColor Color) { return ToQColor(Color).name(); }
+QString wizardCtrlColorName(TColor Color) { return ToQColor(Color).name(); }
 
 } // namespace
 
@@ -44,7 +44,7 @@ TWizardCtrl::TWizardCtrl(QWidget *parent) : QWidget(parent)
                                  "QPushButton:hover { background: %3; }"
                                  "QPushButton:pressed { background: %2; }"
                                  "QPushButton:disabled { color: #8c8c8c; }")
-                      .arg(colorName(0xF0F4F4), colorName(0xF48D6A), colorName(0x3CC7FF)));
+                      .arg(wizardCtrlColorName(0xF0F4F4), wizardCtrlColorName(0xF48D6A), wizardCtrlColorName(0x3CC7FF)));
     FollowParent();
     ArrangeButtons();
 }

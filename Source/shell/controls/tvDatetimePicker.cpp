@@ -10,7 +10,7 @@
 
 namespace {
 
-QColor toQColor(TColor c)
+QColor datetimePickerToQColor(TColor c)
 {
     const quint32 rgb = quint32(color::colorToRgb(c));
     return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
@@ -77,8 +77,8 @@ void TLsDatetimePicker::ReadTyped()
 void TLsDatetimePicker::DropDown()
 {
     TDropdowndate popup(this);
-    popup.SetColors(toQColor(CalendarBackColor), toQColor(CalendarBkFontColor), toQColor(CalendarTitleColor),
-                    toQColor(CalendarTlFontColor));
+    popup.SetColors(datetimePickerToQColor(CalendarBackColor), datetimePickerToQColor(CalendarBkFontColor), datetimePickerToQColor(CalendarTitleColor),
+                    datetimePickerToQColor(CalendarTlFontColor));
     if (!popup.SetCalendarDate(jetdate::toDate(m_date)))
         popup.GoToToday();
     if (popup.ShowBelow(QRect(mapToGlobal(QPoint(0, 0)), size())) == TPopupWindow::mrOk)

@@ -74,7 +74,7 @@ struct FnDef
     bool aggregate = false;
 };
 
-constexpr FnDef kFunctions[] = {
+constexpr FnDef jetSqlKFunctions[] = {
     {"iif", nullptr, FnKind::Iif, 3, 3, VT::Unknown},
     {"switch", nullptr, FnKind::Switch, 2, 126, VT::Unknown},
     {"choose", nullptr, FnKind::Choose, 2, 126, VT::Unknown},
@@ -166,7 +166,7 @@ const FnDef *findFunction(QStringView name)
         buf[i] = char(c);
     }
     buf[name.size()] = 0;
-    for (const FnDef &f : kFunctions) {
+    for (const FnDef &f : jetSqlKFunctions) {
         if (f.jet[0] == buf[0] && std::strcmp(f.jet, buf) == 0)
             return &f;
     }
@@ -666,9 +666,9 @@ const FnDef *Translator::fnOf(int funcNode) const
     Node &x = const_cast<Node &>(n(funcNode));
     if (x.e == -1) {
         const FnDef *f = findFunction(tokText(x.tok));
-        x.e = f ? int(f - kFunctions) : -2;
+        x.e = f ? int(f - jetSqlKFunctions) : -2;
     }
-    return x.e >= 0 ? &kFunctions[x.e] : nullptr;
+    return x.e >= 0 ? &jetSqlKFunctions[x.e] : nullptr;
 }
 
 bool Translator::isBoolNode(int node) const
