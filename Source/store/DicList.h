@@ -75,8 +75,8 @@ public:
     // target is cleared first and gets the warrants (fee types 11 to 14), or for the stock fill the
     // shares and bonds of fee types 1, 4, 5 and 8. Uses a query of its own.
     void FillWarrantListBox(int AcctID, int CategoryID, TLsStrings *ListBox, int KeepObjID);
-    void FillWarrantDropDown(int AcctID, int CategoryID, TLsDropDownList *DropDown, int KeepObjID);
-    void FillStockDropDown(int AcctID, int CategoryID, TLsDropDownList *DropDown, int KeepObjID);
+    void FillWarrantDropDown(int AcctID, int CategoryID, ::TLsDropDownList *DropDown, int KeepObjID);
+    void FillStockDropDown(int AcctID, int CategoryID, ::TLsDropDownList *DropDown, int KeepObjID);
 
     // The rows of the category dictionary: income and expense categories with a name, their display
     // text CCName, use counts and hidden flag, in the dictionary's order.
