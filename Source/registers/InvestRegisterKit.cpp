@@ -92,23 +92,40 @@ void FillMoneyAcctBox(shell::TLsTreeCloumDropDownList *Box, int Currency, int Cu
         Box->AddItem(list.Strings(i), list.Objects(i));
 }
 
-THoldingsMoney HoldingsMoney(int AcctID, int Currency)
+QList<THeldItem> HeldItems(int AcctID, int Currency)
 {
-    THoldingsMoney money;
+    QList<THeldItem> held;
     if (!AcctObjBalance)
-        return money;
+        return held;
     TAcctObjBalanceItemList items;
     AcctObjBalance->CopyItemsTo(items);
     TDealtPrices prices; // a holding never priced counts at its latest deal
     for (const auto &entry : std::as_const(items)) {
-        const TAcctObjBalanceItem *item = entry.second;
+        TAcctObjBalanceItem *item = entry.second;
         if (item->AcctID != AcctID || item->LastSum == 0)
             continue;
-        const double rate = prices.UnitValue(item->TransObjectID, Currency);
-        if (item->TransObjectID == Currency)
-            money.Cash = rate * item->LastSum;
+        THeldItem h;
+        h.Object = item->TransObjectID;
+        h.Quantity = item->LastSum;
+        h.Cost = item->LastCost;
+        h.Rate = prices.UnitValue(h.Object, Currency, &h.Dealt);
+        if (h.Object != Currency) {
+            item->GetObjName(h.Name);
+            h.Name.replace(QChar(4), QLatin1Char(' '));
+        }
+        held << h;
+    }
+    return held;
+}
+
+THoldingsMoney HoldingsMoney(int AcctID, int Currency)
+{
+    THoldingsMoney money;
+    for (const THeldItem &h : HeldItems(AcctID, Currency)) {
+        if (h.Object == Currency)
+            money.Cash = h.Rate * h.Quantity;
         else
-            money.Market += rate * item->LastSum;
+            money.Market += h.Rate * h.Quantity;
     }
     return money;
 }
@@ -247,6 +264,24 @@ void TInvestRegisterFm::ShowStateCash(double Cash)
     StateCashRow->setText(TtvInspector::ColCaption,
                           QStringLiteral("资金余额(") + GetCurrencyName(Acct() ? Acct()->CurrType : 0) + QLatin1Char(')'));
     StateCashRow->setText(TtvInspector::ColValue, moneytext::Grouped(Cash, 2));
+}
+
+void TInvestRegisterFm::BeginHoldingsTree(const QString &Title)
+{
+    dxTreeList->setUpdatesEnabled(false);
+    dxTreeList->clear();
+    mpAccountDetail->SetTitle(Title + QLatin1Char('(') + GetCurrencyName(Acct() ? Acct()->CurrType : 0) + QLatin1Char(')'));
+}
+
+void TInvestRegisterFm::ShowHoldingsPie(const QList<TPieSlice> &Slices)
+{
+    dxTreeList->setUpdatesEnabled(true);
+    Pie->ClearPie();
+    Pie->ShowPieTitle = false;
+    for (const TPieSlice &s : Slices)
+        Pie->AddData(s.Name, s.Keep, s.Value);
+    Pie->DrawPie();
+    Pie->setVisible(!Pie->DataList.isEmpty());
 }
 
 void TInvestRegisterFm::UpdateTotals()

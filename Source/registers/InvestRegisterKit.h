@@ -44,6 +44,19 @@ inline constexpr TKindSet MoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10, 12});
 // and Current (an account the filter drops) when the row names one.
 void FillMoneyAcctBox(shell::TLsTreeCloumDropDownList *Box, int Currency, int Current);
 
+// An item of the balance cache an account holds, valued in the account's currency: Rate is the
+// value of one unit (Dealt: its latest deal's price, no closing price known); Name, for an object
+// other than that currency, its name with character 4 as a blank.
+struct THeldItem
+{
+    int Object = 0;
+    double Quantity = 0, Cost = 0, Rate = 0;
+    bool Dealt = false;
+    QString Name;
+};
+// The items of AcctID with a quantity, in the cache's order.
+QList<THeldItem> HeldItems(int AcctID, int Currency);
+
 // What the balance cache holds for an account in its currency: its holdings at their prices
 // (Market) and its own money (Cash).
 struct THoldingsMoney
@@ -224,6 +237,17 @@ protected:
     void BuildHoldingsPanel(const QString &Title, const QStringList &Headers, QMenu *DetailMenu, int PieDivisor);
     // The state row of the free cash, captioned with the account's currency.
     void ShowStateCash(double Cash);
+    // The holdings tree emptied for a refill (not drawn until ShowHoldingsPie) under Title followed
+    // by the account currency's name in brackets.
+    void BeginHoldingsTree(const QString &Title);
+    struct TPieSlice
+    {
+        QString Name;
+        bool Keep = false; // a slice of its own whatever its place
+        double Value = 0;
+    };
+    // The tree drawn again; the pie of Slices, shown only with a slice.
+    void ShowHoldingsPie(const QList<TPieSlice> &Slices);
 
     investkit::TInvestAttrRows m_attrRows;
 

@@ -307,11 +307,8 @@ void TNMarketDebtRegisterFm::OtherMenuClick(QAction *Item)
 
 void TNMarketDebtRegisterFm::FillBalanceDetail()
 {
-    dxTreeList->setUpdatesEnabled(false);
-    dxTreeList->clear();
+    BeginHoldingsTree(QStringLiteral("余额明细"));
     const int currType = Acct() ? Acct()->CurrType : 0;
-    const QString currName = GetCurrencyName(currType);
-    mpAccountDetail->SetTitle(QStringLiteral("余额明细(") + currName + QLatin1Char(')'));
     struct Holding
     {
         QString name, nextPay, maturity;
@@ -321,34 +318,25 @@ void TNMarketDebtRegisterFm::FillBalanceDetail()
     qint64 total = 0, cash = 0;
     bool allPositive = true;
     const TDateTime today = TodaySource() ? TodaySource()() : jetdate::today();
-    if (AcctObjBalance) {
-        TAcctObjBalanceItemList items;
-        AcctObjBalance->CopyItemsTo(items);
-        TDealtPrices prices;
-        for (const auto &entry : std::as_const(items)) {
-            const TAcctObjBalanceItem *item = entry.second;
-            if (item->AcctID != AcctID() || item->LastSum == 0)
-                continue;
-            const double rate = prices.UnitValue(item->TransObjectID, currType);
-            if (item->TransObjectID == currType) {
-                cash = units(rate * item->LastSum) - units(GetPendingOrderBuySum(AcctID()));
-                ShowStateCash(cash / 10000.0);
-                total += cash;
-                allPositive = allPositive && cash >= 0;
-                continue;
-            }
-            TNMarketBondObject bond;
-            Holding h;
-            if (bond.Load(item->TransObjectID)) {
-                h.name = bond.DebtName;
-                h.nextPay = NextPayDateText(bond.PayDate1, bond.PayDate2, today);
-                h.maturity = bond.EndDate > 0 ? jetdate::toDate(bond.EndDate).toString(QStringLiteral("yyyy-MM-dd")) : QString();
-            }
-            h.value = units(rate * item->LastSum);
-            total += h.value;
-            allPositive = allPositive && h.value >= 0;
-            bonds << h;
+    for (const investkit::THeldItem &item : investkit::HeldItems(AcctID(), currType)) {
+        if (item.Object == currType) {
+            cash = units(item.Rate * item.Quantity) - units(GetPendingOrderBuySum(AcctID()));
+            ShowStateCash(cash / 10000.0);
+            total += cash;
+            allPositive = allPositive && cash >= 0;
+            continue;
         }
+        TNMarketBondObject bond;
+        Holding h;
+        if (bond.Load(item.Object)) {
+            h.name = bond.DebtName;
+            h.nextPay = NextPayDateText(bond.PayDate1, bond.PayDate2, today);
+            h.maturity = bond.EndDate > 0 ? jetdate::toDate(bond.EndDate).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        }
+        h.value = units(item.Rate * item.Quantity);
+        total += h.value;
+        allPositive = allPositive && h.value >= 0;
+        bonds << h;
     }
     const bool shares = total > 0 && allPositive;
     auto node = [this](const QString &Name, qint64 Value) {
@@ -373,16 +361,12 @@ void TNMarketDebtRegisterFm::FillBalanceDetail()
         share(n, h.value);
     }
     node(QStringLiteral("总计"), total)->setText(ColShare, QStringLiteral("100"));
-    dxTreeList->setUpdatesEnabled(true);
-
-    Pie->ClearPie();
-    Pie->ShowPieTitle = false;
+    QList<TPieSlice> slices;
     if (cash > 0)
-        Pie->AddData(QStringLiteral("账户资金"), true, cash / 10000.0);
+        slices << TPieSlice{QStringLiteral("账户资金"), true, cash / 10000.0};
     for (const Holding &h : std::as_const(bonds))
-        Pie->AddData(h.name, false, h.value / 10000.0);
-    Pie->DrawPie();
-    Pie->setVisible(!Pie->DataList.isEmpty());
+        slices << TPieSlice{h.name, false, h.value / 10000.0};
+    ShowHoldingsPie(slices);
 }
 
 void RegisterNMarketDebtRegisterPage()

@@ -370,11 +370,8 @@ void TOpenFundsRegisterFm::btnSignClick()
 
 void TOpenFundsRegisterFm::FillBalanceDetail()
 {
-    dxTreeList->setUpdatesEnabled(false);
-    dxTreeList->clear();
+    BeginHoldingsTree(QStringLiteral("持仓基金组合"));
     const int currType = Acct() ? Acct()->CurrType : 0;
-    const QString currName = GetCurrencyName(currType);
-    mpAccountDetail->SetTitle(QStringLiteral("持仓基金组合(") + currName + QLatin1Char(')'));
     struct Holding
     {
         QString name;
@@ -383,30 +380,16 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
     };
     QList<Holding> funds;
     double valueTotal = 0, costTotal = 0, cash = 0;
-    if (AcctObjBalance) {
-        TAcctObjBalanceItemList items;
-        AcctObjBalance->CopyItemsTo(items);
-        TDealtPrices prices; // a holding never priced counts at its latest deal
-        for (const auto &entry : std::as_const(items)) {
-            TAcctObjBalanceItem *item = entry.second;
-            if (item->AcctID != AcctID() || item->LastSum == 0)
-                continue;
-            Holding h;
-            h.quantity = item->LastSum;
-            h.cost = item->LastCost;
-            const double rate = prices.UnitValue(item->TransObjectID, currType, &h.dealt);
-            h.value = double(units4(rate * h.quantity)) / 10000;
-            if (item->TransObjectID == currType) {
-                cash = h.value - GetPendingOrderBuySum(AcctID());
-                ShowStateCash(cash);
-                continue;
-            }
-            item->GetObjName(h.name);
-            h.name.replace(QChar(4), QLatin1Char(' '));
-            costTotal += h.cost;
-            valueTotal += h.value;
-            funds << h;
+    for (const THeldItem &item : HeldItems(AcctID(), currType)) {
+        const Holding h{item.Name, item.Quantity, item.Cost, double(units4(item.Rate * item.Quantity)) / 10000, item.Dealt};
+        if (item.Object == currType) {
+            cash = h.value - GetPendingOrderBuySum(AcctID());
+            ShowStateCash(cash);
+            continue;
         }
+        costTotal += h.cost;
+        valueTotal += h.value;
+        funds << h;
     }
     auto row = [this](const QString &Name) {
         auto *node = new QTreeWidgetItem(dxTreeList);
@@ -436,14 +419,10 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
     money(total, ColValue, valueTotal);
     total->setText(ColShare, QStringLiteral("100.00"));
     money(row(QStringLiteral("账户总计")), ColValue, valueTotal + cash);
-    dxTreeList->setUpdatesEnabled(true);
-
-    Pie->ClearPie();
-    Pie->ShowPieTitle = false;
+    QList<TPieSlice> slices;
     for (const Holding &h : std::as_const(funds))
-        Pie->AddData(h.name, false, h.value);
-    Pie->DrawPie();
-    Pie->setVisible(!Pie->DataList.isEmpty());
+        slices << TPieSlice{h.name, false, h.value};
+    ShowHoldingsPie(slices);
 }
 
 void RegisterOpenFundsRegisterPage()

@@ -520,11 +520,8 @@ void TSecurityRegisterFm::ReadAttributeRows(TStdAcct &Acct)
 
 void TSecurityRegisterFm::FillBalanceDetail()
 {
-    dxTreeList->setUpdatesEnabled(false);
-    dxTreeList->clear();
+    BeginHoldingsTree(QStringLiteral("持仓证券组合"));
     const int currType = Acct() ? Acct()->CurrType : 0;
-    const QString currName = GetCurrencyName(currType);
-    mpAccountDetail->SetTitle(QStringLiteral("持仓证券组合(") + currName + QLatin1Char(')'));
     struct Holding
     {
         QString name;
@@ -534,32 +531,24 @@ void TSecurityRegisterFm::FillBalanceDetail()
     };
     QList<Holding> holdings;
     double marketTotal = 0, costTotal = 0, cash = 0;
-    if (AcctObjBalance) {
-        TAcctObjBalanceItemList items;
-        AcctObjBalance->CopyItemsTo(items);
-        TDealtPrices prices; // a holding never priced counts at its latest deal
-        for (const auto &entry : std::as_const(items)) {
-            TAcctObjBalanceItem *item = entry.second;
-            if (item->AcctID != AcctID() || item->LastSum == 0)
-                continue;
-            Holding h;
-            h.object = item->TransObjectID;
-            h.quantity = item->LastSum;
-            h.cost = item->LastCost;
-            h.rate = prices.UnitValue(h.object, currType, &h.dealt);
-            h.value = std::round(h.rate * h.quantity * 10000) / 10000;
-            if (h.object == currType) {
-                cash = h.value - GetPendingOrderBuySum(AcctID());
-                ShowStateCash(cash);
-                continue;
-            }
-            item->GetObjName(h.name);
-            h.name.replace(QChar(4), QLatin1Char(' '));
-            h.secuType = readSecuType(h.object);
-            costTotal += h.cost;
-            marketTotal += h.value;
-            holdings << h;
+    for (const investkit::THeldItem &item : investkit::HeldItems(AcctID(), currType)) {
+        Holding h;
+        h.object = item.Object;
+        h.quantity = item.Quantity;
+        h.cost = item.Cost;
+        h.rate = item.Rate;
+        h.dealt = item.Dealt;
+        h.value = std::round(h.rate * h.quantity * 10000) / 10000;
+        if (h.object == currType) {
+            cash = h.value - GetPendingOrderBuySum(AcctID());
+            ShowStateCash(cash);
+            continue;
         }
+        h.name = item.Name;
+        h.secuType = readSecuType(h.object);
+        costTotal += h.cost;
+        marketTotal += h.value;
+        holdings << h;
     }
     auto row = [this](const QString &Name) {
         auto *node = new QTreeWidgetItem(dxTreeList);
@@ -596,14 +585,10 @@ void TSecurityRegisterFm::FillBalanceDetail()
     gain(total, marketTotal - costTotal);
     total->setText(ColShare, QStringLiteral("100.00"));
     row(QStringLiteral("账户总计"))->setText(ColValue, moneytext::Grouped(marketTotal + cash, 2));
-    dxTreeList->setUpdatesEnabled(true);
-
-    Pie->ClearPie();
-    Pie->ShowPieTitle = false;
+    QList<TPieSlice> slices;
     for (const Holding &h : std::as_const(holdings))
-        Pie->AddData(h.name, false, h.value);
-    Pie->DrawPie();
-    Pie->setVisible(!Pie->DataList.isEmpty());
+        slices << TPieSlice{h.name, false, h.value};
+    ShowHoldingsPie(slices);
 }
 
 double TSecurityRegisterFm::BreakEvenPrice(int ObjectID, int SecuType, double Cost, double Quantity)
