@@ -5,6 +5,7 @@
 
 #include "LsDropDownEdit.h"
 #include "MainCtrl.h"
+#include "PageHost.h"
 #include "MoneyPanel.h"
 #include "PieFrame.h"
 #include "tvInspector.h"
@@ -19,6 +20,9 @@
 #include "StdAcct.h"
 #include "StockTrans.h"
 #include "TranslList.h"
+
+#include "EditSecurityPrice.h"
+#include "OnlineUpdate.h"
 #include "MoneyText.h"
 
 #include <QApplication>
@@ -396,6 +400,51 @@ QToolButton *TInvestRegisterFm::AddToolButton(const char *Name, const char *Capt
     if (Tag.isValid())
         b->setProperty("tag", Tag);
     return b;
+}
+
+void TInvestRegisterFm::PlaceToolButtons(std::initializer_list<QToolButton *> Front,
+                                         std::initializer_list<QToolButton *> AfterOption, const QString &HelpPage)
+{
+    if (auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout())) {
+        for (auto b = std::rbegin(Front); b != std::rend(Front); ++b)
+            bar->insertWidget(0, *b);
+        int at = bar->indexOf(sbOption) + 1;
+        for (QToolButton *b : AfterOption)
+            bar->insertWidget(at++, b);
+    }
+    if (HelpPage.isEmpty())
+        return;
+    sbHowTo->disconnect(this);
+    connect(sbHowTo, &QToolButton::clicked, this, [HelpPage] { ShowHelpTopic(HelpPage); });
+}
+
+void TInvestRegisterFm::ConnectPriceButtons(QToolButton *AddPrice, QToolButton *Download, const QString &PriceLabel,
+                                            int ObjectKind)
+{
+    connect(AddPrice, &QToolButton::clicked, this, [this, PriceLabel, ObjectKind] {
+        if (market::EditSecuPrice(0, false, QString(), jetdate::today(), PriceLabel, ObjectKind) > 0)
+            RefreshData();
+    });
+    connect(Download, &QToolButton::clicked, this, [this, ObjectKind] {
+        if (market::ShowOnlineUpdate(ObjectKind, true) > 0)
+            RefreshData();
+    });
+}
+
+QTreeWidgetItem *TInvestRegisterFm::AddHoldingsNode(const QString &Name, int FirstFigure)
+{
+    auto *node = new QTreeWidgetItem(dxTreeList);
+    node->setText(0, Name);
+    for (int c = FirstFigure; c < dxTreeList->columnCount(); ++c)
+        node->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    return node;
+}
+
+void TInvestRegisterFm::ShowNodeMoney(QTreeWidgetItem *Node, int Column, double Value)
+{
+    Node->setText(Column, moneytext::Grouped(Value, 2));
+    if (Node->text(Column).startsWith(QLatin1Char('-')))
+        Node->setForeground(Column, Qt::red);
 }
 
 void TInvestRegisterFm::UseAppendForMenu(QMenu *Menu, int Tag)

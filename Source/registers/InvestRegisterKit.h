@@ -175,6 +175,16 @@ protected:
 
     // A text button of the toolbar named Name; Tag says on which tabs it shows (none when invalid).
     QToolButton *AddToolButton(const char *Name, const char *Caption, const QVariant &Tag);
+    // Front at the toolbar's start, AfterOption just after "选项"; HelpPage answers "如何做" when given.
+    void PlaceToolButtons(std::initializer_list<QToolButton *> Front, std::initializer_list<QToolButton *> AfterOption,
+                          const QString &HelpPage = QString());
+    // AddPrice opens the price editor for a price of ObjectKind captioned PriceLabel, Download the
+    // online update of that kind; either reloads the page when it stored a price.
+    void ConnectPriceButtons(QToolButton *AddPrice, QToolButton *Download, const QString &PriceLabel, int ObjectKind);
+    // A node of the holdings tree named Name, its figure columns from FirstFigure on right-aligned.
+    QTreeWidgetItem *AddHoldingsNode(const QString &Name, int FirstFigure);
+    // Value with two decimals in Column of Node, red when negative.
+    static void ShowNodeMoney(QTreeWidgetItem *Node, int Column, double Value);
     // The base's first button becomes "其它活动" (on the tabs of Tag), dropping Menu under it.
     void UseAppendForMenu(QMenu *Menu, int Tag);
     struct TMenuItem

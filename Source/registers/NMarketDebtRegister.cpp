@@ -94,13 +94,9 @@ void TNMarketDebtRegisterFm::buildMenus()
 
 void TNMarketDebtRegisterFm::buildToolbar()
 {
-    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
     sbBuy = AddToolButton("sbBuy", "买入", 11);
     sbSell = AddToolButton("sbSell", "卖出", 11);
-    if (bar) {
-        bar->insertWidget(0, sbSell);
-        bar->insertWidget(0, sbBuy);
-    }
+    PlaceToolButtons({sbBuy, sbSell}, {});
     UseAppendForMenu(pmOther, 11);
     connect(sbBuy, &QToolButton::clicked, this, &TNMarketDebtRegisterFm::sbBuyClick);
     connect(sbSell, &QToolButton::clicked, this, &TNMarketDebtRegisterFm::sbSellClick);

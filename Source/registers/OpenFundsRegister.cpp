@@ -99,7 +99,6 @@ void TOpenFundsRegisterFm::buildMenus()
 
 void TOpenFundsRegisterFm::buildToolbar()
 {
-    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
     sbApp = AddToolButton("sbApp", "申购", 111);
     sbRedeem = AddToolButton("sbRedeem", "赎回", 111);
     RzBitBtn1 = AddToolButton("RzBitBtn1", "净值添加", 101);
@@ -107,28 +106,13 @@ void TOpenFundsRegisterFm::buildToolbar()
     btnSign = AddToolButton("btnSign", "认购确认", 1);
     btnHistoryProfit = AddToolButton("btnHistoryProfit", "历史盈亏", 100);
     sbFundQuota = AddToolButton("sbFundQuota", "净值走势", 100);
-    if (bar) {
-        bar->insertWidget(0, sbRedeem);
-        bar->insertWidget(0, sbApp);
-        const int at = bar->indexOf(sbOption) + 1;
-        int i = 0;
-        for (QToolButton *b : {RzBitBtn1, sbUpdatePrice, btnSign, btnHistoryProfit, sbFundQuota})
-            bar->insertWidget(at + i++, b);
-    }
+    PlaceToolButtons({sbApp, sbRedeem}, {RzBitBtn1, sbUpdatePrice, btnSign, btnHistoryProfit, sbFundQuota},
+                     QStringLiteral("web\\z07.htm"));
     UseAppendForMenu(pmOther, 111);
-    sbHowTo->disconnect(this);
-    connect(sbHowTo, &QToolButton::clicked, this, [] { ShowHelpTopic(QStringLiteral("web\\z07.htm")); });
 
     connect(sbApp, &QToolButton::clicked, this, [this] { NewTransOfKind(TTT_FundBuy, HoldingObjID()); });
     connect(sbRedeem, &QToolButton::clicked, this, [this] { NewTransOfKind(TTT_FundSell, HoldingObjID()); });
-    connect(RzBitBtn1, &QToolButton::clicked, this, [this] {
-        if (market::EditSecuPrice(0, false, QString(), jetdate::today(), QStringLiteral("净值"), 2) > 0)
-            RefreshData();
-    });
-    connect(sbUpdatePrice, &QToolButton::clicked, this, [this] {
-        if (market::ShowOnlineUpdate(2, true) > 0)
-            RefreshData();
-    });
+    ConnectPriceButtons(RzBitBtn1, sbUpdatePrice, QStringLiteral("净值"), 2);
     connect(btnSign, &QToolButton::clicked, this, &TOpenFundsRegisterFm::btnSignClick);
     connect(btnHistoryProfit, &QToolButton::clicked, this, [this] { ShowHistoryProfit(AcctID(), HoldingObjID()); });
     connect(sbFundQuota, &QToolButton::clicked, this, [this] {
@@ -391,18 +375,8 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
         valueTotal += h.value;
         funds << h;
     }
-    auto row = [this](const QString &Name) {
-        auto *node = new QTreeWidgetItem(dxTreeList);
-        node->setText(ColName, Name);
-        for (int c = ColQuantity; c < ColCount; ++c)
-            node->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        return node;
-    };
-    auto money = [](QTreeWidgetItem *Node, int Column, double Value) {
-        Node->setText(Column, moneytext::Grouped(Value, 2));
-        if (Node->text(Column).startsWith(QLatin1Char('-')))
-            Node->setForeground(Column, Qt::red);
-    };
+    auto row = [this](const QString &Name) { return AddHoldingsNode(Name, ColQuantity); };
+    const auto money = &TInvestRegisterFm::ShowNodeMoney;
     money(row(QStringLiteral("账户资金")), ColValue, cash);
     for (const Holding &h : std::as_const(funds)) {
         QTreeWidgetItem *node = row(h.name);

@@ -143,7 +143,6 @@ void TSecurityRegisterFm::buildMenus()
 
 void TSecurityRegisterFm::buildToolbar()
 {
-    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
     sbBuy = AddToolButton("sbBuy", "买入", 111);
     sbSell = AddToolButton("sbSell", "卖出", 111);
     btnFeeSet = AddToolButton("btnFeeSet", "费率设置", 101);
@@ -151,30 +150,15 @@ void TSecurityRegisterFm::buildToolbar()
     sbUpdatePrice = AddToolButton("sbUpdatePrice", "获取价格", 101);
     sbSecurityQuota = AddToolButton("sbSecurityQuota", "申购确认", QVariant());
     btnHistoryProfit = AddToolButton("btnHistoryProfit", "历史盈亏", 100);
-    if (bar) {
-        bar->insertWidget(0, sbSell);
-        bar->insertWidget(0, sbBuy);
-        const int at = bar->indexOf(sbOption) + 1;
-        int i = 0;
-        for (QToolButton *b : {btnFeeSet, RzBitBtn1, sbUpdatePrice, sbSecurityQuota, btnHistoryProfit})
-            bar->insertWidget(at + i++, b);
-    }
+    PlaceToolButtons({sbBuy, sbSell}, {btnFeeSet, RzBitBtn1, sbUpdatePrice, sbSecurityQuota, btnHistoryProfit},
+                     QStringLiteral("web\\z06.htm"));
     // "其它活动" drops the menu of the other kinds on every tab.
     UseAppendForMenu(pmNewTrans, 111);
-    sbHowTo->disconnect(this);
-    connect(sbHowTo, &QToolButton::clicked, this, [] { ShowHelpTopic(QStringLiteral("web\\z06.htm")); });
 
     connect(sbBuy, &QToolButton::clicked, this, &TSecurityRegisterFm::sbBuyClick);
     connect(sbSell, &QToolButton::clicked, this, &TSecurityRegisterFm::sbSellClick);
     connect(btnFeeSet, &QToolButton::clicked, this, &TSecurityRegisterFm::btnFeeSetClick);
-    connect(RzBitBtn1, &QToolButton::clicked, this, [this] {
-        if (market::EditSecuPrice(0, false, QString(), jetdate::today(), QStringLiteral("价格"), 1) > 0)
-            RefreshData();
-    });
-    connect(sbUpdatePrice, &QToolButton::clicked, this, [this] {
-        if (market::ShowOnlineUpdate(1, true) > 0)
-            RefreshData();
-    });
+    ConnectPriceButtons(RzBitBtn1, sbUpdatePrice, QStringLiteral("价格"), 1);
     connect(sbSecurityQuota, &QToolButton::clicked, this, &TSecurityRegisterFm::sbSecurityQuotaClick);
     connect(btnHistoryProfit, &QToolButton::clicked, this, &TSecurityRegisterFm::btnHistoryProfitClick);
 }
@@ -550,18 +534,8 @@ void TSecurityRegisterFm::FillBalanceDetail()
         marketTotal += h.value;
         holdings << h;
     }
-    auto row = [this](const QString &Name) {
-        auto *node = new QTreeWidgetItem(dxTreeList);
-        node->setText(ColName, Name);
-        for (int c = ColQuantity; c < ColCount; ++c)
-            node->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        return node;
-    };
-    auto gain = [](QTreeWidgetItem *Node, double Value) {
-        Node->setText(ColGain, moneytext::Grouped(Value, 2));
-        if (Node->text(ColGain).startsWith(QLatin1Char('-')))
-            Node->setForeground(ColGain, Qt::red);
-    };
+    auto row = [this](const QString &Name) { return AddHoldingsNode(Name, ColQuantity); };
+    auto gain = [](QTreeWidgetItem *Node, double Value) { ShowNodeMoney(Node, ColGain, Value); };
     row(QStringLiteral("账户资金"))->setText(ColValue, moneytext::Grouped(cash, 2));
     for (const Holding &h : std::as_const(holdings)) {
         QTreeWidgetItem *node = row(h.name);
