@@ -43,11 +43,6 @@ namespace {
 const QString TradeWarning = QStringLiteral("请输入正确的债券交易记录！");
 
 using investkit::SameField;
-using investkit::FillMoneyAcctBox;
-using investkit::HoldingsMoney;
-using investkit::ShowLastTransDate;
-using investkit::ShowMoney;
-using investkit::THoldingsMoney;
 
 bool isTypedKind(int Kind) { return Kind >= TTT_NMarketBondBuy && Kind <= TTT_NMarketInterest; }
 

@@ -51,11 +51,6 @@ namespace {
 const QString TradeWarning = QStringLiteral("请输入正确的证券交易记录！");
 
 using investkit::SameField;
-using investkit::FillMoneyAcctBox;
-using investkit::HoldingsMoney;
-using investkit::ShowLastTransDate;
-using investkit::ShowMoney;
-using investkit::THoldingsMoney;
 
 bool isTypedKind(int Kind) { return Kind >= TTT_StockBuy && Kind <= TTT_StockBondMature; }
 
