@@ -1,6 +1,11 @@
 #include "InvestRegisterKit.h"
 
+#include "HistoryProfit.h"
+#include "HoldingsTab.h"
+
 #include "LsDropDownEdit.h"
+#include "MainCtrl.h"
+#include "PageHost.h"
 #include "MoneyPanel.h"
 #include "PieFrame.h"
 #include "tvInspector.h"
@@ -13,10 +18,18 @@
 #include "DealtPrice.h"
 #include "PriceMemory.h"
 #include "StdAcct.h"
+#include "StockTrans.h"
+#include "TranslList.h"
+
+#include "EditSecurityPrice.h"
+#include "OnlineUpdate.h"
 #include "MoneyText.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QColor>
+#include <QMenu>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -83,23 +96,40 @@ void FillMoneyAcctBox(shell::TLsTreeCloumDropDownList *Box, int Currency, int Cu
         Box->AddItem(list.Strings(i), list.Objects(i));
 }
 
-THoldingsMoney HoldingsMoney(int AcctID, int Currency)
+QList<THeldItem> HeldItems(int AcctID, int Currency)
 {
-    THoldingsMoney money;
+    QList<THeldItem> held;
     if (!AcctObjBalance)
-        return money;
+        return held;
     TAcctObjBalanceItemList items;
     AcctObjBalance->CopyItemsTo(items);
     TDealtPrices prices; // a holding never priced counts at its latest deal
     for (const auto &entry : std::as_const(items)) {
-        const TAcctObjBalanceItem *item = entry.second;
+        TAcctObjBalanceItem *item = entry.second;
         if (item->AcctID != AcctID || item->LastSum == 0)
             continue;
-        const double rate = prices.UnitValue(item->TransObjectID, Currency);
-        if (item->TransObjectID == Currency)
-            money.Cash = rate * item->LastSum;
+        THeldItem h;
+        h.Object = item->TransObjectID;
+        h.Quantity = item->LastSum;
+        h.Cost = item->LastCost;
+        h.Rate = prices.UnitValue(h.Object, Currency, &h.Dealt);
+        if (h.Object != Currency) {
+            item->GetObjName(h.Name);
+            h.Name.replace(QChar(4), QLatin1Char(' '));
+        }
+        held << h;
+    }
+    return held;
+}
+
+THoldingsMoney HoldingsMoney(int AcctID, int Currency)
+{
+    THoldingsMoney money;
+    for (const THeldItem &h : HeldItems(AcctID, Currency)) {
+        if (h.Object == Currency)
+            money.Cash = h.Rate * h.Quantity;
         else
-            money.Market += rate * item->LastSum;
+            money.Market += h.Rate * h.Quantity;
     }
     return money;
 }
@@ -240,6 +270,24 @@ void TInvestRegisterFm::ShowStateCash(double Cash)
     StateCashRow->setText(TtvInspector::ColValue, moneytext::Grouped(Cash, 2));
 }
 
+void TInvestRegisterFm::BeginHoldingsTree(const QString &Title)
+{
+    dxTreeList->setUpdatesEnabled(false);
+    dxTreeList->clear();
+    mpAccountDetail->SetTitle(Title + QLatin1Char('(') + GetCurrencyName(Acct() ? Acct()->CurrType : 0) + QLatin1Char(')'));
+}
+
+void TInvestRegisterFm::ShowHoldingsPie(const QList<TPieSlice> &Slices)
+{
+    dxTreeList->setUpdatesEnabled(true);
+    Pie->ClearPie();
+    Pie->ShowPieTitle = false;
+    for (const TPieSlice &s : Slices)
+        Pie->AddData(s.Name, s.Keep, s.Value);
+    Pie->DrawPie();
+    Pie->setVisible(!Pie->DataList.isEmpty());
+}
+
 void TInvestRegisterFm::UpdateTotals()
 {
     TDealFm::UpdateTotals();
@@ -340,5 +388,384 @@ void TInvestRegisterFm::ArrangeDetailPanel()
     ArrangeHoldingsDetail(Pie, m_pieDivisor);
 }
 
-} // namespace registers
+// --- what the registers' grids share ----------------------------------------------------------------
 
+QToolButton *TInvestRegisterFm::AddToolButton(const char *Name, const char *Caption, const QVariant &Tag)
+{
+    auto *b = new QToolButton(ToolBar());
+    b->setObjectName(QLatin1String(Name));
+    b->setText(QString::fromUtf8(Caption));
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    if (Tag.isValid())
+        b->setProperty("tag", Tag);
+    return b;
+}
+
+void TInvestRegisterFm::PlaceToolButtons(std::initializer_list<QToolButton *> Front,
+                                         std::initializer_list<QToolButton *> AfterOption, const QString &HelpPage)
+{
+    if (auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout())) {
+        for (auto b = std::rbegin(Front); b != std::rend(Front); ++b)
+            bar->insertWidget(0, *b);
+        int at = bar->indexOf(sbOption) + 1;
+        for (QToolButton *b : AfterOption)
+            bar->insertWidget(at++, b);
+    }
+    if (HelpPage.isEmpty())
+        return;
+    sbHowTo->disconnect(this);
+    connect(sbHowTo, &QToolButton::clicked, this, [HelpPage] { ShowHelpTopic(HelpPage); });
+}
+
+void TInvestRegisterFm::ConnectPriceButtons(QToolButton *AddPrice, QToolButton *Download, const QString &PriceLabel,
+                                            int ObjectKind)
+{
+    connect(AddPrice, &QToolButton::clicked, this, [this, PriceLabel, ObjectKind] {
+        if (market::EditSecuPrice(0, false, QString(), jetdate::today(), PriceLabel, ObjectKind) > 0)
+            RefreshData();
+    });
+    connect(Download, &QToolButton::clicked, this, [this, ObjectKind] {
+        if (market::ShowOnlineUpdate(ObjectKind, true) > 0)
+            RefreshData();
+    });
+}
+
+QTreeWidgetItem *TInvestRegisterFm::AddHoldingsNode(const QString &Name, int FirstFigure)
+{
+    auto *node = new QTreeWidgetItem(dxTreeList);
+    node->setText(0, Name);
+    for (int c = FirstFigure; c < dxTreeList->columnCount(); ++c)
+        node->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    return node;
+}
+
+void TInvestRegisterFm::ShowNodeMoney(QTreeWidgetItem *Node, int Column, double Value)
+{
+    Node->setText(Column, moneytext::Grouped(Value, 2));
+    if (Node->text(Column).startsWith(QLatin1Char('-')))
+        Node->setForeground(Column, Qt::red);
+}
+
+void TInvestRegisterFm::UseAppendForMenu(QMenu *Menu, int Tag)
+{
+    sbAppend->setText(QStringLiteral("其它活动"));
+    sbAppend->setProperty("tag", Tag);
+    sbAppend->disconnect(this);
+    SBTrans = sbAppend;
+    connect(sbAppend, &QToolButton::clicked, this,
+            [this, Menu] { Menu->popup(sbAppend->mapToGlobal(QPoint(0, sbAppend->height() + 1))); });
+}
+
+QMenu *TInvestRegisterFm::BuildKindMenu(const char *ObjectName, std::initializer_list<TMenuItem> Items)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QLatin1String(ObjectName));
+    for (const TMenuItem &i : Items) {
+        if (!i.Caption) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *a = menu->addAction(QString::fromUtf8(i.Caption));
+        if (i.Name)
+            a->setObjectName(QLatin1String(i.Name));
+        a->setData(i.Kind);
+    }
+    return menu;
+}
+
+void TInvestRegisterFm::AddCellActions(std::initializer_list<std::pair<const char *, int>> Items)
+{
+    for (const auto &[caption, kind] : Items)
+        pmCellAction->addAction(QString::fromUtf8(caption))->setData(kind);
+}
+
+void TInvestRegisterFm::BuildAccountMenus(std::initializer_list<TReportItem> Reports)
+{
+    const QList<QAction *> attr = pmAccountAttr->actions();
+    if (!attr.isEmpty()) {
+        attr.first()->disconnect();
+        connect(attr.first(), &QAction::triggered, this, [kind = AccountKind()] {
+            if (MainCtrl)
+                MainCtrl->NewAccount(kind, 1, true);
+        });
+    }
+    pmAccountDetail = new QMenu(this);
+    pmAccountDetail->setObjectName(QStringLiteral("pmAccountDetail"));
+    for (const TReportItem &r : Reports) {
+        QAction *a = pmAccountDetail->addAction(QString::fromUtf8(r.Caption));
+        if (r.Name)
+            a->setObjectName(QLatin1String(r.Name));
+        connect(a, &QAction::triggered, this, [page = QLatin1String(r.Page)] {
+            if (MainCtrl)
+                MainCtrl->ShowForm(page, 0, false, 0);
+        });
+    }
+}
+
+void TInvestRegisterFm::BuildTypedGrid(const char *BoxName, std::initializer_list<const char *> ZeroOnNew,
+                                       std::initializer_list<const char *> RecalcFields,
+                                       std::initializer_list<const char *> Editable)
+{
+    ObjectBox = new shell::TLsTreeCloumDropDownList(this);
+    ObjectBox->setObjectName(QLatin1String(BoxName));
+
+    auto newRecord = Rows.OnNewRecord;
+    Rows.OnNewRecord = [this, newRecord, zero = QList<const char *>(ZeroOnNew)] {
+        if (newRecord)
+            newRecord();
+        if (Rows.HasField(QStringLiteral("TransType")))
+            Rows.SetValue(QStringLiteral("TransType"), -1);
+        for (const char *f : zero)
+            if (Rows.HasField(QLatin1String(f)))
+                Rows.SetValue(QLatin1String(f), 0);
+    };
+    auto fieldChange = Rows.OnFieldChange;
+    Rows.OnFieldChange = [this, fieldChange, recalc = QList<const char *>(RecalcFields)](const QString &Field) {
+        if (fieldChange)
+            fieldChange(Field);
+        if (m_calculating)
+            return;
+        if (std::any_of(recalc.begin(), recalc.end(), [&Field](const char *f) { return SameField(Field, f); }))
+            RecalcTypedRow();
+    };
+    auto scrolled = Rows.AfterScroll;
+    Rows.AfterScroll = [this, scrolled] {
+        if (scrolled)
+            scrolled();
+        TypedRowMoved();
+    };
+    // Dropping the empty new row lands on the row before it without a scroll.
+    auto cancelled = Rows.AfterCancel;
+    Rows.AfterCancel = [this, cancelled] {
+        if (cancelled)
+            cancelled();
+        TypedRowMoved();
+    };
+    // The object, kind and money account come from their lists; the rest takes typing.
+    auto editable = DBGrid->RowModel()->CellEditable;
+    DBGrid->RowModel()->CellEditable = [this, editable, typed = QList<const char *>(Editable)](int Row, int Column) {
+        if (editable && !editable(Row, Column))
+            return false;
+        const QString f = DBGrid->RowModel()->Column(Column).FieldName;
+        return std::any_of(typed.begin(), typed.end(), [&f](const char *t) { return SameField(f, t); });
+    };
+}
+
+void TInvestRegisterFm::OpenTypedGrid(QList<shell::TLsGridColumn> Columns)
+{
+    if (DBGrid->RowModel()->columnCount() == 0) {
+        for (shell::TLsGridColumn &c : Columns) {
+            if (SameField(c.FieldName, "TransType") || SameField(c.FieldName, "Bala"))
+                c.Calculated = true;
+            else if (SameField(c.FieldName, "TransObjectID"))
+                c.OnButtonClick = [this] { ObjectCodeButtonClick(); };
+        }
+        SetGridColumns(Columns);
+        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("Description")), true);
+        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("PersonId")), true);
+    }
+    TranslList()->OpenInvestTransList(AcctID(), Range.BeginDate, Range.EndDate);
+    AfterOpen();
+    GoToEnd();
+    TypedRowMoved();
+}
+
+void TInvestRegisterFm::PlaceHoldingsTab(THoldingsTab *Tab, QToolButton *History)
+{
+    HoldingsTab = Tab;
+    RzTabControl->setTabVisible(2, true);
+    auto *holdings = new QVBoxLayout(TabSheet3);
+    holdings->setContentsMargins(0, 0, 0, 0);
+    HoldingsHost = new QWidget(TabSheet3);
+    HoldingsHost->setObjectName(QStringLiteral("HoldingsHost"));
+    auto *host = new QVBoxLayout(HoldingsHost);
+    host->setContentsMargins(0, 0, 0, 0);
+    Tab->setParent(HoldingsHost);
+    host->addWidget(Tab);
+    holdings->addWidget(HoldingsHost);
+    connect(Tab, &THoldingsTab::HistoryProfitRequested, this, [this](int ObjID) { ShowHistoryProfit(AcctID(), ObjID); });
+    connect(Tab, &THoldingsTab::HoldingsChanged, this, [this, History](bool HasRows) {
+        if (GetPage() == 2) {
+            sbSearch->setEnabled(HasRows);
+            History->setEnabled(HasRows);
+        }
+    });
+}
+
+bool TInvestRegisterFm::GetCanPrint()
+{
+    if (!HoldingsTab)
+        return TDealFm::GetCanPrint();
+    switch (GetPage()) {
+    case 0: return Rows.StoredCount() > 0;
+    case 2: return HoldingsTab->CanPrint();
+    default: return false;
+    }
+}
+
+void TInvestRegisterFm::UpdateToolButtons()
+{
+    if (!HoldingsTab) {
+        TDealFm::UpdateToolButtons();
+        return;
+    }
+    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
+    if (!bar)
+        return;
+    QToolButton *anchor = GetPage() == 2 ? sbHowTo : sbOption;
+    bar->removeWidget(SbSaveToXls);
+    bar->insertWidget(bar->indexOf(anchor), SbSaveToXls);
+}
+
+bool TInvestRegisterFm::PageSearch()
+{
+    if (!HoldingsTab || GetPage() != 2)
+        return TDealFm::PageSearch();
+    if (HoldingsTab->HasRows())
+        HoldingsTab->Search();
+    return true;
+}
+
+void TInvestRegisterFm::SbSaveToXlsClick()
+{
+    if (HoldingsTab && GetPage() == 2) {
+        HoldingsTab->SaveToXls(Acct() ? Acct()->Name : QString());
+        return;
+    }
+    TDealFm::SbSaveToXlsClick();
+}
+
+void TInvestRegisterFm::InitColumns()
+{
+    TDealFm::InitColumns();
+    AmountColumns << QStringLiteral("quantity") << QStringLiteral("amt") << QStringLiteral("transobjectid")
+                  << QStringLiteral("CAcct") << QStringLiteral("xx");
+    AmountChanged.resize(AmountColumns.size());
+}
+
+int TInvestRegisterFm::GetAcctList(QStringList &Names, QList<int> &Ids)
+{
+    TLsStrings list;
+    FillAcctStrings(KindSet({AccountKind()}), 0, &list, 3, QString(), AcctID());
+    Names = list.Texts();
+    Ids = list.Keys();
+    return Ids.isEmpty() ? -1 : int(Ids.size());
+}
+
+void TInvestRegisterFm::ApplyCellAction(QAction *Sender)
+{
+    if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
+        return;
+    const int kind = Sender->data().toInt();
+    // A row of another kind keeps it: that kind is edited through its own dialog.
+    if (!IsTypedKind(kind) || !RowChanged() || kind == Rows.IntValue(QStringLiteral("TransType")))
+        return;
+    Rows.SetValue(QStringLiteral("TransType"), kind);
+    Rows.SetValue(QStringLiteral("TransName"), TypedKindLabel(kind));
+    DBGrid->viewport()->update();
+}
+
+void TInvestRegisterFm::AddRow()
+{
+    TDealFm::AddRow();
+    NewTransOfKind(BuyKind(), 0);
+}
+
+void TInvestRegisterFm::FillRowObjectList(int Kind)
+{
+    TLsStrings list;
+    FillRowObjects(Kind, list);
+    ObjectBox->ClearItems();
+    for (int i = 0; i < list.Count(); ++i)
+        ObjectBox->AddItem(list.Strings(i), list.Objects(i));
+}
+
+void TInvestRegisterFm::ObjectCodeButtonClick()
+{
+    if (!Rows.Active() || Rows.CurrentRow() < 0 || !RowChanged())
+        return;
+    DBGrid->CancelEditor();
+    FillRowObjectList(Rows.IntValue(QStringLiteral("TransType")));
+    const QModelIndex at = DBGrid->currentIndex();
+    int key = Rows.IntValue(QStringLiteral("TransObjectID"));
+    QString text;
+    ObjectBox->DropDownAt(DBGrid->viewport(), at.isValid() ? DBGrid->visualRect(at) : QRect(), text, key);
+    ChooseObject(key);
+}
+
+void TInvestRegisterFm::ChooseObject(int ObjectId)
+{
+    if (ObjectId <= 0 || !RowChanged() || Rows.IntValue(QStringLiteral("TransObjectID")) == ObjectId)
+        return;
+    Rows.SetValue(QStringLiteral("TransObjectID"), ObjectId);
+}
+
+QVariant TInvestRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
+{
+    if (Role != Qt::DisplayRole)
+        return TDealFm::CalcCell(Row, FieldName, Role);
+    const QVariant value = Rows.Value(Row, FieldName);
+    const bool current = Row == Rows.CurrentRow();
+    if (SameField(FieldName, "TransObjectID")) {
+        // Rows of money alone name the currency here: no object to show.
+        const int id = value.toInt();
+        return id > 0 && DicTables ? ObjectText(id) : QString();
+    }
+    if (SameField(FieldName, "CAcct")) {
+        const int id = current ? int(GetRowValue(QStringLiteral("CAcct"))) : value.toInt();
+        return id > 0 ? TStdAcct::GetAcctName(id) : QString();
+    }
+    const int decimals = FieldDecimals(FieldName);
+    if (decimals < 0)
+        return TDealFm::CalcCell(Row, FieldName, Role);
+    if (!value.isValid())
+        return QString();
+    // The amount columns show the value remembered at the row's last post unless typed now.
+    const bool remembered = current && (SameField(FieldName, "AMT") || SameField(FieldName, "Quantity"));
+    const double v = remembered ? GetRowValue(FieldName.toLower()) : value.toDouble();
+    return moneytext::Grouped(v, decimals == 0 && v != std::floor(v) ? 2 : decimals);
+}
+
+bool TInvestRegisterFm::RefuseRow(const QString &Text)
+{
+    AppMessageBox(Text, QString(), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool TInvestRegisterFm::CheckRowHead(const QString &NoObject)
+{
+    if (Rows.IntValue(QStringLiteral("TransType")) <= 0)
+        return RefuseRow(QStringLiteral("请选择交易活动！"));
+    if (int(GetRowValue(QStringLiteral("transobjectid"))) <= 0)
+        return RefuseRow(NoObject);
+    return true;
+}
+
+void TInvestRegisterFm::ClearRowFields(std::initializer_list<const char *> Fields)
+{
+    for (const char *f : Fields)
+        if (Rows.HasField(QLatin1String(f)))
+            Rows.SetValue(QLatin1String(f), 0);
+}
+
+void TInvestRegisterFm::FillTypedDeal(TStockTrans &Deal)
+{
+    PostAmount = 0;
+    Deal.ID = Rows.State() == TDealRowState::Insert ? 0 : CurrentRowId();
+    Deal.SetTransDate(Rows.FloatValue(QStringLiteral("TransDate")));
+    Deal.PersonID = Rows.IntValue(QStringLiteral("PersonId"));
+    Deal.Description = Rows.Value(QStringLiteral("Description")).toString();
+    Deal.SetSecuAcct(AcctID());
+    Deal.ObjectID = int(GetRowValue(QStringLiteral("transobjectid")));
+}
+
+void TInvestRegisterFm::SetOwnPostAmount(int CashAcct, double Signed)
+{
+    if (CashAcct == 0 || CashAcct == AcctID())
+        PostAmount = Signed;
+}
+
+int TInvestRegisterFm::SaveTypedDeal(TStockTrans &Deal) { return Deal.Save() ? Deal.ID : -1; }
+
+} // namespace registers

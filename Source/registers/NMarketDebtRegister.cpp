@@ -43,11 +43,6 @@ namespace {
 const QString TradeWarning = QStringLiteral("请输入正确的债券交易记录！");
 
 using investkit::SameField;
-using investkit::FillMoneyAcctBox;
-using investkit::HoldingsMoney;
-using investkit::ShowLastTransDate;
-using investkit::ShowMoney;
-using investkit::THoldingsMoney;
 
 bool isTypedKind(int Kind) { return Kind >= TTT_NMarketBondBuy && Kind <= TTT_NMarketInterest; }
 
@@ -75,79 +70,29 @@ TNMarketDebtRegisterFm::~TNMarketDebtRegisterFm() = default;
 
 void TNMarketDebtRegisterFm::buildMenus()
 {
-    pmOther = new QMenu(this);
-    pmOther->setObjectName(QStringLiteral("pmOther"));
-    const struct {
-        const char *caption;
-        int kind;
-    } items[] = {{"国债划入", TTT_NMarketBondIn},        {"国债划出", TTT_NMarketBondOut},
-                 {"国债到期", TTT_NMarketBondMature},    {"国债提前兑取", TTT_NMarketBondCashAhead},
-                 {"国债利息", TTT_NMarketInterest},      {nullptr, 0},
-                 {"资金转账", 4},                        {"资金余额调整", 0}};
-    for (const auto &i : items) {
-        if (!i.caption) {
-            pmOther->addSeparator();
-            continue;
-        }
-        pmOther->addAction(QString::fromUtf8(i.caption))->setData(i.kind);
-    }
+    pmOther = BuildKindMenu("pmOther", {{nullptr, "国债划入", TTT_NMarketBondIn},
+                                        {nullptr, "国债划出", TTT_NMarketBondOut},
+                                        {nullptr, "国债到期", TTT_NMarketBondMature},
+                                        {nullptr, "国债提前兑取", TTT_NMarketBondCashAhead},
+                                        {nullptr, "国债利息", TTT_NMarketInterest},
+                                        {nullptr, nullptr, 0},
+                                        {nullptr, "资金转账", 4},
+                                        {nullptr, "资金余额调整", 0}});
     connect(pmOther, &QMenu::triggered, this, &TNMarketDebtRegisterFm::OtherMenuClick);
-
-    const char *actions[] = {"&0 买入债券", "&1 卖出债券", "&2 债券到期", "&3 债券提前兑取", "&4 债券利息"};
-    for (int i = 0; i < 5; ++i)
-        pmCellAction->addAction(QString::fromUtf8(actions[i]))->setData(TTT_NMarketBondBuy + i);
-
-    // "创建新账户" makes another treasury-bond account.
-    const QList<QAction *> attr = pmAccountAttr->actions();
-    if (!attr.isEmpty()) {
-        attr.first()->disconnect();
-        connect(attr.first(), &QAction::triggered, this, [] {
-            if (MainCtrl)
-                MainCtrl->NewAccount(9, 1, true);
-        });
-    }
-
-    // The bond reports, opened by class name.
-    pmAccountDetail = new QMenu(this);
-    pmAccountDetail->setObjectName(QStringLiteral("pmAccountDetail"));
-    const struct {
-        const char *name, *caption, *page;
-    } reports[] = {{"N1", "查看国债一览表", "TRPTNMarketBondFM"}, {"N2", "查看国债交易明细表", "TRPTNMarketBondDetailFm"}};
-    for (const auto &r : reports) {
-        QAction *a = pmAccountDetail->addAction(QString::fromUtf8(r.caption));
-        a->setObjectName(QLatin1String(r.name));
-        connect(a, &QAction::triggered, this, [page = QLatin1String(r.page)] {
-            if (MainCtrl)
-                MainCtrl->ShowForm(page, 0, false, 0);
-        });
-    }
+    AddCellActions({{"&0 买入债券", TTT_NMarketBondBuy},
+                    {"&1 卖出债券", TTT_NMarketBondSell},
+                    {"&2 债券到期", TTT_NMarketBondMature},
+                    {"&3 债券提前兑取", TTT_NMarketBondCashAhead},
+                    {"&4 债券利息", TTT_NMarketInterest}});
+    BuildAccountMenus({{"N1", "查看国债一览表", "TRPTNMarketBondFM"}, {"N2", "查看国债交易明细表", "TRPTNMarketBondDetailFm"}});
 }
 
 void TNMarketDebtRegisterFm::buildToolbar()
 {
-    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
-    auto button = [this](const char *Name, const char *Caption) {
-        auto *b = new QToolButton(ToolBar());
-        b->setObjectName(QLatin1String(Name));
-        b->setText(QString::fromUtf8(Caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setAutoRaise(true);
-        b->setProperty("tag", 11);
-        return b;
-    };
-    sbBuy = button("sbBuy", "买入");
-    sbSell = button("sbSell", "卖出");
-    if (bar) {
-        bar->insertWidget(0, sbSell);
-        bar->insertWidget(0, sbBuy);
-    }
-    // "其它活动" drops the menu of the other kinds; the base's first button is it.
-    sbAppend->setText(QStringLiteral("其它活动"));
-    sbAppend->setProperty("tag", 11);
-    sbAppend->disconnect(this);
-    SBTrans = sbAppend;
-    connect(sbAppend, &QToolButton::clicked, this,
-            [this] { pmOther->popup(sbAppend->mapToGlobal(QPoint(0, sbAppend->height() + 1))); });
+    sbBuy = AddToolButton("sbBuy", "买入", 11);
+    sbSell = AddToolButton("sbSell", "卖出", 11);
+    PlaceToolButtons({sbBuy, sbSell}, {});
+    UseAppendForMenu(pmOther, 11);
     connect(sbBuy, &QToolButton::clicked, this, &TNMarketDebtRegisterFm::sbBuyClick);
     connect(sbSell, &QToolButton::clicked, this, &TNMarketDebtRegisterFm::sbSellClick);
 }
@@ -172,77 +117,24 @@ void TNMarketDebtRegisterFm::buildOverviewParts()
 
 void TNMarketDebtRegisterFm::buildGridEvents()
 {
-    SelBond = new shell::TLsTreeCloumDropDownList(this);
-    SelBond->setObjectName(QStringLiteral("SelBond"));
-
-    auto newRecord = Rows.OnNewRecord;
-    Rows.OnNewRecord = [this, newRecord] {
-        if (newRecord)
-            newRecord();
-        if (Rows.HasField(QStringLiteral("TransType")))
-            Rows.SetValue(QStringLiteral("TransType"), -1);
-        for (const char *f : {"Price", "Commission", "TotalFee"})
-            if (Rows.HasField(QLatin1String(f)))
-                Rows.SetValue(QLatin1String(f), 0);
-    };
-    auto fieldChange = Rows.OnFieldChange;
-    Rows.OnFieldChange = [this, fieldChange](const QString &Field) {
-        if (fieldChange)
-            fieldChange(Field);
-        fieldChanged(Field);
-    };
-    // The bond, kind and money account come from their lists; the rest takes typing.
-    auto editable = DBGrid->RowModel()->CellEditable;
-    DBGrid->RowModel()->CellEditable = [this, editable](int Row, int Column) {
-        if (editable && !editable(Row, Column))
-            return false;
-        const QString f = DBGrid->RowModel()->Column(Column).FieldName;
-        return SameField(f, "TransDate") || SameField(f, "Price") || SameField(f, "Quantity")
-               || SameField(f, "Commission") || SameField(f, "TotalFee") || SameField(f, "AMT")
-               || SameField(f, "Description");
-    };
-}
-
-int TNMarketDebtRegisterFm::GetAcctList(QStringList &Names, QList<int> &Ids)
-{
-    TLsStrings list;
-    FillAcctStrings(KindSet({9}), 0, &list, 3, QString(), AcctID());
-    Names = list.Texts();
-    Ids = list.Keys();
-    return Ids.isEmpty() ? -1 : int(Ids.size());
+    BuildTypedGrid("SelBond", {"Price", "Commission", "TotalFee"},
+                   {"TransObjectID", "Quantity", "Price", "TotalFee", "Commission", "TransType"},
+                   {"TransDate", "Price", "Quantity", "Commission", "TotalFee", "AMT", "Description"});
+    SelBond = ObjectBox;
 }
 
 // --- the transactions tab -------------------------------------------------------------------------
 
-void TNMarketDebtRegisterFm::InitColumns()
-{
-    TDealFm::InitColumns();
-    AmountColumns << QStringLiteral("quantity") << QStringLiteral("amt") << QStringLiteral("transobjectid")
-                  << QStringLiteral("CAcct") << QStringLiteral("xx");
-    AmountChanged.resize(AmountColumns.size());
-}
-
 void TNMarketDebtRegisterFm::RefreshGrid()
 {
     TDealFm::RefreshGrid();
-    if (DBGrid->RowModel()->columnCount() == 0) {
-        QList<shell::TLsGridColumn> columns = {
+    OpenTypedGrid({
             GridColumn("TransDate", "交易日期", 88),         GridColumn("TransType", "活 动", 110),
             GridColumn("TransObjectID", "债券代码名称", 130), GridColumn("Price", "净 价", 70, true),
             GridColumn("Commission", "应计利息", 70, true),   GridColumn("Quantity", "数 量", 90, true),
             GridColumn("TotalFee", "费 用", 60, true),        GridColumn("AMT", "金 额", 90, true),
             GridColumn("CAcct", "资金账户", 90),              GridColumn("Bala", "余 额", 90, true),
-            GridColumn("Description", "说 明", 120),          GridColumn("PersonId", "人 员", 70)};
-        columns[1].Calculated = true;
-        columns[2].OnButtonClick = [this] { BondCodeButtonClick(); };
-        columns[9].Calculated = true;
-        SetGridColumns(columns);
-        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("Description")), true);
-        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("PersonId")), true);
-    }
-    TranslList()->OpenInvestTransList(AcctID(), Range.BeginDate, Range.EndDate);
-    AfterOpen();
-    GoToEnd();
+            GridColumn("Description", "说 明", 120),          GridColumn("PersonId", "人 员", 70)});
 }
 
 bool TNMarketDebtRegisterFm::IsTypedKind(int Kind) const { return isTypedKind(Kind); }
@@ -252,6 +144,12 @@ QString TNMarketDebtRegisterFm::KindWord() const { return QStringLiteral("国债
 QLineEdit *TNMarketDebtRegisterFm::FrozenEdit() const { return editFrozenCapital; }
 
 bool TNMarketDebtRegisterFm::FrozenSetApart() const { return false; }
+
+int TNMarketDebtRegisterFm::AccountKind() const { return 9; }
+
+int TNMarketDebtRegisterFm::BuyKind() const { return TTT_NMarketBondBuy; }
+
+QString TNMarketDebtRegisterFm::TypedKindLabel(int Kind) const { return GetKindText(Kind); }
 
 QString TNMarketDebtRegisterFm::GetKindText(int Kind)
 {
@@ -265,62 +163,18 @@ QString TNMarketDebtRegisterFm::GetKindText(int Kind)
     }
 }
 
-void TNMarketDebtRegisterFm::ApplyCellAction(QAction *Sender)
-{
-    if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
-        return;
-    const int kind = Sender->data().toInt();
-    // A row of another kind keeps it: that kind is edited through its own dialog.
-    if (!isTypedKind(kind) || !RowChanged() || kind == Rows.IntValue(QStringLiteral("TransType")))
-        return;
-    Rows.SetValue(QStringLiteral("TransType"), kind);
-    Rows.SetValue(QStringLiteral("TransName"), GetKindText(kind));
-    DBGrid->viewport()->update();
-}
 
-void TNMarketDebtRegisterFm::FillRowBondList(int Kind)
+void TNMarketDebtRegisterFm::FillRowObjects(int Kind, TLsStrings &List)
 {
-    TLsStrings list;
     const int currType = Acct() ? Acct()->CurrType : 0;
     if (Kind >= TTT_NMarketBondSell && Kind <= TTT_NMarketInterest)
-        FillHeldDebtObjStrings(currType, Rows.IntValue(QStringLiteral("TransObjectID")), &list, AcctID());
+        FillHeldDebtObjStrings(currType, Rows.IntValue(QStringLiteral("TransObjectID")), &List, AcctID());
     else
-        FillDebtObjStrings(currType, &list);
-    SelBond->ClearItems();
-    for (int i = 0; i < list.Count(); ++i)
-        SelBond->AddItem(list.Strings(i), list.Objects(i));
+        FillDebtObjStrings(currType, &List);
 }
 
-void TNMarketDebtRegisterFm::BondCodeButtonClick()
-{
-    if (!Rows.Active() || Rows.CurrentRow() < 0 || !RowChanged())
-        return;
-    DBGrid->CancelEditor();
-    FillRowBondList(Rows.IntValue(QStringLiteral("TransType")));
-    const QModelIndex at = DBGrid->currentIndex();
-    int key = Rows.IntValue(QStringLiteral("TransObjectID"));
-    QString text;
-    SelBond->DropDownAt(DBGrid->viewport(), at.isValid() ? DBGrid->visualRect(at) : QRect(), text, key);
-    ChooseBond(key);
-}
 
-void TNMarketDebtRegisterFm::ChooseBond(int ObjectId)
-{
-    if (ObjectId <= 0 || !RowChanged() || Rows.IntValue(QStringLiteral("TransObjectID")) == ObjectId)
-        return;
-    Rows.SetValue(QStringLiteral("TransObjectID"), ObjectId);
-}
-
-void TNMarketDebtRegisterFm::fieldChanged(const QString &Field)
-{
-    if (m_calculating)
-        return;
-    if (SameField(Field, "TransObjectID") || SameField(Field, "Quantity") || SameField(Field, "Price")
-        || SameField(Field, "TotalFee") || SameField(Field, "Commission") || SameField(Field, "TransType"))
-        RecalcRow();
-}
-
-void TNMarketDebtRegisterFm::RecalcRow()
+void TNMarketDebtRegisterFm::RecalcTypedRow()
 {
     const int kind = Rows.IntValue(QStringLiteral("TransType"));
     if (!isTypedKind(kind) || kind == TTT_NMarketInterest || m_calculating)
@@ -348,52 +202,29 @@ void TNMarketDebtRegisterFm::RecalcRow()
     m_calculating = false;
 }
 
-QVariant TNMarketDebtRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
+QString TNMarketDebtRegisterFm::ObjectText(int ObjectId) const
 {
-    if (Role != Qt::DisplayRole)
-        return TDealFm::CalcCell(Row, FieldName, Role);
-    const QVariant value = Rows.Value(Row, FieldName);
-    const bool current = Row == Rows.CurrentRow();
-    if (SameField(FieldName, "TransObjectID")) {
-        const int id = value.toInt();
-        if (id <= 0 || !DicTables)
-            return QString();
-        // Rows of money alone name the currency here: no bond to show.
-        return DicTables->GetTransObjectTable()->Bonds->GetItemName(id).remove(QLatin1Char(' '));
-    }
-    if (SameField(FieldName, "CAcct")) {
-        const int id = current ? int(GetRowValue(QStringLiteral("CAcct"))) : value.toInt();
-        return id > 0 ? TStdAcct::GetAcctName(id) : QString();
-    }
-    const struct {
-        const char *field;
-        int decimals;
-    } numbers[] = {{"Price", 3}, {"Quantity", 2}, {"Commission", 2}, {"TotalFee", 2}, {"AMT", 2}};
-    for (const auto &n : numbers) {
-        if (!SameField(FieldName, n.field))
-            continue;
-        if (!value.isValid())
-            return QString();
-        // The amount columns show the value remembered at the row's last post unless typed now.
-        const bool remembered = current && (SameField(FieldName, "AMT") || SameField(FieldName, "Quantity"));
-        return moneytext::Grouped(remembered ? GetRowValue(FieldName.toLower()) : value.toDouble(), n.decimals);
-    }
-    return TDealFm::CalcCell(Row, FieldName, Role);
+    return DicTables->GetTransObjectTable()->Bonds->GetItemName(ObjectId).remove(QLatin1Char(' '));
+}
+
+int TNMarketDebtRegisterFm::FieldDecimals(const QString &Field) const
+{
+    if (SameField(Field, "Price"))
+        return 3;
+    return SameField(Field, "Quantity") || SameField(Field, "Commission") || SameField(Field, "TotalFee")
+                   || SameField(Field, "AMT")
+               ? 2
+               : -1;
 }
 
 void TNMarketDebtRegisterFm::BeforePostRow()
 {
     TDealFm::BeforePostRow();
-    auto clear = [this](std::initializer_list<const char *> Fields) {
-        for (const char *f : Fields)
-            if (Rows.HasField(QLatin1String(f)))
-                Rows.SetValue(QLatin1String(f), 0);
-    };
     m_calculating = true; // the cleared fields must not recompute the amount
     switch (Rows.IntValue(QStringLiteral("TransType"))) {
-    case TTT_NMarketBondMature: clear({"Commission", "TotalFee"}); break;
-    case TTT_NMarketBondCashAhead: clear({"TotalFee"}); break;
-    case TTT_NMarketInterest: clear({"Commission", "Price", "TotalFee", "Quantity"}); break;
+    case TTT_NMarketBondMature: ClearRowFields({"Commission", "TotalFee"}); break;
+    case TTT_NMarketBondCashAhead: ClearRowFields({"TotalFee"}); break;
+    case TTT_NMarketInterest: ClearRowFields({"Commission", "Price", "TotalFee", "Quantity"}); break;
     default: break;
     }
     m_calculating = false;
@@ -401,15 +232,9 @@ void TNMarketDebtRegisterFm::BeforePostRow()
 
 bool TNMarketDebtRegisterFm::CheckRow()
 {
-    auto refuse = [](const QString &Text) {
-        AppMessageBox(Text, QString(), MB_OK | MB_ICONWARNING);
+    if (!CheckRowHead(QStringLiteral("请选择债券代码！")))
         return false;
-    };
     const int kind = Rows.IntValue(QStringLiteral("TransType"));
-    if (kind <= 0)
-        return refuse(QStringLiteral("请选择交易活动！"));
-    if (int(GetRowValue(QStringLiteral("transobjectid"))) <= 0)
-        return refuse(QStringLiteral("请选择债券代码！"));
     // Compared as stored: in ten-thousandths.
     const qint64 price = units(Rows.FloatValue(QStringLiteral("Price")));
     const qint64 face = units(GetRowValue(QStringLiteral("quantity")));
@@ -419,11 +244,11 @@ bool TNMarketDebtRegisterFm::CheckRow()
     switch (kind) {
     case TTT_NMarketBondBuy:
     case TTT_NMarketBondSell:
-        return (price > 0 && face > 0 && amount > 0 && accrued >= 0 && fee >= 0) || refuse(TradeWarning);
-    case TTT_NMarketBondMature: return (price > 0 && face > 0 && amount >= 0) || refuse(TradeWarning);
+        return (price > 0 && face > 0 && amount > 0 && accrued >= 0 && fee >= 0) || RefuseRow(TradeWarning);
+    case TTT_NMarketBondMature: return (price > 0 && face > 0 && amount >= 0) || RefuseRow(TradeWarning);
     case TTT_NMarketBondCashAhead:
-        return (price > 0 && face > 0 && amount >= 0 && accrued >= 0) || refuse(TradeWarning);
-    case TTT_NMarketInterest: return amount > 0 || refuse(QStringLiteral("请输入正确的金额！"));
+        return (price > 0 && face > 0 && amount >= 0 && accrued >= 0) || RefuseRow(TradeWarning);
+    case TTT_NMarketInterest: return amount > 0 || RefuseRow(QStringLiteral("请输入正确的金额！"));
     default: return true;
     }
 }
@@ -440,13 +265,7 @@ int TNMarketDebtRegisterFm::PostRow()
     case TTT_NMarketInterest: t = std::make_unique<TNMarketBondInterest>(); break;
     default: return TDealFm::PostRow();
     }
-    PostAmount = 0;
-    t->ID = Rows.State() == TDealRowState::Insert ? 0 : CurrentRowId();
-    t->SetTransDate(Rows.FloatValue(QStringLiteral("TransDate")));
-    t->PersonID = Rows.IntValue(QStringLiteral("PersonId"));
-    t->Description = Rows.Value(QStringLiteral("Description")).toString();
-    t->SetSecuAcct(AcctID());
-    t->ObjectID = int(GetRowValue(QStringLiteral("transobjectid")));
+    FillTypedDeal(*t);
     const bool deal = kind == TTT_NMarketBondBuy || kind == TTT_NMarketBondSell;
     if (kind != TTT_NMarketInterest) {
         t->Price = Rows.FloatValue(QStringLiteral("Price"));
@@ -460,20 +279,9 @@ int TNMarketDebtRegisterFm::PostRow()
     const int cashAcct = int(GetRowValue(kind == TTT_NMarketBondSell ? QStringLiteral("xx") : QStringLiteral("CAcct")));
     t->SetAmount(Currency::fromDouble(GetRowValue(QStringLiteral("amt"))));
     t->CashAcct = cashAcct;
-    // The money stays in this account's own balance only when it pays or receives it itself.
-    if (cashAcct == 0 || cashAcct == AcctID()) {
-        const double amount = t->GetAmount().toDouble();
-        PostAmount = kind == TTT_NMarketBondBuy ? -amount : amount;
-    }
-    if (!t->Save())
-        return -1;
-    return t->ID;
-}
-
-void TNMarketDebtRegisterFm::AddRow()
-{
-    TDealFm::AddRow();
-    NewTransOfKind(TTT_NMarketBondBuy, 0);
+    const double amount = t->GetAmount().toDouble();
+    SetOwnPostAmount(cashAcct, kind == TTT_NMarketBondBuy ? -amount : amount);
+    return SaveTypedDeal(*t);
 }
 
 void TNMarketDebtRegisterFm::sbBuyClick() { NewTransOfKind(TTT_NMarketBondBuy, 0); }
@@ -490,11 +298,8 @@ void TNMarketDebtRegisterFm::OtherMenuClick(QAction *Item)
 
 void TNMarketDebtRegisterFm::FillBalanceDetail()
 {
-    dxTreeList->setUpdatesEnabled(false);
-    dxTreeList->clear();
+    BeginHoldingsTree(QStringLiteral("余额明细"));
     const int currType = Acct() ? Acct()->CurrType : 0;
-    const QString currName = GetCurrencyName(currType);
-    mpAccountDetail->SetTitle(QStringLiteral("余额明细(") + currName + QLatin1Char(')'));
     struct Holding
     {
         QString name, nextPay, maturity;
@@ -504,34 +309,25 @@ void TNMarketDebtRegisterFm::FillBalanceDetail()
     qint64 total = 0, cash = 0;
     bool allPositive = true;
     const TDateTime today = TodaySource() ? TodaySource()() : jetdate::today();
-    if (AcctObjBalance) {
-        TAcctObjBalanceItemList items;
-        AcctObjBalance->CopyItemsTo(items);
-        TDealtPrices prices;
-        for (const auto &entry : std::as_const(items)) {
-            const TAcctObjBalanceItem *item = entry.second;
-            if (item->AcctID != AcctID() || item->LastSum == 0)
-                continue;
-            const double rate = prices.UnitValue(item->TransObjectID, currType);
-            if (item->TransObjectID == currType) {
-                cash = units(rate * item->LastSum) - units(GetPendingOrderBuySum(AcctID()));
-                ShowStateCash(cash / 10000.0);
-                total += cash;
-                allPositive = allPositive && cash >= 0;
-                continue;
-            }
-            TNMarketBondObject bond;
-            Holding h;
-            if (bond.Load(item->TransObjectID)) {
-                h.name = bond.DebtName;
-                h.nextPay = NextPayDateText(bond.PayDate1, bond.PayDate2, today);
-                h.maturity = bond.EndDate > 0 ? jetdate::toDate(bond.EndDate).toString(QStringLiteral("yyyy-MM-dd")) : QString();
-            }
-            h.value = units(rate * item->LastSum);
-            total += h.value;
-            allPositive = allPositive && h.value >= 0;
-            bonds << h;
+    for (const investkit::THeldItem &item : investkit::HeldItems(AcctID(), currType)) {
+        if (item.Object == currType) {
+            cash = units(item.Rate * item.Quantity) - units(GetPendingOrderBuySum(AcctID()));
+            ShowStateCash(cash / 10000.0);
+            total += cash;
+            allPositive = allPositive && cash >= 0;
+            continue;
         }
+        TNMarketBondObject bond;
+        Holding h;
+        if (bond.Load(item.Object)) {
+            h.name = bond.DebtName;
+            h.nextPay = NextPayDateText(bond.PayDate1, bond.PayDate2, today);
+            h.maturity = bond.EndDate > 0 ? jetdate::toDate(bond.EndDate).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        }
+        h.value = units(item.Rate * item.Quantity);
+        total += h.value;
+        allPositive = allPositive && h.value >= 0;
+        bonds << h;
     }
     const bool shares = total > 0 && allPositive;
     auto node = [this](const QString &Name, qint64 Value) {
@@ -556,16 +352,12 @@ void TNMarketDebtRegisterFm::FillBalanceDetail()
         share(n, h.value);
     }
     node(QStringLiteral("总计"), total)->setText(ColShare, QStringLiteral("100"));
-    dxTreeList->setUpdatesEnabled(true);
-
-    Pie->ClearPie();
-    Pie->ShowPieTitle = false;
+    QList<TPieSlice> slices;
     if (cash > 0)
-        Pie->AddData(QStringLiteral("账户资金"), true, cash / 10000.0);
+        slices << TPieSlice{QStringLiteral("账户资金"), true, cash / 10000.0};
     for (const Holding &h : std::as_const(bonds))
-        Pie->AddData(h.name, false, h.value / 10000.0);
-    Pie->DrawPie();
-    Pie->setVisible(!Pie->DataList.isEmpty());
+        slices << TPieSlice{h.name, false, h.value / 10000.0};
+    ShowHoldingsPie(slices);
 }
 
 void RegisterNMarketDebtRegisterPage()

@@ -30,39 +30,39 @@ public:
 
     void FillBalanceDetail() override;
     void RefreshGrid() override;
-    int GetAcctList(QStringList &Names, QList<int> &Ids) override;
     int PostRow() override;
     bool CheckRow() override;
     void BeforePostRow() override;
-    void InitColumns() override;
-    void ApplyCellAction(QAction *Sender) override;
-    void AddRow() override;
 
     // The label written into a typed row (22 "买入债券" ... 26 "债券利息"); empty for other kinds.
     static QString GetKindText(int Kind);
-    // The live amount of the current row from its kind, face amount, prices and fee.
-    void RecalcRow();
-    // The bonds a row of Kind may name into SelBond: held ones (and the row's own) for the kinds
-    // that take from the holding (23 to 26), every bond of the account's currency otherwise.
-    void FillRowBondList(int Kind);
-    // The bond drop-down of the code column under the cell.
-    void BondCodeButtonClick();
+    // The bonds a row of Kind may name, into SelBond.
+    void FillRowBondList(int Kind) { FillRowObjectList(Kind); }
     // Names a bond in the current row, as a choice in the drop-down does.
-    void ChooseBond(int ObjectId);
+    void ChooseBond(int ObjectId) { ChooseObject(ObjectId); }
 
     void sbBuyClick();
     void sbSellClick();
     void OtherMenuClick(QAction *Item);
 
     // --- controls (object names as the page's components) ------------------------------------------
-    QToolButton *sbBuy = nullptr, *sbSell = nullptr, *SBTrans = nullptr;
-    QMenu *pmOther = nullptr, *pmAccountDetail = nullptr;
+    QToolButton *sbBuy = nullptr, *sbSell = nullptr;
+    QMenu *pmOther = nullptr;
     QLineEdit *editFrozenCapital = nullptr;
-    shell::TLsTreeCloumDropDownList *SelBond = nullptr;
+    shell::TLsTreeCloumDropDownList *SelBond = nullptr; // the bond drop-down of the grid
 
 protected:
-    QVariant CalcCell(int Row, const QString &FieldName, int Role) override;
     bool IsTypedKind(int Kind) const override;
+    int AccountKind() const override;
+    int BuyKind() const override;
+    QString TypedKindLabel(int Kind) const override;
+    // Held bonds (and the row's own) for the kinds that take from the holding (23 to 26), every bond
+    // of the account's currency otherwise.
+    void FillRowObjects(int Kind, TLsStrings &List) override;
+    QString ObjectText(int ObjectId) const override;
+    int FieldDecimals(const QString &Field) const override;
+    // The live amount of the current row from its kind, face amount, prices and fee.
+    void RecalcTypedRow() override;
     QString KindWord() const override;
     QLineEdit *FrozenEdit() const override;
     bool FrozenSetApart() const override;
@@ -73,9 +73,6 @@ private:
     void buildFooter();
     void buildOverviewParts();
     void buildGridEvents();
-    void fieldChanged(const QString &Field);
-
-    bool m_calculating = false;
 };
 
 // Makes the page known to the controller by its class name (the register of account kind 9).

@@ -76,100 +76,43 @@ TOpenFundsRegisterFm::~TOpenFundsRegisterFm() = default;
 
 void TOpenFundsRegisterFm::buildMenus()
 {
-    pmOther = new QMenu(this);
-    pmOther->setObjectName(QStringLiteral("pmOther"));
-    const struct {
-        const char *caption;
-        int kind;
-    } items[] = {{"基金划入", 27}, {"基金划出", 28},     {"现金分红", 31},       {"分红再投资", 32},
-                 {"基金拆分", 69}, {nullptr, 0},         {"基金转换", -1},       {nullptr, 0},
-                 {"资金转账", 4},  {"资金余额调整", 0}, {nullptr, 0},          {"其它费用或利息", 52},
-                 {"新基金认购", 60}};
-    for (const auto &i : items) {
-        if (!i.caption) {
-            pmOther->addSeparator();
-            continue;
-        }
-        pmOther->addAction(QString::fromUtf8(i.caption))->setData(i.kind);
-    }
+    pmOther = BuildKindMenu("pmOther", {{nullptr, "基金划入", 27},
+                                        {nullptr, "基金划出", 28},
+                                        {nullptr, "现金分红", 31},
+                                        {nullptr, "分红再投资", 32},
+                                        {nullptr, "基金拆分", 69},
+                                        {nullptr, nullptr, 0},
+                                        {nullptr, "基金转换", -1},
+                                        {nullptr, nullptr, 0},
+                                        {nullptr, "资金转账", 4},
+                                        {nullptr, "资金余额调整", 0},
+                                        {nullptr, nullptr, 0},
+                                        {nullptr, "其它费用或利息", 52},
+                                        {nullptr, "新基金认购", 60}});
     connect(pmOther, &QMenu::triggered, this, &TOpenFundsRegisterFm::OtherMenuClick);
-
-    const char *actions[] = {"&0 基金申购", "&1 基金赎回", "&2 基金分红", "&3 基金再投资"};
-    for (int i = 0; i < 4; ++i)
-        pmCellAction->addAction(QString::fromUtf8(actions[i]))->setData(TTT_FundBuy + i);
-
-    // "创建新账户" makes another fund account.
-    const QList<QAction *> attr = pmAccountAttr->actions();
-    if (!attr.isEmpty()) {
-        attr.first()->disconnect();
-        connect(attr.first(), &QAction::triggered, this, [] {
-            if (MainCtrl)
-                MainCtrl->NewAccount(10, 1, true);
-        });
-    }
-
-    // The fund reports of the holdings panel, opened by class name.
-    pmAccountDetail = new QMenu(this);
-    pmAccountDetail->setObjectName(QStringLiteral("pmAccountDetail"));
-    const struct {
-        const char *caption, *page;
-    } reports[] = {{"查看基金一览表", "TRptOpenFundFM"}, {"查看基金交易明细表", "TRptOpenFundDetailFm"}};
-    for (const auto &r : reports)
-        connect(pmAccountDetail->addAction(QString::fromUtf8(r.caption)), &QAction::triggered, this,
-                [page = QLatin1String(r.page)] {
-                    if (MainCtrl)
-                        MainCtrl->ShowForm(page, 0, false, 0);
-                });
+    AddCellActions({{"&0 基金申购", TTT_FundBuy},
+                    {"&1 基金赎回", TTT_FundSell},
+                    {"&2 基金分红", TTT_FundInterest},
+                    {"&3 基金再投资", TTT_FundReInvest}});
+    BuildAccountMenus({{nullptr, "查看基金一览表", "TRptOpenFundFM"}, {nullptr, "查看基金交易明细表", "TRptOpenFundDetailFm"}});
 }
 
 void TOpenFundsRegisterFm::buildToolbar()
 {
-    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
-    auto button = [this](const char *Name, const char *Caption, QVariant Tag) {
-        auto *b = new QToolButton(ToolBar());
-        b->setObjectName(QLatin1String(Name));
-        b->setText(QString::fromUtf8(Caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setAutoRaise(true);
-        if (Tag.isValid())
-            b->setProperty("tag", Tag);
-        return b;
-    };
-    sbApp = button("sbApp", "申购", 111);
-    sbRedeem = button("sbRedeem", "赎回", 111);
-    RzBitBtn1 = button("RzBitBtn1", "净值添加", 101);
-    sbUpdatePrice = button("sbUpdatePrice", "获取净值", 101);
-    btnSign = button("btnSign", "认购确认", 1);
-    btnHistoryProfit = button("btnHistoryProfit", "历史盈亏", 100);
-    sbFundQuota = button("sbFundQuota", "净值走势", 100);
-    if (bar) {
-        bar->insertWidget(0, sbRedeem);
-        bar->insertWidget(0, sbApp);
-        const int at = bar->indexOf(sbOption) + 1;
-        int i = 0;
-        for (QToolButton *b : {RzBitBtn1, sbUpdatePrice, btnSign, btnHistoryProfit, sbFundQuota})
-            bar->insertWidget(at + i++, b);
-    }
-    // "其它活动" drops the menu of the other kinds; the base's first button is it.
-    sbAppend->setText(QStringLiteral("其它活动"));
-    sbAppend->setProperty("tag", 111);
-    sbAppend->disconnect(this);
-    SBTrans = sbAppend;
-    connect(sbAppend, &QToolButton::clicked, this,
-            [this] { pmOther->popup(sbAppend->mapToGlobal(QPoint(0, sbAppend->height() + 1))); });
-    sbHowTo->disconnect(this);
-    connect(sbHowTo, &QToolButton::clicked, this, [] { ShowHelpTopic(QStringLiteral("web\\z07.htm")); });
+    sbApp = AddToolButton("sbApp", "申购", 111);
+    sbRedeem = AddToolButton("sbRedeem", "赎回", 111);
+    RzBitBtn1 = AddToolButton("RzBitBtn1", "净值添加", 101);
+    sbUpdatePrice = AddToolButton("sbUpdatePrice", "获取净值", 101);
+    btnSign = AddToolButton("btnSign", "认购确认", 1);
+    btnHistoryProfit = AddToolButton("btnHistoryProfit", "历史盈亏", 100);
+    sbFundQuota = AddToolButton("sbFundQuota", "净值走势", 100);
+    PlaceToolButtons({sbApp, sbRedeem}, {RzBitBtn1, sbUpdatePrice, btnSign, btnHistoryProfit, sbFundQuota},
+                     QStringLiteral("web\\z07.htm"));
+    UseAppendForMenu(pmOther, 111);
 
     connect(sbApp, &QToolButton::clicked, this, [this] { NewTransOfKind(TTT_FundBuy, HoldingObjID()); });
     connect(sbRedeem, &QToolButton::clicked, this, [this] { NewTransOfKind(TTT_FundSell, HoldingObjID()); });
-    connect(RzBitBtn1, &QToolButton::clicked, this, [this] {
-        if (market::EditSecuPrice(0, false, QString(), jetdate::today(), QStringLiteral("净值"), 2) > 0)
-            RefreshData();
-    });
-    connect(sbUpdatePrice, &QToolButton::clicked, this, [this] {
-        if (market::ShowOnlineUpdate(2, true) > 0)
-            RefreshData();
-    });
+    ConnectPriceButtons(RzBitBtn1, sbUpdatePrice, QStringLiteral("净值"), 2);
     connect(btnSign, &QToolButton::clicked, this, &TOpenFundsRegisterFm::btnSignClick);
     connect(btnHistoryProfit, &QToolButton::clicked, this, [this] { ShowHistoryProfit(AcctID(), HoldingObjID()); });
     connect(sbFundQuota, &QToolButton::clicked, this, [this] {
@@ -193,46 +136,9 @@ void TOpenFundsRegisterFm::buildOverviewParts()
 
 void TOpenFundsRegisterFm::buildGridEvents()
 {
-    SelSecu = new shell::TLsTreeCloumDropDownList(this);
-    SelSecu->setObjectName(QStringLiteral("SelSecu"));
-
-    auto newRecord = Rows.OnNewRecord;
-    Rows.OnNewRecord = [this, newRecord] {
-        if (newRecord)
-            newRecord();
-        if (Rows.HasField(QStringLiteral("TransType")))
-            Rows.SetValue(QStringLiteral("TransType"), -1);
-        for (const char *f : {"Price", "Commission"})
-            if (Rows.HasField(QLatin1String(f)))
-                Rows.SetValue(QLatin1String(f), 0);
-    };
-    auto fieldChange = Rows.OnFieldChange;
-    Rows.OnFieldChange = [this, fieldChange](const QString &Field) {
-        if (fieldChange)
-            fieldChange(Field);
-        fieldChanged(Field);
-    };
-    auto scrolled = Rows.AfterScroll;
-    Rows.AfterScroll = [this, scrolled] {
-        if (scrolled)
-            scrolled();
-        updateSignButton();
-    };
-    auto cancelled = Rows.AfterCancel;
-    Rows.AfterCancel = [this, cancelled] {
-        if (cancelled)
-            cancelled();
-        updateSignButton();
-    };
-    // The fund, kind and money account come from their lists; the rest takes typing.
-    auto editable = DBGrid->RowModel()->CellEditable;
-    DBGrid->RowModel()->CellEditable = [this, editable](int Row, int Column) {
-        if (editable && !editable(Row, Column))
-            return false;
-        const QString f = DBGrid->RowModel()->Column(Column).FieldName;
-        return SameField(f, "TransDate") || SameField(f, "Price") || SameField(f, "Quantity")
-               || SameField(f, "Commission") || SameField(f, "AMT") || SameField(f, "Description");
-    };
+    BuildTypedGrid("SelSecu", {"Price", "Commission"}, {"TransObjectID", "Quantity", "Price", "TransType", "Commission"},
+                   {"TransDate", "Price", "Quantity", "Commission", "AMT", "Description"});
+    SelSecu = ObjectBox;
 }
 
 // --- page protocol --------------------------------------------------------------------------------
@@ -240,90 +146,27 @@ void TOpenFundsRegisterFm::buildGridEvents()
 void TOpenFundsRegisterFm::buildHoldings()
 {
     // The holdings tab: the table of the funds held, its footer and its requests.
-    RzTabControl->setTabVisible(2, true);
-    auto *holdings = new QVBoxLayout(TabSheet3);
-    holdings->setContentsMargins(0, 0, 0, 0);
-    HoldingsHost = new QWidget(TabSheet3);
-    HoldingsHost->setObjectName(QStringLiteral("HoldingsHost"));
-    auto *host = new QVBoxLayout(HoldingsHost);
-    host->setContentsMargins(0, 0, 0, 0);
-    Holdings = new TFundHoldingsTab(HoldingsHost);
-    host->addWidget(Holdings);
-    holdings->addWidget(HoldingsHost);
+    Holdings = new TFundHoldingsTab(nullptr);
+    PlaceHoldingsTab(Holdings, btnHistoryProfit);
     connect(Holdings, &TFundHoldingsTab::SellRequested, this, [this](int ObjID) { NewTransOfKind(TTT_FundSell, ObjID); });
-    connect(Holdings, &TFundHoldingsTab::HistoryProfitRequested, this,
-            [this](int ObjID) { ShowHistoryProfit(AcctID(), ObjID); });
-    connect(Holdings, &TFundHoldingsTab::HoldingsChanged, this, [this](bool HasRows) {
-        if (GetPage() == 2) {
-            sbSearch->setEnabled(HasRows);
-            btnHistoryProfit->setEnabled(HasRows);
-        }
-    });
 }
 
-bool TOpenFundsRegisterFm::GetCanPrint()
-{
-    switch (GetPage()) {
-    case 0: return Rows.StoredCount() > 0;
-    case 2: return Holdings->CanPrint();
-    default: return false;
-    }
-}
-
-void TOpenFundsRegisterFm::UpdateToolButtons()
-{
-    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
-    if (!bar)
-        return;
-    QToolButton *anchor = GetPage() == 2 ? sbHowTo : sbOption;
-    bar->removeWidget(SbSaveToXls);
-    bar->insertWidget(bar->indexOf(anchor), SbSaveToXls);
-}
-
-int TOpenFundsRegisterFm::GetAcctList(QStringList &Names, QList<int> &Ids)
-{
-    TLsStrings list;
-    FillAcctStrings(KindSet({10}), 0, &list, 3, QString(), AcctID());
-    Names = list.Texts();
-    Ids = list.Keys();
-    return Ids.isEmpty() ? -1 : int(Ids.size());
-}
 
 // --- the transactions tab -------------------------------------------------------------------------
-
-void TOpenFundsRegisterFm::InitColumns()
-{
-    TDealFm::InitColumns();
-    AmountColumns << QStringLiteral("quantity") << QStringLiteral("amt") << QStringLiteral("transobjectid")
-                  << QStringLiteral("CAcct") << QStringLiteral("xx");
-    AmountChanged.resize(AmountColumns.size());
-}
 
 void TOpenFundsRegisterFm::RefreshGrid()
 {
     TDealFm::RefreshGrid();
-    if (DBGrid->RowModel()->columnCount() == 0) {
-        QList<shell::TLsGridColumn> columns = {
+    OpenTypedGrid({
             GridColumn("TransDate", "交易日期", 88),          GridColumn("TransType", "活 动", 120),
             GridColumn("TransObjectID", "基金代码名称", 130), GridColumn("Price", "价 格", 70, true),
             GridColumn("Quantity", "数 量", 80, true),         GridColumn("Commission", "费 率%", 60, true),
             GridColumn("AMT", "金 额", 90, true),              GridColumn("CAcct", "资金账户", 90),
             GridColumn("Description", "说 明", 120),           GridColumn("PersonId", "人 员", 70),
-            GridColumn("Bala", "余 额", 90, true)};
-        columns[1].Calculated = true;
-        columns[2].OnButtonClick = [this] { SecuCodeButtonClick(); };
-        columns[10].Calculated = true;
-        SetGridColumns(columns);
-        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("Description")), true);
-        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("PersonId")), true);
-    }
-    TranslList()->OpenInvestTransList(AcctID(), Range.BeginDate, Range.EndDate);
-    AfterOpen();
-    GoToEnd();
-    updateSignButton();
+            GridColumn("Bala", "余 额", 90, true)});
 }
 
-void TOpenFundsRegisterFm::updateSignButton()
+void TOpenFundsRegisterFm::TypedRowMoved()
 {
     // "认购确认" answers a new-fund subscription only.
     if (GetPage() != 0)
@@ -338,6 +181,12 @@ QString TOpenFundsRegisterFm::KindWord() const { return QStringLiteral("基金")
 
 QLineEdit *TOpenFundsRegisterFm::FrozenEdit() const { return EditFrozenCapital; }
 
+int TOpenFundsRegisterFm::AccountKind() const { return 10; }
+
+int TOpenFundsRegisterFm::BuyKind() const { return TTT_FundBuy; }
+
+QString TOpenFundsRegisterFm::TypedKindLabel(int Kind) const { return KindLabel(Kind); }
+
 QString TOpenFundsRegisterFm::KindLabel(int Kind)
 {
     switch (Kind) {
@@ -349,61 +198,18 @@ QString TOpenFundsRegisterFm::KindLabel(int Kind)
     }
 }
 
-void TOpenFundsRegisterFm::ApplyCellAction(QAction *Sender)
-{
-    if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
-        return;
-    const int kind = Sender->data().toInt();
-    if (!openFundsRegisterIsTypedKind(kind) || !RowChanged() || kind == Rows.IntValue(QStringLiteral("TransType")))
-        return;
-    Rows.SetValue(QStringLiteral("TransType"), kind);
-    Rows.SetValue(QStringLiteral("TransName"), KindLabel(kind));
-    DBGrid->viewport()->update();
-}
 
-void TOpenFundsRegisterFm::FillRowFundList(int Kind)
+void TOpenFundsRegisterFm::FillRowObjects(int Kind, TLsStrings &List)
 {
-    TLsStrings list;
     const int currType = Acct() ? Acct()->CurrType : 0;
     if (Kind == TTT_FundSell || Kind == TTT_FundInterest || Kind == TTT_FundReInvest)
-        FillHeldFundStrings(currType, Rows.IntValue(QStringLiteral("TransObjectID")), &list, AcctID());
+        FillHeldFundStrings(currType, Rows.IntValue(QStringLiteral("TransObjectID")), &List, AcctID());
     else
-        FillFundStrings(currType, &list);
-    SelSecu->ClearItems();
-    for (int i = 0; i < list.Count(); ++i)
-        SelSecu->AddItem(list.Strings(i), list.Objects(i));
+        FillFundStrings(currType, &List);
 }
 
-void TOpenFundsRegisterFm::SecuCodeButtonClick()
-{
-    if (!Rows.Active() || Rows.CurrentRow() < 0 || !RowChanged())
-        return;
-    DBGrid->CancelEditor();
-    FillRowFundList(Rows.IntValue(QStringLiteral("TransType")));
-    const QModelIndex at = DBGrid->currentIndex();
-    int key = Rows.IntValue(QStringLiteral("TransObjectID"));
-    QString text;
-    SelSecu->DropDownAt(DBGrid->viewport(), at.isValid() ? DBGrid->visualRect(at) : QRect(), text, key);
-    ChooseFund(key);
-}
 
-void TOpenFundsRegisterFm::ChooseFund(int ObjectId)
-{
-    if (ObjectId <= 0 || !RowChanged() || Rows.IntValue(QStringLiteral("TransObjectID")) == ObjectId)
-        return;
-    Rows.SetValue(QStringLiteral("TransObjectID"), ObjectId);
-}
-
-void TOpenFundsRegisterFm::fieldChanged(const QString &Field)
-{
-    if (m_calculating)
-        return;
-    if (SameField(Field, "TransObjectID") || SameField(Field, "Quantity") || SameField(Field, "Price")
-        || SameField(Field, "TransType") || SameField(Field, "Commission"))
-        RecalcRow();
-}
-
-void TOpenFundsRegisterFm::RecalcRow()
+void TOpenFundsRegisterFm::RecalcTypedRow()
 {
     // Only the redemption is computed; the other kinds take the amount as typed.
     if (m_calculating || Rows.IntValue(QStringLiteral("TransType")) != TTT_FundSell)
@@ -421,73 +227,42 @@ void TOpenFundsRegisterFm::RecalcRow()
     m_calculating = false;
 }
 
-QVariant TOpenFundsRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
+QString TOpenFundsRegisterFm::ObjectText(int ObjectId) const
 {
-    if (Role != Qt::DisplayRole)
-        return TDealFm::CalcCell(Row, FieldName, Role);
-    const QVariant value = Rows.Value(Row, FieldName);
-    const bool current = Row == Rows.CurrentRow();
-    if (SameField(FieldName, "TransObjectID")) {
-        const int id = value.toInt();
-        if (id <= 0 || !DicTables)
-            return QString();
-        return DicTables->GetTransObjectTable()->Funds->GetItemName(id, true);
-    }
-    if (SameField(FieldName, "CAcct")) {
-        const int id = current ? int(GetRowValue(QStringLiteral("CAcct"))) : value.toInt();
-        return id > 0 ? TStdAcct::GetAcctName(id) : QString();
-    }
-    const struct {
-        const char *field;
-        int decimals;
-    } numbers[] = {{"Price", 4}, {"Commission", 4}, {"Quantity", 2}, {"AMT", 2}};
-    for (const auto &n : numbers) {
-        if (!SameField(FieldName, n.field))
-            continue;
-        if (!value.isValid())
-            return QString();
-        // The amount columns show the value remembered at the row's last post unless typed now.
-        const bool remembered = current && (SameField(FieldName, "AMT") || SameField(FieldName, "Quantity"));
-        return moneytext::Grouped(remembered ? GetRowValue(FieldName.toLower()) : value.toDouble(), n.decimals);
-    }
-    return TDealFm::CalcCell(Row, FieldName, Role);
+    return DicTables->GetTransObjectTable()->Funds->GetItemName(ObjectId, true);
+}
+
+int TOpenFundsRegisterFm::FieldDecimals(const QString &Field) const
+{
+    if (SameField(Field, "Price") || SameField(Field, "Commission"))
+        return 4;
+    return SameField(Field, "Quantity") || SameField(Field, "AMT") ? 2 : -1;
 }
 
 void TOpenFundsRegisterFm::BeforePostRow()
 {
     TDealFm::BeforePostRow();
-    auto clear = [this](std::initializer_list<const char *> Fields) {
-        for (const char *f : Fields)
-            if (Rows.HasField(QLatin1String(f)))
-                Rows.SetValue(QLatin1String(f), 0);
-    };
     switch (Rows.IntValue(QStringLiteral("TransType"))) {
-    case TTT_FundInterest: clear({"Commission", "Price", "Quantity"}); break;
-    case TTT_FundReInvest: clear({"Commission"}); break;
+    case TTT_FundInterest: ClearRowFields({"Commission", "Price", "Quantity"}); break;
+    case TTT_FundReInvest: ClearRowFields({"Commission"}); break;
     default: break;
     }
 }
 
 bool TOpenFundsRegisterFm::CheckRow()
 {
-    auto refuse = [](const QString &Text) {
-        AppMessageBox(Text, QString(), MB_OK | MB_ICONWARNING);
+    if (!CheckRowHead(QStringLiteral("请选择基金代码！")))
         return false;
-    };
     const int kind = Rows.IntValue(QStringLiteral("transtype"));
-    if (kind <= 0)
-        return refuse(QStringLiteral("请选择交易活动！"));
-    if (int(GetRowValue(QStringLiteral("transobjectid"))) <= 0)
-        return refuse(QStringLiteral("请选择基金代码！"));
     const qint64 price = openFundsRegisterUnits4(Rows.FloatValue(QStringLiteral("Price")));
     const qint64 rate = openFundsRegisterUnits4(Rows.FloatValue(QStringLiteral("Commission")));
     const qint64 quantity = openFundsRegisterUnits4(GetRowValue(QStringLiteral("quantity")));
     const qint64 amount = openFundsRegisterUnits4(GetRowValue(QStringLiteral("amt")));
     switch (kind) {
     case TTT_FundBuy:
-    case TTT_FundSell: return (price > 0 && quantity > 0 && amount > 0 && rate >= 0) || refuse(OpenFundsRegisterTradeWarning);
-    case TTT_FundInterest: return amount > 0 || refuse(QStringLiteral("金额不能为零或负数！"));
-    case TTT_FundReInvest: return (price > 0 && quantity > 0 && amount > 0) || refuse(OpenFundsRegisterTradeWarning);
+    case TTT_FundSell: return (price > 0 && quantity > 0 && amount > 0 && rate >= 0) || RefuseRow(OpenFundsRegisterTradeWarning);
+    case TTT_FundInterest: return amount > 0 || RefuseRow(QStringLiteral("金额不能为零或负数！"));
+    case TTT_FundReInvest: return (price > 0 && quantity > 0 && amount > 0) || RefuseRow(OpenFundsRegisterTradeWarning);
     default: return true;
     }
 }
@@ -503,13 +278,7 @@ int TOpenFundsRegisterFm::PostRow()
     case TTT_FundReInvest: t = std::make_unique<TFundReInvest>(); break;
     default: return TDealFm::PostRow();
     }
-    PostAmount = 0;
-    t->ID = Rows.State() == TDealRowState::Insert ? 0 : CurrentRowId();
-    t->SetTransDate(Rows.FloatValue(QStringLiteral("TransDate")));
-    t->PersonID = Rows.IntValue(QStringLiteral("PersonId"));
-    t->Description = Rows.Value(QStringLiteral("Description")).toString();
-    t->SetSecuAcct(AcctID());
-    t->ObjectID = int(GetRowValue(QStringLiteral("transobjectid")));
+    FillTypedDeal(*t);
     const int cashAcct = int(GetRowValue(QStringLiteral("CAcct")));
     t->CashAcct = cashAcct;
     t->SetAmount(Currency::fromDouble(GetRowValue(QStringLiteral("amt"))));
@@ -523,20 +292,9 @@ int TOpenFundsRegisterFm::PostRow()
         const Currency worth = Currency::fromDouble(t->GetQuantity().toDouble() * t->Price);
         t->TotalFee = kind == TTT_FundBuy ? t->GetAmount() - worth : worth - t->GetAmount();
     }
-    // The money stays in this account's own balance only when it pays or receives it itself.
-    if (cashAcct == 0 || cashAcct == AcctID()) {
-        const double amount = t->GetAmount().toDouble();
-        PostAmount = kind == TTT_FundBuy || kind == TTT_FundReInvest ? -amount : amount;
-    }
-    if (!t->Save())
-        return -1;
-    return t->ID;
-}
-
-void TOpenFundsRegisterFm::AddRow()
-{
-    TDealFm::AddRow();
-    NewTransOfKind(TTT_FundBuy, 0);
+    const double amount = t->GetAmount().toDouble();
+    SetOwnPostAmount(cashAcct, kind == TTT_FundBuy || kind == TTT_FundReInvest ? -amount : amount);
+    return SaveTypedDeal(*t);
 }
 
 // --- toolbar and menus ----------------------------------------------------------------------------
@@ -582,20 +340,8 @@ void TOpenFundsRegisterFm::PrintPage()
 
 void TOpenFundsRegisterFm::SbSaveToXlsClick()
 {
-    switch (GetPage()) {
-    case 0: TDealFm::SbSaveToXlsClick(); break;
-    case 2: Holdings->SaveToXls(Acct() ? Acct()->Name : QString()); break;
-    default: break; // nothing to export from the overview
-    }
-}
-
-bool TOpenFundsRegisterFm::PageSearch()
-{
-    if (GetPage() != 2)
-        return false;
-    if (Holdings->HasRows())
-        Holdings->Search();
-    return true;
+    if (GetPage() != 1) // nothing to export from the overview
+        TInvestRegisterFm::SbSaveToXlsClick();
 }
 
 void TOpenFundsRegisterFm::btnSignClick()
@@ -608,11 +354,8 @@ void TOpenFundsRegisterFm::btnSignClick()
 
 void TOpenFundsRegisterFm::FillBalanceDetail()
 {
-    dxTreeList->setUpdatesEnabled(false);
-    dxTreeList->clear();
+    BeginHoldingsTree(QStringLiteral("持仓基金组合"));
     const int currType = Acct() ? Acct()->CurrType : 0;
-    const QString currName = GetCurrencyName(currType);
-    mpAccountDetail->SetTitle(QStringLiteral("持仓基金组合(") + currName + QLatin1Char(')'));
     struct Holding
     {
         QString name;
@@ -621,43 +364,19 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
     };
     QList<Holding> funds;
     double valueTotal = 0, costTotal = 0, cash = 0;
-    if (AcctObjBalance) {
-        TAcctObjBalanceItemList items;
-        AcctObjBalance->CopyItemsTo(items);
-        TDealtPrices prices; // a holding never priced counts at its latest deal
-        for (const auto &entry : std::as_const(items)) {
-            TAcctObjBalanceItem *item = entry.second;
-            if (item->AcctID != AcctID() || item->LastSum == 0)
-                continue;
-            Holding h;
-            h.quantity = item->LastSum;
-            h.cost = item->LastCost;
-            const double rate = prices.UnitValue(item->TransObjectID, currType, &h.dealt);
-            h.value = double(openFundsRegisterUnits4(rate * h.quantity)) / 10000;
-            if (item->TransObjectID == currType) {
-                cash = h.value - GetPendingOrderBuySum(AcctID());
-                ShowStateCash(cash);
-                continue;
-            }
-            item->GetObjName(h.name);
-            h.name.replace(QChar(4), QLatin1Char(' '));
-            costTotal += h.cost;
-            valueTotal += h.value;
-            funds << h;
+    for (const THeldItem &item : HeldItems(AcctID(), currType)) {
+        const Holding h{item.Name, item.Quantity, item.Cost, double(openFundsRegisterUnits4(item.Rate * item.Quantity)) / 10000, item.Dealt};
+        if (item.Object == currType) {
+            cash = h.value - GetPendingOrderBuySum(AcctID());
+            ShowStateCash(cash);
+            continue;
         }
+        costTotal += h.cost;
+        valueTotal += h.value;
+        funds << h;
     }
-    auto row = [this](const QString &Name) {
-        auto *node = new QTreeWidgetItem(dxTreeList);
-        node->setText(ColName, Name);
-        for (int c = ColQuantity; c < ColCount; ++c)
-            node->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        return node;
-    };
-    auto money = [](QTreeWidgetItem *Node, int Column, double Value) {
-        Node->setText(Column, moneytext::Grouped(Value, 2));
-        if (Node->text(Column).startsWith(QLatin1Char('-')))
-            Node->setForeground(Column, Qt::red);
-    };
+    auto row = [this](const QString &Name) { return AddHoldingsNode(Name, ColQuantity); };
+    const auto money = &TInvestRegisterFm::ShowNodeMoney;
     money(row(QStringLiteral("账户资金")), ColValue, cash);
     for (const Holding &h : std::as_const(funds)) {
         QTreeWidgetItem *node = row(h.name);
@@ -674,14 +393,10 @@ void TOpenFundsRegisterFm::FillBalanceDetail()
     money(total, ColValue, valueTotal);
     total->setText(ColShare, QStringLiteral("100.00"));
     money(row(QStringLiteral("账户总计")), ColValue, valueTotal + cash);
-    dxTreeList->setUpdatesEnabled(true);
-
-    Pie->ClearPie();
-    Pie->ShowPieTitle = false;
+    QList<TPieSlice> slices;
     for (const Holding &h : std::as_const(funds))
-        Pie->AddData(h.name, false, h.value);
-    Pie->DrawPie();
-    Pie->setVisible(!Pie->DataList.isEmpty());
+        slices << TPieSlice{h.name, false, h.value};
+    ShowHoldingsPie(slices);
 }
 
 void RegisterOpenFundsRegisterPage()

@@ -29,31 +29,18 @@ public:
     explicit TOpenFundsRegisterFm(QWidget *parent = nullptr);
     ~TOpenFundsRegisterFm() override;
 
-    bool GetCanPrint() override;
-    void UpdateToolButtons() override;
     void FillBalanceDetail() override;
     void RefreshGrid() override;
-    int GetAcctList(QStringList &Names, QList<int> &Ids) override;
     int PostRow() override;
     bool CheckRow() override;
     void BeforePostRow() override;
-    void InitColumns() override;
-    void ApplyCellAction(QAction *Sender) override;
-    void AddRow() override;
     void RefreshHoldings() override;
     void SbSaveToXlsClick() override;
-    bool PageSearch() override;
 
     // The kind's label written into a typed row (29 "基金申购" ... 32 "分红再投资"); empty otherwise.
     static QString KindLabel(int Kind);
-    // The redemption's net amount from the row's fund, units, net value and fee rate (kind 30 only).
-    void RecalcRow();
-    // The funds a row of Kind may name into SelSecu: held ones (and the row's own) for the kinds that
-    // take from the holding (30, 31, 32), every fund of the account's currency otherwise.
-    void FillRowFundList(int Kind);
-    void SecuCodeButtonClick();
     // Names a fund in the current row, as a choice in the drop-down does.
-    void ChooseFund(int ObjectId);
+    void ChooseFund(int ObjectId) { ChooseObject(ObjectId); }
 
     // Toolbar and menu actions.
     void OtherMenuClick(QAction *Item);
@@ -68,18 +55,28 @@ public:
     // --- controls (object names as the page's components) ------------------------------------------
     QToolButton *sbApp = nullptr, *sbRedeem = nullptr, *SBTrans = nullptr, *RzBitBtn1 = nullptr,
                 *sbUpdatePrice = nullptr, *btnSign = nullptr, *btnHistoryProfit = nullptr, *sbFundQuota = nullptr;
-    QMenu *pmOther = nullptr, *pmAccountDetail = nullptr;
+    QMenu *pmOther = nullptr;
     QLineEdit *EditFrozenCapital = nullptr;
-    shell::TLsTreeCloumDropDownList *SelSecu = nullptr;
-    QWidget *HoldingsHost = nullptr;
+    shell::TLsTreeCloumDropDownList *SelSecu = nullptr; // the fund drop-down of the grid
     TFundHoldingsTab *Holdings = nullptr;
 
 protected:
-    QVariant CalcCell(int Row, const QString &FieldName, int Role) override;
     void PrintPage() override;
     bool IsTypedKind(int Kind) const override;
     QString KindWord() const override;
     QLineEdit *FrozenEdit() const override;
+    int AccountKind() const override;
+    int BuyKind() const override;
+    QString TypedKindLabel(int Kind) const override;
+    // Held funds (and the row's own) for the kinds that take from the holding (30, 31, 32), every
+    // fund of the account's currency otherwise.
+    void FillRowObjects(int Kind, TLsStrings &List) override;
+    QString ObjectText(int ObjectId) const override;
+    int FieldDecimals(const QString &Field) const override;
+    // The redemption's net amount from the row's fund, units, net value and fee rate (kind 30 only).
+    void RecalcTypedRow() override;
+    // "认购确认" answers a new-fund subscription only.
+    void TypedRowMoved() override;
 
 private:
     void buildToolbar();
@@ -88,10 +85,6 @@ private:
     void buildOverviewParts();
     void buildGridEvents();
     void buildHoldings();
-    void fieldChanged(const QString &Field);
-    void updateSignButton();
-
-    bool m_calculating = false;
 };
 
 // Makes the page known to the controller by its class name (the register of account kind 10).

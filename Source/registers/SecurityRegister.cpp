@@ -51,11 +51,6 @@ namespace {
 const QString SecurityRegisterTradeWarning = QStringLiteral("请输入正确的证券交易记录！");
 
 using investkit::SameField;
-using investkit::FillMoneyAcctBox;
-using investkit::HoldingsMoney;
-using investkit::ShowLastTransDate;
-using investkit::ShowMoney;
-using investkit::THoldingsMoney;
 
 bool securityRegisterIsTypedKind(int Kind) { return Kind >= TTT_StockBuy && Kind <= TTT_StockBondMature; }
 
@@ -88,28 +83,13 @@ TSecurityRegisterFm::TSecurityRegisterFm(QWidget *parent) : TInvestRegisterFm(pa
     buildGridEvents();
 
     // The holdings tab: the table of the securities held, its footer and its requests.
-    auto *holdings = new QVBoxLayout(TabSheet3);
-    holdings->setContentsMargins(0, 0, 0, 0);
-    HoldingsHost = new QWidget(TabSheet3);
-    HoldingsHost->setObjectName(QStringLiteral("HoldingsHost"));
-    auto *host = new QVBoxLayout(HoldingsHost);
-    host->setContentsMargins(0, 0, 0, 0);
-    Holdings = new TSecuHoldingsTab(HoldingsHost);
+    Holdings = new TSecuHoldingsTab(nullptr);
     Holdings->SetLayoutSection(QStringLiteral("TSecurityRegisterFm"));
-    host->addWidget(Holdings);
-    holdings->addWidget(HoldingsHost);
+    PlaceHoldingsTab(Holdings, btnHistoryProfit);
     connect(Holdings, &TSecuHoldingsTab::SellRequested, this,
             [this](int ObjID) { NewTransOfKind(TTT_StockSell, ObjID); });
     connect(Holdings, &TSecuHoldingsTab::CalcPriceRequested, this, [this](int ObjID, qint64 Amount, double Cost) {
         market::ShowSecuPriceCalc(AcctID(), ObjID, int(Amount), Cost);
-    });
-    connect(Holdings, &TSecuHoldingsTab::HistoryProfitRequested, this,
-            [this](int ObjID) { ShowHistoryProfit(AcctID(), ObjID); });
-    connect(Holdings, &TSecuHoldingsTab::HoldingsChanged, this, [this](bool HasRows) {
-        if (GetPage() == 2) {
-            sbSearch->setEnabled(HasRows);
-            btnHistoryProfit->setEnabled(HasRows);
-        }
     });
 }
 
@@ -117,37 +97,33 @@ TSecurityRegisterFm::~TSecurityRegisterFm() = default;
 
 void TSecurityRegisterFm::buildMenus()
 {
-    pmNewTrans = new QMenu(this);
-    pmNewTrans->setObjectName(QStringLiteral("pmNewTrans"));
-    const struct {
-        const char *name, *caption;
-        int kind;
-    } items[] = {{"miIn", "划入证券", 11},         {"miOut", "划出证券", 12},          {"miGive", "送股", 15},
-                 {"miMatch", "配股", 16},          {"miBuyNew", "买新股", 17},         {"miCake", "红利", 18},
-                 {"miBondMature", "证券到期", 19}, {"miInvestfee", "其它费用或利息", 52}, {"miTransport", "资金转账", 4},
-                 {"miAdjust", "资金余额调整", 0},  {"miOrder", "新股申购", 61},       {"miExecRight", "行权", 64},
-                 {"N14", "放弃行权", 65}};
-    for (const auto &i : items) {
-        QAction *a = pmNewTrans->addAction(QString::fromUtf8(i.caption));
-        a->setObjectName(QLatin1String(i.name));
-        a->setData(i.kind);
-    }
+    pmNewTrans = BuildKindMenu("pmNewTrans", {{"miIn", "划入证券", 11},
+                                              {"miOut", "划出证券", 12},
+                                              {"miGive", "送股", 15},
+                                              {"miMatch", "配股", 16},
+                                              {"miBuyNew", "买新股", 17},
+                                              {"miCake", "红利", 18},
+                                              {"miBondMature", "证券到期", 19},
+                                              {"miInvestfee", "其它费用或利息", 52},
+                                              {"miTransport", "资金转账", 4},
+                                              {"miAdjust", "资金余额调整", 0},
+                                              {"miOrder", "新股申购", 61},
+                                              {"miExecRight", "行权", 64},
+                                              {"N14", "放弃行权", 65}});
     connect(pmNewTrans, &QMenu::triggered, this, &TSecurityRegisterFm::NewTransMenuClick);
-
-    const char *actions[] = {"&0 买入证券", "&1 卖出证券", "&2 红利", "&3 送股", "&4 配股", "&5 买新股", "&6 证券到期"};
-    const int kinds[] = {13, 14, 18, 15, 16, 17, 19};
-    for (int i = 0; i < 7; ++i)
-        pmCellAction->addAction(QString::fromUtf8(actions[i]))->setData(kinds[i]);
+    AddCellActions({{"&0 买入证券", 13},
+                    {"&1 卖出证券", 14},
+                    {"&2 红利", 18},
+                    {"&3 送股", 15},
+                    {"&4 配股", 16},
+                    {"&5 买新股", 17},
+                    {"&6 证券到期", 19}});
 
     // "创建新账户" makes another securities account; the fee items follow it.
-    const QList<QAction *> attr = pmAccountAttr->actions();
-    if (!attr.isEmpty()) {
-        attr.first()->disconnect();
-        connect(attr.first(), &QAction::triggered, this, [] {
-            if (MainCtrl)
-                MainCtrl->NewAccount(8, 1, true);
-        });
-    }
+    BuildAccountMenus({{nullptr, "查看证券投资一览表", "TRptBondInvestFM"},
+                       {nullptr, "查看证券交易明细表", "TRptBondInvestDetailFm"},
+                       {nullptr, "查看证券持仓及盈亏表", "TRptHoldSecuInvestFM"},
+                       {nullptr, "查看市值大势分析图", "TRptStockTrendFM"}});
     miAcctFeeSet = pmAccountAttr->addAction(QStringLiteral("账户费率设置"));
     miAcctFeeSet->setObjectName(QStringLiteral("miAcctFeeSet"));
     connect(miAcctFeeSet, &QAction::triggered, this, &TSecurityRegisterFm::btnFeeSetClick);
@@ -158,73 +134,26 @@ void TSecurityRegisterFm::buildMenus()
         TBondCalc calc;
         miResetFeeSet->setEnabled(calc.HasAcctFees(AcctID()));
     });
-
-    // The report pages of the holdings panel, opened by class name.
-    pmAccountDetail = new QMenu(this);
-    pmAccountDetail->setObjectName(QStringLiteral("pmAccountDetail"));
-    const struct {
-        const char *caption, *page;
-    } reports[] = {{"查看证券投资一览表", "TRptBondInvestFM"},
-                   {"查看证券交易明细表", "TRptBondInvestDetailFm"},
-                   {"查看证券持仓及盈亏表", "TRptHoldSecuInvestFM"},
-                   {"查看市值大势分析图", "TRptStockTrendFM"}};
-    for (const auto &r : reports)
-        connect(pmAccountDetail->addAction(QString::fromUtf8(r.caption)), &QAction::triggered, this,
-                [page = QLatin1String(r.page)] {
-                    if (MainCtrl)
-                        MainCtrl->ShowForm(page, 0, false, 0);
-                });
 }
 
 void TSecurityRegisterFm::buildToolbar()
 {
-    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
-    auto button = [this](const char *Name, const char *Caption, QVariant Tag) {
-        auto *b = new QToolButton(ToolBar());
-        b->setObjectName(QLatin1String(Name));
-        b->setText(QString::fromUtf8(Caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setAutoRaise(true);
-        if (Tag.isValid())
-            b->setProperty("tag", Tag);
-        return b;
-    };
-    sbBuy = button("sbBuy", "买入", 111);
-    sbSell = button("sbSell", "卖出", 111);
-    btnFeeSet = button("btnFeeSet", "费率设置", 101);
-    RzBitBtn1 = button("RzBitBtn1", "市值添加", 101);
-    sbUpdatePrice = button("sbUpdatePrice", "获取价格", 101);
-    sbSecurityQuota = button("sbSecurityQuota", "申购确认", QVariant());
-    btnHistoryProfit = button("btnHistoryProfit", "历史盈亏", 100);
-    if (bar) {
-        bar->insertWidget(0, sbSell);
-        bar->insertWidget(0, sbBuy);
-        const int at = bar->indexOf(sbOption) + 1;
-        int i = 0;
-        for (QToolButton *b : {btnFeeSet, RzBitBtn1, sbUpdatePrice, sbSecurityQuota, btnHistoryProfit})
-            bar->insertWidget(at + i++, b);
-    }
-    // "其它活动" drops the menu of the other kinds on every tab; the base's first button is it.
-    sbAppend->setText(QStringLiteral("其它活动"));
-    sbAppend->setProperty("tag", 111);
-    sbAppend->disconnect(this);
-    SBTrans = sbAppend;
-    connect(sbAppend, &QToolButton::clicked, this,
-            [this] { pmNewTrans->popup(sbAppend->mapToGlobal(QPoint(0, sbAppend->height() + 1))); });
-    sbHowTo->disconnect(this);
-    connect(sbHowTo, &QToolButton::clicked, this, [] { ShowHelpTopic(QStringLiteral("web\\z06.htm")); });
+    sbBuy = AddToolButton("sbBuy", "买入", 111);
+    sbSell = AddToolButton("sbSell", "卖出", 111);
+    btnFeeSet = AddToolButton("btnFeeSet", "费率设置", 101);
+    RzBitBtn1 = AddToolButton("RzBitBtn1", "市值添加", 101);
+    sbUpdatePrice = AddToolButton("sbUpdatePrice", "获取价格", 101);
+    sbSecurityQuota = AddToolButton("sbSecurityQuota", "申购确认", QVariant());
+    btnHistoryProfit = AddToolButton("btnHistoryProfit", "历史盈亏", 100);
+    PlaceToolButtons({sbBuy, sbSell}, {btnFeeSet, RzBitBtn1, sbUpdatePrice, sbSecurityQuota, btnHistoryProfit},
+                     QStringLiteral("web\\z06.htm"));
+    // "其它活动" drops the menu of the other kinds on every tab.
+    UseAppendForMenu(pmNewTrans, 111);
 
     connect(sbBuy, &QToolButton::clicked, this, &TSecurityRegisterFm::sbBuyClick);
     connect(sbSell, &QToolButton::clicked, this, &TSecurityRegisterFm::sbSellClick);
     connect(btnFeeSet, &QToolButton::clicked, this, &TSecurityRegisterFm::btnFeeSetClick);
-    connect(RzBitBtn1, &QToolButton::clicked, this, [this] {
-        if (market::EditSecuPrice(0, false, QString(), jetdate::today(), QStringLiteral("价格"), 1) > 0)
-            RefreshData();
-    });
-    connect(sbUpdatePrice, &QToolButton::clicked, this, [this] {
-        if (market::ShowOnlineUpdate(1, true) > 0)
-            RefreshData();
-    });
+    ConnectPriceButtons(RzBitBtn1, sbUpdatePrice, QStringLiteral("价格"), 1);
     connect(sbSecurityQuota, &QToolButton::clicked, this, &TSecurityRegisterFm::sbSecurityQuotaClick);
     connect(btnHistoryProfit, &QToolButton::clicked, this, &TSecurityRegisterFm::btnHistoryProfitClick);
 }
@@ -248,81 +177,13 @@ void TSecurityRegisterFm::buildOverviewParts()
 
 void TSecurityRegisterFm::buildGridEvents()
 {
-    SelSecu = new shell::TLsTreeCloumDropDownList(this);
-    SelSecu->setObjectName(QStringLiteral("SelSecu"));
-
-    auto newRecord = Rows.OnNewRecord;
-    Rows.OnNewRecord = [this, newRecord] {
-        if (newRecord)
-            newRecord();
-        for (const char *f : {"TransType"})
-            if (Rows.HasField(QLatin1String(f)))
-                Rows.SetValue(QLatin1String(f), -1);
-        for (const char *f : {"Price", "Commission", "TotalFee"})
-            if (Rows.HasField(QLatin1String(f)))
-                Rows.SetValue(QLatin1String(f), 0);
-    };
-    auto fieldChange = Rows.OnFieldChange;
-    Rows.OnFieldChange = [this, fieldChange](const QString &Field) {
-        if (fieldChange)
-            fieldChange(Field);
-        fieldChanged(Field);
-    };
-    auto scrolled = Rows.AfterScroll;
-    Rows.AfterScroll = [this, scrolled] {
-        if (scrolled)
-            scrolled();
-        updateQuotaButton();
-    };
-    // Dropping the empty new row lands on the row before it without a scroll.
-    auto cancelled = Rows.AfterCancel;
-    Rows.AfterCancel = [this, cancelled] {
-        if (cancelled)
-            cancelled();
-        updateQuotaButton();
-    };
-    // The security, kind and counter account come from their lists; the rest takes typing.
-    auto editable = DBGrid->RowModel()->CellEditable;
-    DBGrid->RowModel()->CellEditable = [this, editable](int Row, int Column) {
-        if (editable && !editable(Row, Column))
-            return false;
-        const QString f = DBGrid->RowModel()->Column(Column).FieldName;
-        return SameField(f, "TransDate") || SameField(f, "Price") || SameField(f, "Quantity")
-               || SameField(f, "Commission") || SameField(f, "TotalFee") || SameField(f, "AMT")
-               || SameField(f, "Description");
-    };
+    BuildTypedGrid("SelSecu", {"Price", "Commission", "TotalFee"}, {"TransObjectID", "Quantity", "Price", "TransType"},
+                   {"TransDate", "Price", "Quantity", "Commission", "TotalFee", "AMT", "Description"});
+    SelSecu = ObjectBox;
 }
 
 // --- page protocol --------------------------------------------------------------------------------
 
-bool TSecurityRegisterFm::GetCanPrint()
-{
-    switch (GetPage()) {
-    case 0: return Rows.StoredCount() > 0;
-    case 2: return Holdings->CanPrint();
-    default: return false;
-    }
-}
-
-void TSecurityRegisterFm::UpdateToolButtons()
-{
-    // The export button sits just before "选项" on the transactions tab and "如何做" on the holdings tab.
-    auto *bar = qobject_cast<QBoxLayout *>(ToolBar()->layout());
-    if (!bar)
-        return;
-    QToolButton *anchor = GetPage() == 2 ? sbHowTo : sbOption;
-    bar->removeWidget(SbSaveToXls);
-    bar->insertWidget(bar->indexOf(anchor), SbSaveToXls);
-}
-
-int TSecurityRegisterFm::GetAcctList(QStringList &Names, QList<int> &Ids)
-{
-    TLsStrings list;
-    FillAcctStrings(KindSet({8}), 0, &list, 3, QString(), AcctID());
-    Names = list.Texts();
-    Ids = list.Keys();
-    return Ids.isEmpty() ? -1 : int(Ids.size());
-}
 
 TSecurityAcct *TSecurityRegisterFm::secuAcct() const { return dynamic_cast<TSecurityAcct *>(Acct()); }
 
@@ -344,42 +205,22 @@ void TSecurityRegisterFm::showFeeButtons()
 
 // --- the transactions tab -------------------------------------------------------------------------
 
-void TSecurityRegisterFm::InitColumns()
-{
-    TDealFm::InitColumns();
-    AmountColumns << QStringLiteral("quantity") << QStringLiteral("amt") << QStringLiteral("transobjectid")
-                  << QStringLiteral("CAcct") << QStringLiteral("xx");
-    AmountChanged.resize(AmountColumns.size());
-}
-
 void TSecurityRegisterFm::RefreshGrid()
 {
     TDealFm::RefreshGrid();
     showFeeButtons();
     sbSecurityQuota->setText(QStringLiteral("申购确认"));
     sbSecurityQuota->show();
-    if (DBGrid->RowModel()->columnCount() == 0) {
-        QList<shell::TLsGridColumn> columns = {
+    OpenTypedGrid({
             GridColumn("TransDate", "交易日期", 88),        GridColumn("TransType", "活 动", 120),
             GridColumn("TransObjectID", "证券代码名称", 130), GridColumn("Price", "价 格", 70, true),
             GridColumn("Quantity", "数 量", 70, true),       GridColumn("Commission", "佣 金", 60, true),
             GridColumn("TotalFee", "费 用", 60, true),       GridColumn("AMT", "金 额", 90, true),
             GridColumn("CAcct", "资金账户", 90),             GridColumn("Description", "说 明", 120),
-            GridColumn("PersonId", "人 员", 70),             GridColumn("Bala", "余 额", 90, true)};
-        columns[1].Calculated = true;
-        columns[2].OnButtonClick = [this] { SecuCodeButtonClick(); };
-        columns[11].Calculated = true;
-        SetGridColumns(columns);
-        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("Description")), true);
-        DBGrid->setColumnHidden(DBGrid->ColumnOf(QStringLiteral("PersonId")), true);
-    }
-    TranslList()->OpenInvestTransList(AcctID(), Range.BeginDate, Range.EndDate);
-    AfterOpen();
-    GoToEnd();
-    updateQuotaButton();
+            GridColumn("PersonId", "人 员", 70),             GridColumn("Bala", "余 额", 90, true)});
 }
 
-void TSecurityRegisterFm::updateQuotaButton()
+void TSecurityRegisterFm::TypedRowMoved()
 {
     // "申购确认" answers an application for new shares only.
     if (GetPage() == 0 && Rows.StoredCount() > 0)
@@ -392,6 +233,12 @@ bool TSecurityRegisterFm::IsTypedKind(int Kind) const { return securityRegisterI
 QString TSecurityRegisterFm::KindWord() const { return QStringLiteral("股票"); }
 
 QLineEdit *TSecurityRegisterFm::FrozenEdit() const { return EditFrozenCapital; }
+
+int TSecurityRegisterFm::AccountKind() const { return 8; }
+
+int TSecurityRegisterFm::BuyKind() const { return TTT_StockBuy; }
+
+QString TSecurityRegisterFm::TypedKindLabel(int Kind) const { return KindLabel(Kind); }
 
 QString TSecurityRegisterFm::KindLabel(int Kind)
 {
@@ -407,62 +254,18 @@ QString TSecurityRegisterFm::KindLabel(int Kind)
     }
 }
 
-void TSecurityRegisterFm::ApplyCellAction(QAction *Sender)
-{
-    if (!Sender || !Rows.Active() || Rows.CurrentRow() < 0)
-        return;
-    const int kind = Sender->data().toInt();
-    // A row of another kind keeps it: that kind is edited through its own dialog.
-    if (!securityRegisterIsTypedKind(kind) || !RowChanged() || kind == Rows.IntValue(QStringLiteral("TransType")))
-        return;
-    Rows.SetValue(QStringLiteral("TransType"), kind);
-    Rows.SetValue(QStringLiteral("TransName"), KindLabel(kind));
-    DBGrid->viewport()->update();
-}
 
-void TSecurityRegisterFm::FillSecuList(int Kind)
+void TSecurityRegisterFm::FillRowObjects(int Kind, TLsStrings &List)
 {
-    TLsStrings list;
     const int currType = Acct() ? Acct()->CurrType : 0;
     if (Kind == TTT_StockSell || Kind == TTT_StockQuota || Kind == TTT_StockBondMature)
-        FillHeldSecuritiesStrings(SecuAcctType(), &list, Rows.IntValue(QStringLiteral("TransObjectID")), AcctID(), currType);
+        FillHeldSecuritiesStrings(SecuAcctType(), &List, Rows.IntValue(QStringLiteral("TransObjectID")), AcctID(), currType);
     else
-        FillSecuritiesStrings(SecuAcctType(), &list, currType);
-    SelSecu->ClearItems();
-    for (int i = 0; i < list.Count(); ++i)
-        SelSecu->AddItem(list.Strings(i), list.Objects(i));
+        FillSecuritiesStrings(SecuAcctType(), &List, currType);
 }
 
-void TSecurityRegisterFm::SecuCodeButtonClick()
-{
-    if (!Rows.Active() || Rows.CurrentRow() < 0 || !RowChanged())
-        return;
-    DBGrid->CancelEditor();
-    FillSecuList(Rows.IntValue(QStringLiteral("TransType")));
-    const QModelIndex at = DBGrid->currentIndex();
-    int key = Rows.IntValue(QStringLiteral("TransObjectID"));
-    QString text;
-    SelSecu->DropDownAt(DBGrid->viewport(), at.isValid() ? DBGrid->visualRect(at) : QRect(), text, key);
-    ChooseSecurity(key);
-}
 
-void TSecurityRegisterFm::ChooseSecurity(int ObjectId)
-{
-    if (ObjectId <= 0 || !RowChanged() || Rows.IntValue(QStringLiteral("TransObjectID")) == ObjectId)
-        return;
-    Rows.SetValue(QStringLiteral("TransObjectID"), ObjectId);
-}
-
-void TSecurityRegisterFm::fieldChanged(const QString &Field)
-{
-    if (m_calculating)
-        return;
-    if (SameField(Field, "TransObjectID") || SameField(Field, "Quantity") || SameField(Field, "Price")
-        || SameField(Field, "TransType"))
-        AutoCalcRow();
-}
-
-void TSecurityRegisterFm::AutoCalcRow()
+void TSecurityRegisterFm::RecalcTypedRow()
 {
     const int kind = Rows.IntValue(QStringLiteral("TransType"));
     if (kind < 0 || m_calculating)
@@ -513,81 +316,50 @@ void TSecurityRegisterFm::CalcMaturityAmount()
     }
 }
 
-QVariant TSecurityRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
+QString TSecurityRegisterFm::ObjectText(int ObjectId) const
 {
-    if (Role != Qt::DisplayRole)
-        return TDealFm::CalcCell(Row, FieldName, Role);
-    const QVariant value = Rows.Value(Row, FieldName);
-    const bool current = Row == Rows.CurrentRow();
-    if (SameField(FieldName, "TransObjectID")) {
-        const int id = value.toInt();
-        if (id <= 0 || !DicTables)
-            return QString();
-        // Rows of money alone name the currency here: no security to show.
-        return DicTables->GetTransObjectTable()->Securities->GetItemName(id);
-    }
-    if (SameField(FieldName, "CAcct")) {
-        const int id = current ? int(GetRowValue(QStringLiteral("CAcct"))) : value.toInt();
-        return id > 0 ? TStdAcct::GetAcctName(id) : QString();
-    }
-    const struct {
-        const char *field;
-        int decimals;
-    } numbers[] = {{"Price", 3}, {"Quantity", 0}, {"Commission", 2}, {"TotalFee", 2}, {"AMT", 2}};
-    for (const auto &n : numbers) {
-        if (!SameField(FieldName, n.field))
-            continue;
-        if (!value.isValid())
-            return QString();
-        // The amount columns show the value remembered at the row's last post unless typed now.
-        const bool remembered = current && (SameField(FieldName, "AMT") || SameField(FieldName, "Quantity"));
-        const double v = remembered ? GetRowValue(FieldName.toLower()) : value.toDouble();
-        return moneytext::Grouped(v, n.decimals == 0 && v != std::floor(v) ? 2 : n.decimals);
-    }
-    return TDealFm::CalcCell(Row, FieldName, Role);
+    return DicTables->GetTransObjectTable()->Securities->GetItemName(ObjectId);
+}
+
+int TSecurityRegisterFm::FieldDecimals(const QString &Field) const
+{
+    if (SameField(Field, "Price"))
+        return 3;
+    if (SameField(Field, "Quantity"))
+        return 0;
+    return SameField(Field, "Commission") || SameField(Field, "TotalFee") || SameField(Field, "AMT") ? 2 : -1;
 }
 
 void TSecurityRegisterFm::BeforePostRow()
 {
     TDealFm::BeforePostRow();
-    auto clear = [this](std::initializer_list<const char *> Fields) {
-        for (const char *f : Fields)
-            if (Rows.HasField(QLatin1String(f)))
-                Rows.SetValue(QLatin1String(f), 0);
-    };
     switch (Rows.IntValue(QStringLiteral("TransType"))) {
     case TTT_StockDivid:
-        clear({"commission", "price", "totalfee", "amt", "CAcct"});
+        ClearRowFields({"commission", "price", "totalfee", "amt", "CAcct"});
         break;
     case TTT_StockQuota:
     case TTT_StockBuyNew:
-    case TTT_StockBondMature: clear({"commission", "totalfee"}); break;
-    case TTT_StockInterest: clear({"commission", "price", "totalfee", "Quantity"}); break;
+    case TTT_StockBondMature: ClearRowFields({"commission", "totalfee"}); break;
+    case TTT_StockInterest: ClearRowFields({"commission", "price", "totalfee", "Quantity"}); break;
     default: break;
     }
 }
 
 bool TSecurityRegisterFm::CheckRow()
 {
-    auto refuse = [](const QString &Text) {
-        AppMessageBox(Text, QString(), MB_OK | MB_ICONWARNING);
+    if (!CheckRowHead(QStringLiteral("请选择证券代码！")))
         return false;
-    };
     const int kind = Rows.IntValue(QStringLiteral("transtype"));
-    if (kind <= 0)
-        return refuse(QStringLiteral("请选择交易活动！"));
-    if (int(GetRowValue(QStringLiteral("transobjectid"))) <= 0)
-        return refuse(QStringLiteral("请选择证券代码！"));
     if (!securityRegisterIsTypedKind(kind))
         return true;
     const double price = Rows.FloatValue(QStringLiteral("Price"));
     const double quantity = GetRowValue(QStringLiteral("quantity"));
     const double amount = GetRowValue(QStringLiteral("amt"));
     switch (kind) {
-    case TTT_StockDivid: return quantity > 0 || refuse(QStringLiteral("送股数量不能为零或负数！"));
-    case TTT_StockBuyNew: return (price > 0 && quantity > 0) || refuse(SecurityRegisterTradeWarning);
-    case TTT_StockInterest: return amount > 0 || refuse(QStringLiteral("金额不能为零或负数！"));
-    default: return (price > 0 && quantity > 0 && amount > 0) || refuse(SecurityRegisterTradeWarning);
+    case TTT_StockDivid: return quantity > 0 || RefuseRow(QStringLiteral("送股数量不能为零或负数！"));
+    case TTT_StockBuyNew: return (price > 0 && quantity > 0) || RefuseRow(SecurityRegisterTradeWarning);
+    case TTT_StockInterest: return amount > 0 || RefuseRow(QStringLiteral("金额不能为零或负数！"));
+    default: return (price > 0 && quantity > 0 && amount > 0) || RefuseRow(SecurityRegisterTradeWarning);
     }
 }
 
@@ -605,13 +377,7 @@ int TSecurityRegisterFm::PostRow()
     case TTT_StockBondMature: t = std::make_unique<TStockBondMature>(); break;
     default: return TDealFm::PostRow();
     }
-    PostAmount = 0;
-    t->ID = Rows.State() == TDealRowState::Insert ? 0 : CurrentRowId();
-    t->SetTransDate(Rows.FloatValue(QStringLiteral("TransDate")));
-    t->PersonID = Rows.IntValue(QStringLiteral("PersonId"));
-    t->Description = Rows.Value(QStringLiteral("Description")).toString();
-    t->SetSecuAcct(AcctID());
-    t->ObjectID = int(GetRowValue(QStringLiteral("transobjectid")));
+    FillTypedDeal(*t);
     const bool price = kind != TTT_StockDivid && kind != TTT_StockInterest;
     const bool quantity = kind != TTT_StockInterest;
     const bool fees = kind == TTT_StockBuy || kind == TTT_StockSell;
@@ -628,22 +394,11 @@ int TSecurityRegisterFm::PostRow()
         const int cashAcct = int(GetRowValue(QStringLiteral("CAcct")));
         t->SetAmount(Currency::fromDouble(GetRowValue(QStringLiteral("amt"))));
         t->CashAcct = cashAcct;
-        // The money stays in this account's own balance only when it pays or receives it itself.
-        if (cashAcct == 0 || cashAcct == AcctID()) {
-            const double amount = t->GetAmount().toDouble();
-            const bool paid = kind == TTT_StockBuy || kind == TTT_StockQuota || kind == TTT_StockBuyNew;
-            PostAmount = paid ? -amount : amount;
-        }
+        const double amount = t->GetAmount().toDouble();
+        const bool paid = kind == TTT_StockBuy || kind == TTT_StockQuota || kind == TTT_StockBuyNew;
+        SetOwnPostAmount(cashAcct, paid ? -amount : amount);
     }
-    if (!t->Save())
-        return -1;
-    return t->ID;
-}
-
-void TSecurityRegisterFm::AddRow()
-{
-    TDealFm::AddRow();
-    NewTransOfKind(TTT_StockBuy, 0);
+    return SaveTypedDeal(*t);
 }
 
 // --- toolbar and menus ----------------------------------------------------------------------------
@@ -710,23 +465,6 @@ void TSecurityRegisterFm::PrintPage()
     TDealFm::PrintPage();
 }
 
-void TSecurityRegisterFm::SbSaveToXlsClick()
-{
-    if (GetPage() == 2) {
-        Holdings->SaveToXls(Acct() ? Acct()->Name : QString());
-        return;
-    }
-    TDealFm::SbSaveToXlsClick();
-}
-
-bool TSecurityRegisterFm::PageSearch()
-{
-    if (GetPage() != 2)
-        return false;
-    if (Holdings->HasRows())
-        Holdings->Search();
-    return true;
-}
 
 // --- the overview ---------------------------------------------------------------------------------
 
@@ -761,11 +499,8 @@ void TSecurityRegisterFm::ReadAttributeRows(TStdAcct &Acct)
 
 void TSecurityRegisterFm::FillBalanceDetail()
 {
-    dxTreeList->setUpdatesEnabled(false);
-    dxTreeList->clear();
+    BeginHoldingsTree(QStringLiteral("持仓证券组合"));
     const int currType = Acct() ? Acct()->CurrType : 0;
-    const QString currName = GetCurrencyName(currType);
-    mpAccountDetail->SetTitle(QStringLiteral("持仓证券组合(") + currName + QLatin1Char(')'));
     struct Holding
     {
         QString name;
@@ -775,45 +510,27 @@ void TSecurityRegisterFm::FillBalanceDetail()
     };
     QList<Holding> holdings;
     double marketTotal = 0, costTotal = 0, cash = 0;
-    if (AcctObjBalance) {
-        TAcctObjBalanceItemList items;
-        AcctObjBalance->CopyItemsTo(items);
-        TDealtPrices prices; // a holding never priced counts at its latest deal
-        for (const auto &entry : std::as_const(items)) {
-            TAcctObjBalanceItem *item = entry.second;
-            if (item->AcctID != AcctID() || item->LastSum == 0)
-                continue;
-            Holding h;
-            h.object = item->TransObjectID;
-            h.quantity = item->LastSum;
-            h.cost = item->LastCost;
-            h.rate = prices.UnitValue(h.object, currType, &h.dealt);
-            h.value = std::round(h.rate * h.quantity * 10000) / 10000;
-            if (h.object == currType) {
-                cash = h.value - GetPendingOrderBuySum(AcctID());
-                ShowStateCash(cash);
-                continue;
-            }
-            item->GetObjName(h.name);
-            h.name.replace(QChar(4), QLatin1Char(' '));
-            h.secuType = readSecuType(h.object);
-            costTotal += h.cost;
-            marketTotal += h.value;
-            holdings << h;
+    for (const investkit::THeldItem &item : investkit::HeldItems(AcctID(), currType)) {
+        Holding h;
+        h.object = item.Object;
+        h.quantity = item.Quantity;
+        h.cost = item.Cost;
+        h.rate = item.Rate;
+        h.dealt = item.Dealt;
+        h.value = std::round(h.rate * h.quantity * 10000) / 10000;
+        if (h.object == currType) {
+            cash = h.value - GetPendingOrderBuySum(AcctID());
+            ShowStateCash(cash);
+            continue;
         }
+        h.name = item.Name;
+        h.secuType = readSecuType(h.object);
+        costTotal += h.cost;
+        marketTotal += h.value;
+        holdings << h;
     }
-    auto row = [this](const QString &Name) {
-        auto *node = new QTreeWidgetItem(dxTreeList);
-        node->setText(ColName, Name);
-        for (int c = ColQuantity; c < ColCount; ++c)
-            node->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        return node;
-    };
-    auto gain = [](QTreeWidgetItem *Node, double Value) {
-        Node->setText(ColGain, moneytext::Grouped(Value, 2));
-        if (Node->text(ColGain).startsWith(QLatin1Char('-')))
-            Node->setForeground(ColGain, Qt::red);
-    };
+    auto row = [this](const QString &Name) { return AddHoldingsNode(Name, ColQuantity); };
+    auto gain = [](QTreeWidgetItem *Node, double Value) { ShowNodeMoney(Node, ColGain, Value); };
     row(QStringLiteral("账户资金"))->setText(ColValue, moneytext::Grouped(cash, 2));
     for (const Holding &h : std::as_const(holdings)) {
         QTreeWidgetItem *node = row(h.name);
@@ -837,14 +554,10 @@ void TSecurityRegisterFm::FillBalanceDetail()
     gain(total, marketTotal - costTotal);
     total->setText(ColShare, QStringLiteral("100.00"));
     row(QStringLiteral("账户总计"))->setText(ColValue, moneytext::Grouped(marketTotal + cash, 2));
-    dxTreeList->setUpdatesEnabled(true);
-
-    Pie->ClearPie();
-    Pie->ShowPieTitle = false;
+    QList<TPieSlice> slices;
     for (const Holding &h : std::as_const(holdings))
-        Pie->AddData(h.name, false, h.value);
-    Pie->DrawPie();
-    Pie->setVisible(!Pie->DataList.isEmpty());
+        slices << TPieSlice{h.name, false, h.value};
+    ShowHoldingsPie(slices);
 }
 
 double TSecurityRegisterFm::BreakEvenPrice(int ObjectID, int SecuType, double Cost, double Quantity)

@@ -31,32 +31,19 @@ public:
     explicit TSecurityRegisterFm(QWidget *parent = nullptr);
     ~TSecurityRegisterFm() override;
 
-    bool GetCanPrint() override;
-    void UpdateToolButtons() override;
     void FillBalanceDetail() override;
     void RefreshGrid() override;
     void RefreshHoldings() override;
-    int GetAcctList(QStringList &Names, QList<int> &Ids) override;
     int PostRow() override;
     bool CheckRow() override;
     void BeforePostRow() override;
-    void InitColumns() override;
-    void ApplyCellAction(QAction *Sender) override;
-    void AddRow() override;
-    void SbSaveToXlsClick() override;
-    bool PageSearch() override;
 
     // The kind's label written into a typed row (13 "买入证券" ... 19 "证券到期"); empty otherwise.
     static QString KindLabel(int Kind);
-    // The live amounts of the current row from its kind, security, quantity and price.
-    void AutoCalcRow();
-    // The securities the row of Kind may name into SelSecu: held ones (and the row's own) for the
-    // kinds that take from the holding (14, 16, 19), every one of the account's class otherwise.
-    void FillSecuList(int Kind);
-    // The security drop-down of the code column: the list for the row's kind under the cell.
-    void SecuCodeButtonClick();
+    // The securities the row of Kind may name, into SelSecu.
+    void FillSecuList(int Kind) { FillRowObjectList(Kind); }
     // Names a security in the current row, as a choice in the drop-down does.
-    void ChooseSecurity(int ObjectId);
+    void ChooseSecurity(int ObjectId) { ChooseObject(ObjectId); }
     // The selling price at which Quantity units held at Cost recover it with the sale's fees.
     double BreakEvenPrice(int ObjectID, int SecuType, double Cost, double Quantity);
     // The account's sub-kind (1 A shares ... 6 other); 1 when the account is not loaded.
@@ -75,20 +62,29 @@ public:
     int HoldingObjID() const;
 
     // --- controls (object names as the page's components) ------------------------------------------
-    QToolButton *sbBuy = nullptr, *sbSell = nullptr, *SBTrans = nullptr, *btnFeeSet = nullptr, *RzBitBtn1 = nullptr,
+    QToolButton *sbBuy = nullptr, *sbSell = nullptr, *btnFeeSet = nullptr, *RzBitBtn1 = nullptr,
                 *sbUpdatePrice = nullptr, *sbSecurityQuota = nullptr, *btnHistoryProfit = nullptr;
-    QMenu *pmNewTrans = nullptr, *pmAccountDetail = nullptr;
+    QMenu *pmNewTrans = nullptr;
     QAction *miAcctFeeSet = nullptr, *miResetFeeSet = nullptr;
     QLineEdit *EditFrozenCapital = nullptr;
-    shell::TLsTreeCloumDropDownList *SelSecu = nullptr;
-    // The holdings tab's place; the holdings widget goes into it.
-    QWidget *HoldingsHost = nullptr;
+    shell::TLsTreeCloumDropDownList *SelSecu = nullptr; // the security drop-down of the grid
     TSecuHoldingsTab *Holdings = nullptr;
 
 protected:
     void PrintPage() override;
-    QVariant CalcCell(int Row, const QString &FieldName, int Role) override;
     bool IsTypedKind(int Kind) const override;
+    int AccountKind() const override;
+    int BuyKind() const override;
+    QString TypedKindLabel(int Kind) const override;
+    // Held securities (and the row's own) for the kinds that take from the holding (14, 16, 19),
+    // every one of the account's class otherwise.
+    void FillRowObjects(int Kind, TLsStrings &List) override;
+    QString ObjectText(int ObjectId) const override;
+    int FieldDecimals(const QString &Field) const override;
+    // The live amounts of the current row from its kind, security, quantity and price.
+    void RecalcTypedRow() override;
+    // "申购确认" answers an application for new shares only.
+    void TypedRowMoved() override;
     QString KindWord() const override;
     QLineEdit *FrozenEdit() const override;
     // After the shared head and currency rows: the contact rows, the securities kind and the two
@@ -105,12 +101,8 @@ private:
     void CalcDealAmount(int Kind);
     void CalcMaturityAmount();
     void CalcPriceTimesQuantity();
-    void fieldChanged(const QString &Field);
-    void updateQuotaButton();
     void showFeeButtons();
     TSecurityAcct *secuAcct() const;
-
-    bool m_calculating = false;
 };
 
 // Makes the page known to the controller by its class name (the register of account kind 8).

@@ -5,6 +5,7 @@
 #include "EntryFixture.h"
 
 #include "AcctDicAdapter.h"
+#include "BondCalc.h"
 #include "StockTrans.h"
 
 #include <QCheckBox>
@@ -77,7 +78,8 @@ protected:
                    .arg(QString::fromLatin1(Values))
                    .arg(Type));
     }
-    // Units of Object bought into Acct at Price each, without fees, paid from the account itself.
+    // Units of Object bought into Acct at Price, without fees, paid from the account itself. Price is
+    // as the purchase stores it: per unit, for a bond per 100 of face value.
     int buy(int Acct, int Object, qint64 Units, double Price)
     {
         TStockBuy deal;
@@ -85,7 +87,9 @@ protected:
         deal.ObjectID = Object;
         deal.Price = Price;
         deal.SetQuantity(Currency::fromUnits(Units));
-        deal.SetAmount(Currency::fromDouble(double(Units) * Price));
+        double fee = 0, commission = 0;
+        const int priceUnit = TBondCalc().CalcTradeFee(Object, double(Units), Price, fee, commission, Acct);
+        deal.SetAmount(Currency::fromDouble(double(Units) * Price / priceUnit));
         deal.SetTransDate(jetdate::today() - 10);
         EXPECT_TRUE(deal.Save());
         return deal.ID;

@@ -132,7 +132,7 @@ TEST_F(SecuHoldingsTest, AShareWithoutAClosingPriceIsValuedAtItsLatestDealAndSay
 
 TEST_F(SecuHoldingsTest, ABondIsPricedPer100OfFaceValue)
 {
-    buy(NewAcct, Bond, 10000, 0.98); // face value 10,000 for 9,800.00
+    buy(NewAcct, Bond, 10000, 98); // face value 10,000 for 9,800.00
     setPrice(Bond, 0.99);
     tab->Refresh(NewAcct);
     const QStringList cells = shown(Bond).split(QLatin1Char('|'));
@@ -146,6 +146,20 @@ TEST_F(SecuHoldingsTest, ABondIsPricedPer100OfFaceValue)
     // units) = 11.96, per 100 of face value 0.1196.
     EXPECT_EQ(cells[8], QStringLiteral("98.1196"));
     EXPECT_DOUBLE_EQ(registers::SecuBreakEvenPrice(Bond, 4, 9800, 10000, NewAcct), 98.1196);
+}
+
+// A bond bought as the purchase stores it (98 per 100 of face value) and never priced since is worth
+// its deal: 0.98 a unit of face value.
+TEST_F(SecuHoldingsTest, ABondWithoutAClosingPriceIsValuedAtItsDealPer100OfFaceValue)
+{
+    buy(NewAcct, Bond, 10000, 98);
+    tab->Refresh(NewAcct);
+    const QStringList cells = shown(Bond).split(QLatin1Char('|'));
+    ASSERT_EQ(cells.size(), 10);
+    EXPECT_EQ(cells[3], QStringLiteral("9,800.00"));
+    EXPECT_EQ(cells[6], QStringLiteral("98.0000"));
+    EXPECT_EQ(cells[7], QStringLiteral("98.0000"));
+    EXPECT_EQ(tab->lblDealtPrice->text(), QStringLiteral("按最近成交价计：国债0107"));
 }
 
 TEST_F(SecuHoldingsTest, ANegativeQuantityHasNoAverageFeeOrBreakEvenPrice)

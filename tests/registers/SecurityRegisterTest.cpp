@@ -18,6 +18,7 @@
 
 #include "AcctDicAdapter.h"
 #include "AcctKinds.h"
+#include "BondCalc.h"
 #include "FakeSecretStore.h"
 #include "MoneyPanel.h"
 #include "PageTable.h"
@@ -107,13 +108,16 @@ protected:
         pump();
         return secu;
     }
-    // Units of Object bought into the account for Cost in all, paid from the account itself.
+    // Units of Object bought into the account for Cost in all, paid from the account itself; the
+    // price stored as the purchase stores it, for a bond per 100 of face value.
     int buy(int Object, qint64 Units, double Cost)
     {
         TStockBuy deal;
         deal.SetSecuAcct(SecuAcct);
         deal.ObjectID = Object;
-        deal.Price = Cost / double(Units);
+        double fee = 0, commission = 0;
+        deal.Price = Cost / double(Units)
+                     * TBondCalc().CalcTradeFee(Object, double(Units), Cost / double(Units), fee, commission, SecuAcct);
         deal.SetQuantity(Currency::fromUnits(Units));
         deal.SetAmount(Currency::fromDouble(Cost));
         deal.SetTransDate(jetdate::today() - 10);
