@@ -135,7 +135,8 @@ const char ExchangeDetailSQL[] =
 // fourth argument, a list of account IDs as a sub-select), read from its account and date index, and
 // a line of another account (the cash side) in a deal whose first account is a dealing account, read
 // through the deal's key from the deals of those accounts in the period (their account and date
-// index). The two sets share no line; every other account's lines are never read.
+// index). The two sets share no line; every other account's lines are never read. The lines are
+// summed per currency, dealing account, object, day and deal: the deal's columns follow from its key.
 const char InvestDetailInnerSQL[] =
     "SELECT iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AcctNo1,a.AcctID) as "
     "AcctId,iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AssetID1,"
@@ -154,13 +155,9 @@ const char InvestDetailInnerSQL[] =
     " AS a INNER JOIN TBStdAcct AS c ON c.ID=a.AcctID) LEFT JOIN TBTransaction AS e ON e.Id=a.TransID) LEFT JOIN "
     "TBTransType AS t ON t.ID=e.TransType WHERE c.ID %s in (%s) and c.hideflag=0 and c.AcctType<>11 and "
     "iif(c.AcctType Not in (%d),((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)), not "
-    "isnull(TransType)) %s and e.personID %s in (%s) GROUP BY  c.CurrType, iif(((TransType >= 11 and TransType <= 32)"
+    "isnull(TransType)) %s and e.personID %s in (%s) GROUP BY c.CurrType, iif(((TransType >= 11 and TransType <= 32)"
     "or(TransType >= 60 and TransType <= 68)),e.AcctNo1,a.AcctID), iif(((TransType >= 11 and TransType <= 32)or"
-    "(TransType >= 60 and TransType <= 68)),e.AssetID1,a.TransObjectID), a.TransDate,a.TransID,e.transType,t.Name,"
-    "e.categoryID, iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)),iif(e.AcctNo2<>"
-    "e.AcctNo1,e.AcctNo2,0), iif(e.AcctNo2<>a.AcctID,e.AcctNo2,iif(e.AcctNo1<>a.AcctID,e.AcctNo1,0))),e.Price, "
-    "e.Description,e.PersonID, iif(TransType=64,0,e.Commission),e.TotalFee, iif(((TransType >= 11 and TransType <= 32)"
-    "or(TransType >= 60 and TransType <= 65)or(TransType=69)),iif(TransType=64,e.Commission*e.Sum1,e.Sum1),0)";
+    "(TransType >= 60 and TransType <= 68)),e.AssetID1,a.TransObjectID), a.TransDate,a.TransID";
 
 // One integer as text, or "NULL" (which keeps no row) for anything else: the filter comes from the
 // report settings file and goes into the SQL as it stands.
