@@ -131,12 +131,12 @@ const char ExchangeDetailSQL[] =
     "and a.TDate>=#%s# and a.TDate<=#%s# ";
 
 // The inner text of the dealing lines; the outer select filters its rows by object and account.
-// Only two kinds of line can make a row: a line of one of the dealing accounts (the first and the
-// fourth argument, a list of account IDs as a sub-select), read from its account and date index, and
-// a line of another account (the cash side) in a deal whose first account is a dealing account, read
-// through the deal's key from the deals of those accounts in the period (their account and date
-// index). The two sets share no line; every other account's lines are never read. The lines are
-// summed per currency, dealing account, object, day and deal: the deal's columns follow from its key.
+// Only two kinds of line can make a row: a line of one of the dealing accounts (a sub-select of
+// account IDs), read from its account and date index, and a line of another account (the cash side)
+// in a deal whose first account is a dealing account, read through the deal's key from the deals of
+// those accounts in the period (their account and date index; a deal's lines carry its date). The
+// two sets share no line; every other account's lines are never read. The lines are summed per
+// currency, dealing account, object, day and deal: the deal's columns follow from its key.
 const char InvestDetailInnerSQL[] =
     "SELECT iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AcctNo1,a.AcctID) as "
     "AcctId,iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AssetID1,"
@@ -265,12 +265,14 @@ void TStatistic::GetInvestDetailSQL(TReportSet &Set, QString &SQL)
     const QString extra = kind != 8 && filtered ? QStringLiteral(" and c.CurrType=") + filter : QString();
     // The dealing accounts: the rows kept are of these accounts, so only their lines and the cash
     // lines of their deals are read.
-    const QString dealing = kind == 8 && filtered
-                                ? QStringLiteral("select AcctID from TbSecurityAcct where  SecuAcctType=%1").arg(filter)
-                                : QStringLiteral("select ID from TbstdAcct where  AcctType=%1").arg(kind);
+    const QString dealing =
+        kind == 8 && filtered
+            ? QStringLiteral("select AcctID from TbSecurityAcct where  SecuAcctType=%1 and AcctID is not null").arg(filter)
+            : QStringLiteral("select ID from TbstdAcct where  AcctType=%1").arg(kind);
     const QString begin = sqlDate(Set.GetBeginDate()), end = sqlDate(Set.GetEndDate());
-    const QString inner = fillArgs(InvestDetailInnerSQL, {dealing, begin, end, dealing, begin, end, dealing, begin, end, AcctNot,
-                                                          AcctList, QString::number(kind), extra, PersonNot, PersonList});
+    const QString inner = fillArgs(InvestDetailInnerSQL, {dealing, begin, end, dealing, begin, end, dealing, begin, end,
+                                                          AcctNot, AcctList, QString::number(kind), extra, PersonNot,
+                                                          PersonList});
     SQL = QStringLiteral("Select g.* from (") + inner + QStringLiteral(") as g where g.TransObjectID ") + ObjNot
         + QStringLiteral(" in (") + ObjList + QStringLiteral(") and g.AcctID in (") + dealing + QStringLiteral(")");
 }

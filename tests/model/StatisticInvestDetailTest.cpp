@@ -69,7 +69,8 @@ QString everyLineStatement(int investKind, const QString &secuType, TDateTime be
         kind == 8 && !secuType.isEmpty()
             ? QStringLiteral(" and g.AcctID in (select AcctID from TbSecurityAcct where  SecuAcctType=%1)").arg(secuType)
             : QStringLiteral(" and g.AcctID in (select ID from TbstdAcct where  AcctType=%1)").arg(kind);
-    return QStringLiteral("Select g.* from (") + inner + QStringLiteral(") as g where g.TransObjectID not in (-1) ") + accounts;
+    return QStringLiteral("Select g.* from (") + inner + QStringLiteral(") as g where g.TransObjectID not in (-1) ")
+         + accounts;
 }
 
 class InvestDetailLines : public HoldingBook
@@ -83,7 +84,8 @@ protected:
         native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, cacct, CurrType) VALUES "
                               "(30, '美元卡', 2, 0, 2), (31, 'B股账户', 8, 30, 2)"));
         native(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, SecuAcctType) VALUES (20, 1), (31, 2)"));
-        native(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (106, 3, 'B股份')"));
+        native(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES "
+                              "(106, 3, 'B股份')"));
         native(QStringLiteral("INSERT INTO TBSecurities (TransObjID, SecuName, SecuCode, SecuType, CurrType) VALUES "
                               "(106, 'B股份', '900901', 2, 2)"));
     }
@@ -222,9 +224,11 @@ TEST_F(InvestDetailLines, ReadTheLinesByIndexOnly)
             // Only the accounts tables and the read lines themselves are walked whole.
             static const QStringList walked{QStringLiteral("SCAN a"), QStringLiteral("SCAN g"),
                                             QStringLiteral("SCAN TbstdAcct"), QStringLiteral("SCAN TbSecurityAcct")};
-            EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || walked.contains(step)) << step.toStdString() << "\n" << all;
-            lineReads += step.contains(QLatin1String("INDEX TBStatement_AcctDate (AcctID=? AND TransDate>? AND TransDate<?)"))
-                         || step.contains(QLatin1String("INDEX TBStatement_TransID (TransID=?)"));
+            EXPECT_TRUE(!step.startsWith(QLatin1String("SCAN")) || walked.contains(step)) << step.toStdString() << "\n"
+                                                                                           << all;
+            lineReads +=
+                step.contains(QLatin1String("INDEX TBStatement_AcctDate (AcctID=? AND TransDate>? AND TransDate<?)"))
+                || step.contains(QLatin1String("INDEX TBStatement_TransID (TransID=?)"));
         }
         EXPECT_EQ(lineReads, 2) << all;
     }
