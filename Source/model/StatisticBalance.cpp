@@ -131,6 +131,12 @@ const char ExchangeDetailSQL[] =
     "and a.TDate>=#%s# and a.TDate<=#%s# ";
 
 // The inner text of the dealing lines; the outer select filters its rows by object and account.
+// Only two kinds of line can make a row: a line of one of the dealing accounts (a sub-select of
+// account IDs), read from its account and date index, and a line of another account (the cash side)
+// in a deal whose first account is a dealing account, read through the deal's key from the deals of
+// those accounts in the period (their account and date index; a deal's lines carry its date). The
+// two sets share no line; every other account's lines are never read. The lines are summed per
+// currency, dealing account, object, day and deal: the deal's columns follow from its key.
 const char InvestDetailInnerSQL[] =
     "SELECT iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AcctNo1,a.AcctID) as "
     "AcctId,iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AssetID1,"
@@ -139,23 +145,21 @@ const char InvestDetailInnerSQL[] =
     "iif(TransType=65 and a.CategoryID=23,0,iif(TransType=60 or TransType=61 or TransType=66 or TransType=67,-a.Amount,"
     "a.Amount))),0)) AS AMT,Sum(a.Cost) as DCost,e.categoryID,iif(((TransType >= 11 and TransType <= 32)or(TransType >= "
     "60 and TransType <= 68)),iif(e.AcctNo2<>e.AcctNo1,e.AcctNo2,0),iif(e.AcctNo2<>a.AcctID,e.AcctNo2,"
-    "iif(e.AcctNo1<>a.AcctID,e.AcctNo1,0))) AS CAcct,e.transType,e.TransName,c.CurrType AS MessureID,e.Price,"
+    "iif(e.AcctNo1<>a.AcctID,e.AcctNo1,0))) AS CAcct,e.transType,t.Name as TransName,c.CurrType AS MessureID,e.Price,"
     "e.Description,e.PersonID,iif(TransType=64,0,e.Commission) as Commission,e.TotalFee,iif(((TransType >= 11 and "
     "TransType <= 32)or(TransType >= 60 and TransType <= 65)or(TransType=69)),iif(TransType=64,e.Commission*e.Sum1,"
-    "e.Sum1),0) as Quantity FROM (([select TBStdAcct.*,TBAcctType.Name as AcctTypeName from TBStdAcct left join "
-    "TBAcctType on TBAcctType.ID=TBStdAcct.AcctType where TBStdAcct.ID %s in (%s)  and TBStdAcct.hideflag=0  and "
-    "TBStdAcct.AcctType<>11 ]. AS c LEFT JOIN TBStatement AS a ON a.AcctID=c.Id) LEFT JOIN TBStdTransObject AS d ON "
-    "d.TransObjID=a.TransObjectId) LEFT JOIN (select TBTransaction.*,TBTransType.Name as TransName from TBTransaction "
-    "left join TBTransType on TBTransType.ID=TBTransaction.TransType) AS e ON e.Id=a.TransID WHERE iif(c.AcctType Not "
-    "in (%d),((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)), not isnull(TransType))and "
-    "a.Transdate>=#%s# and a.Transdate<=#%s# %s and e.personID %s in (%s) GROUP BY  c.CurrType, iif(((TransType >= 11 "
-    "and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AcctNo1,a.AcctID), iif(((TransType >= 11 and "
-    "TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AssetID1,a.TransObjectID), a.TransDate,a.TransID,"
-    "e.transType,e.TransName,e.categoryID, iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType "
-    "<= 68)),iif(e.AcctNo2<>e.AcctNo1,e.AcctNo2,0), iif(e.AcctNo2<>a.AcctID,e.AcctNo2,iif(e.AcctNo1<>a.AcctID,e.AcctNo1,"
-    "0))),e.Price, e.Description,e.PersonID, iif(TransType=64,0,e.Commission),e.TotalFee, iif(((TransType >= 11 and "
-    "TransType <= 32)or(TransType >= 60 and TransType <= 65)or(TransType=69)),iif(TransType=64,e.Commission*e.Sum1,"
-    "e.Sum1),0)";
+    "e.Sum1),0) as Quantity FROM (((SELECT x.TransID,x.AcctID,x.CategoryID,x.TransObjectID,x.Amount,x.Cost,"
+    "x.TransDate FROM TBStatement AS x WHERE x.AcctID in (%s) and x.TransDate>=#%s# and "
+    "x.TransDate<=#%s# UNION ALL SELECT y.TransID,y.AcctID,y.CategoryID,y.TransObjectID,y.Amount,y.Cost,y.TransDate FROM "
+    "TBStatement AS y WHERE y.TransID in (SELECT s.ID FROM TBTransaction AS "
+    "s WHERE s.AcctNo1 in (%s) and s.TDate>=#%s# and s.TDate<=#%s# and ((s.TransType >= 11 and s.TransType <= 32)or"
+    "(s.TransType >= 60 and s.TransType <= 68))) and not (y.AcctID in (%s)) and y.TransDate>=#%s# and y.TransDate<=#%s#)"
+    " AS a INNER JOIN TBStdAcct AS c ON c.ID=a.AcctID) LEFT JOIN TBTransaction AS e ON e.Id=a.TransID) LEFT JOIN "
+    "TBTransType AS t ON t.ID=e.TransType WHERE c.ID %s in (%s) and c.hideflag=0 and c.AcctType<>11 and "
+    "iif(c.AcctType Not in (%d),((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)), not "
+    "isnull(TransType)) %s and e.personID %s in (%s) GROUP BY c.CurrType, iif(((TransType >= 11 and TransType <= 32)"
+    "or(TransType >= 60 and TransType <= 68)),e.AcctNo1,a.AcctID), iif(((TransType >= 11 and TransType <= 32)or"
+    "(TransType >= 60 and TransType <= 68)),e.AssetID1,a.TransObjectID), a.TransDate,a.TransID";
 
 // One integer as text, or "NULL" (which keeps no row) for anything else: the filter comes from the
 // report settings file and goes into the SQL as it stands.
@@ -261,12 +265,16 @@ void TStatistic::GetInvestDetailSQL(TReportSet &Set, QString &SQL)
     const bool filtered = !SecuTypeFilter.isEmpty();
     const QString filter = singleInteger(SecuTypeFilter);
     const QString extra = kind != 8 && filtered ? QStringLiteral(" and c.CurrType=") + filter : QString();
-    const QString inner = fillArgs(InvestDetailInnerSQL, {AcctNot, AcctList, QString::number(kind), sqlDate(Set.GetBeginDate()),
-                                                          sqlDate(Set.GetEndDate()), extra, PersonNot, PersonList});
-    const QString accounts =
+    // The dealing accounts: the rows kept are of these accounts, so only their lines and the cash
+    // lines of their deals are read.
+    const QString dealing =
         kind == 8 && filtered
-            ? QStringLiteral(" and g.AcctID in (select AcctID from TbSecurityAcct where  SecuAcctType=%1)").arg(filter)
-            : QStringLiteral(" and g.AcctID in (select ID from TbstdAcct where  AcctType=%1)").arg(kind);
+            ? QStringLiteral("select AcctID from TbSecurityAcct where  SecuAcctType=%1 and AcctID is not null").arg(filter)
+            : QStringLiteral("select ID from TbstdAcct where  AcctType=%1").arg(kind);
+    const QString begin = sqlDate(Set.GetBeginDate()), end = sqlDate(Set.GetEndDate());
+    const QString inner = fillArgs(InvestDetailInnerSQL, {dealing, begin, end, dealing, begin, end, dealing, begin, end,
+                                                          AcctNot, AcctList, QString::number(kind), extra, PersonNot,
+                                                          PersonList});
     SQL = QStringLiteral("Select g.* from (") + inner + QStringLiteral(") as g where g.TransObjectID ") + ObjNot
-        + QStringLiteral(" in (") + ObjList + QStringLiteral(") ") + accounts;
+        + QStringLiteral(" in (") + ObjList + QStringLiteral(") and g.AcctID in (") + dealing + QStringLiteral(")");
 }
