@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -451,6 +452,21 @@ QString formLine(const QString &Html, const QString &Name)
     return Html.mid(begin, at - begin);
 }
 
+// The texts of the cells of the table row of Html that holds Mark, from Mark on (a cell that holds
+// a table of its own gives its text up to that table).
+QStringList rowCells(const QString &Html, const QString &Mark)
+{
+    const qsizetype at = Html.indexOf(Mark);
+    if (at < 0)
+        return {};
+    const QString row = Html.mid(at, Html.indexOf(QStringLiteral("</tr>"), at) - at);
+    QStringList cells;
+    static const QRegularExpression cell(QStringLiteral("<td[^>]*>([^<]*)"));
+    for (auto it = cell.globalMatch(row); it.hasNext();)
+        cells << it.next().captured(1);
+    return cells;
+}
+
 } // namespace advice_forms_test
 
 // Each amount of the car report stands in the row that names it: the equipment's value beside the
@@ -470,6 +486,116 @@ TEST_F(AdviceReportTest, CarReportPutsEachAmountInTheRowThatNamesIt)
     EXPECT_FALSE(device.contains(QStringLiteral("3333"))) << device.toStdString();
     EXPECT_EQ(glass.count(QStringLiteral("3333")), 2) << glass.toStdString();
     EXPECT_FALSE(glass.contains(QStringLiteral("1111"))) << glass.toStdString();
+}
+
+// Every answer of the car questionnaire, each a value of its own, stands in the report where the
+// report names it: the vehicle in the heading and the value sentence, the answers' points in the
+// rating of each cover, the amounts in the rows of their covers.
+TEST_F(AdviceReportTest, EveryCarAnswerStandsWhereTheReportNamesIt)
+{
+    InstallAdviceWriters();
+    TCarInsurance car;
+    car.VehicleKind = QStringLiteral("货车"); // Vehicle_lstVehicle: the last option
+    car.Driver = 4;                            // Vehicle_rdoDriver2 固定多人
+    car.Parking = 6;                           // Vehicle_rdoParking2 专用停车场
+    car.Prevent = 2;                           // Vehicle_rdoPrevent3
+    car.ABS = 2;                               // Vehicle_rdoABS1 有
+    car.Capsule = 4;                           // Vehicle_rdoCapsule1 有
+    car.Passenger = true;                      // Vehicle_rdoPassenger1 需要
+    car.Sex = 10;                              // Vehicle_rdoSex1 女
+    car.Marriage = 5;                          // Vehicle_rdoMarriage2 未婚
+    car.Age = 4;                               // Vehicle_rdoAge2 25-30岁或45-60岁
+    car.Years = 2;                             // Vehicle_txtYears
+    car.Price = 300007;                        // Vehicle_txtPrice: 0.81 x 300007 = 243005.67
+    car.NewDevice = 1111;                      // Vehicle_txtNewDevice
+    car.Glass = 3333;                          // Vehicle_txtGlass
+    QString file;
+    ASSERT_TRUE(car.MakeReport(file));
+    const QString text = readGbk(file);
+
+    // Points: A = 4 + 6 + 2 + 2 + 4 = 18, B = 10 + 5 + 4 = 19.
+    const struct
+    {
+        const char *fields;
+        const char *mark;
+        QStringList cells;
+    } places[] = {
+        {"Vehicle_lstVehicle", "车辆类型：货车</p>", {}},
+        {"Vehicle_lstVehicle, Vehicle_txtYears, Vehicle_txtPrice", "<p>您的货车按使用年限折旧后的实际价值约为 243006 元。</p>", {}},
+        {"every answer's points: both sums from 12 to 20",
+         "<td>总体风险</td><td><table cellspacing=\"0\" cellpadding=\"0\"><tr><td class=\"c\" width=\"30\">中</td>", {}},
+        {"Vehicle_rdoSex1, Vehicle_rdoMarriage2, Vehicle_rdoAge2, Vehicle_rdoABS1", "<td>车辆损失险</td><td class=\"c\">",
+         {"车辆损失险", "√", "中"}},
+        {"Vehicle_rdoSex1, Vehicle_rdoMarriage2, Vehicle_rdoAge2", "<td>第三者责任险</td>", {"第三者责任险", "√", "中"}},
+        {"Vehicle_rdoParking2, Vehicle_rdoPrevent3", "<td>全车盗抢险</td><td class=\"c\">", {"全车盗抢险", "√", "低"}},
+        {"Vehicle_txtNewDevice, Vehicle_rdoParking2, Vehicle_rdoPrevent3", "<td>新增设备损失险</td><td class=\"c\">",
+         {"新增设备损失险", "√", "低"}},
+        {"Vehicle_rdoPassenger1, Vehicle_rdoABS1, Vehicle_rdoCapsule1", "<td>车上人员责任险</td>", {"车上人员责任险", "√", "中"}},
+        {"Vehicle_txtGlass, Vehicle_txtPrice", "<td>玻璃单独破碎险</td><td class=\"c\">", {"玻璃单独破碎险", "√", "高"}},
+        {"Vehicle_txtYears, Vehicle_txtPrice", "<td>车辆损失险</td><td class=\"n\">", {"车辆损失险", "243006", "车辆实际价值"}},
+        {"Vehicle_txtYears, Vehicle_txtPrice", "<td>全车盗抢险</td><td class=\"n\">", {"全车盗抢险", "243006", "车辆实际价值"}},
+        {"Vehicle_txtYears, Vehicle_txtPrice", "<td>自燃损失险</td><td class=\"n\">", {"自燃损失险", "243006", "车辆实际价值"}},
+        {"Vehicle_txtNewDevice", "<td>新增设备损失险</td><td class=\"n\">", {"新增设备损失险", "1111", "新增设备价值 1111 元"}},
+        {"Vehicle_txtGlass", "<td>玻璃单独破碎险</td><td class=\"n\">", {"玻璃单独破碎险", "3333", "玻璃价格 3333 元"}},
+    };
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.fields);
+        const QString mark = QString::fromUtf8(p.mark);
+        ASSERT_TRUE(text.contains(mark)) << p.mark;
+        if (!p.cells.isEmpty()) {
+            EXPECT_EQ(advice_forms_test::rowCells(text, mark), p.cells) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("width='120'"))); // the middle bar of the overall rating
+}
+
+// Every answer of the house questionnaire, each a value of its own, stands in the report where the
+// report names it: the amounts under their headings, the loan in the financing sentence, the yearly
+// income in the warnings it decides.
+TEST_F(AdviceReportTest, EveryHouseAnswerStandsWhereTheReportNamesIt)
+{
+    InstallAdviceWriters();
+    THouseInvest h;
+    h.Income = 123457;          // txtIncome
+    h.Price = 9877;             // txtPrice
+    h.Area = ToFixed4(102.5);   // txtArea
+    h.AllPay = 1012345;         // txtAllPay
+    h.Rent = 48761;             // txtRent
+    h.Borrow = 600013;          // txtBrrow
+    h.Rate = ToFixed4(0.0437);  // txtRate 4.37
+    h.Years = 17;               // txtYears
+    // The income answers the repayment but not the size of the outlay.
+    const double yearly = 12 * HouseMonthlyPayment(h);
+    ASSERT_LT(6.0 * h.Income, yearly * h.Years + h.AllPay - h.Borrow);
+    ASSERT_GE((h.Income + h.Rent) / 2.0, yearly);
+    QString file;
+    ASSERT_TRUE(h.MakeReport(file));
+    const QString text = readGbk(file);
+
+    const QString overview = text.mid(text.indexOf(QStringLiteral("<th>投资总额（元）</th>")));
+    const struct
+    {
+        const char *fields;
+        const char *mark;
+        QStringList cells;
+    } places[] = {
+        {"txtAllPay, txtArea, txtPrice, txtRent under 投资总额, 面积, 单价, 预计年租金", "<tr><td class=\"n\">",
+         {"1012345", "102.5", "9877", "48761"}},
+        {"txtBrrow, txtRate, txtYears", "对于此项投资，您打算申请600013元年利率为4.37%的银行贷款，分17年偿还。", {}},
+        {"txtIncome against the outlay", "相对您目前稳定的年收入来说，此项房地产投资计划过于庞大", {}},
+    };
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.fields);
+        const QString mark = QString::fromUtf8(p.mark);
+        ASSERT_TRUE(overview.contains(mark)) << text.toStdString();
+        if (!p.cells.isEmpty()) {
+            EXPECT_EQ(advice_forms_test::rowCells(overview, mark), p.cells);
+        }
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("您每月需要偿还的贷款过高"))) << "the income covers the repayment";
+    const QString yields = text.mid(text.indexOf(QStringLiteral("<th>内部收益率</th>")));
+    EXPECT_EQ(advice_forms_test::rowCells(yields, QStringLiteral("<tr><td class=\"n\">")).value(0),
+              QString::number(HouseReturnRate(h) * 100, 'f', 4) + QLatin1Char('%'));
 }
 
 // The questionnaires ask what their reports take: the house form the yearly income, the total
