@@ -467,6 +467,24 @@ QStringList rowCells(const QString &Html, const QString &Mark)
     return cells;
 }
 
+// A question of a form: the words that ask it and what the report shows for its answer.
+struct Asked
+{
+    const char *field;
+    const char *asks;
+    const char *shows;
+};
+
+// Each question of the form in File asks, by name, what the report Text shows for it.
+void expectAskedAsShown(const QString &File, const QString &Text, std::initializer_list<Asked> Questions)
+{
+    const QString form = QString::fromUtf8(testenv::readAll(File));
+    for (const Asked &q : Questions) {
+        EXPECT_TRUE(formLine(form, QLatin1String(q.field)).contains(QString::fromUtf8(q.asks))) << q.field;
+        EXPECT_TRUE(Text.contains(QString::fromUtf8(q.shows))) << q.field;
+    }
+}
+
 } // namespace advice_forms_test
 
 // Each amount of the car report stands in the row that names it: the equipment's value beside the
@@ -549,19 +567,10 @@ TEST_F(AdviceReportTest, EveryCarAnswerStandsWhereTheReportNamesIt)
     EXPECT_TRUE(text.contains(QStringLiteral("width='120'"))); // the middle bar of the overall rating
 
     // The form asks the vehicle and the amounts by the names the report gives them.
-    const QString form = QString::fromUtf8(testenv::readAll(html + QStringLiteral("Plan/car/car.htm")));
-    const struct
-    {
-        const char *field;
-        const char *asks;
-        const char *shows;
-    } names[] = {{"Vehicle_lstVehicle", "车辆类型：", "车辆类型：货车"},
-                 {"Vehicle_txtNewDevice", "新增设备价值（元）", "新增设备价值 1111 元"},
-                 {"Vehicle_txtGlass", "玻璃价格（元）", "玻璃价格 3333 元"}};
-    for (const auto &n : names) {
-        EXPECT_TRUE(advice_forms_test::formLine(form, QLatin1String(n.field)).contains(QString::fromUtf8(n.asks))) << n.field;
-        EXPECT_TRUE(text.contains(QString::fromUtf8(n.shows))) << n.field;
-    }
+    advice_forms_test::expectAskedAsShown(html + QStringLiteral("Plan/car/car.htm"), text,
+                                          {{"Vehicle_lstVehicle", "车辆类型：", "车辆类型：货车"},
+                                           {"Vehicle_txtNewDevice", "新增设备价值（元）", "新增设备价值 1111 元"},
+                                           {"Vehicle_txtGlass", "玻璃价格（元）", "玻璃价格 3333 元"}});
 }
 
 // Every answer of the house questionnaire, each a value of its own, stands in the report where the
@@ -610,24 +619,15 @@ TEST_F(AdviceReportTest, EveryHouseAnswerStandsWhereTheReportNamesIt)
     EXPECT_FALSE(text.contains(QStringLiteral("您每月需要偿还的贷款过高"))) << "the income covers the repayment";
 
     // Each question of the form asks, by name, what the report shows for it.
-    const QString form = QString::fromUtf8(testenv::readAll(html + QStringLiteral("Plan/house/house.htm")));
-    const struct
-    {
-        const char *field;
-        const char *asks;
-        const char *shows;
-    } names[] = {{"txtIncome", "家庭年收入（元）", "相对您目前稳定的年收入来说"},
-                 {"txtPrice", "（元/平方米）", "<th>单价（元/平方米）</th>"},
-                 {"txtArea", "面积（平方米）", "<th>面积（平方米）</th>"},
-                 {"txtAllPay", "投资总额（元，含贷款）", "<th>投资总额（元）</th>"},
-                 {"txtRent", "预计年租金（元）", "<th>预计年租金（元）</th>"},
-                 {"txtBrrow", "贷款额（元）", "申请600013元"},
-                 {"txtRate", "贷款年利率（%）", "年利率为4.37%"},
-                 {"txtYears", "贷款年限（年）", "分17年偿还"}};
-    for (const auto &n : names) {
-        EXPECT_TRUE(advice_forms_test::formLine(form, QLatin1String(n.field)).contains(QString::fromUtf8(n.asks))) << n.field;
-        EXPECT_TRUE(text.contains(QString::fromUtf8(n.shows))) << n.field;
-    }
+    advice_forms_test::expectAskedAsShown(html + QStringLiteral("Plan/house/house.htm"), text,
+                                          {{"txtIncome", "家庭年收入（元）", "相对您目前稳定的年收入来说"},
+                                           {"txtPrice", "（元/平方米）", "<th>单价（元/平方米）</th>"},
+                                           {"txtArea", "面积（平方米）", "<th>面积（平方米）</th>"},
+                                           {"txtAllPay", "投资总额（元，含贷款）", "<th>投资总额（元）</th>"},
+                                           {"txtRent", "预计年租金（元）", "<th>预计年租金（元）</th>"},
+                                           {"txtBrrow", "贷款额（元）", "申请600013元"},
+                                           {"txtRate", "贷款年利率（%）", "年利率为4.37%"},
+                                           {"txtYears", "贷款年限（年）", "分17年偿还"}});
     const QString yields = text.mid(text.indexOf(QStringLiteral("<th>内部收益率</th>")));
     EXPECT_EQ(advice_forms_test::rowCells(yields, QStringLiteral("<tr><td class=\"n\">")).value(0),
               QString::number(HouseReturnRate(h) * 100, 'f', 4) + QLatin1Char('%'));
