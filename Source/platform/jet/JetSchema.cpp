@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <list>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace jet {
@@ -165,6 +168,81 @@ void Schema::invalidate()
     m_anyTable.clear();
 }
 
+namespace {
+
+// What load() reads of one schema: the kinds of every table's columns.
+struct ColumnKinds
+{
+    QHash<QString, QHash<QString, FieldType>> tables;
+    QHash<QString, quint32> anyTable;
+};
+
+// The schema's own text: every database's name and the statements that made its tables and views,
+// in the order a name is looked up. The kinds of the columns are a function of this text alone.
+QByteArray schemaText(sqlite3 *db, const QStringList &databases)
+{
+    QByteArray text;
+    for (const QString &name : databases) {
+        text += name.toUtf8();
+        text += '\x1e';
+        const QString sql = QStringLiteral("SELECT type, name, sql FROM \"%1\".sqlite_schema WHERE type IN ('table','view')")
+                                .arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")));
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return {}; // unknown: read the kinds without the shared copy
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < 3; ++c) {
+                text.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c));
+                text += '\x1f';
+            }
+            text += '\x1e';
+        }
+        sqlite3_finalize(stmt);
+    }
+    return text;
+}
+
+// Kinds already read, shared by every connection of the process (a new connection to a book, or
+// another book of the same tables, needs not ask SQLite for every table's columns again); keyed by
+// the schema's text, so a changed schema is read anew. The last few schemas are kept.
+class SharedKinds
+{
+public:
+    std::shared_ptr<const ColumnKinds> find(const QByteArray &text)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->first == text) {
+                auto kinds = it->second;
+                m_entries.splice(m_entries.begin(), m_entries, it); // the most recent first
+                return kinds;
+            }
+        return nullptr;
+    }
+    void add(const QByteArray &text, std::shared_ptr<const ColumnKinds> kinds)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_entries.emplace_front(text, std::move(kinds));
+        if (m_entries.size() > Capacity)
+            m_entries.pop_back();
+    }
+
+private:
+    static constexpr size_t Capacity = 8;
+    std::mutex m_mutex;
+    std::list<std::pair<QByteArray, std::shared_ptr<const ColumnKinds>>> m_entries;
+};
+
+SharedKinds &sharedKinds()
+{
+    static SharedKinds shared;
+    return shared;
+}
+
+} // namespace
+
 void Schema::load() const
 {
     if (m_loaded)
@@ -176,6 +254,14 @@ void Schema::load() const
         return;
     QStringList databases;
     forEachRow(m_db, "PRAGMA database_list", {}, [&](sqlite3_stmt *s) { databases << columnText(s, 1); });
+    const QByteArray text = schemaText(m_db, databases);
+    if (!text.isEmpty()) {
+        if (const auto kinds = sharedKinds().find(text)) {
+            m_tables = kinds->tables;
+            m_anyTable = kinds->anyTable;
+            return;
+        }
+    }
     for (const QString &db : std::as_const(databases)) {
         QString listSql = QStringLiteral("SELECT name FROM \"%1\".sqlite_schema WHERE type IN ('table','view')")
                               .arg(QString(db).replace(QLatin1Char('"'), QLatin1String("\"\"")));
@@ -195,6 +281,8 @@ void Schema::load() const
             });
         }
     }
+    if (!text.isEmpty())
+        sharedKinds().add(text, std::make_shared<const ColumnKinds>(ColumnKinds{m_tables, m_anyTable}));
 }
 
 bool Schema::isDateColumn(const QString &table, const QString &column) const

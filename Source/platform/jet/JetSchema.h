@@ -1,6 +1,8 @@
 #pragma once
 // What the layer knows of a database's tables: the declared kind of every column of the main and
 // the attached databases, read from PRAGMA table_info and forgotten whenever the schema changes.
+// What was read is shared across the process by the schema's text (the statements that made its
+// tables and views): a connection opened again to the same tables takes it without asking again.
 // It answers the translator's date-column question and types the result columns of a select that
 // SQLite leaves untyped (aggregates such as max(TDate) or sum(Amount)).
 #include "JetSql.h"

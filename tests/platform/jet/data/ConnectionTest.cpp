@@ -236,6 +236,54 @@ TEST_F(AttachTest, SchemaKnowsDateColumnsOfEveryDatabaseAndFollowsChanges)
     EXPECT_TRUE(schema->isDateColumn(QString(), QStringLiteral("Stamp")));
 }
 
+// The kinds read of one book's tables are shared with every later connection of the process; each
+// connection must still see the kinds of the tables its own file holds now.
+TEST_F(JetDbTest, EachConnectionSeesTheKindsOfItsOwnFilesTables)
+{
+    struct Case
+    {
+        const char *what;
+        const char *schema; // the other file's tables
+        bool tdateIsDate, laterIsDate;
+    };
+    const Case cases[] = {
+        {"the same tables", jettest::ItemsSchema, true, false},
+        {"the same table names, TDate held as text",
+         "CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name TEXT(50), TDate TEXT, Later DATETIME);", false, true},
+        {"the same tables and one more date column", "CREATE TABLE Items (ID INTEGER PRIMARY KEY, TDate DATETIME, Later DATE);",
+         true, true},
+    };
+    const jet::SchemaInfo *schema = db.schemaInfo();
+    ASSERT_TRUE(schema->isDateColumn(QStringLiteral("Items"), QStringLiteral("TDate"))); // this file's kinds read
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString other = folder.file(QStringLiteral("other%1.db").arg(++n));
+        {
+            jet::Connection make;
+            jet::OpenOptions create;
+            create.create = true;
+            make.open(other, create);
+            make.executeNative(QString::fromLatin1(c.schema));
+        }
+        jet::Connection second;
+        second.open(other);
+        EXPECT_EQ(second.schemaInfo()->isDateColumn(QStringLiteral("Items"), QStringLiteral("TDate")), c.tdateIsDate);
+        EXPECT_EQ(second.schemaInfo()->isDateColumn(QStringLiteral("Items"), QStringLiteral("Later")), c.laterIsDate);
+        EXPECT_EQ(second.schemaInfo()->isDateColumn(QString(), QStringLiteral("Later")), c.laterIsDate);
+    }
+    // Another connection changes this file's table: opened again, this connection sees the change.
+    {
+        jet::Connection writer;
+        writer.open(fileName);
+        writer.executeNative(QStringLiteral("ALTER TABLE Items ADD COLUMN Later DATETIME"));
+    }
+    db.close();
+    db.open(fileName);
+    EXPECT_TRUE(db.schemaInfo()->isDateColumn(QStringLiteral("Items"), QStringLiteral("Later")));
+    EXPECT_TRUE(db.schemaInfo()->isDateColumn(QStringLiteral("Items"), QStringLiteral("TDate")));
+}
+
 TEST_F(AttachTest, TableNamesListTheBooksTablesAndViewsOnly)
 {
     db.attach(linkName, QStringLiteral("lslink"));
