@@ -371,7 +371,7 @@ void TRptAcctCapitalDetailFm::ManualBuild()
     entries->reserve(size_t(n) + 64);
     for (int i = 0; i < n; ++i) {
         const TCapitalFlowRow &r = rows[size_t(i)];
-        if (i % 65536 == 0 && n > 5000)
+        if (i % 65536 == 0 && i > 0) // a short build shows no window
             ShowProgress(n, i, QStringLiteral("生成报表..."));
         if (byAcct && (i == 0 || r.AcctID != rows[size_t(i) - 1].AcctID)) {
             sums->emplace_back();

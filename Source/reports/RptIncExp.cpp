@@ -427,8 +427,10 @@ void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TRea
     TReadLine line;
     int done = 0;
     for (; !q.Eof(); q.Next(), ++done) {
-        if (!Progress.isEmpty() && done % 4096 == 0)
-            ShowProgress(done + 4096, done, Progress); // the count is not known while the rows stream in
+        // The count is not known while the rows stream in. The window comes with the second block of
+        // rows: a short read shows none, and the page is not painted while it is still empty.
+        if (!Progress.isEmpty() && done % 4096 == 0 && done > 0)
+            ShowProgress(done + 4096, done, Progress);
         RIncExpItem &r = line.Item;
         r.Quant = quant->AsCurrency();
         if (r.Quant.isZero() || !range.Contains(std::abs(r.Quant.toDouble())))
@@ -712,7 +714,7 @@ void TRptIncExpFm::ManualBuild()
     const int n = int(rows.size());
     entries->reserve(size_t(n) * (detail ? 1 : 0) + 64);
     for (int i = 0; i < n; ++i) {
-        if (i % 65536 == 0)
+        if (i % 65536 == 0 && i > 0)
             ShowProgress(n, i, QStringLiteral("生成报表..."));
         const RIncExpItem &r = rows[size_t(i)];
         int from = 0; // the outermost level that changes

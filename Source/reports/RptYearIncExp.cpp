@@ -316,8 +316,9 @@ void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
     };
     int done = 0;
     for (; !Query.Eof(); Query.Next(), ++done) {
-        if (done % 4096 == 0)
-            ShowProgress(done + 4096, done, QStringLiteral("准备报表数据...")); // the count is not known while the rows stream in
+        // The count is not known while the rows stream in; a read of less than a block shows no window.
+        if (done % 4096 == 0 && done > 0)
+            ShowProgress(done + 4096, done, QStringLiteral("准备报表数据..."));
         const Currency quant = quantField->AsCurrency();
         if (quant.isZero())
             continue;
@@ -505,7 +506,7 @@ void TRptYearIncExpFm::BuildChart()
     QHash<qint64, size_t> itemOf; // kind and parent -> pie item
     int done = 0;
     for (; open && !q.Eof(); q.Next(), ++done) {
-        if (done % 1000 == 0)
+        if (done % 1000 == 0 && done > 0)
             ShowProgress(done + 1000, done, QStringLiteral("准备饼图数据..."));
         const double quant = q.FieldByName(u"Quant")->AsFloat();
         const int object = q.FieldByName(u"TransObjectID")->AsInteger();
