@@ -2,7 +2,7 @@
 
 #include "PeriodPresets.h"
 
-#include "ProgressUnit.h"
+#include "RowProgress.h"
 #include "tvDatetimePicker.h"
 
 #include "Book.h"
@@ -270,10 +270,10 @@ void TRptAcctCapitalDetailFm::LoadRows()
                      *transType = q.FieldByName(u"transType"), *category = q.FieldByName(u"categoryID"),
                      *date = q.FieldByName(u"TransDate"), *amount = q.FieldByName(u"Amount"),
                      *transName = q.FieldByName(u"TransName"), *description = q.FieldByName(u"description");
+    TRowProgress progress(QStringLiteral("准备报表数据..."));
     int done = 0;
     for (; !q.Eof(); q.Next(), ++done) {
-        if (done % 4096 == 0 && done > 0)
-            ShowProgress(done + 4096, done, QStringLiteral("准备报表数据...")); // the count is not known while the rows stream in
+        progress.Step(done); // the count is not known while the rows stream in
         TCapitalFlowRow r;
         r.AcctID = acct->AsInteger();
         r.AcctType = acctType->AsInteger();
@@ -289,7 +289,7 @@ void TRptAcctCapitalDetailFm::LoadRows()
         r.BaseAmount = Currency::fromDouble(r.Amount.toDouble() * rate(r.TransObjectID, base));
         lines->Rows.push_back(r);
     }
-    HideProgress();
+    progress.Finish();
     lines->Rows.shrink_to_fit();
     lines->Accts = namesOf(QStringLiteral("select ID as id,Name as name from TBStdAcct"));
     lines->Currencies = namesOf(QStringLiteral("select TransObjID as id,ChineseName as name from TBCurrency"));
@@ -369,10 +369,10 @@ void TRptAcctCapitalDetailFm::ManualBuild()
     const std::vector<TCapitalFlowRow> &rows = lines->Rows;
     const int n = int(rows.size());
     entries->reserve(size_t(n) + 64);
+    TRowProgress progress(QStringLiteral("生成报表..."), 65536);
     for (int i = 0; i < n; ++i) {
         const TCapitalFlowRow &r = rows[size_t(i)];
-        if (i % 65536 == 0 && i > 0) // a short build shows no window
-            ShowProgress(n, i, QStringLiteral("生成报表..."));
+        progress.Step(i, n);
         if (byAcct && (i == 0 || r.AcctID != rows[size_t(i) - 1].AcctID)) {
             sums->emplace_back();
             entries->push_back({TEntry::GroupHead, i, int(sums->size()) - 1});
@@ -390,7 +390,7 @@ void TRptAcctCapitalDetailFm::ManualBuild()
         if (byAcct && (i + 1 == n || rows[size_t(i) + 1].AcctID != r.AcctID))
             entries->push_back({TEntry::GroupFoot, i, int(sums->size()) - 1});
     }
-    HideProgress();
+    progress.Finish();
     sums->emplace_back(m_inAll, m_outAll);
     entries->push_back({TEntry::Total, n - 1, int(sums->size()) - 1});
     entries->shrink_to_fit();

@@ -6,9 +6,9 @@
 #include "IncExpGraphList.h"
 #include "PeriodPresets.h"
 #include "ReportLimits.h"
+#include "RowProgress.h"
 
 #include "LsChart.h"
-#include "ProgressUnit.h"
 #include "tvDatetimePicker.h"
 
 #include "Book.h"
@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace reports {
 
@@ -425,12 +426,13 @@ void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TRea
     // A category's name is the same on every line of it (an instalment's is its transaction kind's).
     QHash<int, QString> names;
     TReadLine line;
+    std::optional<TRowProgress> progress;
+    if (!Progress.isEmpty())
+        progress.emplace(Progress);
     int done = 0;
     for (; !q.Eof(); q.Next(), ++done) {
-        // The count is not known while the rows stream in. The window comes with the second block of
-        // rows: a short read shows none, and the page is not painted while it is still empty.
-        if (!Progress.isEmpty() && done % 4096 == 0 && done > 0)
-            ShowProgress(done + 4096, done, Progress);
+        if (progress)
+            progress->Step(done); // the count is not known while the rows stream in
         RIncExpItem &r = line.Item;
         r.Quant = quant->AsCurrency();
         if (r.Quant.isZero() || !range.Contains(std::abs(r.Quant.toDouble())))
@@ -457,8 +459,6 @@ void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TRea
         Take(line);
     }
     m_missing = rateBook.Missing();
-    if (!Progress.isEmpty())
-        HideProgress();
 }
 
 void TRptIncExpFm::LoadRows()
@@ -712,10 +712,10 @@ void TRptIncExpFm::ManualBuild()
     };
     Currency income, expense;
     const int n = int(rows.size());
+    TRowProgress progress(QStringLiteral("生成报表..."), 65536);
     entries->reserve(size_t(n) * (detail ? 1 : 0) + 64);
     for (int i = 0; i < n; ++i) {
-        if (i % 65536 == 0 && i > 0)
-            ShowProgress(n, i, QStringLiteral("生成报表..."));
+        progress.Step(i, n);
         const RIncExpItem &r = rows[size_t(i)];
         int from = 0; // the outermost level that changes
         if (i > 0) {
@@ -763,7 +763,6 @@ void TRptIncExpFm::ManualBuild()
         (r.CType == 1 ? income : expense) += r.LocalQuant;
     }
     closeParent(n - 1);
-    HideProgress();
     const int incomeSum = newSum(), expenseSum = newSum(), totalSum = newSum();
     (*sums)[size_t(incomeSum)] = income;
     (*sums)[size_t(expenseSum)] = expense;

@@ -5,7 +5,7 @@
 
 #include "ColorUnit.h"
 #include "LsChart.h"
-#include "ProgressUnit.h"
+#include "RowProgress.h"
 
 #include "Book.h"
 #include "BusiSetting.h"
@@ -314,11 +314,10 @@ void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
         Made = made;
         return it->second;
     };
+    TRowProgress progress(QStringLiteral("准备报表数据..."));
     int done = 0;
     for (; !Query.Eof(); Query.Next(), ++done) {
-        // The count is not known while the rows stream in; a read of less than a block shows no window.
-        if (done % 4096 == 0 && done > 0)
-            ShowProgress(done + 4096, done, QStringLiteral("准备报表数据..."));
+        progress.Step(done); // the count is not known while the rows stream in
         const Currency quant = quantField->AsCurrency();
         if (quant.isZero())
             continue;
@@ -363,7 +362,6 @@ void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
             child.Name = nameField->AsString();
         add(child.Sums, slot, quant, *rate);
     }
-    HideProgress();
     m_missing = rates.Missing();
 }
 
@@ -504,10 +502,10 @@ void TRptYearIncExpFm::BuildChart()
     TRateBook rates;
     QHash<int, double> rateOf;
     QHash<qint64, size_t> itemOf; // kind and parent -> pie item
+    TRowProgress progress(QStringLiteral("准备饼图数据..."), 1000);
     int done = 0;
     for (; open && !q.Eof(); q.Next(), ++done) {
-        if (done % 1000 == 0 && done > 0)
-            ShowProgress(done + 1000, done, QStringLiteral("准备饼图数据..."));
+        progress.Step(done);
         const double quant = q.FieldByName(u"Quant")->AsFloat();
         const int object = q.FieldByName(u"TransObjectID")->AsInteger();
         auto rate = rateOf.find(object);
@@ -532,7 +530,7 @@ void TRptYearIncExpFm::BuildChart()
         }
         m_pieItems[*it].Sum += local;
     }
-    HideProgress();
+    progress.Finish();
     m_missing = rates.Missing();
 
     const int year = jetdate::toDate(ReportSet->GetBeginDate()).year();

@@ -5,13 +5,19 @@
 // the same period a year back.
 #include "WrittenBook.h"
 
+#include "ProgressUnit.h"
 #include "ReportExport.h"
+#include "RowProgress.h"
+#include "RptAcctCapitalDetail.h"
 #include "RptCompareIncExp.h"
 #include "RptIncExp.h"
+#include "RptYearIncExp.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPrintPreviewWidget>
+#include <QThread>
 #include <QToolButton>
 
 #include <map>
@@ -79,6 +85,78 @@ protected:
     std::map<int, qint64> incomeOf, expenseOf;
     qint64 children = 0;
 };
+
+// Counts the progress windows shown while it lives.
+class ProgressWindowsShown : public QObject
+{
+public:
+    ProgressWindowsShown() { qApp->installEventFilter(this); }
+    ~ProgressWindowsShown() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *Object, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Show && qobject_cast<TProgressForm *>(Object))
+            ++shown;
+        return false;
+    }
+    int shown = 0;
+};
+
+// A page made in a moment shows no progress window (showing one paints the page while its report
+// is still empty); its report is there.
+TEST_F(OnDemand, APageMadeInAMomentShowsNoProgressWindow)
+{
+    writeLines(300);
+    const std::pair<const char *, std::function<TReportFormFm *()>> pages[] = {
+        {"daily", [&] { return dailyReport(); }},
+        {"yearly", [&]() -> TReportFormFm * {
+             auto *page = newPage<TRptYearIncExpFm>();
+             page->ReportSet->SetBeginDate(day(2023, 1, 1));
+             page->ReportSet->SetEndDate(day(2023, 12, 31));
+             return page;
+         }},
+        {"cash flow", [&]() -> TReportFormFm * {
+             auto *page = newPage<TRptAcctCapitalDetailFm>();
+             page->ReportSet->DateSectIndex = PeriodCustom;
+             page->ReportSet->SetBeginDate(day(2023, 1, 1));
+             page->ReportSet->SetEndDate(day(2024, 12, 31));
+             return page;
+         }},
+    };
+    for (const auto &[name, make] : pages) {
+        SCOPED_TRACE(name);
+        ProgressWindowsShown seen;
+        TReportFormFm *page = make();
+        page->show();
+        page->RefreshData();
+        reporttest::pump();
+        EXPECT_EQ(seen.shown, 0);
+        EXPECT_GT(page->ReportView->pageCount(), 0);
+        EXPECT_GT(page->Report.PageMemos(0).size(), 3);
+    }
+}
+
+// Work that runs a while shows the window at its next block, moves it on and hides it at its end.
+TEST(RowProgress, ShowsItsWindowOnceTheWorkHasRunAWhileAndHidesItAtTheEnd)
+{
+    ProgressWindowsShown seen;
+    {
+        TRowProgress progress(QStringLiteral("准备报表数据..."), 10);
+        progress.Step(10);
+        EXPECT_EQ(ProgressForm, nullptr); // at once: no window
+        QThread::msleep(TRowProgress::DelayMs + 50);
+        progress.Step(15);
+        EXPECT_EQ(ProgressForm, nullptr); // between blocks
+        progress.Step(20);
+        ASSERT_NE(ProgressForm, nullptr);
+        EXPECT_EQ(ProgressForm->RzPanel1()->text(), QStringLiteral("  准备报表数据..."));
+        EXPECT_EQ(ProgressForm->RzProgressBar()->value(), 20);
+        EXPECT_EQ(ProgressForm->RzProgressBar()->maximum(), 30); // the count is not known: a block ahead
+        progress.Step(30, 100);
+        EXPECT_EQ(ProgressForm->RzProgressBar()->maximum(), 100);
+    }
+    EXPECT_EQ(ProgressForm, nullptr);
+    EXPECT_EQ(seen.shown, 1);
+}
 
 TEST_F(OnDemand, AReportOfManyPagesShowsAsItIsPagedWhatItsWholeLayoutShows)
 {
