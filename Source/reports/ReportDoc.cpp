@@ -287,6 +287,16 @@ void TReportDoc::PaintPage(QPainter &Painter, int Page, double Scale)
     QHash<int, QFont> fonts;
     int currentFont = -1;
     QColor currentPen;
+    // Widths by font and text, measured once per page: a page repeats many texts ("0.00", a
+    // currency's name, a category's), and measuring one shapes it as drawing it does.
+    QHash<int, QHash<QString, int>> widths;
+    auto width = [&](const QFontMetrics &Metrics, const QString &Text) {
+        QHash<QString, int> &known = widths[currentFont];
+        auto it = known.constFind(Text);
+        if (it == known.cend())
+            it = known.insert(Text, Metrics.horizontalAdvance(Text));
+        return *it;
+    };
     for (const TPlacedMemo &m : PageMemos(Page)) {
         const QRect box(m.Left, m.Top, m.Width, m.Height);
         if (m.Memo.BackColor.isValid() && m.Memo.BackColor != QColor(Qt::white))
@@ -314,9 +324,9 @@ void TReportDoc::PaintPage(QPainter &Painter, int Page, double Scale)
         const QRect inner = box.adjusted(2, 0, -2, 0);
         int x = inner.left(); // left-aligned text needs no measuring
         if (m.Align & Qt::AlignRight)
-            x = inner.right() + 1 - metrics.horizontalAdvance(m.Memo.Text);
+            x = inner.right() + 1 - width(metrics, m.Memo.Text);
         else if (m.Align & Qt::AlignHCenter)
-            x = inner.left() + (inner.width() - metrics.horizontalAdvance(m.Memo.Text)) / 2;
+            x = inner.left() + (inner.width() - width(metrics, m.Memo.Text)) / 2;
         int y = inner.top() + (inner.height() + metrics.ascent() - metrics.descent()) / 2;
         if (m.Align & Qt::AlignTop)
             y = inner.top() + metrics.ascent();
