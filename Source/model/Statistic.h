@@ -46,6 +46,19 @@ struct TMonthIncExpEntry
     QString Name;
 };
 
+// One row of the income and expense sums per key and account, as ReadCategoryIncExpSums gives it:
+// the row of GetCategoryIncExpSumSQL with its sum exact.
+struct TCategoryIncExpSum
+{
+    int CType = 0;      // 1 income, 2 expense
+    int PersonID = 0;   // the transaction's person when grouped by person, else 0
+    int ParentID = 0;   // 0 for an instalment's kind
+    int CategoryID = 0; // the parent unless sub-categories are listed; 0 for an instalment's kind
+    int AcctID = 0;
+    QString CName;      // the category's name, or the kind's for an instalment
+    qint64 Sum = 0;     // ten-thousandths of the account's currency: the exact sum of the lines
+};
+
 // One row of the month balances: the columns of GetMonthBalanceSQL's select but the account's name.
 struct TMonthBalanceRow
 {
@@ -104,6 +117,11 @@ public:
     // Cquant) from a narrower select that sums the lines per key directly (Cquant may differ from
     // the nested sums only by the order in which binary fractions are added).
     void GetCategoryIncExpSumSQL(TReportSet &Set, bool SecondPeriod, QString &SQL);
+    // The rows of GetCategoryIncExpSumSQL (without its order), from one walk of the period's lines
+    // instead: the lines of the chosen accounts from the covering account and date index, the
+    // headers, objects and categories they need read once each, the sums made here. False (and no
+    // rows) when the book cannot be read; the error is logged.
+    bool ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows);
     // Both periods per category key in the base currency, sorted by key (case-insensitive,
     // locale-aware). A period whose query does not open adds nothing.
     void GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TReportSet &Set);

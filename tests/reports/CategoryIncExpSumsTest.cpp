@@ -1,0 +1,162 @@
+// The income and expense sums per category key and account that the monthly averages and the
+// two-period comparison read come from one walk of the lines; on a book written by the program's
+// own writers (incomes and expenses in two currencies and of several persons, sub-categories,
+// instalments paid and received on loan accounts, a hidden account, lines of other kinds and years)
+// the walk gives row for row what the category select gives, under every grouping, filter and
+// period, and an unusable list keeps nothing.
+#include "WrittenBook.h"
+
+#include "DebtTrans.h"
+#include "Statistic.h"
+
+#include <QStringList>
+
+namespace category_inc_exp_sums_test {
+namespace {
+
+using namespace writtenbook;
+
+class CategoryIncExpSums : public WrittenBook
+{
+protected:
+    void SetUp() override
+    {
+        WrittenBook::SetUp();
+        if (HasFatalFailure())
+            return;
+        cash = account(1, QStringLiteral("现金"));
+        card = account(2, QStringLiteral("工资卡"));
+        dollars = account(2, QStringLiteral("美元卡"), Usd);
+        hidden = account(1, QStringLiteral("隐藏"));
+        owed = account(6, QStringLiteral("房贷"));
+        lent = account(6, QStringLiteral("借给老王"));
+        const int categories[] = {Salary, Bonus, Meals, Fruit, Food, JobIncome};
+        unsigned seed = 11;
+        for (int i = 0; i < 90; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int acct = (seed >> 4) % 3 == 0 ? dollars : (seed >> 5) % 2 ? cash : card;
+            const double amount = double((seed >> 12) % 100000) / 100.0 + 0.01;
+            const QDate d(i % 4 == 0 ? 2023 : 2024, 1 + (seed >> 20) % 12, 1 + (seed >> 16) % 28);
+            write(acct, categories[(seed >> 8) % 6], jetdate::fromDate(d), amount, int((seed >> 24) % 3) + 2);
+        }
+        write(hidden, Meals, day(2024, 5, 5), 900, 3);
+        write(cash, Meals, day(2025, 1, 1), 600, 3); // after both periods
+        instalment<TDebtStagePay>(owed, day(2024, 4, 1), 800, 50, 3);
+        instalment<TDebtStageWithdrawal>(lent, day(2024, 4, 2), 1000, 20, 4);
+        instalment<TDebtPay>(owed, day(2023, 6, 1), 300, 30, 2);
+    }
+
+    void write(int Acct, int Category, TDateTime Day, double Amount, int Person)
+    {
+        TIncExp t;
+        t.SetAcctID(Acct);
+        t.SetCategory(Category);
+        t.SetSum(Currency::fromDouble(Amount));
+        t.SetTransDate(Day);
+        t.PersonID = Person;
+        EXPECT_TRUE(t.Save());
+    }
+
+    template <class T>
+    void instalment(int Debt, TDateTime Day, double Principal, double Interest, int Person)
+    {
+        T t;
+        t.SetTransDate(Day);
+        t.DebtAcct = Debt;
+        t.CashAcct = card;
+        t.SetPrincipal(Currency::fromDouble(Principal));
+        t.SetInterest(Currency::fromDouble(Interest));
+        t.PersonID = Person;
+        EXPECT_TRUE(t.Save());
+    }
+
+    // The rows of the category select, as text, in its group order.
+    QStringList selected(TReportSet &Set, bool Second)
+    {
+        QString sql;
+        TStatistic().GetCategoryIncExpSumSQL(Set, Second, sql);
+        TLsQuery q;
+        QStringList rows;
+        if (!q.OpenSQL(sql))
+            return {QStringLiteral("does not open")};
+        for (q.First(); !q.Eof(); q.Next())
+            rows << text(q.FieldByName(u"ctype")->AsInteger(), Set.GroupByPerson ? q.FieldByName(u"personid")->AsInteger() : 0,
+                         q.FieldByName(u"Fatherid")->AsInteger(), q.FieldByName(u"CategoryID")->AsInteger(),
+                         q.FieldByName(u"Acctid")->AsInteger(), q.FieldByName(u"ccname")->AsString(),
+                         q.FieldByName(u"Cquant")->AsCurrency());
+        return rows;
+    }
+    static QString text(int CType, int Person, int Parent, int Category, int Acct, const QString &Name, Currency Sum)
+    {
+        return QStringList{QString::number(CType), QString::number(Person), QString::number(Parent), QString::number(Category),
+                           QString::number(Acct), Name, Sum.toString()}
+            .join(QLatin1Char('|'));
+    }
+
+    int cash = 0, card = 0, dollars = 0, hidden = 0, owed = 0, lent = 0;
+};
+
+TEST_F(CategoryIncExpSums, TheWalkGivesTheRowsOfTheSelect)
+{
+    struct Filter
+    {
+        const char *what;
+        QString TReportSet::*field;
+        QString list;
+    };
+    const Filter filters[] = {{"none", nullptr, {}},
+                              {"categories", &TReportSet::CategorySetStr, QStringLiteral("111,101,53")},
+                              {"the dollar and the card account", &TReportSet::AcctSetString, QStringLiteral("%1,%2").arg(dollars).arg(card)},
+                              {"persons", &TReportSet::PersonSetStr, QStringLiteral("3,4")},
+                              {"cash kinds only", &TReportSet::AcctTypeSetStr, QStringLiteral("1")},
+                              {"dollars only", &TReportSet::ObjSetStr, QString::number(Usd)}};
+    bool sawInstalment = false, sawDollars = false;
+    for (const Filter &filter : filters)
+        for (bool listChild : {false, true})
+            for (bool byPerson : {false, true})
+                for (bool second : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << filter.what << " listChild " << listChild << " byPerson " << byPerson
+                                                    << " second period " << second);
+                    TReportSet set;
+                    set.AcctTypeSetStr = QStringLiteral("1,2,3,4,5");
+                    set.ListChild = listChild;
+                    set.GroupByPerson = byPerson;
+                    set.SetBeginDate(day(2024, 1, 1));
+                    set.SetEndDate(day(2024, 12, 31));
+                    set.SetBeginDate2(day(2023, 1, 1));
+                    set.SetEndDate2(day(2023, 12, 31));
+                    if (filter.field)
+                        set.*filter.field = filter.list;
+                    const QStringList want = selected(set, second);
+                    EXPECT_FALSE(want.isEmpty());
+                    std::vector<TCategoryIncExpSum> rows;
+                    ASSERT_TRUE(TStatistic().ReadCategoryIncExpSums(set, second, rows));
+                    QStringList got;
+                    for (const TCategoryIncExpSum &r : rows) {
+                        got << text(r.CType, r.PersonID, r.ParentID, r.CategoryID, r.AcctID, r.CName, Currency::fromRaw(r.Sum));
+                        sawInstalment = sawInstalment || r.CategoryID == 0;
+                        sawDollars = sawDollars || r.AcctID == dollars;
+                    }
+                    EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
+                }
+    EXPECT_TRUE(sawInstalment);
+    EXPECT_TRUE(sawDollars);
+}
+
+TEST_F(CategoryIncExpSums, AListThatIsNoListKeepsNothing)
+{
+    for (QString TReportSet::*field : {&TReportSet::AcctSetString, &TReportSet::AcctTypeSetStr, &TReportSet::ObjSetStr,
+                                       &TReportSet::CategorySetStr, &TReportSet::PersonSetStr}) {
+        TReportSet set;
+        set.AcctTypeSetStr = QStringLiteral("1,2,3,4,5");
+        set.SetBeginDate(day(2023, 1, 1));
+        set.SetEndDate(day(2024, 12, 31));
+        set.*field = QStringLiteral("1) or (1=1");
+        std::vector<TCategoryIncExpSum> rows;
+        EXPECT_TRUE(TStatistic().ReadCategoryIncExpSums(set, false, rows));
+        EXPECT_TRUE(rows.empty()) << rows.size();
+    }
+}
+
+} // namespace
+} // namespace category_inc_exp_sums_test
