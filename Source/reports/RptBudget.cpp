@@ -178,9 +178,15 @@ void TRptBudgetFm::BuildStrip()
     };
     edBeginDate->OnChange = [dateEdited](QObject *) { dateEdited(true); };
     edEndDate->OnChange = [dateEdited](QObject *) { dateEdited(false); };
-    // The progress of a build shows in the shared progress window.
+    // The progress of a build shows in the shared progress window, which repaints at once: it is
+    // told each new hundredth of the way (and the end), not every line.
     connect(ProgressBar, &QProgressBar::valueChanged, this, [this](int Value) {
-        ShowProgress(std::max(1, ProgressBar->maximum()), Value, QStringLiteral("正在生成预算报表..."));
+        const int total = std::max(1, ProgressBar->maximum());
+        const int shown = int(qint64(Value) * 100 / total);
+        if (Value != total && Value != 0 && shown == m_progressShown)
+            return;
+        m_progressShown = shown;
+        ShowProgress(total, Value, QStringLiteral("正在生成预算报表..."));
     });
 }
 

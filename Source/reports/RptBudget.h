@@ -85,6 +85,7 @@ private:
     QList<double> m_chartBudget, m_chartActual;
     int m_chartPage = 0;
     bool m_loading = false;
+    int m_progressShown = -1; // the hundredth of the build the progress window shows
 };
 
 } // namespace reports
