@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -48,9 +49,8 @@ size_t qHash(const TSumKey &Key, size_t Seed = 0) noexcept
 
 } // namespace
 
-bool TStatistic::ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows)
+bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::function<void(const TIncExpLineSum &)> &Visit)
 {
-    Rows.clear();
     PrepareFilters(Set);
     if (!CurrentConnection)
         return false;
@@ -105,56 +105,98 @@ bool TStatistic::ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std:
             while (st.step())
                 kindNames.insert(int(st.columnInt(0)), st.columnText(1));
         }
+        const QString noName;
 
-        QHash<TSumKey, size_t> at;
-        sql = QStringLiteral("SELECT a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount ") + lines;
+        // The lines of one account, day, header, object and category come one after the other in
+        // the index's order, which the select's grouping keeps as one row.
+        sql = QStringLiteral("SELECT a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate ") + lines
+            + QStringLiteral(" ORDER BY c.ID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID");
         jet::Statement st = db->prepare(sql);
         st.bindDouble(1, from);
         st.bindDouble(2, to);
+        TIncExpLineSum group;
+        bool open = false;
+        qint64 groupHeader = 0;
+        int groupCategory = 0;
         while (st.step()) {
             // A line without its money object or its header is not joined by the select.
             if (st.columnIsNull(2) || st.columnIsNull(1) || !money.contains(int(st.columnInt(2))))
                 continue;
-            const statisticwalk::THeader *header = headers.Find(st.columnInt(1));
+            const qint64 headerID = st.columnInt(1);
+            const statisticwalk::THeader *header = headers.Find(headerID);
             if (!header)
                 continue;
             const int categoryID = int(st.columnInt(3));
             const auto category = categories.constFind(categoryID);
             const bool hasCategory = category != categories.cend();
-            TSumKey key;
-            QString name;
-            // An instalment (or a header without a kind) counts under its kind when it has a category.
-            if (header->Kind == InstalmentPaid || header->Kind == InstalmentReceived || header->Kind == statisticwalk::NullKind) {
-                if (categoryID <= 0)
-                    continue;
-                key.CType = header->Kind == InstalmentPaid ? 2 : 1;
-                key.Category = header->Kind == statisticwalk::NullKind && Set.ListChild && hasCategory ? categoryID : 0;
-                name = header->Kind == statisticwalk::NullKind ? QString() : kindNames.value(header->Kind);
-            } else {
-                if (!hasCategory || (category->CType != 1 && category->CType != 2))
-                    continue;
-                key.CType = category->CType;
-                key.Parent = category->ParentID;
-                key.Category = Set.ListChild ? categoryID : category->ParentID;
-                name = category->Name;
+            const int acctID = int(st.columnInt(0));
+            const int object = int(st.columnInt(2));
+            const double date = st.columnDouble(5);
+            // Categories missing from the book group together, as their empty join does.
+            const int groupKey = hasCategory ? categoryID : std::numeric_limits<int>::min();
+            if (!open || acctID != group.AcctID || object != group.TransObjectID || date != group.TransDate
+                || headerID != groupHeader || groupKey != groupCategory) {
+                TIncExpLineSum line;
+                // An instalment (or a header without a kind) counts under its kind when it has a category.
+                if (header->Kind == InstalmentPaid || header->Kind == InstalmentReceived || header->Kind == statisticwalk::NullKind) {
+                    if (categoryID <= 0)
+                        continue;
+                    line.CType = header->Kind == InstalmentPaid ? 2 : 1;
+                    line.CategoryID = header->Kind == statisticwalk::NullKind && hasCategory ? categoryID : 0;
+                    const auto name = kindNames.constFind(header->Kind);
+                    line.Name = name == kindNames.cend() ? &noName : &*name;
+                } else {
+                    if (!hasCategory || (category->CType != 1 && category->CType != 2))
+                        continue;
+                    line.CType = category->CType;
+                    line.ParentID = category->ParentID;
+                    line.CategoryID = categoryID;
+                    line.Name = &category->Name;
+                }
+                if (open)
+                    Visit(group);
+                line.AcctID = acctID;
+                line.TransObjectID = object;
+                line.TransDate = date;
+                line.PersonID = header->Person;
+                group = line;
+                groupHeader = headerID;
+                groupCategory = groupKey;
+                open = true;
             }
-            key.Person = Set.GroupByPerson ? header->Person : 0;
-            key.Acct = int(st.columnInt(0));
-            auto it = at.constFind(key);
-            if (it == at.cend()) {
-                it = at.insert(key, Rows.size());
-                Rows.push_back({key.CType, key.Person, key.Parent, key.Category, key.Acct, name, 0});
-            }
-            TCategoryIncExpSum &row = Rows[*it];
-            // The select keeps the greatest name of its group (they differ only in a damaged book).
-            if (name != row.CName && (row.CName.isNull() || name.toUtf8() > row.CName.toUtf8()))
-                row.CName = name;
             if (!st.columnIsNull(4))
-                row.Sum += Currency::fromDouble(st.columnDouble(4)).raw;
+                group.Sum += Currency::fromDouble(st.columnDouble(4)).raw;
         }
+        if (open)
+            Visit(group);
     } catch (const std::exception &e) {
-        Rows.clear();
         TErrProcess::WriteExceptionLog(e, sql);
+        return false;
+    }
+    return true;
+}
+
+bool TStatistic::ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows)
+{
+    Rows.clear();
+    QHash<TSumKey, size_t> at;
+    const bool listChild = Set.ListChild, byPerson = Set.GroupByPerson;
+    const bool read = WalkIncExpLines(Set, SecondPeriod, [&](const TIncExpLineSum &Line) {
+        const TSumKey key{byPerson ? Line.PersonID : 0, Line.CType, Line.ParentID, listChild ? Line.CategoryID : Line.ParentID,
+                          Line.AcctID};
+        auto it = at.constFind(key);
+        if (it == at.cend()) {
+            it = at.insert(key, Rows.size());
+            Rows.push_back({key.CType, key.Person, key.Parent, key.Category, key.Acct, *Line.Name, 0});
+        }
+        TCategoryIncExpSum &row = Rows[*it];
+        // The select keeps the greatest name of its group (they differ only in a damaged book).
+        if (*Line.Name != row.CName && (row.CName.isNull() || Line.Name->toUtf8() > row.CName.toUtf8()))
+            row.CName = *Line.Name;
+        row.Sum += Line.Sum;
+    });
+    if (!read) {
+        Rows.clear();
         return false;
     }
     std::sort(Rows.begin(), Rows.end(), [](const TCategoryIncExpSum &A, const TCategoryIncExpSum &B) {

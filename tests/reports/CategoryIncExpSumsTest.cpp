@@ -1,15 +1,17 @@
-// The income and expense sums per category key and account that the monthly averages and the
-// two-period comparison read come from one walk of the lines; on a book written by the program's
-// own writers (incomes and expenses in two currencies and of several persons, sub-categories,
-// instalments paid and received on loan accounts, a hidden account, lines of other kinds and years)
-// the walk gives row for row what the category select gives, under every grouping, filter and
-// period, and an unusable list keeps nothing.
+// The income and expense lines that the monthly trend reads and the sums per category key and
+// account that the monthly averages and the two-period comparison read come from one walk of the
+// lines; on a book written by the program's own writers (incomes and expenses in two currencies and
+// of several persons, sub-categories, instalments paid and received on loan accounts, a hidden
+// account, lines of other kinds and years) the walk gives row for row what the line select and the
+// category select give, under every grouping, filter and period, and an unusable list keeps nothing.
 #include "WrittenBook.h"
 
 #include "DebtTrans.h"
 #include "Statistic.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace category_inc_exp_sums_test {
 namespace {
@@ -93,9 +95,56 @@ protected:
             .join(QLatin1Char('|'));
     }
 
+    // The rows of the line select as sorted text (the walk hands on no header ID).
+    QStringList selectedLines(TReportSet &Set)
+    {
+        QString sql;
+        TStatistic().GetIncExpSQL(Set, false, sql);
+        TLsQuery q;
+        QStringList rows;
+        if (!q.OpenSQL(sql))
+            return {QStringLiteral("does not open")};
+        for (q.First(); !q.Eof(); q.Next())
+            rows << lineText(q.FieldByName(u"AcctID")->AsInteger(), q.FieldByName(u"TransObjectID")->AsInteger(),
+                             q.FieldByName(u"TransDate")->AsFloat(), q.FieldByName(u"CType")->AsInteger(),
+                             q.FieldByName(u"personID")->AsInteger(), q.FieldByName(u"FatherID")->AsInteger(),
+                             q.FieldByName(u"CategoryID")->AsInteger(), q.FieldByName(u"CName")->AsString(),
+                             q.FieldByName(u"Quant")->AsCurrency());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    static QString lineText(int Acct, int Object, double Day, int CType, int Person, int Parent, int Category,
+                            const QString &Name, Currency Sum)
+    {
+        return QStringList{QString::number(Acct), QString::number(Object), QString::number(Day, 'f', 6), QString::number(CType),
+                           QString::number(Person), QString::number(Parent), QString::number(Category), Name, Sum.toString()}
+            .join(QLatin1Char('|'));
+    }
+
     int cash = 0, card = 0, dollars = 0, hidden = 0, owed = 0, lent = 0;
 };
 
+TEST_F(CategoryIncExpSums, TheWalkGivesTheRowsOfTheLineSelect)
+{
+    const std::pair<const char *, QString> persons[] = {{"every person", QString()}, {"persons 3 and 4", QStringLiteral("3,4")}};
+    for (const auto &[what, list] : persons) {
+        SCOPED_TRACE(what);
+        TReportSet set;
+        set.AcctTypeSetStr = QStringLiteral("1,2,3,4,5");
+        set.PersonSetStr = list;
+        set.SetBeginDate(day(2023, 1, 1));
+        set.SetEndDate(day(2024, 12, 31));
+        const QStringList want = selectedLines(set);
+        QStringList got;
+        ASSERT_TRUE(TStatistic().WalkIncExpLines(set, false, [&](const TIncExpLineSum &l) {
+            got << lineText(l.AcctID, l.TransObjectID, l.TransDate, l.CType, l.PersonID, l.ParentID, l.CategoryID, *l.Name,
+                            Currency::fromRaw(l.Sum));
+        }));
+        std::sort(got.begin(), got.end());
+        EXPECT_FALSE(want.isEmpty());
+        EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
+    }
+}
 TEST_F(CategoryIncExpSums, TheWalkGivesTheRowsOfTheSelect)
 {
     struct Filter
