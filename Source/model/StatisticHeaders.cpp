@@ -16,19 +16,22 @@ void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QSt
 {
     m_dense.clear();
     m_sparse.clear();
-    SQL = QStringLiteral("SELECT min(ID), max(ID) FROM TBTransaction WHERE ID>=?1 AND ID<=?2");
-    {
+    // The first and the last ID of the span, each by one seek (one select of both would read them all).
+    qint64 ends[2] = {0, -1};
+    for (int end = 0; end < 2; ++end) {
+        SQL = QStringLiteral("SELECT %1(ID) FROM TBTransaction WHERE ID>=?1 AND ID<=?2")
+                  .arg(end == 0 ? QLatin1String("min") : QLatin1String("max"));
         jet::Statement st = Db->prepare(SQL);
         st.bindInt(1, First);
         st.bindInt(2, Last);
-        if (st.step() && !st.columnIsNull(0)) {
-            const qint64 span = st.columnInt(1) - st.columnInt(0) + 1;
-            // IDs of a book are mostly dense; far apart, they go into a hash.
-            if (span <= MaxDenseSpan) {
-                m_first = st.columnInt(0);
-                m_dense.assign(size_t(span), THeader{});
-            }
-        }
+        if (!st.step() || st.columnIsNull(0))
+            return;
+        ends[end] = st.columnInt(0);
+    }
+    // IDs of a book are mostly dense; far apart, they go into a hash.
+    if (ends[1] - ends[0] < MaxDenseSpan) {
+        m_first = ends[0];
+        m_dense.assign(size_t(ends[1] - ends[0] + 1), THeader{});
     }
     SQL = QStringLiteral("SELECT ID, PersonID, TransType FROM TBTransaction WHERE ID>=?1 AND ID<=?2 AND PersonID %1 IN (%2)")
               .arg(PersonNot, PersonList);
