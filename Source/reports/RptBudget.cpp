@@ -179,13 +179,12 @@ void TRptBudgetFm::BuildStrip()
     edBeginDate->OnChange = [dateEdited](QObject *) { dateEdited(true); };
     edEndDate->OnChange = [dateEdited](QObject *) { dateEdited(false); };
     // The progress of a build shows in the shared progress window, which repaints at once: it is
-    // told each new hundredth of the way (and the end), not every line.
+    // told the start, the end and the way between at most every tenth of a second, not every line.
     connect(ProgressBar, &QProgressBar::valueChanged, this, [this](int Value) {
         const int total = std::max(1, ProgressBar->maximum());
-        const int shown = int(qint64(Value) * 100 / total);
-        if (Value != total && Value != 0 && shown == m_progressShown)
+        if (Value != total && Value != 0 && m_progressShown.isValid() && m_progressShown.elapsed() < 100)
             return;
-        m_progressShown = shown;
+        m_progressShown.start();
         ShowProgress(total, Value, QStringLiteral("正在生成预算报表..."));
     });
 }

@@ -9,6 +9,7 @@
 #include "BudgetQuery.h"
 #include "Currency.h"
 
+#include <QElapsedTimer>
 #include <QList>
 
 class QCheckBox;
@@ -85,7 +86,7 @@ private:
     QList<double> m_chartBudget, m_chartActual;
     int m_chartPage = 0;
     bool m_loading = false;
-    int m_progressShown = -1; // the hundredth of the build the progress window shows
+    QElapsedTimer m_progressShown; // since the progress window was last told
 };
 
 } // namespace reports
