@@ -4,9 +4,13 @@
 // of several persons, sub-categories, instalments paid and received on loan accounts, a hidden
 // account, lines of other kinds and years) the walk gives row for row what the line select and the
 // category select give, under every grouping, filter and period, and an unusable list keeps nothing.
+// The budget's actual amounts per section and category are those of the select of the lines per
+// category, object and day.
 #include "WrittenBook.h"
 
+#include "BudgetQuery.h"
 #include "DebtTrans.h"
+#include "StatisticFormat.h"
 #include "Statistic.h"
 
 #include <QStringList>
@@ -190,6 +194,65 @@ TEST_F(CategoryIncExpSums, TheWalkGivesTheRowsOfTheSelect)
                 }
     EXPECT_TRUE(sawInstalment);
     EXPECT_TRUE(sawDollars);
+}
+
+// The select the budget's actual amounts were summed from: the lines per category, object and day.
+const char BudgetDayRowsSQL[] =
+    "SELECT %s AS categoryID,c.TransObjectID,c.TransDate,Sum(c.Amount) AS ActualAMT FROM ((TBStatement AS c INNER JOIN "
+    "TBStdAcct AS d ON d.ID=c.AcctID) INNER JOIN TBCategory AS a ON a.ID=c.categoryID) INNER JOIN TBStdTransObject AS o "
+    "ON o.TransObjID=+c.TransObjectID WHERE d.ID %s in (%s) and d.hideflag=0 and d.AcctType %s in (%s) and d.CAcct=0 "
+    "and a.Id %s In (%s) and o.ObjectTypeID=1 and c.TransDate>=#%s# And c.TransDate<#%s# and c.categoryID<>0 "
+    "GROUP BY %s,c.TransObjectID,c.TransDate";
+
+TEST_F(CategoryIncExpSums, TheBudgetActualsAreThoseOfTheDayRows)
+{
+    struct Filter
+    {
+        const char *what;
+        QString TReportSet::*field;
+        QString list;
+    };
+    const Filter filters[] = {{"none", nullptr, {}},
+                              {"categories", &TReportSet::CategorySetStr, QStringLiteral("110,111,101,53")},
+                              {"the dollar account", &TReportSet::AcctSetString, QString::number(dollars)}};
+    const QDate first(2023, 3, 1), last(2024, 11, 30);
+    for (const Filter &filter : filters)
+        for (bool listChild : {false, true})
+            for (int grouping : {-1, 0, 1, 2})
+                for (int currency : {Rmb, Usd}) {
+                    SCOPED_TRACE(testing::Message() << filter.what << " listChild " << listChild << " grouping " << grouping
+                                                    << " currency " << currency);
+                    TReportSet set;
+                    set.AcctTypeSetStr = QStringLiteral("1,2,3,4,5");
+                    set.ListChild = listChild;
+                    if (filter.field)
+                        set.*filter.field = filter.list;
+                    TBudgetQuery query;
+                    query.PrepareFilters(set);
+                    const QString category = listChild ? QStringLiteral("a.ID") : QStringLiteral("iif(a.ID1=0,a.ID,a.ID1)");
+                    TBudgetActuals want;
+                    TLsQuery q;
+                    ASSERT_TRUE(q.OpenSQL(statisticfmt::fillArgs(
+                        BudgetDayRowsSQL, {category, query.AcctNot, query.AcctList, query.KindNot, query.KindList, query.CateNot,
+                                           query.CateList, first.toString(QStringLiteral("yyyy-MM-dd")),
+                                           last.addDays(1).toString(QStringLiteral("yyyy-MM-dd")), category})));
+                    for (q.First(); !q.Eof(); q.Next()) {
+                        const QDate d = jetdate::toDate(q.FieldByName(u"TransDate")->AsDateTime());
+                        const int quarter = (d.month() - 1) / 3 + 1;
+                        const std::tuple<int, int, int, int> key{grouping < 0 ? 0 : d.year(), grouping < 0 || grouping == 2 ? 0 : quarter,
+                                                                 grouping == 0 ? d.month() : 0,
+                                                                 q.FieldByName(u"categoryID")->AsInteger()};
+                        want[key] += PriceMemory->GetRate(q.FieldByName(u"TransObjectID")->AsInteger(), currency)
+                                   * q.FieldByName(u"ActualAMT")->AsFloat();
+                    }
+                    EXPECT_FALSE(want.empty());
+                    const TBudgetActuals got = query.ReadActuals(set, first, last, grouping, currency);
+                    ASSERT_EQ(got.size(), want.size());
+                    for (auto g = got.cbegin(), w = want.cbegin(); g != got.cend(); ++g, ++w) {
+                        EXPECT_EQ(g->first, w->first);
+                        EXPECT_NEAR(g->second, w->second, 1e-6);
+                    }
+                }
 }
 
 TEST_F(CategoryIncExpSums, AListThatIsNoListKeepsNothing)
