@@ -1,11 +1,11 @@
-// The income and expense sums per category key and account (the rows of GetCategoryIncExpSumSQL)
-// from one walk of the period's lines.
+// The income and expense lines of a period (the rows of GetIncExpSQL) and their sums per category key
+// and account (the rows of GetCategoryIncExpSumSQL) from one walk of the period's lines.
 //
-// The select joins every line of the period to its header (its kind and person) in the order of
-// the lines and sorts all of them by key: most of its time goes to the header lookups and the sort.
-// The walk reads the lines from the covering index TBStatement_AcctDate alone, the headers of the
-// lines' span of IDs once in file order, the objects and categories once, and adds each line to
-// its key's sum here, exactly in ten-thousandths.
+// The selects join every line of the period to its header (its kind and person) in the order of
+// the lines and sort all of them by key: most of their time goes to the header lookups and the
+// sort. The walk reads the lines from the covering index TBStatement_AcctDate alone, in an order
+// that keeps the lines of one select row together, the headers of the lines' span of IDs once in
+// file order, the objects, categories and kinds once, and sums here, exactly in ten-thousandths.
 #include "Statistic.h"
 #include "StatisticHeaders.h"
 
