@@ -15,6 +15,7 @@
 // Cold: the book's connection opened again right before the page is made (nothing of the period read
 // on it); warm: the same page made again on the connection that read it.
 //
+// LARKSPEND_BENCH_TRACE prints the statements each page runs with their times.
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
 // once into the build tree and reused), LARKSPEND_BENCH_REGISTER the register account's (default 50000).
 #include "RptAcctCapitalDetail.h"
@@ -213,6 +214,7 @@ void measure(benchmark::State &state, Period P, bool Cold, const std::function<q
             b.connection.Close();
             b.connection.Open();
         }
+        TraceStatements(b.connection.GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
         const double base = reportbench::resetPeak();
         start = std::chrono::steady_clock::now();
         auto page = pageOver<T>(P, Setup);

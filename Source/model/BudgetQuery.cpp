@@ -4,7 +4,15 @@
 #include "BusiSetting.h"
 #include "PriceMemory.h"
 
+#include "DBAccess.h"
+#include "ErrProcess.h"
+
+#include "Currency.h"
+#include "JetConnection.h"
+
 #include <QDate>
+#include <QHash>
+#include <QSet>
 
 #include <array>
 #include <cmath>
@@ -205,38 +213,72 @@ std::vector<BudgetRow> loadBudgetRows(TLsQuery *Query, int BudgetID, bool ListCh
     return rows;
 }
 
-// Actual amounts keyed by section and category, in Currency units.
-using ActualMap = std::map<std::pair<Section, int>, double>;
 
 } // namespace
 
-// The actual lines from First to Last per day, category and object, summed per section (Grouping
-// -1: one whole-period section) and category in Currency. Only currency objects count.
-static ActualMap loadActuals(TBudgetQuery &Q, const TReportSet &Set, const QDate &First, const QDate &Last,
-                             int Grouping, int Currency)
+// The actual lines from First to Last, summed per section (Grouping -1: one whole-period section)
+// and category in Currency. Only currency objects count. The lines of the chosen accounts are read
+// from the covering account and date index and summed exactly per section, category and object,
+// each object's sum converted once.
+TBudgetActuals TBudgetQuery::ReadActuals(const TReportSet &Set, const QDate &First, const QDate &Last, int Grouping,
+                                         int Currency)
 {
-    const QString cat = categoryColumn(Set.ListChild);
-    // "+c.TransObjectID" keeps the object index out of the plan: a period's lines are found by date,
-    // not by walking every line of every money object.
-    const QString sql =
-        QStringLiteral("SELECT %1 AS categoryID,c.TransObjectID,c.TransDate,Sum(c.Amount) AS ActualAMT FROM "
-                       "((TBStatement AS c INNER JOIN TBStdAcct AS d ON d.ID=c.AcctID) INNER JOIN TBCategory AS a ON "
-                       "a.ID=c.categoryID) INNER JOIN TBStdTransObject AS o ON o.TransObjID=+c.TransObjectID "
-                       "WHERE d.ID %2 in (%3) and d.hideflag=0 and d.AcctType %4 in (%5) and d.CAcct=0 and a.Id %6 In (%7) "
-                       "and o.ObjectTypeID=1 and c.TransDate>=#%8# And c.TransDate<#%9# and c.categoryID<>0 "
-                       "GROUP BY %1,c.TransObjectID,c.TransDate")
-            .arg(cat, Q.AcctNot, Q.AcctList, Q.KindNot, Q.KindList, Q.CateNot, Q.CateList, sqlDate(First),
-                 sqlDate(Last.addDays(1)));
-    ActualMap sums;
-    if (!Q.ActualQuery->OpenSQL(sql))
+    TBudgetActuals sums;
+    if (!CurrentConnection || !First.isValid() || !Last.isValid())
         return sums;
-    for (Q.ActualQuery->First(); !Q.ActualQuery->Eof(); Q.ActualQuery->Next()) {
-        const int object = Q.ActualQuery->FieldByName(u"TransObjectID")->AsInteger();
-        const double rate = PriceMemory ? PriceMemory->GetRate(object, Currency) : (object == Currency ? 1.0 : 0.0);
-        const QDate day = jetdate::toDate(Q.ActualQuery->FieldByName(u"TransDate")->AsDateTime());
-        const Section s = Grouping < 0 ? Section{} : sectionOf(day, Grouping);
-        sums[{s, Q.ActualQuery->FieldByName(u"categoryID")->AsInteger()}] +=
-            rate * Q.ActualQuery->FieldByName(u"ActualAMT")->AsFloat();
+    jet::Connection *db = CurrentConnection->GetConnection();
+    QString sql;
+    try {
+        QSet<int> money; // the objects of type 1
+        sql = QStringLiteral("SELECT TransObjID FROM TBStdTransObject WHERE ObjectTypeID=1");
+        {
+            jet::Statement st = db->prepare(sql);
+            while (st.step())
+                money.insert(int(st.columnInt(0)));
+        }
+        // Each category the lines count for: itself with children listed, else its parent.
+        QHash<int, int> countsFor;
+        sql = QStringLiteral("SELECT ID, CASE WHEN ID1=0 THEN ID ELSE ID1 END FROM TBCategory WHERE ID %1 IN (%2)")
+                  .arg(CateNot, CateList);
+        {
+            jet::Statement st = db->prepare(sql);
+            while (st.step())
+                countsFor.insert(int(st.columnInt(0)), Set.ListChild ? int(st.columnInt(0)) : int(st.columnInt(1)));
+        }
+        sql = QStringLiteral("SELECT a.TransObjectID, a.CategoryID, a.TransDate, a.Amount FROM TBStdAcct AS d CROSS JOIN "
+                             "TBStatement AS a WHERE a.AcctID=d.ID AND d.ID %1 IN (%2) AND d.HideFlag=0 AND d.AcctType %3 "
+                             "IN (%4) AND d.CAcct=0 AND a.CategoryID<>0 AND a.TransDate>=?1 AND a.TransDate<?2")
+                  .arg(AcctNot, AcctList, KindNot, KindList);
+        std::map<std::tuple<Section, int, int>, qint64> exact; // section, category, object -> ten-thousandths
+        jet::Statement st = db->prepare(sql);
+        st.bindDouble(1, jetdate::fromDate(First));
+        st.bindDouble(2, jetdate::fromDate(Last.addDays(1)));
+        // Lines of one day mostly follow each other: its section is worked out once.
+        double lastDay = -1;
+        Section section;
+        while (st.step()) {
+            if (st.columnIsNull(0) || st.columnIsNull(1) || !money.contains(int(st.columnInt(0))))
+                continue;
+            const auto category = countsFor.constFind(int(st.columnInt(1)));
+            if (category == countsFor.cend())
+                continue;
+            const double date = st.columnDouble(2);
+            if (date != lastDay) {
+                lastDay = date;
+                section = Grouping < 0 ? Section{} : sectionOf(jetdate::toDate(date), Grouping);
+            }
+            qint64 &sum = exact[{section, *category, int(st.columnInt(0))}];
+            if (!st.columnIsNull(3))
+                sum += Currency::fromDouble(st.columnDouble(3)).raw;
+        }
+        for (const auto &[key, sum] : exact) {
+            const auto &[s, category, object] = key;
+            const double rate = PriceMemory ? PriceMemory->GetRate(object, Currency) : (object == Currency ? 1.0 : 0.0);
+            sums[{s.Y, s.Q, s.M, category}] += rate * Currency::fromRaw(sum).toDouble();
+        }
+    } catch (const std::exception &e) {
+        sums.clear();
+        TErrProcess::WriteExceptionLog(e, sql);
     }
     return sums;
 }
@@ -248,11 +290,11 @@ namespace {
 // no entry; a parent whose children have entries always gets one, so that no child is listed
 // under (and netted from) another parent.
 template <typename BudgetOf>
-void mergeSection(const std::vector<BudgetRow> &Rows, const ActualMap &Actuals, const Section &S, const QString &ChildPrefix,
+void mergeSection(const std::vector<BudgetRow> &Rows, const TBudgetActuals &Actuals, const Section &S, const QString &ChildPrefix,
                   BudgetOf budgetOf, TBudgetActualList &List)
 {
     auto actualOf = [&](int ID) {
-        const auto it = Actuals.find({S, ID});
+        const auto it = Actuals.find({S.Y, S.Q, S.M, ID});
         return it == Actuals.end() ? 0.0 : it->second;
     };
     size_t i = 0;
@@ -289,7 +331,7 @@ int TBudgetQuery::GetSectionItems(int BudgetID, TReportSet &Set, TBudgetActualLi
         TDateTime rangeEnd = jetdate::fromDate(lastOfMonth(Set.GetEndDate()));
         FillSectIndex(start, rangeStart, rangeEnd, Set);
         const std::vector<BudgetRow> rows = loadBudgetRows(Query, BudgetID, Set.ListChild, CateNot, CateList, false);
-        const ActualMap actuals = loadActuals(*this, Set, jetdate::toDate(rangeStart), jetdate::toDate(rangeEnd),
+        const TBudgetActuals actuals = ReadActuals(Set, jetdate::toDate(rangeStart), jetdate::toDate(rangeEnd),
                                               Set.GroupDateSect, currency);
         if (!SectionQuery->OpenSQL(QStringLiteral("Select * from TBSectIndex Order By SectY,SectQ,SectM")))
             return currency;
@@ -317,7 +359,7 @@ int TBudgetQuery::GetPeriodItems(int BudgetID, TReportSet &Set, TBudgetActualLis
         for (QDate d = first; d <= last; d = d.addMonths(1))
             ++times[static_cast<size_t>(d.month() - 1)];
         const std::vector<BudgetRow> rows = loadBudgetRows(Query, BudgetID, Set.ListChild, CateNot, CateList, true);
-        const ActualMap actuals = loadActuals(*this, Set, first, last, -1, currency);
+        const TBudgetActuals actuals = ReadActuals(Set, first, last, -1, currency);
         mergeSection(rows, actuals, Section{}, QString(),
                      [&](const BudgetRow &r) {
                          double sum = 0;

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 // One entry of a comparison. Whole-period entries carry 0 in the section fields.
@@ -28,6 +30,10 @@ struct BudgetActualRecord
 };
 
 using TBudgetActualList = std::vector<BudgetActualRecord>;
+
+// Actual amounts per section (year, quarter 1..4, month 1..12; 0 where the grouping has none) and
+// category, in the budget's currency.
+using TBudgetActuals = std::map<std::tuple<int, int, int, int>, double>;
 
 // The marker at the end of a child category's name in the entries.
 inline constexpr QChar BudgetChildMark = QChar(4);
@@ -53,6 +59,14 @@ public:
     // the first day of the first section (for years RangeStart keeps the caller's value), RangeEnd
     // the last day of the last section.
     void FillSectIndex(TDateTime &Start, TDateTime &RangeStart, TDateTime &RangeEnd, const TReportSet &Set);
+
+    // The actual amounts of Set's accounts and categories from First to Last (whole days), per
+    // section of Grouping (0 months, 1 quarters, 2 years, -1 the whole period) and category (its
+    // parent unless Set lists children), in Currency: the lines of currency objects with a category,
+    // summed exactly per section, category and object, each object's sum converted at the latest
+    // rate. Expects the filters prepared (PrepareFilters). Empty when the book cannot be read (the
+    // error is logged).
+    TBudgetActuals ReadActuals(const TReportSet &Set, const QDate &First, const QDate &Last, int Grouping, int Currency);
 
     // The budget's currency; the book's base currency when it has none.
     int BudgetCurrency(int BudgetID);

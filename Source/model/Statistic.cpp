@@ -6,6 +6,8 @@
 #include "PriceMemory.h"
 #include "StatisticFormat.h"
 
+#include "Currency.h"
+
 #include <QHash>
 #include <QLocale>
 
@@ -198,34 +200,26 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
     QHash<QString, size_t> index; // key -> entry
     QHash<int, double> rates;     // account -> rate into the base currency
     for (int period = 0; period < 2; ++period) {
-        QString sql;
-        GetCategoryIncExpSumSQL(Set, period == 1, sql);
-        if (!Query->OpenSQL(sql, jet::FetchMode::ForwardOnly))
+        std::vector<TCategoryIncExpSum> rows;
+        if (!ReadCategoryIncExpSums(Set, period == 1, rows))
             continue;
-        Query->First();
-        for (; !Query->Eof(); Query->Next()) {
-            const int categoryID = Query->FieldByName(u"CategoryID")->AsInteger();
-            const int fatherID = Query->FieldByName(u"Fatherid")->AsInteger();
-            const int ctype = Query->FieldByName(u"ctype")->AsInteger();
-            const QString categoryText = Query->FieldByName(u"CategoryID")->AsString();
-            const QString fatherText = Query->FieldByName(u"Fatherid")->AsString();
-            QString name = categoryID != 0 ? categoryName(categoryID) : Query->FieldByName(u"ccname")->AsString();
-            if (categoryText != fatherText)
+        for (const TCategoryIncExpSum &row : rows) {
+            QString name = row.CategoryID != 0 ? categoryName(row.CategoryID) : row.CName;
+            if (row.CategoryID != row.ParentID)
                 name = QStringLiteral("    ") + name;
-            const QString key = Query->FieldByName(u"ctype")->AsString() + QLatin1Char(',') + pad10(fatherText)
-                + QLatin1Char(',') + pad10(categoryText) + QLatin1Char(',') + name + QLatin1Char(',');
-            const int acct = Query->FieldByName(u"Acctid")->AsInteger();
-            auto r = rates.find(acct);
+            const QString key = QString::number(row.CType) + QLatin1Char(',') + pad10(QString::number(row.ParentID))
+                + QLatin1Char(',') + pad10(QString::number(row.CategoryID)) + QLatin1Char(',') + name + QLatin1Char(',');
+            auto r = rates.find(row.AcctID);
             if (r == rates.end())
-                r = rates.insert(acct, statisticRate(acctCurrency(acct, base), base));
-            const double value = *r * Query->FieldByName(u"Cquant")->AsFloat();
+                r = rates.insert(row.AcctID, statisticRate(acctCurrency(row.AcctID, base), base));
+            const double value = *r * Currency::fromRaw(row.Sum).toDouble();
             auto it = index.find(key);
             if (it == index.end()) {
                 TCompareIncExpEntry entry;
                 entry.Key = key;
-                entry.CType = ctype;
-                entry.ParentID = fatherID;
-                entry.CategoryID = categoryID;
+                entry.CType = row.CType;
+                entry.ParentID = row.ParentID;
+                entry.CategoryID = row.CategoryID;
                 entry.Name = name;
                 (period == 0 ? entry.FirstSum : entry.SecondSum) = value;
                 index.insert(key, List.size());
@@ -235,7 +229,6 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
                 (period == 0 ? entry.FirstSum : entry.SecondSum) += value;
             }
         }
-        Query->Close();
     }
     std::stable_sort(List.begin(), List.end(), [](const TCompareIncExpEntry &a, const TCompareIncExpEntry &b) {
         return QString::localeAwareCompare(a.Key.toLower(), b.Key.toLower()) < 0;
@@ -291,48 +284,41 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
     QHash<QString, size_t> index;
     QHash<int, double> rates;
     std::vector<qint64> sums; // per entry, ten-thousandths of the base currency
-    QString sql;
-    GetCategoryIncExpSumSQL(Set, false, sql);
-    if (Query->OpenSQL(sql, jet::FetchMode::ForwardOnly)) {
-        for (Query->First(); !Query->Eof(); Query->Next()) {
-            const qint64 quant = Query->FieldByName(u"Cquant")->AsCurrency().raw;
-            if (quant == 0)
-                continue;
-            const int categoryID = Query->FieldByName(u"CategoryID")->AsInteger();
-            QString name = categoryName(categoryID);
-            if (name.isEmpty())
-                name = Query->FieldByName(u"ccname")->AsString();
-            const QString father = pad10(Query->FieldByName(u"Fatherid")->AsString());
-            const QString category = pad10(Query->FieldByName(u"CategoryID")->AsString());
-            if (father != category)
-                name = QStringLiteral("    ") + name;
-            const int personID = Set.GroupByPerson ? Query->FieldByName(u"personid")->AsInteger() : 0;
-            const QString person = Set.GroupByPerson ? pad10(Query->FieldByName(u"personid")->AsString()) : QStringLiteral("0");
-            const QString key = person + QLatin1Char(',') + Query->FieldByName(u"ctype")->AsString() + QLatin1Char(',') + father
-                + QLatin1Char(',') + category + QLatin1Char(',') + name + QLatin1Char(',');
-            const int acct = Query->FieldByName(u"Acctid")->AsInteger();
-            auto r = rates.find(acct);
-            if (r == rates.end())
-                r = rates.insert(acct, statisticRate(acctCurrency(acct, base), base));
-            // The account's part in the base currency, to the ten-thousandth (exact at rate 1).
-            const qint64 value = *r == 1.0 ? quant : qint64(std::llround(*r * double(quant)));
-            auto it = index.find(key);
-            if (it == index.end()) {
-                TMonthIncExpEntry entry;
-                entry.Key = key;
-                entry.PersonID = personID;
-                entry.CType = Query->FieldByName(u"ctype")->AsInteger();
-                entry.ParentID = Query->FieldByName(u"Fatherid")->AsInteger();
-                entry.CategoryID = categoryID;
-                entry.Name = name;
-                index.insert(key, List.size());
-                List.push_back(entry);
-                sums.push_back(value);
-            } else {
-                sums[*it] += value;
-            }
+    std::vector<TCategoryIncExpSum> rows;
+    ReadCategoryIncExpSums(Set, false, rows);
+    for (const TCategoryIncExpSum &row : rows) {
+        if (row.Sum == 0)
+            continue;
+        QString name = categoryName(row.CategoryID);
+        if (name.isEmpty())
+            name = row.CName;
+        const QString father = pad10(QString::number(row.ParentID));
+        const QString category = pad10(QString::number(row.CategoryID));
+        if (father != category)
+            name = QStringLiteral("    ") + name;
+        const QString person = Set.GroupByPerson ? pad10(QString::number(row.PersonID)) : QStringLiteral("0");
+        const QString key = person + QLatin1Char(',') + QString::number(row.CType) + QLatin1Char(',') + father
+            + QLatin1Char(',') + category + QLatin1Char(',') + name + QLatin1Char(',');
+        auto r = rates.find(row.AcctID);
+        if (r == rates.end())
+            r = rates.insert(row.AcctID, statisticRate(acctCurrency(row.AcctID, base), base));
+        // The account's part in the base currency, to the ten-thousandth (exact at rate 1).
+        const qint64 value = *r == 1.0 ? row.Sum : qint64(std::llround(*r * double(row.Sum)));
+        auto it = index.find(key);
+        if (it == index.end()) {
+            TMonthIncExpEntry entry;
+            entry.Key = key;
+            entry.PersonID = row.PersonID;
+            entry.CType = row.CType;
+            entry.ParentID = row.ParentID;
+            entry.CategoryID = row.CategoryID;
+            entry.Name = name;
+            index.insert(key, List.size());
+            List.push_back(entry);
+            sums.push_back(value);
+        } else {
+            sums[*it] += value;
         }
-        Query->Close();
     }
     const QDate b = jetdate::toDate(Set.GetBeginDate());
     const QDate e = jetdate::toDate(Set.GetEndDate());

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class TDBConnect;
@@ -44,6 +45,34 @@ struct TMonthIncExpEntry
     int ParentID = 0;
     int CategoryID = 0;
     QString Name;
+};
+
+// One row of the income and expense sums per key and account, as ReadCategoryIncExpSums gives it:
+// the row of GetCategoryIncExpSumSQL with its sum exact.
+struct TCategoryIncExpSum
+{
+    int CType = 0;      // 1 income, 2 expense
+    int PersonID = 0;   // the transaction's person when grouped by person, else 0
+    int ParentID = 0;   // 0 for an instalment's kind
+    int CategoryID = 0; // the parent unless sub-categories are listed; 0 for an instalment's kind
+    int AcctID = 0;
+    QString CName;      // the category's name, or the kind's for an instalment
+    qint64 Sum = 0;     // ten-thousandths of the account's currency: the exact sum of the lines
+};
+
+// The lines of one account, object, day, header and category of a walk of the income and expense
+// lines (one row of GetIncExpSQL's select), their sum exact.
+struct TIncExpLineSum
+{
+    int AcctID = 0;
+    int TransObjectID = 0;
+    double TransDate = 0;
+    int CType = 0;      // 1 income, 2 expense
+    int PersonID = 0;   // the transaction's person
+    int ParentID = 0;   // 0 for an instalment's kind
+    int CategoryID = 0; // the line's category; 0 for an instalment's kind
+    const QString *Name = nullptr; // the category's name, or the kind's for an instalment
+    qint64 Sum = 0;     // ten-thousandths of the object
 };
 
 // One row of the month balances: the columns of GetMonthBalanceSQL's select but the account's name.
@@ -104,6 +133,15 @@ public:
     // Cquant) from a narrower select that sums the lines per key directly (Cquant may differ from
     // the nested sums only by the order in which binary fractions are added).
     void GetCategoryIncExpSumSQL(TReportSet &Set, bool SecondPeriod, QString &SQL);
+    // The rows of GetIncExpSQL's select in the order of account, day, header, object and category
+    // (their columns that a sum needs) handed to Visit one by one, from one walk of the period's
+    // lines: the lines of the chosen accounts from the covering account and date index, the headers
+    // of their span of IDs read once in file order, objects, categories and kinds read once. False
+    // when the book cannot be read (the error is logged; Visit may have seen rows).
+    bool WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::function<void(const TIncExpLineSum &)> &Visit);
+    // The rows of GetCategoryIncExpSumSQL (without its order), summed from WalkIncExpLines. False
+    // (and no rows) when the book cannot be read; the error is logged.
+    bool ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows);
     // Both periods per category key in the base currency, sorted by key (case-insensitive,
     // locale-aware). A period whose query does not open adds nothing.
     void GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TReportSet &Set);

@@ -7,6 +7,7 @@
 // TBStatement_AcctDate alone, and sums per month here. It gives the rows of that select, with each
 // sum exact to the ten-thousandth.
 #include "Statistic.h"
+#include "StatisticHeaders.h"
 
 #include "DBAccess.h"
 #include "ErrProcess.h"
@@ -48,64 +49,6 @@ public:
 private:
     qint64 m_first = 1, m_next = 0; // the month held: [m_first, m_next)
     int m_month = 0;
-};
-
-// The headers whose person the filter keeps, by ID: the person and whether the transaction gives up
-// a warrant (kind 65). A line without such a header is not counted, as the select's join leaves
-// it without a person.
-class TKeptHeaders
-{
-public:
-    void Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL)
-    {
-        SQL = QStringLiteral("SELECT min(ID), max(ID), count(*) FROM TBTransaction");
-        {
-            jet::Statement st = Db->prepare(SQL);
-            if (st.step() && !st.columnIsNull(0)) {
-                const qint64 span = st.columnInt(1) - st.columnInt(0) + 1;
-                // IDs of a book are mostly dense; far apart, they go into a hash.
-                if (span <= qint64(1) << 24 && span <= 4 * st.columnInt(2) + 1024) {
-                    m_first = st.columnInt(0);
-                    m_state.assign(size_t(span), NotKept);
-                    m_person.assign(size_t(span), 0);
-                }
-            }
-        }
-        SQL = QStringLiteral("SELECT ID, PersonID, TransType FROM TBTransaction WHERE PersonID %1 IN (%2)").arg(PersonNot, PersonList);
-        jet::Statement st = Db->prepare(SQL);
-        while (st.step()) {
-            const qint64 id = st.columnInt(0);
-            const quint8 state = st.columnInt(2) == 65 ? Warrant : Kept;
-            const qint32 person = qint32(st.columnInt(1));
-            if (!m_state.empty() && id >= m_first && id - m_first < qint64(m_state.size())) {
-                m_state[size_t(id - m_first)] = state;
-                m_person[size_t(id - m_first)] = person;
-            } else {
-                m_sparse.insert(id, {state, person});
-            }
-        }
-    }
-    // False when the line of header ID is not counted.
-    bool Find(qint64 ID, bool &IsWarrant, qint32 &Person) const
-    {
-        quint8 state = NotKept;
-        if (!m_state.empty() && ID >= m_first && ID - m_first < qint64(m_state.size())) {
-            state = m_state[size_t(ID - m_first)];
-            Person = m_person[size_t(ID - m_first)];
-        } else if (const auto it = m_sparse.constFind(ID); it != m_sparse.cend()) {
-            state = it->first;
-            Person = it->second;
-        }
-        IsWarrant = state == Warrant;
-        return state != NotKept;
-    }
-
-private:
-    enum : quint8 { NotKept, Kept, Warrant };
-    qint64 m_first = 0;
-    std::vector<quint8> m_state;
-    std::vector<qint32> m_person;
-    QHash<qint64, std::pair<quint8, qint32>> m_sparse;
 };
 
 struct TAcctOfWalk
@@ -151,7 +94,8 @@ bool TStatistic::GetMonthBalances(TReportSet &Set, TDateTime BeginDate, std::vec
                 objectTypes.insert(int(st.columnInt(0)), int(st.columnInt(1)));
         }
 
-        TKeptHeaders headers;
+        // A line without a kept header is not counted, as the select's join leaves it without a person.
+        statisticwalk::TKeptHeaders headers;
         headers.Read(db, PersonNot, PersonList, sql);
 
         // The lines in account and date order from the covering index.
@@ -171,10 +115,11 @@ bool TStatistic::GetMonthBalances(TReportSet &Set, TDateTime BeginDate, std::vec
         int lastAcct = 0;
         TAcctOfWalk lineAcct;
         while (st.step()) {
-            bool warrant = false;
-            qint32 person = 0;
-            if (!headers.Find(st.columnInt(4), warrant, person))
+            const statisticwalk::THeader *header = headers.Find(st.columnInt(4));
+            if (!header)
                 continue;
+            const bool warrant = header->Kind == 65;
+            const qint32 person = header->Person;
             const int acctID = int(st.columnInt(0));
             if (acctID != lastAcct || !last) {
                 lineAcct = accts.value(acctID);

@@ -178,9 +178,14 @@ void TRptBudgetFm::BuildStrip()
     };
     edBeginDate->OnChange = [dateEdited](QObject *) { dateEdited(true); };
     edEndDate->OnChange = [dateEdited](QObject *) { dateEdited(false); };
-    // The progress of a build shows in the shared progress window.
+    // The progress of a build shows in the shared progress window, which repaints at once: it is
+    // told the start, the end and the way between at most every tenth of a second, not every line.
     connect(ProgressBar, &QProgressBar::valueChanged, this, [this](int Value) {
-        ShowProgress(std::max(1, ProgressBar->maximum()), Value, QStringLiteral("正在生成预算报表..."));
+        const int total = std::max(1, ProgressBar->maximum());
+        if (Value != total && Value != 0 && m_progressShown.isValid() && m_progressShown.elapsed() < 100)
+            return;
+        m_progressShown.start();
+        ShowProgress(total, Value, QStringLiteral("正在生成预算报表..."));
     });
 }
 

@@ -9,6 +9,7 @@
 #include "BudgetQuery.h"
 #include "Currency.h"
 
+#include <QElapsedTimer>
 #include <QList>
 
 class QCheckBox;
@@ -85,6 +86,7 @@ private:
     QList<double> m_chartBudget, m_chartActual;
     int m_chartPage = 0;
     bool m_loading = false;
+    QElapsedTimer m_progressShown; // since the progress window was last told
 };
 
 } // namespace reports

@@ -176,34 +176,25 @@ void TRptIncExpTideFm::BuildChart()
     m_balance.clear();
     Panel4->ClearValues();
 
-    TLsQuery q;
-    TStatistic statistic(&q);
-    QString sql;
-    statistic.GetIncExpSQL(*ReportSet, false, sql);
+    TStatistic statistic;
     TIncExpGraphList months;
     TRateBook rates;
     QHash<int, double> rateOf;
     const int base = BaseCurrencyId();
-    if (q.OpenSQL(sql, jet::FetchMode::ForwardOnly)) {
-        const jet::Field *quantField = q.FieldByName(u"Quant"), *objectField = q.FieldByName(u"TransObjectID"),
-                         *dateField = q.FieldByName(u"TransDate");
-        // A month's caption is made once, from the day (the lines of a month share few days).
-        QHash<int, QString> monthOfDay;
-        for (; !q.Eof(); q.Next()) {
-            const double quant = quantField->AsFloat();
-            const int object = objectField->AsInteger();
-            auto rate = rateOf.find(object);
-            if (rate == rateOf.end())
-                rate = rateOf.insert(object, rates.Rate(object, base));
-            const int day = int(std::floor(dateField->AsDateTime()));
-            auto month = monthOfDay.find(day);
-            if (month == monthOfDay.end())
-                month = monthOfDay.insert(day, jetdate::toDate(day).toString(QStringLiteral("yyyy-MM")));
-            TIncExpGraphItem &bucket = months.FindOrAddByCaption(*month);
-            bucket.Caption = *month;
-            bucket.Add(Currency::fromDouble(quant * *rate), true);
-        }
-    }
+    // A month's caption is made once, from the day (the lines of a month share few days).
+    QHash<int, QString> monthOfDay;
+    statistic.WalkIncExpLines(*ReportSet, false, [&](const TIncExpLineSum &Line) {
+        auto rate = rateOf.find(Line.TransObjectID);
+        if (rate == rateOf.end())
+            rate = rateOf.insert(Line.TransObjectID, rates.Rate(Line.TransObjectID, base));
+        const int day = int(std::floor(Line.TransDate));
+        auto month = monthOfDay.find(day);
+        if (month == monthOfDay.end())
+            month = monthOfDay.insert(day, jetdate::toDate(day).toString(QStringLiteral("yyyy-MM")));
+        TIncExpGraphItem &bucket = months.FindOrAddByCaption(*month);
+        bucket.Caption = *month;
+        bucket.Add(Currency::fromDouble(Currency::fromRaw(Line.Sum).toDouble() * *rate), true);
+    });
     m_missing = rates.Missing();
     months.SortByCaption();
     double top = 0, bottom = 0;

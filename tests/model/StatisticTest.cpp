@@ -110,6 +110,38 @@ protected:
         return value(sql, QStringLiteral("R")).toDouble();
     }
 
+    // The rows of a category select as sorted text.
+    QStringList rowsOf(const QString &sql, bool byPerson)
+    {
+        QStringList rows;
+        if (!q->OpenSQL(sql))
+            return QStringList{QStringLiteral("does not open")};
+        for (q->First(); !q->Eof(); q->Next())
+            rows << QStringList{q->FieldByName(u"ctype")->AsString(),
+                                byPerson ? q->FieldByName(u"personid")->AsString() : QString(),
+                                q->FieldByName(u"Fatherid")->AsString(),
+                                q->FieldByName(u"CategoryID")->AsString(),
+                                q->FieldByName(u"Acctid")->AsString(),
+                                q->FieldByName(u"ccname")->AsString(),
+                                q->FieldByName(u"Cquant")->AsCurrency().toString()}
+                        .join(QLatin1Char('|'));
+        q->Close();
+        rows.sort();
+        return rows;
+    }
+    // The rows of the walk of the lines in the same text.
+    static QStringList rowsOf(const std::vector<TCategoryIncExpSum> &sums, bool byPerson)
+    {
+        QStringList rows;
+        for (const TCategoryIncExpSum &r : sums)
+            rows << QStringList{QString::number(r.CType), byPerson ? QString::number(r.PersonID) : QString(),
+                                QString::number(r.ParentID), QString::number(r.CategoryID), QString::number(r.AcctID),
+                                r.CName, Currency::fromRaw(r.Sum).toString()}
+                        .join(QLatin1Char('|'));
+        rows.sort();
+        return rows;
+    }
+
     // ctype, parent, category (the parent too unless listing children) -> base-currency sum.
     using Key = std::tuple<int, int, int>;
     std::map<Key, double> expected(TDateTime from, TDateTime to, bool listChild)
@@ -265,23 +297,6 @@ TEST_F(Statistic, TheNarrowSumsGiveTheRowsOfTheNestedSelect)
     add({Dollars, 50, 38, date(2024, 4, 2), 80}, 3);
     add({Cash, 111, 2, date(2024, 4, 2), -33.33}, 4);
     add({Cash, 111, 2, date(2024, 4, 2), -0.01}, 4); // the same transaction's key twice
-    auto rowsOf = [&](const QString &sql, bool byPerson) {
-        QStringList rows;
-        if (!q->OpenSQL(sql))
-            return QStringList{QStringLiteral("does not open")};
-        for (q->First(); !q->Eof(); q->Next())
-            rows << QStringList{q->FieldByName(u"ctype")->AsString(),
-                                byPerson ? q->FieldByName(u"personid")->AsString() : QString(),
-                                q->FieldByName(u"Fatherid")->AsString(),
-                                q->FieldByName(u"CategoryID")->AsString(),
-                                q->FieldByName(u"Acctid")->AsString(),
-                                q->FieldByName(u"ccname")->AsString(),
-                                q->FieldByName(u"Cquant")->AsCurrency().toString()}
-                        .join(QLatin1Char('|'));
-        q->Close();
-        rows.sort();
-        return rows;
-    };
     struct Filter
     {
         const char *what;
@@ -317,6 +332,38 @@ TEST_F(Statistic, TheNarrowSumsGiveTheRowsOfTheNestedSelect)
                     EXPECT_EQ(rowsOf(narrow, byPerson).join(QLatin1Char('\n')).toStdString(),
                               want.join(QLatin1Char('\n')).toStdString());
                 }
+}
+
+// The walk of the lines counts the odd lines as the select counts them: a line whose header is gone,
+// a header without a person, a header without a kind (counted under its category when it has one).
+TEST_F(Statistic, TheWalkCountsOddLinesAsTheSelectDoes)
+{
+    fillBook();
+    add({Cash, 50, 37, date(2024, 4, 1), -120}, 3);
+    add({Dollars, 50, 38, date(2024, 4, 2), 80}, 3);
+    add({Cash, 111, 2, date(2024, 4, 3), -10}, 4);
+    add({Cash, 112, 2, date(2024, 4, 4), -20}, 4);
+    add({Cash, 101, 1, date(2024, 4, 5), 30}, 4);
+    const int last = value(QStringLiteral("select max(ID) as M from TBTransaction"), QStringLiteral("M")).toInt();
+    exec(QStringLiteral("delete from TBTransaction where ID=%1").arg(last - 2));
+    exec(QStringLiteral("update TBTransaction set PersonID=NULL where ID=%1").arg(last - 1));
+    exec(QStringLiteral("update TBTransaction set TransType=NULL where ID=%1").arg(last));
+    for (bool listChild : {false, true})
+        for (bool byPerson : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "listChild " << listChild << " byPerson " << byPerson);
+            TReportSet set;
+            set.ListChild = listChild;
+            set.GroupByPerson = byPerson;
+            set.SetBeginDate(date(2024, 1, 1));
+            set.SetEndDate(date(2024, 12, 31));
+            TStatistic stat;
+            QString narrow;
+            stat.GetCategoryIncExpSumSQL(set, false, narrow);
+            std::vector<TCategoryIncExpSum> sums;
+            ASSERT_TRUE(stat.ReadCategoryIncExpSums(set, false, sums));
+            EXPECT_EQ(rowsOf(sums, byPerson).join(QLatin1Char('\n')).toStdString(),
+                      rowsOf(narrow, byPerson).join(QLatin1Char('\n')).toStdString());
+        }
 }
 
 TEST_F(Statistic, CategoryOnlyInSecondPeriodHasNoFirstSum)

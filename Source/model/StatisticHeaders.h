@@ -1,0 +1,54 @@
+#pragma once
+// The transaction headers that a walk of statement lines looks up, read once in file order into
+// memory: per header ID its kind and person, for the headers whose person a report's filter keeps.
+// A walk that joined each line to its header would read the headers in the random order of the
+// lines; this reads each page of the table once. Dense IDs go into a vector, IDs far apart into a
+// hash.
+#include <QHash>
+#include <QString>
+
+#include <limits>
+#include <vector>
+
+namespace jet {
+class Connection;
+}
+
+namespace statisticwalk {
+
+// The kind of a header whose TransType is NULL.
+inline constexpr qint16 NullKind = std::numeric_limits<qint16>::min();
+
+struct THeader
+{
+    qint32 Person = 0;
+    qint16 Kind = NullKind; // TransType
+    bool Kept = false;
+};
+
+class TKeptHeaders
+{
+public:
+    // The headers with First <= ID <= Last whose PersonID passes "PersonID <PersonNot> IN
+    // (<PersonList>)" (a NULL person never passes). SQL holds each statement while it runs (for the
+    // error log). Throws what the connection throws.
+    void Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL,
+              qint64 First = std::numeric_limits<qint64>::min(), qint64 Last = std::numeric_limits<qint64>::max());
+    // The header ID when it is kept, else null.
+    const THeader *Find(qint64 ID) const
+    {
+        if (!m_dense.empty() && ID >= m_first && ID - m_first < qint64(m_dense.size())) {
+            const THeader &h = m_dense[size_t(ID - m_first)];
+            return h.Kept ? &h : nullptr;
+        }
+        const auto it = m_sparse.constFind(ID);
+        return it == m_sparse.cend() ? nullptr : &*it;
+    }
+
+private:
+    qint64 m_first = 0;
+    std::vector<THeader> m_dense;
+    QHash<qint64, THeader> m_sparse;
+};
+
+} // namespace statisticwalk

@@ -1,0 +1,207 @@
+// The income and expense lines of a period (the rows of GetIncExpSQL) and their sums per category key
+// and account (the rows of GetCategoryIncExpSumSQL) from one walk of the period's lines.
+//
+// The selects join every line of the period to its header (its kind and person) in the order of
+// the lines and sort all of them by key: most of their time goes to the header lookups and the
+// sort. The walk reads the lines from the covering index TBStatement_AcctDate alone, in an order
+// that keeps the lines of one select row together, the headers of the lines' span of IDs once in
+// file order, the objects, categories and kinds once, and sums here, exactly in ten-thousandths.
+#include "Statistic.h"
+#include "StatisticHeaders.h"
+
+#include "DBAccess.h"
+#include "ErrProcess.h"
+
+#include "Currency.h"
+#include "JetConnection.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+namespace {
+
+// Instalments are summed under their kind instead of their category.
+constexpr qint16 InstalmentPaid = 37, InstalmentReceived = 38;
+
+struct TCategoryOfWalk
+{
+    int CType = 0; // 0 when the row has none
+    int ParentID = 0;
+    QString Name;
+};
+
+// A row's key: the select's grouping.
+struct TSumKey
+{
+    int Person = 0, CType = 0, Parent = 0, Category = 0, Acct = 0;
+    auto tied() const { return std::tie(Person, CType, Parent, Category, Acct); }
+    bool operator==(const TSumKey &o) const { return tied() == o.tied(); }
+};
+
+size_t qHash(const TSumKey &Key, size_t Seed = 0) noexcept
+{
+    return qHashMulti(Seed, Key.Person, Key.CType, Key.Parent, Key.Category, Key.Acct);
+}
+
+} // namespace
+
+bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::function<void(const TIncExpLineSum &)> &Visit)
+{
+    PrepareFilters(Set);
+    if (!CurrentConnection)
+        return false;
+    // The dates compare as whole days, as the select's date literals do.
+    const QDate beginDay = jetdate::toDate(SecondPeriod ? Set.GetBeginDate2() : Set.GetBeginDate());
+    const QDate endDay = jetdate::toDate(SecondPeriod ? Set.GetEndDate2() : Set.GetEndDate());
+    if (!beginDay.isValid() || !endDay.isValid())
+        return false;
+    const double from = jetdate::fromDate(beginDay), to = jetdate::fromDate(endDay);
+    jet::Connection *db = CurrentConnection->GetConnection();
+    const QString lines = QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a WHERE a.AcctID=c.ID AND "
+                                         "c.ID %1 IN (%2) AND c.HideFlag=0 AND c.AcctType %3 IN (%4) AND c.CAcct=0 AND "
+                                         "a.TransDate>=?1 AND a.TransDate<=?2 AND a.TransObjectID %5 IN (%6) AND "
+                                         "a.CategoryID %7 IN (%8)")
+                              .arg(AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList, CateNot, CateList);
+    QString sql;
+    try {
+        // The span of header IDs the lines refer to: the headers are read over that span only.
+        sql = QStringLiteral("SELECT min(a.TransID), max(a.TransID) ") + lines;
+        qint64 firstHeader = 0, lastHeader = -1;
+        {
+            jet::Statement st = db->prepare(sql);
+            st.bindDouble(1, from);
+            st.bindDouble(2, to);
+            if (!st.step() || st.columnIsNull(0))
+                return true;
+            firstHeader = st.columnInt(0);
+            lastHeader = st.columnInt(1);
+        }
+        statisticwalk::TKeptHeaders headers;
+        headers.Read(db, PersonNot, PersonList, sql, firstHeader, lastHeader);
+
+        QSet<int> money; // the objects of type 1
+        sql = QStringLiteral("SELECT TransObjID FROM TBStdTransObject WHERE ObjectTypeID=1");
+        {
+            jet::Statement st = db->prepare(sql);
+            while (st.step())
+                money.insert(int(st.columnInt(0)));
+        }
+        QHash<int, TCategoryOfWalk> categories;
+        sql = QStringLiteral("SELECT ID, CType, CASE WHEN ID1=0 THEN ID ELSE ID1 END, CName FROM TBCategory");
+        {
+            jet::Statement st = db->prepare(sql);
+            while (st.step())
+                categories.insert(int(st.columnInt(0)), {st.columnIsNull(1) ? 0 : int(st.columnInt(1)), int(st.columnInt(2)),
+                                                         st.columnText(3)});
+        }
+        QHash<int, QString> kindNames;
+        sql = QStringLiteral("SELECT ID, Name FROM TBTransType");
+        {
+            jet::Statement st = db->prepare(sql);
+            while (st.step())
+                kindNames.insert(int(st.columnInt(0)), st.columnText(1));
+        }
+        const QString noName;
+
+        // The lines of one account, day, header, object and category come one after the other in
+        // the index's order, which the select's grouping keeps as one row.
+        sql = QStringLiteral("SELECT a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate ") + lines
+            + QStringLiteral(" ORDER BY c.ID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID");
+        jet::Statement st = db->prepare(sql);
+        st.bindDouble(1, from);
+        st.bindDouble(2, to);
+        TIncExpLineSum group;
+        bool open = false;
+        qint64 groupHeader = 0;
+        int groupCategory = 0;
+        while (st.step()) {
+            // A line without its money object or its header is not joined by the select.
+            if (st.columnIsNull(2) || st.columnIsNull(1) || !money.contains(int(st.columnInt(2))))
+                continue;
+            const qint64 headerID = st.columnInt(1);
+            const statisticwalk::THeader *header = headers.Find(headerID);
+            if (!header)
+                continue;
+            const int categoryID = int(st.columnInt(3));
+            const auto category = categories.constFind(categoryID);
+            const bool hasCategory = category != categories.cend();
+            const int acctID = int(st.columnInt(0));
+            const int object = int(st.columnInt(2));
+            const double date = st.columnDouble(5);
+            // Categories missing from the book group together, as their empty join does.
+            const int groupKey = hasCategory ? categoryID : std::numeric_limits<int>::min();
+            if (!open || acctID != group.AcctID || object != group.TransObjectID || date != group.TransDate
+                || headerID != groupHeader || groupKey != groupCategory) {
+                TIncExpLineSum line;
+                // An instalment (or a header without a kind) counts under its kind when it has a category.
+                if (header->Kind == InstalmentPaid || header->Kind == InstalmentReceived || header->Kind == statisticwalk::NullKind) {
+                    if (categoryID <= 0)
+                        continue;
+                    line.CType = header->Kind == InstalmentPaid ? 2 : 1;
+                    line.CategoryID = header->Kind == statisticwalk::NullKind && hasCategory ? categoryID : 0;
+                    const auto name = kindNames.constFind(header->Kind);
+                    line.Name = name == kindNames.cend() ? &noName : &*name;
+                } else {
+                    if (!hasCategory || (category->CType != 1 && category->CType != 2))
+                        continue;
+                    line.CType = category->CType;
+                    line.ParentID = category->ParentID;
+                    line.CategoryID = categoryID;
+                    line.Name = &category->Name;
+                }
+                if (open)
+                    Visit(group);
+                line.AcctID = acctID;
+                line.TransObjectID = object;
+                line.TransDate = date;
+                line.PersonID = header->Person;
+                group = line;
+                groupHeader = headerID;
+                groupCategory = groupKey;
+                open = true;
+            }
+            if (!st.columnIsNull(4))
+                group.Sum += Currency::fromDouble(st.columnDouble(4)).raw;
+        }
+        if (open)
+            Visit(group);
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, sql);
+        return false;
+    }
+    return true;
+}
+
+bool TStatistic::ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows)
+{
+    Rows.clear();
+    QHash<TSumKey, size_t> at;
+    const bool listChild = Set.ListChild, byPerson = Set.GroupByPerson;
+    const bool read = WalkIncExpLines(Set, SecondPeriod, [&](const TIncExpLineSum &Line) {
+        const TSumKey key{byPerson ? Line.PersonID : 0, Line.CType, Line.ParentID, listChild ? Line.CategoryID : Line.ParentID,
+                          Line.AcctID};
+        auto it = at.constFind(key);
+        if (it == at.cend()) {
+            it = at.insert(key, Rows.size());
+            Rows.push_back({key.CType, key.Person, key.Parent, key.Category, key.Acct, *Line.Name, 0});
+        }
+        TCategoryIncExpSum &row = Rows[*it];
+        // The select keeps the greatest name of its group (they differ only in a damaged book).
+        if (*Line.Name != row.CName && (row.CName.isNull() || Line.Name->toUtf8() > row.CName.toUtf8()))
+            row.CName = *Line.Name;
+        row.Sum += Line.Sum;
+    });
+    if (!read) {
+        Rows.clear();
+        return false;
+    }
+    std::sort(Rows.begin(), Rows.end(), [](const TCategoryIncExpSum &A, const TCategoryIncExpSum &B) {
+        return std::tie(A.PersonID, A.CType, A.ParentID, A.CategoryID, A.AcctID)
+             < std::tie(B.PersonID, B.CType, B.ParentID, B.CategoryID, B.AcctID);
+    });
+    return true;
+}
