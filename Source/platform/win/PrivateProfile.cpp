@@ -5,8 +5,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QSaveFile>
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <memory>
 
 namespace win {
 namespace {
@@ -132,6 +139,22 @@ QList<Range> sectionsNamed(const QList<Line> &lines, const QString &section)
     return out;
 }
 
+// The same over lines parsed beforehand.
+QList<Range> sectionsNamed(const QList<Parsed> &parsed, const QString &section)
+{
+    QList<Range> out;
+    for (qsizetype i = 0; i < parsed.size(); ++i) {
+        if (parsed[i].kind != LineKind::Section || !sameName(parsed[i].name, section))
+            continue;
+        qsizetype end = i + 1;
+        while (end < parsed.size() && parsed[end].kind != LineKind::Section)
+            ++end;
+        out.append({i, end});
+        i = end - 1;
+    }
+    return out;
+}
+
 bool readFile(const QString &fileName, QByteArray &bytes)
 {
     if (fileName.isEmpty())
@@ -192,6 +215,110 @@ bool validKey(const QString &key)
            && !k.startsWith(QLatin1Char('['));
 }
 
+// ---- Files read once until they change ----
+// A page reads tens of keys one at a time; reading and decoding the whole file for each took most of
+// a settings load. A file's parsed lines are kept with its stamp (device, inode, size, change times)
+// and used again while the stamp is the same. A stamp alone cannot tell two writes within one tick of
+// the file system's clock apart, so a file changed shortly before it was read (see RacyNs) is read
+// again on each use and its bytes compared: the decoding is what is saved then.
+
+struct Stamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const Stamp &) const = default;
+};
+
+qint64 nanoseconds(const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// Whether fileName is a regular file; its stamp in *stamp.
+bool stampOf(const QString &fileName, Stamp *stamp)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    *stamp = {st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    return true;
+}
+
+qint64 nowNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+}
+
+// Far longer than any file system's timestamp tick (FAT's 2 s included).
+constexpr qint64 RacyNs = qint64(3) * 1000000000;
+
+struct ProfileFile
+{
+    Stamp stamp;
+    qint64 readNs = 0; // when the bytes were read (taken before the stamp)
+    QByteArray bytes;
+    QList<Parsed> parsed; // one per line
+};
+
+using ProfilePtr = std::shared_ptr<const ProfileFile>;
+
+QMutex &profileMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, ProfilePtr> &profileCache()
+{
+    static QHash<QString, ProfilePtr> cache;
+    return cache;
+}
+
+void forgetProfile(const QString &fileName)
+{
+    QMutexLocker locker(&profileMutex());
+    profileCache().remove(fileName);
+}
+
+// The file's lines as they stand now; nullptr when it cannot be read.
+ProfilePtr loadProfile(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return nullptr;
+    const qint64 now = nowNs();
+    Stamp stamp;
+    if (!stampOf(fileName, &stamp))
+        return nullptr;
+    ProfilePtr known;
+    {
+        QMutexLocker locker(&profileMutex());
+        known = profileCache().value(fileName);
+    }
+    if (known && known->stamp == stamp && qMax(stamp.modifiedNs, stamp.changedNs) < known->readNs - RacyNs)
+        return known;
+    auto file = std::make_shared<ProfileFile>();
+    file->stamp = stamp;
+    file->readNs = now;
+    if (!readFile(fileName, file->bytes))
+        return nullptr;
+    if (known && known->bytes == file->bytes) {
+        file->parsed = known->parsed;
+    } else {
+        const QList<Line> lines = splitLines(file->bytes);
+        file->parsed.reserve(lines.size());
+        for (const Line &line : lines)
+            file->parsed.append(parse(line.text));
+    }
+    QMutexLocker locker(&profileMutex());
+    QHash<QString, ProfilePtr> &cache = profileCache();
+    if (cache.size() >= 32 && !cache.contains(fileName))
+        cache.clear();
+    cache.insert(fileName, file);
+    return file;
+}
+
 // Runs Change on the file's lines under the lock and saves the result when it differs.
 template<typename Change>
 bool modify(const QString &fileName, Change change)
@@ -209,7 +336,9 @@ bool modify(const QString &fileName, Change change)
     const QByteArray after = joinLines(lines);
     if (after == before && QFileInfo::exists(fileName))
         return true;
-    return saveFile(fileName, after);
+    const bool saved = saveFile(fileName, after);
+    forgetProfile(fileName);
+    return saved;
 }
 
 } // namespace
@@ -217,14 +346,15 @@ bool modify(const QString &fileName, Change change)
 QString getPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
                                 const QString &fileName, int maxChars)
 {
-    QByteArray bytes;
-    if (section.isEmpty() || key.isEmpty() || !readFile(fileName, bytes))
+    if (section.isEmpty() || key.isEmpty())
         return defaultValue;
-    const QList<Line> lines = splitLines(bytes);
+    const ProfilePtr file = loadProfile(fileName);
+    if (!file)
+        return defaultValue;
     const QString wanted = key.trimmed();
-    for (const Range &r : sectionsNamed(lines, section.trimmed())) {
+    for (const Range &r : sectionsNamed(file->parsed, section.trimmed())) {
         for (qsizetype i = r.header + 1; i < r.end; ++i) {
-            const Parsed p = parse(lines[i].text);
+            const Parsed &p = file->parsed[i];
             if (p.kind != LineKind::Key || !sameName(p.name, wanted))
                 continue;
             QString value = unquote(p.value);
@@ -349,15 +479,16 @@ bool deletePrivateProfileSection(const QString &section, const QString &fileName
 QStringList getPrivateProfileSection(const QString &section, const QString &fileName, int maxBytes)
 {
     QStringList out;
-    QByteArray bytes;
-    if (section.trimmed().isEmpty() || !readFile(fileName, bytes))
+    if (section.trimmed().isEmpty())
         return out;
-    const QList<Line> lines = splitLines(bytes);
+    const ProfilePtr file = loadProfile(fileName);
+    if (!file)
+        return out;
     // The buffer holds every line with its terminating zero, and one zero more at the end.
     qsizetype room = qMax(0, maxBytes - 1);
-    for (const Range &r : sectionsNamed(lines, section.trimmed())) {
+    for (const Range &r : sectionsNamed(file->parsed, section.trimmed())) {
         for (qsizetype i = r.header + 1; i < r.end; ++i) {
-            const Parsed p = parse(lines[i].text);
+            const Parsed &p = file->parsed[i];
             if (p.kind != LineKind::Key)
                 continue;
             const QString text = p.name + QLatin1Char('=') + p.value;
@@ -415,7 +546,9 @@ SeparateResult separatePrivateProfileSections(const QString &fileName, QString *
             *error = QStringLiteral("%1: permission denied").arg(fileName);
         return SeparateResult::WriteFailed;
     }
-    return saveFile(fileName, joinLines(lines), error) ? SeparateResult::Rewritten : SeparateResult::WriteFailed;
+    const bool saved = saveFile(fileName, joinLines(lines), error);
+    forgetProfile(fileName);
+    return saved ? SeparateResult::Rewritten : SeparateResult::WriteFailed;
 }
 
 } // namespace win

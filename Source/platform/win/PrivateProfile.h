@@ -9,6 +9,10 @@
 // Writes replace the file through a temporary file and a rename, so a failed write leaves the old
 // file whole; a file without write permission is left alone. The read-modify-write of each call is
 // serialised between this user's processes (the program and the companion share their ini file).
+// Reads keep a file's parsed lines and use them again while the file's stamp (inode, size, change
+// times) is the same and the file was not changed just before it was read; every read looks at the
+// stamp, so a change by another process is seen at once, and a write through these functions drops
+// what was kept of its file.
 #include <QList>
 #include <QPair>
 #include <QString>

@@ -2,7 +2,12 @@
 #include "PrivateProfile.h"
 #include "WinTestEnv.h"
 
+#include <QDateTime>
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace private_profile_test {
 
@@ -167,4 +172,62 @@ TEST_F(PrivateProfile, SeparatingSectionsAddsOnlyTheBlankLines)
     EXPECT_EQ(separatePrivateProfileSections(file()), SeparateResult::Unchanged);
     EXPECT_EQ(separatePrivateProfileSections(m_tmp.file(QStringLiteral("missing.ini"))), SeparateResult::NoFile);
 }
+TEST_F(PrivateProfile, ReadsSeeEveryChangeOfTheFileMadeAfterTheyRead)
+{
+    const QString section = QStringLiteral("A");
+    const QString key = QStringLiteral("K");
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+    // Sets the file's modification time back to the same moment of the past.
+    auto backdate = [](const QString &name, const QDateTime &when) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    struct Case
+    {
+        const char *change;
+        std::function<void()> apply;
+        QString value; // what the key reads afterwards
+        QStringList lines;
+    };
+    const QString other = m_tmp.file(QStringLiteral("other.ini"));
+    const Case cases[] = {
+        // Same size, same modification time: only the change time tells.
+        {"rewritten in place, time set back",
+         [&] {
+             put(QStringLiteral("[A]\r\nK=2\r\n"));
+             backdate(file(), past);
+         },
+         QStringLiteral("2"), {QStringLiteral("K=2")}},
+        // Same size, same times of the file's own: another file renamed over it.
+        {"replaced by a renamed file",
+         [&] {
+             testenv::writeAll(other, gbk::encode(QStringLiteral("[A]\r\nK=3\r\n")));
+             backdate(other, past);
+             QFile::remove(file());
+             ASSERT_TRUE(QFile::rename(other, file()));
+         },
+         QStringLiteral("3"), {QStringLiteral("K=3")}},
+        {"rewritten at once, twice", [&] { put(QStringLiteral("[A]\r\nK=4\r\n")); put(QStringLiteral("[A]\r\nK=5\r\n")); },
+         QStringLiteral("5"), {QStringLiteral("K=5")}},
+        {"written through this unit",
+         [&] { ASSERT_TRUE(writePrivateProfileString(section, QStringLiteral("L"), QStringLiteral("6"), file())); },
+         QStringLiteral("1"), {QStringLiteral("K=1"), QStringLiteral("L=6")}},
+        {"removed", [&] { QFile::remove(file()); }, QStringLiteral("gone"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        put(QStringLiteral("[A]\r\nK=1\r\n"));
+        backdate(file(), past);
+        // Read twice, so that the second read may use what the first kept.
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(getPrivateProfileString(section, key, QStringLiteral("gone"), file()), QStringLiteral("1"));
+            ASSERT_EQ(getPrivateProfileSection(section, file()), QStringList({QStringLiteral("K=1")}));
+        }
+        c.apply();
+        EXPECT_EQ(getPrivateProfileString(section, key, QStringLiteral("gone"), file()), c.value);
+        EXPECT_EQ(getPrivateProfileSection(section, file()), c.lines);
+    }
+}
+
 } // namespace private_profile_test
