@@ -139,7 +139,9 @@ const char ExchangeDetailSQL[] =
 // The two sets share no line, so one pass over the lines reads each set by its index ("or") and
 // nothing is copied aside; every other account's lines are never read. The lines are summed
 // per deal, dealing account, object, currency and day, the deal first so that the sort compares
-// little; the deal's own columns are joined to the sums afterwards, once per row.
+// little; the deal's own columns are joined to the sums afterwards, once per row. Every summed
+// line has its deal (its person is tested), so that join is written "left": the sums are then
+// handed over as they are made instead of being stored aside first.
 const char InvestDetailSQL[] =
     "SELECT g.AcctId,g.TransObjectID,g.TransID,g.TransDate,g.AMT,g.DCost,e.categoryID,iif(((TransType >= 11 and "
     "TransType <= 32)or(TransType >= 60 and TransType <= "
@@ -162,7 +164,7 @@ const char InvestDetailSQL[] =
     "11 and d.TransType <= 32)or(d.TransType >= 60 and d.TransType <= 68)), not isnull(d.TransType)) %s and "
     "d.personID %s in (%s) GROUP BY a.TransID,iif(((d.TransType >= 11 and d.TransType <= 32)or(d.TransType >= 60 and "
     "d.TransType <= 68)),d.AcctNo1,a.AcctID),iif(((d.TransType >= 11 and d.TransType <= 32)or(d.TransType >= 60 and "
-    "d.TransType <= 68)),d.AssetID1,a.TransObjectID),c.CurrType,a.TransDate) AS g INNER JOIN TBTransaction AS e ON "
+    "d.TransType <= 68)),d.AssetID1,a.TransObjectID),c.CurrType,a.TransDate) AS g LEFT JOIN TBTransaction AS e ON "
     "e.Id=g.TransID) LEFT JOIN TBTransType AS t ON t.ID=e.TransType WHERE g.TransObjectID %s in (%s) and g.AcctId in "
     "(%s)";
 
