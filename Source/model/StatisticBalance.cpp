@@ -13,14 +13,15 @@ using statisticfmt::sqlDate;
 // afterwards. The chosen accounts come first and their lines are read from the account and date
 // index, which holds every column the sum needs: "+0" on f.ID and a.TransID keeps the plan from
 // walking the whole statement instead. A line counts only with its transaction (whose kind tells a
-// given-up right's line). The order is that of the grouping the rows were once made by.
+// given-up right's line). The order is that of the grouping the rows were once made by. The last
+// place holder may limit the lines to objects of one kind before they are summed.
 const char HoldingSQL[] =
     "SELECT h.AcctID,h.TransObjectID,c.ObjectTypeID as ObjType,b.AcctType as AType,b.Owner as PersonID,h.ASum,"
     "iif(IsNull(d.AsSave),false,not(d.AsSave)) as Zero,iif((not zero) or isnull(zero),h.ASum,0) as Quant,b.CurrType as "
     "LocalCurr FROM (((SELECT a.AcctID,a.TransObjectID,Sum(iif((t.TransType=65 and a.CategoryID=23) or (a.CategoryID=71 "
     "or a.CategoryID=76), 0, a.Amount)) AS ASum FROM (TBStdAcct AS f INNER JOIN TBStatement AS a ON a.AcctID=f.ID+0) "
     "INNER JOIN TBTransaction AS t ON t.ID=a.TransID+0 WHERE a.TransDate<=#%s# and f.Id %s in (%s)  and f.hideflag=0  and "
-    "f.AcctType %s in (%s) and a.TransObjectID %s in (%s) GROUP BY a.AcctID,a.TransObjectID) AS h INNER JOIN TBStdAcct AS "
+    "f.AcctType %s in (%s) and a.TransObjectID %s in (%s) %s GROUP BY a.AcctID,a.TransObjectID) AS h INNER JOIN TBStdAcct AS "
     "b ON b.ID=h.AcctID) LEFT JOIN TBStdTransObject AS c ON c.TransObjID=h.TransObjectID) LEFT JOIN TBInsure AS d ON "
     "d.AcctID=h.AcctID ORDER BY b.AcctType,iif(IsNull(d.AsSave),false,not(d.AsSave)),b.Owner,h.AcctID,c.ObjectTypeID,"
     "b.CurrType,h.TransObjectID";
@@ -179,10 +180,15 @@ QString singleInteger(const QString &Text)
 
 } // namespace
 
-void TStatistic::GetHoldingSQL(TReportSet &Set, QString &SQL)
+void TStatistic::GetHoldingOfTypeSQL(TReportSet &Set, QString &SQL, int ObjectType)
 {
     PrepareFilters(Set);
-    SQL = fillArgs(HoldingSQL, {sqlDate(Set.GetEndDate()), AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList});
+    const QString ofType =
+        ObjectType > 0
+            ? QStringLiteral("and a.TransObjectID in (select TransObjID from TBStdTransObject where ObjectTypeID=%1)")
+                  .arg(ObjectType)
+            : QString();
+    SQL = fillArgs(HoldingSQL, {sqlDate(Set.GetEndDate()), AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList, ofType});
     LastSQL = SQL;
 }
 
