@@ -58,6 +58,22 @@ protected:
         set.InvestKind = 3;
         set.SecuTypeStr = QStringLiteral("1");
     }
+    // A survey's settings: grouped by account or by kind, hidden accounts or not, the kind of
+    // securities account, the objects and the first day.
+    struct SetCase
+    {
+        bool byAcct, hidden;
+        QString kind, objects;
+        TDateTime begin;
+    };
+    void apply(const SetCase &c)
+    {
+        set.GroupByAcct = c.byAcct;
+        set.ShowHidden = c.hidden;
+        set.SecuTypeStr = c.kind;
+        set.ObjSetStr = c.objects;
+        set.SetBeginDate(c.begin);
+    }
     // The share and the listed bond, dealt in a second stock account too and in a hidden one, rights
     // given up (their cost is realised without money) in the period and before it, and a line whose
     // transaction is gone.
@@ -213,12 +229,7 @@ TEST_F(InvestSurvey, TheHoldingListIsTheSurveysRows)
 {
     shareAndListedBondInThreeAccounts();
 
-    struct Case
-    {
-        bool byAcct, hidden;
-        QString kind, objects;
-        TDateTime begin;
-    } cases[] = {
+    const SetCase cases[] = {
         {false, false, QStringLiteral("1"), QString(), date(2024, 3, 1)},
         {true, false, QStringLiteral("1"), QString(), date(2024, 3, 1)},
         {false, true, QStringLiteral("1"), QString(), date(2024, 3, 1)},
@@ -226,17 +237,13 @@ TEST_F(InvestSurvey, TheHoldingListIsTheSurveysRows)
         {false, false, QStringLiteral("1"), QString::number(Share), date(2024, 3, 9)},
         {true, false, QStringLiteral("2"), QString(), date(2024, 3, 1)},
     };
-    for (const Case &c : cases) {
+    for (const SetCase &c : cases) {
         SCOPED_TRACE(QStringLiteral("by account %1, hidden %2, kind %3, objects %4")
                          .arg(c.byAcct)
                          .arg(c.hidden)
                          .arg(c.kind, c.objects)
                          .toStdString());
-        set.GroupByAcct = c.byAcct;
-        set.ShowHidden = c.hidden;
-        set.SecuTypeStr = c.kind;
-        set.ObjSetStr = c.objects;
-        set.SetBeginDate(c.begin);
+        apply(c);
         set.InvestKind = 4; // the holding list is of securities whatever the set says
         TBondInvestSurvey survey;
         std::vector<BondInvestRecord> held;
@@ -314,12 +321,7 @@ const char EveryLineSurveySQL[] =
 TEST_F(InvestSurvey, TheSecuritiesSurveyIsEveryLineSummedWithItsNames)
 {
     shareAndListedBondInThreeAccounts();
-    struct Case
-    {
-        bool byAcct, hidden;
-        QString kind, objects;
-        TDateTime begin;
-    } cases[] = {
+    const SetCase cases[] = {
         {false, false, QStringLiteral("1"), QString(), date(2024, 3, 1)},
         {true, false, QStringLiteral("1"), QString(), date(2024, 3, 1)},
         {true, true, QStringLiteral("1"), QString(), date(2024, 2, 5)},
@@ -341,12 +343,8 @@ TEST_F(InvestSurvey, TheSecuritiesSurveyIsEveryLineSummedWithItsNames)
         q->Close();
         return rows;
     };
-    for (const Case &c : cases) {
-        set.GroupByAcct = c.byAcct;
-        set.ShowHidden = c.hidden;
-        set.SecuTypeStr = c.kind;
-        set.ObjSetStr = c.objects;
-        set.SetBeginDate(c.begin);
+    for (const SetCase &c : cases) {
+        apply(c);
         set.InvestKind = 3;
         TBondInvestSurvey survey;
         QString sql;
