@@ -129,19 +129,25 @@ void TRptExchangeDetailFm::BuildReport()
         QString sql;
         statistic.GetExchangeDetailSQL(set, sql);
         opened = q.OpenSQL(sql, jet::FetchMode::ForwardOnly);
+        // The columns are found once, not on every row.
+        const jet::Field *acct = opened ? q.FieldByName(u"AcctId") : nullptr, *acctName = q.FieldByName(u"AcctName"),
+                         *date = q.FieldByName(u"TDate"), *transName = q.FieldByName(u"Transname"),
+                         *inCurr = q.FieldByName(u"InCurrId"), *inSum = q.FieldByName(u"InSum"),
+                         *outCurr = q.FieldByName(u"OutCurrID"), *outSum = q.FieldByName(u"OutSum"),
+                         *price = q.FieldByName(u"Price");
         for (; opened && !q.Eof(); q.Next()) {
             TDealing d;
-            d.Acct = q.FieldByName(u"AcctId")->AsInteger();
-            d.AcctName = q.FieldByName(u"AcctName")->AsString();
-            d.Date = q.FieldByName(u"TDate")->AsDateTime();
-            d.TransName = q.FieldByName(u"Transname")->AsString();
-            d.HasIn = !q.FieldByName(u"InCurrId")->IsNull();
-            d.InCurr = q.FieldByName(u"InCurrId")->AsInteger();
-            d.InSum = RoundAmount(q.FieldByName(u"InSum")->AsFloat());
-            d.HasOut = !q.FieldByName(u"OutCurrID")->IsNull();
-            d.OutCurr = q.FieldByName(u"OutCurrID")->AsInteger();
-            d.OutSum = RoundAmount(q.FieldByName(u"OutSum")->AsFloat());
-            d.Price = q.FieldByName(u"Price")->AsFloat();
+            d.Acct = acct->AsInteger();
+            d.AcctName = acctName->AsString();
+            d.Date = date->AsDateTime();
+            d.TransName = transName->AsString();
+            d.HasIn = !inCurr->IsNull();
+            d.InCurr = inCurr->AsInteger();
+            d.InSum = RoundAmount(inSum->AsFloat());
+            d.HasOut = !outCurr->IsNull();
+            d.OutCurr = outCurr->AsInteger();
+            d.OutSum = RoundAmount(outSum->AsFloat());
+            d.Price = price->AsFloat();
             rows << d;
         }
     } catch (const std::exception &e) {
