@@ -74,31 +74,21 @@ double investSurveyRate(int From, int To) { return PriceMemory ? PriceMemory->Ge
 
 bool isListedBond(int SecuType) { return SecuType == 3 || SecuType == 4; }
 
-const char SecuritiesSQL[] =
-    " SELECT a.AcctID,c.Name AS AcctName,c.CurrType AS AcctCurr,a.TransObjectID, Sum(iif(a.Transdate>=#%s#,iif([a.Amount]>0,[a.Amount],0),0)) AS InQuant, "
-    "Sum(iif(a.Transdate>=#%s#,iif([a.Amount]<0,[a.Amount],0),0)) AS OutQuant, Sum(iif(a.Transdate>=#%s#,IIf(a.ESum<0,[a.ESum],0),0)) AS InvestSum, "
-    "Sum(iif(a.Transdate>=#%s#,IIf(a.ESum>0,[a.ESum],0),0)) AS WithdrawSum, Sum(iif(a.Transdate>=#%s#,iif(a.ESum>0 or d.TransType=65,a.ESum+a.cost,0),0)) AS RealizedIncome, "
-    "Sum(iif(a.Transdate>=#%s#,d.TotalFee,0)) as TFee, Sum(iif((a.Transdate>=#%s#) and (d.TransType in (18,26,31)),d.Sum2,0)) AS Interest, "
-    "Sum([a.Amount]) AS HoldQuant,Sum([a.Cost]) AS HoldCost,b.SecuType, b.SecuCode as BondCode,b.SecuCode+b.SecuName AS BondName FROM "
-    "(([select TbSecurityAcct.AcctID,TBStdAcct.* from TbSecurityAcct left join TBStdAcct on TbSecurityAcct.AcctID=TBStdAcct.ID where "
-    "TbSecurityAcct.SecuAcctType=%s and TBStdAcct.hideflag%s and TbSecurityAcct.AcctID %s in (%s)]. AS c LEFT JOIN TBStatement AS a ON "
-    "a.AcctId=c.ID) LEFT JOIN [select TBSecurities.*,TBStdTransObject.ObjectTypeId from TBSecurities Left join TBStdTransObject on "
-    "TBStdTransObject.TransObjID=TBSecurities.TransObjID]. AS b ON b.TransObjID=a.TransObjectID) Left join TBTransaction as d on a.TransID=d.ID "
-    "WHERE b.ObjectTypeId=3 and a.Transdate<=#%s# and a.TransObjectID %s In (%s)";
-
-// The holding list's part of SecuritiesSQL: the same rows and sums, without the fees and interest
-// it never shows. The stock accounts' lines are read through the account and date index and summed
-// once per account and security, and the names are joined to those sums; a line's transaction is
-// looked up only in the period. Grouping by s.AcctID, with "+0" on it in the join, makes the plan
-// start from the accounts rather than walk every line of the book in account order. The order is
-// that of SecuritiesSQL's grouping, which the caller appends.
+// The securities survey: per stock account and security, the quantities in and out, the money put
+// in and taken out, the realised income in the period and the holding and its cost at its end. The
+// stock accounts' lines are read through the account and date index and summed once per account
+// and security, and the names are joined to those sums; a line's transaction is looked up only in
+// the period. Grouping by s.AcctID, with "+0" on it in the join, makes the plan start from the
+// accounts rather than walk every line of the book in account order. The first and second place
+// holders take the survey's fees and interest (the holding list never shows them: both empty
+// there); holdSecuSQL appends the order.
 const char HoldSecuSQL[] =
     "SELECT g.AcctID,c.Name AS AcctName,c.CurrType AS AcctCurr,g.TransObjectID,g.InQuant,g.OutQuant,g.InvestSum,g.WithdrawSum,"
-    "g.RealizedIncome,g.HoldQuant,g.HoldCost,b.SecuType,b.SecuCode as BondCode,b.SecuCode+b.SecuName AS BondName FROM ((SELECT "
+    "g.RealizedIncome,g.HoldQuant,g.HoldCost%s,b.SecuType,b.SecuCode as BondCode,b.SecuCode+b.SecuName AS BondName FROM ((SELECT "
     "s.AcctID,a.TransObjectID,Sum(iif(a.Transdate>=#%s#,iif(a.Amount>0,a.Amount,0),0)) AS InQuant,Sum(iif(a.Transdate>=#%s#,"
     "iif(a.Amount<0,a.Amount,0),0)) AS OutQuant,Sum(iif(a.Transdate>=#%s#,iif(a.ESum<0,a.ESum,0),0)) AS InvestSum,"
     "Sum(iif(a.Transdate>=#%s#,iif(a.ESum>0,a.ESum,0),0)) AS WithdrawSum,Sum(iif(a.Transdate>=#%s#,iif(a.ESum>0 or "
-    "d.TransType=65,a.ESum+a.Cost,0),0)) AS RealizedIncome,Sum(a.Amount) AS HoldQuant,Sum(a.Cost) AS HoldCost FROM ((((TbSecurityAcct "
+    "d.TransType=65,a.ESum+a.Cost,0),0)) AS RealizedIncome,Sum(a.Amount) AS HoldQuant,Sum(a.Cost) AS HoldCost%s FROM ((((TbSecurityAcct "
     "AS s INNER JOIN TBStdAcct AS f ON f.ID=s.AcctID) INNER JOIN TBStatement AS a ON a.AcctID=s.AcctID+0) INNER JOIN TBSecurities AS "
     "k ON k.TransObjID=a.TransObjectID) INNER JOIN TBStdTransObject AS o ON o.TransObjID=k.TransObjID) LEFT JOIN TBTransaction AS d "
     "ON (d.ID=a.TransID and a.Transdate>=#%s#) WHERE s.SecuAcctType=%s and f.hideflag%s and s.AcctID %s in (%s) and "
@@ -269,6 +259,30 @@ TBondCalc *TBondInvestSurvey::FeeCalc()
     return m_ownBondCalc;
 }
 
+namespace {
+
+// The text of HoldSecuSQL for Set (its filters prepared by Statistic), with the survey's fees and
+// interest when Survey, ordered by account or by currency and kind first.
+QString holdSecuSQL(const TStatistic &Statistic, TReportSet &Set, bool Survey)
+{
+    const QString begin = sqlDate(Set.GetBeginDate());
+    QStringList args;
+    args << (Survey ? QStringLiteral(",g.TFee,g.Interest") : QString());
+    for (int i = 0; i < 5; ++i)
+        args << begin;
+    args << (Survey ? QStringLiteral(",Sum(iif(a.Transdate>=#%1#,d.TotalFee,0)) as TFee,Sum(iif((a.Transdate>=#%1#) and "
+                                     "(d.TransType in (18,26,31)),d.Sum2,0)) AS Interest")
+                          .arg(begin)
+                    : QString());
+    args << begin << secuTypeValue(Statistic.SecuTypeFilter) << (Set.ShowHidden ? QStringLiteral(">=0") : QStringLiteral("=0"))
+         << Statistic.AcctNot << Statistic.AcctList << sqlDate(Set.GetEndDate()) << Statistic.ObjNot << Statistic.ObjList;
+    return fillArgs(HoldSecuSQL, args)
+        + (Set.GroupByAcct ? QStringLiteral(" ORDER BY g.AcctID,c.NAme,c.CurrType,b.SecuType,b.SecuCode,g.TransObjectID,b.SecuCode+b.SecuName")
+                           : QStringLiteral(" ORDER BY c.CurrType,b.SecuType,b.SecuCode,g.TransObjectID,b.SecuCode+b.SecuName,g.AcctID,c.NAme"));
+}
+
+} // namespace
+
 void TBondInvestSurvey::BuildSurveySQL(TReportSet &Set, QString &SQL)
 {
     PrepareFilters(Set);
@@ -282,11 +296,7 @@ void TBondInvestSurvey::BuildSurveySQL(TReportSet &Set, QString &SQL)
     SQL.clear();
     switch (Set.InvestKind) {
     case KindSecurities:
-        args << secuType << hidden << AcctNot << AcctList << end << ObjNot << ObjList;
-        SQL = fillArgs(SecuritiesSQL, args)
-            + (Set.GroupByAcct
-                   ? QStringLiteral(" GROUP BY a.AcctID,c.NAme,c.CurrType,b.SecuType,b.SecuCode,a.TransObjectID,b.SecuCode+b.SecuName")
-                   : QStringLiteral(" GROUP BY c.CurrType,b.SecuType,b.SecuCode,a.TransObjectID,b.SecuCode+b.SecuName,a.AcctID,c.NAme"));
+        SQL = holdSecuSQL(*this, Set, true);
         break;
     case KindFunds:
         args << AcctNot << AcctList << hidden << secuType << end << ObjNot << ObjList;
@@ -428,15 +438,7 @@ void TBondInvestSurvey::GetHoldSecuList(TReportSet &Set, std::vector<BondInvestR
     Query->SetFiltered(false);
     // The rows of the securities survey, whatever the set's InvestKind.
     PrepareFilters(Set);
-    const QString begin = sqlDate(Set.GetBeginDate());
-    QStringList args;
-    for (int i = 0; i < 6; ++i)
-        args << begin;
-    args << secuTypeValue(SecuTypeFilter) << (Set.ShowHidden ? QStringLiteral(">=0") : QStringLiteral("=0")) << AcctNot
-         << AcctList << sqlDate(Set.GetEndDate()) << ObjNot << ObjList;
-    const QString sql = fillArgs(HoldSecuSQL, args)
-        + (Set.GroupByAcct ? QStringLiteral(" ORDER BY g.AcctID,c.NAme,c.CurrType,b.SecuType,b.SecuCode,g.TransObjectID,b.SecuCode+b.SecuName")
-                           : QStringLiteral(" ORDER BY c.CurrType,b.SecuType,b.SecuCode,g.TransObjectID,b.SecuCode+b.SecuName,g.AcctID,c.NAme"));
+    const QString sql = holdSecuSQL(*this, Set, false);
     KindText = QString::number(KindSecurities);
     if (!Query->OpenSQL(sql))
         return;

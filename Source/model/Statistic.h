@@ -162,7 +162,10 @@ public:
     // Quantity held per account and object up to EndDate: AcctID, TransObjectID, ObjType, AType,
     // PersonID (the owner), ASum, Zero, Quant (0 for insurance not counted as savings), LocalCurr.
     // Also kept in LastSQL.
-    void GetHoldingSQL(TReportSet &Set, QString &SQL);
+    void GetHoldingSQL(TReportSet &Set, QString &SQL) { GetHoldingOfTypeSQL(Set, SQL, 0); }
+    // The same rows for objects of ObjectType alone (1 money; 0 every type): the others are never
+    // summed.
+    void GetHoldingOfTypeSQL(TReportSet &Set, QString &SQL, int ObjectType);
     // The accounts with lines up to EndDate, once each (insurance only when counted as savings):
     // AcctID, AType, PersonID (the owner; the person filter applies to it), LocalCurr. Also in LastSQL.
     void GetAssetAcctSQL(TReportSet &Set, QString &SQL);

@@ -13,14 +13,15 @@ using statisticfmt::sqlDate;
 // afterwards. The chosen accounts come first and their lines are read from the account and date
 // index, which holds every column the sum needs: "+0" on f.ID and a.TransID keeps the plan from
 // walking the whole statement instead. A line counts only with its transaction (whose kind tells a
-// given-up right's line). The order is that of the grouping the rows were once made by.
+// given-up right's line). The order is that of the grouping the rows were once made by. The last
+// place holder may limit the lines to objects of one kind before they are summed.
 const char HoldingSQL[] =
     "SELECT h.AcctID,h.TransObjectID,c.ObjectTypeID as ObjType,b.AcctType as AType,b.Owner as PersonID,h.ASum,"
     "iif(IsNull(d.AsSave),false,not(d.AsSave)) as Zero,iif((not zero) or isnull(zero),h.ASum,0) as Quant,b.CurrType as "
     "LocalCurr FROM (((SELECT a.AcctID,a.TransObjectID,Sum(iif((t.TransType=65 and a.CategoryID=23) or (a.CategoryID=71 "
     "or a.CategoryID=76), 0, a.Amount)) AS ASum FROM (TBStdAcct AS f INNER JOIN TBStatement AS a ON a.AcctID=f.ID+0) "
     "INNER JOIN TBTransaction AS t ON t.ID=a.TransID+0 WHERE a.TransDate<=#%s# and f.Id %s in (%s)  and f.hideflag=0  and "
-    "f.AcctType %s in (%s) and a.TransObjectID %s in (%s) GROUP BY a.AcctID,a.TransObjectID) AS h INNER JOIN TBStdAcct AS "
+    "f.AcctType %s in (%s) and a.TransObjectID %s in (%s) %s GROUP BY a.AcctID,a.TransObjectID) AS h INNER JOIN TBStdAcct AS "
     "b ON b.ID=h.AcctID) LEFT JOIN TBStdTransObject AS c ON c.TransObjID=h.TransObjectID) LEFT JOIN TBInsure AS d ON "
     "d.AcctID=h.AcctID ORDER BY b.AcctType,iif(IsNull(d.AsSave),false,not(d.AsSave)),b.Owner,h.AcctID,c.ObjectTypeID,"
     "b.CurrType,h.TransObjectID";
@@ -130,36 +131,43 @@ const char ExchangeDetailSQL[] =
     "a.TransType=b.ID and ((a.AssetID1 %s in (%s)) or (a.AssetID1=0)) and ((a.AssetID2 %s in (%s)) or (a.AssetID2=0)) "
     "and a.TDate>=#%s# and a.TDate<=#%s# ";
 
-// The inner text of the dealing lines; the outer select filters its rows by object and account.
-// Only two kinds of line can make a row: a line of one of the dealing accounts (a sub-select of
-// account IDs), read from its account and date index, and a line of another account (the cash side)
-// in a deal whose first account is a dealing account, read through the deal's key from the deals of
-// those accounts in the period (their account and date index; a deal's lines carry its date). The
-// two sets share no line; every other account's lines are never read. The lines are summed per
-// currency, dealing account, object, day and deal: the deal's columns follow from its key.
-const char InvestDetailInnerSQL[] =
-    "SELECT iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AcctNo1,a.AcctID) as "
-    "AcctId,iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)),e.AssetID1,"
-    "a.TransObjectID) as TransObjectID,a.TransID,a.TransDate,Sum(iif(a.TransObjectID=c.CurrType,iif((((TransType=60 or "
-    "TransType=61)or(TransType >= 66 and TransType <= 68)) and a.CategoryID<>71 and a.CategoryID<>76),0,"
-    "iif(TransType=65 and a.CategoryID=23,0,iif(TransType=60 or TransType=61 or TransType=66 or TransType=67,-a.Amount,"
-    "a.Amount))),0)) AS AMT,Sum(a.Cost) as DCost,e.categoryID,iif(((TransType >= 11 and TransType <= 32)or(TransType >= "
-    "60 and TransType <= 68)),iif(e.AcctNo2<>e.AcctNo1,e.AcctNo2,0),iif(e.AcctNo2<>a.AcctID,e.AcctNo2,"
-    "iif(e.AcctNo1<>a.AcctID,e.AcctNo1,0))) AS CAcct,e.transType,t.Name as TransName,c.CurrType AS MessureID,e.Price,"
-    "e.Description,e.PersonID,iif(TransType=64,0,e.Commission) as Commission,e.TotalFee,iif(((TransType >= 11 and "
-    "TransType <= 32)or(TransType >= 60 and TransType <= 65)or(TransType=69)),iif(TransType=64,e.Commission*e.Sum1,"
-    "e.Sum1),0) as Quantity FROM (((SELECT x.TransID,x.AcctID,x.CategoryID,x.TransObjectID,x.Amount,x.Cost,"
-    "x.TransDate FROM TBStatement AS x WHERE x.AcctID in (%s) and x.TransDate>=#%s# and "
-    "x.TransDate<=#%s# UNION ALL SELECT y.TransID,y.AcctID,y.CategoryID,y.TransObjectID,y.Amount,y.Cost,y.TransDate FROM "
-    "TBStatement AS y WHERE y.TransID in (SELECT s.ID FROM TBTransaction AS "
-    "s WHERE s.AcctNo1 in (%s) and s.TDate>=#%s# and s.TDate<=#%s# and ((s.TransType >= 11 and s.TransType <= 32)or"
-    "(s.TransType >= 60 and s.TransType <= 68))) and not (y.AcctID in (%s)) and y.TransDate>=#%s# and y.TransDate<=#%s#)"
-    " AS a INNER JOIN TBStdAcct AS c ON c.ID=a.AcctID) LEFT JOIN TBTransaction AS e ON e.Id=a.TransID) LEFT JOIN "
-    "TBTransType AS t ON t.ID=e.TransType WHERE c.ID %s in (%s) and c.hideflag=0 and c.AcctType<>11 and "
-    "iif(c.AcctType Not in (%d),((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= 68)), not "
-    "isnull(TransType)) %s and e.personID %s in (%s) GROUP BY c.CurrType, iif(((TransType >= 11 and TransType <= 32)"
-    "or(TransType >= 60 and TransType <= 68)),e.AcctNo1,a.AcctID), iif(((TransType >= 11 and TransType <= 32)or"
-    "(TransType >= 60 and TransType <= 68)),e.AssetID1,a.TransObjectID), a.TransDate,a.TransID";
+// The dealing lines. Only two kinds of line can make a row: a line of one of the dealing accounts
+// (a sub-select of account IDs), read from its account and date index, and a line of another
+// account (the cash side) in a transaction whose first account is a dealing account, read through
+// the transaction's key from those accounts' transactions of the period (their account and date
+// index, which tells the account and day without the row; a deal's lines carry its date). A line
+// of another account that is not in a deal makes no row: its own account is no dealing account.
+// The two sets share no line, so one pass over the lines reads each set by its index ("or") and
+// nothing is copied aside; every other account's lines are never read. The lines are summed
+// per deal, dealing account, object, currency and day, the deal first so that the sort compares
+// little; the deal's own columns are joined to the sums afterwards, once per row. Every summed
+// line has its deal (its person is tested), so that join is written "left": the sums are then
+// handed over as they are made instead of being stored aside first.
+const char InvestDetailSQL[] =
+    "SELECT g.AcctId,g.TransObjectID,g.TransID,g.TransDate,g.AMT,g.DCost,e.categoryID,iif(((TransType >= 11 and "
+    "TransType <= 32)or(TransType >= 60 and TransType <= "
+    "68)),iif(e.AcctNo2<>e.AcctNo1,e.AcctNo2,0),iif(e.AcctNo2<>g.AcctId,e.AcctNo2,iif(e.AcctNo1<>g.AcctId,e.AcctNo1,0"
+    "))) AS CAcct,e.transType,t.Name as "
+    "TransName,g.MessureID,e.Price,e.Description,e.PersonID,iif(TransType=64,0,e.Commission) as "
+    "Commission,e.TotalFee,iif(((TransType >= 11 and TransType <= 32)or(TransType >= 60 and TransType <= "
+    "65)or(TransType=69)),iif(TransType=64,e.Commission*e.Sum1,e.Sum1),0) as Quantity FROM ((SELECT "
+    "iif(((d.TransType >= 11 and d.TransType <= 32)or(d.TransType >= 60 and d.TransType <= 68)),d.AcctNo1,a.AcctID) "
+    "as AcctId,iif(((d.TransType >= 11 and d.TransType <= 32)or(d.TransType >= 60 and d.TransType <= "
+    "68)),d.AssetID1,a.TransObjectID) as "
+    "TransObjectID,a.TransID,a.TransDate,Sum(iif(a.TransObjectID=c.CurrType,iif((((d.TransType=60 or "
+    "d.TransType=61)or(d.TransType >= 66 and d.TransType <= 68)) and a.CategoryID<>71 and "
+    "a.CategoryID<>76),0,iif(d.TransType=65 and a.CategoryID=23,0,iif(d.TransType=60 or d.TransType=61 or "
+    "d.TransType=66 or d.TransType=67,-a.Amount,a.Amount))),0)) AS AMT,Sum(a.Cost) as DCost,c.CurrType AS MessureID "
+    "FROM (TBStatement AS a INNER JOIN TBStdAcct AS c ON c.ID=a.AcctID) LEFT JOIN TBTransaction AS d ON "
+    "d.Id=a.TransID WHERE a.TransDate>=#%s# and a.TransDate<=#%s# and (a.AcctID in (%s) or (a.TransID in (SELECT "
+    "s.ID FROM TBTransaction AS s WHERE s.AcctNo1 in (%s) and s.TDate>=#%s# and s.TDate<=#%s#) and not (a.AcctID in "
+    "(%s)))) and c.ID %s in (%s) and c.hideflag=0 and c.AcctType<>11 and iif(c.AcctType Not in (%d),((d.TransType >= "
+    "11 and d.TransType <= 32)or(d.TransType >= 60 and d.TransType <= 68)), not isnull(d.TransType)) %s and "
+    "d.personID %s in (%s) GROUP BY a.TransID,iif(((d.TransType >= 11 and d.TransType <= 32)or(d.TransType >= 60 and "
+    "d.TransType <= 68)),d.AcctNo1,a.AcctID),iif(((d.TransType >= 11 and d.TransType <= 32)or(d.TransType >= 60 and "
+    "d.TransType <= 68)),d.AssetID1,a.TransObjectID),c.CurrType,a.TransDate) AS g LEFT JOIN TBTransaction AS e ON "
+    "e.Id=g.TransID) LEFT JOIN TBTransType AS t ON t.ID=e.TransType WHERE g.TransObjectID %s in (%s) and g.AcctId in "
+    "(%s)";
 
 // One integer as text, or "NULL" (which keeps no row) for anything else: the filter comes from the
 // report settings file and goes into the SQL as it stands.
@@ -172,10 +180,15 @@ QString singleInteger(const QString &Text)
 
 } // namespace
 
-void TStatistic::GetHoldingSQL(TReportSet &Set, QString &SQL)
+void TStatistic::GetHoldingOfTypeSQL(TReportSet &Set, QString &SQL, int ObjectType)
 {
     PrepareFilters(Set);
-    SQL = fillArgs(HoldingSQL, {sqlDate(Set.GetEndDate()), AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList});
+    const QString ofType =
+        ObjectType > 0
+            ? QStringLiteral("and a.TransObjectID in (select TransObjID from TBStdTransObject where ObjectTypeID=%1)")
+                  .arg(ObjectType)
+            : QString();
+    SQL = fillArgs(HoldingSQL, {sqlDate(Set.GetEndDate()), AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList, ofType});
     LastSQL = SQL;
 }
 
@@ -272,9 +285,6 @@ void TStatistic::GetInvestDetailSQL(TReportSet &Set, QString &SQL)
             ? QStringLiteral("select AcctID from TbSecurityAcct where  SecuAcctType=%1 and AcctID is not null").arg(filter)
             : QStringLiteral("select ID from TbstdAcct where  AcctType=%1").arg(kind);
     const QString begin = sqlDate(Set.GetBeginDate()), end = sqlDate(Set.GetEndDate());
-    const QString inner = fillArgs(InvestDetailInnerSQL, {dealing, begin, end, dealing, begin, end, dealing, begin, end,
-                                                          AcctNot, AcctList, QString::number(kind), extra, PersonNot,
-                                                          PersonList});
-    SQL = QStringLiteral("Select g.* from (") + inner + QStringLiteral(") as g where g.TransObjectID ") + ObjNot
-        + QStringLiteral(" in (") + ObjList + QStringLiteral(") and g.AcctID in (") + dealing + QStringLiteral(")");
+    SQL = fillArgs(InvestDetailSQL, {begin, end, dealing, dealing, begin, end, dealing, AcctNot, AcctList,
+                                     QString::number(kind), extra, PersonNot, PersonList, ObjNot, ObjList, dealing});
 }

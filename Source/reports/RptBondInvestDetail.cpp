@@ -37,6 +37,7 @@ struct TDeal
     int AcctId = 0;
     int Object = 0;
     int TransId = 0;
+    int Currency = 0; // the currency of the lines summed
     TDateTime Date = 0;
     double Amt = 0;
     double Cost = 0;
@@ -296,13 +297,15 @@ void TRptBondInvestDetailFm::BuildReport()
                          *cost = q.FieldByName(u"DCost"), *kind = q.FieldByName(u"transType"),
                          *transName = q.FieldByName(u"TransName"), *price = q.FieldByName(u"Price"),
                          *commission = q.FieldByName(u"Commission"), *fee = q.FieldByName(u"TotalFee"),
-                         *quantity = q.FieldByName(u"Quantity");
+                         *quantity = q.FieldByName(u"Quantity"),
+                         *currency = q.FieldByName(u"MessureID");
         QHash<int, int> nameOfKind; // a kind's name is read once
         for (; opened && !q.Eof(); q.Next()) {
             TDeal d;
             d.AcctId = acct->AsInteger();
             d.Object = object->AsInteger();
             d.TransId = trans->AsInteger();
+            d.Currency = currency->AsInteger();
             d.Date = date->AsDateTime();
             d.Amt = RoundAmount(amt->AsFloat());
             d.Cost = RoundAmount(cost->AsFloat());
@@ -334,13 +337,19 @@ void TRptBondInvestDetailFm::BuildReport()
         SetHasData(false);
         return;
     }
-    std::stable_sort(deals->begin(), deals->end(), [byAcct](const TDeal &a, const TDeal &b) {
+    // Rows of one group, day and deal follow in the order of their currency and their other key, so
+    // the order never depends on the order the statement gives them in.
+    std::sort(deals->begin(), deals->end(), [byAcct](const TDeal &a, const TDeal &b) {
         const int ka = byAcct ? a.AcctId : a.Object, kb = byAcct ? b.AcctId : b.Object;
         if (ka != kb)
             return ka < kb;
         if (a.Date != b.Date)
             return a.Date < b.Date;
-        return a.TransId < b.TransId;
+        if (a.TransId != b.TransId)
+            return a.TransId < b.TransId;
+        if (a.Currency != b.Currency)
+            return a.Currency < b.Currency;
+        return byAcct ? a.Object < b.Object : a.AcctId < b.AcctId;
     });
 
     auto names = std::make_shared<TNameBook>();

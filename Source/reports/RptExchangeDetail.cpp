@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace reports {
 
@@ -127,19 +129,25 @@ void TRptExchangeDetailFm::BuildReport()
         QString sql;
         statistic.GetExchangeDetailSQL(set, sql);
         opened = q.OpenSQL(sql, jet::FetchMode::ForwardOnly);
+        // The columns are found once, not on every row.
+        const jet::Field *acct = opened ? q.FieldByName(u"AcctId") : nullptr, *acctName = q.FieldByName(u"AcctName"),
+                         *date = q.FieldByName(u"TDate"), *transName = q.FieldByName(u"Transname"),
+                         *inCurr = q.FieldByName(u"InCurrId"), *inSum = q.FieldByName(u"InSum"),
+                         *outCurr = q.FieldByName(u"OutCurrID"), *outSum = q.FieldByName(u"OutSum"),
+                         *price = q.FieldByName(u"Price");
         for (; opened && !q.Eof(); q.Next()) {
             TDealing d;
-            d.Acct = q.FieldByName(u"AcctId")->AsInteger();
-            d.AcctName = q.FieldByName(u"AcctName")->AsString();
-            d.Date = q.FieldByName(u"TDate")->AsDateTime();
-            d.TransName = q.FieldByName(u"Transname")->AsString();
-            d.HasIn = !q.FieldByName(u"InCurrId")->IsNull();
-            d.InCurr = q.FieldByName(u"InCurrId")->AsInteger();
-            d.InSum = RoundAmount(q.FieldByName(u"InSum")->AsFloat());
-            d.HasOut = !q.FieldByName(u"OutCurrID")->IsNull();
-            d.OutCurr = q.FieldByName(u"OutCurrID")->AsInteger();
-            d.OutSum = RoundAmount(q.FieldByName(u"OutSum")->AsFloat());
-            d.Price = q.FieldByName(u"Price")->AsFloat();
+            d.Acct = acct->AsInteger();
+            d.AcctName = acctName->AsString();
+            d.Date = date->AsDateTime();
+            d.TransName = transName->AsString();
+            d.HasIn = !inCurr->IsNull();
+            d.InCurr = inCurr->AsInteger();
+            d.InSum = RoundAmount(inSum->AsFloat());
+            d.HasOut = !outCurr->IsNull();
+            d.OutCurr = outCurr->AsInteger();
+            d.OutSum = RoundAmount(outSum->AsFloat());
+            d.Price = price->AsFloat();
             rows << d;
         }
     } catch (const std::exception &e) {
@@ -162,7 +170,26 @@ void TRptExchangeDetailFm::BuildReport()
         return a.Acct != b.Acct ? a.Acct < b.Acct : a.Date < b.Date;
     });
 
+    // The rows are kept small and made when a page is shown: a group's head (its account's name) and
+    // its dealings; every name is looked up now, not while a page is painted.
     TNameBook names;
+    auto currencies = std::make_shared<QHash<int, QString>>();
+    auto heads = std::make_shared<QHash<int, QString>>(); // the account of each group
+    auto entries = std::make_shared<std::vector<int>>();  // a dealing's index, or -1 - index for its group's head
+    entries->reserve(size_t(rows.size()) + 16);
+    int acct = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const TDealing &d = rows[i];
+        if (d.Acct != acct) {
+            acct = d.Acct;
+            heads->insert(acct, d.AcctName.isEmpty() ? names.Acct(d.Acct) : d.AcctName);
+            entries->push_back(-1 - int(i));
+        }
+        for (const auto &[has, curr] : {std::pair{d.HasIn, d.InCurr}, std::pair{d.HasOut, d.OutCurr}})
+            if (has && !currencies->contains(curr))
+                currencies->insert(curr, names.Currency(curr));
+        entries->push_back(int(i));
+    }
     std::array<int, 8> lefts{};
     int left = 0;
     for (size_t c = 0; c < Columns.size(); ++c) {
@@ -173,35 +200,34 @@ void TRptExchangeDetailFm::BuildReport()
     Report.AddTitleRow(MakeRow({TextCell(set.GetReportTitle(), 0, width, BandTitle, Qt::AlignCenter, 16)}, 34));
     Report.AddTitleRow(MakeRow({TextCell(PeriodText(set.GetBeginDate(), set.GetEndDate()), 0, width, BandPageHead,
                                          Qt::AlignCenter)}));
-    QList<TReportCell> heads;
+    QList<TReportCell> headCells;
     for (size_t c = 0; c < Columns.size(); ++c) {
         const bool number = c == 4 || c == 6 || c == 7;
-        heads << TextCell(QString::fromUtf8(Columns[c].Head), lefts[c], Columns[c].Width, BandHead,
-                          number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        headCells << TextCell(QString::fromUtf8(Columns[c].Head), lefts[c], Columns[c].Width, BandHead,
+                              number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
     }
-    Report.AddHeadRow(MakeRow(heads));
-    auto text = [&](int Col, const QString &Text, int Tag = BandDetail) {
-        return TextCell(Text, lefts[size_t(Col)], Columns[size_t(Col)].Width, Tag);
-    };
-    auto number = [&](int Col, const QString &Text) {
-        return NumberCell(Text, lefts[size_t(Col)], Columns[size_t(Col)].Width);
-    };
-    int acct = -1;
-    for (const TDealing &d : std::as_const(rows)) {
-        if (d.Acct != acct) {
-            acct = d.Acct;
-            Report.AddRow(MakeRow({text(0, d.AcctName.isEmpty() ? names.Acct(d.Acct) : d.AcctName, BandSubtotal)}));
-        }
+    Report.AddHeadRow(MakeRow(headCells));
+    auto dealings = std::make_shared<QList<TDealing>>(std::move(rows));
+    auto make = [dealings, currencies, heads, entries, lefts](qsizetype Index) {
+        auto text = [&](int Col, const QString &Text, int Tag = BandDetail) {
+            return TextCell(Text, lefts[size_t(Col)], Columns[size_t(Col)].Width, Tag);
+        };
+        auto number = [&](int Col, const QString &Text) {
+            return NumberCell(Text, lefts[size_t(Col)], Columns[size_t(Col)].Width);
+        };
+        const int e = (*entries)[size_t(Index)];
+        if (e < 0)
+            return MakeRow({text(0, heads->value((*dealings)[-1 - e].Acct), BandSubtotal)});
+        const TDealing &d = (*dealings)[e];
         QList<TReportCell> cells{text(1, jetdate::toDate(d.Date).toString(QStringLiteral("yyyy-MM-dd"))), text(2, d.TransName)};
-        if (d.HasIn) {
-            cells << text(3, names.Currency(d.InCurr)) << number(4, shortText(d.InSum, 2));
-        }
-        if (d.HasOut) {
-            cells << text(5, names.Currency(d.OutCurr)) << number(6, shortText(std::fabs(d.OutSum), 2));
-        }
+        if (d.HasIn)
+            cells << text(3, currencies->value(d.InCurr)) << number(4, shortText(d.InSum, 2));
+        if (d.HasOut)
+            cells << text(5, currencies->value(d.OutCurr)) << number(6, shortText(std::fabs(d.OutSum), 2));
         cells << number(7, shortText(std::fabs(d.Price), 4));
-        Report.AddRow(MakeRow(cells));
-    }
+        return MakeRow(cells);
+    };
+    Report.SetRowSource(std::make_shared<TRowsOnDemand>(qsizetype(entries->size()), [](qsizetype) { return 20; }, make));
     ShowReport();
 }
 

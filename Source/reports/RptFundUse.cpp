@@ -104,7 +104,7 @@ bool TRptFundUseFm::ReadCash(QList<TCashLine> &Lines)
     TLsQuery q;
     TStatistic statistic(&q);
     QString holding;
-    statistic.GetHoldingSQL(*ReportSet, holding);
+    statistic.GetHoldingOfTypeSQL(*ReportSet, holding, 1); // the money only
     const QString sql = QStringLiteral("Select e.Acctid,e.TransObjectID,e.ObjType,e.AType,e.Quant,e.LocalCurr From (") + holding
         + QStringLiteral(") as e where  e.ObjType=1 and e.Quant>0");
     if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))

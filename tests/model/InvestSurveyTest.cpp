@@ -3,6 +3,7 @@
 // foreign-exchange account; every figure checked against sums worked out by hand from the deals.
 #include "InvestSurvey.h"
 
+#include "StatisticFormat.h"
 #include "SurveyBook.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,52 @@ protected:
         sharedPrice(QStringLiteral("010107"), 3, date(2024, 3, 10), 102);
         set.InvestKind = 3;
         set.SecuTypeStr = QStringLiteral("1");
+    }
+    // A survey's settings: grouped by account or by kind, hidden accounts or not, the kind of
+    // securities account, the objects and the first day.
+    struct SetCase
+    {
+        bool byAcct, hidden;
+        QString kind, objects;
+        TDateTime begin;
+    };
+    void apply(const SetCase &c)
+    {
+        set.GroupByAcct = c.byAcct;
+        set.ShowHidden = c.hidden;
+        set.SecuTypeStr = c.kind;
+        set.ObjSetStr = c.objects;
+        set.SetBeginDate(c.begin);
+    }
+    // The share and the listed bond, dealt in a second stock account too and in a hidden one, rights
+    // given up (their cost is realised without money) in the period and before it, and a line whose
+    // transaction is gone.
+    void shareAndListedBondInThreeAccounts()
+    {
+        native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, cacct, CurrType) VALUES (24, '第二股票账户', 8, 7, 1)"));
+        native(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, code1, code2, SecuAcctType) VALUES (24, '', '', 1)"));
+        native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, cacct, CurrType, HideFlag) VALUES (25, '隐藏股票账户', 8, 7, 1, 1)"));
+        native(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, code1, code2, SecuAcctType) VALUES (25, '', '', 1)"));
+        shareAndListedBond();
+        deal(TTT_StockBuy, 24, Share, 500, 6000, date(2024, 2, 3), 4);
+        deal(TTT_StockSell, 24, Share, 200, 2700, date(2024, 3, 12), 6);
+        deal(TTT_StockBuy, 24, ListedBond, 2000, 2040, date(2024, 3, 4), 2);
+        deal(TTT_StockBuy, 25, Share, 100, 1100, date(2024, 3, 6), 1);
+        // Rights given up (their cost is realised without money), in the period and before it.
+        for (const TDateTime when : {date(2024, 3, 8), date(2024, 2, 8)}) {
+            exec(QStringLiteral("insert into TBTransaction (TransType, TDate, AcctNo1, AssetID1) values (%1, #%2#, 24, %3)")
+                     .arg(TTT_ExertionRightNo)
+                     .arg(jetdate::formatDate(when))
+                     .arg(Share));
+            native(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
+                                  "VALUES ((SELECT max(ID) FROM TBTransaction), 24, 0, %1, -10, -120, 0, %2)")
+                       .arg(Share)
+                       .arg(when));
+        }
+        native(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
+                              "VALUES (999999, 20, 0, %1, 30, 330, -330, %2)")
+                   .arg(Share)
+                   .arg(date(2024, 3, 9)));
     }
 };
 
@@ -180,37 +227,9 @@ TEST_F(InvestSurvey, LinesMergeAnObjectOverAccounts)
 // line whose transaction is gone, and a hidden account.
 TEST_F(InvestSurvey, TheHoldingListIsTheSurveysRows)
 {
-    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, cacct, CurrType) VALUES (24, '第二股票账户', 8, 7, 1)"));
-    native(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, code1, code2, SecuAcctType) VALUES (24, '', '', 1)"));
-    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, cacct, CurrType, HideFlag) VALUES (25, '隐藏股票账户', 8, 7, 1, 1)"));
-    native(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, code1, code2, SecuAcctType) VALUES (25, '', '', 1)"));
-    shareAndListedBond();
-    deal(TTT_StockBuy, 24, Share, 500, 6000, date(2024, 2, 3), 4);
-    deal(TTT_StockSell, 24, Share, 200, 2700, date(2024, 3, 12), 6);
-    deal(TTT_StockBuy, 24, ListedBond, 2000, 2040, date(2024, 3, 4), 2);
-    deal(TTT_StockBuy, 25, Share, 100, 1100, date(2024, 3, 6), 1);
-    // Rights given up (their cost is realised without money), in the period and before it.
-    for (const TDateTime when : {date(2024, 3, 8), date(2024, 2, 8)}) {
-        exec(QStringLiteral("insert into TBTransaction (TransType, TDate, AcctNo1, AssetID1) values (%1, #%2#, 24, %3)")
-                 .arg(TTT_ExertionRightNo)
-                 .arg(jetdate::formatDate(when))
-                 .arg(Share));
-        native(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
-                              "VALUES ((SELECT max(ID) FROM TBTransaction), 24, 0, %1, -10, -120, 0, %2)")
-                   .arg(Share)
-                   .arg(when));
-    }
-    native(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
-                          "VALUES (999999, 20, 0, %1, 30, 330, -330, %2)")
-               .arg(Share)
-               .arg(date(2024, 3, 9)));
+    shareAndListedBondInThreeAccounts();
 
-    struct Case
-    {
-        bool byAcct, hidden;
-        QString kind, objects;
-        TDateTime begin;
-    } cases[] = {
+    const SetCase cases[] = {
         {false, false, QStringLiteral("1"), QString(), date(2024, 3, 1)},
         {true, false, QStringLiteral("1"), QString(), date(2024, 3, 1)},
         {false, true, QStringLiteral("1"), QString(), date(2024, 3, 1)},
@@ -218,17 +237,13 @@ TEST_F(InvestSurvey, TheHoldingListIsTheSurveysRows)
         {false, false, QStringLiteral("1"), QString::number(Share), date(2024, 3, 9)},
         {true, false, QStringLiteral("2"), QString(), date(2024, 3, 1)},
     };
-    for (const Case &c : cases) {
+    for (const SetCase &c : cases) {
         SCOPED_TRACE(QStringLiteral("by account %1, hidden %2, kind %3, objects %4")
                          .arg(c.byAcct)
                          .arg(c.hidden)
                          .arg(c.kind, c.objects)
                          .toStdString());
-        set.GroupByAcct = c.byAcct;
-        set.ShowHidden = c.hidden;
-        set.SecuTypeStr = c.kind;
-        set.ObjSetStr = c.objects;
-        set.SetBeginDate(c.begin);
+        apply(c);
         set.InvestKind = 4; // the holding list is of securities whatever the set says
         TBondInvestSurvey survey;
         std::vector<BondInvestRecord> held;
@@ -283,6 +298,77 @@ TEST_F(InvestSurvey, TheHoldingListIsTheSurveysRows)
                   std::tuple{"gain", h.FloatGain, r.FloatGain}})
                 EXPECT_NEAR(got, want, 1e-6) << name << ' ' << i;
         }
+    }
+}
+
+// The securities survey as the lines of every stock account joined to their names and summed per
+// account, name, kind, code and security would give it: the reference its statement must match.
+const char EveryLineSurveySQL[] =
+    " SELECT a.AcctID,c.Name AS AcctName,c.CurrType AS AcctCurr,a.TransObjectID, Sum(iif(a.Transdate>=#%s#,iif([a.Amount]>0,[a.Amount],0),0)) AS InQuant, "
+    "Sum(iif(a.Transdate>=#%s#,iif([a.Amount]<0,[a.Amount],0),0)) AS OutQuant, Sum(iif(a.Transdate>=#%s#,IIf(a.ESum<0,[a.ESum],0),0)) AS InvestSum, "
+    "Sum(iif(a.Transdate>=#%s#,IIf(a.ESum>0,[a.ESum],0),0)) AS WithdrawSum, Sum(iif(a.Transdate>=#%s#,iif(a.ESum>0 or d.TransType=65,a.ESum+a.cost,0),0)) AS RealizedIncome, "
+    "Sum(iif(a.Transdate>=#%s#,d.TotalFee,0)) as TFee, Sum(iif((a.Transdate>=#%s#) and (d.TransType in (18,26,31)),d.Sum2,0)) AS Interest, "
+    "Sum([a.Amount]) AS HoldQuant,Sum([a.Cost]) AS HoldCost,b.SecuType, b.SecuCode as BondCode,b.SecuCode+b.SecuName AS BondName FROM "
+    "(([select TbSecurityAcct.AcctID,TBStdAcct.* from TbSecurityAcct left join TBStdAcct on TbSecurityAcct.AcctID=TBStdAcct.ID where "
+    "TbSecurityAcct.SecuAcctType=%s and TBStdAcct.hideflag%s and TbSecurityAcct.AcctID %s in (%s)]. AS c LEFT JOIN TBStatement AS a ON "
+    "a.AcctId=c.ID) LEFT JOIN [select TBSecurities.*,TBStdTransObject.ObjectTypeId from TBSecurities Left join TBStdTransObject on "
+    "TBStdTransObject.TransObjID=TBSecurities.TransObjID]. AS b ON b.TransObjID=a.TransObjectID) Left join TBTransaction as d on a.TransID=d.ID "
+    "WHERE b.ObjectTypeId=3 and a.Transdate<=#%s# and a.TransObjectID %s In (%s)";
+
+// The securities survey's statement gives row for row, in order, what summing every line with its
+// names gives, grouped by account or by kind, with hidden accounts or not, for one kind of account
+// or an object filter.
+TEST_F(InvestSurvey, TheSecuritiesSurveyIsEveryLineSummedWithItsNames)
+{
+    shareAndListedBondInThreeAccounts();
+    const SetCase cases[] = {
+        {false, false, QStringLiteral("1"), QString(), date(2024, 3, 1)},
+        {true, false, QStringLiteral("1"), QString(), date(2024, 3, 1)},
+        {true, true, QStringLiteral("1"), QString(), date(2024, 2, 5)},
+        {false, true, QStringLiteral("1"), QString::number(Share), date(2024, 3, 9)},
+        {true, false, QStringLiteral("2"), QString(), date(2024, 3, 1)},
+    };
+    // Every row as its columns' texts, in order.
+    auto rowsOf = [this](const QString &sql) {
+        QStringList rows;
+        EXPECT_TRUE(q->OpenSQL(sql)) << sql.toStdString();
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList cells;
+            for (const char *name : {"AcctID", "AcctName", "AcctCurr", "TransObjectID", "InQuant", "OutQuant", "InvestSum",
+                                     "WithdrawSum", "RealizedIncome", "TFee", "Interest", "HoldQuant", "HoldCost", "SecuType",
+                                     "BondCode", "BondName"})
+                cells << q->FieldByName(QLatin1String(name))->AsString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        q->Close();
+        return rows;
+    };
+    for (const SetCase &c : cases) {
+        apply(c);
+        set.InvestKind = 3;
+        TBondInvestSurvey survey;
+        QString sql;
+        survey.BuildSurveySQL(set, sql);
+        QStringList args;
+        for (int i = 0; i < 7; ++i)
+            args << statisticfmt::sqlDate(c.begin);
+        args << c.kind << (c.hidden ? QStringLiteral(">=0") : QStringLiteral("=0")) << QStringLiteral("not")
+             << QStringLiteral("0") << statisticfmt::sqlDate(set.GetEndDate())
+             << (c.objects.isEmpty() ? QStringLiteral("not") : QString())
+             << (c.objects.isEmpty() ? QStringLiteral("-1") : c.objects);
+        const QString every =
+            statisticfmt::fillArgs(EveryLineSurveySQL, args)
+            + (c.byAcct
+                   ? QStringLiteral(" GROUP BY a.AcctID,c.NAme,c.CurrType,b.SecuType,b.SecuCode,a.TransObjectID,b.SecuCode+b.SecuName")
+                   : QStringLiteral(" GROUP BY c.CurrType,b.SecuType,b.SecuCode,a.TransObjectID,b.SecuCode+b.SecuName,a.AcctID,c.NAme"));
+        const QStringList want = rowsOf(every);
+        const std::string what = QStringLiteral("by account %1, hidden %2, kind %3, objects %4")
+                                     .arg(c.byAcct)
+                                     .arg(c.hidden)
+                                     .arg(c.kind, c.objects)
+                                     .toStdString();
+        EXPECT_EQ(c.kind == QLatin1String("1"), !want.isEmpty()) << what;
+        EXPECT_EQ(rowsOf(sql).join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString()) << what;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "StatisticFormat.h"
 #include "StockTrans.h"
 #include "TransTestData.h"
+#include "Transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,16 @@ protected:
         deal(TTT_StockSell, UsdStocks, BShare, 40, 260, 12, UsdCard);
         deal(TTT_StockSell, Stocks, Share, 100, 1300, 20, Bank); // after the shorter period
         money(TTT_Exp, 20, {makeLine(UsdCard, 105, Usd(), -7), makeLine(-1, 105, Usd(), 7)});
+        // Money taken out of the stock account to the bank, as the transfer saves it: a transaction
+        // whose first account deals, with a line of another account, that is no deal.
+        TCashXfer out;
+        out.SetFromAcct(Stocks);
+        out.SetToAcct(Bank);
+        out.SetObject(Rmb);
+        out.SetAmount(units(500));
+        out.SetTransDate(day(9));
+        ASSERT_TRUE(out.Save());
+        ASSERT_EQ(out.AcctNo1, Stocks);
     }
     static int Usd() { return 2; }
 

@@ -153,6 +153,36 @@ TEST_F(Dealings, GroupedByHoldingOneSecurityOfTwoAccountsIsOneGroupByDate)
     EXPECT_EQ(linesWith(doc, QStringLiteral("买入证券")).value(1).value(2), QStringLiteral("第二账户"));
 }
 
+// Rows of one deal on one day in one group follow the currency of their accounts, then the other
+// key: shares moved from a yuan account into a dollar account of a lower number, grouped by holding
+// and by account.
+TEST_F(Dealings, RowsOfOneDealFollowTheirCurrencyThenTheirOtherKey)
+{
+    shares();
+    constexpr int Dollars = 300;
+    stockAccount(Dollars, QStringLiteral("美元账户"), 1, 2);
+    trans({4, QStringLiteral("2024-03-15"), Second, X, 0, 0}, {{Second, X, -50, -550}, {Dollars, X, 50, 550}});
+    trans({4, QStringLiteral("2024-03-16"), Dollars, X, 0, 0}, {{Dollars, 1, -20}, {Dollars, X, 20, 220}});
+    struct Case
+    {
+        bool byAcct;
+        QString day;
+        QStringList keys; // the third column of that day's rows, in order
+    } cases[] = {
+        {false, QStringLiteral("2024-03-15"), {QStringLiteral("第二账户"), QStringLiteral("美元账户")}},
+        {true, QStringLiteral("2024-03-16"), {QStringLiteral("人民币RMB"), QStringLiteral("600001X股份")}},
+    };
+    for (const Case &c : cases) {
+        TRptBondInvestDetailFm *p = openPage(c.byAcct);
+        p->RefreshData();
+        ASSERT_TRUE(p->HasData()) << c.byAcct;
+        QStringList keys;
+        for (const QStringList &line : linesWith(p->Report, c.day))
+            keys << line.value(2);
+        EXPECT_EQ(keys, c.keys) << c.byAcct;
+    }
+}
+
 TEST_F(Dealings, FundReinvestmentIsIncomeAndRealisedProfitTransfersCountWithTheirSigns)
 {
     account(Funds, QStringLiteral("基金账户"), 10);
