@@ -6,9 +6,11 @@
 #include "RptMonthIncExp.h"
 #include "UReportDateSelOptionFrame.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 
 namespace rptmonthincexp_test {
 namespace {
