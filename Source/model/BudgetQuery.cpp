@@ -3,6 +3,7 @@
 #include "Book.h"
 #include "BusiSetting.h"
 #include "PriceMemory.h"
+#include "StatisticHeaders.h"
 
 #include "DBAccess.h"
 #include "ErrProcess.h"
@@ -229,13 +230,7 @@ TBudgetActuals TBudgetQuery::ReadActuals(const TReportSet &Set, const QDate &Fir
     jet::Connection *db = CurrentConnection->GetConnection();
     QString sql;
     try {
-        QSet<int> money; // the objects of type 1
-        sql = QStringLiteral("SELECT TransObjID FROM TBStdTransObject WHERE ObjectTypeID=1");
-        {
-            jet::Statement st = db->prepare(sql);
-            while (st.step())
-                money.insert(int(st.columnInt(0)));
-        }
+        const QSet<int> money = statisticwalk::ReadMoneyObjects(db, sql);
         // Each category the lines count for: itself with children listed, else its parent.
         QHash<int, int> countsFor;
         sql = QStringLiteral("SELECT ID, CASE WHEN ID1=0 THEN ID ELSE ID1 END FROM TBCategory WHERE ID %1 IN (%2)")

@@ -11,6 +11,16 @@ constexpr qint64 MaxDenseSpan = qint64(1) << 21;
 
 } // namespace
 
+QSet<int> ReadMoneyObjects(jet::Connection *Db, QString &SQL)
+{
+    QSet<int> money;
+    SQL = QStringLiteral("SELECT TransObjID FROM TBStdTransObject WHERE ObjectTypeID=1");
+    jet::Statement st = Db->prepare(SQL);
+    while (st.step())
+        money.insert(int(st.columnInt(0)));
+    return money;
+}
+
 void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL,
                         qint64 First, qint64 Last)
 {

@@ -5,6 +5,7 @@
 // lines; this reads each page of the table once. Dense IDs go into a vector, IDs far apart into a
 // hash.
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <limits>
@@ -25,6 +26,10 @@ struct THeader
     qint16 Kind = NullKind; // TransType
     bool Kept = false;
 };
+
+// The IDs of the money objects (ObjectTypeID 1): the objects whose lines an income and expense walk
+// sums. SQL holds the statement while it runs (for the error log).
+QSet<int> ReadMoneyObjects(jet::Connection *Db, QString &SQL);
 
 class TKeptHeaders
 {

@@ -83,13 +83,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         statisticwalk::TKeptHeaders headers;
         headers.Read(db, PersonNot, PersonList, sql, firstHeader, lastHeader);
 
-        QSet<int> money; // the objects of type 1
-        sql = QStringLiteral("SELECT TransObjID FROM TBStdTransObject WHERE ObjectTypeID=1");
-        {
-            jet::Statement st = db->prepare(sql);
-            while (st.step())
-                money.insert(int(st.columnInt(0)));
-        }
+        const QSet<int> money = statisticwalk::ReadMoneyObjects(db, sql);
         QHash<int, TCategoryOfWalk> categories;
         sql = QStringLiteral("SELECT ID, CType, CASE WHEN ID1=0 THEN ID ELSE ID1 END, CName FROM TBCategory");
         {
