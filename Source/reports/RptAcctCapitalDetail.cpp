@@ -3,6 +3,7 @@
 #include "PeriodPresets.h"
 
 #include "RowProgress.h"
+#include "TextPlaces.h"
 #include "tvDatetimePicker.h"
 
 #include "Book.h"
@@ -255,16 +256,7 @@ void TRptAcctCapitalDetailFm::LoadRows()
             it = rates.insert({From, To}, PriceMemory ? PriceMemory->GetRate(From, To) : 1.0);
         return *it;
     };
-    // Each text once: the rows hold their places in the list.
-    QHash<QString, int> placeOf;
-    auto intern = [&](const QString &Text) {
-        auto it = placeOf.find(Text);
-        if (it == placeOf.end()) {
-            it = placeOf.insert(Text, int(lines->Texts.size()));
-            lines->Texts << Text;
-        }
-        return *it;
-    };
+    TTextPlaces intern(lines->Texts); // each text once: the rows hold their places in the list
     const jet::Field *acct = q.FieldByName(u"AcctID"), *acctType = q.FieldByName(u"AcctType"),
                      *object = q.FieldByName(u"TransObjectID"), *acctCurr = q.FieldByName(u"AcctCurrType"),
                      *transType = q.FieldByName(u"transType"), *category = q.FieldByName(u"categoryID"),

@@ -7,6 +7,7 @@
 #include "PeriodPresets.h"
 #include "ReportLimits.h"
 #include "RowProgress.h"
+#include "TextPlaces.h"
 
 #include "LsChart.h"
 #include "tvDatetimePicker.h"
@@ -464,16 +465,7 @@ void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TRea
 void TRptIncExpFm::LoadRows()
 {
     auto lines = std::make_shared<TIncExpLines>();
-    // Each text once: the rows hold their places in the list.
-    QHash<QString, int> placeOf;
-    auto intern = [&](const QString &Text) {
-        auto it = placeOf.find(Text);
-        if (it == placeOf.end()) {
-            it = placeOf.insert(Text, int(lines->Texts.size()));
-            lines->Texts << Text;
-        }
-        return *it;
-    };
+    TTextPlaces intern(lines->Texts); // each text once: the rows hold their places in the list
     const bool byDescription = ReportSet->GroupByDescri;
     const QString none = QStringLiteral("无");
     ReadLines(true,
