@@ -195,6 +195,7 @@ void TBookUpgrade::RunSchemaSteps(bool &RecalcTradeFees)
     UpgradeTo513();
     MergeDuplicateAcctRelations();
     AddReadingIndexes();
+    MoveOnlineBankToBankID();
     RecalcTradeFees = m_recalcTradeFees;
 }
 
@@ -776,6 +777,29 @@ void TBookUpgrade::AddReadingIndexes()
     }
     if (schemaVersion() != before)
         db->schemaChanged(); // plans prepared before the indexes would not use them
+}
+
+void TBookUpgrade::MoveOnlineBankToBankID()
+{
+    m_book.CheckOpen();
+    // The online banks of the plug-ins the program ships (Haspel 1, Galvick 2, Ferrow 4): the only
+    // values an account's online bank can hold.
+    static const QString Banks = QStringLiteral("(1, 2, 4)");
+    const QString where = QStringLiteral(" WHERE AcctID IS NOT NULL AND IsOnline<>0 AND InstitutionID IN %1 "
+                                         "AND (BankID IS NULL OR BankID NOT IN %1)")
+                              .arg(Banks);
+    jet::Connection *db = m_book.Connection->GetConnection();
+    const QString count = QStringLiteral("SELECT count(*) FROM TBAcctDetail") + where;
+    const QString move = QStringLiteral("UPDATE TBAcctDetail SET BankID=InstitutionID, InstitutionID=0") + where;
+    try {
+        // Nothing is written to a book that holds no such account (a read-only book opens unchanged).
+        jet::Statement st = db->prepare(count);
+        if (!st.step() || st.columnInt(0) == 0)
+            return;
+        db->executeNative(move);
+    } catch (const jet::EOleException &e) {
+        TErrProcess::WriteExceptionLog(e.message(), e.className(), move);
+    }
 }
 
 void TBookUpgrade::MergeDuplicateAcctRelations()

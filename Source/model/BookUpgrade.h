@@ -86,6 +86,11 @@ public:
     // before they were in the template. A book that refuses them (written to the error log) still
     // works, only slower.
     void AddReadingIndexes();
+    // At every open: an online account whose BankID names none of the program's online banks while its
+    // InstitutionID does gets that value as its BankID (and no institution): an earlier build's
+    // register wrote the online bank into InstitutionID, and the account must keep downloading from
+    // its bank. A book that refuses the change (written to the error log) opens as it is.
+    void MoveOnlineBankToBankID();
 
     // Whether a step of this chain asked for the trading fees to be computed again.
     bool RecalcTradeFeesAsked() const { return m_recalcTradeFees; }

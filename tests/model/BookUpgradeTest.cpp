@@ -1,6 +1,7 @@
 // The schema steps of an open: books of every version from 4.02 on, made from the template with the
 // steps taken back (fixtures/steps-back.sql), open at 5.13 with every row kept and every column the
 // steps add; a 5.13 book is left alone; a step that fails leaves the book at the version before it.
+#include "AcctKinds.h"
 #include "BookFixture.h"
 #include "BookUpgrade.h"
 
@@ -710,6 +711,64 @@ TEST_F(BookUpgradeTest, AccountGroupsAreMergedAtEveryOpenAndKeptWhenTheRewriteFa
         else
             EXPECT_EQ(rows, QStringList({QStringLiteral("2|1"), QStringLiteral("12|1"), QStringLiteral("112|2")}));
     }
+}
+
+// An online account whose online bank an earlier build's register stored in InstitutionID, with no
+// online bank in BankID, downloads from that bank again: the next open moves the value to BankID. An
+// account whose BankID names an online bank, an offline account and an institution that is no online
+// bank keep what they hold.
+TEST_F(BookUpgradeTest, AnOnlineBankTheRegisterStoredAsTheInstitutionMovesToBankIDAtOpen)
+{
+    struct Case
+    {
+        const char *name;
+        bool online;
+        int institution, bank;         // as stored
+        int wantInstitution, wantBank; // after the next open
+    };
+    const Case cases[] = {
+        {"招行活期", true, 2, 0, 0, 2},   // the earlier register's write
+        {"工行活期", true, 4, 9, 0, 4},   // a BankID no plug-in of the program carries
+        {"建行活期", true, 1, 7, 0, 1},
+        {"招行卡", true, 1, 2, 1, 2},     // BankID names the online bank already
+        {"柜台存折", false, 2, 0, 2, 0},  // offline: InstitutionID is its bank
+        {"农行活期", true, 5, 0, 5, 0},   // an institution that is no online bank
+    };
+    const QString file = newBook(QStringLiteral("Online.ls4"));
+    ASSERT_EQ(checkAndOpen(file), 0);
+    std::vector<int> ids;
+    for (const Case &c : cases) {
+        // Written through the account's own save, with the values the earlier register stored: it put
+        // the online bank picked in its "联网机构" row into InstitutionID and saved the account.
+        TCurrentAcct acct;
+        acct.Name = QString::fromUtf8(c.name);
+        acct.CurrType = 1;
+        acct.Detail->SetIsOnline(c.online);
+        acct.Detail->InstitutionID = c.institution;
+        acct.Detail->BankID = c.bank;
+        acct.Detail->SetAcctNo(QStringLiteral("招行一卡通 6225880000001111-00001(人民币)"));
+        ASSERT_TRUE(acct.Save()) << c.name;
+        ids.push_back(acct.ID);
+    }
+    book->CloseBook();
+
+    ASSERT_EQ(checkAndOpen(file), 0);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::unique_ptr<TStdAcct> acct = TStdAcct::CreateByID(ids[i]);
+        ASSERT_NE(acct, nullptr);
+        EXPECT_EQ(acct->Detail->BankID, cases[i].wantBank);
+        EXPECT_EQ(acct->Detail->InstitutionID, cases[i].wantInstitution);
+        EXPECT_EQ(acct->Detail->GetIsOnline(), cases[i].online);
+        EXPECT_EQ(acct->Detail->AcctNo, QStringLiteral("招行一卡通 6225880000001111-00001(人民币)"));
+    }
+    book->CloseBook();
+    EXPECT_EQ(testenv::errorRecords(logText()), 0) << logText().toStdString();
+
+    // A book that holds no such account is not written at open.
+    const QString rows = dumpDatabase(file, scratch);
+    ASSERT_EQ(openAndClose(file), 0);
+    EXPECT_EQ(dumpDatabase(file, scratch), rows);
 }
 
 // --- Failures ----------------------------------------------------------------------------------------

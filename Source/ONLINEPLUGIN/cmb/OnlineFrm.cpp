@@ -12,6 +12,7 @@
 #include "NewAcctDlgUnt.h"
 #include "OnlinePictures.h"
 #include "PlugTypePublicUnt.h"
+#include "Pacing.h"
 #include "PluginMsg.h"
 #include "ResultXmlUnt.h"
 #include "SelDataRangeDlg.h"
@@ -148,6 +149,14 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     pnlHolder = new QWidget(pnlHolderBorder);
     pnlHolder->setObjectName(QStringLiteral("pnlHolder"));
     pnlHolder->setGeometry(3, 30, 270, 143);
+    // The plug-in's own page in the holder while the bank's site cannot be reached: the engine's error
+    // page is never shown behind the question.
+    lblHolderPage = new QLabel(QStringLiteral("无法连接银行网站。"), pnlHolder);
+    lblHolderPage->setObjectName(QStringLiteral("lblHolderPage"));
+    lblHolderPage->setGeometry(0, 0, 270, 143);
+    lblHolderPage->setAlignment(Qt::AlignCenter);
+    lblHolderPage->setAutoFillBackground(true);
+    lblHolderPage->hide();
     lblLoginInfo = label(pnlHolderBorder, QString(), QRect(6, 178, 265, 18));
     lblLoginInfo->setObjectName(QStringLiteral("lblLoginInfo"));
     lblLoginInfo->setTextFormat(Qt::PlainText);
@@ -205,6 +214,9 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     m_numberPoll = new QTimer(this);
     m_numberPoll->setInterval(500);
     connect(m_numberPoll, &QTimer::timeout, this, [this] { readTypedNumber(); });
+    tmLoginAnswer = new QTimer(this);
+    tmLoginAnswer->setSingleShot(true);
+    connect(tmLoginAnswer, &QTimer::timeout, this, [this] { guarded([this] { loginNotAnswered(); }); });
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
     m_hintTimer->setInterval(10000);
@@ -280,6 +292,7 @@ void TFrmOnline::guarded(const std::function<void()> &Step)
 void TFrmOnline::finish(int Result)
 {
     m_numberPoll->stop();
+    tmLoginAnswer->stop();
     FreePendingCalls(this);
     m_hintTimer->stop();
     amFlag->Stop();
@@ -303,12 +316,30 @@ void TFrmOnline::siteUnreachable()
     Stage = 0;
     ShowStatus(QStringLiteral("无法连接银行网站。"));
     lblLoginInfo->setText(QStringLiteral("无法连接银行网站。"));
+    WebBrowser->hide();
+    lblHolderPage->show();
+    lblHolderPage->raise();
     if (plugmsg::Show(this, QStringLiteral("无法连接招商银行网站，请检查网络连接。\r\n是否重试？"), Caption, QMessageBox::Question,
                       QMessageBox::Retry | QMessageBox::Abort)
         == QMessageBox::Retry)
         GotoStage(1);
     else
         finish(QDialog::Rejected);
+}
+
+// The login was sent and the bank never led to its home page: the request is given up and the run ends
+// with the word the other banks say, instead of a window waiting without one.
+void TFrmOnline::loginNotAnswered()
+{
+    if (Stage != 2 || !isVisible())
+        return;
+    pluglog::LogErr(QStringLiteral("login not answered"));
+    FreePendingCalls(this);
+    m_numberPoll->stop();
+    if (WebBrowser)
+        WebBrowser->stop();
+    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), Caption, QMessageBox::Information);
+    finish(QDialog::Rejected);
 }
 
 void TFrmOnline::reportAccountNotFound()
@@ -391,20 +422,29 @@ void TFrmOnline::runScript(THtmlNode Doc, const QString &Script)
         page->runJavaScript(Script);
         return;
     }
-    // The work frame's own window runs the script (the only frame the driver scripts).
+    // The work frame's own document runs the script, as a script element of its own: then that document
+    // is the script's entry, so the addresses its pages hand to `location` or a form resolve against the
+    // frame's folder (the bank serves the frame from another folder than the top page). An eval of the
+    // frame's window called from here would keep the top document as the entry and its folder as the base.
     page->runJavaScript(QStringLiteral("(function(){function f(w){for(var i=0;i<w.frames.length;i++){var x=w.frames[i];"
                                        "try{var e=x.frameElement;if((x.name||'').toLowerCase()==%1||(e&&(e.id||'').toLowerCase()==%1))return x;"
                                        "var y=f(x);if(y)return y;}catch(e){}}"
-                                       "return null;}var w=f(window);if(w)w.eval(%2);})();")
+                                       "return null;}var w=f(window);if(!w)return;var d=w.document;"
+                                       "var s=d.createElement('script');s.text=%2;"
+                                       "var p=d.body||d.documentElement;if(!p)return;p.appendChild(s);p.removeChild(s);})();")
                             .arg(jsString(cmb::WorkFrame.toLower()), jsString(Script)));
 }
 
 void TFrmOnline::GotoStage(quint8 AStage)
 {
     Stage = AStage;
+    // Any new stage is reached by an answer of the bank (or a restart that asks again).
+    tmLoginAnswer->stop();
     switch (Stage) {
     case 1:
         ShowStatus(QStringLiteral("正在获取附加码..."));
+        lblHolderPage->hide();
+        WebBrowser->show();
         WebBrowser->Navigate(m_loginUrl);
         pnlHolderBorder->show();
         pnlHolderBorder->raise();
@@ -552,6 +592,9 @@ void TFrmOnline::Navigated(const QString &Url)
         m_session->CardNumber = LoginHolder->GetCardNumber();
         ShowStatus(QStringLiteral("等待登录结果..."));
         pnlHolderBorder->hide();
+        // Bounded like any one request to the bank; later navigations of the same login do not extend it.
+        if (!tmLoginAnswer->isActive())
+            tmLoginAnswer->start(plugpace::Pacing().RequestDeadline);
     } else if (Url.contains(QStringLiteral("/HomePage.aspx")) && Stage == 2) {
         if (LoginTypeCode.isEmpty()) {
             LoginTypeCode = CurrentLoginTypeCode();

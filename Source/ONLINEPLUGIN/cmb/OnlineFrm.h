@@ -64,6 +64,7 @@ public:
     QTabWidget *pcDataSource;
     QWidget *tsNet, *tsFile;
     QLabel *lblInfo, *lblInfo2, *lblLoginInfo, *lblCardTypeSupported;
+    QLabel *lblHolderPage; // the plug-in's own page in the login holder
     QPushButton *btnGO, *btnCancel, *btnHelp, *btnBrowseFile, *RzBitBtn1;
     QLineEdit *edtFileName;
     QWidget *pnlHolderBorder, *pnlHolder;
@@ -74,6 +75,8 @@ public:
     TBalloonHintWindow *HintWindow;
     TMultiPageParseHelper *AccountPages;
     TMultiPageParseHelper *HistoryPages;
+    // From the submitted login until the bank's home page: a login the bank never answers ends the run.
+    QTimer *tmLoginAnswer;
     TCmbSession &Session() { return *m_session; }
 
 private:
@@ -89,6 +92,7 @@ private:
     bool pollHistoryQuery();
     void reportAccountNotFound();
     void siteUnreachable();
+    void loginNotAnswered();
     bool pollStatementList();
     void transactionsDone();
     void finish(int Result);

@@ -190,17 +190,51 @@ TEST_F(CmbLoginTest, AnUnreachableSiteIsSaidAndRetryAndExitWork)
 {
     cmbsite::writeSettings(QStringLiteral("https://127.0.0.1:1"));
     QList<QMessageBox::StandardButton> answers{QMessageBox::Retry, QMessageBox::Abort};
+    TFrmOnline form(call);
+    // Behind each question the login holder shows the plug-in's own page, never the engine's error page.
+    QStringList behind;
     plugmsg::SetHook([&](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
         boxes << Text;
+        const auto *own = form.findChild<QLabel *>(QStringLiteral("lblHolderPage"));
+        const auto *engine = form.findChild<QWidget *>(QStringLiteral("WebBrowser"));
+        behind << QStringLiteral("%1|%2").arg(own && own->isVisible() ? own->text() : QStringLiteral("-"),
+                                              engine && engine->isVisible() ? QStringLiteral("engine") : QStringLiteral("-"));
+        const QString shots = qEnvironmentVariable("LARKSPEND_GALVICK_SHOTS");
+        if (!shots.isEmpty() && behind.size() == 1)
+            form.grab().save(shots + QStringLiteral("/unreachable.png"));
         return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
     });
-    TFrmOnline form(call);
     form.show();
     form.btnGO->click();
     ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 30000)) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(boxes, QStringList(2, QStringLiteral("无法连接招商银行网站，请检查网络连接。\r\n是否重试？")));
+    EXPECT_EQ(behind, QStringList(2, QStringLiteral("无法连接银行网站。|-")));
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(PendingCallCount(), 0);
+}
+
+// A login the bank never answers (the request stays open) ends once a request may take no longer: the
+// run says so and the window closes, with nothing left waiting.
+TEST_F(CmbLoginTest, ALoginTheBankNeverAnswersEndsWithAMessage)
+{
+    bank->hanging << cmbsite::LoginFolder + "GenIndex.aspx";
+    plugpace::TPacing pacing = plugpace::Pacing();
+    pacing.RequestDeadline = 1500;
+    plugpace::SetPacing(pacing);
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.Operation = 1;
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    form.RzBitBtn1->click();
+    ASSERT_TRUE(waitFor([&] { return bank->requestsFor("GenIndex.aspx") > 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 20000)) << form.lblInfo->text().toStdString();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．")});
+    EXPECT_EQ(captions, QStringList{QStringLiteral("中国招商银行联网操作")});
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(PendingCallCount(), 0);
+    EXPECT_EQ(result.Doc()->Root()->ChildCount(), 0);
 }
 
 TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
@@ -276,6 +310,9 @@ TEST_F(CmbLoginTest, OneSubAccountsHistoryIsDownloaded)
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("TDlgSelDataRange")});
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    // The frame's script asked the frame's own folder for the query page.
+    EXPECT_EQ(bank->requestsFor(cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx"), 1);
+    EXPECT_EQ(bank->requestsFor(cmbsite::LoginFolder + "am_QueryHistoryTrans.aspx"), 0);
     TXmlNode *acct = result.FindAcctNode(QStringLiteral("招行定期"), false);
     ASSERT_TRUE(acct);
     TXmlNode *list = result.FindSection(QStringLiteral("TRANSLIST"), false);
@@ -342,7 +379,7 @@ TEST_F(CmbLoginTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
     EXPECT_EQ(form.StatementMonth, QStringLiteral("2006-03"));
     bool sent = false;
     for (const testenv::TlsRequest &r : bank->requests())
-        sent = sent || (r.Path.endsWith("am_QueryReckoningPreUSD.aspx") && r.Query.contains("IN_YYYYMM%3D200603")
+        sent = sent || (r.Path == cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx" && r.Query.contains("IN_YYYYMM%3D200603")
                         && r.Query.contains("IN_STMT_SYSTEM%3DUSD"));
     EXPECT_TRUE(sent);
     ASSERT_TRUE(result.FindAcctNode(QStringLiteral("招行美元卡"), false));

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QSettings>
 #include <QSslSocket>
 #include <QStandardPaths>
@@ -28,8 +29,16 @@
 
 namespace cmbsite {
 
-// The login page's folder on the bank's host.
+// The login page's folder on the bank's host: the top page of the site after the login lives there too.
 inline const QByteArray LoginFolder = "/Galvick_GenShell/UI/GenShellPC/Login/";
+// The folder of the account pages shown in the work frame "mainWorkArea", as the bank serves them: not the
+// top page's, so an address a frame's script hands to `location` resolves to another page when the top
+// page's folder is taken as its base.
+inline const QByteArray WorkFolder = "/Galvick_GenShell/UI/Business/AccountManager/";
+// The credit-card statements, beside the account pages ("../CreditCard/" from the frame).
+inline const QByteArray CreditFolder = "/Galvick_GenShell/UI/Business/CreditCard/";
+// The menu's address of a page of the work frame, from the top page.
+inline QByteArray fromTop(const QByteArray &Page) { return "../../Business/AccountManager/" + Page; }
 
 // The certificate a TLS server on 127.0.0.1 presents, read by a handshake of our own.
 inline QSslCertificate presentedCertificate(quint16 Port)
@@ -52,6 +61,10 @@ class StandInBank
 public:
     StandInBank()
         : m_server([this](const testenv::TlsRequest &R) {
+              // A request the bank leaves hanging: only an interim answer, after which the browser waits
+              // for the final one, which never comes.
+              if (hanging.contains(R.Path))
+                  return testenv::TlsReply{100, {}};
               const auto page = pages.constFind(R.Path);
               if (page == pages.constEnd())
                   return testenv::TlsReply{404, "no such page"};
@@ -86,11 +99,14 @@ public:
     void clear()
     {
         pages.clear();
+        hanging.clear();
         m_server.requests.clear();
     }
 
     // Path → page (UTF-8 HTML).
     QMap<QByteArray, QByteArray> pages;
+    // Paths whose requests are never answered.
+    QSet<QByteArray> hanging;
 
 private:
     testenv::LocalTlsServer m_server;
@@ -147,13 +163,14 @@ inline QByteArray sitePage(const char *Name)
 // The login page alone.
 inline void serveLogin(QMap<QByteArray, QByteArray> &Pages) { Pages[LoginFolder + "Login.aspx"] = sitePage("Login.aspx"); }
 
-// The debit side behind the login: frame page, menu, both cards' pages and the history query.
+// The debit side behind the login: the top page with the menu and the work frame (its home page beside the
+// top page), both cards' pages and the history query in the frame's own folder.
 inline void serveDebitSite(QMap<QByteArray, QByteArray> &Pages)
 {
     serveLogin(Pages);
     QByteArray index = sitePage("GenIndex.html");
     index.replace("src=\"work.html\"", "src=\"HomePage.aspx\"");
-    index.replace("../AccountManager/am_HomePage.aspx", "am_Debit1.aspx");
+    index.replace("../AccountManager/am_HomePage.aspx", fromTop("am_Debit1.aspx"));
     index.replace("</body>", "<script>function CallFunc(u){window.frames['mainWorkArea'].location.href=u;}</script></body>");
     QByteArray first = sitePage("debit1.html");
     first.replace("__doPostBack('ddlDebitCardList','')", "location.href='am_Debit2.aspx'");
@@ -163,9 +180,9 @@ inline void serveDebitSite(QMap<QByteArray, QByteArray> &Pages)
     history.replace("</body>", "<script>function Query(){}</script></body>");
     Pages[LoginFolder + "GenIndex.aspx"] = index;
     Pages[LoginFolder + "HomePage.aspx"] = "<html><body>欢迎</body></html>";
-    Pages[LoginFolder + "am_Debit1.aspx"] = first;
-    Pages[LoginFolder + "am_Debit2.aspx"] = last;
-    Pages[LoginFolder + "am_QueryHistoryTrans.aspx"] = history;
+    Pages[WorkFolder + "am_Debit1.aspx"] = first;
+    Pages[WorkFolder + "am_Debit2.aspx"] = last;
+    Pages[WorkFolder + "am_QueryHistoryTrans.aspx"] = history;
 }
 
 // The debit side of a bank whose card list reloads its page only Delay ms after a card is chosen: the
@@ -175,15 +192,16 @@ inline void serveSlowDebitSite(QMap<QByteArray, QByteArray> &Pages, int Delay)
 {
     serveDebitSite(Pages);
     const QByteArray later = "setTimeout(function(){location.href='%1';}," + QByteArray::number(Delay) + ")";
-    Pages[LoginFolder + "am_Debit1.aspx"].replace("location.href='am_Debit2.aspx'", QByteArray(later).replace("%1", "am_Debit2.aspx"));
-    QByteArray &first = Pages[LoginFolder + "am_QueryHistoryTrans.aspx"];
+    Pages[WorkFolder + "am_Debit1.aspx"].replace("location.href='am_Debit2.aspx'", QByteArray(later).replace("%1", "am_Debit2.aspx"));
+    QByteArray &first = Pages[WorkFolder + "am_QueryHistoryTrans.aspx"];
     first.replace("__doPostBack('ddlDebitCardList','')", QByteArray(later).replace("%1", "am_QueryHistoryTrans2.aspx"));
     QByteArray second = sitePage("history2.html");
     second.replace("</body>", "<script>function Query(){}</script></body>");
-    Pages[LoginFolder + "am_QueryHistoryTrans2.aspx"] = second;
+    Pages[WorkFolder + "am_QueryHistoryTrans2.aspx"] = second;
 }
 
-// The credit-card side: the account query, the statement list and a dollar statement.
+// The credit-card side: the account query, the statement list, a dollar statement of March 2006 and the
+// yuan period not yet billed, the frame's pages in the frame's own folder.
 inline void serveCreditSite(QMap<QByteArray, QByteArray> &Pages)
 {
     serveLogin(Pages);
@@ -192,19 +210,20 @@ inline void serveCreditSite(QMap<QByteArray, QByteArray> &Pages)
                                "function QueryAccount(){location.href='am_QueryAccount.aspx';}</script></body>";
     QByteArray index = sitePage("GenIndex.html");
     index.replace("src=\"work.html\"", "src=\"HomePage.aspx\"");
-    index.replace("../AccountManager/am_HomePage.aspx", "am_CreditFront.aspx");
+    index.replace("../AccountManager/am_HomePage.aspx", fromTop("am_CreditFront.aspx"));
     index.replace("</body>", "<script>function CallFunc(u){window.frames['mainWorkArea'].location.href=u;}</script></body>");
     Pages[LoginFolder + "GenIndex.aspx"] = index;
     Pages[LoginFolder + "HomePage.aspx"] = "<html><body>欢迎</body></html>";
     for (const auto &[path, file] : {std::pair{"am_CreditFront.aspx", "creditfront.html"}, std::pair{"am_QueryAccount.aspx", "credit.html"},
-                                     std::pair{"am_QueryReckoningSurvey.aspx", "statements.html"}}) {
+                                     std::pair{"am_QueryReckoningSurvey.aspx", "statements.html"},
+                                     std::pair{"am_QueryReckoningNotRMB.aspx", "unbilled.html"}}) {
         QByteArray body = sitePage(file);
         body.replace("</body>", trigger);
-        Pages[LoginFolder + path] = body;
+        Pages[WorkFolder + path] = body;
     }
     QByteArray billed = sitePage("billed.html");
     billed.replace("人民币金额", "美元金额");
-    Pages["/Galvick_GenShell/UI/GenShellPC/CreditCard/am_QueryReckoningPreUSD.aspx"] = billed;
+    Pages[CreditFolder + "am_QueryReckoningPreUSD.aspx"] = billed;
 }
 
 } // namespace cmbsite

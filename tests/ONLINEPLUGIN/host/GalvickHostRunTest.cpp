@@ -253,6 +253,8 @@ TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
     EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("TDlgSelDataRange"), QStringLiteral("FrmOnline")}));
     EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes.empty());
+    // The frame's query page, from the frame's own folder (not the top page's).
+    EXPECT_EQ(bank->requestsFor(cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx"), 1);
     EXPECT_EQ(bank->requestsFor("am_QueryHistoryTrans.aspx"), 1);
     // The three dated rows of the history, with their kinds: a transfer in, a purchase, the interest.
     EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
@@ -293,7 +295,7 @@ TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAcco
     // The dollar statement of the picked month was asked for.
     bool asked = false;
     for (const testenv::TlsRequest &r : bank->requests())
-        asked = asked || (r.Path.endsWith("/CreditCard/am_QueryReckoningPreUSD.aspx") && r.Query.contains("IN_YYYYMM%3D200603")
+        asked = asked || (r.Path == cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx" && r.Query.contains("IN_YYYYMM%3D200603")
                           && r.Query.contains("IN_STMT_SYSTEM%3DUSD"));
     EXPECT_TRUE(asked);
     // Its rows: a purchase, the repayment on its posting day, a purchase posted more than 30 days late on its posting day.
@@ -306,6 +308,39 @@ TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAcco
               QStringLiteral("-25.0\n"));
     // The dollar cash account stays as it was.
     EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1 = 8 or AcctNo2 = 8")), 0);
+}
+
+// The yuan period not yet billed, picked as the first entry of the month dialog: its rows come from the
+// frame's own folder, and the card's balance is the bank's amount owed with the period's movement.
+TEST_F(GalvickHostRunTest, TheUnbilledPeriodOfACreditCardIsDownloadedForTheYuanAccount)
+{
+    const QString key = QStringLiteral("招行4392250000001234-信用卡(人民币)");
+    TCreditCardAcct card;
+    card.Clear();
+    card.Name = QStringLiteral("人民币信用卡");
+    card.CurrType = 1;
+    card.Detail->SetAcctNo(key);
+    card.Detail->SetClientNo(QStringLiteral("4392250000001234"));
+    card.Detail->SetIsOnline(true);
+    card.Detail->BankID = 2;
+    ASSERT_TRUE(card.Save());
+    const int acct = card.ID;
+    cmbsite::serveCreditSite(bank->pages);
+    TPluginList list;
+    GalvickWindows windows;
+    windows.Month = QStringLiteral("[未出账单查询]");
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, card.Name, TPluginList::OptUpdateAccount));
+    EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm"), QStringLiteral("FrmOnline")}));
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+    EXPECT_EQ(bank->requestsFor(cmbsite::WorkFolder + "am_QueryReckoningNotRMB.aspx"), 1);
+    EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
+                                  "where AcctNo1 = %1 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
+                       .arg(acct)),
+              QStringLiteral("2|%1|-30|消费\n2|%2|-40|消费\n1|%3|20|还款\n").arg(day(2006, 3, 6), day(2006, 3, 8), day(2006, 3, 10)));
+    EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct)), QStringLiteral("-1050\n"));
+    EXPECT_EQ(rows(QStringLiteral("select round(sum(Sum1), 2) from TBTransaction where AcctNo1 = %1").arg(acct)),
+              QStringLiteral("-1050.0\n"));
 }
 
 } // namespace
