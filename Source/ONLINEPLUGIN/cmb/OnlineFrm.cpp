@@ -155,7 +155,10 @@ TFrmOnline::TFrmOnline(TOnlineCall &Call) : QDialog(Call.Host), m_call(Call)
     lblHolderPage->setObjectName(QStringLiteral("lblHolderPage"));
     lblHolderPage->setGeometry(0, 0, 270, 143);
     lblHolderPage->setAlignment(Qt::AlignCenter);
-    lblHolderPage->setAutoFillBackground(true);
+    lblHolderPage->setWordWrap(true);
+    lblHolderPage->setAttribute(Qt::WA_StyledBackground);
+    // Read like a page even while the holder is disabled.
+    lblHolderPage->setStyleSheet(QStringLiteral("#lblHolderPage{background:white;color:#404040;}"));
     lblHolderPage->hide();
     lblLoginInfo = label(pnlHolderBorder, QString(), QRect(6, 178, 265, 18));
     lblLoginInfo->setObjectName(QStringLiteral("lblLoginInfo"));
