@@ -133,6 +133,37 @@ protected:
         BankRunTest::TearDown();
     }
     QString rows(const QString &Sql) { return testenv::rowsText(*conn.GetConnection(), Sql); }
+    // The account's downloaded rows (kind, day, amount, text), adjustments left out.
+    QString statementRows(int Acct)
+    {
+        return rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
+                                   "where AcctNo1 = %1 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
+                        .arg(Acct));
+    }
+    // A credit-card account of the card in Currency (a card result is refused onto an account of another
+    // kind), updated from the stand-in bank's credit side with Month picked in the month dialog; its ID.
+    int downloadCardStatement(const QString &Currency, const QString &Month)
+    {
+        const QString key = QStringLiteral("招行4392250000001234-信用卡(%1)").arg(Currency);
+        TCreditCardAcct card;
+        card.Clear();
+        card.Name = Currency + QStringLiteral("信用卡");
+        card.CurrType = Currency == QStringLiteral("美元") ? 2 : 1;
+        card.Detail->SetAcctNo(key);
+        card.Detail->SetClientNo(QStringLiteral("4392250000001234"));
+        card.Detail->SetIsOnline(true);
+        card.Detail->BankID = 2;
+        EXPECT_TRUE(card.Save());
+        cmbsite::serveCreditSite(bank->pages);
+        TPluginList list;
+        GalvickWindows windows;
+        windows.Month = Month;
+        EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, card.Name, TPluginList::OptUpdateAccount));
+        EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm"), QStringLiteral("FrmOnline")}));
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+        return card.ID;
+    }
 
     cmbsite::StandInBank *bank = cmbsite::StandInBank::instance();
 };
@@ -271,37 +302,15 @@ TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
 
 TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
 {
-    // The card's statement goes to a dollar credit-card account of the book, linked to the card (a card
-    // result is refused onto an account of another kind).
-    const QString key = QStringLiteral("招行4392250000001234-信用卡(美元)");
-    TCreditCardAcct card;
-    card.Clear();
-    card.Name = QStringLiteral("美元信用卡");
-    card.CurrType = 2;
-    card.Detail->SetAcctNo(key);
-    card.Detail->SetClientNo(QStringLiteral("4392250000001234"));
-    card.Detail->SetIsOnline(true);
-    card.Detail->BankID = 2;
-    ASSERT_TRUE(card.Save());
-    const int acct = card.ID;
-    cmbsite::serveCreditSite(bank->pages);
-    TPluginList list;
-    GalvickWindows windows;
-    windows.Month = QStringLiteral("2006-03");
-    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, card.Name, TPluginList::OptUpdateAccount));
-    EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm"), QStringLiteral("FrmOnline")}));
-    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
-    // The dollar statement of the picked month was asked for.
+    const int acct = downloadCardStatement(QStringLiteral("美元"), QStringLiteral("2006-03"));
+    // The dollar statement of the picked month was asked for, from the credit-card folder beside the frame's.
     bool asked = false;
     for (const testenv::TlsRequest &r : bank->requests())
         asked = asked || (r.Path == cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx" && r.Query.contains("IN_YYYYMM%3D200603")
                           && r.Query.contains("IN_STMT_SYSTEM%3DUSD"));
     EXPECT_TRUE(asked);
     // Its rows: a purchase, the repayment on its posting day, a purchase posted more than 30 days late on its posting day.
-    EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
-                                  "where AcctNo1 = %1 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
-                       .arg(acct)),
+    EXPECT_EQ(statementRows(acct),
               QStringLiteral("2|%1|-300|消费\n1|%2|1000|还款\n2|%3|-900|消费\n").arg(day(2006, 2, 10), day(2006, 2, 20), day(2006, 2, 25)));
     EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct)), QStringLiteral("-25\n"));
     EXPECT_EQ(rows(QStringLiteral("select round(sum(Sum1), 2) from TBTransaction where AcctNo1 = %1").arg(acct)),
@@ -314,29 +323,9 @@ TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAcco
 // frame's own folder, and the card's balance is the bank's amount owed with the period's movement.
 TEST_F(GalvickHostRunTest, TheUnbilledPeriodOfACreditCardIsDownloadedForTheYuanAccount)
 {
-    const QString key = QStringLiteral("招行4392250000001234-信用卡(人民币)");
-    TCreditCardAcct card;
-    card.Clear();
-    card.Name = QStringLiteral("人民币信用卡");
-    card.CurrType = 1;
-    card.Detail->SetAcctNo(key);
-    card.Detail->SetClientNo(QStringLiteral("4392250000001234"));
-    card.Detail->SetIsOnline(true);
-    card.Detail->BankID = 2;
-    ASSERT_TRUE(card.Save());
-    const int acct = card.ID;
-    cmbsite::serveCreditSite(bank->pages);
-    TPluginList list;
-    GalvickWindows windows;
-    windows.Month = QStringLiteral("[未出账单查询]");
-    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, card.Name, TPluginList::OptUpdateAccount));
-    EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm"), QStringLiteral("FrmOnline")}));
-    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+    const int acct = downloadCardStatement(QStringLiteral("人民币"), QStringLiteral("[未出账单查询]"));
     EXPECT_EQ(bank->requestsFor(cmbsite::WorkFolder + "am_QueryReckoningNotRMB.aspx"), 1);
-    EXPECT_EQ(rows(QStringLiteral("select TransType, TDate, Sum1, Description from TBTransaction "
-                                  "where AcctNo1 = %1 and FIID not in ('BalaAdjust', 'OnlineBalaAdjust') order by TDate")
-                       .arg(acct)),
+    EXPECT_EQ(statementRows(acct),
               QStringLiteral("2|%1|-30|消费\n2|%2|-40|消费\n1|%3|20|还款\n").arg(day(2006, 3, 6), day(2006, 3, 8), day(2006, 3, 10)));
     EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct)), QStringLiteral("-1050\n"));
     EXPECT_EQ(rows(QStringLiteral("select round(sum(Sum1), 2) from TBTransaction where AcctNo1 = %1").arg(acct)),
