@@ -793,9 +793,11 @@ void TBookUpgrade::MoveOnlineBankToBankID()
     const QString move = QStringLiteral("UPDATE TBAcctDetail SET BankID=InstitutionID, InstitutionID=0") + where;
     try {
         // Nothing is written to a book that holds no such account (a read-only book opens unchanged).
-        jet::Statement st = db->prepare(count);
-        if (!st.step() || st.columnInt(0) == 0)
-            return;
+        {
+            jet::Statement st = db->prepare(count);
+            if (!st.step() || st.columnInt(0) == 0)
+                return;
+        }
         db->executeNative(move);
     } catch (const jet::EOleException &e) {
         TErrProcess::WriteExceptionLog(e.message(), e.className(), move);

@@ -1,8 +1,8 @@
 #pragma once
 // The schema steps of a book: every time a book opens, a fixed chain of steps brings a book of any
-// version from 4.03 on to 5.13, one version after the other; a repair of account-group rows follows
-// at every open; and, once the caches of the open are loaded, the trading fees of stock deals are
-// computed again when a step has just added their columns.
+// version from 4.03 on to 5.13, one version after the other; a repair of account-group rows and of
+// online banks stored in the wrong column follows at every open; and, once the caches of the open are
+// loaded, the trading fees of stock deals are computed again when a step has just added their columns.
 //
 // Each step looks at the book's version (TBook::Version) and works only in its own range, then
 // writes its own version, so the next step of the chain applies. A step runs with its version as

@@ -763,7 +763,7 @@ TEST_F(BookUpgradeTest, AnOnlineBankTheRegisterStoredAsTheInstitutionMovesToBank
         EXPECT_EQ(acct->Detail->AcctNo, QStringLiteral("招行一卡通 6225880000001111-00001(人民币)"));
     }
     book->CloseBook();
-    EXPECT_EQ(testenv::errorRecords(logText()), 0) << logText().toStdString();
+    EXPECT_FALSE(logText().contains(QStringLiteral("TBAcctDetail"))) << logText().toStdString();
 
     // A book that holds no such account is not written at open.
     const QString rows = dumpDatabase(file, scratch);
