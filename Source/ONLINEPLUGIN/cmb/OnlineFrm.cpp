@@ -330,6 +330,12 @@ void TFrmOnline::siteUnreachable()
         finish(QDialog::Rejected);
 }
 
+void TFrmOnline::loginAnswered()
+{
+    m_loginAnswered = true;
+    tmLoginAnswer->stop();
+}
+
 // The login was sent and the bank never led to its home page: the request is given up and the run ends
 // with the word the other banks say, instead of a window waiting without one.
 void TFrmOnline::loginNotAnswered()
@@ -443,6 +449,7 @@ void TFrmOnline::GotoStage(quint8 AStage)
     Stage = AStage;
     // Any new stage is reached by an answer of the bank (or a restart that asks again).
     tmLoginAnswer->stop();
+    m_loginAnswered = false;
     switch (Stage) {
     case 1:
         ShowStatus(QStringLiteral("正在获取附加码..."));
@@ -595,8 +602,9 @@ void TFrmOnline::Navigated(const QString &Url)
         m_session->CardNumber = LoginHolder->GetCardNumber();
         ShowStatus(QStringLiteral("等待登录结果..."));
         pnlHolderBorder->hide();
-        // Bounded like any one request to the bank; later navigations of the same login do not extend it.
-        if (!tmLoginAnswer->isActive())
+        // Bounded like any one request to the bank; later navigations of the same login do not extend it,
+        // nor does the page of a login the bank has refused.
+        if (!tmLoginAnswer->isActive() && !m_loginAnswered)
             tmLoginAnswer->start(plugpace::Pacing().RequestDeadline);
     } else if (Url.contains(QStringLiteral("/HomePage.aspx")) && Stage == 2) {
         if (LoginTypeCode.isEmpty()) {
@@ -615,6 +623,7 @@ bool TFrmOnline::PageMessage(const QString &Text, bool Confirm)
     if (Text.contains(QStringLiteral("登录失败：密码过于简单")))
         return true;
     if (Text.contains(ExpiredLogin)) {
+        loginAnswered();
         QTimer::singleShot(0, this, [this] {
             plugmsg::Show(this, QStringLiteral("操作超时．请重试．"), Caption, QMessageBox::Information);
             finish(QDialog::Rejected);
@@ -623,6 +632,7 @@ bool TFrmOnline::PageMessage(const QString &Text, bool Confirm)
     }
     if (Text.contains(QStringLiteral("登录失败："))) {
         if (Stage == 2) {
+            loginAnswered();
             const QString shown = Text.left(500);
             // The login starts again a few times; a page that fails every time ends the run.
             const bool again = ++m_loginRestarts <= MaxLoginRestarts;

@@ -93,6 +93,8 @@ private:
     void reportAccountNotFound();
     void siteUnreachable();
     void loginNotAnswered();
+    // The bank's page answered the login (refused it): no bound for it until the login starts again.
+    void loginAnswered();
     bool pollStatementList();
     void transactionsDone();
     void finish(int Result);
@@ -105,6 +107,7 @@ private:
     QTimer *m_numberPoll;
     QString m_typedNumber;
     bool m_restartPending = false;
+    bool m_loginAnswered = false;
     // The history page's lists did not hold the requested account at the last look.
     bool m_accountNotListed = false;
     static constexpr int MaxLoginRestarts = 3;

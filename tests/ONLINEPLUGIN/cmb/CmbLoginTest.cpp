@@ -237,6 +237,34 @@ TEST_F(CmbLoginTest, ALoginTheBankNeverAnswersEndsWithAMessage)
     EXPECT_EQ(result.Doc()->Root()->ChildCount(), 0);
 }
 
+// A login the bank refused is an answer: while the user reads the bank's text for longer than a request
+// may take, the run neither says the server kept silent nor ends; the login starts again.
+TEST_F(CmbLoginTest, ALoginTheBankRefusedIsNotTakenForASilentServer)
+{
+    bank->pages[cmbsite::LoginFolder + "GenIndex.aspx"] = "<html><body><script>alert('登录失败：密码错误！');</script></body></html>";
+    plugpace::TPacing pacing = plugpace::Pacing();
+    pacing.RequestDeadline = 500;
+    plugpace::SetPacing(pacing);
+    plugmsg::SetHook([this](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        boxes << Text;
+        testwait::pump(1500); // the user reads the box
+        return QMessageBox::Ok;
+    });
+    call.ClientNo = QStringLiteral("6225880000001111");
+    call.Operation = 1;
+    TFrmOnline form(call);
+    form.show();
+    form.btnGO->click();
+    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    const int before = loginRequests();
+    form.RzBitBtn1->click();
+    ASSERT_TRUE(waitFor([&] { return loginRequests() > before && form.Stage == 2; }, 20000)) << boxes.join(QLatin1Char('|')).toStdString();
+    testwait::pump(1000);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("登录失败：密码错误！")});
+    EXPECT_TRUE(form.isVisible());
+    form.btnCancel->click();
+}
+
 TEST_F(CmbLoginTest, ADebitLoginWithTwoCardsCreatesEveryAccount)
 {
     cmbsite::serveDebitSite(bank->pages);
