@@ -82,6 +82,20 @@ protected:
         return found.isEmpty() ? QStringLiteral("<none>") : dom.Value(found.first());
     }
     int loginRequests() const { return bank->requestsFor("Login.aspx"); }
+    // Shows Form, presses "开 始" and waits until the bank's login page is ready for the user.
+    static bool loginPageReady(TFrmOnline &Form)
+    {
+        Form.show();
+        Form.btnGO->click();
+        return waitFor([&] { return Form.Stage == 2; });
+    }
+    // How long one request to the bank may take.
+    static void setRequestDeadline(int Ms)
+    {
+        plugpace::TPacing pacing = plugpace::Pacing();
+        pacing.RequestDeadline = Ms;
+        plugpace::SetPacing(pacing);
+    }
 
     cmbsite::StandInBank *bank = cmbsite::StandInBank::instance();
     QTemporaryDir dir;
@@ -218,15 +232,11 @@ TEST_F(CmbLoginTest, AnUnreachableSiteIsSaidAndRetryAndExitWork)
 TEST_F(CmbLoginTest, ALoginTheBankNeverAnswersEndsWithAMessage)
 {
     bank->hanging << cmbsite::LoginFolder + "GenIndex.aspx";
-    plugpace::TPacing pacing = plugpace::Pacing();
-    pacing.RequestDeadline = 1500;
-    plugpace::SetPacing(pacing);
+    setRequestDeadline(1500);
     call.ClientNo = QStringLiteral("6225880000001111");
     call.Operation = 1;
     TFrmOnline form(call);
-    form.show();
-    form.btnGO->click();
-    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    ASSERT_TRUE(loginPageReady(form));
     form.RzBitBtn1->click();
     ASSERT_TRUE(waitFor([&] { return bank->requestsFor("GenIndex.aspx") > 0; }, 10000));
     ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }, 20000)) << form.lblInfo->text().toStdString();
@@ -242,9 +252,7 @@ TEST_F(CmbLoginTest, ALoginTheBankNeverAnswersEndsWithAMessage)
 TEST_F(CmbLoginTest, ALoginTheBankRefusedIsNotTakenForASilentServer)
 {
     bank->pages[cmbsite::LoginFolder + "GenIndex.aspx"] = "<html><body><script>alert('登录失败：密码错误！');</script></body></html>";
-    plugpace::TPacing pacing = plugpace::Pacing();
-    pacing.RequestDeadline = 500;
-    plugpace::SetPacing(pacing);
+    setRequestDeadline(500);
     plugmsg::SetHook([this](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
         boxes << Text;
         testwait::pump(1500); // the user reads the box
@@ -253,9 +261,7 @@ TEST_F(CmbLoginTest, ALoginTheBankRefusedIsNotTakenForASilentServer)
     call.ClientNo = QStringLiteral("6225880000001111");
     call.Operation = 1;
     TFrmOnline form(call);
-    form.show();
-    form.btnGO->click();
-    ASSERT_TRUE(waitFor([&] { return form.Stage == 2; }));
+    ASSERT_TRUE(loginPageReady(form));
     const int before = loginRequests();
     form.RzBitBtn1->click();
     ASSERT_TRUE(waitFor([&] { return loginRequests() > before && form.Stage == 2; }, 20000)) << boxes.join(QLatin1Char('|')).toStdString();
