@@ -533,15 +533,19 @@ bool TGetData::QueryCardBalance(TAcctInfo *Acct, TUserInfo *User)
     if (Acct->TypeCode != QLatin1String("11"))
         return false;
     try {
-        QString html;
-        if (!loadPage(Query({{QStringLiteral("CCB_IBSVersion"), QStringLiteral("V5")},
-                             {QStringLiteral("ACC_NO"), Acct->BankNumber()},
-                             {QStringLiteral("TXCODE"), QStringLiteral("E30601")},
-                             {QStringLiteral("SKEY"), User->SessionKey},
-                             {QStringLiteral("USERID"), User->UserNo},
-                             {QStringLiteral("BRANCHID"), Acct->BranchCode}}),
-                      html))
-            return false;
+        // The two currencies of one card are on one page: it is asked for once a run.
+        const QString query = Query({{QStringLiteral("CCB_IBSVersion"), QStringLiteral("V5")},
+                                     {QStringLiteral("ACC_NO"), Acct->BankNumber()},
+                                     {QStringLiteral("TXCODE"), QStringLiteral("E30601")},
+                                     {QStringLiteral("SKEY"), User->SessionKey},
+                                     {QStringLiteral("USERID"), User->UserNo},
+                                     {QStringLiteral("BRANCHID"), Acct->BranchCode}});
+        QString html = m_cardBalancePages.value(query);
+        if (html.isEmpty()) {
+            if (!loadPage(query, html))
+                return false;
+            m_cardBalancePages.insert(query, html);
+        }
         Acct->BalanceRead = false;
         const auto page = readPage(html);
         TStaticDom &dom = *page;

@@ -391,7 +391,8 @@ QString TWebMainFm::RunReport() const
     QStringList cut;
     for (const TAcctInfo *a : all)
         if (a->StatementWanted && !a->StatementWhole)
-            cut << a->ShownName() + QStringLiteral("（") + a->StatementCut + QStringLiteral("）");
+            cut << a->ShownName() + QStringLiteral("（") + QString(a->StatementCut).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified()
+                       + QStringLiteral("）");
     if (!cut.isEmpty())
         parts << QStringLiteral("以下账户的交易明细没有下载完整，没有下载到的时段没有做余额调整：") + nl + cut.join(nl);
     // Running balances the statement did not give: no opening adjustment is made up.

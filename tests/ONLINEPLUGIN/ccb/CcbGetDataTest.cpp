@@ -382,6 +382,10 @@ TEST_F(CcbGetDataTest, CardsComeFromTheCardPages)
     EXPECT_DOUBLE_EQ(usd->Balance, -100.5);
     EXPECT_DOUBLE_EQ(usd->Usable, 900);
     EXPECT_EQ(bank.ofCode("E30601").value(0).Param("ACC_NO"), "5240000033334444");
+    // The yuan half of the same card reads the same page, asked for once.
+    ASSERT_TRUE(data->QueryCardBalance(b->Accounts[1].get(), &user));
+    EXPECT_DOUBLE_EQ(b->Accounts[1]->Balance, -1500);
+    EXPECT_EQ(bank.ofCode("E30601").size(), 1);
     ASSERT_TRUE(data->QueryCardHistory(b->Accounts[1].get(), &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31)));
     ASSERT_TRUE(data->QueryCardHistory(usd, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31)));
     const auto statements = bank.ofCode("E30104");

@@ -50,6 +50,10 @@ public:
     // the count of the requests it refused.
     int RefuseWithinMs = 0;
     int Refused = 0;
+    // The next request is measured from none before it (a run of its own).
+    void ForgetLastRequest() { m_sinceLast.invalidate(); }
+    // Requests the bank refuses as too hurried, whenever they come.
+    std::function<bool(const testenv::TlsRequest &)> RefuseWhen;
     // The logon's session ends when a request matches: it and every later request are answered as
     // the bank answers an ended session.
     std::function<bool(const testenv::TlsRequest &)> SessionEndsAt;
@@ -79,7 +83,8 @@ private:
         if (Seen)
             Seen(R);
         const bool xmlPath = R.Path == "/app/ccbMain";
-        const bool tooSoon = RefuseWithinMs > 0 && m_sinceLast.isValid() && m_sinceLast.elapsed() < RefuseWithinMs;
+        const bool tooSoon = (RefuseWithinMs > 0 && m_sinceLast.isValid() && m_sinceLast.elapsed() < RefuseWithinMs)
+                             || (RefuseWhen && RefuseWhen(R));
         m_sinceLast.start();
         if (tooSoon) {
             ++Refused;
