@@ -331,6 +331,9 @@ TEST_F(CcbGetDataTest, ADamagedPageCountIsBounded)
     bank.Overrides["310200"] = "<ROOT><PAGECOUNT>99999999</PAGECOUNT><DETAILLIST/></ROOT>";
     ASSERT_TRUE(data->QueryHistory(b->Accounts[1].get(), &user, 1, 2));
     EXPECT_EQ(bank.ofCode("310200").size(), TGetData::MaxPages);
+    // The pages past the cap were not read: the statement is not whole, and says why.
+    EXPECT_TRUE(b->Accounts[1]->StatementIncomplete());
+    EXPECT_EQ(b->Accounts[1]->StatementCut, QStringLiteral("对账单超过500页"));
 }
 
 TEST_F(CcbGetDataTest, AFailedRequestSaysWhyWithoutTheAddressQuery)

@@ -170,8 +170,9 @@ TEST_F(HaspelStatementRunTest, EveryRequestKeepsThePacingFromTheOneBefore)
     bank.RefuseWithinMs = 150;
     bank.ForgetLastRequest();
     const qsizetype before = bank.server.requests.size();
-    ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll));
+    const bool ran = run(TPluginList::OptUpdateAccount, Payroll);
     EXPECT_EQ(bank.Refused, 0);
+    ASSERT_TRUE(ran);
     const auto &requests = bank.server.requests;
     for (qsizetype i = before + 1; i < requests.size(); ++i) {
         const auto &a = requests[i - 1], &b = requests[i];
