@@ -382,7 +382,7 @@ QString TWebMainFm::RunReport() const
     for (const TAcctInfo *a : all) {
         if (a->LeftOut.empty())
             continue;
-        QString part = QStringLiteral("账户%1有%2笔交易无法读取，没有导入：").arg(a->ShownName()).arg(a->LeftOut.size());
+        QString part = QStringLiteral("账户%1有%2笔交易无法读取，没有导入，余额也没有按网银余额调整：").arg(a->ShownName()).arg(a->LeftOut.size());
         for (const auto &left : a->LeftOut)
             part += nl + left.second.Line();
         parts << part;

@@ -75,7 +75,7 @@ TEST_F(HaspelStatementRunTest, UnreadableAmountsAndBalancesNeverBecomeFigures)
     EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-01"), 1000), 1);
     EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 0);
     EXPECT_DOUBLE_EQ(bookBalance(payroll), 1300);
-    EXPECT_TRUE(said().contains(QStringLiteral("账户建行工资卡有1笔交易无法读取，没有导入：\r\n2006/03/03 存款 一百（金额无法读取）"))) << said().toStdString();
+    EXPECT_TRUE(said().contains(QStringLiteral("账户建行工资卡有1笔交易无法读取，没有导入，余额也没有按网银余额调整：\r\n2006/03/03 存款 一百（金额无法读取）"))) << said().toStdString();
 }
 
 // A statement whose running balances cannot be read at all gets no opening adjustment, and the user
@@ -116,7 +116,7 @@ TEST_F(HaspelStatementRunTest, RowsWithImpossibleDatesAreLeftOutAndNamed)
         << "nothing on the day of the run";
     EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-01"), 1000), 1);
     EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 0);
-    EXPECT_TRUE(said().contains(QStringLiteral("账户建行工资卡有6笔交易无法读取，没有导入："))) << said().toStdString();
+    EXPECT_TRUE(said().contains(QStringLiteral("账户建行工资卡有6笔交易无法读取，没有导入，余额也没有按网银余额调整："))) << said().toStdString();
     for (const QString &d : bad)
         EXPECT_TRUE(said().contains(d + QStringLiteral(" 存款 100（日期无效）"))) << d.toStdString();
 }
@@ -226,6 +226,15 @@ TEST_F(HaspelStatementRunTest, ASessionTheBankEndsIsSaid)
         }
         bank.server.requests.clear();
     }
+    // A creation run the bank ends while it lists the accounts offers no partial list to map.
+    bank.SessionEnded = false;
+    bank.SessionEndsAt = [](const testenv::TlsRequest &R) { return R.Param("TXCODE") == "310600"; };
+    windows.messages.clear();
+    windows.seen.clear();
+    run(TPluginList::OptCreateAccounts);
+    EXPECT_FALSE(windows.seen.contains(QStringLiteral("TNewAcctDlg")));
+    EXPECT_TRUE(said().contains(QStringLiteral("银行结束了本次网银会话（会话已超时，请重新登录），请稍后重新下载。\r\n账户列表没有下载完整。")))
+        << said().toStdString();
 }
 
 // Card rows follow the statement's own words: a fee and a reversal that mention a refund add to the
