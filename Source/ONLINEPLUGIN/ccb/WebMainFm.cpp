@@ -383,8 +383,12 @@ QString TWebMainFm::RunReport() const
         if (a->LeftOut.empty())
             continue;
         QString part = QStringLiteral("账户%1有%2笔交易无法读取，没有导入，余额也没有按网银余额调整：").arg(a->ShownName()).arg(a->LeftOut.size());
-        for (const auto &left : a->LeftOut)
-            part += nl + left.second.Line();
+        // A box the screen can hold: the first rows, and how many more.
+        constexpr size_t Shown = 20;
+        for (size_t i = 0; i < a->LeftOut.size() && i < Shown; ++i)
+            part += nl + a->LeftOut[i].second.Line();
+        if (a->LeftOut.size() > Shown)
+            part += nl + QStringLiteral("……另有%1笔").arg(a->LeftOut.size() - Shown);
         parts << part;
     }
     // Statements that did not come in whole: no adjustment fills what was not read.
