@@ -3,7 +3,7 @@
 // through their widgets (the library's own symbols are hidden), its result merged by the importer.
 #include "BankRunFixture.h"
 
-#include "ccb/HaspelWindows.h"
+#include "ccb/HaspelRunFixture.h"
 #include "ccb/StandInBank.h"
 
 #include "Gbk.h"

@@ -1,7 +1,7 @@
 // The China Construction Bank plug-in run by the host into the fixture book when the bank's statement
 // does not come in whole: what the page did not say never becomes a figure or an adjustment in the
 // book, and the user is told what did not come.
-#include "ccb/HaspelWindows.h"
+#include "ccb/HaspelRunFixture.h"
 
 #include <QDate>
 #include <QSettings>

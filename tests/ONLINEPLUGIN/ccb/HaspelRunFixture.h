@@ -1,6 +1,7 @@
 #pragma once
-// The China Construction Bank plug-in's windows answered as a user answers them, for runs through the
-// host: each window found by its object name (the message boxes by their kind), filled and pressed.
+// A run of the China Construction Bank plug-in through the host on the fixture book against the
+// stand-in bank, with its windows answered as a user answers them: each found by its object name (the
+// message boxes by their kind), filled and pressed.
 #include "BankRunFixture.h"
 #include "ccb/StandInBank.h"
 
