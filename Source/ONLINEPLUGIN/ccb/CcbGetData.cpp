@@ -22,6 +22,7 @@ const QString TooFast = QStringLiteral("两次提交时间间隔太短");
 QString ymd(TDateTime D) { return jetdate::toDate(D).toString(QStringLiteral("yyyyMMdd")); }
 
 const QString DamagedReply = QStringLiteral("网银数据返回错误，请梢后再试！");
+const QString SessionEndedText = QStringLiteral("银行结束了本次网银会话");
 
 // A page of the bank read into a document; one too large or nested too deep to be read is the bank's
 // damaged answer.
@@ -147,6 +148,9 @@ bool TGetData::loadReply(const QString &QueryText, const QByteArray *Form)
         throw ECcbError(QStringLiteral("两次提交时间间隔太短，请稍后提交！"));
     // A damaged reply leaves no ROOT, which the error check reports.
     m_reply.Load(bytes, m_session->LastCharset());
+    // A page in place of the reply that says the session ended ends the run's requests.
+    if (!m_reply.Root() && User && !User->SessionKey.isEmpty() && User->NoteSessionEnd(m_session->LastText()))
+        throw ECcbError(SessionEndedText);
     return true;
 }
 
@@ -461,7 +465,7 @@ bool TGetData::loadPage(const QString &QueryText, QString &Text)
         throw ECcbError(QStringLiteral("两次提交时间间隔太短，请稍后提交！"));
     // After the logon, a page that says the session ended ends the run's requests.
     if (User && !User->SessionKey.isEmpty() && User->NoteSessionEnd(Text))
-        throw ECcbError(QStringLiteral("银行结束了本次网银会话"));
+        throw ECcbError(SessionEndedText);
     return !Text.isEmpty();
 }
 

@@ -427,3 +427,32 @@ TEST_F(CcbGetDataTest, APageNestedTooDeepIsRefusedAsADamagedAnswer)
 
 } // namespace
 } // namespace ccbgetdata_test
+
+namespace ccbgetdata_test {
+namespace {
+
+// The bank says that it ended the session, in an error reply or in a page where a reply belongs: the
+// user object knows it, and no further request leaves.
+TEST_F(CcbGetDataTest, AnEndedSessionIsNotedAndStopsTheRequests)
+{
+    const QByteArray answers[] = {
+        gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><ROOT><ERROR><ERRORLIST><LINE>会话已超时，请重新登录</LINE>"
+                                   "</ERRORLIST></ERROR></ROOT>")),
+        gbk::encode(QStringLiteral("<html><body>会话已超时，请重新登录</body></html>")),
+    };
+    data->User = &user; // as the bank form tells it
+    for (const QByteArray &answer : answers) {
+        user.SessionEnded = false;
+        logon();
+        TBankInfo *b = user.Banks.Items[0].get();
+        bank.Overrides["310102"] = answer;
+        EXPECT_THROW(data->QueryAcctList(b, &user), ECcbError);
+        EXPECT_TRUE(user.SessionEnded);
+        EXPECT_TRUE(user.SessionMessage.contains(QStringLiteral("会话已超时")));
+        EXPECT_TRUE(user.Stopped());
+        EXPECT_FALSE(user.Pause(1));
+    }
+}
+
+} // namespace
+} // namespace ccbgetdata_test
