@@ -58,6 +58,17 @@ bool TBankSession::run(const QNetworkRequest &Request, const QByteArray *Form, Q
         return fail(QStringLiteral("地址不属于银行网站"));
     if (Cancelled())
         return fail(QStringLiteral("已取消"));
+    if (m_sinceLast.isValid()) {
+        const qint64 wait = RequestInterval() - m_sinceLast.elapsed();
+        if (wait > 0 && !Pause(int(wait)))
+            return fail(QStringLiteral("已取消"));
+    }
+    // Whatever becomes of this request, the next one keeps its distance from its end.
+    struct TMarkEnd
+    {
+        QElapsedTimer &Clock;
+        ~TMarkEnd() { Clock.start(); }
+    } markEnd{m_sinceLast};
     QNetworkRequest request(Request);
     request.setTransferTimeout(TransferTimeout);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -114,6 +125,12 @@ bool TBankSession::run(const QNetworkRequest &Request, const QByteArray *Form, Q
         m_charset = "gbk";
     m_last = Reply;
     return true;
+}
+
+int TBankSession::RequestInterval()
+{
+    const plugpace::TPacing &p = plugpace::Pacing();
+    return qMin(p.RequestPause, qMin(p.AccountPause, p.StatementPause));
 }
 
 QString TBankSession::LastText() const { return DecodePage(m_last, m_charset); }

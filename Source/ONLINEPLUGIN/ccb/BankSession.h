@@ -2,8 +2,10 @@
 // TBankSession: the conversation with the bank's server over https. It keeps the login by the cookies
 // the server sets, reads every reply as raw bytes (at most MaxReply), and waits with the event loop
 // running, so that the form stays alive and a cancel ends a wait at once. Only addresses of the bank's
-// own origin are fetched.
+// own origin are fetched. The bank refuses requests that follow each other too closely: each request
+// starts no sooner than RequestInterval after the one before it ended.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QUrl>
 
@@ -42,6 +44,10 @@ public:
     // The last reply as text in its character set.
     QString LastText() const;
 
+    // The least time between the end of a request and the start of the next: the shortest of the
+    // pacing's pauses between requests (the request pause, with the pacing as shipped).
+    static int RequestInterval();
+
     // Waits Ms with the event loop running; false when cancelled first.
     bool Pause(int Ms);
     bool Cancelled() const { return IsCancelled && IsCancelled(); }
@@ -53,6 +59,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_net;
     QByteArray m_charset;
     QByteArray m_last;
+    // Since the last request ended: the next one keeps the pacing's interval from it.
+    QElapsedTimer m_sinceLast;
 };
 
 // Text of page bytes in Charset (GBK family, UTF-8; anything else read as GBK).

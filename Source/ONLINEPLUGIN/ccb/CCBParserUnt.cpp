@@ -104,7 +104,7 @@ bool TAcctInfo::UpdateAccount(bool Recurse)
         if (IsSubAccount)
             return true;
         if (TypeCode == QLatin1String("11")) {
-            if (!Owner->Cancelled)
+            if (!Owner->Stopped())
                 bank->QueryCardBalance(this, Owner);
         } else
             UpdateBalance();
@@ -114,7 +114,7 @@ bool TAcctInfo::UpdateAccount(bool Recurse)
         const bool result = bank->QuerySubAccounts(this, Owner);
         if (Recurse)
             for (const auto &sub : SubAccounts) {
-                if (Owner->Cancelled || !Owner->Pause(plugpace::Pacing().RequestPause))
+                if (Owner->Stopped() || !Owner->Pause(plugpace::Pacing().RequestPause))
                     break;
                 sub->UpdateAccount(Recurse);
             }
@@ -127,7 +127,7 @@ bool TAcctInfo::UpdateAccount(bool Recurse)
 
 bool TAcctInfo::UpdateBalance()
 {
-    if (!Owner || Owner->Cancelled || !NeedGetBala() || !Owner->Bank)
+    if (!Owner || Owner->Stopped() || !NeedGetBala() || !Owner->Bank)
         return false;
     return Owner->Bank->QueryBalance(this, Owner);
 }
@@ -194,7 +194,7 @@ bool TBankInfo::RefreshBank(bool Recurse)
         for (const auto &a : Accounts)
             present.push_back(a.get());
         for (TAcctInfo *a : present) {
-            if (Owner->Cancelled || !Owner->Pause(plugpace::Pacing().AccountPause))
+            if (Owner->Stopped() || !Owner->Pause(plugpace::Pacing().AccountPause))
                 return result;
             a->UpdateAccount(Recurse);
         }
@@ -211,7 +211,7 @@ bool TBankInfo::FetchCards(bool Recurse)
     for (const auto &a : Accounts)
         present.push_back(a.get());
     for (TAcctInfo *a : present) {
-        if (Owner->Cancelled || !Owner->Pause(plugpace::Pacing().AccountPause))
+        if (Owner->Stopped() || !Owner->Pause(plugpace::Pacing().AccountPause))
             break;
         if (a->TypeCode == QLatin1String("11"))
             a->UpdateAccount(Recurse);
@@ -271,9 +271,21 @@ void TUserInfo::Progress(const QString &Text) const
 
 bool TUserInfo::Pause(int Ms) const
 {
-    if (Cancelled)
+    if (Stopped())
         return false;
-    return Wait ? Wait(Ms) && !Cancelled : true;
+    return Wait ? Wait(Ms) && !Stopped() : true;
+}
+
+bool TUserInfo::NoteSessionEnd(const QString &Message)
+{
+    if (!ccbcheck::SaysSessionEnded(Message))
+        return false;
+    if (!SessionEnded) {
+        SessionEnded = true;
+        SessionMessage = Message.trimmed();
+        pluglog::Log(QStringLiteral("the bank ended the session"));
+    }
+    return true;
 }
 
 bool TUserInfo::FetchAccounts()
@@ -283,7 +295,7 @@ bool TUserInfo::FetchAccounts()
     try {
         Progress(QStringLiteral("取得账户列表"));
         for (const auto &b : Banks.Items) {
-            if (Cancelled || !Pause(plugpace::Pacing().RequestPause))
+            if (Stopped() || !Pause(plugpace::Pacing().RequestPause))
                 break;
             b->RefreshBank(true);
         }

@@ -2,6 +2,7 @@
 // What the plug-in learns from the bank in one call: the online user (TUserInfo), one bank entry per
 // login (TBankInfo), its accounts with their sub-accounts (TAcctInfo) and their transactions
 // (TTransInfo). The user drives the order of the requests and decides which accounts take part.
+#include "CcbRowCheck.h"
 #include "Currency.h"
 #include "JetDate.h"
 #include "NetBankAccount.h"
@@ -33,6 +34,8 @@ public:
     int Direction = 1; // 1 money in, 0 money out
     Currency Amount;
     Currency BalanceAfter;
+    // The bank's running balance after the row could be read (an unreadable one is never taken for 0).
+    bool BalanceRead = true;
     QString Memo;
     QString Category;
     quint8 Kind = 0; // 0 account opened or closed, 1 income, 2 expense
@@ -67,6 +70,19 @@ public:
     std::vector<std::unique_ptr<TAcctInfo>> SubAccounts;
     std::vector<std::unique_ptr<TTransInfo>> Trans;
     TUserInfo *Owner;
+    // The statement of the download: asked for, and come in whole (every page, no row left out).
+    bool StatementWanted = false;
+    bool StatementWhole = false;
+    // Why the walk through the statement stopped early; empty when it did not.
+    QString StatementCut;
+    // Rows of the statement that were not taken, each with the number of taken rows before it.
+    std::vector<std::pair<int, TLeftOutRow>> LeftOut;
+
+    // The statement was asked for and did not come in whole.
+    bool StatementIncomplete() const { return StatementWanted && (!StatementWhole || !LeftOut.empty()); }
+    void LeaveOut(const TLeftOutRow &Row) { LeftOut.emplace_back(int(Trans.size()), Row); }
+    // The name the user knows the account by.
+    QString ShownName() const { return LinkedAcct.isEmpty() ? AcctNo : LinkedAcct; }
 
     bool UpdateAccount(bool Recurse);
     bool UpdateBalance();
@@ -142,6 +158,9 @@ public:
     TBankList Banks;
     TCategoryList Categories;
     bool Cancelled = false;
+    // The bank ended the login's session: no further request can succeed.
+    bool SessionEnded = false;
+    QString SessionMessage;
     int Operation = 0;
     ICCBGetData *Bank = nullptr;
     TDownloadScope Scope;
@@ -156,6 +175,10 @@ public:
     TBankInfo *AddBank();
     void Progress(const QString &Text) const;
     bool Pause(int Ms) const;
+    // The user cancelled, or the bank ended the session: every loop stops.
+    bool Stopped() const { return Cancelled || SessionEnded; }
+    // Notes the bank's message when it says that the session ended; true then.
+    bool NoteSessionEnd(const QString &Message);
     // The book account linked to an online account of this user, online or not.
     QString LinkedAcctName(const QString &AcctNo) const;
 };

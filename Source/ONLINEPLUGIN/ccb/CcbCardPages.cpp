@@ -113,6 +113,32 @@ void ParseCardBalance(IHtmlDom &Dom, THtmlNode Table, TAcctInfo *Acct)
     }
 }
 
+namespace {
+
+// A money figure of a statement cell, with its currency signs and thousands separators; false when the
+// cell holds no figure.
+bool statementMoney(const QString &Text, Currency &Value)
+{
+    QString t = Text;
+    for (const char16_t *sign : {u"＄", u"￥", u",", u"¥", u"$"})
+        t.remove(QString::fromUtf16(sign));
+    t = t.trimmed();
+    return !t.isEmpty() && ccbval::MoneyOf(t, Value);
+}
+
+} // namespace
+
+bool IsCardRepayment(const QString &Type)
+{
+    const QString t = Type.trimmed();
+    if (!t.contains(QStringLiteral("还款")))
+        return false;
+    for (const char16_t *w : {u"利息", u"消费", u"转帐", u"转账", u"取现", u"手续费", u"提款"})
+        if (t.contains(QString::fromUtf16(w)))
+            return false;
+    return true;
+}
+
 void ParseCardStatement(IHtmlDom &Dom, THtmlNode Doc, TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End)
 {
     if (!Doc || !Acct || !User)
@@ -122,7 +148,9 @@ void ParseCardStatement(IHtmlDom &Dom, THtmlNode Doc, TAcctInfo *Acct, TUserInfo
         throw EHtmlParseException(QStringLiteral("statement summary not found"));
     TSimpleTableParser head(Dom, summary);
     head.LocateHeader({QStringLiteral("上期帐单余额"), QStringLiteral("本期最低还款额")});
-    Currency debt = ParseMoney(head.GetText(QStringLiteral("上期帐单余额")));
+    // The running debt; once a figure it rests on cannot be read, no later balance is known.
+    Currency debt;
+    bool debtKnown = statementMoney(head.GetText(QStringLiteral("上期帐单余额")), debt);
 
     const QStringList cols = {QStringLiteral("交易日"), QStringLiteral("交易类型"), QStringLiteral("结算币种"),
                               QStringLiteral("结算金额"), QStringLiteral("交易描述")};
@@ -149,7 +177,10 @@ void ParseCardStatement(IHtmlDom &Dom, THtmlNode Doc, TAcctInfo *Acct, TUserInfo
     std::unique_ptr<TTransInfo> interest;
     for (; !p.Eof(); p.Next()) {
         const QString type = p.GetText(QStringLiteral("交易类型"));
-        const TDateTime date = ccbval::Date(p.GetText(QStringLiteral("交易日")));
+        const QString dateText = p.GetText(QStringLiteral("交易日"));
+        const QString amountText = p.GetText(QStringLiteral("结算金额"));
+        TDateTime date = 0;
+        const bool dateOk = ccbcheck::RowDate(dateText, date);
         auto t = std::make_unique<TTransInfo>();
         t->Date = date;
         t->Memo = type;
@@ -157,37 +188,42 @@ void ParseCardStatement(IHtmlDom &Dom, THtmlNode Doc, TAcctInfo *Acct, TUserInfo
         t->Place = p.GetText(QStringLiteral("交易描述"));
         t->Owner = Acct;
         if (!type.contains(QStringLiteral("利息"))) {
-            const QString tt = type.trimmed();
-            bool repay = tt.contains(QStringLiteral("还款"));
-            for (const char16_t *w : {u"利息", u"消费", u"转帐", u"转账", u"取现", u"手续费", u"提款"})
-                repay = repay && !tt.contains(QString::fromUtf16(w));
-            // The statement prints a credit (a repayment, a refund) with a minus sign or names it so;
-            // either way it reduces the debt by the amount's size and never adds to it.
-            const Currency printed = ccbval::Money(KeepNumberChars(p.GetText(QStringLiteral("结算金额"))));
-            const bool credit = repay || printed < Currency() || tt.contains(QStringLiteral("退货"))
-                                || tt.contains(QStringLiteral("退款"));
+            // A repayment by its name, or any row the statement prints with a minus sign, is a credit.
+            Currency printed;
+            if (!ccbval::MoneyOf(KeepNumberChars(amountText), printed) || KeepNumberChars(amountText).isEmpty()) {
+                Acct->LeaveOut({dateText, type, amountText, BadAmountWhy});
+                debtKnown = false;
+                continue;
+            }
+            const bool credit = IsCardRepayment(type) || printed < Currency();
             t->Direction = credit ? 1 : 0;
             t->Amount = printed < Currency() ? -printed : printed;
-            if (t->Direction == 1) {
-                t->BalanceAfter = -(debt - t->Amount);
-                debt = debt - t->Amount;
-            } else {
-                t->BalanceAfter = -(debt + t->Amount);
-                debt = debt + t->Amount;
-            }
+            debt = t->Direction == 1 ? debt - t->Amount : debt + t->Amount;
+            t->BalanceAfter = -debt;
+            t->BalanceRead = debtKnown;
             classify(*t);
-            if (inPeriod(date))
+            if (!dateOk)
+                Acct->LeaveOut({dateText, type, amountText, BadDateWhy});
+            else if (inPeriod(date))
                 Acct->Trans.push_back(std::move(t));
+        } else if (!dateOk) {
+            Acct->LeaveOut({dateText, type, amountText, BadDateWhy});
         } else if (inPeriod(date)) {
-            t->Direction = 0;
-            const Currency printed = ccbval::Money(p.GetText(QStringLiteral("结算金额")));
+            // Interest is the printed figure as it stands: a negative one lowers the debt.
+            Currency printed;
+            if (!statementMoney(amountText, printed)) {
+                Acct->LeaveOut({dateText, type, amountText, BadAmountWhy});
+                continue;
+            }
+            t->Direction = printed < Currency() ? 1 : 0;
             t->Amount = printed < Currency() ? -printed : printed;
             classify(*t);
             interest = std::move(t);
         }
     }
     if (interest) {
-        interest->BalanceAfter = -(debt + interest->Amount);
+        interest->BalanceAfter = interest->Direction == 1 ? -(debt - interest->Amount) : -(debt + interest->Amount);
+        interest->BalanceRead = debtKnown;
         Acct->Trans.push_back(std::move(interest));
     }
 }

@@ -14,6 +14,9 @@ class TUserInfo;
 void ParseCardList(IHtmlDom &Dom, THtmlNode Table, TBankInfo *Bank, TUserInfo *User);
 void ParseCardBalance(IHtmlDom &Dom, THtmlNode Table, TAcctInfo *Acct);
 void ParseCardStatement(IHtmlDom &Dom, THtmlNode Doc, TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End);
+// A statement row's kind that names a repayment: "还款" without interest, purchase, transfer, cash,
+// fee or withdrawal words.
+bool IsCardRepayment(const QString &Type);
 // The text between the first pair of single quotes (else double quotes), trimmed; empty without quotes.
 QString ExtractQuotedAmount(const QString &Text);
 // Only "+", "-", "." and digits.

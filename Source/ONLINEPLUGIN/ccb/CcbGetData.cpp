@@ -22,6 +22,7 @@ const QString TooFast = QStringLiteral("两次提交时间间隔太短");
 QString ymd(TDateTime D) { return jetdate::toDate(D).toString(QStringLiteral("yyyyMMdd")); }
 
 const QString DamagedReply = QStringLiteral("网银数据返回错误，请梢后再试！");
+const QString SessionEndedText = QStringLiteral("银行结束了本次网银会话");
 
 // A page of the bank read into a document; one too large or nested too deep to be read is the bank's
 // damaged answer.
@@ -147,6 +148,9 @@ bool TGetData::loadReply(const QString &QueryText, const QByteArray *Form)
         throw ECcbError(QStringLiteral("两次提交时间间隔太短，请稍后提交！"));
     // A damaged reply leaves no ROOT, which the error check reports.
     m_reply.Load(bytes, m_session->LastCharset());
+    // A page in place of the reply that says the session ended ends the run's requests.
+    if (!m_reply.Root() && User && !User->SessionKey.isEmpty() && User->NoteSessionEnd(m_session->LastText()))
+        throw ECcbError(SessionEndedText);
     return true;
 }
 
@@ -162,6 +166,8 @@ bool TGetData::CheckReplyError() const
     if (const TReplyNode *list = error->Child(QStringLiteral("ERRORLIST")))
         for (const auto &line : list->Children)
             built += QStringLiteral("\r") + line->Text.trimmed().remove(QLatin1Char('\t'));
+    if (User && !User->SessionKey.isEmpty())
+        User->NoteSessionEnd(built);
     throw ECcbError(QStringLiteral("信息提示\r") + built);
 }
 
@@ -350,6 +356,7 @@ bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TD
         const QString rows = rowsText(root->Child(QStringLiteral("DETAILLIST")));
         if (Page > 1 && !rows.isEmpty() && rows == LastRows) {
             pluglog::Log(QStringLiteral("history page %1 repeats the page before: the walk ends").arg(Page));
+            Acct->StatementCut = QStringLiteral("银行重复返回了第%1页").arg(Page - 1);
             PageCount = Page - 1;
             return false;
         }
@@ -358,14 +365,25 @@ bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TD
             Continuation = a->Text;
         if (const TReplyNode *list = root->Child(QStringLiteral("DETAILLIST")))
             for (const auto &item : list->Children) {
+                const QString dateText = item->ChildText(QStringLiteral("CHANGEDATE"));
+                const QString amountText = item->ChildText(QStringLiteral("CHANGEAMOUNT"));
+                const QString memo = item->ChildText(QStringLiteral("MEMO"));
+                TDateTime day = 0;
+                Currency amount;
+                const bool dateOk = ccbcheck::RowDate(dateText, day);
+                const bool amountOk = ccbval::MoneyOf(amountText, amount);
+                if (!dateOk || !amountOk) {
+                    Acct->LeaveOut({dateText, memo, amountText, dateOk ? BadAmountWhy : BadDateWhy});
+                    continue;
+                }
                 TTransInfo *t = Acct->AddTrans();
                 t->Place = item->ChildText(QStringLiteral("CHANGEPLACE"));
-                t->BalanceAfter = ccbval::Money(item->ChildText(QStringLiteral("BALANCE")));
-                t->Memo = item->ChildText(QStringLiteral("MEMO"));
+                t->BalanceRead = ccbval::MoneyOf(item->ChildText(QStringLiteral("BALANCE")), t->BalanceAfter);
+                t->Memo = memo;
                 t->Category = t->Memo;
                 t->Direction = ccbval::Int(item->ChildText(QStringLiteral("INOUT")), 1);
-                t->Amount = ccbval::Money(item->ChildText(QStringLiteral("CHANGEAMOUNT")));
-                t->Date = ccbval::Date(item->ChildText(QStringLiteral("CHANGEDATE")));
+                t->Amount = amount;
+                t->Date = day;
                 t->Kind = TTransInfo::TransKind(t->Category, t->Direction);
                 if (t->Kind == 2) {
                     t->Category = QStringLiteral("其他支出");
@@ -375,8 +393,11 @@ bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TD
                     User->Categories.AddCategory(t->Category, 1);
                 }
             }
-        // A damaged count never makes the walk endless.
-        PageCount = qBound(1, ccbval::Int(root->ChildText(QStringLiteral("PAGECOUNT")), 1), MaxPages);
+        // A damaged count never makes the walk endless; a statement longer than the walk goes is cut.
+        const int count = ccbval::Int(root->ChildText(QStringLiteral("PAGECOUNT")), 1);
+        if (count > MaxPages)
+            Acct->StatementCut = QStringLiteral("对账单超过%1页").arg(MaxPages);
+        PageCount = qBound(1, count, MaxPages);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -386,27 +407,46 @@ bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TD
 bool TGetData::QueryHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End)
 {
     User->Progress(QStringLiteral("获取账户") + Acct->AcctNo + QStringLiteral("交易信息"));
-    RefreshAccount(Acct, User);
+    if (Acct->TypeCode == QLatin1String("91"))
+        return false; // no history for such an account
+    Acct->StatementWanted = true;
+    Acct->StatementWhole = false;
+    Acct->StatementCut.clear();
+    Acct->LeftOut.clear();
     Acct->Trans.clear();
-    // A bank that refuses requests following each other too closely gets the pause after the refresh.
-    if (!User->Pause(plugpace::Pacing().RequestPause))
-        return false;
-    QString continuation, lastRows;
-    int pages = 1;
-    const bool result = historyPage(Acct, User, Start, End, 1, continuation, pages, lastRows);
-    for (int n = 2; n <= pages && !User->Cancelled; ++n) {
-        int count = pages;
-        historyPage(Acct, User, Start, End, n, continuation, count, lastRows);
-        if (count < n)
-            break;
+    const QString notDone = QStringLiteral("请求没有完成");
+    try {
+        RefreshAccount(Acct, User);
+        // A bank that refuses requests following each other too closely gets the pause after the refresh.
+        if (!User->Pause(plugpace::Pacing().RequestPause)) {
+            Acct->StatementCut = notDone;
+            return false;
+        }
+        QString continuation, lastRows;
+        int pages = 1;
+        const bool result = historyPage(Acct, User, Start, End, 1, continuation, pages, lastRows);
+        bool whole = result;
+        for (int n = 2; whole && n <= pages; ++n) {
+            int count = pages;
+            whole = !User->Stopped() && historyPage(Acct, User, Start, End, n, continuation, count, lastRows) && count >= n;
+        }
+        Acct->StatementWhole = whole && Acct->StatementCut.isEmpty();
+        if (!Acct->StatementWhole && Acct->StatementCut.isEmpty())
+            Acct->StatementCut = notDone;
+        return result;
+    } catch (const ECcbError &e) {
+        // The rows read so far stay; the rest of the period is not filled in.
+        Acct->StatementCut = e.Message();
+        throw;
     }
-    return result;
 }
 
 void TGetData::RefreshAccount(TAcctInfo *Acct, TUserInfo *User)
 {
+    // The answer is not read, except for the bank saying that it ended the session.
     QByteArray ignored;
-    m_session->Get(m_session->Address(PagePath + RefreshQuery(*Acct, User->SessionKey, User->UserNo)), ignored);
+    if (m_session->Get(m_session->Address(PagePath + RefreshQuery(*Acct, User->SessionKey, User->UserNo)), ignored))
+        User->NoteSessionEnd(m_session->LastText());
 }
 
 // --- pages --------------------------------------------------------------------------------------------
@@ -423,6 +463,9 @@ bool TGetData::loadPage(const QString &QueryText, QString &Text)
     Text = m_session->LastText();
     if (Text.contains(TooFast))
         throw ECcbError(QStringLiteral("两次提交时间间隔太短，请稍后提交！"));
+    // After the logon, a page that says the session ended ends the run's requests.
+    if (User && !User->SessionKey.isEmpty() && User->NoteSessionEnd(Text))
+        throw ECcbError(SessionEndedText);
     return !Text.isEmpty();
 }
 
@@ -494,15 +537,19 @@ bool TGetData::QueryCardBalance(TAcctInfo *Acct, TUserInfo *User)
     if (Acct->TypeCode != QLatin1String("11"))
         return false;
     try {
-        QString html;
-        if (!loadPage(Query({{QStringLiteral("CCB_IBSVersion"), QStringLiteral("V5")},
-                             {QStringLiteral("ACC_NO"), Acct->BankNumber()},
-                             {QStringLiteral("TXCODE"), QStringLiteral("E30601")},
-                             {QStringLiteral("SKEY"), User->SessionKey},
-                             {QStringLiteral("USERID"), User->UserNo},
-                             {QStringLiteral("BRANCHID"), Acct->BranchCode}}),
-                      html))
-            return false;
+        // The two currencies of one card are on one page: it is asked for once a run.
+        const QString query = Query({{QStringLiteral("CCB_IBSVersion"), QStringLiteral("V5")},
+                                     {QStringLiteral("ACC_NO"), Acct->BankNumber()},
+                                     {QStringLiteral("TXCODE"), QStringLiteral("E30601")},
+                                     {QStringLiteral("SKEY"), User->SessionKey},
+                                     {QStringLiteral("USERID"), User->UserNo},
+                                     {QStringLiteral("BRANCHID"), Acct->BranchCode}});
+        QString html = m_cardBalancePages.value(query);
+        if (html.isEmpty()) {
+            if (!loadPage(query, html))
+                return false;
+            m_cardBalancePages.insert(query, html);
+        }
         Acct->BalanceRead = false;
         const auto page = readPage(html);
         TStaticDom &dom = *page;
@@ -519,27 +566,49 @@ bool TGetData::QueryCardBalance(TAcctInfo *Acct, TUserInfo *User)
 bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TDateTime End)
 {
     User->Progress(QStringLiteral("获取信用卡账户") + Acct->AcctNo + QStringLiteral("交易信息"));
-    if (!User->Pause(plugpace::Pacing().StatementPause))
-        return false;
-    RefreshAccount(Acct, User);
     if (Acct->TypeCode != QLatin1String("11"))
         return false;
+    Acct->StatementWanted = true;
+    Acct->StatementWhole = false;
+    Acct->StatementCut.clear();
+    Acct->LeftOut.clear();
+    const QString notDone = QStringLiteral("请求没有完成");
+    if (!User->Pause(plugpace::Pacing().StatementPause)) {
+        Acct->StatementCut = notDone;
+        return false;
+    }
+    RefreshAccount(Acct, User);
     try {
-        for (int n = 6; n >= 1 && !User->Cancelled; --n) {
+        bool whole = true;
+        for (int n = 6; n >= 1; --n) {
             QString html;
-            if (!loadPage(CardStatementQuery(*Acct, User->SessionKey, User->UserNo, n), html))
-                continue;
-            if (!User->Pause(plugpace::Pacing().StatementPause))
+            if (User->Stopped()) {
+                whole = false;
                 break;
+            }
+            if (!loadPage(CardStatementQuery(*Acct, User->SessionKey, User->UserNo, n), html)) {
+                whole = false; // the statement of that month is missing; the others still come
+                continue;
+            }
+            if (!User->Pause(plugpace::Pacing().StatementPause)) {
+                whole = false;
+                break;
+            }
             if (html.contains(QStringLiteral("未查到相关记录")) || html.contains(QStringLiteral("无满足条件记录")))
                 continue;
             const auto page = readPage(html);
             ParseCardStatement(*page, page->Document(), Acct, User, Start, End);
         }
+        Acct->StatementWhole = whole;
+        if (!whole)
+            Acct->StatementCut = notDone;
         return true;
     } catch (const std::exception &e) {
         pluglog::LogErr(QStringLiteral("card statement: ") + QString::fromStdString(e.what()));
-        if (OnNotice)
+        const auto *ccb = dynamic_cast<const ECcbError *>(&e);
+        Acct->StatementCut = ccb ? ccb->Message() : QStringLiteral("下载出现异常");
+        // A session the bank ended is told once, with what was not downloaded.
+        if (OnNotice && !User->SessionEnded)
             OnNotice(QStringLiteral("下载出现异常"));
         return false;
     }

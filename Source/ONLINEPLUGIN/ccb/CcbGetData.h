@@ -7,6 +7,7 @@
 #include "CcbGetDataIntf.h"
 #include "CcbReply.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -61,4 +62,6 @@ private:
 
     TBankSession *m_session;
     TCcbReply m_reply;
+    // The card balance pages of this run by their query.
+    QHash<QString, QString> m_cardBalancePages;
 };

@@ -45,6 +45,51 @@ QString bookCurrencyName(const TAcctInfo &Acct)
 
 } // namespace
 
+TStatementEnds StatementEnds(const TAcctInfo &Acct)
+{
+    TStatementEnds out;
+    const int n = int(Acct.Trans.size());
+    if (n == 0)
+        return out;
+    // Rows in the order of time: the bank lists them oldest first unless the first is later than the last.
+    const bool newestFirst = Acct.Trans.front()->Date > Acct.Trans.back()->Date;
+    auto row = [&](int I) -> const TTransInfo & { return *Acct.Trans[size_t(newestFirst ? n - 1 - I : I)]; };
+    // Where rows are missing, as the number of rows before the gap in the order of time: each row left
+    // out, and the end the walk did not reach.
+    int firstGap = n + 1, lastGap = -1;
+    auto gapAt = [&](int BankPos) {
+        const int pos = newestFirst ? n - BankPos : BankPos;
+        firstGap = qMin(firstGap, pos);
+        lastGap = qMax(lastGap, pos);
+    };
+    for (const auto &left : Acct.LeftOut)
+        gapAt(left.first);
+    if (Acct.StatementWanted && !Acct.StatementWhole)
+        gapAt(n);
+    auto signedAmount = [](const TTransInfo &T) { return T.Direction == 1 ? T.Amount : -T.Amount; };
+    // The opening balance from the first row whose balance the bank gave, with no missing row before it.
+    Currency moved;
+    for (int k = 0; k < n && k < firstGap; ++k) {
+        moved += signedAmount(row(k));
+        if (row(k).BalanceRead) {
+            out.HasOpening = true;
+            out.Opening = row(k).BalanceAfter - moved;
+            break;
+        }
+    }
+    // The closing balance from the last row whose balance the bank gave, with no missing row after it.
+    Currency later;
+    for (int m = n - 1; m >= 0 && m >= lastGap; --m) {
+        if (row(m).BalanceRead) {
+            out.HasClosing = true;
+            out.Closing = row(m).BalanceAfter + later;
+            break;
+        }
+        later += signedAmount(row(m));
+    }
+    return out;
+}
+
 void BuildResult(TUserInfo &User, TResultXml *Builder)
 {
     for (int i = 0; i < User.Categories.Count(); ++i)
@@ -105,13 +150,18 @@ bool ConvertAccount(const TAcctInfo &Acct, TResultAcctInfo *Record, const QStrin
     if (user && (user->Operation == 2 || user->Operation == 4) && !Acct.Trans.empty()) {
         // The bank may list the history newest first: the period runs from its earliest row to its latest.
         const TDateSpan span = DateSpanOf(int(Acct.Trans.size()), [&Acct](int Row) { return Acct.Trans[size_t(Row)]->Date; });
-        const TTransInfo &first = *Acct.Trans[size_t(span.Earliest)];
-        const TTransInfo &last = *Acct.Trans[size_t(span.Latest)];
-        r.BeginDate = jetdate::toDate(first.Date).toString(QStringLiteral("yyyy-MM-dd"));
-        r.BeginBala = xmlvalue::CurrencyText(first.BalanceBefore());
-        r.EndDate = jetdate::toDate(last.Date).toString(QStringLiteral("yyyy-MM-dd"));
-        r.EndBala = xmlvalue::CurrencyText(last.BalanceAfter);
+        r.BeginDate = jetdate::toDate(Acct.Trans[size_t(span.Earliest)]->Date).toString(QStringLiteral("yyyy-MM-dd"));
+        r.EndDate = jetdate::toDate(Acct.Trans[size_t(span.Latest)]->Date).toString(QStringLiteral("yyyy-MM-dd"));
+        const TStatementEnds ends = StatementEnds(Acct);
+        if (ends.HasOpening)
+            r.BeginBala = xmlvalue::CurrencyText(ends.Opening);
+        if (ends.HasClosing)
+            r.EndBala = xmlvalue::CurrencyText(ends.Closing);
     }
+    // A statement that did not come in whole leaves the book's online state as it was: the bank's
+    // balance would fill what was not read with an adjustment.
+    if (Acct.StatementIncomplete())
+        r.OnlineBalaKnown = false;
     return true;
 }
 

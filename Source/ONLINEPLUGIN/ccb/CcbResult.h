@@ -1,6 +1,8 @@
 #pragma once
 // Turns the online user's accounts and transactions into the result document: categories, the online
 // group of the user, currencies the book lacks, accounts linked to book accounts, and transactions.
+#include "Currency.h"
+
 #include <QString>
 
 class TAcctInfo;
@@ -10,6 +12,18 @@ class TResultTransInfo;
 class TResultXml;
 class TTransInfo;
 class TUserInfo;
+
+// The balances before the first and after the last row of an account's statement, where the bank's
+// figures give them: from a running balance it printed and the amounts of the rows beside it, never
+// across a row that was left out or past the end a cut walk did not reach.
+struct TStatementEnds
+{
+    bool HasOpening = false;
+    Currency Opening;
+    bool HasClosing = false;
+    Currency Closing;
+};
+TStatementEnds StatementEnds(const TAcctInfo &Acct);
 
 void BuildResult(TUserInfo &User, TResultXml *Builder);
 void ExportAccount(TAcctInfo &Acct, TResultXml *Builder, TResultAcctInfo &Record, QString GroupName,

@@ -133,7 +133,8 @@ TWebMainFm::TWebMainFm(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *
     m_user.Operation = Operation;
     m_user.UserNo = ClientNo;
     m_session = std::make_unique<TBankSession>(ccbset::BankBase());
-    m_session->IsCancelled = [this] { return m_user.Cancelled; };
+    // A session the bank ended stops every further request as a cancel does.
+    m_session->IsCancelled = [this] { return m_user.Stopped(); };
     m_bank = std::make_unique<TGetData>(m_session.get());
     m_bank->OnNotice = [this](const QString &Text) { plugmsg::Show(this, Text, windowTitle(), QMessageBox::Warning); };
     m_user.Bank = m_bank.get();
@@ -287,7 +288,11 @@ void TWebMainFm::Run()
         loggedIn = Login();
         if (loggedIn) {
             m_user.FetchAccounts();
-            if (MapAccounts()) {
+            // After the bank ended the session the accounts listed so far are all there is: no mapping
+            // of a partial list, no history; what was read is written and the user told the rest.
+            if (m_user.SessionEnded)
+                BuildResult();
+            else if (MapAccounts()) {
                 DownloadHistory();
                 BuildResult();
             }
@@ -322,7 +327,7 @@ void TWebMainFm::DownloadHistory()
     if (SelectDateRange(this, windowTitle(), begin, end, 3) != 1)
         return;
     std::function<void(TAcctInfo &)> walk = [&](TAcctInfo &a) {
-        if (m_user.Cancelled || !m_user.Pause(plugpace::Pacing().RequestPause))
+        if (m_user.Stopped() || !m_user.Pause(plugpace::Pacing().RequestPause))
             return;
         try {
             if (a.NeedGetTrans()) {
@@ -339,7 +344,7 @@ void TWebMainFm::DownloadHistory()
     };
     for (const auto &bank : m_user.Banks.Items)
         for (const auto &acct : bank->Accounts) {
-            if (m_user.Cancelled)
+            if (m_user.Stopped())
                 return;
             walk(*acct);
         }
@@ -348,18 +353,84 @@ void TWebMainFm::DownloadHistory()
 void TWebMainFm::BuildResult()
 {
     ::BuildResult(m_user, m_result);
-    // The book's accounts whose balance the bank did not give keep theirs: the user learns which.
-    QStringList unread;
-    std::function<void(const TAcctInfo &)> look = [&](const TAcctInfo &A) {
-        if (!A.LinkedAcct.isEmpty() && A.TypeCode != QLatin1String("91") && A.NeedGetBala() && !A.BalanceRead)
-            unread << A.LinkedAcct;
+    const QString text = RunReport();
+    if (!text.isEmpty() && !m_user.Cancelled)
+        plugmsg::Show(this, text, windowTitle(), QMessageBox::Information);
+}
+
+QString TWebMainFm::RunReport() const
+{
+    std::vector<const TAcctInfo *> all;
+    std::function<void(const TAcctInfo &)> collect = [&](const TAcctInfo &A) {
+        all.push_back(&A);
         for (const auto &sub : A.SubAccounts)
-            look(*sub);
+            collect(*sub);
     };
     for (const auto &bank : m_user.Banks.Items)
         for (const auto &acct : bank->Accounts)
-            look(*acct);
-    if (!unread.isEmpty() && !m_user.Cancelled)
-        plugmsg::Show(this, QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：\r\n") + unread.join(QStringLiteral("\r\n")),
-                      windowTitle(), QMessageBox::Information);
+            collect(*acct);
+    const QString nl = QStringLiteral("\r\n");
+    QStringList parts;
+    // The book's accounts whose balance the bank did not give keep theirs.
+    QStringList unread;
+    for (const TAcctInfo *a : all)
+        if (!a->LinkedAcct.isEmpty() && a->TypeCode != QLatin1String("91") && a->NeedGetBala() && !a->BalanceRead)
+            unread << a->LinkedAcct;
+    if (!unread.isEmpty())
+        parts << QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：") + nl + unread.join(nl);
+    // Rows the statement printed that could not be taken, by account.
+    for (const TAcctInfo *a : all) {
+        if (a->LeftOut.empty())
+            continue;
+        QString part = QStringLiteral("账户%1有%2笔交易无法读取，没有导入，余额也没有按网银余额调整：").arg(a->ShownName()).arg(a->LeftOut.size());
+        // A box the screen can hold: the first rows, and how many more.
+        constexpr size_t Shown = 20;
+        for (size_t i = 0; i < a->LeftOut.size() && i < Shown; ++i)
+            part += nl + a->LeftOut[i].second.Line();
+        if (a->LeftOut.size() > Shown)
+            part += nl + QStringLiteral("……另有%1笔").arg(a->LeftOut.size() - Shown);
+        parts << part;
+    }
+    // Statements that did not come in whole: no adjustment fills what was not read.
+    QStringList cut;
+    for (const TAcctInfo *a : all)
+        if (a->StatementWanted && !a->StatementWhole)
+            cut << a->ShownName() + QStringLiteral("（") + QString(a->StatementCut).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified()
+                       + QStringLiteral("）");
+    if (!cut.isEmpty())
+        parts << QStringLiteral("以下账户的交易明细没有下载完整，没有下载到的时段没有做余额调整：") + nl + cut.join(nl);
+    // Running balances the statement did not give: no opening adjustment is made up.
+    QStringList noOpening;
+    for (const TAcctInfo *a : all) {
+        bool anyUnread = false;
+        for (const auto &t : a->Trans)
+            anyUnread = anyUnread || !t->BalanceRead;
+        if (anyUnread && !a->LinkedAcct.isEmpty() && !StatementEnds(*a).HasOpening)
+            noOpening << a->ShownName();
+    }
+    if (!noOpening.isEmpty())
+        parts << QStringLiteral("以下账户对账单上的余额无法读取，没有做期初余额调整：") + nl + noOpening.join(nl);
+    if (m_user.SessionEnded) {
+        QString part = QStringLiteral("银行结束了本次网银会话");
+        if (!m_user.SessionMessage.isEmpty())
+            part += QStringLiteral("（") + QString(m_user.SessionMessage).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified()
+                    + QStringLiteral("）");
+        part += QStringLiteral("，请稍后重新下载。");
+        if (m_user.Operation == 2 || m_user.Operation == 4) {
+            // The accounts of the request whose statement did not come.
+            QStringList missing;
+            for (const RDownAcctInfo &d : m_download) {
+                bool done = false;
+                for (const TAcctInfo *a : all)
+                    done = done || (a->AcctNo == d.AcctNo && a->StatementWanted && a->StatementWhole);
+                if (!done)
+                    missing << d.Name;
+            }
+            if (!missing.isEmpty())
+                part += nl + QStringLiteral("以下账户的交易没有下载：") + nl + missing.join(nl);
+        } else
+            part += nl + QStringLiteral("账户列表没有下载完整。");
+        parts << part;
+    }
+    return parts.join(nl + nl);
 }

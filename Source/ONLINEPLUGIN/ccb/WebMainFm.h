@@ -50,6 +50,9 @@ public:
     bool MapAccounts();
     void DownloadHistory();
     void BuildResult();
+    // What the user is told after the run: balances not given, rows left out, statements not whole,
+    // a session the bank ended. Empty when everything came.
+    QString RunReport() const;
 
     void btnGOClick();
     void btnCancelClick();

@@ -122,6 +122,42 @@ TEST_F(CcbCardPagesTest, CreditsPrintedWithAMinusReduceTheDebt)
     }
 }
 
+// A card statement's unreadable figures never become figures: a row whose amount cannot be read and
+// a row dated on no real day are left out and named; after an unreadable amount no running balance
+// is known, nor any at all when the previous balance cannot be read.
+TEST_F(CcbCardPagesTest, UnreadableCardFiguresAreLeftOutAndNamed)
+{
+    const QString page = QStringLiteral(
+        "<html><body><div id=\"result\"><table><tr><td>上期帐单余额</td><td>本期最低还款额</td></tr><tr><td>%1</td><td>10.00</td></tr></table>"
+        "<table><tr><td>交易日</td><td>交易类型</td><td>结算币种</td><td>结算金额</td><td>交易描述</td></tr>"
+        "<tr><td>2006/03/02</td><td>消费</td><td>人民币</td><td>30.00</td><td>超市</td></tr>"
+        "<tr><td>2006/03/03</td><td>消费</td><td>人民币</td><td>--</td><td>书店</td></tr>"
+        "<tr><td>2024-02-30</td><td>消费</td><td>人民币</td><td>5.00</td><td>饭店</td></tr>"
+        "<tr><td>2006/03/05</td><td>还款</td><td>人民币</td><td>50.00</td><td>网银还款</td></tr>"
+        "<tr><td>2006/03/06</td><td>利息</td><td>人民币</td><td>利息</td><td>利息</td></tr>"
+        "</table></div></body></html>");
+    for (const QString &previous : {QStringLiteral("1,000.00"), QStringLiteral("--")}) {
+        SCOPED_TRACE(previous.toStdString());
+        TStaticDom dom(page.arg(previous));
+        TAcctInfo *a = bank->AddAccount();
+        a->TypeCode = QStringLiteral("11");
+        ParseCardStatement(dom, dom.Document(), a, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31));
+        ASSERT_EQ(a->Trans.size(), 2u);
+        EXPECT_EQ(a->Trans[0]->Amount, Currency::fromDouble(30));
+        EXPECT_EQ(a->Trans[0]->BalanceRead, previous != QStringLiteral("--"));
+        if (a->Trans[0]->BalanceRead) {
+            EXPECT_EQ(a->Trans[0]->BalanceAfter, Currency::fromDouble(-1030));
+        }
+        EXPECT_EQ(a->Trans[1]->Amount, Currency::fromDouble(50));
+        EXPECT_FALSE(a->Trans[1]->BalanceRead) << "after the unreadable amount";
+        ASSERT_EQ(a->LeftOut.size(), 3u);
+        EXPECT_EQ(a->LeftOut[0].second.Line(), QStringLiteral("2006/03/03 消费 --（金额无法读取）"));
+        EXPECT_EQ(a->LeftOut[1].second.Line(), QStringLiteral("2024-02-30 消费 5.00（日期无效）"));
+        EXPECT_EQ(a->LeftOut[2].second.Line(), QStringLiteral("2006/03/06 利息 利息（金额无法读取）"));
+        EXPECT_EQ(a->LeftOut[0].first, 1) << "after the first taken row";
+    }
+}
+
 TEST_F(CcbCardPagesTest, AStatementWithoutItsTablesFailsClearly)
 {
     TStaticDom dom(QStringLiteral("<html><body><table><tr><td>x</td></tr></table></body></html>"));

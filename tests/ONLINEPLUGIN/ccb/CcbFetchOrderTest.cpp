@@ -88,6 +88,8 @@ protected:
     void SetUp() override
     {
         HaspelTest::SetUp();
+        // The waits are counted, not waited: the pacing as shipped.
+        plugpace::SetPacing(plugpace::TPacing());
         user.Bank = &fake;
         user.UserNo = UserNo;
         user.AddBank();

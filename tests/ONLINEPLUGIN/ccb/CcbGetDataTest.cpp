@@ -331,6 +331,9 @@ TEST_F(CcbGetDataTest, ADamagedPageCountIsBounded)
     bank.Overrides["310200"] = "<ROOT><PAGECOUNT>99999999</PAGECOUNT><DETAILLIST/></ROOT>";
     ASSERT_TRUE(data->QueryHistory(b->Accounts[1].get(), &user, 1, 2));
     EXPECT_EQ(bank.ofCode("310200").size(), TGetData::MaxPages);
+    // The pages past the cap were not read: the statement is not whole, and says why.
+    EXPECT_TRUE(b->Accounts[1]->StatementIncomplete());
+    EXPECT_EQ(b->Accounts[1]->StatementCut, QStringLiteral("对账单超过500页"));
 }
 
 TEST_F(CcbGetDataTest, AFailedRequestSaysWhyWithoutTheAddressQuery)
@@ -382,6 +385,10 @@ TEST_F(CcbGetDataTest, CardsComeFromTheCardPages)
     EXPECT_DOUBLE_EQ(usd->Balance, -100.5);
     EXPECT_DOUBLE_EQ(usd->Usable, 900);
     EXPECT_EQ(bank.ofCode("E30601").value(0).Param("ACC_NO"), "5240000033334444");
+    // The yuan half of the same card reads the same page, asked for once.
+    ASSERT_TRUE(data->QueryCardBalance(b->Accounts[1].get(), &user));
+    EXPECT_DOUBLE_EQ(b->Accounts[1]->Balance, -1500);
+    EXPECT_EQ(bank.ofCode("E30601").size(), 1);
     ASSERT_TRUE(data->QueryCardHistory(b->Accounts[1].get(), &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31)));
     ASSERT_TRUE(data->QueryCardHistory(usd, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31)));
     const auto statements = bank.ofCode("E30104");
@@ -416,6 +423,35 @@ TEST_F(CcbGetDataTest, APageNestedTooDeepIsRefusedAsADamagedAnswer)
     b->Accounts.clear();
     EXPECT_FALSE(data->QueryCardList(b, &user));
     EXPECT_TRUE(b->Accounts.empty());
+}
+
+} // namespace
+} // namespace ccbgetdata_test
+
+namespace ccbgetdata_test {
+namespace {
+
+// The bank says that it ended the session, in an error reply or in a page where a reply belongs: the
+// user object knows it, and no further request leaves.
+TEST_F(CcbGetDataTest, AnEndedSessionIsNotedAndStopsTheRequests)
+{
+    const QByteArray answers[] = {
+        gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><ROOT><ERROR><ERRORLIST><LINE>会话已超时，请重新登录</LINE>"
+                                   "</ERRORLIST></ERROR></ROOT>")),
+        gbk::encode(QStringLiteral("<html><body>会话已超时，请重新登录</body></html>")),
+    };
+    data->User = &user; // as the bank form tells it
+    for (const QByteArray &answer : answers) {
+        user.SessionEnded = false;
+        logon();
+        TBankInfo *b = user.Banks.Items[0].get();
+        bank.Overrides["310102"] = answer;
+        EXPECT_THROW(data->QueryAcctList(b, &user), ECcbError);
+        EXPECT_TRUE(user.SessionEnded);
+        EXPECT_TRUE(user.SessionMessage.contains(QStringLiteral("会话已超时")));
+        EXPECT_TRUE(user.Stopped());
+        EXPECT_FALSE(user.Pause(1));
+    }
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include "HaspelFixture.h"
 #include "ResultXmlUnt.h"
 
+#include <QDate>
+
+#include <cmath>
+
 namespace ccbresult_test {
 namespace {
 
@@ -242,6 +246,84 @@ TEST_F(CcbResultTest, UpdatingWritesThePeriodAndTheTransactions)
     ConvertTrans(*card->Trans[2], closing);
     EXPECT_EQ(closing.IncDec, -1);
     EXPECT_EQ(closing.TransType, 0);
+}
+
+} // namespace
+} // namespace ccbresult_test
+
+namespace ccbresult_test {
+namespace {
+
+// The balances at a statement's ends come from the running balances the bank printed and the amounts
+// beside them, in either order of listing, never across a row left out or past a cut end.
+TEST_F(CcbResultTest, StatementEndsComeOnlyFromWhatTheBankPrinted)
+{
+    struct Row
+    {
+        int day;
+        int amount; // signed: money in is positive
+        int balance; // after the row; 0: unreadable
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Row> rows;
+        int leftOutAt; // number of listed rows before a left-out row; -1: none
+        bool cut;
+        bool hasOpening;
+        int opening;
+        bool hasClosing;
+        int closing;
+    };
+    const Case cases[] = {
+        {"whole", {{1, 100, 1100}, {2, -50, 1050}}, -1, false, true, 1000, true, 1050},
+        {"first balance unreadable", {{1, 100, 0}, {2, -50, 1050}}, -1, false, true, 1000, true, 1050},
+        {"no balance readable", {{1, 100, 0}, {2, -50, 0}}, -1, false, false, 0, false, 0},
+        {"row left out between", {{1, 100, 0}, {3, -50, 1050}}, 1, false, false, 0, true, 1050},
+        {"cut, oldest first", {{1, 100, 1100}, {2, -50, 1050}}, -1, true, true, 1000, false, 0},
+        {"cut, newest first", {{2, -50, 1050}, {1, 100, 1100}}, -1, true, false, 0, true, 1050},
+        {"newest first, whole", {{2, -50, 1050}, {1, 100, 0}}, -1, false, true, 1000, true, 1050},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TAcctInfo *a = account(QStringLiteral("S"), QStringLiteral("12"), QStringLiteral("工资卡"));
+        a->StatementWanted = true;
+        a->StatementWhole = !c.cut;
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            if (int(i) == c.leftOutAt)
+                a->LeaveOut({QStringLiteral("2024-13-45"), QStringLiteral("存款"), QStringLiteral("1"), BadDateWhy});
+            TTransInfo *t = a->AddTrans();
+            t->Date = jetdate::fromDate(QDate(2006, 3, c.rows[i].day));
+            t->Direction = c.rows[i].amount > 0 ? 1 : 0;
+            t->Amount = Currency::fromDouble(std::abs(c.rows[i].amount));
+            t->BalanceRead = c.rows[i].balance != 0;
+            t->BalanceAfter = Currency::fromDouble(c.rows[i].balance);
+        }
+        const TStatementEnds ends = StatementEnds(*a);
+        EXPECT_EQ(ends.HasOpening, c.hasOpening);
+        if (c.hasOpening) {
+            EXPECT_EQ(ends.Opening, Currency::fromDouble(c.opening));
+        }
+        EXPECT_EQ(ends.HasClosing, c.hasClosing);
+        if (c.hasClosing) {
+            EXPECT_EQ(ends.Closing, Currency::fromDouble(c.closing));
+        }
+    }
+}
+
+TEST_F(CcbResultTest, AnIncompleteStatementLeavesTheOnlineBalanceOut)
+{
+    user.Operation = 4;
+    TAcctInfo *a = account(QStringLiteral("4367420011112222"), QStringLiteral("12"), QStringLiteral("建行工资卡"));
+    a->StatementWanted = true;
+    a->StatementWhole = true;
+    a->LeaveOut({QStringLiteral("昨天"), QStringLiteral("存款"), QStringLiteral("1"), BadDateWhy});
+    TResultAcctInfo record;
+    ASSERT_TRUE(ConvertAccount(*a, &record, QString()));
+    EXPECT_FALSE(record.OnlineBalaKnown);
+    a->LeftOut.clear();
+    ASSERT_TRUE(ConvertAccount(*a, &record, QString()));
+    EXPECT_TRUE(record.OnlineBalaKnown);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // folder of the test, and a message-box hook that records and answers.
 #include "ExchangeXml.h"
 #include "LogUtils.h"
+#include "Pacing.h"
 #include "PluginMsg.h"
 #include "SysInfoUnt.h"
 
@@ -53,6 +54,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // The stand-in bank answers at once and refuses nothing: requests and pauses need not wait.
+        plugpace::TPacing fast;
+        fast.RequestPause = fast.AccountPause = fast.StatementPause = 1;
+        plugpace::SetPacing(fast);
         pluglog::SetLogFolder(dir.filePath(QStringLiteral("logs")));
         pluglog::InitLog(QStringLiteral("Haspel"));
         plugmsg::SetHook([this](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
@@ -63,6 +68,7 @@ protected:
     void TearDown() override
     {
         plugmsg::SetHook({});
+        plugpace::SetPacing(plugpace::TPacing());
         pluglog::CloseLog();
         pluglog::SetLogFolder(QString());
     }

@@ -5,6 +5,7 @@
 #include "Gbk.h"
 #include "LocalTlsServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QBuffer>
@@ -42,6 +43,21 @@ public:
     bool LogonDown = false; // the logon answers with a server error
     // Told of every request before it is answered.
     std::function<void(const testenv::TlsRequest &)> Seen;
+    // The history pages of an account by page number (the last one for any page beyond), in place of
+    // the site's three pages.
+    QStringList HistoryFiles;
+    // A bank that refuses a request following the one before within this time (ms; 0: never), with
+    // the count of the requests it refused.
+    int RefuseWithinMs = 0;
+    int Refused = 0;
+    // The next request is measured from none before it (a run of its own).
+    void ForgetLastRequest() { m_sinceLast.invalidate(); }
+    // Requests the bank refuses as too hurried, whenever they come.
+    std::function<bool(const testenv::TlsRequest &)> RefuseWhen;
+    // The logon's session ends when a request matches: it and every later request are answered as
+    // the bank answers an ended session.
+    std::function<bool(const testenv::TlsRequest &)> SessionEndsAt;
+    bool SessionEnded = false;
     // Requests of the XML endpoint and the page platform by request code.
     QList<testenv::TlsRequest> ofCode(const QByteArray &Code) const
     {
@@ -59,11 +75,32 @@ private:
     testenv::TlsReply xml(const QByteArray &Body) { return {200, Body, "text/xml; charset=gb2312"}; }
     testenv::TlsReply page(const QByteArray &Body) { return {200, Body, "text/html; charset=gb2312"}; }
 
+    QElapsedTimer m_sinceLast;
+
     testenv::TlsReply answer(const testenv::TlsRequest &R)
     {
         const QByteArray code = R.Param("TXCODE");
         if (Seen)
             Seen(R);
+        const bool xmlPath = R.Path == "/app/ccbMain";
+        const bool tooSoon = (RefuseWithinMs > 0 && m_sinceLast.isValid() && m_sinceLast.elapsed() < RefuseWithinMs)
+                             || (RefuseWhen && RefuseWhen(R));
+        m_sinceLast.start();
+        if (tooSoon) {
+            ++Refused;
+            const QByteArray text = gbk::encode(QStringLiteral("两次提交时间间隔太短，请稍后提交！"));
+            return xmlPath ? xml("<?xml version=\"1.0\" encoding=\"GB2312\"?><ROOT><ERROR><ERRORLIST><LINE>" + text
+                                 + "</LINE></ERRORLIST></ERROR></ROOT>")
+                           : page("<html><body>" + text + "</body></html>");
+        }
+        if (R.Header("Cookie").contains("CCBSESSION=live") && SessionEndsAt && SessionEndsAt(R))
+            SessionEnded = true;
+        if (SessionEnded && code != "100101" && code != "CLOGIN" && R.Path != "/app/fujiama.gif") {
+            const QByteArray text = gbk::encode(QStringLiteral("会话已超时，请重新登录"));
+            return xmlPath ? xml("<?xml version=\"1.0\" encoding=\"GB2312\"?><ROOT><ERROR><ERRORLIST><LINE>" + text
+                                 + "</LINE></ERRORLIST></ERROR></ROOT>")
+                           : page("<html><body>" + text + "</body></html>");
+        }
         if (Overrides.contains(code))
             return xml(Overrides.value(code));
         if (R.Path == "/app/fujiama.gif") {
@@ -96,8 +133,11 @@ private:
             if (code == "310600")
                 return xml(siteFile(R.Param("ACC_NO").startsWith("6227") ? QStringLiteral("subaccounts.xml") : QStringLiteral("balance.xml")));
             if (code == "310200") {
-                if (R.Param("ACC_NO") == "4367420011112222")
+                if (R.Param("ACC_NO") == "4367420011112222") {
+                    if (!HistoryFiles.isEmpty())
+                        return xml(siteFile(HistoryFiles.value(R.Param("PAGE").toInt() - 1, HistoryFiles.last())));
                     return xml(siteFile(QStringLiteral("history-%1.xml").arg(QString::fromLatin1(R.Param("PAGE")))));
+                }
                 return xml(siteFile(QStringLiteral("history-single.xml")));
             }
             return xml("<ROOT/>");

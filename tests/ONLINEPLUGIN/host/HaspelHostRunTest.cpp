@@ -3,6 +3,7 @@
 // through their widgets (the library's own symbols are hidden), its result merged by the importer.
 #include "BankRunFixture.h"
 
+#include "ccb/HaspelRunFixture.h"
 #include "ccb/StandInBank.h"
 
 #include "Gbk.h"
@@ -28,153 +29,12 @@ namespace {
 using namespace bankrun;
 using exchangetest::Box;
 
-constexpr int HaspelId = 1;
-const QString UserNo = QStringLiteral("110101198001011234");
-const QString Payroll = QStringLiteral("4367420011112222"); // three pages of history at the stand-in bank
+using haspelrun::HaspelId;
+using haspelrun::Payroll;
+using haspelrun::PluginWindows;
+using haspelrun::UserNo;
 
-// Answers the plug-in's windows as they come up, each found by its object name (the message boxes by
-// their kind), the way a user fills and presses them.
-class PluginWindows : public QObject
-{
-public:
-    PluginWindows()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
-        m_timer.start(20);
-    }
-    QString password = QStringLiteral("pa ss/@~");
-    QDate begin{2006, 3, 1}, end{2006, 3, 31};
-    // Names typed into the mapping grid for new online accounts, by account number.
-    QMap<QString, QString> names;
-    QMessageBox::StandardButton answer = QMessageBox::No;
-
-    QStringList seen;     // the windows in the order they came up
-    QStringList messages; // the texts of the plug-in's message boxes
-    QStringList mapped;   // the account numbers the mapping grid offered as new
-
-private:
-    static void press(QWidget *W, const char *Button)
-    {
-        if (auto *b = W->findChild<QPushButton *>(QLatin1String(Button)))
-            QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
-        else
-            ADD_FAILURE() << "no button " << Button << " in " << W->objectName().toStdString();
-    }
-    void step()
-    {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        if (w->property("answered").toBool()) {
-            // A dialog that stays up after its answer (the test went wrong) is closed, so that the run
-            // ends; the bank form stays up while it works.
-            if (w->objectName() == QLatin1String("WebMainFm"))
-                return;
-            if (++m_stuck > 500)
-                if (auto *d = qobject_cast<QDialog *>(w))
-                    d->reject();
-            return;
-        }
-        m_stuck = 0;
-        w->setProperty("answered", true);
-        const QString name = w->objectName();
-        if (auto *box = qobject_cast<QMessageBox *>(w)) {
-            seen.append(QStringLiteral("QMessageBox"));
-            messages.append(box->text());
-            QAbstractButton *b = box->button(answer);
-            if (!b)
-                b = box->buttons().value(0);
-            QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
-            return;
-        }
-        seen.append(name);
-        if (name == QLatin1String("WebMainFm"))
-            press(w, "btnGO");
-        else if (name == QLatin1String("LoginDlg")) {
-            auto *user = w->findChild<QLineEdit *>(QStringLiteral("edtName"));
-            if (user && user->text().trimmed().isEmpty())
-                user->setText(UserNo);
-            if (auto *e = w->findChild<QLineEdit *>(QStringLiteral("edtPass")))
-                e->setText(password);
-            if (auto *e = w->findChild<QLineEdit *>(QStringLiteral("edtAddPass")))
-                e->setText(QStringLiteral("ab12"));
-            press(w, "btnOk");
-        } else if (name == QLatin1String("TNewAcctDlg")) {
-            if (auto *grid = w->findChild<QTableWidget *>(QStringLiteral("lstAcct")))
-                for (int r = 0; r < grid->rowCount(); ++r) {
-                    if (grid->item(r, 0)->text() != QStringLiteral("否"))
-                        continue;
-                    // A new account's name starts as its account number.
-                    const QString number = grid->item(r, 1)->text();
-                    mapped.append(number);
-                    if (names.contains(number))
-                        grid->item(r, 1)->setText(names.value(number));
-                }
-            press(w, "btnNext");
-        } else if (name == QLatin1String("TNewAcctConfirmDlg"))
-            press(w, "btnOK");
-        else if (name == QLatin1String("TDlgSelDataRange")) {
-            w->findChild<QDateEdit *>(QStringLiteral("edtBeginDate"))->setDate(begin);
-            w->findChild<QDateEdit *>(QStringLiteral("edtEndDate"))->setDate(end);
-            press(w, "btnOk");
-        } else if (BankRunTest::finishWizard(w))
-            return;
-        else if (auto *d = qobject_cast<QDialog *>(w))
-            QTimer::singleShot(0, d, [d] { d->reject(); });
-    }
-    QTimer m_timer;
-    int m_stuck = 0;
-};
-
-class HaspelHostRunTest : public BankRunTest
-{
-protected:
-    void SetUp() override
-    {
-        BankRunTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        install(HaspelLibrary);
-        // The settings files of the user this test runs as: the bank's address, and pauses that let
-        // the run finish at once (the loaded library reads them; nothing else can reach it).
-        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend");
-        ASSERT_TRUE(QDir().mkpath(config));
-        QSettings haspel(config + QStringLiteral("/Haspel.ini"), QSettings::IniFormat);
-        haspel.setValue(QStringLiteral("Bank/Address"), bank.base());
-        QSettings pacing(config + QStringLiteral("/PluginPacing.ini"), QSettings::IniFormat);
-        for (const char *key : {"RequestPause", "AccountPause", "StatementPause"})
-            pacing.setValue(QStringLiteral("Pacing/") + QLatin1String(key), 1);
-    }
-
-    bool run(int OptType, const QString &AcctNo = QString())
-    {
-        TPluginList list;
-        EXPECT_GE(list.IndexOfId(HaspelId), 0);
-        return list.RunPlugin(HaspelId, UserNo, AcctNo, QString(), OptType);
-    }
-    int acctId(const QString &Name) { return value(QStringLiteral("select ID from TBStdAcct where Name='%1'").arg(Name), QStringLiteral("ID")).toInt(); }
-    double onlineBalance(int Acct)
-    {
-        return value(QStringLiteral("select OnlineBalance from TBAcctState where AcctID=%1").arg(Acct), QStringLiteral("OnlineBalance")).toDouble();
-    }
-    // The account's balance in the book: the sum of its statement lines.
-    double bookBalance(int Acct)
-    {
-        return value(QStringLiteral("select sum(Amount) as S from TBStatement where AcctID=%1").arg(Acct), QStringLiteral("S")).toDouble();
-    }
-    // A row count of each table a run may change.
-    QList<int> tableCounts()
-    {
-        QList<int> n;
-        for (const char *table : {"TBStdAcct", "TBAcctDetail", "TBAcctState", "TBAcctGroup", "TBAcctRelation", "TBTransaction",
-                                  "TBStatement", "TBStdTransObject"})
-            n.append(TemplateBookTest::count(QStringLiteral("from ") + QLatin1String(table)));
-        return n;
-    }
-
-    ccbsite::StandInBank bank;
-    PluginWindows windows;
-};
+using HaspelHostRunTest = haspelrun::HaspelRunTest;
 
 struct OnlineAcct
 {
@@ -323,7 +183,8 @@ TEST_F(HaspelHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
 }
 
 // A bank that answers a later history page with the page before: the rows come in once, the walk ends
-// there; a balance the bank does not give is left as it was, and the user is told.
+// there and the user is told the statement is incomplete; a balance the bank does not give is left as
+// it was, and the user is told.
 TEST_F(HaspelHostRunTest, ARepeatedPageAndAnUnreadBalanceChangeNothingThatWasNotRead)
 {
     windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
@@ -337,7 +198,9 @@ TEST_F(HaspelHostRunTest, ARepeatedPageAndAnUnreadBalanceChangeNothingThatWasNot
     EXPECT_EQ(bank.ofCode("310200").size(), 2) << "page 2 repeats page 1: no page 3";
     const QString downloaded = QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1").arg(payroll);
     EXPECT_EQ(TemplateBookTest::count(downloaded), 1);
-    EXPECT_EQ(windows.messages, QStringList{QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：\r\n建行工资卡")});
+    EXPECT_EQ(windows.messages, QStringList{QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：\r\n建行工资卡\r\n\r\n"
+                                                           "以下账户的交易明细没有下载完整，没有下载到的时段没有做余额调整：\r\n"
+                                                           "建行工资卡（银行重复返回了第1页）")});
     // The online balance kept is the one read before; the book follows the statement, never 0.
     EXPECT_DOUBLE_EQ(onlineBalance(payroll), 1234.5);
     EXPECT_DOUBLE_EQ(bookBalance(payroll), 1100);

@@ -1,0 +1,39 @@
+#include "CcbRowCheck.h"
+
+#include <cmath>
+
+namespace ccbcheck {
+
+bool RowDate(const QString &Text, TDateTime &Day)
+{
+    QString t = Text.trimmed();
+    t.replace(QLatin1Char('/'), QLatin1Char('-'));
+    TDateTime d = 0;
+    if (!jetdate::parseDate(t, d) || !jetdate::isValidDate(d))
+        return false;
+    // A bank's clock may run a little ahead of ours; a day further on is no day of a statement.
+    if (std::floor(d) > std::floor(jetdate::today()) + 1)
+        return false;
+    Day = std::floor(d);
+    return true;
+}
+
+bool SaysSessionEnded(const QString &Text)
+{
+    for (const char16_t *words : {u"重新登录", u"会话超时", u"会话已超时", u"登录超时", u"会话已失效", u"会话失效",
+                                  u"登录已失效", u"请先登录", u"未登录"})
+        if (Text.contains(QString::fromUtf16(words)))
+            return true;
+    return false;
+}
+
+} // namespace ccbcheck
+
+QString TLeftOutRow::Line() const
+{
+    QStringList parts;
+    for (const QString &p : {Date.trimmed(), Memo.trimmed(), Amount.trimmed()})
+        if (!p.isEmpty())
+            parts << p;
+    return parts.join(QLatin1Char(' ')) + QStringLiteral("（") + Why + QStringLiteral("）");
+}
