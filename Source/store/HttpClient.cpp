@@ -173,10 +173,11 @@ void THttpRequest::Start()
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, [this] {
-        if (m_finished || !m_reply)
+        if (m_finished)
             return;
         m_result.TimedOut = true;
-        m_reply->abort();
+        if (m_reply)
+            m_reply->abort(); // between two hops the next one sees it and ends the request
     });
     m_deadline->start(qMax(1, m_control.DeadlineMs));
 }
@@ -228,7 +229,18 @@ bool THttpRequest::followRedirect()
         return false;
     }
     ++m_redirects;
-    send(target);
+    // Sent once the finished answer is wholly done with: a request made from inside its end can
+    // land on the connection that is closing.
+    QMetaObject::invokeMethod(
+        this,
+        [this, target] {
+            if (m_result.Aborted || m_result.TimedOut) {
+                finish();
+                return;
+            }
+            send(target);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
