@@ -75,6 +75,10 @@ void TImport::ImportFeeTables()
         if (child->Name() != QLatin1String("ACCT"))
             continue;
         const QString name = ReadText(child.get(), "NAME");
+        if (IsLeftOutAccount(name)) {
+            ++Skipped;
+            continue;
+        }
         const int acct = name.trimmed().isEmpty() ? 0 : AccountIdOf(name);
         if (!name.trimmed().isEmpty() && acct <= 0)
             continue;
@@ -114,6 +118,10 @@ void TImport::ImportPlans()
         TSchedule probe;
         if (probe.DescribeExists(name, 0)) {
             ++m_used;
+            continue;
+        }
+        if (IsLeftOutAccount(ReadText(child.get(), "ACCTNAME")) || IsLeftOutAccount(ReadText(child.get(), "InAcctName"))) {
+            ++Skipped;
             continue;
         }
         const int type = ReadInt(child.get(), "PlanType");

@@ -17,6 +17,8 @@
 #include "WarrantTrans.h"
 
 #include "Category.h"
+#include "DBAccess.h"
+#include "JetConnection.h"
 #include "Price.h"
 
 #include <cmath>
@@ -24,6 +26,15 @@
 namespace {
 
 Currency absMoney(Currency V) { return V < Currency() ? -V : V; }
+
+constexpr int WealthProductAcctKind = 15;
+
+int AcctKindOf(int AcctID)
+{
+    jet::Statement st = CurrentConnection->GetConnection()->prepare(QStringLiteral("SELECT AcctType FROM TBStdAcct WHERE ID = ?1"));
+    st.bindInt(1, AcctID);
+    return st.step() ? int(st.columnInt(0)) : 0;
+}
 
 } // namespace
 
@@ -93,7 +104,17 @@ bool TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     const auto blank = [&](const char *A) { return text(A).trimmed().isEmpty(); };
     const auto money = [n](const char *A) { return ReadMoney(n, A); };
     const auto real = [n](const char *A) { return ReadFloat(n, A, 0); };
-    const auto acct = [&](const char *A) { return AccountIdOf(text(A)); };
+    // A slot naming an account the import left out passes the whole record over, even a slot that may
+    // stay empty: stored without that side, a transfer would bring money from nowhere.
+    bool namesLeftOut = false;
+    const auto acct = [&](const char *A) {
+        const QString name = text(A);
+        if (IsLeftOutAccount(name)) {
+            namesLeftOut = true;
+            return 0;
+        }
+        return AccountIdOf(name);
+    };
     const auto currency = [&](const char *NameAttr, const char *TypeAttr) {
         return CurrencyIdOf(text(NameAttr), ReadInt(n, TypeAttr));
     };
@@ -533,6 +554,10 @@ bool TImport::ImportTransaction(const TXmlNode *Record, int Kind)
             x->Principal = Currency::fromDouble(real("FACTCASHSUM")) - x->Interest;
         }
         x->CurrType = qMax(0, ReadInt(n, "CURRTYPE"));
+        // The id is taken as the book's own: a record naming no currency of the book, or another
+        // kind of account than a wealth product, cannot be this transaction and is passed over.
+        if (!IsCurrencyID(x->CurrType) || AcctKindOf(a) != WealthProductAcctKind)
+            return false;
         t = x;
         break;
     }
@@ -618,7 +643,9 @@ bool TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     default:
         return false;
     }
-    if (!t)
+    if (!t || namesLeftOut)
+        return false;
+    if ((Kind == 60 || Kind == 61) && AllotmentNamesLeftOut(n, Kind))
         return false;
     t->PersonID = PersonIdOf(ReadText(Record, "PERSON"));
     t->Description = ReadText(Record, "DESCRIPTION");
@@ -652,10 +679,23 @@ bool TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     return true;
 }
 
+const TXmlNode *TImport::AllotmentOf(const TXmlNode *Order, int Kind)
+{
+    return Order->ChildCount() > 0
+               ? Order->FirstChild(Kind == 60 ? QStringLiteral("FundMarkBuyOperat") : QStringLiteral("StockMarkBuyOperat"))
+               : nullptr;
+}
+
+bool TImport::AllotmentNamesLeftOut(const TXmlNode *Order, int Kind) const
+{
+    const TXmlNode *e = AllotmentOf(Order, Kind);
+    return e && (IsLeftOutAccount(ReadText(e, "SAcctName")) || IsLeftOutAccount(ReadText(e, "CAcctName")));
+}
+
 void TImport::ImportAllotment(const TXmlNode *Order, TStdTransaction &OrderTrans, int Kind)
 {
     const bool fund = Kind == 60;
-    const TXmlNode *e = Order->FirstChild(fund ? QStringLiteral("FundMarkBuyOperat") : QStringLiteral("StockMarkBuyOperat"));
+    const TXmlNode *e = AllotmentOf(Order, Kind);
     if (!e)
         return;
     if (ReadText(e, "SAcctName").trimmed().isEmpty() || ReadText(e, "OrderBuyBondName").trimmed().isEmpty())

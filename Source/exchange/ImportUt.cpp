@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -166,13 +167,14 @@ TDateTime TImport::ReadDate(const TXmlNode *Node, const char *Attr)
 
 void TImport::MustSave(TBaseObject &Object, const char *What)
 {
+    TErrProcess::TakeLastMessage();
     MustWrite(Object.Save(), What);
 }
 
 void TImport::MustWrite(bool Done, const char *What)
 {
     if (!Done)
-        throw std::runtime_error(std::string("write refused: ") + What);
+        throw EImportRefused(What, TErrProcess::TakeLastMessage());
 }
 
 // ---- Entry points ----------------------------------------------------------------------------------
@@ -385,6 +387,9 @@ int TImport::ImportDevice(QIODevice &Device, QObject *ProgressWnd)
             return -3;
         if (FailReason.isEmpty() && m_reader && m_reader->Failure != TXmlReadError::None)
             FailReason = ImportReadFailureText(*m_reader);
+        if (const auto *refused = dynamic_cast<const EImportRefused *>(&e); refused && FailReason.isEmpty())
+            FailReason = QStringLiteral("账簿没有接受导入的记录：")
+                         + (refused->Reason.trimmed().isEmpty() ? QStringLiteral("保存失败。") : refused->Reason.trimmed());
         return -1;
     }
     if (ShowResultText && !ResultText().isEmpty())
@@ -448,6 +453,16 @@ int TImport::BookAcctID(const QString &Name) const
 {
     const int id = FindAcctID(Name);
     return m_refusedAccounts.contains(id) ? 0 : id;
+}
+
+bool TImport::IsCurrencyID(int ID) const
+{
+    return ID > 0 && std::any_of(CurrencyMap.begin(), CurrencyMap.end(), [ID](const auto &E) { return E.second == ID; });
+}
+
+bool TImport::IsLeftOutAccount(const QString &Name) const
+{
+    return !m_refusedAccounts.isEmpty() && !Name.trimmed().isEmpty() && m_refusedAccounts.contains(FindAcctID(Name));
 }
 
 void TImport::RunSteps()
@@ -900,6 +915,10 @@ void TImport::ImportReminderSettings()
         const int type = ReadInt(child.get(), "REMINDTYPE");
         const QString item = ReadText(child.get(), "ITEMNAME");
         int object = 0;
+        if ((type == 1 || type == 2) && IsLeftOutAccount(item)) {
+            ++Skipped;
+            continue;
+        }
         if (type == 1 || type == 2)
             object = AccountIdOf(item);
         else if (type == 3)

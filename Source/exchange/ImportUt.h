@@ -37,6 +37,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A save or write the book refused: the import ends with -1, nothing of it is kept, and Reason (what
+// the refusing save logged) is said to the user.
+class EImportRefused : public std::runtime_error
+{
+public:
+    EImportRefused(const char *What, QString Reason)
+        : std::runtime_error(std::string("write refused: ") + What), Reason(std::move(Reason))
+    {
+    }
+    QString Reason;
+};
+
 // Why a document could not be read, for the user.
 QString ImportReadFailureText(const TXmlReader &Reader);
 // Whether a number of units lies in the book's money range (as typed amounts are held to).
@@ -111,6 +123,9 @@ protected:
     void CheckAccountKinds();
     // The book's account of that name; 0 when none or refused.
     int BookAcctID(const QString &Name) const;
+    // True when Name is a book account the import left out: a record that names it, in any slot, is
+    // passed over rather than stored without that side.
+    bool IsLeftOutAccount(const QString &Name) const;
     bool Confirm();
     void RunSteps();
 
@@ -146,6 +161,10 @@ protected:
     // False when the record was passed over.
     bool ImportTransaction(const TXmlNode *Record, int Kind);
     void ImportAllotment(const TXmlNode *Order, TStdTransaction &OrderTrans, int Kind);
+    static const TXmlNode *AllotmentOf(const TXmlNode *Order, int Kind);
+    bool AllotmentNamesLeftOut(const TXmlNode *Order, int Kind) const;
+    // True when ID is a currency of the book.
+    bool IsCurrencyID(int ID) const;
     // Saves the object; a refused save ends the import (the unit is rolled back).
     void MustSave(class TBaseObject &Object, const char *What);
     // A write the book refused ends the import likewise.

@@ -4,6 +4,7 @@
 #include "GlobalVar.h"
 #include "PluginList.h"
 #include "ProgramVersion.h"
+#include "ReplyDecode.h"
 #include "SettingUT.h"
 #include "Upgrade.h"
 #include "tvUtils.h"
@@ -268,7 +269,12 @@ void TUpdatePluginDlgFm::listingArrived(const THttpRequest &Request)
         Cancelled = true;
         done(QDialog::Rejected);
     } else {
-        m_fetchOk = applyListing(Request.Result().Ok() ? gbk::decode(Request.Body()) : QString());
+        // Read by the rule of every reply of the service: text that is not of its encoding is no
+        // listing, rather than names shown garbled.
+        QString listing;
+        if (Request.Result().Ok() && !DecodeReply(Request.Body(), Request.Result().Charset, listing))
+            listing.clear();
+        m_fetchOk = applyListing(listing);
     }
     emit FetchEnded(m_fetchOk && !Cancelled);
 }

@@ -143,8 +143,12 @@ int FundRecordCount(const TReplyDocument &Document) { return Document.Count(QStr
 bool ReadSecuPriceReply(const TReplyDocument &Document, TPriceLines &Lines)
 {
     Lines = TPriceLines();
+    bool severalDays = false;
     Lines.DayText = Document.PathText({QStringLiteral("string"), QStringLiteral("PRICE"), QStringLiteral("TBDATE"),
-                                       QStringLiteral("DATE")});
+                                       QStringLiteral("DATE")},
+                                      &severalDays);
+    if (severalDays)
+        return false;
     for (const TReplyRecord &r : Document.Records(QStringLiteral("SPJ"))) {
         const QString code = r.Field(QStringLiteral("DM"));
         const QString price = plainDecimalOrEmpty(r.Field(QStringLiteral("JG")));
@@ -165,8 +169,12 @@ bool ReadSecuPriceReply(const TReplyDocument &Document, TPriceLines &Lines)
 bool ReadFundValueReply(const TReplyDocument &Document, TPriceLines &Lines)
 {
     Lines = TPriceLines();
+    bool severalDays = false;
     Lines.DayText = Document.PathText({QStringLiteral("string"), QStringLiteral("OPENFUNDNETVALUE"),
-                                       QStringLiteral("TBDATE"), QStringLiteral("DATE")});
+                                       QStringLiteral("TBDATE"), QStringLiteral("DATE")},
+                                      &severalDays);
+    if (severalDays)
+        return false;
     for (const TReplyRecord &r : Document.Records(QStringLiteral("TBOPENFUNDNETVALUE"))) {
         const QString code = r.Field(QStringLiteral("CoDe"));
         const QString value = plainDecimalOrEmpty(r.Field(QStringLiteral("FUNDPERNETVALUE")));

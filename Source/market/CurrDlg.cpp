@@ -41,14 +41,6 @@ void addSaveButtons(QWidget *Panel, int Top, QPushButton *&SaveNew, QPushButton 
 
 double fourDecimals(double Value) { return std::round(Value * 10000) / 10000; }
 
-// A currency's own rate: the one to the renminbi that its currency row keeps (and to the book's base
-// currency, through which the reports convert).
-bool IsOwnRate(int Curr1, int Curr2)
-{
-    const int base = TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1;
-    return Curr2 == 1 || Curr2 == base;
-}
-
 } // namespace
 
 TCurrDlg::TCurrDlg(QWidget *parent) : TDialogForm(parent)
@@ -314,7 +306,7 @@ int TExchangeRateDlg::SaveRate()
     if (otherPair) {
         // Another pair chosen: the edited pair's row gives way to it, unless it is a currency's own
         // rate (the rate its currency row holds, which every conversion falls back on).
-        if (!IsOwnRate(EditCurr1, EditCurr2) && !rate.Delete())
+        if (!TCurrencyPrice::IsOwnRate(EditCurr1, EditCurr2) && !rate.Delete())
             return failed();
         rate.Clear();
     }

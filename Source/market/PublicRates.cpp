@@ -1,5 +1,7 @@
 #include "PublicRates.h"
 
+#include <QSet>
+
 #include "BookUnit.h"
 #include "ReplyNumbers.h"
 
@@ -181,7 +183,9 @@ int FeeTypeOf(int BondType)
 
 int ApplyDepositRates(const QList<TDepositRateLine> &Lines, const TRunContext &Context, bool &Failed)
 {
-    return applyInUnit<TDepositRateLine>(Lines, Context, Failed, [](const TDepositRateLine &Line) {
+    // Of two records for one rate the first holds, as for prices: a later one never overwrites it.
+    QSet<QString> seen;
+    return applyInUnit<TDepositRateLine>(Lines, Context, Failed, [&seen](const TDepositRateLine &Line) {
         if (anyEmpty({Line.Currency, Line.Kind, Line.Term, Line.Rate}))
             return 0;
         const int currency = currencyOfName(Line.Currency.trimmed());
@@ -198,19 +202,28 @@ int ApplyDepositRates(const QList<TDepositRateLine> &Lines, const TRunContext &C
         int depoType = 0;
         if (!DepositTypeOf(kind, term, depoType))
             return 0;
+        const QString key = QStringLiteral("%1|%2|%3").arg(currency).arg(depoType).arg(term);
+        if (seen.contains(key))
+            return 0;
+        seen.insert(key);
         return SetSavingRate(currency, depoType, term, int(rate)) ? 1 : -1;
     });
 }
 
 int ApplyExchangeRates(const QList<TExchangeRateLine> &Lines, const TRunContext &Context, bool &Failed)
 {
-    return applyInUnit<TExchangeRateLine>(Lines, Context, Failed, [](const TExchangeRateLine &Line) {
+    QSet<QString> seen;
+    return applyInUnit<TExchangeRateLine>(Lines, Context, Failed, [&seen](const TExchangeRateLine &Line) {
         const QString name = Line.Name.trimmed(), abbr = Line.Abbr.trimmed();
         qint64 price = -1;
         if (!ReadTenThousandths(Line.Price, price))
             price = -1;
         if (price < 0 || name.isEmpty() || abbr.isEmpty() || abbr.compare(QLatin1String("RMB"), Qt::CaseInsensitive) == 0)
             return 0;
+        const QString key = name + QLatin1Char('|') + abbr.toUpper();
+        if (seen.contains(key))
+            return 0;
+        seen.insert(key);
         const std::vector<int> ids = currenciesOf(name, abbr);
         if (ids.empty()) {
             for (int cashOrBill : {0, 1}) {
@@ -239,15 +252,17 @@ int ApplyExchangeRates(const QList<TExchangeRateLine> &Lines, const TRunContext 
 int ApplyFees(const QList<TFeeLine> &Lines, TBondCalc &Calc, const TRunContext &Context, bool &Failed)
 {
     Calc.LoadFees(0);
+    QSet<int> seen;
     const int stored = applyInUnit<TFeeLine>(
         Lines, Context, Failed,
-        [&Calc](const TFeeLine &Line) {
+        [&Calc, &seen](const TFeeLine &Line) {
             if (anyEmpty({Line.BondType, Line.YJ, Line.YHS, Line.ZDYJ, Line.GHF, Line.FJF, Line.JSF, Line.JYGF}))
                 return 0;
             int bondType = 0;
             const int feeType = ReadWholeNumber(Line.BondType, bondType) ? FeeTypeOf(bondType) : 0;
-            if (feeType == 0)
+            if (feeType == 0 || seen.contains(feeType))
                 return 0;
+            seen.insert(feeType);
             TTransFeeRec rec;
             Calc.GetFeeRec(feeType, 0, rec);
             // Read from the decimal text as sent: exchange fees such as 0.00487 % have more places than

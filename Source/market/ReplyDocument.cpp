@@ -108,8 +108,10 @@ int TReplyDocument::Count(const QString &Tag) const
     return n;
 }
 
-QString TReplyDocument::PathText(const QStringList &Path) const
+QString TReplyDocument::PathText(const QStringList &Path, bool *Several) const
 {
+    if (Several)
+        *Several = false;
     if (m_nodes.empty() || Path.isEmpty() || m_nodes.front().Name != Path.front())
         return {};
     int at = 0;
@@ -117,8 +119,12 @@ QString TReplyDocument::PathText(const QStringList &Path) const
         int next = -1;
         for (int child : m_nodes[size_t(at)].Children)
             if (m_nodes[size_t(child)].Name == Path.at(i)) {
+                if (next >= 0) {
+                    if (Several)
+                        *Several = true;
+                    return {};
+                }
                 next = child;
-                break;
             }
         if (next < 0)
             return {};

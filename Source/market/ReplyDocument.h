@@ -35,8 +35,9 @@ public:
     QList<TReplyRecord> Records(const QString &Tag) const;
     int Count(const QString &Tag) const;
     // The text of the element at Path from the root ("string", "PRICE", "TBDATE", "DATE"), trimmed;
-    // empty when there is none.
-    QString PathText(const QStringList &Path) const;
+    // empty when there is none, and empty with Several set when a step of the path names more than one
+    // element (a reply that says two things at once is believed in neither).
+    QString PathText(const QStringList &Path, bool *Several = nullptr) const;
     // The text began with an XML declaration.
     static bool HasDeclaration(const QString &Text);
 

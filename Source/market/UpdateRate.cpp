@@ -106,8 +106,12 @@ TDateTime TUpdateRateFm::ServerDate()
     if (fetched.HasText()) {
         TReplyDocument document;
         if (document.Load(fetched.Body)) {
+            bool several = false;
             const QString time = document.PathText(
-                {QStringLiteral("string"), QStringLiteral("TBSERVERTIME"), QStringLiteral("TBTIME"), QStringLiteral("TIME")});
+                {QStringLiteral("string"), QStringLiteral("TBSERVERTIME"), QStringLiteral("TBTIME"), QStringLiteral("TIME")},
+                &several);
+            if (several)
+                LogLine(QStringLiteral("服务器返回了不止一个日期，改用本机日期"));
             const TDateTime day = ParseLeadingDate(time);
             if (IsPlausibleReplyDate(day)) {
                 m_serverDate = std::trunc(day);

@@ -7,6 +7,7 @@
 // encoding, else GBK, decides how the bytes are read, and bytes that do not belong to that encoding
 // refuse the reply (it is never read with replacement characters).
 #include "JetDate.h"
+#include "ReplyDecode.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,11 +43,8 @@ bool IsAllowedAddress(const QUrl &Url);
 // Whether Url lies on the service's own host: the scheme, host and port of ServiceRoot, no user name.
 bool IsServiceAddress(const QUrl &Url);
 
-// The text of a reply's bytes: Charset (from the answer's header) when it names one we read, else the
-// encoding its XML declaration names, else GBK; a byte-order mark of UTF-8 asks for UTF-8 and is
-// dropped. False (Text empty) when the encoding is one we do not read, the bytes do not decode
-// cleanly in it, or the text holds a replacement character.
-bool DecodeReply(const QByteArray &Bytes, const QString &Charset, QString &Text);
+// The text of a reply's bytes, strictly (the rule every reply of an outside service is read by).
+using ::DecodeReply;
 
 // A date a reply may carry: a valid date of the book no later than the day after today.
 bool IsPlausibleReplyDate(TDateTime Day);

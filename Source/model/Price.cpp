@@ -1,5 +1,7 @@
 #include "Price.h"
 
+#include "Book.h"
+#include "BusiSetting.h"
 #include "PriceMemory.h"
 #include "tvUtils.h"
 
@@ -456,13 +458,21 @@ bool TCurrencyPrice::LoadRate(int AObjectID, int AMessureObjectID)
     return LoadPair(*this, AObjectID, AMessureObjectID, QStringLiteral("TCurrencyPrice.LoadRate"));
 }
 
+bool TCurrencyPrice::IsOwnRate(int Curr1, int Curr2)
+{
+    const int base = TheBusiSetting ? TheBusiSetting->GetBaseCurrency() : 1;
+    return Curr1 != Curr2 && (Curr2 == 1 || Curr2 == base);
+}
+
 bool TCurrencyPrice::SaveReplacingInverse()
 {
     try {
         TSaveUnit unit(Query);
+        const bool dropInverse = !IsOwnRate(MessureObjectID, ObjectID);
         if (!unit.Started()
-            || !Query->ExecSQL(SqlFormat("Delete from TBStdPrice where ObjectID=%d and MessureObjectID=%d",
-                                         MessureObjectID, ObjectID))
+            || (dropInverse
+                && !Query->ExecSQL(SqlFormat("Delete from TBStdPrice where ObjectID=%d and MessureObjectID=%d",
+                                             MessureObjectID, ObjectID)))
             || !Save() || !unit.Commit()) {
             if (PriceMemory)
                 PriceMemory->Load();

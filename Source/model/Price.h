@@ -106,8 +106,12 @@ public:
     bool Delete() override;
     bool LoadRate(int AObjectID, int AMessureObjectID);
     // Save, dropping the rows of the inverse pair in the same unit: a rate between two currencies
-    // is read either way, so the book keeps one row per pair.
+    // is read either way, so the book keeps one row per pair. An inverse that is a currency's own
+    // rate stays.
     bool SaveReplacingInverse();
+    // A currency's own rate: the one to the renminbi that its currency row keeps (and to the book's
+    // base currency, through which the reports convert). No edit of another pair deletes it.
+    static bool IsOwnRate(int Curr1, int Curr2);
 
 protected:
     void BeforeSave() override;

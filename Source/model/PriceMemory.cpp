@@ -159,18 +159,22 @@ bool TPriceMemory::FindRate(int A, int B, double &Rate) const
     Rate = 1;
     if (A == B)
         return false;
+    // The pair's own row wins over its inverse: a currency's own rate stays beside an inverse quote
+    // entered later, and the rate the currency page shows is the one conversions use.
+    const TPriceRec *inverse = nullptr;
     for (const TPriceRec &rec : Items) {
         // A zero divisor (a price stored as 0) gives no rate; the walk goes on.
         if (rec.ObjectID == A && rec.MessureObjectID == B && !rec.ObjectQuant.isZero()) {
             Rate = double(rec.MessureQuant.raw) / double(rec.ObjectQuant.raw);
             return true;
         }
-        if (rec.ObjectID == B && rec.MessureObjectID == A && !rec.MessureQuant.isZero()) {
-            Rate = double(rec.ObjectQuant.raw) / double(rec.MessureQuant.raw);
-            return true;
-        }
+        if (!inverse && rec.ObjectID == B && rec.MessureObjectID == A && !rec.MessureQuant.isZero())
+            inverse = &rec;
     }
-    return false;
+    if (!inverse)
+        return false;
+    Rate = double(inverse->ObjectQuant.raw) / double(inverse->MessureQuant.raw);
+    return true;
 }
 
 int TPriceMemory::FindMeasureObject(int ObjectID) const

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -88,10 +89,13 @@ void appendRecord(const QByteArray &record)
     std::fflush(stderr);
 }
 
+thread_local QString lastMessage;
+
 void write(const QString &message, const QString *className, const QString *details)
 {
     // The log is the last resort of error handling: it must not add a failure of its own.
     try {
+        lastMessage = message;
         appendRecord(makeRecord(message, className, details));
     } catch (...) {
     }
@@ -107,6 +111,11 @@ const char *ELsError::what() const noexcept
     } catch (...) {
         return "ELsError";
     }
+}
+
+QString TErrProcess::TakeLastMessage()
+{
+    return std::exchange(lastMessage, QString());
 }
 
 void TErrProcess::WriteLog(const QString &msg)

@@ -44,6 +44,10 @@ public:
     // The exception being handled (inside a catch block); nothing is written when there is none.
     static void WriteExceptionLog(const QString &details);
 
+    // The message of the last record this thread wrote since the last call (empty when none), so
+    // that a caller can say why a save it made was refused.
+    static QString TakeLastMessage();
+
     // The log beside the program (or in the folder set by SetLogFolder).
     static QString LogFileName();
     // The log used when LogFileName() cannot be written.

@@ -169,28 +169,35 @@ void THttpRequest::Start()
         m_manager->setProxyFactory(new SystemProxyFactory);
     else
         m_manager->setProxy(isLocalHost(m_url.host()) ? QNetworkProxy(QNetworkProxy::NoProxy) : m_control.Proxy);
-    QNetworkRequest request(m_url);
+    send(m_url);
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        if (m_finished)
+            return;
+        m_result.TimedOut = true;
+        if (m_reply)
+            m_reply->abort(); // between two hops the next one sees it and ends the request
+    });
+    m_deadline->start(qMax(1, m_control.DeadlineMs));
+}
+
+void THttpRequest::send(const QUrl &Url)
+{
+    QNetworkRequest request(Url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Netbar"));
     request.setTransferTimeout(qMax(1, m_control.ReadTimeoutMs));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Cache-Control", "no-cache");
     request.setRawHeader("Pragma", "no-cache");
-    // Each redirect is looked at before it is followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MaxRedirects);
+    // Redirects are followed by hand, each looked at before its request is sent: the network
+    // library's own following sends a hop again on a server that closes each connection.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_reply = m_manager->get(request);
     QNetworkReply *reply = m_reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, &THttpRequest::checkHeaders);
     connect(reply, &QNetworkReply::readyRead, this, &THttpRequest::take);
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &Target) {
-        if (IsSameHostRedirect(m_url, reply->url().resolved(Target))) {
-            emit reply->redirectAllowed();
-        } else {
-            m_result.RedirectRefused = true;
-            reply->abort();
-        }
-    });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 Done, qint64 Total) {
         if (m_control.MaxBytes > 0 && Total > m_control.MaxBytes) {
             m_result.TooLarge = true;
@@ -201,15 +208,40 @@ void THttpRequest::Start()
             m_control.Progress(Done, Total);
     });
     connect(reply, &QNetworkReply::finished, this, &THttpRequest::finish);
-    m_deadline = new QTimer(this);
-    m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, [this] {
-        if (m_finished || !m_reply)
-            return;
-        m_result.TimedOut = true;
-        m_reply->abort();
-    });
-    m_deadline->start(qMax(1, m_control.DeadlineMs));
+}
+
+bool THttpRequest::followRedirect()
+{
+    const int status = statusOf(m_reply);
+    if (status < 300 || status >= 400 || m_result.Aborted || m_result.TimedOut || m_result.TooLarge || m_sinkFailed)
+        return false;
+    // The raw header: the parsed one holds absolute addresses only.
+    const QUrl location = QUrl::fromEncoded(m_reply->rawHeader("Location").trimmed(), QUrl::StrictMode);
+    const QUrl from = m_reply->url();
+    m_reply->disconnect(this);
+    m_reply->deleteLater();
+    m_reply = nullptr;
+    const QUrl target = from.resolved(location);
+    // The same host only (never from https back to http), and a bounded chain.
+    if (location.isEmpty() || m_redirects >= MaxRedirects || !IsSameHostRedirect(from, target)) {
+        m_result.Status = status;
+        m_result.RedirectRefused = true;
+        return false;
+    }
+    ++m_redirects;
+    // Sent once the finished answer is wholly done with: a request made from inside its end can
+    // land on the connection that is closing.
+    QMetaObject::invokeMethod(
+        this,
+        [this, target] {
+            if (m_result.Aborted || m_result.TimedOut) {
+                finish();
+                return;
+            }
+            send(target);
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void THttpRequest::Abort()
@@ -268,6 +300,8 @@ void THttpRequest::finish()
     if (m_finished)
         return;
     bool networkOk = false;
+    if (m_reply && followRedirect())
+        return;
     if (m_reply) {
         take();
         m_finished = true;

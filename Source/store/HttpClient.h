@@ -112,6 +112,10 @@ private:
     void take();
     void checkHeaders();
     void finish();
+    // Sends the GET of one hop; redirects are followed here, one request at a time.
+    void send(const QUrl &Url);
+    // At the end of a hop answered with a redirect: true when its next hop was sent.
+    bool followRedirect();
 
     QUrl m_url;
     THttpControl m_control;
@@ -121,6 +125,7 @@ private:
     QByteArray m_body;
     THttpResult m_result;
     qint64 m_received = 0;
+    int m_redirects = 0;
     bool m_started = false;
     bool m_finished = false;
     bool m_sinkFailed = false;

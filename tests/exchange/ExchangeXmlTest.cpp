@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -143,6 +145,58 @@ TEST(ExchangeDocumentTest, DamagedDocumentsAreRefused)
     TXmlDocument ok;
     ASSERT_TRUE(ok.FromBytes(wide));
     EXPECT_EQ(ok.Root()->ChildCount(), 1000);
+}
+
+// Text in two- or four-byte encodings is read whole or refused: a lone surrogate, a code point past
+// U+10FFFF, a part of a character at the end, or such text without its byte-order mark is no text of
+// any encoding, and is never stored as "?" or read as GBK.
+TEST(ExchangeDocumentTest, TwoAndFourByteTextIsReadWholeOrRefused)
+{
+    const auto utf16 = [](const std::u16string &Units) {
+        QByteArray b("\xFF\xFE", 2);
+        for (const char16_t u : Units)
+            b += char(u & 0xFF), b += char(u >> 8);
+        return b;
+    };
+    const auto utf32 = [](const std::u32string &Points) {
+        QByteArray b("\xFF\xFE\x00\x00", 4);
+        for (const char32_t p : Points)
+            for (int shift = 0; shift < 32; shift += 8)
+                b += char((p >> shift) & 0xFF);
+        return b;
+    };
+    const std::u16string head = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><A N=\"";
+    const std::u32string head32 = U"<?xml version=\"1.0\" encoding=\"UTF-32\"?><A N=\"";
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString name; // empty: refused
+    } cases[] = {
+        {"a pair of surrogates", utf16(head + u"\xD840\xDC00王\"/>"), QString::fromUtf16(u"\xD840\xDC00王")},
+        {"a four-byte character", utf32(head32 + U"\U00020000王\"/>"), QString::fromUtf16(u"\xD840\xDC00王")},
+        {"a lone high surrogate", utf16(head + u"\xD840王\"/>"), QString()},
+        {"a lone low surrogate", utf16(head + u"\xDC00\"/>"), QString()},
+        {"a code point past U+10FFFF", utf32(head32 + U"\x110000\"/>"), QString()},
+        {"an odd trailing byte", utf16(head + u"王\"/>") + 'x', QString()},
+        {"UTF-16 declared without a byte-order mark", utf16(head + u"王\"/>").mid(2), QString()},
+        {"UTF-16 big-endian without a byte-order mark",
+         [&] {
+             QByteArray b = utf16(head + u"王\"/>").mid(2);
+             for (qsizetype i = 0; i + 1 < b.size(); i += 2)
+                 std::swap(b[i], b[i + 1]);
+             return b;
+         }(),
+         QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TXmlDocument doc;
+        const bool read = doc.FromBytes(c.bytes);
+        EXPECT_EQ(read, !c.name.isEmpty());
+        if (read && doc.Root())
+            EXPECT_EQ(doc.Root()->Attr(QStringLiteral("N")).value_or(QString()), c.name);
+    }
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace import_test {
 
@@ -893,6 +894,119 @@ TEST_F(ImportTest, ABookAccountOfAnotherKindKeepsItsKind)
         EXPECT_EQ(boxes[0].text, QStringLiteral("账户“%1”与账簿中同名账户的类型不同，没有导入。\n1  条记录未能导入").arg(name));
         endCase();
     }
+}
+
+TEST_F(ImportTest, ARecordNamingALeftOutAccountInAnySlotIsPassedOverAndCounted)
+{
+    // 工资卡 is the book's current account; the document's 工资卡 is a loan, so it is left out, and so is
+    // every record that names it, in a slot that must resolve or in one that may stay empty.
+    const QString body = QStringLiteral(
+        "<CURRENCYS><CURRENCY CNNAME=\"人民币\" CASHORBILL=\"0\" ENABBR=\"RMB\"/></CURRENCYS>"
+        "<ACCTLIST><ACCOUNT NAME=\"工资卡\" TYPE=\"6\" CURRNAME=\"人民币\" CURRTYPE=\"0\"/>"
+        "<ACCOUNT NAME=\"车贷\" TYPE=\"6\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><DEBTACCT BEGINDATE=\"2024-1-1\" PAYFREQ=\"1\" "
+        "PAYMODE=\"1\" TIMES=\"12\" CORPUSSUM=\"-1200\" ANNUALRATE=\"0.05\"/></ACCOUNT>"
+        "<ACCOUNT NAME=\"寿险\" TYPE=\"13\" CURRNAME=\"人民币\" CURRTYPE=\"0\"><INSUREACCT TYPE=\"1\" BEGINDATE=\"2024-1-1\" "
+        "YEARS=\"10\"/></ACCOUNT></ACCTLIST>"
+        "<REMINDSET ACCTBALA=\"1\"><REMIND REMINDTYPE=\"1\" ITEMNAME=\"工资卡\" MINVALUE=\"5\"/></REMINDSET>"
+        "<TRANSLIST>"
+        "<TRANS TRANSTYPE=\"4\" TRANSDATE=\"2024-3-1\"><CASHXFER OUTACCT=\"工资卡\" INACCT=\"现金\" CURRNAME=\"人民币\" "
+        "CURRTYPE=\"0\" AMOUNT=\"20000\"/></TRANS>"
+        "<TRANS TRANSTYPE=\"4\" TRANSDATE=\"2024-3-1\"><CASHXFER OUTACCT=\"现金\" INACCT=\"工资卡\" CURRNAME=\"人民币\" "
+        "CURRTYPE=\"0\" AMOUNT=\"30\"/></TRANS>"
+        "<TRANS TRANSTYPE=\"33\" TRANSDATE=\"2024-3-1\"><DEBTLEND DEBTACCT=\"车贷\" FUNDACCT=\"工资卡\" AMOUNT=\"1000\"/></TRANS>"
+        "<TRANS TRANSTYPE=\"35\" TRANSDATE=\"2024-3-2\"><DEBTWITHDRAW DEBTACCT=\"车贷\" FUNDACCT=\"工资卡\" CORPUS=\"100\" "
+        "INTEREST=\"5\"/></TRANS>"
+        "<TRANS TRANSTYPE=\"46\" TRANSDATE=\"2024-3-2\"><INSUREPAYFEE INSUREACCTNAME=\"寿险\" FUNDACCTNAME=\"工资卡\" "
+        "AMOUNT=\"300\"/></TRANS>"
+        "<TRANS TRANSTYPE=\"13\" TRANSDATE=\"2024-3-3\"><STOCKBUY INVESTACCTNAME=\"股票账户\" FUNDACCTNAME=\"工资卡\" "
+        "BONDNAME=\"600000\" PRICE=\"10\" QUANTITY=\"100\" CASHSUM=\"1000\"/></TRANS>"
+        "<TRANS TRANSTYPE=\"60\" TRANSDATE=\"2024-3-4\"><FUNDOrderBUY INVESTACCTNAME=\"基金账户\" FUNDACCTNAME=\"现金\" "
+        "BONDNAME=\"华夏成长\" PRICE=\"1\" QUANTITY=\"1000\" CASHSUM=\"1000\"><FundMarkBuyOperat SAcctName=\"基金账户\" "
+        "CAcctName=\"工资卡\" BondName=\"华夏成长\" OrderBuyBondName=\"华夏成长\" SignPrice=\"1\" SignQuantity=\"900\" "
+        "SignBuyTotal=\"900\" ReturnCash=\"100\" TRANSDATE=\"2024-3-5\"/></FUNDOrderBUY></TRANS>"
+        // Slots the document leaves empty keep their meaning: a transfer into cash from no account.
+        "<TRANS TRANSTYPE=\"4\" TRANSDATE=\"2024-3-6\"><CASHXFER OUTACCT=\"\" INACCT=\"现金\" CURRNAME=\"人民币\" "
+        "CURRTYPE=\"0\" AMOUNT=\"7\"/></TRANS>"
+        "<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-6\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" AMOUNT=\"12\"/></TRANS>"
+        "</TRANSLIST>"
+        "<PLANS><PLAN NAME=\"转入工资卡\" PlanType=\"3\" TransType=\"4\" ACCTNAME=\"现金\" InAcctName=\"工资卡\" Amount=\"-300\" "
+        "BEGINDATE=\"2024-1-1\" Cyc=\"1\" FREQNUMBER=\"1\" REPEATTIMES=\"0\"/>"
+        "<PLAN NAME=\"工资卡提醒\" PlanType=\"2\" ACCTNAME=\"工资卡\" BEGINDATE=\"2024-1-5\" Cyc=\"1\" FREQNUMBER=\"1\" "
+        "REPEATTIMES=\"12\"/></PLANS>");
+    const int before = count(QStringLiteral("from TBTransaction"));
+    const QString bankLines = testenv::rowsText(*conn.GetConnection(), QStringLiteral("select * from TBStatement where AcctID = 2"));
+    ASSERT_EQ(importBytes(doc(body)), 0) << templateBook.logText().toStdString();
+    // The plain transfer and the income came in; nothing names no account where the document named one.
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction")), before + 2);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where TransType = 4 and AcctNo1 = 0 and AcctNo2 = %1 and Sum2 = 7").arg(Cash)), 1);
+    EXPECT_EQ(count(QStringLiteral("from TBTransaction where TransType = 1 and Sum1 = 12")), 1);
+    EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), QStringLiteral("select * from TBStatement where AcctID = 2")), bankLines);
+    EXPECT_EQ(count(QStringLiteral("from TBSchedule where Describe in ('转入工资卡', '工资卡提醒')")), 0);
+    EXPECT_EQ(count(QStringLiteral("from TBRemindSetting where RemindType = 1")), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("账户“工资卡”与账簿中同名账户的类型不同，没有导入。\n10  条记录未能导入"));
+}
+
+TEST_F(ImportTest, TheExportOfEveryKindImportsBackPassingOverWhatCannotBeItsKind)
+{
+    // The kept export of a book holding a row of every kind, as a damaged book might hold them: its
+    // wealth-product rows name a cash account and no currency. They are passed over and counted, and
+    // the rest comes in as it does without them.
+    QFile file(QStringLiteral(EXCHANGE_EXPECTED_DIR "/every-kind.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    // The GBK bytes as Latin-1 text, so that the ASCII pattern cuts them unchanged.
+    const QByteArray without = QString::fromLatin1(whole)
+                                   .remove(QRegularExpression(QStringLiteral(
+                                       "<TRANS [^>]*TRANSTYPE=\"5[89]\"[^>]*>\\s*<MONEY[A-Z]+ [^>]*/>\\s*</TRANS>")))
+                                   .toLatin1();
+    ASSERT_LT(without.size(), whole.size());
+    struct Outcome
+    {
+        int result, skipped;
+        QString transactions;
+    };
+    const auto importInto = [&](const char *Sub, const QByteArray &Bytes) {
+        Outcome o{};
+        EXPECT_TRUE(QDir(folder.path()).mkpath(QString::fromLatin1(Sub)));
+        testenv::TemplateBook fresh(folder.file(QString::fromLatin1(Sub)));
+        EXPECT_TRUE(fresh.ok()) << fresh.error().toStdString();
+        RebuildDicTables();
+        InitAcctObjBalance();
+        TImport importer;
+        importer.SelectAllKinds();
+        o.result = importer.ImportXml(Bytes, nullptr);
+        o.skipped = importer.Skipped;
+        o.transactions = testenv::rowsText(*fresh.connection().GetConnection(),
+                                           QStringLiteral("select TransType, TDate, AcctNo1, AcctNo2, Sum1, Sum2, Description "
+                                                          "from TBTransaction order by ID"));
+        return o;
+    };
+    const Outcome all = importInto("whole", whole);
+    const Outcome rest = importInto("rest", without);
+    CurrentConnection = &conn;
+    RebuildDicTables();
+    InitAcctObjBalance();
+    EXPECT_EQ(all.result, 0);
+    EXPECT_EQ(rest.result, 0);
+    EXPECT_EQ(all.skipped, rest.skipped + 2);
+    EXPECT_EQ(all.transactions, rest.transactions);
+    EXPECT_FALSE(all.transactions.isEmpty());
+}
+
+TEST_F(ImportTest, ASaveTheBookRefusesEndsTheImportAndSaysWhy)
+{
+    native(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TBTransaction BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
+    TImport importer;
+    importer.SelectAllKinds();
+    const QString content = bookContent(*conn.GetConnection());
+    EXPECT_EQ(importer.ImportXml(doc(acctList() + QStringLiteral("<TRANSLIST>") + incomes(1) + QStringLiteral("</TRANSLIST>")),
+                                 nullptr),
+              -1);
+    EXPECT_EQ(bookContent(*conn.GetConnection()), content);
+    EXPECT_TRUE(importer.FailReason.startsWith(QStringLiteral("账簿没有接受导入的记录："))) << importer.FailReason.toStdString();
+    EXPECT_TRUE(importer.FailReason.contains(QStringLiteral("磁盘已满"))) << importer.FailReason.toStdString();
+    native(QStringLiteral("DROP TRIGGER refuse"));
 }
 
 TEST_F(ImportTest, ARecordWhoseCurrencyDoesNotResolveIsPassedOverAndCounted)

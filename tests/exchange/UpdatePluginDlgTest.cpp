@@ -326,6 +326,11 @@ TEST_F(UpdatePluginDlgTest, OnlyAWholeListingOfTheServiceWithinItsLimitIsOffered
         {"an error page", {404, "Not Found", listing, {}, "text/plain"}},
         {"over the limit", {200, "OK", listing + QByteArray(int(TUpdatePluginDlgFm::MaxListingBytes), '\n'), {}, "text/plain"}},
         {"sent to another host", testenv::LocalWebServer::Redirect("https://localhost:" + port + "/listing")},
+        // Text not of its encoding is refused as the market replies are, never shown garbled.
+        {"UTF-8 bytes sent as GBK", {200, "OK", section(QStringLiteral("libFerrow.so"), QStringLiteral("中国工商银行"), 4, 1,
+                                                        QStringLiteral("1.0")).toUtf8(), {}, "text/plain; charset=gbk"}},
+        {"GBK bytes sent as UTF-8", {200, "OK", listing, {}, "text/plain; charset=utf-8"}},
+        {"an encoding not read", {200, "OK", listing, {}, "text/plain; charset=shift_jis"}},
     };
     server->pages.insert("/listing", {200, "OK", listing, {}, "text/plain"});
     for (const ListingCase &c : cases) {

@@ -279,6 +279,44 @@ TEST_F(Currencies, EditingARateIntoAnotherPairLosesNoRate)
     EXPECT_DOUBLE_EQ(PriceMemory->GetRate(2, 1), 7.25);
 }
 
+// An edit whose new pair is the inverse of a currency's own rate keeps that rate: the currency page
+// and every conversion go on reading the dollar's 7.25.
+TEST_F(Currencies, AnEditIntoTheInverseOfAnOwnRateKeepsTheOwnRate)
+{
+    TCurrDlg dollar;
+    ASSERT_TRUE(dollar.LoadCurrency(2));
+    dollar.edRate->setText(QStringLiteral("7.25"));
+    dollar.SaveExitClick();
+    ASSERT_DOUBLE_EQ(PriceMemory->GetRate(2, 1), 7.25);
+    TExchangeRateDlg add;
+    add.StartNew();
+    add.SelCurr1->SetKey(3);
+    add.SelCurr2->SetKey(2);
+    add.edRate->setText(QStringLiteral("0.1282"));
+    add.SaveExitClick();
+    ASSERT_EQ(rateRows(3, 2), 1);
+    const struct
+    {
+        const char *what;
+        int fromA, fromB;
+        const char *rate;
+    } cases[] = {{"the own rate swapped", 2, 1, "0.2"}, {"another pair edited into it", 3, 2, "0.138"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TExchangeRateDlg edit;
+        ASSERT_TRUE(edit.LoadPair(c.fromA, c.fromB));
+        edit.SelCurr1->SetKey(1);
+        edit.SelCurr2->SetKey(2);
+        edit.edRate->setText(QString::fromLatin1(c.rate));
+        edit.SaveExitClick();
+        EXPECT_EQ(edit.result(), QDialog::Accepted);
+        EXPECT_EQ(rateRows(2, 1), 1);
+        EXPECT_EQ(rateRows(1, 2), 1);
+        EXPECT_DOUBLE_EQ(PriceMemory->GetRate(2, 1), 7.25);
+    }
+    EXPECT_EQ(rateRows(3, 2), 0);
+}
+
 TEST_F(Currencies, TheAddNewEntriesOpenTheEditorsAndSelectTheNewRow)
 {
     const struct {

@@ -189,6 +189,38 @@ TEST_F(UpdateRate, FeesGoToTheirTypesAsFractionsAndMissingRowsAreAdded)
     EXPECT_EQ(ini().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("TransFee"), QString()), QStringLiteral("2024-06-03"));
 }
 
+// Of two records for one key in a reply the first holds, for every kind of reply; a reply that names
+// two server dates is believed in neither, and today stamps the update.
+TEST_F(UpdateRate, TheFirstRecordOfAKeyHoldsAndTwoServerDatesAreNeitherBelieved)
+{
+    serve(QStringLiteral("ServerTime"),
+          stringDoc(element(QStringLiteral("TBSERVERTIME"),
+                            element(QStringLiteral("TBTIME"), element(QStringLiteral("TIME"), QStringLiteral("2026-01-02 10:11:12")))
+                                + element(QStringLiteral("TBTIME"), element(QStringLiteral("TIME"), QStringLiteral("2026-12-14 10:11:12"))))));
+    serve(QStringLiteral("RMBSaveRate"),
+          stringDoc(rmb(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0.35")) + rmb(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0.351"))
+                    + rmb(QStringLiteral("6"), QStringLiteral("12"), QStringLiteral("2.25")) + rmb(QStringLiteral("6"), QStringLiteral("12"), QStringLiteral("2.251"))));
+    serve(QStringLiteral("ForeignSaveRate"),
+          stringDoc(foreign(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("美元"), QStringLiteral("0"), QStringLiteral("0.05"))
+                    + foreign(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("美元"), QStringLiteral("0"), QStringLiteral("0.051"))));
+    serve(QStringLiteral("OtherSaveRate"), stringDoc(QString()));
+    serve(QStringLiteral("ExchangeRate"), stringDoc(quote(QStringLiteral("美元"), QStringLiteral("USD"), QStringLiteral("7.1234"))
+                                                    + quote(QStringLiteral("美元"), QStringLiteral("usd"), QStringLiteral("7.5"))));
+    serve(QStringLiteral("GetStockDealFee"), stringDoc(fee(1, QStringLiteral("0.3")) + fee(1, QStringLiteral("0.9"))));
+    for (int i = 0; i < 4; ++i)
+        frame->Option(i)->setChecked(i < 3);
+    run(*frame);
+    EXPECT_EQ(rate(1, 2, 0), QStringLiteral("3500"));
+    EXPECT_EQ(rate(1, 25, 12), QStringLiteral("22500"));
+    EXPECT_EQ(rate(2, 2, 0), QStringLiteral("500"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT RMBPrice FROM TBCurrency WHERE EnglishAbbr='USD' AND CashOrBill=0")), QStringLiteral("7.1234\n"));
+    EXPECT_DOUBLE_EQ(rows(QStringLiteral("SELECT YJFL FROM TbTransFee WHERE Type=5")).trimmed().toDouble(), 0.003);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const char *key : {"SavingRate", "ExchangeRate", "TransFee"})
+        EXPECT_EQ(ini().ReadString(QStringLiteral("OnlineUpdate"), QString::fromLatin1(key), QString()), today) << key;
+    EXPECT_TRUE(logOf(*frame).contains(QStringLiteral("服务器返回了不止一个日期，改用本机日期"))) << logOf(*frame).toStdString();
+}
+
 TEST_F(UpdateRate, AServerDateAfterTomorrowStampsTodayInstead)
 {
     serve(QStringLiteral("ServerTime"),

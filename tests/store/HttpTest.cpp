@@ -232,6 +232,28 @@ TEST_F(Http, RedirectsAreFollowedOnlyOnTheHostAsked)
     EXPECT_LE(server.requests.count(server.requests.last()), 7);
 }
 
+// Chains of redirects on the host asked, from a server that closes every connection after its answer:
+// each hop is asked once, up to five hops; a sixth is refused.
+TEST_F(Http, ChainsOfUpToFiveRedirectsOnTheHostArriveWithEachHopAskedOnce)
+{
+    for (int hops = 2; hops <= 6; ++hops) {
+        SCOPED_TRACE(hops);
+        server.requests.clear();
+        const QByteArray prefix = "/chain" + QByteArray::number(hops) + "-";
+        for (int i = 0; i < hops; ++i)
+            server.pages.insert(prefix + QByteArray::number(i),
+                                LocalWebServer::Redirect(i + 1 < hops ? prefix + QByteArray::number(i + 1) : "/quote", i % 2 ? 301 : 302));
+        THttpResult result;
+        const QByteArray body = HttpGetBytes(server.url(QString::fromLatin1(prefix + "0")), THttpControl(), &result);
+        const bool within = hops <= 5;
+        EXPECT_EQ(result.Ok(), within);
+        EXPECT_EQ(body, within ? gbk::encode(QStringLiteral("浦发银行,10.52")) : QByteArray());
+        EXPECT_EQ(server.requests.size(), within ? hops + 1 : 6);
+        for (const QByteArray &request : std::as_const(server.requests))
+            EXPECT_EQ(server.requests.count(request), 1) << request.left(40).toStdString();
+    }
+}
+
 TEST(HttpRedirect, StaysOnTheHostAndNeverGoesDownToHttp)
 {
     struct Case

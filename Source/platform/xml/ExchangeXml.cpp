@@ -498,6 +498,17 @@ public:
         else if (head.startsWith("\xFE\xFF"))
             bom = QStringConverter::Utf16BE, skip = 2;
         head.remove(0, skip);
+        if (!bom && head.size() >= 4 && (head.left(4).contains('\0'))) {
+            // Two- or four-byte text without its byte-order mark: which order its bytes are in is
+            // unsaid, and read as GBK it would be stored garbled.
+            Failure = TXmlReadError::Encoding;
+            Error = QStringLiteral("UTF-16 or UTF-32 text without a byte-order mark");
+            return false;
+        }
+        if (bom == QStringConverter::Utf16LE || bom == QStringConverter::Utf16BE)
+            m_unit = 2;
+        else if (bom == QStringConverter::Utf32LE || bom == QStringConverter::Utf32BE)
+            m_unit = 4;
         // The declaration is read in the byte-order mark's encoding, else as ASCII.
         const QString start = bom ? QStringDecoder(*bom).decode(head.left(512)) : QString::fromLatin1(head.left(512));
         Encoding = declaredEncoding(start);
@@ -563,12 +574,16 @@ public:
                 return false;
             }
         } else {
-            Piece = xmlvalue::FilterText(m_decoder.decode(bytes));
-            if (m_decoder.hasError()) {
+            m_decodedBytes += bytes.size();
+            const QString text = m_decoder.decode(bytes);
+            // The two- and four-byte decoders pass a lone surrogate, a code point past U+10FFFF and a
+            // trailing part of a character without saying so: those are checked here.
+            if (m_decoder.hasError() || (m_unit > 1 && !WholeCharacters(text))) {
                 Failure = TXmlReadError::Encoding;
                 Error = QStringLiteral("bytes that are no text of the declared encoding");
                 return false;
             }
+            Piece = xmlvalue::FilterText(text);
         }
         if (m_first) {
             m_first = false;
@@ -593,8 +608,34 @@ public:
     qint64 Total() const { return m_total; }
 
 private:
+    // Each high surrogate followed by a low one, no low one alone, no replacement character (what the
+    // four-byte decoder makes of a code point past U+10FFFF) and, at the end, no part of a character
+    // left over. A pair may be split between two pieces.
+    bool WholeCharacters(const QString &Text)
+    {
+        for (const QChar c : Text) {
+            if (c.isHighSurrogate()) {
+                if (m_highPending)
+                    return false;
+                m_highPending = true;
+            } else if (c.isLowSurrogate()) {
+                if (!m_highPending)
+                    return false;
+                m_highPending = false;
+            } else if (m_highPending || (m_unit == 4 && c == QChar(QChar::ReplacementCharacter))) {
+                return false;
+            }
+        }
+        if (m_atEnd && m_pending.isEmpty())
+            return !m_highPending && m_decodedBytes % m_unit == 0;
+        return true;
+    }
+
     QIODevice &m_device;
     QStringDecoder m_decoder;
+    int m_unit = 1;             // bytes of one code unit of the decoder's encoding
+    qint64 m_decodedBytes = 0;  // bytes given to the decoder, the byte-order mark not counted
+    bool m_highPending = false; // the last character decoded began a surrogate pair
     bool m_gbk = false;
     bool m_first = true;
     bool m_atEnd = false;
