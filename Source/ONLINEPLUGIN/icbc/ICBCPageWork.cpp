@@ -306,6 +306,7 @@ bool TICBCQueryRunner::StartBalanceQuery()
     if (!icbc::ClickMenuItem(dom, doc, QStringLiteral("账户余额查询")))
         return false;
     m_list->History.Clear();
+    m_list->LeftOut.Clear();
     BalanceDone = HistoryDone = QuerySubmitted = false;
     m_list->BalanceRec = nullptr;
     BalanceQueryTimer.start(plugpace::Pacing().PageInterval);
@@ -356,10 +357,6 @@ void TICBCQueryRunner::BalanceQueryTick()
         BalanceQueryTimer.stop();
         if (OnBalanceDone)
             OnBalanceDone();
-    } else if (m_list->NoBalanceRow) {
-        // The bank lists no balance of the account's currency: nothing of it is written.
-        BalanceQueryTimer.stop();
-        noBalance();
     }
 }
 

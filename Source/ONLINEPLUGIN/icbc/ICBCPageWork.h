@@ -152,7 +152,7 @@ public:
     std::function<void(const QString &)> OnStatus;
     // The account cannot be selected on the balance page (the run ends).
     std::function<void()> OnAccountNotFound;
-    // The bank shows no balance of the account's currency (the run ends, nothing of it is written).
+    // The balance page does not offer the account's currency (the run ends, nothing of it is written).
     std::function<void(const QString &Currency)> OnNoBalance;
     // The bank's error layout: true to try again.
     std::function<bool(const QString &Text)> AskRetry;
