@@ -263,6 +263,9 @@ bool TICBCAccountGroupList::ReadBalanceQueryResult(IHtmlDom &Dom, THtmlNode Doc)
             acct = group->Add();
             acct->CardNum = FAccountCardNum;
             acct->AccountCode = FAccountSerialNo;
+            // A card's key names its kind where an account's names its sub-account: it stays a card.
+            if (cardKey)
+                acct->CardType = acct->AccountType = FAccountSerialNo;
         }
         rec = acct->Balances.Add();
         rec->CurrencyType = CurrencyName(G_CurrencyType);

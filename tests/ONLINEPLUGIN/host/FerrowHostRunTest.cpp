@@ -7,6 +7,7 @@
 
 #include "icbc/FerrowStandIn.h"
 
+#include "AcctKinds.h"
 #include "JetConnection.h"
 #include "PluginList.h"
 
@@ -353,6 +354,40 @@ TEST_F(FerrowHostRunTest, WithoutABalanceRowTheStatementComesAndTheBalanceIsLeft
     EXPECT_EQ(onlineBalance(), stored);
     ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
     EXPECT_TRUE(user.Boxes.first().contains(QStringLiteral("网银中没有该账户的港元余额"))) << said(user).toStdString();
+}
+
+// The credit card downloads: its key names no sub-account (its code part is the card kind), so its
+// balance row is the one of its card number in its currency, whatever code the bank shows for it.
+TEST_F(FerrowHostRunTest, TheCreditCardFindsItsBalanceRowByCardNumberAndCurrency)
+{
+    const QString key = QStringLiteral("工行6222000011112222-信用卡(人民币)");
+    TCreditCardAcct card;
+    card.Clear();
+    card.Name = QStringLiteral("工行信用卡");
+    card.CurrType = 1;
+    card.Detail->SetAcctNo(key);
+    card.Detail->SetClientNo(ClientNo);
+    card.Detail->SetIsOnline(true);
+    card.Detail->BankID = 4;
+    ASSERT_TRUE(card.Save());
+    site.Add("/icbc/perbank/account/query_balance.jsp", "query_balance_card.html");
+    site.Add("/icbc/perbank/account/balance_answer.jsp", "balance_answer_card.html");
+    site.Add("/icbc/perbank/account/query_hist.jsp", "query_hist_card.html");
+    site.Add("/icbc/perbank/account/hist_card.jsp", "hist_card.html");
+    site.Add("/icbc/perbank/account/query_today.jsp", "query_today_card.html");
+    PluginUser user;
+    ASSERT_TRUE(runOnce(key, card.Name)) << said(user).toStdString();
+    EXPECT_TRUE(user.Boxes.isEmpty()) << said(user).toStdString();
+    EXPECT_EQ(site.Requests("/icbc/perbank/account/hist_card.jsp"), 1);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1=%1 or AcctNo2=%1").arg(card.ID)), 2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select OnlineBalance from TBAcctState where AcctID=%1").arg(card.ID),
+                           QStringLiteral("OnlineBalance"))
+                         .toDouble(),
+                     -300);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1").arg(card.ID),
+                           QStringLiteral("B"))
+                         .toDouble(),
+                     -300);
 }
 
 // The online-bank wizard makes the bank's account; it downloads from its own register's "下载交易信息",

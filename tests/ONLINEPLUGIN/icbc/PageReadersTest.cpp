@@ -221,9 +221,14 @@ TEST_F(PageReadersTest, OneAccountBalanceFromThePlainTableRowOfTheNamesCurrency)
     TICBCAccountGroupList other;
     other.FAccountCardNum = list.FAccountCardNum;
     other.FAccountSerialNo = list.FAccountSerialNo;
-    EXPECT_FALSE(other.ReadBalanceQueryResult(plain, plain.Document()));
-    EXPECT_EQ(other.BalanceRec, nullptr);
+    // Without a row of its currency the account still gets its record (the statement comes), with no
+    // balance, and the run says so.
+    EXPECT_TRUE(other.ReadBalanceQueryResult(plain, plain.Document()));
+    ASSERT_NE(other.BalanceRec, nullptr);
+    EXPECT_FALSE(other.BalanceRec->BalanceKnown);
+    EXPECT_EQ(other.BalanceRec->GetAcctNo(), QStringLiteral("工行0000111122223333-00001(欧元)"));
     EXPECT_TRUE(other.NoBalanceRow);
+    EXPECT_TRUE(other.LeftOut.Text().contains(QStringLiteral("网银中没有该账户的欧元余额"))) << other.LeftOut.Text().toStdString();
 }
 
 } // namespace
