@@ -42,6 +42,10 @@ bool ClickInnerLink(IHtmlDom &Dom, THtmlNode Doc, const QString &Id);
 // Selects the account of Card and sub-account Code in the page's two account lists by a function the
 // driver adds to the page; true when the lists show it.
 bool SelectAccountByScript(IBankPage &Page, const QString &Frame, const QString &Code, const QString &Card);
+// SelectAccountByScript, then SelectCurrency (when given; false: the page does not offer it); when the
+// currency's choice moved the account lists, the account and the currency are chosen once more.
+bool SelectAccountAndCurrency(IBankPage &Page, const QString &Frame, const QString &Code, const QString &Card,
+                              const std::function<bool()> &SelectCurrency);
 // The bank's time-out page is shown.
 bool IsTimeoutPage(IBankPage &Page);
 

@@ -8,6 +8,7 @@
 #include "icbc/FerrowStandIn.h"
 
 #include "AcctKinds.h"
+#include "DepositAcct.h"
 #include "JetConnection.h"
 #include "PluginList.h"
 
@@ -388,6 +389,47 @@ TEST_F(FerrowHostRunTest, TheCreditCardFindsItsBalanceRowByCardNumberAndCurrency
                            QStringLiteral("B"))
                          .toDouble(),
                      -300);
+}
+
+// The fixed deposit under a card downloads its own sub-account's statement (00002), also where the
+// bank lists the sub-accounts anew, from the first, when the currency is chosen.
+TEST_F(FerrowHostRunTest, TheDepositQueriesItsOwnSubAccount)
+{
+    const QString key = QStringLiteral("工行0000111122223333-00002(人民币)");
+    TFixedDepositAcct deposit;
+    deposit.Clear();
+    deposit.Name = QStringLiteral("工行定期");
+    deposit.CurrType = 1;
+    deposit.Detail->SetAcctNo(key);
+    deposit.Detail->SetClientNo(ClientNo);
+    deposit.Detail->SetIsOnline(true);
+    deposit.Detail->BankID = 4;
+    ASSERT_TRUE(deposit.Save()) << templateBook.logText().toStdString();
+    site.Add("/icbc/perbank/account/overview.jsp", "overview_subs.html");
+    site.Add("/icbc/perbank/account/query_balance.jsp", "query_balance_subs.html");
+    site.Add("/icbc/perbank/account/query_hist.jsp", "query_hist_subs.html");
+    site.Add("/icbc/perbank/account/query_today.jsp", "query_today_subs.html");
+    for (const char *code : {"00001", "00002"}) {
+        site.Add("/icbc/perbank/account/balance_" + QByteArray(code) + ".jsp", "balance_00002.html");
+        site.Add("/icbc/perbank/account/hist_" + QByteArray(code) + ".jsp",
+                 QByteArray(code) == "00001" ? "hist_00001.html" : "hist_00002.html");
+        site.Add("/icbc/perbank/account/today_" + QByteArray(code) + ".jsp", "today_result.html");
+    }
+    PluginUser user;
+    ASSERT_TRUE(runOnce(key, deposit.Name)) << said(user).toStdString();
+    EXPECT_TRUE(user.Boxes.isEmpty()) << said(user).toStdString();
+    EXPECT_EQ(site.Requests("/icbc/perbank/account/hist_00002.jsp"), 1);
+    EXPECT_EQ(site.Requests("/icbc/perbank/account/hist_00001.jsp"), 0);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1) and Description='利息'")
+                                          .arg(deposit.ID)),
+              1);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1) and Description='工资'")
+                                          .arg(deposit.ID)),
+              0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1").arg(deposit.ID),
+                           QStringLiteral("B"))
+                         .toDouble(),
+                     5000);
 }
 
 // The online-bank wizard makes the bank's account; it downloads from its own register's "下载交易信息",
