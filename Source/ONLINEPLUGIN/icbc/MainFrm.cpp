@@ -707,15 +707,17 @@ void TFrmMain::edtFileNameButtonClick()
 void TFrmMain::AccountInfoGetDone()
 {
     pluglog::Log(QStringLiteral("AccountInfoGetDone"));
+    bool written = true;
     if (Operation == 1) {
-        if (RunNewAcctDialog(this, &Accounts, m_parse, G_ClientNo, false) == 1) {
+        written = RunNewAcctDialog(this, &Accounts, m_parse, G_ClientNo, false) == 1;
+        if (written) {
             Accounts.History.FixPassbookChange();
             WriteNewOnlineAccts(m_result, &Accounts, m_parse, G_ClientNo, icbc::BankPrefix);
         }
     } else
         WriteKnownOnlineAccts(m_result, &Accounts, m_parse, G_ClientNo, icbc::BankPrefix);
     // A balance the bank did not give readably was written as none: the user learns which.
-    for (int i = 0; i < Accounts.Count(); ++i)
+    for (int i = 0; written && i < Accounts.Count(); ++i)
         if (auto *rec = static_cast<TICBCBalanceRec *>(Accounts.Item(i)); rec && !rec->BalanceKnown)
             Accounts.LeftOut.AddBalance(rec->Name.isEmpty() ? rec->GetAcctNo() : rec->Name, stmtcheck::BadOnlineBalance);
     Accounts.LeftOut.Show(this, QStringLiteral("工行联网操作"));

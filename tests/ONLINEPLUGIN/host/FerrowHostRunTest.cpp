@@ -270,91 +270,51 @@ TEST_F(FerrowHostRunTest, AccountRunCreatesTheBanksAccountWithItsBalanceAfterThe
                      6543.21);
 }
 
-// What the bank's statement does not say readably never becomes a figure of the book: a row without a
-// readable amount is left out and named, and the account gets no balance adjustment (it would stand
-// for the rows that were not read); its online balance stays the book's.
-TEST_F(FerrowHostRunTest, RowsWithoutAReadableAmountAreLeftOutNamedAndForceNoBalance)
-{
-    ASSERT_NO_FATAL_FAILURE(downloadedBefore());
-    site.Add("/icbc/perbank/account/hist_result1.jsp", "hist_bad_amounts.html");
-    const QString stored = onlineBalance();
-    PluginUser user;
-    ASSERT_TRUE(runOnce()) << said(user).toStdString();
-    EXPECT_EQ(bankRows(), 2) << lines().toStdString();
-    EXPECT_EQ(adjustments(), 0) << lines().toStdString();
-    EXPECT_DOUBLE_EQ(bookBalance(), 900) << lines().toStdString();
-    EXPECT_EQ(onlineBalance(), stored);
-    ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
-    const QString text = user.Boxes.first();
-    EXPECT_TRUE(text.contains(QStringLiteral("账户“活期(港币)”有2条交易没有导入"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("2006-03-02 消费：金额无法识别"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("2006-03-03 网购：金额无法识别"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("账户“活期(港币)”的余额没有调整"))) << text.toStdString();
-}
-
-// An unreadable running balance (the statement's opening) or online balance writes no adjustment and
-// is said; the rows themselves come.
-TEST_F(FerrowHostRunTest, UnreadableRunningOrOnlineBalanceWritesNoAdjustmentAndIsSaid)
+// What the bank's pages do not say readably never becomes a figure of the book. After a whole download
+// (the account's online balance is then 1300), a statement with rows without a readable amount, on
+// impossible days, with an unreadable running or online balance, or a balance page without the
+// account's currency: the other rows come, what did not is named in one box, and the account gets no
+// balance adjustment (one would stand for what was not read); its online balance stays.
+TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndForcesNoBalance)
 {
     struct Case
     {
-        const char *History, *Balance, *Said;
-        int Rows;
-        double Book;
+        const char *what, *history, *balance;
+        int rows;
+        double book;
+        std::vector<const char *> said;
     };
-    for (const Case &c : {Case{"hist_bad_balance.html", "balance_answer.html", "交易余额无法识别", 2, 900},
-                          Case{"hist_result1.html", "balance_answer_unreadable.html", "联网余额无法识别", 3, 800}}) {
-        SCOPED_TRACE(c.Said);
+    const std::vector<Case> cases = {
+        {"unreadable amounts", "hist_bad_amounts.html", "balance_answer.html", 2, 900,
+         {"账户“活期(港币)”有2条交易没有导入", "2006-03-02 消费：金额无法识别", "2006-03-03 网购：金额无法识别"}},
+        {"impossible days", "hist_bad_dates.html", "balance_answer.html", 2, 900,
+         {"有6条交易没有导入", "2024-13-45 消费甲：日期不正确", "0000-00-00 消费乙：日期不正确", "9999-12-31 消费丙：日期不正确",
+          "2024-02-30 消费丁：日期不正确", "昨天 消费戊：日期不正确", "2999-01-01 消费己：日期不正确"}},
+        {"unreadable running balance", "hist_bad_balance.html", "balance_answer.html", 2, 900,
+         {"账户“活期(港币)”：交易余额无法识别"}},
+        {"unreadable online balance", "hist_result1.html", "balance_answer_unreadable.html", 3, 800,
+         {"账户“活期(港币)”：联网余额无法识别"}},
+        {"no balance row of the currency", "hist_result1.html", "balance_answer_rmb_only.html", 3, 800,
+         {"账户“活期(港币)”：网银中没有该账户的港元余额"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(downloadedBefore());
-        site.Add("/icbc/perbank/account/hist_result1.jsp", c.History);
-        site.Add("/icbc/perbank/account/balance_answer.jsp", c.Balance);
+        site.Add("/icbc/perbank/account/hist_result1.jsp", c.history);
+        site.Add("/icbc/perbank/account/balance_answer.jsp", c.balance);
         const QString stored = onlineBalance();
         PluginUser user;
         ASSERT_TRUE(runOnce()) << said(user).toStdString();
-        EXPECT_EQ(bankRows(), c.Rows) << lines().toStdString();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        EXPECT_EQ(bankRows(), c.rows) << lines().toStdString();
         EXPECT_EQ(adjustments(), 0) << lines().toStdString();
-        EXPECT_DOUBLE_EQ(bookBalance(), c.Book) << lines().toStdString();
+        EXPECT_DOUBLE_EQ(bookBalance(), c.book) << lines().toStdString();
         EXPECT_EQ(onlineBalance(), stored);
         ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
-        EXPECT_TRUE(user.Boxes.first().contains(QStringLiteral("账户“活期(港币)”：") + QString::fromUtf8(c.Said)))
-            << said(user).toStdString();
+        for (const char *part : c.said)
+            EXPECT_TRUE(user.Boxes.first().contains(QString::fromUtf8(part))) << part << "\n" << said(user).toStdString();
+        EXPECT_TRUE(user.Boxes.first().contains(QStringLiteral("账户“活期(港币)”的余额没有调整"))) << said(user).toStdString();
     }
-}
-
-// Rows on days that do not exist, lie outside the book or after tomorrow are left out and named; the
-// rest of the statement comes (the host does not refuse it whole).
-TEST_F(FerrowHostRunTest, RowsOnImpossibleDaysAreLeftOutAndTheRestComes)
-{
-    site.Add("/icbc/perbank/account/hist_result1.jsp", "hist_bad_dates.html");
-    PluginUser user;
-    ASSERT_TRUE(runOnce()) << said(user).toStdString();
-    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-    EXPECT_EQ(bankRows(), 2) << lines().toStdString();
-    EXPECT_DOUBLE_EQ(bookBalance(), 900) << lines().toStdString();
-    EXPECT_EQ(adjustments(), 0) << lines().toStdString();
-    ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
-    const QString text = user.Boxes.first();
-    EXPECT_TRUE(text.contains(QStringLiteral("有6条交易没有导入"))) << text.toStdString();
-    for (const char *row : {"2024-13-45 消费甲", "0000-00-00 消费乙", "9999-12-31 消费丙", "2024-02-30 消费丁", "昨天 消费戊",
-                            "2999-01-01 消费己"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(row) + QStringLiteral("：日期不正确"))) << row << text.toStdString();
-}
-
-// A balance page without a row of the account's currency: the statement still comes, the balance is
-// left alone and the user is told.
-TEST_F(FerrowHostRunTest, WithoutABalanceRowTheStatementComesAndTheBalanceIsLeftAlone)
-{
-    ASSERT_NO_FATAL_FAILURE(downloadedBefore());
-    site.Add("/icbc/perbank/account/balance_answer.jsp", "balance_answer_rmb_only.html");
-    const QString stored = onlineBalance();
-    PluginUser user;
-    ASSERT_TRUE(runOnce()) << said(user).toStdString();
-    EXPECT_EQ(bankRows(), 3) << lines().toStdString();
-    EXPECT_EQ(adjustments(), 0) << lines().toStdString();
-    EXPECT_DOUBLE_EQ(bookBalance(), 800) << lines().toStdString();
-    EXPECT_EQ(onlineBalance(), stored);
-    ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
-    EXPECT_TRUE(user.Boxes.first().contains(QStringLiteral("网银中没有该账户的港元余额"))) << said(user).toStdString();
 }
 
 // The credit card downloads: its key names no sub-account (its code part is the card kind), so its
