@@ -194,6 +194,19 @@ protected:
         site.Add("/icbc/perbank/account/hist_result1.jsp", "hist_result1.html");
         site.Add("/icbc/perbank/account/balance_answer.jsp", "balance_answer.html");
     }
+    // Saves Acct as a yuan account of the bank under Name, online with Key, the way the account
+    // classes store one.
+    template <class T> bool saveOnline(T &Acct, const QString &Name, const QString &Key)
+    {
+        Acct.Clear();
+        Acct.Name = Name;
+        Acct.CurrType = 1;
+        Acct.Detail->SetAcctNo(Key);
+        Acct.Detail->SetClientNo(ClientNo);
+        Acct.Detail->SetIsOnline(true);
+        Acct.Detail->BankID = 4;
+        return Acct.Save();
+    }
     // The boxes of the plug-in's run, one text.
     static QString said(const PluginUser &User) { return User.Boxes.join(QLatin1Char('|')); }
     double bookBalance()
@@ -323,14 +336,7 @@ TEST_F(FerrowHostRunTest, TheCreditCardFindsItsBalanceRowByCardNumberAndCurrency
 {
     const QString key = QStringLiteral("工行6222000011112222-信用卡(人民币)");
     TCreditCardAcct card;
-    card.Clear();
-    card.Name = QStringLiteral("工行信用卡");
-    card.CurrType = 1;
-    card.Detail->SetAcctNo(key);
-    card.Detail->SetClientNo(ClientNo);
-    card.Detail->SetIsOnline(true);
-    card.Detail->BankID = 4;
-    ASSERT_TRUE(card.Save());
+    ASSERT_TRUE(saveOnline(card, QStringLiteral("工行信用卡"), key)) << templateBook.logText().toStdString();
     site.Add("/icbc/perbank/account/query_balance.jsp", "query_balance_card.html");
     site.Add("/icbc/perbank/account/balance_answer.jsp", "balance_answer_card.html");
     site.Add("/icbc/perbank/account/query_hist.jsp", "query_hist_card.html");
@@ -357,14 +363,7 @@ TEST_F(FerrowHostRunTest, TheDepositQueriesItsOwnSubAccount)
 {
     const QString key = QStringLiteral("工行0000111122223333-00002(人民币)");
     TFixedDepositAcct deposit;
-    deposit.Clear();
-    deposit.Name = QStringLiteral("工行定期");
-    deposit.CurrType = 1;
-    deposit.Detail->SetAcctNo(key);
-    deposit.Detail->SetClientNo(ClientNo);
-    deposit.Detail->SetIsOnline(true);
-    deposit.Detail->BankID = 4;
-    ASSERT_TRUE(deposit.Save()) << templateBook.logText().toStdString();
+    ASSERT_TRUE(saveOnline(deposit, QStringLiteral("工行定期"), key)) << templateBook.logText().toStdString();
     site.Add("/icbc/perbank/account/overview.jsp", "overview_subs.html");
     site.Add("/icbc/perbank/account/query_balance.jsp", "query_balance_subs.html");
     site.Add("/icbc/perbank/account/query_hist.jsp", "query_hist_subs.html");
