@@ -35,6 +35,18 @@ bool ReadAmount(const QString &Text, Currency &Amount)
     return true;
 }
 
+bool ReadAmounts(const QString &CreditText, const QString &DebitText, Currency &Credit, Currency &Debit)
+{
+    const QString credit = CreditText.trimmed(), debit = DebitText.trimmed();
+    Currency in, out;
+    if ((credit.isEmpty() && debit.isEmpty()) || (!credit.isEmpty() && !ReadAmount(credit, in))
+        || (!debit.isEmpty() && !ReadAmount(debit, out)))
+        return false;
+    Credit = in < Currency() ? -in : in;
+    Debit = out < Currency() ? -out : out;
+    return true;
+}
+
 } // namespace stmtcheck
 
 TLeftOut::TAccount &TLeftOut::account(const QString &Name)

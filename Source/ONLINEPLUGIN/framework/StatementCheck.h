@@ -23,6 +23,10 @@ bool ReadDate(const QString &Text, TDateTime &Date, TDateTime Today = jetdate::t
 // Reads a printed amount (currency signs and thousands separators allowed); false for anything that
 // is no figure, the empty text included.
 bool ReadAmount(const QString &Text, Currency &Amount);
+// The paid-in and paid-out columns of a row, each as its size (the column says the direction): an empty
+// column is nothing paid that way when the other gives a figure; false when either is no figure or both
+// are empty.
+bool ReadAmounts(const QString &CreditText, const QString &DebitText, Currency &Credit, Currency &Debit);
 
 // The reasons a row is left out, as the user reads them.
 inline const QString BadAmount = QStringLiteral("金额无法识别");

@@ -399,14 +399,9 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
     for (; !parser.Eof(); parser.Next()) {
         // Each column says its direction, whatever sign the bank printed; an empty column is the other
         // direction's row, a text that is no figure is no amount at all.
-        const QString creditText = text(QStringLiteral("收入金额")).trimmed();
-        const QString debitText = text(QStringLiteral("支出金额")).trimmed();
         Currency credit, debit;
-        const bool amountsRead = (!creditText.isEmpty() || !debitText.isEmpty())
-                                 && (creditText.isEmpty() || stmtcheck::ReadAmount(creditText, credit))
-                                 && (debitText.isEmpty() || stmtcheck::ReadAmount(debitText, debit));
-        credit = credit < Currency() ? -credit : credit;
-        debit = debit < Currency() ? -debit : debit;
+        const bool amountsRead =
+            stmtcheck::ReadAmounts(text(QStringLiteral("收入金额")), text(QStringLiteral("支出金额")), credit, debit);
         QString currency = QStringLiteral("人民币");
         QString summary;
         QString cashOrRemit = QStringLiteral("钞");

@@ -242,12 +242,9 @@ bool TICBCAccountGroupList::ImportStatementFile(const QString &File, const TSysI
                 LeftOut.AddRow(account, rowName, stmtcheck::BadDate);
                 continue;
             }
-            const QString creditText = field(*reader, QStringLiteral("收入金额")).trimmed();
-            const QString debitText = field(*reader, QStringLiteral("支出金额")).trimmed();
             Currency credit, debit;
-            if ((creditText.isEmpty() && debitText.isEmpty())
-                || (!creditText.isEmpty() && !stmtcheck::ReadAmount(creditText, credit))
-                || (!debitText.isEmpty() && !stmtcheck::ReadAmount(debitText, debit))) {
+            if (!stmtcheck::ReadAmounts(field(*reader, QStringLiteral("收入金额")), field(*reader, QStringLiteral("支出金额")),
+                                        credit, debit)) {
                 LeftOut.AddRow(account, rowName, stmtcheck::BadAmount);
                 continue;
             }
@@ -260,8 +257,8 @@ bool TICBCAccountGroupList::ImportStatementFile(const QString &File, const TSysI
                 G_EndDate = date;
             rec->CurrName = rowCurrency;
             // Each column says its direction, whatever sign the file printed.
-            rec->Credit = credit < Currency() ? -credit : credit;
-            rec->Debit = debit < Currency() ? -debit : debit;
+            rec->Credit = credit;
+            rec->Debit = debit;
             // The file's running balance, when it gives one readably.
             const auto bankBalance = [&] {
                 const QString given = field(*reader, QStringLiteral("余额")).trimmed();

@@ -48,6 +48,26 @@ TEST(StatementCheckTest, AnAmountIsAFigureThePagePrinted)
     }
 }
 
+TEST(StatementCheckTest, APaidInAndAPaidOutColumnGiveTheirSizes)
+{
+    const struct
+    {
+        const char *credit, *debit;
+        bool read;
+        int in, out;
+    } cases[] = {{"100.00", "", true, 100, 0}, {"", "-30", true, 0, 30}, {"0", "0", true, 0, 0},
+                 {"", "", false, 0, 0},        {"abc", "", false, 0, 0}, {"100", "一百", false, 0, 0}};
+    for (const auto &c : cases) {
+        Currency in = Currency::fromUnits(9), out = Currency::fromUnits(9);
+        EXPECT_EQ(stmtcheck::ReadAmounts(QString::fromUtf8(c.credit), QString::fromUtf8(c.debit), in, out), c.read)
+            << c.credit << "|" << c.debit;
+        if (c.read) {
+            EXPECT_EQ(in, Currency::fromUnits(c.in));
+            EXPECT_EQ(out, Currency::fromUnits(c.out));
+        }
+    }
+}
+
 TEST(StatementCheckTest, WhatWasLeftOutIsSaidPerAccountAndItsBalancesAreTakenOut)
 {
     TLeftOut left;
