@@ -97,8 +97,16 @@ bool TImport::ImportTransaction(const TXmlNode *Record, int Kind)
     const TXmlNode *n = Record->FirstChild(QString::fromLatin1(el->second));
     if (!n)
         return false;
-    // A transaction needs its day, as a typed one does.
-    if (ReadDate(Record, "TRANSDATE") <= 0)
+    // A transaction needs its day, as a typed one does. A plug-in's row on a day the book cannot hold
+    // is passed over and counted: the rest of its statement comes.
+    TDateTime day = 0;
+    try {
+        day = ReadDate(Record, "TRANSDATE");
+    } catch (const EImportValue &) {
+        if (!PluginResult)
+            throw;
+    }
+    if (day <= 0)
         return false;
     const auto text = [n](const char *A) { return ReadText(n, A); };
     const auto blank = [&](const char *A) { return text(A).trimmed().isEmpty(); };

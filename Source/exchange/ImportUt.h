@@ -183,6 +183,8 @@ protected:
     void PrepareAccountWindows();
     void ApplyOnlineBalances();
     void ReapplyDebtState();
+    // The window's BEGINDATE and ENDDATE; false for a plug-in's window on a day the book cannot hold.
+    bool windowDates(const TXmlNode *Window, TDateTime &Begin, TDateTime &End) const;
     void DeleteAcctTransactions(int AcctID, TDateTime From, TDateTime To, bool OnlineOnly);
     bool HasTransactionsAfter(int AcctID, TDateTime Date);
     void BookBalancesAt(int AcctID, TBalanceList &List, TDateTime Date);

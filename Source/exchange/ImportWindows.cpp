@@ -16,6 +16,21 @@ jet::Connection *db() { return CurrentConnection->GetConnection(); }
 
 } // namespace
 
+bool TImport::windowDates(const TXmlNode *Window, TDateTime &Begin, TDateTime &End) const
+{
+    // A plug-in's window on a day the book cannot hold is not applied (said by the caller); a file's
+    // fails the import.
+    try {
+        Begin = ReadDate(Window, "BEGINDATE");
+        End = ReadDate(Window, "ENDDATE");
+        return true;
+    } catch (const EImportValue &) {
+        if (!PluginResult)
+            throw;
+        return false;
+    }
+}
+
 void TImport::DeleteAcctTransactions(int AcctID, TDateTime From, TDateTime To, bool OnlineOnly)
 {
     // The lines first, then the headers, of the account's transactions in [From, To) (0: open).
@@ -144,8 +159,11 @@ void TImport::PrepareAccountWindows()
         const TXmlNode *window = FindChildNode(child.get(), QStringLiteral("TRANS"));
         if (!window || (AddTransType != 2 && AddTransType != 3))
             continue;
-        const TDateTime begin = ReadDate(window, "BEGINDATE");
-        const TDateTime end = ReadDate(window, "ENDDATE");
+        TDateTime begin = 0, end = 0;
+        if (!windowDates(window, begin, end)) {
+            Notes << QStringLiteral("账户“%1”的下载时间段不正确，没有替换该时间段的交易。").arg(ReadText(child.get(), "NAME"));
+            continue;
+        }
         const TDateTime from = (DelTransDateType == 1 || DelTransDateType == 2) ? begin : 0;
         const TDateTime to = (DelTransDateType == 1 || DelTransDateType == 3) ? end : 0;
         if (to > 0 && AddTransType == 3 && HasTransactionsAfter(acct, to))
@@ -187,8 +205,9 @@ void TImport::ApplyOnlineBalances()
         if (acct <= 0)
             continue;
         const TXmlNode *window = FindChildNode(child.get(), QStringLiteral("TRANS"));
-        if (window && AddTransType == 3 && (DelTransDateType == 1 || DelTransDateType == 3)) {
-            const TDateTime end = ReadDate(window, "ENDDATE");
+        TDateTime begin = 0, end = 0;
+        if (window && AddTransType == 3 && (DelTransDateType == 1 || DelTransDateType == 3)
+            && windowDates(window, begin, end)) {
             if (end > 0 && HasTransactionsAfter(acct, end)) {
                 TBalanceList book;
                 BookBalancesAt(acct, book, end);

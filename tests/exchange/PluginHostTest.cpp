@@ -208,6 +208,57 @@ TEST_F(PluginHostTest, ASuccessfulRunImportsTheResultAndNotifiesTheMainWindowOnc
     EXPECT_FALSE(ExchangeBusy);
 }
 
+// A plug-in's statement with a row (or a window) on a day the book cannot hold is not refused whole: the
+// rest comes, and the user is told what was passed over.
+TEST_F(PluginHostTest, AStatementWithOneImpossibleDayComesWithoutIt)
+{
+    struct Case
+    {
+        const char *what, *rowDay, *windowEnd, *said;
+        int rows;
+    };
+    const auto document = [](const Case &C) {
+        return QStringLiteral(
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                   "<INOUTDATA VERSION=\"1.1\" KEEPACCTONLINEBALA=\"False\" ADDTRANSTYPE=\"3\" DELTRANSDATETYPE=\"1\">"
+                   "<CATEGORYLIST><CATEGORY NAME=\"其他支出\" FNAME=\"\" CTYPE=\"2\"/></CATEGORYLIST>"
+                   "<ACCTLIST><ACCOUNT NAME=\"联网活期\" TYPE=\"2\" CURRNAME=\"人民币\" CURRTYPE=\"0\">"
+                   "<ACCTDETAIL ISONLINE=\"true\" BANK=\"4\" ACCTNO=\"6222001\"/>"
+                   "<TRANS BEGINDATE=\"2006-03-01\" ENDDATE=\"%2\"/></ACCOUNT></ACCTLIST><TRANSLIST>"
+                   "<TRANS TRANSDATE=\"2006-03-02\" DESCRIPTION=\"甲\" TRANSTYPE=\"2\"><INCEXP ACCTNAME=\"联网活期\" CATEGORY=\"其他支出\" AMOUNT=\"-10\"/></TRANS>"
+                   "<TRANS TRANSDATE=\"%1\" DESCRIPTION=\"乙\" TRANSTYPE=\"2\"><INCEXP ACCTNAME=\"联网活期\" CATEGORY=\"其他支出\" AMOUNT=\"-20\"/></TRANS>"
+                   "<TRANS TRANSDATE=\"2006-03-05\" DESCRIPTION=\"丙\" TRANSTYPE=\"2\"><INCEXP ACCTNAME=\"联网活期\" CATEGORY=\"其他支出\" AMOUNT=\"-30\"/></TRANS>"
+                   "</TRANSLIST></INOUTDATA>")
+            .arg(QString::fromUtf8(C.rowDay), QString::fromUtf8(C.windowEnd));
+    };
+    install(TestPlugin, QStringLiteral("libFerrow.so"));
+    for (const Case &c : {Case{"a row on 9999-12-31", "9999-12-31", "2006-03-31", "1  条记录未能导入", 2},
+                          Case{"a window up to 9999-12-31", "2006-03-03", "9999-12-31", "账户“联网活期”的下载时间段不正确", 3}}) {
+        SCOPED_TRACE(c.what);
+        const QString file = folder.file(QStringLiteral("result.xml"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(document(c).toUtf8());
+        }
+        EnvScope result("LARKSPEND_TEST_PLUGIN_RESULT", QFile::encodeName(file));
+        boxes.clear();
+        TPluginList list;
+        EXPECT_TRUE(list.RunPlugin(4, QStringLiteral("C01"), QStringLiteral("6222001"), QStringLiteral("联网活期"),
+                                   TPluginList::OptUpdateAccount));
+        EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction t, TBStdAcct a where a.Name='联网活期' and "
+                                                         "t.AcctNo1=a.ID and t.Description in ('甲','乙','丙')")),
+                  c.rows);
+        ASSERT_EQ(boxes.size(), 1u) << boxText().toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(c.said))) << boxes[0].text.toStdString();
+        EXPECT_FALSE(ExchangeBusy);
+        // The next case's document names the same account: its rows go.
+        native(QStringLiteral("DELETE FROM TBStatement WHERE TransID IN (SELECT ID FROM TBTransaction WHERE Description IN "
+                              "('甲','乙','丙'))"));
+        native(QStringLiteral("DELETE FROM TBTransaction WHERE Description IN ('甲','乙','丙')"));
+    }
+}
+
 TEST_F(PluginHostTest, FailedRunsImportNothingAndSayWhatTheUserCanMend)
 {
     const QString empty = folder.file(QStringLiteral("empty.xml"));

@@ -1,4 +1,5 @@
 #include "PlugTypePublicUnt.h"
+#include "StatementCheck.h"
 
 #include "ExchangeXml.h"
 #include "HtmlParseUtils.h"
@@ -219,7 +220,7 @@ Currency ColumnAmount(const QString &Text)
 }
 
 bool WriteOnlineTransactions(TResultXml *Builder, const INetBankTransactionList *TransList,
-                             const TSysInfoParse *Parse, INetBankAccount *BalanceAcct)
+                             const TSysInfoParse *Parse, INetBankAccount *BalanceAcct, const TLeftOut *Left)
 {
     TCategoryList categories;
     const auto addUnlessKnown = [&](const QString &Name, int CType) {
@@ -243,6 +244,8 @@ bool WriteOnlineTransactions(TResultXml *Builder, const INetBankTransactionList 
             const INetBankTransaction *last = TransList->Item(span.Latest);
             record.BeginBala = xmlvalue::CurrencyText(first->GetBalance() - first->GetCredit() + first->GetDebit());
             record.EndBala = xmlvalue::CurrencyText(last->GetBalance());
+            if (Left)
+                Left->Guard(record);
             record.WriteTo(Builder);
         }
     }

@@ -11,6 +11,7 @@
 class INetBankAccount;
 class INetBankAccountList;
 class INetBankTransactionList;
+class TLeftOut;
 class TResultXml;
 class TSysInfoParse;
 
@@ -40,5 +41,7 @@ bool WriteNewOnlineAccts(TResultXml *Builder, const INetBankAccountList *AcctLis
                          const QString &ClientNo, const QString &BankPrefix);
 bool WriteKnownOnlineAccts(TResultXml *Builder, const INetBankAccountList *AcctList, const TSysInfoParse *Parse,
                            const QString &ClientNo, const QString &BankPrefix);
+// Left (when given) holds what the driver could not take from the bank: an account it names is written
+// without balances (TLeftOut::Guard), so that no adjustment stands for what was not read.
 bool WriteOnlineTransactions(TResultXml *Builder, const INetBankTransactionList *TransList,
-                             const TSysInfoParse *Parse, INetBankAccount *BalanceAcct);
+                             const TSysInfoParse *Parse, INetBankAccount *BalanceAcct, const TLeftOut *Left = nullptr);

@@ -63,6 +63,7 @@ bool TICBCBalanceRec::FillResultAcct(TResultAcctInfo &Record) const
     Record.Name = Name;
     Record.AcctNo = GetAcctNo();
     Record.OnlineBala = FBalance;
+    Record.OnlineBalaKnown = BalanceKnown;
     Record.CardNo = acct->Group() ? acct->Group()->CardNum : QString();
     Record.ClientNo = G_ClientNo;
     Record.CurrName = CurrencyName(CurrencyType);
@@ -180,6 +181,7 @@ void TICBCAccountGroupList::DeleteGroup(TICBCAccountGroup *Group)
 void TICBCAccountGroupList::Clear()
 {
     BalanceRec = nullptr;
+    LeftOut.Clear();
     m_groups.clear();
 }
 

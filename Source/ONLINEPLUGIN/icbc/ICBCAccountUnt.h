@@ -6,6 +6,7 @@
 #include "HtmlDom.h"
 #include "ICBCTransaction.h"
 #include "NetBankAccount.h"
+#include "StatementCheck.h"
 
 #include <QString>
 
@@ -36,6 +37,8 @@ public:
     explicit TICBCBalanceRec(TICBCBalanceInfo *Owner) : m_owner(Owner) {}
 
     Currency FBalance;
+    // False when the bank's balance could not be read: the record writes no online balance.
+    bool BalanceKnown = true;
     Currency CanUse;
     QString CurrencyType;
     bool Selected = true;
@@ -175,6 +178,8 @@ public:
 
     TICBCTransactionHistory History;
     TICBCBalanceRec *BalanceRec = nullptr;
+    // What the run could not take from the bank (rows, balances), by the name the account is written as.
+    TLeftOut LeftOut;
 
     // A result page of the statement queries.
     enum THistoryPage {
@@ -190,10 +195,11 @@ public:
     QString LastTableHtml;
     Currency RunningTotal;
     // The one-account balance query's answer: the balance of FAccountCardNum/FAccountSerialNo into
-    // BalanceRec (found or made); false while the answer's table is not there or has no row to use.
+    // BalanceRec (found or made); false while the answer's table is not there. A table without a row
+    // of the account (its currency, and its sub-account or card number) gives a record without a
+    // balance, said in LeftOut, so that the statement still comes.
     bool ReadBalanceQueryResult(IHtmlDom &Dom, THtmlNode Doc);
-    // Set by ReadBalanceQueryResult when the table has no row of the account's currency (as its key
-    // names it): no balance of it is read.
+    // Set by ReadBalanceQueryResult when the table has no row of the account's currency.
     bool NoBalanceRow = false;
     QString FAccountCardNum;
     QString FAccountSerialNo;

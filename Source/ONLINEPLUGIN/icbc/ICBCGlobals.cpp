@@ -39,3 +39,8 @@ void SetCallGlobals(const QString &ClientNo, const QString &AccountNo, const QSt
 }
 
 } // namespace icbc
+
+QString icbc::StatementAcctName()
+{
+    return G_AccountName.trimmed().isEmpty() ? G_AccountNo.trimmed() : G_AccountName.trimmed();
+}

@@ -20,6 +20,8 @@ namespace icbc {
 void ResetGlobals();
 // Sets the texts of a call: G_CurrencyType and G_AccountCode come from the account key.
 void SetCallGlobals(const QString &ClientNo, const QString &AccountNo, const QString &AccountName);
+// The name the requested account's statement is written under: the book account's name, or its key.
+QString StatementAcctName();
 
 // The bank's id, its prefix of keys and group names, and the longest outside text the driver keeps.
 constexpr int BankId = 4;

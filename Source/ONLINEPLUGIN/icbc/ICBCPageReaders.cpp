@@ -6,6 +6,7 @@
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
 #include "PlugTypePublicUnt.h"
+#include "StatementCheck.h"
 
 #include <QRegularExpression>
 
@@ -133,7 +134,9 @@ bool TICBCBalanceRec::ReadBalanceTable(IHtmlDom &Dom, THtmlNode Doc)
         else if (!SameCurrency(at(cCurr), CurrencyType))
             continue;
         pluglog::Log(QStringLiteral("balance recfound"));
-        FBalance = ParseMoney(at(cBal));
+        Currency balance;
+        BalanceKnown = stmtcheck::ReadAmount(at(cBal), balance);
+        FBalance = BalanceKnown ? balance : Currency();
         CanUse = ParseMoney(at(cUse));
         Selected = true;
         return true;
@@ -229,21 +232,27 @@ bool TICBCAccountGroupList::ReadBalanceQueryResult(IHtmlDom &Dom, THtmlNode Doc)
     if (parser.Eof())
         return false;
     // The row of the account's own currency, as its key names it (and of its sub-account where the
-    // table says which): never another currency's balance.
+    // table says which): never another currency's balance. A card's key names no sub-account (its code
+    // part is the card kind): its row is the one of its card number.
+    const bool cardKey = IsCreditCardType(FAccountSerialNo);
     for (; !parser.Eof(); parser.Next()) {
         const QString c = parser.GetTextDef(QStringLiteral("币种"), QString()).trimmed();
+        if (c.isEmpty() || !SameCurrency(c, G_CurrencyType))
+            continue;
+        if (cardKey) {
+            const QString card = parser.GetTextDef(QStringLiteral("卡号"), QString()).trimmed();
+            if (card.isEmpty() || FAccountCardNum.isEmpty() || card.compare(FAccountCardNum, Qt::CaseInsensitive) == 0)
+                break;
+            continue;
+        }
         const QString code = full ? parser.GetTextDef(QStringLiteral("账户代码"), QString()).trimmed() : QString();
-        if (!c.isEmpty() && SameCurrency(c, G_CurrencyType)
-            && (code.isEmpty() || FAccountSerialNo.isEmpty() || code.compare(FAccountSerialNo, Qt::CaseInsensitive) == 0))
+        if (code.isEmpty() || FAccountSerialNo.isEmpty() || code.compare(FAccountSerialNo, Qt::CaseInsensitive) == 0)
             break;
     }
-    if (parser.Eof()) {
-        pluglog::Log(QStringLiteral("no balance row of the account's currency"));
-        NoBalanceRow = true;
-        return false;
-    }
-    QString currency;
-    currency = parser.GetTextDef(QStringLiteral("币种"), QString()).left(icbc::MaxFieldLength);
+    // Without a row of the account's currency the statement still comes, its balance left alone.
+    NoBalanceRow = parser.Eof();
+    const QString currency = NoBalanceRow ? G_CurrencyType
+                                          : parser.GetTextDef(QStringLiteral("币种"), QString()).left(icbc::MaxFieldLength);
     BalanceRec = nullptr;
     TICBCBalanceRec *rec = FindBalance(FAccountCardNum, FAccountSerialNo, currency);
     if (!rec) {
@@ -254,16 +263,27 @@ bool TICBCAccountGroupList::ReadBalanceQueryResult(IHtmlDom &Dom, THtmlNode Doc)
             acct = group->Add();
             acct->CardNum = FAccountCardNum;
             acct->AccountCode = FAccountSerialNo;
+            // A card's key names its kind where an account's names its sub-account: it stays a card.
+            if (cardKey)
+                acct->CardType = acct->AccountType = FAccountSerialNo;
         }
         rec = acct->Balances.Add();
         rec->CurrencyType = CurrencyName(G_CurrencyType);
     }
-    if (full) {
-        rec->FBalance = ParseMoney(parser.GetTextDef(QStringLiteral("当前余额"), QString()));
-        rec->CanUse = ParseMoney(parser.GetTextDef(QStringLiteral("可用余额"), QString()));
-    } else {
-        rec->FBalance = ParseMoney(parser.GetTextDef(QStringLiteral("余额"), QString()));
-        rec->CanUse = rec->FBalance;
+    // A balance the page does not give readably is none: the book's stays, and the user is told.
+    Currency balance;
+    rec->BalanceKnown =
+        !NoBalanceRow
+        && stmtcheck::ReadAmount(parser.GetTextDef(full ? QStringLiteral("当前余额") : QStringLiteral("余额"), QString()), balance);
+    rec->FBalance = rec->BalanceKnown ? balance : Currency();
+    rec->CanUse = full && !NoBalanceRow ? ParseMoney(parser.GetTextDef(QStringLiteral("可用余额"), QString())) : rec->FBalance;
+    if (NoBalanceRow) {
+        pluglog::Log(QStringLiteral("no balance row of the account's currency"));
+        LeftOut.AddBalance(icbc::StatementAcctName(),
+                           QStringLiteral("网银中没有该账户的%1余额").arg(CurrencyName(G_CurrencyType)));
+    } else if (!rec->BalanceKnown) {
+        pluglog::Log(QStringLiteral("balance not readable"));
+        LeftOut.AddBalance(icbc::StatementAcctName(), stmtcheck::BadOnlineBalance);
     }
     BalanceRec = rec;
     rec->BeginDateText = jetdate::toDate(G_BeginDate).toString(QStringLiteral("yyyy-MM-dd"));
@@ -375,16 +395,19 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
     const auto text = [&](const QString &Name, const QString &Default = QString()) {
         return parser.GetTextDef(Name, Default).left(icbc::MaxFieldLength);
     };
+    const QString account = icbc::StatementAcctName();
     for (; !parser.Eof(); parser.Next()) {
-        // Each column says its direction, whatever sign the bank printed.
-        const Currency credit = ColumnAmount(text(QStringLiteral("收入金额")));
-        const Currency debit = ColumnAmount(text(QStringLiteral("支出金额")));
+        // Each column says its direction, whatever sign the bank printed; an empty column is the other
+        // direction's row, a text that is no figure is no amount at all.
+        Currency credit, debit;
+        const bool amountsRead =
+            stmtcheck::ReadAmounts(text(QStringLiteral("收入金额")), text(QStringLiteral("支出金额")), credit, debit);
         QString currency = QStringLiteral("人民币");
         QString summary;
         QString cashOrRemit = QStringLiteral("钞");
         QString dateText;
-        Currency balance;
-        bool bankBalance = true;
+        QString balanceText;
+        bool dated = true;
         switch (layout) {
         case 0:
         case 1:
@@ -397,14 +420,12 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
             summary = text(QStringLiteral("业务摘要"));
             cashOrRemit = text(QStringLiteral("钞/汇"), QStringLiteral("钞"));
             if (layout == 4) {
-                if (credit.isZero() && debit.isZero())
+                if (amountsRead && credit.isZero() && debit.isZero())
                     continue;
-                bankBalance = false;
+                dated = false;
             } else {
                 dateText = text(QStringLiteral("交易日期"));
-                const QString given = text(QStringLiteral("余额"));
-                balance = ParseMoney(given);
-                bankBalance = !given.isEmpty();
+                balanceText = text(QStringLiteral("余额")).trimmed();
             }
             break;
         case 2:
@@ -412,28 +433,40 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
             currency = G_CurrencyType;
             dateText = text(QStringLiteral("交易日期"));
             summary = text(layout == 2 ? QStringLiteral("交易场所") : QStringLiteral("摘要"));
-            if (layout == 2) {
-                const QString given = text(QStringLiteral("余额"));
-                balance = ParseMoney(given);
-                bankBalance = !given.isEmpty();
-            }
-            else {
-                // The bank's card pages give no running balance: a total of the rows read.
-                RunningTotal += credit - debit;
-                balance = RunningTotal;
-                bankBalance = false;
-            }
+            if (layout == 2)
+                balanceText = text(QStringLiteral("余额")).trimmed();
             break;
         default:
-            if (otherCurrency(currency) || (credit.isZero() && debit.isZero()))
+            if (otherCurrency(currency) || (amountsRead && credit.isZero() && debit.isZero()))
                 continue;
             cashOrRemit = text(QStringLiteral("钞/汇"), QStringLiteral("钞"));
-            bankBalance = false;
+            dated = false;
             break;
         }
-        TDateTime date = 0;
-        if (dateText.isEmpty() || !jetdate::parseDate(dateText, date))
-            date = jetdate::now();
+        // Today's details carry no day: they are today's. A day the page gives must be a possible one.
+        TDateTime date = jetdate::now();
+        const QString rowName = (dateText + QLatin1Char(' ') + summary).trimmed();
+        if (dated && !stmtcheck::ReadDate(dateText, date)) {
+            pluglog::Log(QStringLiteral("row left out: date"));
+            LeftOut.AddRow(account, rowName, stmtcheck::BadDate);
+            continue;
+        }
+        if (!amountsRead) {
+            pluglog::Log(QStringLiteral("row left out: amount"));
+            LeftOut.AddRow(account, rowName, stmtcheck::BadAmount);
+            continue;
+        }
+        Currency balance;
+        bool bankBalance = false;
+        if (layout == 3) {
+            // The bank's card pages give no running balance: a total of the rows read.
+            RunningTotal += credit - debit;
+            balance = RunningTotal;
+        } else if (!balanceText.isEmpty()) {
+            bankBalance = stmtcheck::ReadAmount(balanceText, balance);
+            if (!bankBalance)
+                LeftOut.AddBalance(account, stmtcheck::BadRunningBalance);
+        }
         TICBCTransactionRec *rec = History.Add();
         rec->TransDate = date;
         rec->Summary = summary;

@@ -68,15 +68,34 @@ QString bodyHtml(IHtmlDom &Dom, THtmlNode Doc)
     return body ? Dom.InnerHtml(body) : QString();
 }
 
-// The function the driver adds to the bank's page: walks both account lists until they show the account.
+// The functions the driver adds to the bank's page: SelectAccount walks both account lists until they
+// show the account; ShowsAccount says whether they still do. A choice is announced as the user's would
+// be (a change event), so that every handler of the page hears of it.
 const char *SelectAccountScript = R"JS(
+function FireChange(e) {
+  if (typeof Event == "function" && e.dispatchEvent) e.dispatchEvent(new Event("change", {bubbles: true}));
+  else if (e.onchange) e.onchange();
+}
+function ShowsAccount(num, code) {
+  var sel1 = document.getElementById("acctSelList") || document.getElementsByName("acctSelList")[0];
+  var sel2 = document.getElementById("acctSelList2") || document.getElementsByName("acctSelList2")[0];
+  if (!sel1 || sel1.value == "no") return false;
+  var acct1 = acctList.elementAt(sel1.value);
+  if (!acct1) return false;
+  if ((code == "信用卡" || code == "贷记卡" || code == "国际卡" || code == "") &&
+      (!sel2 || sel2.disabled || sel2.value == "no"))
+    return num == acct1.cardNum || num == acct1.acctNum;
+  if (!sel2 || sel2.value == "no") return false;
+  var acct2 = acctList.elementAt(sel2.value);
+  return acct2 != undefined && code == acct2.acctCode && (num == acct1.cardNum || num == acct2.acctNum);
+}
 function SelectAccount(num, code) {
   var sel1 = document.getElementById("acctSelList") || document.getElementsByName("acctSelList")[0];
   var sel2 = document.getElementById("acctSelList2") || document.getElementsByName("acctSelList2")[0];
   if (!sel1) return false;
   for (var j = 0; j < sel1.options.length; j++) {
     sel1.selectedIndex = j;
-    if (sel1.onchange) sel1.onchange();
+    FireChange(sel1);
     if (sel1.value == "no") continue;
     var acct1 = acctList.elementAt(sel1.value);
     if ((code == "信用卡" || code == "贷记卡" || code == "国际卡" || code == "") &&
@@ -86,7 +105,7 @@ function SelectAccount(num, code) {
     for (var i = 0; i < sel2.options.length; i++) {
       if (sel2.value == "no") continue;
       sel2.selectedIndex = i;
-      if (sel2.onchange) sel2.onchange();
+      FireChange(sel2);
       var acct2 = acctList.elementAt(sel2.value);
       if (acct2 == undefined) continue;
       if ((acct1 && num == acct1.cardNum && code == acct2.acctCode) || (num == acct2.acctNum && code == acct2.acctCode))
@@ -143,6 +162,24 @@ bool SelectAccountByScript(IBankPage &Page, const QString &Frame, const QString 
     if (!Page.CallFunction(Frame, QStringLiteral("SelectAccount"), {Card, Code}, answer))
         return false;
     return answer.toBool();
+}
+
+bool SelectAccountAndCurrency(IBankPage &Page, const QString &Frame, const QString &Code, const QString &Card,
+                              const std::function<bool()> &SelectCurrency)
+{
+    if (!SelectAccountByScript(Page, Frame, Code, Card))
+        return false;
+    if (!SelectCurrency)
+        return true;
+    if (!SelectCurrency())
+        return false;
+    // A bank that lists the sub-accounts of the chosen currency may have moved its lists back to the
+    // first one: the query asks for the account's own.
+    QVariant shown;
+    if (!Page.CallFunction(Frame, QStringLiteral("ShowsAccount"), {Card, Code}, shown) || shown.toBool())
+        return true;
+    pluglog::Log(QStringLiteral("account lists moved by the currency: selected again"));
+    return SelectAccountByScript(Page, Frame, Code, Card) && SelectCurrency();
 }
 
 bool IsTimeoutPage(IBankPage &Page) { return SamePage(QUrl(Page.Location()), TimeoutPageUrl()); }
@@ -306,6 +343,7 @@ bool TICBCQueryRunner::StartBalanceQuery()
     if (!icbc::ClickMenuItem(dom, doc, QStringLiteral("账户余额查询")))
         return false;
     m_list->History.Clear();
+    m_list->LeftOut.Clear();
     BalanceDone = HistoryDone = QuerySubmitted = false;
     m_list->BalanceRec = nullptr;
     BalanceQueryTimer.start(plugpace::Pacing().PageInterval);
@@ -329,9 +367,15 @@ void TICBCQueryRunner::BalanceQueryTick()
         // before is still there.
         if (!firstNamed(dom, doc, QStringLiteral("balanceForm"), "form"))
             return;
-        if (icbc::SelectAccountByScript(*m_page, MainFrame, m_list->FAccountSerialNo, m_list->FAccountCardNum)) {
+        bool offered = true;
+        const auto currency = [&] {
+            offered = G_CurrencyType.isEmpty() || selectCurrency(dom, doc, G_CurrencyType);
+            return offered;
+        };
+        if (icbc::SelectAccountAndCurrency(*m_page, MainFrame, m_list->FAccountSerialNo, m_list->FAccountCardNum, currency)
+            || !offered) {
             // A currency the page does not offer for the account has no balance to read here.
-            if (!G_CurrencyType.isEmpty() && !selectCurrency(dom, doc, G_CurrencyType)) {
+            if (!offered) {
                 pluglog::Log(QStringLiteral("currency not offered: ") + G_CurrencyType);
                 BalanceQueryTimer.stop();
                 noBalance();
@@ -356,10 +400,6 @@ void TICBCQueryRunner::BalanceQueryTick()
         BalanceQueryTimer.stop();
         if (OnBalanceDone)
             OnBalanceDone();
-    } else if (m_list->NoBalanceRow) {
-        // The bank lists no balance of the account's currency: nothing of it is written.
-        BalanceQueryTimer.stop();
-        noBalance();
     }
 }
 
@@ -504,13 +544,19 @@ void TICBCQueryRunner::FillHistoryQuery(THtmlNode Doc, const QString &Currency)
     if (!firstNamed(dom, Doc, QStringLiteral("acctSelList"), "select") || !firstNamed(dom, Doc, QStringLiteral("acctSelList2"), "select"))
         return;
     status(QStringLiteral("查找账户..."));
-    if (!icbc::SelectAccountByScript(*m_page, MainFrame, m_list->FAccountSerialNo, m_list->FAccountCardNum)) {
+    const auto currency = [&] {
+        // A currency already chosen is left as it is: choosing it again would move the lists again.
+        QString shown;
+        GetSelectText(dom, Doc, QStringLiteral("CurrType"), shown);
+        if (!Currency.isEmpty() && shown.trimmed().compare(Currency, Qt::CaseInsensitive) != 0)
+            SelectOptionByText(dom, Doc, QStringLiteral("CurrType"), Currency);
+        return true;
+    };
+    if (!icbc::SelectAccountAndCurrency(*m_page, MainFrame, m_list->FAccountSerialNo, m_list->FAccountCardNum, currency)) {
         pluglog::Log(QStringLiteral("account not found"));
         historyDone();
         return;
     }
-    if (!Currency.isEmpty())
-        SelectOptionByText(dom, Doc, QStringLiteral("CurrType"), Currency);
     pluglog::Log(QStringLiteral("now submit"));
     if (const THtmlNode form = firstNamed(dom, Doc, m_list->TodayMode ? QStringLiteral("currForm") : QStringLiteral("histForm"), "form")) {
         InvokeDispatch(dom, form, QStringLiteral("onsubmit"));

@@ -42,6 +42,10 @@ bool ClickInnerLink(IHtmlDom &Dom, THtmlNode Doc, const QString &Id);
 // Selects the account of Card and sub-account Code in the page's two account lists by a function the
 // driver adds to the page; true when the lists show it.
 bool SelectAccountByScript(IBankPage &Page, const QString &Frame, const QString &Code, const QString &Card);
+// SelectAccountByScript, then SelectCurrency (when given; false: the page does not offer it); when the
+// currency's choice moved the account lists, the account and the currency are chosen once more.
+bool SelectAccountAndCurrency(IBankPage &Page, const QString &Frame, const QString &Code, const QString &Card,
+                              const std::function<bool()> &SelectCurrency);
 // The bank's time-out page is shown.
 bool IsTimeoutPage(IBankPage &Page);
 
@@ -152,7 +156,7 @@ public:
     std::function<void(const QString &)> OnStatus;
     // The account cannot be selected on the balance page (the run ends).
     std::function<void()> OnAccountNotFound;
-    // The bank shows no balance of the account's currency (the run ends, nothing of it is written).
+    // The balance page does not offer the account's currency (the run ends, nothing of it is written).
     std::function<void(const QString &Currency)> OnNoBalance;
     // The bank's error layout: true to try again.
     std::function<bool(const QString &Text)> AskRetry;

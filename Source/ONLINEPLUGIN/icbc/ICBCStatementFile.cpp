@@ -4,6 +4,7 @@
 #include "ICBCTxtDataProvider.h"
 #include "LogUtils.h"
 #include "PlugTypePublicUnt.h"
+#include "StatementCheck.h"
 #include "SysInfoUnt.h"
 
 #include <QFile>
@@ -219,16 +220,33 @@ bool TICBCAccountGroupList::ImportStatementFile(const QString &File, const TSysI
             return false;
 
         Currency running;
+        const QString account = icbc::StatementAcctName();
         for (; !reader->Eof(); reader->Next()) {
             const QString dateText = field(*reader, columns.Date).trimmed();
-            TDateTime date = 0;
-            if (dateText.isEmpty() || !jetdate::parseDate(dateText, date))
+            if (dateText.isEmpty())
                 continue;
             QString rowCurrency = currency;
             if (which == TReader::Account) {
                 rowCurrency = CurrencyName(field(*reader, QStringLiteral("币种")));
                 if (rowCurrency.compare(currency, Qt::CaseInsensitive) != 0)
                     continue;
+            }
+            // A row the file does not give a possible day or a readable amount is left out and named.
+            const QString rowName =
+                dateText + QLatin1Char(' ')
+                + field(*reader, which == TReader::Account ? QStringLiteral("业务摘要")
+                                 : which == TReader::Credit ? QStringLiteral("摘要")
+                                                            : QStringLiteral("交易描述"));
+            TDateTime date = 0;
+            if (!stmtcheck::ReadDate(dateText, date)) {
+                LeftOut.AddRow(account, rowName, stmtcheck::BadDate);
+                continue;
+            }
+            Currency credit, debit;
+            if (!stmtcheck::ReadAmounts(field(*reader, QStringLiteral("收入金额")), field(*reader, QStringLiteral("支出金额")),
+                                        credit, debit)) {
+                LeftOut.AddRow(account, rowName, stmtcheck::BadAmount);
+                continue;
             }
             TICBCTransactionRec *rec = History.Add();
             rec->TransDate = date;
@@ -239,17 +257,24 @@ bool TICBCAccountGroupList::ImportStatementFile(const QString &File, const TSysI
                 G_EndDate = date;
             rec->CurrName = rowCurrency;
             // Each column says its direction, whatever sign the file printed.
-            rec->Credit = ColumnAmount(field(*reader, QStringLiteral("收入金额")));
-            rec->Debit = ColumnAmount(field(*reader, QStringLiteral("支出金额")));
+            rec->Credit = credit;
+            rec->Debit = debit;
+            // The file's running balance, when it gives one readably.
+            const auto bankBalance = [&] {
+                const QString given = field(*reader, QStringLiteral("余额")).trimmed();
+                rec->BankBalance = !given.isEmpty() && stmtcheck::ReadAmount(given, rec->Balance);
+                if (!given.isEmpty() && !rec->BankBalance)
+                    LeftOut.AddBalance(account, stmtcheck::BadRunningBalance);
+            };
             switch (which) {
             case TReader::Account:
                 rec->Summary = field(*reader, QStringLiteral("业务摘要"));
                 rec->CashOrRemit = field(*reader, QStringLiteral("钞/汇"));
-                rec->Balance = ParseMoney(field(*reader, QStringLiteral("余额")));
+                bankBalance();
                 break;
             case TReader::Credit:
                 rec->Summary = field(*reader, QStringLiteral("摘要"));
-                rec->Balance = ParseMoney(field(*reader, QStringLiteral("余额")));
+                bankBalance();
                 rec->CardStatement = true;
                 break;
             case TReader::Intl:
@@ -281,6 +306,8 @@ bool TICBCAccountGroupList::ImportStatementFile(const QString &File, const TSysI
             LastError = QStringLiteral("文件中没有账户“%1”的%2交易记录。")
                             .arg(G_AccountName.trimmed().isEmpty() ? pluglog::MaskNumber(card) : G_AccountName.trimmed(),
                                  currency);
+            if (!LeftOut.IsEmpty())
+                LastError += QStringLiteral("\r\n") + LeftOut.Text();
             return false;
         }
         BalanceRec->BeginDateText = jetdate::toDate(G_BeginDate).toString(QStringLiteral("yyyy-MM-dd"));

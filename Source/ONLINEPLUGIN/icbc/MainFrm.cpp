@@ -423,10 +423,16 @@ void TFrmMain::makeBrowser()
 
 void TFrmMain::siteUnreachable()
 {
+    // The failed load is noticed on more than one way (its completion, the page watcher): the user is
+    // asked once.
+    if (m_askingUnreachable || result() != 0 || !isVisible() || !WebBrowser || !WebBrowser->ShowsLoadError())
+        return;
+    m_askingUnreachable = true;
     tmTimeout.stop();
     SetStatus(QStringLiteral("无法连接银行网站。"));
     const auto answer = plugmsg::Show(this, QStringLiteral("无法连接工商银行网站，请检查网络连接。\r\n是否重试？"), windowTitle(),
                                       QMessageBox::Question, QMessageBox::Retry | QMessageBox::Abort);
+    m_askingUnreachable = false;
     if (answer == QMessageBox::Retry)
         StartLogon();
     else
@@ -701,13 +707,20 @@ void TFrmMain::edtFileNameButtonClick()
 void TFrmMain::AccountInfoGetDone()
 {
     pluglog::Log(QStringLiteral("AccountInfoGetDone"));
+    bool written = true;
     if (Operation == 1) {
-        if (RunNewAcctDialog(this, &Accounts, m_parse, G_ClientNo, false) == 1) {
+        written = RunNewAcctDialog(this, &Accounts, m_parse, G_ClientNo, false) == 1;
+        if (written) {
             Accounts.History.FixPassbookChange();
             WriteNewOnlineAccts(m_result, &Accounts, m_parse, G_ClientNo, icbc::BankPrefix);
         }
     } else
         WriteKnownOnlineAccts(m_result, &Accounts, m_parse, G_ClientNo, icbc::BankPrefix);
+    // A balance the bank did not give readably was written as none: the user learns which.
+    for (int i = 0; written && i < Accounts.Count(); ++i)
+        if (auto *rec = static_cast<TICBCBalanceRec *>(Accounts.Item(i)); rec && !rec->BalanceKnown)
+            Accounts.LeftOut.AddBalance(rec->Name.isEmpty() ? rec->GetAcctNo() : rec->Name, stmtcheck::BadOnlineBalance);
+    Accounts.LeftOut.Show(this, QStringLiteral("工行联网操作"));
     accept();
 }
 
@@ -719,9 +732,12 @@ void TFrmMain::HistoryGetDone()
         // names none, and the key stays the one the book keeps.
         if (!G_AccountNo.trimmed().isEmpty())
             rec->CurrencyType = G_CurrencyType;
-        rec->Name = G_AccountName.trimmed().isEmpty() ? rec->GetAcctNo() : G_AccountName.trimmed();
+        const QString name = icbc::StatementAcctName();
+        rec->Name = name.isEmpty() ? rec->GetAcctNo() : name;
     }
     Accounts.History.FixPassbookChange();
-    icbc::WriteStatement(m_result, Accounts.History, m_parse, Accounts.BalanceRec);
+    icbc::WriteStatement(m_result, Accounts.History, m_parse, Accounts.BalanceRec, Accounts.LeftOut);
+    // What did not come is said before the window goes.
+    Accounts.LeftOut.Show(this, QStringLiteral("工行联网操作"));
     accept();
 }

@@ -94,6 +94,7 @@ private:
     std::unique_ptr<TWebBankPage> m_bankPage;
     bool m_certificateRefused = false;
     bool m_loadingLogon = false;
+    bool m_askingUnreachable = false;
     static constexpr int MaxAlertRelogons = 3;
     int m_alertRelogons = 0;
     QTimer m_watch;

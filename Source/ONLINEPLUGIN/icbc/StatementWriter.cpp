@@ -4,11 +4,12 @@
 #include "ICBCAccountUnt.h"
 #include "PlugTypePublicUnt.h"
 #include "ResultXmlUnt.h"
+#include "StatementCheck.h"
 
 namespace icbc {
 
 void WriteStatement(TResultXml *Builder, TICBCTransactionHistory &History, const TSysInfoParse *Parse,
-                    TICBCBalanceRec *BalanceRec)
+                    TICBCBalanceRec *BalanceRec, const TLeftOut &Left)
 {
     // The categories alone (no rows, no account).
     WriteOnlineTransactions(Builder, nullptr, Parse, nullptr);
@@ -23,8 +24,10 @@ void WriteStatement(TResultXml *Builder, TICBCTransactionHistory &History, const
                                     : QString();
         BalanceRec->EndBala = last->BankBalance ? xmlvalue::CurrencyText(last->Balance) : QString();
         TResultAcctInfo record;
-        if (BalanceRec->FillResultAcct(record))
+        if (BalanceRec->FillResultAcct(record)) {
+            Left.Guard(record);
             record.WriteTo(Builder);
+        }
     }
     for (int i = 0; i < count; ++i) {
         TICBCTransactionRec *trans = History.Recs(i);

@@ -4,6 +4,7 @@
 #include "PlugTypePublicUnt.h"
 #include "PluginIdentity.h"
 #include "ResultXmlUnt.h"
+#include "StatementCheck.h"
 #include "SysInfoUnt.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,20 @@ TEST(PlugTypePublicTest, WritersPutKnownAndNewAccountsAndTransactions)
     EXPECT_EQ(acct->FirstChild(QStringLiteral("TRANS"))->AttrText(QStringLiteral("ENDBALA")), QStringLiteral("1070"));
     EXPECT_EQ(b4.FindSection(QStringLiteral("TRANSLIST"), false)->ChildCount(), 2);
     EXPECT_EQ(t1->GetAcctName(), QStringLiteral("新卡"));
+
+    // An account the driver lost a row of is written without balances.
+    TLeftOut left;
+    left.AddRow(QStringLiteral("新卡"), QStringLiteral("2006-03-02 消费"), stmtcheck::BadAmount);
+    TXmlDocument out5;
+    TResultXml b5(&out5);
+    WriteOnlineTransactions(&b5, &trans, &parse, fresh, &left);
+    const TXmlNode *guarded = b5.FindAcctNode(QStringLiteral("新卡"), false);
+    ASSERT_NE(guarded, nullptr);
+    const TXmlNode *window = guarded->FirstChild(QStringLiteral("TRANS"));
+    EXPECT_TRUE(!window || !window->HasAttr(QStringLiteral("BEGINBALA")));
+    const TXmlNode *state = guarded->FirstChild(QStringLiteral("ACCTSTAT"));
+    EXPECT_TRUE(!state || !state->HasAttr(QStringLiteral("ONLINEBALA")));
+    EXPECT_EQ(b5.FindSection(QStringLiteral("TRANSLIST"), false)->ChildCount(), 2);
     plugid::SetId(0);
 }
 

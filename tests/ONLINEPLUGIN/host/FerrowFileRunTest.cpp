@@ -138,7 +138,8 @@ TEST_F(FerrowFileRunTest, TheStatementKeepsTheCurrencyOfTheAccountsKey)
 
 // A file listing its rows newest first, with a paid-out amount printed with a minus sign and a row whose
 // date has a two-digit year: the period runs from the earliest row to the latest, the payment is money
-// out, the row without a whole year is left out, and a second import of the same file changes nothing.
+// out, the row without a whole year is left out and named (and so no balance is adjusted), and a second
+// import of the same file changes nothing.
 TEST_F(FerrowFileRunTest, ANewestFirstStatementWithSignedAmountsComesInOnceAndRight)
 {
     const int hkd = onlineAccount(QStringLiteral("活期(港币)"), 3, HongKongKey);
@@ -148,19 +149,37 @@ TEST_F(FerrowFileRunTest, ANewestFirstStatementWithSignedAmountsComesInOnceAndRi
                                     QStringLiteral("2006-03-01^工资^港币^钞^1,000.00^0^1,500.00")});
     QStringList boxes;
     ASSERT_TRUE(run(HongKongKey, QStringLiteral("活期(港币)"), file, &boxes));
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("06-03-03 工资：日期不正确"))) << boxes.first().toStdString();
     const QString expected = QStringLiteral("%1|1000|工资\n%2|-100|消费\n").arg(day(2006, 3, 1), day(2006, 3, 5));
     EXPECT_EQ(lines(hkd), expected);
-    EXPECT_EQ(balance(hkd), QStringLiteral("1400.0"));
-    // The balance before the period is the statement's: 500 on the first day.
-    EXPECT_EQ(rows(QStringLiteral("select t.TDate, s.Amount from TBStatement s join TBTransaction t on t.ID = s.TransID "
-                                  "where s.AcctID = %1 and t.FIID = 'BalaAdjust'")
-                       .arg(hkd)),
-              QStringLiteral("%1|500\n").arg(day(2006, 3, 1)));
+    EXPECT_EQ(balance(hkd), QStringLiteral("900.0"));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from TBTransaction where FIID like '%BalaAdjust'")), QStringLiteral("0\n"));
 
     ASSERT_TRUE(run(HongKongKey, QStringLiteral("活期(港币)"), file, &boxes));
     EXPECT_EQ(lines(hkd), expected);
-    EXPECT_EQ(balance(hkd), QStringLiteral("1400.0"));
+    EXPECT_EQ(balance(hkd), QStringLiteral("900.0"));
+}
+
+// A statement file with a row on a day outside the book and a row without a readable amount: the other
+// rows come, those two are named, and no figure stands in for them.
+TEST_F(FerrowFileRunTest, AFileRowOnAnImpossibleDayOrWithoutAnAmountIsLeftOutAndNamed)
+{
+    const int hkd = onlineAccount(QStringLiteral("活期(港币)"), 3, HongKongKey);
+    ASSERT_GT(hkd, 0);
+    QStringList boxes;
+    ASSERT_TRUE(run(HongKongKey, QStringLiteral("活期(港币)"),
+                    statement({QStringLiteral("2006-03-01^工资^港币^钞^1,000.00^0^1,500.00"),
+                               QStringLiteral("9999-12-31^消费^港币^钞^0^10.00^1,490.00"),
+                               QStringLiteral("2006-03-03^网购^港币^钞^0^一百元^1,390.00"),
+                               QStringLiteral("2006-03-05^餐饮^港币^钞^0^200^1,290.00")}),
+                    &boxes));
+    EXPECT_EQ(lines(hkd), QStringLiteral("%1|1000|工资\n%2|-200|餐饮\n").arg(day(2006, 3, 1), day(2006, 3, 5)));
+    EXPECT_EQ(balance(hkd), QStringLiteral("800.0"));
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("有2条交易没有导入"))) << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("9999-12-31 消费：日期不正确"))) << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("2006-03-03 网购：金额无法识别"))) << boxes.first().toStdString();
 }
 
 } // namespace

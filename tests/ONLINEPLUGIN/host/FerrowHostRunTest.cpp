@@ -7,6 +7,8 @@
 
 #include "icbc/FerrowStandIn.h"
 
+#include "AcctKinds.h"
+#include "DepositAcct.h"
 #include "JetConnection.h"
 #include "PluginList.h"
 
@@ -174,6 +176,39 @@ protected:
             out << QStringLiteral("%1 %2 %3 %4").arg(st.columnText(0), st.columnText(1), st.columnText(2), st.columnText(3));
         return out.join(QLatin1Char('\n'));
     }
+    // The import's balance adjustments of the account ("联网余额调整").
+    int adjustments()
+    {
+        return TemplateBookTest::count(
+            QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1) and FIID like '%%BalaAdjust'").arg(HongKongAcct));
+    }
+    // A run of the bank's whole statement, before the one a test looks at: the account then has its
+    // online balance (1300) and the statement's rows.
+    void downloadedBefore()
+    {
+        {
+            PluginUser user;
+            ASSERT_TRUE(runOnce()) << user.Boxes.join(QLatin1Char('|')).toStdString();
+        }
+        ASSERT_DOUBLE_EQ(onlineBalance().toDouble(), 1300);
+        site.Add("/icbc/perbank/account/hist_result1.jsp", "hist_result1.html");
+        site.Add("/icbc/perbank/account/balance_answer.jsp", "balance_answer.html");
+    }
+    // Saves Acct as a yuan account of the bank under Name, online with Key, the way the account
+    // classes store one.
+    template <class T> bool saveOnline(T &Acct, const QString &Name, const QString &Key)
+    {
+        Acct.Clear();
+        Acct.Name = Name;
+        Acct.CurrType = 1;
+        Acct.Detail->SetAcctNo(Key);
+        Acct.Detail->SetClientNo(ClientNo);
+        Acct.Detail->SetIsOnline(true);
+        Acct.Detail->BankID = 4;
+        return Acct.Save();
+    }
+    // The boxes of the plug-in's run, one text.
+    static QString said(const PluginUser &User) { return User.Boxes.join(QLatin1Char('|')); }
     double bookBalance()
     {
         return value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1").arg(HongKongAcct),
@@ -246,6 +281,114 @@ TEST_F(FerrowHostRunTest, AccountRunCreatesTheBanksAccountWithItsBalanceAfterThe
                            QStringLiteral("OnlineBalance"))
                          .toDouble(),
                      6543.21);
+}
+
+// What the bank's pages do not say readably never becomes a figure of the book. After a whole download
+// (the account's online balance is then 1300), a statement with rows without a readable amount, on
+// impossible days, with an unreadable running or online balance, or a balance page without the
+// account's currency: the other rows come, what did not is named in one box, and the account gets no
+// balance adjustment (one would stand for what was not read); its online balance stays.
+TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndForcesNoBalance)
+{
+    struct Case
+    {
+        const char *what, *history, *balance;
+        int rows;
+        double book;
+        std::vector<const char *> said;
+    };
+    const std::vector<Case> cases = {
+        {"unreadable amounts", "hist_bad_amounts.html", "balance_answer.html", 2, 900,
+         {"账户“活期(港币)”有2条交易没有导入", "2006-03-02 消费：金额无法识别", "2006-03-03 网购：金额无法识别"}},
+        {"impossible days", "hist_bad_dates.html", "balance_answer.html", 2, 900,
+         {"有6条交易没有导入", "2024-13-45 消费甲：日期不正确", "0000-00-00 消费乙：日期不正确", "9999-12-31 消费丙：日期不正确",
+          "2024-02-30 消费丁：日期不正确", "昨天 消费戊：日期不正确", "2999-01-01 消费己：日期不正确"}},
+        {"unreadable running balance", "hist_bad_balance.html", "balance_answer.html", 2, 900,
+         {"账户“活期(港币)”：交易余额无法识别"}},
+        {"unreadable online balance", "hist_result1.html", "balance_answer_unreadable.html", 3, 800,
+         {"账户“活期(港币)”：联网余额无法识别"}},
+        {"no balance row of the currency", "hist_result1.html", "balance_answer_rmb_only.html", 3, 800,
+         {"账户“活期(港币)”：网银中没有该账户的港元余额"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(downloadedBefore());
+        site.Add("/icbc/perbank/account/hist_result1.jsp", c.history);
+        site.Add("/icbc/perbank/account/balance_answer.jsp", c.balance);
+        const QString stored = onlineBalance();
+        PluginUser user;
+        ASSERT_TRUE(runOnce()) << said(user).toStdString();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        EXPECT_EQ(bankRows(), c.rows) << lines().toStdString();
+        EXPECT_EQ(adjustments(), 0) << lines().toStdString();
+        EXPECT_DOUBLE_EQ(bookBalance(), c.book) << lines().toStdString();
+        EXPECT_EQ(onlineBalance(), stored);
+        ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
+        for (const char *part : c.said)
+            EXPECT_TRUE(user.Boxes.first().contains(QString::fromUtf8(part))) << part << "\n" << said(user).toStdString();
+        EXPECT_TRUE(user.Boxes.first().contains(QStringLiteral("账户“活期(港币)”的余额没有调整"))) << said(user).toStdString();
+    }
+}
+
+// The credit card downloads: its key names no sub-account (its code part is the card kind), so its
+// balance row is the one of its card number in its currency, whatever code the bank shows for it.
+TEST_F(FerrowHostRunTest, TheCreditCardFindsItsBalanceRowByCardNumberAndCurrency)
+{
+    const QString key = QStringLiteral("工行6222000011112222-信用卡(人民币)");
+    TCreditCardAcct card;
+    ASSERT_TRUE(saveOnline(card, QStringLiteral("工行信用卡"), key)) << templateBook.logText().toStdString();
+    site.Add("/icbc/perbank/account/query_balance.jsp", "query_balance_card.html");
+    site.Add("/icbc/perbank/account/balance_answer.jsp", "balance_answer_card.html");
+    site.Add("/icbc/perbank/account/query_hist.jsp", "query_hist_card.html");
+    site.Add("/icbc/perbank/account/hist_card.jsp", "hist_card.html");
+    site.Add("/icbc/perbank/account/query_today.jsp", "query_today_card.html");
+    PluginUser user;
+    ASSERT_TRUE(runOnce(key, card.Name)) << said(user).toStdString();
+    EXPECT_TRUE(user.Boxes.isEmpty()) << said(user).toStdString();
+    EXPECT_EQ(site.Requests("/icbc/perbank/account/hist_card.jsp"), 1);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1=%1 or AcctNo2=%1").arg(card.ID)), 2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select OnlineBalance from TBAcctState where AcctID=%1").arg(card.ID),
+                           QStringLiteral("OnlineBalance"))
+                         .toDouble(),
+                     -300);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1").arg(card.ID),
+                           QStringLiteral("B"))
+                         .toDouble(),
+                     -300);
+}
+
+// The fixed deposit under a card downloads its own sub-account's statement (00002), also where the
+// bank lists the sub-accounts anew, from the first, when the currency is chosen.
+TEST_F(FerrowHostRunTest, TheDepositQueriesItsOwnSubAccount)
+{
+    const QString key = QStringLiteral("工行0000111122223333-00002(人民币)");
+    TFixedDepositAcct deposit;
+    ASSERT_TRUE(saveOnline(deposit, QStringLiteral("工行定期"), key)) << templateBook.logText().toStdString();
+    site.Add("/icbc/perbank/account/overview.jsp", "overview_subs.html");
+    site.Add("/icbc/perbank/account/query_balance.jsp", "query_balance_subs.html");
+    site.Add("/icbc/perbank/account/query_hist.jsp", "query_hist_subs.html");
+    site.Add("/icbc/perbank/account/query_today.jsp", "query_today_subs.html");
+    for (const char *code : {"00001", "00002"}) {
+        site.Add("/icbc/perbank/account/balance_" + QByteArray(code) + ".jsp", "balance_00002.html");
+        site.Add("/icbc/perbank/account/hist_" + QByteArray(code) + ".jsp",
+                 QByteArray(code) == "00001" ? "hist_00001.html" : "hist_00002.html");
+        site.Add("/icbc/perbank/account/today_" + QByteArray(code) + ".jsp", "today_result.html");
+    }
+    PluginUser user;
+    ASSERT_TRUE(runOnce(key, deposit.Name)) << said(user).toStdString();
+    EXPECT_TRUE(user.Boxes.isEmpty()) << said(user).toStdString();
+    EXPECT_EQ(site.Requests("/icbc/perbank/account/hist_00002.jsp"), 1);
+    EXPECT_EQ(site.Requests("/icbc/perbank/account/hist_00001.jsp"), 0);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1) and Description='利息'")
+                                          .arg(deposit.ID)),
+              1);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1) and Description='工资'")
+                                          .arg(deposit.ID)),
+              0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount) as B from TBStatement where AcctID=%1").arg(deposit.ID),
+                           QStringLiteral("B"))
+                         .toDouble(),
+                     5000);
 }
 
 // The online-bank wizard makes the bank's account; it downloads from its own register's "下载交易信息",

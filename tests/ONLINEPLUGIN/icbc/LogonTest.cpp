@@ -243,6 +243,28 @@ TEST_F(LogonTest, AnUnreachableSiteIsSaidAndRetryAndExitWork)
     EXPECT_EQ(form->result(), QDialog::Rejected);
 }
 
+// While the question about an unreachable site is up (the user reads it), no second one opens; after
+// "退出" none follows.
+TEST_F(LogonTest, AnUnreachableSiteAsksOneQuestionAtATime)
+{
+    address.reset();
+    address = std::make_unique<ferrowsite::BankAddress>(QStringLiteral("https://127.0.0.1:1"));
+    int open = 0, most = 0;
+    plugmsg::SetHook([&](QWidget *, const QString &Text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        boxes.append(Text);
+        most = std::max(most, ++open);
+        testwait::pump(2500);
+        --open;
+        return QMessageBox::Abort;
+    });
+    form->btnGO->click();
+    ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }, 30000));
+    testwait::pump(1500);
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+}
+
 TEST_F(LogonTest, OperationZeroIgnoresTheFileAndLogsOn)
 {
     QFile file(dir.filePath(QStringLiteral("s.txt")));

@@ -1,6 +1,7 @@
 // The bank's result pages read from stand-ins parsed from text: balance tables, fixed-deposit details,
 // the account a query page shows, and the statement results with their layouts and pages.
 #include "ICBCAccountUnt.h"
+#include "ResultXmlUnt.h"
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
 #include "StaticDom.h"
@@ -167,6 +168,16 @@ TEST_F(PageReadersTest, BalanceTableRowOfTheAccountAndCurrency)
     TStaticDom missing(page(table({QStringLiteral("卡号|当前余额|可用余额"), QStringLiteral("1|2|3")})));
     EXPECT_FALSE(one->ReadBalanceTable(missing, missing.Document()));
     EXPECT_FALSE(one->Unsupported.isEmpty());
+
+    // A balance printed unreadably is none: the account is written without an online balance.
+    TStaticDom unreadable(page(table({QStringLiteral("卡号|存款种类|账户代码|账号|币种|余额"),
+                                      QStringLiteral("0000111122223333|活期|00003|0000111122223333|人民币|***")})));
+    EXPECT_TRUE(one->ReadBalanceTable(unreadable, unreadable.Document()));
+    EXPECT_FALSE(one->BalanceKnown);
+    EXPECT_TRUE(one->FBalance.isZero());
+    TResultAcctInfo record;
+    ASSERT_TRUE(one->FillResultAcct(record));
+    EXPECT_FALSE(record.OnlineBalaKnown);
 }
 
 TEST_F(PageReadersTest, DepositDetailsNeedTheFiveColumnsAndARow)
@@ -221,9 +232,14 @@ TEST_F(PageReadersTest, OneAccountBalanceFromThePlainTableRowOfTheNamesCurrency)
     TICBCAccountGroupList other;
     other.FAccountCardNum = list.FAccountCardNum;
     other.FAccountSerialNo = list.FAccountSerialNo;
-    EXPECT_FALSE(other.ReadBalanceQueryResult(plain, plain.Document()));
-    EXPECT_EQ(other.BalanceRec, nullptr);
+    // Without a row of its currency the account still gets its record (the statement comes), with no
+    // balance, and the run says so.
+    EXPECT_TRUE(other.ReadBalanceQueryResult(plain, plain.Document()));
+    ASSERT_NE(other.BalanceRec, nullptr);
+    EXPECT_FALSE(other.BalanceRec->BalanceKnown);
+    EXPECT_EQ(other.BalanceRec->GetAcctNo(), QStringLiteral("工行0000111122223333-00001(欧元)"));
     EXPECT_TRUE(other.NoBalanceRow);
+    EXPECT_TRUE(other.LeftOut.Text().contains(QStringLiteral("网银中没有该账户的欧元余额"))) << other.LeftOut.Text().toStdString();
 }
 
 } // namespace

@@ -236,8 +236,8 @@ TEST_F(PageWorkTest, BalanceQueryForAnAccountTheBankDoesNotListEndsTheRun)
 }
 
 // The balance of the account's own currency, as its key names it: a table listing another currency
-// first gives the row of the account's currency; a page that offers no such currency, or a table without
-// its row, reads no balance and the run says so.
+// first gives the row of the account's currency; a table without its row gives the account without a
+// balance (its statement still comes); a page that offers no such currency ends the run and says so.
 TEST_F(PageWorkTest, BalanceQueryTakesTheRowOfTheAccountsCurrency)
 {
     const QString answer = QStringLiteral("<table><tr><td>账户代码</td><td>币种</td><td>当前余额</td><td>可用余额</td></tr>"
@@ -249,10 +249,10 @@ TEST_F(PageWorkTest, BalanceQueryTakesTheRowOfTheAccountsCurrency)
     const struct
     {
         QString lists, answer;
-        double balance; // -1: no balance
+        double balance; // -1: the run ends, -2: the account without a balance
     } cases[] = {
         {Lists, answer, 1300},
-        {Lists, QString(answer).replace(QStringLiteral("港币</td><td>1,300"), QStringLiteral("美元</td><td>1,300")), -1},
+        {Lists, QString(answer).replace(QStringLiteral("港币</td><td>1,300"), QStringLiteral("美元</td><td>1,300")), -2},
         {noCurrency, answer, -1},
     };
     for (const auto &c : cases) {
@@ -271,6 +271,14 @@ TEST_F(PageWorkTest, BalanceQueryTakesTheRowOfTheAccountsCurrency)
             bank.Show(page(c.answer));
             runner.BalanceQueryTick();
         }
+        if (c.balance == -2) {
+            EXPECT_EQ(done, 1);
+            EXPECT_TRUE(missing.isEmpty());
+            ASSERT_NE(list.BalanceRec, nullptr);
+            EXPECT_FALSE(list.BalanceRec->BalanceKnown);
+            EXPECT_EQ(list.BalanceRec->CurrencyType, QStringLiteral("港元"));
+            continue;
+        }
         if (c.balance < 0) {
             EXPECT_EQ(done, 0);
             EXPECT_EQ(missing, QStringList{QStringLiteral("港元")});
@@ -287,8 +295,8 @@ TEST_F(PageWorkTest, BalanceQueryTakesTheRowOfTheAccountsCurrency)
 }
 
 // A result page's rows: an amount in the paid-out column is money out whatever sign the bank printed, a
-// date with a two-digit year is no date (the row is dated now, as any row whose date cannot be read),
-// and the status line says how far the reading is.
+// date with a two-digit year is no date (the row is left out and named, as any row whose date cannot be
+// read), and the status line says how far the reading is.
 TEST_F(PageWorkTest, ResultRowsKeepTheirColumnsDirectionAndReadOnlyWholeYears)
 {
     TICBCAccountGroupList list;
@@ -301,16 +309,13 @@ TEST_F(PageWorkTest, ResultRowsKeepTheirColumnsDirectionAndReadOnlyWholeYears)
                                         "<td>950.00</td></tr>");
     bank.Show(page(QStringLiteral("<table>") + Head + rows + QStringLiteral("</table>")));
     const THtmlNode main = bank.Static().Frames(bank.Dom().Document()).value(1).Document;
-    const TDateTime before = jetdate::now();
     EXPECT_EQ(list.ParseHistoryResult(bank.Dom(), main), TICBCAccountGroupList::HistoryComplete);
-    ASSERT_EQ(list.History.Count(), 2);
-    const TICBCTransactionRec *spent = list.History.Recs(0), *paid = list.History.Recs(1);
+    ASSERT_EQ(list.History.Count(), 1) << "a two-digit year is not the year 6";
+    const TICBCTransactionRec *spent = list.History.Recs(0);
     EXPECT_EQ(spent->Debit, Currency::fromUnits(100));
     EXPECT_TRUE(spent->Credit.isZero());
     EXPECT_EQ(spent->TransKind(), 2);
-    EXPECT_EQ(paid->Credit, Currency::fromUnits(50));
-    EXPECT_EQ(paid->TransKind(), 1);
-    EXPECT_GE(paid->TransDate, before) << "a two-digit year is not the year 6";
+    EXPECT_TRUE(list.LeftOut.Text().contains(QStringLiteral("06-03-03 工资：日期不正确"))) << list.LeftOut.Text().toStdString();
     EXPECT_EQ(status, QStringList{QStringLiteral("正在处理记录（已完成0条）...")});
 
     bank.Show(page(QStringLiteral("<table><tr><td>交易日期</td><td>别的</td></tr><tr><td>1</td><td>2</td></tr></table>")));

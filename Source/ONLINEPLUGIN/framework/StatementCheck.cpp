@@ -1,0 +1,122 @@
+#include "StatementCheck.h"
+
+#include "HtmlParseUtils.h"
+#include "PluginMsg.h"
+#include "ResultXmlUnt.h"
+
+#include <cmath>
+#include <limits>
+
+namespace stmtcheck {
+
+bool IsPossibleDate(TDateTime Date, TDateTime Today)
+{
+    // The book holds the days strictly between its first (0) and 3000-01-01; a bank cannot have
+    // booked a row later than tomorrow (its day may run ahead of the user's clock by one).
+    return jetdate::isValidDate(Date) && std::floor(Date) <= std::floor(Today) + 1;
+}
+
+bool ReadDate(const QString &Text, TDateTime &Date, TDateTime Today)
+{
+    TDateTime d = 0;
+    if (!jetdate::parseDate(Text, d) || !IsPossibleDate(d, Today))
+        return false;
+    Date = d;
+    return true;
+}
+
+bool ReadAmount(const QString &Text, Currency &Amount)
+{
+    const Currency none = Currency::fromRaw(std::numeric_limits<qint64>::min());
+    const Currency value = ParseMoney(Text, none);
+    if (value == none)
+        return false;
+    Amount = value;
+    return true;
+}
+
+bool ReadAmounts(const QString &CreditText, const QString &DebitText, Currency &Credit, Currency &Debit)
+{
+    const QString credit = CreditText.trimmed(), debit = DebitText.trimmed();
+    Currency in, out;
+    if ((credit.isEmpty() && debit.isEmpty()) || (!credit.isEmpty() && !ReadAmount(credit, in))
+        || (!debit.isEmpty() && !ReadAmount(debit, out)))
+        return false;
+    Credit = in < Currency() ? -in : in;
+    Debit = out < Currency() ? -out : out;
+    return true;
+}
+
+} // namespace stmtcheck
+
+TLeftOut::TAccount &TLeftOut::account(const QString &Name)
+{
+    for (TAccount &a : m_accounts)
+        if (a.Name == Name)
+            return a;
+    m_accounts.push_back({Name, {}, {}});
+    return m_accounts.back();
+}
+
+const TLeftOut::TAccount *TLeftOut::find(const QString &Name) const
+{
+    for (const TAccount &a : m_accounts)
+        if (a.Name == Name)
+            return &a;
+    return nullptr;
+}
+
+void TLeftOut::AddRow(const QString &Account, const QString &Row, const QString &Reason)
+{
+    account(Account).Rows.append(Row.simplified() + QStringLiteral("：") + Reason);
+}
+
+void TLeftOut::AddBalance(const QString &Account, const QString &Reason)
+{
+    QStringList &balances = account(Account).Balances;
+    if (!balances.contains(Reason))
+        balances.append(Reason);
+}
+
+bool TLeftOut::Touches(const QString &Account) const { return find(Account) != nullptr; }
+
+int TLeftOut::RowCount(const QString &Account) const
+{
+    const TAccount *a = find(Account);
+    return a ? int(a->Rows.size()) : 0;
+}
+
+QString TLeftOut::Text() const
+{
+    // A page of bad rows names the first ones; the count says how many there were.
+    constexpr int Named = 10;
+    QStringList lines;
+    for (const TAccount &a : m_accounts) {
+        if (!a.Rows.isEmpty()) {
+            lines << QStringLiteral("账户“%1”有%2条交易没有导入：").arg(a.Name).arg(a.Rows.size());
+            for (int i = 0; i < a.Rows.size() && i < Named; ++i)
+                lines << QStringLiteral("    ") + a.Rows[i];
+            if (a.Rows.size() > Named)
+                lines << QStringLiteral("    ……");
+        }
+        for (const QString &reason : a.Balances)
+            lines << QStringLiteral("账户“%1”：%2。").arg(a.Name, reason);
+        lines << QStringLiteral("账户“%1”的余额没有调整，请核对该账户的余额。").arg(a.Name);
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void TLeftOut::Guard(TResultAcctInfo &Record) const
+{
+    if (!Touches(Record.Name))
+        return;
+    Record.OnlineBalaKnown = false;
+    Record.BeginBala.clear();
+    Record.EndBala.clear();
+}
+
+void TLeftOut::Show(QWidget *Parent, const QString &Caption) const
+{
+    if (!IsEmpty())
+        plugmsg::Show(Parent, Text(), Caption, QMessageBox::Information);
+}

@@ -1,0 +1,112 @@
+// The statement rule every bank driver shares: which days and amounts a row may bring, and what the
+// user is told of the rows and balances that did not come.
+#include "ResultXmlUnt.h"
+#include "StatementCheck.h"
+
+#include <gtest/gtest.h>
+
+namespace statementcheck_test {
+namespace {
+
+TEST(StatementCheckTest, OnlyRealDaysOfTheBookUpToTomorrowAreStatementDays)
+{
+    const TDateTime today = jetdate::encodeDate(2024, 3, 10);
+    const struct
+    {
+        const char *text;
+        bool possible;
+    } cases[] = {{"2024-03-01", true},        {"2024/3/9", true},          {"2024-03-11 23:59:00", true},
+                 {"2024-03-10", true},        {"2024-03-12", false},       {"2024-13-45", false},
+                 {"0000-00-00", false},       {"9999-12-31", false},       {"2024-02-30", false},
+                 {"昨天", false},             {"", false},                 {"06-03-03", false},
+                 {"1899-12-30", false},       {"2999-12-31", false}};
+    for (const auto &c : cases) {
+        TDateTime day = -1;
+        EXPECT_EQ(stmtcheck::ReadDate(QString::fromUtf8(c.text), day, today), c.possible) << c.text;
+        if (!c.possible)
+            EXPECT_EQ(day, -1) << c.text << ": an impossible day is not given back";
+    }
+    EXPECT_TRUE(stmtcheck::IsPossibleDate(today + 1.5, today));
+    EXPECT_FALSE(stmtcheck::IsPossibleDate(today + 2, today));
+    EXPECT_FALSE(stmtcheck::IsPossibleDate(0, today));
+}
+
+TEST(StatementCheckTest, AnAmountIsAFigureThePagePrinted)
+{
+    const struct
+    {
+        const char *text;
+        bool read;
+        qint64 units; // hundredths
+    } cases[] = {{"1,234.50", true, 123450}, {"￥12.30", true, 1230}, {"-100.00", true, -10000}, {"0", true, 0},
+                 {"", false, 0},             {"一百元", false, 0},    {"#.##", false, 0},        {"12.3x", false, 0},
+                 {"***", false, 0}};
+    for (const auto &c : cases) {
+        Currency amount = Currency::fromUnits(7);
+        EXPECT_EQ(stmtcheck::ReadAmount(QString::fromUtf8(c.text), amount), c.read) << c.text;
+        EXPECT_EQ(amount, c.read ? Currency::fromRaw(c.units * 100) : Currency::fromUnits(7)) << c.text;
+    }
+}
+
+TEST(StatementCheckTest, APaidInAndAPaidOutColumnGiveTheirSizes)
+{
+    const struct
+    {
+        const char *credit, *debit;
+        bool read;
+        int in, out;
+    } cases[] = {{"100.00", "", true, 100, 0}, {"", "-30", true, 0, 30}, {"0", "0", true, 0, 0},
+                 {"", "", false, 0, 0},        {"abc", "", false, 0, 0}, {"100", "一百", false, 0, 0}};
+    for (const auto &c : cases) {
+        Currency in = Currency::fromUnits(9), out = Currency::fromUnits(9);
+        EXPECT_EQ(stmtcheck::ReadAmounts(QString::fromUtf8(c.credit), QString::fromUtf8(c.debit), in, out), c.read)
+            << c.credit << "|" << c.debit;
+        if (c.read) {
+            EXPECT_EQ(in, Currency::fromUnits(c.in));
+            EXPECT_EQ(out, Currency::fromUnits(c.out));
+        }
+    }
+}
+
+TEST(StatementCheckTest, WhatWasLeftOutIsSaidPerAccountAndItsBalancesAreTakenOut)
+{
+    TLeftOut left;
+    EXPECT_TRUE(left.IsEmpty());
+    left.AddRow(QStringLiteral("活期"), QStringLiteral("2024-13-45  消费"), stmtcheck::BadDate);
+    left.AddRow(QStringLiteral("活期"), QStringLiteral("2024-03-02 取款"), stmtcheck::BadAmount);
+    left.AddBalance(QStringLiteral("信用卡"), stmtcheck::BadOnlineBalance);
+    left.AddBalance(QStringLiteral("信用卡"), stmtcheck::BadOnlineBalance);
+    EXPECT_EQ(left.RowCount(QStringLiteral("活期")), 2);
+    EXPECT_EQ(left.Text(), QStringLiteral("账户“活期”有2条交易没有导入：\r\n"
+                                          "    2024-13-45 消费：日期不正确\r\n"
+                                          "    2024-03-02 取款：金额无法识别\r\n"
+                                          "账户“活期”的余额没有调整，请核对该账户的余额。\r\n"
+                                          "账户“信用卡”：联网余额无法识别。\r\n"
+                                          "账户“信用卡”的余额没有调整，请核对该账户的余额。"));
+
+    // The records of the accounts it names lose their balances; another keeps them.
+    TResultAcctInfo touched, other;
+    touched.Name = QStringLiteral("活期");
+    other.Name = QStringLiteral("定期");
+    for (TResultAcctInfo *r : {&touched, &other}) {
+        r->OnlineBala = Currency::fromUnits(100);
+        r->BeginBala = QStringLiteral("50");
+        r->EndBala = QStringLiteral("100");
+        left.Guard(*r);
+    }
+    EXPECT_FALSE(touched.OnlineBalaKnown);
+    EXPECT_TRUE(touched.BeginBala.isEmpty());
+    EXPECT_TRUE(other.OnlineBalaKnown);
+    EXPECT_EQ(other.BeginBala, QStringLiteral("50"));
+
+    // A long list names its first rows and counts them all.
+    TLeftOut many;
+    for (int i = 0; i < 12; ++i)
+        many.AddRow(QStringLiteral("活期"), QStringLiteral("第%1行").arg(i + 1), stmtcheck::BadAmount);
+    EXPECT_TRUE(many.Text().contains(QStringLiteral("有12条交易没有导入")));
+    EXPECT_TRUE(many.Text().contains(QStringLiteral("第10行")));
+    EXPECT_FALSE(many.Text().contains(QStringLiteral("第11行")));
+}
+
+} // namespace
+} // namespace statementcheck_test
