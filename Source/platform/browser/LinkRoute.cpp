@@ -1,5 +1,7 @@
 #include "LinkRoute.h"
 
+#include "TrustedPath.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -60,9 +62,10 @@ bool TLinkRoutes::IsProgramPage(const QUrl &Url) const
     for (const QString &folder : downloadedFolders())
         if (path.startsWith(folder))
             return false;
+    // A page that others could have written or put there is no page of the program's.
     for (const QString &folder : m_folders)
         if (path.startsWith(folder))
-            return true;
+            return win::IsTrustedFile(Url.toLocalFile());
     return false;
 }
 
