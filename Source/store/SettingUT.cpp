@@ -199,7 +199,13 @@ QString TSettings::GetLinkDBFile() const
 {
     const QString own = GetUserDataPath() + QStringLiteral("lslink.mdb");
     const QString seed = GetDataPath() + QStringLiteral("lslink.mdb");
-    if (QFileInfo::exists(own) || QFileInfo(own).isSymLink() || !QFileInfo(seed).isFile() || !QDir().mkpath(GetUserDataPath()))
+    if (QFileInfo::exists(own) || QFileInfo(own).isSymLink())
+        return own;
+    // Without a folder of the user's, a Data folder this user may write keeps it, as it keeps the
+    // books then (TBook::BareNameFolder).
+    if (!QDir().mkpath(GetUserDataPath()))
+        return QFileInfo(GetDataPath()).isDir() && QFileInfo(GetDataPath()).isWritable() ? seed : own;
+    if (!QFileInfo(seed).isFile())
         return own;
     // Copied whole under a private name, then linked into place: another program of this user that
     // begins the copy at the same moment keeps its own, and nobody ever attaches half a file.

@@ -117,6 +117,7 @@ public:
     // the market updates, fee edits and imports write. The installation's Data/"lslink.mdb" is only
     // its seed: the first call that finds no copy makes one from it (readable and writable by this
     // user alone). The name is returned in any case; a copy that could not be made is then missing.
+    // Only when the user's folder cannot be made is it the installation's, if this user may write it.
     QString GetLinkDBFile() const;
     // Whether File of the installation may steer this user's program (its settings defaults, its
     // pages, its template book): a regular file of root or this user, writable by neither group nor

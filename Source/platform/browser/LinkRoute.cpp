@@ -21,6 +21,19 @@ QString canonicalPath(const QString &Path)
     return canonicalPath(parent) + QLatin1Char('/') + info.fileName();
 }
 
+// Whether nobody but root or this user can have written Page or put it there: the page, when it is a
+// file, and the folders it lies in (the deepest existing one for a page shown from memory).
+bool trustedPage(const QString &Page)
+{
+    const QFileInfo info(Page);
+    if (info.exists() || info.isSymLink())
+        return win::IsTrustedFile(Page);
+    QString folder = info.absolutePath();
+    while (!QFileInfo(folder).exists() && folder != QLatin1String("/"))
+        folder = QFileInfo(folder).absolutePath();
+    return win::IsTrustedFolder(folder);
+}
+
 QStringList &downloadedFolders()
 {
     static QStringList folders;
@@ -65,7 +78,7 @@ bool TLinkRoutes::IsProgramPage(const QUrl &Url) const
     // A page that others could have written or put there is no page of the program's.
     for (const QString &folder : m_folders)
         if (path.startsWith(folder))
-            return win::IsTrustedFile(Url.toLocalFile());
+            return trustedPage(Url.toLocalFile());
     return false;
 }
 
