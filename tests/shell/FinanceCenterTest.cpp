@@ -57,13 +57,13 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace finance_center_test {
 
 using namespace shelltest;
 
 #include <tuple>
-
-#include <sys/stat.h>
 
 namespace {
 
