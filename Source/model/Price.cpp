@@ -300,8 +300,8 @@ bool TPrice::RunPurge(const QString &BookSql, const QString &SharedSql, const QS
     // One unit, but the book (write-ahead log) commits before the public database: a kill between
     // the two leaves the book's rows gone and the public ones in place. The book's security and fund
     // prices are a copy of the public history's newest that every open takes again
-    // (TPriceMemory::SyncSecuPrices), so no price either file needs is lost; the opposite order could
-    // not happen.
+    // (TPriceMemory::SyncSecuPrices), so no price either file needs is lost. The public database
+    // never commits first.
     try {
         TSaveUnit unit(Query);
         if (!unit.Started() || !Query->ExecSQL(BookSql) || !Query->ExecSQL(SharedSql))

@@ -110,10 +110,13 @@ TEST(PlainUserInstall, ATemplateBookPricesFeesAndAnImportLeaveTheInstallationAsI
     env.insert(QStringLiteral("TMPDIR"), scratch); // the plain user's home is made there
     env.remove(QStringLiteral("LARKSPEND_TEST_KEEP_HOME"));
     user.setProcessEnvironment(env);
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
     if (root)
-        user.setChildProcessModifier([] {
+        user.setChildProcessModifier([&self] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
                 ::_exit(99);
+            if (::access(self.constData(), X_OK) != 0)
+                ::_exit(98); // a build in a folder closed to other users
         });
     user.start();
     ASSERT_TRUE(user.waitForFinished(120000));
@@ -128,6 +131,8 @@ TEST(PlainUserInstall, ATemplateBookPricesFeesAndAnImportLeaveTheInstallationAsI
     QDir(install).removeRecursively();
     QDir(scratch).removeRecursively();
     ASSERT_NE(code, 99) << "could not become the plain user";
+    if (code == 98)
+        GTEST_SKIP() << "the test program lies where another user cannot run it";
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }
