@@ -291,6 +291,9 @@ TEST_F(SettingsTest, TheInstallationsIniSteersOnlyWhenNobodyElseCanWriteIt)
         EXPECT_EQ(s->AutoCheckPluginUpdateInfo(), c.taken);
         EXPECT_EQ(s->IniFile()->DefaultsFileName.isEmpty(), !c.taken);
     }
+    // The error log says why (once per file and run).
+    const QString log = gbk::decode(testenv::readAll(TErrProcess::LogFileName()));
+    EXPECT_TRUE(log.contains(QStringLiteral("不使用安装目录中的 ") + installIni())) << log.toStdString();
     ::chmod(QFile::encodeName(program).constData(), 0755);
 }
 
