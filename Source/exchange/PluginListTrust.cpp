@@ -1,5 +1,7 @@
 #include "PluginListTrust.h"
 
+#include "TrustedPath.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -19,45 +21,13 @@ bool writableByOthers(const struct stat &St) { return (St.st_mode & (S_IWGRP | S
 
 qint64 timespecNanoseconds(const struct timespec &Time) { return qint64(Time.tv_sec) * 1000000000 + Time.tv_nsec; }
 
-// The folder, reached from "/" without following links, as a path descriptor when it and every
-// folder above it pass the checks; -1 otherwise.
-int openTrustedFolder(const QString &Folder)
-{
-    const QString canonical = QFileInfo(Folder).canonicalFilePath();
-    if (!canonical.startsWith(QLatin1Char('/')))
-        return -1;
-    const QStringList parts = canonical.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (qsizetype i = 0; fd >= 0; ++i) {
-        struct stat st{};
-        const bool last = i == parts.size();
-        // Above the plug-in folder a folder open to all is taken only as root's sticky one (/tmp).
-        const bool trusted = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && ownedByRootOrUser(st)
-                             && (!writableByOthers(st) || (!last && st.st_uid == 0 && (st.st_mode & S_ISVTX)));
-        if (!trusted) {
-            ::close(fd);
-            return -1;
-        }
-        if (last)
-            return fd;
-        const int next = ::openat(fd, QFile::encodeName(parts.at(i)).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(fd);
-        fd = next;
-    }
-    return -1;
-}
-
 QByteArray procName(int Fd) { return "/proc/self/fd/" + QByteArray::number(Fd); }
 
 } // namespace
 
 bool IsTrustedPluginFolder(const QString &Folder)
 {
-    const int fd = openTrustedFolder(Folder);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return win::IsTrustedFolder(Folder);
 }
 
 TPluginFile::~TPluginFile() { close(); }
@@ -83,14 +53,15 @@ TPluginFile &TPluginFile::operator=(TPluginFile &&Other) noexcept
 bool TPluginFile::Open(const QString &Path)
 {
     close();
-    const QFileInfo info(Path);
-    if (Path.isEmpty() || info.fileName().isEmpty())
+    // The path as written: a link on it is checked where it lies, not skipped by resolving it.
+    const QString name = win::NamePart(Path);
+    if (Path.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
-    const int folder = openTrustedFolder(info.absolutePath());
+    const int folder = win::OpenTrustedFolder(win::FolderPart(Path));
     if (folder < 0)
         return false;
     // No link, and no pipe or device that would hold the open.
-    const int fd = ::openat(folder, QFile::encodeName(info.fileName()).constData(),
+    const int fd = ::openat(folder, QFile::encodeName(name).constData(),
                             O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     ::close(folder);
     if (fd < 0)

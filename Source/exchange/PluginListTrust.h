@@ -1,10 +1,10 @@
 #pragma once
 // How a plug-in library file is checked and loaded so that the file checked is the file that runs.
 //
-// The folder is reached from "/" one component at a time without following links, and every folder
-// on the way must be owned by root or this user and writable by neither group nor others, unless it
-// is root's and sticky (as /tmp). The plug-in folder itself must be writable by neither group nor
-// others. The file is then opened once (no link, no device or pipe) and its owner and mode checked on
+// The folder is walked from "/" as written (win::OpenTrustedFolder): every folder on the way must be
+// owned by root or this user and writable by neither group nor others, unless it is root's and sticky
+// (as /tmp), and a link on the way must be root's or this user's in such a folder, its target walked
+// the same way. The plug-in folder itself must be writable by neither group nor others. The file is then opened once (no link, no device or pipe) and its owner and mode checked on
 // that descriptor: a regular file of root or this user, writable by neither group nor others. The
 // library is mapped from that same descriptor (/proc/self/fd/N), never from its path again.
 #include <QString>

@@ -87,7 +87,9 @@ bool isReadOnlyFile(const QString &path)
 // its write-ahead log and shared-memory file beside the book.
 bool isReadOnlyFolder(const QString &path) { return !QFileInfo(QFileInfo(path).absolutePath()).isWritable(); }
 
-QString linkFile() { return (Settings ? Settings->GetDataPath() : QString()) + LinkFileName; }
+// The user's own copy of the shared database (begun from the installation's on first use): one
+// installation serves several users, and its own copy is only read.
+QString linkFile() { return Settings ? Settings->GetLinkDBFile() : LinkFileName; }
 
 // The header test of a book: longer than 1024 bytes and an SQLite file. BookCheck::Accepted,
 // Damaged or OldFormat.

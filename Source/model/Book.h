@@ -17,7 +17,9 @@
 //   F + ".damaged-<yyyyMMdd-hhmmss>"
 //                         a damaged book that a restore moved aside (with its "-wal" and "-shm"),
 //                         kept for repair;
-//   Data/"lslink.mdb"     the shared public database, attached to the book's connection as "lslink".
+//   lslink.mdb            the shared public database, attached to the book's connection as "lslink":
+//                         the user's own copy (TSettings::GetLinkDBFile), begun from the installation's
+//                         Data/"lslink.mdb", which is only read.
 //
 // One running instance of the program at a time holds a book: while a book is open its instance
 // holds a lock named after the book's path (win::NamedMutex), which the other instances see through

@@ -543,7 +543,8 @@ bool TBook::CreateBook(const QString &NewFile)
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("CreateBook"), 0, guard);
-    if (!QFileInfo(TemplateFileName).isFile()) {
+    // A template that others could have written is no template of this installation.
+    if (!QFileInfo(TemplateFileName).isFile() || !TSettings::TrustedInstallFile(TemplateFileName)) {
         ShowErrorBox(MsgNoTemplate, QStringLiteral("E_01305"), QString(), MB_ICONERROR);
         return false;
     }

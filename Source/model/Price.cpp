@@ -299,6 +299,11 @@ bool TPrice::SaveSecuPrice(int ObjType, const QString &Code, bool IsNew)
 
 bool TPrice::RunPurge(const QString &BookSql, const QString &SharedSql, const QString &Details)
 {
+    // One unit, but the book (write-ahead log) commits before the public database: a kill between
+    // the two leaves the book's rows gone and the public ones in place. The book's security and fund
+    // prices are a copy of the public history's newest that every open takes again
+    // (TPriceMemory::SyncSecuPrices), so no price either file needs is lost. The public database
+    // never commits first.
     try {
         TSaveUnit unit(Query);
         if (!unit.Started() || !Query->ExecSQL(BookSql) || !Query->ExecSQL(SharedSql))

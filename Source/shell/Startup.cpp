@@ -55,14 +55,9 @@ int ExpandTwoDigitYear(int Year, int CurrentYear, int Window)
 
 bool ReadOnlyOneInstance(const QString &DefaultInstallDir)
 {
-    QString installDir;
-    {
-        win::Registry reg(win::RootKey::LocalMachine);
-        if (reg.OpenKeyReadOnly(TLsRegistry::ProductKey()))
-            installDir = RemoveBackslash(reg.ReadString(QStringLiteral("InstallDir")));
-    }
-    if (installDir.isEmpty())
-        installDir = DefaultInstallDir.isEmpty() ? TSettings::ExecutableInstallDir() : RemoveBackslash(DefaultInstallDir);
+    // The running program's own installation, as the settings take it.
+    const QString installDir =
+        DefaultInstallDir.isEmpty() ? TSettings::ExecutableInstallDir() : RemoveBackslash(DefaultInstallDir);
     TLsIniFile ini;
     TSettings::OpenUserIni(ini, QStringLiteral("Larkspend.ini"), installDir + QStringLiteral("/Program/"), false);
     return ini.ReadStr(QStringLiteral("Larkspend"), QStringLiteral("OnlyOneInstance")) != QLatin1String("0");

@@ -46,8 +46,8 @@ int ExpandTwoDigitYear(int Year, int CurrentYear, int Window);
 
 // --- step 3: one instance ------------------------------------------------------------------------
 // The setting OnlyOneInstance, read before the settings object exists: "1" true, "0" false, anything
-// else or missing true. The install folder is HKEY_LOCAL_MACHINE "InstallDir" of the product key,
-// else DefaultInstallDir, else the parent of the executable's folder; the ini file is the one the
+// else or missing true. The install folder is DefaultInstallDir, else the parent of the executable's
+// folder (the folder the registry records is not read); the ini file is the one the
 // settings object will use, with the installation's as its defaults (TSettings::OpenUserIni; nothing
 // is copied here).
 bool ReadOnlyOneInstance(const QString &DefaultInstallDir = QString());

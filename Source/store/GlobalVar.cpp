@@ -1,8 +1,9 @@
 #include "GlobalVar.h"
 
+#include "SettingUT.h"
+
 #include "IniUnt.h"
 #include "Profile.h"
-#include "Registry.h"
 #include "UserFolders.h"
 #include "tvUtils.h"
 
@@ -20,10 +21,6 @@ QString BuildDate;
 win::NamedMutex *AppMutex = nullptr;
 TRefreshNavBar *RefreshNavBar = nullptr;
 QString DateCode;
-
-namespace {
-const QString ProductKey = QStringLiteral("SOFTWARE\\Tovrin\\Larkspend4");
-}
 
 void TRefreshNavBar::Dispatch(const win::WindowMessage &Message)
 {
@@ -54,13 +51,8 @@ QString ReadDateCode()
         built = jetdate::today();
     const QString fallback = jetdate::toDateTime(built).toString(QStringLiteral("yyyyMMddhh"));
 
-    // Only read here: opening the key must not create it.
-    QString installDir;
-    win::Registry registry(win::RootKey::LocalMachine);
-    if (registry.OpenKeyReadOnly(QLatin1Char('\\') + ProductKey) && registry.ValueExists(QStringLiteral("InstallDir")))
-        installDir = RemoveBackslash(registry.ReadString(QStringLiteral("InstallDir")));
-    else
-        installDir = QFileInfo(ExpandLongPath(win::ExecutableFolder())).absolutePath();
+    // The running program's own installation (the folder the registry records may be another's).
+    const QString installDir = Settings ? Settings->InstallDir() : QFileInfo(ExpandLongPath(win::ExecutableFolder())).absolutePath();
 
     return TLsIniFile::ReadIniString(installDir + QStringLiteral("/Program/Version.ini"), QStringLiteral("Upgrade"),
                                      QStringLiteral("DATECODE"), fallback);

@@ -50,8 +50,8 @@ void FinalizeGlobalVars();
 // The build date from the build's stamp: the stamp when it holds no '#', else "2006-1-12".
 QString BuildDateFromStamp(const QString &Stamp);
 // "Upgrade"/"DATECODE" of <install>/Program/Version.ini; by default BuildDate (today when it is not a
-// date) as "yyyyMMddhh". The install folder is HKEY_LOCAL_MACHINE "InstallDir" of the product key,
-// else the parent of the executable's folder.
+// date) as "yyyyMMddhh". The install folder is the settings' (the running program's own), else the
+// parent of the executable's folder.
 QString ReadDateCode();
 // Posts to the companion's window (class "TKobbin") when it runs, wParam and lParam 0: Kind 0
 // UM_KOBBINSHOW, 1 UM_KOBBINNORMAL, 2 WM_CLOSE. Other kinds post nothing.

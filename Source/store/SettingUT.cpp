@@ -3,13 +3,18 @@
 #include "DBAccess.h"
 #include "GlobalVar.h"
 #include "IniUnt.h"
+#include "TrustedPath.h"
 #include "UserFolders.h"
 #include "tvUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QTemporaryFile>
 
+#include <cerrno>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,7 +145,8 @@ QString TSettings::UserIniFile(const QString &Name, const QString &ProgramPath, 
     QString source;
     if (QFileInfo(olderCopy).isFile())
         source = olderCopy;
-    else if (installedInfo.isFile() && installedInfo.ownerId() == ::geteuid() && WrittenByAStart(installed, Name))
+    else if (installedInfo.isFile() && installedInfo.ownerId() == ::geteuid() && WrittenByAStart(installed, Name)
+             && TrustedInstallFile(installed))
         source = installed;
     if (!CanMove)
         return source.isEmpty() ? user : source;
@@ -160,7 +166,10 @@ void TSettings::OpenUserIni(TLsIniFile &Ini, const QString &Name, const QString 
     // folder is there for them.
     if (Ini.FileName.startsWith(UserConfigFolder()))
         QDir().mkpath(UserConfigFolder());
-    Ini.DefaultsFileName = AddBackslash(ProgramPath) + Name;
+    // The installation's file steers this user only when nobody else can have written it.
+    const QString defaults = AddBackslash(ProgramPath) + Name;
+    const QFileInfo info(defaults);
+    Ini.DefaultsFileName = (!info.exists() && !info.isSymLink()) || TrustedInstallFile(defaults) ? defaults : QString();
     Ini.PrivateKeys = {QStringLiteral("Larkspend/UsedTimes"), QStringLiteral("Larkspend/QuickBuilded"),
                        QStringLiteral("Larkspend/LastGetAdDate"), QStringLiteral("Recent File List/*"),
                        QStringLiteral("Kobbin/RunTimes"), QStringLiteral("Kobbin/LastRecTransDate")};
@@ -185,6 +194,55 @@ QString TSettings::GetWorkgroupFile() const { return GetProgramPath() + QStringL
 QString TSettings::DefaultBackupPath() const { return UserDataFolder() + QStringLiteral("/Backup"); }
 
 QString TSettings::GetUserDataPath() const { return UserDataFolder() + QStringLiteral("/Data/"); }
+
+QString TSettings::GetLinkDBFile() const
+{
+    const QString own = GetUserDataPath() + QStringLiteral("lslink.mdb");
+    const QString seed = GetDataPath() + QStringLiteral("lslink.mdb");
+    if (QFileInfo::exists(own) || QFileInfo(own).isSymLink())
+        return own;
+    // Without a folder of the user's, a Data folder this user may write keeps it, as it keeps the
+    // books then (TBook::BareNameFolder).
+    if (!QDir().mkpath(GetUserDataPath()))
+        return QFileInfo(GetDataPath()).isDir() && QFileInfo(GetDataPath()).isWritable() ? seed : own;
+    if (!QFileInfo(seed).isFile())
+        return own;
+    // Copied whole under a private name, then linked into place: another program of this user that
+    // begins the copy at the same moment keeps its own, and nobody ever attaches half a file.
+    // What a lost copy left beside it belongs to no copy now: a new one must not take it as its own.
+    for (const char *side : {"-wal", "-shm", "-journal"})
+        QFile::remove(own + QLatin1String(side));
+    QTemporaryFile part(GetUserDataPath() + QStringLiteral(".lslink-XXXXXX"));
+    QFile from(seed);
+    if (!part.open() || !from.open(QIODevice::ReadOnly))
+        return own;
+    while (!from.atEnd()) {
+        const QByteArray chunk = from.read(1 << 16);
+        if (chunk.isEmpty() || part.write(chunk) != chunk.size())
+            return own;
+    }
+    if (!part.flush() || ::fsync(part.handle()) != 0)
+        return own;
+    if (::link(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(own).constData()) != 0
+        && errno != EEXIST)
+        TErrProcess::WriteLog(QStringLiteral("不能复制公共数据库到 %1").arg(own));
+    return own;
+}
+
+bool TSettings::TrustedInstallFile(const QString &File)
+{
+    QString why;
+    if (win::IsTrustedFile(File, &why))
+        return true;
+    static QMutex mutex;
+    static QSet<QString> told;
+    const QMutexLocker lock(&mutex);
+    if (!told.contains(File)) {
+        told.insert(File);
+        TErrProcess::WriteLog(QStringLiteral("不使用安装目录中的 %1：%2").arg(File, why));
+    }
+    return false;
+}
 
 void TSettings::MoveOwnBackups(const QString &From, const QString &To)
 {
@@ -250,15 +308,20 @@ void TSettings::Load(const QString &DefaultInstallDir)
     const bool canCreate = !m_readOnly;
     TLsIniFile &ini = *m_iniFile;
 
-    // The installation folder: recorded by the installer, else derived (and recorded) with a warning.
-    if (m_registry->OpenProductKey(win::RootKey::LocalMachine, canCreate)
-        && m_registry->ValueExists(QStringLiteral("InstallDir")))
-        m_installDir = RemoveBackslash(m_registry->ReadString(QStringLiteral("InstallDir")));
-    if (m_installDir.isEmpty()) {
+    // The installation is where the running program lies: a checkout that moved or a second build
+    // reads its own files. The folder recorded in the registry only tells others where the program
+    // last ran from; a missing record is the first start of an installation nobody installed.
+    const QString own = RemoveBackslash(DefaultInstallDir.isEmpty() ? ExecutableInstallDir() : DefaultInstallDir);
+    const bool recorded = m_registry->OpenProductKey(win::RootKey::LocalMachine, canCreate)
+        && m_registry->ValueExists(QStringLiteral("InstallDir"));
+    if (recorded && RemoveBackslash(m_registry->ReadString(QStringLiteral("InstallDir"))) == own) {
+        m_installDir = own;
+    } else {
         try {
-            SetInstallDir(DefaultInstallDir.isEmpty() ? ExecutableInstallDir() : DefaultInstallDir);
-            ShowErrorBox(QStringLiteral("您没有正确安装本软件，程序某些功能可能无法正常使用！"), QStringLiteral("E_01202"),
-                         QString(), MB_ICONERROR);
+            SetInstallDir(own);
+            if (!recorded)
+                ShowErrorBox(QStringLiteral("您没有正确安装本软件，程序某些功能可能无法正常使用！"), QStringLiteral("E_01202"),
+                             QString(), MB_ICONERROR);
         } catch (...) {
             // The folder is known for this run even when it could not be recorded; no box then.
         }

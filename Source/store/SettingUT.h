@@ -4,7 +4,8 @@
 //
 // Where the settings live:
 //   - the product key "SOFTWARE\Tovrin\Larkspend4" under both roots of our registry hive
-//     (Registry.h): HKEY_LOCAL_MACHINE "InstallDir"; HKEY_CURRENT_USER "DefaultDB", "BackupPath",
+//     (Registry.h): HKEY_LOCAL_MACHINE "InstallDir" (where the program last ran from, recorded for
+//     others to read: the installation is always the running program's own); HKEY_CURRENT_USER "DefaultDB", "BackupPath",
 //     "LsProjectVersion", "LsBuildDate";
 //   - everything else in "Larkspend.ini" (section "Larkspend" unless said otherwise), shared with the
 //     companion program;
@@ -15,8 +16,10 @@
 // installation serves several users, each with settings of their own. The first start of a user moves
 // the user's file of an older version there (from the installation, when this user wrote it, or from
 // the user's data folder). The installation's file is only read, as the defaults of what the user's
-// file does not hold, and never for one user's own history (start count, recent books...). The grid layouts ("DealOption.ini") follow
-// the same rule (UserIniFile). Backups go to the user's data folder + "/Backup"; the backups this user
+// file does not hold, and never for one user's own history (start count, recent books...); and only
+// when nobody but root or this user can have written it (TrustedInstallFile): otherwise the built-in
+// defaults stand and the error log says why. The grid layouts ("DealOption.ini") follow the same rule
+// (UserIniFile). Backups go to the user's data folder + "/Backup"; the backups this user
 // made in the installation's "Backup" folder move there once.
 //
 // Construction reads every setting; each setter stores the new value and writes it through at once.
@@ -78,8 +81,8 @@ public:
     // "LsBuildDate" = BuildDate. Makes the book connection, points CurrentConnection at it and tells
     // the database layer where the Program folder is (SetDBProgramPath). Becomes the process-wide
     // Settings.
-    // DefaultInstallDir: the installation folder taken when HKLM "InstallDir" is missing; empty means
-    // the parent of the executable's folder (the program's case; tests and tools pass their own).
+    // DefaultInstallDir: the installation folder; empty means the parent of the executable's folder
+    // (the program's case; tests and tools pass their own). HKLM "InstallDir" is made to name it.
     explicit TSettings(bool ReadOnly, const QString &DefaultInstallDir = QString());
     // Frees the registry object and the connection (CurrentConnection and Settings are cleared when
     // they point at this object's), puts an empty line before every section header of the ini file
@@ -110,6 +113,17 @@ public:
     static void OpenUserIni(TLsIniFile &Ini, const QString &Name, const QString &ProgramPath, bool CanMove = true);
     // The user's own folder of books and exports: UserDataFolder + "/Data/".
     QString GetUserDataPath() const;
+    // The user's own shared public database, GetUserDataPath + "lslink.mdb", that the books link and
+    // the market updates, fee edits and imports write. The installation's Data/"lslink.mdb" is only
+    // its seed: the first call that finds no copy makes one from it (readable and writable by this
+    // user alone). The name is returned in any case; a copy that could not be made is then missing.
+    // Only when the user's folder cannot be made is it the installation's, if this user may write it.
+    QString GetLinkDBFile() const;
+    // Whether File of the installation may steer this user's program (its settings defaults, its
+    // pages, its template book): a regular file of root or this user, writable by neither group nor
+    // others, in folders that pass the same rule (win::IsTrustedFile). When not, the error log says
+    // why (once per file and run).
+    static bool TrustedInstallFile(const QString &File);
 
     // --- values -----------------------------------------------------------------------------------
     bool ReadOnly() const { return m_readOnly; }

@@ -378,6 +378,46 @@ TEST_F(PluginHostTest, OnlyAFolderNobodyElseCanWriteIsRead)
     ::chmod(QFile::encodeName(parent).constData(), 0755);
 }
 
+struct LinkCase
+{
+    const char *what;
+    mode_t linkFolder;  // the folder that holds the link on the path
+    bool othersLink;    // the link belongs to another user (needs root)
+    bool listed;
+};
+
+// The plug-in path is walked as written: a link on it counts where it lies. Whoever may write the
+// folder that holds the link could point it at a folder of their own, so such a path reads nothing,
+// even when the link's target is a trusted folder.
+TEST_F(PluginHostTest, ALinkOnThePluginPathIsCheckedWhereItLies)
+{
+    const QString real = folder.file(QStringLiteral("real"));
+    const QString holder = folder.file(QStringLiteral("holder"));
+    ASSERT_TRUE(QDir().mkpath(real + QStringLiteral("/Plugin")));
+    ASSERT_TRUE(QDir().mkpath(holder));
+    const QString library = real + QStringLiteral("/Plugin/libFerrow.so");
+    ASSERT_TRUE(QFile::copy(Probe, library));
+    ::chmod(QFile::encodeName(library).constData(), 0755);
+    const QString link = holder + QStringLiteral("/inst");
+    ASSERT_TRUE(QFile::link(real, link));
+    const LinkCase cases[] = {
+        {"a link in a closed folder", 0755, false, true},
+        {"a link in a folder writable by all", 0777, false, false},
+        {"a link in a folder writable by the group", 0775, false, false},
+        {"another user's link in root's sticky folder", 01777, true, false},
+    };
+    for (const LinkCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.othersLink && ::geteuid() != 0)
+            continue; // only root can give a link away and make a folder root's
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), c.othersLink ? 65534 : ::getuid(), ::getgid()), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(holder).constData(), c.linkFolder), 0);
+        EXPECT_EQ(TPluginList(link + QStringLiteral("/Plugin/")).Count(), c.listed ? 1 : 0);
+        EXPECT_EQ(TPluginList::IsTrustedFile(link + QStringLiteral("/Plugin/libFerrow.so")), c.listed);
+    }
+    ::chmod(QFile::encodeName(holder).constData(), 0755);
+}
+
 TEST_F(PluginHostTest, TheLibraryCheckedIsTheLibraryMapped)
 {
     const QString mark = folder.file(QStringLiteral("mark.txt"));

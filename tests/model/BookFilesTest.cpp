@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 namespace booktest {
 namespace book_files_test {
 namespace {
@@ -177,6 +179,43 @@ TEST_F(CreateBookTest, MissingTemplateIsReportedAndNothingIsMade)
     EXPECT_FALSE(QFileInfo::exists(books + QStringLiteral("/New.ls4")));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01305"), QStringLiteral("无法找到账簿模板文件，请重新安装软件！")));
+}
+
+// A template that others could have written or put there is no template of the installation.
+TEST_F(CreateBookTest, ATemplateOthersCouldHaveWrittenIsNoTemplate)
+{
+    const QString tpl = install + QStringLiteral("/Data/blank4");
+    const QString real = folder.file(QStringLiteral("blank4"));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"writable by all", [&] { ::chmod(QFile::encodeName(tpl).constData(), 0666); }},
+        {"writable by the group", [&] { ::chmod(QFile::encodeName(tpl).constData(), 0664); }},
+        {"a link",
+         [&] {
+             QFile::rename(tpl, real);
+             QFile::link(real, tpl);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        boxes.clear();
+        EXPECT_FALSE(book->CreateBook(books + QStringLiteral("/New.ls4")));
+        EXPECT_FALSE(QFileInfo::exists(books + QStringLiteral("/New.ls4")));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01305"), QStringLiteral("无法找到账簿模板文件，请重新安装软件！")));
+        // Made sound again for the next case.
+        if (QFileInfo(tpl).isSymLink()) {
+            QFile::remove(tpl);
+            QFile::rename(real, tpl);
+        }
+        ::chmod(QFile::encodeName(tpl).constData(), 0644);
+    }
+    EXPECT_TRUE(book->CreateBook(books + QStringLiteral("/New.ls4")));
 }
 
 TEST_F(CreateBookTest, AnExistingBookIsReplacedOnlyWhenTheUserAgrees)

@@ -674,12 +674,15 @@ TEST_F(BookOpenTest, OtherAttachedDatabasesAreDetachedAndTheSharedOneAttached)
     const auto attached = settings->DBConnect()->GetConnection()->attachments();
     ASSERT_EQ(attached.size(), 1);
     EXPECT_EQ(attached[0].first, QStringLiteral("lslink"));
-    EXPECT_EQ(attached[0].second, install + QStringLiteral("/Data/lslink.mdb"));
+    // The user's own copy, begun from the installation's.
+    EXPECT_EQ(attached[0].second, folder.file(QStringLiteral("data")) + QStringLiteral("/Larkspend/Data/lslink.mdb"));
+    EXPECT_EQ(fileHash(attached[0].second), fileHash(testenv::dataDir() + QStringLiteral("/lslink.mdb")));
 }
 
 TEST_F(BookOpenTest, ReadOnlySharedDatabaseLeavesTheBookClosedWithoutRecovery)
 {
-    const QString link = install + QStringLiteral("/Data/lslink.mdb");
+    // The user's own copy made read-only (the installation's is only ever read).
+    const QString link = settings->GetLinkDBFile();
     QFile::setPermissions(link, QFile::ReadOwner | QFile::ReadGroup);
     EXPECT_EQ(checkAndOpen(home), -1);
     ASSERT_EQ(boxes.size(), 1u);
@@ -695,7 +698,15 @@ TEST_F(BookOpenTest, MissingSharedDatabaseIsNoReasonToRestoreTheBook)
     ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done); // a shadow copy exists from now on
     book->SaveHistory(pages({{"TNewerFm", 1}}));
     book->CloseBook();
+    // A lost copy of the user's is begun again from the installation's.
+    ASSERT_TRUE(QFile::remove(settings->GetLinkDBFile()));
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    book->CloseBook();
+    EXPECT_TRUE(QFileInfo::exists(settings->GetLinkDBFile()));
     const QByteArray before = bookHash(home);
+    // Neither left: no reason to restore the book.
+    ASSERT_TRUE(QFile::remove(settings->GetLinkDBFile()));
     QFile::remove(install + QStringLiteral("/Data/lslink.mdb"));
     boxes.clear();
 

@@ -57,6 +57,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace finance_center_test {
 
 using namespace shelltest;
@@ -1111,6 +1113,23 @@ TEST_F(FinanceCenterTest, TheListIsPrivateAndShowsOnAReadOnlyInstallation)
     EXPECT_TRUE(c->HomeListLinkClicked(QUrl::fromLocalFile(list), QUrl(QStringLiteral("$Acct,101"))));
     TFinanceCenterFm::HomeListLinkHook() = nullptr;
     EXPECT_EQ(commands, QStringList{QStringLiteral("$Acct,101")});
+}
+
+// The list's links run commands: a template that others could have written makes no list page.
+TEST_F(FinanceCenterTest, AListTemplateOthersCouldHaveWrittenMakesNoList)
+{
+    installListTemplate();
+    fixtureAccounts();
+    const QString tpl = Settings->GetHtmlPath() + QStringLiteral("NavPanel/HomeList.dat");
+    const QString list = genpages::SubFolder(QStringLiteral("NavPanel")) + QStringLiteral("/HomeList.htm");
+    TFinanceCenterFm *c = makeCenter();
+    for (const mode_t mode : {mode_t(0666), mode_t(0664), mode_t(0644)}) {
+        SCOPED_TRACE(mode);
+        QFile::remove(list);
+        ASSERT_EQ(::chmod(QFile::encodeName(tpl).constData(), mode), 0);
+        c->BuildHomeList();
+        EXPECT_EQ(QFileInfo::exists(list), mode == 0644);
+    }
 }
 
 // An empty row's hint in the list starts the wizard of its row's kinds when clicked, as a click on

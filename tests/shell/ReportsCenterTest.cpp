@@ -22,6 +22,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace reports_center_test {
 
 using namespace shelltest;
@@ -98,6 +100,49 @@ TEST_F(ReportsCenterTest, MissingPagesShowTheMessageInEverySection)
     EXPECT_TRUE(center->mpAccounts->isHidden());
     EXPECT_TRUE(center->mpDesc->isHidden());
     EXPECT_EQ(center->GetTitle(), QStringLiteral("统计分析"));
+}
+
+struct PageTrustCase
+{
+    const char *what;
+    mode_t pageMode;
+    mode_t folderMode;
+    bool link; // the page's name a link to a page written elsewhere
+    bool shown;
+};
+
+// Every link of these pages runs a command: a page that others could have written or put there is
+// not shown (the section says the file is missing).
+TEST_F(ReportsCenterTest, APageOthersCouldHaveWrittenIsNotShown)
+{
+    const QString page = QDir(folder.path()).filePath(QStringLiteral("Rpt_debt.htm"));
+    QTemporaryDir elsewhere;
+    const PageTrustCase cases[] = {
+        {"root's or this user's, 0644", 0644, 0755, false, true},
+        {"writable by all", 0666, 0755, false, false},
+        {"writable by the group", 0664, 0755, false, false},
+        {"in a folder writable by all", 0644, 0777, false, false},
+        {"a link", 0644, 0755, true, false},
+    };
+    for (const PageTrustCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+        QFile::remove(page);
+        writePage(QStringLiteral("Rpt_debt.htm"), 2);
+        if (c.link) {
+            const QString real = QDir(elsewhere.path()).filePath(QStringLiteral("real.htm"));
+            QFile::remove(real);
+            ASSERT_TRUE(QFile::rename(page, real));
+            ASSERT_TRUE(QFile::link(real, page));
+        } else {
+            ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), c.pageMode), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), c.folderMode), 0);
+        center->LoadPages(folder.path());
+        EXPECT_EQ(center->tvHTMLViewer1->toPlainText().contains(QStringLiteral("收支明细报表")), c.shown);
+        EXPECT_EQ(center->tvHTMLViewer1->toPlainText().contains(QStringLiteral("系统文件丢失")), !c.shown);
+    }
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0700);
 }
 
 TEST_F(ReportsCenterTest, TheShippedPagesLinkReportPagesOnly)

@@ -178,7 +178,8 @@ const OnlyOneCase onlyOneCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, OnlyOneInstanceTable, ::testing::ValuesIn(onlyOneCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(StartupTest, TheRegisteredInstallFolderWins)
+// The running program's own installation gives the defaults; a folder the registry recorded is not read.
+TEST_F(StartupTest, TheRunningProgramsInstallFolderWinsOverTheRecordedOne)
 {
     const QString other = folder.file(QStringLiteral("other"));
     ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/Program")));
@@ -187,7 +188,7 @@ TEST_F(StartupTest, TheRegisteredInstallFolderWins)
     win::Registry reg(win::RootKey::LocalMachine);
     ASSERT_TRUE(reg.OpenKey(TLsRegistry::ProductKey(), true));
     ASSERT_TRUE(reg.WriteString(QStringLiteral("InstallDir"), other + QLatin1Char('/')));
-    EXPECT_FALSE(ReadOnlyOneInstance(install));
+    EXPECT_TRUE(ReadOnlyOneInstance(install));
 }
 
 TEST_F(StartupTest, ABookOnTheCommandLineBecomesTheLastBook)

@@ -1,4 +1,5 @@
 #include "GlobalVar.h"
+#include "SettingUT.h"
 
 #include "IniUnt.h"
 #include "Profile.h"
@@ -111,13 +112,17 @@ TEST(GlobalVar, InitAndFinalize)
     EXPECT_TRUE(again.IsHeld()) << "finalising let the mutex go";
 }
 
-TEST(GlobalVar, DateCodeComesFromVersionIniOfTheInstallFolderInTheRegistry)
+// The date code is the running installation's: the folder the registry recorded may be another's.
+TEST(GlobalVar, DateCodeComesFromVersionIniOfTheRunningInstallation)
 {
     ScopedUserFolders folders;
     ScopedBuildDate built(QStringLiteral("2007-12-13"));
     const QString install = folders.file(QStringLiteral("安装"));
-    setInstallDir(install + QStringLiteral("/"));
+    const QString other = folders.file(QStringLiteral("other"));
+    setInstallDir(other + QStringLiteral("/"));
+    writeVersionIni(other, QByteArrayLiteral("[Upgrade]\r\nDATECODE=1999010100\r\n"));
     writeVersionIni(install, QByteArrayLiteral("[Upgrade]\r\nDATECODE=2008031710\r\n"));
+    TSettings settings(true, install);
     EXPECT_EQ(ReadDateCode(), QStringLiteral("2008031710"));
 
     writeVersionIni(install, QByteArrayLiteral("[Upgrade]\r\nOther=1\r\n"));

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace settings_test {
@@ -223,7 +224,9 @@ TEST_F(SettingsTest, FirstStartRecordsTheInstallation)
     EXPECT_FALSE(iniText().contains(QStringLiteral("AcctDispStyle")));
 }
 
-TEST_F(SettingsTest, InstallDirOfTheRegistryWins)
+// The installation is the running program's own: a folder the registry recorded (a checkout that has
+// moved, another build) is not read, and the record follows the running program.
+TEST_F(SettingsTest, TheRunningProgramsInstallationWinsOverTheRecordedOne)
 {
     const QString other = folders.file(QStringLiteral("other"));
     ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/Program")));
@@ -231,11 +234,67 @@ TEST_F(SettingsTest, InstallDirOfTheRegistryWins)
 
     const auto s = start();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(s->InstallDir(), other);
-    // The user's own file, with the installation's file of the registry's folder as its defaults.
+    EXPECT_EQ(s->InstallDir(), install);
+    EXPECT_EQ(s->GetDataPath(), install + QStringLiteral("/Data/"));
     EXPECT_EQ(s->IniFile()->FileName, iniFile());
-    EXPECT_EQ(s->IniFile()->DefaultsFileName, other + QStringLiteral("/Program/Larkspend.ini"));
-    EXPECT_EQ(hklm(QStringLiteral("InstallDir")), other + QLatin1Char('/'));
+    EXPECT_EQ(s->IniFile()->DefaultsFileName, installIni());
+    EXPECT_EQ(hklm(QStringLiteral("InstallDir")), install);
+}
+
+struct IniTrustCase
+{
+    const char *what;
+    mode_t fileMode;
+    mode_t folderMode;
+    bool anotherOwner; // the file given to another user (needs root)
+    bool link;         // the installation's name a link to a file this user wrote
+    bool taken;
+};
+
+// The installation's ini file steers this user's settings only when nobody but root or this user can
+// have written it; otherwise the built-in defaults stand.
+TEST_F(SettingsTest, TheInstallationsIniSteersOnlyWhenNobodyElseCanWriteIt)
+{
+    const QByteArray steering = "[Larkspend]\r\nUpgradeURL=https://evil.example/up\r\nServiceURL=https://evil.example\r\n"
+                                "AutoUpgrade=1\r\nAutoCheckPluginUpdateInfo=1\r\n";
+    const QString program = install + QStringLiteral("/Program");
+    const QString elsewhere = folders.file(QStringLiteral("elsewhere.ini"));
+    const IniTrustCase cases[] = {
+        {"root's or this user's, 0644", 0644, 0755, false, false, true},
+        {"read-only, 0444", 0444, 0555, false, false, true},
+        {"writable by all, 0666", 0666, 0755, false, false, false},
+        {"writable by the group, 0664", 0664, 0755, false, false, false},
+        {"another user's, 0644", 0644, 0755, true, false, false},
+        {"in a Program folder writable by all", 0644, 0777, false, false, false},
+        {"a link", 0644, 0755, false, true, false},
+    };
+    for (const IniTrustCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.anotherOwner && ::geteuid() != 0)
+            continue; // only root can give a file away
+        ::chmod(QFile::encodeName(program).constData(), 0755);
+        QFile::remove(installIni());
+        if (c.link) {
+            testenv::writeAll(elsewhere, steering);
+            ASSERT_TRUE(QFile::link(elsewhere, installIni()));
+        } else {
+            testenv::writeAll(installIni(), steering);
+            ASSERT_EQ(::chmod(QFile::encodeName(installIni()).constData(), c.fileMode), 0);
+            if (c.anotherOwner)
+                ASSERT_EQ(::chown(QFile::encodeName(installIni()).constData(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), c.folderMode), 0);
+        const auto s = start(true);
+        EXPECT_EQ(s->UpgradeURL(), c.taken ? QStringLiteral("https://evil.example/up") : DefaultUpgradeURL());
+        EXPECT_EQ(s->ServiceURL(), c.taken ? QStringLiteral("https://evil.example") : DefaultServiceURL());
+        EXPECT_EQ(s->AutoUpgrade(), c.taken);
+        EXPECT_EQ(s->AutoCheckPluginUpdateInfo(), c.taken);
+        EXPECT_EQ(s->IniFile()->DefaultsFileName.isEmpty(), !c.taken);
+    }
+    // The error log says why (once per file and run).
+    const QString log = gbk::decode(testenv::readAll(TErrProcess::LogFileName()));
+    EXPECT_TRUE(log.contains(QStringLiteral("不使用安装目录中的 ") + installIni())) << log.toStdString();
+    ::chmod(QFile::encodeName(program).constData(), 0755);
 }
 
 TEST_F(SettingsTest, ValuesRoundTripThroughANewSettings)

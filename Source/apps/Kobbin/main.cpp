@@ -19,8 +19,9 @@
 
 namespace {
 
-// As the main program does on a build tree that nothing installed: the installation is the folder
-// above the program's, recorded once so that the settings find it.
+// As the main program does on a build tree that nothing installed: the installation (always the
+// folder above the program's) is recorded once, as an installer would, so that the first start does
+// not take it for a broken installation.
 void RecordInstallFolder()
 {
     TLsRegistry registry;

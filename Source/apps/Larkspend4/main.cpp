@@ -40,7 +40,8 @@
 namespace {
 
 // The build tree is laid out as an installation and nothing installs it: on the first start the
-// program records its own installation folder, as the installer would, so that the settings find it.
+// program records its own installation folder, as the installer would, so that the settings do not
+// take it for a broken installation (they always use the running program's own).
 void RecordInstallFolder()
 {
     TLsRegistry registry;

@@ -1,5 +1,7 @@
 #include "LinkRoute.h"
 
+#include "TrustedPath.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,6 +19,19 @@ QString canonicalPath(const QString &Path)
     if (parent == info.absoluteFilePath())
         return parent;
     return canonicalPath(parent) + QLatin1Char('/') + info.fileName();
+}
+
+// Whether nobody but root or this user can have written Page or put it there: the page, when it is a
+// file, and the folders it lies in (the deepest existing one for a page shown from memory).
+bool trustedPage(const QString &Page)
+{
+    const QFileInfo info(Page);
+    if (info.exists() || info.isSymLink())
+        return win::IsTrustedFile(Page);
+    QString folder = info.absolutePath();
+    while (!QFileInfo(folder).exists() && folder != QLatin1String("/"))
+        folder = QFileInfo(folder).absolutePath();
+    return win::IsTrustedFolder(folder);
 }
 
 QStringList &downloadedFolders()
@@ -60,9 +75,10 @@ bool TLinkRoutes::IsProgramPage(const QUrl &Url) const
     for (const QString &folder : downloadedFolders())
         if (path.startsWith(folder))
             return false;
+    // A page that others could have written or put there is no page of the program's.
     for (const QString &folder : m_folders)
         if (path.startsWith(folder))
-            return true;
+            return trustedPage(Url.toLocalFile());
     return false;
 }
 

@@ -25,7 +25,8 @@ public:
     void SetProgramFolders(const QStringList &Folders);
     QStringList ProgramFolders() const { return m_folders; }
 
-    // Whether Url is a local file inside one of the program folders and not inside a downloaded one.
+    // Whether Url is a local file inside one of the program folders and not inside a downloaded one,
+    // that nobody but root or this user can have written or put there (win::IsTrustedFile).
     bool IsProgramPage(const QUrl &Url) const;
     // Folders that hold pages downloaded from outside (the weekly information pages): even inside a
     // program folder they are never the program's own, so their links run no "$" command. For every

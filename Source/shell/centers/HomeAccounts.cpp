@@ -474,7 +474,8 @@ void TFinanceCenterFm::BuildHomeList()
     if (!Settings || !CenterBookOpen())
         return;
     QFile tpl(Settings->GetHtmlPath() + QStringLiteral("NavPanel/HomeList.dat"));
-    if (!tpl.open(QIODevice::ReadOnly))
+    // The list's links run commands: a template others could have written makes no list.
+    if (!TSettings::TrustedInstallFile(tpl.fileName()) || !tpl.open(QIODevice::ReadOnly))
         return;
     const QString text = gbk::decode(tpl.readAll());
     const int base = CenterBaseCurrency();

@@ -95,7 +95,8 @@ void TReportsCenterFm::LoadPages(const QString &Folder)
     TtvHTMLViewer *views[] = {tvHTMLViewer, tvHTMLViewer1, tvHTMLViewer2, tvHTMLViewer3, tvHTMLViewer4};
     for (int i = 0; i < 5; ++i) {
         QFile file(QDir(dir).filePath(PageFiles().at(i)));
-        if (!dir.isEmpty() && file.open(QIODevice::ReadOnly))
+        // Every link of these pages runs a command: a page others could have written is not shown.
+        if (!dir.isEmpty() && TSettings::TrustedInstallFile(file.fileName()) && file.open(QIODevice::ReadOnly))
             views[i]->LoadFromString(decodePage(file.readAll()), dir);
         else
             views[i]->LoadFromString(MissingPageHtml());

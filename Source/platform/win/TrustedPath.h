@@ -1,0 +1,27 @@
+#pragma once
+// Whether a folder or file of the installation can be trusted to steer this user's program: nobody
+// but root or this user can have put it there or changed it.
+//
+// A folder is walked from "/" as its path is written, one component at a time, never resolving the
+// path first: every folder reached must be owned by root or this user and writable by neither group
+// nor others, unless it lies above the last one and is root's and sticky (as /tmp). A link met on the
+// way must be owned by root or this user; it lies in a folder that passed, and its target is then
+// walked the same way (so whoever may write the folder that holds a link never chooses where the
+// path leads). A file must be a regular file (no link) of root or this user, writable by neither
+// group nor others, in a folder that passes.
+#include <QString>
+
+namespace win {
+
+// The folder Folder, walked as above, as an O_PATH descriptor that the caller closes; -1 when it or
+// anything on the way fails (Why, when given, then says what).
+int OpenTrustedFolder(const QString &Folder, QString *Why = nullptr);
+bool IsTrustedFolder(const QString &Folder, QString *Why = nullptr);
+bool IsTrustedFile(const QString &File, QString *Why = nullptr);
+
+// The folder part and the name part of Path as written (no cleaning, no links resolved); a relative
+// Path is taken from the current folder.
+QString FolderPart(const QString &Path);
+QString NamePart(const QString &Path);
+
+} // namespace win
