@@ -33,6 +33,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 TBusiSetting *TheBusiSetting = nullptr;
 
 namespace {
@@ -828,23 +830,31 @@ int TBook::RecoverBook(const QString &Name, const QString &Why)
     };
 
     // The damaged book is kept for repair, with its write-ahead log and its rollback journal: a log
-    // or journal left under the book's name would be applied to the restored copy.
+    // or journal left under the book's name would be applied to the restored copy. The book gets
+    // its second name as a link first and the copy then replaces it in one step, so that a kill at
+    // any moment leaves a book under its own name: the damaged one (offered for recovery again at
+    // the next open) or the copy. Only where the file system has no links is it renamed aside.
     QString aside;
+    bool linked = false;
     QStringList movedJournals;
-    const auto putBackJournals = [&] {
+    const auto putBack = [&] {
         for (const QString &suffix : std::as_const(movedJournals))
             renameFile(aside + suffix, Name + suffix);
+        if (linked)
+            QFile::remove(aside);
+        else if (!aside.isEmpty())
+            renameFile(aside, Name);
     };
     if (QFileInfo::exists(Name)) {
         aside = asideName(Name);
-        if (!renameFile(Name, aside))
+        linked = ::link(QFile::encodeName(Name).constData(), QFile::encodeName(aside).constData()) == 0;
+        if (!linked && !renameFile(Name, aside))
             return cannotMoveAside();
         for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-journal")}) {
             if (!QFileInfo::exists(Name + suffix))
                 continue;
             if (!renameFile(Name + suffix, aside + suffix)) {
-                putBackJournals();
-                renameFile(aside, Name);
+                putBack();
                 return cannotMoveAside();
             }
             movedJournals << suffix;
@@ -855,10 +865,7 @@ int TBook::RecoverBook(const QString &Name, const QString &Why)
     }
     if (!renameFile(work, Name)) {
         // Everything goes back to where it was.
-        if (!aside.isEmpty()) {
-            putBackJournals();
-            renameFile(aside, Name);
-        }
+        putBack();
         QFile::remove(work);
         ShowErrorBox(MsgCannotRestore.arg(Name), QString(), QString(), MB_ICONERROR);
         FileName.clear();

@@ -282,6 +282,51 @@ TEST_F(BookKillTest, AKillAtEveryStepOfCloseBackupRestoreAndCompactionLeavesTheL
     }
 }
 
+// A kill at every step of the recovery of a damaged book from its shadow copy: the next open (as the
+// program goes on after its check) always ends with the copy's content in the book's place, never
+// with no book under its name.
+TEST_F(BookKillTest, AKillAtEveryStepOfTheRecoveryLeavesABookThatOpens)
+{
+    constexpr int MaxSteps = 80;
+    bool ended = false;
+    int kills = 0;
+    for (int at = 1; at <= MaxSteps && !ended; ++at) {
+        SCOPED_TRACE(testing::Message() << "recovery killed at step " << at);
+        // The shadow copy holds the book as it is now; one more expense goes into the book, whose
+        // page of a table is then damaged.
+        ASSERT_EQ(checkAndOpen(home), 0);
+        ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+        const QString shadowText = transactionsText();
+        ASSERT_TRUE(killtest::SaveOneExpense(transactionCount()));
+        book->CloseBook();
+        damageTablePage(home, QStringLiteral("TbHistory"), scratch);
+
+        const ChildRun run = runChild(QStringLiteral("recover"), QString(), at);
+        ASSERT_TRUE(run.killed || run.done) << run.out.toStdString() << run.err.toStdString();
+        ended = run.done;
+        kills += run.killed ? 1 : 0;
+
+        // The program's way: the check, then the open for every result that goes on to it.
+        boxes.clear();
+        answerYes = true;
+        QString hash;
+        const int check = book->CanOpenBook(home, hash);
+        ASSERT_TRUE(check == BookCheck::Accepted || check == BookCheck::NotABook || check == BookCheck::Damaged
+                    || check == BookCheck::Unreadable || check == BookCheck::OpenFailed)
+            << "check " << check << ": " << (boxes.empty() ? std::string() : boxes[0].text.toStdString()) << "\n"
+            << run.err.toStdString();
+        ASSERT_EQ(book->OpenBook(home, hash), 0) << run.err.toStdString();
+        EXPECT_EQ(transactionsText(), shadowText) << run.err.toStdString();
+        book->CloseBook();
+        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("-journal")));
+        for (const QString &name : bookFolder())
+            if (name.contains(QStringLiteral(".damaged-")))
+                QFile::remove(QDir(books).filePath(name));
+    }
+    EXPECT_TRUE(ended) << "the recovery never ran to its end";
+    EXPECT_GT(kills, 1);
+}
+
 } // namespace
 } // namespace book_kill_test
 } // namespace booktest
