@@ -6,8 +6,13 @@
 #include "BookFixture.h"
 #include "crashwriter/OneExpense.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
+
+#include <functional>
+#include <random>
 
 namespace booktest {
 namespace book_kill_test {
@@ -26,8 +31,9 @@ class BookKillTest : public BookFixture
 {
 protected:
     // Runs the child's operation, killed right before the At-th removal or rename of a file under
-    // the test's folder (0: never).
-    ChildRun runChild(const QString &operation, const QString &other, int at)
+    // the test's folder (0: never), or, with AfterMicroseconds of 0 or more, that long after the
+    // operation began.
+    ChildRun runChild(const QString &operation, const QString &other, int at, int afterMicroseconds = -1)
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -41,13 +47,24 @@ protected:
             args << other;
         child.start(QStringLiteral(LARKSPEND_BOOK_KILL_CHILD), args);
         ChildRun run;
+        if (afterMicroseconds >= 0 && child.waitForStarted(10000)) {
+            QByteArray seen;
+            QElapsedTimer timer;
+            timer.start();
+            while (!seen.contains("armed\n") && child.state() == QProcess::Running && timer.elapsed() < 30000)
+                if (child.waitForReadyRead(100))
+                    seen += child.readAllStandardOutput();
+            QThread::usleep(unsigned(afterMicroseconds));
+            child.kill(); // SIGKILL, wherever it is
+            run.out = QString::fromUtf8(seen);
+        }
         if (!child.waitForStarted(10000) || !child.waitForFinished(60000)) {
             child.kill();
             child.waitForFinished(10000);
             run.err = QStringLiteral("the child did not finish");
             return run;
         }
-        run.out = QString::fromUtf8(child.readAllStandardOutput());
+        run.out += QString::fromUtf8(child.readAllStandardOutput());
         run.err = QString::fromUtf8(child.readAllStandardError());
         run.killed = child.exitStatus() == QProcess::CrashExit;
         run.done = !run.killed && child.exitCode() == 0 && run.out.contains(QStringLiteral("done\n"));
@@ -128,6 +145,60 @@ protected:
         return -1;
     }
 
+    // One round of Operation run by Run (given the backup file when the operation needs one): the
+    // book before it, the run, and the book after it, which must open as the program opens it and
+    // show the last committed transactions (for a restore: the book before it or the backup, whole).
+    ChildRun killRound(const QString &operation, const std::function<ChildRun(const QString &other)> &run)
+    {
+        const bool withBackup = operation == QLatin1String("backup") || operation == QLatin1String("restore");
+        if (operation == QLatin1String("restore") && backupText.isEmpty()) {
+            // A backup with fewer transactions than the book will have.
+            EXPECT_TRUE(book->BackupBook(home, backupFile(), true));
+            EXPECT_EQ(checkAndOpen(home), 0);
+            backupText = transactionsText();
+            book->CloseBook();
+        }
+        if (operation == QLatin1String("restore") || operation == QLatin1String("compact"))
+            addExpense();
+        EXPECT_EQ(checkAndOpen(home), 0);
+        const QString before = transactionsText();
+        book->CloseBook();
+
+        const ChildRun result = run(withBackup ? backupFile() : QString());
+        EXPECT_TRUE(result.killed || result.done) << result.out.toStdString() << result.err.toStdString();
+        const QString after = openAndRead();
+        if (operation == QLatin1String("close") || operation == QLatin1String("backup")) {
+            // The expense saved before the operation is in the book.
+            EXPECT_GT(result.saved, 0) << result.out.toStdString() << result.err.toStdString();
+            EXPECT_EQ(after.count(QLatin1Char('\n')), result.saved) << result.err.toStdString();
+            EXPECT_TRUE(after.startsWith(before));
+        } else if (operation == QLatin1String("restore")) {
+            EXPECT_TRUE(after == before || after == backupText) << result.err.toStdString();
+            if (result.done) {
+                EXPECT_EQ(after, backupText);
+            }
+        } else {
+            EXPECT_EQ(after, before) << result.err.toStdString();
+        }
+        if (operation == QLatin1String("backup") && QFileInfo::exists(backupFile())) {
+            // A backup under its name is a whole one.
+            jet::Connection c;
+            jet::OpenOptions ro;
+            ro.readOnly = true;
+            c.open(backupFile(), ro);
+            jet::Statement st = c.prepare(QStringLiteral("PRAGMA integrity_check"));
+            EXPECT_TRUE(st.step() && st.columnText(0) == QLatin1String("ok"));
+        }
+        return result;
+    }
+    QString backupFile()
+    {
+        const QString file = folder.file(QStringLiteral("backups/Home_kill.ls4k"));
+        QDir().mkpath(QFileInfo(file).path());
+        return file;
+    }
+    QString backupText; // the transactions of the backup that a restore puts back
+
     // Adds one expense to the closed book through the program's own open and save.
     void addExpense()
     {
@@ -135,6 +206,10 @@ protected:
         ASSERT_TRUE(killtest::SaveOneExpense(transactionCount()));
         book->CloseBook();
     }
+};
+
+class BookKillStepTest : public BookKillTest, public ::testing::WithParamInterface<const char *>
+{
 };
 
 // The state a kill in the close leaves when it comes as the close removes the rollback journal of
@@ -219,68 +294,43 @@ TEST_F(BookKillTest, ADamagedBookWithAHotJournalIsRestoredWithoutAJournalBesideT
 
 // A kill right before each removal and rename of a file, one after the other, until the operation
 // runs to its end.
-TEST_F(BookKillTest, AKillAtEveryStepOfCloseBackupRestoreAndCompactionLeavesTheLastCommittedBook)
+TEST_P(BookKillStepTest, AKillAtEveryStepLeavesTheLastCommittedBook)
 {
-    const QString backupFile = folder.file(QStringLiteral("backups/Home_kill.ls4k"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(backupFile).path()));
+    const QString operation = QString::fromLatin1(GetParam());
     constexpr int MaxSteps = 60;
-    for (const QString &operation : {QStringLiteral("close"), QStringLiteral("backup"), QStringLiteral("restore"),
-                                     QStringLiteral("compact")}) {
-        // The restore puts back a backup with fewer transactions than the book.
-        QString backupText;
-        if (operation == QLatin1String("restore")) {
-            ASSERT_TRUE(book->BackupBook(home, backupFile, true));
-            ASSERT_EQ(checkAndOpen(home), 0);
-            book->FinishShadowCopy();
-            backupText = transactionsText();
-            book->CloseBook();
-        }
-        bool ended = false;
-        int kills = 0;
-        for (int at = 1; at <= MaxSteps && !ended; ++at) {
-            SCOPED_TRACE(testing::Message() << operation.toStdString() << ", killed at step " << at);
-            if (operation == QLatin1String("restore") || operation == QLatin1String("compact"))
-                addExpense();
-            ASSERT_EQ(checkAndOpen(home), 0);
-            const QString before = transactionsText();
-            book->CloseBook();
+    bool ended = false;
+    int kills = 0;
+    for (int at = 1; at <= MaxSteps && !ended; ++at) {
+        SCOPED_TRACE(testing::Message() << "killed at step " << at);
+        const ChildRun run = killRound(operation, [&](const QString &other) { return runChild(operation, other, at); });
+        ended = run.done;
+        kills += run.killed ? 1 : 0;
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_TRUE(ended) << "the operation never ran to its end";
+    EXPECT_GT(kills, 1) << "the operation was not killed on its way";
+}
 
-            const ChildRun run = runChild(operation, operation == QLatin1String("backup") || operation == QLatin1String("restore") ? backupFile : QString(), at);
-            ASSERT_TRUE(run.killed || run.done) << run.out.toStdString() << run.err.toStdString();
-            ended = run.done;
-            kills += run.killed ? 1 : 0;
-            const QString after = openAndRead();
-            if (operation == QLatin1String("close") || operation == QLatin1String("backup")) {
-                // The expense saved before the operation is in the book.
-                ASSERT_GT(run.saved, 0) << run.out.toStdString() << run.err.toStdString();
-                EXPECT_EQ(after.count(QLatin1Char('\n')), run.saved) << run.err.toStdString();
-                EXPECT_TRUE(after.startsWith(before));
-            } else if (operation == QLatin1String("restore")) {
-                // The book that was there, or the backup, whole.
-                EXPECT_TRUE(after == before || after == backupText) << run.err.toStdString();
-                if (run.done) {
-                    EXPECT_EQ(after, backupText);
-                }
-            } else {
-                EXPECT_EQ(after, before) << run.err.toStdString();
-            }
-            if (operation == QLatin1String("backup") && QFileInfo::exists(backupFile)) {
-                // A backup under its name is a whole one.
-                jet::Connection c;
-                jet::OpenOptions ro;
-                ro.readOnly = true;
-                c.open(backupFile, ro);
-                jet::Statement st = c.prepare(QStringLiteral("PRAGMA integrity_check"));
-                EXPECT_TRUE(st.step() && st.columnText(0) == QLatin1String("ok"));
-            }
-            if (HasFatalFailure())
-                return;
-        }
-        EXPECT_TRUE(ended) << operation.toStdString() << " never ran to its end";
-        EXPECT_GT(kills, 1) << operation.toStdString() << " was not killed on its way";
-        RecordProperty(operation.toStdString() + "_kills", kills);
+// The same operations killed at random moments, between the steps as much as at them.
+TEST_P(BookKillStepTest, AKillAtARandomMomentLeavesTheLastCommittedBook)
+{
+    const QString operation = QString::fromLatin1(GetParam());
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    constexpr int Rounds = 8;
+    for (int round = 0; round < Rounds; ++round) {
+        const int after = std::uniform_int_distribution<int>(0, 30000)(random);
+        SCOPED_TRACE(testing::Message() << "killed " << after << " microseconds into it");
+        killRound(operation, [&](const QString &other) { return runChild(operation, other, 0, after); });
+        if (HasFatalFailure())
+            return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Operations, BookKillStepTest, ::testing::Values("close", "backup", "restore", "compact"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 // A kill at every step of the recovery of a damaged book from its shadow copy: the next open (as the
 // program goes on after its check) always ends with the copy's content in the book's place, never

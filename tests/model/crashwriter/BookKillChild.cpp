@@ -6,9 +6,9 @@
 //   restore  puts the backup <other file> in place of the closed book
 //   compact  compacts the closed book
 //   recover  opens the closed book, which is damaged: the recovery puts its shadow copy in place
-// It prints "saved <transactions>" once the expense is stored, "step" lines (from the shim) on
-// standard error, and "done" when the operation has ended. Message boxes are printed and answered
-// yes.
+// It prints "saved <transactions>" once the expense is stored, "armed" when the operation begins,
+// "step" lines (from the shim) on standard error, and "done" when the operation has ended. Message
+// boxes are printed and answered yes.
 #include "OneExpense.h"
 
 #include "Book.h"
@@ -31,7 +31,13 @@ int transactions()
     return st.step() ? int(st.columnInt(0)) : -1;
 }
 
-void arm() { ::setenv("LS_KILL_ARMED", "1", 1); }
+// From here on the shim counts the steps, and a parent that kills at a random moment starts its clock.
+void arm()
+{
+    ::setenv("LS_KILL_ARMED", "1", 1);
+    std::printf("armed\n");
+    std::fflush(stdout);
+}
 
 } // namespace
 
