@@ -284,15 +284,6 @@ void checkBookPages(const QString &File, bool AllPages)
         throw ELsError(why);
 }
 
-QString exceptionText(const std::exception &e)
-{
-    if (const auto *ls = dynamic_cast<const ELsError *>(&e))
-        return ls->message;
-    if (const auto *db = dynamic_cast<const jet::Error *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 void showHeldElsewhere(const QString &File)
 {
     ShowErrorBox(MsgHeldElsewhere.arg(fileNameOnly(File), ProductTitle()), QStringLiteral("E_00003"), QString(),
@@ -724,7 +715,7 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
     } catch (const std::exception &e) {
         TErrProcess::WriteExceptionLog(e, QStringLiteral("OpenBook ") + Name);
         CloseBook();
-        const int recovered = RecoverBook(Name, exceptionText(e));
+        const int recovered = RecoverBook(Name, ExceptionText(e));
         if (recovered != 0)
             sidecars.RemoveCreated(); // a refused book keeps nothing new beside it
         return recovered;

@@ -15,8 +15,8 @@
 //                         the check mark: the book's pages have not passed a check since it was
 //                         last opened (TShadowCopy, ShadowCopy.h); the next open checks them first;
 //   F + ".damaged-<yyyyMMdd-hhmmss>"
-//                         a damaged book that a restore moved aside (with its "-wal" and "-shm"),
-//                         kept for repair;
+//                         a damaged book that a restore moved aside (with its "-wal", "-journal"
+//                         and "-shm"), kept for repair;
 //   Data/"lslink.mdb"     the shared public database, attached to the book's connection as "lslink".
 //
 // One running instance of the program at a time holds a book: while a book is open its instance

@@ -72,15 +72,6 @@ public:
     BusyGuard &operator=(const BusyGuard &) = delete;
 };
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *ls = dynamic_cast<const ELsError *>(&e))
-        return ls->message;
-    if (const auto *db = dynamic_cast<const jet::Error *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
 // The name after the last folder separator ('/' or '\').
@@ -349,7 +340,7 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
             result = replaceFile(work, target, why);
         hold->release();
     } catch (const std::exception &e) {
-        why = errorText(e);
+        why = ExceptionText(e);
     }
     if (result != Replaced::Done) {
         if (!work.isEmpty())

@@ -68,6 +68,19 @@ protected:
     using ExchangeTest::count;
     int count(const QString &FromWhere) { return testenv::TemplateBookTest::count(FromWhere); }
     QString lastBox() const { return boxes.empty() ? QString() : boxes.back().text; }
+    // An import file in out/ of Count incomes of 12 in cash, after the sections Before.
+    QString incomeFile(const QString &Name, int Count, const QString &Before = QString())
+    {
+        QString records;
+        for (int i = 0; i < Count; ++i)
+            records += QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-2\"><INCEXP ACCTNAME=\"现金\" "
+                                      "CATEGORY=\"意外来钱\" AMOUNT=\"12\"/></TRANS>");
+        const QString file = folder.file(QStringLiteral("out/") + Name);
+        testenv::writeAll(file, gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\">"
+                                                           "%1<TRANSLIST>%2</TRANSLIST></INOUTDATA>")
+                                                .arg(Before, records)));
+        return file;
+    }
     // Saves the window as a picture when LARKSPEND_SHOT_DIR is set.
     static void shot(QWidget *W, const char *Name)
     {
@@ -508,14 +521,7 @@ TEST_F(ExchangeDialogTest, TheImportDialogSaysWhatWasPassedOverAndWhyAFileWasRef
 
 TEST_F(ExchangeDialogTest, TheImportDialogsStopButtonEndsALongImportAndKeepsTheBook)
 {
-    QString records;
-    for (int i = 0; i < 3000; ++i)
-        records += QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-2\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" "
-                                  "AMOUNT=\"12\"/></TRANS>");
-    const QString file = folder.file(QStringLiteral("out/long.xml"));
-    testenv::writeAll(file, gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\">"
-                                                       "<TRANSLIST>%1</TRANSLIST></INOUTDATA>")
-                                            .arg(records)));
+    const QString file = incomeFile(QStringLiteral("long.xml"), 3000);
     const int before = count(QStringLiteral("from TBTransaction"));
     importDialog = std::make_unique<TImportDataFm>();
     TImportDataFm &d = *importDialog;
@@ -562,15 +568,7 @@ TEST_F(ExchangeDialogTest, TheImportDialogsStopButtonEndsALongImportAndKeepsTheB
 // the dialog, or (pressed after the last step) has already ended well.
 TEST_F(ExchangeDialogTest, TheImportDialogsStopButtonAtAnyMomentSaysTheImportStoppedAndKeepsTheDialog)
 {
-    QString records;
-    for (int i = 0; i < 3; ++i)
-        records += QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-2\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" "
-                                  "AMOUNT=\"12\"/></TRANS>");
-    const QString file = folder.file(QStringLiteral("out/short.xml"));
-    testenv::writeAll(file, gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\">"
-                                                       "<PERSONS><PERSON NAME=\"老王\" TYPE=\"0\"/></PERSONS>"
-                                                       "<TRANSLIST>%1</TRANSLIST></INOUTDATA>")
-                                            .arg(records)));
+    const QString file = incomeFile(QStringLiteral("short.xml"), 3, QStringLiteral("<PERSONS><PERSON NAME=\"老王\" TYPE=\"0\"/></PERSONS>"));
     // Presses 中止 once the dialog has had Press window messages of the progress bar.
     struct Press : QObject
     {
