@@ -227,6 +227,13 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
         }
         // The replacement keeps the access rights of the file it replaces.
         QFile::setPermissions(work, QFile::permissions(target));
+        // A hot journal that a killed writer left is rolled back (and removed) first: the hold's
+        // exclusive locking mode would keep it beside the name, where it would be applied to the
+        // new file. A file that cannot be read fails the hold below.
+        try {
+            jet::settleJournals(target);
+        } catch (const jet::Error &) {
+        }
         hold = std::make_unique<RawDb>(target, HoldTimeoutMs);
         int rc = hold->rc();
         for (const char *sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA wal_checkpoint(TRUNCATE)"}) {

@@ -251,6 +251,33 @@ TEST_F(BookKillTest, AHotJournalIsAppliedByAnOpenWithoutTheCheck)
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("-journal")));
 }
 
+// The hot journal of a killed close met by the next backup, restore or compaction instead of an
+// open: each works on the last committed book and leaves no journal beside it.
+TEST_F(BookKillTest, ABackupRestoreOrCompactionAfterAKilledCloseWorksOnTheLastCommittedBook)
+{
+    for (const char *next : {"backup", "compact", "restore"}) {
+        SCOPED_TRACE(next);
+        addExpense();
+        const QString backup = backupFile();
+        ASSERT_TRUE(book->BackupBook(home, backup, true));
+        const int saved = killCloseAtJournal();
+        ASSERT_GT(saved, 0);
+        const QString operation = QString::fromLatin1(next);
+        if (operation == QLatin1String("backup")) {
+            ASSERT_TRUE(book->BackupBook(home, backup, true));
+            // The backup holds the last expense: it opens as the book would.
+            ASSERT_TRUE(book->RestoreBook(backup, home));
+        } else if (operation == QLatin1String("compact")) {
+            ASSERT_TRUE(book->CompactBook(home, QString()));
+        } else {
+            ASSERT_TRUE(book->RestoreBook(backup, home));
+        }
+        EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("-journal")));
+        const QString after = openAndRead();
+        EXPECT_EQ(after.count(QLatin1Char('\n')), operation == QLatin1String("restore") ? saved - 1 : saved);
+    }
+}
+
 // A program killed while the book is open leaves its last saves in the write-ahead log: they are
 // part of the book at the next open.
 TEST_F(BookKillTest, AKillWhileTheBookIsOpenLeavesItsLogAndTheBookOpensWithIt)
