@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace booktest {
 namespace book_test {
 namespace {
@@ -1005,6 +1007,27 @@ TEST_F(BookRecoveryTest, ASoundBookWhoseOpenFailsIsNeverReplacedByItsShadowCopy)
     QList<THistoryItem> history;
     book->LoadHistory(history);
     EXPECT_EQ(history, pages({{"TFirstFm", 1}, {"TSecondFm", 2}}));
+}
+
+// A book that another program holds locked cannot be looked at: that is no sign of damage, and
+// the book is never replaced while it cannot be looked at.
+TEST_F(BookRecoveryTest, ABookThatCannotBeLookedAtIsNeverReplaced)
+{
+    const QString shadowDump = twoSessions();
+    const QString bookDump = dumpDatabase(home, scratch);
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(home).constData(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    EXPECT_EQ(book->OpenBook(home, QString()), -1);
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(holder);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(errorText(QStringLiteral("01314"), QStringLiteral("不能打开账簿："))))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(asideFiles().isEmpty());
+    EXPECT_EQ(dumpDatabase(home, scratch), bookDump);
+    EXPECT_EQ(dumpDatabase(shadowOf(home), scratch), shadowDump);
 }
 
 // ------------------------------------------------------------------------------------------------
