@@ -29,10 +29,11 @@ static void step(const char *call, const char *a, const char *b)
     if (!matches(a, b))
         return;
     const char *at = getenv("LS_KILL_AT");
-    ++counted;
-    fprintf(stderr, "step %d: %s %s%s%s\n", counted, call, a ? a : "", b ? " -> " : "", b ? b : "");
+    /* A worker thread of the child (its shadow copy) may remove files at the same time. */
+    const int step = __atomic_add_fetch(&counted, 1, __ATOMIC_SEQ_CST);
+    fprintf(stderr, "step %d: %s %s%s%s\n", step, call, a ? a : "", b ? " -> " : "", b ? b : "");
     fflush(stderr);
-    if (at && atoi(at) == counted)
+    if (at && atoi(at) == step)
         raise(SIGKILL);
 }
 
