@@ -286,15 +286,20 @@ int TImport::ImportDevice(QIODevice &Device, QObject *ProgressWnd)
     TXmlReader reader(Device, Limits);
     int shown = 0;
     bool reading = true;
+    bool barSet = false;
     reader.OnProgress = [&](qint64 Done, qint64 Total) {
-        if (reading && Total > 0) {
-            if (shown == 0)
-                ProgressMax(1000);
-            for (const int at = int(qBound(qint64(0), Done * 1000 / Total, qint64(1000))); shown < at; ++shown)
-                if (ProgressWnd)
-                    win::SendMessageToWindow(ProgressWnd, UM_PROGRESSSTEP, 0, 0);
-        }
+        // 中止 is taken at every pump, the first one (setting the bar) included: the reading then
+        // stops and nothing is changed.
         try {
+            if (reading && Total > 0) {
+                if (!barSet) {
+                    barSet = true;
+                    ProgressMax(1000);
+                }
+                for (const int at = int(qBound(qint64(0), Done * 1000 / Total, qint64(1000))); shown < at; ++shown)
+                    if (ProgressWnd)
+                        win::SendMessageToWindow(ProgressWnd, UM_PROGRESSSTEP, 0, 0);
+            }
             PumpEvents();
         } catch (const EExchangeAborted &) {
             return false;

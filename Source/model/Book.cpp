@@ -29,7 +29,11 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <cstdio>
+
+#include <unistd.h>
 
 TBusiSetting *TheBusiSetting = nullptr;
 
@@ -116,9 +120,12 @@ bool readHead(const QString &path, QByteArray &head, qint64 &size, QString &erro
     return true;
 }
 
-// Opens File for reading only: the checks never write to a file they may reject.
+// Opens File for reading only: the checks never write to a file they may reject, except to bring it
+// to its last committed state when a killed writer left a hot journal or a log beside it (which a
+// read-only connection cannot apply, and which any connection that writes would apply anyway).
 void openReadOnly(TDBConnect &Temp, const QString &File)
 {
+    jet::settleJournals(File);
     Temp.SetDatabase(File);
     jet::OpenOptions options;
     options.readOnly = true;
@@ -158,7 +165,9 @@ QString asideName(const QString &path)
     const QString base = path + QStringLiteral(".damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString name = base;
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + QStringLiteral("-wal")); ++n)
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + QStringLiteral("-wal"))
+                    || QFileInfo::exists(name + QStringLiteral("-journal"));
+         ++n)
         name = base + QLatin1Char('-') + QString::number(n);
     return name;
 }
@@ -194,46 +203,87 @@ bool refusePathTooLong(const QString &File)
 // on the shadow copy, unless the book is marked for a check of every page.
 const QStringList LateCheckedTables = {QStringLiteral("TBStatement"), QStringLiteral("TBTransaction")};
 
-// The damage test of OpenBook, on a read-only connection: raises ELsError with the reason when
-// the file is missing, is no SQLite file, fails SQLite's check of its pages (with AllPages every
-// page, else those of every table and index but the late-checked ones) or lacks the book's tables.
-void checkBookPages(const QString &File, bool AllPages)
+// What a look at a book's own file finds.
+enum class FileState {
+    Sound,   // SQLite reads every page it checked, and the book's tables are there
+    Missing,
+    Damaged, // no SQLite file, pages that fail SQLite's check, or the book's tables missing
+    Unknown, // the look itself failed (the file cannot be read, is locked, ...): no sign of damage
+};
+
+// The damage test of a book, on a read-only connection, once what a killed writer left beside it
+// (a hot journal, a write-ahead log) is applied: with AllPages every page is checked, else those of
+// every table and index but the late-checked ones. Why: the reason when it is not Sound.
+FileState examineBook(const QString &File, bool AllPages, QString &Why)
 {
-    TBook::CheckFileExists(File);
+    if (!QFileInfo(File).isFile()) {
+        Why = MsgFileMissing.arg(File);
+        return FileState::Missing;
+    }
     QByteArray head;
     qint64 size = 0;
     QString error;
-    if (!readHead(File, head, size, error))
-        throw ELsError(MsgCannotOpen.arg(error));
+    if (!readHead(File, head, size, error)) {
+        Why = MsgCannotOpen.arg(error);
+        return FileState::Unknown;
+    }
+    Why = MsgDamaged;
     if (headerResult(head, size) != BookCheck::Accepted)
-        throw ELsError(MsgDamaged);
-    TDBConnect temp;
-    openReadOnly(temp, File);
-    QStringList checks;
-    if (AllPages) {
-        checks << QStringLiteral("PRAGMA quick_check");
-    } else {
-        jet::Statement tables = temp.GetConnection()->prepare(
-            QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' UNION ALL SELECT 'sqlite_schema'"));
-        while (tables.step()) {
-            QString name = tables.columnText(0);
-            if (!LateCheckedTables.contains(name, Qt::CaseInsensitive))
-                checks << QStringLiteral("PRAGMA quick_check('%1')").arg(name.replace(QLatin1Char('\''), QStringLiteral("''")));
+        return FileState::Damaged;
+    try {
+        TDBConnect temp;
+        openReadOnly(temp, File);
+        QStringList checks;
+        if (AllPages) {
+            checks << QStringLiteral("PRAGMA quick_check");
+        } else {
+            jet::Statement tables = temp.GetConnection()->prepare(
+                QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' UNION ALL SELECT 'sqlite_schema'"));
+            while (tables.step()) {
+                QString name = tables.columnText(0);
+                if (!LateCheckedTables.contains(name, Qt::CaseInsensitive))
+                    checks << QStringLiteral("PRAGMA quick_check('%1')").arg(name.replace(QLatin1Char('\''), QStringLiteral("''")));
+            }
         }
-    }
-    for (const QString &sql : std::as_const(checks)) {
-        QString result;
-        {
-            jet::Statement check = temp.GetConnection()->prepare(sql);
-            if (check.step())
-                result = check.columnText(0);
+        for (const QString &sql : std::as_const(checks)) {
+            QString result;
+            {
+                jet::Statement check = temp.GetConnection()->prepare(sql);
+                if (check.step())
+                    result = check.columnText(0);
+            }
+            if (result != QLatin1String("ok")) {
+                Why = MsgDamaged + QLatin1Char(' ') + result;
+                return FileState::Damaged;
+            }
         }
-        if (result != QLatin1String("ok"))
-            throw ELsError(MsgDamaged + QLatin1Char(' ') + result);
+        QStringList names;
+        if (!TableExists(&temp, QStringLiteral("TbSystem"), &names)
+            || !names.contains(QStringLiteral("TBStdTransObject"), Qt::CaseInsensitive)) {
+            Why = MsgNotABook;
+            return FileState::Damaged;
+        }
+    } catch (const jet::EOleException &e) {
+        const int primary = e.code() & 0xff;
+        Why = MsgCannotOpen.arg(e.message());
+        return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? FileState::Damaged : FileState::Unknown;
+    } catch (const jet::Error &e) {
+        Why = MsgCannotOpen.arg(e.message());
+        return FileState::Unknown;
+    } catch (const ELsError &e) {
+        Why = MsgCannotOpen.arg(e.message);
+        return FileState::Unknown;
     }
-    QStringList names;
-    if (!TableExists(&temp, QStringLiteral("TbSystem"), &names) || !names.contains(QStringLiteral("TBStdTransObject"), Qt::CaseInsensitive))
-        throw ELsError(MsgNotABook);
+    Why.clear();
+    return FileState::Sound;
+}
+
+// The damage test of OpenBook: raises ELsError with the reason when the book is not sound.
+void checkBookPages(const QString &File, bool AllPages)
+{
+    QString why;
+    if (examineBook(File, AllPages, why) != FileState::Sound)
+        throw ELsError(why);
 }
 
 void showHeldElsewhere(const QString &File)
@@ -667,7 +717,7 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
     } catch (const std::exception &e) {
         TErrProcess::WriteExceptionLog(e, QStringLiteral("OpenBook ") + Name);
         CloseBook();
-        const int recovered = RecoverBook(Name);
+        const int recovered = RecoverBook(Name, ExceptionText(e));
         if (recovered != 0)
             sidecars.RemoveCreated(); // a refused book keeps nothing new beside it
         return recovered;
@@ -702,11 +752,28 @@ void TBook::CloseBook()
     ReleaseBookLock();
 }
 
-int TBook::RecoverBook(const QString &Name)
+int TBook::RecoverBook(const QString &Name, const QString &Why)
 {
     SetFileName(Name);
     // A restored copy that does not open either is not restored again.
-    if (m_recovering || !QFileInfo(ShadowFileName).isFile()) {
+    if (m_recovering) {
+        FileName.clear();
+        ShowMsgBox(MsgNoRecovery, QString(), MB_ICONWARNING);
+        return -1;
+    }
+    // Only a book that SQLite itself finds damaged (or that is gone) is ever replaced: a sound book
+    // whose open failed for another reason keeps every change it holds, and so does one that could
+    // not be looked at.
+    QString damage;
+    const FileState state = examineBook(Name, true, damage);
+    if (state == FileState::Sound || state == FileState::Unknown) {
+        TErrProcess::WriteLog(QStringLiteral("账簿未损坏，不从影子副本恢复：%1：%2").arg(Name, state == FileState::Sound ? Why : damage));
+        FileName.clear();
+        ShowErrorBox(state == FileState::Sound ? MsgCannotOpen.arg(Why) : damage, QStringLiteral("E_01314"), QString(),
+                     MB_ICONERROR);
+        return -1;
+    }
+    if (!QFileInfo(ShadowFileName).isFile()) {
         FileName.clear();
         ShowMsgBox(MsgNoRecovery, QString(), MB_ICONWARNING);
         return -1;
@@ -755,17 +822,35 @@ int TBook::RecoverBook(const QString &Name)
         return -1;
     };
 
-    // The damaged book is kept for repair, with its write-ahead log: a log left under the book's
-    // name would be replayed into the restored copy.
+    // The damaged book is kept for repair, with its write-ahead log and its rollback journal: a log
+    // or journal left under the book's name would be applied to the restored copy. The book gets
+    // its second name as a link first and the copy then replaces it in one step, so that a kill at
+    // any moment leaves a book under its own name: the damaged one (offered for recovery again at
+    // the next open) or the copy. Only where the file system has no links is it renamed aside.
     QString aside;
+    bool linked = false;
+    QStringList movedJournals;
+    const auto putBack = [&] {
+        for (const QString &suffix : std::as_const(movedJournals))
+            renameFile(aside + suffix, Name + suffix);
+        if (linked)
+            QFile::remove(aside);
+        else if (!aside.isEmpty())
+            renameFile(aside, Name);
+    };
     if (QFileInfo::exists(Name)) {
         aside = asideName(Name);
-        if (!renameFile(Name, aside))
+        linked = ::link(QFile::encodeName(Name).constData(), QFile::encodeName(aside).constData()) == 0;
+        if (!linked && !renameFile(Name, aside))
             return cannotMoveAside();
-        const QString wal = Name + QStringLiteral("-wal");
-        if (QFileInfo::exists(wal) && !renameFile(wal, aside + QStringLiteral("-wal"))) {
-            renameFile(aside, Name);
-            return cannotMoveAside();
+        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+            if (!QFileInfo::exists(Name + suffix))
+                continue;
+            if (!renameFile(Name + suffix, aside + suffix)) {
+                putBack();
+                return cannotMoveAside();
+            }
+            movedJournals << suffix;
         }
         const QString shm = Name + QStringLiteral("-shm");
         if (QFileInfo::exists(shm) && !renameFile(shm, aside + QStringLiteral("-shm")))
@@ -773,10 +858,7 @@ int TBook::RecoverBook(const QString &Name)
     }
     if (!renameFile(work, Name)) {
         // Everything goes back to where it was.
-        if (!aside.isEmpty()) {
-            renameFile(aside + QStringLiteral("-wal"), Name + QStringLiteral("-wal"));
-            renameFile(aside, Name);
-        }
+        putBack();
         QFile::remove(work);
         ShowErrorBox(MsgCannotRestore.arg(Name), QString(), QString(), MB_ICONERROR);
         FileName.clear();

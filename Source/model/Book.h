@@ -15,8 +15,8 @@
 //                         the check mark: the book's pages have not passed a check since it was
 //                         last opened (TShadowCopy, ShadowCopy.h); the next open checks them first;
 //   F + ".damaged-<yyyyMMdd-hhmmss>"
-//                         a damaged book that a restore moved aside (with its "-wal" and "-shm"),
-//                         kept for repair;
+//                         a damaged book that a restore moved aside (with its "-wal", "-journal"
+//                         and "-shm"), kept for repair;
 //   lslink.mdb            the shared public database, attached to the book's connection as "lslink":
 //                         the user's own copy (TSettings::GetLinkDBFile), begun from the installation's
 //                         Data/"lslink.mdb", which is only read.
@@ -27,7 +27,12 @@
 //
 // A file is never written before it has passed the checks: CanOpenBook reads it through a read-only
 // connection, and OpenBook checks it the same way before it opens it for writing; a file that fails
-// goes to the recovery from the shadow copy untouched.
+// goes to the recovery from the shadow copy untouched. The one write before the checks is SQLite's
+// own: a hot rollback journal or a write-ahead log that a killed writer left (a kill in a save, or
+// in the close that leaves WAL mode) is applied first, as only a connection that may write can,
+// so that the checks see the last committed book. The recovery replaces only a book that SQLite
+// then finds damaged (or that is gone), never a sound one, and never leaves a journal or log of the
+// damaged file beside the copy it puts in place.
 //
 // The open checks the pages of every table but the two that grow with the book (transactions and
 // their statement lines), which it only reads. Their check and the shadow copy do not hold up the
@@ -132,7 +137,8 @@ public:
 
     // Checks a file before it is opened and asks for its password (up to three tries). Result: one
     // of BookCheck. PasswordHash is the book's stored digest when its password was accepted (or it
-    // has none: empty), and empty otherwise. Never writes to the file.
+    // has none: empty), and empty otherwise. Never writes to the file, but for applying what a killed
+    // writer left (a hot journal, a write-ahead log).
     int CanOpenBook(const QString &FileName, QString &PasswordHash);
     // The same checks for a caller that asks for the password itself (the companion's lock): the
     // password is not asked, and PasswordHash is the book's stored digest (empty when it has none),
@@ -145,9 +151,11 @@ public:
     // (GetPassword), after replacing one of the old form that was accepted.
     // Another instance's book is refused (E_00003) before anything changes. A shared database that
     // is read-only (E_01302) or cannot be attached (E_01303) leaves the book closed. A book that
-    // fails its checks or whose open fails otherwise goes to the recovery from the shadow copy:
-    // after the user agrees and the copy has passed the checks (its password included), the
-    // damaged file is moved aside (never deleted), the copy is put in its place and opened.
+    // fails its checks or whose open fails otherwise goes to the recovery from the shadow copy when
+    // SQLite finds its file damaged (or it is gone): after the user agrees and the copy has passed
+    // the checks (its password included), the damaged file is moved aside with its journals (never
+    // deleted), the copy is put in its place and opened. A sound file whose open failed stays as it
+    // is: "不能打开账簿：" and the reason (E_01314).
     int OpenBook(const QString &FileName, const QString &PasswordHash);
     // Safe when nothing is open.
     void CloseBook();
@@ -263,7 +271,9 @@ private:
     int AskPassword(const QString &File, const QString &DisplayName, const QString &Stored, QString &Hash);
     // Ends an open that failed: closes the connection, drops what the open built, releases the lock.
     void AbandonOpen();
-    int RecoverBook(const QString &Name);
+    // The recovery from the shadow copy after an open failed (Why: the reason), for a book that is
+    // damaged or gone; a sound book is never replaced.
+    int RecoverBook(const QString &Name, const QString &Why);
     bool TakeBookLock(const QString &Name);
     void ReleaseBookLock();
 

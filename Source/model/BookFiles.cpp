@@ -72,15 +72,6 @@ public:
     BusyGuard &operator=(const BusyGuard &) = delete;
 };
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *ls = dynamic_cast<const ELsError *>(&e))
-        return ls->message;
-    if (const auto *db = dynamic_cast<const jet::Error *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
 // The name after the last folder separator ('/' or '\').
@@ -236,6 +227,13 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
         }
         // The replacement keeps the access rights of the file it replaces.
         QFile::setPermissions(work, QFile::permissions(target));
+        // A hot journal that a killed writer left is rolled back (and removed) first: the hold's
+        // exclusive locking mode would keep it beside the name, where it would be applied to the
+        // new file. A file that cannot be read fails the hold below.
+        try {
+            jet::settleJournals(target);
+        } catch (const jet::Error &) {
+        }
         hold = std::make_unique<RawDb>(target, HoldTimeoutMs);
         int rc = hold->rc();
         for (const char *sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT", "PRAGMA wal_checkpoint(TRUNCATE)"}) {
@@ -349,7 +347,7 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
             result = replaceFile(work, target, why);
         hold->release();
     } catch (const std::exception &e) {
-        why = errorText(e);
+        why = ExceptionText(e);
     }
     if (result != Replaced::Done) {
         if (!work.isEmpty())

@@ -68,6 +68,19 @@ protected:
     using ExchangeTest::count;
     int count(const QString &FromWhere) { return testenv::TemplateBookTest::count(FromWhere); }
     QString lastBox() const { return boxes.empty() ? QString() : boxes.back().text; }
+    // An import file in out/ of Count incomes of 12 in cash, after the sections Before.
+    QString incomeFile(const QString &Name, int Count, const QString &Before = QString())
+    {
+        QString records;
+        for (int i = 0; i < Count; ++i)
+            records += QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-2\"><INCEXP ACCTNAME=\"现金\" "
+                                      "CATEGORY=\"意外来钱\" AMOUNT=\"12\"/></TRANS>");
+        const QString file = folder.file(QStringLiteral("out/") + Name);
+        testenv::writeAll(file, gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\">"
+                                                           "%1<TRANSLIST>%2</TRANSLIST></INOUTDATA>")
+                                                .arg(Before, records)));
+        return file;
+    }
     // Saves the window as a picture when LARKSPEND_SHOT_DIR is set.
     static void shot(QWidget *W, const char *Name)
     {
@@ -508,14 +521,7 @@ TEST_F(ExchangeDialogTest, TheImportDialogSaysWhatWasPassedOverAndWhyAFileWasRef
 
 TEST_F(ExchangeDialogTest, TheImportDialogsStopButtonEndsALongImportAndKeepsTheBook)
 {
-    QString records;
-    for (int i = 0; i < 3000; ++i)
-        records += QStringLiteral("<TRANS TRANSTYPE=\"1\" TRANSDATE=\"2024-3-2\"><INCEXP ACCTNAME=\"现金\" CATEGORY=\"意外来钱\" "
-                                  "AMOUNT=\"12\"/></TRANS>");
-    const QString file = folder.file(QStringLiteral("out/long.xml"));
-    testenv::writeAll(file, gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><INOUTDATA VERSION=\"1.1\">"
-                                                       "<TRANSLIST>%1</TRANSLIST></INOUTDATA>")
-                                            .arg(records)));
+    const QString file = incomeFile(QStringLiteral("long.xml"), 3000);
     const int before = count(QStringLiteral("from TBTransaction"));
     importDialog = std::make_unique<TImportDataFm>();
     TImportDataFm &d = *importDialog;
@@ -555,6 +561,87 @@ TEST_F(ExchangeDialogTest, TheImportDialogsStopButtonEndsALongImportAndKeepsTheB
     EXPECT_FALSE(d.btnAbort->isVisible());
     EXPECT_TRUE(d.BtnOk()->isEnabled());
     EXPECT_FALSE(ExchangeBusy);
+}
+
+// 中止 pressed at any moment of an import, from the first message the dialog gets (the bar being
+// set for the reading) to the last: the import stops, says so, keeps the book as it was and keeps
+// the dialog, or (pressed after the last step) has already ended well.
+TEST_F(ExchangeDialogTest, TheImportDialogsStopButtonAtAnyMomentSaysTheImportStoppedAndKeepsTheDialog)
+{
+    const QString file = incomeFile(QStringLiteral("short.xml"), 3, QStringLiteral("<PERSONS><PERSON NAME=\"老王\" TYPE=\"0\"/></PERSONS>"));
+    // Presses 中止 once the dialog has had Press window messages of the progress bar.
+    struct Press : QObject
+    {
+        TImportDataFm *dialog = nullptr;
+        int at = 0, seen = 0;
+        bool pressed = false;
+        bool eventFilter(QObject *, QEvent *E) override
+        {
+            if (E->type() != win::WindowMessageEvent::Type())
+                return false;
+            const auto *m = static_cast<win::WindowMessageEvent *>(E);
+            if ((m->msg() == UM_PROGRESSMAX || m->msg() == UM_PROGRESSSTEP) && ++seen == at && !pressed) {
+                pressed = true;
+                QTimer::singleShot(0, dialog->btnAbort, &QPushButton::click);
+            }
+            return false;
+        }
+    };
+    // One import without 中止 counts the messages; then 中止 comes after each of the first ones,
+    // after each of the last ones, and at moments between.
+    int messages = 0;
+    {
+        TImportDataFm d;
+        d.show();
+        d.edName->setText(file);
+        Press counter;
+        counter.dialog = &d;
+        d.installEventFilter(&counter);
+        d.BtnOkClick();
+        d.removeEventFilter(&counter);
+        messages = counter.seen;
+        ASSERT_EQ(lastBox(), QStringLiteral("导入成功"));
+    }
+    ASSERT_GT(messages, 20);
+    QList<int> moments;
+    for (int at = 1; at <= messages; ++at)
+        if (at <= 12 || at > messages - 12 || at % 97 == 0)
+            moments << at;
+    for (const int at : std::as_const(moments)) {
+        SCOPED_TRACE(testing::Message() << "中止 after message " << at << " of " << messages);
+        const int before = count(QStringLiteral("from TBTransaction"));
+        const int persons = count(QStringLiteral("from TBPerson"));
+        importDialog = std::make_unique<TImportDataFm>();
+        TImportDataFm &d = *importDialog;
+        d.show();
+        d.edName->setText(file);
+        Press press;
+        press.dialog = &d;
+        press.at = at;
+        d.installEventFilter(&press);
+        boxes.clear();
+        d.BtnOkClick();
+        d.removeEventFilter(&press);
+        ASSERT_TRUE(press.pressed) << "the import sent fewer messages";
+        if (lastBox() == QStringLiteral("导入已中止，账簿没有改变。")) {
+            EXPECT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(count(QStringLiteral("from TBTransaction")), before);
+            EXPECT_EQ(count(QStringLiteral("from TBPerson")), persons);
+            EXPECT_TRUE(d.isVisible()) << "the user may choose again";
+            EXPECT_TRUE(d.BtnOk()->isEnabled());
+            EXPECT_FALSE(d.btnAbort->isVisible());
+        } else {
+            // Pressed after the import's last step: it ended well.
+            ASSERT_EQ(lastBox(), QStringLiteral("导入成功")) << "pressed at message " << at;
+            EXPECT_EQ(count(QStringLiteral("from TBTransaction")), before + 3);
+            EXPECT_GT(at, messages - 12) << "only a press after the last steps comes too late";
+        }
+        EXPECT_FALSE(ExchangeBusy);
+        importDialog.reset();
+        QCoreApplication::processEvents(); // the press that came too late goes to no dialog
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace

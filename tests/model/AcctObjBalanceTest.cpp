@@ -5,6 +5,7 @@
 #include "TransTestData.h"
 
 #include "AcctObjBalance.h"
+#include "ClockToday.h"
 #include "ReadParts.h"
 #include "PriceMemory.h"
 #include "StdAcct.h"
@@ -38,6 +39,7 @@ constexpr int Share = 100;
 // (LastSum, CurrenctSum, LastCost, Counts) of a pair.
 using Sums = std::tuple<double, double, double, bool>;
 using Pair = std::pair<int, int>;
+using system_clock_point = std::chrono::system_clock::time_point;
 
 class BalanceBook : public ModelBook
 {
@@ -591,6 +593,26 @@ TEST_F(ChangeBalanceTest, NewAndCachedPairsFollowTheLinesDate)
         }
     }
     EXPECT_EQ(logRecords(), 0);
+}
+
+// An income dated the new day and saved a moment after midnight is today's at once, as a fresh load
+// of the book counts it.
+TEST_F(ChangeBalanceTest, ALineOfTheNewDaySavedJustAfterMidnightCountsAsToday)
+{
+    const QDate day(2024, 3, 1);
+    system_clock_point clock;
+    const auto at = [&clock](const QDate &date, const QTime &time) {
+        clock = system_clock_point(std::chrono::milliseconds(QDateTime(date, time).toMSecsSinceEpoch()));
+    };
+    SetClockTodaySource([&clock] { return clock; });
+    at(day, QTime(23, 59, 59, 900));
+    cache.ChangeBalance(Cash, Rmb, jetdate::fromDate(day), 455);
+    at(day.addDays(1), QTime(0, 0, 0, 100));
+    const TAcctObjBalanceItem *item = cache.ChangeBalance(Cash, Rmb, jetdate::fromDate(day.addDays(1)), 100);
+    SetClockTodaySource({});
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->LastSum, 555);
+    EXPECT_EQ(item->CurrenctSum, 555);
 }
 
 TEST_F(ChangeBalanceTest, SumsStayOnTheMoneyGridSoAHoldingThatRunsOutLeaves)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace booktest {
 namespace book_test {
 namespace {
@@ -974,6 +976,7 @@ TEST_F(BookRecoveryTest, DamagedShadowCopyIsRefusedAndNothingIsMoved)
 TEST_F(BookRecoveryTest, RestoredCopyThatFailsAgainIsNotRestoredTwiceAndLosesNothing)
 {
     const QString shadowDump = twoSessions();
+    damageTablePage(home, QStringLiteral("TbHistory"), scratch);
     const QByteArray original = testenv::readAll(home);
     TBook::Hooks().RunSchemaSteps = [](TBook &, bool &) { throw ELsError(QStringLiteral("step failed")); };
 
@@ -987,6 +990,54 @@ TEST_F(BookRecoveryTest, RestoredCopyThatFailsAgainIsNotRestoredTwiceAndLosesNot
     // The book that was there is kept aside whole, and the shadow copy stays.
     ASSERT_EQ(asideFiles().size(), 1);
     EXPECT_EQ(withoutOpenMarks(testenv::readAll(books + QLatin1Char('/') + asideFiles().at(0))), withoutOpenMarks(original));
+    EXPECT_EQ(dumpDatabase(shadowOf(home), scratch), shadowDump);
+}
+
+// A sound book whose open fails for another reason than damage (here a schema step) is never
+// replaced by its older shadow copy: it says why and keeps every change, and opens once the cause
+// is gone.
+TEST_F(BookRecoveryTest, ASoundBookWhoseOpenFailsIsNeverReplacedByItsShadowCopy)
+{
+    const QString shadowDump = twoSessions();
+    const QString bookDump = dumpDatabase(home, scratch);
+    ASSERT_NE(bookDump, shadowDump);
+    TBook::Hooks().RunSchemaSteps = [](TBook &, bool &) { throw ELsError(QStringLiteral("step failed")); };
+
+    EXPECT_EQ(book->OpenBook(home, QString()), -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01314"), QStringLiteral("不能打开账簿：step failed")));
+    EXPECT_FALSE(book->IsOpen());
+    EXPECT_TRUE(asideFiles().isEmpty());
+    EXPECT_EQ(dumpDatabase(home, scratch), bookDump);
+    EXPECT_EQ(dumpDatabase(shadowOf(home), scratch), shadowDump);
+
+    TBook::Hooks().RunSchemaSteps = nullptr;
+    boxes.clear();
+    ASSERT_EQ(checkAndOpen(home), 0);
+    EXPECT_TRUE(boxes.empty());
+    QList<THistoryItem> history;
+    book->LoadHistory(history);
+    EXPECT_EQ(history, pages({{"TFirstFm", 1}, {"TSecondFm", 2}}));
+}
+
+// A book that another program holds locked cannot be looked at: that is no sign of damage, and
+// the book is never replaced while it cannot be looked at.
+TEST_F(BookRecoveryTest, ABookThatCannotBeLookedAtIsNeverReplaced)
+{
+    const QString shadowDump = twoSessions();
+    const QString bookDump = dumpDatabase(home, scratch);
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(home).constData(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    EXPECT_EQ(book->OpenBook(home, QString()), -1);
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(holder);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(errorText(QStringLiteral("01314"), QStringLiteral("不能打开账簿："))))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(asideFiles().isEmpty());
+    EXPECT_EQ(dumpDatabase(home, scratch), bookDump);
     EXPECT_EQ(dumpDatabase(shadowOf(home), scratch), shadowDump);
 }
 

@@ -448,6 +448,31 @@ void Connection::copyTo(const QString &fileName)
         throw EOleException(message, rc);
 }
 
+void settleJournals(const QString &fileName)
+{
+    const auto hasContent = [](const QString &file) {
+        const QFileInfo info(file);
+        return info.isFile() && info.size() > 0;
+    };
+    if (!hasContent(fileName + QStringLiteral("-journal")) && !hasContent(fileName + QStringLiteral("-wal")))
+        return;
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        // The first read rolls a hot journal back, or takes the log in; the close of the last
+        // connection then writes the log into the file and removes it.
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            rc = sqlite3_extended_errcode(db);
+    }
+    const QString message = rc == SQLITE_OK ? QString() : db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        throw EOleException(QStringLiteral("%1 ('%2')").arg(message, fileName), rc);
+}
+
 // ------------------------------------------------------------------------------------------------
 // Attached databases
 

@@ -194,6 +194,15 @@ private:
     quint64 m_useCounter = 0;
 };
 
+// Brings a closed database file to its last committed state when a writer killed midway (in a
+// save, or in the close that leaves WAL mode) left a hot rollback journal or a write-ahead log
+// beside it. SQLite applies those only on a connection that may write: a read-only one fails with
+// "attempt to write a readonly database". So whatever reads a file without writing it calls this
+// first. Nothing is done when no journal or log with content is beside the file; a journal that a
+// live writer still holds is no hot journal and stays. Throws EOleException when the file cannot be
+// opened or read (a damaged file gives SQLITE_CORRUPT or SQLITE_NOTADB).
+void settleJournals(const QString &fileName);
+
 // An all-or-nothing unit for a scope: rolled back when it is left without commit().
 class Transaction
 {
