@@ -144,10 +144,10 @@ void traceBook(bool On) { TraceStatements(installation().object->Connection->Get
 enum class Page { Assets, Debts, DebtDetails };
 enum class Period { All, Year };
 
-// The floor: amount and cost per account and object up to the end date, and for the debts page
-// the same between the period's days, summed by SQLite on a read-only connection of its own in one
-// pass over the lines in file order (through the account index it takes two to three times as long
-// on these books).
+// The floor: the amount and cost of every account line up to the end date, and for the debts page
+// those between the period's days, read bare (no grouping) by SQLite on a read-only connection of
+// its own in one pass over the lines in file order (through the account index it takes two to
+// three times as long on these books).
 struct BareSums
 {
     sqlite3 *db = nullptr;
@@ -157,12 +157,12 @@ struct BareSums
     {
         sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_prepare_v2(db,
-                           "SELECT AcctID, TransObjectID, sum(Amount), sum(Cost) FROM TBStatement NOT INDEXED "
-                           "WHERE AcctID > 0 AND TransDate <= ?1 GROUP BY AcctID, TransObjectID",
+                           "SELECT AcctID, TransObjectID, (Amount), (Cost) FROM TBStatement NOT INDEXED "
+                           "WHERE AcctID > 0 AND TransDate <= ?1",
                            -1, &upTo, nullptr);
         sqlite3_prepare_v2(db,
-                           "SELECT AcctID, TransObjectID, sum(Amount), sum(Cost) FROM TBStatement NOT INDEXED "
-                           "WHERE AcctID > 0 AND TransDate >= ?1 AND TransDate <= ?2 GROUP BY AcctID, TransObjectID",
+                           "SELECT AcctID, TransObjectID, (Amount), (Cost) FROM TBStatement NOT INDEXED "
+                           "WHERE AcctID > 0 AND TransDate >= ?1 AND TransDate <= ?2",
                            -1, &between, nullptr);
     }
     ~BareSums()

@@ -6,10 +6,10 @@
 // creation on a new connection of the book (cold: a new page, its settings, its build, nothing read
 // on the connection before) or from "刷新" on the page already built (warm) to its first preview page
 // laid out and painted, or its chart drawn. In every iteration the floor is measured first: a bare
-// SQLite statement on a read-only connection of its own that reads the same rows (the period's
-// income and expense lines per account, currency, day, transaction and category, in the report's
-// order for the daily report; the lines of the asset trend's accounts summed per account, object and
-// month), every column read. peak_MiB: the most memory the process took above what it held before
+// SQLite statement that reads the same rows bare, without grouping or sorting (the period's income
+// and expense lines with their categories, persons, descriptions and kinds; the lines of the asset
+// trend's accounts with their months), every column read: cold on a new read-only connection, warm
+// on one connection kept open. peak_MiB: the most memory the process took above what it held before
 // the page was made (cold) or refreshed (warm).
 //
 // LARKSPEND_BENCH_LARGE sets the size of the book (default 100000 transactions; the 1,000,000 book
@@ -120,27 +120,19 @@ Setup &setup()
 
 using reportbench::Period;
 
-// The bare floor of the income and expense pages: the lines of the period; the daily report gets
-// them in its order (kind, parent category, day).
-qint64 linesFloor(double Begin, double End)
-{
-    return reportbench::bareRun(setup().book->file, reportbench::incomeExpenseLines(), Begin, End);
-}
-qint64 dailyFloor(double Begin, double End)
-{
-    return reportbench::bareRun(setup().book->file, reportbench::incomeExpenseLines(QStringLiteral("6, 8, 4")), Begin, End);
-}
+// The bare floor of the income and expense pages: the period's lines with their categories,
+// persons, descriptions and kinds, read bare on the floor's connection.
+qint64 linesFloor(reportbench::BareBook &Bare, double Begin, double End) { return Bare.run(reportbench::incomeExpenseLines(), Begin, End); }
 
-// The asset trend's floor: the lines of its accounts up to the end of the range, summed per account,
-// object and month (the trend values every month from the book's first line on).
-qint64 assetTrendFloor(double, double End)
+// The asset trend's floor: the lines of its accounts up to the end of the range with their month, read
+// bare (the trend values every month from the book's first line on).
+qint64 assetTrendFloor(reportbench::BareBook &Bare, double, double End)
 {
-    return reportbench::bareRun(setup().book->file,
-                                QStringLiteral("SELECT b.AcctID, b.TransObjectID, CAST(b.TransDate/30.436875 AS INTEGER) AS M, "
-                                               "sum(b.Amount) FROM TBStdAcct f CROSS JOIN TBStatement b ON b.AcctID=f.ID "
+    return Bare.run(QStringLiteral("SELECT b.AcctID, b.TransObjectID, CAST(b.TransDate/30.436875 AS INTEGER) AS M, "
+                                               "(b.Amount) FROM TBStdAcct f CROSS JOIN TBStatement b ON b.AcctID=f.ID "
                                                "WHERE f.HideFlag=0 AND f.AcctType IN (1,2,3,4,5,6,7,8,9,10,12,13) AND "
-                                               "b.TransDate<=?2 GROUP BY 1,2,3"),
-                                0, End);
+                                               "b.TransDate<=?2"),
+                    0, End);
 }
 
 // The period every page is given: the bench year, or its twelve months for the trends.
@@ -155,7 +147,8 @@ struct Case
 {
     std::function<reports::TReportFormFm *(Period)> make;  // a new page with its period set
     std::function<bool(reports::TReportFormFm *)> done;     // what the user sees is there
-    std::function<qint64(double, double)> floor = linesFloor; // the bare statement of the same rows
+    // The bare statement of the same rows on the floor's connection.
+    std::function<qint64(reportbench::BareBook &, double, double)> floor = linesFloor;
 };
 
 // A page of class T made as the controller makes it (on its defaults for Default), over the period.
@@ -231,9 +224,23 @@ void run(benchmark::State &state, const Case &C, Period P, bool Cold)
     }
     std::vector<double> floorTimes, pageTimes, peaks;
     qint64 floorRows = 0;
+    // The warm floor runs on one connection kept open (and read once before), the cold one on a new
+    // connection in each iteration.
+    std::unique_ptr<reportbench::BareBook> kept;
+    if (!Cold) {
+        kept = std::make_unique<reportbench::BareBook>(setup().book->file);
+        C.floor(*kept, begin, end);
+    }
     for (auto _ : state) {
         auto from = std::chrono::steady_clock::now();
-        floorRows = C.floor(begin, end);
+        reportbench::callgrindFloor([&] {
+            if (kept) {
+                floorRows = C.floor(*kept, begin, end);
+            } else {
+                reportbench::BareBook bare(setup().book->file);
+                floorRows = C.floor(bare, begin, end);
+            }
+        });
         floorTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
         if (Cold) {
             page.reset(); // the page of the last iteration goes before the clock runs
@@ -245,16 +252,18 @@ void run(benchmark::State &state, const Case &C, Period P, bool Cold)
         TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
         const double base = reportbench::resetPeak();
         from = std::chrono::steady_clock::now();
-        if (Cold) {
-            page.reset(C.make(P));
-            page->resize(1100, 750);
-            page->show();
-            page->RefreshData();
-        } else {
-            page->Sprefurbish->click();
-        }
-        page->repaint();
-        QApplication::processEvents();
+        reportbench::callgrindPage([&] {
+            if (Cold) {
+                page.reset(C.make(P));
+                page->resize(1100, 750);
+                page->show();
+                page->RefreshData();
+            } else {
+                page->Sprefurbish->click();
+            }
+            page->repaint();
+            QApplication::processEvents();
+        });
         pageTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
         peaks.push_back(reportbench::peakAbove(base));
         if (!C.done(page.get())) {
@@ -274,7 +283,7 @@ void run(benchmark::State &state, const Case &C, Period P, bool Cold)
     state.counters["transactions"] = Transactions();
 }
 
-const Case Daily{dailyReport, previewShown, dailyFloor};
+const Case Daily{dailyReport, previewShown};
 const Case Year{yearOverview, previewShown};
 const Case Trend{monthTrend, trendDrawn};
 const Case AssetTrend{assetTrend, assetTrendDrawn, assetTrendFloor};

@@ -315,14 +315,14 @@ PageCase holdings()
                 survey.GetHoldSecuList(set, list);
                 return qint64(list.size());
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=?1 AND a.Amount>0,a.Amount,0)), "
-                           "sum(iif(a.TransDate>=?1 AND a.Amount<0,a.Amount,0)), sum(iif(a.TransDate>=?1 AND a.ESum<0,a.ESum,0)), "
-                           "sum(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum,0)), sum(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum+a.Cost,0)), "
-                           "sum(iif(a.TransDate>=?1,d.TotalFee,0)), sum(a.Amount), sum(a.Cost), b.SecuCode, b.SecuName "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, (iif(a.TransDate>=?1 AND a.Amount>0,a.Amount,0)), "
+                           "(iif(a.TransDate>=?1 AND a.Amount<0,a.Amount,0)), (iif(a.TransDate>=?1 AND a.ESum<0,a.ESum,0)), "
+                           "(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum,0)), (iif(a.TransDate>=?1 AND a.ESum>0,a.ESum+a.Cost,0)), "
+                           "(iif(a.TransDate>=?1,d.TotalFee,0)), (a.Amount), (a.Cost), b.SecuCode, b.SecuName "
                            "FROM TBSecurityAcct s CROSS JOIN TBStatement a ON a.AcctID=s.AcctID "
                            "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 JOIN TBSecurities b ON b.TransObjID=a.TransObjectID "
                            "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE s.SecuAcctType=1 AND a.TransDate<=?2 "
-                           "GROUP BY a.AcctID, a.TransObjectID")};
+                           "")};
 }
 
 PageCase fundUse()
@@ -337,11 +337,11 @@ PageCase fundUse()
                 statistic.GetHoldingSQL(set, sql);
                 return walk(sql);
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(a.Amount) AS Q, c.AcctType, c.CurrType "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, (a.Amount) AS Q, c.AcctType, c.CurrType "
                            "FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
                            "JOIN TBStdTransObject o ON o.TransObjID=a.TransObjectID AND o.ObjectTypeID=1 "
                            "WHERE c.HideFlag=0 AND c.AcctType IN (1,2,3,4,5,8,9,10,12) AND a.TransDate<=?2 "
-                           "GROUP BY a.AcctID, a.TransObjectID HAVING Q>0")};
+                           "")};
 }
 
 PageCase exchange()
@@ -355,13 +355,13 @@ PageCase exchange()
                 invest.GetInvestItems(set, list);
                 return qint64(list.size());
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=?1 AND a.Amount>0 AND b.TransType=5,a.Amount,0)), "
-                           "sum(iif(a.TransDate>=?1 AND a.Amount<0 AND b.TransType=5,a.Amount,0)), sum(a.Amount), "
-                           "sum(iif(a.TransDate<?1,a.Amount,0)), sum(iif(a.TransDate>=?1 AND a.Amount>0 AND b.TransType<>5,a.Amount,0)), "
-                           "sum(iif(a.TransDate>=?1 AND a.Amount<0 AND b.TransType<>5,a.Amount,0)) "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, (iif(a.TransDate>=?1 AND a.Amount>0 AND b.TransType=5,a.Amount,0)), "
+                           "(iif(a.TransDate>=?1 AND a.Amount<0 AND b.TransType=5,a.Amount,0)), (a.Amount), "
+                           "(iif(a.TransDate<?1,a.Amount,0)), (iif(a.TransDate>=?1 AND a.Amount>0 AND b.TransType<>5,a.Amount,0)), "
+                           "(iif(a.TransDate>=?1 AND a.Amount<0 AND b.TransType<>5,a.Amount,0)) "
                            "FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
                            "LEFT JOIN TBTransaction b ON b.ID=a.TransID WHERE c.HideFlag=0 AND c.AcctType=12 AND a.TransDate<=?2 "
-                           "GROUP BY a.AcctID, a.TransObjectID")};
+                           "")};
 }
 
 PageCase exchangeDetail()
@@ -413,32 +413,32 @@ reports::TRptStockTrendFM *newTrend(Period P)
     return p;
 }
 
-// What the trend page reads, each statement stepped bare: the securities held before the period
-// summed per account and security, the period's security lines, the period's prices, the cash before
-// the period summed and the period's cash lines.
+// What the trend page reads, each statement stepped bare (no grouping, no sort): the security lines
+// before the period, the period's security lines, the period's prices, the cash lines before the
+// period and the period's cash lines.
 qint64 trendFloor(reportbench::BareBook &B, double From, double To)
 {
     const QString accts = QStringLiteral("%1,%2,%3").arg(FirstStockAcct).arg(FirstStockAcct + 1).arg(FirstStockAcct + 2);
-    return B.run(QStringLiteral("SELECT a.AcctID,a.TransObjectID+0,c.CurrType,sum(a.Amount) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
+    return B.run(QStringLiteral("SELECT a.AcctID,a.TransObjectID+0,c.CurrType,(a.Amount) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
                                 "JOIN TBSecurities t ON t.TransObjID=a.TransObjectID WHERE a.AcctID IN (%1) AND a.TransDate<?1 "
-                                "GROUP BY a.AcctID,a.TransObjectID+0,c.CurrType")
+                                "")
                      .arg(accts),
                  From, To)
         + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.TransObjectID,a.Amount,c.CurrType FROM TBStatement a "
                                "JOIN TBStdAcct c ON c.ID=a.AcctID JOIN TBSecurities t ON t.TransObjID=a.TransObjectID "
-                               "WHERE a.AcctID IN (%1) AND a.TransDate>=?1 AND a.TransDate<=?2 ORDER BY a.TransDate")
+                               "WHERE a.AcctID IN (%1) AND a.TransDate>=?1 AND a.TransDate<=?2")
                     .arg(accts),
                 From, To)
         + B.run(QStringLiteral("SELECT a.TransObjID,b.PriceDate,b.Price/b.ObjectQuant FROM TBSecurities a JOIN lslink.TBSecuPrice b "
-                               "ON a.SecuCode=b.SecuCode WHERE b.ObjType=3 AND b.PriceDate>=?1 AND b.PriceDate<=?2 ORDER BY b.PriceDate"),
+                               "ON a.SecuCode=b.SecuCode WHERE b.ObjType=3 AND b.PriceDate>=?1 AND b.PriceDate<=?2"),
                 From, To)
-        + B.run(QStringLiteral("SELECT sum(round(a.Amount*10000)) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
+        + B.run(QStringLiteral("SELECT (round(a.Amount*10000)) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
                                "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND c.CurrType=1 AND a.TransDate<?1")
                     .arg(accts),
                 From, To)
         + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.Amount,c.CurrType FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
                                "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND a.TransDate<=?2 AND "
-                               "(a.TransDate>=?1 OR c.CurrType<>1) ORDER BY a.TransDate")
+                               "(a.TransDate>=?1 OR c.CurrType<>1)")
                     .arg(accts),
                 From, To);
 }
@@ -474,20 +474,23 @@ void BM_StockTrend_Cold(benchmark::State &state, Period P)
     int days = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        {
+        reportbench::callgrindFloor([&] {
             reportbench::BareBook bare(b.file, b.shared);
             benchmark::DoNotOptimize(trendFloor(bare, from, to));
-        }
+        });
         floorTimes.push_back(reportbench::secondsSince(start));
 
         b.reopen();
         const double base = reportbench::resetPeak();
         start = std::chrono::steady_clock::now();
-        std::unique_ptr<reports::TRptStockTrendFM> page(newTrend(P));
-        page->resize(1000, 700);
-        page->show();
-        page->RefreshData();
-        QApplication::processEvents();
+        std::unique_ptr<reports::TRptStockTrendFM> page;
+        reportbench::callgrindPage([&] {
+            page.reset(newTrend(P));
+            page->resize(1000, 700);
+            page->show();
+            page->RefreshData();
+            QApplication::processEvents();
+        });
         pageTimes.push_back(reportbench::secondsSince(start));
         peaks.push_back(reportbench::peakAbove(base));
         state.SetIterationTime(pageTimes.back());
@@ -518,13 +521,15 @@ void BM_StockTrend_Warm(benchmark::State &state, Period P)
     std::vector<double> pageTimes, floorTimes, peaks;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(trendFloor(bare, from, to));
+        reportbench::callgrindFloor([&] { benchmark::DoNotOptimize(trendFloor(bare, from, to)); });
         floorTimes.push_back(reportbench::secondsSince(start));
 
         const double base = reportbench::resetPeak();
         start = std::chrono::steady_clock::now();
-        page->Sprefurbish->click();
-        QApplication::processEvents();
+        reportbench::callgrindPage([&] {
+            page->Sprefurbish->click();
+            QApplication::processEvents();
+        });
         pageTimes.push_back(reportbench::secondsSince(start));
         peaks.push_back(reportbench::peakAbove(base));
         state.SetIterationTime(pageTimes.back());

@@ -18,8 +18,17 @@
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
 // once into the build tree and reused).
+#include "About.h"
 #include "AccountSetup.h"
 #include "Book.h"
+#include "BrowserEngine.h"
+#include "ExchangeInstall.h"
+#include "GlobalVar.h"
+#include "MarketData.h"
+#include "QtChinese.h"
+#include "ReportPages.h"
+#include "UpdatePluginDlg.h"
+#include "UpgradeCheck.h"
 #include "ChildFormUnt.h"
 #include "FinanceCenter.h"
 #include "WebBrowserEx.h"
@@ -41,6 +50,8 @@
 #include "UAcctGuideMain.h"
 #include "WasteBook.h"
 
+#include "SettingUT.h"
+
 #include "BenchBook.h"
 
 #include <QApplication>
@@ -49,6 +60,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -113,13 +125,31 @@ private:
 
 // --- the children ----------------------------------------------------------------------------------
 
+// As the program's main: the build tree is laid out as an installation and nothing installs it, so
+// the first start records its own installation folder.
+void RecordInstallFolder()
+{
+    TLsRegistry registry;
+    if (registry.OpenProductKey(win::RootKey::LocalMachine, true) && !registry.ValueExists(QStringLiteral("InstallDir")))
+        registry.WriteString(QStringLiteral("InstallDir"), TSettings::ExecutableInstallDir());
+}
+
 int startChild(int argc, char **argv, const QString &install)
 {
-    // What the program's main does, with the installation given.
+    // What the program's main does (Source/apps/Larkspend4/main.cpp), step by step, with the
+    // installation given; the news and the update checks ask a closed port on this machine, so that
+    // their requests are made and fail at once without leaving it.
+    browserengine::Prepare();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int appArgc = 1;
     TLsApplication app(appArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
+    InitGlobalVars();
+    struct GlobalsEnd
+    {
+        ~GlobalsEnd() { FinalizeGlobalVars(); }
+    } globalsEnd;
+    InstallQtChinese();
     InstallMessageBoxUi();
     TAcctGuideMain::InstallIntoController();
     InstallAccountSetup();
@@ -127,8 +157,10 @@ int startChild(int argc, char **argv, const QString &install)
     RegisterRegisterDialogs();
     registers::RegisterWasteBookPage();
     InstallCenterChartHooks();
+    InstallReportPages();
     InstallPlanningQuickFuncs();
-    TNewsFeed::ServiceAddress().clear(); // the start asks no news service here
+    RecordInstallFolder();
+    TNewsFeed::ServiceAddress() = QStringLiteral("http://127.0.0.1:9/getNews.aspx");
 
     TStartOptions options;
     options.DefaultInstallDir = install;
@@ -138,11 +170,26 @@ int startChild(int argc, char **argv, const QString &install)
     if (state.Result != TStartResult::Run)
         return 2;
     InstallShellDialogs();
+    InstallExchange();
     InstallPlanning();
+    InstallMarketData();
     InstallIncExpCaptionCommands();
+    const QString crashRecord =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/crash-record.txt");
+    QDir().mkpath(QFileInfo(crashRecord).absolutePath());
+    InstallHelpAboutAndCrash(crashRecord);
+    ShowPendingCrashReport(crashRecord);
 
     TMainForm window;
     InstallPlanningResidentPages(window.Ctrl(), &window);
+    window.RegisterWindowClass();
+    QTimer::singleShot(0, &window, [] {
+        TUpdateChecks checks;
+        checks.CheckUpgrade = StartSilentUpgradeCheck;
+        checks.CheckPlugins = StartPluginUpdateCheck;
+        if (Settings)
+            RunUpdateChecks(*Settings, checks);
+    });
     // The home page painted: the first paint inside the page once the controller shows it; then
     // its account list loaded in the page's browser.
     QTimer listWatch;
@@ -229,12 +276,17 @@ int floorChild(int argc, char **argv, const QString &book)
 
 // --- the parent -------------------------------------------------------------------------------------
 
+// The generated books a start opens: the large book of incomes, expenses and transfers, or the
+// holdings book of stock deals and household goods (whose holdings the home page values).
+enum class StartBook { Large, Holdings };
+
 struct Installation
 {
     QTemporaryDir root;
     QString install, book, mark;
+    StartBook kind;
 
-    Installation()
+    explicit Installation(StartBook Kind = StartBook::Large) : kind(Kind)
     {
         if (!root.isValid())
             throw std::runtime_error("cannot make a temporary folder");
@@ -261,7 +313,8 @@ struct Installation
             TSettings settings(false, install);
             settings.SetDefaultDB(book);
             settings.SetKeepOpenWindows(false);
-            settings.SetAutoUpgrade(false);
+            settings.SetAutoUpgrade(false); // the update checks run and find nothing to ask
+            settings.SetAutoCheckPluginUpdateInfo(false);
         }
     }
     // A copy of the large book under Name, never opened: no shadow copy, no check mark, nothing of
@@ -275,7 +328,7 @@ struct Installation
                                                    QDir::Files | QDir::Hidden))
             QFile::remove(books.filePath(name));
         book = books.filePath(Name + QStringLiteral(".ls4"));
-        copy(LargeBookFile(Transactions()), book);
+        copy(kind == StartBook::Holdings ? HoldingsBookFile(Transactions()) : LargeBookFile(Transactions()), book);
         syncFile(book);
         mark = books.filePath(QStringLiteral("~$") + Name + QStringLiteral(".unchecked"));
         TSettings settings(false, install);
@@ -318,9 +371,13 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
     QProcess child;
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QStringList arguments{QString::fromLatin1(mode), in.install, in.book};
-    // A profiler that the start child runs under (its command and options, split at blanks).
-    const QStringList wrapper = qEnvironmentVariable("LARKSPEND_BENCH_START_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (std::strcmp(mode, "--start-child") == 0 && !wrapper.isEmpty()) {
+    // A profiler that the children run under (its command and options, split at blanks; "{child}"
+    // in them becomes "start" or "floor").
+    const QString which = std::strcmp(mode, "--start-child") == 0 ? QStringLiteral("start") : QStringLiteral("floor");
+    const QStringList wrapper = qEnvironmentVariable("LARKSPEND_BENCH_START_WRAPPER")
+                                    .replace(QStringLiteral("{child}"), which)
+                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!wrapper.isEmpty()) {
         child.setProgram(wrapper.first());
         child.setArguments(wrapper.mid(1) + QStringList{self} + arguments);
     } else {
@@ -377,22 +434,30 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
 }
 
 // The book opened before in this installation: its shadow copy made and checked.
-void BM_Start_ProcessToHomePagePainted(benchmark::State &state)
+void BM_Start_ProcessToHomePagePainted(benchmark::State &state, StartBook Book)
 {
-    Installation in;
+    Installation in(Book);
     runChild("--start-child", in); // the book's first open in this installation, not measured
     measureStarts(state, in, nullptr);
 }
-BENCHMARK(BM_Start_ProcessToHomePagePainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchSize("LARKSPEND_BENCH_START_RUNS", 7));
 
 // The book's first open: each iteration starts on a new copy of the book that was never opened.
-void BM_Start_FirstOpenToHomePagePainted(benchmark::State &state)
+void BM_Start_FirstOpenToHomePagePainted(benchmark::State &state, StartBook Book)
 {
-    Installation in;
+    Installation in(Book);
     int copies = 0;
     measureStarts(state, in, [&] { in.useBook(QStringLiteral("First%1").arg(++copies % 2)); });
 }
-BENCHMARK(BM_Start_FirstOpenToHomePagePainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchSize("LARKSPEND_BENCH_START_RUNS", 7));
+
+#define START_BENCHMARK(Function, Name, Book)                                                                         \
+    BENCHMARK_CAPTURE(Function, Name, Book)                                                                            \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->UseManualTime()                                                                                              \
+        ->Iterations(benchSize("LARKSPEND_BENCH_START_RUNS", 7));
+START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Large, StartBook::Large)
+START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Large, StartBook::Large)
+START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Holdings, StartBook::Holdings)
+START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Holdings, StartBook::Holdings)
 
 } // namespace
 
@@ -402,9 +467,6 @@ int main(int argc, char **argv)
         return startChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "--floor-child") == 0)
         return floorChild(argc, argv, QString::fromLocal8Bit(argv[3]));
-    // The web engine of the home page refuses to start as root within its sandbox.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
     QCoreApplication parent(argc, argv); // for the children's processes
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
