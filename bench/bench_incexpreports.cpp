@@ -14,7 +14,9 @@
 //
 // LARKSPEND_BENCH_LARGE sets the size of the book (default 100000 transactions; the 1,000,000 book
 // is made once into the build tree and reused).
+#include "MainCtrl.h"
 #include "MainUnit.h"
+#include "ReportPages.h"
 #include "ReportForm.h"
 #include "RptIncExp.h"
 #include "PeriodPresets.h"
@@ -103,6 +105,7 @@ struct Setup
         }
         new TSettings(false, install); // the second start; the process-wide settings
         CreateThemeHolder();
+        InstallReportPages(); // the page classes the controller opens by name, as the program's main registers them
         form = new TMainForm();
         std::atexit([] { std::_Exit(0); });
         form->show();
@@ -149,9 +152,11 @@ struct Case
     std::function<bool(reports::TReportFormFm *)> done;     // what the user sees is there
     // The bare statement of the same rows on the floor's connection.
     std::function<qint64(reportbench::BareBook &, double, double)> floor = linesFloor;
+    QString name; // the page class the controller opens (empty: the page is made directly)
 };
 
-// A page of class T made as the controller makes it (on its defaults for Default), over the period.
+// A page of class T made as the controller's factory makes it (on its defaults for Default), over the
+// period: the model whose settings a case stores, or the page itself for a trend.
 template <class T>
 T *newPage(Period P, const std::function<void(T &)> &Options = {})
 {
@@ -202,25 +207,68 @@ bool assetTrendDrawn(reports::TReportFormFm *Page)
     return !static_cast<reports::TRptAssetTideFm *>(Page)->Months().isEmpty();
 }
 
-// Cold: each iteration the book's connection is opened again and a new page is made, shown and
-// refreshed until it is painted. Warm: the page made once is refreshed with "刷新" in each iteration.
+// A page of the case as the user opens it. A case with a page class name is opened through the main
+// window's controller, as its menu item opens it (the page made by the registered factory, its
+// settings read from the book's report settings that the case stored before, docked, shown and
+// built); the trends, whose month frame follows their set only once told, are made directly, shown
+// and built. Close takes the page away as the user closes it.
+struct OpenedPage
+{
+    const Case &C;
+    Period P;
+    reports::TReportFormFm *page = nullptr;
+
+    OpenedPage(const Case &Case, Period Period) : C(Case), P(Period)
+    {
+        if (C.name.isEmpty() || P == Period::Default)
+            return;
+        // The options of the case, stored as the page stores its own.
+        const std::unique_ptr<reports::TReportFormFm> model(C.make(P));
+        model->ReportSet->SaveToIni();
+    }
+    ~OpenedPage() { close(); }
+    void open()
+    {
+        if (C.name.isEmpty()) {
+            page = C.make(P);
+            page->resize(1100, 750);
+            page->show();
+            page->RefreshData();
+            return;
+        }
+        TMainCtrl *ctrl = setup().form->Ctrl();
+        ctrl->ShowForm(C.name, 0, false, 0);
+        page = dynamic_cast<reports::TReportFormFm *>(ctrl->CurrentPage.data());
+    }
+    void close()
+    {
+        if (!page)
+            return;
+        if (C.name.isEmpty())
+            delete page;
+        else
+            setup().form->Ctrl()->ClosePage(page->PageIndex, page->PageId, true);
+        page = nullptr;
+        QApplication::processEvents();
+    }
+};
+
+// Cold: each iteration the book's connection is opened again and the page is opened anew, shown and
+// built until it is painted. Warm: the page opened once is refreshed with "刷新" in each iteration.
 void run(benchmark::State &state, const Case &C, Period P, bool Cold)
 {
     setup();
-    std::unique_ptr<reports::TReportFormFm> page;
-    if (!Cold) {
-        page.reset(C.make(P));
-        page->resize(1100, 750);
-        page->show();
-        page->RefreshData();
-        QApplication::processEvents();
-    }
     // The period of the floor: the one such a page builds.
     double begin = 0, end = 0;
     {
         const std::unique_ptr<reports::TReportFormFm> model(C.make(P));
         begin = model->ReportSet->GetBeginDate();
         end = model->ReportSet->GetEndDate();
+    }
+    OpenedPage opened(C, P);
+    if (!Cold) {
+        opened.open();
+        QApplication::processEvents();
     }
     std::vector<double> floorTimes, pageTimes, peaks;
     qint64 floorRows = 0;
@@ -243,8 +291,7 @@ void run(benchmark::State &state, const Case &C, Period P, bool Cold)
         });
         floorTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
         if (Cold) {
-            page.reset(); // the page of the last iteration goes before the clock runs
-            QApplication::processEvents();
+            opened.close(); // the page of the last iteration goes before the clock runs
             CurrentConnection->Close();
             CurrentConnection->Open();
         }
@@ -253,20 +300,17 @@ void run(benchmark::State &state, const Case &C, Period P, bool Cold)
         const double base = reportbench::resetPeak();
         from = std::chrono::steady_clock::now();
         reportbench::callgrindPage([&] {
-            if (Cold) {
-                page.reset(C.make(P));
-                page->resize(1100, 750);
-                page->show();
-                page->RefreshData();
-            } else {
-                page->Sprefurbish->click();
-            }
-            page->repaint();
+            if (Cold)
+                opened.open();
+            else
+                opened.page->Sprefurbish->click();
+            if (opened.page)
+                opened.page->repaint();
             QApplication::processEvents();
         });
         pageTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
         peaks.push_back(reportbench::peakAbove(base));
-        if (!C.done(page.get())) {
+        if (!opened.page || !C.done(opened.page)) {
             state.SkipWithError("the page shows nothing");
             break;
         }
@@ -279,12 +323,12 @@ void run(benchmark::State &state, const Case &C, Period P, bool Cold)
     state.counters["ratio"] = f > 0 ? p / f : 0;
     state.counters["peak_MiB"] = median(peaks);
     state.counters["floor_rows"] = double(floorRows);
-    state.counters["preview_pages"] = page ? page->ReportView->pageCount() : 0;
+    state.counters["preview_pages"] = opened.page ? opened.page->ReportView->pageCount() : 0;
     state.counters["transactions"] = Transactions();
 }
 
-const Case Daily{dailyReport, previewShown};
-const Case Year{yearOverview, previewShown};
+const Case Daily{dailyReport, previewShown, linesFloor, QStringLiteral("TRptIncExpFm")};
+const Case Year{yearOverview, previewShown, linesFloor, QStringLiteral("TRptYearIncExpFm")};
 const Case Trend{monthTrend, trendDrawn};
 const Case AssetTrend{assetTrend, assetTrendDrawn, assetTrendFloor};
 
