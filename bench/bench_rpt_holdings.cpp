@@ -56,8 +56,8 @@
 
 namespace {
 
-constexpr int Securities = HoldingsBookShape::Securities;
-constexpr int YearTransactions = HoldingsBookShape::YearTransactions;
+constexpr int Securities = DealBookShape::Securities;
+constexpr int YearTransactions = DealBookShape::YearTransactions;
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
@@ -83,7 +83,7 @@ struct Book : BenchBook
 {
     std::unique_ptr<TPriceMemory> prices;
     QString shared;
-    Book() : BenchBook(HoldingsBookFile(Transactions()), InPlace)
+    Book() : BenchBook(DealBookFile(DealBook::Holdings, Transactions()), InPlace)
     {
         open();
         // The closing prices of the shared public database: the 15th of every month.

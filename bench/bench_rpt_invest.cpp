@@ -64,139 +64,14 @@
 
 namespace {
 
-constexpr int MoneyAccounts = 10;
-constexpr int FirstStockAcct = 11, StockAccounts = 3, FirstFxAcct = 14, FxAccounts = 2, LastAcct = 15;
-constexpr int Securities = 40, FirstSecurity = 100;
-constexpr int YearTransactions = 10000;
+constexpr int FirstStockAcct = DealBookShape::FirstStockAcct;
+constexpr int Securities = DealBookShape::Securities;
+constexpr int YearTransactions = DealBookShape::YearTransactions;
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
 double today() { return std::trunc(jetdate::today()); }
 double yearAgo() { return today() - 365; }
-
-// Writes the book's rows into the closed template copy File.
-void generate(const QString &File, int Count)
-{
-    jet::Connection db;
-    db.open(File);
-    db.executeNative(QStringLiteral("PRAGMA synchronous=OFF"));
-    jet::Transaction unit(db);
-    for (int a = 1; a <= LastAcct; ++a) {
-        const int kind = a <= MoneyAccounts ? 1 + a % 2 : a >= FirstFxAcct ? 12 : 8;
-        db.executeNative(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (%1, '账户%1', %2, 1)")
-                             .arg(a)
-                             .arg(kind));
-        if (kind == 8)
-            db.executeNative(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, code1, code2, SecuAcctType) VALUES (%1, '', '', 1)").arg(a));
-    }
-    for (int s = 0; s < Securities; ++s) {
-        const QString code = QString::number(600000 + s);
-        db.executeNative(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (%1, 3, '%2' || char(4) || '证券%3')")
-                             .arg(FirstSecurity + s)
-                             .arg(code)
-                             .arg(s));
-        db.executeNative(QStringLiteral("INSERT INTO TBSecurities (TransObjID, SecuName, SecuCode, SecuType, CurrType, IsOptional) "
-                                        "VALUES (%1, '证券%2', '%3', %4, 1, 0)")
-                             .arg(FirstSecurity + s)
-                             .arg(s)
-                             .arg(code)
-                             .arg(1 + s % 2));
-    }
-    jet::Statement header = db.prepare(QStringLiteral(
-        "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AssetID1, Sum1, Sum2, Price, Commission, TotalFee, "
-        "AcctNo2, AssetID2, Description) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, '')"));
-    jet::Statement line = db.prepare(QStringLiteral(
-        "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
-    auto addHeader = [&](int Kind, double Date, int Category, int Acct, int Object, double Sum1, double Sum2, double Price,
-                         double Fee, int Acct2 = 0, int Object2 = 0) {
-        header.bindInt(1, Kind);
-        header.bindDouble(2, Date);
-        header.bindInt(3, Category);
-        header.bindInt(4, Acct);
-        header.bindInt(5, Object);
-        header.bindDouble(6, Sum1);
-        header.bindDouble(7, Sum2);
-        header.bindDouble(8, Price);
-        header.bindDouble(9, Fee);
-        header.bindDouble(10, Fee);
-        header.bindInt(11, Acct2);
-        header.bindInt(12, Object2);
-        header.run();
-        header.reset();
-        return db.lastInsertRowId();
-    };
-    auto addLine = [&](qint64 Id, int Acct, int Category, int Object, double Amount, double Cost, double ESum, double Date) {
-        line.bindInt(1, Id);
-        line.bindInt(2, Acct);
-        line.bindInt(3, Category);
-        line.bindInt(4, Object);
-        line.bindDouble(5, Amount);
-        line.bindDouble(6, Cost);
-        line.bindDouble(7, ESum);
-        line.bindDouble(8, Date);
-        line.run();
-        line.reset();
-    };
-    const double last = today();
-    const double first = last - std::ceil(double(Count) * 365.25 / YearTransactions);
-    for (qint64 t = 1; t <= Count; ++t) {
-        const double date = std::trunc(first + double(t) * (last - first) / Count);
-        const int slot = int(t % 10);
-        if (slot < 3) {
-            const int acct = FirstStockAcct + int(t % StockAccounts);
-            const int security = FirstSecurity + int(t / 10 % Securities);
-            const bool buy = t / 10 % 3 != 2;
-            const double price = 5 + double(t % 2000) / 100;
-            const double money = std::round(price * 100 * 100) / 100 + 5;
-            const qint64 id = addHeader(buy ? 13 : 14, date, 20, acct, security, 100, 0, price, 5);
-            addLine(id, acct, 20, security, buy ? 100 : -100, buy ? money : -money * 0.95, buy ? -money : money, date);
-            addLine(id, acct, 20, 1, buy ? -money : money, 0, 0, date);
-        } else if (slot == 3) {
-            // A currency exchange: yuan into dollars, or back.
-            const int acct = FirstFxAcct + int(t / 10 % FxAccounts);
-            const bool buy = t / 10 % 3 != 2;
-            const double dollars = 10 + double(t % 300);
-            const double yuan = std::round(dollars * (6.8 + double(t % 40) / 100) * 100) / 100;
-            const int give = buy ? 1 : 2, get = buy ? 2 : 1;
-            const double given = buy ? yuan : dollars, got = buy ? dollars : yuan;
-            const qint64 id = addHeader(5, date, 0, acct, give, -given, got, yuan / dollars, 0, acct, get);
-            addLine(id, acct, 0, give, -given, 0, 0, date);
-            addLine(id, acct, 0, get, got, 0, 0, date);
-        } else {
-            const int acct = 1 + int(t % MoneyAccounts);
-            const bool expense = t % 3 != 0;
-            const int category = expense ? 110 + int(t % 40) : 100 + int(t % 10);
-            const double amount = double(t * 7919 % 1000000) / 100.0;
-            const double sum = expense ? -amount : amount;
-            const qint64 id = addHeader(expense ? 2 : 1, date, category, acct, 1, sum, 0, 0, 0);
-            addLine(id, acct, category, 1, sum, 0, 0, date);
-            addLine(id, -1, category, 1, -sum, 0, 0, date);
-        }
-    }
-    unit.commit();
-    db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    db.close();
-}
-
-// The generated book of Count transactions, made once into bench/books/.
-QString bookFile(int Count)
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("books"));
-    QDir().mkpath(folder);
-    const QString name = QDir(folder).filePath(QStringLiteral("invest-%1-%2.ls4").arg(Count).arg(qint64(today())));
-    if (QFile::exists(name))
-        return name;
-    const QString part = name + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), part)
-        || !QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner))
-        throw std::runtime_error("cannot copy the template book");
-    generate(part, Count);
-    if (!QFile::rename(part, name))
-        throw std::runtime_error("cannot rename the generated book");
-    return name;
-}
 
 QApplication &app()
 {
@@ -217,7 +92,7 @@ struct Book : BenchBook
 {
     std::unique_ptr<TPriceMemory> prices;
     QString shared;
-    Book() : BenchBook(bookFile(Transactions()), InPlace)
+    Book() : BenchBook(DealBookFile(DealBook::Invest, Transactions()), InPlace)
     {
         open();
         // The closing prices of the shared public database: the 15th of every month.

@@ -276,9 +276,10 @@ int floorChild(int argc, char **argv, const QString &book)
 
 // --- the parent -------------------------------------------------------------------------------------
 
-// The generated books a start opens: the large book of incomes, expenses and transfers, or the
-// holdings book of stock deals and household goods (whose holdings the home page values).
-enum class StartBook { Large, Holdings };
+// The generated books a start opens: the large book of incomes, expenses and transfers, the holdings
+// book of stock deals and household goods, or the investment book of stock deals and currency
+// exchanges (the home page values the holdings of both).
+enum class StartBook { Large, Holdings, Invest };
 
 struct Installation
 {
@@ -328,7 +329,10 @@ struct Installation
                                                    QDir::Files | QDir::Hidden))
             QFile::remove(books.filePath(name));
         book = books.filePath(Name + QStringLiteral(".ls4"));
-        copy(kind == StartBook::Holdings ? HoldingsBookFile(Transactions()) : LargeBookFile(Transactions()), book);
+        copy(kind == StartBook::Large      ? LargeBookFile(Transactions())
+             : kind == StartBook::Holdings ? DealBookFile(DealBook::Holdings, Transactions())
+                                           : DealBookFile(DealBook::Invest, Transactions()),
+             book);
         syncFile(book);
         mark = books.filePath(QStringLiteral("~$") + Name + QStringLiteral(".unchecked"));
         TSettings settings(false, install);
@@ -458,6 +462,8 @@ START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Large, StartBook::Large)
 START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Large, StartBook::Large)
 START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Holdings, StartBook::Holdings)
 START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Holdings, StartBook::Holdings)
+START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Invest, StartBook::Invest)
+START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Invest, StartBook::Invest)
 
 } // namespace
 

@@ -30,8 +30,8 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed (apt-get ins
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The Ir of one callgrind output file (its "summary:" or "totals:" line).
-instructions() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
+# The Ir of one callgrind output file: its "totals:" line (a dump's "summary:" line may say 0).
+instructions() { awk '/^totals:/ { t = $2 } /^summary:/ { s = $2 } END { print (t != "" ? t : s) }' "$1"; }
 
 ratio() { awk -v p="$1" -v f="$2" 'BEGIN { if (f > 0) printf "%.2f", p / f; else printf "-" }'; }
 
