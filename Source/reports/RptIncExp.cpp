@@ -417,7 +417,8 @@ void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TRea
     if (!Progress.isEmpty())
         progress.emplace(Progress);
     int done = 0;
-    // The lines in the order the grouping select gave them, which the page's sort keeps among equals.
+    // The lines by account, currency, day, transaction and category: the page's sort keeps that order
+    // among equals.
     TStatistic statistic;
     statistic.WalkIncExpLines(
         *ReportSet, false,

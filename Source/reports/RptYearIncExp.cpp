@@ -278,8 +278,8 @@ void TRptYearIncExpFm::RadBoxDateGroupKindClick(int Index)
 
 bool TRptYearIncExpFm::WalkRows(const std::function<void(const TIncExpLineSum &)> &Visit)
 {
-    // The lines in the order the grouping select gave them: each running sum is rounded after every
-    // addition, and a group is named after its first line.
+    // The lines by account, currency, day, transaction and category: each running sum is rounded after
+    // every addition, and a group is named after its first line.
     TStatistic statistic;
     return statistic.WalkIncExpLines(*ReportSet, false, Visit, IncExpWalkSelectOrder);
 }

@@ -109,8 +109,8 @@ private:
     void BuildStrip();
     void BuildChartTab();
     void ShowStrip(bool Report);
-    // The period's income and expense lines handed to Visit in the order of the grouping select;
-    // false when the book cannot be read.
+    // The period's income and expense lines handed to Visit by account, currency, day, transaction and
+    // category; false when the book cannot be read.
     bool WalkRows(const std::function<void(const TIncExpLineSum &)> &Visit);
     // Reads the lines and sums them into their kind, person, parent and category and into the total.
     void LoadRows();
