@@ -1,22 +1,27 @@
 // The program's own start, from the process start to the home page painted, one child process per
-// iteration, on a large generated book (LargeBookFile) that the installation opened last; against
-// its floor in the same run: a child process that starts the same libraries and the application,
-// sums every statement line per account and object through the C API (what the open's balance
-// load reads), runs the home page's month select bare and paints a window. Beside it, list_ms: from
-// the process start to the home page's account list (a web page) loaded in its browser.
+// iteration, on a generated book that the installation opened last (/Large: LargeBookFile, incomes,
+// expenses and transfers; /Holdings and /Invest: DealBookFile, stock deals beside household goods or
+// currency exchanges, whose holdings the home page values); against its floor in the same run: a
+// child process that starts the same libraries and the application, sums every statement line per
+// account and object through the C API (what the open's balance load reads), runs the home page's
+// month select bare and paints a window. Beside it, list_ms: from the process start to the home
+// page's account list (a web page) loaded in its browser.
 //
-// The child is this executable run again ("--start-child" or "--floor-child"): it runs what the
-// program's main runs (the same hooks, RunStartup, the main window shown, the message loop) and
-// writes the monotonic time at which the home page's first paint ended, then that at which its
-// account list was loaded; the parent takes the time before it starts the child. Between
-// iterations the parent removes the mark of an unfinished page check and the shadow copy's work
-// file that a child ended early leaves, as a previous session that ran to its end would.
+// The child is this executable run again ("--start-child" or "--floor-child"): it runs every step
+// the program's main runs (the same hooks and installs, RunStartup, the crash record, the main window
+// shown, the update checks, the message loop; the news service asked on a closed local port, the
+// update checks switched off in the settings, so that nothing leaves the machine) and writes the
+// monotonic time at which the home page's first paint ended, then that at which its account list
+// was loaded; the parent takes the time before it starts the child. Between iterations the parent
+// removes the mark of an unfinished page check and the shadow copy's work file that a child ended
+// early leaves, as a previous session that ran to its end would. LARKSPEND_BENCH_START_WRAPPER runs
+// the children under a profiler (bench/callgrind_cases.sh).
 //
 // The installation is laid out as the program's: its Html folder (the account list's template
 // among them) is copied from the build's installation (the targets larkspend_pages and
 // larkspend_homelist, built by default).
 //
-// LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
+// LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 books are made
 // once into the build tree and reused).
 #include "About.h"
 #include "AccountSetup.h"
