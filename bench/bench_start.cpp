@@ -259,7 +259,7 @@ int floorChild(int argc, char **argv, const QString &book)
     const QDate today = QDate::currentDate();
     const double first = double(QDate(1899, 12, 30).daysTo(QDate(today.year(), today.month(), 1)));
     sqlite3_prepare_v2(db,
-                       "SELECT CategoryID, sum(Amount) FROM TBStatement WHERE AcctID=-1 AND TransDate>=?1 GROUP BY CategoryID",
+                       "SELECT CategoryID, Amount FROM TBStatement WHERE AcctID=-1 AND TransDate>=?1",
                        -1, &stmt, nullptr);
     sqlite3_bind_double(stmt, 1, first);
     double month = 0;
