@@ -12,8 +12,8 @@
 # The generated books are made by the benchmarks themselves; make them first by a run without
 # callgrind (a book generated under callgrind takes very long).
 #
-# The report pages (bench_incexpreports, bench_incexp_pages, bench_rpt_holdings, bench_rpt_invest)
-# run one iteration with instrumentation only inside their two zones (reportbench::callgrindPage and
+# The report pages (bench_incexpreports, bench_incexp_pages, bench_rpt_holdings, bench_rpt_invest,
+# bench_assetreports) run one iteration with instrumentation only inside their two zones (reportbench::callgrindPage and
 # callgrindFloor, which dump their counts when the benchmarks are built with valgrind's header); the
 # start (bench_start) runs its two children under callgrind whole, from the process start to the
 # home page painted (start) and to the floor's window painted (floor).
@@ -24,7 +24,7 @@ if [ "${1:-}" = "-d" ]; then
     shift 2
 fi
 if [ $# -eq 0 ]; then
-    set -- bench_incexpreports bench_incexp_pages bench_rpt_holdings bench_rpt_invest bench_start
+    set -- bench_incexpreports bench_incexp_pages bench_rpt_holdings bench_rpt_invest bench_assetreports bench_start
 fi
 command -v valgrind >/dev/null || { echo "valgrind is not installed (apt-get install valgrind)" >&2; exit 2; }
 work=$(mktemp -d)
