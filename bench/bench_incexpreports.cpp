@@ -2,11 +2,13 @@
 // trend and the monthly asset trend on a large generated book (LargeBookFile, copied for the run),
 // after the main window has opened the book, offscreen. Each page runs over three periods: the last
 // whole year (_Year), "所有" (_All: the whole book) and the page's own default options (_Default: a
-// page made without stored settings). Each is timed as the user waits for it: from the page's
-// creation on a new connection of the book (cold: a new page, its settings, its build, nothing read
-// on the connection before) or from "刷新" on the page already built (warm) to its first preview page
-// laid out and painted, or its chart drawn. In every iteration the floor is measured first: a bare
-// SQLite statement that reads the same rows bare, without grouping or sorting (the period's income
+// page made without stored settings). The daily report and the yearly overview are opened through
+// the main window's controller by class name, as their menu items open them, on options stored as
+// the pages store them. Each is timed as the user waits for it: from the page's opening on a new
+// connection of the book (cold: a new page, its settings, its build, nothing read on the connection
+// before) or from "刷新" on the page already built (warm) to its first preview page laid out and
+// painted, or its chart drawn. In every iteration the floor is measured first: a bare
+// SQLite statement that reads the same rows, without grouping or sorting (the period's income
 // and expense lines with their categories, persons, descriptions and kinds; the lines of the asset
 // trend's accounts with their months), every column read: cold on a new read-only connection, warm
 // on one connection kept open. peak_MiB: the most memory the process took above what it held before
