@@ -226,6 +226,162 @@ QString LargeBookFile(int Transactions, int RegisterRows, LargeBookShape *Shape)
     return name;
 }
 
+namespace {
+
+// The holdings and the investment book: money accounts 1..10, stock accounts 11..13 dealing in 40
+// securities; account 14 of household goods (holdings) or accounts 14 and 15 of foreign exchange
+// (investment). Writes the book's rows into the closed template copy File.
+void generateDealBook(const QString &File, int Count, DealBook Kind)
+{
+    using Shape = DealBookShape;
+    const bool holdings = Kind == DealBook::Holdings;
+    jet::Connection db;
+    db.open(File);
+    db.executeNative(QStringLiteral("PRAGMA synchronous=OFF"));
+    jet::Transaction unit(db);
+    if (holdings) {
+        db.executeNative(QStringLiteral("DELETE FROM TBPracType"));
+        db.executeNative(QStringLiteral("INSERT INTO TBPracType (ID, TypeName) VALUES (1, '家用电器'), (2, '家具家私'), "
+                                        "(3, '数码产品'), (4, '交通工具'), (5, '收藏品'), (6, '其他物品')"));
+    }
+    const int lastAcct = holdings ? Shape::GoodsAcct : Shape::FirstFxAcct + Shape::FxAccounts - 1;
+    for (int a = 1; a <= lastAcct; ++a) {
+        const int kind = a <= Shape::MoneyAccounts ? 1 + a % 2 : a < Shape::FirstStockAcct + Shape::StockAccounts ? 8 : holdings ? 11 : 12;
+        db.executeNative(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (%1, '账户%1', %2, 1)")
+                             .arg(a)
+                             .arg(kind));
+        if (kind == 8)
+            db.executeNative(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, code1, code2, SecuAcctType) VALUES (%1, '', '', 1)").arg(a));
+    }
+    for (int s = 0; s < Shape::Securities; ++s) {
+        const QString code = QString::number(600000 + s);
+        db.executeNative(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (%1, 3, '%2' || char(4) || '证券%3')")
+                             .arg(Shape::FirstSecurity + s)
+                             .arg(code)
+                             .arg(s));
+        db.executeNative(QStringLiteral("INSERT INTO TBSecurities (TransObjID, SecuName, SecuCode, SecuType, CurrType, IsOptional) "
+                                        "VALUES (%1, '证券%2', '%3', %4, 1, 0)")
+                             .arg(Shape::FirstSecurity + s)
+                             .arg(s)
+                             .arg(code)
+                             .arg(1 + s % 2));
+    }
+    for (int g = 0; holdings && g < Shape::GoodsItems; ++g) {
+        db.executeNative(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (%1, 2, '物品%2')")
+                             .arg(Shape::FirstGoods + g)
+                             .arg(g));
+        db.executeNative(QStringLiteral("INSERT INTO TBPracObj (TransObjID, PracName, Type, Description, value, InitValue, MessureObjID) "
+                                        "VALUES (%1, '物品%2', %3, '', %4, %4, 1)")
+                             .arg(Shape::FirstGoods + g)
+                             .arg(g)
+                             .arg(1 + g % 6)
+                             .arg(100 + g));
+    }
+    jet::Statement header = db.prepare(QStringLiteral(
+        "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AssetID1, Sum1, Sum2, Price, Commission, TotalFee, "
+        "AcctNo2, AssetID2, Description) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, '')"));
+    jet::Statement line = db.prepare(QStringLiteral(
+        "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+    auto addHeader = [&](int Kind, double Date, int Category, int Acct, int Object, double Sum1, double Sum2, double Price,
+                         double Fee, int Acct2 = 0, int Object2 = 0) {
+        header.bindInt(1, Kind);
+        header.bindDouble(2, Date);
+        header.bindInt(3, Category);
+        header.bindInt(4, Acct);
+        header.bindInt(5, Object);
+        header.bindDouble(6, Sum1);
+        header.bindDouble(7, Sum2);
+        header.bindDouble(8, Price);
+        header.bindDouble(9, Fee);
+        header.bindDouble(10, Fee);
+        header.bindInt(11, Acct2);
+        header.bindInt(12, Object2);
+        header.run();
+        header.reset();
+        return db.lastInsertRowId();
+    };
+    auto addLine = [&](qint64 Id, int Acct, int Category, int Object, double Amount, double Cost, double ESum, double Date) {
+        line.bindInt(1, Id);
+        line.bindInt(2, Acct);
+        line.bindInt(3, Category);
+        line.bindInt(4, Object);
+        line.bindDouble(5, Amount);
+        line.bindDouble(6, Cost);
+        line.bindDouble(7, ESum);
+        line.bindDouble(8, Date);
+        line.run();
+        line.reset();
+    };
+    const double last = std::trunc(jetdate::today());
+    const double first = last - std::ceil(double(Count) * 365.25 / Shape::YearTransactions);
+    for (qint64 t = 1; t <= Count; ++t) {
+        const double date = std::trunc(first + double(t) * (last - first) / Count);
+        const int slot = int(t % 10);
+        if (slot < 3) {
+            const int acct = Shape::FirstStockAcct + int(t % Shape::StockAccounts);
+            const int security = Shape::FirstSecurity + int(t / 10 % Shape::Securities);
+            const bool buy = t / 10 % 3 != 2;
+            const double price = 5 + double(t % 2000) / 100;
+            const double money = std::round(price * 100 * 100) / 100 + 5;
+            const qint64 id = addHeader(buy ? 13 : 14, date, 20, acct, security, 100, 0, price, 5);
+            addLine(id, acct, 20, security, buy ? 100 : -100, buy ? money : -money * 0.95, buy ? -money : money, date);
+            addLine(id, acct, 20, 1, buy ? -money : money, 0, 0, date);
+        } else if (slot == 3 && holdings) {
+            const int goods = Shape::FirstGoods + int(t / 10 % Shape::GoodsItems);
+            const bool buy = t / 10 % 4 != 3;
+            const double money = 100 + double(t % 500);
+            const qint64 id = addHeader(buy ? 39 : 40, date, 0, Shape::GoodsAcct, goods, 1, money, 0, 0);
+            addLine(id, Shape::GoodsAcct, 0, goods, buy ? 1 : -1, 0, 0, date);
+        } else if (slot == 3) {
+            // A currency exchange: yuan into dollars, or back.
+            const int acct = Shape::FirstFxAcct + int(t / 10 % Shape::FxAccounts);
+            const bool buy = t / 10 % 3 != 2;
+            const double dollars = 10 + double(t % 300);
+            const double yuan = std::round(dollars * (6.8 + double(t % 40) / 100) * 100) / 100;
+            const int give = buy ? 1 : 2, get = buy ? 2 : 1;
+            const double given = buy ? yuan : dollars, got = buy ? dollars : yuan;
+            const qint64 id = addHeader(5, date, 0, acct, give, -given, got, yuan / dollars, 0, acct, get);
+            addLine(id, acct, 0, give, -given, 0, 0, date);
+            addLine(id, acct, 0, get, got, 0, 0, date);
+        } else {
+            const int acct = 1 + int(t % Shape::MoneyAccounts);
+            const bool expense = t % 3 != 0;
+            const int category = expense ? 110 + int(t % 40) : 100 + int(t % 10);
+            const double amount = double(t * 7919 % 1000000) / 100.0;
+            const double sum = expense ? -amount : amount;
+            const qint64 id = addHeader(expense ? 2 : 1, date, category, acct, 1, sum, 0, 0, 0);
+            addLine(id, acct, category, 1, sum, 0, 0, date);
+            addLine(id, -1, category, 1, -sum, 0, 0, date);
+        }
+    }
+    unit.commit();
+    db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    db.close();
+}
+
+} // namespace
+
+QString DealBookFile(DealBook Kind, int Count)
+{
+    const QString folder = QStringLiteral(LARKSPEND_BENCH_BOOKS);
+    QDir().mkpath(folder);
+    const QString name = QDir(folder).filePath(QStringLiteral("%1-%2-%3.ls4")
+                                                   .arg(Kind == DealBook::Holdings ? QLatin1String("holdings") : QLatin1String("invest"))
+                                                   .arg(Count)
+                                                   .arg(qint64(std::trunc(jetdate::today()))));
+    if (QFile::exists(name))
+        return name;
+    const QString part = name + QStringLiteral(".part");
+    QFile::remove(part);
+    copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), part);
+    std::fprintf(stderr, "generating a book of %d transactions into %s ...\n", Count, qPrintable(name));
+    generateDealBook(part, Count, Kind);
+    if (!QFile::rename(part, name))
+        throw std::runtime_error("cannot rename the generated book");
+    return name;
+}
+
 qint64 FillGeneratedBook(const QString &File, int Transactions)
 {
     qint64 count = 0;

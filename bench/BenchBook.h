@@ -60,6 +60,26 @@ struct LargeBookShape
 // written under another name and renamed when complete.
 QString LargeBookFile(int Transactions, int RegisterRows = 50000, LargeBookShape *Shape = nullptr);
 
+// The books of deals (DealBookFile) at about 10,000 transactions a year up to today: stock deals of
+// three A-share accounts in 40 securities and incomes and expenses of ten money accounts; beside them
+// purchases and sales of 200 household goods (the holdings book) or currency exchanges on two
+// foreign-exchange accounts (the investment book).
+enum class DealBook { Holdings, Invest };
+struct DealBookShape
+{
+    static constexpr int MoneyAccounts = 10;
+    static constexpr int FirstStockAcct = 11, StockAccounts = 3;
+    static constexpr int GoodsAcct = 14;                   // the holdings book
+    static constexpr int FirstFxAcct = 14, FxAccounts = 2; // the investment book
+    static constexpr int Securities = 40, FirstSecurity = 100;
+    static constexpr int GoodsItems = 200, FirstGoods = 300;
+    static constexpr int YearTransactions = 10000;
+};
+
+// The book of deals Kind of Transactions transactions, made from the template once into the build
+// tree (bench/books/) and reused; its path. Throws std::runtime_error when it cannot be made.
+QString DealBookFile(DealBook Kind, int Transactions);
+
 // The generated book of the benchmarks, written into the closed book File (a copy of the template):
 // accounts 1..30 (every fifth in dollars, 26..30 stock accounts) and 40 securities (objects 100..139),
 // incomes and expenses on the money accounts and share deals on the stock accounts, three statement

@@ -20,6 +20,13 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define LARKSPEND_BENCH_CALLGRIND 1
+#else
+#define LARKSPEND_BENCH_CALLGRIND 0
+#endif
+
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -135,19 +142,43 @@ inline qint64 bareRun(const QString &File, const QString &Sql, double Begin, dou
 }
 
 // The income and expense lines of the report pages' accounts (cash, current, credit card, cheque,
-// fixed deposit), per account, currency, day, transaction and category, between ?1 and ?2: the
-// accounts first, their lines read from the account and date index.
-inline QString incomeExpenseLines(const QString &OrderBy = {})
+// fixed deposit) between ?1 and ?2, each with its category, its transaction's person, description
+// and kind: a bare read of the rows the pages show, in the order of the account and date index (no
+// grouping, no sort).
+inline QString incomeExpenseLines()
 {
     return QStringLiteral(
-               "SELECT a.AcctID, a.TransObjectID, a.TransID, a.TransDate, sum(a.Amount) AS Quant, c.CType, c.ID, "
-               "CASE WHEN c.ID1=0 THEN c.ID ELSE c.ID1 END AS Father, c.CName, e.PersonID, e.Description, e.TransType "
-               "FROM TBStdAcct s CROSS JOIN TBStatement a ON a.AcctID=s.ID JOIN TBStdTransObject d ON d.TransObjID=a.TransObjectID "
-               "JOIN TBTransaction e ON e.ID=a.TransID JOIN TBCategory c ON c.ID=a.CategoryID "
-               "WHERE a.TransDate>=?1 AND a.TransDate<=?2 AND s.HideFlag=0 AND s.CAcct=0 AND s.AcctType IN (1,2,3,4,5) "
-               "AND d.ObjectTypeID=1 AND c.CType IN (1,2) "
-               "GROUP BY a.AcctID, a.TransObjectID, a.TransDate, a.TransID, c.ID")
-        + (OrderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + OrderBy);
+        "SELECT a.AcctID, a.TransObjectID, a.TransID, a.TransDate, a.Amount, c.CType, c.ID, c.ID1, c.CName, e.PersonID, "
+        "e.Description, e.TransType "
+        "FROM TBStdAcct s CROSS JOIN TBStatement a ON a.AcctID=s.ID JOIN TBStdTransObject d ON d.TransObjID=a.TransObjectID "
+        "JOIN TBTransaction e ON e.ID=a.TransID JOIN TBCategory c ON c.ID=a.CategoryID "
+        "WHERE a.TransDate>=?1 AND a.TransDate<=?2 AND s.HideFlag=0 AND s.CAcct=0 AND s.AcctType IN (1,2,3,4,5) "
+        "AND d.ObjectTypeID=1 AND c.CType IN (1,2)");
+}
+
+// The two measured zones of a benchmark iteration: the page as the user waits for it, and its floor.
+// Under callgrind (bench/callgrind_cases.sh runs it with instrumentation off at the start) each zone
+// alone is instrumented and its instructions are dumped under the zone's name; elsewhere nothing.
+inline void callgrindZone([[maybe_unused]] const char *Name, const std::function<void()> &Work)
+{
+#if LARKSPEND_BENCH_CALLGRIND
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_START_INSTRUMENTATION;
+    Work();
+    CALLGRIND_STOP_INSTRUMENTATION;
+    CALLGRIND_DUMP_STATS_AT(Name);
+#else
+    Work();
+#endif
+}
+inline void callgrindPage(const std::function<void()> &Work) { callgrindZone("page", Work); }
+inline void callgrindFloor(const std::function<void()> &Work) { callgrindZone("floor", Work); }
+
+// The iterations of a case: N, or LARKSPEND_BENCH_ITERATIONS when it is set (1 under callgrind).
+inline int iterations(int N)
+{
+    const int n = qEnvironmentVariableIntValue("LARKSPEND_BENCH_ITERATIONS");
+    return n > 0 ? n : N;
 }
 
 // Memory of the process, in MiB: its peak since the last resetPeak (VmHWM) or now (VmRSS).
@@ -258,7 +289,7 @@ inline void runPageCold(benchmark::State &State, const PageCase &C, Period P, co
     PageTimes t;
     for (auto _ : State) {
         auto start = std::chrono::steady_clock::now();
-        t.FloorRows = bareRun(Book.File, C.Floor, begin, end, Book.Shared);
+        callgrindFloor([&] { t.FloorRows = bareRun(Book.File, C.Floor, begin, end, Book.Shared); });
         t.Floor.push_back(secondsSince(start));
 
         Book.Reopen();
@@ -270,8 +301,11 @@ inline void runPageCold(benchmark::State &State, const PageCase &C, Period P, co
         TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
         const double base = resetPeak();
         start = std::chrono::steady_clock::now();
-        std::unique_ptr<reports::TReportFormFm> page(C.Make(P));
-        toFirstPage(*page);
+        std::unique_ptr<reports::TReportFormFm> page;
+        callgrindPage([&] {
+            page.reset(C.Make(P));
+            toFirstPage(*page);
+        });
         t.Page.push_back(secondsSince(start));
         t.Peak.push_back(peakAbove(base));
         State.SetIterationTime(t.Page.back());
@@ -299,7 +333,7 @@ inline void runPageWarm(benchmark::State &State, const PageCase &C, Period P, co
     PageTimes t;
     for (auto _ : State) {
         auto start = std::chrono::steady_clock::now();
-        t.FloorRows = bare.run(C.Floor, begin, end);
+        callgrindFloor([&] { t.FloorRows = bare.run(C.Floor, begin, end); });
         t.Floor.push_back(secondsSince(start));
 
         start = std::chrono::steady_clock::now();
@@ -308,8 +342,10 @@ inline void runPageWarm(benchmark::State &State, const PageCase &C, Period P, co
 
         const double base = resetPeak();
         start = std::chrono::steady_clock::now();
-        page->Sprefurbish->click();
-        QApplication::processEvents();
+        callgrindPage([&] {
+            page->Sprefurbish->click();
+            QApplication::processEvents();
+        });
         t.Page.push_back(secondsSince(start));
         t.Peak.push_back(peakAbove(base));
         State.SetIterationTime(t.Page.back());
@@ -321,14 +357,17 @@ inline void runPageWarm(benchmark::State &State, const PageCase &C, Period P, co
 } // namespace reportbench
 
 // Function(benchmark::State &, reportbench::Period) registered three times, as Function/Year,
-// Function/All and Function/Default, timed by the function itself, N iterations each.
+// Function/All and Function/Default, timed by the function itself, N iterations each (see iterations).
 #define REPORT_PERIOD_BENCHMARKS(Function, N)                                                                          \
     BENCHMARK_CAPTURE(Function, Year, reportbench::Period::Year)                                                       \
         ->Unit(benchmark::kMillisecond)                                                                                \
         ->UseManualTime()                                                                                              \
-        ->Iterations(N);                                                                                               \
-    BENCHMARK_CAPTURE(Function, All, reportbench::Period::All)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(N); \
+        ->Iterations(reportbench::iterations(N));                                                                      \
+    BENCHMARK_CAPTURE(Function, All, reportbench::Period::All)                                                         \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->UseManualTime()                                                                                              \
+        ->Iterations(reportbench::iterations(N));                                                                      \
     BENCHMARK_CAPTURE(Function, Default, reportbench::Period::Default)                                                 \
         ->Unit(benchmark::kMillisecond)                                                                                \
         ->UseManualTime()                                                                                              \
-        ->Iterations(N);
+        ->Iterations(reportbench::iterations(N));

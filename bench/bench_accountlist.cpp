@@ -99,8 +99,8 @@ void BM_AccountList_Reload(benchmark::State &state)
     BareBook bare(setup().book->file);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        bare.read("SELECT a.ID, a.Name, a.AcctType, a.CurrType, a.HideFlag, sum(s.Amount) FROM TBStdAcct AS a "
-                  "LEFT JOIN TBStatement AS s ON s.AcctID=a.ID GROUP BY a.ID");
+        bare.read("SELECT a.ID, a.Name, a.AcctType, a.CurrType, a.HideFlag, s.Amount FROM TBStdAcct AS a "
+                  "LEFT JOIN TBStatement AS s ON s.AcctID=a.ID");
         floorTimes[0].push_back(seconds(start));
         start = std::chrono::steady_clock::now();
         page.ReloadAccounts(0);

@@ -30,6 +30,7 @@
 #include "SettingUT.h"
 
 #include "BenchBook.h"
+#include "ReportBench.h"
 #include "JetConnection.h"
 #include "JetDate.h"
 
@@ -49,6 +50,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -119,6 +122,10 @@ struct Installation
         if (object->OpenBook(book, QString()) != 0)
             throw std::runtime_error("the book does not open");
         object->FinishShadowCopy();
+        // LARKSPEND_BENCH_PRAGMAS: statements run on the reopened connection, to try what a cold
+        // page's faults depend on (e.g. "PRAGMA mmap_size=268435456").
+        if (const QByteArray pragmas = qgetenv("LARKSPEND_BENCH_PRAGMAS"); !pragmas.isEmpty())
+            CurrentConnection->GetConnection()->executeNative(QString::fromUtf8(pragmas));
     }
 };
 
@@ -144,10 +151,10 @@ void traceBook(bool On) { TraceStatements(installation().object->Connection->Get
 enum class Page { Assets, Debts, DebtDetails };
 enum class Period { All, Year };
 
-// The floor: amount and cost per account and object up to the end date, and for the debts page
-// the same between the period's days, summed by SQLite on a read-only connection of its own in one
-// pass over the lines in file order (through the account index it takes two to three times as long
-// on these books).
+// The floor: the amount and cost of every account line up to the end date, and for the debts page
+// those between the period's days, read bare (no grouping) by SQLite on a read-only connection of
+// its own in one pass over the lines in file order (through the account index it takes two to
+// three times as long on these books).
 struct BareSums
 {
     sqlite3 *db = nullptr;
@@ -157,12 +164,12 @@ struct BareSums
     {
         sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_prepare_v2(db,
-                           "SELECT AcctID, TransObjectID, sum(Amount), sum(Cost) FROM TBStatement NOT INDEXED "
-                           "WHERE AcctID > 0 AND TransDate <= ?1 GROUP BY AcctID, TransObjectID",
+                           "SELECT AcctID, TransObjectID, (Amount), (Cost) FROM TBStatement NOT INDEXED "
+                           "WHERE AcctID > 0 AND TransDate <= ?1",
                            -1, &upTo, nullptr);
         sqlite3_prepare_v2(db,
-                           "SELECT AcctID, TransObjectID, sum(Amount), sum(Cost) FROM TBStatement NOT INDEXED "
-                           "WHERE AcctID > 0 AND TransDate >= ?1 AND TransDate <= ?2 GROUP BY AcctID, TransObjectID",
+                           "SELECT AcctID, TransObjectID, (Amount), (Cost) FROM TBStatement NOT INDEXED "
+                           "WHERE AcctID > 0 AND TransDate >= ?1 AND TransDate <= ?2",
                            -1, &between, nullptr);
     }
     ~BareSums()
@@ -234,7 +241,7 @@ void runPage(benchmark::State &state, Page Which, Period When, bool Cold)
         buildPage(Which, When, install.shape);
         QApplication::processEvents();
     }
-    std::vector<double> floor, built;
+    std::vector<double> floor, built, faults, system;
     int pages = 0;
     for (auto _ : state) {
         if (Cold) {
@@ -242,7 +249,8 @@ void runPage(benchmark::State &state, Page Which, Period When, bool Cold)
             bare = std::make_unique<BareSums>(install.book); // the floor's connection starts cold as well
         }
         auto from = std::chrono::steady_clock::now();
-        const int rows = bare->run(Which, begin, end);
+        int rows = 0;
+        reportbench::callgrindFloor([&] { rows = bare->run(Which, begin, end); });
         floor.push_back(seconds(from));
         if (rows == 0) {
             state.SkipWithError("the floor found no rows");
@@ -252,9 +260,18 @@ void runPage(benchmark::State &state, Page Which, Period When, bool Cold)
         const bool trace = built.empty();
         if (trace)
             traceBook(true);
+        // The page's minor page faults and system time beside its wall time: a cold page differs
+        // from a warm one there, not in its instructions.
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
         from = std::chrono::steady_clock::now();
-        std::unique_ptr<reports::TReportFormFm> page = buildPage(Which, When, install.shape);
+        std::unique_ptr<reports::TReportFormFm> page;
+        reportbench::callgrindPage([&] { page = buildPage(Which, When, install.shape); });
         built.push_back(seconds(from));
+        getrusage(RUSAGE_SELF, &after);
+        faults.push_back(double(after.ru_minflt - before.ru_minflt));
+        system.push_back(double(after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3
+                         + double(after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e3);
         if (trace) {
             traceBook(false);
             if (std::getenv("LARKSPEND_BENCH_TRACE"))
@@ -274,6 +291,8 @@ void runPage(benchmark::State &state, Page Which, Period When, bool Cold)
     state.counters["floor_median_ms"] = median(floor) * 1e3;
     state.counters["page_median_ms"] = median(built) * 1e3;
     state.counters["ratio"] = median(floor) > 0 ? median(built) / median(floor) : 0;
+    state.counters["minor_faults"] = median(faults);
+    state.counters["system_ms"] = median(system);
 }
 
 void BM_AssetsAll_Cold(benchmark::State &state) { runPage(state, Page::Assets, Period::All, true); }
@@ -286,14 +305,14 @@ void BM_DebtsYear_Cold(benchmark::State &state) { runPage(state, Page::Debts, Pe
 void BM_DebtsYear_Warm(benchmark::State &state) { runPage(state, Page::Debts, Period::Year, false); }
 void BM_DebtDetailsYear_Warm(benchmark::State &state) { runPage(state, Page::DebtDetails, Period::Year, false); }
 
-BENCHMARK(BM_AssetsAll_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_AssetsAll_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(BM_AssetsYear_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_AssetsYear_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(BM_DebtsAll_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_DebtsAll_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(BM_DebtsYear_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_DebtsYear_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(BM_DebtDetailsYear_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_AssetsAll_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(5));
+BENCHMARK(BM_AssetsAll_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(7));
+BENCHMARK(BM_AssetsYear_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(5));
+BENCHMARK(BM_AssetsYear_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(7));
+BENCHMARK(BM_DebtsAll_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(5));
+BENCHMARK(BM_DebtsAll_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(7));
+BENCHMARK(BM_DebtsYear_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(5));
+BENCHMARK(BM_DebtsYear_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(7));
+BENCHMARK(BM_DebtDetailsYear_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(3));
 
 } // namespace

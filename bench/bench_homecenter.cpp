@@ -84,15 +84,15 @@ void BM_HomeCenterShowAndRefresh(benchmark::State &state)
 }
 BENCHMARK(BM_HomeCenterShowAndRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The floor: this month's income and expense sums by category in one bare select.
+// The floor: this month's income and expense lines with their category kinds in one bare select.
 void BM_MonthStatisticsFloor(benchmark::State &state)
 {
     openForm();
     const QDate d = QDate::currentDate();
     const double first = jetdate::fromDate(QDate(d.year(), d.month(), 1));
     const double last = jetdate::fromDate(QDate(d.year(), d.month(), d.daysInMonth()));
-    const QString sql = QStringLiteral("select c.CType, sum(s.Amount) from TBStatement s join TBCategory c on c.ID=s.CategoryID "
-                                       "where s.AcctID>0 and s.TransDate>=%1 and s.TransDate<=%2 and c.CType in (1,2) group by c.CType")
+    const QString sql = QStringLiteral("select c.CType, s.Amount from TBStatement s join TBCategory c on c.ID=s.CategoryID "
+                                       "where s.AcctID>0 and s.TransDate>=%1 and s.TransDate<=%2 and c.CType in (1,2)")
                             .arg(first)
                             .arg(last);
     for (auto _ : state) {

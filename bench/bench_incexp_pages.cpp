@@ -104,33 +104,33 @@ Book &book()
 
 using reportbench::Period;
 
-// The cash-flow floor: the period's money lines of the report's account kinds, per account,
-// currency, date and transaction, with the transaction's kind.
+// The cash-flow floor: the period's money lines of the report's account kinds, each with its
+// transaction's kind, category and description, read bare.
 qint64 bareCashFlow(const TReportSet &Set)
 {
     return reportbench::bareRun(
         book().file,
-        QStringLiteral("select a.AcctID,a.TransObjectID,a.TransID,a.TransDate,sum(a.Amount),e.TransType,e.CategoryID,"
+        QStringLiteral("select a.AcctID,a.TransObjectID,a.TransID,a.TransDate,(a.Amount),e.TransType,e.CategoryID,"
                        "e.Description from TBStdAcct c cross join TBStatement a on a.AcctID=c.ID join TBStdTransObject d on "
                        "d.TransObjID=a.TransObjectID join TBTransaction e on e.ID=a.TransID where a.TransDate>=?1 and "
                        "a.TransDate<=?2 and c.HideFlag=0 and c.CAcct=0 and c.AcctType in (1,2,3,4,8,9,10,12) and "
-                       "d.ObjectTypeID=1 and e.TransType not in (60,61,66,67) group by 1,2,3,4,6,7,8"),
+                       "d.ObjectTypeID=1 and e.TransType not in (60,61,66,67)"),
         Set.GetBeginDate(), Set.GetEndDate());
 }
 
-// The income and expense of a range per category in the base currency.
+// The income and expense lines of a range with their categories and rates into the base currency, read bare.
 qint64 bareCategories(double Begin, double End)
 {
     return reportbench::bareRun(
         book().file,
         QStringLiteral("select c.CType, case when c.ID1=0 then c.ID else c.ID1 end, c.ID, "
-                       "sum(a.Amount * case when a.TransObjectID=1 then 1 else "
+                       "(a.Amount * case when a.TransObjectID=1 then 1 else "
                        "(select MessureQuant/ObjectQuant from TBStdPrice p where p.ObjectID=a.TransObjectID "
                        "and p.MessureObjectID=1) end) "
                        "from TBStdAcct s cross join TBStatement a on a.AcctID=s.ID join TBStdTransObject d on "
                        "d.TransObjID=a.TransObjectID join TBCategory c on c.ID=a.CategoryID "
                        "where s.HideFlag=0 and s.CAcct=0 and s.AcctType in (1,2,3,4,5) and d.ObjectTypeID=1 and "
-                       "c.CType in (1,2) and a.TransDate>=?1 and a.TransDate<=?2 group by 1,2,3"),
+                       "c.CType in (1,2) and a.TransDate>=?1 and a.TransDate<=?2"),
         Begin, End);
 }
 
@@ -208,7 +208,7 @@ void measure(benchmark::State &state, Period P, bool Cold, const std::function<q
     }
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        r.rows = Floor(period);
+        reportbench::callgrindFloor([&] { r.rows = Floor(period); });
         r.floor.push_back(seconds(start));
         if (Cold) {
             b.connection.Close();
@@ -217,7 +217,8 @@ void measure(benchmark::State &state, Period P, bool Cold, const std::function<q
         TraceStatements(b.connection.GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
         const double base = reportbench::resetPeak();
         start = std::chrono::steady_clock::now();
-        auto page = pageOver<T>(P, Setup);
+        decltype(pageOver<T>(P, Setup)) page;
+        reportbench::callgrindPage([&] { page = pageOver<T>(P, Setup); });
         r.page.push_back(seconds(start));
         r.peak.push_back(reportbench::peakAbove(base));
         state.SetIterationTime(r.page.back());

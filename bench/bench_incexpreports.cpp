@@ -2,19 +2,23 @@
 // trend and the monthly asset trend on a large generated book (LargeBookFile, copied for the run),
 // after the main window has opened the book, offscreen. Each page runs over three periods: the last
 // whole year (_Year), "所有" (_All: the whole book) and the page's own default options (_Default: a
-// page made without stored settings). Each is timed as the user waits for it: from the page's
-// creation on a new connection of the book (cold: a new page, its settings, its build, nothing read
-// on the connection before) or from "刷新" on the page already built (warm) to its first preview page
-// laid out and painted, or its chart drawn. In every iteration the floor is measured first: a bare
-// SQLite statement on a read-only connection of its own that reads the same rows (the period's
-// income and expense lines per account, currency, day, transaction and category, in the report's
-// order for the daily report; the lines of the asset trend's accounts summed per account, object and
-// month), every column read. peak_MiB: the most memory the process took above what it held before
+// page made without stored settings). The daily report and the yearly overview are opened through
+// the main window's controller by class name, as their menu items open them, on options stored as
+// the pages store them. Each is timed as the user waits for it: from the page's opening on a new
+// connection of the book (cold: a new page, its settings, its build, nothing read on the connection
+// before) or from "刷新" on the page already built (warm) to its first preview page laid out and
+// painted, or its chart drawn. In every iteration the floor is measured first: a bare
+// SQLite statement that reads the same rows, without grouping or sorting (the period's income
+// and expense lines with their categories, persons, descriptions and kinds; the lines of the asset
+// trend's accounts with their months), every column read: cold on a new read-only connection, warm
+// on one connection kept open. peak_MiB: the most memory the process took above what it held before
 // the page was made (cold) or refreshed (warm).
 //
 // LARKSPEND_BENCH_LARGE sets the size of the book (default 100000 transactions; the 1,000,000 book
 // is made once into the build tree and reused).
+#include "MainCtrl.h"
 #include "MainUnit.h"
+#include "ReportPages.h"
 #include "ReportForm.h"
 #include "RptIncExp.h"
 #include "PeriodPresets.h"
@@ -103,6 +107,7 @@ struct Setup
         }
         new TSettings(false, install); // the second start; the process-wide settings
         CreateThemeHolder();
+        InstallReportPages(); // the page classes the controller opens by name, as the program's main registers them
         form = new TMainForm();
         std::atexit([] { std::_Exit(0); });
         form->show();
@@ -120,27 +125,19 @@ Setup &setup()
 
 using reportbench::Period;
 
-// The bare floor of the income and expense pages: the lines of the period; the daily report gets
-// them in its order (kind, parent category, day).
-qint64 linesFloor(double Begin, double End)
-{
-    return reportbench::bareRun(setup().book->file, reportbench::incomeExpenseLines(), Begin, End);
-}
-qint64 dailyFloor(double Begin, double End)
-{
-    return reportbench::bareRun(setup().book->file, reportbench::incomeExpenseLines(QStringLiteral("6, 8, 4")), Begin, End);
-}
+// The bare floor of the income and expense pages: the period's lines with their categories,
+// persons, descriptions and kinds, read bare on the floor's connection.
+qint64 linesFloor(reportbench::BareBook &Bare, double Begin, double End) { return Bare.run(reportbench::incomeExpenseLines(), Begin, End); }
 
-// The asset trend's floor: the lines of its accounts up to the end of the range, summed per account,
-// object and month (the trend values every month from the book's first line on).
-qint64 assetTrendFloor(double, double End)
+// The asset trend's floor: the lines of its accounts up to the end of the range with their month, read
+// bare (the trend values every month from the book's first line on).
+qint64 assetTrendFloor(reportbench::BareBook &Bare, double, double End)
 {
-    return reportbench::bareRun(setup().book->file,
-                                QStringLiteral("SELECT b.AcctID, b.TransObjectID, CAST(b.TransDate/30.436875 AS INTEGER) AS M, "
-                                               "sum(b.Amount) FROM TBStdAcct f CROSS JOIN TBStatement b ON b.AcctID=f.ID "
+    return Bare.run(QStringLiteral("SELECT b.AcctID, b.TransObjectID, CAST(b.TransDate/30.436875 AS INTEGER) AS M, "
+                                               "(b.Amount) FROM TBStdAcct f CROSS JOIN TBStatement b ON b.AcctID=f.ID "
                                                "WHERE f.HideFlag=0 AND f.AcctType IN (1,2,3,4,5,6,7,8,9,10,12,13) AND "
-                                               "b.TransDate<=?2 GROUP BY 1,2,3"),
-                                0, End);
+                                               "b.TransDate<=?2"),
+                    0, End);
 }
 
 // The period every page is given: the bench year, or its twelve months for the trends.
@@ -155,10 +152,13 @@ struct Case
 {
     std::function<reports::TReportFormFm *(Period)> make;  // a new page with its period set
     std::function<bool(reports::TReportFormFm *)> done;     // what the user sees is there
-    std::function<qint64(double, double)> floor = linesFloor; // the bare statement of the same rows
+    // The bare statement of the same rows on the floor's connection.
+    std::function<qint64(reportbench::BareBook &, double, double)> floor = linesFloor;
+    QString name; // the page class the controller opens (empty: the page is made directly)
 };
 
-// A page of class T made as the controller makes it (on its defaults for Default), over the period.
+// A page of class T made as the controller's factory makes it (on its defaults for Default), over the
+// period: the model whose settings a case stores, or the page itself for a trend.
 template <class T>
 T *newPage(Period P, const std::function<void(T &)> &Options = {})
 {
@@ -209,19 +209,57 @@ bool assetTrendDrawn(reports::TReportFormFm *Page)
     return !static_cast<reports::TRptAssetTideFm *>(Page)->Months().isEmpty();
 }
 
-// Cold: each iteration the book's connection is opened again and a new page is made, shown and
-// refreshed until it is painted. Warm: the page made once is refreshed with "刷新" in each iteration.
+// A page of the case as the user opens it. A case with a page class name is opened through the main
+// window's controller, as its menu item opens it (the page made by the registered factory, its
+// settings read from the book's report settings that the case stored before, docked, shown and
+// built); the trends, whose month frame follows their set only once told, are made directly, shown
+// and built. Close takes the page away as the user closes it.
+struct OpenedPage
+{
+    const Case &C;
+    Period P;
+    reports::TReportFormFm *page = nullptr;
+
+    OpenedPage(const Case &Case, Period Period) : C(Case), P(Period)
+    {
+        if (C.name.isEmpty() || P == Period::Default)
+            return;
+        // The options of the case, stored as the page stores its own.
+        const std::unique_ptr<reports::TReportFormFm> model(C.make(P));
+        model->ReportSet->SaveToIni();
+    }
+    ~OpenedPage() { close(); }
+    void open()
+    {
+        if (C.name.isEmpty()) {
+            page = C.make(P);
+            page->resize(1100, 750);
+            page->show();
+            page->RefreshData();
+            return;
+        }
+        TMainCtrl *ctrl = setup().form->Ctrl();
+        ctrl->ShowForm(C.name, 0, false, 0);
+        page = dynamic_cast<reports::TReportFormFm *>(ctrl->CurrentPage.data());
+    }
+    void close()
+    {
+        if (!page)
+            return;
+        if (C.name.isEmpty())
+            delete page;
+        else
+            setup().form->Ctrl()->ClosePage(page->PageIndex, page->PageId, true);
+        page = nullptr;
+        QApplication::processEvents();
+    }
+};
+
+// Cold: each iteration the book's connection is opened again and the page is opened anew, shown and
+// built until it is painted. Warm: the page opened once is refreshed with "刷新" in each iteration.
 void run(benchmark::State &state, const Case &C, Period P, bool Cold)
 {
     setup();
-    std::unique_ptr<reports::TReportFormFm> page;
-    if (!Cold) {
-        page.reset(C.make(P));
-        page->resize(1100, 750);
-        page->show();
-        page->RefreshData();
-        QApplication::processEvents();
-    }
     // The period of the floor: the one such a page builds.
     double begin = 0, end = 0;
     {
@@ -229,15 +267,33 @@ void run(benchmark::State &state, const Case &C, Period P, bool Cold)
         begin = model->ReportSet->GetBeginDate();
         end = model->ReportSet->GetEndDate();
     }
+    OpenedPage opened(C, P);
+    if (!Cold) {
+        opened.open();
+        QApplication::processEvents();
+    }
     std::vector<double> floorTimes, pageTimes, peaks;
     qint64 floorRows = 0;
+    // The warm floor runs on one connection kept open (and read once before), the cold one on a new
+    // connection in each iteration.
+    std::unique_ptr<reportbench::BareBook> kept;
+    if (!Cold) {
+        kept = std::make_unique<reportbench::BareBook>(setup().book->file);
+        C.floor(*kept, begin, end);
+    }
     for (auto _ : state) {
         auto from = std::chrono::steady_clock::now();
-        floorRows = C.floor(begin, end);
+        reportbench::callgrindFloor([&] {
+            if (kept) {
+                floorRows = C.floor(*kept, begin, end);
+            } else {
+                reportbench::BareBook bare(setup().book->file);
+                floorRows = C.floor(bare, begin, end);
+            }
+        });
         floorTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
         if (Cold) {
-            page.reset(); // the page of the last iteration goes before the clock runs
-            QApplication::processEvents();
+            opened.close(); // the page of the last iteration goes before the clock runs
             CurrentConnection->Close();
             CurrentConnection->Open();
         }
@@ -245,19 +301,18 @@ void run(benchmark::State &state, const Case &C, Period P, bool Cold)
         TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
         const double base = reportbench::resetPeak();
         from = std::chrono::steady_clock::now();
-        if (Cold) {
-            page.reset(C.make(P));
-            page->resize(1100, 750);
-            page->show();
-            page->RefreshData();
-        } else {
-            page->Sprefurbish->click();
-        }
-        page->repaint();
-        QApplication::processEvents();
+        reportbench::callgrindPage([&] {
+            if (Cold)
+                opened.open();
+            else
+                opened.page->Sprefurbish->click();
+            if (opened.page)
+                opened.page->repaint();
+            QApplication::processEvents();
+        });
         pageTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
         peaks.push_back(reportbench::peakAbove(base));
-        if (!C.done(page.get())) {
+        if (!opened.page || !C.done(opened.page)) {
             state.SkipWithError("the page shows nothing");
             break;
         }
@@ -270,12 +325,12 @@ void run(benchmark::State &state, const Case &C, Period P, bool Cold)
     state.counters["ratio"] = f > 0 ? p / f : 0;
     state.counters["peak_MiB"] = median(peaks);
     state.counters["floor_rows"] = double(floorRows);
-    state.counters["preview_pages"] = page ? page->ReportView->pageCount() : 0;
+    state.counters["preview_pages"] = opened.page ? opened.page->ReportView->pageCount() : 0;
     state.counters["transactions"] = Transactions();
 }
 
-const Case Daily{dailyReport, previewShown, dailyFloor};
-const Case Year{yearOverview, previewShown};
+const Case Daily{dailyReport, previewShown, linesFloor, QStringLiteral("TRptIncExpFm")};
+const Case Year{yearOverview, previewShown, linesFloor, QStringLiteral("TRptYearIncExpFm")};
 const Case Trend{monthTrend, trendDrawn};
 const Case AssetTrend{assetTrend, assetTrendDrawn, assetTrendFloor};
 

@@ -102,15 +102,14 @@ Book &book()
 
 std::vector<double> floorTimes;
 
-// The floor: the items (objects of type 2) with their lines' sums, read whole by one bare statement
-// of its own.
+// The floor: the items (objects of type 2) with their lines, read whole by one bare statement of its
+// own (no grouping).
 void measureFloor()
 {
     static BareBook bare(book().file);
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(bare.read("SELECT o.TransObjID, o.ObjName, o.ObjectTypeID, sum(s.Amount) FROM TBStdTransObject AS o "
-                                       "LEFT JOIN TBStatement AS s ON s.TransObjectID=o.TransObjID WHERE o.ObjectTypeID=2 "
-                                       "GROUP BY o.TransObjID"));
+    benchmark::DoNotOptimize(bare.read("SELECT o.TransObjID, o.ObjName, o.ObjectTypeID, s.Amount FROM TBStdTransObject AS o "
+                                       "LEFT JOIN TBStatement AS s ON s.TransObjectID=o.TransObjID WHERE o.ObjectTypeID=2"));
     floorTimes.push_back(seconds(start));
 }
 

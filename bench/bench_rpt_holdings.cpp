@@ -56,147 +56,13 @@
 
 namespace {
 
-constexpr int MoneyAccounts = 10;
-constexpr int FirstStockAcct = 11, StockAccounts = 3, GoodsAcct = 14;
-constexpr int Securities = 40, FirstSecurity = 100;
-constexpr int GoodsItems = 200, FirstGoods = 300;
-constexpr int YearTransactions = 10000;
+constexpr int Securities = DealBookShape::Securities;
+constexpr int YearTransactions = DealBookShape::YearTransactions;
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
 double today() { return std::trunc(jetdate::today()); }
 double yearAgo() { return today() - 365; }
-
-// Writes the book's rows into the closed template copy File.
-void generate(const QString &File, int Count)
-{
-    jet::Connection db;
-    db.open(File);
-    db.executeNative(QStringLiteral("PRAGMA synchronous=OFF"));
-    jet::Transaction unit(db);
-    db.executeNative(QStringLiteral("DELETE FROM TBPracType"));
-    db.executeNative(QStringLiteral("INSERT INTO TBPracType (ID, TypeName) VALUES (1, '家用电器'), (2, '家具家私'), "
-                                    "(3, '数码产品'), (4, '交通工具'), (5, '收藏品'), (6, '其他物品')"));
-    for (int a = 1; a <= GoodsAcct; ++a) {
-        const int kind = a <= MoneyAccounts ? 1 + a % 2 : a == GoodsAcct ? 11 : 8;
-        db.executeNative(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (%1, '账户%1', %2, 1)")
-                             .arg(a)
-                             .arg(kind));
-        if (kind == 8)
-            db.executeNative(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, code1, code2, SecuAcctType) VALUES (%1, '', '', 1)").arg(a));
-    }
-    for (int s = 0; s < Securities; ++s) {
-        const QString code = QString::number(600000 + s);
-        db.executeNative(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (%1, 3, '%2' || char(4) || '证券%3')")
-                             .arg(FirstSecurity + s)
-                             .arg(code)
-                             .arg(s));
-        db.executeNative(QStringLiteral("INSERT INTO TBSecurities (TransObjID, SecuName, SecuCode, SecuType, CurrType, IsOptional) "
-                                        "VALUES (%1, '证券%2', '%3', %4, 1, 0)")
-                             .arg(FirstSecurity + s)
-                             .arg(s)
-                             .arg(code)
-                             .arg(1 + s % 2));
-    }
-    for (int g = 0; g < GoodsItems; ++g) {
-        db.executeNative(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (%1, 2, '物品%2')")
-                             .arg(FirstGoods + g)
-                             .arg(g));
-        db.executeNative(QStringLiteral("INSERT INTO TBPracObj (TransObjID, PracName, Type, Description, value, InitValue, MessureObjID) "
-                                        "VALUES (%1, '物品%2', %3, '', %4, %4, 1)")
-                             .arg(FirstGoods + g)
-                             .arg(g)
-                             .arg(1 + g % 6)
-                             .arg(100 + g));
-    }
-    jet::Statement header = db.prepare(QStringLiteral(
-        "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AssetID1, Sum1, Sum2, Price, Commission, TotalFee, "
-        "Description) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, '')"));
-    jet::Statement line = db.prepare(QStringLiteral(
-        "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
-    auto addHeader = [&](int Kind, double Date, int Category, int Acct, int Object, double Sum1, double Sum2, double Price,
-                         double Fee) {
-        header.bindInt(1, Kind);
-        header.bindDouble(2, Date);
-        header.bindInt(3, Category);
-        header.bindInt(4, Acct);
-        header.bindInt(5, Object);
-        header.bindDouble(6, Sum1);
-        header.bindDouble(7, Sum2);
-        header.bindDouble(8, Price);
-        header.bindDouble(9, Fee);
-        header.bindDouble(10, Fee);
-        header.run();
-        header.reset();
-        return db.lastInsertRowId();
-    };
-    auto addLine = [&](qint64 Id, int Acct, int Category, int Object, double Amount, double Cost, double ESum, double Date) {
-        line.bindInt(1, Id);
-        line.bindInt(2, Acct);
-        line.bindInt(3, Category);
-        line.bindInt(4, Object);
-        line.bindDouble(5, Amount);
-        line.bindDouble(6, Cost);
-        line.bindDouble(7, ESum);
-        line.bindDouble(8, Date);
-        line.run();
-        line.reset();
-    };
-    const double last = today();
-    const double first = last - std::ceil(double(Count) * 365.25 / YearTransactions);
-    for (qint64 t = 1; t <= Count; ++t) {
-        const double date = std::trunc(first + double(t) * (last - first) / Count);
-        const int slot = int(t % 10);
-        if (slot < 3) {
-            const int acct = FirstStockAcct + int(t % StockAccounts);
-            const int security = FirstSecurity + int(t / 10 % Securities);
-            const bool buy = t / 10 % 3 != 2;
-            const double price = 5 + double(t % 2000) / 100;
-            const double money = std::round(price * 100 * 100) / 100 + 5;
-            const qint64 id = addHeader(buy ? 13 : 14, date, 20, acct, security, 100, 0, price, 5);
-            addLine(id, acct, 20, security, buy ? 100 : -100, buy ? money : -money * 0.95, buy ? -money : money, date);
-            addLine(id, acct, 20, 1, buy ? -money : money, 0, 0, date);
-        } else if (slot == 3) {
-            const int goods = FirstGoods + int(t / 10 % GoodsItems);
-            const bool buy = t / 10 % 4 != 3;
-            const double money = 100 + double(t % 500);
-            const qint64 id = addHeader(buy ? 39 : 40, date, 0, GoodsAcct, goods, 1, money, 0, 0);
-            addLine(id, GoodsAcct, 0, goods, buy ? 1 : -1, 0, 0, date);
-        } else {
-            const int acct = 1 + int(t % MoneyAccounts);
-            const bool expense = t % 3 != 0;
-            const int category = expense ? 110 + int(t % 40) : 100 + int(t % 10);
-            const double amount = double(t * 7919 % 1000000) / 100.0;
-            const double sum = expense ? -amount : amount;
-            const qint64 id = addHeader(expense ? 2 : 1, date, category, acct, 1, sum, 0, 0, 0);
-            addLine(id, acct, category, 1, sum, 0, 0, date);
-            addLine(id, -1, category, 1, -sum, 0, 0, date);
-        }
-    }
-    unit.commit();
-    db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    db.close();
-}
-
-// The generated book of Count transactions, made once into bench/books/.
-QString bookFile(int Count)
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("books"));
-    QDir().mkpath(folder);
-    const QString name = QDir(folder).filePath(QStringLiteral("holdings-%1-%2.ls4").arg(Count).arg(qint64(today())));
-    if (QFile::exists(name))
-        return name;
-    const QString part = name + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), part)
-        || !QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner))
-        throw std::runtime_error("cannot copy the template book");
-    generate(part, Count);
-    if (!QFile::rename(part, name))
-        throw std::runtime_error("cannot rename the generated book");
-    return name;
-}
 
 QApplication &app()
 {
@@ -217,7 +83,7 @@ struct Book : BenchBook
 {
     std::unique_ptr<TPriceMemory> prices;
     QString shared;
-    Book() : BenchBook(bookFile(Transactions()), InPlace)
+    Book() : BenchBook(DealBookFile(DealBook::Holdings, Transactions()), InPlace)
     {
         open();
         // The closing prices of the shared public database: the 15th of every month.
@@ -305,14 +171,14 @@ PageCase stockOverview()
                 survey.GetSurveyItems(set, list);
                 return qint64(list.size());
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=?1 AND a.Amount>0,a.Amount,0)), "
-                           "sum(iif(a.TransDate>=?1 AND a.Amount<0,a.Amount,0)), sum(iif(a.TransDate>=?1 AND a.ESum<0,a.ESum,0)), "
-                           "sum(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum,0)), sum(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum+a.Cost,0)), "
-                           "sum(iif(a.TransDate>=?1,d.TotalFee,0)), sum(a.Amount), sum(a.Cost), b.SecuCode, b.SecuName "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, (iif(a.TransDate>=?1 AND a.Amount>0,a.Amount,0)), "
+                           "(iif(a.TransDate>=?1 AND a.Amount<0,a.Amount,0)), (iif(a.TransDate>=?1 AND a.ESum<0,a.ESum,0)), "
+                           "(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum,0)), (iif(a.TransDate>=?1 AND a.ESum>0,a.ESum+a.Cost,0)), "
+                           "(iif(a.TransDate>=?1,d.TotalFee,0)), (a.Amount), (a.Cost), b.SecuCode, b.SecuName "
                            "FROM TBSecurityAcct s CROSS JOIN TBStatement a ON a.AcctID=s.AcctID "
                            "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 JOIN TBSecurities b ON b.TransObjID=a.TransObjectID "
                            "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE s.SecuAcctType=1 AND a.TransDate<=?2 "
-                           "GROUP BY a.AcctID, a.TransObjectID")};
+                           "")};
 }
 
 PageCase stockDealings()
@@ -328,12 +194,12 @@ PageCase stockDealings()
                 statistic.GetInvestDetailSQL(set, sql);
                 return walk(sql);
             },
-            QStringLiteral("SELECT e.AcctNo1, e.AssetID1, a.TransID, a.TransDate, sum(iif(a.TransObjectID=c.CurrType,a.Amount,0)), "
-                           "sum(a.Cost), e.TransType, t.Name, e.Price, e.Commission, e.TotalFee, e.Sum1 "
+            QStringLiteral("SELECT e.AcctNo1, e.AssetID1, a.TransID, a.TransDate, (iif(a.TransObjectID=c.CurrType,a.Amount,0)), "
+                           "(a.Cost), e.TransType, t.Name, e.Price, e.Commission, e.TotalFee, e.Sum1 "
                            "FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
                            "JOIN TBTransaction e ON e.ID=a.TransID JOIN TBTransType t ON t.ID=e.TransType "
                            "WHERE c.HideFlag=0 AND c.AcctType=8 AND a.TransDate>=?1 AND a.TransDate<=?2 "
-                           "GROUP BY a.AcctID, a.TransID")};
+                           "")};
 }
 
 PageCase goodsList()
@@ -348,10 +214,10 @@ PageCase goodsList()
                 statistic.GetHoldingSQL(set, sql);
                 return walk(sql);
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(a.Amount) AS Q, g.PracName, g.Type, p.TypeName, g.value "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, (a.Amount) AS Q, g.PracName, g.Type, p.TypeName, g.value "
                            "FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
                            "JOIN TBPracObj g ON g.TransObjID=a.TransObjectID JOIN TBPracType p ON p.ID=g.Type "
-                           "WHERE c.HideFlag=0 AND c.AcctType=11 AND a.TransDate<=?2 GROUP BY a.AcctID, a.TransObjectID HAVING Q>0")};
+                           "WHERE c.HideFlag=0 AND c.AcctType=11 AND a.TransDate<=?2")};
 }
 
 PageCase goodsMovements()
@@ -366,12 +232,12 @@ PageCase goodsMovements()
                 statistic.GetPracChangeDetailSQL(set, sql);
                 return walk(sql);
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, a.TransID, a.TransDate, sum(a.Amount), e.TransType, t.Name, c.Name, "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, a.TransID, a.TransDate, (a.Amount), e.TransType, t.Name, c.Name, "
                            "o.ObjName, g.MessureObjID, e.Sum2 FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
                            "JOIN TBStdTransObject o ON o.TransObjID=a.TransObjectID AND "
                            "o.ObjectTypeID=2 JOIN TBTransaction e ON e.ID=a.TransID JOIN TBTransType t ON t.ID=e.TransType "
                            "LEFT JOIN TBPracObj g ON g.TransObjID=a.TransObjectID WHERE c.HideFlag=0 AND c.AcctType=11 AND "
-                           "a.TransDate>=?1 AND a.TransDate<=?2 GROUP BY a.AcctID, a.TransObjectID, a.TransID")};
+                           "a.TransDate>=?1 AND a.TransDate<=?2")};
 }
 
 reportbench::BookAccess access()

@@ -64,139 +64,14 @@
 
 namespace {
 
-constexpr int MoneyAccounts = 10;
-constexpr int FirstStockAcct = 11, StockAccounts = 3, FirstFxAcct = 14, FxAccounts = 2, LastAcct = 15;
-constexpr int Securities = 40, FirstSecurity = 100;
-constexpr int YearTransactions = 10000;
+constexpr int FirstStockAcct = DealBookShape::FirstStockAcct;
+constexpr int Securities = DealBookShape::Securities;
+constexpr int YearTransactions = DealBookShape::YearTransactions;
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
 double today() { return std::trunc(jetdate::today()); }
 double yearAgo() { return today() - 365; }
-
-// Writes the book's rows into the closed template copy File.
-void generate(const QString &File, int Count)
-{
-    jet::Connection db;
-    db.open(File);
-    db.executeNative(QStringLiteral("PRAGMA synchronous=OFF"));
-    jet::Transaction unit(db);
-    for (int a = 1; a <= LastAcct; ++a) {
-        const int kind = a <= MoneyAccounts ? 1 + a % 2 : a >= FirstFxAcct ? 12 : 8;
-        db.executeNative(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (%1, '账户%1', %2, 1)")
-                             .arg(a)
-                             .arg(kind));
-        if (kind == 8)
-            db.executeNative(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, code1, code2, SecuAcctType) VALUES (%1, '', '', 1)").arg(a));
-    }
-    for (int s = 0; s < Securities; ++s) {
-        const QString code = QString::number(600000 + s);
-        db.executeNative(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES (%1, 3, '%2' || char(4) || '证券%3')")
-                             .arg(FirstSecurity + s)
-                             .arg(code)
-                             .arg(s));
-        db.executeNative(QStringLiteral("INSERT INTO TBSecurities (TransObjID, SecuName, SecuCode, SecuType, CurrType, IsOptional) "
-                                        "VALUES (%1, '证券%2', '%3', %4, 1, 0)")
-                             .arg(FirstSecurity + s)
-                             .arg(s)
-                             .arg(code)
-                             .arg(1 + s % 2));
-    }
-    jet::Statement header = db.prepare(QStringLiteral(
-        "INSERT INTO TBTransaction (TransType, TDate, CategoryID, AcctNo1, AssetID1, Sum1, Sum2, Price, Commission, TotalFee, "
-        "AcctNo2, AssetID2, Description) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, '')"));
-    jet::Statement line = db.prepare(QStringLiteral(
-        "INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, Cost, ESum, TransDate) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
-    auto addHeader = [&](int Kind, double Date, int Category, int Acct, int Object, double Sum1, double Sum2, double Price,
-                         double Fee, int Acct2 = 0, int Object2 = 0) {
-        header.bindInt(1, Kind);
-        header.bindDouble(2, Date);
-        header.bindInt(3, Category);
-        header.bindInt(4, Acct);
-        header.bindInt(5, Object);
-        header.bindDouble(6, Sum1);
-        header.bindDouble(7, Sum2);
-        header.bindDouble(8, Price);
-        header.bindDouble(9, Fee);
-        header.bindDouble(10, Fee);
-        header.bindInt(11, Acct2);
-        header.bindInt(12, Object2);
-        header.run();
-        header.reset();
-        return db.lastInsertRowId();
-    };
-    auto addLine = [&](qint64 Id, int Acct, int Category, int Object, double Amount, double Cost, double ESum, double Date) {
-        line.bindInt(1, Id);
-        line.bindInt(2, Acct);
-        line.bindInt(3, Category);
-        line.bindInt(4, Object);
-        line.bindDouble(5, Amount);
-        line.bindDouble(6, Cost);
-        line.bindDouble(7, ESum);
-        line.bindDouble(8, Date);
-        line.run();
-        line.reset();
-    };
-    const double last = today();
-    const double first = last - std::ceil(double(Count) * 365.25 / YearTransactions);
-    for (qint64 t = 1; t <= Count; ++t) {
-        const double date = std::trunc(first + double(t) * (last - first) / Count);
-        const int slot = int(t % 10);
-        if (slot < 3) {
-            const int acct = FirstStockAcct + int(t % StockAccounts);
-            const int security = FirstSecurity + int(t / 10 % Securities);
-            const bool buy = t / 10 % 3 != 2;
-            const double price = 5 + double(t % 2000) / 100;
-            const double money = std::round(price * 100 * 100) / 100 + 5;
-            const qint64 id = addHeader(buy ? 13 : 14, date, 20, acct, security, 100, 0, price, 5);
-            addLine(id, acct, 20, security, buy ? 100 : -100, buy ? money : -money * 0.95, buy ? -money : money, date);
-            addLine(id, acct, 20, 1, buy ? -money : money, 0, 0, date);
-        } else if (slot == 3) {
-            // A currency exchange: yuan into dollars, or back.
-            const int acct = FirstFxAcct + int(t / 10 % FxAccounts);
-            const bool buy = t / 10 % 3 != 2;
-            const double dollars = 10 + double(t % 300);
-            const double yuan = std::round(dollars * (6.8 + double(t % 40) / 100) * 100) / 100;
-            const int give = buy ? 1 : 2, get = buy ? 2 : 1;
-            const double given = buy ? yuan : dollars, got = buy ? dollars : yuan;
-            const qint64 id = addHeader(5, date, 0, acct, give, -given, got, yuan / dollars, 0, acct, get);
-            addLine(id, acct, 0, give, -given, 0, 0, date);
-            addLine(id, acct, 0, get, got, 0, 0, date);
-        } else {
-            const int acct = 1 + int(t % MoneyAccounts);
-            const bool expense = t % 3 != 0;
-            const int category = expense ? 110 + int(t % 40) : 100 + int(t % 10);
-            const double amount = double(t * 7919 % 1000000) / 100.0;
-            const double sum = expense ? -amount : amount;
-            const qint64 id = addHeader(expense ? 2 : 1, date, category, acct, 1, sum, 0, 0, 0);
-            addLine(id, acct, category, 1, sum, 0, 0, date);
-            addLine(id, -1, category, 1, -sum, 0, 0, date);
-        }
-    }
-    unit.commit();
-    db.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    db.close();
-}
-
-// The generated book of Count transactions, made once into bench/books/.
-QString bookFile(int Count)
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("books"));
-    QDir().mkpath(folder);
-    const QString name = QDir(folder).filePath(QStringLiteral("invest-%1-%2.ls4").arg(Count).arg(qint64(today())));
-    if (QFile::exists(name))
-        return name;
-    const QString part = name + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), part)
-        || !QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner))
-        throw std::runtime_error("cannot copy the template book");
-    generate(part, Count);
-    if (!QFile::rename(part, name))
-        throw std::runtime_error("cannot rename the generated book");
-    return name;
-}
 
 QApplication &app()
 {
@@ -217,7 +92,7 @@ struct Book : BenchBook
 {
     std::unique_ptr<TPriceMemory> prices;
     QString shared;
-    Book() : BenchBook(bookFile(Transactions()), InPlace)
+    Book() : BenchBook(DealBookFile(DealBook::Invest, Transactions()), InPlace)
     {
         open();
         // The closing prices of the shared public database: the 15th of every month.
@@ -315,14 +190,14 @@ PageCase holdings()
                 survey.GetHoldSecuList(set, list);
                 return qint64(list.size());
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=?1 AND a.Amount>0,a.Amount,0)), "
-                           "sum(iif(a.TransDate>=?1 AND a.Amount<0,a.Amount,0)), sum(iif(a.TransDate>=?1 AND a.ESum<0,a.ESum,0)), "
-                           "sum(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum,0)), sum(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum+a.Cost,0)), "
-                           "sum(iif(a.TransDate>=?1,d.TotalFee,0)), sum(a.Amount), sum(a.Cost), b.SecuCode, b.SecuName "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, (iif(a.TransDate>=?1 AND a.Amount>0,a.Amount,0)), "
+                           "(iif(a.TransDate>=?1 AND a.Amount<0,a.Amount,0)), (iif(a.TransDate>=?1 AND a.ESum<0,a.ESum,0)), "
+                           "(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum,0)), (iif(a.TransDate>=?1 AND a.ESum>0,a.ESum+a.Cost,0)), "
+                           "(iif(a.TransDate>=?1,d.TotalFee,0)), (a.Amount), (a.Cost), b.SecuCode, b.SecuName "
                            "FROM TBSecurityAcct s CROSS JOIN TBStatement a ON a.AcctID=s.AcctID "
                            "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 JOIN TBSecurities b ON b.TransObjID=a.TransObjectID "
                            "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE s.SecuAcctType=1 AND a.TransDate<=?2 "
-                           "GROUP BY a.AcctID, a.TransObjectID")};
+                           "")};
 }
 
 PageCase fundUse()
@@ -337,11 +212,11 @@ PageCase fundUse()
                 statistic.GetHoldingSQL(set, sql);
                 return walk(sql);
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(a.Amount) AS Q, c.AcctType, c.CurrType "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, (a.Amount) AS Q, c.AcctType, c.CurrType "
                            "FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
                            "JOIN TBStdTransObject o ON o.TransObjID=a.TransObjectID AND o.ObjectTypeID=1 "
                            "WHERE c.HideFlag=0 AND c.AcctType IN (1,2,3,4,5,8,9,10,12) AND a.TransDate<=?2 "
-                           "GROUP BY a.AcctID, a.TransObjectID HAVING Q>0")};
+                           "")};
 }
 
 PageCase exchange()
@@ -355,13 +230,13 @@ PageCase exchange()
                 invest.GetInvestItems(set, list);
                 return qint64(list.size());
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, sum(iif(a.TransDate>=?1 AND a.Amount>0 AND b.TransType=5,a.Amount,0)), "
-                           "sum(iif(a.TransDate>=?1 AND a.Amount<0 AND b.TransType=5,a.Amount,0)), sum(a.Amount), "
-                           "sum(iif(a.TransDate<?1,a.Amount,0)), sum(iif(a.TransDate>=?1 AND a.Amount>0 AND b.TransType<>5,a.Amount,0)), "
-                           "sum(iif(a.TransDate>=?1 AND a.Amount<0 AND b.TransType<>5,a.Amount,0)) "
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, (iif(a.TransDate>=?1 AND a.Amount>0 AND b.TransType=5,a.Amount,0)), "
+                           "(iif(a.TransDate>=?1 AND a.Amount<0 AND b.TransType=5,a.Amount,0)), (a.Amount), "
+                           "(iif(a.TransDate<?1,a.Amount,0)), (iif(a.TransDate>=?1 AND a.Amount>0 AND b.TransType<>5,a.Amount,0)), "
+                           "(iif(a.TransDate>=?1 AND a.Amount<0 AND b.TransType<>5,a.Amount,0)) "
                            "FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
                            "LEFT JOIN TBTransaction b ON b.ID=a.TransID WHERE c.HideFlag=0 AND c.AcctType=12 AND a.TransDate<=?2 "
-                           "GROUP BY a.AcctID, a.TransObjectID")};
+                           "")};
 }
 
 PageCase exchangeDetail()
@@ -413,32 +288,32 @@ reports::TRptStockTrendFM *newTrend(Period P)
     return p;
 }
 
-// What the trend page reads, each statement stepped bare: the securities held before the period
-// summed per account and security, the period's security lines, the period's prices, the cash before
-// the period summed and the period's cash lines.
+// What the trend page reads, each statement stepped bare (no grouping, no sort): the security lines
+// before the period, the period's security lines, the period's prices, the cash lines before the
+// period and the period's cash lines.
 qint64 trendFloor(reportbench::BareBook &B, double From, double To)
 {
     const QString accts = QStringLiteral("%1,%2,%3").arg(FirstStockAcct).arg(FirstStockAcct + 1).arg(FirstStockAcct + 2);
-    return B.run(QStringLiteral("SELECT a.AcctID,a.TransObjectID+0,c.CurrType,sum(a.Amount) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
+    return B.run(QStringLiteral("SELECT a.AcctID,a.TransObjectID+0,c.CurrType,(a.Amount) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
                                 "JOIN TBSecurities t ON t.TransObjID=a.TransObjectID WHERE a.AcctID IN (%1) AND a.TransDate<?1 "
-                                "GROUP BY a.AcctID,a.TransObjectID+0,c.CurrType")
+                                "")
                      .arg(accts),
                  From, To)
         + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.TransObjectID,a.Amount,c.CurrType FROM TBStatement a "
                                "JOIN TBStdAcct c ON c.ID=a.AcctID JOIN TBSecurities t ON t.TransObjID=a.TransObjectID "
-                               "WHERE a.AcctID IN (%1) AND a.TransDate>=?1 AND a.TransDate<=?2 ORDER BY a.TransDate")
+                               "WHERE a.AcctID IN (%1) AND a.TransDate>=?1 AND a.TransDate<=?2")
                     .arg(accts),
                 From, To)
         + B.run(QStringLiteral("SELECT a.TransObjID,b.PriceDate,b.Price/b.ObjectQuant FROM TBSecurities a JOIN lslink.TBSecuPrice b "
-                               "ON a.SecuCode=b.SecuCode WHERE b.ObjType=3 AND b.PriceDate>=?1 AND b.PriceDate<=?2 ORDER BY b.PriceDate"),
+                               "ON a.SecuCode=b.SecuCode WHERE b.ObjType=3 AND b.PriceDate>=?1 AND b.PriceDate<=?2"),
                 From, To)
-        + B.run(QStringLiteral("SELECT sum(round(a.Amount*10000)) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
+        + B.run(QStringLiteral("SELECT (round(a.Amount*10000)) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
                                "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND c.CurrType=1 AND a.TransDate<?1")
                     .arg(accts),
                 From, To)
         + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.Amount,c.CurrType FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
                                "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND a.TransDate<=?2 AND "
-                               "(a.TransDate>=?1 OR c.CurrType<>1) ORDER BY a.TransDate")
+                               "(a.TransDate>=?1 OR c.CurrType<>1)")
                     .arg(accts),
                 From, To);
 }
@@ -474,20 +349,23 @@ void BM_StockTrend_Cold(benchmark::State &state, Period P)
     int days = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        {
+        reportbench::callgrindFloor([&] {
             reportbench::BareBook bare(b.file, b.shared);
             benchmark::DoNotOptimize(trendFloor(bare, from, to));
-        }
+        });
         floorTimes.push_back(reportbench::secondsSince(start));
 
         b.reopen();
         const double base = reportbench::resetPeak();
         start = std::chrono::steady_clock::now();
-        std::unique_ptr<reports::TRptStockTrendFM> page(newTrend(P));
-        page->resize(1000, 700);
-        page->show();
-        page->RefreshData();
-        QApplication::processEvents();
+        std::unique_ptr<reports::TRptStockTrendFM> page;
+        reportbench::callgrindPage([&] {
+            page.reset(newTrend(P));
+            page->resize(1000, 700);
+            page->show();
+            page->RefreshData();
+            QApplication::processEvents();
+        });
         pageTimes.push_back(reportbench::secondsSince(start));
         peaks.push_back(reportbench::peakAbove(base));
         state.SetIterationTime(pageTimes.back());
@@ -518,13 +396,15 @@ void BM_StockTrend_Warm(benchmark::State &state, Period P)
     std::vector<double> pageTimes, floorTimes, peaks;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(trendFloor(bare, from, to));
+        reportbench::callgrindFloor([&] { benchmark::DoNotOptimize(trendFloor(bare, from, to)); });
         floorTimes.push_back(reportbench::secondsSince(start));
 
         const double base = reportbench::resetPeak();
         start = std::chrono::steady_clock::now();
-        page->Sprefurbish->click();
-        QApplication::processEvents();
+        reportbench::callgrindPage([&] {
+            page->Sprefurbish->click();
+            QApplication::processEvents();
+        });
         pageTimes.push_back(reportbench::secondsSince(start));
         peaks.push_back(reportbench::peakAbove(base));
         state.SetIterationTime(pageTimes.back());

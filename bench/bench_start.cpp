@@ -1,25 +1,39 @@
 // The program's own start, from the process start to the home page painted, one child process per
-// iteration, on a large generated book (LargeBookFile) that the installation opened last; against
-// its floor in the same run: a child process that starts the same libraries and the application,
-// sums every statement line per account and object through the C API (what the open's balance
-// load reads), runs the home page's month select bare and paints a window. Beside it, list_ms: from
-// the process start to the home page's account list (a web page) loaded in its browser.
+// iteration, on a generated book that the installation opened last (/Large: LargeBookFile, incomes,
+// expenses and transfers; /Holdings and /Invest: DealBookFile, stock deals beside household goods or
+// currency exchanges, whose holdings the home page values); against its floor in the same run: a
+// child process that starts the same libraries and the application, sums every statement line per
+// account and object through the C API (what the open's balance load reads), runs the home page's
+// month select bare and paints a window. Beside it, list_ms: from the process start to the home
+// page's account list (a web page) loaded in its browser.
 //
-// The child is this executable run again ("--start-child" or "--floor-child"): it runs what the
-// program's main runs (the same hooks, RunStartup, the main window shown, the message loop) and
-// writes the monotonic time at which the home page's first paint ended, then that at which its
-// account list was loaded; the parent takes the time before it starts the child. Between
-// iterations the parent removes the mark of an unfinished page check and the shadow copy's work
-// file that a child ended early leaves, as a previous session that ran to its end would.
+// The child is this executable run again ("--start-child" or "--floor-child"): it runs every step
+// the program's main runs (the same hooks and installs, RunStartup, the crash record, the main window
+// shown, the update checks, the message loop; the news service asked on a closed local port, the
+// update checks switched off in the settings, so that nothing leaves the machine) and writes the
+// monotonic time at which the home page's first paint ended, then that at which its account list
+// was loaded; the parent takes the time before it starts the child. Between iterations the parent
+// removes the mark of an unfinished page check and the shadow copy's work file that a child ended
+// early leaves, as a previous session that ran to its end would. LARKSPEND_BENCH_START_WRAPPER runs
+// the children under a profiler (bench/callgrind_cases.sh).
 //
 // The installation is laid out as the program's: its Html folder (the account list's template
 // among them) is copied from the build's installation (the targets larkspend_pages and
 // larkspend_homelist, built by default).
 //
-// LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
+// LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 books are made
 // once into the build tree and reused).
+#include "About.h"
 #include "AccountSetup.h"
 #include "Book.h"
+#include "BrowserEngine.h"
+#include "ExchangeInstall.h"
+#include "GlobalVar.h"
+#include "MarketData.h"
+#include "QtChinese.h"
+#include "ReportPages.h"
+#include "UpdatePluginDlg.h"
+#include "UpgradeCheck.h"
 #include "ChildFormUnt.h"
 #include "FinanceCenter.h"
 #include "WebBrowserEx.h"
@@ -41,6 +55,8 @@
 #include "UAcctGuideMain.h"
 #include "WasteBook.h"
 
+#include "SettingUT.h"
+
 #include "BenchBook.h"
 
 #include <QApplication>
@@ -49,6 +65,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -113,13 +130,31 @@ private:
 
 // --- the children ----------------------------------------------------------------------------------
 
+// As the program's main: the build tree is laid out as an installation and nothing installs it, so
+// the first start records its own installation folder.
+void RecordInstallFolder()
+{
+    TLsRegistry registry;
+    if (registry.OpenProductKey(win::RootKey::LocalMachine, true) && !registry.ValueExists(QStringLiteral("InstallDir")))
+        registry.WriteString(QStringLiteral("InstallDir"), TSettings::ExecutableInstallDir());
+}
+
 int startChild(int argc, char **argv, const QString &install)
 {
-    // What the program's main does, with the installation given.
+    // What the program's main does (Source/apps/Larkspend4/main.cpp), step by step, with the
+    // installation given; the news and the update checks ask a closed port on this machine, so that
+    // their requests are made and fail at once without leaving it.
+    browserengine::Prepare();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int appArgc = 1;
     TLsApplication app(appArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspend4"));
+    InitGlobalVars();
+    struct GlobalsEnd
+    {
+        ~GlobalsEnd() { FinalizeGlobalVars(); }
+    } globalsEnd;
+    InstallQtChinese();
     InstallMessageBoxUi();
     TAcctGuideMain::InstallIntoController();
     InstallAccountSetup();
@@ -127,8 +162,10 @@ int startChild(int argc, char **argv, const QString &install)
     RegisterRegisterDialogs();
     registers::RegisterWasteBookPage();
     InstallCenterChartHooks();
+    InstallReportPages();
     InstallPlanningQuickFuncs();
-    TNewsFeed::ServiceAddress().clear(); // the start asks no news service here
+    RecordInstallFolder();
+    TNewsFeed::ServiceAddress() = QStringLiteral("http://127.0.0.1:9/getNews.aspx");
 
     TStartOptions options;
     options.DefaultInstallDir = install;
@@ -138,11 +175,26 @@ int startChild(int argc, char **argv, const QString &install)
     if (state.Result != TStartResult::Run)
         return 2;
     InstallShellDialogs();
+    InstallExchange();
     InstallPlanning();
+    InstallMarketData();
     InstallIncExpCaptionCommands();
+    const QString crashRecord =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/crash-record.txt");
+    QDir().mkpath(QFileInfo(crashRecord).absolutePath());
+    InstallHelpAboutAndCrash(crashRecord);
+    ShowPendingCrashReport(crashRecord);
 
     TMainForm window;
     InstallPlanningResidentPages(window.Ctrl(), &window);
+    window.RegisterWindowClass();
+    QTimer::singleShot(0, &window, [] {
+        TUpdateChecks checks;
+        checks.CheckUpgrade = StartSilentUpgradeCheck;
+        checks.CheckPlugins = StartPluginUpdateCheck;
+        if (Settings)
+            RunUpdateChecks(*Settings, checks);
+    });
     // The home page painted: the first paint inside the page once the controller shows it; then
     // its account list loaded in the page's browser.
     QTimer listWatch;
@@ -207,7 +259,7 @@ int floorChild(int argc, char **argv, const QString &book)
     const QDate today = QDate::currentDate();
     const double first = double(QDate(1899, 12, 30).daysTo(QDate(today.year(), today.month(), 1)));
     sqlite3_prepare_v2(db,
-                       "SELECT CategoryID, sum(Amount) FROM TBStatement WHERE AcctID=-1 AND TransDate>=?1 GROUP BY CategoryID",
+                       "SELECT CategoryID, Amount FROM TBStatement WHERE AcctID=-1 AND TransDate>=?1",
                        -1, &stmt, nullptr);
     sqlite3_bind_double(stmt, 1, first);
     double month = 0;
@@ -229,12 +281,18 @@ int floorChild(int argc, char **argv, const QString &book)
 
 // --- the parent -------------------------------------------------------------------------------------
 
+// The generated books a start opens: the large book of incomes, expenses and transfers, the holdings
+// book of stock deals and household goods, or the investment book of stock deals and currency
+// exchanges (the home page values the holdings of both).
+enum class StartBook { Large, Holdings, Invest };
+
 struct Installation
 {
     QTemporaryDir root;
     QString install, book, mark;
+    StartBook kind;
 
-    Installation()
+    explicit Installation(StartBook Kind = StartBook::Large) : kind(Kind)
     {
         if (!root.isValid())
             throw std::runtime_error("cannot make a temporary folder");
@@ -261,7 +319,8 @@ struct Installation
             TSettings settings(false, install);
             settings.SetDefaultDB(book);
             settings.SetKeepOpenWindows(false);
-            settings.SetAutoUpgrade(false);
+            settings.SetAutoUpgrade(false); // the update checks run and find nothing to ask
+            settings.SetAutoCheckPluginUpdateInfo(false);
         }
     }
     // A copy of the large book under Name, never opened: no shadow copy, no check mark, nothing of
@@ -275,7 +334,10 @@ struct Installation
                                                    QDir::Files | QDir::Hidden))
             QFile::remove(books.filePath(name));
         book = books.filePath(Name + QStringLiteral(".ls4"));
-        copy(LargeBookFile(Transactions()), book);
+        copy(kind == StartBook::Large      ? LargeBookFile(Transactions())
+             : kind == StartBook::Holdings ? DealBookFile(DealBook::Holdings, Transactions())
+                                           : DealBookFile(DealBook::Invest, Transactions()),
+             book);
         syncFile(book);
         mark = books.filePath(QStringLiteral("~$") + Name + QStringLiteral(".unchecked"));
         TSettings settings(false, install);
@@ -318,9 +380,13 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
     QProcess child;
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QStringList arguments{QString::fromLatin1(mode), in.install, in.book};
-    // A profiler that the start child runs under (its command and options, split at blanks).
-    const QStringList wrapper = qEnvironmentVariable("LARKSPEND_BENCH_START_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (std::strcmp(mode, "--start-child") == 0 && !wrapper.isEmpty()) {
+    // A profiler that the children run under (its command and options, split at blanks; "{child}"
+    // in them becomes "start" or "floor").
+    const QString which = std::strcmp(mode, "--start-child") == 0 ? QStringLiteral("start") : QStringLiteral("floor");
+    const QStringList wrapper = qEnvironmentVariable("LARKSPEND_BENCH_START_WRAPPER")
+                                    .replace(QStringLiteral("{child}"), which)
+                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!wrapper.isEmpty()) {
         child.setProgram(wrapper.first());
         child.setArguments(wrapper.mid(1) + QStringList{self} + arguments);
     } else {
@@ -377,22 +443,32 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
 }
 
 // The book opened before in this installation: its shadow copy made and checked.
-void BM_Start_ProcessToHomePagePainted(benchmark::State &state)
+void BM_Start_ProcessToHomePagePainted(benchmark::State &state, StartBook Book)
 {
-    Installation in;
+    Installation in(Book);
     runChild("--start-child", in); // the book's first open in this installation, not measured
     measureStarts(state, in, nullptr);
 }
-BENCHMARK(BM_Start_ProcessToHomePagePainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchSize("LARKSPEND_BENCH_START_RUNS", 7));
 
 // The book's first open: each iteration starts on a new copy of the book that was never opened.
-void BM_Start_FirstOpenToHomePagePainted(benchmark::State &state)
+void BM_Start_FirstOpenToHomePagePainted(benchmark::State &state, StartBook Book)
 {
-    Installation in;
+    Installation in(Book);
     int copies = 0;
     measureStarts(state, in, [&] { in.useBook(QStringLiteral("First%1").arg(++copies % 2)); });
 }
-BENCHMARK(BM_Start_FirstOpenToHomePagePainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchSize("LARKSPEND_BENCH_START_RUNS", 7));
+
+#define START_BENCHMARK(Function, Name, Book)                                                                         \
+    BENCHMARK_CAPTURE(Function, Name, Book)                                                                            \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->UseManualTime()                                                                                              \
+        ->Iterations(benchSize("LARKSPEND_BENCH_START_RUNS", 7));
+START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Large, StartBook::Large)
+START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Large, StartBook::Large)
+START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Holdings, StartBook::Holdings)
+START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Holdings, StartBook::Holdings)
+START_BENCHMARK(BM_Start_ProcessToHomePagePainted, Invest, StartBook::Invest)
+START_BENCHMARK(BM_Start_FirstOpenToHomePagePainted, Invest, StartBook::Invest)
 
 } // namespace
 
@@ -402,9 +478,6 @@ int main(int argc, char **argv)
         return startChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "--floor-child") == 0)
         return floorChild(argc, argv, QString::fromLocal8Bit(argv[3]));
-    // The web engine of the home page refuses to start as root within its sandbox.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
     QCoreApplication parent(argc, argv); // for the children's processes
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

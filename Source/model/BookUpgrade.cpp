@@ -757,6 +757,8 @@ void TBookUpgrade::AddReadingIndexes()
         "CREATE INDEX IF NOT EXISTS TBTransaction_Acct2Date ON TBTransaction(AcctNo2, TDate, ID)",
         "CREATE INDEX IF NOT EXISTS TBTransaction_Acct2Other ON TBTransaction(AcctNo2, TDate, ID) WHERE AcctNo1 IS NULL "
         "OR AcctNo1<>AcctNo2",
+        "CREATE INDEX IF NOT EXISTS TBTransaction_AssetDeal ON TBTransaction(AssetID1, TDate) WHERE TransType IN "
+        "(13,14,16,17,29,30,32) AND Price>0",
         "CREATE INDEX IF NOT EXISTS TBStatement_TransDate ON TBStatement(TransDate)",
         "CREATE INDEX IF NOT EXISTS TBStatement_AcctDate ON TBStatement(AcctID, TransDate, TransID, TransObjectID, "
         "CategoryID, Amount)",

@@ -1,7 +1,11 @@
 #include "DealtPrice.h"
 
-#include "BusinessUT.h"
+#include "DBAccess.h"
+#include "ErrProcess.h"
 #include "PriceMemory.h"
+
+#include "Currency.h"
+#include "JetConnection.h"
 
 #include <cmath>
 
@@ -11,34 +15,41 @@ namespace {
 bool dealtPriceQuotedPer100(int SecuType) { return SecuType == 3 || SecuType == 4; }
 
 // The deals of Object with a price (dated on or before UpTo unless it is 0), newest first when
-// NewestFirst; at most one when Newest is asked.
+// NewestFirst; at most one when OnlyOne. The statement's kinds and price test are those of the
+// book's partial index TBTransaction_AssetDeal (the deals alone, per object and date): the newest
+// deal of an object is one seek into it, whatever the size of the book. Written in the database's
+// own SQL, so that its terms stay the index's.
 QList<TDealtPrice> readDeals(int Object, TDateTime UpTo, bool NewestFirst, bool OnlyOne)
 {
     QList<TDealtPrice> deals;
-    if (Object <= 0)
+    if (Object <= 0 || !CurrentConnection)
         return deals;
-    TLsQuery q;
-    QString sql = QStringLiteral("select t.Price, t.TDate, a.CurrType, s.SecuType from (TBTransaction as t left join TBStdAcct "
-                                 "as a on a.ID=t.AcctNo1) left join TBSecurities as s on s.TransObjID=t.AssetID1 where "
-                                 "t.AssetID1=%1 and t.Price>0 and t.TransType in (13,14,16,17,29,30,32)")
-                      .arg(Object);
+    QString sql = QStringLiteral("SELECT t.Price, t.TDate, a.CurrType, s.SecuType FROM TBTransaction AS t LEFT JOIN TBStdAcct "
+                                 "AS a ON a.ID=t.AcctNo1 LEFT JOIN TBSecurities AS s ON s.TransObjID=t.AssetID1 WHERE "
+                                 "t.AssetID1=?1 AND t.TransType IN (13,14,16,17,29,30,32) AND t.Price>0");
     if (UpTo > 0)
-        sql += QStringLiteral(" and t.TDate<#%1#").arg(jetdate::formatDate(std::floor(UpTo) + 1));
-    sql += NewestFirst ? QStringLiteral(" order by t.TDate desc, t.ID desc") : QStringLiteral(" order by t.TDate, t.ID");
+        sql += QStringLiteral(" AND t.TDate<?2");
+    sql += NewestFirst ? QStringLiteral(" ORDER BY t.TDate DESC, t.ID DESC") : QStringLiteral(" ORDER BY t.TDate, t.ID");
+    if (OnlyOne)
+        sql += QStringLiteral(" LIMIT 1");
     try {
-        if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
+        jet::Connection *db = CurrentConnection->GetConnection();
+        if (!db || !db->isOpen())
             return deals;
-        for (; !q.Eof(); q.Next()) {
+        jet::Statement st = db->prepare(sql);
+        st.bindInt(1, Object);
+        if (UpTo > 0)
+            st.bindDouble(2, std::floor(UpTo) + 1);
+        while (st.step()) {
             TDealtPrice dealt;
-            dealt.Quoted = q.FieldByName(u"Price")->AsCurrency().toDouble();
-            dealt.PerUnit = dealtPriceQuotedPer100(q.FieldByName(u"SecuType")->AsInteger()) ? dealt.Quoted / 100 : dealt.Quoted;
-            dealt.Currency = q.FieldByName(u"CurrType")->AsInteger();
-            dealt.Date = q.FieldByName(u"TDate")->AsDateTime();
+            dealt.Quoted = Currency::fromDouble(st.columnDouble(0)).toDouble(); // money reads to ten-thousandths
+            dealt.PerUnit = dealtPriceQuotedPer100(int(st.columnInt(3))) ? dealt.Quoted / 100 : dealt.Quoted;
+            dealt.Currency = int(st.columnInt(2));
+            dealt.Date = st.columnDouble(1);
             deals << dealt;
-            if (OnlyOne)
-                break;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, sql);
         deals.clear(); // a price that cannot be read is no price
     }
     return deals;

@@ -73,6 +73,22 @@ struct TIncExpLineSum
     int CategoryID = 0; // the line's category; 0 for an instalment's kind
     const QString *Name = nullptr; // the category's name, or the kind's for an instalment
     qint64 Sum = 0;     // ten-thousandths of the object
+    qint64 TransID = 0;
+    int Kind = 0;       // the transaction's kind (0 when it has none)
+    // With TIncExpWalk::Descriptions: the select's description (trimmed; for a goods purchase or sale
+    // the goods' name before it), else null.
+    const QString *Description = nullptr;
+};
+
+// What a walk of the income and expense lines gives beyond the sums.
+enum TIncExpWalk : unsigned {
+    IncExpWalkSums = 0,
+    // Each row's description (TIncExpLineSum::Description).
+    IncExpWalkDescriptions = 1,
+    // The rows in the select's grouping order (account, object, day, header, category) rather than
+    // the index's (account, day, header, object, category): the same order where an account has
+    // one currency.
+    IncExpWalkSelectOrder = 2,
 };
 
 // One row of the month balances: the columns of GetMonthBalanceSQL's select but the account's name.
@@ -136,9 +152,11 @@ public:
     // The rows of GetIncExpSQL's select in the order of account, day, header, object and category
     // (their columns that a sum needs) handed to Visit one by one, from one walk of the period's
     // lines: the lines of the chosen accounts from the covering account and date index, the headers
-    // of their span of IDs read once in file order, objects, categories and kinds read once. False
-    // when the book cannot be read (the error is logged; Visit may have seen rows).
-    bool WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::function<void(const TIncExpLineSum &)> &Visit);
+    // of their span of IDs read once in file order, objects, categories and kinds read once; Options
+    // (TIncExpWalk) add descriptions and the select's order. False when the book cannot be read (the
+    // error is logged; Visit may have seen rows).
+    bool WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::function<void(const TIncExpLineSum &)> &Visit,
+                         unsigned Options = IncExpWalkSums);
     // The rows of GetCategoryIncExpSumSQL (without its order), summed from WalkIncExpLines. False
     // (and no rows) when the book cannot be read; the error is logged.
     bool ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows);

@@ -22,10 +22,13 @@ QSet<int> ReadMoneyObjects(jet::Connection *Db, QString &SQL)
 }
 
 void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL,
-                        qint64 First, qint64 Last)
+                        qint64 First, qint64 Last, bool WithTexts)
 {
     m_dense.clear();
     m_sparse.clear();
+    m_denseText.clear();
+    m_sparseText.clear();
+    m_texts = QStringList{QString()};
     // The first and the last ID of the span, each by one seek (one select of both would read them all).
     qint64 ends[2] = {0, -1};
     for (int end = 0; end < 2; ++end) {
@@ -42,19 +45,57 @@ void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QSt
     if (ends[1] - ends[0] < MaxDenseSpan) {
         m_first = ends[0];
         m_dense.assign(size_t(ends[1] - ends[0] + 1), THeader{});
+        if (WithTexts)
+            m_denseText.assign(m_dense.size(), 0);
     }
-    SQL = QStringLiteral("SELECT ID, PersonID, TransType FROM TBTransaction WHERE ID>=?1 AND ID<=?2 AND PersonID %1 IN (%2)")
-              .arg(PersonNot, PersonList);
+    // The goods' names of the goods purchases and sales, read once.
+    QHash<qint64, QString> goods;
+    if (WithTexts) {
+        SQL = QStringLiteral("SELECT TransObjID, ObjName FROM TBStdTransObject WHERE TransObjID IN (SELECT AssetID1 FROM "
+                             "TBTransaction WHERE TransType IN (39,40) AND ID>=?1 AND ID<=?2) AND ObjName IS NOT NULL");
+        jet::Statement names = Db->prepare(SQL);
+        names.bindInt(1, First);
+        names.bindInt(2, Last);
+        while (names.step())
+            goods.insert(names.columnInt(0), names.columnText(1));
+    }
+    QHash<QString, qint32> placeOf{{QString(), 0}};
+    SQL = QStringLiteral("SELECT ID, PersonID, TransType%1 FROM TBTransaction WHERE ID>=?1 AND ID<=?2 AND PersonID %2 IN (%3)")
+              .arg(WithTexts ? QStringLiteral(", trim(Description, ' '), AssetID1") : QString(), PersonNot, PersonList);
     jet::Statement st = Db->prepare(SQL);
     st.bindInt(1, First);
     st.bindInt(2, Last);
     while (st.step()) {
         const qint64 id = st.columnInt(0);
         const THeader header{qint32(st.columnInt(1)), st.columnIsNull(2) ? NullKind : qint16(st.columnInt(2)), true};
-        if (!m_dense.empty() && id >= m_first && id - m_first < qint64(m_dense.size()))
+        const bool dense = !m_dense.empty() && id >= m_first && id - m_first < qint64(m_dense.size());
+        if (dense)
             m_dense[size_t(id - m_first)] = header;
         else
             m_sparse.insert(id, header);
+        if (!WithTexts)
+            continue;
+        // As the select writes it: the goods' name joined to the description by "+", which gives
+        // nothing when either is missing; otherwise the description, or nothing.
+        QString text;
+        if (header.Kind == 39 || header.Kind == 40) {
+            const auto name = goods.constFind(st.columnInt(4));
+            if (name != goods.cend() && !st.columnIsNull(3))
+                text = *name + st.columnText(3);
+        } else {
+            text = st.columnText(3);
+        }
+        if (text.isEmpty())
+            continue;
+        auto place = placeOf.constFind(text);
+        if (place == placeOf.cend()) {
+            place = placeOf.insert(text, qint32(m_texts.size()));
+            m_texts << text;
+        }
+        if (dense)
+            m_denseText[size_t(id - m_first)] = *place;
+        else
+            m_sparseText.insert(id, *place);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <limits>
 #include <vector>
@@ -36,9 +37,11 @@ class TKeptHeaders
 public:
     // The headers with First <= ID <= Last whose PersonID passes "PersonID <PersonNot> IN
     // (<PersonList>)" (a NULL person never passes). SQL holds each statement while it runs (for the
-    // error log). Throws what the connection throws.
+    // error log). WithTexts: each header's description as the income and expense select shows it
+    // (Text). Throws what the connection throws.
     void Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL,
-              qint64 First = std::numeric_limits<qint64>::min(), qint64 Last = std::numeric_limits<qint64>::max());
+              qint64 First = std::numeric_limits<qint64>::min(), qint64 Last = std::numeric_limits<qint64>::max(),
+              bool WithTexts = false);
     // The header ID when it is kept, else null.
     const THeader *Find(qint64 ID) const
     {
@@ -49,11 +52,23 @@ public:
         const auto it = m_sparse.constFind(ID);
         return it == m_sparse.cend() ? nullptr : &*it;
     }
+    // The description of a kept header read WithTexts: trimmed of blanks; for a goods purchase or
+    // sale (39, 40) the goods' name before it (empty when either is missing). Each text is held once.
+    const QString &Text(qint64 ID) const
+    {
+        if (!m_denseText.empty() && ID >= m_first && ID - m_first < qint64(m_denseText.size()))
+            return m_texts.at(m_denseText[size_t(ID - m_first)]);
+        return m_texts.at(m_sparseText.value(ID, 0));
+    }
 
 private:
     qint64 m_first = 0;
     std::vector<THeader> m_dense;
     QHash<qint64, THeader> m_sparse;
+    // Read WithTexts: each header's place in m_texts (0: the empty text).
+    std::vector<qint32> m_denseText;
+    QHash<qint64, qint32> m_sparseText;
+    QStringList m_texts;
 };
 
 } // namespace statisticwalk

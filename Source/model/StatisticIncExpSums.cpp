@@ -49,7 +49,8 @@ size_t qHash(const TSumKey &Key, size_t Seed = 0) noexcept
 
 } // namespace
 
-bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::function<void(const TIncExpLineSum &)> &Visit)
+bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::function<void(const TIncExpLineSum &)> &Visit,
+                                 unsigned Options)
 {
     PrepareFilters(Set);
     if (!CurrentConnection)
@@ -81,7 +82,8 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             lastHeader = st.columnInt(1);
         }
         statisticwalk::TKeptHeaders headers;
-        headers.Read(db, PersonNot, PersonList, sql, firstHeader, lastHeader);
+        const bool descriptions = Options & IncExpWalkDescriptions;
+        headers.Read(db, PersonNot, PersonList, sql, firstHeader, lastHeader, descriptions);
 
         const QSet<int> money = statisticwalk::ReadMoneyObjects(db, sql);
         QHash<int, TCategoryOfWalk> categories;
@@ -108,6 +110,31 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         jet::Statement st = db->prepare(sql);
         st.bindDouble(1, from);
         st.bindDouble(2, to);
+        // In the select's order: an account's rows are held until its last and handed on by object
+        // (the index gives them by day first); an account of one object needs no reordering.
+        const bool selectOrder = Options & IncExpWalkSelectOrder;
+        std::vector<TIncExpLineSum> held;
+        bool heldObjects = false;
+        auto flush = [&] {
+            if (heldObjects)
+                std::stable_sort(held.begin(), held.end(), [](const TIncExpLineSum &A, const TIncExpLineSum &B) {
+                    return A.TransObjectID < B.TransObjectID;
+                });
+            for (const TIncExpLineSum &row : held)
+                Visit(row);
+            held.clear();
+            heldObjects = false;
+        };
+        auto hand = [&](const TIncExpLineSum &Row) {
+            if (!selectOrder) {
+                Visit(Row);
+                return;
+            }
+            if (!held.empty() && held.back().AcctID != Row.AcctID)
+                flush();
+            heldObjects = heldObjects || (!held.empty() && held.front().TransObjectID != Row.TransObjectID);
+            held.push_back(Row);
+        };
         TIncExpLineSum group;
         bool open = false;
         qint64 groupHeader = 0;
@@ -148,11 +175,15 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                     line.Name = &category->Name;
                 }
                 if (open)
-                    Visit(group);
+                    hand(group);
                 line.AcctID = acctID;
                 line.TransObjectID = object;
                 line.TransDate = date;
                 line.PersonID = header->Person;
+                line.TransID = headerID;
+                line.Kind = header->Kind == statisticwalk::NullKind ? 0 : header->Kind;
+                if (descriptions)
+                    line.Description = &headers.Text(headerID);
                 group = line;
                 groupHeader = headerID;
                 groupCategory = groupKey;
@@ -162,7 +193,8 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                 group.Sum += Currency::fromDouble(st.columnDouble(4)).raw;
         }
         if (open)
-            Visit(group);
+            hand(group);
+        flush();
     } catch (const std::exception &e) {
         TErrProcess::WriteExceptionLog(e, sql);
         return false;

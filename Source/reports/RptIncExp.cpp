@@ -407,58 +407,46 @@ QString TIncExpLines::FatherCName(const RIncExpItem &Row) const
 void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TReadLine &)> &Take, const QString &Progress)
 {
     m_missing.clear();
-    TLsQuery q;
-    TStatistic statistic(&q);
-    QString sql;
-    statistic.GetIncExpSQL(*ReportSet, false, sql);
-    if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
-        return;
-    const jet::Field *quant = q.FieldByName(u"Quant"), *trans = q.FieldByName(u"TransID"),
-                     *date = q.FieldByName(u"TransDate"), *acct = q.FieldByName(u"AcctID"),
-                     *category = q.FieldByName(u"CategoryID"), *kind = q.FieldByName(u"CType"),
-                     *cname = q.FieldByName(u"CName"), *father = q.FieldByName(u"FatherID"),
-                     *object = q.FieldByName(u"TransObjectID"), *person = q.FieldByName(u"personID"),
-                     *transType = q.FieldByName(u"transType"), *description = q.FieldByName(u"Description");
     // The amount range is a pair of numbers tested on the line's own amount, never query text.
     const TAmountRange range = TransAmountRange(*ReportSet);
     const int base = incExpBaseCurrency();
     QHash<int, double> rates;
     TRateBook rateBook;
-    // A category's name is the same on every line of it (an instalment's is its transaction kind's).
-    QHash<int, QString> names;
     TReadLine line;
     std::optional<TRowProgress> progress;
     if (!Progress.isEmpty())
         progress.emplace(Progress);
     int done = 0;
-    for (; !q.Eof(); q.Next(), ++done) {
-        if (progress)
-            progress->Step(done); // the count is not known while the rows stream in
-        RIncExpItem &r = line.Item;
-        r.Quant = quant->AsCurrency();
-        if (r.Quant.isZero() || !range.Contains(std::abs(r.Quant.toDouble())))
-            continue;
-        r.TransID = trans->AsInteger();
-        r.Day = int(std::floor(date->AsDateTime()));
-        r.AcctID = acct->AsInteger();
-        r.CategoryID = category->AsInteger();
-        r.CType = qint8(kind->AsInteger());
-        r.FatherID = father->AsInteger();
-        r.TransObjectID = object->AsInteger();
-        r.PersonID = person->AsInteger();
-        const int nameKey = r.CategoryID != 0 ? r.CategoryID : -transType->AsInteger();
-        auto name = names.find(nameKey);
-        if (name == names.end())
-            name = names.insert(nameKey, cname->AsString());
-        line.CName = *name;
-        if (WithDescription)
-            line.Description = description->AsString();
-        auto rate = rates.find(r.TransObjectID);
-        if (rate == rates.end())
-            rate = rates.insert(r.TransObjectID, rateBook.Rate(r.TransObjectID, base));
-        r.LocalQuant = Currency::fromDouble(r.Quant.toDouble() * *rate);
-        Take(line);
-    }
+    // The lines by account, currency, day, transaction and category: the page's sort keeps that order
+    // among equals.
+    TStatistic statistic;
+    statistic.WalkIncExpLines(
+        *ReportSet, false,
+        [&](const TIncExpLineSum &Line) {
+            if (progress)
+                progress->Step(done++); // the count is not known while the rows stream in
+            RIncExpItem &r = line.Item;
+            r.Quant = Currency::fromRaw(Line.Sum);
+            if (r.Quant.isZero() || !range.Contains(std::abs(r.Quant.toDouble())))
+                return;
+            r.TransID = int(Line.TransID);
+            r.Day = int(std::floor(Line.TransDate));
+            r.AcctID = Line.AcctID;
+            r.CategoryID = Line.CategoryID;
+            r.CType = qint8(Line.CType);
+            r.FatherID = Line.ParentID;
+            r.TransObjectID = Line.TransObjectID;
+            r.PersonID = Line.PersonID;
+            line.CName = *Line.Name;
+            if (WithDescription)
+                line.Description = *Line.Description;
+            auto rate = rates.find(r.TransObjectID);
+            if (rate == rates.end())
+                rate = rates.insert(r.TransObjectID, rateBook.Rate(r.TransObjectID, base));
+            r.LocalQuant = Currency::fromDouble(r.Quant.toDouble() * *rate);
+            Take(line);
+        },
+        IncExpWalkSelectOrder | (WithDescription ? IncExpWalkDescriptions : IncExpWalkSums));
     m_missing = rateBook.Missing();
 }
 

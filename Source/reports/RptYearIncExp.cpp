@@ -276,15 +276,15 @@ void TRptYearIncExpFm::RadBoxDateGroupKindClick(int Index)
     ReportSet->SaveToIni();
 }
 
-bool TRptYearIncExpFm::OpenRows(TLsQuery &Query)
+bool TRptYearIncExpFm::WalkRows(const std::function<void(const TIncExpLineSum &)> &Visit)
 {
-    TStatistic statistic(&Query);
-    QString sql;
-    statistic.GetIncExpSQL(*ReportSet, false, sql);
-    return Query.OpenSQL(sql, jet::FetchMode::ForwardOnly);
+    // The lines by account, currency, day, transaction and category: each running sum is rounded after
+    // every addition, and a group is named after its first line.
+    TStatistic statistic;
+    return statistic.WalkIncExpLines(*ReportSet, false, Visit, IncExpWalkSelectOrder);
 }
 
-void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
+void TRptYearIncExpFm::LoadRows()
 {
     m_groups.clear();
     m_all = YearIncExpTSums{};
@@ -298,10 +298,6 @@ void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
     const int grouping = ReportSet->GroupDateSect;
     TRateBook rates;
     QHash<int, double> rateOf;
-    const jet::Field *quantField = Query.FieldByName(u"Quant"), *categoryField = Query.FieldByName(u"CategoryID"),
-                     *objectField = Query.FieldByName(u"TransObjectID"), *personField = Query.FieldByName(u"personID"),
-                     *kindField = Query.FieldByName(u"CType"), *nameField = Query.FieldByName(u"CName"),
-                     *fatherField = Query.FieldByName(u"FatherID"), *dateField = Query.FieldByName(u"TransDate");
     // Each running sum is rounded to a ten-thousandth after every addition.
     auto add = [](YearIncExpTSums &Sums, int Slot, Currency Amount, double Rate) {
         if (Slot >= 0)
@@ -316,15 +312,15 @@ void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
     };
     TRowProgress progress(QStringLiteral("准备报表数据..."));
     int done = 0;
-    for (; !Query.Eof(); Query.Next(), ++done) {
-        progress.Step(done); // the count is not known while the rows stream in
-        const Currency quant = quantField->AsCurrency();
+    WalkRows([&](const TIncExpLineSum &Line) {
+        progress.Step(done++); // the count is not known while the rows stream in
+        const Currency quant = Currency::fromRaw(Line.Sum);
         if (quant.isZero())
-            continue;
+            return;
         ++m_lines;
-        const int category = categoryField->AsInteger(), object = objectField->AsInteger(), person = personField->AsInteger(),
-                  kind = kindField->AsInteger(), father = fatherField->AsInteger();
-        const int month = jetdate::toDate(dateField->AsDateTime()).month();
+        const int category = Line.CategoryID, object = Line.TransObjectID, person = Line.PersonID, kind = Line.CType,
+                  father = Line.ParentID;
+        const int month = jetdate::toDate(Line.TransDate).month();
         const int slot = grouping == 0 ? month - 1 : grouping == 1 ? (month - 1) / 3 : -1;
         auto rate = rateOf.find(object);
         if (rate == rateOf.end())
@@ -345,23 +341,23 @@ void TRptYearIncExpFm::LoadRows(TLsQuery &Query)
             add(g.Sums, slot, quant, *rate);
         }
         if (!byCategory)
-            continue;
+            return;
         RYearStatGroup &parent = group({kind, p, father, -1}, made);
         if (made) {
-            const QString name = nameField->AsString();
+            const QString name = *Line.Name;
             parent.Name = father != 0 ? categories.value(father, name) : name;
         }
         add(parent.Sums, slot, quant, *rate);
         if (category == father)
             add(parent.Own, slot, quant, *rate);
         if (!children || category == father)
-            continue;
+            return;
         parent.HasChild = true;
         RYearStatGroup &child = group({kind, p, father, category}, made);
         if (made)
-            child.Name = nameField->AsString();
+            child.Name = *Line.Name;
         add(child.Sums, slot, quant, *rate);
-    }
+    });
     m_missing = rates.Missing();
 }
 
@@ -369,11 +365,9 @@ void TRptYearIncExpFm::BuildReport()
 {
     TReportFormFm::BuildReport();
     ShowStrip(true);
-    TLsQuery q;
     m_groups.clear();
     m_lines = 0;
-    if (OpenRows(q))
-        LoadRows(q);
+    LoadRows();
     const TReportSet &s = *ReportSet;
     Report.Landscape = s.GroupDateSect == 0;
     SetHasData(m_lines > 0);
@@ -495,8 +489,6 @@ void TRptYearIncExpFm::BuildChart()
     m_monthIncome.fill(Currency());
     m_monthExpense.fill(Currency());
     m_pieItems.clear();
-    TLsQuery q;
-    const bool open = OpenRows(q);
     const QHash<int, QString> categories = yearIncExpNamesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
     const int base = BaseCurrencyId();
     TRateBook rates;
@@ -504,32 +496,32 @@ void TRptYearIncExpFm::BuildChart()
     QHash<qint64, size_t> itemOf; // kind and parent -> pie item
     TRowProgress progress(QStringLiteral("准备饼图数据..."), 1000);
     int done = 0;
-    for (; open && !q.Eof(); q.Next(), ++done) {
-        progress.Step(done);
-        const double quant = q.FieldByName(u"Quant")->AsFloat();
-        const int object = q.FieldByName(u"TransObjectID")->AsInteger();
+    WalkRows([&](const TIncExpLineSum &Line) {
+        progress.Step(done++);
+        const double quant = Currency::fromRaw(Line.Sum).toDouble();
+        const int object = Line.TransObjectID;
         auto rate = rateOf.find(object);
         if (rate == rateOf.end())
             rate = rateOf.insert(object, rates.Rate(object, base));
         const Currency local = Currency::fromDouble(quant * *rate);
-        const int month = jetdate::toDate(q.FieldByName(u"TransDate")->AsDateTime()).month();
+        const int month = jetdate::toDate(Line.TransDate).month();
         if (month >= 1 && month <= 12) {
             if (quant >= 0)
                 m_monthIncome[size_t(month - 1)] += local;
             else
                 m_monthExpense[size_t(month - 1)] -= local;
         }
-        const int kind = q.FieldByName(u"CType")->AsInteger();
-        const int father = q.FieldByName(u"FatherID")->AsInteger();
+        const int kind = Line.CType;
+        const int father = Line.ParentID;
         const qint64 key = qint64(kind) << 32 | quint32(father);
         auto it = itemOf.find(key);
         if (it == itemOf.end()) {
-            const QString name = q.FieldByName(u"CName")->AsString();
+            const QString &name = *Line.Name;
             it = itemOf.insert(key, m_pieItems.size());
             m_pieItems.push_back(RYearStatGraphItem{kind, father, father != 0 ? categories.value(father, name) : name, Currency()});
         }
         m_pieItems[*it].Sum += local;
-    }
+    });
     progress.Finish();
     m_missing = rates.Missing();
 

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -22,7 +23,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QToolButton;
-class TLsQuery;
+struct TIncExpLineSum;
 
 namespace reports {
 
@@ -108,9 +109,11 @@ private:
     void BuildStrip();
     void BuildChartTab();
     void ShowStrip(bool Report);
-    bool OpenRows(TLsQuery &Query);
+    // The period's income and expense lines handed to Visit by account, currency, day, transaction and
+    // category; false when the book cannot be read.
+    bool WalkRows(const std::function<void(const TIncExpLineSum &)> &Visit);
     // Reads the lines and sums them into their kind, person, parent and category and into the total.
-    void LoadRows(TLsQuery &Query);
+    void LoadRows();
     void ManualBuild();
     void FillPie();
 

@@ -290,6 +290,7 @@ CREATE INDEX TBTransaction_AcctNo2 ON TBTransaction(AcctNo2);      -- ... and by
 CREATE INDEX TBTransaction_Acct1Date ON TBTransaction(AcctNo1, TDate, ID);  -- one account's register in date order
 CREATE INDEX TBTransaction_Acct2Date ON TBTransaction(AcctNo2, TDate, ID);  -- ... from its second side
 CREATE INDEX TBTransaction_Acct2Other ON TBTransaction(AcctNo2, TDate, ID) WHERE AcctNo1 IS NULL OR AcctNo1<>AcctNo2;  -- ... only rows whose first account is another (trades inside an account are on the first side)
+CREATE INDEX TBTransaction_AssetDeal ON TBTransaction(AssetID1, TDate) WHERE TransType IN (13,14,16,17,29,30,32) AND Price>0;  -- an object's latest deal with a price, one seek (the values of holdings without a closing price)
 
 CREATE TABLE TBStatement (
     ID            INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -487,16 +487,16 @@ TEST_F(BookUpgradeTest, A513BookIsNotTouchedByTheSteps)
     EXPECT_TRUE(upgradeBackups().isEmpty());
 }
 
-// A book made before the registers and statistics had their own indexes gets them at its next open,
-// with its rows and version as they were; the plans of the cash list and the statistics then read
-// through them.
+// A book made before the registers, the statistics and the latest deals had their own indexes gets
+// them at its next open, with its rows and version as they were; the plans of the cash list and the
+// statistics then read through them.
 TEST_F(BookUpgradeTest, ABookWithoutTheReadingIndexesGetsThemAtOpen)
 {
     const QString file = oldBook(QStringLiteral("5.13"));
     ASSERT_FALSE(file.isEmpty());
     editBook(file, QStringLiteral("DROP INDEX TBTransaction_Acct1Date; DROP INDEX TBTransaction_Acct2Date; "
                                   "DROP INDEX TBStatement_TransDate; DROP INDEX TBStatement_AcctDate; "
-                                  "DROP INDEX IF EXISTS TBTransaction_Acct2Other;"));
+                                  "DROP INDEX IF EXISTS TBTransaction_Acct2Other; DROP INDEX IF EXISTS TBTransaction_AssetDeal;"));
     editBook(file, QStringLiteral("DELETE FROM TBAcctRelation WHERE AcctID IN (12, 112)")); // nothing else to repair
     const QString rows = dumpDatabase(file, scratch);
     ASSERT_EQ(openAndClose(file), 0);

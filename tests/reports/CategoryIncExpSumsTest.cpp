@@ -10,8 +10,10 @@
 
 #include "BudgetQuery.h"
 #include "DebtTrans.h"
+#include "PracTrans.h"
 #include "StatisticFormat.h"
 #include "Statistic.h"
+#include "TransObject.h"
 
 #include <QStringList>
 
@@ -149,6 +151,87 @@ TEST_F(CategoryIncExpSums, TheWalkGivesTheRowsOfTheLineSelect)
         EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
     }
 }
+// The daily report and the yearly overview read the walk with the select's order and its
+// descriptions: row for row, in the same order, what the line select gives, also on an account that
+// holds lines in two currencies (the select orders an account's rows by currency first), beside
+// goods bought and sold (whose categories are no income or expense) and on descriptions with blanks.
+TEST_F(CategoryIncExpSums, TheWalkInTheSelectsOrderGivesTheLineSelectRowByRow)
+{
+    // An account with lines in yuan and in dollars, written as one transaction of two lines each.
+    for (int i = 0; i < 6; ++i) {
+        TStdTransaction t;
+        t.Category.TransType = i % 2 ? TTT_Inc : TTT_Exp;
+        t.SetTransDate(day(2024, 3 + i % 3, 10 + i));
+        t.Description = i % 3 ? QStringLiteral("  两种钱 %1 ").arg(i) : QString();
+        const double sign = i % 2 ? 1 : -1;
+        for (const int object : {Usd, Rmb}) {
+            TStatement own, counter;
+            own.AcctID = card;
+            counter.AcctID = -1;
+            own.CategoryID = counter.CategoryID = i % 2 ? Bonus : Fruit;
+            own.TransObjectID = counter.TransObjectID = object;
+            own.Amount = Currency::fromDouble(sign * (12.34 + i + object));
+            counter.Amount = -own.Amount;
+            t.Statements.Add(own);
+            t.Statements.Add(counter);
+        }
+        ASSERT_TRUE(t.Save()) << i;
+    }
+    // Goods bought and sold with and without a description.
+    const int goodsAcct = account(11, QStringLiteral("家居物品"));
+    TPracObject chair;
+    chair.PracName = QStringLiteral("椅子");
+    chair.SetPracType(1);
+    ASSERT_TRUE(chair.Save());
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<TPracAssetBuy> t = i == 2 ? std::make_unique<TPracAssetSell>() : std::make_unique<TPracAssetBuy>();
+        t->GoodsAcct = goodsAcct;
+        t->GoodsObj = chair.ID;
+        t->CashAcct = i ? cash : card;
+        t->SetQuantity(Currency::fromDouble(1));
+        t->SetAmount(Currency::fromDouble(100 + i));
+        t->SetTransDate(day(2024, 6, 1 + i));
+        t->Description = i == 1 ? QString() : QStringLiteral(" 旧的 ");
+        ASSERT_TRUE(t->Save()) << i;
+    }
+    for (const bool year : {false, true}) {
+        SCOPED_TRACE(year ? "2024" : "both years");
+        TReportSet set;
+        set.AcctTypeSetStr = QStringLiteral("1,2,3,4,5");
+        set.SetBeginDate(year ? day(2024, 1, 1) : day(2023, 1, 1));
+        set.SetEndDate(day(2024, 12, 31));
+        auto rowText = [](int Kind, int Acct, int Object, qint64 Trans, double Day, Currency Quant, int Person,
+                          const QString &Description, int CType, const QString &Name, int Father, int Category) {
+            return QStringList{QString::number(Kind), QString::number(Acct), QString::number(Object), QString::number(Trans),
+                               QString::number(Day, 'f', 6), Quant.toString(), QString::number(Person), Description,
+                               QString::number(CType), Name, QString::number(Father), QString::number(Category)}
+                .join(QLatin1Char('|'));
+        };
+        QString sql;
+        TStatistic().GetIncExpSQL(set, false, sql);
+        TLsQuery q;
+        ASSERT_TRUE(q.OpenSQL(sql, jet::FetchMode::ForwardOnly));
+        QStringList want;
+        for (; !q.Eof(); q.Next())
+            want << rowText(q.FieldByName(u"transType")->AsInteger(), q.FieldByName(u"AcctID")->AsInteger(),
+                            q.FieldByName(u"TransObjectID")->AsInteger(), q.FieldByName(u"TransID")->AsInteger(),
+                            q.FieldByName(u"TransDate")->AsFloat(), q.FieldByName(u"Quant")->AsCurrency(),
+                            q.FieldByName(u"personID")->AsInteger(), q.FieldByName(u"description")->AsString(),
+                            q.FieldByName(u"CType")->AsInteger(), q.FieldByName(u"CName")->AsString(),
+                            q.FieldByName(u"FatherID")->AsInteger(), q.FieldByName(u"CategoryID")->AsInteger());
+        QStringList got;
+        ASSERT_TRUE(TStatistic().WalkIncExpLines(
+            set, false,
+            [&](const TIncExpLineSum &l) {
+                got << rowText(l.Kind, l.AcctID, l.TransObjectID, l.TransID, l.TransDate, Currency::fromRaw(l.Sum), l.PersonID,
+                               *l.Description, l.CType, *l.Name, l.ParentID, l.CategoryID);
+            },
+            IncExpWalkDescriptions | IncExpWalkSelectOrder));
+        EXPECT_TRUE(want.join(QLatin1Char('\n')).contains(QStringLiteral("|两种钱 1|")));
+        EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
+    }
+}
+
 TEST_F(CategoryIncExpSums, TheWalkGivesTheRowsOfTheSelect)
 {
     struct Filter
