@@ -562,6 +562,16 @@ void TReportFormFm::FollowPreview()
 
 void TReportFormFm::UpdatePageCount()
 {
+    if (PageControl->currentIndex() == 1) {
+        // The chart tab counts the pages of its paged chart, as the chart's corner does.
+        lbPageCount->clear();
+        for (TLsChart *chart : {GetPieSeries(), GetSecondSeries()})
+            if (chart && chart->PageCount() > 1) {
+                lbPageCount->setText(QStringLiteral("第%1页，共%2页").arg(chart->Page() + 1).arg(chart->PageCount()));
+                break;
+            }
+        return;
+    }
     const int sheets = ReportView->pageCount();
     if (Report.IsEmpty() || sheets == 0 || m_previewSheets == 0) {
         lbPageCount->clear();
@@ -696,6 +706,10 @@ void TReportFormFm::UpdateTabButtons()
     const bool report = PageControl->currentIndex() == 0;
     for (QToolButton *b : {SPZoom, SpZoomIn, SpZoomout, Spnext, SpPre, sbtnExportToExcel, sbtnPrint})
         b->setVisible(report);
+    for (TLsChart *chart : {GetPieSeries(), GetSecondSeries()})
+        if (chart)
+            connect(chart, &TLsChart::PageShown, this, &TReportFormFm::UpdatePageCount, Qt::UniqueConnection);
+    UpdatePageCount();
 }
 
 int TReportFormFm::PreviewPage() const { return ReportView->pageCount() > 0 ? ReportView->currentPage() : 0; }

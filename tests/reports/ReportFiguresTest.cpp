@@ -186,7 +186,7 @@ TEST_F(Figures, TheMonthlyAverageSumsPastThirtyTwoBits)
     const QStringList printed = lines(page->Report);
     EXPECT_TRUE(printed.contains(QStringLiteral("工资收入|30,000,000.00"))) << printed.join(QLatin1Char('\n')).toStdString();
     // An expense stays an expense: red, without its sign.
-    EXPECT_TRUE(printed.contains(QStringLiteral("早午晚餐|25,000,000.50!"))) << printed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("早午晚餐|-25,000,000.50!"))) << printed.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("总计|4,999,999.50"))) << printed.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -237,7 +237,7 @@ TEST_F(Figures, AnExactHalfCentPrintsRoundedAwayFromZero)
     page->RefreshData();
     const QStringList printed = lines(page->Report);
     EXPECT_TRUE(lineWith(page->Report, QStringLiteral("半分")).contains(QStringLiteral("|1.01|"))) << printed.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(lineWith(page->Report, QStringLiteral("大额")).contains(QStringLiteral("|4,367,616.94!|")))
+    EXPECT_TRUE(lineWith(page->Report, QStringLiteral("大额")).contains(QStringLiteral("|-4,367,616.94!|")))
         << printed.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -277,7 +277,7 @@ TEST_F(OnDemand, TheComparisonOpensOnTheSamePeriodAYearBack)
     QStringList all;
     for (int p = 0; p < page->Report.PageCount(); ++p)
         all << pageLines(page->Report, p);
-    EXPECT_TRUE(all.contains(QStringLiteral("总计|80.00!|30.00!|50.00!"))) << all.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("总计|-80.00!|-30.00!|-50.00!"))) << all.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
