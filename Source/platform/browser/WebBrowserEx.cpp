@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -282,6 +283,13 @@ void TWebBrowserEx::askFocus()
     });
 }
 
+void TWebBrowserEx::askFocusSoon()
+{
+    // The page may take the key or click after the question reaches it: asked again a moment later.
+    askFocus();
+    QTimer::singleShot(150, this, [this] { askFocus(); });
+}
+
 bool TWebBrowserEx::TakeUserAction()
 {
     if (!m_userAction.isValid())
@@ -321,21 +329,25 @@ bool TWebBrowserEx::eventFilter(QObject *Watched, QEvent *Event)
         break;
     case QEvent::MouseButtonRelease:
         m_userAction.start();
-        askFocus();
+        askFocusSoon();
         break;
     case QEvent::KeyPress: {
         // Space and Enter act on a link or button; typed into a field they are text, and a held
         // key's repeats are no new action. Any other key ends what a click before it allowed.
         const auto *key = static_cast<QKeyEvent *>(Event);
+        if (key->isAutoRepeat())
+            break;
         const int code = key->key();
         const bool acts = code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Space;
-        if (acts && !key->isAutoRepeat() && !m_editableFocus)
+        if (acts && !m_editableFocus)
             m_userAction.start();
         else
             m_userAction.invalidate();
         break;
     }
     case QEvent::KeyRelease:
+        askFocusSoon();
+        break;
     case QEvent::FocusIn:
         askFocus();
         break;

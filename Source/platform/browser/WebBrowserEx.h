@@ -146,6 +146,8 @@ public:
     // second ago: a navigation that follows it is the user's. A script's own moves find none, nor
     // does a key typed into an editable element of the page or a held key's repeat.
     bool TakeUserAction();
+    // Whether the page's focused element takes text, as last asked (after a click or a key).
+    bool FocusTakesText() const { return m_editableFocus; }
     // While OnShowMessage runs: the origin of the frame whose script shows the message (empty for
     // a frame without one of its own, such as a data: address).
     QUrl MessageOrigin() const { return m_messageOrigin; }
@@ -189,8 +191,10 @@ private:
     bool beforeNavigate(const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame);
     bool showMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result);
     void installHostCss();
-    // Asks the page whether its focused element takes text (m_editableFocus follows the answer).
+    // Asks the page whether its focused element takes text (m_editableFocus follows the answer);
+    // Soon: now and once more a moment later.
     void askFocus();
+    void askFocusSoon();
 
     quint32 m_download = dlImages | dlVideos | dlBGSounds;
     QString m_hostCss;

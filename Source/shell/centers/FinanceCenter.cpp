@@ -21,6 +21,7 @@
 #include "SettingUT.h"
 #include "WindowMessages.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QPrinter>
@@ -821,19 +822,44 @@ bool TFinanceCenterFm::HandleMessage(win::WindowMessageEvent &Message)
 
 void TFinanceCenterFm::PrintHome()
 {
+    // Printed as text, the tables as every list prints them: a picture of the page would also
+    // carry its links ("点击此处建账。", "更多账户…") and take seconds.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (TabAcct->currentIndex() == 1) {
-            PrintHomeList();
-        } else {
+            // The list shows the accounts by category, as the asset and debt trees hold them. Their
+            // tab was never laid out: they print with a width for the names of their own.
+            RefreshAssetView();
+            struct Kept
+            {
+                QTreeWidget *tree;
+                QHeaderView::ResizeMode mode;
+                int width;
+                QSize size;
+            };
+            QList<Kept> kept;
+            for (QTreeWidget *tree : {AssetTree, DebtTree}) {
+                kept << Kept{tree, tree->header()->sectionResizeMode(1), tree->columnWidth(1), tree->size()};
+                tree->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+                tree->setColumnWidth(1, 220);
+                tree->resize(220 + tree->columnWidth(2) + tree->columnWidth(3), tree->height());
+            }
+            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
+            for (const Kept &k : kept) {
+                k.tree->setColumnWidth(1, k.width);
+                k.tree->header()->setSectionResizeMode(1, k.mode);
+                k.tree->resize(k.size);
+            }
+        } else if (AcctView == 3) {
             // What is shown: the group view leaves the asset and debt trees empty.
-            if (AcctView == 3)
-                PrintGridEx(TreeAcct, nullptr, QStringLiteral("资产统计"));
-            else
-                PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
+            PrintGridEx(TreeAcct, nullptr, QStringLiteral("资产统计"));
+        } else {
+            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
         }
     } catch (...) {
         // Printing failures are not reported.
     }
+    QApplication::restoreOverrideCursor();
 }
 
 void RegisterFinanceCenter()

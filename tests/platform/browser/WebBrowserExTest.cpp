@@ -220,7 +220,7 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
     // The user clicks into the field and types a space, then holds the space key.
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 25));
     ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("f"); }, 5000));
-    pump(300);
+    ASSERT_TRUE(waitFor([&] { return browser.FocusTakesText(); }, 5000));
     press(Qt::Key_Space, QStringLiteral(" "), false);
     ASSERT_TRUE(waitFor([&] { return asked >= 1; }, 5000));
     for (int i = 0; i < 10; ++i)
@@ -232,7 +232,7 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
     // Tab to the link and Enter: the link opens once.
     press(Qt::Key_Tab, QStringLiteral("\t"), false);
     ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("l"); }, 5000));
-    pump(300);
+    ASSERT_TRUE(waitFor([&] { return !browser.FocusTakesText(); }, 5000));
     press(Qt::Key_Return, QStringLiteral("\r"), false);
     ASSERT_TRUE(waitFor([&] { return !taken.isEmpty(); }, 5000));
     pump(300);
