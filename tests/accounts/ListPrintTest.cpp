@@ -12,6 +12,7 @@
 #include "PageHost.h"
 #include "Person.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QProcess>
@@ -108,6 +109,9 @@ protected:
         Printer()->setOutputFormat(QPrinter::PdfFormat);
         Printer()->setOutputFileName(pdf);
         Page.Print();
+        // A copy for a person to look at.
+        if (const QString shots = qEnvironmentVariable("LARKSPEND_SHOT_DIR"); !shots.isEmpty())
+            QFile::copy(pdf, shots + QLatin1Char('/') + Name + QStringLiteral(".pdf"));
         QProcess run;
         run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         run.waitForFinished(30000);

@@ -427,6 +427,9 @@ void TLsChart::LayOutBarMarks()
             const double v = m_bars[j].Values.value(first + i);
             const double x = i - BarWidth / 2 + (j + 0.5) * BarWidth / sets;
             const QPointF end = chart()->mapToPosition(QPointF(x, v), series);
+            // A bar whose end the moved value axis leaves out of sight has no mark.
+            if (end.y() < plot.top() - 1 || end.y() > plot.bottom() + 1)
+                continue;
             const QString text = moneytext::Grouped(v, MarkDecimals);
             const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
             QRectF place(QPointF(end.x() - size.width() / 2, v < 0 ? end.y() + 2 : end.y() - 2 - size.height()), size);

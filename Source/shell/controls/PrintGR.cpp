@@ -105,13 +105,20 @@ void addTreeRows(const QAbstractItemView *View, const QAbstractItemModel *Model,
 // Reaches the delegate's own reading of a cell (protected in the delegate) through a pointer to it.
 struct ShownTextReader : QStyledItemDelegate
 {
-    static QString Read(const QAbstractItemView *View, const QStyledItemDelegate *Delegate, const QModelIndex &Index)
+    static QStyleOptionViewItem Read(const QAbstractItemView *View, const QModelIndex &Index)
     {
         QStyleOptionViewItem option;
         option.widget = View;
-        const auto init = &ShownTextReader::initStyleOption;
-        (Delegate->*init)(&option, Index);
-        return option.features & QStyleOptionViewItem::HasDisplay ? option.text : QString();
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        if (const auto *styled = View ? qobject_cast<const QStyledItemDelegate *>(View->itemDelegateForIndex(Index)) : nullptr) {
+            const auto init = &ShownTextReader::initStyleOption;
+            (styled->*init)(&option, Index);
+            if (!(option.features & QStyleOptionViewItem::HasDisplay))
+                option.text.clear();
+        } else {
+            option.text = Index.data(Qt::DisplayRole).toString();
+        }
+        return option;
     }
 };
 
@@ -212,6 +219,15 @@ private:
                 const QVariant align = model->index(0, column.logical).data(Qt::TextAlignmentRole);
                 if (align.isValid())
                     column.alignment = Qt::Alignment(align.toInt());
+            }
+            // A cell its delegate places right or centred prints so too.
+            if (!m_rows.isEmpty()) {
+                const PrintRow &first = m_rows.first();
+                const Qt::Alignment shown =
+                    ShownTextReader::Read(first.view, first.model->index(first.index.row(), column.logical, first.index.parent()))
+                        .displayAlignment;
+                if (shown & (Qt::AlignRight | Qt::AlignHCenter))
+                    column.alignment = shown;
             }
             m_columns << column;
         }
@@ -588,13 +604,7 @@ bool PrinterReady()
     return false;
 }
 
-QString ShownCellText(const QAbstractItemView *View, const QModelIndex &Index)
-{
-    if (View)
-        if (const auto *styled = qobject_cast<const QStyledItemDelegate *>(View->itemDelegateForIndex(Index)))
-            return ShownTextReader::Read(View, styled, Index);
-    return Index.data(Qt::DisplayRole).toString();
-}
+QString ShownCellText(const QAbstractItemView *View, const QModelIndex &Index) { return ShownTextReader::Read(View, Index).text; }
 
 QString CutToFit(QString Text, const std::function<bool(const QString &)> &Fits)
 {
