@@ -134,7 +134,7 @@ TEST_F(ReportExport, PageProposesTitleAndDateInTheDocumentsFolderAndSaysWhereItW
     ASSERT_GT(bytes.size(), 209);
     EXPECT_EQ(bytes.left(209), ReportExportHead());
     const QString text = gbk::decode(bytes);
-    EXPECT_TRUE(text.contains(QStringLiteral("<td><Font Color=\"#FF0000\" Size=2>52.50</td>"))) << text.left(2000);
+    EXPECT_TRUE(text.contains(QStringLiteral("<td><Font Color=\"#FF0000\" Size=2>-52.50</td>"))) << text.left(2000);
     EXPECT_TRUE(text.contains(QStringLiteral("<td><Font Color=\"#000000\" Size=2>项目75</td>")));
     EXPECT_EQ(text.count(QStringLiteral("第")), 2); // a page header per page
     ASSERT_EQ(boxes.size(), 1u);

@@ -27,6 +27,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -196,13 +197,20 @@ void TLsChart::ClearPieLabels()
     m_pieLeaders.clear();
 }
 
-QList<QRectF> TLsChart::PieLabelRects() const
+namespace {
+
+// Where the texts stand in the chart's scene.
+QList<QRectF> sceneRects(const QList<QGraphicsSimpleTextItem *> &Texts)
 {
     QList<QRectF> rects;
-    for (const QGraphicsSimpleTextItem *label : m_pieLabels)
-        rects << label->sceneBoundingRect();
+    for (const QGraphicsSimpleTextItem *text : Texts)
+        rects << text->sceneBoundingRect();
     return rects;
 }
+
+} // namespace
+
+QList<QRectF> TLsChart::PieLabelRects() const { return sceneRects(m_pieLabels); }
 
 void TLsChart::LayOutPieLabels()
 {
@@ -455,17 +463,12 @@ QStringList TLsChart::BarMarksShown() const
     return texts;
 }
 
-QList<QRectF> TLsChart::BarMarkRects() const
-{
-    QList<QRectF> rects;
-    for (const QGraphicsSimpleTextItem *mark : m_barMarks)
-        rects << mark->sceneBoundingRect();
-    return rects;
-}
+QList<QRectF> TLsChart::BarMarkRects() const { return sceneRects(m_barMarks); }
 
 void TLsChart::ThinCategoryLabels()
 {
-    if (m_kind != Lines || !m_lineAxis || m_lineLabels.size() < 2)
+    // A caller that chose the labels itself keeps them.
+    if (m_kind != Lines || !m_lineAxis || m_lineLabels.size() < 2 || m_lineAxis->categoriesLabels() != m_shownLabels)
         return;
     // As many labels as fit side by side: every step-th category, never an elided one.
     double width = chart()->plotArea().width();
@@ -485,6 +488,7 @@ void TLsChart::ThinCategoryLabels()
     for (qsizetype i = 0; i < m_lineLabels.size(); i += step)
         m_lineAxis->append(m_lineLabels[i].toHtmlEscaped(), double(i));
     m_lineAxis->setRange(0, double(m_lineLabels.size() - 1));
+    m_shownLabels = m_lineAxis->categoriesLabels();
 }
 
 QStringList TLsChart::CategoryLabelsShown() const
@@ -527,6 +531,7 @@ void TLsChart::DrawLinesPage()
     m_lineAxis = x;
     m_lineLabels = shown;
     m_labelStep = 1;
+    m_shownLabels = x->categoriesLabels();
     if (count > 1)
         x->setRange(0, count - 1);
     else
@@ -589,9 +594,8 @@ void TLsChart::DrawLinesPage()
     chart()->legend()->setVisible(true);
     chart()->legend()->setAlignment(Qt::AlignBottom);
     DrawPageText();
-    if (QGraphicsLayout *layout = chart()->layout())
-        layout->activate();
-    ThinCategoryLabels();
+    // Once laid out (and after a caller that labels the axis itself has done so).
+    QTimer::singleShot(0, this, [this] { ThinCategoryLabels(); });
 }
 
 int TLsChart::PageCount() const

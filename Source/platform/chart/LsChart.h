@@ -147,7 +147,8 @@ public:
     // places in the chart's scene.
     QStringList BarMarksShown() const;
     QList<QRectF> BarMarkRects() const;
-    // The category labels of a line chart: every n-th category's, as many as fit side by side.
+    // The category labels of a line chart: every n-th category's, as many as fit side by side (once
+    // the chart is laid out; a caller that labels the axis itself keeps its labels).
     QStringList CategoryLabelsShown() const;
 
     // Formats Value with ValueFormat; Percent (0..100) with PercentFormat.
@@ -204,6 +205,7 @@ private:
     class QCategoryAxis *m_lineAxis = nullptr; // the category axis of the lines on show
     QStringList m_lineLabels;                  // its categories, all of them
     int m_labelStep = 0;                       // every how many categories a label is shown
+    QStringList m_shownLabels;                 // the labels the chart put on the axis last
     QString m_hoverText;
     QStringList m_marks;
     QStringList m_barNames; // as given; the chart holds them escaped
