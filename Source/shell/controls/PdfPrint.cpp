@@ -62,8 +62,9 @@ bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Pr
     const QFileInfo target(FileName);
     // The printer writes by name, so it writes into a folder of mode 0700 of this user's made beside
     // the target: nobody else can put a link where the file goes between the steps. The file carries
-    // the target's name and is renamed over it once complete.
-    QTemporaryDir folder(target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
+    // the target's name and is renamed over it once complete; the folder's name is cut short enough
+    // for any file system's limit.
+    QTemporaryDir folder(target.absoluteDir().filePath(QLatin1Char('.') + target.fileName().left(64) + QStringLiteral(".XXXXXX")));
     if (!folder.isValid())
         return false;
     const QString written = folder.filePath(target.fileName());
