@@ -1212,6 +1212,8 @@ TEST_F(FinanceCenterTest, TheListPrintsItsAccountsAsTextWithoutItsLinks)
     pump();
     Printer()->setOutputFileName(QString());
     SetPrinterListSource({});
+    if (const QString shots = qEnvironmentVariable("LARKSPEND_SHOT_DIR"); !shots.isEmpty())
+        QFile::copy(pdf, shots + QStringLiteral("/HomeListPrint.pdf"));
     QProcess run;
     run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(run.waitForFinished(20000));
