@@ -560,16 +560,24 @@ void TReportFormFm::FollowPreview()
     });
 }
 
+void TReportFormFm::ChartPages(int &Page, int &Count)
+{
+    Page = Count = 1;
+    for (TLsChart *chart : {GetPieSeries(), GetSecondSeries()})
+        if (chart && chart->PageCount() > 1) {
+            Page = chart->Page() + 1;
+            Count = chart->PageCount();
+            return;
+        }
+}
+
 void TReportFormFm::UpdatePageCount()
 {
     if (PageControl->currentIndex() == 1) {
         // The chart tab counts the pages of its paged chart, as the chart's corner does.
-        lbPageCount->clear();
-        for (TLsChart *chart : {GetPieSeries(), GetSecondSeries()})
-            if (chart && chart->PageCount() > 1) {
-                lbPageCount->setText(QStringLiteral("第%1页，共%2页").arg(chart->Page() + 1).arg(chart->PageCount()));
-                break;
-            }
+        int page = 1, count = 1;
+        ChartPages(page, count);
+        lbPageCount->setText(count > 1 ? QStringLiteral("第%1页，共%2页").arg(page).arg(count) : QString());
         return;
     }
     const int sheets = ReportView->pageCount();

@@ -329,11 +329,18 @@ TEST_F(RptIncExp, BarsPageByTenMonths)
     TRptIncExpFm *page = newIncExp();
     page->ReportSet->SetBeginDate(day(2023, 1, 1));
     page->ReportSet->SetEndDate(day(2023, 12, 31));
+    page->show();
+    page->RzTabControl->setCurrentIndex(1);
+    pump();
     page->BuildChart();
     EXPECT_EQ(page->BarPageCount(), 2);
     EXPECT_EQ(page->Bar->PointCount(), 20); // ten months, two series
+    // The tool bar counts the chart's pages as the chart's title does.
+    EXPECT_EQ(page->Bar->Title(), QStringLiteral("第1页/共2页"));
+    EXPECT_EQ(page->lbPageCount->text(), QStringLiteral("第1页，共2页"));
     page->btnChartRigthClick();
     EXPECT_EQ(page->BarPage(), 1);
+    EXPECT_EQ(page->lbPageCount->text(), QStringLiteral("第2页，共2页"));
     EXPECT_EQ(page->Bar->PointCount(), 4);
     EXPECT_EQ(page->Bar->MarkTexts().first(), QStringLiteral("1,100.00"));
     page->btnChartRigthClick(); // no page beyond the last
