@@ -26,15 +26,6 @@ QPrinter *&pdfPrintTargetPrinter()
     return printer;
 }
 
-// The hourglass for the life of the object.
-struct PdfPrintWaitCursor
-{
-    PdfPrintWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~PdfPrintWaitCursor() { QApplication::restoreOverrideCursor(); }
-    PdfPrintWaitCursor(const PdfPrintWaitCursor &) = delete;
-    PdfPrintWaitCursor &operator=(const PdfPrintWaitCursor &) = delete;
-};
-
 } // namespace
 
 QString UserFilesFolder()
@@ -88,6 +79,10 @@ bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Pr
     return ::rename(from.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
 }
 
+TPrintWaitCursor::TPrintWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+TPrintWaitCursor::~TPrintWaitCursor() { QApplication::restoreOverrideCursor(); }
+
 TPrintIntoFile::TPrintIntoFile(QPrinter *Target) : m_saved(pdfPrintTargetPrinter()) { pdfPrintTargetPrinter() = Target; }
 
 TPrintIntoFile::~TPrintIntoFile() { pdfPrintTargetPrinter() = m_saved; }
@@ -128,7 +123,7 @@ bool PrintToChosenPdf(const QString &Title, const QDate &Today, const std::funct
         chosen += QStringLiteral(".pdf");
     bool written = false;
     {
-        PdfPrintWaitCursor wait;
+        TPrintWaitCursor wait;
         written = Write(chosen);
     }
     if (written)

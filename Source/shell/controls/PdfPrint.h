@@ -24,6 +24,16 @@ QString ExportFileName(const QString &Title, const QDate &Today, const QString &
 // then stays as it was).
 bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Printer)> &Paint);
 
+// The hourglass while a print runs, for the life of the object.
+class TPrintWaitCursor
+{
+public:
+    TPrintWaitCursor();
+    ~TPrintWaitCursor();
+    TPrintWaitCursor(const TPrintWaitCursor &) = delete;
+    TPrintWaitCursor &operator=(const TPrintWaitCursor &) = delete;
+};
+
 // While it lives, the program's printer is Target: the print routines paint into it and ask no print
 // dialog (the file was chosen already).
 class TPrintIntoFile
