@@ -22,8 +22,8 @@ namespace {
 
 enum PersonListColumn { colIcon, colName, colType, colSex, colBirth, colConnect, colAddress, colSexCode, colTypeCode };
 
-// The sex and birth cells of rows that are no family members stay empty; the picture column is
-// empty for rows without a picture.
+// The sex and birth cells of rows that are no family members stay empty; the picture column never
+// shows the picture's number as text.
 class TPersonCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -36,7 +36,7 @@ protected:
         const int type = Index.siblingAtColumn(colTypeCode).data().toInt();
         if ((Index.column() == colSex || Index.column() == colBirth) && type != ptFamily)
             Option->text.clear();
-        if (Index.column() == colIcon && Index.data().toInt() < 0)
+        if (Index.column() == colIcon)
             Option->text.clear();
     }
 };

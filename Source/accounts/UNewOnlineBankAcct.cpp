@@ -40,11 +40,13 @@ TNewOnlineBankAcct::TNewOnlineBankAcct(QWidget *parent) : TAcctGuideMain(parent)
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
     lbInfo->setStyleSheet(QStringLiteral("color: red"));
     lbInfo->setGeometry(rows.LabelX, rows.Y, group->width() - 2 * rows.LabelX, 20);
+    // The wizard's light marks the explanation, as in the other account wizards.
+    const int noteY = rows.Y + 34, noteX = rows.LabelX + 22;
+    AddHintImage(this, group, rows.LabelX, noteY, QStringLiteral("imgHint"));
     AddNote(group,
             {QStringLiteral("请您从网银列表中选择您将建立的联网账户所属网银，"),
              QStringLiteral("在您确定后系统将自动联网并取得您的账户列表。")},
-            rows.LabelX, rows.Y + 34, group->width() - 2 * rows.LabelX, QStringLiteral("lbExplain"));
-    AddHintImage(this, group, group->width() - 60, group->height() - 60, QStringLiteral("imgHint"));
+            noteX, noteY, group->width() - noteX - rows.LabelX, QStringLiteral("lbExplain"));
     // One page and no page turns: Back is the plug-in update, forward is the finish.
     WizardCtrl()->SetNoteBook(nullptr);
     WizardCtrl()->SetCaptionOfBack(QStringLiteral("更新插件"));

@@ -86,11 +86,20 @@ void TDiagnoseFm::RefreshData()
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen && screen->geometry().width() >= 1024)
         Web->DocHostUIFlags |= dfNo3DBorder | dfScrollNo | dfFlatScrollBar;
-    const QString address = servicepages::CaseListAddress(false);
-    if (address.isEmpty())
-        Web->LoadHtmlString(servicepages::NoticePage(NoticeText(), GetTitle()));
-    else
-        Web->NavigateUrl(address);
+    load();
+}
+
+void TDiagnoseFm::load()
+{
+    servicepages::LoadServicePage(Web, servicepages::CaseListAddress(false), NoticeText(), GetTitle());
+}
+
+void TDiagnoseFm::showEvent(QShowEvent *Event)
+{
+    TChildForm::showEvent(Event);
+    // Shown again after a failed load: the service is asked once more.
+    if (servicepages::ShowsNotice(Web))
+        load();
 }
 
 bool TDiagnoseFm::command(const QString &Text)

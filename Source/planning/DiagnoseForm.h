@@ -46,8 +46,10 @@ public:
 protected:
     void closeEvent(QCloseEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
 
 private:
+    void load();
     bool command(const QString &Text);
     bool askUser(const QString &What);
     void documentComplete();

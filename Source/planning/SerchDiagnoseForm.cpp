@@ -21,11 +21,12 @@ TSerchDiagnoseFm::TSerchDiagnoseFm(QWidget *Parent) : TChildForm(Parent)
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen && screen->geometry().width() >= 1024)
         Web->DocHostUIFlags |= dfNo3DBorder | dfScrollNo | dfFlatScrollBar;
-    const QString address = servicepages::CaseListAddress(true);
-    if (address.isEmpty())
-        Web->LoadHtmlString(servicepages::NoticePage(NoticeText(), GetTitle()));
-    else
-        Web->NavigateUrl(address);
+    load();
+}
+
+void TSerchDiagnoseFm::load()
+{
+    servicepages::LoadServicePage(Web, servicepages::CaseListAddress(true), NoticeText(), GetTitle());
 }
 
 TSerchDiagnoseFm::~TSerchDiagnoseFm()
@@ -43,5 +44,8 @@ void TSerchDiagnoseFm::RefreshData()
 void TSerchDiagnoseFm::showEvent(QShowEvent *Event)
 {
     TChildForm::showEvent(Event);
+    // Shown again after a failed load: the service is asked once more.
+    if (servicepages::ShowsNotice(Web))
+        load();
     Web->setFocus();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // TSerchDiagnoseFm "经典理财案例": the web service's collection of classic household-finance cases,
-// loaded once when the page is made; a list that cannot be had shows the program's own notice.
+// loaded when the page is made; a list that cannot be had shows the program's own notice, and the
+// page asks again when it is shown again.
 #include "ChildFormUnt.h"
 
 class QLabel;
@@ -23,4 +24,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
+
+private:
+    void load();
 };

@@ -45,11 +45,28 @@ std::function<void(const QUrl &)> &DesktopOpener()
     return opener;
 }
 
+namespace {
+const char *const NoticeShown = "ServiceNoticeShown";
+}
+
 void ShowNoticeOnFailedLoad(TWebBrowserEx *Web, const QString &Text, const QString &Title)
 {
-    QObject::connect(Web, &TWebBrowserEx::LoadFailed, Web,
-                     [Web, Text, Title](int) { Web->LoadHtmlString(NoticePage(Text, Title)); });
+    QObject::connect(Web, &TWebBrowserEx::LoadFailed, Web, [Web, Text, Title](int) {
+        Web->setProperty(NoticeShown, true);
+        Web->LoadHtmlString(NoticePage(Text, Title));
+    });
 }
+
+void LoadServicePage(TWebBrowserEx *Web, const QString &Address, const QString &Text, const QString &Title)
+{
+    Web->setProperty(NoticeShown, Address.isEmpty());
+    if (Address.isEmpty())
+        Web->LoadHtmlString(NoticePage(Text, Title));
+    else
+        Web->NavigateUrl(Address);
+}
+
+bool ShowsNotice(const TWebBrowserEx *Web) { return Web->property(NoticeShown).toBool(); }
 
 bool IsServiceMessage(const TWebBrowserEx *Web)
 {

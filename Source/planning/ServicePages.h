@@ -37,6 +37,11 @@ void RouteScriptBoxes(TWebBrowserEx *Web);
 // A top document that fails to load (no connection, an answer that is no success) gives way to
 // the notice page with Text, never to the engine's error page or the error answer's body.
 void ShowNoticeOnFailedLoad(TWebBrowserEx *Web, const QString &Text, const QString &Title);
+// Loads Address into Web, or, when it is empty (a service the program may not ask), the notice page.
+void LoadServicePage(TWebBrowserEx *Web, const QString &Address, const QString &Text, const QString &Title);
+// Whether Web shows the notice in place of a page that could not be had: a page shown again then
+// asks the service again.
+bool ShowsNotice(const TWebBrowserEx *Web);
 // Whether the script message being shown comes from the service itself: the document shown is a
 // page of the service's host that came with a success, and the message's frame has that origin.
 bool IsServiceMessage(const TWebBrowserEx *Web);

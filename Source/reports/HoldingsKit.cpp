@@ -99,7 +99,9 @@ TReportRow MakeRow(const QList<TReportCell> &Cells, int Height)
 
 TReportCell NumberCell(const QString &Text, int Left, int Width, int Tag, bool Negative)
 {
-    TReportCell cell = TextCell(Text, Left, Width, Tag, Qt::AlignRight | Qt::AlignVCenter);
+    // A red figure keeps its minus sign (a black-and-white print or a copied text reads it too).
+    const bool noSign = Negative && !Text.trimmed().startsWith(QLatin1Char('-'));
+    TReportCell cell = TextCell(noSign ? QLatin1Char('-') + Text.trimmed() : Text, Left, Width, Tag, Qt::AlignRight | Qt::AlignVCenter);
     cell.Red = Negative;
     return cell;
 }

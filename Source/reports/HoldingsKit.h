@@ -42,7 +42,7 @@ QString ShortAmountText(double Value);
 QString QuantityText(double Value);
 // A row of cells, Height units high.
 TReportRow MakeRow(const QList<TReportCell> &Cells, int Height = 20);
-// A right-aligned cell showing Text; red when Negative.
+// A right-aligned cell showing Text; red when Negative, and then with its minus sign.
 TReportCell NumberCell(const QString &Text, int Left, int Width, int Tag = BandDetail, bool Negative = false);
 
 // The period controls of a report strip: the preset combo (Names, in kind order) and the two date

@@ -93,7 +93,8 @@ TReportCell TextCell(const QString &Text, int Left, int Width, int Tag, Qt::Alig
 TReportCell AmountCell(double Value, int Left, int Width, int Tag)
 {
     TReportCell cell;
-    cell.Text = FormatAmount(2, true, std::abs(Value));
+    // Red and signed: a black-and-white print or a copied text still reads a deficit.
+    cell.Text = FormatAmount(2, true, Value);
     cell.Left = Left;
     cell.Width = Width;
     cell.Tag = Tag;

@@ -46,7 +46,7 @@ struct TReportCell
     int Tag = BandDetail;
     Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter;
     int FontSize = 9; // points
-    bool Red = false; // painted red (an amount shown as its absolute value)
+    bool Red = false; // painted red (a negative amount; its text keeps the minus sign)
     bool Border = false;
     QString Name;     // what a page's formatter knows the cell by
 };
@@ -126,7 +126,8 @@ QString RoundedText(double Value);
 // A cell of text at Left, Width units wide.
 TReportCell TextCell(const QString &Text, int Left, int Width, int Tag = BandDetail,
                      Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter, int FontSize = 9);
-// A right-aligned cell showing |Value| with two decimals and thousands separators, red when Value < 0.
+// A right-aligned cell showing Value with two decimals and thousands separators; red, with its minus
+// sign, when Value < 0.
 TReportCell AmountCell(double Value, int Left, int Width, int Tag = BandDetail);
 
 class TReportDoc

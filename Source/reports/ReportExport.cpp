@@ -57,8 +57,16 @@ QString EscapeHtml(const QString &Text)
 
 QString SheetSafeText(const QString &Text)
 {
-    static const QString starters = QStringLiteral("=+-@\t\r\n");
-    if (Text.isEmpty() || !starters.contains(Text.front()))
+    // A sheet reader drops white space (and the invisible marks) before a cell's text, so the text
+    // is judged by its first visible character; a tab or line break first is guarded as it is.
+    static const QString starters = QStringLiteral("=+-@\uFF1D\uFF0B\uFF0D\uFF20");
+    static const QString breaks = QStringLiteral("\t\r\n");
+    qsizetype first = 0;
+    while (first < Text.size()
+           && (Text[first].isSpace() || Text[first] == QChar(0xFEFF) || Text[first] == QChar(0x200B)))
+        ++first;
+    const bool starts = first < Text.size() && starters.contains(Text[first]);
+    if (!starts && !(!Text.isEmpty() && breaks.contains(Text.front())))
         return Text;
     // An amount as the reports print it ("-1,234.50", "-12%") stays a number the sheet can add up.
     static const QRegularExpression amount(QStringLiteral("^-[0-9][0-9,]*(\\.[0-9]+)?%?$"));

@@ -560,8 +560,26 @@ void TReportFormFm::FollowPreview()
     });
 }
 
+void TReportFormFm::ChartPages(int &Page, int &Count)
+{
+    Page = Count = 1;
+    for (TLsChart *chart : {GetPieSeries(), GetSecondSeries()})
+        if (chart && chart->PageCount() > 1) {
+            Page = chart->Page() + 1;
+            Count = chart->PageCount();
+            return;
+        }
+}
+
 void TReportFormFm::UpdatePageCount()
 {
+    if (PageControl->currentIndex() == 1) {
+        // The chart tab counts the pages of its paged chart, as the chart's corner does.
+        int page = 1, count = 1;
+        ChartPages(page, count);
+        lbPageCount->setText(count > 1 ? QStringLiteral("第%1页，共%2页").arg(page).arg(count) : QString());
+        return;
+    }
     const int sheets = ReportView->pageCount();
     if (Report.IsEmpty() || sheets == 0 || m_previewSheets == 0) {
         lbPageCount->clear();
@@ -696,6 +714,10 @@ void TReportFormFm::UpdateTabButtons()
     const bool report = PageControl->currentIndex() == 0;
     for (QToolButton *b : {SPZoom, SpZoomIn, SpZoomout, Spnext, SpPre, sbtnExportToExcel, sbtnPrint})
         b->setVisible(report);
+    for (TLsChart *chart : {GetPieSeries(), GetSecondSeries()})
+        if (chart)
+            connect(chart, &TLsChart::PageShown, this, &TReportFormFm::UpdatePageCount, Qt::UniqueConnection);
+    UpdatePageCount();
 }
 
 int TReportFormFm::PreviewPage() const { return ReportView->pageCount() > 0 ? ReportView->currentPage() : 0; }

@@ -92,6 +92,9 @@ public:
     virtual TLsChart *GetPieSeries() { return nullptr; }
     // The page's second chart, or null.
     virtual TLsChart *GetSecondSeries() { return nullptr; }
+    // The page of the charts on show and their count (the tool bar shows them on the chart tab as
+    // the chart does). Base: the paged chart among GetPieSeries and GetSecondSeries; Count 1 without.
+    virtual void ChartPages(int &Page, int &Count);
     // Prints the report tab when the report has a page: print dialog, then the pages it chose. A
     // printer that cannot be printed on is reported (E_00401).
     virtual void PrintReport();

@@ -33,6 +33,11 @@ public:
     void BuildReport() override;
     void BuildChart() override;
     TLsChart *GetSecondSeries() override { return Chart; }
+    void ChartPages(int &Page, int &Count) override
+    {
+        Page = m_chartPage + 1;
+        Count = ChartPageCount();
+    }
     void PrintChart() override;
     void ApplyTheme() override;
     void OptionsChanged() override;

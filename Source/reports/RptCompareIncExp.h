@@ -36,6 +36,11 @@ public:
     // Either range running backwards is refused.
     bool PeriodAccepted() override;
     TLsChart *GetSecondSeries() override { return Bar; }
+    void ChartPages(int &Page, int &Count) override
+    {
+        Page = m_barPage + 1;
+        Count = BarPageCount();
+    }
     void PrintChart() override;
 
     // The comparison of the last build, in report order with the parent lines put in.

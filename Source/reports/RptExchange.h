@@ -26,6 +26,12 @@ public:
     void BuildReport() override;
     void BuildChart() override;
     void OptionsChanged() override;
+
+protected:
+    // The strip shows the stored period from the start.
+    void SettingsLoaded() override { OptionsChanged(); }
+
+public:
     TLsChart *GetPieSeries() override { return Chart1; }
     void PrintChart() override;
 

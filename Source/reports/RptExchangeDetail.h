@@ -20,6 +20,12 @@ public:
     void BuildReport() override;
     void OptionsChanged() override;
 
+protected:
+    // The strip shows the stored period from the start.
+    void SettingsLoaded() override { OptionsChanged(); }
+
+public:
+
     void CbDateSectChange(int Index);
 
     QWidget *Panel = nullptr;

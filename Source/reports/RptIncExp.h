@@ -76,6 +76,11 @@ public:
     void OptionsChanged() override;
     TLsChart *GetPieSeries() override { return Pie; }
     TLsChart *GetSecondSeries() override { return Bar; }
+    void ChartPages(int &Page, int &Count) override
+    {
+        Page = m_barPage + 1;
+        Count = BarPageCount();
+    }
     void PrintChart() override;
 
     // The rows of the last build, sorted, without zero amounts and those outside the amount range.

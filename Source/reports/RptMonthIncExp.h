@@ -42,6 +42,11 @@ protected:
 public:
     TLsChart *GetPieSeries() override { return Pie; }
     TLsChart *GetSecondSeries() override { return Bar; }
+    void ChartPages(int &Page, int &Count) override
+    {
+        Page = m_barPage + 1;
+        Count = BarPageCount();
+    }
     void PrintChart() override;
 
     // The averages of the last build, in report order with the parent lines put in.

@@ -6,6 +6,8 @@
 #include "tvUtils.h"
 
 #include <QDir>
+#include <QScreen>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -69,6 +71,21 @@ QString findWithoutCase(const QDir &Dir, const QStringList &Parts, int At)
     return QString();
 }
 
+// Help opens over the middle of the main window, kept on the main window's screen.
+void centreOn(QWidget *Window, const QWidget *Main)
+{
+    if (!Main)
+        return;
+    QRect place(QPoint(), Window->size());
+    place.moveCenter(Main->frameGeometry().center());
+    if (const QScreen *screen = Main->screen()) {
+        const QRect room = screen->availableGeometry();
+        place.moveLeft(qMax(room.left(), qMin(place.left(), room.right() + 1 - place.width())));
+        place.moveTop(qMax(room.top(), qMin(place.top(), room.bottom() + 1 - place.height())));
+    }
+    Window->move(place.topLeft());
+}
+
 } // namespace
 
 QString THelpCtr::TopicFile(const QString &Topic) const
@@ -97,6 +114,7 @@ bool THelpCtr::ShowTopic(QWidget *Owner, const QString &Topic)
         helpWindow->setObjectName(QStringLiteral("HelpWindow"));
         helpWindow->setWindowTitle(QStringLiteral("帮助"));
         helpWindow->resize(720, 540);
+        centreOn(helpWindow, Owner ? Owner->window() : QApplication::activeWindow());
     }
     if (!helpWindow->LoadFromFile(file)) {
         ShowErrorBox(QStringLiteral("帮助文件已经丢失或者损坏，您可能需要重新安装软件！"), QStringLiteral("E_01501"));

@@ -4,6 +4,7 @@
 #include "tvUtils.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGridLayout>
@@ -64,12 +65,17 @@ QList<ButtonChoice> buttonsOf(int flags)
 
 int MessageBoxCaptionRoom(const QString &Caption, const QFont &Font)
 {
-    // Title bars draw in a larger, bold face, beside the window's icon and its buttons.
+    // Title bars draw in a larger, bold face, beside the window's icon and its buttons. A program
+    // that names itself (the companion) has its name added to every title by the platform.
+    QString shown = Caption;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && program != QCoreApplication::applicationName() && !Caption.endsWith(program))
+        shown += QStringLiteral(" \u2014 ") + program;
     QFont title = Font;
     title.setBold(true);
     if (title.pointSizeF() > 0)
         title.setPointSizeF(title.pointSizeF() * 1.25);
-    return QFontMetrics(title).horizontalAdvance(Caption) + 160;
+    return QFontMetrics(title).horizontalAdvance(shown) + 160;
 }
 
 namespace {

@@ -69,6 +69,29 @@ TEST_F(NewOnlineBankAcctTest, OffersThePluginsButSocialInsuranceAndPreselectsPar
     EXPECT_TRUE(runs.isEmpty()) << "cancel runs nothing";
 }
 
+// The wizard's light stands beside the explanation it marks, never alone in a corner.
+TEST_F(NewOnlineBankAcctTest, TheLightMarksTheExplanation)
+{
+    install({{4, QStringLiteral("中国工商银行")}});
+    QRect light, note;
+    EXPECT_FALSE(run(0, [&](TNewOnlineBankAcct *w) {
+        const auto *image = w->findChild<QLabel *>(QStringLiteral("imgHint"));
+        const auto *explain = w->findChild<QLabel *>(QStringLiteral("lbExplain"));
+        ASSERT_NE(image, nullptr);
+        ASSERT_NE(explain, nullptr);
+        EXPECT_FALSE(image->pixmap().isNull());
+        light = image->geometry();
+        note = explain->geometry();
+        const QString dir = qEnvironmentVariable("LARKSPEND_SHOT_DIR");
+        if (!dir.isEmpty())
+            w->grab().save(dir + QStringLiteral("/NewOnlineBankAcct.png"));
+        w->WizardCtrl()->CancelButton()->click();
+    }));
+    EXPECT_LT(light.right(), note.left());
+    EXPECT_LE(note.left() - light.right(), 12);
+    EXPECT_TRUE(light.top() >= note.top() && light.top() < note.bottom()) << light.top() << " " << note.top();
+}
+
 TEST_F(NewOnlineBankAcctTest, FinishRunsTheChosenPluginToCreateAccounts)
 {
     install({{4, QStringLiteral("中国工商银行")}, {2, QStringLiteral("中国招商银行")}});

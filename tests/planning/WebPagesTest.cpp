@@ -283,6 +283,41 @@ TEST_F(WebPagesTest, ClassicCasesAskForTheCaseListOfThisVersion)
     webShot(&page, QStringLiteral("SerchDiagnose"));
 }
 
+// The classic cases and the diagnosis stay in the page cache when closed: shown again after a failed
+// load they ask the service again and show its page once it answers.
+TEST_F(WebPagesTest, ServicePagesAskAgainWhenShownAfterAFailedLoad)
+{
+    const QByteArray errorBody = "<html><body>服务器错误</body></html>";
+    server.pages["/caselist/login.aspx"] = testenv::LocalWebServer::Page{500, "Server Error", errorBody, {}, "text/html; charset=utf-8"};
+    TSerchDiagnoseFm cases;
+    TDiagnoseFm diagnosis;
+    cases.resize(800, 500);
+    diagnosis.resize(800, 500);
+    cases.show();
+    diagnosis.show();
+    diagnosis.RefreshData();
+    ASSERT_TRUE(waitFor([&] { return bodyText(cases.Web).contains(TSerchDiagnoseFm::NoticeText()); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return bodyText(diagnosis.Web).contains(TSerchDiagnoseFm::NoticeText()); }, 60000));
+    const int asked = requestsFor("/caselist/login.aspx");
+    EXPECT_EQ(asked, 2);
+
+    serve("/caselist/login.aspx", "<html><body>Larkspend 案例列表</body></html>");
+    // Closed into the cache and opened again, as the controller does.
+    for (TChildForm *page : {static_cast<TChildForm *>(&cases), static_cast<TChildForm *>(&diagnosis)}) {
+        page->hide();
+        page->show();
+    }
+    EXPECT_TRUE(waitFor([&] { return bodyText(cases.Web).contains(QStringLiteral("案例列表")); }, 60000));
+    EXPECT_TRUE(waitFor([&] { return bodyText(diagnosis.Web).contains(QStringLiteral("案例列表")); }, 60000));
+    EXPECT_EQ(requestsFor("/caselist/login.aspx"), asked + 2);
+
+    // A page that loaded is not fetched again by being shown.
+    cases.hide();
+    cases.show();
+    testwait::pump(500);
+    EXPECT_EQ(requestsFor("/caselist/login.aspx"), asked + 2);
+}
+
 TEST_F(WebPagesTest, AServiceAddressThatMayNotBeAskedGivesANoticeAndNoRequest)
 {
     EXPECT_EQ(servicepages::ServiceRoot(), server.url(QString()));

@@ -97,7 +97,7 @@ protected:
         }
         return out;
     }
-    static QString money(double Value) { return reports::FormatAmount(2, true, std::abs(Value)) + (Value < 0 ? QStringLiteral("!") : QString()); }
+    static QString money(double Value) { return reports::FormatAmount(2, true, Value) + (Value < 0 ? QStringLiteral("!") : QString()); }
 
 private:
     std::unique_ptr<TBusiSetting> m_setting;

@@ -80,12 +80,12 @@ TEST_F(ReportDocument, PagesBreakWhenThirtyUnitsOrLessAreLeftAndRepeatTheHeads)
     EXPECT_GT(doc.PageCount(), 2); // fewer rows fit across
 }
 
-TEST_F(ReportDocument, NegativeAmountsShowAsRedAbsoluteValues)
+TEST_F(ReportDocument, NegativeAmountsShowRedWithTheirSign)
 {
     TTestReportFm *page = newPage();
     page->RefreshData();
     const QList<TPlacedMemo> memos = page->Report.PageMemos(0);
-    const TPlacedMemo *negative = memoOf(memos, QStringLiteral("52.50")); // row 5: -52.50
+    const TPlacedMemo *negative = memoOf(memos, QStringLiteral("-52.50")); // row 5
     const TPlacedMemo *positive = memoOf(memos, QStringLiteral("4,001.00")); // row 4
     ASSERT_NE(negative, nullptr);
     ASSERT_NE(positive, nullptr);
@@ -112,8 +112,7 @@ TEST_F(ReportDocument, PrintedToPdfWithHeadsAndPageNumbers)
     EXPECT_TRUE(first.contains(QStringLiteral("资产负债表"))) << first;
     EXPECT_TRUE(first.contains(QStringLiteral("第1页")));
     EXPECT_TRUE(first.contains(QStringLiteral("项目1 ")));
-    EXPECT_TRUE(first.contains(QStringLiteral("52.50")));
-    EXPECT_FALSE(first.contains(QStringLiteral("-52.50")));
+    EXPECT_TRUE(first.contains(QStringLiteral("-52.50"))); // a deficit reads as one in the PDF's text
     EXPECT_TRUE(second.contains(QStringLiteral("第2页"))) << second;
     EXPECT_TRUE(second.contains(QStringLiteral("收支项目")));
     EXPECT_TRUE(second.contains(QStringLiteral("金额")));
@@ -237,7 +236,7 @@ TEST(ReportAmounts, FormatAndRounding)
     EXPECT_EQ(reports::RoundedText(3.14159), QStringLiteral("3.14"));
     EXPECT_EQ(reports::RoundedText(1000000), QStringLiteral("1000000"));
     const reports::TReportCell cell = reports::AmountCell(-1234.5, 10, 90);
-    EXPECT_EQ(cell.Text, QStringLiteral("1,234.50"));
+    EXPECT_EQ(cell.Text, QStringLiteral("-1,234.50")); // a black-and-white print still reads a deficit
     EXPECT_TRUE(cell.Red);
 }
 

@@ -134,7 +134,7 @@ TEST_F(ReportExport, PageProposesTitleAndDateInTheDocumentsFolderAndSaysWhereItW
     ASSERT_GT(bytes.size(), 209);
     EXPECT_EQ(bytes.left(209), ReportExportHead());
     const QString text = gbk::decode(bytes);
-    EXPECT_TRUE(text.contains(QStringLiteral("<td><Font Color=\"#FF0000\" Size=2>52.50</td>"))) << text.left(2000);
+    EXPECT_TRUE(text.contains(QStringLiteral("<td><Font Color=\"#FF0000\" Size=2>-52.50</td>"))) << text.left(2000);
     EXPECT_TRUE(text.contains(QStringLiteral("<td><Font Color=\"#000000\" Size=2>项目75</td>")));
     EXPECT_EQ(text.count(QStringLiteral("第")), 2); // a page header per page
     ASSERT_EQ(boxes.size(), 1u);
@@ -187,6 +187,43 @@ TEST(ReportExportCells, EmptyCellsKeepTheColumnsAndNoTextIsAFormula)
     EXPECT_EQ(SheetSafeText(QStringLiteral("\t1")), QString(QChar(0x200B)) + QStringLiteral("\t1"));
     EXPECT_EQ(SheetSafeText(QStringLiteral("-1,234.50")), QStringLiteral("-1,234.50"));
     EXPECT_EQ(SheetSafeText(QStringLiteral("收入")), QStringLiteral("收入"));
+}
+
+// A sheet reader drops the white space before a cell's text: what follows it decides.
+TEST(SheetSafeTextCases, TheFirstVisibleCharacterDecidesAndAmountsStayNumbers)
+{
+    const QString guard(QChar(0x200B));
+    const struct
+    {
+        QString text;
+        bool guarded;
+    } cases[] = {
+        {QStringLiteral(" =1+1"), true},
+        {QStringLiteral("  =HYPERLINK(\"http://127.0.0.1/\")"), true},
+        {QString(QChar(0x00A0)) + QStringLiteral("=1+1"), true},
+        {QString(QChar(0x3000)) + QStringLiteral("=1+1"), true},
+        {QStringLiteral("\v=1+1"), true},
+        {QStringLiteral("\f=1+1"), true},
+        {QString(QChar(0xFEFF)) + QStringLiteral("=1+1"), true},
+        {QString(QChar(0x200B)) + QStringLiteral("+1+1"), true},
+        {QStringLiteral(" @SUM(A1)"), true},
+        {QStringLiteral("\uFF1D1+1"), true},
+        {QStringLiteral("\uFF0B86"), true},
+        {QStringLiteral("\uFF0D1"), true},
+        {QStringLiteral("\uFF20A1"), true},
+        {QStringLiteral(" \uFF1D1+1"), true},
+        {QStringLiteral("\t1"), true},
+        {QStringLiteral("=1"), true},
+        {QStringLiteral("-1,234.50"), false},
+        {QStringLiteral(" -1,234.50"), false},
+        {QStringLiteral("-12%"), false},
+        {QStringLiteral(" 收入"), false},
+        {QStringLiteral("1+1"), false},
+        {QStringLiteral("   "), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SheetSafeText(c.text), c.guarded ? guard + c.text : c.text) << c.text.toStdString();
 }
 
 TEST_F(ReportExport, AFailedWriteLeavesWhatWasThereAndSaysSo)

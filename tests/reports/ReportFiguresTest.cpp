@@ -186,7 +186,7 @@ TEST_F(Figures, TheMonthlyAverageSumsPastThirtyTwoBits)
     const QStringList printed = lines(page->Report);
     EXPECT_TRUE(printed.contains(QStringLiteral("工资收入|30,000,000.00"))) << printed.join(QLatin1Char('\n')).toStdString();
     // An expense stays an expense: red, without its sign.
-    EXPECT_TRUE(printed.contains(QStringLiteral("早午晚餐|25,000,000.50!"))) << printed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("早午晚餐|-25,000,000.50!"))) << printed.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("总计|4,999,999.50"))) << printed.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -237,7 +237,7 @@ TEST_F(Figures, AnExactHalfCentPrintsRoundedAwayFromZero)
     page->RefreshData();
     const QStringList printed = lines(page->Report);
     EXPECT_TRUE(lineWith(page->Report, QStringLiteral("半分")).contains(QStringLiteral("|1.01|"))) << printed.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(lineWith(page->Report, QStringLiteral("大额")).contains(QStringLiteral("|4,367,616.94!|")))
+    EXPECT_TRUE(lineWith(page->Report, QStringLiteral("大额")).contains(QStringLiteral("|-4,367,616.94!|")))
         << printed.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -289,15 +289,15 @@ TEST_F(Figures, TheSpreadsheetKeepsEveryTextUnderItsHeadingAndNoTextBecomesAForm
     ASSERT_GT(describeColumn, 0);
     std::map<QString, QStringList> details; // each detail row by its amount (a figure no total has)
     for (const QStringList &r : rows)
-        for (const QString &amount : {QStringLiteral("8,000.00"), QStringLiteral("500.00"), QStringLiteral("66.00"), QStringLiteral("12.00")})
+        for (const QString &amount : {QStringLiteral("8,000.00"), QStringLiteral("500.00"), QStringLiteral("-66.00"), QStringLiteral("-12.00")})
             if (r.value(amountColumn) == amount && details.count(amount) == 0)
                 details[amount] = r;
     ASSERT_EQ(details.size(), 4u) << rows.size();
     EXPECT_EQ(details[QStringLiteral("8,000.00")].value(describeColumn), QStringLiteral("五月工资"));
     EXPECT_EQ(details[QStringLiteral("500.00")].value(describeColumn), QString());
     // A text a spreadsheet would take for a formula starts with a zero-width space; amounts do not.
-    EXPECT_EQ(details[QStringLiteral("66.00")].value(describeColumn), QStringLiteral("&#8203;=1+1"));
-    EXPECT_EQ(details[QStringLiteral("12.00")].value(describeColumn), QStringLiteral("&#8203;@SUM(A1)"));
+    EXPECT_EQ(details[QStringLiteral("-66.00")].value(describeColumn), QStringLiteral("&#8203;=1+1"));
+    EXPECT_EQ(details[QStringLiteral("-12.00")].value(describeColumn), QStringLiteral("&#8203;@SUM(A1)"));
 }
 
 } // namespace

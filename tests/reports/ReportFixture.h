@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QPrinter>
 #include <QProcess>
+
+#include <functional>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,6 +113,19 @@ inline QString pdfPageSize(const QString &Pdf)
 }
 
 // A report page: Rows detail rows (every fifth amount negative), a pie on the chart tab, counters.
+// A kind of report page by name, made as the controller makes it.
+struct PageCase
+{
+    const char *name;
+    std::function<reports::TReportFormFm *()> make;
+};
+
+template <class T>
+PageCase pageCase(const char *Name)
+{
+    return {Name, [] { return static_cast<reports::TReportFormFm *>(reports::NewReportPage<T>()); }};
+}
+
 class TTestReportFm : public reports::TReportFormFm
 {
     Q_OBJECT

@@ -149,7 +149,7 @@ TEST_F(ReportForm, BandStylesFromTheIniFileColourTheMemosAtEveryBuild)
     EXPECT_TRUE(memo(QStringLiteral("资产负债表")).Bold);
     EXPECT_TRUE(memo(QStringLiteral("收支项目")).Bold);
     EXPECT_FALSE(memo(QStringLiteral("项目1")).Bold);
-    EXPECT_EQ(memo(QStringLiteral("52.50")).FontColor, QColor(Qt::red));
+    EXPECT_EQ(memo(QStringLiteral("-52.50")).FontColor, QColor(Qt::red));
 
     TReportTypeSet stored; // what the options dialog writes
     stored.LoadFromIni();
@@ -160,7 +160,7 @@ TEST_F(ReportForm, BandStylesFromTheIniFileColourTheMemosAtEveryBuild)
     page->Sprefurbish->click();
     EXPECT_EQ(memo(QStringLiteral("项目1")).BackColor, QColor(Qt::yellow));
     EXPECT_EQ(memo(QStringLiteral("项目1")).FontColor, QColor(Qt::blue));
-    EXPECT_EQ(memo(QStringLiteral("52.50")).FontColor, QColor(Qt::red)); // a negative stays red
+    EXPECT_EQ(memo(QStringLiteral("-52.50")).FontColor, QColor(Qt::red)); // a negative stays red
 }
 
 TEST_F(ReportForm, HoldingAZoomButtonRepeatsTheStep)

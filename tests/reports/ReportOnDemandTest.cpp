@@ -42,7 +42,7 @@ QStringList pageLines(TReportDoc &Doc, int Page)
     return out;
 }
 
-QString money(qint64 Yuan) { return FormatAmount(2, true, double(std::llabs(Yuan))) + (Yuan < 0 ? QStringLiteral("!") : QString()); }
+QString money(qint64 Yuan) { return FormatAmount(2, true, double(Yuan)) + (Yuan < 0 ? QStringLiteral("!") : QString()); }
 
 class OnDemand : public WrittenBook
 {
@@ -219,9 +219,8 @@ TEST_F(OnDemand, AReportOfManyPagesShowsAsItIsPagedWhatItsWholeLayoutShows)
         if (cells.size() != 3 || cells[2] != QStringLiteral("人民币"))
             continue;
         QString figure = cells[1];
-        const bool red = figure.endsWith(QLatin1Char('!'));
         figure.remove(QLatin1Char('!')).remove(QLatin1Char(','));
-        const qint64 value = qint64(std::llround(figure.toDouble())) * (red ? -1 : 1);
+        const qint64 value = qint64(std::llround(figure.toDouble())); // signed, red or not
         if (cells[0] == QStringLiteral("食品酒水合计"))
             childTotals += value;
         else if (cells[0] == QStringLiteral("食品酒水"))
@@ -277,7 +276,7 @@ TEST_F(OnDemand, TheComparisonOpensOnTheSamePeriodAYearBack)
     QStringList all;
     for (int p = 0; p < page->Report.PageCount(); ++p)
         all << pageLines(page->Report, p);
-    EXPECT_TRUE(all.contains(QStringLiteral("总计|80.00!|30.00!|50.00!"))) << all.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("总计|-80.00!|-30.00!|-50.00!"))) << all.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

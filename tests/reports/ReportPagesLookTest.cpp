@@ -43,17 +43,8 @@ namespace {
 using namespace writtenbook;
 using namespace reports;
 
-struct PageCase
-{
-    const char *name;
-    std::function<TReportFormFm *()> make;
-};
-
-template <class T>
-PageCase pageCase(const char *Name)
-{
-    return {Name, [] { return NewReportPage<T>(); }};
-}
+using reporttest::PageCase;
+using reporttest::pageCase;
 
 class PagesLook : public WrittenBook
 {

@@ -224,7 +224,7 @@ TEST_F(Dealings, BondFullPriceIsTheCleanPricePlusAccruedInterest)
                                   QStringLiteral("费用"), QStringLiteral("实现利润")}));
     const QStringList buy = linesWith(doc, QStringLiteral("国债买入")).value(0);
     EXPECT_EQ(buy.mid(3, 5), (QStringList{QStringLiteral("100"), QStringLiteral("100.0000"), QStringLiteral("101.2000"),
-                                          QStringLiteral("10,120.00"), QStringLiteral("1.20")}));
+                                          QStringLiteral("-10,120.00"), QStringLiteral("1.20")}));
     EXPECT_EQ(after(doc, QStringLiteral("利息收入:"), 1), QStringLiteral("300"));
     EXPECT_EQ(after(doc, QStringLiteral("成交量:"), 1), QStringLiteral("10,120"));
     shots(p, QStringLiteral("nmarket-bond-detail"));

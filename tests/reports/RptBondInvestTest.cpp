@@ -126,7 +126,7 @@ TEST_F(Overview, OneShareAccountEveryFigureOfTheHolding)
               (QStringList{QStringLiteral("总计"), two(realised), two(cost), two(value), two(value - cost)}));
     EXPECT_EQ(after(doc, QStringLiteral("投入资金：")), QStringLiteral("10,005.00"));
     EXPECT_EQ(after(doc, QStringLiteral("回笼资金：")), QStringLiteral("4,800.00"));
-    EXPECT_EQ(after(doc, QStringLiteral("净回收：")), two(invested - returned));
+    EXPECT_EQ(after(doc, QStringLiteral("净回收：")), QStringLiteral("-5,205.00")); // red, and signed
     EXPECT_EQ(two(invested - returned), QStringLiteral("5,205.00"));
     EXPECT_TRUE(texts.contains(QStringLiteral("从2024-03-01到2024-03-31")));
     EXPECT_TRUE(doc.Landscape);

@@ -140,7 +140,7 @@ TEST_F(RptBudget, MonthsWithTypePeriodAndGrandTotals)
     EXPECT_EQ(l.mid(1).join(QLatin1Char('\n')), want.join(QLatin1Char('\n')));
     // Spelled out: January's period total, February's food in red, the grand total.
     EXPECT_TRUE(l.contains(QStringLiteral(" 合计|7,200.00|7,000.00|200.00")));
-    EXPECT_TRUE(l.contains(QStringLiteral("餐饮|1,150.00!|1,000.00!|150.00!")));
+    EXPECT_TRUE(l.contains(QStringLiteral("餐饮|-1,150.00!|-1,000.00!|-150.00!")));
     EXPECT_EQ(l.last(), QStringLiteral("总计|14,050.00|14,000.00|50.00"));
 }
 
@@ -157,11 +157,11 @@ TEST_F(RptBudget, OneSectionHasNoPeriodTotalAndTheListOptionsShapeTheRows)
     page->ReportSet->ListChild = true;
     page->BuildReport();
     l = lines(page);
-    const int parent = l.indexOf(QStringLiteral("餐饮|600.00!|700.00!|100.00"));
+    const int parent = l.indexOf(QStringLiteral("餐饮|-600.00!|-700.00!|100.00"));
     ASSERT_GE(parent, 0) << l.join(QLatin1Char('\n'));
-    EXPECT_EQ(l.value(parent + 1), QStringLiteral("  午餐|200.00!|300.00!|100.00"));
-    EXPECT_EQ(l.value(parent + 2), QStringLiteral("  餐饮合计|800.00!|1,000.00!|200.00"));
-    EXPECT_EQ(l.value(parent + 3), QStringLiteral("小计|800.00!|1,000.00!|200.00"));
+    EXPECT_EQ(l.value(parent + 1), QStringLiteral("  午餐|-200.00!|-300.00!|100.00"));
+    EXPECT_EQ(l.value(parent + 2), QStringLiteral("  餐饮合计|-800.00!|-1,000.00!|200.00"));
+    EXPECT_EQ(l.value(parent + 3), QStringLiteral("小计|-800.00!|-1,000.00!|200.00"));
     EXPECT_EQ(l.last(), QStringLiteral("总计|7,200.00|7,000.00|200.00"));
 
     // The same without type grouping: the parent's total still closes the last group.
@@ -169,16 +169,16 @@ TEST_F(RptBudget, OneSectionHasNoPeriodTotalAndTheListOptionsShapeTheRows)
     page->BuildReport();
     l = lines(page);
     EXPECT_FALSE(l.contains(QStringLiteral("支出类")));
-    EXPECT_EQ(l.value(l.size() - 2), QStringLiteral("  餐饮合计|800.00!|1,000.00!|200.00")) << l.join(QLatin1Char('\n'));
+    EXPECT_EQ(l.value(l.size() - 2), QStringLiteral("  餐饮合计|-800.00!|-1,000.00!|200.00")) << l.join(QLatin1Char('\n'));
 
     // No details: no category rows, the totals still count the sub-categories.
     page->ReportSet->GroupByCategory = true;
     page->ReportSet->ListDetail = false;
     page->BuildReport();
     l = lines(page);
-    EXPECT_FALSE(l.contains(QStringLiteral("  午餐|200.00!|300.00!|100.00")));
+    EXPECT_FALSE(l.contains(QStringLiteral("  午餐|-200.00!|-300.00!|100.00")));
     EXPECT_FALSE(l.join(QLatin1Char('\n')).contains(QStringLiteral("餐饮合计")));
-    EXPECT_TRUE(l.contains(QStringLiteral("小计|800.00!|1,000.00!|200.00")));
+    EXPECT_TRUE(l.contains(QStringLiteral("小计|-800.00!|-1,000.00!|200.00")));
 }
 
 // By quarter the section is the whole quarter: three months of budget against what was booked.

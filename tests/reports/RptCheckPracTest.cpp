@@ -161,7 +161,7 @@ TEST_F(Goods, MovementsHaveTheirOwnTitleAndTheGoodsCurrency)
     EXPECT_TRUE(dollars) << camera.value(3).join(QLatin1Char('|')).toStdString();
     const QList<QStringList> sale = linesWith(doc, QStringLiteral("家居物品卖出"));
     ASSERT_EQ(sale.size(), 1);
-    EXPECT_EQ(sale.first(), (QStringList{QStringLiteral("家居物品卖出"), QStringLiteral("1"), QStringLiteral("20.00"), QStringLiteral("人民币")}));
+    EXPECT_EQ(sale.first(), (QStringList{QStringLiteral("家居物品卖出"), QStringLiteral("-1"), QStringLiteral("20.00"), QStringLiteral("人民币")}));
     shots(p, QStringLiteral("prac-change"));
 }
 

@@ -89,7 +89,7 @@ TEST_F(RptCompareIncExp, BothPeriodsWithDifferenceSubtotalsAndTotal)
     };
     EXPECT_EQ(l.mid(1).join(QLatin1Char('\n')), want.join(QLatin1Char('\n')));
     // An expense difference of -50 prints 50.00 in red.
-    EXPECT_TRUE(l.contains(QStringLiteral("    餐饮|100.00!|50.00!|50.00!")));
+    EXPECT_TRUE(l.contains(QStringLiteral("    餐饮|-100.00!|-50.00!|-50.00!")));
     EXPECT_EQ(l.last(), QStringLiteral("总计|7,900.00|7,450.50|449.50"));
 }
 
@@ -103,18 +103,18 @@ TEST_F(RptCompareIncExp, OneLineAndAParentWithoutAmounts)
     const QStringList want{
         QStringLiteral("支出"),
         QStringLiteral("    餐饮|0.00|0.00|0.00"),
-        QStringLiteral("        午餐|20.00!|25.25!|5.25"),
-        QStringLiteral("    餐饮合计|20.00!|25.25!|5.25"),
-        QStringLiteral("小计|20.00!|25.25!|5.25"),
-        QStringLiteral("总计|20.00!|25.25!|5.25"),
+        QStringLiteral("        午餐|-20.00!|-25.25!|5.25"),
+        QStringLiteral("    餐饮合计|-20.00!|-25.25!|5.25"),
+        QStringLiteral("小计|-20.00!|-25.25!|5.25"),
+        QStringLiteral("总计|-20.00!|-25.25!|5.25"),
     };
     EXPECT_EQ(l.mid(4).join(QLatin1Char('\n')), want.join(QLatin1Char('\n')));
     page->ReportSet->ListChild = false;
     page->BuildReport();
     l = lines(page);
-    EXPECT_EQ(l.mid(4).join(QLatin1Char('\n')), QStringList({QStringLiteral("支出"), QStringLiteral("    餐饮|20.00!|25.25!|5.25"),
-                                                              QStringLiteral("小计|20.00!|25.25!|5.25"),
-                                                              QStringLiteral("总计|20.00!|25.25!|5.25")})
+    EXPECT_EQ(l.mid(4).join(QLatin1Char('\n')), QStringList({QStringLiteral("支出"), QStringLiteral("    餐饮|-20.00!|-25.25!|5.25"),
+                                                              QStringLiteral("小计|-20.00!|-25.25!|5.25"),
+                                                              QStringLiteral("总计|-20.00!|-25.25!|5.25")})
                                                      .join(QLatin1Char('\n')));
 }
 

@@ -55,7 +55,7 @@ protected:
             all << figureIn(page->Report, Label, n).text;
         return all;
     }
-    QString money(double Value) { return FormatAmount(2, true, std::abs(Value)); }
+    QString money(double Value) { return FormatAmount(2, true, Value); }
     // Opening, change and closing of accounts from the book itself.
     QStringList bookFigures(std::initializer_list<int> Accts)
     {
@@ -78,8 +78,8 @@ TEST_F(DebtRights, KindFootersHoldOpeningChangeAndClosing)
     EXPECT_EQ(p->ReportSet->GetReportTitle(), QStringLiteral("债务债权表"));
     EXPECT_EQ(figures(QStringLiteral("债权本金合计")), bookFigures({104}));
     EXPECT_EQ(figures(QStringLiteral("债务本金合计")), bookFigures({103, 105}));
-    EXPECT_EQ(figures(QStringLiteral("债务本金合计")), (QStringList{QStringLiteral("11,200.00"), QStringLiteral("200.00"),
-                                                               QStringLiteral("11,000.00")}));
+    EXPECT_EQ(figures(QStringLiteral("债务本金合计")), (QStringList{QStringLiteral("-11,200.00"), QStringLiteral("200.00"),
+                                                               QStringLiteral("-11,000.00")}));
     EXPECT_TRUE(figureIn(p->Report, QStringLiteral("债务本金合计"), 2).red);
     // Neither grouping: only the kind headers and footers.
     const QStringList all = textsIn(p->Report);
@@ -122,8 +122,8 @@ TEST_F(DebtRights, AccountsStillInDebtAndLoansWithoutChangeAreListed)
     EXPECT_EQ(figures(QStringLiteral("信用卡A")), bookFigures({103}));
     EXPECT_TRUE(figureIn(p->Report, QStringLiteral("信用卡A"), 2).red);
     // Lines in the period summing to 0 with a balance at the end: listed with change 0.
-    EXPECT_EQ(figures(QStringLiteral("房贷")), (QStringList{QStringLiteral("10,000.00"), QStringLiteral("0.00"),
-                                                         QStringLiteral("10,000.00")}));
+    EXPECT_EQ(figures(QStringLiteral("房贷")), (QStringList{QStringLiteral("-10,000.00"), QStringLiteral("0.00"),
+                                                         QStringLiteral("-10,000.00")}));
     EXPECT_EQ(figures(QStringLiteral("借给张三")), bookFigures({104}));
     EXPECT_TRUE(figureIn(p->Report, QStringLiteral("钱包")).text.isEmpty());
     // Every line: opening = closing - change.

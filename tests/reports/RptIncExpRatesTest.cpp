@@ -38,7 +38,7 @@ TEST_F(RptIncExpRates, AMissingRateIsNamedUnderTheTotals)
     reloadPrices();
     page->BuildReport();
     l = lines(page->Report);
-    EXPECT_TRUE(l.contains(QStringLiteral("旅游|100.00!|人民币"))) << qPrintable(l.join(QLatin1Char('\n')));
+    EXPECT_TRUE(l.contains(QStringLiteral("旅游|-100.00!|人民币"))) << qPrintable(l.join(QLatin1Char('\n')));
     EXPECT_TRUE(l.contains(QStringLiteral("合计:|7,820.00|人民币")));
     EXPECT_EQ(l.last(), QStringLiteral("缺少汇率：") + reports::CurrencyName(incexptest::Usd));
     EXPECT_EQ(page->MissingRates(), QSet<int>{incexptest::Usd});

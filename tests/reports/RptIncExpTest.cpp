@@ -144,13 +144,13 @@ TEST_F(RptIncExp, DetailsWithParentsPrintKindParentDetailAndClosingTotals)
     ASSERT_TRUE(page->HasData());
     const QStringList l = lines(page);
     for (const char *expected :
-         {"收入|8,000.00|人民币", "支出|780.00!|人民币", "餐饮|80.00!|人民币", "旅游|700.00!|人民币",
-          "现金|无|2024-03-05|三月工资|8,000.00|人民币", "美元户|无|2024-03-10|门票|100.00!|美元",
-          "收入小计:|8,000.00|人民币", "支出小计:|780.00!|人民币", "合计:|7,220.00|人民币"})
+         {"收入|8,000.00|人民币", "支出|-780.00!|人民币", "餐饮|-80.00!|人民币", "旅游|-700.00!|人民币",
+          "现金|无|2024-03-05|三月工资|8,000.00|人民币", "美元户|无|2024-03-10|门票|-100.00!|美元",
+          "收入小计:|8,000.00|人民币", "支出小计:|-780.00!|人民币", "合计:|7,220.00|人民币"})
         EXPECT_TRUE(hasLine(l, QString::fromUtf8(expected))) << expected << "\n" << l.join(QLatin1Char('\n'));
     EXPECT_EQ(page->Rows().size(), 4u);
     // The kind comes before its parents, and the closing totals come last.
-    EXPECT_LT(l.indexOf(QStringLiteral("支出|780.00!|人民币")), l.indexOf(QStringLiteral("餐饮|80.00!|人民币")));
+    EXPECT_LT(l.indexOf(QStringLiteral("支出|-780.00!|人民币")), l.indexOf(QStringLiteral("餐饮|-80.00!|人民币")));
     EXPECT_EQ(l.last(), QStringLiteral("合计:|7,220.00|人民币"));
 
     page->ReportSet->SetBeginDate(day(2024, 4, 1));
@@ -168,11 +168,11 @@ TEST_F(RptIncExp, AmountRangeIsStrictOnTheOwnCurrencyAndEmptyPrintsNothing)
         const char *min, *max;
         const char *expense, *total; // null: nothing printed
     } cases[] = {
-        {"60", "", "支出小计:|700.00!|人民币", "合计:|7,300.00|人民币"}, // 100 USD stays, the lunches go
-        {"50", "", "支出小计:|700.00!|人民币", "合计:|7,300.00|人民币"}, // strict: 50 goes
-        {"", "100", "支出小计:|80.00!|人民币", "合计:|80.00!|人民币"}, // 100 USD and the salary go
+        {"60", "", "支出小计:|-700.00!|人民币", "合计:|7,300.00|人民币"}, // 100 USD stays, the lunches go
+        {"50", "", "支出小计:|-700.00!|人民币", "合计:|7,300.00|人民币"}, // strict: 50 goes
+        {"", "100", "支出小计:|-80.00!|人民币", "合计:|-80.00!|人民币"}, // 100 USD and the salary go
         {"9000", "", nullptr, nullptr},
-        {"x) or (1=1", "", "支出小计:|780.00!|人民币", "合计:|7,220.00|人民币"}, // no number: no limit
+        {"x) or (1=1", "", "支出小计:|-780.00!|人民币", "合计:|7,220.00|人民币"}, // no number: no limit
     };
     for (const Case &c : cases) {
         TRptIncExpFm *page = newIncExp();
@@ -201,8 +201,8 @@ TEST_F(RptIncExp, GroupingAndCategoryModes)
         page->ReportSet->ListDetail = false;
         page->BuildReport();
         const QStringList l = lines(page);
-        EXPECT_TRUE(hasLine(l, QStringLiteral("无|80.00!|人民币"))) << l.join(QLatin1Char('\n'));
-        EXPECT_TRUE(hasLine(l, QStringLiteral("门票|700.00!|人民币")));
+        EXPECT_TRUE(hasLine(l, QStringLiteral("无|-80.00!|人民币"))) << l.join(QLatin1Char('\n'));
+        EXPECT_TRUE(hasLine(l, QStringLiteral("门票|-700.00!|人民币")));
         EXPECT_TRUE(hasLine(l, QStringLiteral("三月工资|8,000.00|人民币")));
         EXPECT_TRUE(hasLine(l, QStringLiteral("合计:|7,220.00|人民币")));
     }
@@ -215,10 +215,10 @@ TEST_F(RptIncExp, GroupingAndCategoryModes)
         // 餐饮 holds nothing itself: its row shows 0.00, its child and then its total follow.
         const int food = int(l.indexOf(QStringLiteral("餐饮|0.00|人民币")));
         ASSERT_GE(food, 0) << l.join(QLatin1Char('\n'));
-        EXPECT_EQ(l.value(food + 1), QStringLiteral("午餐|80.00!|人民币"));
-        EXPECT_EQ(l.value(food + 2), QStringLiteral("餐饮合计|80.00!|人民币"));
+        EXPECT_EQ(l.value(food + 1), QStringLiteral("午餐|-80.00!|人民币"));
+        EXPECT_EQ(l.value(food + 2), QStringLiteral("餐饮合计|-80.00!|人民币"));
         // 旅游 has no children: no total row.
-        EXPECT_TRUE(hasLine(l, QStringLiteral("旅游|700.00!|人民币")));
+        EXPECT_TRUE(hasLine(l, QStringLiteral("旅游|-700.00!|人民币")));
         EXPECT_FALSE(l.join(QLatin1Char('\n')).contains(QStringLiteral("旅游合计")));
         EXPECT_FALSE(l.join(QLatin1Char('\n')).contains(QStringLiteral("工资合计")));
     }
@@ -228,7 +228,7 @@ TEST_F(RptIncExp, GroupingAndCategoryModes)
         page->BuildReport();
         const QStringList l = lines(page);
         EXPECT_TRUE(hasLine(l, QStringLiteral("现金|7,920.00|人民币"))) << l.join(QLatin1Char('\n'));
-        EXPECT_TRUE(hasLine(l, QStringLiteral("美元户|700.00!|人民币")));
+        EXPECT_TRUE(hasLine(l, QStringLiteral("美元户|-700.00!|人民币")));
     }
 }
 
@@ -329,11 +329,18 @@ TEST_F(RptIncExp, BarsPageByTenMonths)
     TRptIncExpFm *page = newIncExp();
     page->ReportSet->SetBeginDate(day(2023, 1, 1));
     page->ReportSet->SetEndDate(day(2023, 12, 31));
+    page->show();
+    page->RzTabControl->setCurrentIndex(1);
+    pump();
     page->BuildChart();
     EXPECT_EQ(page->BarPageCount(), 2);
     EXPECT_EQ(page->Bar->PointCount(), 20); // ten months, two series
+    // The tool bar counts the chart's pages as the chart's title does.
+    EXPECT_EQ(page->Bar->Title(), QStringLiteral("第1页/共2页"));
+    EXPECT_EQ(page->lbPageCount->text(), QStringLiteral("第1页，共2页"));
     page->btnChartRigthClick();
     EXPECT_EQ(page->BarPage(), 1);
+    EXPECT_EQ(page->lbPageCount->text(), QStringLiteral("第2页，共2页"));
     EXPECT_EQ(page->Bar->PointCount(), 4);
     EXPECT_EQ(page->Bar->MarkTexts().first(), QStringLiteral("1,100.00"));
     page->btnChartRigthClick(); // no page beyond the last

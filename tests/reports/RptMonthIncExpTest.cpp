@@ -91,7 +91,7 @@ TEST_F(RptMonthIncExp, AveragesPerMonthWithSubtotalsAndTotals)
             QStringLiteral("总计|4,666.67"),
         };
         EXPECT_EQ(l.mid(1).join(QLatin1Char('\n')), want.join(QLatin1Char('\n'))) << dayText(seen);
-        EXPECT_TRUE(l.contains(QStringLiteral("餐饮|333.33!")));
+        EXPECT_TRUE(l.contains(QStringLiteral("餐饮|-333.33!")));
         EXPECT_EQ(page->ReportSet->GetEndDate(), day(2024, 3, 31)) << "the page's set keeps its dates";
     }
     // Seen in March 2024 the month is not over: January and February only, and the range says so.
@@ -99,7 +99,7 @@ TEST_F(RptMonthIncExp, AveragesPerMonthWithSubtotalsAndTotals)
     TRptMonthIncExpfm *page = newPage();
     page->BuildReport();
     EXPECT_EQ(page->DateArea(), QStringLiteral("从2024-01到2024-02"));
-    EXPECT_TRUE(lines(page).contains(QStringLiteral("餐饮|375.00!"))) << lines(page).join(QLatin1Char('\n'));
+    EXPECT_TRUE(lines(page).contains(QStringLiteral("餐饮|-375.00!"))) << lines(page).join(QLatin1Char('\n'));
     EXPECT_EQ(page->ReportSet->GetEndDate(), day(2024, 3, 31));
 }
 
@@ -114,15 +114,15 @@ TEST_F(RptMonthIncExp, SubCategoriesAreHeadedByTheirParentAndClosedByItsTotal)
     const QStringList l = lines(page);
     const int parent = l.indexOf(QStringLiteral("餐饮|0.00"));
     ASSERT_GE(parent, 0) << l.join(QLatin1Char('\n'));
-    EXPECT_EQ(l.value(parent + 1), QStringLiteral("    午餐|100.00!"));
-    EXPECT_EQ(l.value(parent + 2), QStringLiteral("    晚餐|50.16!"));
-    EXPECT_EQ(l.value(parent + 3), QStringLiteral("    餐饮合计|150.16!"));
+    EXPECT_EQ(l.value(parent + 1), QStringLiteral("    午餐|-100.00!"));
+    EXPECT_EQ(l.value(parent + 2), QStringLiteral("    晚餐|-50.16!"));
+    EXPECT_EQ(l.value(parent + 3), QStringLiteral("    餐饮合计|-150.16!"));
     EXPECT_EQ(l.last(), QStringLiteral("总计|849.84"));
 
     // Without children the parent carries them all.
     page->ReportSet->ListChild = false;
     page->BuildReport();
-    EXPECT_TRUE(lines(page).contains(QStringLiteral("餐饮|150.16!"))) << lines(page).join(QLatin1Char('\n'));
+    EXPECT_TRUE(lines(page).contains(QStringLiteral("餐饮|-150.16!"))) << lines(page).join(QLatin1Char('\n'));
 }
 
 TEST_F(RptMonthIncExp, ACategoryWhoseNameHoldsACommaKeepsItsFiguresAndParent)
@@ -134,9 +134,9 @@ TEST_F(RptMonthIncExp, ACategoryWhoseNameHoldsACommaKeepsItsFiguresAndParent)
     page->ReportSet->ListChild = true;
     page->BuildReport();
     const QStringList l = lines(page);
-    EXPECT_TRUE(l.contains(QStringLiteral("    午餐|100.00!"))) << l.join(QLatin1Char('\n'));
-    EXPECT_TRUE(l.contains(QStringLiteral("    餐,饮合计|120.00!"))) << l.join(QLatin1Char('\n'));
-    EXPECT_EQ(l.last(), QStringLiteral("总计|120.00!"));
+    EXPECT_TRUE(l.contains(QStringLiteral("    午餐|-100.00!"))) << l.join(QLatin1Char('\n'));
+    EXPECT_TRUE(l.contains(QStringLiteral("    餐,饮合计|-120.00!"))) << l.join(QLatin1Char('\n'));
+    EXPECT_EQ(l.last(), QStringLiteral("总计|-120.00!"));
 }
 
 TEST_F(RptMonthIncExp, PersonsHaveTheirOwnGroupsAndTotals)
@@ -152,16 +152,16 @@ TEST_F(RptMonthIncExp, PersonsHaveTheirOwnGroupsAndTotals)
     const QStringList want{
         QStringLiteral("无"),
         QStringLiteral("    支出"),
-        QStringLiteral("餐饮|200.00!"),
-        QStringLiteral("            小计|200.00!"),
-        QStringLiteral("    合计|200.00!"),
+        QStringLiteral("餐饮|-200.00!"),
+        QStringLiteral("            小计|-200.00!"),
+        QStringLiteral("    合计|-200.00!"),
         QStringLiteral("爸爸"),
         QStringLiteral("    收入"),
         QStringLiteral("工资|3,000.00"),
         QStringLiteral("            小计|3,000.00"),
         QStringLiteral("    支出"),
-        QStringLiteral("餐饮|100.00!"),
-        QStringLiteral("            小计|100.00!"),
+        QStringLiteral("餐饮|-100.00!"),
+        QStringLiteral("            小计|-100.00!"),
         QStringLiteral("    合计|2,900.00"),
         QStringLiteral("总计|2,700.00"),
     };
@@ -217,7 +217,7 @@ TEST_F(RptMonthIncExp, TheFrameAndTheBoxesWriteTheSet)
     page->Sprefurbish->click();
     EXPECT_EQ(page->ReportSet->GetEndDate(), day(2024, 2, 29));
     EXPECT_EQ(page->DateArea(), QStringLiteral("从2024-01到2024-02"));
-    EXPECT_TRUE(lines(page).contains(QStringLiteral("餐饮|375.00!"))) << lines(page).join(QLatin1Char('\n'));
+    EXPECT_TRUE(lines(page).contains(QStringLiteral("餐饮|-375.00!"))) << lines(page).join(QLatin1Char('\n'));
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<TRptTotalAssetFm> page;
 };
 
-QString money(double Value) { return FormatAmount(2, true, std::abs(Value)); }
+QString money(double Value) { return FormatAmount(2, true, Value); }
 
 TEST_F(TotalAsset, StatementAtTheEndDateByKindWithNetWorth)
 {
@@ -74,7 +74,7 @@ TEST_F(TotalAsset, StatementAtTheEndDateByKindWithNetWorth)
             EXPECT_EQ(f.red, red) << label;
         }
         EXPECT_EQ(figure(QStringLiteral("现金")).text, QStringLiteral("5,000.00"));
-        EXPECT_EQ(figure(QStringLiteral("净资产")).text, QStringLiteral("2,500.00"));
+        EXPECT_EQ(figure(QStringLiteral("净资产")).text, QStringLiteral("-2,500.00"));
         EXPECT_DOUBLE_EQ(p->NetWorth, -2500);
         const QStringList all = texts();
         EXPECT_FALSE(all.contains(QStringLiteral("钱包"))); // no grouping by account
@@ -86,7 +86,7 @@ TEST_F(TotalAsset, StatementAtTheEndDateByKindWithNetWorth)
     // Printed to PDF and exported: the same figures.
     ASSERT_TRUE(p->Report.ExportPdf(pdf));
     const QString printed = pdfText(pdf);
-    for (const char *figureText : {"5,000.00", "700.00", "5,700.00", "3,000.00", "11,200.00", "2,500.00"})
+    for (const char *figureText : {"5,000.00", "700.00", "5,700.00", "3,000.00", "-11,200.00", "-2,500.00"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(figureText))) << figureText << printed;
     EXPECT_TRUE(printed.contains(QStringLiteral("净资产")));
     const QString target = folder.path() + QStringLiteral("/asset.xls");
@@ -94,7 +94,7 @@ TEST_F(TotalAsset, StatementAtTheEndDateByKindWithNetWorth)
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString exported = gbk::decode(f.readAll());
-    EXPECT_TRUE(exported.contains(QStringLiteral("#FF0000\" Size=2><b>11,200.00</td>"))) << exported;
+    EXPECT_TRUE(exported.contains(QStringLiteral("#FF0000\" Size=2><b>-11,200.00</td>"))) << exported;
     EXPECT_TRUE(exported.contains(QStringLiteral("<b>5,700.00</td>")));
     saveShot(p, QStringLiteral("total-asset"));
     if (const QString shots = qEnvironmentVariable("REPORT_SHOTS"); !shots.isEmpty())
@@ -118,7 +118,7 @@ TEST_F(TotalAsset, GroupingByAccountAndPersonListsAccountsAndOwners)
     EXPECT_EQ(figure(QStringLiteral("美元活期")).text, QStringLiteral("100.00")); // in its own currency
     EXPECT_EQ(figure(QStringLiteral("现金小计")).text, QStringLiteral("5,020.50"));
     EXPECT_EQ(figure(QStringLiteral("总资产小计")).text, QStringLiteral("5,720.50"));
-    EXPECT_EQ(figure(QStringLiteral("信用卡A")).text, QStringLiteral("1,200.00"));
+    EXPECT_EQ(figure(QStringLiteral("信用卡A")).text, QStringLiteral("-1,200.00"));
     EXPECT_TRUE(figure(QStringLiteral("信用卡A")).red);
     const QStringList all = texts();
     EXPECT_TRUE(all.contains(QStringLiteral("张三")));
@@ -155,7 +155,7 @@ TEST_F(TotalAsset, OwnersHiddenAccountsAndPoliciesNotSavedAreLeftOut)
         p->RefreshData();
         ASSERT_TRUE(p->HasData()) << c.persons;
         EXPECT_EQ(figure(QStringLiteral("总资产小计")).text, money(c.assets)) << c.persons;
-        EXPECT_EQ(figure(QStringLiteral("债务小计")).text, money(c.debts)) << c.persons;
+        EXPECT_EQ(figure(QStringLiteral("债务小计")).text, money(-c.debts)) << c.persons;
         EXPECT_EQ(figure(QStringLiteral("债权小计")).found, c.persons.isEmpty()) << c.persons; // 借给张三 has no owner
     }
 }

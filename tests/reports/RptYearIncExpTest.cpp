@@ -55,9 +55,9 @@ TEST_F(RptYearIncExp, MonthsPrintEveryCellAndTheTotalsOnLandscapePages)
     for (const QString &expected :
          {QStringLiteral("收入"), row(QStringLiteral("工资"), 12, {{1, income}, {3, march}}, QStringLiteral("9,000.00")),
           row(QStringLiteral("收入小计："), 12, {{1, income}, {3, march}}, QStringLiteral("9,000.00")), QStringLiteral("支出"),
-          row(QStringLiteral("餐饮"), 12, {{3, QStringLiteral("80.00!")}}, QStringLiteral("80.00!")),
-          row(QStringLiteral("旅游"), 12, {{3, QStringLiteral("700.00!")}}, QStringLiteral("700.00!")),
-          row(QStringLiteral("支出小计："), 12, {{3, QStringLiteral("780.00!")}}, QStringLiteral("780.00!")),
+          row(QStringLiteral("餐饮"), 12, {{3, QStringLiteral("-80.00!")}}, QStringLiteral("-80.00!")),
+          row(QStringLiteral("旅游"), 12, {{3, QStringLiteral("-700.00!")}}, QStringLiteral("-700.00!")),
+          row(QStringLiteral("支出小计："), 12, {{3, QStringLiteral("-780.00!")}}, QStringLiteral("-780.00!")),
           row(QStringLiteral("合计："), 12, {{1, income}, {3, QStringLiteral("7,220.00")}}, QStringLiteral("8,220.00"))})
         EXPECT_TRUE(l.contains(expected)) << qPrintable(expected) << "\n" << qPrintable(dump(l));
     EXPECT_EQ(l.last(), row(QStringLiteral("合计："), 12, {{1, income}, {3, QStringLiteral("7,220.00")}}, QStringLiteral("8,220.00")));
@@ -104,7 +104,7 @@ TEST_F(RptYearIncExp, QuartersAndTheYearAloneOnPortraitPages)
     EXPECT_LT(size[0].toDouble(), size[2].toDouble());
 }
 
-TEST_F(RptYearIncExp, ExpenseAboveIncomePrintsTheTotalRedWithoutSign)
+TEST_F(RptYearIncExp, ExpenseAboveIncomePrintsTheTotalRedWithItsSign)
 {
     add(Cash, Salary, 1, day(2024, 2, 1), 100);
     add(Cash, Travel, 2, day(2024, 2, 2), -250.55);
@@ -112,7 +112,7 @@ TEST_F(RptYearIncExp, ExpenseAboveIncomePrintsTheTotalRedWithoutSign)
     page->ReportSet->GroupDateSect = 2;
     page->BuildReport();
     const QStringList l = lines(page->Report);
-    EXPECT_EQ(l.last(), QStringLiteral("合计：|150.55!")) << qPrintable(dump(l));
+    EXPECT_EQ(l.last(), QStringLiteral("合计：|-150.55!")) << qPrintable(dump(l));
 }
 
 TEST_F(RptYearIncExp, ChildrenPersonsAndTheirTotals)
@@ -128,20 +128,20 @@ TEST_F(RptYearIncExp, ChildrenPersonsAndTheirTotals)
     // 餐饮 is used through its child only: a row of zeros, the child, and the parent's total.
     const int food = int(l.indexOf(QStringLiteral("餐饮|0.00")));
     ASSERT_GE(food, 0) << qPrintable(dump(l));
-    EXPECT_EQ(l.value(food + 1), QStringLiteral("午餐|100.00!"));
-    EXPECT_EQ(l.value(food + 2), QStringLiteral("餐饮合计|100.00!"));
-    EXPECT_TRUE(l.contains(QStringLiteral("旅游|700.00!")));
+    EXPECT_EQ(l.value(food + 1), QStringLiteral("午餐|-100.00!"));
+    EXPECT_EQ(l.value(food + 2), QStringLiteral("餐饮合计|-100.00!"));
+    EXPECT_TRUE(l.contains(QStringLiteral("旅游|-700.00!")));
     EXPECT_FALSE(dump(l).contains(QStringLiteral("旅游合计")));
-    EXPECT_TRUE(l.contains(QStringLiteral("支出小计：|800.00!")));
+    EXPECT_TRUE(l.contains(QStringLiteral("支出小计：|-800.00!")));
 
     page->ReportSet->ListChild = false;
     page->ReportSet->GroupByPerson = true;
     page->BuildReport();
     l = lines(page->Report);
-    EXPECT_TRUE(l.contains(QStringLiteral("无小计：|780.00!"))) << qPrintable(dump(l));
-    EXPECT_TRUE(l.contains(QStringLiteral("张三小计：|20.00!")));
+    EXPECT_TRUE(l.contains(QStringLiteral("无小计：|-780.00!"))) << qPrintable(dump(l));
+    EXPECT_TRUE(l.contains(QStringLiteral("张三小计：|-20.00!")));
     EXPECT_TRUE(l.contains(QStringLiteral("无小计：|8,000.00")));
-    EXPECT_TRUE(l.contains(QStringLiteral("支出小计：|800.00!")));
+    EXPECT_TRUE(l.contains(QStringLiteral("支出小计：|-800.00!")));
     EXPECT_EQ(l.last(), QStringLiteral("合计：|7,200.00"));
 }
 
@@ -158,7 +158,7 @@ TEST_F(RptYearIncExp, NoRowsMarksNoDataAndAMissingRateIsNamed)
     page->ReportSet->GroupDateSect = 2;
     page->BuildReport();
     const QStringList l = lines(page->Report);
-    EXPECT_TRUE(l.contains(QStringLiteral("旅游|100.00!"))) << qPrintable(dump(l)); // at rate 1
+    EXPECT_TRUE(l.contains(QStringLiteral("旅游|-100.00!"))) << qPrintable(dump(l)); // at rate 1
     EXPECT_EQ(l.last(), QStringLiteral("缺少汇率：") + reports::CurrencyName(incexptest::Usd));
 }
 
@@ -210,8 +210,12 @@ TEST_F(RptYearIncExp, MonthBarsSixAPageAndTheParentPie)
     EXPECT_EQ(page->Bar->MarkTexts().mid(0, 6),
               (QStringList{QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("8,000.00"), QStringLiteral("0.00"),
                            QStringLiteral("0.00"), QStringLiteral("0.00")}));
+    // The page tool bar counts the chart's pages, as the chart's corner does.
+    EXPECT_EQ(page->Bar->PageText(), QStringLiteral("第1页/共2页"));
+    EXPECT_EQ(page->lbPageCount->text(), QStringLiteral("第1页，共2页"));
     page->btnChartRigth->click();
     EXPECT_EQ(page->Bar->Page(), 1);
+    EXPECT_EQ(page->lbPageCount->text(), QStringLiteral("第2页，共2页"));
     EXPECT_EQ(page->Bar->PageCategories().first(), QStringLiteral("第7月"));
     EXPECT_EQ(page->Bar->MarkTexts()[4], QStringLiteral("500.00"));
     const double top = page->Bar->ValueAxisMax(), bottom = page->Bar->ValueAxisMin();

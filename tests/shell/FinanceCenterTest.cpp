@@ -1212,7 +1212,9 @@ TEST_F(FinanceCenterTest, MoreAccountsStaysOnOneLineInANarrowPage)
     EXPECT_TRUE(script(c, links + QStringLiteral(".every(function(a){return a.getClientRects().length == 1;})")).toBool());
 }
 
-TEST_F(FinanceCenterTest, TheListPrintsAsTheBrowserShowsIt)
+// The list prints as text, its accounts under their categories as the trees print them, and
+// without the page's links; quickly, with nothing left beside the file.
+TEST_F(FinanceCenterTest, TheListPrintsItsAccountsAsTextWithoutItsLinks)
 {
     installListTemplate();
     fixtureAccounts();
@@ -1225,27 +1227,28 @@ TEST_F(FinanceCenterTest, TheListPrintsAsTheBrowserShowsIt)
     Printer()->setOutputFormat(QPrinter::PdfFormat);
     Printer()->setOutputFileName(pdf);
     const size_t before = boxes.size();
-    bool finished = false, ok = false;
-    QObject::connect(c->Web, &QWebEngineView::printFinished, [&](bool Ok) { finished = true, ok = Ok; });
     c->Print();
-    // The engine renders the pages in its own processes: slow on a busy machine, hence the long wait.
-    ASSERT_TRUE(testwait::waitFor([&] { return finished; }, 120000));
-    EXPECT_TRUE(ok);
-    // The engine hands its pages over as pictures, so the printout is checked for its pages, not its text.
-    QProcess run;
-    run.start(QStringLiteral("pdfinfo"), {pdf});
-    ASSERT_TRUE(run.waitForFinished(20000));
-    const QString info = QString::fromUtf8(run.readAllStandardOutput());
-    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
-    const QRegularExpressionMatch m = pages.match(info);
-    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
-    EXPECT_GE(m.captured(1).toInt(), 1);
-    EXPECT_EQ(boxes.size(), before);
+    pump();
     Printer()->setOutputFileName(QString());
     SetPrinterListSource({});
+    if (const QString shots = qEnvironmentVariable("LARKSPEND_SHOT_DIR"); !shots.isEmpty())
+        QFile::copy(pdf, shots + QStringLiteral("/HomeListPrint.pdf"));
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(20000));
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("资产统计"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("银行存款"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("钱包"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("更多账户"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("点击此处建账"))) << text.toStdString();
+    EXPECT_EQ(boxes.size(), before);
+    // The list on screen stays as it was.
+    EXPECT_EQ(c->TabAcct->currentIndex(), 1);
+    EXPECT_TRUE(c->mpAccounts->isHidden());
 }
 
-TEST_F(FinanceCenterTest, WithoutAnyPrinterTheListGoesIntoAPdfFile)
+TEST_F(FinanceCenterTest, WithoutAnyPrinterTheListGoesIntoAPdfFileAndNothingIsLeftBesideIt)
 {
     installListTemplate();
     fixtureAccounts();
@@ -1255,16 +1258,22 @@ TEST_F(FinanceCenterTest, WithoutAnyPrinterTheListGoesIntoAPdfFile)
     SetPrinterListSource([] { return QStringList(); });
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("list.pdf"));
+    const QStringList homeBefore = QDir::home().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     SetFileChooser([&](const TFileChoice &) { return target; });
     const size_t before = boxes.size();
     c->Print(); // returns once the file is written
     SetFileChooser({});
     SetPrinterListSource({});
     QProcess run;
-    run.start(QStringLiteral("pdfinfo"), {target});
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), target, QStringLiteral("-")});
     ASSERT_TRUE(run.waitForFinished(20000));
-    EXPECT_TRUE(QString::fromUtf8(run.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+[1-9]"))));
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("资产统计"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("钱包"))) << text.toStdString();
     ASSERT_EQ(boxes.size(), before + 1);
     EXPECT_EQ(boxes.back().text, QStringLiteral("没有安装打印机，已打印到PDF文件：") + target);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("list.pdf")});
+    EXPECT_EQ(QDir::home().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), homeBefore);
 }
 } // namespace finance_center_test

@@ -85,6 +85,20 @@ TEST_F(HelpTest, ShowsTopicFilesFoundWithoutCase)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+TEST_F(HelpTest, HelpOpensCentredOnTheMainWindow)
+{
+    QWidget main;
+    main.setGeometry(60, 40, 740, 560);
+    main.show();
+    QWidget page(&main);
+    THelpCtr help(QStringLiteral("TBudgetFM"), dir.path());
+    ASSERT_TRUE(help.ShowTopic(&page, QStringLiteral("web\\z02.htm")));
+    QWidget *shown = THelpCtr::HelpWindow();
+    ASSERT_NE(shown, nullptr);
+    const QPoint off = shown->frameGeometry().center() - main.frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 4) << shown->x() << "," << shown->y();
+}
+
 TEST_F(HelpTest, MissingTopicGivesTheErrorBox)
 {
     THelpCtr help(QStringLiteral("TBudgetFM"), dir.path());

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -136,6 +137,27 @@ TEST_F(MessageBoxUi, AShortMessageIsWideEnoughForItsWholeCaption)
         EXPECT_GE(room, QFontMetrics(QApplication::font()).horizontalAdvance(caption)) << caption.toStdString();
         EXPECT_GE(width, room) << caption.toStdString();
     }
+}
+
+// The companion names itself: the platform adds " — TovrinKobbin" to every title, and the box is wide
+// enough for that whole title too.
+TEST_F(MessageBoxUi, TheProgramsOwnNameAddedToTheTitleFitsAsWell)
+{
+    const QString caption = QStringLiteral("Tovrin Larkspend Brellan版");
+    const QString shown = caption + QStringLiteral(" \u2014 TovrinKobbin");
+    const int whole = MessageBoxCaptionRoom(shown, QApplication::font());
+    const QString kept = QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName()
+                             ? QString()
+                             : QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("TovrinKobbin"));
+    int width = 0;
+    whenBoxShows([&](QMessageBox *box) {
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ShowMsgBox(QStringLiteral("好"), caption);
+    QGuiApplication::setApplicationDisplayName(kept);
+    EXPECT_GE(width, whole);
 }
 
 TEST_F(MessageBoxUi, PostKeyDownPostsAKeyPress)

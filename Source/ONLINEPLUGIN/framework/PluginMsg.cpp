@@ -1,6 +1,8 @@
 #include "PluginMsg.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGridLayout>
 
 #include <utility>
 
@@ -24,6 +26,16 @@ QMessageBox::StandardButton Show(QWidget *Parent, const QString &Text, const QSt
                                           {QMessageBox::Retry, u"重试"}, {QMessageBox::Abort, u"退出"}})
         if (QAbstractButton *b = box.button(button))
             b->setText(QString::fromUtf16(caption));
+    // A window manager cuts a title wider than its window ("Tovrin L... Brellan版"): the box takes the
+    // width of the whole caption in a title bar's larger, bold face, beside its icon and buttons.
+    QFont title = box.font();
+    title.setBold(true);
+    if (title.pointSizeF() > 0)
+        title.setPointSizeF(title.pointSizeF() * 1.25);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(QFontMetrics(title).horizontalAdvance(Caption) + 160, 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -8,8 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -70,9 +72,13 @@ TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(Parent)
     }
     QWebEngineView::setPage(new TWebPageEx(this));
     SetDownloadControls(m_download);
-    connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
+    connect(page(), &QWebEnginePage::loadStarted, this, [this] {
+        m_loading = true;
+        m_editableFocus = false;
+    });
     connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         m_loading = false;
+        askFocus();
         m_hasDocument = true;
         m_lastOk = ok;
         emit DocumentComplete(ok);
@@ -254,6 +260,36 @@ bool TWebBrowserEx::showMessage(const QUrl &Origin, const QString &Text, quint32
     return handled;
 }
 
+void TWebBrowserEx::askFocus()
+{
+    QWebEnginePage *web = page();
+    if (!web)
+        return;
+    // Asked in the program's own script world: the page's scripts cannot answer in its place.
+    static const QString script = QStringLiteral(
+        "(function(){var d=document,e=d.activeElement;"
+        "try{while(e&&(e.tagName==='IFRAME'||e.tagName==='FRAME')){d=e.contentDocument;if(!d)return true;e=d.activeElement;}}"
+        "catch(x){return true;}"
+        "if(d.designMode==='on')return true;"
+        "if(!e)return false;"
+        "if(e.isContentEditable||e.tagName==='TEXTAREA')return true;"
+        "if(e.tagName!=='INPUT')return false;"
+        "var k=(e.getAttribute('type')||'text').toLowerCase();"
+        "return ['button','submit','reset','checkbox','radio','image','file','color','range','hidden'].indexOf(k)<0;})()");
+    QPointer<TWebBrowserEx> self(this);
+    web->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self](const QVariant &Editable) {
+        if (self)
+            self->m_editableFocus = Editable.toBool();
+    });
+}
+
+void TWebBrowserEx::askFocusSoon()
+{
+    // The page may take the key or click after the question reaches it: asked again a moment later.
+    askFocus();
+    QTimer::singleShot(150, this, [this] { askFocus(); });
+}
+
 bool TWebBrowserEx::TakeUserAction()
 {
     if (!m_userAction.isValid())
@@ -288,16 +324,33 @@ bool TWebBrowserEx::eventFilter(QObject *Watched, QEvent *Event)
         break;
     }
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         m_userAction.start();
         break;
+    case QEvent::MouseButtonRelease:
+        m_userAction.start();
+        askFocusSoon();
+        break;
     case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(Event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        // Space and Enter act on a link or button; typed into a field they are text, and a held
+        // key's repeats are no new action. Any other key ends what a click before it allowed.
+        const auto *key = static_cast<QKeyEvent *>(Event);
+        if (key->isAutoRepeat())
+            break;
+        const int code = key->key();
+        const bool acts = code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Space;
+        if (acts && !m_editableFocus)
             m_userAction.start();
+        else
+            m_userAction.invalidate();
         break;
     }
+    case QEvent::KeyRelease:
+        askFocusSoon();
+        break;
+    case QEvent::FocusIn:
+        askFocus();
+        break;
     default:
         break;
     }

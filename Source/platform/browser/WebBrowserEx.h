@@ -143,8 +143,11 @@ public:
     // Whether the top document shown now came from an answer of success (2xx).
     bool ShowsSuccessPage() const { return m_httpStatus >= 200 && m_httpStatus < 300; }
     // True once for a mouse press or release, or an Enter or space key, on the view less than a
-    // second ago: a navigation that follows it is the user's. A script's own moves find none.
+    // second ago: a navigation that follows it is the user's. A script's own moves find none, nor
+    // does a key typed into an editable element of the page or a held key's repeat.
     bool TakeUserAction();
+    // Whether the page's focused element takes text, as last asked (after a click or a key).
+    bool FocusTakesText() const { return m_editableFocus; }
     // While OnShowMessage runs: the origin of the frame whose script shows the message (empty for
     // a frame without one of its own, such as a data: address).
     QUrl MessageOrigin() const { return m_messageOrigin; }
@@ -188,6 +191,10 @@ private:
     bool beforeNavigate(const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame);
     bool showMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result);
     void installHostCss();
+    // Asks the page whether its focused element takes text (m_editableFocus follows the answer);
+    // Soon: now and once more a moment later.
+    void askFocus();
+    void askFocusSoon();
 
     quint32 m_download = dlImages | dlVideos | dlBGSounds;
     QString m_hostCss;
@@ -196,6 +203,7 @@ private:
     bool m_loading = false;
     int m_httpStatus = 0;
     QElapsedTimer m_userAction; // valid while an action is not yet taken
+    bool m_editableFocus = false; // the page's focused element takes text, as last asked
     QUrl m_messageOrigin;
     QUrl m_ownLoad; // the address NavigateUrl asked for, not offered to OnBeforeNavigate
     QLabel *m_notice = nullptr; // shown instead of pages without the engine

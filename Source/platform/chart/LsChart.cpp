@@ -6,6 +6,7 @@
 
 #include <QBarCategoryAxis>
 #include <QCategoryAxis>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGraphicsLayout>
 #include <QGraphicsPathItem>
@@ -26,6 +27,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -44,7 +46,11 @@ TLsChart::TLsChart(QWidget *parent) : QChartView(parent)
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     // The marks beside the pie follow it wherever the layout moves it.
-    connect(chart(), &QChart::plotAreaChanged, this, [this] { LayOutPieLabels(); });
+    connect(chart(), &QChart::plotAreaChanged, this, [this] {
+        LayOutPieLabels();
+        LayOutBarMarks();
+        ThinCategoryLabels();
+    });
 }
 
 QFont TLsChart::ChartFont()
@@ -62,6 +68,9 @@ void TLsChart::Clear()
     if (m_pageText)
         m_pageText->hide();
     ClearPieLabels();
+    ClearBarMarks();
+    m_lineAxis = nullptr;
+    m_labelStep = 0;
     chart()->removeAllSeries();
     for (QAbstractAxis *axis : chart()->axes())
         chart()->removeAxis(axis), delete axis;
@@ -188,13 +197,20 @@ void TLsChart::ClearPieLabels()
     m_pieLeaders.clear();
 }
 
-QList<QRectF> TLsChart::PieLabelRects() const
+namespace {
+
+// Where the texts stand in the chart's scene.
+QList<QRectF> sceneRects(const QList<QGraphicsSimpleTextItem *> &Texts)
 {
     QList<QRectF> rects;
-    for (const QGraphicsSimpleTextItem *label : m_pieLabels)
-        rects << label->sceneBoundingRect();
+    for (const QGraphicsSimpleTextItem *text : Texts)
+        rects << text->sceneBoundingRect();
     return rects;
 }
+
+} // namespace
+
+QList<QRectF> TLsChart::PieLabelRects() const { return sceneRects(m_pieLabels); }
 
 void TLsChart::LayOutPieLabels()
 {
@@ -368,10 +384,9 @@ void TLsChart::DrawBarsPage()
         }
         bars->append(set);
     }
-    bars->setLabelsVisible(ShowBarMarks);
-    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    bars->setLabelsFormat(QStringLiteral("@value"));
-    bars->setLabelsPrecision(15); // every digit the rounded value has, none it has not
+    // The marks are the chart's own (LayOutBarMarks): amounts as the reports print them, and none
+    // drawn over another.
+    bars->setLabelsVisible(false);
     chart()->addSeries(bars);
     auto *x = new QBarCategoryAxis();
     QStringList categories;
@@ -389,6 +404,98 @@ void TLsChart::DrawBarsPage()
     chart()->legend()->setAlignment(Qt::AlignTop);
     Q_UNUSED(any);
     DrawPageText();
+    if (QGraphicsLayout *layout = chart()->layout())
+        layout->activate();
+    LayOutBarMarks();
+}
+
+void TLsChart::ClearBarMarks()
+{
+    qDeleteAll(m_barMarks);
+    m_barMarks.clear();
+}
+
+void TLsChart::LayOutBarMarks()
+{
+    ClearBarMarks();
+    if (m_kind != Bars || !ShowBarMarks || m_bars.isEmpty())
+        return;
+    QAbstractSeries *series = chart()->series().value(0);
+    const QRectF plot = chart()->plotArea();
+    if (!series || !(plot.width() > 0))
+        return;
+    const int first = PageSize > 0 ? m_page * PageSize : 0;
+    const int count = PageSize > 0 ? std::max(0, std::min<int>(PageSize, int(m_categories.size()) - first)) : int(m_categories.size());
+    const auto sets = int(m_bars.size());
+    const QFontMetricsF metrics(ChartFont());
+    QList<QRectF> taken;
+    // Left to right; a mark that would overprint one already placed is left out.
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < sets; ++j) {
+            const double v = m_bars[j].Values.value(first + i);
+            const double x = i - BarWidth / 2 + (j + 0.5) * BarWidth / sets;
+            const QPointF end = chart()->mapToPosition(QPointF(x, v), series);
+            // A bar whose end the moved value axis leaves out of sight has no mark.
+            if (end.y() < plot.top() - 1 || end.y() > plot.bottom() + 1)
+                continue;
+            const QString text = moneytext::Grouped(v, MarkDecimals);
+            const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+            QRectF place(QPointF(end.x() - size.width() / 2, v < 0 ? end.y() + 2 : end.y() - 2 - size.height()), size);
+            const QRectF room = place.adjusted(-2, -1, 2, 1);
+            if (std::any_of(taken.cbegin(), taken.cend(), [&](const QRectF &r) { return r.intersects(room); }))
+                continue;
+            taken << room;
+            auto *mark = new QGraphicsSimpleTextItem(text);
+            mark->setFont(ChartFont());
+            mark->setBrush(Qt::black);
+            mark->setZValue(9);
+            mark->setPos(place.topLeft());
+            chart()->scene()->addItem(mark);
+            m_barMarks << mark;
+        }
+}
+
+QStringList TLsChart::BarMarksShown() const
+{
+    QStringList texts;
+    for (const QGraphicsSimpleTextItem *mark : m_barMarks)
+        texts << mark->text();
+    return texts;
+}
+
+QList<QRectF> TLsChart::BarMarkRects() const { return sceneRects(m_barMarks); }
+
+void TLsChart::ThinCategoryLabels()
+{
+    // A caller that chose the labels itself keeps them.
+    if (m_kind != Lines || !m_lineAxis || m_lineLabels.size() < 2 || m_lineAxis->categoriesLabels() != m_shownLabels)
+        return;
+    // As many labels as fit side by side: every step-th category, never an elided one.
+    double width = chart()->plotArea().width();
+    if (!(width > 0))
+        width = std::max(1, viewport()->width() - 100);
+    const double pitch = width / double(m_lineLabels.size() - 1);
+    const QFontMetricsF metrics(ChartFont());
+    double widest = 0;
+    for (const QString &label : std::as_const(m_lineLabels))
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const int step = std::max(1, int(std::ceil((widest + 10) / std::max(1.0, pitch))));
+    if (step == m_labelStep)
+        return;
+    m_labelStep = step;
+    for (const QString &label : m_lineAxis->categoriesLabels())
+        m_lineAxis->remove(label);
+    for (qsizetype i = 0; i < m_lineLabels.size(); i += step)
+        m_lineAxis->append(m_lineLabels[i].toHtmlEscaped(), double(i));
+    m_lineAxis->setRange(0, double(m_lineLabels.size() - 1));
+    m_shownLabels = m_lineAxis->categoriesLabels();
+}
+
+QStringList TLsChart::CategoryLabelsShown() const
+{
+    if (m_kind == Lines && m_lineAxis)
+        return m_lineAxis->categoriesLabels();
+    return {};
 }
 
 void TLsChart::ShowLines(const QStringList &Categories, const QList<TLineSeriesData> &Series, bool ShowPoints)
@@ -421,6 +528,10 @@ void TLsChart::DrawLinesPage()
     const QStringList shown = m_categories.mid(first, count);
     for (qsizetype i = 0; i < shown.size(); ++i)
         x->append(shown[i].toHtmlEscaped(), double(i));
+    m_lineAxis = x;
+    m_lineLabels = shown;
+    m_labelStep = 1;
+    m_shownLabels = x->categoriesLabels();
     if (count > 1)
         x->setRange(0, count - 1);
     else
@@ -483,6 +594,8 @@ void TLsChart::DrawLinesPage()
     chart()->legend()->setVisible(true);
     chart()->legend()->setAlignment(Qt::AlignBottom);
     DrawPageText();
+    // Once laid out (and after a caller that labels the axis itself has done so).
+    QTimer::singleShot(0, this, [this] { ThinCategoryLabels(); });
 }
 
 int TLsChart::PageCount() const
@@ -533,6 +646,7 @@ void TLsChart::DrawPageText()
     m_pageText->setVisible(!PageText().isEmpty());
     const QRectF r = chart()->geometry();
     m_pageText->setPos(r.right() - m_pageText->boundingRect().width() - 8, r.top() + 4);
+    emit PageShown();
 }
 
 double TLsChart::ValueAxisMin() const

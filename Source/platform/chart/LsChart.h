@@ -54,7 +54,9 @@ public:
     QString NoDataTitle = QStringLiteral("无数据");
 
     // Bar options.
-    // The mark over each bar: its value rounded to MarkDecimals (money to the cent).
+    // The mark over each bar: its value with MarkDecimals decimals and thousands separators, as the
+    // reports print amounts ("16,075.90", "-37,300.00"); a mark that would overprint one to its left
+    // is left out.
     bool ShowBarMarks = true;
     int MarkDecimals = 2;
     double BarWidth = 0.6; // share of the category width
@@ -141,6 +143,13 @@ public:
     QStringList MarkTexts() const;
     // The series names in drawing order.
     QStringList SeriesNames() const;
+    // The bar marks drawn (those left out for overlapping not counted), left to right, and their
+    // places in the chart's scene.
+    QStringList BarMarksShown() const;
+    QList<QRectF> BarMarkRects() const;
+    // The category labels of a line chart: every n-th category's, as many as fit side by side (once
+    // the chart is laid out; a caller that labels the axis itself keeps its labels).
+    QStringList CategoryLabelsShown() const;
 
     // Formats Value with ValueFormat; Percent (0..100) with PercentFormat.
     QString FormatValue(double Value) const;
@@ -154,6 +163,8 @@ public:
     QString HoverText() const { return m_hoverText; }
 
 signals:
+    // A page of the categories was drawn (Page(), PageCount() tell which).
+    void PageShown();
     // The crosshair's category (of the page on show), −1 when none.
     void CrosshairMoved(int Index);
     // The pointer entered (On) or left a slice of the pie, by its index in slice order.
@@ -175,6 +186,9 @@ private:
     static void RoundTicks(class QValueAxis *Axis);
     void LayOutPieLabels();
     void ClearPieLabels();
+    void LayOutBarMarks();
+    void ClearBarMarks();
+    void ThinCategoryLabels();
 
     enum TKind { NoData, Bars, Lines } m_kind = NoData;
     QStringList m_categories;
@@ -187,6 +201,11 @@ private:
 
     QList<class QGraphicsSimpleTextItem *> m_pieLabels; // in slice order, null for a slice without a mark
     QList<class QGraphicsPathItem *> m_pieLeaders;
+    QList<class QGraphicsSimpleTextItem *> m_barMarks;
+    class QCategoryAxis *m_lineAxis = nullptr; // the category axis of the lines on show
+    QStringList m_lineLabels;                  // its categories, all of them
+    int m_labelStep = 0;                       // every how many categories a label is shown
+    QStringList m_shownLabels;                 // the labels the chart put on the axis last
     QString m_hoverText;
     QStringList m_marks;
     QStringList m_barNames; // as given; the chart holds them escaped

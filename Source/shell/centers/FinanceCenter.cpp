@@ -819,17 +819,54 @@ bool TFinanceCenterFm::HandleMessage(win::WindowMessageEvent &Message)
     return TCenterFm::HandleMessage(Message);
 }
 
+namespace {
+
+// For its life a tree that was never laid out has a name column of its own width, as it prints.
+class TPrintWidths
+{
+public:
+    explicit TPrintWidths(QTreeWidget *Tree)
+        : m_tree(Tree), m_mode(Tree->header()->sectionResizeMode(1)), m_width(Tree->columnWidth(1)), m_size(Tree->size())
+    {
+        Tree->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+        Tree->setColumnWidth(1, 220);
+        Tree->resize(220 + Tree->columnWidth(2) + Tree->columnWidth(3), Tree->height());
+    }
+    ~TPrintWidths()
+    {
+        m_tree->setColumnWidth(1, m_width);
+        m_tree->header()->setSectionResizeMode(1, m_mode);
+        m_tree->resize(m_size);
+    }
+    TPrintWidths(const TPrintWidths &) = delete;
+    TPrintWidths &operator=(const TPrintWidths &) = delete;
+
+private:
+    QTreeWidget *m_tree;
+    QHeaderView::ResizeMode m_mode;
+    int m_width;
+    QSize m_size;
+};
+
+} // namespace
+
 void TFinanceCenterFm::PrintHome()
 {
+    // Printed as text, the tables as every list prints them: a picture of the page would also
+    // carry its links ("点击此处建账。", "更多账户…") and take seconds.
+    const TPrintWaitCursor busy;
     try {
         if (TabAcct->currentIndex() == 1) {
-            PrintHomeList();
-        } else {
+            // The list shows the accounts by category, as the asset and debt trees hold them; their
+            // tab was never laid out.
+            RefreshAssetView();
+            const TPrintWidths asset(AssetTree), debt(DebtTree);
+            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
+        } else if (AcctView == 3) {
             // What is shown: the group view leaves the asset and debt trees empty.
-            if (AcctView == 3)
-                PrintGridEx(TreeAcct, nullptr, QStringLiteral("资产统计"));
-            else
-                PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
+            PrintGridEx(TreeAcct, nullptr, QStringLiteral("资产统计"));
+        } else {
+            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
         }
     } catch (...) {
         // Printing failures are not reported.

@@ -127,10 +127,9 @@ private:
     // shown with the list's file once they are released.
     bool m_listWaits = false;
     void waitForBrowser();
+    // The account section as text: the trees shown, or for the HTML list the asset and debt trees
+    // refilled; an hourglass meanwhile.
     void PrintHome();
-    // The HTML list as the browser lays it out, on the program's printer; no printer or a failed print
-    // prints nothing and says nothing.
-    void PrintHomeList();
     void fillFigureTable(QTreeWidget *Tree, const QList<double> &Values, const QStringList &Names);
     void closeSection(THeaderPanel *Section);
     QString iniSection() const { return QStringLiteral("TFinanceCenterFm"); }

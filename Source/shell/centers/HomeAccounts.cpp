@@ -8,7 +8,6 @@
 
 #include "HTMLNavigate.h"
 #include "PageHost.h"
-#include "PdfPrint.h"
 #include "PrintGR.h"
 #include "WebBrowserEx.h"
 #include "LinkRoute.h"
@@ -454,19 +453,6 @@ bool TFinanceCenterFm::HomeListLinkClicked(const QUrl &PageUrl, const QUrl &Targ
         break;
     }
     return false;
-}
-
-void TFinanceCenterFm::PrintHomeList()
-{
-    if (PrinterIntoFile()) {
-        PrintWebIntoFile(Web);
-        return;
-    }
-    if (!Web || !Web->HasDocument() || InstalledPrinters().isEmpty())
-        return;
-    // The engine prints asynchronously into the program's printer, which outlives the page; a failed
-    // print only ends the job.
-    Web->print(Printer());
 }
 
 void TFinanceCenterFm::BuildHomeList()

@@ -11,10 +11,12 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,15 +25,6 @@ QPrinter *&pdfPrintTargetPrinter()
     static QPrinter *printer = nullptr;
     return printer;
 }
-
-// The hourglass for the life of the object.
-struct PdfPrintWaitCursor
-{
-    PdfPrintWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~PdfPrintWaitCursor() { QApplication::restoreOverrideCursor(); }
-    PdfPrintWaitCursor(const PdfPrintWaitCursor &) = delete;
-    PdfPrintWaitCursor &operator=(const PdfPrintWaitCursor &) = delete;
-};
 
 } // namespace
 
@@ -58,28 +51,37 @@ bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Pr
     if (FileName.isEmpty())
         return false;
     const QFileInfo target(FileName);
-    // Made with mode 0600 beside the target; the printer writes into it and keeps its mode.
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".pdfXXXXXX")));
-    if (!temp.open())
+    // The printer writes by name, so it writes into a folder of mode 0700 of this user's made beside
+    // the target: nobody else can put a link where the file goes between the steps. The file carries
+    // the target's name and is renamed over it once complete; the folder's name is cut short enough
+    // for any file system's limit.
+    QTemporaryDir folder(target.absoluteDir().filePath(QLatin1Char('.') + target.fileName().left(64) + QStringLiteral(".XXXXXX")));
+    if (!folder.isValid())
         return false;
-    temp.close();
+    const QString written = folder.filePath(target.fileName());
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(temp.fileName());
+        printer.setOutputFileName(written);
         if (!Paint(printer))
             return false;
     }
-    if (QFileInfo(temp.fileName()).size() == 0)
+    // The mode is set on the open file (a printed page holds the household's accounts and amounts).
+    const QByteArray from = QFile::encodeName(written);
+    const int fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
-                            QFile::encodeName(target.absoluteFilePath()).toStdString(), error);
-    if (error)
+    struct stat info {};
+    const bool ready = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!ready)
         return false;
-    temp.setAutoRemove(false); // renamed: nothing left to remove
-    return QFile::setPermissions(target.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return ::rename(from.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
 }
+
+TPrintWaitCursor::TPrintWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+TPrintWaitCursor::~TPrintWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 TPrintIntoFile::TPrintIntoFile(QPrinter *Target) : m_saved(pdfPrintTargetPrinter()) { pdfPrintTargetPrinter() = Target; }
 
@@ -121,7 +123,7 @@ bool PrintToChosenPdf(const QString &Title, const QDate &Today, const std::funct
         chosen += QStringLiteral(".pdf");
     bool written = false;
     {
-        PdfPrintWaitCursor wait;
+        TPrintWaitCursor wait;
         written = Write(chosen);
     }
     if (written)

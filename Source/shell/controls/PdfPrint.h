@@ -17,11 +17,22 @@ QString UserFilesFolder();
 // characters a file name cannot hold become "_".
 QString ExportFileName(const QString &Title, const QDate &Today, const QString &Suffix = QStringLiteral("xls"));
 
-// A PDF file painted by Paint on a high-resolution PDF printer, written through a temporary file of
-// mode 0600 renamed over the target (a printed page holds the household's accounts and amounts);
+// A PDF file painted by Paint on a high-resolution PDF printer, written under the target's name in a
+// private temporary folder beside it, given mode 0600 and renamed over the target (a printed page
+// holds the household's accounts and amounts);
 // false when Paint fails, paints nothing or the file cannot be written (an older file of that name
 // then stays as it was).
 bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Printer)> &Paint);
+
+// The hourglass while a print runs, for the life of the object.
+class TPrintWaitCursor
+{
+public:
+    TPrintWaitCursor();
+    ~TPrintWaitCursor();
+    TPrintWaitCursor(const TPrintWaitCursor &) = delete;
+    TPrintWaitCursor &operator=(const TPrintWaitCursor &) = delete;
+};
 
 // While it lives, the program's printer is Target: the print routines paint into it and ask no print
 // dialog (the file was chosen already).

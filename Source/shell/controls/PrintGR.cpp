@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTreeView>
 
@@ -82,9 +83,11 @@ struct PrintRow
 {
     const QAbstractItemModel *model;
     QPersistentModelIndex index; // column 0 of the row
+    const QAbstractItemView *view; // the view that shows it
 };
 
-void addTreeRows(const QAbstractItemModel *Model, const QModelIndex &Parent, QList<PrintRow> &Rows)
+void addTreeRows(const QAbstractItemView *View, const QAbstractItemModel *Model, const QModelIndex &Parent,
+                 QList<PrintRow> &Rows)
 {
     if (!Model)
         return;
@@ -93,11 +96,31 @@ void addTreeRows(const QAbstractItemModel *Model, const QModelIndex &Parent, QLi
         model->fetchMore(Parent);
     for (int r = 0; r < Model->rowCount(Parent); ++r) {
         const QModelIndex row = Model->index(r, 0, Parent);
-        Rows << PrintRow{Model, row};
+        Rows << PrintRow{Model, row, View};
         if (Model->hasChildren(row))
-            addTreeRows(Model, row, Rows);
+            addTreeRows(View, Model, row, Rows);
     }
 }
+
+// Reaches the delegate's own reading of a cell (protected in the delegate) through a pointer to it.
+struct ShownTextReader : QStyledItemDelegate
+{
+    static QStyleOptionViewItem Read(const QAbstractItemView *View, const QModelIndex &Index)
+    {
+        QStyleOptionViewItem option;
+        option.widget = View;
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        if (const auto *styled = View ? qobject_cast<const QStyledItemDelegate *>(View->itemDelegateForIndex(Index)) : nullptr) {
+            const auto init = &ShownTextReader::initStyleOption;
+            (styled->*init)(&option, Index);
+            if (!(option.features & QStyleOptionViewItem::HasDisplay))
+                option.text.clear();
+        } else {
+            option.text = Index.data(Qt::DisplayRole).toString();
+        }
+        return option;
+    }
+};
 
 QHeaderView *headerOf(QAbstractItemView *View)
 {
@@ -136,12 +159,12 @@ public:
             set->FetchAll();
             browse->GridModel()->SyncRows();
             for (int r = 0; r < set->RowsHeld(); ++r)
-                m_rows << PrintRow{browse->model(), browse->model()->index(r, 0)};
+                m_rows << PrintRow{browse->model(), browse->model()->index(r, 0), browse};
         } else {
-            addTreeRows(m_grid->model(), {}, m_rows);
+            addTreeRows(m_grid, m_grid->model(), {}, m_rows);
             const qsizetype own = m_rows.size();
             if (m_second)
-                addTreeRows(m_second->model(), {}, m_rows);
+                addTreeRows(m_second, m_second->model(), {}, m_rows);
             if (own == 0 && m_second && m_rows.isEmpty())
                 return false;
         }
@@ -197,6 +220,15 @@ private:
                 if (align.isValid())
                     column.alignment = Qt::Alignment(align.toInt());
             }
+            // A cell its delegate places right or centred prints so too.
+            if (!m_rows.isEmpty()) {
+                const PrintRow &first = m_rows.first();
+                const Qt::Alignment shown =
+                    ShownTextReader::Read(first.view, first.model->index(first.index.row(), column.logical, first.index.parent()))
+                        .displayAlignment;
+                if (shown & (Qt::AlignRight | Qt::AlignHCenter))
+                    column.alignment = shown;
+            }
             m_columns << column;
         }
         measureFigures();
@@ -225,7 +257,7 @@ private:
 
     QString cellText(const PrintColumn &Column, const PrintRow &Row) const
     {
-        return Row.model->index(Row.index.row(), Column.logical, Row.index.parent()).data(Qt::DisplayRole).toString();
+        return ShownCellText(Row.view, Row.model->index(Row.index.row(), Column.logical, Row.index.parent()));
     }
 
     void layOut(const QPaintDevice *device)
@@ -571,6 +603,8 @@ bool PrinterReady()
     PrinterFailed();
     return false;
 }
+
+QString ShownCellText(const QAbstractItemView *View, const QModelIndex &Index) { return ShownTextReader::Read(View, Index).text; }
 
 QString CutToFit(QString Text, const std::function<bool(const QString &)> &Fits)
 {

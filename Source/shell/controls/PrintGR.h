@@ -11,6 +11,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QModelIndex;
 class QPrinter;
 class QTableWidget;
 class QTreeView;
@@ -54,6 +55,10 @@ void PrintGridEx(QAbstractItemView *Grid, QTreeView *SecondTree, const QString &
 // cells (or an empty row) after the last row.
 void PrintStringGrid(const QString &Title, const QStringList &Captions, const QStringList &FooterCells,
                      const QList<int> &Widths, QTableWidget *Grid);
+
+// The text View shows in the cell at Index: as its delegate reads the cell (a delegate may show a
+// balance for an ID, a tick for a flag), else the model's display text.
+QString ShownCellText(const QAbstractItemView *View, const QModelIndex &Index);
 
 // A cell text cut at its end, never inside a character, until Fits says it fits.
 QString CutToFit(QString Text, const std::function<bool(const QString &)> &Fits);

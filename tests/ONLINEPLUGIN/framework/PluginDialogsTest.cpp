@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -394,3 +395,27 @@ TEST_F(PluginDialogsTest, CardTypesAndBalloon)
 
 } // namespace
 } // namespace plugdialogs_test
+
+namespace plugmsg_title_test {
+
+// A plug-in's short message is wide enough for its whole caption in a title bar (its larger, bold
+// face beside the icon and buttons): no window manager cuts it to "Tovrin L... Brellan版".
+TEST(PluginMessageTitle, AShortMessageIsWideEnoughForItsWholeCaption)
+{
+    const QString caption = QStringLiteral("Tovrin Larkspend Brellan版");
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    plugmsg::SetHook({});
+    plugmsg::Show(nullptr, QStringLiteral("好"), caption, QMessageBox::Information);
+    QFont title = QApplication::font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.25);
+    EXPECT_GE(width, QFontMetrics(title).horizontalAdvance(caption) + 100);
+}
+
+} // namespace plugmsg_title_test

@@ -3,7 +3,9 @@
 #include "BrowserFixture.h"
 #include "WebBrowserEx.h"
 
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWebEngineSettings>
 #include <gtest/gtest.h>
 
@@ -175,6 +177,76 @@ TEST_F(WebBrowserExTest, ReadsValuesAndCheckedStatesByName)
     EXPECT_FALSE(values[QStringLiteral("r2")].Checked);
     EXPECT_EQ(values[QStringLiteral("sel")].Value, QStringLiteral("轿车"));
     EXPECT_FALSE(values[QStringLiteral("none")].Found);
+}
+
+// A page's script that moves on every key: a space typed into a field, or a held key's repeats, are
+// no action of the user's on a link; Enter on a focused link is, once.
+TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
+{
+    QList<QUrl> taken;
+    int asked = 0;
+    browser.OnBeforeNavigate = [&](const QUrl &, const QUrl &Target, QWebEnginePage::NavigationType, bool, bool &Cancel) {
+        if (Target.port() != 1)
+            return;
+        Cancel = true;
+        ++asked;
+        if (browser.TakeUserAction())
+            taken << Target;
+    };
+    TinyServer server;
+    server.Body = QStringLiteral(
+        "<html><body><input id=\"f\" style=\"position:absolute;left:10px;top:10px;width:200px;height:30px\">"
+        "<a id=\"l\" href=\"http://127.0.0.1:1/link\" style=\"position:absolute;left:10px;top:80px\">link</a>"
+        "<script>var n=0;document.addEventListener('keydown',function(e){"
+        "if(e.key===' ')location.href='http://127.0.0.1:1/key'+(n++);});</script></body></html>");
+    browser.show();
+    browser.activateWindow();
+    load(QUrl(server.base() + QStringLiteral("page.htm")));
+    QWidget *input = browser.focusProxy() ? browser.focusProxy() : &browser;
+    auto press = [&](Qt::Key Key, const QString &Text, bool Repeat) {
+        QKeyEvent down(QEvent::KeyPress, Key, Qt::NoModifier, Text, Repeat);
+        QCoreApplication::sendEvent(input, &down);
+        QKeyEvent up(QEvent::KeyRelease, Key, Qt::NoModifier, Text, Repeat);
+        QCoreApplication::sendEvent(input, &up);
+    };
+    auto focused = [&] {
+        QVariant id;
+        browser.page()->runJavaScript(QStringLiteral("document.activeElement ? document.activeElement.id : ''"),
+                                      [&](const QVariant &v) { id = v; });
+        waitFor([&] { return id.isValid(); }, 3000);
+        return id.toString();
+    };
+
+    // The user clicks into the field and types a space, then holds the space key.
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 25));
+    ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("f"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return browser.FocusTakesText(); }, 5000));
+    press(Qt::Key_Space, QStringLiteral(" "), false);
+    ASSERT_TRUE(waitFor([&] { return asked >= 1; }, 5000));
+    for (int i = 0; i < 10; ++i)
+        press(Qt::Key_Space, QStringLiteral(" "), true);
+    ASSERT_TRUE(waitFor([&] { return asked >= 11; }, 5000));
+    pump(300);
+    EXPECT_TRUE(taken.isEmpty()) << taken.size();
+
+    // Tab to the link and Enter: the link opens once.
+    press(Qt::Key_Tab, QStringLiteral("\t"), false);
+    ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("l"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !browser.FocusTakesText(); }, 5000));
+    press(Qt::Key_Return, QStringLiteral("\r"), false);
+    ASSERT_TRUE(waitFor([&] { return !taken.isEmpty(); }, 5000));
+    pump(300);
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(taken[0].path(), QStringLiteral("/link"));
+
+    // A space held on the link: its first press is the user's, its repeats are not.
+    const int before = asked;
+    press(Qt::Key_Space, QStringLiteral(" "), false);
+    for (int i = 0; i < 9; ++i)
+        press(Qt::Key_Space, QStringLiteral(" "), true);
+    ASSERT_TRUE(waitFor([&] { return asked >= before + 10; }, 5000));
+    pump(300);
+    EXPECT_EQ(taken.size(), 2);
 }
 
 TEST_F(WebBrowserExTest, NoDocumentBeforeTheFirstNavigation)

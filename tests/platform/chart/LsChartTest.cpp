@@ -5,7 +5,9 @@
 #include <QApplication>
 
 #include <cmath>
+#include <QFontMetricsF>
 #include <QFrame>
+#include <QRegularExpression>
 #include <QLineSeries>
 #include <QBarSeries>
 #include <QBarSet>
@@ -222,6 +224,72 @@ TEST(LsChartBars, TheMarkOverABarIsTheAmountToTheCent)
     EXPECT_DOUBLE_EQ(bars->barSets().at(0)->at(0), 11559.25);
     EXPECT_DOUBLE_EQ(bars->barSets().at(1)->at(0), 0.01);
     EXPECT_EQ(chart.MarkTexts(), (QStringList{QStringLiteral("11,559.25"), QStringLiteral("0.01")}));
+}
+
+// The marks over the bars read as the reports print amounts, and a mark that would overprint
+// another is left out: low bars side by side (a daily report's) give marks at the same height.
+TEST(LsChartBars, MarksAreGroupedAmountsAndNeverOverprintEachOther)
+{
+    TLsChart chart;
+    chart.resize(360, 200);
+    chart.show();
+    chart.ShowBars({QStringLiteral("1日"), QStringLiteral("2日"), QStringLiteral("3日")},
+                   {TBarSeriesData{QStringLiteral("收入"), Qt::green, {16075.9, 37300, 19873.56}},
+                    TBarSeriesData{QStringLiteral("支出"), Qt::red, {14120.01, 37200, -2227.66}}});
+    pump();
+    const QStringList shown = chart.BarMarksShown();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("16,075.90"));
+    static const QRegularExpression grouped(QStringLiteral("^-?[0-9]{1,3}(,[0-9]{3})*\\.[0-9]{2}$"));
+    for (const QString &mark : shown)
+        EXPECT_TRUE(grouped.match(mark).hasMatch()) << mark.toStdString();
+    const QList<QRectF> rects = chart.BarMarkRects();
+    for (qsizetype i = 0; i < rects.size(); ++i)
+        for (qsizetype j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(rects[i].intersects(rects[j])) << shown[i].toStdString() << " over " << shown[j].toStdString();
+    EXPECT_LT(shown.size(), 6); // at this size some marks cannot all be shown
+    // The chart's own labels are off: they would read "16075.9".
+    auto *bars = qobject_cast<QBarSeries *>(chart.chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_FALSE(bars->isLabelsVisible());
+
+    // Wide enough, every mark shows.
+    chart.resize(1200, 600);
+    pump();
+    EXPECT_EQ(chart.BarMarksShown().size(), 6) << chart.BarMarksShown().join(QLatin1Char(' ')).toStdString();
+}
+
+// 42 months on one line chart: every n-th month is labelled in full, none elided.
+TEST(LsChartLines, MonthLabelsAreThinnedToFitNotElided)
+{
+    TLsChart chart;
+    chart.resize(700, 400);
+    chart.show();
+    QStringList many;
+    for (int i = 0; i < 42; ++i)
+        many << QStringLiteral("%1-%2").arg(2021 + i / 12).arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
+    QList<double> values;
+    for (int i = 0; i < 42; ++i)
+        values << 100.0 * i;
+    chart.ShowLines(many, {TLineSeriesData{QStringLiteral("收入"), Qt::green, values}}, false);
+    pump();
+    const QStringList shown = chart.CategoryLabelsShown();
+    ASSERT_GE(shown.size(), 4);
+    EXPECT_LT(shown.size(), 42);
+    EXPECT_EQ(shown.first(), many.first());
+    for (const QString &label : shown)
+        EXPECT_TRUE(many.contains(label)) << label.toStdString();
+    // Each shown label has the room of the categories up to the next.
+    const int step = int(many.indexOf(shown.value(1)));
+    const double room = chart.chart()->plotArea().width() / 41.0 * step;
+    EXPECT_GE(room, QFontMetricsF(TLsChart::ChartFont()).horizontalAdvance(many.first()));
+    const QString out = qEnvironmentVariable("LARKSPEND_SHOT_DIR");
+    if (!out.isEmpty())
+        chart.grab().save(out + QStringLiteral("/MonthLabels.png"));
+    // Wider, more labels.
+    chart.resize(1400, 400);
+    pump();
+    EXPECT_GT(chart.CategoryLabelsShown().size(), shown.size());
 }
 
 TEST(LsChartPie, TheMarksOfSmallSlicesDoNotOverlap)
