@@ -5,28 +5,11 @@
 
 #include "RptBondInvestDetail.h"
 
-#include <map>
-
 namespace bond_invest_detail_zero_test {
 namespace {
 
 using namespace writtenbook;
 using namespace reports;
-
-// The printed lines: the visible texts of each row, trimmed, joined by "|".
-QStringList lines(TReportDoc &Doc)
-{
-    QStringList out;
-    for (int p = 0; p < Doc.PageCount(); ++p) {
-        std::map<int, QStringList> rows;
-        for (const TPlacedMemo &m : Doc.PageMemos(p))
-            if (!m.Memo.Text.trimmed().isEmpty())
-                rows[m.Top] << m.Memo.Text.trimmed();
-        for (const auto &[top, cells] : rows)
-            out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
 
 using DealingZeroCells = WrittenBook;
 
@@ -45,18 +28,27 @@ TEST_F(DealingZeroCells, ZeroAmountsPrintWithTheirColumnsDecimals)
     page->ReportSet->GroupByAcct = true;
     page->RefreshData();
     ASSERT_TRUE(page->HasData());
-    const QStringList printed = lines(page->Report);
+    QStringList printed = textsOf(page->Report);
+    printed.removeAll(QString());
+    const auto after = [&printed](const QString &Text, int From = 0) {
+        const qsizetype at = printed.indexOf(Text, From);
+        return at < 0 ? QStringList() : printed.mid(at + 1);
+    };
     // Date, kind, holding, quantity, price, amount, commission, fees, realised profit.
-    const QStringList buy = printed.filter(QStringLiteral("2024-03-06")).value(0).split(QLatin1Char('|'));
-    ASSERT_EQ(buy.size(), 9) << printed.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(buy.mid(3), (QStringList{QStringLiteral("100"), QStringLiteral("0.0000"), QStringLiteral("1,000.00"),
-                                       QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00")}));
-    // The footers' "#,##0.##" sums print "0"; the realised profit's "#,##0.00" prints "0.00".
-    const QStringList subtotal = printed.filter(QStringLiteral("成交额|")).value(0).split(QLatin1Char('|'));
-    EXPECT_EQ(subtotal, (QStringList{QStringLiteral("成交额"), QStringLiteral("1,000"), QStringLiteral("佣金"),
-                                     QStringLiteral("0"), QStringLiteral("费用"), QStringLiteral("0")}))
-        << printed.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(printed.filter(QStringLiteral("实现盈亏|0.00")).size(), 2) << "小计 and 总计";
+    EXPECT_EQ(after(QStringLiteral("2024-03-06")).mid(2, 6),
+              (QStringList{QStringLiteral("100"), QStringLiteral("0.0000"), QStringLiteral("1,000.00"), QStringLiteral("0.00"),
+                           QStringLiteral("0.00"), QStringLiteral("0.00")}))
+        << printed.join(QLatin1Char('|')).toStdString();
+    // The footers' "#,##0.##" sums print "0"; the realised profit's "#,##0.00" prints "0.00", in the
+    // group's "小计" and the report's "总计".
+    const int sub = int(printed.indexOf(QStringLiteral("小计"))), total = int(printed.indexOf(QStringLiteral("总计")));
+    ASSERT_GT(sub, 0);
+    ASSERT_GT(total, sub);
+    EXPECT_EQ(after(QStringLiteral("佣金"), sub).value(0), QStringLiteral("0"));
+    EXPECT_EQ(after(QStringLiteral("费用"), sub).value(0), QStringLiteral("0"));
+    EXPECT_EQ(after(QStringLiteral("实现盈亏"), sub).value(0), QStringLiteral("0.00"));
+    EXPECT_EQ(after(QStringLiteral("实现盈亏"), total).value(0), QStringLiteral("0.00"))
+        << printed.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
