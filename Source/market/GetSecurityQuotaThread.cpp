@@ -407,7 +407,9 @@ void TWorkerThread::End(bool Wait)
         return;
     }
     // The worker is stopped on its own thread, which then ends and deletes it (Start) and itself.
+    // A pattern search under way there reads the request to end and stops at once.
     QThread *thread = m_thread;
+    thread->requestInterruption();
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     const std::function<void()> finish = m_finish;
     const auto stop = [finish, thread] {

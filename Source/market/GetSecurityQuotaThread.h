@@ -243,7 +243,8 @@ private:
 // A worker on a thread of its own. Start runs Begin on the worker's thread; End has Finish run
 // there, after which the thread ends and deletes the worker and itself. End does not wait for that
 // unless asked (a worker in the middle of a long step ends when the step does, while the window goes
-// on). Without a thread (RunHere) the worker stays on the caller's thread: tests drive it directly.
+// on); it asks the thread to end (QThread::requestInterruption), which a quote pattern's search
+// reads, so a match under way stops within a few milliseconds. Without a thread (RunHere) the worker stays on the caller's thread: tests drive it directly.
 class TWorkerThread
 {
 public:

@@ -5,8 +5,12 @@
 #include "Gbk.h"
 #include "MoneyText.h"
 
+#include <QThread>
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+
+#include <ctime>
 
 namespace market {
 
@@ -33,6 +37,11 @@ TQuotePattern::TQuotePattern(const QString &Pattern) : m_pattern(Pattern)
                                      PCRE2_AUTO_CALLOUT, &error, &offset, nullptr);
     if (!code)
         return;
+    uint32_t backReferences = 0;
+    if (pcre2_pattern_info(code, PCRE2_INFO_BACKREFMAX, &backReferences) != 0 || backReferences > 0) {
+        pcre2_code_free(code);
+        return;
+    }
     m_compiled = std::make_unique<TCompiled>();
     m_compiled->Code = code;
     m_compiled->Context = pcre2_match_context_create(nullptr);
@@ -47,38 +56,80 @@ bool TQuotePattern::IsValid() const { return m_compiled && m_compiled->Code && m
 
 namespace {
 
-// The steps left of a search; the callout ends the search when none are left.
-struct TStepBudget
+// CPU time of the calling thread, in nanoseconds.
+qint64 threadCpuNs()
 {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// What ends a search: the steps left, the CPU deadline and the thread's request to end. The clock
+// and the thread are read every few steps only; a step is at most a repeat of 65535 bytes.
+struct TSearchBounds
+{
+    static constexpr quint64 CheckEvery = 64;
     quint64 Left = 0;
+    quint64 Steps = 0;
+    qint64 DeadlineNs = 0;
+    QThread *Thread = nullptr;
+    TQuotePattern::TFailure Why = TQuotePattern::TFailure::None;
 };
 
 int countStep(pcre2_callout_block *, void *Data)
 {
-    auto *budget = static_cast<TStepBudget *>(Data);
-    if (budget->Left == 0)
+    auto *bounds = static_cast<TSearchBounds *>(Data);
+    if (bounds->Left == 0) {
+        bounds->Why = TQuotePattern::TFailure::Limit;
         return PCRE2_ERROR_CALLOUT;
-    --budget->Left;
+    }
+    --bounds->Left;
+    if (++bounds->Steps % TSearchBounds::CheckEvery != 0)
+        return 0;
+    if (bounds->Thread && bounds->Thread->isInterruptionRequested()) {
+        bounds->Why = TQuotePattern::TFailure::Ended;
+        return PCRE2_ERROR_CALLOUT;
+    }
+    if (threadCpuNs() >= bounds->DeadlineNs) {
+        bounds->Why = TQuotePattern::TFailure::Deadline;
+        return PCRE2_ERROR_CALLOUT;
+    }
     return 0;
 }
 
 } // namespace
 
-TQuotePattern::TResult TQuotePattern::Match(const QByteArray &Page, QHash<QString, QString> &Groups) const
+TQuotePattern::TResult TQuotePattern::Match(const QByteArray &Page, QHash<QString, QString> &Groups, int Deadline,
+                                             TFailure *Why) const
 {
     Groups.clear();
-    if (!IsValid() || Page.size() > MaxPageBytes)
+    TFailure failure = TFailure::None;
+    if (!Why)
+        Why = &failure;
+    *Why = TFailure::None;
+    if (!IsValid()) {
+        *Why = TFailure::Invalid;
         return TResult::Failed;
+    }
+    if (Page.size() > MaxPageBytes) {
+        *Why = TFailure::PageTooBig;
+        return TResult::Failed;
+    }
     pcre2_code *code = m_compiled->Code;
     pcre2_match_data *data = pcre2_match_data_create_from_pattern(code, nullptr);
     pcre2_match_context *context = pcre2_match_context_copy(m_compiled->Context);
     if (!data || !context) {
         pcre2_match_data_free(data);
         pcre2_match_context_free(context);
+        *Why = TFailure::Limit;
         return TResult::Failed;
     }
-    TStepBudget budget{StepBudget};
-    pcre2_set_callout(context, countStep, &budget);
+    TSearchBounds bounds;
+    bounds.Left = StepBudget;
+    bounds.DeadlineNs = threadCpuNs() + qint64(qMax(Deadline, 0)) * 1000000;
+    bounds.Thread = QThread::currentThread();
+    pcre2_set_callout(context, countStep, &bounds);
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(Page.constData()), PCRE2_SIZE(Page.size()), 0, 0,
                                data, context);
     pcre2_match_context_free(context);
@@ -88,6 +139,7 @@ TQuotePattern::TResult TQuotePattern::Match(const QByteArray &Page, QHash<QStrin
     }
     if (rc < 0) {
         pcre2_match_data_free(data);
+        *Why = bounds.Why == TFailure::None ? TFailure::Limit : bounds.Why;
         return TResult::Failed;
     }
     uint32_t count = 0;

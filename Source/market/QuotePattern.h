@@ -5,7 +5,11 @@
 // every match runs under depth and heap limits and one budget of steps for the whole search (all
 // start positions together, counted by a callout before each item of the pattern), so a pattern
 // that backtracks without end fails its fetch within a fraction of a second instead of holding
-// the worker.
+// the worker. A step can be long (a repeat over thousands of bytes is one item), so the callout
+// also ends the search at a deadline of the matching thread's CPU time, and when that thread is
+// asked to end (QThread::requestInterruption: a closed panel's worker). A pattern with a
+// back-reference is refused: one reference compares a whole group's length in a single step, and
+// a quote pattern needs none.
 #include "Currency.h"
 #include "JetDate.h"
 
@@ -27,6 +31,8 @@ public:
     static constexpr quint32 HeapLimitKiB = 20000;
     // Steps of one whole search; about a third of a second.
     static constexpr quint64 StepBudget = 5000000;
+    // CPU time of one whole search, however long its steps.
+    static constexpr int DeadlineMs = 300;
 
     explicit TQuotePattern(const QString &Pattern = QString());
     ~TQuotePattern();
@@ -34,13 +40,17 @@ public:
     TQuotePattern &operator=(const TQuotePattern &) = delete;
 
     QString Pattern() const { return m_pattern; }
+    // False for a pattern that does not compile or holds a back-reference.
     bool IsValid() const;
 
     enum class TResult { Matched, NoMatch, Failed };
+    // Why a search Failed.
+    enum class TFailure { None, Invalid, PageTooBig, Limit, Deadline, Ended };
     // The texts of the named groups of the first match (a group that took no part: empty). Failed
-    // for an invalid pattern, a page over the limit, or a search that ran into a limit or spent
-    // its budget.
-    TResult Match(const QByteArray &Page, QHash<QString, QString> &Groups) const;
+    // for an invalid pattern, a page over the limit, or a search that ran into a limit, spent its
+    // budget, passed its deadline (Deadline milliseconds of CPU time) or whose thread is ending.
+    TResult Match(const QByteArray &Page, QHash<QString, QString> &Groups, int Deadline = DeadlineMs,
+                  TFailure *Why = nullptr) const;
 
 private:
     struct TCompiled;

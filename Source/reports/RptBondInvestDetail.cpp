@@ -15,6 +15,8 @@
 #include "Statistic.h"
 #include "tvUtils.h"
 
+#include "MoneyText.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -48,6 +50,16 @@ struct TDeal
     double TotalFee = 0;
     double Quantity = 0;
 };
+
+// "#,##0.00" or "#,##0.0000": a zero prints with its decimals too ("0.00", "0.0000"), never signed.
+QString decimalsText(double Value, int Decimals)
+{
+    QString text = moneytext::Grouped(Currency::fromDouble(Value), Decimals);
+    if (text.startsWith(QLatin1Char('-'))
+        && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); }))
+        text.remove(0, 1);
+    return text;
+}
 
 bool isIn(int Kind, std::initializer_list<int> Kinds) { return std::find(Kinds.begin(), Kinds.end(), Kind) != Kinds.end(); }
 
@@ -384,13 +396,13 @@ void TRptBondInvestDetailFm::BuildReport()
             parts = {{QStringLiteral("划入资金"), money(S.MoneyIn)},      {QStringLiteral("划出资金"), money(S.MoneyOut)},
                      {QStringLiteral("分红、派息收入"), money(S.Income)}, {QStringLiteral("成交额"), money(S.Turnover)},
                      {QStringLiteral("佣金"), money(S.Commission)},       {QStringLiteral("费用"), money(S.Fees)},
-                     {QStringLiteral("实现盈亏"), PatternText(S.Profit, 2)}};
+                     {QStringLiteral("实现盈亏"), decimalsText(S.Profit, 2)}};
             break;
         case BondInvestDetailFunds:
             parts = {{QStringLiteral("划入资金:"), money(S.MoneyIn)},
                      {QStringLiteral("分红、派息收入:"), money(S.Income)},
                      {QStringLiteral("成交量:"), money(S.Turnover)},
-                     {QStringLiteral("费用:"), PatternText(S.Fees, 2)}};
+                     {QStringLiteral("费用:"), decimalsText(S.Fees, 2)}};
             break;
         default:
             parts = {{QStringLiteral("划入资金:"), money(S.MoneyIn)},
@@ -472,18 +484,18 @@ void TRptBondInvestDetailFm::BuildReport()
             case 1: cells << TextCell(kindNames->at(d.TransName), left, c.Width); break;
             case 2: cells << TextCell(byAcct ? names->Object(d.Object) : names->Acct(d.AcctId), left, c.Width); break;
             case 3: cells << NumberCell(QuantityText(std::fabs(d.Quantity)), left, c.Width - 4); break;
-            case 4: cells << NumberCell(PatternText(std::fabs(d.Price), 4), left, c.Width - 4, BandDetail, d.Price < 0); break;
+            case 4: cells << NumberCell(decimalsText(std::fabs(d.Price), 4), left, c.Width - 4, BandDetail, d.Price < 0); break;
             case 5: {
                 const double full = RoundAmount(d.Price + d.Commission);
-                cells << NumberCell(PatternText(std::fabs(full), 4), left, c.Width - 4, BandDetail, full < 0);
+                cells << NumberCell(decimalsText(std::fabs(full), 4), left, c.Width - 4, BandDetail, full < 0);
                 break;
             }
-            case 6: cells << NumberCell(PatternText(std::fabs(d.Amt), 2), left, c.Width - 4, BandDetail, d.Amt < 0); break;
+            case 6: cells << NumberCell(decimalsText(std::fabs(d.Amt), 2), left, c.Width - 4, BandDetail, d.Amt < 0); break;
             case 7:
-                cells << NumberCell(PatternText(std::fabs(d.Commission), 2), left, c.Width - 4, BandDetail, d.Commission < 0);
+                cells << NumberCell(decimalsText(std::fabs(d.Commission), 2), left, c.Width - 4, BandDetail, d.Commission < 0);
                 break;
-            case 8: cells << NumberCell(PatternText(std::fabs(d.TotalFee), 2), left, c.Width - 4); break;
-            default: cells << NumberCell(PatternText(std::fabs(profit), 2), left, c.Width - 4, BandDetail, profit < 0); break;
+            case 8: cells << NumberCell(decimalsText(std::fabs(d.TotalFee), 2), left, c.Width - 4); break;
+            default: cells << NumberCell(decimalsText(std::fabs(profit), 2), left, c.Width - 4, BandDetail, profit < 0); break;
             }
             left += c.Width;
         }

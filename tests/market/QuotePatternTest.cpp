@@ -173,5 +173,53 @@ TEST(QuotePattern, HostilePatternsAndPagesFailWithoutHanging)
     EXPECT_TRUE(ParseStockQuote(plain, QByteArray(TQuotePattern::MaxPageBytes, '1').replace(0, 1, "x"), quote));
 }
 
+// A pattern that spends long on few steps: each repeat of the group runs over 60,000 bytes in one
+// step, and on a page of 1 MB of letters every start position tries all eight repeats in vain.
+const char *const LongSteps = "(?i)(?<price>(?:.{60000}){1,8})(?:Z|\\d)";
+
+TEST(QuotePattern, BackReferencesAreRefusedWhenThePatternIsCompiled)
+{
+    // One back-reference compares a group of any length in one step: these ran for 18 s and
+    // 5 minutes on a page of 1 MB within the budget of steps.
+    const QByteArray page(TQuotePattern::MaxPageBytes, 'a');
+    for (const char *text : {"(?i)(?<price>.{1,60000})\\1(?:Z|\\d)", "(?i)(?<price>(?:.{60000}){1,8})\\1(?:Z|\\d)",
+                             "(?<price>a+)\\k<price>", "(?<price>a+)(?P=price)", "(?<price>a+)\\g{-1}",
+                             "(?<price>a+)\\g1", "(?<price>a+)b|\\1"}) {
+        SCOPED_TRACE(text);
+        const TQuotePattern pattern{QString::fromLatin1(text)};
+        EXPECT_FALSE(pattern.IsValid());
+        QHash<QString, QString> groups;
+        TQuotePattern::TFailure why = TQuotePattern::TFailure::None;
+        EXPECT_EQ(pattern.Match(page, groups, TQuotePattern::DeadlineMs, &why), TQuotePattern::TResult::Failed);
+        EXPECT_EQ(why, TQuotePattern::TFailure::Invalid);
+        TStockPriceRec quote;
+        EXPECT_FALSE(ParseStockQuote(pattern, page, quote));
+    }
+    // Without the reference the same pattern compiles, and a group of a given number is no reference.
+    EXPECT_TRUE(TQuotePattern(QStringLiteral("(?i)(?<price>.{1,60000})(?:Z|\\d)")).IsValid());
+    EXPECT_TRUE(TQuotePattern(QStringLiteral("(?<price>[0-9]{1,3})\\d")).IsValid());
+}
+
+TEST(QuotePattern, ASearchOfLongStepsEndsAtItsDeadline)
+{
+    const QByteArray page(TQuotePattern::MaxPageBytes, 'a');
+    const TQuotePattern pattern{QString::fromLatin1(LongSteps)};
+    ASSERT_TRUE(pattern.IsValid());
+    QHash<QString, QString> groups;
+    TQuotePattern::TFailure why = TQuotePattern::TFailure::None;
+    EXPECT_EQ(pattern.Match(page, groups, 20, &why), TQuotePattern::TResult::Failed);
+    EXPECT_EQ(why, TQuotePattern::TFailure::Deadline);
+    // The fetch's own search is bounded the same way, with the budget of steps far from spent.
+    EXPECT_EQ(pattern.Match(page, groups, TQuotePattern::DeadlineMs, &why), TQuotePattern::TResult::Failed);
+    EXPECT_EQ(why, TQuotePattern::TFailure::Deadline);
+    TStockPriceRec quote;
+    EXPECT_FALSE(ParseStockQuote(pattern, page, quote));
+    // A short page is read whole under the same deadline.
+    const QByteArray shortPage = QByteArray(60000, 'a') + '7';
+    ASSERT_EQ(pattern.Match(shortPage, groups, TQuotePattern::DeadlineMs, &why), TQuotePattern::TResult::Matched);
+    EXPECT_EQ(groups.value(QStringLiteral("price")).size(), 60000);
+    EXPECT_EQ(why, TQuotePattern::TFailure::None);
+}
+
 } // namespace
 } // namespace quote_pattern_test

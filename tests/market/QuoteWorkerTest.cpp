@@ -261,6 +261,36 @@ TEST(WorkerThread, EndingAWorkerInTheMiddleOfAStepDoesNotWaitForIt)
     }));
 }
 
+TEST(WorkerThread, EndingAWorkerStopsAPatternSearchUnderWayOnItsThread)
+{
+    // A search of long steps over a page of 1 MB, with a deadline far off: only the request to end
+    // that End makes can stop it soon (the budget of steps alone would take half a minute).
+    struct Shared
+    {
+        std::atomic<bool> Inside{false};
+        std::atomic<bool> Done{false};
+        TQuotePattern::TFailure Why = TQuotePattern::TFailure::None;
+        TQuotePattern::TResult Result = TQuotePattern::TResult::Matched;
+    };
+    auto shared = std::make_shared<Shared>();
+    auto pattern = std::make_shared<TQuotePattern>(QStringLiteral("(?<price>(?:.{60000}){1,8})(?:Z|\\d)"));
+    ASSERT_TRUE(pattern->IsValid());
+    auto *worker = new QObject;
+    TWorkerThread thread;
+    thread.Start(worker, [shared, pattern] {
+        const QByteArray page(TQuotePattern::MaxPageBytes, 'a');
+        QHash<QString, QString> groups;
+        shared->Inside = true;
+        shared->Result = pattern->Match(page, groups, 600000, &shared->Why);
+        shared->Done = true;
+    }, {});
+    ASSERT_TRUE(testwait::waitFor([&] { return shared->Inside.load(); }));
+    thread.End();
+    ASSERT_TRUE(testwait::waitFor([&] { return shared->Done.load(); }, 20000));
+    EXPECT_EQ(shared->Result, TQuotePattern::TResult::Failed);
+    EXPECT_EQ(shared->Why, TQuotePattern::TFailure::Ended);
+}
+
 TEST(FundQuoteWorker, AFundIsFetchedOncePerCode)
 {
     testenv::LocalWebServer server;

@@ -26,7 +26,10 @@ struct Known
 // "new year", "year end", "leap" and named festivals = the days printed in the published
 // Gregorian-lunar calendars of those years (new year's days, first days of leap months, 除夕);
 // "midnight" = a new moon or solar term within 15 minutes of midnight China standard time, its
-// instant computed with the VSOP87/ELP theories (PyEphem) and given in the comment.
+// instant computed with the VSOP87/ELP theories (PyEphem) and given in the comment; "Beijing" = a
+// month of 1912 to 1928, when the calendar was reckoned at Beijing's local time (UTC+7:45:40), whose
+// new moon came just after midnight at UTC+8 and just before it at Beijing: the month starts the day
+// before the one UTC+8 gives.
 const Known Table[] = {
     {1901, 1, 1, 1900, 11, 11, 0, "edge"},
     {1901, 1, 20, 1900, 12, 1, 0, "edge"},
@@ -35,6 +38,14 @@ const Known Table[] = {
     {1901, 2, 19, 1901, 1, 1, 4, "edge: new year of 1901, also 雨水"},
     {1903, 6, 25, 1903, 5, 1, 0, "leap: 闰五月 of 1903"},
     {1912, 2, 18, 1912, 1, 1, 0, "new year"},
+    {1914, 11, 16, 1914, 9, 29, 0, "Beijing: last day of 九月 of 1914 (no 三十)"},
+    {1914, 11, 17, 1914, 10, 1, 0, "Beijing: new moon 23:47 starts 十月"},
+    {1914, 12, 16, 1914, 10, 30, 0, "Beijing: 十月 of 1914 has 30 days"},
+    {1916, 2, 2, 1915, 12, 29, 0, "Beijing: 除夕 of lunar 1915 (no 三十)"},
+    {1916, 2, 3, 1916, 1, 1, 0, "Beijing + new year: new moon 23:50 starts 正月"},
+    {1916, 2, 4, 1916, 1, 2, 0, "Beijing: second day of 正月"},
+    {1920, 11, 10, 1920, 10, 1, 0, "Beijing: new moon 23:50 starts 十月"},
+    {1920, 12, 9, 1920, 10, 30, 0, "Beijing: 十月 of 1920 has 30 days"},
     {1920, 2, 20, 1920, 1, 1, 4, "new year, also 雨水"},
     {1933, 1, 26, 1933, 1, 1, 0, "new year"},
     {1933, 6, 23, 1933, 5, 1, 0, "leap: 闰五月 of 1933"},
@@ -191,9 +202,12 @@ const NearMidnight NewMoons[] = {
     {1904, 1, 17, 0, "23:46"},
     {1905, 5, 4, 0, "23:49"},
     {1906, 4, 24, 0, "00:06"},
-    {1914, 11, 18, 0, "00:01"},
-    {1916, 2, 4, 0, "00:05"},
-    {1920, 11, 11, 0, "00:04"},
+    // Before 1929 the calendar was reckoned at Beijing's local time, 14 min 20 s behind UTC+8: these
+    // three new moons, 00:01, 00:05 and 00:04 at UTC+8, fell before midnight there and start their
+    // months a day earlier than UTC+8 would.
+    {1914, 11, 17, 0, "23:47 Beijing"},
+    {1916, 2, 3, 0, "23:50 Beijing"},
+    {1920, 11, 10, 0, "23:50 Beijing"},
     {1924, 3, 5, 0, "23:57"},
     {1925, 5, 22, 0, "23:48"},
     {1928, 10, 13, 0, "23:56"},

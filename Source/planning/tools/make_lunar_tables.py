@@ -6,6 +6,12 @@ Run by hand (needs PyEphem: Debian package python3-ephem), never by the build:
 
 Rules (those of the national standard for the Chinese calendar):
 - every instant is taken in China standard time, UTC+8, and gives the calendar day it falls on;
+  but the Republic's calendar of 1912 to 1928 was reckoned at Beijing's local mean time (116 deg 25 min
+  E, UTC+7:45:40), so the new moons of those years are taken at that time: three months of 1914, 1916
+  and 1920 whose new moon came a few minutes after midnight at UTC+8 begin the day before. The
+  calendar of the years before 1912 was computed by the older methods of its day, which modern new
+  moons at Beijing time do not reproduce (they would move the fourth month of 1906 to 04-23 where that
+  calendar has 04-24); those years stay at UTC+8;
 - a month begins on the day of a new moon;
 - the month holding the winter solstice (solar longitude 270 degrees) is the eleventh;
 - when 13 months lie between two eleventh months, the first of them holding no principal term
@@ -19,16 +25,26 @@ import sys
 import ephem
 
 CST = 8 * ephem.hour
+# Beijing's local mean time: 116 deg 25 min east is 7 h 45 min 40 s ahead of UTC.
+BEIJING_LMT = (116 + 25 / 60.0) / 15 * ephem.hour
+# The Republic's calendar at Beijing time: 1912-01-01 00:00 there to 1929-01-01 00:00 at UTC+8.
+BEIJING_FROM = ephem.Date(ephem.Date('1912/1/1') - BEIJING_LMT)
+CST_FROM = ephem.Date('1928/12/31 16:00')
 NEAR = 15 * ephem.minute
 near_midnight = []
 
 
-def cst_day(t, what):
-    """Calendar day (as an ephem date at 0h UTC+8 expressed as an ordinal) of instant t."""
-    local = t + CST
+def new_moon_offset(t):
+    """The time of the calendar at the new moon t: Beijing local time from 1912 to 1928, else UTC+8."""
+    return BEIJING_LMT if BEIJING_FROM <= t < CST_FROM else CST
+
+
+def cst_day(t, what, offset=CST):
+    """Calendar day (year, month, day) of instant t at offset from UTC (UTC+8 unless given)."""
+    local = t + offset
     frac = (local + 0.5) % 1.0  # ephem dates count from noon
     if frac < NEAR or frac > 1 - NEAR:
-        near_midnight.append((what, ephem.Date(local)))
+        near_midnight.append((what, ephem.Date(local), offset))
     y, m, d = ephem.Date(local).tuple()[:3]
     return (y, m, int(d))
 
@@ -76,7 +92,7 @@ def main():
     t = ephem.Date('1899/10/1')
     while t < ephem.Date('2052/3/1'):
         t = ephem.next_new_moon(t)
-        moons.append(ordinal(cst_day(t, 'new moon')))
+        moons.append(ordinal(cst_day(t, 'new moon', new_moon_offset(t))))
         t = ephem.Date(t + 1)
 
     def month_index(day):
@@ -152,9 +168,10 @@ def main():
         w('    ' + ', '.join('0x%02X' % v for v in term_bytes[12 * i:12 * i + 12]) + ',  // %d\n' % (1901 + i))
     w('};\n\n} // namespace cncalendar\n')
 
-    for what, when in near_midnight:
+    for what, when, offset in near_midnight:
         if ephem.Date('1900/12/1') <= when <= ephem.Date('2051/2/1'):
-            sys.stderr.write('near midnight (UTC+8): %-10s %s\n' % (what, when))
+            zone = 'UTC+8' if offset == CST else 'Beijing'
+            sys.stderr.write('near midnight (%s): %-10s %s\n' % (zone, what, when))
 
 
 if __name__ == '__main__':
