@@ -34,9 +34,10 @@ TEST_F(DealingZeroCells, ZeroAmountsPrintWithTheirColumnsDecimals)
         const qsizetype at = printed.indexOf(Text, From);
         return at < 0 ? QStringList() : printed.mid(at + 1);
     };
-    // Date, kind, holding, quantity, price, amount, commission, fees, realised profit.
+    // Date, kind, holding, quantity, price, amount (the money paid, red with its sign), commission, fees,
+    // realised profit.
     EXPECT_EQ(after(QStringLiteral("2024-03-06")).mid(2, 6),
-              (QStringList{QStringLiteral("100"), QStringLiteral("0.0000"), QStringLiteral("1,000.00"), QStringLiteral("0.00"),
+              (QStringList{QStringLiteral("100"), QStringLiteral("0.0000"), QStringLiteral("-1,000.00"), QStringLiteral("0.00"),
                            QStringLiteral("0.00"), QStringLiteral("0.00")}))
         << printed.join(QLatin1Char('|')).toStdString();
     // The footers' "#,##0.##" sums print "0"; the realised profit's "#,##0.00" prints "0.00", in the
