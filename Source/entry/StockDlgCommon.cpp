@@ -161,7 +161,15 @@ void AddBaseControls(QWidget *Parent, int Y, int DescY, int DescW)
 
 void Reformat(TLsCalcuEdit *Edit)
 {
+    // A text that is no number (empty, "abc", "1e309", "1.2.3") stays as typed for the save's check
+    // to refuse by name: rewritten as 0 it would be saved silently. So does a minus that the format
+    // would drop ("-0"), which the checks of never-negative fields refuse.
+    if (!Edit->IsNumber())
+        return;
+    const QString before = Edit->text().trimmed();
     Edit->SetValue(Edit->Value());
+    if (before.startsWith(QLatin1Char('-')) && !Edit->text().startsWith(QLatin1Char('-')))
+        Edit->setText(before);
 }
 
 void OnExit(TLsCalcuEdit *Edit, std::function<void()> Handler)
