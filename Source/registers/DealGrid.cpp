@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <iterator>
 #include <utility>
 
 #include "PopupWindow.h"
@@ -67,15 +68,16 @@ TDealGrid::TDealGrid(TDealRowSet *Rows, QWidget *parent) : shell::TLsBrowseGrid(
 
 void TDealGrid::NoteEditor(QWidget *Editor, const QModelIndex &Cell)
 {
-    m_editors.insert(Editor, QPersistentModelIndex(Cell));
-    connect(Editor, &QObject::destroyed, this, [this, Editor] { m_editors.remove(Editor); });
+    for (auto it = m_editors.begin(); it != m_editors.end();)
+        it = it->Editor.isNull() ? m_editors.erase(it) : std::next(it);
+    m_editors.insert(Editor, {QPointer<QWidget>(Editor), QPersistentModelIndex(Cell)});
 }
 
 bool TDealGrid::OwnsEditor(QWidget *Editor) const
 {
     // Looked up by address only: the editor may be gone.
     const auto it = m_editors.constFind(Editor);
-    return it != m_editors.cend() && it->isValid() && indexWidget(*it) == Editor;
+    return it != m_editors.cend() && !it->Editor.isNull() && it->Cell.isValid() && indexWidget(it->Cell) == Editor;
 }
 
 void TDealGrid::commitData(QWidget *editor)

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QPersistentModelIndex>
+#include <QPointer>
 
 namespace registers {
 
@@ -65,7 +66,12 @@ private:
     bool m_passingOn = false; // a key is being handed to the open editor
     bool m_boxPending = false; // a box is asked for and not up yet
     QString m_boxTyped;        // what was typed for it meanwhile
-    QHash<QWidget *, QPersistentModelIndex> m_editors;
+    struct TCellEditor
+    {
+        QPointer<QWidget> Editor;
+        QPersistentModelIndex Cell;
+    };
+    QHash<QWidget *, TCellEditor> m_editors;
 };
 
 } // namespace registers
