@@ -30,7 +30,10 @@ constexpr TKindSet StockDlgCommonMoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10,
 class TExitFilter : public QObject
 {
 public:
-    TExitFilter(TLsCalcuEdit *Edit, std::function<void()> Handler) : QObject(Edit), m_edit(Edit), m_handler(std::move(Handler)) {}
+    TExitFilter(TLsCalcuEdit *Edit, std::function<void()> Handler) : QObject(Edit), m_edit(Edit), m_handler(std::move(Handler))
+    {
+        setObjectName(QStringLiteral("ExitFilter"));
+    }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override

@@ -1,6 +1,7 @@
 // Leaving a number field of the securities dialogs re-formats a number it holds; any other text
 // stays as typed, so that the save refuses it by name instead of storing 0 in its place (a
 // commission rate of "abc" was saved as rate 0, a deal with no commission).
+#include "FundFixture.h"
 #include "StockFixture.h"
 
 #include "LsCalcuEdit.h"
@@ -137,6 +138,117 @@ INSTANTIATE_TEST_SUITE_P(Fields, ExitFilterFieldTest, ::testing::ValuesIn(fieldC
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name + "_" + std::to_string(I.index);
                          });
+
+// Every number field with the exit filter in the dialogs of a stock account, a fund account and of
+// household goods:
+// a text that is no number stays as typed after leaving the field (or the field's exit handler
+// puts a computed figure there), and the save is refused with nothing stored.
+struct DialogCase
+{
+    const char *name;
+    int kind;
+    int acct;
+    int object;
+    // A field whose exit handler writes the figure it computes from the others into it.
+    const char *computed = "";
+};
+
+void PrintTo(const DialogCase &c, std::ostream *os) { *os << c.name; }
+
+template <class Book>
+class TFilteredFieldsTest : public Book, public ::testing::WithParamInterface<DialogCase>
+{
+protected:
+    void checkEveryFilteredField()
+    {
+        const DialogCase &c = this->GetParam();
+        const QString before = this->bookState();
+        QStringList fields;
+        for (const char *bad : {"abc", "1.2.3"}) {
+            int index = 0;
+            bool more = true;
+            while (more) {
+                this->boxes.clear();
+                QString field, shown, name;
+                bool stayed = false;
+                whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
+                    ASSERT_NE(dialog, nullptr);
+                    QList<TLsCalcuEdit *> filtered;
+                    for (TLsCalcuEdit *edit : dialog->findChildren<TLsCalcuEdit *>())
+                        if (edit->findChild<QObject *>(QStringLiteral("ExitFilter"), Qt::FindDirectChildrenOnly)
+                            && edit->isVisibleTo(dialog) && edit->isEnabled() && !edit->isReadOnly()
+                            && edit->objectName() != QLatin1String(c.computed))
+                            filtered << edit;
+                    more = index + 1 < filtered.size();
+                    if (index < filtered.size()) {
+                        TLsCalcuEdit *edit = filtered.at(index);
+                        field = edit->objectName();
+                        name = FieldLabel(edit, QStringLiteral("金额"));
+                        typeInto(edit, QString::fromLatin1(bad));
+                        leave(edit);
+                        shown = edit->text();
+                        click(dialog, "btnSaveExit");
+                        stayed = dialog->isVisible();
+                    }
+                    click(dialog, "btnCancel");
+                });
+                TTransDlgFm::NewTransaction(c.kind, c.acct, c.object, 0);
+                ++index;
+                if (field.isEmpty())
+                    continue;
+                SCOPED_TRACE(field.toStdString() + " " + bad);
+                fields << field;
+                EXPECT_EQ(shown.toStdString(), std::string(bad));
+                EXPECT_TRUE(stayed) << "the dialog closed";
+                EXPECT_EQ(this->lastBox().toStdString(), (name + QStringLiteral("必须是数字，请重新输入。")).toStdString());
+                EXPECT_EQ(this->bookState(), before);
+            }
+        }
+        EXPECT_FALSE(fields.isEmpty()) << "the dialog has no field with the exit filter";
+    }
+};
+
+class ExitFilterDialogTest : public TFilteredFieldsTest<StockTest>
+{
+};
+
+TEST_P(ExitFilterDialogTest, EveryFilteredFieldKeepsABadTextForTheSaveToRefuse)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (20, '家里的东西', 11, 1)"));
+    RebuildDicTables();
+    checkEveryFilteredField();
+}
+
+class ExitFilterFundDialogTest : public TFilteredFieldsTest<FundTest>
+{
+};
+
+TEST_P(ExitFilterFundDialogTest, EveryFilteredFieldKeepsABadTextForTheSaveToRefuse)
+{
+    checkEveryFilteredField();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ExitFilterFundDialogTest,
+                         ::testing::Values(DialogCase{"FundBuy", TTT_FundBuy, FundAcct, Growth},
+                                           DialogCase{"FundSell", TTT_FundSell, FundAcct, Growth},
+                                           DialogCase{"FundReInvest", TTT_FundReInvest, FundAcct, Growth},
+                                           DialogCase{"FundSplit", TTT_FundSplit, FundAcct, Growth, "edAfterSplitAmount"}),
+                         [](const ::testing::TestParamInfo<DialogCase> &I) { return std::string(I.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ExitFilterDialogTest,
+                         ::testing::Values(DialogCase{"StockBuy", TTT_StockBuy, StockAcct, Pufa},
+                                           DialogCase{"StockSell", TTT_StockSell, StockAcct, Pufa},
+                                           DialogCase{"StockIn", TTT_StockIn, StockAcct, Pufa},
+                                           DialogCase{"StockOut", TTT_StockOut, StockAcct, Pufa},
+                                           DialogCase{"StockDivid", TTT_StockDivid, StockAcct, Pufa},
+                                           DialogCase{"StockInterest", TTT_StockInterest, StockAcct, Pufa},
+                                           DialogCase{"StockQuota", TTT_StockQuota, StockAcct, Pufa},
+                                           DialogCase{"StockBuyNew", TTT_StockBuyNew, StockAcct, NeverHeld},
+                                           DialogCase{"StockOrderBuy", TTT_StockOrderBuy, StockAcct, NeverHeld},
+                                           DialogCase{"ExertionRight", TTT_ExertionRight, StockAcct, CallWarrant},
+                                           DialogCase{"ExertionRightNo", TTT_ExertionRightNo, StockAcct, CallWarrant},
+                                           DialogCase{"PracAssetBuy", TTT_PracAssetBuy, 20, 0}),
+                         [](const ::testing::TestParamInfo<DialogCase> &I) { return std::string(I.param.name); });
 
 // The case of the walk: 1,300 shares at 16.11 with a commission rate that is no number.
 TEST_F(ExitFilterTest, APurchaseWithABadRateIsNotSavedWithoutCommission)

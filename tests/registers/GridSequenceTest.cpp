@@ -17,8 +17,6 @@ using registers::TDealRowState;
 
 namespace {
 
-constexpr int CardAcct = 5; // 信用卡, RMB
-
 // What Qt says when an editor is closed or committed after its view let it go: the step before a
 // crash (the queued close of an editor already deleted).
 QStringList &strayEditorWarnings()
@@ -47,8 +45,7 @@ protected:
         CashRegisterTest::SetUp();
         if (HasFatalFailure())
             return;
-        native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (5, '信用卡', 3, 1)"));
-        RebuildDicTables();
+        addCreditCard();
         strayEditorWarnings().clear();
         previousHandler() = qInstallMessageHandler(recordStrayEditor);
     }
@@ -57,14 +54,7 @@ protected:
         qInstallMessageHandler(previousHandler());
         CashRegisterTest::TearDown();
     }
-    registers::TDealGrid *grid()
-    {
-        cash->activateWindow();
-        QApplication::setActiveWindow(cash);
-        cash->DBGrid->setFocus();
-        pump();
-        return cash->DBGrid;
-    }
+    registers::TDealGrid *grid() { return focusedGrid(); }
     int col(const char *Field) const { return cash->DBGrid->ColumnOf(QLatin1String(Field)); }
     // Every transaction of the book in ID order: the account's amount (ten-thousandths), the
     // description and the category.
