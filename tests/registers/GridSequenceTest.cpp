@@ -17,26 +17,6 @@ using registers::TDealRowState;
 
 namespace {
 
-// What Qt says when an editor is closed or committed after its view let it go: the step before a
-// crash (the queued close of an editor already deleted).
-QStringList &strayEditorWarnings()
-{
-    static QStringList warnings;
-    return warnings;
-}
-QtMessageHandler &previousHandler()
-{
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-void recordStrayEditor(QtMsgType Type, const QMessageLogContext &Context, const QString &Text)
-{
-    if (Text.contains(QLatin1String("does not belong to this view")))
-        strayEditorWarnings() << Text;
-    if (previousHandler())
-        previousHandler()(Type, Context, Text);
-}
-
 class GridSequenceBase : public CashRegisterTest
 {
 protected:
@@ -46,16 +26,14 @@ protected:
         if (HasFatalFailure())
             return;
         addCreditCard();
-        strayEditorWarnings().clear();
-        previousHandler() = qInstallMessageHandler(recordStrayEditor);
+        m_watch = std::make_unique<TStrayEditorWatch>();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(previousHandler());
+        m_watch.reset();
         CashRegisterTest::TearDown();
     }
     registers::TDealGrid *grid() { return focusedGrid(); }
-    int col(const char *Field) const { return cash->DBGrid->ColumnOf(QLatin1String(Field)); }
     // Every transaction of the book in ID order: the account's amount (ten-thousandths), the
     // description and the category.
     QStringList book(int Acct)
@@ -74,34 +52,14 @@ protected:
         }
         return rows;
     }
-    // Builds the user's steps from a line of tokens: c:Field (a click in the last row's cell), cN:Field
-    // (in row N's), k:Key (Tab, Ret, Esc, Bs, F4), t:text (typed key by key) and q:text (keys that arrive
-    // before the program has answered the first of them).
-    void script(TUserScript &User, const QString &Line)
+    // The user of the open register, whose steps are written as TUserScript::Script reads them.
+    TUserScript userOf()
     {
-        for (const QString &token : Line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString what = token.section(QLatin1Char(':'), 0, 0);
-            const QString arg = token.section(QLatin1Char(':'), 1);
-            if (what.startsWith(QLatin1Char('c'))) {
-                const int row = what.size() > 1 ? what.mid(1).toInt() : -1;
-                User.Click(row, col(arg.toLatin1().constData()));
-            } else if (what == QLatin1String("t")) {
-                User.Type(arg);
-            } else if (what == QLatin1String("q")) {
-                User.TypeAhead(arg);
-            } else if (what == QLatin1String("k")) {
-                static const QHash<QString, Qt::Key> keys{{QStringLiteral("Tab"), Qt::Key_Tab},
-                                                          {QStringLiteral("Ret"), Qt::Key_Return},
-                                                          {QStringLiteral("Esc"), Qt::Key_Escape},
-                                                          {QStringLiteral("Bs"), Qt::Key_Backspace},
-                                                          {QStringLiteral("F4"), Qt::Key_F4}};
-                ASSERT_TRUE(keys.contains(arg)) << token;
-                User.Key(keys.value(arg));
-            } else {
-                FAIL() << "unknown step " << token;
-            }
-        }
+        return TUserScript(cash->DBGrid, [this](const QString &Field) { return cash->DBGrid->ColumnOf(Field); });
     }
+
+private:
+    std::unique_ptr<TStrayEditorWatch> m_watch;
 };
 
 class GridSequence : public GridSequenceBase
@@ -114,13 +72,13 @@ class GridSequence : public GridSequenceBase
 TEST_F(GridSequence, ACategoryBoxReopenedByDigitsAndClosedByClicksLeavesTheRowWhole)
 {
     openCash();
-    auto *g = grid();
+    grid();
     const int before = bookCount();
-    TUserScript user(g);
-    script(user, QStringLiteral("c:TransDate k:Tab t:zwwc k:Ret t:30 c:Description c:Inc k:Tab t:30 k:Tab t:wucan k:Ret k:Esc"));
+    TUserScript user = userOf();
+    ASSERT_TRUE(user.Script(QStringLiteral("c:TransDate k:Tab t:zwwc k:Ret t:30 c:Description c:Inc k:Tab t:30 k:Tab t:wucan k:Ret k:Esc")));
     EXPECT_TRUE(user.Run());
     pump();
-    EXPECT_TRUE(strayEditorWarnings().isEmpty()) << strayEditorWarnings().join(QLatin1Char('\n'));
+    EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
     ASSERT_EQ(bookCount(), before + 1) << lastBox();
     const int id = lastTransId();
     EXPECT_EQ(lineAmounts(id, CashAcct), QStringLiteral("-300000"));
@@ -137,11 +95,11 @@ TEST_F(GridSequence, ACategoryBoxReopenedByDigitsAndClosedByClicksLeavesTheRowWh
 TEST_F(GridSequence, TheReopenedCategoryListClosesByEscEnterAndTakesBackSpace)
 {
     openCash();
-    auto *g = grid();
+    grid();
     const auto chosen = [this](const char *Line) {
         QStringList seen;
-        TUserScript user(cash->DBGrid);
-        script(user, QStringLiteral("c:TransDate k:Tab t:zwwc k:Ret ") + QLatin1String(Line));
+        TUserScript user = userOf();
+        EXPECT_TRUE(user.Script(QStringLiteral("c:TransDate k:Tab t:zwwc k:Ret ") + QLatin1String(Line)));
         user.Do([&seen] {
             TPopupWindow *box = TPopupWindow::Current();
             auto *search = box ? box->findChild<QLineEdit *>(QStringLiteral("Edit")) : nullptr;
@@ -180,8 +138,7 @@ TEST_F(GridSequence, TheReopenedCategoryListClosesByEscEnterAndTakesBackSpace)
     EXPECT_TRUE(clean);
     EXPECT_EQ(seen, QStringLiteral("<closed>"));
     EXPECT_EQ(cash->Rows.Value(QStringLiteral("CategoryID")).toInt(), Clothes);
-    EXPECT_TRUE(strayEditorWarnings().isEmpty()) << strayEditorWarnings().join(QLatin1Char('\n'));
-    Q_UNUSED(g);
+    EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
 }
 
 // --- every order of keys and clicks, on every register with grid entry ----------------------------
@@ -237,12 +194,12 @@ TEST_P(GridWalks, TheProgramStaysUpAndTheBookHoldsWhatWasPosted)
     const QStringList stored = book(acct);
     ASSERT_EQ(stored.size(), 2);
     openCash(acct);
-    auto *g = grid();
-    TUserScript user(g);
-    script(user, QString::fromLatin1(walk.steps));
+    grid();
+    TUserScript user = userOf();
+    ASSERT_TRUE(user.Script(QString::fromLatin1(walk.steps)));
     EXPECT_TRUE(user.Run()) << "a box was left open";
     pump();
-    EXPECT_TRUE(strayEditorWarnings().isEmpty()) << strayEditorWarnings().join(QLatin1Char('\n'));
+    EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
     QStringList want;
     for (const QString &row : QString::fromLatin1(walk.book).split(QStringLiteral(" ; ")))
         want << (row == QLatin1String("-") ? stored.value(want.size()) : row);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTableView>
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace registertest {
@@ -25,7 +27,11 @@ namespace registertest {
 class TUserScript
 {
 public:
-    explicit TUserScript(QTableView *Grid) : m_grid(Grid) {}
+    // ColumnOf gives the column of a field name (for Script).
+    explicit TUserScript(QTableView *Grid, std::function<int(const QString &)> ColumnOf = {})
+        : m_grid(Grid), m_columnOf(std::move(ColumnOf))
+    {
+    }
 
     // Where the keys go: the running box's window, else the focused window, else the grid's.
     QWindow *keyWindow() const
@@ -76,6 +82,30 @@ public:
             QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         });
         return *this;
+    }
+    // The steps of a line of tokens: c:Field (a click in the last row's cell), cN:Field (in row N's),
+    // k:Key (Tab, Ret, Esc, Bs, F4), t:text (typed key by key) and q:text (keys that arrive before
+    // the program has answered the first of them). False on a token it does not know.
+    bool Script(const QString &Line)
+    {
+        static const QHash<QString, Qt::Key> keys{{QStringLiteral("Tab"), Qt::Key_Tab}, {QStringLiteral("Ret"), Qt::Key_Return},
+                                                  {QStringLiteral("Esc"), Qt::Key_Escape}, {QStringLiteral("Bs"), Qt::Key_Backspace},
+                                                  {QStringLiteral("F4"), Qt::Key_F4}};
+        for (const QString &token : Line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString what = token.section(QLatin1Char(':'), 0, 0);
+            const QString arg = token.section(QLatin1Char(':'), 1);
+            if (what.startsWith(QLatin1Char('c')) && m_columnOf && m_columnOf(arg) >= 0)
+                Click(what.size() > 1 ? what.mid(1).toInt() : -1, m_columnOf(arg));
+            else if (what == QLatin1String("t"))
+                Type(arg);
+            else if (what == QLatin1String("q"))
+                TypeAhead(arg);
+            else if (what == QLatin1String("k") && keys.contains(arg))
+                Key(keys.value(arg));
+            else
+                return false;
+        }
+        return true;
     }
     TUserScript &Do(std::function<void()> Step)
     {
@@ -137,7 +167,46 @@ private:
     }
 
     QPointer<QTableView> m_grid;
+    std::function<int(const QString &)> m_columnOf;
     std::vector<std::function<void()>> m_steps;
+};
+
+// While it lives, records what Qt says when a cell editor is committed or closed after its view let
+// it go: the step before a crash (a queued close reaching an editor already deleted).
+class TStrayEditorWatch
+{
+public:
+    TStrayEditorWatch()
+    {
+        warnings().clear();
+        m_previous = qInstallMessageHandler(record);
+        previous() = m_previous;
+    }
+    ~TStrayEditorWatch() { qInstallMessageHandler(m_previous); }
+    TStrayEditorWatch(const TStrayEditorWatch &) = delete;
+    TStrayEditorWatch &operator=(const TStrayEditorWatch &) = delete;
+
+    static QStringList &warnings()
+    {
+        static QStringList list;
+        return list;
+    }
+    static std::string Text() { return warnings().join(QLatin1Char('\n')).toStdString(); }
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void record(QtMsgType Type, const QMessageLogContext &Context, const QString &Text)
+    {
+        if (Text.contains(QLatin1String("does not belong to this view")))
+            warnings() << Text;
+        if (previous())
+            previous()(Type, Context, Text);
+    }
+    QtMessageHandler m_previous = nullptr;
 };
 
 } // namespace registertest
