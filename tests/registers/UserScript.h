@@ -69,14 +69,16 @@ public:
             m_steps.push_back([this, c] { QTest::keyClick(keyWindow(), char(c.toLatin1())); });
         return *this;
     }
-    // A click in the grid's cell (Row, Column); Row -1 is the last row.
+    // A click in the grid's cell (Row, Column), scrolled into sight; Row -1 is the last row.
     TUserScript &Click(int Row, int Column)
     {
         m_steps.push_back([this, Row, Column] {
-            if (!m_grid)
+            if (!m_grid || m_grid->isColumnHidden(Column))
                 return;
             const int row = Row < 0 ? m_grid->model()->rowCount() - 1 : Row;
-            const QRect cell = m_grid->visualRect(m_grid->model()->index(row, Column));
+            const QModelIndex index = m_grid->model()->index(row, Column);
+            m_grid->scrollTo(index); // the user brings the cell into sight first
+            const QRect cell = m_grid->visualRect(index);
             QWidget *top = m_grid->window();
             const QPoint at = m_grid->viewport()->mapTo(top, cell.center() - QPoint(cell.width() / 4, 0));
             QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
@@ -85,7 +87,8 @@ public:
     }
     // The steps of a line of tokens: c:Field (a click in the last row's cell), cN:Field (in row N's),
     // k:Key (Tab, Ret, Esc, Bs, F4), t:text (typed key by key) and q:text (keys that arrive before
-    // the program has answered the first of them). False on a token it does not know.
+    // the program has answered the first of them). False on a token it does not know (or a column
+    // that is not shown).
     bool Script(const QString &Line)
     {
         static const QHash<QString, Qt::Key> keys{{QStringLiteral("Tab"), Qt::Key_Tab}, {QStringLiteral("Ret"), Qt::Key_Return},
@@ -94,7 +97,7 @@ public:
         for (const QString &token : Line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QString what = token.section(QLatin1Char(':'), 0, 0);
             const QString arg = token.section(QLatin1Char(':'), 1);
-            if (what.startsWith(QLatin1Char('c')) && m_columnOf && m_columnOf(arg) >= 0)
+            if (what.startsWith(QLatin1Char('c')) && m_columnOf && m_columnOf(arg) >= 0 && !m_grid->isColumnHidden(m_columnOf(arg)))
                 Click(what.size() > 1 ? what.mid(1).toInt() : -1, m_columnOf(arg));
             else if (what == QLatin1String("t"))
                 Type(arg);
