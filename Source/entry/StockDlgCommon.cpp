@@ -30,7 +30,10 @@ constexpr TKindSet StockDlgCommonMoneyAcctKinds = KindSet({1, 2, 3, 4, 8, 9, 10,
 class TExitFilter : public QObject
 {
 public:
-    TExitFilter(TLsCalcuEdit *Edit, std::function<void()> Handler) : QObject(Edit), m_edit(Edit), m_handler(std::move(Handler)) {}
+    TExitFilter(TLsCalcuEdit *Edit, std::function<void()> Handler) : QObject(Edit), m_edit(Edit), m_handler(std::move(Handler))
+    {
+        setObjectName(QStringLiteral("ExitFilter"));
+    }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
@@ -161,7 +164,15 @@ void AddBaseControls(QWidget *Parent, int Y, int DescY, int DescW)
 
 void Reformat(TLsCalcuEdit *Edit)
 {
+    // A text that is no number (empty, "abc", "1e309", "1.2.3") stays as typed for the save's check
+    // to refuse by name: rewritten as 0 it would be saved silently. So does a minus that the format
+    // would drop ("-0"), which the checks of never-negative fields refuse.
+    if (!Edit->IsNumber())
+        return;
+    const QString before = Edit->text().trimmed();
     Edit->SetValue(Edit->Value());
+    if (before.startsWith(QLatin1Char('-')) && !Edit->text().startsWith(QLatin1Char('-')))
+        Edit->setText(before);
 }
 
 void OnExit(TLsCalcuEdit *Edit, std::function<void()> Handler)

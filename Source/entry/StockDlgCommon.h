@@ -56,9 +56,10 @@ TLsCalcuEdit *AddCalcEdit(QWidget *Parent, const char *Name, int X, int Y, int W
 void AddBaseControls(QWidget *Parent, int Y, int DescY, int DescW);
 
 // Runs Handler whenever Edit loses the focus, after it re-formatted its text with its display
-// format (an emptied edit shows 0 again).
+// format (a text that is no number stays as typed, for the save's check to refuse).
 void OnExit(TLsCalcuEdit *Edit, std::function<void()> Handler);
-// The edit's text re-formatted with its display format (what leaving it does).
+// The edit's number re-formatted with its display format (what leaving it does); any other text
+// stays.
 void Reformat(TLsCalcuEdit *Edit);
 
 // The state of a dialog's fee detail box: key "Check" of Section in "Larkspend.ini" (checked when

@@ -10,6 +10,9 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <iterator>
+#include <utility>
+
 #include "PopupWindow.h"
 
 namespace registers {
@@ -37,9 +40,9 @@ public:
             QObject::connect(button, &QAction::triggered, m_grid, [click] { click(); });
             editor->setReadOnly(m_grid->RowModel()->ChosenCell(index));
         }
+        m_grid->NoteEditor(editor, index);
         return editor;
     }
-
 
 private:
     TDealGrid *m_grid;
@@ -61,6 +64,35 @@ TDealGrid::TDealGrid(TDealRowSet *Rows, QWidget *parent) : shell::TLsBrowseGrid(
     });
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new TDealCellDelegate(this));
+}
+
+void TDealGrid::NoteEditor(QWidget *Editor, const QModelIndex &Cell)
+{
+    for (auto it = m_editors.begin(); it != m_editors.end();)
+        it = it->Editor.isNull() ? m_editors.erase(it) : std::next(it);
+    m_editors.insert(Editor, {QPointer<QWidget>(Editor), QPersistentModelIndex(Cell)});
+}
+
+bool TDealGrid::OwnsEditor(QWidget *Editor) const
+{
+    // Looked up by address only: the editor may be gone.
+    const auto it = m_editors.constFind(Editor);
+    return it != m_editors.cend() && !it->Editor.isNull() && it->Cell.isValid() && indexWidget(it->Cell) == Editor;
+}
+
+void TDealGrid::commitData(QWidget *editor)
+{
+    if (OwnsEditor(editor))
+        shell::TLsBrowseGrid::commitData(editor);
+}
+
+void TDealGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // The delegate closes an editor after Enter from a queued call, and a key or a box may have let
+    // the editor go in between (its row posted, cancelled or moved): that editor is the grid's no
+    // more, and may already be deleted.
+    if (OwnsEditor(editor))
+        shell::TLsBrowseGrid::closeEditor(editor, hint);
 }
 
 void TDealGrid::CancelEditor()
@@ -96,22 +128,34 @@ void TDealGrid::OpenBox(const QString &Typed)
     const QModelIndex at = currentIndex();
     if (!HasBox(at))
         return;
+    // Keys typed before the box is up (a quick typist, a slow list) belong to the one box asked
+    // for: a second box opened inside the first would take Esc and Enter while the first stays open.
+    if (m_boxPending) {
+        m_boxTyped += Typed;
+        return;
+    }
+    m_boxPending = true;
+    m_boxTyped = Typed;
     // After the key or click that asked for it is done: the box runs a loop of its own and the
     // cell's editor is closed under it.
     QMetaObject::invokeMethod(
         this,
-        [this, at, Typed] {
-            if (currentIndex() != at || !HasBox(at))
+        [this, at] {
+            m_boxPending = false;
+            const QString typed = std::exchange(m_boxTyped, QString());
+            if (currentIndex() != at || !HasBox(at) || TPopupWindow::Current())
                 return;
-            if (!Typed.isEmpty()) {
-                // The typed key starts the box's search once it is up.
-                QTimer::singleShot(0, this, [Typed] {
+            if (!typed.isEmpty()) {
+                // The typed keys start the box's search once it is up.
+                QTimer::singleShot(0, this, [typed] {
                     TPopupWindow *box = TPopupWindow::Current();
-                    QWidget *target = box ? box->focusWidget() : nullptr;
-                    if (!target)
-                        return;
-                    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, Typed);
-                    QCoreApplication::sendEvent(target, &key);
+                    for (const QChar c : typed) {
+                        QWidget *target = box ? box->focusWidget() : nullptr;
+                        if (!target)
+                            return;
+                        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                        QCoreApplication::sendEvent(target, &key);
+                    }
                 });
             }
             const auto click = m_rowModel->Column(at.column()).OnButtonClick;

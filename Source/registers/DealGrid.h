@@ -6,6 +6,10 @@
 #include "DealRowModel.h"
 #include "LsBrowseGrid.h"
 
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QPointer>
+
 namespace registers {
 
 class TDealGrid : public shell::TLsBrowseGrid
@@ -39,12 +43,18 @@ public:
     // The keys that open the current cell's box (Alt+Down, F4; typing where the value is chosen).
     bool OpenBoxByKey(QKeyEvent *Event);
 
+    // The cell editors the delegate made, and whether one is still the grid's own (open on its cell).
+    void NoteEditor(QWidget *Editor, const QModelIndex &Cell);
+    bool OwnsEditor(QWidget *Editor) const;
+
     std::function<void(int Column)> OnHeaderClick;
     std::function<void()> OnDoubleClickRow;
     // Keys the register handles first (digits in the kind column); true when handled.
     std::function<bool(QKeyEvent *Event)> OnKey;
 
 protected:
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -54,6 +64,14 @@ private:
     TDealRowModel *m_rowModel;
     bool m_moving = false;
     bool m_passingOn = false; // a key is being handed to the open editor
+    bool m_boxPending = false; // a box is asked for and not up yet
+    QString m_boxTyped;        // what was typed for it meanwhile
+    struct TCellEditor
+    {
+        QPointer<QWidget> Editor;
+        QPersistentModelIndex Cell;
+    };
+    QHash<QWidget *, TCellEditor> m_editors;
 };
 
 } // namespace registers

@@ -358,7 +358,10 @@ bool TDialogForm::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (watched != this && watched->isWidgetType() && FormKeyPress(static_cast<QKeyEvent *>(event)))
+        // Keys of a popup the dialog's controls opened (a combo box's list) are the popup's own: Esc
+        // there closes the list, not the dialog.
+        if (watched != this && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == window()
+            && FormKeyPress(static_cast<QKeyEvent *>(event)))
             return true;
         break;
     case QEvent::Resize:

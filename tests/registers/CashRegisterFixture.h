@@ -4,7 +4,11 @@
 
 #include "CashRegister.h"
 
+#include <QApplication>
+
 namespace registertest {
+
+constexpr int CardAcct = 5; // 信用卡, RMB
 
 class CashRegisterTest : public DealTest
 {
@@ -35,6 +39,21 @@ protected:
             .toInt();
     }
     int newRow() const { return cash->Rows.StoredCount(); }
+    // A credit card account (ID CardAcct) beside the template's.
+    void addCreditCard()
+    {
+        native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (%1, '信用卡', 3, 1)").arg(CardAcct));
+        RebuildDicTables();
+    }
+    // The grid of the open register, in the active window and with the keyboard.
+    registers::TDealGrid *focusedGrid()
+    {
+        cash->activateWindow();
+        QApplication::setActiveWindow(cash);
+        cash->DBGrid->setFocus();
+        pump();
+        return cash->DBGrid;
+    }
 
     QPointer<registers::TCashRegisterFm> cash;
 };

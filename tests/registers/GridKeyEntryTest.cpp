@@ -25,8 +25,6 @@ using registers::TDealRowState;
 
 namespace {
 
-constexpr int CardAcct = 5; // 信用卡, RMB
-
 class GridKeyEntry : public CashRegisterTest, public ::testing::WithParamInterface<int>
 {
 protected:
@@ -35,18 +33,10 @@ protected:
         CashRegisterTest::SetUp();
         if (HasFatalFailure())
             return;
-        native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (5, '信用卡', 3, 1)"));
-        RebuildDicTables();
+        addCreditCard();
     }
     // The grid of a freshly opened register, focused on its new row's first cell.
-    registers::TDealGrid *grid()
-    {
-        cash->activateWindow();
-        QApplication::setActiveWindow(cash);
-        cash->DBGrid->setFocus();
-        pump();
-        return cash->DBGrid;
-    }
+    registers::TDealGrid *grid() { return focusedGrid(); }
     QModelIndex at(const char *Field) const
     {
         return cash->DBGrid->model()->index(newRow(), cash->DBGrid->ColumnOf(QLatin1String(Field)));

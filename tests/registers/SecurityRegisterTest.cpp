@@ -15,6 +15,7 @@
 #include "SecuPriceCalc.h"
 #include "LsDropDownEdit.h"
 #include "RegisterDialogs.h"
+#include "UserScript.h"
 
 #include "AcctDicAdapter.h"
 #include "AcctKinds.h"
@@ -658,6 +659,68 @@ TEST_F(SecurityRegisterTest, TheHoldingsCalculatorOpensPresetWithTheHolding)
     EXPECT_EQ(quantity, QStringLiteral("1000"));
     EXPECT_EQ(cost, QString::asprintf("%.2f", asked.at(0).at(2).toDouble()));
 }
+
+// --- keys and clicks on the grid, with the boxes opening and closing in between ---------------------
+
+// A walk of keys and clicks on the new row (TUserScript::Script) and the book after it: the stored
+// buy rows' "TransType|Quantity|Price" in ID order beside the one bought before, or nothing new.
+struct SecuWalk
+{
+    const char *name;
+    const char *steps;
+    const char *posted; // "" when nothing is posted
+};
+
+void PrintTo(const SecuWalk &W, std::ostream *Os) { *Os << W.name; }
+
+class SecurityGridWalks : public SecurityRegisterTest, public ::testing::WithParamInterface<SecuWalk>
+{
+};
+
+TEST_P(SecurityGridWalks, TheProgramStaysUpAndTheBookHoldsWhatWasPosted)
+{
+    const SecuWalk &walk = GetParam();
+    buy(Pufa, 1000, 10000);
+    const int before = bookCount();
+    openSecu();
+    secu->activateWindow();
+    QApplication::setActiveWindow(secu);
+    secu->DBGrid->setFocus();
+    pump();
+    TStrayEditorWatch watch;
+    TUserScript user(secu->DBGrid, [this](const QString &Field) { return secu->DBGrid->ColumnOf(Field); });
+    ASSERT_TRUE(user.Script(QString::fromLatin1(walk.steps)));
+    EXPECT_TRUE(user.Run()) << "a box was left open";
+    pump();
+    EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
+    EXPECT_TRUE(boxes.empty()) << lastBox();
+    if (!*walk.posted) {
+        EXPECT_EQ(bookCount(), before) << lastBox();
+        return;
+    }
+    ASSERT_EQ(bookCount(), before + 1) << lastBox();
+    EXPECT_EQ(testenv::rowsText(*conn.GetConnection(),
+                                QStringLiteral("SELECT TransType, ABS(s.Amount), t.Price FROM TBTransaction t JOIN TBStatement s "
+                                               "ON s.TransId=t.ID AND s.TransObjectID=%1 WHERE t.ID=%2")
+                                    .arg(Pufa)
+                                    .arg(lastTransId()))
+                  .trimmed(),
+              QString::fromLatin1(walk.posted));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SecurityGridWalks,
+    ::testing::Values(
+        SecuWalk{"KeysOnly", "c:TransDate k:Tab t:0 k:Tab t:pfyh k:Ret k:Tab t:10 k:Tab t:200 k:Ret", "13|200|10"},
+        SecuWalk{"EscapedAtTheEnd", "c:TransDate k:Tab t:0 k:Tab t:pfyh k:Ret k:Tab t:10 k:Tab t:200 k:Esc k:Esc", ""},
+        SecuWalk{"SecurityBoxClosedByClicks", "c:TransDate k:Tab t:0 k:Tab t:p c:Price c:Quantity t:5 k:Esc k:Esc k:Esc", ""},
+        SecuWalk{"CodeTypedAheadOfTheBox",
+                 "c:TransDate k:Tab t:0 k:Tab q:pfyh k:Ret c:Price t:10 k:Tab t:300 k:Ret", "13|300|10"},
+        SecuWalk{"BoxReopenedAndEscaped", "c:TransDate k:Tab t:0 k:Tab t:pfyh k:Ret t:p k:Esc c:Price t:10 k:Tab t:100 k:Ret",
+                 "13|100|10"},
+        SecuWalk{"ClickBackAndEnter",
+                 "c:TransDate k:Tab t:0 k:Tab t:pfyh k:Ret c:Price t:10 k:Tab t:100 c:Price k:Ret k:Esc", "13|100|10"}),
+    [](const ::testing::TestParamInfo<SecuWalk> &I) { return std::string(I.param.name); });
 
 } // namespace
 } // namespace security_register_test

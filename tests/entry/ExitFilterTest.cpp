@@ -1,0 +1,276 @@
+// Leaving a number field of the securities dialogs re-formats a number it holds; any other text
+// stays as typed, so that the save refuses it by name instead of storing 0 in its place (a
+// commission rate of "abc" was saved as rate 0, a deal with no commission).
+#include "FundFixture.h"
+#include "StockFixture.h"
+
+#include "LsCalcuEdit.h"
+#include "StockBuyDlg.h"
+#include "StockDlgCommon.h"
+#include "StockSellDlg.h"
+#include "TypedFields.h"
+
+#include "TransType.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace exit_filter_test {
+
+using namespace entrytest;
+
+namespace {
+
+// Types Text into Edit as a user does: what the keys of the edit take is typed, the rest pasted.
+void typeInto(TLsCalcuEdit *Edit, const QString &Text)
+{
+    Edit->setFocus();
+    Edit->selectAll();
+    Edit->del();
+    bool typeable = true;
+    for (const QChar c : Text)
+        typeable = typeable && (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char(',') || c == QLatin1Char('.'));
+    if (typeable)
+        QTest::keyClicks(Edit, Text);
+    else
+        Edit->insert(Text);
+}
+
+const char *const NotNumbers[] = {"abc", "1e309", "NaN", "inf", "12,34.5", "1.2.3"};
+
+class ExitFilterTest : public StockTest
+{
+};
+
+// The shared exit filter: numbers take the display format, every other text stays.
+TEST_F(ExitFilterTest, LeavingKeepsATextThatIsNoNumber)
+{
+    TLsCalcuEdit edit;
+    edit.DisplayFormat = QStringLiteral("0.0000");
+    int exits = 0;
+    stockdlg::OnExit(&edit, [&exits] { ++exits; });
+    struct Case
+    {
+        const char *typed, *shown;
+    };
+    const Case cases[] = {{"", ""},           {"   ", "   "},       {"abc", "abc"},   {"1e309", "1e309"},
+                          {"NaN", "NaN"},     {"inf", "inf"},       {"-0", "-0"},     {"12,34.5", "12,34.5"},
+                          {"1.2.3", "1.2.3"}, {"0.3", "0.3000"},    {"1,234.5", "1234.5000"}, {"-2", "-2.0000"}};
+    for (const Case &c : cases) {
+        edit.setText(QString::fromLatin1(c.typed));
+        leave(&edit);
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+    EXPECT_EQ(exits, int(std::size(cases)));
+}
+
+struct FieldCase
+{
+    const char *field;
+    const char *text;
+};
+
+void PrintTo(const FieldCase &c, std::ostream *os) { *os << c.field << " \"" << c.text << '"'; }
+
+class ExitFilterFieldTest : public StockTest, public ::testing::WithParamInterface<FieldCase>
+{
+};
+
+// Each number field of the purchase and the sale that re-formats on leaving: a text that is no
+// number, typed and left (the click on the save button takes the focus), is refused by the save
+// with the field's name and nothing is stored.
+TEST_P(ExitFilterFieldTest, ATextThatIsNoNumberIsRefusedByTheSave)
+{
+    const FieldCase &c = GetParam();
+    const QString typed = QString::fromLatin1(c.text);
+    const QString before = bookState();
+    for (int kind : {TTT_StockBuy, TTT_StockSell}) {
+        SCOPED_TRACE(kind);
+        boxes.clear();
+        QString shown, name;
+        bool changeable = false;
+        whenModal<TStockTradeDlgFm>([&](TStockTradeDlgFm *dialog) {
+            ASSERT_NE(dialog, nullptr);
+            setText(dialog, "edPrice", QStringLiteral("16.11"));
+            setText(dialog, "edQuantity", QStringLiteral("1300"));
+            auto *edit = child<TLsCalcuEdit>(dialog, c.field);
+            ASSERT_NE(edit, nullptr);
+            changeable = edit->isEnabled() && !edit->isReadOnly();
+            name = FieldLabel(edit, QString());
+            typeInto(edit, typed);
+            leave(edit);
+            shown = edit->text();
+            click(dialog, "btnSaveExit");
+            EXPECT_TRUE(dialog->isVisible());
+            click(dialog, "btnCancel");
+        });
+        EXPECT_EQ(TTransDlgFm::NewTransaction(kind, StockAcct, Pufa, 0), 2);
+        if (!changeable)
+            continue; // a field this layout shows read-only takes no typing
+        EXPECT_EQ(shown, typed) << "the text stays as typed after leaving the field";
+        ASSERT_FALSE(boxes.empty()) << "the save was not refused";
+        const QString message = lastBox();
+        EXPECT_TRUE(message == name + QStringLiteral("必须是数字，请重新输入。") || message.startsWith(QStringLiteral("请输入"))
+                    || message.contains(QStringLiteral("不能为负数")))
+            << message.toStdString();
+    }
+    EXPECT_EQ(bookState(), before);
+}
+
+std::vector<FieldCase> fieldCases()
+{
+    std::vector<FieldCase> cases;
+    for (const char *field : {"edFiscal", "edCommPercent", "edPrice", "edQuantity", "edFiscalFee", "edComm", "edGuoHu", "edFuJia",
+                              "edFee", "edCashSum"})
+        for (const char *text : NotNumbers)
+            cases.push_back({field, text});
+    // The rate is given, and never negative: an empty, blank or minus-zero rate is refused too.
+    for (const char *text : {"", "   ", "-0"})
+        cases.push_back({"edCommPercent", text});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ExitFilterFieldTest, ::testing::ValuesIn(fieldCases()),
+                         [](const ::testing::TestParamInfo<FieldCase> &I) {
+                             std::string name = std::string(I.param.field) + "_";
+                             for (const char *p = I.param.text; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name + "_" + std::to_string(I.index);
+                         });
+
+// Every number field with the exit filter in the dialogs of a stock account, a fund account and of
+// household goods:
+// a text that is no number stays as typed after leaving the field (or the field's exit handler
+// puts a computed figure there), and the save is refused with nothing stored.
+struct DialogCase
+{
+    const char *name;
+    int kind;
+    int acct;
+    int object;
+    // A field whose exit handler writes the figure it computes from the others into it.
+    const char *computed = "";
+};
+
+void PrintTo(const DialogCase &c, std::ostream *os) { *os << c.name; }
+
+template <class Book>
+class TFilteredFieldsTest : public Book, public ::testing::WithParamInterface<DialogCase>
+{
+protected:
+    void checkEveryFilteredField()
+    {
+        const DialogCase &c = this->GetParam();
+        const QString before = this->bookState();
+        QStringList fields;
+        for (const char *bad : {"abc", "1.2.3"}) {
+            int index = 0;
+            bool more = true;
+            while (more) {
+                this->boxes.clear();
+                QString field, shown, name;
+                bool stayed = false;
+                whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
+                    ASSERT_NE(dialog, nullptr);
+                    QList<TLsCalcuEdit *> filtered;
+                    for (TLsCalcuEdit *edit : dialog->findChildren<TLsCalcuEdit *>())
+                        if (edit->findChild<QObject *>(QStringLiteral("ExitFilter"), Qt::FindDirectChildrenOnly)
+                            && edit->isVisibleTo(dialog) && edit->isEnabled() && !edit->isReadOnly()
+                            && edit->objectName() != QLatin1String(c.computed))
+                            filtered << edit;
+                    more = index + 1 < filtered.size();
+                    if (index < filtered.size()) {
+                        TLsCalcuEdit *edit = filtered.at(index);
+                        field = edit->objectName();
+                        name = FieldLabel(edit, QStringLiteral("金额"));
+                        typeInto(edit, QString::fromLatin1(bad));
+                        leave(edit);
+                        shown = edit->text();
+                        click(dialog, "btnSaveExit");
+                        stayed = dialog->isVisible();
+                    }
+                    click(dialog, "btnCancel");
+                });
+                TTransDlgFm::NewTransaction(c.kind, c.acct, c.object, 0);
+                ++index;
+                if (field.isEmpty())
+                    continue;
+                SCOPED_TRACE(field.toStdString() + " " + bad);
+                fields << field;
+                EXPECT_EQ(shown.toStdString(), std::string(bad));
+                EXPECT_TRUE(stayed) << "the dialog closed";
+                EXPECT_EQ(this->lastBox().toStdString(), (name + QStringLiteral("必须是数字，请重新输入。")).toStdString());
+                EXPECT_EQ(this->bookState(), before);
+            }
+        }
+        EXPECT_FALSE(fields.isEmpty()) << "the dialog has no field with the exit filter";
+    }
+};
+
+class ExitFilterDialogTest : public TFilteredFieldsTest<StockTest>
+{
+};
+
+TEST_P(ExitFilterDialogTest, EveryFilteredFieldKeepsABadTextForTheSaveToRefuse)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (20, '家里的东西', 11, 1)"));
+    RebuildDicTables();
+    checkEveryFilteredField();
+}
+
+class ExitFilterFundDialogTest : public TFilteredFieldsTest<FundTest>
+{
+};
+
+TEST_P(ExitFilterFundDialogTest, EveryFilteredFieldKeepsABadTextForTheSaveToRefuse)
+{
+    checkEveryFilteredField();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ExitFilterFundDialogTest,
+                         ::testing::Values(DialogCase{"FundBuy", TTT_FundBuy, FundAcct, Growth},
+                                           DialogCase{"FundSell", TTT_FundSell, FundAcct, Growth},
+                                           DialogCase{"FundReInvest", TTT_FundReInvest, FundAcct, Growth},
+                                           DialogCase{"FundSplit", TTT_FundSplit, FundAcct, Growth, "edAfterSplitAmount"}),
+                         [](const ::testing::TestParamInfo<DialogCase> &I) { return std::string(I.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ExitFilterDialogTest,
+                         ::testing::Values(DialogCase{"StockBuy", TTT_StockBuy, StockAcct, Pufa},
+                                           DialogCase{"StockSell", TTT_StockSell, StockAcct, Pufa},
+                                           DialogCase{"StockIn", TTT_StockIn, StockAcct, Pufa},
+                                           DialogCase{"StockOut", TTT_StockOut, StockAcct, Pufa},
+                                           DialogCase{"StockDivid", TTT_StockDivid, StockAcct, Pufa},
+                                           DialogCase{"StockInterest", TTT_StockInterest, StockAcct, Pufa},
+                                           DialogCase{"StockQuota", TTT_StockQuota, StockAcct, Pufa},
+                                           DialogCase{"StockBuyNew", TTT_StockBuyNew, StockAcct, NeverHeld},
+                                           DialogCase{"StockOrderBuy", TTT_StockOrderBuy, StockAcct, NeverHeld},
+                                           DialogCase{"ExertionRight", TTT_ExertionRight, StockAcct, CallWarrant},
+                                           DialogCase{"ExertionRightNo", TTT_ExertionRightNo, StockAcct, CallWarrant},
+                                           DialogCase{"PracAssetBuy", TTT_PracAssetBuy, 20, 0}),
+                         [](const ::testing::TestParamInfo<DialogCase> &I) { return std::string(I.param.name); });
+
+// The case of the walk: 1,300 shares at 16.11 with a commission rate that is no number.
+TEST_F(ExitFilterTest, APurchaseWithABadRateIsNotSavedWithoutCommission)
+{
+    const QString before = bookState();
+    whenModal<TStockTradeDlgFm>([&](TStockTradeDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        setText(dialog, "edPrice", QStringLiteral("16.11"));
+        setText(dialog, "edQuantity", QStringLiteral("1300"));
+        auto *rate = child<TLsCalcuEdit>(dialog, "edCommPercent");
+        ASSERT_NE(rate, nullptr);
+        typeInto(rate, QStringLiteral("abc"));
+        leave(rate);
+        click(dialog, "btnSaveExit");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(rate->text(), QStringLiteral("abc"));
+        click(dialog, "btnCancel");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(TTT_StockBuy, StockAcct, Pufa, 0), 2);
+    EXPECT_EQ(lastBox(), QStringLiteral("佣金比例(%)必须是数字，请重新输入。"));
+    EXPECT_EQ(bookState(), before);
+}
+
+} // namespace
+} // namespace exit_filter_test

@@ -1,0 +1,218 @@
+// Keys and clicks as a user gives them on a register's grid, with the selection boxes opening and
+// closing in between: the program stays up, no cell editor is closed after the grid let it go, and
+// the book holds exactly what was posted.
+#include "CashRegisterFixture.h"
+
+#include "UserScript.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace grid_sequence_test {
+
+using namespace registertest;
+using registers::TDealRowState;
+
+namespace {
+
+class GridSequenceBase : public CashRegisterTest
+{
+protected:
+    void SetUp() override
+    {
+        CashRegisterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addCreditCard();
+        m_watch = std::make_unique<TStrayEditorWatch>();
+    }
+    void TearDown() override
+    {
+        m_watch.reset();
+        CashRegisterTest::TearDown();
+    }
+    registers::TDealGrid *grid() { return focusedGrid(); }
+    // Every transaction of the book in ID order: the account's amount (ten-thousandths), the
+    // description and the category.
+    QStringList book(int Acct)
+    {
+        QStringList rows;
+        const QString ids = testenv::rowsText(*conn.GetConnection(), QStringLiteral("SELECT ID FROM TBTransaction ORDER BY ID"));
+        for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            TIncExp t;
+            const int n = id.trimmed().toInt();
+            t.Load(n);
+            rows << QStringLiteral("%1|%2|%3")
+                        .arg(lineAmounts(n, Acct),
+                             value(QStringLiteral("select Description from TBTransaction where ID=%1").arg(n),
+                                   QStringLiteral("Description")))
+                        .arg(t.GetCategoryID());
+        }
+        return rows;
+    }
+    // The user of the open register, whose steps are written as TUserScript::Script reads them.
+    TUserScript userOf()
+    {
+        return TUserScript(cash->DBGrid, [this](const QString &Field) { return cash->DBGrid->ColumnOf(Field); });
+    }
+
+private:
+    std::unique_ptr<TStrayEditorWatch> m_watch;
+};
+
+class GridSequence : public GridSequenceBase
+{
+};
+
+// The walk that ended the program: a category chosen by its initials, digits typed at once into the
+// category (its box opens again searching them), clicks on other cells while that box is open, an
+// amount, a description, Enter and Esc.
+TEST_F(GridSequence, ACategoryBoxReopenedByDigitsAndClosedByClicksLeavesTheRowWhole)
+{
+    openCash();
+    grid();
+    const int before = bookCount();
+    TUserScript user = userOf();
+    ASSERT_TRUE(user.Script(QStringLiteral("c:TransDate k:Tab t:zwwc k:Ret t:30 c:Description c:Inc k:Tab t:30 k:Tab t:wucan k:Ret k:Esc")));
+    EXPECT_TRUE(user.Run());
+    pump();
+    EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
+    ASSERT_EQ(bookCount(), before + 1) << lastBox();
+    const int id = lastTransId();
+    EXPECT_EQ(lineAmounts(id, CashAcct), QStringLiteral("-300000"));
+    EXPECT_EQ(value(QStringLiteral("select Description from TBTransaction where ID=%1").arg(id), QStringLiteral("Description")),
+              QStringLiteral("wucan"));
+    TIncExp stored;
+    ASSERT_TRUE(stored.Load(id));
+    EXPECT_EQ(stored.GetCategoryID(), Meals);
+}
+
+// The category box reopened by digits typed just after a choice: Esc closes it and keeps the row as
+// it was, BackSpace edits its search, Enter takes the highlighted entry or, with none, closes it.
+// Also when the digits come faster than the box opens: they go into the one box.
+TEST_F(GridSequence, TheReopenedCategoryListClosesByEscEnterAndTakesBackSpace)
+{
+    openCash();
+    grid();
+    const auto chosen = [this](const char *Line) {
+        QStringList seen;
+        TUserScript user = userOf();
+        EXPECT_TRUE(user.Script(QStringLiteral("c:TransDate k:Tab t:zwwc k:Ret ") + QLatin1String(Line)));
+        user.Do([&seen] {
+            TPopupWindow *box = TPopupWindow::Current();
+            auto *search = box ? box->findChild<QLineEdit *>(QStringLiteral("Edit")) : nullptr;
+            seen << (search ? search->text() : QStringLiteral("<closed>"));
+        });
+        const bool clean = user.Run();
+        pump();
+        return std::make_pair(clean, seen.join(QLatin1Char(',')));
+    };
+    struct Case
+    {
+        const char *keys;
+        const char *search; // what the box shows at the end, "<closed>" when it is shut
+    };
+    const Case cases[] = {
+        {"t:30", "30"},
+        {"t:30 k:Esc", "<closed>"},
+        {"q:30", "30"},
+        {"q:30 k:Esc", "<closed>"},
+        {"t:30 k:Bs", "3"},
+        {"t:30 k:Bs k:Bs", ""},
+        {"t:30 k:Ret", "<closed>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        const auto [clean, seen] = chosen(c.keys);
+        EXPECT_EQ(seen, QLatin1String(c.search));
+        EXPECT_EQ(clean, QLatin1String(c.search) == QLatin1String("<closed>")) << "a box left open at the end";
+        EXPECT_EQ(cash->Rows.Value(QStringLiteral("CategoryID")).toInt(), Meals) << "the row keeps its category";
+        EXPECT_EQ(cash->Rows.State(), TDealRowState::Insert);
+        cash->CancelClick();
+        pump();
+    }
+    // Enter on a found entry takes it.
+    const auto [clean, seen] = chosen("t:3 k:Bs t:yfkz k:Ret");
+    EXPECT_TRUE(clean);
+    EXPECT_EQ(seen, QStringLiteral("<closed>"));
+    EXPECT_EQ(cash->Rows.Value(QStringLiteral("CategoryID")).toInt(), Clothes);
+    EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
+}
+
+// --- every order of keys and clicks, on every register with grid entry ----------------------------
+
+struct Walk
+{
+    const char *name;
+    const char *steps;
+    // The book after the walk: amount, description and category of each transaction in ID order;
+    // "-" for a stored row unchanged. Two expenses are stored before (10 and 20, rows 0 and 1); the
+    // new row is the last.
+    const char *book;
+};
+
+void PrintTo(const Walk &W, std::ostream *Os) { *Os << W.name; }
+
+const Walk Walks[] = {
+    {"IssueWalk", "c:TransDate k:Tab t:zwwc k:Ret t:30 c:Description c:Inc k:Tab t:30 k:Tab t:wucan k:Ret k:Esc",
+     "- ; - ; -300000|wucan|111"},
+    {"DigitsAheadOfTheBox", "c:TransDate k:Tab t:zwwc k:Ret q:30 c:Description c:Inc k:Tab t:30 k:Tab t:wucan k:Ret k:Esc",
+     "- ; - ; -300000|wucan|111"},
+    {"KeysOnly", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:45 k:Ret", "- ; - ; -450000||111"},
+    {"EscInTheReopenedBox", "c:TransDate k:Tab t:zwwc k:Ret t:3 k:Esc k:Tab t:12 k:Ret", "- ; - ; -120000||111"},
+    {"BackSpaceInTheBox", "c:TransDate k:Tab t:zwwc k:Ret t:30 k:Bs k:Bs t:zwwc k:Ret k:Tab t:7 k:Ret", "- ; - ; -70000||111"},
+    {"EnterOnAnEmptyListMovesOn", "c:TransDate k:Tab t:zwwc k:Ret t:30 k:Ret t:8 k:Ret", "- ; - ; -80000||111"},
+    {"EscCancelsTheNewRow", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:5 k:Esc k:Esc", "- ; -"},
+    {"ClicksWhileTheBoxIsOpen", "c:TransDate k:Tab k:F4 c:Exp c:CategoryID t:zwwc k:Ret c:Exp t:9 c:Description t:x k:Ret",
+     "- ; - ; -90000|x|111"},
+    {"DescriptionBoxOpenAndClosed", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:6 k:Tab k:F4 k:Esc t:ok k:Ret", "- ; - ; -60000|ok|111"},
+    {"EnterWhileTheDescriptionIsTyped", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:6 k:Tab t:ok k:Ret k:Esc k:Esc",
+     "- ; - ; -60000|ok|111"},
+    {"NewRowLeftForAStoredRow", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:4 c1:Description k:Esc", "- ; - ; -40000||111"},
+    {"StoredRowEdited", "c0:Exp t:25 k:Ret", "-250000||111 ; -"},
+    {"StoredRowBoxOpenedAndEscaped", "c0:CategoryID k:F4 k:Esc k:Esc k:Esc", "- ; -"},
+    {"StoredRowCategoryChosenThenEscaped", "c0:CategoryID k:F4 t:yfkz k:Ret k:Esc k:Esc", "- ; -"},
+    {"StoredRowCategoryChosenAndPosted", "c0:CategoryID k:F4 t:yfkz k:Ret k:Ret", "-100000||129 ; -"},
+    {"StoredRowLeftForAnother", "c0:Description t:abc c1:Exp k:Esc", "-100000|abc|111 ; -"},
+    {"StoredRowBoxOpenThenAnotherRowClicked", "c0:CategoryID k:F4 c1:Description c1:Exp t:21 k:Ret", "- ; -210000||111"},
+    {"NewRowThenStoredRow", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:3 k:Ret c0:Exp t:25 k:Ret",
+     "-250000||111 ; - ; -30000||111"},
+};
+
+class GridWalks : public GridSequenceBase, public ::testing::WithParamInterface<std::tuple<int, Walk>>
+{
+};
+
+TEST_P(GridWalks, TheProgramStaysUpAndTheBookHoldsWhatWasPosted)
+{
+    const int acct = std::get<0>(GetParam());
+    const Walk &walk = std::get<1>(GetParam());
+    addTrans(acct, -10, day(2026, 12, 1));
+    addTrans(acct, -20, day(2026, 12, 2));
+    const QStringList stored = book(acct);
+    ASSERT_EQ(stored.size(), 2);
+    openCash(acct);
+    grid();
+    TUserScript user = userOf();
+    ASSERT_TRUE(user.Script(QString::fromLatin1(walk.steps)));
+    EXPECT_TRUE(user.Run()) << "a box was left open";
+    pump();
+    EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
+    QStringList want;
+    for (const QString &row : QString::fromLatin1(walk.book).split(QStringLiteral(" ; ")))
+        want << (row == QLatin1String("-") ? stored.value(want.size()) : row);
+    EXPECT_EQ(book(acct).join(QStringLiteral(" ; ")), want.join(QStringLiteral(" ; ")));
+    EXPECT_TRUE(cash->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, GridWalks, ::testing::Combine(::testing::Values(CashAcct, BankAcct, CardAcct), ::testing::ValuesIn(Walks)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Walk>> &I) {
+                             const int acct = std::get<0>(I.param);
+                             return std::string(acct == CashAcct ? "Cash" : acct == BankAcct ? "Current" : "CreditCard") + "_"
+                                    + std::get<1>(I.param).name;
+                         });
+
+} // namespace
+} // namespace grid_sequence_test

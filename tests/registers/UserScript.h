@@ -1,0 +1,215 @@
+#pragma once
+// A user at the keyboard and the mouse of a register: keys go to the window that has the focus and
+// clicks to the register's window at a cell, both through the window system, so that an open
+// selection box takes the keys and a click outside it closes it, as on a desktop. The steps run one
+// after another from a timer, whichever event loop runs at the time (a box runs a loop of its own),
+// as a user's keys arrive.
+#include "PopupWindow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace registertest {
+
+class TUserScript
+{
+public:
+    // ColumnOf gives the column of a field name (for Script).
+    explicit TUserScript(QTableView *Grid, std::function<int(const QString &)> ColumnOf = {})
+        : m_grid(Grid), m_columnOf(std::move(ColumnOf))
+    {
+    }
+
+    // Where the keys go: the running box's window, else the focused window, else the grid's.
+    QWindow *keyWindow() const
+    {
+        if (TPopupWindow *box = TPopupWindow::Current(); box && box->isVisible() && box->windowHandle())
+            return box->windowHandle();
+        if (QWindow *w = QGuiApplication::focusWindow())
+            return w;
+        return m_grid->window()->windowHandle();
+    }
+
+    TUserScript &Key(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+    {
+        m_steps.push_back([this, Key, Mods] { QTest::keyClick(keyWindow(), Key, Mods); });
+        return *this;
+    }
+    // Keys that arrive before the program has answered the first of them (a quick typist, a slow
+    // list): all queued at once for the widget that has the keyboard now.
+    TUserScript &TypeAhead(const QString &Text)
+    {
+        m_steps.push_back([this, Text] {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_grid.data();
+            for (const QChar c : Text) {
+                const auto key = Qt::Key(c.toUpper().unicode());
+                QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+                QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+            }
+        });
+        return *this;
+    }
+    // One step per character, as typed.
+    TUserScript &Type(const QString &Text)
+    {
+        for (const QChar c : Text)
+            m_steps.push_back([this, c] { QTest::keyClick(keyWindow(), char(c.toLatin1())); });
+        return *this;
+    }
+    // A click in the grid's cell (Row, Column), scrolled into sight; Row -1 is the last row.
+    TUserScript &Click(int Row, int Column)
+    {
+        m_steps.push_back([this, Row, Column] {
+            if (!m_grid || m_grid->isColumnHidden(Column))
+                return;
+            const int row = Row < 0 ? m_grid->model()->rowCount() - 1 : Row;
+            const QModelIndex index = m_grid->model()->index(row, Column);
+            m_grid->scrollTo(index); // the user brings the cell into sight first
+            const QRect cell = m_grid->visualRect(index);
+            QWidget *top = m_grid->window();
+            const QPoint at = m_grid->viewport()->mapTo(top, cell.center() - QPoint(cell.width() / 4, 0));
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        });
+        return *this;
+    }
+    // The steps of a line of tokens: c:Field (a click in the last row's cell), cN:Field (in row N's),
+    // k:Key (Tab, Ret, Esc, Bs, F4), t:text (typed key by key) and q:text (keys that arrive before
+    // the program has answered the first of them). False on a token it does not know (or a column
+    // that is not shown).
+    bool Script(const QString &Line)
+    {
+        static const QHash<QString, Qt::Key> keys{{QStringLiteral("Tab"), Qt::Key_Tab}, {QStringLiteral("Ret"), Qt::Key_Return},
+                                                  {QStringLiteral("Esc"), Qt::Key_Escape}, {QStringLiteral("Bs"), Qt::Key_Backspace},
+                                                  {QStringLiteral("F4"), Qt::Key_F4}};
+        for (const QString &token : Line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString what = token.section(QLatin1Char(':'), 0, 0);
+            const QString arg = token.section(QLatin1Char(':'), 1);
+            if (what.startsWith(QLatin1Char('c')) && m_columnOf && m_columnOf(arg) >= 0 && !m_grid->isColumnHidden(m_columnOf(arg)))
+                Click(what.size() > 1 ? what.mid(1).toInt() : -1, m_columnOf(arg));
+            else if (what == QLatin1String("t"))
+                Type(arg);
+            else if (what == QLatin1String("q"))
+                TypeAhead(arg);
+            else if (what == QLatin1String("k") && keys.contains(arg))
+                Key(keys.value(arg));
+            else
+                return false;
+        }
+        return true;
+    }
+    TUserScript &Do(std::function<void()> Step)
+    {
+        m_steps.push_back(std::move(Step));
+        return *this;
+    }
+
+    // Runs the steps 8 ms apart; true when all ran and no box or dialog was left open. One still
+    // open a while after the last step is cancelled (and the result is false) so that a failing
+    // test cannot hang.
+    bool Run(int TimeoutMs = 20000)
+    {
+        auto state = std::make_shared<TRunState>();
+        state->steps = std::move(m_steps);
+        m_steps.clear();
+        tick(state);
+        QDeadlineTimer deadline(TimeoutMs);
+        while (!state->finished && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        state->stopped = true;
+        return state->finished && !state->leftOpen;
+    }
+
+private:
+    struct TRunState
+    {
+        std::vector<std::function<void()>> steps;
+        std::size_t next = 0;
+        int idle = 0;
+        bool leftOpen = false;
+        bool finished = false;
+        bool stopped = false;
+    };
+    // One step; the next is due 8 ms later whatever loop runs then, also when this step opens a
+    // box that runs a loop of its own (a timer does not fire again while its own handler runs).
+    static void tick(const std::shared_ptr<TRunState> &State)
+    {
+        if (State->stopped || State->finished)
+            return;
+        QTimer::singleShot(8, [State] { tick(State); });
+        if (State->next < State->steps.size()) {
+            const auto step = State->steps[State->next++];
+            step();
+            return;
+        }
+        if (++State->idle < 8)
+            return;
+        if (TPopupWindow *box = TPopupWindow::Current()) {
+            State->leftOpen = true;
+            box->CloseWith(TPopupWindow::mrCancel);
+            return;
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            State->leftOpen = true;
+            dialog->reject();
+            return;
+        }
+        State->finished = true;
+    }
+
+    QPointer<QTableView> m_grid;
+    std::function<int(const QString &)> m_columnOf;
+    std::vector<std::function<void()>> m_steps;
+};
+
+// While it lives, records what Qt says when a cell editor is committed or closed after its view let
+// it go: the step before a crash (a queued close reaching an editor already deleted).
+class TStrayEditorWatch
+{
+public:
+    TStrayEditorWatch()
+    {
+        warnings().clear();
+        m_previous = qInstallMessageHandler(record);
+        previous() = m_previous;
+    }
+    ~TStrayEditorWatch() { qInstallMessageHandler(m_previous); }
+    TStrayEditorWatch(const TStrayEditorWatch &) = delete;
+    TStrayEditorWatch &operator=(const TStrayEditorWatch &) = delete;
+
+    static QStringList &warnings()
+    {
+        static QStringList list;
+        return list;
+    }
+    static std::string Text() { return warnings().join(QLatin1Char('\n')).toStdString(); }
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void record(QtMsgType Type, const QMessageLogContext &Context, const QString &Text)
+    {
+        if (Text.contains(QLatin1String("does not belong to this view")))
+            warnings() << Text;
+        if (previous())
+            previous()(Type, Context, Text);
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace registertest
