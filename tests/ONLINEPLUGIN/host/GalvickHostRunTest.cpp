@@ -300,6 +300,105 @@ TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
               QStringLiteral("1234.56\n"));
 }
 
+// One row of the stand-in bank's history table.
+QByteArray historyRow(const char *Date, const char *Kind, const char *In, const char *Out, const char *Balance, const char *Remark)
+{
+    QByteArray row = "<tr>";
+    for (const char *cell : {Date, Kind, In, Out, Balance, Remark})
+        row += "<td>" + QByteArray(cell) + "</td>";
+    return row + "</tr>\n";
+}
+
+// The history page of the debit site with Rows in place of its own (its header and totals line kept).
+QByteArray historyPage(const QByteArray &Rows)
+{
+    QByteArray page = cmbsite::sitePage("history.html");
+    const qsizetype from = page.indexOf("<tr><td>2006-03-02");
+    const qsizetype to = page.indexOf("</table>");
+    page.replace(from, to - from, Rows + historyRow("合计", "", "", "", "", ""));
+    page.replace("</body>", "<script>function Query(){}</script></body>");
+    return page;
+}
+
+// What the bank's pages do not say readably never becomes a figure of the book: a history with rows on
+// impossible days or without readable amounts, an unreadable running balance, an account page whose
+// balance is no figure. The other rows come, what did not is named in one box, and the account gets no
+// balance adjustment and keeps its online balance (either would stand for what was not read).
+TEST_F(GalvickHostRunTest, WhatTheHistoryDoesNotSayReadablyIsLeftOutNamedAndForcesNoBalance)
+{
+    const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
+    const QByteArray pay = historyRow("2006-03-02", "转账存入", "1,000.00", "", "2,234.56", "工资");
+    const QByteArray shop = historyRow("2006-03-05", "消费", "", "34.50", "2,200.06", "超市");
+    const QByteArray later = jetdate::toDate(jetdate::today() + 2).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    const QString good = QStringLiteral("4|%1|1000|工资\n2|%2|-34.5|超市\n").arg(day(2006, 3, 2), day(2006, 3, 5));
+    struct Case
+    {
+        const char *what;
+        QByteArray rows;
+        bool balanceRead;
+        std::vector<QString> said; // "%1" the account's name
+    };
+    const std::vector<Case> cases = {
+        {"impossible days",
+         pay + historyRow("2024-13-45", "消费甲", "", "1.00", "1.00", "") + historyRow("0000-00-00", "消费乙", "", "1.00", "1.00", "")
+             + historyRow("9999-12-31", "消费丙", "", "1.00", "1.00", "") + historyRow("2024-02-30", "消费丁", "", "1.00", "1.00", "")
+             + historyRow("昨天", "消费戊", "", "1.00", "1.00", "") + historyRow("1899-12-30", "消费己", "", "1.00", "1.00", "")
+             + historyRow(later.constData(), "消费庚", "", "1.00", "1.00", "") + shop,
+         true,
+         {QStringLiteral("账户“%1”有7条交易没有导入"), QStringLiteral("2024-13-45 消费甲：日期不正确"),
+          QStringLiteral("0000-00-00 消费乙：日期不正确"), QStringLiteral("9999-12-31 消费丙：日期不正确"),
+          QStringLiteral("2024-02-30 消费丁：日期不正确"), QStringLiteral("昨天 消费戊：日期不正确"),
+          QStringLiteral("1899-12-30 消费己：日期不正确"), QString::fromLatin1(later) + QStringLiteral(" 消费庚：日期不正确")}},
+        {"unreadable amounts",
+         pay + historyRow("2006-03-03", "网购", "", "34.5O", "2,165.56", "") + historyRow("2006-03-04", "消费", "--", "", "2,165.56", "")
+             + shop,
+         true,
+         {QStringLiteral("账户“%1”有2条交易没有导入"), QStringLiteral("2006-03-03 网购：金额无法识别"),
+          QStringLiteral("2006-03-04 消费：金额无法识别")}},
+        {"unreadable running balance", pay + historyRow("2006-03-05", "消费", "", "34.50", "****", "超市"), true,
+         {QStringLiteral("账户“%1”：交易余额无法识别")}},
+        {"unreadable online balance", pay + shop, false, {QStringLiteral("账户“%1”：联网余额无法识别")}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // An account of its own for each page, with the online balance an earlier download left.
+        TCurrentAcct acct;
+        acct.Clear();
+        acct.Name = QStringLiteral("招行活期%1").arg(++n);
+        acct.CurrType = 1;
+        acct.Detail->SetAcctNo(key);
+        acct.Detail->SetClientNo(QStringLiteral("6225880000001111"));
+        acct.Detail->SetIsOnline(true);
+        acct.Detail->BankID = 2;
+        acct.State->OnlineBalance = Currency::fromUnits(999);
+        ASSERT_TRUE(acct.Save());
+        const QString stored = rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct.ID));
+        bank->clear();
+        cmbsite::serveDebitSite(bank->pages);
+        bank->pages[cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx"] = historyPage(c.rows);
+        if (!c.balanceRead)
+            bank->pages[cmbsite::WorkFolder + "am_Debit1.aspx"].replace("1,234.56", "暂不可查");
+        TPluginList list;
+        GalvickWindows windows;
+        EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, acct.Name, TPluginList::OptUpdateAccount));
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+        EXPECT_EQ(statementRows(acct.ID), good);
+        EXPECT_EQ(testenv::TemplateBookTest::count(
+                      QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID like '%BalaAdjust'").arg(acct.ID)),
+                  0);
+        EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct.ID)), stored);
+        const QString said = windows.Boxes.join(QLatin1Char('|'));
+        ASSERT_EQ(windows.Boxes.size(), 1) << said.toStdString();
+        for (const QString &part : c.said)
+            EXPECT_TRUE(said.contains(part.contains(QStringLiteral("%1")) ? part.arg(acct.Name) : part))
+                << part.toStdString() << "\n" << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("账户“%1”的余额没有调整").arg(acct.Name))) << said.toStdString();
+        // The totals line is no transaction: it is not named.
+        EXPECT_FALSE(said.contains(QStringLiteral("合计"))) << said.toStdString();
+    }
+}
+
 TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
 {
     const int acct = downloadCardStatement(QStringLiteral("美元"), QStringLiteral("2006-03"));
