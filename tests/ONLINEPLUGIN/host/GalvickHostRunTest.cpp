@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QWebEngineView>
 
+#include <functional>
+
 namespace galvick_host_run_test {
 
 using namespace bankrun;
@@ -142,7 +144,9 @@ protected:
     }
     // A credit-card account of the card in Currency (a card result is refused onto an account of another
     // kind), updated from the stand-in bank's credit side with Month picked in the month dialog; its ID.
-    int downloadCardStatement(const QString &Currency, const QString &Month)
+    // Edit changes the served pages; Said, when given, takes the plug-in's messages (none expected otherwise).
+    int downloadCardStatement(const QString &Currency, const QString &Month,
+                              const std::function<void(QMap<QByteArray, QByteArray> &)> &Edit = {}, QStringList *Said = nullptr)
     {
         const QString key = QStringLiteral("招行4392250000001234-信用卡(%1)").arg(Currency);
         TCreditCardAcct card;
@@ -155,12 +159,17 @@ protected:
         card.Detail->BankID = 2;
         EXPECT_TRUE(card.Save());
         cmbsite::serveCreditSite(bank->pages);
+        if (Edit)
+            Edit(bank->pages);
         TPluginList list;
         GalvickWindows windows;
         windows.Month = Month;
         EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, card.Name, TPluginList::OptUpdateAccount));
         EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm"), QStringLiteral("FrmOnline")}));
-        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+        if (Said)
+            *Said = windows.Boxes;
+        else
+            EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
         return card.ID;
     }
@@ -416,6 +425,35 @@ TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAcco
               QStringLiteral("-25.0\n"));
     // The dollar cash account stays as it was.
     EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1 = 8 or AcctNo2 = 8")), 0);
+}
+
+// A statement whose previous amount is no figure, with a row without a readable amount and one on no
+// possible day: the other rows come, the two are named, and the card gets no balance adjustment.
+TEST_F(GalvickHostRunTest, ACardStatementThatDoesNotSayEverythingReadablyIsSaidAndForcesNoBalance)
+{
+    QStringList said;
+    const int acct = downloadCardStatement(
+        QStringLiteral("美元"), QStringLiteral("2006-03"),
+        [](QMap<QByteArray, QByteArray> &Pages) {
+            QByteArray &billed = Pages[cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx"];
+            billed.replace("<td>=1,000.00</td>", "<td>=暂无</td>");
+            billed.replace("<td>2006-01-01</td><td>2006-02-25</td><td>消费</td><td>上海</td><td>900.00</td>",
+                           "<td>2006-01-01</td><td>2006-02-25</td><td>消费</td><td>上海</td><td>9OO.00</td>");
+            billed.replace("</table>\n</body>", "<tr><td>2024-13-45</td><td></td><td>取现</td><td></td><td>50.00</td></tr>\n</table>\n</body>");
+        },
+        &said);
+    EXPECT_EQ(statementRows(acct), QStringLiteral("2|%1|-300|消费\n1|%2|1000|还款\n").arg(day(2006, 2, 10), day(2006, 2, 20)));
+    EXPECT_EQ(testenv::TemplateBookTest::count(
+                  QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID like '%BalaAdjust'").arg(acct)),
+              0);
+    // The amount owed the card page gave is not made the card's online balance either.
+    EXPECT_NE(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct)), QStringLiteral("-25\n"));
+    const QString text = said.join(QLatin1Char('|'));
+    ASSERT_EQ(said.size(), 1) << text.toStdString();
+    for (const QString &part : {QStringLiteral("账户“美元信用卡”有2条交易没有导入"), QStringLiteral("2006-01-01 消费：金额无法识别"),
+                                QStringLiteral("2024-13-45 取现：日期不正确"), QStringLiteral("账户“美元信用卡”：交易余额无法识别"),
+                                QStringLiteral("账户“美元信用卡”的余额没有调整")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
 }
 
 // The yuan period not yet billed, picked as the first entry of the month dialog: its rows come from the
