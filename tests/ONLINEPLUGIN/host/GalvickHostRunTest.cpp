@@ -209,6 +209,25 @@ TEST_F(GalvickHostRunTest, ADebitLoginWithTwoCardsCreatesTheirAccountsInTheBook)
               4);
 }
 
+// An account page whose balance is no figure: the accounts are made, that one without an online balance
+// from the page, and the user is told.
+TEST_F(GalvickHostRunTest, CreatingAccountsFromAPageWithAnUnreadableBalanceSaysSo)
+{
+    cmbsite::serveDebitSite(bank->pages);
+    bank->pages[cmbsite::WorkFolder + "am_Debit2.aspx"].replace("<td>50.00</td>", "<td>***</td>");
+    TPluginList list;
+    GalvickWindows windows;
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(rows(QStringLiteral("select d.AcctNo, coalesce(s.OnlineBalance, '-') from TBStdAcct a join TBAcctDetail d on d.AcctID = a.ID "
+                                  "left join TBAcctState s on s.AcctID = a.ID where d.BankID = 2 and d.AcctNo like '%2222%'")),
+              QStringLiteral("招行一卡通 6225880000002222-00001(人民币)|0\n"));
+    const QString said = windows.Boxes.join(QLatin1Char('|'));
+    ASSERT_EQ(windows.Boxes.size(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("6225880000002222-00001(人民币)”：联网余额无法识别"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("6225880000001111"))) << said.toStdString();
+}
+
 // A bank whose card list reloads its page slowly: every card's sub-accounts are read from that card's
 // own page (never the page of the card before, still shown with the next card selected in its list),
 // and the history of the second card comes from its own history page once the reload brought it.
