@@ -232,10 +232,6 @@ void logTrans(const TCMBTransaction &T)
     pluglog::Log(QStringLiteral("added trans: %1 %2 %3").arg(jetdate::formatDate(T.TransDate), T.Memo.left(40)).arg(T.TransKind()));
 }
 
-} // namespace
-
-namespace {
-
 // A table row that is no transaction: the totals line, or a line without any date.
 bool isTotalsRow(const QString &DateText)
 {
@@ -243,7 +239,11 @@ bool isTotalsRow(const QString &DateText)
            || DateText.contains(QStringLiteral("小计"));
 }
 
-QString rowName(const QString &DateText, const QString &Memo) { return (DateText.left(32) + QLatin1Char(' ') + Memo.left(40)).trimmed(); }
+// A left-out row as the user reads it: its date and kind as the page printed them.
+QString rowName(const QString &DateText, const QString &Memo)
+{
+    return (DateText.left(32) + QLatin1Char(' ') + Memo.left(40)).trimmed();
+}
 
 } // namespace
 
@@ -281,7 +281,7 @@ bool TCMBTransactionList::AddHistoryRow(const QString &AcctName, IFieldReader &R
     return true;
 }
 
-bool TCMBTransactionList::AddCreditRow(const QString &AcctKey, const QString &CurrencyText, Currency &Running,
+bool TCMBTransactionList::AddCreditRow(const QString &AcctName, const QString &CurrencyText, Currency &Running,
                                        double Rate, IFieldReader &Row)
 {
     const QString transText = Row.GetFieldDef(QStringLiteral("交易日期"), QString()).trimmed();
@@ -298,7 +298,7 @@ bool TCMBTransactionList::AddCreditRow(const QString &AcctKey, const QString &Cu
     if (!hasTrans) {
         if (!hasPosted) {
             pluglog::Log(QStringLiteral("row left out: date"));
-            LeftOut.AddRow(AcctKey, name, stmtcheck::BadDate);
+            LeftOut.AddRow(AcctName, name, stmtcheck::BadDate);
             return false;
         }
         trans = posted;
@@ -308,13 +308,13 @@ bool TCMBTransactionList::AddCreditRow(const QString &AcctKey, const QString &Cu
     Currency amount;
     if (!stmtcheck::ReadAmount(Row.GetFieldDef(CurrencyText + QStringLiteral("金额"), QString()), amount)) {
         pluglog::Log(QStringLiteral("row left out: amount"));
-        LeftOut.AddRow(AcctKey, name, stmtcheck::BadAmount);
+        LeftOut.AddRow(AcctName, name, stmtcheck::BadAmount);
         return false;
     }
     TCMBTransaction *t = Add();
     t->IsCreditCard = true;
     t->TransDate = trans;
-    t->SetAcctName(AcctKey);
+    t->SetAcctName(AcctName);
     if (CurrencyText == QStringLiteral("美元"))
         amount = scaled(amount, Rate);
     if (amount > Currency()) {

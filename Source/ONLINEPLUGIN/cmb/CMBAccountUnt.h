@@ -78,10 +78,10 @@ public:
     // silently, a row whose date is no possible day or whose amounts are no figures named in LeftOut
     // under AcctName (as is a running balance that is no figure, the row then kept).
     bool AddHistoryRow(const QString &AcctName, IFieldReader &Row);
-    // One row of a credit-card statement; Running is the balance after the row. False when skipped: a
-    // row without dates silently, one without a possible day or whose amount is no figure named in
-    // LeftOut under AcctKey.
-    bool AddCreditRow(const QString &AcctKey, const QString &CurrencyText, Currency &Running, double Rate, IFieldReader &Row);
+    // One row of a credit-card statement of the account AcctName; Running is the balance after the row.
+    // False when skipped: a row without dates silently, one without a possible day or whose amount is
+    // no figure named in LeftOut under AcctName.
+    bool AddCreditRow(const QString &AcctName, const QString &CurrencyText, Currency &Running, double Rate, IFieldReader &Row);
 
     // The rows and balances of the run that the pages did not give readably.
     TLeftOut LeftOut;
