@@ -1,18 +1,16 @@
 #include "CcbRowCheck.h"
 
+#include "StatementCheck.h"
+
 #include <cmath>
 
 namespace ccbcheck {
 
 bool RowDate(const QString &Text, TDateTime &Day)
 {
-    QString t = Text.trimmed();
-    t.replace(QLatin1Char('/'), QLatin1Char('-'));
+    // The day rule every driver shares: a real day the book can hold, no later than tomorrow.
     TDateTime d = 0;
-    if (!jetdate::parseDate(t, d) || !jetdate::isValidDate(d))
-        return false;
-    // A bank's clock may run a little ahead of ours; a day further on is no day of a statement.
-    if (std::floor(d) > std::floor(jetdate::today()) + 1)
+    if (!stmtcheck::ReadDate(Text.trimmed(), d))
         return false;
     Day = std::floor(d);
     return true;

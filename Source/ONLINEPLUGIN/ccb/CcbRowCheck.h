@@ -9,8 +9,8 @@
 
 namespace ccbcheck {
 
-// The day of a row's date text ("/" or "-" between year, month and day); false for a text that is no
-// date, a day the book cannot hold, or a day after tomorrow.
+// The day of a row's date text ("/" or "-" between year, month and day): stmtcheck::ReadDate's rule,
+// false for a text that is no date, a day the book cannot hold, or a day after tomorrow.
 bool RowDate(const QString &Text, TDateTime &Day);
 
 // Words of a bank reply that say the bank ended the login's session.

@@ -106,17 +106,18 @@ int TermMonths(const QString &Text)
     return years * 12;
 }
 
-TDateTime PageDate(const QString &Text)
+bool StatementDay(const QString &Text, TDateTime &Day)
 {
-    const QString t = Text.trimmed();
+    QString t = Text.trimmed();
     static const QRegularExpression digits(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     const auto m = digits.match(t);
     if (m.hasMatch())
-        return jetdate::encodeDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        t = QStringLiteral("%1-%2-%3").arg(m.captured(1), m.captured(2), m.captured(3));
     TDateTime d = 0;
-    if (t.size() <= 32 && jetdate::parseDate(t, d) && jetdate::isValidDate(d))
-        return std::floor(d);
-    return 0;
+    if (t.size() > 32 || !stmtcheck::ReadDate(t, d))
+        return false;
+    Day = std::floor(d);
+    return true;
 }
 
 double UsdRate(const TSysInfoParse *Parse)
@@ -152,6 +153,7 @@ bool TCMBAccount::FillResultAcct(TResultAcctInfo &Record) const
     Record.Description = Record.Name = AcctName;
     Record.AcctNo = GetAcctNo();
     Record.OnlineBala = Balance;
+    Record.OnlineBalaKnown = BalanceRead;
     Record.CardNo = CardText;
     Record.CurrName = CurrName;
     Record.CurrType = QStringLiteral("0");
@@ -230,42 +232,89 @@ void logTrans(const TCMBTransaction &T)
     pluglog::Log(QStringLiteral("added trans: %1 %2 %3").arg(jetdate::formatDate(T.TransDate), T.Memo.left(40)).arg(T.TransKind()));
 }
 
+// A table row that is no transaction: the totals line, or a line without any date.
+bool isTotalsRow(const QString &DateText)
+{
+    return DateText.isEmpty() || DateText.contains(QStringLiteral("合计")) || DateText.contains(QStringLiteral("总计"))
+           || DateText.contains(QStringLiteral("小计"));
+}
+
+// A left-out row as the user reads it: its date and kind as the page printed them.
+QString rowName(const QString &DateText, const QString &Memo)
+{
+    return (DateText.left(32) + QLatin1Char(' ') + Memo.left(40)).trimmed();
+}
+
 } // namespace
 
 bool TCMBTransactionList::AddHistoryRow(const QString &AcctName, IFieldReader &Row)
 {
-    const TDateTime date = cmb::PageDate(Row.GetFieldDef(QStringLiteral("交易日期"), QString()));
-    if (date == 0)
+    const QString dateText = Row.GetFieldDef(QStringLiteral("交易日期"), QString()).trimmed();
+    if (isTotalsRow(dateText))
         return false;
+    const QString memo = Row.GetFieldDef(QStringLiteral("交易类型"), QString()).trimmed();
+    TDateTime date = 0;
+    if (!cmb::StatementDay(dateText, date)) {
+        pluglog::Log(QStringLiteral("row left out: date"));
+        LeftOut.AddRow(AcctName, rowName(dateText, memo), stmtcheck::BadDate);
+        return false;
+    }
+    Currency credit, debit;
+    if (!stmtcheck::ReadAmounts(Row.GetFieldDef(QStringLiteral("存入"), QString()), Row.GetFieldDef(QStringLiteral("支出"), QString()),
+                                credit, debit)) {
+        pluglog::Log(QStringLiteral("row left out: amount"));
+        LeftOut.AddRow(AcctName, rowName(dateText, memo), stmtcheck::BadAmount);
+        return false;
+    }
+    Currency balance;
+    if (!stmtcheck::ReadAmount(Row.GetFieldDef(QStringLiteral("余额"), QString()), balance))
+        LeftOut.AddBalance(AcctName, stmtcheck::BadRunningBalance);
     TCMBTransaction *t = Add();
     t->TransDate = date;
-    t->Debit = ColumnAmount(Row.GetFieldDef(QStringLiteral("支出"), QString()));
-    t->Credit = ColumnAmount(Row.GetFieldDef(QStringLiteral("存入"), QString()));
-    t->Balance = ParseMoney(Row.GetFieldDef(QStringLiteral("余额"), QString()));
-    t->Memo = Row.GetFieldDef(QStringLiteral("交易类型"), QString()).trimmed();
+    t->Debit = debit;
+    t->Credit = credit;
+    t->Balance = balance;
+    t->Memo = memo;
     t->Remark = Row.GetFieldDef(QStringLiteral("交易备注"), QString()).trimmed();
     t->SetAcctName(AcctName);
     logTrans(*t);
     return true;
 }
 
-bool TCMBTransactionList::AddCreditRow(const QString &AcctKey, const QString &CurrencyText, Currency &Running,
+bool TCMBTransactionList::AddCreditRow(const QString &AcctName, const QString &CurrencyText, Currency &Running,
                                        double Rate, IFieldReader &Row)
 {
-    TDateTime trans = cmb::PageDate(Row.GetFieldDef(QStringLiteral("交易日期"), QString()));
-    const TDateTime posted = cmb::PageDate(Row.GetFieldDef(QStringLiteral("记账日期"), QString()));
-    if (trans == 0) {
-        if (posted == 0)
+    const QString transText = Row.GetFieldDef(QStringLiteral("交易日期"), QString()).trimmed();
+    const QString postedText = Row.GetFieldDef(QStringLiteral("记账日期"), QString()).trimmed();
+    if (transText.isEmpty() && postedText.isEmpty())
+        return false;
+    const QString memo = Row.GetFieldDef(QStringLiteral("交易摘要"), QString()).trimmed();
+    const QString name = rowName(transText.isEmpty() ? postedText : transText, memo);
+    // The posting day stands in for a transaction day the row does not give; a row without any
+    // possible day is left out.
+    TDateTime trans = 0, posted = 0;
+    const bool hasTrans = cmb::StatementDay(transText, trans);
+    const bool hasPosted = cmb::StatementDay(postedText, posted);
+    if (!hasTrans) {
+        if (!hasPosted) {
+            pluglog::Log(QStringLiteral("row left out: date"));
+            LeftOut.AddRow(AcctName, name, stmtcheck::BadDate);
             return false;
+        }
         trans = posted;
     }
-    if (posted != 0 && std::floor(posted) - std::floor(trans) > 28)
+    if (hasPosted && std::floor(posted) - std::floor(trans) > 28)
         trans = posted;
+    Currency amount;
+    if (!stmtcheck::ReadAmount(Row.GetFieldDef(CurrencyText + QStringLiteral("金额"), QString()), amount)) {
+        pluglog::Log(QStringLiteral("row left out: amount"));
+        LeftOut.AddRow(AcctName, name, stmtcheck::BadAmount);
+        return false;
+    }
     TCMBTransaction *t = Add();
     t->IsCreditCard = true;
     t->TransDate = trans;
-    t->SetAcctName(AcctKey);
-    Currency amount = ParseMoney(Row.GetFieldDef(CurrencyText + QStringLiteral("金额"), QString()));
+    t->SetAcctName(AcctName);
     if (CurrencyText == QStringLiteral("美元"))
         amount = scaled(amount, Rate);
     if (amount > Currency()) {
@@ -277,7 +326,7 @@ bool TCMBTransactionList::AddCreditRow(const QString &AcctKey, const QString &Cu
     }
     Running += t->Credit - t->Debit;
     t->Balance = Running;
-    t->Memo = t->Remark = Row.GetFieldDef(QStringLiteral("交易摘要"), QString()).trimmed();
+    t->Memo = t->Remark = memo;
     logTrans(*t);
     return true;
 }
@@ -337,7 +386,8 @@ bool TCMBAccountList::AddDebitRow(const QString &Card, IFieldReader &Row)
     a->SubAcctSerial = serial;
     a->AcctTypeName = Row.GetFieldDef(QStringLiteral("类型"), QString()).trimmed();
     a->CurrName = name;
-    a->Balance = ParseMoney(Row.GetFieldDef(QStringLiteral("余额"), QString()));
+    a->Balance = Currency();
+    a->BalanceRead = stmtcheck::ReadAmount(Row.GetFieldDef(QStringLiteral("余额"), QString()), a->Balance);
     a->ValueDate = Row.GetFieldDef(QStringLiteral("起息日"), QString()).trimmed();
     a->Term = Row.GetFieldDef(QStringLiteral("存期"), QString()).trimmed();
     return true;
@@ -363,7 +413,9 @@ void TCMBAccountList::AddCreditCard(const QString &Card, THorizTableParser &Limi
         a->CurrName = curr;
         a->SubAcctSerial = serial;
         a->AcctTypeName = serial;
-        a->Balance = -ParseMoney(Balances.GetCell(curr, QStringLiteral("本期应还金额"), QString()));
+        Currency owed;
+        a->BalanceRead = stmtcheck::ReadAmount(Balances.GetCell(curr, QStringLiteral("本期应还金额"), QString()), owed);
+        a->Balance = -owed;
         a->CreditLimit = side.Dollar ? scaled(limit, Rate > 0 ? 1.0 / Rate : 1.0) : limit;
     }
 }

@@ -4,6 +4,7 @@
 // into the result document.
 #include "HtmlParseUtils.h"
 #include "NetBankAccount.h"
+#include "StatementCheck.h"
 
 #include <QString>
 
@@ -29,8 +30,9 @@ QString NumberPart(const QString &ClientNo);
 int TermMonths(const QString &Text);
 int ChineseNumber(const QString &Text);
 
-// A date cell of the bank's pages ("2006-03-02" or "20060302"); 0 when it is none.
-TDateTime PageDate(const QString &Text);
+// The day of a statement row's date cell ("2006-03-02", "2006/03/02" or "20060302"): false unless it
+// is a day a statement may carry (stmtcheck::IsPossibleDate).
+bool StatementDay(const QString &Text, TDateTime &Day);
 
 // The dollar rate of the book's currency list (its price in yuan); 1 when the book has none.
 double UsdRate(const TSysInfoParse *Parse);
@@ -53,6 +55,8 @@ public:
     QString PeriodBeginText;
     QString PeriodEndText;
     Currency CreditLimit;
+    // Whether the page gave Balance as a figure: an unread balance is never written as the online one.
+    bool BalanceRead = true;
 };
 
 class TCMBTransaction : public TNetBankTransaction
@@ -70,10 +74,17 @@ class TCMBTransactionList
 {
 public:
     TCMBTransactionList();
-    // One row of the history table; false when the row has no readable date.
+    // One row of the history table; false when the row is skipped: a row without a date (the totals)
+    // silently, a row whose date is no possible day or whose amounts are no figures named in LeftOut
+    // under AcctName (as is a running balance that is no figure, the row then kept).
     bool AddHistoryRow(const QString &AcctName, IFieldReader &Row);
-    // One row of a credit-card statement; Running is the balance after the row. False when skipped.
-    bool AddCreditRow(const QString &AcctKey, const QString &CurrencyText, Currency &Running, double Rate, IFieldReader &Row);
+    // One row of a credit-card statement of the account AcctName; Running is the balance after the row.
+    // False when skipped: a row without dates silently, one without a possible day or whose amount is
+    // no figure named in LeftOut under AcctName.
+    bool AddCreditRow(const QString &AcctName, const QString &CurrencyText, Currency &Running, double Rate, IFieldReader &Row);
+
+    // The rows and balances of the run that the pages did not give readably.
+    TLeftOut LeftOut;
 };
 
 class TCMBAccountList : public TNetBankCollection<TCMBAccount, INetBankAccount, INetBankAccountList>

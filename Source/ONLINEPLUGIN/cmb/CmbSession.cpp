@@ -399,12 +399,16 @@ void TCmbSession::ParseBilledStatement(THtmlNode Summary, THtmlNode Details)
     summary.LocateHeader(summaryLabels());
     QString previous = summary.GetTextDef(QStringLiteral("= 上期账单金额"), QString());
     previous.remove(QLatin1Char('='));
-    Currency running = -ParseMoney(previous.trimmed());
+    // The rows' balances run on from the previous statement's amount: without it they are no figures.
+    Currency owed;
+    if (!stmtcheck::ReadAmount(previous, owed))
+        Accounts.Transactions.LeftOut.AddBalance(AcctName, stmtcheck::BadRunningBalance);
+    Currency running = -owed;
     TSimpleTableParser rows(m_dom, Details);
     rows.LocateHeader(detailLabels(currency));
     // Statement rows stay in the account's own currency.
     for (; !rows.Eof(); rows.Next())
-        Accounts.Transactions.AddCreditRow(AcctNo, currency, running, 1.0, rows);
+        Accounts.Transactions.AddCreditRow(AcctName, currency, running, 1.0, rows);
     setPeriodFromTransactions();
 }
 
@@ -418,7 +422,7 @@ void TCmbSession::ParseUnbilledStatement(THtmlNode Table)
     TCMBTransactionList &list = Accounts.Transactions;
     const int before = list.Count();
     for (; !rows.Eof(); rows.Next())
-        list.AddCreditRow(AcctNo, currency, running, 1.0, rows);
+        list.AddCreditRow(AcctName, currency, running, 1.0, rows);
     if (list.Count() > before) {
         if (TCMBAccount *acct = Accounts.FindByKey(AcctNo)) {
             const Currency last = list.Items(list.Count() - 1)->Balance;
@@ -478,7 +482,9 @@ bool TCmbSession::TransactionsDone()
     }
     acct->PeriodBeginText = periodText(PeriodBegin);
     acct->PeriodEndText = periodText(PeriodEnd);
-    WriteOnlineTransactions(Result, &list, SysInfo, acct);
+    if (!acct->BalanceRead)
+        list.LeftOut.AddBalance(AcctName, stmtcheck::BadOnlineBalance);
+    WriteOnlineTransactions(Result, &list, SysInfo, acct, &list.LeftOut);
     pluglog::Log(QStringLiteral("TransAllPageOK"));
     return true;
 }

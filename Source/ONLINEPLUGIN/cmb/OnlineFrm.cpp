@@ -362,6 +362,14 @@ void TFrmOnline::ExportAccounts()
 {
     WriteNewOnlineAccts(m_call.Result, &m_session->Accounts, m_call.SysInfo, LoginHolder->GetCardNumber(),
                         QStringLiteral("招行"));
+    // An account whose balance the page did not give readably was written without one: say so.
+    TLeftOut unread;
+    for (int i = 0; i < m_session->Accounts.Count(); ++i) {
+        const TCMBAccount *a = m_session->Accounts.Items(i);
+        if (!a->BalanceRead)
+            unread.AddBalance(a->GetAcctName().isEmpty() ? a->GetAcctNo() : a->GetAcctName(), stmtcheck::BadOnlineBalance);
+    }
+    unread.Show(this, Caption);
 }
 
 void TFrmOnline::start()
@@ -766,5 +774,7 @@ bool TFrmOnline::pollStatementList()
 void TFrmOnline::transactionsDone()
 {
     m_session->TransactionsDone();
+    // The statement did not come in whole: the user hears which rows and balances were left out.
+    m_session->Accounts.Transactions.LeftOut.Show(this, Caption);
     finish(QDialog::Accepted);
 }

@@ -110,6 +110,32 @@ TEST(CmbTransactionTest, CreditRowsTakeThePostingDateWhenLateOrAlone)
     EXPECT_EQ(list.Items(3)->Balance, running);
 }
 
+// A credit-card row without a possible day or a readable amount is no transaction: it is left out, named
+// under the account, and the running balance does not move; a row without any date is no row at all.
+TEST(CmbTransactionTest, CreditRowsWithoutAPossibleDayOrAmountAreLeftOutAndNamed)
+{
+    TCMBTransactionList list;
+    Currency running = Currency::fromUnits(-100);
+    const struct
+    {
+        const char *trans, *posted, *amount;
+    } cases[] = {{"2024-13-45", "", "10.00"}, {"昨天", "9999-12-31", "10.00"}, {"2006-03-01", "2006-03-02", "1O.00"},
+                 {"2006-03-01", "2006-03-02", ""}, {"", "", "5.00"}};
+    for (const auto &c : cases) {
+        TRow row({{QStringLiteral("交易日期"), QString::fromUtf8(c.trans)},
+                  {QStringLiteral("记账日期"), QString::fromUtf8(c.posted)},
+                  {QStringLiteral("人民币金额"), QString::fromUtf8(c.amount)},
+                  {QStringLiteral("交易摘要"), QStringLiteral("消费")}});
+        EXPECT_FALSE(list.AddCreditRow(QStringLiteral("信用卡"), QStringLiteral("人民币"), running, 1.0, row)) << c.trans;
+    }
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(running, Currency::fromUnits(-100));
+    EXPECT_EQ(list.LeftOut.RowCount(QStringLiteral("信用卡")), 4);
+    const QString said = list.LeftOut.Text();
+    for (const char *part : {"2024-13-45 消费：日期不正确", "昨天 消费：日期不正确", "2006-03-01 消费：金额无法识别"})
+        EXPECT_TRUE(said.contains(QString::fromUtf8(part))) << part << "\n" << said.toStdString();
+}
+
 TEST(CmbTransactionTest, KindsFollowTheBanksWords)
 {
     const struct

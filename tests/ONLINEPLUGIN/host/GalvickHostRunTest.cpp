@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QWebEngineView>
 
+#include <functional>
+
 namespace galvick_host_run_test {
 
 using namespace bankrun;
@@ -142,7 +144,9 @@ protected:
     }
     // A credit-card account of the card in Currency (a card result is refused onto an account of another
     // kind), updated from the stand-in bank's credit side with Month picked in the month dialog; its ID.
-    int downloadCardStatement(const QString &Currency, const QString &Month)
+    // Edit changes the served pages; Said, when given, takes the plug-in's messages (none expected otherwise).
+    int downloadCardStatement(const QString &Currency, const QString &Month,
+                              const std::function<void(QMap<QByteArray, QByteArray> &)> &Edit = {}, QStringList *Said = nullptr)
     {
         const QString key = QStringLiteral("招行4392250000001234-信用卡(%1)").arg(Currency);
         TCreditCardAcct card;
@@ -155,12 +159,17 @@ protected:
         card.Detail->BankID = 2;
         EXPECT_TRUE(card.Save());
         cmbsite::serveCreditSite(bank->pages);
+        if (Edit)
+            Edit(bank->pages);
         TPluginList list;
         GalvickWindows windows;
         windows.Month = Month;
         EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("4392250000001234"), key, card.Name, TPluginList::OptUpdateAccount));
         EXPECT_EQ(windows.Windows, (QStringList{QStringLiteral("FrmOnline"), QStringLiteral("SelMonthForm"), QStringLiteral("FrmOnline")}));
-        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+        if (Said)
+            *Said = windows.Boxes;
+        else
+            EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
         return card.ID;
     }
@@ -198,6 +207,25 @@ TEST_F(GalvickHostRunTest, ADebitLoginWithTwoCardsCreatesTheirAccountsInTheBook)
     EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBAcctRelation r join TBAcctGroup g on g.ID = r.GroupID "
                                    "where g.Name = '招行-一卡通 6225880000002222'")),
               4);
+}
+
+// An account page whose balance is no figure: the accounts are made, that one without an online balance
+// from the page, and the user is told.
+TEST_F(GalvickHostRunTest, CreatingAccountsFromAPageWithAnUnreadableBalanceSaysSo)
+{
+    cmbsite::serveDebitSite(bank->pages);
+    bank->pages[cmbsite::WorkFolder + "am_Debit2.aspx"].replace("<td>50.00</td>", "<td>***</td>");
+    TPluginList list;
+    GalvickWindows windows;
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(rows(QStringLiteral("select d.AcctNo, coalesce(s.OnlineBalance, '-') from TBStdAcct a join TBAcctDetail d on d.AcctID = a.ID "
+                                  "left join TBAcctState s on s.AcctID = a.ID where d.BankID = 2 and d.AcctNo like '%2222%'")),
+              QStringLiteral("招行一卡通 6225880000002222-00001(人民币)|0\n"));
+    const QString said = windows.Boxes.join(QLatin1Char('|'));
+    ASSERT_EQ(windows.Boxes.size(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("6225880000002222-00001(人民币)”：联网余额无法识别"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("6225880000001111"))) << said.toStdString();
 }
 
 // A bank whose card list reloads its page slowly: every card's sub-accounts are read from that card's
@@ -300,6 +328,105 @@ TEST_F(GalvickHostRunTest, OneSubAccountsHistoryIsDownloadedIntoTheBook)
               QStringLiteral("1234.56\n"));
 }
 
+// One row of the stand-in bank's history table.
+QByteArray historyRow(const char *Date, const char *Kind, const char *In, const char *Out, const char *Balance, const char *Remark)
+{
+    QByteArray row = "<tr>";
+    for (const char *cell : {Date, Kind, In, Out, Balance, Remark})
+        row += "<td>" + QByteArray(cell) + "</td>";
+    return row + "</tr>\n";
+}
+
+// The history page of the debit site with Rows in place of its own (its header and totals line kept).
+QByteArray historyPage(const QByteArray &Rows)
+{
+    QByteArray page = cmbsite::sitePage("history.html");
+    const qsizetype from = page.indexOf("<tr><td>2006-03-02");
+    const qsizetype to = page.indexOf("</table>");
+    page.replace(from, to - from, Rows + historyRow("合计", "", "", "", "", ""));
+    page.replace("</body>", "<script>function Query(){}</script></body>");
+    return page;
+}
+
+// What the bank's pages do not say readably never becomes a figure of the book: a history with rows on
+// impossible days or without readable amounts, an unreadable running balance, an account page whose
+// balance is no figure. The other rows come, what did not is named in one box, and the account gets no
+// balance adjustment and keeps its online balance (either would stand for what was not read).
+TEST_F(GalvickHostRunTest, WhatTheHistoryDoesNotSayReadablyIsLeftOutNamedAndForcesNoBalance)
+{
+    const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
+    const QByteArray pay = historyRow("2006-03-02", "转账存入", "1,000.00", "", "2,234.56", "工资");
+    const QByteArray shop = historyRow("2006-03-05", "消费", "", "34.50", "2,200.06", "超市");
+    const QByteArray later = jetdate::toDate(jetdate::today() + 2).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    const QString good = QStringLiteral("4|%1|1000|工资\n2|%2|-34.5|超市\n").arg(day(2006, 3, 2), day(2006, 3, 5));
+    struct Case
+    {
+        const char *what;
+        QByteArray rows;
+        bool balanceRead;
+        std::vector<QString> said; // "%1" the account's name
+    };
+    const std::vector<Case> cases = {
+        {"impossible days",
+         pay + historyRow("2024-13-45", "消费甲", "", "1.00", "1.00", "") + historyRow("0000-00-00", "消费乙", "", "1.00", "1.00", "")
+             + historyRow("9999-12-31", "消费丙", "", "1.00", "1.00", "") + historyRow("2024-02-30", "消费丁", "", "1.00", "1.00", "")
+             + historyRow("昨天", "消费戊", "", "1.00", "1.00", "") + historyRow("1899-12-30", "消费己", "", "1.00", "1.00", "")
+             + historyRow(later.constData(), "消费庚", "", "1.00", "1.00", "") + shop,
+         true,
+         {QStringLiteral("账户“%1”有7条交易没有导入"), QStringLiteral("2024-13-45 消费甲：日期不正确"),
+          QStringLiteral("0000-00-00 消费乙：日期不正确"), QStringLiteral("9999-12-31 消费丙：日期不正确"),
+          QStringLiteral("2024-02-30 消费丁：日期不正确"), QStringLiteral("昨天 消费戊：日期不正确"),
+          QStringLiteral("1899-12-30 消费己：日期不正确"), QString::fromLatin1(later) + QStringLiteral(" 消费庚：日期不正确")}},
+        {"unreadable amounts",
+         pay + historyRow("2006-03-03", "网购", "", "34.5O", "2,165.56", "") + historyRow("2006-03-04", "消费", "--", "", "2,165.56", "")
+             + shop,
+         true,
+         {QStringLiteral("账户“%1”有2条交易没有导入"), QStringLiteral("2006-03-03 网购：金额无法识别"),
+          QStringLiteral("2006-03-04 消费：金额无法识别")}},
+        {"unreadable running balance", pay + historyRow("2006-03-05", "消费", "", "34.50", "****", "超市"), true,
+         {QStringLiteral("账户“%1”：交易余额无法识别")}},
+        {"unreadable online balance", pay + shop, false, {QStringLiteral("账户“%1”：联网余额无法识别")}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // An account of its own for each page, with the online balance an earlier download left.
+        TCurrentAcct acct;
+        acct.Clear();
+        acct.Name = QStringLiteral("招行活期%1").arg(++n);
+        acct.CurrType = 1;
+        acct.Detail->SetAcctNo(key);
+        acct.Detail->SetClientNo(QStringLiteral("6225880000001111"));
+        acct.Detail->SetIsOnline(true);
+        acct.Detail->BankID = 2;
+        acct.State->OnlineBalance = Currency::fromUnits(999);
+        ASSERT_TRUE(acct.Save());
+        const QString stored = rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct.ID));
+        bank->clear();
+        cmbsite::serveDebitSite(bank->pages);
+        bank->pages[cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx"] = historyPage(c.rows);
+        if (!c.balanceRead)
+            bank->pages[cmbsite::WorkFolder + "am_Debit1.aspx"].replace("1,234.56", "暂不可查");
+        TPluginList list;
+        GalvickWindows windows;
+        EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, acct.Name, TPluginList::OptUpdateAccount));
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+        EXPECT_EQ(statementRows(acct.ID), good);
+        EXPECT_EQ(testenv::TemplateBookTest::count(
+                      QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID like '%BalaAdjust'").arg(acct.ID)),
+                  0);
+        EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct.ID)), stored);
+        const QString said = windows.Boxes.join(QLatin1Char('|'));
+        ASSERT_EQ(windows.Boxes.size(), 1) << said.toStdString();
+        for (const QString &part : c.said)
+            EXPECT_TRUE(said.contains(part.contains(QStringLiteral("%1")) ? part.arg(acct.Name) : part))
+                << part.toStdString() << "\n" << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("账户“%1”的余额没有调整").arg(acct.Name))) << said.toStdString();
+        // The totals line is no transaction: it is not named.
+        EXPECT_FALSE(said.contains(QStringLiteral("合计"))) << said.toStdString();
+    }
+}
+
 TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAccount)
 {
     const int acct = downloadCardStatement(QStringLiteral("美元"), QStringLiteral("2006-03"));
@@ -317,6 +444,35 @@ TEST_F(GalvickHostRunTest, ACreditCardStatementMonthIsDownloadedForTheDollarAcco
               QStringLiteral("-25.0\n"));
     // The dollar cash account stays as it was.
     EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1 = 8 or AcctNo2 = 8")), 0);
+}
+
+// A statement whose previous amount is no figure, with a row without a readable amount and one on no
+// possible day: the other rows come, the two are named, and the card gets no balance adjustment.
+TEST_F(GalvickHostRunTest, ACardStatementThatDoesNotSayEverythingReadablyIsSaidAndForcesNoBalance)
+{
+    QStringList said;
+    const int acct = downloadCardStatement(
+        QStringLiteral("美元"), QStringLiteral("2006-03"),
+        [](QMap<QByteArray, QByteArray> &Pages) {
+            QByteArray &billed = Pages[cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx"];
+            billed.replace("<td>=1,000.00</td>", "<td>=暂无</td>");
+            billed.replace("<td>2006-01-01</td><td>2006-02-25</td><td>消费</td><td>上海</td><td>900.00</td>",
+                           "<td>2006-01-01</td><td>2006-02-25</td><td>消费</td><td>上海</td><td>9OO.00</td>");
+            billed.replace("</table>\n</body>", "<tr><td>2024-13-45</td><td></td><td>取现</td><td></td><td>50.00</td></tr>\n</table>\n</body>");
+        },
+        &said);
+    EXPECT_EQ(statementRows(acct), QStringLiteral("2|%1|-300|消费\n1|%2|1000|还款\n").arg(day(2006, 2, 10), day(2006, 2, 20)));
+    EXPECT_EQ(testenv::TemplateBookTest::count(
+                  QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID like '%BalaAdjust'").arg(acct)),
+              0);
+    // The amount owed the card page gave is not made the card's online balance either.
+    EXPECT_NE(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct)), QStringLiteral("-25\n"));
+    const QString text = said.join(QLatin1Char('|'));
+    ASSERT_EQ(said.size(), 1) << text.toStdString();
+    for (const QString &part : {QStringLiteral("账户“美元信用卡”有2条交易没有导入"), QStringLiteral("2006-01-01 消费：金额无法识别"),
+                                QStringLiteral("2024-13-45 取现：日期不正确"), QStringLiteral("账户“美元信用卡”：交易余额无法识别"),
+                                QStringLiteral("账户“美元信用卡”的余额没有调整")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
 }
 
 // The yuan period not yet billed, picked as the first entry of the month dialog: its rows come from the
