@@ -6,11 +6,11 @@
 // class name, as its menu item opens it, on options stored as the pages store them. Each is timed as
 // the user waits for it: from the page's opening on a new connection of the book (cold: a new page,
 // its settings, its build, nothing read on the connection before) or from "刷新" on the page already
-// built (warm) to its first preview page laid out and painted, or its chart drawn. In every iteration the floor is measured first: a bare
-// SQLite statement that reads the same rows, without grouping or sorting (the period's income
-// and expense lines with their categories, persons, descriptions and kinds; the lines of the asset
-// trend's accounts with their months), every column read: cold on a new read-only connection, warm
-// on one connection kept open. peak_MiB: the most memory the process took above what it held before
+// built (warm) to its first preview page laid out and painted, or its chart drawn. In every
+// iteration the floor is measured first: a bare SQLite statement that reads the same rows, without
+// grouping or sorting (the period's income and expense lines with their categories, persons,
+// descriptions and kinds; the lines of the asset trend's accounts with their months), every column
+// read: cold on a new read-only connection, warm on one connection kept open. peak_MiB: the most memory the process took above what it held before
 // the page was made (cold) or refreshed (warm).
 //
 // LARKSPEND_BENCH_LARGE sets the size of the book (default 100000 transactions; the 1,000,000 book
