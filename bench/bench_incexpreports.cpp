@@ -2,16 +2,15 @@
 // trend and the monthly asset trend on a large generated book (LargeBookFile, copied for the run),
 // after the main window has opened the book, offscreen. Each page runs over three periods: the last
 // whole year (_Year), "所有" (_All: the whole book) and the page's own default options (_Default: a
-// page made without stored settings). The daily report and the yearly overview are opened through
-// the main window's controller by class name, as their menu items open them, on options stored as
-// the pages store them. Each is timed as the user waits for it: from the page's opening on a new
-// connection of the book (cold: a new page, its settings, its build, nothing read on the connection
-// before) or from "刷新" on the page already built (warm) to its first preview page laid out and
-// painted, or its chart drawn. In every iteration the floor is measured first: a bare
-// SQLite statement that reads the same rows, without grouping or sorting (the period's income
-// and expense lines with their categories, persons, descriptions and kinds; the lines of the asset
-// trend's accounts with their months), every column read: cold on a new read-only connection, warm
-// on one connection kept open. peak_MiB: the most memory the process took above what it held before
+// page made without stored settings). Every page is opened through the main window's controller by
+// class name, as its menu item opens it, on options stored as the pages store them. Each is timed as
+// the user waits for it: from the page's opening on a new connection of the book (cold: a new page,
+// its settings, its build, nothing read on the connection before) or from "刷新" on the page already
+// built (warm) to its first preview page laid out and painted, or its chart drawn. In every
+// iteration the floor is measured first: a bare SQLite statement that reads the same rows, without
+// grouping or sorting (the period's income and expense lines with their categories, persons,
+// descriptions and kinds; the lines of the asset trend's accounts with their months), every column
+// read: cold on a new read-only connection, warm on one connection kept open. peak_MiB: the most memory the process took above what it held before
 // the page was made (cold) or refreshed (warm).
 //
 // LARKSPEND_BENCH_LARGE sets the size of the book (default 100000 transactions; the 1,000,000 book
@@ -188,19 +187,9 @@ reports::TReportFormFm *yearOverview(Period P)
     return newPage<reports::TRptYearIncExpFm>(P, [](reports::TRptYearIncExpFm &Page) { Page.ReportSet->GroupDateSect = 0; });
 }
 
-reports::TReportFormFm *monthTrend(Period P)
-{
-    auto *page = newPage<reports::TRptIncExpTideFm>(P);
-    page->OptionsChanged(); // the month frame shows the set's months
-    return page;
-}
+reports::TReportFormFm *monthTrend(Period P) { return newPage<reports::TRptIncExpTideFm>(P); }
 
-reports::TReportFormFm *assetTrend(Period P)
-{
-    auto *page = newPage<reports::TRptAssetTideFm>(P);
-    page->OptionsChanged(); // the month frame shows the set's months
-    return page;
-}
+reports::TReportFormFm *assetTrend(Period P) { return newPage<reports::TRptAssetTideFm>(P); }
 
 bool previewShown(reports::TReportFormFm *Page) { return Page->ReportView->pageCount() > 0; }
 bool trendDrawn(reports::TReportFormFm *Page) { return !static_cast<reports::TRptIncExpTideFm *>(Page)->Months().isEmpty(); }
@@ -212,8 +201,8 @@ bool assetTrendDrawn(reports::TReportFormFm *Page)
 // A page of the case as the user opens it. A case with a page class name is opened through the main
 // window's controller, as its menu item opens it (the page made by the registered factory, its
 // settings read from the book's report settings that the case stored before, docked, shown and
-// built); the trends, whose month frame follows their set only once told, are made directly, shown
-// and built. Close takes the page away as the user closes it.
+// built; a trend's month frame shows the stored period when the page is first built); a case without
+// one is made directly, shown and built. Close takes the page away as the user closes it.
 struct OpenedPage
 {
     const Case &C;
@@ -326,13 +315,17 @@ void run(benchmark::State &state, const Case &C, Period P, bool Cold)
     state.counters["peak_MiB"] = median(peaks);
     state.counters["floor_rows"] = double(floorRows);
     state.counters["preview_pages"] = opened.page ? opened.page->ReportView->pageCount() : 0;
+    if (auto *trend = dynamic_cast<reports::TRptIncExpTideFm *>(opened.page))
+        state.counters["months"] = trend->Months().size();
+    if (auto *trend = dynamic_cast<reports::TRptAssetTideFm *>(opened.page))
+        state.counters["months"] = trend->Months().size();
     state.counters["transactions"] = Transactions();
 }
 
 const Case Daily{dailyReport, previewShown, linesFloor, QStringLiteral("TRptIncExpFm")};
 const Case Year{yearOverview, previewShown, linesFloor, QStringLiteral("TRptYearIncExpFm")};
-const Case Trend{monthTrend, trendDrawn};
-const Case AssetTrend{assetTrend, assetTrendDrawn, assetTrendFloor};
+const Case Trend{monthTrend, trendDrawn, linesFloor, QStringLiteral("TRptIncExpTideFm")};
+const Case AssetTrend{assetTrend, assetTrendDrawn, assetTrendFloor, QStringLiteral("TRptAssetTideFm")};
 
 #define PAGE_BENCH(Name, C)                                                                                            \
     void BM_##Name##_Cold(benchmark::State &state, Period P) { run(state, C, P, true); }                                 \

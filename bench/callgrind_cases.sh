@@ -14,7 +14,8 @@
 #
 # The report pages (bench_incexpreports, bench_incexp_pages, bench_rpt_holdings, bench_rpt_invest,
 # bench_assetreports) run one iteration with instrumentation only inside their two zones (reportbench::callgrindPage and
-# callgrindFloor, which dump their counts when the benchmarks are built with valgrind's header); the
+# callgrindFloor, which dump their counts when the benchmarks are built with valgrind's header; only
+# the main thread's instructions count, where the pages are built and painted); the
 # start (bench_start) runs its two children under callgrind whole, from the process start to the
 # home page painted (start) and to the floor's window painted (floor).
 set -u
@@ -54,18 +55,26 @@ for arg in "$@"; do
             page=$(instructions "$work/cg.start" 2>/dev/null)
             floor=$(instructions "$work/cg.floor" 2>/dev/null)
         else
-            (cd "$dir" && LARKSPEND_BENCH_ITERATIONS=1 valgrind --tool=callgrind --instr-atstart=no \
+            (cd "$dir" && LARKSPEND_BENCH_ITERATIONS=1 valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes \
                 --callgrind-out-file="$work/cg.%p" "./$exe" --benchmark_filter="^${c}\$" >"$work/log" 2>&1)
             page=0
             floor=0
+            others=0
             for f in "$work"/cg.*; do
                 [ -f "$f" ] || continue
                 n=$(instructions "$f")
+                # Only the main thread's: a page is built and painted there; a thread the book's
+                # opening left running (its backup) would otherwise count at random.
+                if [ "${f%-01}" = "$f" ]; then
+                    others=$((others + ${n:-0}))
+                    continue
+                fi
                 case $(grep -m1 '^desc: Trigger' "$f") in
                 *"Client Request: page"*) page=$((page + ${n:-0})) ;;
                 *"Client Request: floor"*) floor=$((floor + ${n:-0})) ;;
                 esac
             done
+            [ "$others" -gt 0 ] && echo "  ($exe/${c%%/iterations:*}: $others instructions in other threads, not counted)" >&2
         fi
         if [ -z "${page:-}" ] || [ "${page:-0}" = 0 ]; then
             printf '%-58s %s\n' "$exe/${c%%/iterations:*}" "no count (see below)"

@@ -13,7 +13,7 @@
 //
 // A long report does not hold its body rows: its page gives a row source that makes any row on
 // demand from the page's own data, and the document lays its pages out as they are asked for (the
-// preview asks for those near the page on screen), making only the rows of the pages it paints.
+// preview asks for those in view), making only the rows of the pages it paints.
 // Printing, the PDF file and the export go through every page, reporting their progress to a
 // callback that may stop them.
 #include <QColor>

@@ -291,6 +291,7 @@ void TReportFormFm::BuildControls()
             FollowPreview();
             UpdatePageCount();
         });
+        connect(view->horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &TReportFormFm::FollowPreview);
     }
     ApplyTheme();
 }
@@ -393,16 +394,17 @@ void TReportFormFm::RefreshData()
     RzTabControl->setVisible(HasChart);
     lbRPTCaption->setText(windowTitle());
     lbRPTCaption->adjustSize();
-    RefreshActiveTab();
-    m_built = true;
-    if (MainCtrl)
-        MainCtrl->UpdateCanPrint();
-    TChildForm::RefreshData();
+    // The zoom first: the preview paints the pages its view shows at that zoom.
     const int zoom = ReadStoredZoom();
     if (zoom >= 10 && zoom <= 500) {
         m_zoomSize = zoom;
         ReportView->setZoomFactor(zoom / 100.0);
     }
+    RefreshActiveTab();
+    m_built = true;
+    if (MainCtrl)
+        MainCtrl->UpdateCanPrint();
+    TChildForm::RefreshData();
 }
 
 QString TReportFormFm::GetTitle() { return windowTitle(); }
@@ -492,6 +494,7 @@ void TReportFormFm::ShowReport()
         ReportView->setCurrentPage(1);
     m_previewAtTop = true;
     KeepPreviewTop();
+    FollowPreview(); // the pages in view once the preview has placed them
 }
 
 void TReportFormFm::KeepPreviewTop()
@@ -526,37 +529,72 @@ int TReportFormFm::PreviewSheets(int Page)
     return Report.PagesLaidOut();
 }
 
+std::pair<int, int> TReportFormFm::VisiblePreviewPages() const
+{
+    QGraphicsView *view = m_previewView;
+    if (!view || !view->scene())
+        return {-1, -1};
+    // The scene holds one item per page, laid out in reading order (top to bottom, left to right).
+    QList<QGraphicsItem *> items = view->scene()->items();
+    std::sort(items.begin(), items.end(), [](const QGraphicsItem *A, const QGraphicsItem *B) {
+        const QPointF a = A->sceneBoundingRect().topLeft(), b = B->sceneBoundingRect().topLeft();
+        return a.y() < b.y() || (a.y() == b.y() && a.x() < b.x());
+    });
+    const QRect shown = view->viewport()->rect();
+    int first = -1, last = -1;
+    for (int i = 0; i < int(items.size()); ++i) {
+        const QRect at = view->mapFromScene(items.at(i)->sceneBoundingRect()).boundingRect() & shown;
+        if (at.isEmpty())
+            continue;
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    return {first, last};
+}
+
 void TReportFormFm::AimPreviewWindow(int Page)
 {
-    const int reach = PreviewReach();
-    m_paintedFirst = std::max(0, Page - reach);
-    m_paintedLast = Page + reach;
+    // Before the preview holds the report's pages: those a screen shows from the top of Page, at the
+    // view's scale (in a fitting mode the preview's zoom factor does not say it).
+    const double scale = m_previewView ? m_previewView->transform().m22() : ReportView->zoomFactor();
+    const double pageHeight = std::max(1.0, Report.PageHeight() * m_previewPrinter->resolution() / 96.0 * scale);
+    const int height = m_previewView ? m_previewView->viewport()->height() : ReportView->height();
+    const int onScreen = std::max(1, int(std::ceil(height / pageHeight)));
+    m_paintedFirst = Page;
+    m_paintedLast = Page + onScreen - 1;
 }
 
 void TReportFormFm::FollowPreview()
 {
-    // Only the pages near the one on screen are painted into the preview (a long report has hundreds);
-    // once the reader leaves them, the preview is painted again around the new page, and once the
-    // reader nears the last page laid out, the next pages are laid out into it.
+    // Only the pages in view are painted into the preview (painting a page costs as much as showing
+    // it, and a long report has hundreds): once the reader brings another page into view, the preview
+    // is painted again for the pages then in view, and once the reader nears the last page laid out,
+    // the next pages are laid out into it. The new painting runs before the view paints again.
     if (m_followPending || Report.IsEmpty() || ReportView->pageCount() == 0)
         return;
-    const int page = ReportView->currentPage() - 1;
-    const int reach = PreviewReach();
-    const bool lastPainted = m_paintedLast >= ReportView->pageCount() - 1;
-    const bool more = !Report.AllLaidOut() && page + reach >= m_previewSheets - 1;
-    if (!more && std::max(0, page - reach / 2) >= m_paintedFirst && (page + reach / 2 <= m_paintedLast || lastPainted))
+    const auto [first, last] = VisiblePreviewPages();
+    if (first < 0)
+        return;
+    const bool more = !Report.AllLaidOut() && last + PreviewReach() >= m_previewSheets - 1;
+    if (!more && first >= m_paintedFirst && last <= m_paintedLast)
         return;
     m_followPending = true;
     QTimer::singleShot(0, this, [this] {
         m_followPending = false;
         if (Report.IsEmpty() || ReportView->pageCount() == 0)
             return;
+        const auto [first, last] = VisiblePreviewPages();
+        if (first < 0)
+            return;
         const int current = ReportView->currentPage();
-        AimPreviewWindow(current - 1);
-        m_previewSheets = PreviewSheets(current - 1);
+        m_paintedFirst = first;
+        m_paintedLast = last;
+        m_previewSheets = PreviewSheets(last);
         ReportView->updatePreview();
         ReportView->setCurrentPage(current);
         UpdatePageCount();
+        FollowPreview(); // a re-fit of the new pages may have brought others into view
     });
 }
 
@@ -626,6 +664,7 @@ void TReportFormFm::SetZoomSize(int Value)
         return;
     m_zoomSize = Value;
     ReportView->setZoomFactor(Value / 100.0);
+    FollowPreview();
     if (TLsIniFile *ini = programIni())
         ini->WriteInteger(ZoomSection, ReportClassName(), Value);
 }
@@ -843,9 +882,10 @@ bool TReportFormFm::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::Show:
-            // After the preview's own re-fit, which follows this event.
+            // After the preview's own re-fit, which follows this event; a larger view may show more pages.
             if (m_previewAtTop)
                 QTimer::singleShot(0, this, &TReportFormFm::KeepPreviewTop);
+            QTimer::singleShot(0, this, &TReportFormFm::FollowPreview);
             break;
         case QEvent::Wheel:
         case QEvent::KeyPress:

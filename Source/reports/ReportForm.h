@@ -23,6 +23,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 class QHBoxLayout;
 class QLabel;
@@ -129,7 +130,7 @@ public:
     // The page's class name without its namespace: the section of its settings and its zoom key.
     QString ReportClassName() const;
 
-    // The pages the preview holds painted (0-based, inclusive): those near the page on screen.
+    // The pages the preview holds painted (0-based, inclusive): those in view.
     int PreviewPaintedFirst() const { return m_paintedFirst; }
     int PreviewPaintedLast() const { return m_paintedLast; }
 
@@ -205,6 +206,8 @@ private:
     int PreviewSheets(int Page);
     void UpdatePageCount();
     void AimPreviewWindow(int Page);
+    // The pages (0-based, first and last) the preview's view shows now; -1 and -1 when none.
+    std::pair<int, int> VisiblePreviewPages() const;
     void FollowPreview();
     void KeepPreviewTop();
     void HandleHotKey(int Key);
@@ -218,7 +221,7 @@ private:
 
     bool m_reportCreated = false;
     bool m_built = false; // the first RefreshData has run
-    // The pages painted into the preview (0-based; the others are blank until the reader nears them).
+    // The pages painted into the preview (0-based; the others are blank until they come into view).
     int m_paintedFirst = 0;
     int m_paintedLast = -1;
     // The pages the preview holds (the first ones laid out); the layout goes on by this many more.

@@ -6,6 +6,7 @@
 #include "PageHost.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QChart>
 #include <QFile>
 #include <QGraphicsView>
@@ -19,6 +20,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace reporttest {
 namespace {
@@ -325,6 +328,79 @@ TEST_F(ReportForm, ThePreviewPaintsThePagesNearTheReaderAndThePrintPaintsThemAll
     ASSERT_EQ(pdfPages(pdf), pages);
     EXPECT_TRUE(pdfText(pdf, pages / 2).contains(QStringLiteral("第%1页").arg(pages / 2)));
     EXPECT_TRUE(pdfText(pdf, pages).contains(QStringLiteral("项目600")));
+}
+
+// The pages of the preview in reading order, each with the part of it the view shows (view pixels).
+QList<QRect> pagesInView(QGraphicsView *View)
+{
+    QList<QGraphicsItem *> items = View->scene()->items();
+    std::sort(items.begin(), items.end(), [](const QGraphicsItem *A, const QGraphicsItem *B) {
+        return A->sceneBoundingRect().top() < B->sceneBoundingRect().top();
+    });
+    QList<QRect> shown;
+    for (const QGraphicsItem *item : std::as_const(items))
+        shown << (View->mapFromScene(item->sceneBoundingRect()).boundingRect() & View->viewport()->rect());
+    return shown;
+}
+
+// The preview paints only the pages in view; wherever the reader scrolls to (by the scroll bar, a
+// position between pages too), every page in view shows its rows, and the page painted when it came
+// into view shows what the page painted at the start shows.
+TEST_F(ReportForm, ThePreviewPaintsThePagesInViewAndEachAsItComesIntoView)
+{
+    TTestReportFm *page = newPage();
+    page->Rows = 600;
+    page->show();
+    page->RefreshData();
+    pump();
+    auto *view = page->ReportView->findChild<QGraphicsView *>();
+    ASSERT_NE(view, nullptr);
+    const int pages = page->ReportView->pageCount();
+    ASSERT_GT(pages, 10);
+    // At the stored zoom a page is taller than the view: the first page alone is painted.
+    EXPECT_EQ(page->PreviewPaintedFirst(), 0);
+    EXPECT_EQ(page->PreviewPaintedLast(), 0);
+
+    // How much ink a strip of the view holds within the paper of its page (the page's shadow around
+    // the paper left out).
+    auto ink = [&](const QRect &Strip) {
+        const QImage shot = view->viewport()->grab(Strip.adjusted(80, 40, -80, -40)).toImage();
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    // The top of the first page as painted at the start.
+    const QRect first = pagesInView(view).at(0);
+    const QRect top(first.left(), first.top(), first.width(), 300);
+    const int firstInk = ink(top);
+    ASSERT_GT(firstInk, 0);
+
+    QScrollBar *bar = view->verticalScrollBar();
+    for (double at : {0.37, 0.5, 0.86, 0.2}) {
+        bar->setValue(bar->minimum() + int((bar->maximum() - bar->minimum()) * at));
+        pump();
+        const QList<QRect> shown = pagesInView(view);
+        int seen = 0;
+        for (int p = 0; p < int(shown.size()); ++p) {
+            if (shown.at(p).height() < 250)
+                continue; // a strip that may hold only the margin and the shadow of a page
+            ++seen;
+            EXPECT_GE(p, page->PreviewPaintedFirst()) << "at " << at;
+            EXPECT_LE(p, page->PreviewPaintedLast()) << "at " << at;
+            EXPECT_GT(ink(shown.at(p)), 0) << "page " << p + 1 << " at " << at;
+        }
+        EXPECT_GT(seen, 0) << "at " << at;
+    }
+    // A page painted as it comes into view looks as the first page did: the same heads and rows
+    // (the page number aside) on the same lines.
+    page->ReportView->setCurrentPage(5);
+    pump();
+    const QRect fifth = pagesInView(view).at(4);
+    ASSERT_FALSE(fifth.isEmpty());
+    EXPECT_GT(ink(QRect(fifth.left(), fifth.top(), fifth.width(), 300)), firstInk / 2);
+    saveShot(page, QStringLiteral("report-page-five"));
 }
 
 TEST_F(ReportForm, PagingMovesThroughThePreview)
