@@ -239,13 +239,12 @@ bool isTotalsRow(const QString &DateText)
            || DateText.contains(QStringLiteral("小计"));
 }
 
-// A left-out row as the user reads it: its date and kind as the page printed them.
-QString rowName(const QString &DateText, const QString &Memo)
+} // namespace
+
+QString cmb::LeftOutRowName(const QString &DateText, const QString &Memo)
 {
     return (DateText.left(32) + QLatin1Char(' ') + Memo.left(40)).trimmed();
 }
-
-} // namespace
 
 bool TCMBTransactionList::AddHistoryRow(const QString &AcctName, IFieldReader &Row)
 {
@@ -256,14 +255,14 @@ bool TCMBTransactionList::AddHistoryRow(const QString &AcctName, IFieldReader &R
     TDateTime date = 0;
     if (!cmb::StatementDay(dateText, date)) {
         pluglog::Log(QStringLiteral("row left out: date"));
-        LeftOut.AddRow(AcctName, rowName(dateText, memo), stmtcheck::BadDate);
+        LeftOut.AddRow(AcctName, cmb::LeftOutRowName(dateText, memo), stmtcheck::BadDate);
         return false;
     }
     Currency credit, debit;
     if (!stmtcheck::ReadAmounts(Row.GetFieldDef(QStringLiteral("存入"), QString()), Row.GetFieldDef(QStringLiteral("支出"), QString()),
                                 credit, debit)) {
         pluglog::Log(QStringLiteral("row left out: amount"));
-        LeftOut.AddRow(AcctName, rowName(dateText, memo), stmtcheck::BadAmount);
+        LeftOut.AddRow(AcctName, cmb::LeftOutRowName(dateText, memo), stmtcheck::BadAmount);
         return false;
     }
     Currency balance;
@@ -289,7 +288,7 @@ bool TCMBTransactionList::AddCreditRow(const QString &AcctName, const QString &C
     if (transText.isEmpty() && postedText.isEmpty())
         return false;
     const QString memo = Row.GetFieldDef(QStringLiteral("交易摘要"), QString()).trimmed();
-    const QString name = rowName(transText.isEmpty() ? postedText : transText, memo);
+    const QString name = cmb::LeftOutRowName(transText.isEmpty() ? postedText : transText, memo);
     // The posting day stands in for a transaction day the row does not give; a row without any
     // possible day is left out.
     TDateTime trans = 0, posted = 0;

@@ -33,6 +33,8 @@ int ChineseNumber(const QString &Text);
 // The day of a statement row's date cell ("2006-03-02", "2006/03/02" or "20060302"): false unless it
 // is a day a statement may carry (stmtcheck::IsPossibleDate).
 bool StatementDay(const QString &Text, TDateTime &Day);
+// A left-out row as the user reads it: its date and kind as the bank printed them.
+QString LeftOutRowName(const QString &DateText, const QString &Memo);
 
 // The dollar rate of the book's currency list (its price in yuan); 1 when the book has none.
 double UsdRate(const TSysInfoParse *Parse);

@@ -1,5 +1,6 @@
 #include "CMBParseUnt.h"
 
+#include "CMBAccountUnt.h"
 #include "ExchangeXml.h"
 #include "GalvickSettings.h"
 #include "Gbk.h"
@@ -21,14 +22,6 @@ const QStringList &headerNames()
                                       QStringLiteral("支出"), QStringLiteral("存入"), QStringLiteral("余额"),
                                       QStringLiteral("说明")};
     return names;
-}
-
-Currency decimalOf(const QString &Text)
-{
-    Currency value;
-    QString t = Text.trimmed();
-    t.remove(QLatin1Char(','));
-    return !t.isEmpty() && t.size() <= 32 && Currency::parse(t, value) ? value : Currency();
 }
 
 Currency parseAbsolute(Currency Value) { return Value < Currency() ? -Value : Value; }
@@ -271,14 +264,19 @@ bool Tcmb::ReadRow(RTransInfo &Row)
     if (!Valid)
         return false;
     Row.AcctNo = Reader.GetFieldDef(QStringLiteral("帐号"), QString()).left(64);
-    Row.Date = cmb::FileDate(Reader.GetFieldDef(QStringLiteral("日期"), QString()));
+    Row.DateText = Reader.GetFieldDef(QStringLiteral("日期"), QString()).trimmed();
+    Row.Date = cmb::FileDate(Row.DateText);
+    if (Row.Date != 0 && !stmtcheck::IsPossibleDate(Row.Date))
+        Row.Date = 0;
     Row.CurrName = Reader.GetFieldDef(QStringLiteral("币种"), QStringLiteral("人民币"));
     if (Row.CurrName.isEmpty())
         Row.CurrName = QStringLiteral("人民币");
     // Each column says its direction: a sign the file prints never turns money out into money in.
-    Row.PaidOut = parseAbsolute(decimalOf(Reader.GetFieldDef(QStringLiteral("支出"), QString())));
-    Row.PaidIn = parseAbsolute(decimalOf(Reader.GetFieldDef(QStringLiteral("存入"), QString())));
-    Row.Balance = decimalOf(Reader.GetFieldDef(QStringLiteral("余额"), QString()));
+    const QString outText = Reader.GetFieldDef(QStringLiteral("支出"), QString()).trimmed();
+    const QString inText = Reader.GetFieldDef(QStringLiteral("存入"), QString()).trimmed();
+    Row.AmountsRead = stmtcheck::ReadAmounts(inText, outText, Row.PaidIn, Row.PaidOut);
+    Row.HasMoney = !Row.AmountsRead ? !(inText.isEmpty() && outText.isEmpty()) : Row.PaidIn != Currency() || Row.PaidOut != Currency();
+    Row.BalanceRead = stmtcheck::ReadAmount(Reader.GetFieldDef(QStringLiteral("余额"), QString()), Row.Balance);
     Row.Description = Reader.GetFieldDef(QStringLiteral("说明"), QString());
     Row.Category = Reader.GetFieldDef(QStringLiteral("收支类别"), QString());
     Row.Serial = Reader.GetFieldDef(QStringLiteral("流水号"), QString()).left(64);
@@ -345,6 +343,7 @@ void Tcmb::FileAccounts()
         if (row.Date >= acct->LastDate) {
             acct->LastDate = row.Date;
             acct->Balance = row.Balance;
+            acct->BalanceRead = row.BalanceRead;
         }
     }
 }
@@ -409,7 +408,10 @@ bool Tcmb::WriteAccounts(bool WithDialog, QWidget *Parent)
         acct->SetAttr(QStringLiteral("CACCT"), QString());
         TXmlNode *stat = childOf(acct, QStringLiteral("ACCTSTAT"));
         stat->SetAttr(QStringLiteral("LASTDOWNDATE"), dayText(r->LastDate));
-        stat->SetAttr(QStringLiteral("ONLINEBALA"), xmlvalue::CurrencyText(r->Balance));
+        if (r->BalanceRead)
+            stat->SetAttr(QStringLiteral("ONLINEBALA"), xmlvalue::CurrencyText(r->Balance));
+        else
+            LeftOut.AddBalance(d.Name, stmtcheck::BadOnlineBalance);
         TXmlNode *detail = childOf(acct, QStringLiteral("ACCTDETAIL"));
         detail->SetAttr(QStringLiteral("INSTITUTION"), QStringLiteral("0"));
         detail->SetAttr(QStringLiteral("BANK"), QStringLiteral("2"));
@@ -436,12 +438,29 @@ bool Tcmb::WriteTransactions(TDateTime Begin, TDateTime End)
     bool stop = false;
     if (locate())
         for (; !Reader.Eof() && !stop; Reader.Next()) {
-            if (!ReadRow(row) || row.Date == 0)
+            // A line without a date that moves no money is no transaction.
+            if (!ReadRow(row) || (row.DateText.isEmpty() && !row.HasMoney))
                 continue;
             const Currency net = row.Net();
+            const QString rowName = cmb::LeftOutRowName(row.DateText, row.Description);
             for (RDownAcctInfo &d : DownList) {
-                if (d.AcctNo != row.AcctNo || row.Date < std::floor(Begin) || row.Date > End)
+                if (d.AcctNo != row.AcctNo)
                     continue;
+                // A row on no possible day belongs to no period: it is named whatever period was chosen.
+                if (row.Date == 0) {
+                    pluglog::Log(QStringLiteral("row left out: date"));
+                    LeftOut.AddRow(d.Name, rowName, stmtcheck::BadDate);
+                    continue;
+                }
+                if (row.Date < std::floor(Begin) || row.Date > End)
+                    continue;
+                if (!row.AmountsRead) {
+                    pluglog::Log(QStringLiteral("row left out: amount"));
+                    LeftOut.AddRow(d.Name, rowName, stmtcheck::BadAmount);
+                    continue;
+                }
+                if (!row.BalanceRead)
+                    LeftOut.AddBalance(d.Name, stmtcheck::BadRunningBalance);
                 if (d.FirstDate == 0 || row.Date < d.FirstDate) {
                     d.FirstDate = row.Date;
                     d.BalanceBefore = row.Balance - net;
@@ -483,23 +502,42 @@ bool Tcmb::WriteTransactions(TDateTime Begin, TDateTime End)
                 }
             }
         }
-    // An account without rows in the period keeps its history: no window is written for it.
+    // An account without rows in the period keeps its history: no window is written for it. An account
+    // with anything left out gets its window without balances: they would stand for what was not read.
     for (const RDownAcctInfo &d : DownList) {
         if (d.Name.trimmed().isEmpty() || d.FirstDate == 0)
             continue;
         TXmlNode *acct = m_result->FindAcctNode(d.Name, true);
         if (!acct)
             continue;
+        const bool balances = !LeftOut.Touches(d.Name);
         TXmlNode *stat = childOf(acct, QStringLiteral("ACCTSTAT"));
-        stat->SetAttr(QStringLiteral("DownBeginDate"), dayText(d.FirstDate));
-        stat->SetAttr(QStringLiteral("DownBeginBala"), xmlvalue::CurrencyText(d.BalanceBefore));
-        stat->SetAttr(QStringLiteral("DownEndDate"), dayText(d.LastDate));
-        stat->SetAttr(QStringLiteral("DownEndBala"), xmlvalue::CurrencyText(d.BalanceAfter));
         TXmlNode *trans = childOf(acct, QStringLiteral("TRANS"));
+        stat->SetAttr(QStringLiteral("DownBeginDate"), dayText(d.FirstDate));
+        stat->SetAttr(QStringLiteral("DownEndDate"), dayText(d.LastDate));
         trans->SetAttr(QStringLiteral("BEGINDATE"), dayText(d.FirstDate));
-        trans->SetAttr(QStringLiteral("BEGINBALA"), xmlvalue::CurrencyText(d.BalanceBefore));
         trans->SetAttr(QStringLiteral("ENDDATE"), dayText(d.LastDate));
-        trans->SetAttr(QStringLiteral("ENDBALA"), xmlvalue::CurrencyText(d.BalanceAfter));
+        if (balances) {
+            stat->SetAttr(QStringLiteral("DownBeginBala"), xmlvalue::CurrencyText(d.BalanceBefore));
+            stat->SetAttr(QStringLiteral("DownEndBala"), xmlvalue::CurrencyText(d.BalanceAfter));
+            trans->SetAttr(QStringLiteral("BEGINBALA"), xmlvalue::CurrencyText(d.BalanceBefore));
+            trans->SetAttr(QStringLiteral("ENDBALA"), xmlvalue::CurrencyText(d.BalanceAfter));
+        }
     }
+    guardBalances();
     return true;
+}
+
+void Tcmb::guardBalances()
+{
+    // The online balance was written with the accounts, before the rows were read: an empty value is
+    // one the file did not give, and the book keeps its own.
+    for (const RDownAcctInfo &d : DownList) {
+        if (!LeftOut.Touches(d.Name))
+            continue;
+        TXmlNode *acct = m_result->FindAcctNode(d.Name, false);
+        TXmlNode *stat = acct ? acct->FirstChild(QStringLiteral("ACCTSTAT")) : nullptr;
+        if (stat && stat->HasAttr(QStringLiteral("ONLINEBALA")))
+            stat->SetAttr(QStringLiteral("ONLINEBALA"), QString());
+    }
 }

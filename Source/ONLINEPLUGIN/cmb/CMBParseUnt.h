@@ -4,6 +4,7 @@
 // accounts as the new-account dialog sees them, and what is written into the result document.
 #include "HtmlParseUtils.h"
 #include "NetBankAccount.h"
+#include "StatementCheck.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,8 @@ private:
 struct RTransInfo
 {
     QString AcctNo;
+    // The date cell as the file gives it; Date is 0 unless it is a day a statement may carry.
+    QString DateText;
     TDateTime Date = 0;
     quint8 Kind = 0;
     QString CurrName;
@@ -64,6 +67,12 @@ struct RTransInfo
     QString Description;
     QString Category;
     QString Serial;
+    // Whether the paid-out and paid-in columns, and the balance, are figures the file printed.
+    bool AmountsRead = false;
+    bool BalanceRead = false;
+    // Whether the row moves money or leaves its amount columns unreadable (a line without a date that
+    // moves nothing is no transaction).
+    bool HasMoney = false;
     Currency Net() const { return PaidIn - PaidOut; }
 };
 
@@ -72,6 +81,8 @@ struct ROnlineAcctInfo
     QString AcctNo;
     QString ClientNo;
     Currency Balance;
+    // Whether the file printed Balance as a figure: an unread balance is never written as the online one.
+    bool BalanceRead = true;
     TDateTime LastDate = 0;
     QString CurrName;
     QString TypeText;
@@ -153,6 +164,9 @@ public:
     void FileAccounts();
     // Writes the file's accounts (through the new-account dialog over Parent when WithDialog).
     bool WriteAccounts(bool WithDialog, QWidget *Parent = nullptr);
+    // Rows on no possible day or without readable amounts are left out and named in LeftOut (as are
+    // balances the file does not give readably); an account with anything left out gets no balances,
+    // so the book writes no adjustment for it.
     bool WriteTransactions(TDateTime Begin, TDateTime End);
     // Whether the file is a statement that can be imported (kind 1).
     bool IsStatement() const { return Valid && FileKind == 1; }
@@ -163,10 +177,14 @@ public:
     TImportFileAcctList Accounts;
     std::vector<RDownAcctInfo> DownList;
     TCmbTextFileParser Reader;
+    // What the import could not take from the file, per book account.
+    TLeftOut LeftOut;
 
 private:
     void selectDownloadAccounts(const QString &ClientNo, const QString &AcctNo, const QString &AcctName);
     bool locate();
+    // Takes the balances out of the result for every account with anything left out.
+    void guardBalances();
     const TSysInfoParse *m_sysInfo;
     TResultXml *m_result;
 };

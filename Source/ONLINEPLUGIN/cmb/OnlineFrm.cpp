@@ -426,6 +426,8 @@ bool TFrmOnline::ImportFile()
         SelectDateRange(this, QStringLiteral("招商银行数据导入"), begin, end);
         file.WriteTransactions(begin, end);
     }
+    // The file did not come in whole: the user hears which rows and balances were left out.
+    file.LeftOut.Show(this, Caption);
     finish(QDialog::Accepted);
     return true;
 }

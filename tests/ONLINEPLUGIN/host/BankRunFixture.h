@@ -8,7 +8,11 @@
 #include "WizardCtrl.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTabWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -25,6 +29,51 @@ namespace bankrun {
 inline const QString FerrowLibrary = QStringLiteral(LARKSPEND_FERROW_PLUGIN);
 inline const QString GalvickLibrary = QStringLiteral(LARKSPEND_GALVICK_PLUGIN);
 inline const QString HaspelLibrary = QStringLiteral(LARKSPEND_HASPEL_PLUGIN);
+
+// Gives a plug-in's window (object name Window) the statement file on its "文件导入" tab and starts it;
+// takes the date-range dialog's default; message boxes are noted and closed.
+class FileUser : public QObject
+{
+public:
+    FileUser(const QString &File, const QString &Window) : m_file(File), m_window(Window)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start();
+    }
+    QStringList Boxes;
+
+private:
+    void look()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            Boxes.append(box->text());
+            QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+            return;
+        }
+        if (w->objectName() == QLatin1String("TDlgSelDataRange") && !m_ranged.contains(w)) {
+            m_ranged << w;
+            if (auto *ok = w->findChild<QAbstractButton *>(QStringLiteral("btnOk")))
+                QTimer::singleShot(0, ok, &QAbstractButton::click);
+            return;
+        }
+        if (w->objectName() != m_window || m_started)
+            return;
+        m_started = true;
+        auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("pcDataSource"));
+        tabs->setCurrentWidget(w->findChild<QWidget *>(QStringLiteral("tsFile")));
+        w->findChild<QLineEdit *>(QStringLiteral("edtFileName"))->setText(m_file);
+        QTimer::singleShot(0, w->findChild<QAbstractButton *>(QStringLiteral("btnGO")), &QAbstractButton::click);
+    }
+    QString m_file;
+    QString m_window;
+    QTimer m_timer;
+    bool m_started = false;
+    QList<QObject *> m_ranged;
+};
 
 class BankRunTest : public exchangetest::ExchangeTest
 {

@@ -23,42 +23,6 @@ constexpr int FerrowId = 4;
 const QString ClientNo = QStringLiteral("0000111122223333");
 const QString HongKongKey = QStringLiteral("工行0000111122223333-00001(港币)");
 
-// Gives the plug-in's window the statement file and starts it; message boxes are noted and closed.
-class FileUser : public QObject
-{
-public:
-    explicit FileUser(const QString &File) : m_file(File)
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
-        m_timer.start();
-    }
-    QStringList Boxes;
-
-private:
-    void look()
-    {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        if (auto *box = qobject_cast<QMessageBox *>(w)) {
-            Boxes.append(box->text());
-            QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
-            return;
-        }
-        if (w->objectName() != QLatin1String("FrmMain") || m_started)
-            return;
-        m_started = true;
-        auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("pcDataSource"));
-        tabs->setCurrentWidget(w->findChild<QWidget *>(QStringLiteral("tsFile")));
-        w->findChild<QLineEdit *>(QStringLiteral("edtFileName"))->setText(m_file);
-        QTimer::singleShot(0, w->findChild<QAbstractButton *>(QStringLiteral("btnGO")), &QAbstractButton::click);
-    }
-    QString m_file;
-    QTimer m_timer;
-    bool m_started = false;
-};
-
 class FerrowFileRunTest : public BankRunTest
 {
 protected:
@@ -96,7 +60,7 @@ protected:
     }
     bool run(const QString &Key, const QString &Name, const QString &File, QStringList *Boxes = nullptr)
     {
-        FileUser user(File);
+        FileUser user(File, QStringLiteral("FrmMain"));
         TPluginList list;
         const bool ran = list.RunPlugin(FerrowId, ClientNo, Key, Name, TPluginList::OptUpdateAccount);
         if (Boxes)
