@@ -15,10 +15,6 @@
 
 namespace {
 
-bool ownedByRootOrUser(const struct stat &St) { return St.st_uid == 0 || St.st_uid == ::getuid(); }
-
-bool writableByOthers(const struct stat &St) { return (St.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
-
 qint64 timespecNanoseconds(const struct timespec &Time) { return qint64(Time.tv_sec) * 1000000000 + Time.tv_nsec; }
 
 QByteArray procName(int Fd) { return "/proc/self/fd/" + QByteArray::number(Fd); }
@@ -57,18 +53,11 @@ bool TPluginFile::Open(const QString &Path)
     const QString name = win::NamePart(Path);
     if (Path.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
-    const int folder = win::OpenTrustedFolder(win::FolderPart(Path));
-    if (folder < 0)
-        return false;
-    // No link, and no pipe or device that would hold the open.
-    const int fd = ::openat(folder, QFile::encodeName(name).constData(),
-                            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    ::close(folder);
-    if (fd < 0)
-        return false;
+    const int fd = win::OpenTrustedFile(Path);
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ownedByRootOrUser(st) || writableByOthers(st)) {
-        ::close(fd);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     m_fd = fd;

@@ -139,18 +139,17 @@ bool IsTrustedFolder(const QString &Folder, QString *Why)
     return true;
 }
 
-bool IsTrustedFile(const QString &File, QString *Why)
+int OpenTrustedFile(const QString &File, QString *Why)
 {
     const int folder = OpenTrustedFolder(FolderPart(File), Why);
     if (folder < 0)
-        return false;
-    const int fd = ::openat(folder, QFile::encodeName(NamePart(File)).constData(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        return -1;
+    // No link, and no pipe or device that would hold the open.
+    int fd = ::openat(folder, QFile::encodeName(NamePart(File)).constData(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     ::close(folder);
     struct stat st{};
     const bool statted = fd >= 0 && ::fstat(fd, &st) == 0;
-    if (fd >= 0)
-        ::close(fd);
     QString why;
     if (!statted)
         why = QStringLiteral("%1 不存在或是链接").arg(File);
@@ -162,7 +161,20 @@ bool IsTrustedFile(const QString &File, QString *Why)
         why = QStringLiteral("%1 可被组或其他用户写入").arg(File);
     if (Why)
         *Why = why;
-    return why.isEmpty();
+    if (!why.isEmpty() && fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+bool IsTrustedFile(const QString &File, QString *Why)
+{
+    const int fd = OpenTrustedFile(File, Why);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 } // namespace win

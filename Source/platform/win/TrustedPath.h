@@ -18,6 +18,9 @@ namespace win {
 int OpenTrustedFolder(const QString &Folder, QString *Why = nullptr);
 bool IsTrustedFolder(const QString &Folder, QString *Why = nullptr);
 bool IsTrustedFile(const QString &File, QString *Why = nullptr);
+// The file File, checked as above, open for reading as a descriptor that the caller closes; -1 when
+// it fails (Why, when given, then says what).
+int OpenTrustedFile(const QString &File, QString *Why = nullptr);
 
 // The folder part and the name part of Path as written (no cleaning, no links resolved); a relative
 // Path is taken from the current folder.
