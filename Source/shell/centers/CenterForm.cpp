@@ -353,7 +353,7 @@ bool TCenterFm::eventFilter(QObject *watched, QEvent *event)
         wheelEvent(static_cast<QWheelEvent *>(event));
         return true;
     }
-    if (auto *tree = qobject_cast<QTreeWidget *>(watched)) {
+    if (qobject_cast<QTreeWidget *>(watched)) {
         if (event->type() == QEvent::KeyPress)
             return true; // every key in the trees is discarded
     } else if (watched && watched->parent() && qobject_cast<QTreeWidget *>(watched->parent())) {
