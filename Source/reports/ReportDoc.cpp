@@ -350,8 +350,12 @@ void TReportDoc::PaintPageImage(QPainter &Painter, int Page, double Scale, doubl
         painter.setRenderHints(Painter.renderHints());
         PaintPage(painter, Page, Scale * Pixels);
     }
-    // One image pixel to one pixel of the device the page is shown on.
-    Painter.drawImage(QRectF(0, 0, image.width() / Pixels, image.height() / Pixels), image);
+    // One image pixel to one pixel of the device the page is shown on: drawn unscaled there, the image
+    // is copied instead of sampled.
+    Painter.save();
+    Painter.scale(1 / Pixels, 1 / Pixels);
+    Painter.drawImage(QPointF(0, 0), image);
+    Painter.restore();
 }
 
 bool TReportDoc::Print(QPrinter *Printer, int FirstPainted, int LastPainted, int Sheets, double Pixels)
