@@ -2,6 +2,7 @@
 
 #include "BusinessUT.h"
 #include "SettingUT.h"
+#include "tvUtils.h"
 
 #include <QSet>
 
@@ -273,13 +274,18 @@ void TReportTypeSet::SaveToIni()
     TLsIniFile *ini = Ini();
     if (!ini)
         return;
-    WriteStyle(TitleStyle, TitlePrefix);
-    WriteStyle(SubtotalStyle, SubtotalPrefix);
-    WriteStyle(AlltoldStyle, AlltoldPrefix);
-    WriteStyle(PageheadStyle, PageheadPrefix);
-    WriteStyle(DetailStyle, DetailPrefix);
-    WriteStyle(HeadStyle, HeadPrefix);
-    ini->WriteBool(SectionName, QStringLiteral("PrintColorFul"), PrintColorFul);
+    // The keys WriteStyle writes, every style's and the colour flag in one read and write of the file
+    // (a first report build writes them all).
+    QList<QPair<QString, QString>> keys;
+    for (const auto &[style, prefix] : {std::pair{&TitleStyle, &TitlePrefix}, std::pair{&SubtotalStyle, &SubtotalPrefix},
+                                        std::pair{&AlltoldStyle, &AlltoldPrefix}, std::pair{&PageheadStyle, &PageheadPrefix},
+                                        std::pair{&DetailStyle, &DetailPrefix}, std::pair{&HeadStyle, &HeadPrefix}}) {
+        keys << qMakePair(*prefix + QStringLiteral("FontColor"), ColorToHex(style->FontColor))
+             << qMakePair(*prefix + QStringLiteral("BackColor"), ColorToHex(style->BackColor))
+             << qMakePair(*prefix + QStringLiteral("Bolded"), style->Bolded ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    keys << qMakePair(QStringLiteral("PrintColorFul"), PrintColorFul ? QStringLiteral("1") : QStringLiteral("0"));
+    ini->WriteStrings(SectionName, keys);
 }
 
 void TReportTypeSet::SetDefaults()

@@ -8,11 +8,13 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -338,10 +340,29 @@ void TReportDoc::PaintPage(QPainter &Painter, int Page, double Scale)
     Painter.restore();
 }
 
-bool TReportDoc::Print(QPrinter *Printer, int FirstPainted, int LastPainted, int Sheets)
+void TReportDoc::PaintPageImage(QPainter &Painter, int Page, double Scale, double Pixels)
 {
-    return PrintSheets(Printer, Sheets, [](int) { return true; },
-                       [&](int Page) { return Page >= FirstPainted && (LastPainted < 0 || Page <= LastPainted); });
+    QImage image(std::max(1, int(std::ceil(PageWidth() * Scale * Pixels))),
+                 std::max(1, int(std::ceil(PageHeight() * Scale * Pixels))), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(Painter.renderHints());
+        PaintPage(painter, Page, Scale * Pixels);
+    }
+    // One image pixel to one pixel of the device the page is shown on: drawn unscaled there, the image
+    // is copied instead of sampled.
+    Painter.save();
+    Painter.scale(1 / Pixels, 1 / Pixels);
+    Painter.drawImage(QPointF(0, 0), image);
+    Painter.restore();
+}
+
+bool TReportDoc::Print(QPrinter *Printer, int FirstPainted, int LastPainted, int Sheets, double Pixels)
+{
+    return PrintSheets(
+        Printer, Sheets, [](int) { return true; },
+        [&](int Page) { return Page >= FirstPainted && (LastPainted < 0 || Page <= LastPainted); }, Pixels);
 }
 
 bool TReportDoc::PrintPages(QPrinter *Printer, const QPageRanges &Pages)
@@ -351,7 +372,7 @@ bool TReportDoc::PrintPages(QPrinter *Printer, const QPageRanges &Pages)
 }
 
 bool TReportDoc::PrintSheets(QPrinter *Printer, int Sheets, const std::function<bool(int)> &Include,
-                             const std::function<bool(int)> &Paint)
+                             const std::function<bool(int)> &Paint, double Pixels)
 {
     if (!Printer)
         return false;
@@ -388,8 +409,12 @@ bool TReportDoc::PrintSheets(QPrinter *Printer, int Sheets, const std::function<
         if (!first && !Printer->newPage())
             break;
         first = false;
-        if (Paint(page))
-            PaintPage(painter, page, scale);
+        if (Paint(page)) {
+            if (Pixels > 0)
+                PaintPageImage(painter, page, scale, Pixels);
+            else
+                PaintPage(painter, page, scale);
+        }
         ++done;
     }
     if (Progress)

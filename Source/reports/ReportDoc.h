@@ -181,10 +181,17 @@ public:
     QList<TPlacedMemo> PageMemos(int Page);
     // Paints page Page with Painter at Scale device pixels per unit, the page's corner at the origin.
     void PaintPage(QPainter &Painter, int Page, double Scale);
+    // Page Page painted once into an image of Pixels image pixels per device pixel of Painter (its
+    // texts shaped and drawn at the size the screen shows them), then drawn with Painter as PaintPage
+    // would place it. A screen preview replays such a page as a copy of pixels instead of laying
+    // out every text again; a printer or a file keeps the vector page of PaintPage.
+    void PaintPageImage(QPainter &Painter, int Page, double Scale, double Pixels);
     // The first Sheets pages (-1: every page) onto Printer (A4 in the document's orientation, the
     // whole paper); the pages outside FirstPainted..LastPainted (-1: the last page) stay blank. False
-    // when the printer cannot be painted on, there is no page or Progress stopped it.
-    bool Print(QPrinter *Printer, int FirstPainted = 0, int LastPainted = -1, int Sheets = -1);
+    // when the printer cannot be painted on, there is no page or Progress stopped it. Pixels above 0
+    // paints each page through PaintPageImage at that many image pixels per printer pixel (a preview
+    // on screen); 0 paints the vector page.
+    bool Print(QPrinter *Printer, int FirstPainted = 0, int LastPainted = -1, int Sheets = -1, double Pixels = 0);
     // Only the pages Pages names (numbered from 1; empty: every page) onto Printer, one sheet each.
     // False as Print, and when Pages names no page of the document.
     bool PrintPages(QPrinter *Printer, const QPageRanges &Pages);
@@ -195,7 +202,7 @@ private:
     // The pages for which Include is true among the first Sheets, each on its own sheet; those for
     // which Paint is false stay blank.
     bool PrintSheets(QPrinter *Printer, int Sheets, const std::function<bool(int)> &Include,
-                     const std::function<bool(int)> &Paint);
+                     const std::function<bool(int)> &Paint, double Pixels = 0);
     qsizetype SourceRows() const { return m_source ? m_source->Count() : 0; }
     int BodyHeight(qsizetype Index) const;
     // Where the body of page Page starts (units from the page's top).

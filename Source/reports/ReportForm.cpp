@@ -424,8 +424,14 @@ void TReportFormFm::ApplyTheme()
     QPalette p = PnSimpleCustom->palette();
     p.setColor(QPalette::Window, ToQColor(CurrentScheme().ChildForm.PanelColor));
     PnSimpleCustom->setPalette(p);
-    RzTabControl->setStyleSheet(QStringLiteral("QTabBar::tab:selected{background:%1}")
-                                    .arg(ToQColor(CurrentScheme().ReportForm.ToolbarColor).name()));
+    SetStyleSheetOnce(RzTabControl, QStringLiteral("QTabBar::tab:selected{background:%1}")
+                                        .arg(ToQColor(CurrentScheme().ReportForm.ToolbarColor).name()));
+}
+
+void TReportFormFm::SetStyleSheetOnce(QWidget *Widget, const QString &Sheet)
+{
+    if (Widget->styleSheet() != Sheet)
+        Widget->setStyleSheet(Sheet);
 }
 
 void TReportFormFm::ThemeBorders(std::initializer_list<QWidget *> Panels)
@@ -437,11 +443,12 @@ void TReportFormFm::ThemeBorders(std::initializer_list<QWidget *> Panels)
         panel->setAttribute(Qt::WA_StyledBackground, true);
         if (qobject_cast<QGroupBox *>(panel))
             // A group box keeps its caption above the border, clear of it.
-            panel->setStyleSheet(QStringLiteral("QGroupBox#%1{border:2px solid %2;margin-top:1.4em;padding-top:2px}"
-                                                "QGroupBox#%1::title{subcontrol-origin:margin;left:8px;padding:0 3px}")
-                                     .arg(panel->objectName(), colour));
+            SetStyleSheetOnce(panel,
+                              QStringLiteral("QGroupBox#%1{border:2px solid %2;margin-top:1.4em;padding-top:2px}"
+                                             "QGroupBox#%1::title{subcontrol-origin:margin;left:8px;padding:0 3px}")
+                                  .arg(panel->objectName(), colour));
         else
-            panel->setStyleSheet(QStringLiteral("#%1{border:2px solid %2}").arg(panel->objectName(), colour));
+            SetStyleSheetOnce(panel, QStringLiteral("#%1{border:2px solid %2}").arg(panel->objectName(), colour));
     }
 }
 
@@ -509,8 +516,22 @@ void TReportFormFm::KeepPreviewTop()
 
 void TReportFormFm::PaintPreview(QPrinter *Printer)
 {
+    // The preview replays what is painted here at every paint of its view: pages painted as images
+    // at the view's scale replay as a copy of pixels, instead of laying out every text again.
+    m_paintedPixels = PreviewPixels();
     if (!Report.IsEmpty() && m_previewSheets > 0) // an empty report shows no page
-        Report.Print(Printer, m_paintedFirst, m_paintedLast, m_previewSheets);
+        Report.Print(Printer, m_paintedFirst, m_paintedLast, m_previewSheets, m_paintedPixels);
+}
+
+double TReportFormFm::PreviewPixels() const
+{
+    if (!m_previewView)
+        return 0;
+    const double pixels = m_previewView->transform().m11() * m_previewView->viewport()->devicePixelRatioF();
+    // Beyond a few million pixels (a zoom of about twice the paper) a page stays a vector page.
+    const double printerPixels = m_previewPrinter->resolution() / 96.0;
+    const double area = Report.PageWidth() * printerPixels * pixels * Report.PageHeight() * printerPixels * pixels;
+    return pixels > 0 && area <= 4.0e6 ? pixels : 0;
 }
 
 int TReportFormFm::PreviewReach() const
@@ -577,7 +598,9 @@ void TReportFormFm::FollowPreview()
     if (first < 0)
         return;
     const bool more = !Report.AllLaidOut() && last + PreviewReach() >= m_previewSheets - 1;
-    if (!more && first >= m_paintedFirst && last <= m_paintedLast)
+    // A page painted as an image at another scale (a new zoom, a re-fit) is painted again.
+    const bool rescaled = PreviewPixels() != m_paintedPixels;
+    if (!more && !rescaled && first >= m_paintedFirst && last <= m_paintedLast)
         return;
     m_followPending = true;
     QTimer::singleShot(0, this, [this] {

@@ -198,10 +198,17 @@ protected:
     // has made its charts).
     void ThemeBorders(std::initializer_list<QWidget *> Panels);
     void ThemeCharts(std::initializer_list<TLsChart *> Charts);
+    // Sheet onto Widget unless it has it already: a style sheet set repolishes the widget and all it
+    // holds, and a page applies its theme several times while it is made.
+    static void SetStyleSheetOnce(QWidget *Widget, const QString &Sheet);
 
 private:
     void BuildControls();
     void PaintPreview(QPrinter *Printer);
+    // The image pixels per printer pixel at which the preview's pages are painted now: the view's
+    // device pixels, so that a page is shown pixel for pixel; 0 (vector pages) where a page would
+    // take too large an image.
+    double PreviewPixels() const;
     int PreviewReach() const;
     int PreviewSheets(int Page);
     void UpdatePageCount();
@@ -224,6 +231,8 @@ private:
     // The pages painted into the preview (0-based; the others are blank until they come into view).
     int m_paintedFirst = 0;
     int m_paintedLast = -1;
+    // The image pixels per printer pixel of the painted pages (PreviewPixels when they were painted).
+    double m_paintedPixels = 0;
     // The pages the preview holds (the first ones laid out); the layout goes on by this many more.
     int m_previewSheets = 0;
     static constexpr int PreviewChunk = 100;

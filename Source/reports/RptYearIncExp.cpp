@@ -203,7 +203,7 @@ void TRptYearIncExpFm::ApplyTheme()
             chart->chart()->setBackgroundBrush(ToQColor(theme.ChartColor));
     for (QGroupBox *panel : {pnlBar, pnlPie})
         if (panel)
-            panel->setStyleSheet(QStringLiteral("QGroupBox::title{color:%1}").arg(ToQColor(theme.ChartHeaderColor).name()));
+            SetStyleSheetOnce(panel, QStringLiteral("QGroupBox::title{color:%1}").arg(ToQColor(theme.ChartHeaderColor).name()));
 }
 
 void TRptYearIncExpFm::SetDefaultOptions()

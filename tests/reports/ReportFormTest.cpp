@@ -403,6 +403,58 @@ TEST_F(ReportForm, ThePreviewPaintsThePagesInViewAndEachAsItComesIntoView)
     saveShot(page, QStringLiteral("report-page-five"));
 }
 
+// What the preview's view shows from the top left of its pages.
+QImage previewShot(TTestReportFm *Page)
+{
+    auto *view = Page->ReportView->findChild<QGraphicsView *>();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+    pump();
+    return view->viewport()->grab().toImage();
+}
+
+// The pages in view are painted at the view's scale; a reader who zooms (up, down, beyond the size
+// at which a page is painted as one image) or refreshes with other rows sees what a page opened
+// that way shows, never the pages painted before stretched or stale.
+TEST_F(ReportForm, AZoomedOrRefreshedPreviewShowsWhatAPageOpenedSoShows)
+{
+    struct Change
+    {
+        const char *name;
+        int zoom;
+        int rows;
+    };
+    for (const Change &c : {Change{"zoomed in", 150, 60}, Change{"zoomed out", 60, 60},
+                            Change{"zoomed beyond a page image", 250, 60}, Change{"refreshed with fewer rows", 98, 7}}) {
+        SCOPED_TRACE(c.name);
+        TTestReportFm *changed = newPage();
+        changed->SetZoomSize(98);
+        changed->Rows = 60;
+        changed->RefreshData();
+        changed->show();
+        pump();
+        changed->SetZoomSize(c.zoom);
+        if (c.rows != changed->Rows) {
+            changed->Rows = c.rows;
+            changed->Sprefurbish->click();
+        }
+        pump();
+        const QImage seen = previewShot(changed);
+        changed->hide();
+
+        TTestReportFm *opened = newPage(); // at the zoom the change stored
+        opened->Rows = c.rows;
+        opened->RefreshData();
+        opened->show();
+        pump();
+        ASSERT_EQ(opened->ZoomSize(), c.zoom);
+        const QImage expected = previewShot(opened);
+        opened->hide();
+        EXPECT_TRUE(seen == expected);
+        saveShot(changed, QStringLiteral("report-changed-%1").arg(c.zoom));
+    }
+}
+
 TEST_F(ReportForm, PagingMovesThroughThePreview)
 {
     TTestReportFm *page = newPage();
