@@ -76,8 +76,9 @@ TEST_F(ReportCallers, TheReportMenuItemsOpenTheirPages)
         ASSERT_TRUE(a) << i.action;
         form->Ctrl()->ShowForm(QStringLiteral("TFinanceCenterFm"), 0, false, 0);
         // A hidden item cannot be chosen (Qt keeps it disabled); what it runs is the same.
-        if (a->isVisible())
+        if (a->isVisible()) {
             EXPECT_TRUE(a->isEnabled()) << i.action;
+        }
         a->setEnabled(true);
         a->trigger();
         QCoreApplication::processEvents();
