@@ -376,7 +376,7 @@ TEST_F(BookUpgradeTest, A403BookKeepsEveryRowAndGetsEveryColumnTheStepsAdd)
     const std::map<QString, std::set<qint64>> removed = {{QStringLiteral("tbstatement"), {6}},
                                                           {QStringLiteral("tbplanstatement"), {3}}};
     for (const auto &[table, rows] : old) {
-        if (LookupTables.contains(table))
+        if (LookupTables.contains(table) || table.startsWith(QStringLiteral("tbbalance"))) // lookups; the open's checkpoint
             continue;
         ASSERT_TRUE(now.count(table)) << table.toStdString();
         const TableRows &t = now.at(table);
