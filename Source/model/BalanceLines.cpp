@@ -152,15 +152,23 @@ bool sumFromMark(sqlite3 *Db, const TRead &Read, TLineSums &Out, QString &Error,
            && addRows(Db, Read.DatedSql, Read, older, mark.LastDay, false, Out, Error);
 }
 
+// True when the book's checkpoint served Read on Db (Out then holds the sums); a checkpoint that
+// could not be read is written to the error log.
+bool sumServed(sqlite3 *Db, const TRead &Read, TLineSums &Out)
+{
+    bool used = false;
+    QString error;
+    if (sumFromMark(Db, Read, Out, error, used) && used)
+        return true;
+    if (used)
+        TErrProcess::WriteLog(QStringLiteral("余额统计：未能读取余额检查点：%1").arg(error));
+    return false;
+}
+
 // Read on Db whole: from the checkpoint where it serves, else every line.
 bool sumWhole(sqlite3 *Db, const TRead &Read, TLineSums &Out, QString &Error)
 {
-    bool used = false;
-    if (sumFromMark(Db, Read, Out, Error, used) && used)
-        return true;
-    if (used)
-        TErrProcess::WriteLog(QStringLiteral("余额统计：未能读取余额检查点：%1").arg(Error));
-    return sumPart(Db, Read, readparts::AllRows, Out, Error);
+    return sumServed(Db, Read, Out) || sumPart(Db, Read, readparts::AllRows, Out, Error);
 }
 
 // Adds the sums of Part to Into (the accounts are the same).
@@ -181,13 +189,8 @@ void merge(TLineSums &Into, const TLineSums &Part)
 
 bool SumLines(sqlite3 *Main, const TRead &Read, TLineSums &Out, QString &Error)
 {
-    {
-        bool used = false;
-        if (sumFromMark(Main, Read, Out, Error, used) && used)
-            return true;
-        if (used)
-            TErrProcess::WriteLog(QStringLiteral("余额统计：未能读取余额检查点：%1").arg(Error));
-    }
+    if (sumServed(Main, Read, Out))
+        return true;
     std::vector<TLineSums> parts;
     std::vector<QString> errors;
     const bool read = readparts::ReadWholeOrInParts(

@@ -93,6 +93,34 @@ qint64 integerOf(sqlite3 *Db, const char *Sql)
     return sqlite3_column_int64(s.s, 0);
 }
 
+// While it lives, a write waits only briefly for another connection's: a checkpoint is worth no
+// wait at the open, and the next open makes it.
+class TShortWait
+{
+public:
+    explicit TShortWait(sqlite3 *Db) : m_db(Db), m_saved(integerOf(Db, "PRAGMA busy_timeout"))
+    {
+        sqlite3_busy_timeout(m_db, 200);
+    }
+    ~TShortWait() { sqlite3_busy_timeout(m_db, m_saved < 0 ? 0 : int(m_saved)); }
+    TShortWait(const TShortWait &) = delete;
+    TShortWait &operator=(const TShortWait &) = delete;
+
+private:
+    sqlite3 *m_db;
+    qint64 m_saved;
+};
+
+// A write transaction begun on Db, which must be in none.
+bool beginWrite(sqlite3 *Db, QString &Error)
+{
+    if (!sqlite3_get_autocommit(Db)) {
+        Error = QStringLiteral("inside a transaction");
+        return false;
+    }
+    return exec(Db, "BEGIN IMMEDIATE", Error);
+}
+
 } // namespace
 
 const char KindSQL[] = "CASE WHEN h.TransType IS NULL THEN 3 WHEN h.TransType<>65 THEN 0 WHEN a.CategoryID=23 THEN 2 ELSE 1 END";
@@ -125,11 +153,7 @@ bool Ensure(sqlite3 *Db, QString &Error)
     }
     if (!missingAny && missingTriggers == 0 && integerOf(Db, "SELECT count(*) FROM TBBalanceMark WHERE ID=1") == 1)
         return true;
-    if (!sqlite3_get_autocommit(Db)) {
-        Error = QStringLiteral("inside a transaction");
-        return false;
-    }
-    if (!exec(Db, "BEGIN IMMEDIATE", Error))
+    if (!beginWrite(Db, Error))
         return false;
     for (const QByteArray &statement : SchemaStatements()) {
         if (!exec(Db, statement.constData(), Error)) {
@@ -180,11 +204,8 @@ bool WantsNew(sqlite3 *Db, const TMark &Mark, double Today)
 
 bool Start(sqlite3 *Db, double Day, TMark &Started, QString &Error)
 {
-    if (!sqlite3_get_autocommit(Db)) {
-        Error = QStringLiteral("inside a transaction");
-        return false;
-    }
-    if (!exec(Db, "BEGIN IMMEDIATE", Error))
+    const TShortWait wait(Db);
+    if (!beginWrite(Db, Error))
         return false;
     bool ok = false;
     {
@@ -206,11 +227,8 @@ bool Start(sqlite3 *Db, double Day, TMark &Started, QString &Error)
 
 bool Finish(sqlite3 *Db, const TMark &Started, const TSumMap &Sums, QString &Error)
 {
-    if (!sqlite3_get_autocommit(Db)) {
-        Error = QStringLiteral("inside a transaction");
-        return false;
-    }
-    if (!exec(Db, "BEGIN IMMEDIATE", Error))
+    const TShortWait wait(Db);
+    if (!beginWrite(Db, Error))
         return false;
     TMark now;
     if (!ReadMark(Db, now) || !(now == Started)) {

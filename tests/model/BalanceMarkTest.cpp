@@ -202,6 +202,11 @@ protected:
         }
         return out;
     }
+    std::string fullBalances(const Read &R)
+    {
+        const balancemark::TIgnoreForTests everyLine;
+        return balances(R);
+    }
     // The cache's load and every read, also through a prefetch, equal the same read of every line.
     void expectSameAsFull()
     {
@@ -210,11 +215,7 @@ protected:
         EXPECT_NE(full, "");
         for (const Read &r : reads()) {
             SCOPED_TRACE(r.what);
-            std::string every;
-            {
-                const balancemark::TIgnoreForTests everyLine;
-                every = balances(r);
-            }
+            const std::string every = fullBalances(r);
             EXPECT_EQ(balances(r), every);
             EXPECT_EQ(balances(r, true), every) << "through a prefetch";
         }
@@ -250,10 +251,7 @@ TEST_F(BalanceMarkBook, TheOpenMakesACheckpointThatTheReadsTakeAndThatAddsUpToEv
     // The reads do take the checkpoint: a sum changed behind the triggers' back shows.
     native(QStringLiteral("UPDATE TBBalanceSums SET Amount=Amount+10000 WHERE AcctID=%1").arg(Cash));
     EXPECT_NE(load(), fullLoad());
-    EXPECT_NE(balances(reads()[0]), [&] {
-        const balancemark::TIgnoreForTests everyLine;
-        return balances(reads()[0]);
-    }());
+    EXPECT_NE(balances(reads()[0]), fullBalances(reads()[0]));
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
 
@@ -427,11 +425,7 @@ TEST_F(BalanceMarkBook, AReadOnlyBookShowsTheSameFiguresAndIsWrittenNothing)
         EXPECT_EQ(dumpTable(conn, QStringLiteral("TBBalanceSums"), QStringLiteral("rowid")), sums);
         for (const Read &r : reads()) {
             SCOPED_TRACE(r.what);
-            std::string every;
-            {
-                const balancemark::TIgnoreForTests everyLine;
-                every = balances(r);
-            }
+            const std::string every = fullBalances(r);
             EXPECT_EQ(balances(r), every);
         }
     }
@@ -445,11 +439,7 @@ TEST_F(BalanceMarkBook, APrefetchStartedBeforeTheCheckpointIsWrittenIsStillTaken
 {
     writeBook();
     const Read home = reads()[1];
-    std::string every;
-    {
-        const balancemark::TIgnoreForTests everyLine;
-        every = balances(home);
-    }
+    const std::string every = fullBalances(home);
     TReportSet set;
     set.SetBeginDate(home.begin);
     set.SetEndDate(home.end);
