@@ -23,9 +23,11 @@ bool &ignored()
     "EXISTS (SELECT 1 FROM TBBalanceMark AS m CROSS JOIN TBStatement AS s WHERE m.ID=1 AND m.LastLineID>=0 AND "       \
     "s.TransID=" T " AND s.ID<=m.LastLineID AND s.TransDate<=m.LastDay)"
 
+// The mark's columns take no NOT NULL: a constraint that could fail in the triggers' update would
+// make every write of a line keep a statement journal, which doubles the time of a bulk insert.
 const char *const Statements[] = {
-    "CREATE TABLE IF NOT EXISTS TBBalanceMark (ID INTEGER PRIMARY KEY, Gen INTEGER NOT NULL DEFAULT 0, "
-    "MadeGen INTEGER NOT NULL DEFAULT -1, LastLineID INTEGER NOT NULL DEFAULT -1, LastDay DATETIME NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS TBBalanceMark (ID INTEGER PRIMARY KEY, Gen INTEGER DEFAULT 0, "
+    "MadeGen INTEGER DEFAULT -1, LastLineID INTEGER DEFAULT -1, LastDay DATETIME DEFAULT 0)",
     "INSERT OR IGNORE INTO TBBalanceMark (ID) VALUES (1)",
     "CREATE TABLE IF NOT EXISTS TBBalanceSums (AcctID INTEGER, PersonID INTEGER, TransObjectID INTEGER, "
     "Kind INTEGER, Lines INTEGER, Amount INTEGER, Cost INTEGER)",
@@ -179,6 +181,9 @@ bool ReadMark(sqlite3 *Db, TMark &Mark)
     if (sqlite3_prepare_v2(Db, "SELECT Gen, MadeGen, LastLineID, LastDay FROM TBBalanceMark WHERE ID=1", -1, &s.s, nullptr) != SQLITE_OK
         || sqlite3_step(s.s) != SQLITE_ROW)
         return false;
+    for (int column = 0; column < 4; ++column)
+        if (sqlite3_column_type(s.s, column) == SQLITE_NULL)
+            return false; // a mark no checkpoint wrote: none is read or made
     Mark.Gen = sqlite3_column_int64(s.s, 0);
     Mark.MadeGen = sqlite3_column_int64(s.s, 1);
     Mark.LastLineID = sqlite3_column_int64(s.s, 2);

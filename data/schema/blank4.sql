@@ -316,8 +316,8 @@ CREATE INDEX TBStatement_AcctDate ON TBStatement(AcctID, TransDate, TransID, Tra
 -- person, object and kind of line (0 ordinary, 1 of a warrant given up (kind 65), 2 its category-23
 -- line, 3 of a transaction without a kind) in ten-thousandths. Valid while MadeGen = Gen; the
 -- triggers raise Gen whenever a covered line could change. LastLineID -1: no checkpoint yet.
-CREATE TABLE IF NOT EXISTS TBBalanceMark (ID INTEGER PRIMARY KEY, Gen INTEGER NOT NULL DEFAULT 0,
-    MadeGen INTEGER NOT NULL DEFAULT -1, LastLineID INTEGER NOT NULL DEFAULT -1, LastDay DATETIME NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS TBBalanceMark (ID INTEGER PRIMARY KEY, Gen INTEGER DEFAULT 0,
+    MadeGen INTEGER DEFAULT -1, LastLineID INTEGER DEFAULT -1, LastDay DATETIME DEFAULT 0);
 INSERT OR IGNORE INTO TBBalanceMark (ID) VALUES (1);
 CREATE TABLE IF NOT EXISTS TBBalanceSums (AcctID INTEGER, PersonID INTEGER, TransObjectID INTEGER,
     Kind INTEGER, Lines INTEGER, Amount INTEGER, Cost INTEGER);
