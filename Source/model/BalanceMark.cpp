@@ -153,7 +153,9 @@ bool Ensure(sqlite3 *Db, QString &Error)
         for (const char *trigger : Triggers)
             missingTriggers += has(trigger) ? 0 : 1;
     }
-    if (!missingAny && missingTriggers == 0 && integerOf(Db, "SELECT count(*) FROM TBBalanceMark WHERE ID=1") == 1)
+    // A read-only book is read line by line as it is.
+    if ((!missingAny && missingTriggers == 0 && integerOf(Db, "SELECT count(*) FROM TBBalanceMark WHERE ID=1") == 1)
+        || sqlite3_db_readonly(Db, "main") == 1)
         return true;
     if (!beginWrite(Db, Error))
         return false;

@@ -60,7 +60,7 @@ const std::vector<QByteArray> &SchemaStatements();
 
 // Adds what a book lacks of the tables and triggers, in one write; a trigger made anew (a book
 // that had none, a table rebuilt without them) makes any checkpoint invalid. Nothing is written to
-// a book that has them all. False with Error when the book refuses (a read-only file).
+// a book that has them all, nor to a book opened read-only. False with Error when the book refuses.
 bool Ensure(sqlite3 *Db, QString &Error);
 
 // The mark as Db reads it now; false when the book has none.

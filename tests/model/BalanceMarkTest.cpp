@@ -413,9 +413,14 @@ TEST_F(BalanceMarkBook, AReadOnlyBookShowsTheSameFiguresAndIsWrittenNothing)
             c->close();
             c->open(file);
             otherConnection(QStringLiteral("UPDATE TBStatement SET Amount=Amount+1 WHERE ID=(SELECT min(ID) FROM TBStatement)"));
+            native(QStringLiteral("DROP TRIGGER TBBalanceMark_TransDelete"));
         }
         c->close();
         c->open(file, {.readOnly = true});
+        // The open's step that adds what is missing leaves a read-only book as it is.
+        QString error;
+        EXPECT_TRUE(balancemark::Ensure(db(), error)) << error.toStdString();
+        EXPECT_EQ(count(QStringLiteral("FROM sqlite_master WHERE name='TBBalanceMark_TransDelete'")), valid ? 1 : 0);
         const balancemark::TMark before = mark();
         const QString sums = dumpTable(conn, QStringLiteral("TBBalanceSums"), QStringLiteral("rowid"));
         EXPECT_EQ(before.Valid(), valid);
