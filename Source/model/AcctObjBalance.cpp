@@ -10,6 +10,8 @@
 
 #include "ErrProcess.h"
 
+#include "BalanceLines.h"
+#include "BalanceMark.h"
 #include "ReadParts.h"
 
 #include "JetDataSet.h"
@@ -22,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -347,6 +350,8 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     // compares the date and tells the line of a warrant given up, exactly as the select would; each
     // line is taken to ten-thousandths as its money column holds it, so the sums are exact whatever
     // the order, and a large book is read in parts side by side whose sums add up.
+    // With a valid checkpoint of the lines' sums in the book (BalanceMark.h) only its sums and the
+    // lines it does not cover are read; while one is made, the covered lines are summed apart too.
     struct Sums
     {
         qint64 All = 0, UpToToday = 0, Cost = 0;
@@ -355,56 +360,130 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     struct Part
     {
         SumMap Sums;
+        balancemark::TSumMap Covered;
         bool Overflowed = false;
         QString Error; // empty when the part was read
     };
+    const auto keyOf = [](qint64 Acct, qint64 Object) { return quint64(quint32(qint32(Acct))) << 32 | quint32(qint32(Object)); };
     // A sum beyond what a Currency holds stops at its end and is written to the error log: it never
     // wraps round to the other sign.
     const double today = std::trunc(Today);
-    const auto walk = [today](sqlite3 *Db, readparts::TRange Range, Part &Out) {
-        static const char sql[] = "SELECT a.AcctID+0, a.TransObjectID+0, "
-                                  "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, "
-                                  "a.TransDate<=?1 FROM TBStatement AS a CROSS JOIN TBTransaction AS h "
-                                  "WHERE h.ID=a.TransID AND a.AcctID+0<>-1 AND a.TransObjectID+0 IS NOT NULL "
-                                  "AND a.ID>=?2 AND a.ID<?3";
+    // Lines From <= ID < To of the table's order (Hint "") or of the date index, with Where added;
+    // lines with ID <= Covered.LastLineID and dated up to Covered.LastDay go to Out.Covered too.
+    const auto walk = [today, keyOf](sqlite3 *Db, const char *Hint, const char *Where, readparts::TRange Range,
+                                     const balancemark::TMark &Covered, Part &Out) {
+        const QByteArray sql = QByteArray("SELECT a.AcctID+0, a.TransObjectID+0, "
+                                          "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, "
+                                          "a.TransDate<=?1, h.PersonID, ")
+                               + balancemark::KindSQL + ", a.ID<=?4 AND a.TransDate<=?5, a.Amount FROM TBStatement AS a " + Hint
+                               + " CROSS JOIN TBTransaction AS h WHERE h.ID=a.TransID AND a.AcctID+0<>-1 "
+                                 "AND a.TransObjectID+0 IS NOT NULL AND a.ID>=?2 AND a.ID<?3"
+                               + Where;
         sqlite3_stmt *lines = nullptr;
-        int rc = sqlite3_prepare_v2(Db, sql, -1, &lines, nullptr);
+        int rc = sqlite3_prepare_v2(Db, sql.constData(), int(sql.size()), &lines, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_bind_double(lines, 1, today);
             sqlite3_bind_int64(lines, 2, Range.From);
             sqlite3_bind_int64(lines, 3, Range.To);
+            sqlite3_bind_int64(lines, 4, Covered.LastLineID);
+            sqlite3_bind_double(lines, 5, Covered.LastDay);
             quint64 lastKey = ~quint64(0);
             Sums *last = nullptr;
             while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
-                const quint64 key = quint64(quint32(qint32(sqlite3_column_int64(lines, 0)))) << 32
-                                    | quint32(qint32(sqlite3_column_int64(lines, 1)));
+                const quint64 key = keyOf(sqlite3_column_int64(lines, 0), sqlite3_column_int64(lines, 1));
                 if (key != lastKey) {
                     last = &Out.Sums[key];
                     lastKey = key;
                 }
                 const qint64 amount = Currency::fromDouble(sqlite3_column_double(lines, 2)).raw;
+                const qint64 cost = Currency::fromDouble(sqlite3_column_double(lines, 3)).raw;
                 readparts::AddSaturating(last->All, amount, Out.Overflowed);
                 if (sqlite3_column_int(lines, 4) != 0)
                     readparts::AddSaturating(last->UpToToday, amount, Out.Overflowed);
-                readparts::AddSaturating(last->Cost, Currency::fromDouble(sqlite3_column_double(lines, 3)).raw, Out.Overflowed);
+                readparts::AddSaturating(last->Cost, cost, Out.Overflowed);
+                if (sqlite3_column_int(lines, 7) != 0) {
+                    const qint64 person = sqlite3_column_type(lines, 5) == SQLITE_NULL ? balancemark::NullPerson
+                                                                                       : sqlite3_column_int64(lines, 5);
+                    const int kind = sqlite3_column_int(lines, 6);
+                    // The covered line's whole amount: the kind tells the given-up right apart.
+                    const qint64 whole = Currency::fromDouble(sqlite3_column_double(lines, 8)).raw;
+                    balancemark::AddCovered(Out.Covered, int(sqlite3_column_int64(lines, 0)), person,
+                                            int(sqlite3_column_int64(lines, 1)), kind, whole, cost, Out.Overflowed);
+                }
             }
         }
         if (rc != SQLITE_DONE)
             Out.Error = QString::fromUtf8(sqlite3_errmsg(Db));
         sqlite3_finalize(lines);
     };
+    // The checkpoint's sums as the lines they cover would give them: each is dated before today.
+    const auto readCovered = [keyOf](sqlite3 *Db, Part &Out) {
+        sqlite3_stmt *sums = nullptr;
+        int rc = sqlite3_prepare_v2(Db, "SELECT AcctID, TransObjectID, Kind, Amount, Cost FROM TBBalanceSums", -1, &sums, nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(sums)) == SQLITE_ROW) {
+                Sums &sum = Out.Sums[keyOf(sqlite3_column_int64(sums, 0), sqlite3_column_int64(sums, 1))];
+                const qint64 amount = sqlite3_column_int(sums, 2) == balancemark::GivenUpRightLine ? 0 : sqlite3_column_int64(sums, 3);
+                readparts::AddSaturating(sum.All, amount, Out.Overflowed);
+                readparts::AddSaturating(sum.UpToToday, amount, Out.Overflowed);
+                readparts::AddSaturating(sum.Cost, sqlite3_column_int64(sums, 4), Out.Overflowed);
+            }
+        }
+        if (rc != SQLITE_DONE)
+            Out.Error = QString::fromUtf8(sqlite3_errmsg(Db));
+        sqlite3_finalize(sums);
+        return Out.Error.isEmpty();
+    };
 
     sqlite3 *book = CurrentConnection->GetConnection()->handle();
     std::vector<Part> parts;
-    if (!readparts::ReadWholeOrInParts(
+    balancemark::TMark none; // covers nothing
+    balancemark::TMark making = none;
+    bool made = false;
+    if (!balancemark::Ignored()) {
+        balancemark::TMark mark;
+        if (MakeMark && balancemark::ReadMark(book, mark) && balancemark::WantsNew(book, mark, today)
+            && !sqlite3_db_readonly(book, "main") && sqlite3_get_autocommit(book)) {
+            // The checkpoint's own writes change no figure: a read started before them stays good.
+            const qint64 before = sqlite3_total_changes64(book);
+            QString error;
+            if (!balancemark::Start(book, balancemark::CoverDay(today), making, error)) {
+                making = none;
+                TErrProcess::WriteLog(QStringLiteral("余额缓存：未能开始余额检查点：%1").arg(error));
+            }
+            balancelines::ExcuseOwnWrites(book, sqlite3_total_changes64(book) - before);
+        } else {
+            // The mark and every read of the checkpoint in one state of the book.
+            const balancemark::TReadScope scope(book);
+            if (scope.Ok() && balancemark::ReadMark(book, mark) && mark.Valid() && mark.LastDay <= today) {
+                parts.assign(1, Part());
+                const readparts::TRange older{std::numeric_limits<qint64>::min(), mark.LastLineID + 1};
+                balancemark::TMark after = none; // the day the checkpoint ends, none of its lines
+                after.LastDay = mark.LastDay;
+                made = readCovered(book, parts[0]);
+                if (made)
+                    walk(book, "", "", {mark.LastLineID + 1, readparts::AllRows.To}, none, parts[0]);
+                if (made && parts[0].Error.isEmpty())
+                    walk(book, "INDEXED BY TBStatement_TransDate", " AND a.TransDate>?5", older, after, parts[0]);
+                if (made && parts[0].Error.isEmpty())
+                    walk(book, "INDEXED BY TBStatement_TransDate", " AND a.TransDate IS NULL", older, none, parts[0]);
+                made = made && parts[0].Error.isEmpty();
+                if (!made)
+                    TErrProcess::WriteLog(QStringLiteral("余额缓存：未能读取余额检查点：%1").arg(parts[0].Error));
+            }
+        }
+    }
+    if (!made
+        && !readparts::ReadWholeOrInParts(
             book, readparts::SplitLines(book), [&parts](size_t Parts) { parts.assign(Parts, Part()); },
             [&](sqlite3 *Db, const readparts::TRange &Range, size_t Index) {
-                walk(Db, Range, parts[Index]);
+                walk(Db, "", "", Range, making, parts[Index]);
                 return parts[Index].Error.isEmpty();
             }))
         throw std::runtime_error(parts[0].Error.toStdString());
     bool overflowed = parts[0].Overflowed;
     SumMap sums = std::move(parts[0].Sums);
+    balancemark::TSumMap covered = std::move(parts[0].Covered);
     for (size_t i = 1; i < parts.size(); ++i) {
         overflowed = overflowed || parts[i].Overflowed;
         for (const auto &[key, part] : parts[i].Sums) {
@@ -413,6 +492,19 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
             readparts::AddSaturating(sum.UpToToday, part.UpToToday, overflowed);
             readparts::AddSaturating(sum.Cost, part.Cost, overflowed);
         }
+        for (const auto &[key, part] : parts[i].Covered) {
+            balancemark::TSums &sum = covered[key];
+            sum.Lines += part.Lines;
+            readparts::AddSaturating(sum.Amount, part.Amount, overflowed);
+            readparts::AddSaturating(sum.Cost, part.Cost, overflowed);
+        }
+    }
+    if (making.LastLineID >= 0 && !overflowed) {
+        const qint64 before = sqlite3_total_changes64(book);
+        QString error;
+        if (!balancemark::Finish(book, making, covered, error) && !error.isEmpty())
+            TErrProcess::WriteLog(QStringLiteral("余额缓存：未能写入余额检查点：%1").arg(error));
+        balancelines::ExcuseOwnWrites(book, sqlite3_total_changes64(book) - before);
     }
 
     if (overflowed)
@@ -574,7 +666,10 @@ void InitAcctObjBalance()
     if (!AcctObjBalance)
         AcctObjBalance = new TAcctObjBalance;
     AcctObjBalance->SQLText = sql;
+    // Only the open (and the load after an import) makes a checkpoint of the lines' sums.
+    AcctObjBalance->MakeMark = true;
     AcctObjBalance->Refresh(nullptr);
+    AcctObjBalance->MakeMark = false;
 
     // The accounts reach whichever cache is the open book's when they ask.
     TAcctBalanceCacheLink link;

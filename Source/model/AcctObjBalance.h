@@ -170,6 +170,9 @@ public:
     // ten-thousandths, instead of the database's sort of every line by pair. Off: the select runs
     // as written (the tests compare both).
     bool WalkStandardLoad = true;
+    // The walk of the standard load makes a checkpoint of the lines' sums in a writable book when it
+    // has none worth reading (BalanceMark.h); a walk reads a valid one in any case.
+    bool MakeMark = false;
 
 private:
     using TItems = std::map<QString, std::unique_ptr<TAcctObjBalanceItem>>;

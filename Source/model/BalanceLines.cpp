@@ -2,6 +2,7 @@
 
 #include "Statistic.h"
 
+#include "BalanceMark.h"
 #include "Currency.h"
 #include "ErrProcess.h"
 #include "ReadParts.h"
@@ -30,33 +31,45 @@ QString textOf(sqlite3_stmt *S, int Column)
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(S, Column)) : QString();
 }
 
-// The accounts and the lines of Read in Range, on Db.
-bool sumPart(sqlite3 *Db, const TRead &Read, readparts::TRange Range, TLineSums &Out, QString &Error)
+// The accounts of the book into Out.
+bool readAccounts(sqlite3 *Db, TLineSums &Out, QString &Error)
 {
-    Out = TLineSums();
-    const auto add = [&Out](qint64 &Sum, qint64 Amount) { readparts::AddSaturating(Sum, Amount, Out.Overflowed); };
-    {
-        Stmt side;
-        int rc = sqlite3_prepare_v2(Db, "SELECT ID, Name, AcctType, CurrType FROM TBStdAcct", -1, &side.s, nullptr);
-        if (rc == SQLITE_OK)
-            while ((rc = sqlite3_step(side.s)) == SQLITE_ROW)
-                Out.Accounts.insert(sqlite3_column_int(side.s, 0),
-                                    {textOf(side.s, 1), sqlite3_column_int(side.s, 2), sqlite3_column_int(side.s, 3)});
-        if (rc != SQLITE_DONE) {
-            Error = readparts::ErrorText(Db, rc);
-            return false;
-        }
+    Stmt side;
+    int rc = sqlite3_prepare_v2(Db, "SELECT ID, Name, AcctType, CurrType FROM TBStdAcct", -1, &side.s, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(side.s)) == SQLITE_ROW)
+            Out.Accounts.insert(sqlite3_column_int(side.s, 0), {textOf(side.s, 1), sqlite3_column_int(side.s, 2), sqlite3_column_int(side.s, 3)});
+    if (rc != SQLITE_DONE) {
+        Error = readparts::ErrorText(Db, rc);
+        return false;
     }
+    return true;
+}
+
+// The rows of Sql (the columns of a read) added to Out; Raw: the money columns are
+// ten-thousandths, else currency units of one line each. LastDay is bound to ?5 where Sql has it.
+bool addRows(sqlite3 *Db, const QByteArray &Sql, const TRead &Read, readparts::TRange Range, double LastDay, bool Raw,
+             TLineSums &Out, QString &Error)
+{
+    const auto add = [&Out](qint64 &Sum, qint64 Amount) { readparts::AddSaturating(Sum, Amount, Out.Overflowed); };
     Stmt lines;
-    int rc = sqlite3_prepare_v2(Db, Read.Sql.constData(), int(Read.Sql.size()), &lines.s, nullptr);
+    int rc = sqlite3_prepare_v2(Db, Sql.constData(), int(Sql.size()), &lines.s, nullptr);
     if (rc != SQLITE_OK) {
         Error = readparts::ErrorText(Db, rc);
         return false;
     }
-    sqlite3_bind_double(lines.s, 1, Read.End);
-    sqlite3_bind_double(lines.s, 2, Read.Begin);
-    sqlite3_bind_int64(lines.s, 3, Range.From);
-    sqlite3_bind_int64(lines.s, 4, Range.To);
+    const int parameters = sqlite3_bind_parameter_count(lines.s);
+    if (parameters >= 4) {
+        sqlite3_bind_double(lines.s, 1, Read.End);
+        sqlite3_bind_double(lines.s, 2, Read.Begin);
+        sqlite3_bind_int64(lines.s, 3, Range.From);
+        sqlite3_bind_int64(lines.s, 4, Range.To);
+    }
+    if (parameters >= 5)
+        sqlite3_bind_double(lines.s, 5, LastDay);
+    const auto money = [Raw](sqlite3_stmt *S, int Column) {
+        return Raw ? sqlite3_column_int64(S, Column) : Currency::fromDouble(sqlite3_column_double(S, Column)).raw;
+    };
     TKey lastKey{0, 0, 0};
     TSums *last = nullptr;
     while ((rc = sqlite3_step(lines.s)) == SQLITE_ROW) {
@@ -66,8 +79,8 @@ bool sumPart(sqlite3 *Db, const TRead &Read, readparts::TRange Range, TLineSums 
             last = &Out.Sums[key];
             lastKey = key;
         }
-        const qint64 amount = Currency::fromDouble(sqlite3_column_double(s, 3)).raw;
-        const qint64 cost = Currency::fromDouble(sqlite3_column_double(s, 4)).raw;
+        const qint64 amount = money(s, 3);
+        const qint64 cost = money(s, 4);
         const bool inPeriod = sqlite3_column_int(s, 5) != 0, chosen = sqlite3_column_int(s, 6) != 0,
                    counted = sqlite3_column_int(s, 7) != 0, cash = sqlite3_column_int(s, 8) != 0;
         if (chosen) {
@@ -97,6 +110,67 @@ bool sumPart(sqlite3 *Db, const TRead &Read, readparts::TRange Range, TLineSums 
     return true;
 }
 
+// The accounts and the lines of Read in Range, on Db.
+bool sumPart(sqlite3 *Db, const TRead &Read, readparts::TRange Range, TLineSums &Out, QString &Error)
+{
+    Out = TLineSums();
+    return readAccounts(Db, Out, Error) && addRows(Db, Read.Sql, Read, Range, 0, false, Out, Error);
+}
+
+// Whether the checkpoint Mark serves Read: its lines all count up to the end and none in the
+// period.
+bool serves(const balancemark::TMark &Mark, const TRead &Read)
+{
+    return !Read.MarkSql.isEmpty() && !Read.DatedSql.isEmpty() && Mark.Valid() && Mark.LastDay <= Read.End
+           && (!Read.Period || Mark.LastDay < Read.Begin);
+}
+
+// Whether the book's checkpoint serves Read as Db sees it now.
+bool markServes(sqlite3 *Db, const TRead &Read)
+{
+    balancemark::TMark mark;
+    return !balancemark::Ignored() && !Read.MarkSql.isEmpty() && balancemark::ReadMark(Db, mark) && serves(mark, Read);
+}
+
+// The accounts, the checkpoint's sums and the lines it does not cover (those added after it, those
+// dated after its last day), all in one state of Db. Used is false when the book holds no
+// checkpoint that serves Read: nothing was read.
+bool sumFromMark(sqlite3 *Db, const TRead &Read, TLineSums &Out, QString &Error, bool &Used)
+{
+    Used = false;
+    if (balancemark::Ignored() || Read.MarkSql.isEmpty())
+        return true;
+    const balancemark::TReadScope scope(Db);
+    balancemark::TMark mark;
+    if (!scope.Ok() || !balancemark::ReadMark(Db, mark) || !serves(mark, Read))
+        return true;
+    Used = true;
+    Out = TLineSums();
+    const readparts::TRange older{readparts::AllRows.From, mark.LastLineID + 1};
+    return readAccounts(Db, Out, Error) && addRows(Db, Read.MarkSql, Read, readparts::AllRows, 0, true, Out, Error)
+           && addRows(Db, Read.Sql, Read, {mark.LastLineID + 1, readparts::AllRows.To}, 0, false, Out, Error)
+           && addRows(Db, Read.DatedSql, Read, older, mark.LastDay, false, Out, Error);
+}
+
+// True when the book's checkpoint served Read on Db (Out then holds the sums); a checkpoint that
+// could not be read is written to the error log.
+bool sumServed(sqlite3 *Db, const TRead &Read, TLineSums &Out)
+{
+    bool used = false;
+    QString error;
+    if (sumFromMark(Db, Read, Out, error, used) && used)
+        return true;
+    if (used)
+        TErrProcess::WriteLog(QStringLiteral("余额统计：未能读取余额检查点：%1").arg(error));
+    return false;
+}
+
+// Read on Db whole: from the checkpoint where it serves, else every line.
+bool sumWhole(sqlite3 *Db, const TRead &Read, TLineSums &Out, QString &Error)
+{
+    return sumServed(Db, Read, Out) || sumPart(Db, Read, readparts::AllRows, Out, Error);
+}
+
 // Adds the sums of Part to Into (the accounts are the same).
 void merge(TLineSums &Into, const TLineSums &Part)
 {
@@ -115,6 +189,8 @@ void merge(TLineSums &Into, const TLineSums &Part)
 
 bool SumLines(sqlite3 *Main, const TRead &Read, TLineSums &Out, QString &Error)
 {
+    if (sumServed(Main, Read, Out))
+        return true;
     std::vector<TLineSums> parts;
     std::vector<QString> errors;
     const bool read = readparts::ReadWholeOrInParts(
@@ -202,7 +278,9 @@ void StartBalancePrefetch(const TRead &Read, sqlite3 *Main)
     p->DataVersion = readparts::DataVersion(Main);
     if (p->DataVersion < 0)
         return;
-    p->Ranges = readparts::SplitLines(Main);
+    // A checkpoint that serves the read: one worker reads it and the few lines it does not cover
+    // (or every line, should the book have changed before its state was pinned).
+    p->Ranges = markServes(Main, Read) ? std::vector<readparts::TRange>{readparts::AllRows} : readparts::SplitLines(Main);
     const size_t n = p->Ranges.size();
     QString error;
     for (size_t i = 0; i < n; ++i) {
@@ -221,7 +299,8 @@ void StartBalancePrefetch(const TRead &Read, sqlite3 *Main)
         raw->Workers.emplace_back([raw, i](std::stop_token Stop) {
             sqlite3 *db = raw->Dbs[i];
             sqlite3_progress_handler(db, 1000, stopRequested, &Stop);
-            raw->Ok[i] = sumPart(db, raw->Read, raw->Ranges[i], raw->Parts[i], raw->Errors[i]);
+            raw->Ok[i] = raw->Ranges.size() == 1 ? sumWhole(db, raw->Read, raw->Parts[i], raw->Errors[i])
+                                                 : sumPart(db, raw->Read, raw->Ranges[i], raw->Parts[i], raw->Errors[i]);
             sqlite3_progress_handler(db, 0, nullptr, nullptr);
             readparts::Unpin(db);
             raw->Dbs[i] = nullptr;
@@ -255,6 +334,13 @@ bool TakeBalancePrefetch(const TRead &Read, sqlite3 *Main, TLineSums &Out)
 }
 
 void DropBalancePrefetch() { current().reset(); }
+
+void ExcuseOwnWrites(sqlite3 *Main, qint64 Changes)
+{
+    std::unique_ptr<TPrefetch> &p = current();
+    if (p && p->Main == Main)
+        p->MainChanges += Changes;
+}
 
 bool HasBalancePrefetch() { return current() != nullptr; }
 

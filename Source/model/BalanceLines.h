@@ -26,6 +26,12 @@ struct TRead
     double End = 0;   // ?1: the last day of the lines
     double Begin = 0; // ?2: the first day of the period
     // ?3 and ?4 are the first and the last-but-one row id of the lines, bound per part.
+    // A read that the book's checkpoint of line sums (BalanceMark.h) can serve: the same columns
+    // from the checkpoint's sums, amounts and costs in ten-thousandths (MarkSql), and Sql through
+    // the date index for the lines dated after ?5 (DatedSql). Empty: every line is read.
+    QByteArray MarkSql;
+    QByteArray DatedSql;
+    bool Period = false; // whether the sums over the period from Begin are asked for
     bool operator==(const TRead &) const = default;
 };
 
@@ -53,10 +59,15 @@ struct TLineSums
     bool Overflowed = false;       // a sum went beyond what a Currency holds and stopped at its end
 };
 
-// Reads the accounts and the lines of Read on Main, a large book in parts side by side (see
+// Reads the accounts and the lines of Read on Main: the checkpoint and the lines it does not cover
+// when the book has one that serves Read, else a large book in parts side by side (see
 // ReadParts.h). False when a statement fails or is interrupted (Error says why); Out is then
 // incomplete.
 bool SumLines(sqlite3 *Main, const TRead &Read, TLineSums &Out, QString &Error);
+
+// The changes Main made that change no figure (a checkpoint of the sums written): a prefetch
+// started before them stays good.
+void ExcuseOwnWrites(sqlite3 *Main, qint64 Changes);
 
 // Starts Read on worker threads, on read-only connections of their own to the file of Main, from
 // the state Main sees now. A prefetch started before is dropped. Nothing starts while Main is

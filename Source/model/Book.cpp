@@ -684,6 +684,10 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         // taken only while the book is as it was when they started.
         if (BusiSetting->GetCurrBudgetID() < 1 && hooks.EnsureDefaultBudget)
             hooks.EnsureDefaultBudget();
+        // The balance cache is loaded first: where the book's checkpoint of the lines' sums is to be
+        // made again, this load makes it, and the first window's reads then take it instead of
+        // reading every line beside the load.
+        InitAcctObjBalance();
         if (hooks.StartFirstWindowReads) {
             try {
                 hooks.StartFirstWindowReads();
@@ -691,7 +695,6 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
                 TErrProcess::WriteExceptionLog(e, QStringLiteral("StartFirstWindowReads ") + Name);
             }
         }
-        InitAcctObjBalance();
         RebuildDicTables();
         if (recalcTradeFees && hooks.RecalcStockTradeFees)
             hooks.RecalcStockTradeFees(*this);

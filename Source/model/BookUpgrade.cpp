@@ -1,5 +1,6 @@
 #include "BookUpgrade.h"
 
+#include "BalanceMark.h"
 #include "Book.h"
 #include "BondCalc.h"
 #include "BusinessUT.h"
@@ -195,6 +196,7 @@ void TBookUpgrade::RunSchemaSteps(bool &RecalcTradeFees)
     UpgradeTo513();
     MergeDuplicateAcctRelations();
     AddReadingIndexes();
+    AddBalanceMark();
     MoveOnlineBankToBankID();
     RecalcTradeFees = m_recalcTradeFees;
 }
@@ -779,6 +781,22 @@ void TBookUpgrade::AddReadingIndexes()
     }
     if (schemaVersion() != before)
         db->schemaChanged(); // plans prepared before the indexes would not use them
+}
+
+void TBookUpgrade::AddBalanceMark()
+{
+    m_book.CheckOpen();
+    jet::Connection *db = m_book.Connection->GetConnection();
+    auto schemaVersion = [db] {
+        jet::Statement s = db->prepare(QStringLiteral("PRAGMA schema_version"));
+        return s.step() ? s.columnInt(0) : 0;
+    };
+    const qint64 before = schemaVersion();
+    QString error;
+    if (!balancemark::Ensure(db->handle(), error))
+        TErrProcess::WriteLog(QStringLiteral("AddBalanceMark: ") + error);
+    if (schemaVersion() != before)
+        db->schemaChanged(); // the tables are new to the statements prepared before
 }
 
 void TBookUpgrade::MoveOnlineBankToBankID()

@@ -86,6 +86,10 @@ public:
     // before they were in the template. A book that refuses them (written to the error log) still
     // works, only slower.
     void AddReadingIndexes();
+    // At every open: the checkpoint of the lines' sums with its triggers (BalanceMark.h), added to
+    // books made before it was in the template; a trigger made anew invalidates the checkpoint. A
+    // book that refuses them (written to the error log) is read line by line as before.
+    void AddBalanceMark();
     // At every open: an online account whose BankID names none of the program's online banks while its
     // InstitutionID does gets that value as its BankID (and no institution): an earlier build's
     // register wrote the online bank into InstitutionID, and the account must keep downloading from

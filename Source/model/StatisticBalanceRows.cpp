@@ -38,6 +38,17 @@ const char LinesSQL[] =
     "WHERE f.ID=b.AcctID AND a.ID=b.TransID AND f.ID %5 IN (%6) AND f.HideFlag=0 AND b.TransDate<=?1 "
     "AND a.PersonID %7 IN (%8) AND b.ID>=?3 AND b.ID<?4";
 
+// The same columns from the sums of a checkpoint of the lines (TBBalanceSums): each row stands for
+// lines dated before the period, of one kind of line (kind 0: not a given-up right).
+const char MarkSQL[] =
+    "SELECT b.AcctID, b.PersonID, b.TransObjectID, b.Amount, b.Cost, 0, "
+    "CASE WHEN f.AcctType %1 IN (%2) AND b.TransObjectID %3 IN (%4) THEN 1 ELSE 0 END, "
+    "CASE WHEN b.Kind=0 OR b.TransObjectID<>f.CurrType THEN 1 ELSE 0 END, "
+    "CASE WHEN f.AcctType IN (8,10) AND b.TransObjectID IN (SELECT TransObjID FROM TBStdTransObject WHERE "
+    "ObjectTypeID=1) THEN 1 ELSE 0 END "
+    "FROM TBBalanceSums AS b CROSS JOIN TBStdAcct AS f "
+    "WHERE f.ID=b.AcctID AND f.ID %5 IN (%6) AND f.HideFlag=0 AND b.PersonID %7 IN (%8)";
+
 // A whole day as the selects write it between # signs; false when the date is out of range.
 bool wholeDay(TDateTime Date, double &Day)
 {
@@ -59,8 +70,15 @@ bool TStatistic::BalanceRead(TReportSet &Set, unsigned Which, balancelines::TRea
     Read.Sql = QString::fromLatin1(LinesSQL)
                    .arg(KindNot, KindList, ObjNot, ObjList, AcctNot, AcctList, PersonNot, PersonList)
                    .toUtf8();
+    Read.MarkSql = QString::fromLatin1(MarkSQL)
+                       .arg(KindNot, KindList, ObjNot, ObjList, AcctNot, AcctList, PersonNot, PersonList)
+                       .toUtf8();
+    // The lines a checkpoint covers by their ID but not by their date, through the date index.
+    Read.DatedSql = Read.Sql;
+    Read.DatedSql.replace("AS b NOT INDEXED", "AS b INDEXED BY TBStatement_TransDate").append(" AND b.TransDate>?5");
     Read.End = end;
     Read.Begin = begin;
+    Read.Period = (Which & TBalanceRows::Period) != 0;
     return true;
 }
 

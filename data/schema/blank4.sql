@@ -311,6 +311,46 @@ CREATE INDEX TBStatement_CategoryID ON TBStatement(CategoryID);    -- "category 
 CREATE INDEX TBStatement_TransDate ON TBStatement(TransDate);      -- statistics of a period
 CREATE INDEX TBStatement_AcctDate ON TBStatement(AcctID, TransDate, TransID, TransObjectID, CategoryID, Amount);  -- an account's balance flow read from the index alone
 
+-- A checkpoint of the lines' sums, so that an open reads it and only the lines it does not cover:
+-- the lines with ID <= LastLineID dated up to LastDay whose transaction exists, summed per account,
+-- person, object and kind of line (0 ordinary, 1 of a warrant given up (kind 65), 2 its category-23
+-- line, 3 of a transaction without a kind) in ten-thousandths. Valid while MadeGen = Gen; the
+-- triggers raise Gen whenever a covered line could change. LastLineID -1: no checkpoint yet.
+CREATE TABLE IF NOT EXISTS TBBalanceMark (ID INTEGER PRIMARY KEY, Gen INTEGER DEFAULT 0,
+    MadeGen INTEGER DEFAULT -1, LastLineID INTEGER DEFAULT -1, LastDay DATETIME DEFAULT 0);
+INSERT OR IGNORE INTO TBBalanceMark (ID) VALUES (1);
+CREATE TABLE IF NOT EXISTS TBBalanceSums (AcctID INTEGER, PersonID INTEGER, TransObjectID INTEGER,
+    Kind INTEGER, Lines INTEGER, Amount INTEGER, Cost INTEGER);
+CREATE TRIGGER IF NOT EXISTS TBBalanceMark_LineInsert AFTER INSERT ON TBStatement
+    WHEN NEW.ID<=(SELECT LastLineID FROM TBBalanceMark WHERE ID=1)
+    BEGIN UPDATE TBBalanceMark SET Gen=Gen+1 WHERE ID=1; END;
+CREATE TRIGGER IF NOT EXISTS TBBalanceMark_LineUpdate AFTER UPDATE OF ID, TransID, AcctID, CategoryID,
+    TransObjectID, Amount, Cost, TransDate ON TBStatement
+    WHEN (OLD.ID IS NOT NEW.ID OR OLD.TransID IS NOT NEW.TransID OR OLD.AcctID IS NOT NEW.AcctID
+    OR OLD.CategoryID IS NOT NEW.CategoryID OR OLD.TransObjectID IS NOT NEW.TransObjectID
+    OR OLD.Amount IS NOT NEW.Amount OR OLD.Cost IS NOT NEW.Cost OR OLD.TransDate IS NOT NEW.TransDate)
+    AND EXISTS (SELECT 1 FROM TBBalanceMark WHERE ID=1 AND ((OLD.ID<=LastLineID AND OLD.TransDate<=LastDay)
+    OR (NEW.ID<=LastLineID AND NEW.TransDate<=LastDay)))
+    BEGIN UPDATE TBBalanceMark SET Gen=Gen+1 WHERE ID=1; END;
+CREATE TRIGGER IF NOT EXISTS TBBalanceMark_LineDelete AFTER DELETE ON TBStatement
+    WHEN EXISTS (SELECT 1 FROM TBBalanceMark WHERE ID=1 AND OLD.ID<=LastLineID AND OLD.TransDate<=LastDay)
+    BEGIN UPDATE TBBalanceMark SET Gen=Gen+1 WHERE ID=1; END;
+CREATE TRIGGER IF NOT EXISTS TBBalanceMark_TransInsert AFTER INSERT ON TBTransaction
+    WHEN EXISTS (SELECT 1 FROM TBBalanceMark AS m CROSS JOIN TBStatement AS s WHERE m.ID=1 AND m.LastLineID>=0 AND
+    s.TransID=NEW.ID AND s.ID<=m.LastLineID AND s.TransDate<=m.LastDay)
+    BEGIN UPDATE TBBalanceMark SET Gen=Gen+1 WHERE ID=1; END;
+CREATE TRIGGER IF NOT EXISTS TBBalanceMark_TransUpdate AFTER UPDATE OF ID, PersonID, TransType ON TBTransaction
+    WHEN (OLD.ID IS NOT NEW.ID OR OLD.PersonID IS NOT NEW.PersonID OR OLD.TransType IS NOT NEW.TransType)
+    AND (EXISTS (SELECT 1 FROM TBBalanceMark AS m CROSS JOIN TBStatement AS s WHERE m.ID=1 AND m.LastLineID>=0 AND
+    s.TransID=OLD.ID AND s.ID<=m.LastLineID AND s.TransDate<=m.LastDay) OR EXISTS (SELECT 1 FROM TBBalanceMark AS m
+    CROSS JOIN TBStatement AS s WHERE m.ID=1 AND m.LastLineID>=0 AND s.TransID=NEW.ID AND s.ID<=m.LastLineID AND
+    s.TransDate<=m.LastDay))
+    BEGIN UPDATE TBBalanceMark SET Gen=Gen+1 WHERE ID=1; END;
+CREATE TRIGGER IF NOT EXISTS TBBalanceMark_TransDelete AFTER DELETE ON TBTransaction
+    WHEN EXISTS (SELECT 1 FROM TBBalanceMark AS m CROSS JOIN TBStatement AS s WHERE m.ID=1 AND m.LastLineID>=0 AND
+    s.TransID=OLD.ID AND s.ID<=m.LastLineID AND s.TransDate<=m.LastDay)
+    BEGIN UPDATE TBBalanceMark SET Gen=Gen+1 WHERE ID=1; END;
+
 CREATE TABLE TBOldTransaction (
     ID          INTEGER PRIMARY KEY AUTOINCREMENT,
     TransType   INTEGER DEFAULT 0,

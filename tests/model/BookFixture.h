@@ -59,8 +59,8 @@ inline QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(testenv::readAll(path), QCryptographicHash::Sha256);
 }
 
-// Every table of a database file, rows in rowid order, as text. Read from a copy, so that the file
-// itself is never opened.
+// Every table of a database file, rows in rowid order, as text, but for the checkpoint of the lines'
+// sums (TBBalanceMark, TBBalanceSums). Read from a copy, so that the file itself is never opened.
 inline QString dumpDatabase(const QString &file, const testenv::TempFolder &scratch)
 {
     static int n = 0;
@@ -77,9 +77,13 @@ inline QString dumpDatabase(const QString &file, const testenv::TempFolder &scra
         while (st.step())
             tables << st.columnText(0);
     }
-    for (const QString &table : tables)
+    for (const QString &table : tables) {
+        // The checkpoint of the lines' sums is derived from the lines, and made by an open.
+        if (table.startsWith(QStringLiteral("TBBalance"), Qt::CaseInsensitive))
+            continue;
         text += table + QStringLiteral(":\n") +
                 testenv::rowsText(c, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+    }
     return text;
 }
 

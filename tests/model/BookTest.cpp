@@ -3,6 +3,7 @@
 #include "BookFixture.h"
 
 #include "BalanceLines.h"
+#include "BalanceMark.h"
 #include "Budget.h"
 
 #include <QDate>
@@ -600,6 +601,23 @@ TEST_F(BookOpenTest, TheFirstWindowsReadBegunByTheFirstOpenIsStillTakenAfterItsD
     EXPECT_GT(book->BusiSetting->GetCurrBudgetID(), 0);
     balancelines::TLineSums sums;
     EXPECT_TRUE(balancelines::TakeBalancePrefetch(read, db(), sums));
+}
+
+TEST_F(BookOpenTest, TheFirstWindowsReadsBeginOnTheCheckpointTheOpenMade)
+{
+    // The open loads the balance cache, which makes the checkpoint of the lines' sums, before the
+    // first window's reads begin: they read the checkpoint, not every line beside the load.
+    const auto db = [this] { return settings->DBConnect()->GetConnection()->handle(); };
+    int reads = 0;
+    bool valid = false;
+    TBook::Hooks().StartFirstWindowReads = [&] {
+        ++reads;
+        balancemark::TMark mark;
+        valid = balancemark::ReadMark(db(), mark) && mark.Valid();
+    };
+    ASSERT_EQ(checkAndOpen(home), 0);
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(valid);
 }
 
 TEST_F(BookOpenTest, CloseDropsTheCachesAndKeepsNameVersionAndShadowCopy)

@@ -376,7 +376,7 @@ TEST_F(BookUpgradeTest, A403BookKeepsEveryRowAndGetsEveryColumnTheStepsAdd)
     const std::map<QString, std::set<qint64>> removed = {{QStringLiteral("tbstatement"), {6}},
                                                           {QStringLiteral("tbplanstatement"), {3}}};
     for (const auto &[table, rows] : old) {
-        if (LookupTables.contains(table))
+        if (LookupTables.contains(table) || table.startsWith(QStringLiteral("tbbalance"))) // lookups; the open's checkpoint
             continue;
         ASSERT_TRUE(now.count(table)) << table.toStdString();
         const TableRows &t = now.at(table);
@@ -506,6 +506,35 @@ TEST_F(BookUpgradeTest, ABookWithoutTheReadingIndexesGetsThemAtOpen)
     BookReader fresh(templateFile(), scratch);
     EXPECT_EQ(after.indexesAndTriggers().join(QLatin1Char('\n')).toStdString(),
               fresh.indexesAndTriggers().join(QLatin1Char('\n')).toStdString());
+}
+
+// A book made before the checkpoint of the lines' sums gets its tables and triggers at its next open,
+// as a new book has them, and the open makes a valid checkpoint; the next open reads it and writes
+// nothing to it.
+TEST_F(BookUpgradeTest, ABookWithoutTheCheckpointGetsItsTablesAtOpenAndACheckpoint)
+{
+    const QString file = oldBook(QStringLiteral("5.13"));
+    ASSERT_FALSE(file.isEmpty());
+    editBook(file, QStringLiteral("DROP TABLE TBBalanceMark; DROP TABLE TBBalanceSums; DROP TRIGGER TBBalanceMark_LineInsert; "
+                                  "DROP TRIGGER TBBalanceMark_LineUpdate; DROP TRIGGER TBBalanceMark_LineDelete; "
+                                  "DROP TRIGGER TBBalanceMark_TransInsert; DROP TRIGGER TBBalanceMark_TransUpdate; "
+                                  "DROP TRIGGER TBBalanceMark_TransDelete;"));
+    const QString mark = QStringLiteral("SELECT Gen, MadeGen, LastLineID, LastDay FROM TBBalanceMark");
+    ASSERT_EQ(openAndClose(file), 0);
+    QString made;
+    {
+        BookReader after(file, scratch);
+        BookReader fresh(templateFile(), scratch);
+        EXPECT_EQ(after.indexesAndTriggers(), fresh.indexesAndTriggers());
+        EXPECT_EQ(after.schema(), fresh.schema());
+        EXPECT_EQ(after.value(QStringLiteral("SELECT MadeGen=Gen AND LastLineID=(SELECT max(ID) FROM TBStatement) FROM TBBalanceMark")),
+                  QStringLiteral("1"));
+        EXPECT_NE(after.value(QStringLiteral("SELECT count(*) FROM TBBalanceSums")), QStringLiteral("0"));
+        made = after.select(mark).join(QLatin1Char('\n'));
+    }
+    ASSERT_EQ(openAndClose(file), 0);
+    BookReader again(file, scratch);
+    EXPECT_EQ(again.select(mark).join(QLatin1Char('\n')), made);
 }
 
 TEST_F(BookUpgradeTest, A50BookRunsTheLastFourStepsAndRecomputesTheStockFeesOnce)

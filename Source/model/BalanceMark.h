@@ -1,0 +1,123 @@
+#pragma once
+// A checkpoint of the statement lines' sums kept in the book, so that an open reads the checkpoint
+// and only the lines it does not cover instead of every line.
+//
+// TBBalanceMark holds one row: the last line ID (LastLineID) and the last day (LastDay) the
+// checkpoint covers, a generation (Gen) and the generation whose sums are stored (MadeGen).
+// TBBalanceSums holds the sums of the covered lines, the lines with ID <= LastLineID and TransDate
+// <= LastDay whose transaction exists, per account, person (the transaction's), object and kind of
+// line (Kind: 0 a line of an ordinary transaction, 1 of a warrant given up (kind 65), 2 the
+// category-23 line of a warrant given up, 3 of a transaction without a kind), in the book's
+// ten-thousandths. Triggers on TBStatement and TBTransaction raise Gen whenever a covered line could
+// change, whichever connection writes; the sums are valid only while MadeGen = Gen. Before the first
+// checkpoint LastLineID is -1 and the triggers do nothing.
+//
+// A checkpoint is made in three steps: Start (one write: the new bounds, Gen raised, the sums
+// cleared), a read of every line that sums the covered ones apart, begun after Start, and Finish,
+// which stores the sums only when Gen is still what Start left. A covered line changed in between
+// leaves no valid checkpoint.
+#include <QByteArray>
+#include <QString>
+
+#include "ReadParts.h"
+
+#include <limits>
+#include <map>
+#include <tuple>
+#include <vector>
+
+struct sqlite3;
+
+namespace balancemark {
+
+struct TMark
+{
+    qint64 Gen = 0;
+    qint64 MadeGen = -1;
+    qint64 LastLineID = -1;
+    double LastDay = 0;
+    bool Valid() const { return LastLineID >= 0 && MadeGen == Gen; }
+    bool operator==(const TMark &) const = default;
+};
+
+// Kinds of covered lines (TBBalanceSums.Kind).
+enum : int { PlainLine = 0, GivenUpLine = 1, GivenUpRightLine = 2, NoKindLine = 3 };
+// The Kind of line a of transaction h, as SQL.
+extern const char KindSQL[];
+
+// The covered sums, per (account, person, object, kind); a NULL person is NullPerson.
+inline constexpr qint64 NullPerson = std::numeric_limits<qint64>::min();
+using TKey = std::tuple<int, qint64, int, int>;
+struct TSums
+{
+    qint64 Lines = 0, Amount = 0, Cost = 0;
+};
+using TSumMap = std::map<TKey, TSums>;
+
+// The statements that make the tables, the mark's row and the triggers, each on its own; the
+// template book's schema holds the same.
+const std::vector<QByteArray> &SchemaStatements();
+
+// Adds what a book lacks of the tables and triggers, in one write; a trigger made anew (a book
+// that had none, a table rebuilt without them) makes any checkpoint invalid. Nothing is written to
+// a book that has them all, nor to a book opened read-only. False with Error when the book refuses.
+bool Ensure(sqlite3 *Db, QString &Error);
+
+// The mark as Db reads it now; false when the book has none.
+bool ReadMark(sqlite3 *Db, TMark &Mark);
+
+// The last day a checkpoint made on Today covers: the day before the month of Today began.
+double CoverDay(double Today);
+
+// Whether a checkpoint should be made on Today: none is valid, it covers another day than
+// CoverDay(Today), or many lines were added after it.
+bool WantsNew(sqlite3 *Db, const TMark &Mark, double Today);
+
+// Step one (Db outside a transaction, writable): the bounds (the largest line ID, Day), Gen
+// raised, the sums cleared; Started is the mark as written. False with Error when it was not
+// written (nothing then changed).
+bool Start(sqlite3 *Db, double Day, TMark &Started, QString &Error);
+// The last step: stores Sums and MadeGen = Gen only when Gen is still Started.Gen. False when it
+// was not stored (a covered line changed, or the book refused; Error then says why).
+bool Finish(sqlite3 *Db, const TMark &Started, const TSumMap &Sums, QString &Error);
+
+// Adds a covered line to Sums.
+inline void AddCovered(TSumMap &Sums, int Acct, qint64 Person, int Object, int Kind, qint64 Amount, qint64 Cost, bool &Overflowed)
+{
+    TSums &sum = Sums[TKey{Acct, Person, Object, Kind}];
+    ++sum.Lines;
+    readparts::AddSaturating(sum.Amount, Amount, Overflowed);
+    readparts::AddSaturating(sum.Cost, Cost, Overflowed);
+}
+
+// A read transaction of its own on Db while it lives (a savepoint: also inside a transaction).
+class TReadScope
+{
+public:
+    explicit TReadScope(sqlite3 *Db);
+    ~TReadScope();
+    TReadScope(const TReadScope &) = delete;
+    TReadScope &operator=(const TReadScope &) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    sqlite3 *m_db;
+    bool m_ok = false;
+};
+
+// Tests: while it lives, no read uses a checkpoint and the open makes none.
+class TIgnoreForTests
+{
+public:
+    TIgnoreForTests();
+    ~TIgnoreForTests();
+    TIgnoreForTests(const TIgnoreForTests &) = delete;
+    TIgnoreForTests &operator=(const TIgnoreForTests &) = delete;
+
+private:
+    bool m_saved = false;
+};
+// True while a TIgnoreForTests lives.
+bool Ignored();
+
+} // namespace balancemark

@@ -1,0 +1,502 @@
+// The checkpoint of the lines' sums kept in the book: the balance cache and the balance reads that
+// take it, with the lines it does not cover, give exactly what a read of every line gives, after
+// whatever this program or another connection writes; a write that could change a covered line
+// leaves no valid checkpoint, also one that comes while a checkpoint is being made; a read-only book
+// is read as before and gets none.
+#include "ModelBook.h"
+#include "TransTestData.h"
+
+#include "AcctObjBalance.h"
+#include "BalanceLines.h"
+#include "BalanceMark.h"
+#include "ReadParts.h"
+#include "ReportSet.h"
+#include "Statistic.h"
+#include "StdTransaction.h"
+#include "TransType.h"
+
+#include "JetConnection.h"
+#include "JetDate.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace balance_mark_test {
+
+namespace {
+
+using namespace modeltest;
+
+// Accounts (kind, currency): cash (1, RMB), current (2, USD), stocks (8, RMB), funds (10, RMB),
+// hidden cash (1, RMB, hidden), an insurance policy that is no saving (13, RMB).
+constexpr int Cash = 1, Dollars = 2, Stocks = 3, Funds = 4, Hidden = 5, Policy = 6;
+constexpr int Rmb = 1, Usd = 2, Share = 100, Warrant = 105;
+
+class BalanceMarkBook : public ModelBook
+{
+protected:
+    void SetUp() override
+    {
+        ModelBook::SetUp();
+        if (HasFatalFailure())
+            return;
+        native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType, HideFlag) VALUES (1, '现金', 1, 1, 0), "
+                              "(2, '美元活期', 2, 2, 0), (3, '股票账户', 8, 1, 0), (4, '基金账户', 10, 1, 0), "
+                              "(5, '旧钱包', 1, 1, 1), (6, '意外险', 13, 1, 0)"));
+        native(QStringLiteral("INSERT INTO TBInsure (AcctID, AsSave) VALUES (6, 0)"));
+        native(QStringLiteral("INSERT INTO TBStdTransObject (TransObjID, ObjectTypeID, ObjName) VALUES "
+                              "(100, 3, '浦发银行'), (105, 3, '认购权证')"));
+        today = jetdate::today();
+        cover = balancemark::CoverDay(today);
+    }
+    // Every read of every line in parts side by side, as on a large book.
+    const readparts::TPartsForTests parts{3};
+    void TearDown() override
+    {
+        balancelines::DropBalancePrefetch();
+        SetAcctBalanceCacheLink({});
+        ModelBook::TearDown();
+    }
+    sqlite3 *db() { return conn.GetConnection()->handle(); }
+
+    // A recorded transaction saved through the transaction base.
+    int save(TStdTransaction &t, TDateTime Date, int Person, int Kind, const std::vector<TStatement> &Lines)
+    {
+        t.Category.TransType = quint8(Kind);
+        t.PersonID = Person;
+        t.SetTransDate(Date);
+        t.Statements.Clear();
+        for (const TStatement &line : Lines)
+            t.Statements.Add(line);
+        EXPECT_TRUE(t.Save());
+        return t.ID;
+    }
+    int add(TDateTime Date, int Person, int Kind, const std::vector<TStatement> &Lines)
+    {
+        TStdTransaction t;
+        return save(t, Date, Person, Kind, Lines);
+    }
+    // Loads transaction ID afresh, as the registers do, changes it and saves it.
+    void edit(int ID, TDateTime Date, int Person, int Kind, const std::vector<TStatement> &Lines)
+    {
+        TStdTransaction t;
+        ASSERT_TRUE(t.Load(ID));
+        save(t, Date, Person, Kind, Lines);
+    }
+    // Transactions of every sort on Date, N telling them apart: income and spending in two
+    // currencies and for two persons, a share bought with its cost, a fund, a warrant given up with
+    // its category-23 line, the hidden account, the policy that holds nothing. Returns the first ID.
+    int writeDay(TDateTime Date, int N)
+    {
+        const int first = add(Date, 0, TTT_Inc, {makeLine(Cash, 101, Rmb, 100 + N), makeLine(-1, 101, Rmb, -100 - N)});
+        add(Date, 2, TTT_Exp, {makeLine(Dollars, 102, Usd, -0.37 * N - 1), makeLine(-1, 102, Usd, 0.37 * N + 1)});
+        add(Date, 3, TTT_Exp, {makeLine(Cash, 102, Rmb, -12.5), makeLine(-1, 102, Rmb, 12.5)});
+        add(Date, 2, 13, {makeLine(Stocks, 0, Share, 100 * N, 1000.1234 * N), makeLine(Stocks, 0, Rmb, -1000.1234 * N)});
+        add(Date, 0, 17, {makeLine(Funds, 0, Rmb, -50), makeLine(Funds, 0, Share, 7.77, 50)});
+        add(Date, 2, TTT_ExertionRightNo, {makeLine(Stocks, 23, Warrant, -10, -3.3), makeLine(Stocks, 23, Rmb, 1.1)});
+        add(Date, 0, TTT_Inc, {makeLine(Hidden, 101, Rmb, 9), makeLine(Policy, 101, Rmb, 4)});
+        return first;
+    }
+    void writeBook()
+    {
+        writeDay(cover - 400, 1);
+        writeDay(cover - 35, 2);
+        writeDay(cover, 3); // the last day a checkpoint covers
+        writeDay(cover + 1, 4);
+        writeDay(today, 5);
+        writeDay(today + 20, 6);
+    }
+
+    balancemark::TMark mark()
+    {
+        balancemark::TMark m;
+        EXPECT_TRUE(balancemark::ReadMark(db(), m));
+        return m;
+    }
+    // The balance cache's standard load; Make as the open's.
+    std::string load(bool Make = false)
+    {
+        TAcctObjBalance c;
+        c.SQLText = AcctObjBalanceLoadSQL(today);
+        c.MakeMark = Make;
+        c.Refresh();
+        return itemsText(c);
+    }
+    std::string fullLoad()
+    {
+        const balancemark::TIgnoreForTests everyLine;
+        return load();
+    }
+    void makeMark()
+    {
+        load(true);
+        ASSERT_TRUE(mark().Valid());
+    }
+    static std::string itemsText(const TAcctObjBalance &c)
+    {
+        TAcctObjBalanceItemList items;
+        c.CopyItemsTo(items);
+        std::string text;
+        for (const auto &[key, item] : items)
+            text += QStringLiteral("%1/%2 %3 %4 %5 %6 %7 %8 %9\n")
+                        .arg(item->AcctID)
+                        .arg(item->TransObjectID)
+                        .arg(item->LastSum, 0, 'f', 4)
+                        .arg(item->CurrenctSum, 0, 'f', 4)
+                        .arg(item->LastCost, 0, 'f', 4)
+                        .arg(item->Counts)
+                        .arg(item->Name, item->CurrName, item->TransName)
+                        .toStdString();
+        return text;
+    }
+
+    // The reads of the balance reports: the period of this month (which a checkpoint serves), the
+    // assets up to today (the home page's), a period and an end that lie in what a checkpoint
+    // covers (read line by line), and filters of accounts and persons.
+    struct Read
+    {
+        const char *what;
+        double begin, end;
+        unsigned which;
+        QString accounts, persons;
+    };
+    std::vector<Read> reads() const
+    {
+        const unsigned all = TBalanceRows::UpTo | TBalanceRows::Period | TBalanceRows::Asset | TBalanceRows::SecuCash;
+        return {{"this month", cover + 1, today, all, {}, {}},
+                {"assets", 0, today, TBalanceRows::Asset, {}, {}},
+                {"a year", cover - 60, today + 30, all, {}, {}},
+                {"ended before", cover - 60, cover - 10, all, {}, {}},
+                {"accounts and a person", cover + 1, today + 30, all, QStringLiteral("1,3"), QStringLiteral("2")}};
+    }
+    std::string balances(const Read &R, bool Prefetch = false)
+    {
+        TReportSet set;
+        set.SetBeginDate(R.begin);
+        set.SetEndDate(R.end);
+        set.AcctSetString = R.accounts;
+        set.PersonSetStr = R.persons;
+        TStatistic stat;
+        if (Prefetch)
+            stat.PrefetchBalances(set, R.which);
+        TBalanceRows rows;
+        EXPECT_TRUE(stat.ReadBalances(set, R.which, rows));
+        std::string out;
+        for (const QList<TBalanceRow> *list : {&rows.UpToRows, &rows.PeriodRows, &rows.AssetRows, &rows.SecuCashRows}) {
+            for (const TBalanceRow &r : *list)
+                out += QStringLiteral("%1 %2/%3/%4 %5 %6\n")
+                           .arg(r.AcctName)
+                           .arg(r.AcctId)
+                           .arg(r.PersonID)
+                           .arg(r.TransObjectID)
+                           .arg(r.Bala, 0, 'f', 4)
+                           .arg(r.HoldCost, 0, 'f', 4)
+                           .toStdString();
+            out += "--\n";
+        }
+        return out;
+    }
+    std::string fullBalances(const Read &R)
+    {
+        const balancemark::TIgnoreForTests everyLine;
+        return balances(R);
+    }
+    // The cache's load and every read, also through a prefetch, equal the same read of every line.
+    void expectSameAsFull()
+    {
+        std::string full = fullLoad();
+        EXPECT_EQ(load(), full) << "the balance cache";
+        EXPECT_NE(full, "");
+        for (const Read &r : reads()) {
+            SCOPED_TRACE(r.what);
+            const std::string every = fullBalances(r);
+            EXPECT_EQ(balances(r), every);
+            EXPECT_EQ(balances(r, true), every) << "through a prefetch";
+        }
+    }
+    // Runs SQL on a connection of its own, as the companion or a plug-in would.
+    void otherConnection(const QString &Sql)
+    {
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(sqlite3_db_filename(db(), "main"), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const QByteArray text = Sql.toUtf8();
+        EXPECT_EQ(sqlite3_exec(other, text.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << Sql.toStdString() << ": " << sqlite3_errmsg(other);
+        sqlite3_close_v2(other);
+    }
+
+    TDateTime today = 0;
+    double cover = 0;
+};
+
+TEST_F(BalanceMarkBook, TheOpenMakesACheckpointThatTheReadsTakeAndThatAddsUpToEveryLine)
+{
+    writeBook();
+    EXPECT_EQ(mark().LastLineID, -1) << "a new book has no checkpoint";
+    const std::string before = fullLoad();
+    EXPECT_EQ(load(true), before);
+    const balancemark::TMark made = mark();
+    ASSERT_TRUE(made.Valid());
+    EXPECT_EQ(made.LastDay, cover);
+    EXPECT_EQ(made.LastLineID, value(QStringLiteral("SELECT max(ID) AS M FROM TBStatement"), QStringLiteral("M")).toLongLong());
+    EXPECT_GT(count(QStringLiteral("FROM TBBalanceSums")), 0);
+    expectSameAsFull();
+
+    // The reads do take the checkpoint: a sum changed behind the triggers' back shows.
+    native(QStringLiteral("UPDATE TBBalanceSums SET Amount=Amount+10000 WHERE AcctID=%1").arg(Cash));
+    EXPECT_NE(load(), fullLoad());
+    EXPECT_NE(balances(reads()[0]), fullBalances(reads()[0]));
+    EXPECT_EQ(logRecords(), 0) << logText().toStdString();
+}
+
+// Each write of the program, made after a checkpoint: the reads equal those of every line, and a
+// write that changed a covered line left the checkpoint invalid (the next open makes a new one).
+TEST_F(BalanceMarkBook, AfterEachWriteOfTheProgramTheReadsEqualThoseOfEveryLine)
+{
+    writeBook();
+    const int old = writeDay(cover - 70, 7);
+    const int recent = writeDay(cover + 1, 8);
+    struct Step
+    {
+        const char *what;
+        std::function<void()> write;
+        bool staysValid;
+    };
+    const std::vector<Step> steps = {
+        {"a new transaction", [&] { add(today, 2, TTT_Inc, {makeLine(Cash, 101, Rmb, 5), makeLine(-1, 101, Rmb, -5)}); }, true},
+        {"one dated later in this month changed", [&] { edit(recent, today, 0, TTT_Inc, {makeLine(Cash, 101, Rmb, 7)}); }, true},
+        {"an old amount changed", [&] { edit(old, cover - 70, 0, TTT_Inc, {makeLine(Cash, 101, Rmb, 1.5), makeLine(-1, 101, Rmb, -1.5)}); }, false},
+        {"an old date moved into this month", [&] { edit(old, today, 0, TTT_Inc, {makeLine(Cash, 101, Rmb, 1.5)}); }, false},
+        {"an old one moved back before the checkpoint's day", [&] { edit(old, cover - 1, 0, TTT_Inc, {makeLine(Cash, 101, Rmb, 1.5)}); }, true}, // its lines are new
+        {"an old person changed", [&] { edit(old + 1, cover - 70, 3, TTT_Exp, {makeLine(Dollars, 102, Usd, -3.59)}); }, false},
+        {"an old kind changed to a warrant given up",
+         [&] { edit(old + 2, cover - 70, 3, TTT_ExertionRightNo, {makeLine(Stocks, 23, Rmb, -12.5)}); }, false},
+        {"an old one deleted",
+         [&] {
+             TStdTransaction t;
+             ASSERT_TRUE(t.Load(old + 3));
+             ASSERT_TRUE(t.Delete());
+         },
+         false},
+        {"many new ones, as an import writes them",
+         [&] {
+             for (int i = 0; i < 30; ++i)
+                 add(today - (i % 3), i % 4, i % 2 ? TTT_Inc : TTT_Exp, {makeLine(i % 2 ? Cash : Dollars, 101, i % 2 ? Rmb : Usd, i + 0.01)});
+             InitAcctObjBalance();
+         },
+         true},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        makeMark();
+        s.write();
+        EXPECT_EQ(mark().Valid(), s.staysValid);
+        expectSameAsFull();
+    }
+    EXPECT_EQ(logRecords(), 0) << logText().toStdString();
+}
+
+// What another connection writes (the companion, a plug-in) reaches the checkpoint through the
+// book's own triggers: each write that could change a covered line leaves none valid, the others
+// keep it, and the reads equal those of every line either way.
+TEST_F(BalanceMarkBook, AnotherConnectionsWritesInvalidateTheCheckpointWhereTheyMustAndOnlyThere)
+{
+    writeBook();
+    writeDay(cover - 70, 7);
+    const QString covered = QStringLiteral("(SELECT min(s.ID) FROM TBStatement s WHERE s.AcctID=%1 AND s.TransDate<=%D "
+                                           "AND EXISTS (SELECT 1 FROM TBTransaction h WHERE h.ID=s.TransID))")
+                                .arg(Cash);
+    const QString coveredTrans = QStringLiteral("(SELECT TransID FROM TBStatement WHERE ID=%1)").arg(covered);
+    const QString orphan = QStringLiteral("(SELECT min(TransID) FROM TBStatement s WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM TBTransaction h WHERE h.ID=s.TransID))");
+    struct Case
+    {
+        const char *what;
+        QString sql;
+        bool staysValid;
+    };
+    const std::vector<Case> cases = {
+        {"a new line", QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, TransObjectID, Amount, TransDate) "
+                                      "VALUES (%1, 1, 1, 3, %D)").arg(coveredTrans), true},
+        {"a line's text", QStringLiteral("UPDATE TBStatement SET Description='备注' WHERE ID=%1").arg(covered), true},
+        {"a line dated after the checkpoint",
+         QStringLiteral("UPDATE TBStatement SET Amount=Amount+1 WHERE ID=(SELECT max(ID) FROM TBStatement WHERE TransDate>%D "
+                        "AND ID<=(SELECT LastLineID FROM TBBalanceMark))"), true},
+        {"a transaction's text", QStringLiteral("UPDATE TBTransaction SET Description='备注' WHERE ID=%1").arg(coveredTrans), true},
+        {"an amount", QStringLiteral("UPDATE TBStatement SET Amount=Amount+1 WHERE ID=%1").arg(covered), false},
+        {"a cost", QStringLiteral("UPDATE TBStatement SET Cost=Cost+1 WHERE ID=%1").arg(covered), false},
+        {"an account", QStringLiteral("UPDATE TBStatement SET AcctID=%2 WHERE ID=%1").arg(covered).arg(Funds), false},
+        {"an object", QStringLiteral("UPDATE TBStatement SET TransObjectID=%2 WHERE ID=%1").arg(covered).arg(Share), false},
+        {"a category", QStringLiteral("UPDATE TBStatement SET CategoryID=101 WHERE ID=(SELECT min(s.ID) FROM TBStatement s, "
+                                      "TBTransaction h WHERE h.ID=s.TransID AND h.TransType=65 AND s.CategoryID=23 "
+                                      "AND s.TransDate<=%D)"), false},
+        {"a date out of the checkpoint", QStringLiteral("UPDATE TBStatement SET TransDate=%T WHERE ID=%1").arg(covered), false},
+        {"a date into the checkpoint",
+         QStringLiteral("UPDATE TBStatement SET TransDate=%D WHERE ID=(SELECT max(ID) FROM TBStatement WHERE TransDate>%D "
+                        "AND ID<=(SELECT LastLineID FROM TBBalanceMark))"), false},
+        {"a line moved to another transaction",
+         QStringLiteral("UPDATE TBStatement SET TransID=(SELECT max(ID) FROM TBTransaction) WHERE ID=%1").arg(covered), false},
+        {"a line deleted", QStringLiteral("DELETE FROM TBStatement WHERE ID=%1").arg(covered), false},
+        {"a line written with an old ID",
+         QStringLiteral("INSERT INTO TBStatement (ID, TransID, AcctID, TransObjectID, Amount, TransDate) SELECT min(s.ID)+1, "
+                        "min(s.TransID), 1, 1, 7, %D FROM TBStatement s WHERE NOT EXISTS (SELECT 1 FROM TBStatement t "
+                        "WHERE t.ID=s.ID+1) AND s.ID<(SELECT LastLineID FROM TBBalanceMark)"), false},
+        {"a person", QStringLiteral("UPDATE TBTransaction SET PersonID=9 WHERE ID=%1").arg(coveredTrans), false},
+        {"a kind", QStringLiteral("UPDATE TBTransaction SET TransType=65 WHERE ID=%1").arg(coveredTrans), false},
+        {"a transaction's ID",
+         QStringLiteral("UPDATE TBTransaction SET ID=(SELECT max(ID)+100 FROM TBTransaction) WHERE ID=%1").arg(coveredTrans), false},
+        {"a transaction deleted, its lines left", QStringLiteral("DELETE FROM TBTransaction WHERE ID=%1").arg(coveredTrans), false},
+        {"a transaction written for lines without one",
+         QStringLiteral("INSERT INTO TBTransaction (ID, TransType, PersonID, TDate) VALUES (%1, 1, 2, %D)").arg(orphan), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeMark();
+        QString sql = c.sql;
+        sql.replace(QStringLiteral("%D"), QString::number(cover, 'f', 1)).replace(QStringLiteral("%T"), QString::number(today, 'f', 1));
+        otherConnection(sql);
+        EXPECT_EQ(mark().Valid(), c.staysValid);
+        expectSameAsFull();
+    }
+}
+
+// A covered line changed between the checkpoint's start and its end, by the book's own connection
+// or by another, leaves no valid checkpoint; with nothing changed in between, the checkpoint holds.
+TEST_F(BalanceMarkBook, ALineChangedWhileACheckpointIsMadeLeavesNoneValid)
+{
+    writeBook();
+    const QString change = QStringLiteral("UPDATE TBStatement SET Amount=Amount+1 WHERE ID=(SELECT min(ID) FROM TBStatement)");
+    for (int by = 0; by < 3; ++by) {
+        SCOPED_TRACE(by);
+        balancemark::TMark started;
+        QString error;
+        ASSERT_TRUE(balancemark::Start(db(), cover, started, error)) << error.toStdString();
+        EXPECT_FALSE(mark().Valid());
+        EXPECT_EQ(count(QStringLiteral("FROM TBBalanceSums")), 0);
+        if (by == 1)
+            native(change);
+        else if (by == 2)
+            otherConnection(change);
+        balancemark::TSumMap sums;
+        bool overflowed = false;
+        balancemark::AddCovered(sums, Cash, 0, Rmb, balancemark::PlainLine, 10000, 0, overflowed);
+        EXPECT_EQ(balancemark::Finish(db(), started, sums, error), by == 0) << error.toStdString();
+        EXPECT_EQ(mark().Valid(), by == 0);
+        EXPECT_EQ(count(QStringLiteral("FROM TBBalanceSums")), by == 0 ? 1 : 0);
+    }
+    // A checkpoint begun by another open in between: the first one's sums are not stored either.
+    balancemark::TMark first, second;
+    QString error;
+    ASSERT_TRUE(balancemark::Start(db(), cover, first, error));
+    ASSERT_TRUE(balancemark::Start(db(), cover, second, error));
+    EXPECT_FALSE(balancemark::Finish(db(), first, {}, error));
+    EXPECT_FALSE(mark().Valid());
+}
+
+// A book opened read-only is read as before, from a valid checkpoint or line by line, and is
+// written nothing.
+TEST_F(BalanceMarkBook, AReadOnlyBookShowsTheSameFiguresAndIsWrittenNothing)
+{
+    writeBook();
+    makeMark();
+    jet::Connection *c = conn.GetConnection();
+    const QString file = c->fileName();
+    for (bool valid : {true, false}) {
+        SCOPED_TRACE(valid);
+        if (!valid) {
+            c->close();
+            c->open(file);
+            otherConnection(QStringLiteral("UPDATE TBStatement SET Amount=Amount+1 WHERE ID=(SELECT min(ID) FROM TBStatement)"));
+            native(QStringLiteral("DROP TRIGGER TBBalanceMark_TransDelete"));
+        }
+        c->close();
+        c->open(file, {.readOnly = true});
+        // The open's step that adds what is missing leaves a read-only book as it is.
+        QString error;
+        EXPECT_TRUE(balancemark::Ensure(db(), error)) << error.toStdString();
+        EXPECT_EQ(count(QStringLiteral("FROM sqlite_master WHERE name='TBBalanceMark_TransDelete'")), valid ? 1 : 0);
+        const balancemark::TMark before = mark();
+        const QString sums = dumpTable(conn, QStringLiteral("TBBalanceSums"), QStringLiteral("rowid"));
+        EXPECT_EQ(before.Valid(), valid);
+        const std::string full = fullLoad();
+        EXPECT_EQ(load(true), full);
+        EXPECT_EQ(mark(), before);
+        EXPECT_EQ(dumpTable(conn, QStringLiteral("TBBalanceSums"), QStringLiteral("rowid")), sums);
+        for (const Read &r : reads()) {
+            SCOPED_TRACE(r.what);
+            const std::string every = fullBalances(r);
+            EXPECT_EQ(balances(r), every);
+        }
+    }
+    c->close();
+    c->open(file);
+}
+
+// A read started before the open makes its checkpoint is still taken: the checkpoint changes no
+// figure. A line written after it still drops it.
+TEST_F(BalanceMarkBook, APrefetchStartedBeforeTheCheckpointIsWrittenIsStillTaken)
+{
+    writeBook();
+    const Read home = reads()[1];
+    const std::string every = fullBalances(home);
+    TReportSet set;
+    set.SetBeginDate(home.begin);
+    set.SetEndDate(home.end);
+    TStatistic stat;
+    stat.PrefetchBalances(set, home.which);
+    ASSERT_TRUE(balancelines::HasBalancePrefetch());
+    load(true);
+    ASSERT_TRUE(mark().Valid());
+    TBalanceRows rows;
+    ASSERT_TRUE(stat.ReadBalances(set, home.which, rows));
+    EXPECT_FALSE(balancelines::HasBalancePrefetch()) << "taken";
+    EXPECT_EQ(balances(home), every);
+
+    stat.PrefetchBalances(set, home.which);
+    add(today, 0, TTT_Inc, {makeLine(Cash, 101, Rmb, 5)});
+    ASSERT_TRUE(stat.ReadBalances(set, home.which, rows));
+    EXPECT_FALSE(balancelines::HasBalancePrefetch());
+    EXPECT_NE(balances(home), every) << "the line written after the prefetch is counted";
+}
+
+// A book without the checkpoint's tables and triggers gets them at its open, and a trigger made
+// anew invalidates a checkpoint (lines may have changed while it was missing); a book that has
+// them all is written nothing. The template holds the same statements.
+TEST_F(BalanceMarkBook, TheTablesAndTriggersAreAddedWhereMissing)
+{
+    writeBook();
+    makeMark();
+    const auto schema = [this] {
+        return testenv::rowsText(*conn.GetConnection(),
+                                 QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name LIKE 'TBBalance%' ORDER BY name"))
+            .simplified();
+    };
+    const QString made = schema();
+    const int changes = sqlite3_total_changes(db());
+    QString error;
+    ASSERT_TRUE(balancemark::Ensure(db(), error)) << error.toStdString();
+    EXPECT_EQ(sqlite3_total_changes(db()), changes);
+    EXPECT_TRUE(mark().Valid());
+
+    native(QStringLiteral("DROP TRIGGER TBBalanceMark_LineUpdate"));
+    ASSERT_TRUE(balancemark::Ensure(db(), error)) << error.toStdString();
+    EXPECT_FALSE(mark().Valid());
+    EXPECT_EQ(schema(), made);
+
+    native(QStringLiteral("DROP TABLE TBBalanceMark; DROP TABLE TBBalanceSums; DROP TRIGGER TBBalanceMark_TransDelete"));
+    EXPECT_EQ(load(true), fullLoad()) << "read line by line";
+    ASSERT_TRUE(balancemark::Ensure(db(), error)) << error.toStdString();
+    conn.GetConnection()->schemaChanged();
+    EXPECT_EQ(schema(), made);
+    makeMark();
+    expectSameAsFull();
+}
+
+} // namespace
+} // namespace balance_mark_test
