@@ -23,8 +23,6 @@
 
 namespace {
 
-QString sqlDate(const QDate &Date) { return Date.toString(QStringLiteral("yyyy-MM-dd")); }
-
 QDate firstOfMonth(TDateTime Date)
 {
     const QDate d = jetdate::toDate(Date);
@@ -81,13 +79,6 @@ double sectionBudget(const BudgetRow &Row, const Section &S)
     for (int m = from; m <= to; ++m)
         sum += Row.Sums[static_cast<size_t>(m - 1)];
     return sum;
-}
-
-// The category column of both sides: with children listed every category stands for itself,
-// else a child's lines count for its parent.
-QString categoryColumn(bool ListChild)
-{
-    return ListChild ? QStringLiteral("a.ID") : QStringLiteral("iif(a.ID1=0,a.ID,a.ID1)");
 }
 
 QString sectionText(const BudgetActualRecord &E, int Grouping)

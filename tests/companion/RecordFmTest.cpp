@@ -152,10 +152,11 @@ TEST_F(RecordFmTest, RefusedValuesNameTheFieldAndWriteNothing)
         enter(c.amount, c.category < 0 ? expense : c.category, QStringLiteral("留着"));
         ASSERT_EQ(boxTexts(), QStringList{c.message}) << c.amount.toStdString();
         EXPECT_EQ(boxes[0].caption, QStringLiteral("TovrinKobbin提示您："));
-        if (c.focus)
+        if (c.focus) {
             EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
                       QString::fromLatin1(c.focus))
                 << c.amount.toStdString();
+        }
         EXPECT_EQ(transactions(), 0);
         EXPECT_EQ(form->edtDesc->text(), QStringLiteral("留着")); // nothing the user typed is lost
         EXPECT_TRUE(form->isVisible());

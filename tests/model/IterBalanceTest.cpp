@@ -509,8 +509,9 @@ TEST_F(IterBalanceTest, NewestRowsBalancesCountedBackFromTheEnd)
         ASSERT_NE(row, nullptr) << key;
         EXPECT_EQ(Currency::fromDouble(row->Balance).raw, balance) << key;
         EXPECT_EQ(Currency::fromDouble(row->Amount).raw, amount) << key;
-        if (i + 40 == all.rows.size())
+        if (i + 40 == all.rows.size()) {
             EXPECT_EQ(front.GetADOQuery()->FetchedCount(), held); // the last screen read from the back only
+        }
     }
     EXPECT_EQ(b.InSum(), Currency::fromRaw(all.in));
     EXPECT_EQ(b.OutSum(), Currency::fromRaw(all.out));

@@ -327,8 +327,9 @@ TEST_F(Statistic, TheNarrowSumsGiveTheRowsOfTheNestedSelect)
                     stat.GetCategoryIncExpSQL(set, second, nested);
                     stat.GetCategoryIncExpSumSQL(set, second, narrow);
                     const QStringList want = rowsOf(nested, byPerson);
-                    if (!second) // the persons' lines are all in the first period
+                    if (!second) { // the persons' lines are all in the first period
                         EXPECT_FALSE(want.isEmpty());
+                    }
                     EXPECT_EQ(rowsOf(narrow, byPerson).join(QLatin1Char('\n')).toStdString(),
                               want.join(QLatin1Char('\n')).toStdString());
                 }
@@ -644,11 +645,13 @@ TEST_F(Statistic, NumericKeyFieldsMatchTheKey)
                 EXPECT_EQ(e.ParentID, f[2].toInt()) << e.Key.toStdString();
                 EXPECT_EQ(e.CategoryID, f[3].toInt()) << e.Key.toStdString();
                 EXPECT_TRUE(e.Key.endsWith(e.Name + QLatin1Char(','))) << e.Key.toStdString();
-                if (e.CategoryID == 111)
+                if (e.CategoryID == 111) {
                     EXPECT_EQ(e.ParentID, parentOf111);
+                }
             }
-            if (byPerson)
+            if (byPerson) {
                 EXPECT_TRUE(std::any_of(months.begin(), months.end(), [](const TMonthIncExpEntry &e) { return e.PersonID == 4; }));
+            }
         }
 }
 
@@ -658,7 +661,7 @@ TEST_F(Statistic, MonthlyAverageOfACustomRangeSeenFromAnotherYear)
 {
     for (int m = 1; m <= 3; ++m) {
         add({Cash, 101, 1, date(2024, m, 10), 5000});
-        add({Cash, 111, 2, date(2024, m, 12), m == 1 ? -400 : m == 2 ? -350 : -250});
+        add({Cash, 111, 2, date(2024, m, 12), m == 1 ? -400.0 : m == 2 ? -350.0 : -250.0});
     }
     struct Case
     {

@@ -251,7 +251,7 @@ TEST_F(TranslListTest, InvestListGivesTheRowsOfTheOneSelectOverTheWindow)
     const int days = 90;
     for (int d = days - 1; d >= 0; --d) {
         const TDateTime date = from + d;
-        addTrans(13, date, RA_Stock, RA_Stock, 100 + d, -(1000 + d), {{RA_Stock, 20, 100, 100 + d}, {RA_Stock, 20, 1, -(1000 + d)}}, 100, 1);
+        addTrans(13, date, RA_Stock, RA_Stock, 100 + d, -(1000 + d), {{RA_Stock, 20, 100, 100.0 + d}, {RA_Stock, 20, 1, -(1000.0 + d)}}, 100, 1);
         if (d % 2 == 0)
             addTrans(4, date, RA_Current, RA_Stock, -50, 50, {{RA_Current, 0, 1, -50}, {RA_Stock, 0, 1, 50}});
         if (d % 3 == 0)
@@ -289,8 +289,9 @@ TEST_F(TranslListTest, InvestListGivesTheRowsOfTheOneSelectOverTheWindow)
         TTranslList list;
         ASSERT_TRUE(list.OpenInvestTransList(c.acct, c.first, c.last));
         const int rows = expectSameRows(*list.Query->GetADOQuery(), *expected.GetADOQuery());
-        if (c.acct == RA_Stock && c.first == from)
+        if (c.acct == RA_Stock && c.first == from) {
             EXPECT_GT(rows, 150); // more than the list reads at open
+        }
     }
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
