@@ -1,19 +1,33 @@
 #pragma once
 // What the report page benchmarks share: the three periods a page is run over (the last year, "所有"
-// and the page's own defaults), the bare SQLite floor (one statement on a read-only connection of its
-// own, every column of every row read), and the memory the process took while a page was built.
+// and the page's own defaults); the main window on a copy of a generated book, whose controller opens
+// every page by its class name as the user opens it, on options stored as the pages store them; the
+// bare SQLite floor (a statement on a read-only connection of its own, every column of every row
+// read); the run of a case, cold and warm, page and floor side by side; and the memory the process
+// took while a page was built.
 #include "PeriodPresets.h"
 #include "ReportForm.h"
+#include "ReportPages.h"
+#include "RptStockTrend.h"
 
+#include "MainCtrl.h"
+#include "MainUnit.h"
+#include "ThemeUI.h"
+#include "tvDatetimePicker.h"
+
+#include "Book.h"
 #include "DBAccess.h"
 #include "JetConnection.h"
 #include "ReportSet.h"
+#include "SettingUT.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -28,12 +42,16 @@
 #endif
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 double median(std::vector<double> Values);          // BenchBook.h
 void TraceStatements(struct sqlite3 *Db, bool On); // BenchBook.h
@@ -73,18 +91,6 @@ inline void forgetStoredSettings()
 {
     if (CurrentConnection)
         QFile::remove(TReportSet::SettingsFileName(CurrentConnection->GetDatabase()));
-}
-
-// The period of a page of class T made on its defaults (nothing stored), for the floor.
-template <class T>
-void defaultDates(double &Begin, double &End)
-{
-    forgetStoredSettings();
-    std::unique_ptr<T> page(reports::NewReportPage<T>());
-    Begin = page->ReportSet->GetBeginDate();
-    End = page->ReportSet->GetEndDate();
-    page.reset();
-    forgetStoredSettings();
 }
 
 // A read-only SQLite connection of its own on a book (with the shared public database attached when
@@ -203,8 +209,9 @@ inline double resetPeak()
 // The memory the process took above Base since resetPeak, in MiB.
 inline double peakAbove(double Base) { return statusMiB("VmHWM:") - Base; }
 
-// A page of class T made as the controller makes it: on its defaults for Default (nothing stored),
-// else over the period (Year: Begin to End), with Options applied.
+// A page of class T made as the controller's factory makes it (NewReportPage): on its defaults for
+// Default (nothing stored), else over the period (Year: Begin to End), with Options applied. Such a
+// page is the model whose options a case stores before the controller opens the page itself.
 template <class T>
 T *makePage(Period P, double Begin, double End, const std::function<void(T &)> &Options = {})
 {
@@ -219,139 +226,348 @@ T *makePage(Period P, double Begin, double End, const std::function<void(T &)> &
     return page;
 }
 
-// What one benchmark of a report page measures: the page built to its first preview page, its own
-// query through the data layer over the same period (query_ms), and the bare statement of the same
-// rows (floor_ms, with ?1 and ?2 the period's first and last day).
-struct PageCase
-{
-    std::function<reports::TReportFormFm *(Period)> Make;
-    std::function<qint64(double Begin, double End)> Query;
-    QString Floor;
-};
-
-// The book a page benchmark reads: its file, the shared public database, and how its connection is
-// opened again (nothing read on it yet).
-struct BookAccess
-{
-    QString File, Shared;
-    std::function<void()> Reopen;
-};
-
 inline double secondsSince(std::chrono::steady_clock::time_point From)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - From).count();
 }
 
-// The page shown and built to its first preview page, painted.
-inline void toFirstPage(reports::TReportFormFm &Page)
+// The application, an installation whose last book is a copy of a generated book, and the main window
+// that opened that book on the program's second start, offscreen, with its settings and user folders
+// in a temporary folder of its own. One per process, made on first use and never destroyed (the
+// figures are printed at the end of the process, and tearing the window system down in static
+// destruction order crashes): at exit the folder goes and the process ends at once.
+class MainWindowBook
 {
-    Page.resize(1000, 700);
-    Page.show();
-    Page.RefreshData();
-    QApplication::processEvents();
+public:
+    // Program: the application's name; Generated: the book copied for the run; FillShared, when given,
+    // writes into the installation's public database before the start (the first open copies it into
+    // the user's data folder, where the book attaches it).
+    MainWindowBook(const char *Program, const QString &Generated,
+                   const std::function<void(const QString &Shared)> &FillShared = {})
+    {
+        if (!m_root.isValid())
+            throw std::runtime_error("cannot make a temporary folder");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = m_root.filePath(QString::fromLatin1(name));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv(name, QFile::encodeName(folder));
+        }
+        // The web engine of the home page refuses to start as root within its sandbox.
+        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+        static int argc = 1;
+        static std::string name;
+        name = Program;
+        static char *argv[] = {name.data(), nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+        const QString install = m_root.filePath(QStringLiteral("install"));
+        QDir().mkpath(install + QStringLiteral("/Program"));
+        QDir().mkpath(install + QStringLiteral("/Data"));
+        copyWritable(QStringLiteral(LARKSPEND_PROGRAM_DIR "/ls.mdw"), install + QStringLiteral("/Program/ls.mdw"));
+        copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), install + QStringLiteral("/Data/blank4"));
+        copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/lslink.mdb"), install + QStringLiteral("/Data/lslink.mdb"));
+        if (FillShared)
+            FillShared(install + QStringLiteral("/Data/lslink.mdb"));
+        m_book = m_root.filePath(QStringLiteral("Bench.ls4"));
+        copyWritable(Generated, m_book);
+        {
+            TSettings first(false, install);
+            first.SetDefaultDB(m_book);
+            first.SetKeepOpenWindows(false);
+        }
+        new TSettings(false, install); // the second start; the process-wide settings
+        CreateThemeHolder();
+        InstallReportPages(); // the page classes the controller opens by name, as the program's main registers them
+        m_form = new TMainForm();
+        s_root = m_root.path();
+        std::atexit([] {
+            QDir(s_root).removeRecursively(); // the copy of the book is large
+            std::_Exit(0);
+        });
+        m_form->show();
+        QApplication::processEvents();
+        m_form->StartTimerFired();
+        QApplication::processEvents();
+        if (!CurrentConnection || !ctrl()->Book()->IsOpen())
+            throw std::runtime_error("the main window did not open the book");
+        m_shared = Settings->GetLinkDBFile();
+    }
+    MainWindowBook(const MainWindowBook &) = delete;
+    MainWindowBook &operator=(const MainWindowBook &) = delete;
+
+    TMainCtrl *ctrl() const { return m_form->Ctrl(); }
+    // The book and the public database it attached (the user's copy).
+    const QString &file() const { return m_book; }
+    const QString &shared() const { return m_shared; }
+
+    // The book's connection closed and opened again: nothing read on it yet, the dictionaries and
+    // caches of the open book kept (the first click after the start).
+    void reopenConnection()
+    {
+        CurrentConnection->Close();
+        CurrentConnection->Open();
+    }
+    // The book closed and opened again through the controller (a new connection, the dictionaries
+    // and caches loaded by the open), its background copy finished so that it runs beside nothing
+    // measured.
+    void reopenBook()
+    {
+        if (!ctrl()->CloseBook() || !ctrl()->OpenBook(m_book, true))
+            throw std::runtime_error("the book does not open again");
+        ctrl()->Book()->FinishShadowCopy();
+        QApplication::processEvents();
+    }
+
+private:
+    static void copyWritable(const QString &From, const QString &To)
+    {
+        if (!QFile::copy(From, To) || !QFile::setPermissions(To, QFile::ReadOwner | QFile::WriteOwner))
+            throw std::runtime_error("cannot copy " + From.toStdString());
+    }
+
+    QTemporaryDir m_root;
+    std::unique_ptr<QApplication> m_app;
+    QString m_book, m_shared;
+    TMainForm *m_form = nullptr;
+    static inline QString s_root;
+};
+
+// A page as the user opens it: through the main window's controller by its class name, as its menu
+// item opens it (the page made by the registered factory, its settings read from those stored
+// beside the book, docked, shown and built), and closed as the user closes it.
+class ControllerPage
+{
+public:
+    ControllerPage(MainWindowBook &Main, const QString &Name) : m_main(Main), m_name(Name) {}
+    ~ControllerPage() { close(); }
+    ControllerPage(const ControllerPage &) = delete;
+    ControllerPage &operator=(const ControllerPage &) = delete;
+
+    void open()
+    {
+        TMainCtrl *ctrl = m_main.ctrl();
+        page = ctrl->ShowForm(m_name, 0, false, 0) ? ctrl->CurrentPage.data() : nullptr;
+    }
+    void close()
+    {
+        if (!page)
+            return;
+        m_main.ctrl()->ClosePage(page->PageIndex, page->PageId, true);
+        page = nullptr;
+        QApplication::processEvents();
+    }
+
+    TChildForm *page = nullptr;
+
+private:
+    MainWindowBook &m_main;
+    QString m_name;
+};
+
+// The period a page shows: a report page's, or the date pickers' of a page with a period of its own.
+inline bool shownPeriod(TChildForm *Page, double &Begin, double &End)
+{
+    if (auto *report = dynamic_cast<reports::TReportFormFm *>(Page)) {
+        Begin = report->ReportSet->GetBeginDate();
+        End = report->ReportSet->GetEndDate();
+        return true;
+    }
+    auto *trend = dynamic_cast<reports::TRptStockTrendFM *>(Page);
+    if (!trend)
+        return false;
+    Begin = trend->edBeginDate->Date();
+    End = trend->edEndDate->Date();
+    return true;
 }
+
+// One case of a page benchmark.
+struct ControllerCase
+{
+    QString Name;                 // the page class the controller opens
+    std::function<void()> Store;  // stores the case's options as the page stores them (empty: the page's defaults)
+    double Begin = 0, End = 0;    // the period the page must show and the floor reads
+    std::function<qint64(BareBook &)> Floor;  // the bare read of the rows the page shows: the number of rows
+    std::function<qint64()> Query;            // the page's own query through the data layer (optional: query_ms)
+    std::function<bool(TChildForm *)> Done;   // what the user sees is there
+    std::function<void(TChildForm *)> Refresh = [](TChildForm *Page) {
+        if (auto *report = dynamic_cast<reports::TReportFormFm *>(Page))
+            report->Sprefurbish->click(); // "刷新"
+    };
+    std::function<void()> Reopen;             // cold: before each page (empty: the connection opened again)
+    std::function<void(benchmark::State &, TChildForm *)> Counters; // the case's own figures
+};
 
 struct PageTimes
 {
-    std::vector<double> Page, Query, Floor, Peak;
-    int Pages = 0;
+    std::vector<double> Page, Query, Floor, Peak, Faults, System;
     qint64 FloorRows = 0;
 };
 
-inline void reportTimes(benchmark::State &State, const PageTimes &T, int Transactions)
+// The page timed as the user waits for it: opened through the controller (cold: after the page of
+// the last iteration was closed and the book reopened as the case says) or refreshed with "刷新" on
+// the page opened before (warm), then painted. The floor runs first in each iteration: cold on a new
+// connection, warm on one connection kept open and read once before; then the page's own query when
+// the case has one. The page's minor page faults and system time beside its wall time (a cold page
+// differs from a warm one there, not in its instructions); peak_MiB: the most memory the process took
+// above what it held before.
+inline void runThroughController(benchmark::State &State, MainWindowBook &Main, const ControllerCase &C, bool Cold,
+                                 int Transactions)
 {
-    const double f = median(T.Floor), p = median(T.Page);
-    State.counters["page_ms"] = p * 1e3;
-    State.counters["query_ms"] = median(T.Query) * 1e3;
-    State.counters["floor_ms"] = f * 1e3;
-    State.counters["goal_ms"] = (2 * f + 0.05) * 1e3;
-    State.counters["ratio"] = f > 0 ? p / f : 0;
-    State.counters["peak_MiB"] = median(T.Peak);
-    State.counters["floor_rows"] = double(T.FloorRows);
-    State.counters["preview_pages"] = T.Pages;
-    State.counters["transactions"] = Transactions;
-}
-
-// The period a page of the case builds over P.
-inline void pagePeriod(const PageCase &C, Period P, double &Begin, double &End)
-{
-    const std::unique_ptr<reports::TReportFormFm> model(C.Make(P));
-    Begin = model->ReportSet->GetBeginDate();
-    End = model->ReportSet->GetEndDate();
-}
-
-// Cold: each iteration the floor on a new connection, the page's query and a new page each right
-// after the book's connection was opened again (the first click after the start).
-inline void runPageCold(benchmark::State &State, const PageCase &C, Period P, const BookAccess &Book, int Transactions)
-{
-    double begin = 0, end = 0;
-    pagePeriod(C, P, begin, end);
+    if (C.Store)
+        C.Store();
+    else
+        forgetStoredSettings();
+    ControllerPage opened(Main, C.Name);
+    std::unique_ptr<BareBook> kept;
+    if (!Cold) {
+        opened.open();
+        QApplication::processEvents();
+        kept = std::make_unique<BareBook>(Main.file(), Main.shared());
+        C.Floor(*kept);
+    }
     PageTimes t;
     for (auto _ : State) {
         auto start = std::chrono::steady_clock::now();
-        callgrindFloor([&] { t.FloorRows = bareRun(Book.File, C.Floor, begin, end, Book.Shared); });
-        t.Floor.push_back(secondsSince(start));
-
-        Book.Reopen();
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(C.Query(begin, end));
-        t.Query.push_back(secondsSince(start));
-
-        Book.Reopen();
-        TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
-        const double base = resetPeak();
-        start = std::chrono::steady_clock::now();
-        std::unique_ptr<reports::TReportFormFm> page;
-        callgrindPage([&] {
-            page.reset(C.Make(P));
-            toFirstPage(*page);
+        callgrindFloor([&] {
+            if (kept) {
+                t.FloorRows = C.Floor(*kept);
+            } else {
+                BareBook bare(Main.file(), Main.shared());
+                t.FloorRows = C.Floor(bare);
+            }
         });
-        t.Page.push_back(secondsSince(start));
-        t.Peak.push_back(peakAbove(base));
-        State.SetIterationTime(t.Page.back());
-        t.Pages = page->ReportView->pageCount();
-        if (!page->HasData()) {
-            State.SkipWithError("the report found nothing");
+        t.Floor.push_back(secondsSince(start));
+        if (t.FloorRows == 0) {
+            State.SkipWithError("the floor found no rows");
             break;
         }
-        page.reset();
+        const auto reopen = [&] {
+            if (C.Reopen)
+                C.Reopen();
+            else
+                Main.reopenConnection();
+        };
+        if (Cold) {
+            opened.close(); // the page of the last iteration goes before the clock runs
+            reopen();
+        }
+        if (C.Query) {
+            start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(C.Query());
+            t.Query.push_back(secondsSince(start));
+            if (Cold)
+                reopen();
+        }
         QApplication::processEvents();
-    }
-    reportTimes(State, t, Transactions);
-}
-
-// Warm: the page made once, "刷新" in each iteration; the floor on one connection kept open.
-inline void runPageWarm(benchmark::State &State, const PageCase &C, Period P, const BookAccess &Book, int Transactions)
-{
-    double begin = 0, end = 0;
-    pagePeriod(C, P, begin, end);
-    std::unique_ptr<reports::TReportFormFm> page(C.Make(P));
-    toFirstPage(*page);
-    TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
-    BareBook bare(Book.File, Book.Shared);
-    bare.run(C.Floor, begin, end);
-    PageTimes t;
-    for (auto _ : State) {
-        auto start = std::chrono::steady_clock::now();
-        callgrindFloor([&] { t.FloorRows = bare.run(C.Floor, begin, end); });
-        t.Floor.push_back(secondsSince(start));
-
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(C.Query(begin, end));
-        t.Query.push_back(secondsSince(start));
-
+        TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
         const double base = resetPeak();
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
         start = std::chrono::steady_clock::now();
         callgrindPage([&] {
-            page->Sprefurbish->click();
+            if (Cold)
+                opened.open();
+            else if (opened.page)
+                C.Refresh(opened.page);
+            if (opened.page)
+                opened.page->repaint();
             QApplication::processEvents();
         });
         t.Page.push_back(secondsSince(start));
+        getrusage(RUSAGE_SELF, &after);
+        TraceStatements(CurrentConnection->GetConnection()->handle(), false);
         t.Peak.push_back(peakAbove(base));
+        t.Faults.push_back(double(after.ru_minflt - before.ru_minflt));
+        t.System.push_back(double(after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3
+                           + double(after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e3);
+        double begin = 0, end = 0;
+        if (!opened.page || !shownPeriod(opened.page, begin, end)) {
+            State.SkipWithError("the controller did not open the page");
+            break;
+        }
+        if (begin != C.Begin || end != C.End) {
+            State.SkipWithError("the page opened on another period than its floor's");
+            break;
+        }
+        if (!C.Done(opened.page)) {
+            State.SkipWithError("the page shows nothing");
+            break;
+        }
         State.SetIterationTime(t.Page.back());
     }
-    t.Pages = page->ReportView->pageCount();
-    reportTimes(State, t, Transactions);
+    const double f = median(t.Floor), p = median(t.Page);
+    State.counters["page_ms"] = p * 1e3;
+    if (!t.Query.empty())
+        State.counters["query_ms"] = median(t.Query) * 1e3;
+    State.counters["floor_ms"] = f * 1e3;
+    State.counters["goal_ms"] = (2 * f + 0.05) * 1e3;
+    State.counters["ratio"] = f > 0 ? p / f : 0;
+    State.counters["peak_MiB"] = median(t.Peak);
+    State.counters["minor_faults"] = median(t.Faults);
+    State.counters["system_ms"] = median(t.System);
+    State.counters["floor_rows"] = double(t.FloorRows);
+    if (auto *report = dynamic_cast<reports::TReportFormFm *>(opened.page))
+        State.counters["preview_pages"] = report->ReportView->pageCount();
+    if (C.Counters && opened.page)
+        C.Counters(State, opened.page);
+    State.counters["transactions"] = Transactions;
+}
+
+// The page's preview shows a page.
+inline bool previewShown(TChildForm *Page)
+{
+    auto *report = dynamic_cast<reports::TReportFormFm *>(Page);
+    return report && report->HasData() && report->ReportView->pageCount() > 0;
+}
+
+// What one benchmark of a report page measures: the page (its class name; Make gives the model of
+// its options over a period, made as the controller's factory makes it), optionally its own query
+// through the data layer over the same period (query_ms), and the bare statement of the same rows
+// (floor_ms, with ?1 and ?2 the period's first and last day).
+struct PageCase
+{
+    QString Name;
+    std::function<reports::TReportFormFm *(Period)> Make;
+    std::function<qint64(double Begin, double End)> Query;
+    QString Floor;
+    std::function<bool(TChildForm *)> Done = previewShown;
+    std::function<void(benchmark::State &, TChildForm *)> Counters = {};
+};
+
+// A report page case over P: its options stored as the page stores them (nothing for Default), the
+// period the model builds as the floor's.
+inline ControllerCase reportCase(const PageCase &C, Period P)
+{
+    ControllerCase c;
+    c.Name = C.Name;
+    {
+        const std::unique_ptr<reports::TReportFormFm> model(C.Make(P));
+        c.Begin = model->ReportSet->GetBeginDate();
+        c.End = model->ReportSet->GetEndDate();
+    }
+    if (P != Period::Default)
+        c.Store = [Make = C.Make, P] {
+            const std::unique_ptr<reports::TReportFormFm> model(Make(P));
+            model->ReportSet->SaveToIni();
+        };
+    c.Floor = [Sql = C.Floor, b = c.Begin, e = c.End](BareBook &Bare) { return Bare.run(Sql, b, e); };
+    if (C.Query)
+        c.Query = [Query = C.Query, b = c.Begin, e = c.End] { return Query(b, e); };
+    c.Done = C.Done;
+    c.Counters = C.Counters;
+    return c;
+}
+
+inline void runPageCold(benchmark::State &State, const PageCase &C, Period P, MainWindowBook &Main, int Transactions)
+{
+    runThroughController(State, Main, reportCase(C, P), true, Transactions);
+}
+
+inline void runPageWarm(benchmark::State &State, const PageCase &C, Period P, MainWindowBook &Main, int Transactions)
+{
+    runThroughController(State, Main, reportCase(C, P), false, Transactions);
 }
 
 } // namespace reportbench

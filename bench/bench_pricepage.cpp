@@ -9,7 +9,8 @@
 // first click after the start); _Warm, the same list read again by the page. Each iteration also
 // times, one after the other, the page's own list query through the data layer (query_ms) and a
 // bare SQLite statement of the same rows on the same files (floor_ms: on a new connection for
-// _Cold). Goal: 100 ms to the first screen.
+// _Cold), read in the order the indexes give them (no sort: the list's order is the page's own
+// work). Goal: 100 ms to the first screen.
 //
 // The book and the shared table are made once per size into bench/books/ and reused.
 #include "SecurityPrice.h"
@@ -227,7 +228,7 @@ Case dayList()
                 return walk(list);
             },
             QStringLiteral("SELECT a.*, b.Price, b.PriceDate FROM TBSecurities a JOIN lslink.TBSecuPrice b ON "
-                           "a.SecuCode=b.SecuCode WHERE b.PriceDate=%1 AND b.ObjType=3 ORDER BY a.SecuCode")
+                           "a.SecuCode=b.SecuCode WHERE b.PriceDate=%1 AND b.ObjType=3")
                 .arg(today(), 0, 'f', 0),
             Securities};
 }
@@ -246,7 +247,7 @@ Case history()
             },
             QStringLiteral("SELECT a.SecuName, a.SecuCode, a.TransObjID, b.ID, b.Pricedate, b.Price, b.ObjectQuant, "
                            "b.CurrType FROM TBSecurities a JOIN lslink.TBSecuPrice b ON a.SecuCode=b.SecuCode WHERE "
-                           "a.TransObjID=%1 AND b.ObjType=3 ORDER BY b.PriceDate")
+                           "a.TransObjID=%1 AND b.ObjType=3")
                 .arg(HistorySecurity),
             Days()};
 }
