@@ -387,9 +387,9 @@ struct ControllerCase
 {
     QString Name;                 // the page class the controller opens
     std::function<void()> Store;  // stores the case's options as the page stores them (empty: the page's defaults)
-    double Begin = 0, End = 0;    // the period the page must show and the floor reads
-    std::function<qint64(BareBook &)> Floor;  // the bare read of the rows the page shows: the number of rows
-    std::function<qint64()> Query;            // the page's own query through the data layer (optional: query_ms)
+    // The bare read of the rows the page shows over the period it shows (Begin to End): the rows read.
+    std::function<qint64(BareBook &, double Begin, double End)> Floor;
+    std::function<qint64(double Begin, double End)> Query; // the page's own query through the data layer (optional: query_ms)
     std::function<bool(TChildForm *)> Done;   // what the user sees is there
     std::function<void(TChildForm *)> Refresh = [](TChildForm *Page) {
         if (auto *report = dynamic_cast<reports::TReportFormFm *>(Page))
@@ -407,9 +407,11 @@ struct PageTimes
 
 // The page timed as the user waits for it: opened through the controller (cold: after the page of
 // the last iteration was closed and the book reopened as the case says) or refreshed with "刷新" on
-// the page opened before (warm), then painted. The floor runs first in each iteration: cold on a new
-// connection, warm on one connection kept open and read once before; then the page's own query when
-// the case has one. The page's minor page faults and system time beside its wall time (a cold page
+// the page opened before (warm), then painted. The floor reads the period the page shows when the
+// controller opens it on the stored options (a page may widen the period it is given, e.g. to whole
+// months); every measured page must show that period. The floor runs first in each iteration: cold
+// on a new connection, warm on one connection kept open and read once before; then the page's own
+// query when the case has one. The page's minor page faults and system time beside its wall time (a cold page
 // differs from a warm one there, not in its instructions); peak_MiB: the most memory the process took
 // above what it held before.
 inline void runThroughController(benchmark::State &State, MainWindowBook &Main, const ControllerCase &C, bool Cold,
@@ -420,22 +422,27 @@ inline void runThroughController(benchmark::State &State, MainWindowBook &Main, 
     else
         forgetStoredSettings();
     ControllerPage opened(Main, C.Name);
+    opened.open();
+    QApplication::processEvents();
+    double begin = 0, end = 0;
+    if (!opened.page || !shownPeriod(opened.page, begin, end)) {
+        State.SkipWithError("the controller did not open the page");
+        return;
+    }
     std::unique_ptr<BareBook> kept;
     if (!Cold) {
-        opened.open();
-        QApplication::processEvents();
         kept = std::make_unique<BareBook>(Main.file(), Main.shared());
-        C.Floor(*kept);
+        C.Floor(*kept, begin, end);
     }
     PageTimes t;
     for (auto _ : State) {
         auto start = std::chrono::steady_clock::now();
         callgrindFloor([&] {
             if (kept) {
-                t.FloorRows = C.Floor(*kept);
+                t.FloorRows = C.Floor(*kept, begin, end);
             } else {
                 BareBook bare(Main.file(), Main.shared());
-                t.FloorRows = C.Floor(bare);
+                t.FloorRows = C.Floor(bare, begin, end);
             }
         });
         t.Floor.push_back(secondsSince(start));
@@ -455,7 +462,7 @@ inline void runThroughController(benchmark::State &State, MainWindowBook &Main, 
         }
         if (C.Query) {
             start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(C.Query());
+            benchmark::DoNotOptimize(C.Query(begin, end));
             t.Query.push_back(secondsSince(start));
             if (Cold)
                 reopen();
@@ -482,13 +489,19 @@ inline void runThroughController(benchmark::State &State, MainWindowBook &Main, 
         t.Faults.push_back(double(after.ru_minflt - before.ru_minflt));
         t.System.push_back(double(after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3
                            + double(after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e3);
-        double begin = 0, end = 0;
-        if (!opened.page || !shownPeriod(opened.page, begin, end)) {
+        double shownBegin = 0, shownEnd = 0;
+        if (!opened.page || !shownPeriod(opened.page, shownBegin, shownEnd)) {
             State.SkipWithError("the controller did not open the page");
             break;
         }
-        if (begin != C.Begin || end != C.End) {
-            State.SkipWithError("the page opened on another period than its floor's");
+        if (shownBegin != begin || shownEnd != end) {
+            const std::string why = QStringLiteral("the page shows %1..%2, its floor reads %3..%4")
+                                        .arg(shownBegin, 0, 'f', 0)
+                                        .arg(shownEnd, 0, 'f', 0)
+                                        .arg(begin, 0, 'f', 0)
+                                        .arg(end, 0, 'f', 0)
+                                        .toStdString();
+            State.SkipWithError(why.c_str());
             break;
         }
         if (!C.Done(opened.page)) {
@@ -536,25 +549,18 @@ struct PageCase
     std::function<void(benchmark::State &, TChildForm *)> Counters = {};
 };
 
-// A report page case over P: its options stored as the page stores them (nothing for Default), the
-// period the model builds as the floor's.
+// A report page case over P: its options stored as the page stores them (nothing for Default).
 inline ControllerCase reportCase(const PageCase &C, Period P)
 {
     ControllerCase c;
     c.Name = C.Name;
-    {
-        const std::unique_ptr<reports::TReportFormFm> model(C.Make(P));
-        c.Begin = model->ReportSet->GetBeginDate();
-        c.End = model->ReportSet->GetEndDate();
-    }
     if (P != Period::Default)
         c.Store = [Make = C.Make, P] {
             const std::unique_ptr<reports::TReportFormFm> model(Make(P));
             model->ReportSet->SaveToIni();
         };
-    c.Floor = [Sql = C.Floor, b = c.Begin, e = c.End](BareBook &Bare) { return Bare.run(Sql, b, e); };
-    if (C.Query)
-        c.Query = [Query = C.Query, b = c.Begin, e = c.End] { return Query(b, e); };
+    c.Floor = [Sql = C.Floor](BareBook &Bare, double Begin, double End) { return Bare.run(Sql, Begin, End); };
+    c.Query = C.Query;
     c.Done = C.Done;
     c.Counters = C.Counters;
     return c;

@@ -86,19 +86,13 @@ reports::TReportFormFm *model(Page Which, Period When)
 
 void runPage(benchmark::State &state, Page Which, Period When, bool Cold)
 {
-    reportbench::MainWindowBook &main = mainWindow();
     reportbench::ControllerCase c;
     c.Name = Which == Page::Assets ? QStringLiteral("TRptTotalAssetFm") : QStringLiteral("TRptDebtRightsFm");
-    {
-        const std::unique_ptr<reports::TReportFormFm> page(model(Which, When));
-        c.Begin = page->ReportSet->GetBeginDate();
-        c.End = page->ReportSet->GetEndDate();
-    }
     c.Store = [Which, When] { std::unique_ptr<reports::TReportFormFm>(model(Which, When))->ReportSet->SaveToIni(); };
-    c.Floor = [b = c.Begin, e = c.End](reportbench::BareBook &Bare) { return bareLines(Bare, b, e); };
+    c.Floor = bareLines;
     c.Done = reportbench::previewShown;
     c.Reopen = reopen;
-    reportbench::runThroughController(state, main, c, Cold, Transactions());
+    reportbench::runThroughController(state, mainWindow(), c, Cold, Transactions());
 }
 
 void BM_AssetsAll_Cold(benchmark::State &state) { runPage(state, Page::Assets, Period::All, true); }

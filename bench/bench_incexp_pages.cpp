@@ -101,7 +101,7 @@ using Floor = qint64 (*)(reportbench::BareBook &, double Begin, double End, doub
 
 // The page of class Name opened through the controller (cold: on the connection opened again; warm:
 // "刷新" on the page opened before) on the options of a model over the period, stored as the page
-// stores them; the floor over the model's ranges.
+// stores them; the floor over the ranges the page shows.
 template <class T>
 void measure(benchmark::State &state, const QString &Name, Period P, bool Cold, Floor Bare,
              const std::function<void(T &)> &Setup = {})
@@ -114,18 +114,16 @@ void measure(benchmark::State &state, const QString &Name, Period P, bool Cold, 
     };
     reportbench::ControllerCase c;
     c.Name = Name;
-    double begin2 = 0, end2 = 0;
+    double begin2 = 0, end2 = 0; // the second range, which the page shows as its model has it
     {
         const auto page = model();
-        c.Begin = page->ReportSet->GetBeginDate();
-        c.End = page->ReportSet->GetEndDate();
         begin2 = page->ReportSet->GetBeginDate2();
         end2 = page->ReportSet->GetEndDate2();
     }
     if (P != Period::Default)
         c.Store = [model] { model()->ReportSet->SaveToIni(); };
-    c.Floor = [Bare, b = c.Begin, e = c.End, begin2, end2](reportbench::BareBook &Book) {
-        return Bare(Book, b, e, begin2, end2);
+    c.Floor = [Bare, begin2, end2](reportbench::BareBook &Book, double Begin, double End) {
+        return Bare(Book, Begin, End, begin2, end2);
     };
     // The preview shows the report over both ranges of the floor.
     c.Done = [begin2, end2](TChildForm *Page) {

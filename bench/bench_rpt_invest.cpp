@@ -278,21 +278,14 @@ qint64 trendFloor(reportbench::BareBook &B, double From, double To)
 }
 
 // The trend page as the user opens it through the controller, its period stored as the page stores
-// it (nothing stored for Default), against the floor of its reads over the same days.
+// it (nothing stored for Default), against the floor of its reads over the days it shows.
 reportbench::ControllerCase trendCase(Period P)
 {
     reportbench::ControllerCase c;
     c.Name = QStringLiteral("TRptStockTrendFM");
-    if (P == Period::Default)
-        reportbench::forgetStoredSettings();
-    {
-        const std::unique_ptr<reports::TRptStockTrendFM> model(newTrend(P));
-        c.Begin = model->edBeginDate->Date();
-        c.End = model->edEndDate->Date();
-    }
     if (P != Period::Default)
         c.Store = [P] { const std::unique_ptr<reports::TRptStockTrendFM> model(newTrend(P)); }; // stored as it closes
-    c.Floor = [b = c.Begin, e = c.End](reportbench::BareBook &Bare) { return trendFloor(Bare, b, e); };
+    c.Floor = trendFloor;
     c.Done = [](TChildForm *Page) { return !static_cast<reports::TRptStockTrendFM *>(Page)->Dates.isEmpty(); };
     c.Refresh = [](TChildForm *Page) { static_cast<reports::TRptStockTrendFM *>(Page)->Sprefurbish->click(); };
     c.Counters = [](benchmark::State &State, TChildForm *Page) {
