@@ -290,8 +290,9 @@ public:
         QApplication::processEvents();
         m_form->StartTimerFired();
         QApplication::processEvents();
-        if (!CurrentConnection || !ctrl()->Book()->IsOpen())
+        if (!CurrentConnection || !ctrl()->Book()->IsOpen() || ctrl()->Book()->FileName != m_book)
             throw std::runtime_error("the main window did not open the book");
+        ctrl()->Book()->FinishShadowCopy(); // the open's background copy runs beside nothing measured
         m_shared = Settings->GetLinkDBFile();
     }
     MainWindowBook(const MainWindowBook &) = delete;
