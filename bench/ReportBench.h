@@ -21,13 +21,16 @@
 #include "ReportSet.h"
 #include "SettingUT.h"
 
+#include "BenchInstall.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QString>
-#include <QTemporaryDir>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
@@ -231,9 +234,9 @@ inline double secondsSince(std::chrono::steady_clock::time_point From)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - From).count();
 }
 
-// The application, an installation whose last book is a copy of a generated book, and the main window
-// that opened that book on the program's second start, offscreen, with its settings and user folders
-// in a temporary folder of its own. One per process, made on first use and never destroyed (the
+// The application, an installation whose last book is a copy of a generated book (BenchInstall.h), and
+// the main window that opened that book on the program's second start, offscreen, with its settings
+// and user folders in a temporary folder of its own. One per process, made on first use and never destroyed (the
 // figures are printed at the end of the process, and tearing the window system down in static
 // destruction order crashes): at exit the folder goes and the process ends at once.
 class MainWindowBook
@@ -244,53 +247,24 @@ public:
     // the user's data folder, where the book attaches it).
     MainWindowBook(const char *Program, const QString &Generated,
                    const std::function<void(const QString &Shared)> &FillShared = {})
+        : m_name(Program), m_install(m_name.data(), Generated, FillShared)
     {
-        if (!m_root.isValid())
-            throw std::runtime_error("cannot make a temporary folder");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = m_root.filePath(QString::fromLatin1(name));
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            qputenv(name, QFile::encodeName(folder));
-        }
         // The web engine of the home page refuses to start as root within its sandbox.
         if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
-        static int argc = 1;
-        static std::string name;
-        name = Program;
-        static char *argv[] = {name.data(), nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-        const QString install = m_root.filePath(QStringLiteral("install"));
-        QDir().mkpath(install + QStringLiteral("/Program"));
-        QDir().mkpath(install + QStringLiteral("/Data"));
-        copyWritable(QStringLiteral(LARKSPEND_PROGRAM_DIR "/ls.mdw"), install + QStringLiteral("/Program/ls.mdw"));
-        copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), install + QStringLiteral("/Data/blank4"));
-        copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/lslink.mdb"), install + QStringLiteral("/Data/lslink.mdb"));
-        if (FillShared)
-            FillShared(install + QStringLiteral("/Data/lslink.mdb"));
-        m_book = m_root.filePath(QStringLiteral("Bench.ls4"));
-        copyWritable(Generated, m_book);
-        {
-            TSettings first(false, install);
-            first.SetDefaultDB(m_book);
-            first.SetKeepOpenWindows(false);
-        }
-        new TSettings(false, install); // the second start; the process-wide settings
-        CreateThemeHolder();
         InstallReportPages(); // the page classes the controller opens by name, as the program's main registers them
         m_form = new TMainForm();
-        s_root = m_root.path();
+        s_folders = {m_install.root.path(), QFileInfo(file()).absolutePath()};
         std::atexit([] {
-            QDir(s_root).removeRecursively(); // the copy of the book is large
+            for (const QString &folder : s_folders)
+                QDir(folder).removeRecursively(); // the copy of the book is large
             std::_Exit(0);
         });
         m_form->show();
         QApplication::processEvents();
         m_form->StartTimerFired();
         QApplication::processEvents();
-        if (!CurrentConnection || !ctrl()->Book()->IsOpen() || ctrl()->Book()->FileName != m_book)
+        if (!CurrentConnection || !ctrl()->Book()->IsOpen() || ctrl()->Book()->FileName != file())
             throw std::runtime_error("the main window did not open the book");
         ctrl()->Book()->FinishShadowCopy(); // the open's background copy runs beside nothing measured
         m_shared = Settings->GetLinkDBFile();
@@ -300,7 +274,7 @@ public:
 
     TMainCtrl *ctrl() const { return m_form->Ctrl(); }
     // The book and the public database it attached (the user's copy).
-    const QString &file() const { return m_book; }
+    const QString &file() const { return m_install.book->file; }
     const QString &shared() const { return m_shared; }
 
     // The book's connection closed and opened again: nothing read on it yet, the dictionaries and
@@ -315,24 +289,18 @@ public:
     // measured.
     void reopenBook()
     {
-        if (!ctrl()->CloseBook() || !ctrl()->OpenBook(m_book, true))
+        if (!ctrl()->CloseBook() || !ctrl()->OpenBook(file(), true))
             throw std::runtime_error("the book does not open again");
         ctrl()->Book()->FinishShadowCopy();
         QApplication::processEvents();
     }
 
 private:
-    static void copyWritable(const QString &From, const QString &To)
-    {
-        if (!QFile::copy(From, To) || !QFile::setPermissions(To, QFile::ReadOwner | QFile::WriteOwner))
-            throw std::runtime_error("cannot copy " + From.toStdString());
-    }
-
-    QTemporaryDir m_root;
-    std::unique_ptr<QApplication> m_app;
-    QString m_book, m_shared;
+    std::string m_name;
+    BenchInstallation m_install;
+    QString m_shared;
     TMainForm *m_form = nullptr;
-    static inline QString s_root;
+    static inline QStringList s_folders;
 };
 
 // A page as the user opens it: through the main window's controller by its class name, as its menu
@@ -412,9 +380,9 @@ struct PageTimes
 // controller opens it on the stored options (a page may widen the period it is given, e.g. to whole
 // months); every measured page must show that period. The floor runs first in each iteration: cold
 // on a new connection, warm on one connection kept open and read once before; then the page's own
-// query when the case has one. The page's minor page faults and system time beside its wall time (a cold page
-// differs from a warm one there, not in its instructions); peak_MiB: the most memory the process took
-// above what it held before.
+// query when the case has one. The page's minor page faults and system time beside its wall time (a
+// cold page differs from a warm one there, not in its instructions); peak_MiB: the most memory the
+// process took above what it held before.
 inline void runThroughController(benchmark::State &State, MainWindowBook &Main, const ControllerCase &C, bool Cold,
                                  int Transactions)
 {
