@@ -540,3 +540,34 @@ void TraceStatements(sqlite3 *Db, bool On)
         return;
     sqlite3_trace_v2(Db, On ? SQLITE_TRACE_PROFILE : 0, On ? traceStatement : nullptr, nullptr);
 }
+
+void AddDealBookPrices(const QString &Shared, int Transactions, bool Daily)
+{
+    jet::Connection db;
+    db.open(Shared);
+    jet::Transaction unit(db);
+    jet::Statement price = db.prepare(QStringLiteral(
+        "INSERT INTO TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) VALUES (?1, ?2, ?3, 1, 1, 3)"));
+    const double last = std::trunc(jetdate::today());
+    const double first = last - std::ceil(double(Transactions) * 365.25 / DealBookShape::YearTransactions);
+    auto add = [&](const QString &Code, double Day, double Value) {
+        price.bindText(1, Code);
+        price.bindDouble(2, Day);
+        price.bindDouble(3, Value);
+        price.run();
+        price.reset();
+    };
+    for (double d = first; d <= last; d += 30)
+        for (int s = 0; s < DealBookShape::Securities; ++s)
+            add(QString::number(600000 + s), d, 5 + double(int(d) % 2000) / 100);
+    if (Daily)
+        for (double d = last - 365; d <= last; ++d) {
+            if (std::fmod(d - first, 30) != 0)
+                for (int s = 0; s < DealBookShape::Securities; ++s)
+                    add(QString::number(600000 + s), d, 5 + double((int(d) + s) % 2000) / 100);
+            add(QStringLiteral("1A0001"), d, 3000 + double(int(d) % 500));
+            add(QStringLiteral("399001"), d, 10000 + double(int(d) % 900));
+        }
+    unit.commit();
+    db.close();
+}

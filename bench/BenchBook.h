@@ -80,6 +80,11 @@ struct DealBookShape
 // tree (bench/books/) and reused; its path. Throws std::runtime_error when it cannot be made.
 QString DealBookFile(DealBook Kind, int Transactions);
 
+// The closing prices of the securities of a book of deals of Transactions transactions written into
+// the public database Shared: one every 30 days over the book's span up to today; with Daily also
+// every other day of the last year, with the two market indexes the market value trend compares with.
+void AddDealBookPrices(const QString &Shared, int Transactions, bool Daily);
+
 // The generated book of the benchmarks, written into the closed book File (a copy of the template):
 // accounts 1..30 (every fifth in dollars, 26..30 stock accounts) and 40 securities (objects 100..139),
 // incomes and expenses on the money accounts and share deals on the stock accounts, three statement

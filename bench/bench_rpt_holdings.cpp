@@ -27,13 +27,8 @@
 #include "PeriodPresets.h"
 #include "ReportForm.h"
 
-#include "ThemeUI.h"
-
-#include "AcctObjBalance.h"
 #include "BusinessUT.h"
-#include "DicTable.h"
 #include "InvestSurvey.h"
-#include "PriceMemory.h"
 #include "ReportSet.h"
 #include "Statistic.h"
 
@@ -43,57 +38,25 @@
 #include "JetDate.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QPrintPreviewWidget>
-#include <QPushButton>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
-
-constexpr int Securities = DealBookShape::Securities;
-constexpr int YearTransactions = DealBookShape::YearTransactions;
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
 double today() { return std::trunc(jetdate::today()); }
 double yearAgo() { return today() - 365; }
 
-// The closing prices of the shared public database: the 15th of every month.
-void fillPrices(const QString &Shared)
-{
-    jet::Connection db;
-    db.open(Shared);
-    jet::Transaction unit(db);
-    jet::Statement price = db.prepare(QStringLiteral(
-        "INSERT INTO TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) VALUES (?1, ?2, ?3, 1, 1, 3)"));
-    const double last = today();
-    const double first = last - std::ceil(double(Transactions()) * 365.25 / YearTransactions);
-    for (double d = first; d <= last; d += 30)
-        for (int s = 0; s < Securities; ++s) {
-            price.bindText(1, QString::number(600000 + s));
-            price.bindDouble(2, d);
-            price.bindDouble(3, 5 + double(int(d) % 2000) / 100);
-            price.run();
-            price.reset();
-        }
-    unit.commit();
-    db.close();
-}
-
 reportbench::MainWindowBook &mainWindow()
 {
-    static auto *m =
-        new reportbench::MainWindowBook("bench_rpt_holdings", DealBookFile(DealBook::Holdings, Transactions()), fillPrices);
+    static auto *m = new reportbench::MainWindowBook("bench_rpt_holdings", DealBookFile(DealBook::Holdings, Transactions()),
+                                                     [](const QString &Shared) { AddDealBookPrices(Shared, Transactions(), false); });
     return *m;
 }
 

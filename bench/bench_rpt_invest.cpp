@@ -19,8 +19,9 @@
 // the book's connection was opened again (the first click after the start); _Warm, the page's "刷新"
 // again. Each iteration also times, one after the other, a bare SQLite statement of the same rows
 // without grouping or sorting (floor_ms: on a new connection for _Cold, on one kept open for _Warm)
-// and the page's own query through the data layer (query_ms; the trend has none). Goal: the first preview page
-// within twice the floor and 50 ms (goal_ms); peak_MiB: the memory the process took for the page.
+// and the page's own query through the data layer (query_ms; the trend has none). Goal: the first
+// preview page within twice the floor and 50 ms (goal_ms); peak_MiB: the memory the process took for
+// the page.
 //
 // The generated book is made once per size into bench/books/ beside the benchmark and reused; the
 // closing prices are written into the installation's public database, which the main window's first
@@ -33,14 +34,10 @@
 #include "PeriodPresets.h"
 #include "ReportForm.h"
 
-#include "ThemeUI.h"
 #include "tvDatetimePicker.h"
 
-#include "AcctObjBalance.h"
 #include "BusinessUT.h"
-#include "DicTable.h"
 #include "InvestSurvey.h"
-#include "PriceMemory.h"
 #include "ReportSet.h"
 #include "Statistic.h"
 
@@ -50,69 +47,28 @@
 #include "JetDate.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QPrintPreviewWidget>
-#include <QPushButton>
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int FirstStockAcct = DealBookShape::FirstStockAcct;
-constexpr int Securities = DealBookShape::Securities;
-constexpr int YearTransactions = DealBookShape::YearTransactions;
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
 double today() { return std::trunc(jetdate::today()); }
 double yearAgo() { return today() - 365; }
 
-// The closing prices of the shared public database: the 15th of every month, and the last year
-// priced every day, with the two market indexes the trend compares with.
-void fillPrices(const QString &Shared)
-{
-    jet::Connection db;
-    db.open(Shared);
-    jet::Transaction unit(db);
-    jet::Statement price = db.prepare(QStringLiteral(
-        "INSERT INTO TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) VALUES (?1, ?2, ?3, 1, 1, 3)"));
-    const double last = today();
-    const double first = last - std::ceil(double(Transactions()) * 365.25 / YearTransactions);
-    auto add = [&](const QString &Code, double Day, double Value) {
-        price.bindText(1, Code);
-        price.bindDouble(2, Day);
-        price.bindDouble(3, Value);
-        price.run();
-        price.reset();
-    };
-    for (double d = first; d <= last; d += 30)
-        for (int s = 0; s < Securities; ++s)
-            add(QString::number(600000 + s), d, 5 + double(int(d) % 2000) / 100);
-    for (double d = yearAgo(); d <= last; ++d) {
-        if (std::fmod(d - first, 30) != 0)
-            for (int s = 0; s < Securities; ++s)
-                add(QString::number(600000 + s), d, 5 + double((int(d) + s) % 2000) / 100);
-        add(QStringLiteral("1A0001"), d, 3000 + double(int(d) % 500));
-        add(QStringLiteral("399001"), d, 10000 + double(int(d) % 900));
-    }
-    unit.commit();
-    db.close();
-}
-
 reportbench::MainWindowBook &mainWindow()
 {
-    static auto *m =
-        new reportbench::MainWindowBook("bench_rpt_invest", DealBookFile(DealBook::Invest, Transactions()), fillPrices);
+    static auto *m = new reportbench::MainWindowBook("bench_rpt_invest", DealBookFile(DealBook::Invest, Transactions()),
+                                                     [](const QString &Shared) { AddDealBookPrices(Shared, Transactions(), true); });
     return *m;
 }
 
