@@ -143,13 +143,6 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-// The floor on a new connection (cold): BareBook(File, Shared).run(Sql, Begin, End).
-inline qint64 bareRun(const QString &File, const QString &Sql, double Begin, double End, const QString &Shared = {})
-{
-    BareBook bare(File, Shared);
-    return bare.run(Sql, Begin, End);
-}
-
 // The income and expense lines of the report pages' accounts (cash, current, credit card, cheque,
 // fixed deposit) between ?1 and ?2, each with its category, its transaction's person, description
 // and kind: a bare read of the rows the pages show, in the order of the account and date index (no
@@ -163,6 +156,20 @@ inline QString incomeExpenseLines()
         "JOIN TBTransaction e ON e.ID=a.TransID JOIN TBCategory c ON c.ID=a.CategoryID "
         "WHERE a.TransDate>=?1 AND a.TransDate<=?2 AND s.HideFlag=0 AND s.CAcct=0 AND s.AcctType IN (1,2,3,4,5) "
         "AND d.ObjectTypeID=1 AND c.CType IN (1,2)");
+}
+
+// The lines of the same accounts and period that carry a category, with their object, category, date
+// and amount, for the pages that show sums per category and period but no transaction (the yearly
+// overview, the trend, the averages, the comparison, the budget): each line read bare, without its
+// transaction's header, its object or its category joined to it (those pages keep the few money
+// objects and categories apart and take the income and expense lines out in memory; the floor leaves
+// those few rows out).
+inline QString incomeExpenseCategoryLines()
+{
+    return QStringLiteral(
+        "SELECT a.AcctID, a.TransObjectID, a.CategoryID, a.TransDate, a.Amount FROM TBStdAcct s CROSS JOIN TBStatement a "
+        "ON a.AcctID=s.ID WHERE a.TransDate>=?1 AND a.TransDate<=?2 AND s.HideFlag=0 AND s.CAcct=0 "
+        "AND s.AcctType IN (1,2,3,4,5) AND a.CategoryID<>0");
 }
 
 // The two measured zones of a benchmark iteration: the page as the user waits for it, and its floor.

@@ -6,8 +6,7 @@
 // (_Default: a page opened without stored settings):
 // - BM_CashFlowPage: "资金流量表" with every movement listed; floor: the period's money lines of those
 //   accounts with their transactions' kinds, categories and descriptions;
-// - BM_MonthIncExpPage: the monthly averages; floor: the period's income and expense lines with
-//   their categories and rates into the base currency;
+// - BM_MonthIncExpPage: the monthly averages; floor: the period's lines that carry a category;
 // - BM_CompareIncExpPage: the period against its second range (the year before for _Year and _All,
 //   the page's own second range for _Default); floor: the lines of both ranges;
 // - BM_BudgetPage: the budget against actual by month (a budget over every top-level category,
@@ -73,19 +72,11 @@ qint64 bareCashFlow(reportbench::BareBook &Bare, double Begin, double End, doubl
         Begin, End);
 }
 
-// The income and expense lines of a range with their categories and rates into the base currency, read bare.
+// The lines of a range that carry a category, read bare (the categories, the money objects and the
+// rates into the base currency, a few hundred rows the pages read once, are left out).
 qint64 bareCategories(reportbench::BareBook &Bare, double Begin, double End)
 {
-    return Bare.run(
-        QStringLiteral("select c.CType, case when c.ID1=0 then c.ID else c.ID1 end, c.ID, "
-                       "(a.Amount * case when a.TransObjectID=1 then 1 else "
-                       "(select MessureQuant/ObjectQuant from TBStdPrice p where p.ObjectID=a.TransObjectID "
-                       "and p.MessureObjectID=1) end) "
-                       "from TBStdAcct s cross join TBStatement a on a.AcctID=s.ID join TBStdTransObject d on "
-                       "d.TransObjID=a.TransObjectID join TBCategory c on c.ID=a.CategoryID "
-                       "where s.HideFlag=0 and s.CAcct=0 and s.AcctType in (1,2,3,4,5) and d.ObjectTypeID=1 and "
-                       "c.CType in (1,2) and a.TransDate>=?1 and a.TransDate<=?2"),
-        Begin, End);
+    return Bare.run(reportbench::incomeExpenseCategoryLines(), Begin, End);
 }
 
 qint64 bareFirstRange(reportbench::BareBook &Bare, double Begin, double End, double, double)

@@ -8,8 +8,9 @@
 // its settings, its build, nothing read on the connection before) or from "刷新" on the page already
 // built (warm) to its first preview page laid out and painted, or its chart drawn. In every
 // iteration the floor is measured first: a bare SQLite statement that reads the same rows, without
-// grouping or sorting (the period's income and expense lines with their categories, persons,
-// descriptions and kinds; the lines of the asset trend's accounts with their months), every column
+// grouping or sorting (the period's lines of the pages' accounts, and for the daily report their
+// categories, persons, descriptions and kinds joined to them; the lines of the asset trend's accounts
+// with their months), every column
 // read: cold on a new read-only connection, warm on one connection kept open. peak_MiB: the most
 // memory the process took above what it held before the page was made (cold) or refreshed (warm).
 //
@@ -120,12 +121,13 @@ void months(benchmark::State &State, TChildForm *Page)
         State.counters["months"] = trend->Months().size();
 }
 
-// The income and expense pages' floor: the period's lines with their categories, persons,
-// descriptions and kinds.
+// The floors: the daily report lists every line with its person, description and kind; the overview
+// and the trend show sums per category and month, so their floor reads the lines alone.
 const reportbench::PageCase Daily{QStringLiteral("TRptIncExpFm"), dailyReport, {}, reportbench::incomeExpenseLines()};
-const reportbench::PageCase Year{QStringLiteral("TRptYearIncExpFm"), yearOverview, {}, reportbench::incomeExpenseLines()};
-const reportbench::PageCase Trend{QStringLiteral("TRptIncExpTideFm"), monthTrend, {}, reportbench::incomeExpenseLines(),
-                                  trendDrawn, months};
+const reportbench::PageCase Year{QStringLiteral("TRptYearIncExpFm"), yearOverview, {},
+                                 reportbench::incomeExpenseCategoryLines()};
+const reportbench::PageCase Trend{QStringLiteral("TRptIncExpTideFm"), monthTrend, {},
+                                  reportbench::incomeExpenseCategoryLines(), trendDrawn, months};
 const reportbench::PageCase AssetTrend{QStringLiteral("TRptAssetTideFm"), assetTrend, {}, AssetTrendLines, assetTrendDrawn,
                                        months};
 
