@@ -476,12 +476,39 @@ qint64 BareBook::read(const char *Sql, std::initializer_list<double> Binds)
     int at = 0;
     for (const double value : Binds)
         sqlite3_bind_double(stmt, ++at, value);
-    qint64 bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            bytes += sqlite3_column_bytes(stmt, c) + 1;
+    qint64 rows = 0;
+    double sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        sum += ReadRow(stmt);
+        ++rows;
+    }
     sqlite3_finalize(stmt);
-    return bytes;
+    volatile double sink = sum;
+    (void)sink;
+    return rows;
+}
+
+double ReadRow(sqlite3_stmt *Stmt)
+{
+    double sum = 0;
+    for (int c = 0, n = sqlite3_column_count(Stmt); c < n; ++c)
+        switch (sqlite3_column_type(Stmt, c)) {
+        case SQLITE_INTEGER:
+            sum += double(sqlite3_column_int64(Stmt, c));
+            break;
+        case SQLITE_FLOAT:
+            sum += sqlite3_column_double(Stmt, c);
+            break;
+        case SQLITE_TEXT:
+            sum += double(sqlite3_column_bytes(Stmt, c)) + *sqlite3_column_text(Stmt, c);
+            break;
+        case SQLITE_BLOB:
+            sum += double(sqlite3_column_bytes(Stmt, c));
+            break;
+        default:
+            break;
+        }
+    return sum;
 }
 
 BareYearStatistics::BareYearStatistics(sqlite3 *Db, const QDate &YearStart) : db(Db)

@@ -104,12 +104,19 @@ public:
     ~BareBook();
     BareBook(const BareBook &) = delete;
     BareBook &operator=(const BareBook &) = delete;
-    // Steps Sql with Binds bound to ?1, ?2, ... in turn; the bytes of every column of every row.
+    // Steps Sql with Binds bound to ?1, ?2, ... in turn, every column of every row read (ReadRow); the
+    // number of rows.
     // Throws std::runtime_error when SQLite refuses the statement.
     qint64 read(const char *Sql, std::initializer_list<double> Binds = {});
 
     struct sqlite3 *db = nullptr;
 };
+
+// Every column of the row Stmt stands on, read in the type it is stored in (a number as a number, a
+// text's or a blob's bytes), as a page takes its rows: asking a number for its bytes would make SQLite
+// write it out as text first, and a floor slower than its rows. A sum of what was read, so that
+// nothing read can be left out.
+double ReadRow(struct sqlite3_stmt *Stmt);
 
 // The integer in the environment variable Name, at least 1; Default when it is not set.
 int benchSize(const char *Name, int Default);

@@ -116,7 +116,7 @@ public:
     BareBook &operator=(const BareBook &) = delete;
 
     // Sql with ?1 and ?2 (where it has them) bound to two day serials, stepped to its end, every column
-    // of every row read; the number of rows.
+    // of every row read in its own type (ReadRow); the number of rows.
     qint64 run(const QString &Sql, double Begin = 0, double End = 0)
     {
         sqlite3_stmt *stmt = nullptr;
@@ -127,14 +127,14 @@ public:
             sqlite3_bind_double(stmt, 1, Begin);
         if (sqlite3_bind_parameter_count(stmt) >= 2)
             sqlite3_bind_double(stmt, 2, End);
-        qint64 rows = 0, bytes = 0;
+        qint64 rows = 0;
+        double sum = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             ++rows;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                bytes += sqlite3_column_bytes(stmt, c);
+            sum += ReadRow(stmt); // every column read, each in its own type
         }
         sqlite3_finalize(stmt);
-        volatile qint64 sink = bytes; // every column read
+        volatile double sink = sum;
         (void)sink;
         return rows;
     }

@@ -279,13 +279,15 @@ struct BareLoan
         sqlite3_bind_int(stmt, 1, loan);
         sqlite3_bind_int(stmt, 2, Screen);
         qint64 n = 0;
+        double sum = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             if (FirstID && n == 0)
                 *FirstID = sqlite3_column_int(stmt, 0);
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                n += sqlite3_column_bytes(stmt, c) + 1;
+            sum += ReadRow(stmt);
+            ++n;
         }
         sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(sum);
         return n;
     }
     // The list's last screen with the lines and the kind's name it joins (each line found by its

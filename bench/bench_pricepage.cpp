@@ -193,10 +193,13 @@ struct Bare
         if (sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
         qint64 n = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                n += sqlite3_column_bytes(stmt, c);
+        double sum = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            sum += ReadRow(stmt); // every column read, each in its own type
+            ++n;
+        }
         sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(sum);
         return n;
     }
 };
