@@ -476,12 +476,39 @@ qint64 BareBook::read(const char *Sql, std::initializer_list<double> Binds)
     int at = 0;
     for (const double value : Binds)
         sqlite3_bind_double(stmt, ++at, value);
-    qint64 bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            bytes += sqlite3_column_bytes(stmt, c) + 1;
+    qint64 rows = 0;
+    double sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        sum += ReadRow(stmt);
+        ++rows;
+    }
     sqlite3_finalize(stmt);
-    return bytes;
+    volatile double sink = sum;
+    (void)sink;
+    return rows;
+}
+
+double ReadRow(sqlite3_stmt *Stmt)
+{
+    double sum = 0;
+    for (int c = 0, n = sqlite3_column_count(Stmt); c < n; ++c)
+        switch (sqlite3_column_type(Stmt, c)) {
+        case SQLITE_INTEGER:
+            sum += double(sqlite3_column_int64(Stmt, c));
+            break;
+        case SQLITE_FLOAT:
+            sum += sqlite3_column_double(Stmt, c);
+            break;
+        case SQLITE_TEXT:
+            sum += double(sqlite3_column_bytes(Stmt, c)) + *sqlite3_column_text(Stmt, c);
+            break;
+        case SQLITE_BLOB:
+            sum += double(sqlite3_column_bytes(Stmt, c));
+            break;
+        default:
+            break;
+        }
+    return sum;
 }
 
 BareYearStatistics::BareYearStatistics(sqlite3 *Db, const QDate &YearStart) : db(Db)
@@ -539,4 +566,35 @@ void TraceStatements(sqlite3 *Db, bool On)
     if (!qEnvironmentVariableIsSet("LARKSPEND_BENCH_TRACE"))
         return;
     sqlite3_trace_v2(Db, On ? SQLITE_TRACE_PROFILE : 0, On ? traceStatement : nullptr, nullptr);
+}
+
+void AddDealBookPrices(const QString &Shared, int Transactions, bool Daily)
+{
+    jet::Connection db;
+    db.open(Shared);
+    jet::Transaction unit(db);
+    jet::Statement price = db.prepare(QStringLiteral(
+        "INSERT INTO TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) VALUES (?1, ?2, ?3, 1, 1, 3)"));
+    const double last = std::trunc(jetdate::today());
+    const double first = last - std::ceil(double(Transactions) * 365.25 / DealBookShape::YearTransactions);
+    auto add = [&](const QString &Code, double Day, double Value) {
+        price.bindText(1, Code);
+        price.bindDouble(2, Day);
+        price.bindDouble(3, Value);
+        price.run();
+        price.reset();
+    };
+    for (double d = first; d <= last; d += 30)
+        for (int s = 0; s < DealBookShape::Securities; ++s)
+            add(QString::number(600000 + s), d, 5 + double(int(d) % 2000) / 100);
+    if (Daily)
+        for (double d = last - 365; d <= last; ++d) {
+            if (std::fmod(d - first, 30) != 0)
+                for (int s = 0; s < DealBookShape::Securities; ++s)
+                    add(QString::number(600000 + s), d, 5 + double((int(d) + s) % 2000) / 100);
+            add(QStringLiteral("1A0001"), d, 3000 + double(int(d) % 500));
+            add(QStringLiteral("399001"), d, 10000 + double(int(d) % 900));
+        }
+    unit.commit();
+    db.close();
 }

@@ -80,6 +80,11 @@ struct DealBookShape
 // tree (bench/books/) and reused; its path. Throws std::runtime_error when it cannot be made.
 QString DealBookFile(DealBook Kind, int Transactions);
 
+// The closing prices of the securities of a book of deals of Transactions transactions written into
+// the public database Shared: one every 30 days over the book's span up to today; with Daily also
+// every other day of the last year, with the two market indexes the market value trend compares with.
+void AddDealBookPrices(const QString &Shared, int Transactions, bool Daily);
+
 // The generated book of the benchmarks, written into the closed book File (a copy of the template):
 // accounts 1..30 (every fifth in dollars, 26..30 stock accounts) and 40 securities (objects 100..139),
 // incomes and expenses on the money accounts and share deals on the stock accounts, three statement
@@ -99,12 +104,19 @@ public:
     ~BareBook();
     BareBook(const BareBook &) = delete;
     BareBook &operator=(const BareBook &) = delete;
-    // Steps Sql with Binds bound to ?1, ?2, ... in turn; the bytes of every column of every row.
+    // Steps Sql with Binds bound to ?1, ?2, ... in turn, every column of every row read (ReadRow); the
+    // number of rows.
     // Throws std::runtime_error when SQLite refuses the statement.
     qint64 read(const char *Sql, std::initializer_list<double> Binds = {});
 
     struct sqlite3 *db = nullptr;
 };
+
+// Every column of the row Stmt stands on, read in the type it is stored in (a number as a number, a
+// text's or a blob's bytes), as a page takes its rows: asking a number for its bytes would make SQLite
+// write it out as text first, and a floor slower than its rows. A sum of what was read, so that
+// nothing read can be left out.
+double ReadRow(struct sqlite3_stmt *Stmt);
 
 // The integer in the environment variable Name, at least 1; Default when it is not set.
 int benchSize(const char *Name, int Default);

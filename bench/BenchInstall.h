@@ -1,7 +1,8 @@
 #pragma once
 // The set-up the window benchmarks share: an offscreen application, an installation of its own in
-// fresh user folders, the generated book (BenchBook.h) as the book last used, and the settings of a
-// second start, and no news requests. The benchmark executable defines LARKSPEND_PROGRAM_DIR and LARKSPEND_DATA_DIR.
+// fresh user folders, a book as the book last used (the generated book of BenchBook.h, or a copy of
+// a book generated before), the settings of a second start, and no news requests. The benchmark
+// executable defines LARKSPEND_PROGRAM_DIR and LARKSPEND_DATA_DIR.
 #include "NewsFeed.h"
 #include "SettingUT.h"
 #include "ThemeUI.h"
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 struct BenchInstallation
 {
@@ -23,7 +26,35 @@ struct BenchInstallation
     std::unique_ptr<BenchBook> book;
     std::unique_ptr<TSettings> settings;
 
+    // The generated book of Transactions transactions, made from the template.
     BenchInstallation(char *ProgramName, int Transactions)
+    {
+        prepare(ProgramName);
+        book = std::make_unique<BenchBook>(QStringLiteral("Bench.ls4"));
+        FillGeneratedBook(book->file, Transactions);
+        start();
+    }
+
+    // A copy of Generated; FillShared, when given, writes into the installation's public database
+    // before the start (the book's first open copies it into the user's data folder and attaches it).
+    BenchInstallation(char *ProgramName, const QString &Generated, const std::function<void(const QString &)> &FillShared)
+    {
+        prepare(ProgramName);
+        if (FillShared)
+            FillShared(install + QStringLiteral("/Data/lslink.mdb"));
+        book = std::make_unique<BenchBook>(QStringLiteral("Bench.ls4"), BenchBook::MadeByCaller);
+        copyWritable(Generated, book->file);
+        start();
+    }
+
+    static void copyWritable(const QString &From, const QString &To)
+    {
+        if (!QFile::copy(From, To) || !QFile::setPermissions(To, QFile::ReadOwner | QFile::WriteOwner))
+            throw std::runtime_error("cannot copy " + From.toStdString());
+    }
+
+private:
+    void prepare(char *ProgramName)
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
@@ -42,8 +73,10 @@ struct BenchInstallation
         copyWritable(QStringLiteral(LARKSPEND_PROGRAM_DIR "/ls.mdw"), install + QStringLiteral("/Program/ls.mdw"));
         copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/blank4"), install + QStringLiteral("/Data/blank4"));
         copyWritable(QStringLiteral(LARKSPEND_DATA_DIR "/lslink.mdb"), install + QStringLiteral("/Data/lslink.mdb"));
-        book = std::make_unique<BenchBook>(QStringLiteral("Bench.ls4"));
-        FillGeneratedBook(book->file, Transactions);
+    }
+
+    void start()
+    {
         settings = std::make_unique<TSettings>(false, install);
         settings->SetDefaultDB(book->file);
         settings->SetKeepOpenWindows(false);
@@ -52,11 +85,5 @@ struct BenchInstallation
         CreateThemeHolder();
         // The windows measured ask no news service.
         TNewsFeed::ServiceAddress().clear();
-    }
-
-    static void copyWritable(const QString &From, const QString &To)
-    {
-        QFile::copy(From, To);
-        QFile::setPermissions(To, QFile::ReadOwner | QFile::WriteOwner);
     }
 };

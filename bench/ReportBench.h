@@ -1,19 +1,36 @@
 #pragma once
 // What the report page benchmarks share: the three periods a page is run over (the last year, "所有"
-// and the page's own defaults), the bare SQLite floor (one statement on a read-only connection of its
-// own, every column of every row read), and the memory the process took while a page was built.
+// and the page's own defaults); the main window on a copy of a generated book, whose controller opens
+// every page by its class name as the user opens it, on options stored as the pages store them; the
+// bare SQLite floor (a statement on a read-only connection of its own, every column of every row
+// read); the run of a case, cold and warm, page and floor side by side; and the memory the process
+// took while a page was built.
 #include "PeriodPresets.h"
 #include "ReportForm.h"
+#include "ReportPages.h"
+#include "RptStockTrend.h"
 
+#include "MainCtrl.h"
+#include "MainUnit.h"
+#include "ThemeUI.h"
+#include "tvDatetimePicker.h"
+
+#include "Book.h"
 #include "DBAccess.h"
 #include "JetConnection.h"
 #include "ReportSet.h"
+#include "SettingUT.h"
+
+#include "BenchInstall.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
@@ -28,12 +45,16 @@
 #endif
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 double median(std::vector<double> Values);          // BenchBook.h
 void TraceStatements(struct sqlite3 *Db, bool On); // BenchBook.h
@@ -75,18 +96,6 @@ inline void forgetStoredSettings()
         QFile::remove(TReportSet::SettingsFileName(CurrentConnection->GetDatabase()));
 }
 
-// The period of a page of class T made on its defaults (nothing stored), for the floor.
-template <class T>
-void defaultDates(double &Begin, double &End)
-{
-    forgetStoredSettings();
-    std::unique_ptr<T> page(reports::NewReportPage<T>());
-    Begin = page->ReportSet->GetBeginDate();
-    End = page->ReportSet->GetEndDate();
-    page.reset();
-    forgetStoredSettings();
-}
-
 // A read-only SQLite connection of its own on a book (with the shared public database attached when
 // Shared is given), on which the floors run.
 class BareBook
@@ -107,7 +116,7 @@ public:
     BareBook &operator=(const BareBook &) = delete;
 
     // Sql with ?1 and ?2 (where it has them) bound to two day serials, stepped to its end, every column
-    // of every row read; the number of rows.
+    // of every row read in its own type (ReadRow); the number of rows.
     qint64 run(const QString &Sql, double Begin = 0, double End = 0)
     {
         sqlite3_stmt *stmt = nullptr;
@@ -118,14 +127,14 @@ public:
             sqlite3_bind_double(stmt, 1, Begin);
         if (sqlite3_bind_parameter_count(stmt) >= 2)
             sqlite3_bind_double(stmt, 2, End);
-        qint64 rows = 0, bytes = 0;
+        qint64 rows = 0;
+        double sum = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             ++rows;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                bytes += sqlite3_column_bytes(stmt, c);
+            sum += ReadRow(stmt); // every column read, each in its own type
         }
         sqlite3_finalize(stmt);
-        volatile qint64 sink = bytes; // every column read
+        volatile double sink = sum;
         (void)sink;
         return rows;
     }
@@ -133,13 +142,6 @@ public:
 private:
     sqlite3 *m_db = nullptr;
 };
-
-// The floor on a new connection (cold): BareBook(File, Shared).run(Sql, Begin, End).
-inline qint64 bareRun(const QString &File, const QString &Sql, double Begin, double End, const QString &Shared = {})
-{
-    BareBook bare(File, Shared);
-    return bare.run(Sql, Begin, End);
-}
 
 // The income and expense lines of the report pages' accounts (cash, current, credit card, cheque,
 // fixed deposit) between ?1 and ?2, each with its category, its transaction's person, description
@@ -154,6 +156,20 @@ inline QString incomeExpenseLines()
         "JOIN TBTransaction e ON e.ID=a.TransID JOIN TBCategory c ON c.ID=a.CategoryID "
         "WHERE a.TransDate>=?1 AND a.TransDate<=?2 AND s.HideFlag=0 AND s.CAcct=0 AND s.AcctType IN (1,2,3,4,5) "
         "AND d.ObjectTypeID=1 AND c.CType IN (1,2)");
+}
+
+// The lines of the same accounts and period that carry a category, with their object, category, date
+// and amount, for the pages that show sums per category and period but no transaction (the yearly
+// overview, the trend, the averages, the comparison, the budget): each line read bare, without its
+// transaction's header, its object or its category joined to it (those pages keep the few money
+// objects and categories apart and take the income and expense lines out in memory; the floor leaves
+// those few rows out).
+inline QString incomeExpenseCategoryLines()
+{
+    return QStringLiteral(
+        "SELECT a.AcctID, a.TransObjectID, a.CategoryID, a.TransDate, a.Amount FROM TBStdAcct s CROSS JOIN TBStatement a "
+        "ON a.AcctID=s.ID WHERE a.TransDate>=?1 AND a.TransDate<=?2 AND s.HideFlag=0 AND s.CAcct=0 "
+        "AND s.AcctType IN (1,2,3,4,5) AND a.CategoryID<>0");
 }
 
 // The two measured zones of a benchmark iteration: the page as the user waits for it, and its floor.
@@ -203,8 +219,9 @@ inline double resetPeak()
 // The memory the process took above Base since resetPeak, in MiB.
 inline double peakAbove(double Base) { return statusMiB("VmHWM:") - Base; }
 
-// A page of class T made as the controller makes it: on its defaults for Default (nothing stored),
-// else over the period (Year: Begin to End), with Options applied.
+// A page of class T made as the controller's factory makes it (NewReportPage): on its defaults for
+// Default (nothing stored), else over the period (Year: Begin to End), with Options applied. Such a
+// page is the model whose options a case stores before the controller opens the page itself.
 template <class T>
 T *makePage(Period P, double Begin, double End, const std::function<void(T &)> &Options = {})
 {
@@ -219,139 +236,320 @@ T *makePage(Period P, double Begin, double End, const std::function<void(T &)> &
     return page;
 }
 
-// What one benchmark of a report page measures: the page built to its first preview page, its own
-// query through the data layer over the same period (query_ms), and the bare statement of the same
-// rows (floor_ms, with ?1 and ?2 the period's first and last day).
-struct PageCase
-{
-    std::function<reports::TReportFormFm *(Period)> Make;
-    std::function<qint64(double Begin, double End)> Query;
-    QString Floor;
-};
-
-// The book a page benchmark reads: its file, the shared public database, and how its connection is
-// opened again (nothing read on it yet).
-struct BookAccess
-{
-    QString File, Shared;
-    std::function<void()> Reopen;
-};
-
 inline double secondsSince(std::chrono::steady_clock::time_point From)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - From).count();
 }
 
-// The page shown and built to its first preview page, painted.
-inline void toFirstPage(reports::TReportFormFm &Page)
+// The application, an installation whose last book is a copy of a generated book (BenchInstall.h), and
+// the main window that opened that book on the program's second start, offscreen, with its settings
+// and user folders in a temporary folder of its own. One per process, made on first use and never destroyed (the
+// figures are printed at the end of the process, and tearing the window system down in static
+// destruction order crashes): at exit the folder goes and the process ends at once.
+class MainWindowBook
 {
-    Page.resize(1000, 700);
-    Page.show();
-    Page.RefreshData();
-    QApplication::processEvents();
+public:
+    // Program: the application's name; Generated: the book copied for the run; FillShared, when given,
+    // writes into the installation's public database before the start (the first open copies it into
+    // the user's data folder, where the book attaches it).
+    MainWindowBook(const char *Program, const QString &Generated,
+                   const std::function<void(const QString &Shared)> &FillShared = {})
+        : m_name(Program), m_install(m_name.data(), Generated, FillShared)
+    {
+        // The web engine of the home page refuses to start as root within its sandbox.
+        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+        InstallReportPages(); // the page classes the controller opens by name, as the program's main registers them
+        m_form = new TMainForm();
+        s_folders = {m_install.root.path(), QFileInfo(file()).absolutePath()};
+        std::atexit([] {
+            for (const QString &folder : s_folders)
+                QDir(folder).removeRecursively(); // the copy of the book is large
+            std::_Exit(0);
+        });
+        m_form->show();
+        QApplication::processEvents();
+        m_form->StartTimerFired();
+        QApplication::processEvents();
+        if (!CurrentConnection || !ctrl()->Book()->IsOpen() || ctrl()->Book()->FileName != file())
+            throw std::runtime_error("the main window did not open the book");
+        ctrl()->Book()->FinishShadowCopy(); // the open's background copy runs beside nothing measured
+        m_shared = Settings->GetLinkDBFile();
+    }
+    MainWindowBook(const MainWindowBook &) = delete;
+    MainWindowBook &operator=(const MainWindowBook &) = delete;
+
+    TMainCtrl *ctrl() const { return m_form->Ctrl(); }
+    // The book and the public database it attached (the user's copy).
+    const QString &file() const { return m_install.book->file; }
+    const QString &shared() const { return m_shared; }
+
+    // The book's connection closed and opened again: nothing read on it yet, the dictionaries and
+    // caches of the open book kept (the first click after the start).
+    void reopenConnection()
+    {
+        CurrentConnection->Close();
+        CurrentConnection->Open();
+    }
+    // The book closed and opened again through the controller (a new connection, the dictionaries
+    // and caches loaded by the open), its background copy finished so that it runs beside nothing
+    // measured.
+    void reopenBook()
+    {
+        if (!ctrl()->CloseBook() || !ctrl()->OpenBook(file(), true))
+            throw std::runtime_error("the book does not open again");
+        ctrl()->Book()->FinishShadowCopy();
+        QApplication::processEvents();
+    }
+
+private:
+    std::string m_name;
+    BenchInstallation m_install;
+    QString m_shared;
+    TMainForm *m_form = nullptr;
+    static inline QStringList s_folders;
+};
+
+// A page as the user opens it: through the main window's controller by its class name, as its menu
+// item opens it (the page made by the registered factory, its settings read from those stored
+// beside the book, docked, shown and built), and closed as the user closes it.
+class ControllerPage
+{
+public:
+    ControllerPage(MainWindowBook &Main, const QString &Name) : m_main(Main), m_name(Name) {}
+    ~ControllerPage() { close(); }
+    ControllerPage(const ControllerPage &) = delete;
+    ControllerPage &operator=(const ControllerPage &) = delete;
+
+    void open()
+    {
+        TMainCtrl *ctrl = m_main.ctrl();
+        page = ctrl->ShowForm(m_name, 0, false, 0) ? ctrl->CurrentPage.data() : nullptr;
+    }
+    void close()
+    {
+        if (!page)
+            return;
+        m_main.ctrl()->ClosePage(page->PageIndex, page->PageId, true);
+        page = nullptr;
+        QApplication::processEvents();
+    }
+
+    TChildForm *page = nullptr;
+
+private:
+    MainWindowBook &m_main;
+    QString m_name;
+};
+
+// The period a page shows: a report page's, or the date pickers' of a page with a period of its own.
+inline bool shownPeriod(TChildForm *Page, double &Begin, double &End)
+{
+    if (auto *report = dynamic_cast<reports::TReportFormFm *>(Page)) {
+        Begin = report->ReportSet->GetBeginDate();
+        End = report->ReportSet->GetEndDate();
+        return true;
+    }
+    auto *trend = dynamic_cast<reports::TRptStockTrendFM *>(Page);
+    if (!trend)
+        return false;
+    Begin = trend->edBeginDate->Date();
+    End = trend->edEndDate->Date();
+    return true;
 }
+
+// One case of a page benchmark.
+struct ControllerCase
+{
+    QString Name;                 // the page class the controller opens
+    std::function<void()> Store;  // stores the case's options as the page stores them (empty: the page's defaults)
+    // The bare read of the rows the page shows over the period it shows (Begin to End): the rows read.
+    std::function<qint64(BareBook &, double Begin, double End)> Floor;
+    std::function<qint64(double Begin, double End)> Query; // the page's own query through the data layer (optional: query_ms)
+    std::function<bool(TChildForm *)> Done;   // what the user sees is there
+    std::function<void(TChildForm *)> Refresh = [](TChildForm *Page) {
+        if (auto *report = dynamic_cast<reports::TReportFormFm *>(Page))
+            report->Sprefurbish->click(); // "刷新"
+    };
+    std::function<void()> Reopen;             // cold: before each page (empty: the connection opened again)
+    std::function<void(benchmark::State &, TChildForm *)> Counters; // the case's own figures
+};
 
 struct PageTimes
 {
-    std::vector<double> Page, Query, Floor, Peak;
-    int Pages = 0;
+    std::vector<double> Page, Query, Floor, Peak, Faults, System;
     qint64 FloorRows = 0;
 };
 
-inline void reportTimes(benchmark::State &State, const PageTimes &T, int Transactions)
+// The page timed as the user waits for it: opened through the controller (cold: after the page of
+// the last iteration was closed and the book reopened as the case says) or refreshed with "刷新" on
+// the page opened before (warm), then painted. The floor reads the period the page shows when the
+// controller opens it on the stored options (a page may widen the period it is given, e.g. to whole
+// months); every measured page must show that period. The floor runs first in each iteration: cold
+// on a new connection, warm on one connection kept open and read once before; then the page's own
+// query when the case has one. The page's minor page faults and system time beside its wall time (a
+// cold page differs from a warm one there, not in its instructions); peak_MiB: the most memory the
+// process took above what it held before.
+inline void runThroughController(benchmark::State &State, MainWindowBook &Main, const ControllerCase &C, bool Cold,
+                                 int Transactions)
 {
-    const double f = median(T.Floor), p = median(T.Page);
-    State.counters["page_ms"] = p * 1e3;
-    State.counters["query_ms"] = median(T.Query) * 1e3;
-    State.counters["floor_ms"] = f * 1e3;
-    State.counters["goal_ms"] = (2 * f + 0.05) * 1e3;
-    State.counters["ratio"] = f > 0 ? p / f : 0;
-    State.counters["peak_MiB"] = median(T.Peak);
-    State.counters["floor_rows"] = double(T.FloorRows);
-    State.counters["preview_pages"] = T.Pages;
-    State.counters["transactions"] = Transactions;
-}
-
-// The period a page of the case builds over P.
-inline void pagePeriod(const PageCase &C, Period P, double &Begin, double &End)
-{
-    const std::unique_ptr<reports::TReportFormFm> model(C.Make(P));
-    Begin = model->ReportSet->GetBeginDate();
-    End = model->ReportSet->GetEndDate();
-}
-
-// Cold: each iteration the floor on a new connection, the page's query and a new page each right
-// after the book's connection was opened again (the first click after the start).
-inline void runPageCold(benchmark::State &State, const PageCase &C, Period P, const BookAccess &Book, int Transactions)
-{
+    if (C.Store)
+        C.Store();
+    else
+        forgetStoredSettings();
+    ControllerPage opened(Main, C.Name);
+    opened.open();
+    QApplication::processEvents();
     double begin = 0, end = 0;
-    pagePeriod(C, P, begin, end);
+    if (!opened.page || !shownPeriod(opened.page, begin, end)) {
+        State.SkipWithError("the controller did not open the page");
+        return;
+    }
+    std::unique_ptr<BareBook> kept;
+    if (!Cold) {
+        kept = std::make_unique<BareBook>(Main.file(), Main.shared());
+        C.Floor(*kept, begin, end);
+    }
     PageTimes t;
     for (auto _ : State) {
         auto start = std::chrono::steady_clock::now();
-        callgrindFloor([&] { t.FloorRows = bareRun(Book.File, C.Floor, begin, end, Book.Shared); });
-        t.Floor.push_back(secondsSince(start));
-
-        Book.Reopen();
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(C.Query(begin, end));
-        t.Query.push_back(secondsSince(start));
-
-        Book.Reopen();
-        TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
-        const double base = resetPeak();
-        start = std::chrono::steady_clock::now();
-        std::unique_ptr<reports::TReportFormFm> page;
-        callgrindPage([&] {
-            page.reset(C.Make(P));
-            toFirstPage(*page);
+        callgrindFloor([&] {
+            if (kept) {
+                t.FloorRows = C.Floor(*kept, begin, end);
+            } else {
+                BareBook bare(Main.file(), Main.shared());
+                t.FloorRows = C.Floor(bare, begin, end);
+            }
         });
-        t.Page.push_back(secondsSince(start));
-        t.Peak.push_back(peakAbove(base));
-        State.SetIterationTime(t.Page.back());
-        t.Pages = page->ReportView->pageCount();
-        if (!page->HasData()) {
-            State.SkipWithError("the report found nothing");
+        t.Floor.push_back(secondsSince(start));
+        if (t.FloorRows == 0) {
+            State.SkipWithError("the floor found no rows");
             break;
         }
-        page.reset();
+        const auto reopen = [&] {
+            if (C.Reopen)
+                C.Reopen();
+            else
+                Main.reopenConnection();
+        };
+        if (Cold) {
+            opened.close(); // the page of the last iteration goes before the clock runs
+            reopen();
+        }
+        if (C.Query) {
+            start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(C.Query(begin, end));
+            t.Query.push_back(secondsSince(start));
+            if (Cold)
+                reopen();
+        }
         QApplication::processEvents();
-    }
-    reportTimes(State, t, Transactions);
-}
-
-// Warm: the page made once, "刷新" in each iteration; the floor on one connection kept open.
-inline void runPageWarm(benchmark::State &State, const PageCase &C, Period P, const BookAccess &Book, int Transactions)
-{
-    double begin = 0, end = 0;
-    pagePeriod(C, P, begin, end);
-    std::unique_ptr<reports::TReportFormFm> page(C.Make(P));
-    toFirstPage(*page);
-    TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
-    BareBook bare(Book.File, Book.Shared);
-    bare.run(C.Floor, begin, end);
-    PageTimes t;
-    for (auto _ : State) {
-        auto start = std::chrono::steady_clock::now();
-        callgrindFloor([&] { t.FloorRows = bare.run(C.Floor, begin, end); });
-        t.Floor.push_back(secondsSince(start));
-
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(C.Query(begin, end));
-        t.Query.push_back(secondsSince(start));
-
+        TraceStatements(CurrentConnection->GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
         const double base = resetPeak();
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
         start = std::chrono::steady_clock::now();
         callgrindPage([&] {
-            page->Sprefurbish->click();
+            if (Cold)
+                opened.open();
+            else if (opened.page)
+                C.Refresh(opened.page);
+            if (opened.page)
+                opened.page->repaint();
             QApplication::processEvents();
         });
         t.Page.push_back(secondsSince(start));
+        getrusage(RUSAGE_SELF, &after);
+        TraceStatements(CurrentConnection->GetConnection()->handle(), false);
         t.Peak.push_back(peakAbove(base));
+        t.Faults.push_back(double(after.ru_minflt - before.ru_minflt));
+        t.System.push_back(double(after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3
+                           + double(after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e3);
+        double shownBegin = 0, shownEnd = 0;
+        if (!opened.page || !shownPeriod(opened.page, shownBegin, shownEnd)) {
+            State.SkipWithError("the controller did not open the page");
+            break;
+        }
+        if (shownBegin != begin || shownEnd != end) {
+            const std::string why = QStringLiteral("the page shows %1..%2, its floor reads %3..%4")
+                                        .arg(shownBegin, 0, 'f', 0)
+                                        .arg(shownEnd, 0, 'f', 0)
+                                        .arg(begin, 0, 'f', 0)
+                                        .arg(end, 0, 'f', 0)
+                                        .toStdString();
+            State.SkipWithError(why.c_str());
+            break;
+        }
+        if (!C.Done(opened.page)) {
+            State.SkipWithError("the page shows nothing");
+            break;
+        }
         State.SetIterationTime(t.Page.back());
     }
-    t.Pages = page->ReportView->pageCount();
-    reportTimes(State, t, Transactions);
+    const double f = median(t.Floor), p = median(t.Page);
+    State.counters["page_ms"] = p * 1e3;
+    if (!t.Query.empty())
+        State.counters["query_ms"] = median(t.Query) * 1e3;
+    State.counters["floor_ms"] = f * 1e3;
+    State.counters["goal_ms"] = (2 * f + 0.05) * 1e3;
+    State.counters["ratio"] = f > 0 ? p / f : 0;
+    State.counters["peak_MiB"] = median(t.Peak);
+    State.counters["minor_faults"] = median(t.Faults);
+    State.counters["system_ms"] = median(t.System);
+    State.counters["floor_rows"] = double(t.FloorRows);
+    if (auto *report = dynamic_cast<reports::TReportFormFm *>(opened.page))
+        State.counters["preview_pages"] = report->ReportView->pageCount();
+    if (C.Counters && opened.page)
+        C.Counters(State, opened.page);
+    State.counters["transactions"] = Transactions;
+}
+
+// The page's preview shows a page.
+inline bool previewShown(TChildForm *Page)
+{
+    auto *report = dynamic_cast<reports::TReportFormFm *>(Page);
+    return report && report->HasData() && report->ReportView->pageCount() > 0;
+}
+
+// What one benchmark of a report page measures: the page (its class name; Make gives the model of
+// its options over a period, made as the controller's factory makes it), optionally its own query
+// through the data layer over the same period (query_ms), and the bare statement of the same rows
+// (floor_ms, with ?1 and ?2 the period's first and last day).
+struct PageCase
+{
+    QString Name;
+    std::function<reports::TReportFormFm *(Period)> Make;
+    std::function<qint64(double Begin, double End)> Query;
+    QString Floor;
+    std::function<bool(TChildForm *)> Done = previewShown;
+    std::function<void(benchmark::State &, TChildForm *)> Counters = {};
+};
+
+// A report page case over P: its options stored as the page stores them (nothing for Default).
+inline ControllerCase reportCase(const PageCase &C, Period P)
+{
+    ControllerCase c;
+    c.Name = C.Name;
+    if (P != Period::Default)
+        c.Store = [Make = C.Make, P] {
+            const std::unique_ptr<reports::TReportFormFm> model(Make(P));
+            model->ReportSet->SaveToIni();
+        };
+    c.Floor = [Sql = C.Floor](BareBook &Bare, double Begin, double End) { return Bare.run(Sql, Begin, End); };
+    c.Query = C.Query;
+    c.Done = C.Done;
+    c.Counters = C.Counters;
+    return c;
+}
+
+inline void runPageCold(benchmark::State &State, const PageCase &C, Period P, MainWindowBook &Main, int Transactions)
+{
+    runThroughController(State, Main, reportCase(C, P), true, Transactions);
+}
+
+inline void runPageWarm(benchmark::State &State, const PageCase &C, Period P, MainWindowBook &Main, int Transactions)
+{
+    runThroughController(State, Main, reportCase(C, P), false, Transactions);
 }
 
 } // namespace reportbench

@@ -1,8 +1,13 @@
 // The balance cache on a generated book of 30 accounts and 50 objects (the template's currencies and
-// gold, 40 securities), with three statement lines per transaction. Figures:
-// - InitAcctObjBalance, the load at every book open, against the bare SQLite select of the same sums
-//   (select AcctID, TransObjectID, sum(Amount) from TBStatement group by 1,2) on the same file, and
-//   the ratio of their medians measured side by side;
+// gold, 40 securities), with three statement lines per transaction. It measures an operation of the
+// model, not a page: the load of the cache at every book open, which sums every account line per
+// account and object. Figures:
+// - InitAcctObjBalance against its floor, a bare read of the lines it sums (account, object, amount,
+//   cost, date and category of every line of an account, with its transaction's kind) in the file's
+//   order on a connection of its own, every column read: the summing and grouping are the load's own
+//   work, so they stay out of the floor (an aggregate grouped by account and object would walk the
+//   account index or sort, and make the floor slower than the rows need); the ratio of their
+//   medians measured side by side;
 // - the median cost of saving one income or expense (header, two lines, the cache update) in WAL.
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000 transactions), e.g.
@@ -50,7 +55,7 @@ Book &book()
     return b;
 }
 
-// The floor: the same sums through the C API on a connection of its own.
+// The floor: the lines the load sums, read bare through the C API on a connection of its own.
 struct BareSelect
 {
     sqlite3 *db = nullptr;
@@ -59,8 +64,10 @@ struct BareSelect
     explicit BareSelect(const QString &file)
     {
         sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_prepare_v2(db, "select AcctID, TransObjectID, sum(Amount) from TBStatement group by 1,2", -1, &stmt,
-                           nullptr);
+        sqlite3_prepare_v2(db,
+                           "SELECT a.AcctID, a.TransObjectID, a.Amount, a.Cost, a.TransDate, a.CategoryID, h.TransType "
+                           "FROM TBStatement a CROSS JOIN TBTransaction h ON h.ID=a.TransID WHERE a.AcctID<>-1",
+                           -1, &stmt, nullptr);
     }
     ~BareSelect()
     {
@@ -72,7 +79,9 @@ struct BareSelect
         int rows = 0;
         double total = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            total += sqlite3_column_double(stmt, 2) + double(sqlite3_column_int(stmt, 0) + sqlite3_column_int(stmt, 1));
+            total += double(sqlite3_column_int(stmt, 0) + sqlite3_column_int(stmt, 1) + sqlite3_column_int(stmt, 5)
+                            + sqlite3_column_int(stmt, 6))
+                     + sqlite3_column_double(stmt, 2) + sqlite3_column_double(stmt, 3) + sqlite3_column_double(stmt, 4);
             ++rows;
         }
         sqlite3_reset(stmt);
@@ -81,7 +90,7 @@ struct BareSelect
     }
 };
 
-void BM_BareSqlite_SumsGroupBy(benchmark::State &state)
+void BM_BareSqlite_Lines(benchmark::State &state)
 {
     Book &b = book();
     BareSelect bare(b.file);
@@ -89,9 +98,9 @@ void BM_BareSqlite_SumsGroupBy(benchmark::State &state)
     for (auto _ : state)
         rows = bare.run();
     state.counters["lines"] = double(b.lines);
-    state.counters["pairs"] = double(rows);
+    state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_BareSqlite_SumsGroupBy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSqlite_Lines)->Unit(benchmark::kMillisecond);
 
 void BM_InitAcctObjBalance(benchmark::State &state)
 {

@@ -7,8 +7,8 @@
 // loan of many instalments added, each against its floor in the same iteration:
 // - BM_DebtRegisterPage_FirstOpenOnNewConnection: the page made, refreshed and painted at its newest
 //   row with its footer right after the book's connection was opened again (the first click on the
-//   register after the start); floor: on a new bare SQLite connection, the list's newest screen and
-//   the footer's two sums;
+//   register after the start); floor: on a new bare SQLite connection, the newest screen of each of
+//   the loan's two sides read in its index's order (no sort) and the footer's two sums;
 // - BM_DebtRegisterPage_OpenAgain: the same page refreshed and painted again (warm); floor: the same
 //   on a connection that has read them before.
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made once
@@ -142,10 +142,11 @@ void BM_DebtRegister_OverviewRefresh(benchmark::State &state)
         // The rows the schedule is made from: the loan's terms, its rate changes, and its posted
         // principal and interest lines by date.
         benchmark::DoNotOptimize(bare.read("SELECT * FROM TBDebtAcct WHERE AcctID=?1", {double(b.loan)}));
-        benchmark::DoNotOptimize(bare.read("SELECT * FROM TBDebtRate WHERE AcctID=?1 ORDER BY TDate", {double(b.loan)}));
+        // Read bare, in the order of the indexes they come through (the loan's account and date); putting
+        // them in order is the page's own work.
+        benchmark::DoNotOptimize(bare.read("SELECT * FROM TBDebtRate WHERE AcctID=?1", {double(b.loan)}));
         benchmark::DoNotOptimize(bare.read("SELECT c.TransDate, c.Amount, d.Amount FROM TBStatement AS c LEFT JOIN TBStatement AS d "
-                                           "ON d.TransID=c.TransID AND d.AcctID=-1 AND d.CategoryID IN (52,53) WHERE c.AcctID=?1 "
-                                           "ORDER BY c.TransDate, c.TransID",
+                                           "ON d.TransID=c.TransID AND d.AcctID=-1 AND d.CategoryID IN (52,53) WHERE c.AcctID=?1",
                                            {double(b.loan)}));
         floorTimes.push_back(seconds(start));
         start = std::chrono::steady_clock::now();
@@ -273,31 +274,47 @@ struct BareLoan
     qint64 run(const char *Sql, int *FirstID = nullptr)
     {
         sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr);
+        if (sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
         sqlite3_bind_int(stmt, 1, loan);
         sqlite3_bind_int(stmt, 2, Screen);
         qint64 n = 0;
+        double sum = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             if (FirstID && n == 0)
                 *FirstID = sqlite3_column_int(stmt, 0);
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                n += sqlite3_column_bytes(stmt, c) + 1;
+            sum += ReadRow(stmt);
+            ++n;
         }
         sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(sum);
         return n;
     }
-    // The list's last screen, newest first, with the lines and the kind's name it joins (each line
-    // found by its transaction).
-    qint64 screen(int *NewestID = nullptr)
+    // The list's last screen with the lines and the kind's name it joins (each line found by its
+    // transaction): the newest rows of each side of the loan, a screen of each, read bare in the
+    // order of that side's account, date and number index (newest first: no sort); which of the two
+    // screens' rows make the page's screen is the page's own work.
+    qint64 screen()
     {
-        return run("SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,a.PersonID,a.FIID,"
-                   "c.Amount,d.Amount,b.Name FROM TBTransaction a LEFT JOIN TBTransType b ON b.ID=a.TransType "
-                   "LEFT JOIN TBStatement c ON c.TransID=a.ID AND +c.AcctID=?1 LEFT JOIN TBStatement d ON "
-                   "d.TransID=a.ID AND +d.AcctID=-1 AND +d.CategoryID IN (52,53) WHERE a.AcctNo1=?1 OR a.AcctNo2=?1 "
-                   "ORDER BY a.TDate DESC, a.ID DESC LIMIT ?2",
-                   NewestID);
+        static const QByteArray columns = "SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,"
+                                          "a.PersonID,a.FIID,c.Amount,d.Amount,b.Name FROM TBTransaction a LEFT JOIN "
+                                          "TBTransType b ON b.ID=a.TransType LEFT JOIN TBStatement c ON c.TransID=a.ID AND "
+                                          "+c.AcctID=?1 LEFT JOIN TBStatement d ON d.TransID=a.ID AND +d.AcctID=-1 AND "
+                                          "+d.CategoryID IN (52,53) ";
+        static const QByteArray first = columns + "WHERE a.AcctNo1=?1 ORDER BY a.TDate DESC, a.ID DESC LIMIT ?2";
+        static const QByteArray second = columns + "WHERE a.AcctNo2=?1 AND (a.AcctNo1 IS NULL OR a.AcctNo1<>a.AcctNo2) "
+                                                   "ORDER BY a.TDate DESC, a.ID DESC LIMIT ?2";
+        return run(first.constData()) + run(second.constData());
     }
-    // The footer: the principal and the interest summed.
+    // The number of the loan's newest transaction (the page's newest row), for the check only.
+    int newest()
+    {
+        int id = 0;
+        run("SELECT a.ID FROM TBTransaction a WHERE a.AcctNo1=?1 OR a.AcctNo2=?1 ORDER BY a.TDate DESC, a.ID DESC LIMIT 1", &id);
+        return id;
+    }
+    // The footer: the principal and the interest summed (an aggregate without grouping or sorting,
+    // cheaper than stepping the rows out).
     qint64 sums()
     {
         return run("SELECT sum(c.Amount),sum(d.Amount) FROM TBTransaction a LEFT JOIN TBStatement c ON c.TransID=a.ID AND "
@@ -351,7 +368,7 @@ void BM_DebtRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
     int newest = 0;
     {
         BareLoan bare(b.file, b.loan);
-        bare.screen(&newest);
+        newest = bare.newest();
     }
     std::vector<double> floor, page;
     int rows = 0;
@@ -392,8 +409,8 @@ void BM_DebtRegisterPage_OpenAgain(benchmark::State &state)
     p->RefreshData();
     paint(*p);
     BareLoan bare(b.file, b.loan);
-    int newest = 0;
-    bare.screen(&newest);
+    const int newest = bare.newest();
+    bare.screen();
     bare.sums();
     std::vector<double> floor, page;
     for (auto _ : state) {

@@ -1,19 +1,21 @@
-// The income and expense report pages themselves (nothing stood in for), built to their first
-// preview page painted, each against its floor measured in the same iteration (floor and page one
-// after the other, the ratio that of the medians), over three periods: the last whole year (_Year),
-// "所有" (_All: the whole book) and the page's own default options (_Default: a page made without
-// stored settings):
+// The income and expense report pages themselves (nothing stood in for), opened through the main
+// window's controller by class name as the user opens them, on options stored as the pages store
+// them, and timed to their first preview page painted, each against its floor measured in the same
+// iteration (floor and page one after the other, the ratio that of the medians), over three periods:
+// the last whole year (_Year), "所有" (_All: the whole book) and the page's own default options
+// (_Default: a page opened without stored settings):
 // - BM_CashFlowPage: "资金流量表" with every movement listed; floor: the period's money lines of those
-//   accounts summed per account, currency, date and transaction;
-// - BM_MonthIncExpPage: the monthly averages; floor: the period's income and expense lines summed
-//   per category in the base currency;
+//   accounts with their transactions' kinds, categories and descriptions;
+// - BM_MonthIncExpPage: the monthly averages; floor: the period's lines that carry a category;
 // - BM_CompareIncExpPage: the period against its second range (the year before for _Year and _All,
-//   the page's own second range for _Default); floor: both ranges summed per category;
+//   the page's own second range for _Default); floor: the lines of both ranges;
 // - BM_BudgetPage: the budget against actual by month (a budget over every top-level category,
-//   made for the run and deleted after it); floor: the period summed per category.
-// Every floor is one bare SQLite statement on a read-only connection of its own, every column read.
-// Cold: the book's connection opened again right before the page is made (nothing of the period read
-// on it); warm: the same page made again on the connection that read it.
+//   made for the run and deleted after it); floor: the period's lines.
+// Every floor is a bare read of the rows the page shows (no grouping, no sort: the sums are the
+// page's own work) on a read-only connection of its own, every column read: a new connection in
+// each iteration for cold, one kept open for warm. Cold: the page of the last iteration closed and the
+// book's connection opened again right before the page is opened (nothing of the period read on it);
+// warm: "刷新" on the page opened before.
 //
 // LARKSPEND_BENCH_TRACE prints the statements each page runs with their times.
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
@@ -24,27 +26,17 @@
 #include "RptMonthIncExp.h"
 
 #include "PeriodPresets.h"
-#include "ThemeUI.h"
 
-#include "Book.h"
 #include "Budget.h"
 #include "BusiSetting.h"
-#include "DicTable.h"
-#include "PriceMemory.h"
+#include "DBAccess.h"
 #include "ReportSet.h"
 
 #include "BenchBook.h"
 #include "ReportBench.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QPrintPreviewWidget>
-
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,198 +51,98 @@ QDate yearStart() { return QDate(QDate::currentDate().year() - 1, 1, 1); }
 TDateTime yearFirst() { return jetdate::fromDate(yearStart()); }
 TDateTime yearLast() { return jetdate::fromDate(yearStart().addYears(1).addDays(-1)); }
 
-double seconds(std::chrono::steady_clock::time_point from)
+reportbench::MainWindowBook &mainWindow()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_incexp_pages";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: the book and the pages outlive the benchmark's own statics.
-    static QApplication *app = [] {
-        auto *a = new QApplication(argc, argv);
-        CreateThemeHolder();
-        return a;
-    }();
-    return *app;
-}
-
-struct Book : BenchBook
-{
-    std::unique_ptr<TPriceMemory> prices;
-    std::unique_ptr<TBusiSetting> setting;
-    Book() : BenchBook(LargeBookFile(Transactions(), RegisterRows()), InPlace)
-    {
-        open();
-        prices = std::make_unique<TPriceMemory>();
-        prices->Load();
-        PriceMemory = prices.get();
-        setting = std::make_unique<TBusiSetting>();
-        setting->Load();
-        TheBusiSetting = setting.get();
-        RebuildDicTables();
-    }
-};
-
-Book &book()
-{
-    static Book b;
-    return b;
+    static auto *m = new reportbench::MainWindowBook("bench_incexp_pages", LargeBookFile(Transactions(), RegisterRows()));
+    return *m;
 }
 
 using reportbench::Period;
 
 // The cash-flow floor: the period's money lines of the report's account kinds, each with its
 // transaction's kind, category and description, read bare.
-qint64 bareCashFlow(const TReportSet &Set)
+qint64 bareCashFlow(reportbench::BareBook &Bare, double Begin, double End, double, double)
 {
-    return reportbench::bareRun(
-        book().file,
+    return Bare.run(
         QStringLiteral("select a.AcctID,a.TransObjectID,a.TransID,a.TransDate,(a.Amount),e.TransType,e.CategoryID,"
                        "e.Description from TBStdAcct c cross join TBStatement a on a.AcctID=c.ID join TBStdTransObject d on "
                        "d.TransObjID=a.TransObjectID join TBTransaction e on e.ID=a.TransID where a.TransDate>=?1 and "
                        "a.TransDate<=?2 and c.HideFlag=0 and c.CAcct=0 and c.AcctType in (1,2,3,4,8,9,10,12) and "
                        "d.ObjectTypeID=1 and e.TransType not in (60,61,66,67)"),
-        Set.GetBeginDate(), Set.GetEndDate());
-}
-
-// The income and expense lines of a range with their categories and rates into the base currency, read bare.
-qint64 bareCategories(double Begin, double End)
-{
-    return reportbench::bareRun(
-        book().file,
-        QStringLiteral("select c.CType, case when c.ID1=0 then c.ID else c.ID1 end, c.ID, "
-                       "(a.Amount * case when a.TransObjectID=1 then 1 else "
-                       "(select MessureQuant/ObjectQuant from TBStdPrice p where p.ObjectID=a.TransObjectID "
-                       "and p.MessureObjectID=1) end) "
-                       "from TBStdAcct s cross join TBStatement a on a.AcctID=s.ID join TBStdTransObject d on "
-                       "d.TransObjID=a.TransObjectID join TBCategory c on c.ID=a.CategoryID "
-                       "where s.HideFlag=0 and s.CAcct=0 and s.AcctType in (1,2,3,4,5) and d.ObjectTypeID=1 and "
-                       "c.CType in (1,2) and a.TransDate>=?1 and a.TransDate<=?2"),
         Begin, End);
 }
 
-qint64 bareFirstRange(const TReportSet &Set) { return bareCategories(Set.GetBeginDate(), Set.GetEndDate()); }
-qint64 bareBothRanges(const TReportSet &Set)
+// The lines of a range that carry a category, read bare (the categories, the money objects and the
+// rates into the base currency, a few hundred rows the pages read once, are left out).
+qint64 bareCategories(reportbench::BareBook &Bare, double Begin, double End)
 {
-    return bareFirstRange(Set) + bareCategories(Set.GetBeginDate2(), Set.GetEndDate2());
+    return Bare.run(reportbench::incomeExpenseCategoryLines(), Begin, End);
 }
 
-// A report page made as the controller makes it (on its defaults for Default, else over the
-// period), built and its first preview page painted.
+qint64 bareFirstRange(reportbench::BareBook &Bare, double Begin, double End, double, double)
+{
+    return bareCategories(Bare, Begin, End);
+}
+qint64 bareBothRanges(reportbench::BareBook &Bare, double Begin, double End, double Begin2, double End2)
+{
+    return bareCategories(Bare, Begin, End) + bareCategories(Bare, Begin2, End2);
+}
+
+using Floor = qint64 (*)(reportbench::BareBook &, double Begin, double End, double Begin2, double End2);
+
+// The page of class Name opened through the controller (cold: on the connection opened again; warm:
+// "刷新" on the page opened before) on the options of a model over the period, stored as the page
+// stores them; the floor over the ranges the page shows.
 template <class T>
-std::unique_ptr<T> pageOver(Period P, const std::function<void(T &)> &Setup = {})
-{
-    if (P == Period::Default)
-        reportbench::forgetStoredSettings();
-    std::unique_ptr<T> page(reports::NewReportPage<T>());
-    if (P != Period::Default) {
-        reportbench::applyPeriod(*page->ReportSet, P, yearFirst(), yearLast());
-        if (Setup)
-            Setup(*page);
-    }
-    page->resize(1000, 700);
-    page->show();
-    page->RefreshData();
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(page->grab().width());
-    return page;
-}
-
-struct Run
-{
-    std::vector<double> floor, page, peak;
-    int pages = 0;
-    qint64 rows = 0;
-};
-
-void report(benchmark::State &state, const Run &r)
-{
-    const double f = median(r.floor), p = median(r.page);
-    state.counters["floor_ms"] = f * 1e3;
-    state.counters["page_ms"] = p * 1e3;
-    state.counters["ratio"] = f > 0 ? p / f : 0;
-    state.counters["goal_ms"] = (2 * f + 0.05) * 1e3;
-    state.counters["peak_MiB"] = median(r.peak);
-    state.counters["preview_pages"] = r.pages;
-    state.counters["floor_rows"] = double(r.rows);
-    state.counters["transactions"] = Transactions();
-}
-
-// One iteration: the floor over the period of the page, then the page (cold: on the connection
-// opened again).
-template <class T>
-void measure(benchmark::State &state, Period P, bool Cold, const std::function<qint64(const TReportSet &)> &Floor,
+void measure(benchmark::State &state, const QString &Name, Period P, bool Cold, Floor Bare,
              const std::function<void(T &)> &Setup = {})
 {
-    application();
-    Book &b = book();
-    Run r;
-    TReportSet period; // the periods the page builds
+    reportbench::MainWindowBook &main = mainWindow();
+    const auto model = [P, Setup] {
+        std::unique_ptr<T> page(reportbench::makePage<T>(P, yearFirst(), yearLast(), Setup));
+        page->OptionsChanged(); // the second range follows its preset as on the page
+        return page;
+    };
+    reportbench::ControllerCase c;
+    c.Name = Name;
+    double begin2 = 0, end2 = 0; // the second range, which the page shows as its model has it
     {
-        if (P == Period::Default)
-            reportbench::forgetStoredSettings();
-        std::unique_ptr<T> model(reports::NewReportPage<T>());
-        if (P != Period::Default) {
-            reportbench::applyPeriod(*model->ReportSet, P, yearFirst(), yearLast());
-            if (Setup)
-                Setup(*model);
-        }
-        model->OptionsChanged(); // the second range follows its preset as on the page
-        period.SetBeginDate(model->ReportSet->GetBeginDate());
-        period.SetEndDate(model->ReportSet->GetEndDate());
-        period.SetBeginDate2(model->ReportSet->GetBeginDate2());
-        period.SetEndDate2(model->ReportSet->GetEndDate2());
+        const auto page = model();
+        begin2 = page->ReportSet->GetBeginDate2();
+        end2 = page->ReportSet->GetEndDate2();
     }
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        reportbench::callgrindFloor([&] { r.rows = Floor(period); });
-        r.floor.push_back(seconds(start));
-        if (Cold) {
-            b.connection.Close();
-            b.connection.Open();
-        }
-        TraceStatements(b.connection.GetConnection()->handle(), true); // LARKSPEND_BENCH_TRACE
-        const double base = reportbench::resetPeak();
-        start = std::chrono::steady_clock::now();
-        decltype(pageOver<T>(P, Setup)) page;
-        reportbench::callgrindPage([&] { page = pageOver<T>(P, Setup); });
-        r.page.push_back(seconds(start));
-        r.peak.push_back(reportbench::peakAbove(base));
-        state.SetIterationTime(r.page.back());
-        r.pages = page->ReportView->pageCount();
-        if (r.pages < 1) {
-            state.SkipWithError("the preview holds no pages");
-            break;
-        }
-        page.reset();
-        QApplication::processEvents();
-    }
-    report(state, r);
+    if (P != Period::Default)
+        c.Store = [model] { model()->ReportSet->SaveToIni(); };
+    c.Floor = [Bare, begin2, end2](reportbench::BareBook &Book, double Begin, double End) {
+        return Bare(Book, Begin, End, begin2, end2);
+    };
+    // The preview shows the report over both ranges of the floor.
+    c.Done = [begin2, end2](TChildForm *Page) {
+        auto *report = dynamic_cast<reports::TReportFormFm *>(Page);
+        return reportbench::previewShown(Page) && report->ReportSet->GetBeginDate2() == begin2
+               && report->ReportSet->GetEndDate2() == end2;
+    };
+    reportbench::runThroughController(state, main, c, Cold, Transactions());
 }
 
 void BM_CashFlowPage_Cold(benchmark::State &state, Period P)
 {
-    measure<reports::TRptAcctCapitalDetailFm>(state, P, true, bareCashFlow);
+    measure<reports::TRptAcctCapitalDetailFm>(state, QStringLiteral("TRptAcctCapitalDetailFm"), P, true, bareCashFlow);
 }
 void BM_CashFlowPage_Warm(benchmark::State &state, Period P)
 {
-    measure<reports::TRptAcctCapitalDetailFm>(state, P, false, bareCashFlow);
+    measure<reports::TRptAcctCapitalDetailFm>(state, QStringLiteral("TRptAcctCapitalDetailFm"), P, false, bareCashFlow);
 }
 REPORT_PERIOD_BENCHMARKS(BM_CashFlowPage_Cold, 5)
 REPORT_PERIOD_BENCHMARKS(BM_CashFlowPage_Warm, 5)
 
 void BM_MonthIncExpPage_Cold(benchmark::State &state, Period P)
 {
-    measure<reports::TRptMonthIncExpfm>(state, P, true, bareFirstRange);
+    measure<reports::TRptMonthIncExpfm>(state, QStringLiteral("TRptMonthIncExpfm"), P, true, bareFirstRange);
 }
 void BM_MonthIncExpPage_Warm(benchmark::State &state, Period P)
 {
-    measure<reports::TRptMonthIncExpfm>(state, P, false, bareFirstRange);
+    measure<reports::TRptMonthIncExpfm>(state, QStringLiteral("TRptMonthIncExpfm"), P, false, bareFirstRange);
 }
 REPORT_PERIOD_BENCHMARKS(BM_MonthIncExpPage_Cold, 5)
 REPORT_PERIOD_BENCHMARKS(BM_MonthIncExpPage_Warm, 5)
@@ -260,11 +152,11 @@ void lastYearToo(reports::TRptCompareIncExpFm &Page) { Page.ReportSet->DateSectI
 
 void BM_CompareIncExpPage_Cold(benchmark::State &state, Period P)
 {
-    measure<reports::TRptCompareIncExpFm>(state, P, true, bareBothRanges, lastYearToo);
+    measure<reports::TRptCompareIncExpFm>(state, QStringLiteral("TRptCompareIncExpFm"), P, true, bareBothRanges, lastYearToo);
 }
 void BM_CompareIncExpPage_Warm(benchmark::State &state, Period P)
 {
-    measure<reports::TRptCompareIncExpFm>(state, P, false, bareBothRanges, lastYearToo);
+    measure<reports::TRptCompareIncExpFm>(state, QStringLiteral("TRptCompareIncExpFm"), P, false, bareBothRanges, lastYearToo);
 }
 REPORT_PERIOD_BENCHMARKS(BM_CompareIncExpPage_Cold, 5)
 REPORT_PERIOD_BENCHMARKS(BM_CompareIncExpPage_Warm, 5)
@@ -305,10 +197,9 @@ struct RunBudget
 
 void BM_BudgetPage_Warm(benchmark::State &state, Period P)
 {
-    application();
-    book();
+    mainWindow();
     RunBudget run;
-    measure<reports::TRptBudgetFm>(state, P, false, bareFirstRange);
+    measure<reports::TRptBudgetFm>(state, QStringLiteral("TRptBudgetFm"), P, false, bareFirstRange);
 }
 REPORT_PERIOD_BENCHMARKS(BM_BudgetPage_Warm, 5)
 

@@ -2,6 +2,13 @@
 // by field, against the same walk over the bare SQLite API; and the cost of translating a statement
 // with the translation cache cold and warm.
 //
+// It measures an operation of the data layer, not a page: the rows handed out by a query. Its floor
+// is the same statement ("SELECT * FROM TBStatement": every line in the table's own order, no
+// grouping, no sort) stepped through SQLite's C API on a connection of its own, each value read into
+// the C++ kind the layer gives (integers, money, dates, text): what the rows cost before any layer.
+// The translation has no floor (SQLite has no counterpart); the statement it translates is never run,
+// so its grouping and sorting cost nothing here.
+//
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the generated book (default 100000 transactions,
 // three statement lines each), e.g. LARKSPEND_BENCH_TRANSACTIONS=5000 for a quick run.
 #include "BenchBook.h"

@@ -9,7 +9,8 @@
 // first click after the start); _Warm, the same list read again by the page. Each iteration also
 // times, one after the other, the page's own list query through the data layer (query_ms) and a
 // bare SQLite statement of the same rows on the same files (floor_ms: on a new connection for
-// _Cold). Goal: 100 ms to the first screen.
+// _Cold), read in the order the indexes give them (no sort: the list's order is the page's own
+// work). Goal: 100 ms to the first screen.
 //
 // The book and the shared table are made once per size into bench/books/ and reused.
 #include "SecurityPrice.h"
@@ -192,10 +193,13 @@ struct Bare
         if (sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
         qint64 n = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                n += sqlite3_column_bytes(stmt, c);
+        double sum = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            sum += ReadRow(stmt); // every column read, each in its own type
+            ++n;
+        }
         sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(sum);
         return n;
     }
 };
@@ -227,7 +231,7 @@ Case dayList()
                 return walk(list);
             },
             QStringLiteral("SELECT a.*, b.Price, b.PriceDate FROM TBSecurities a JOIN lslink.TBSecuPrice b ON "
-                           "a.SecuCode=b.SecuCode WHERE b.PriceDate=%1 AND b.ObjType=3 ORDER BY a.SecuCode")
+                           "a.SecuCode=b.SecuCode WHERE b.PriceDate=%1 AND b.ObjType=3")
                 .arg(today(), 0, 'f', 0),
             Securities};
 }
@@ -246,7 +250,7 @@ Case history()
             },
             QStringLiteral("SELECT a.SecuName, a.SecuCode, a.TransObjID, b.ID, b.Pricedate, b.Price, b.ObjectQuant, "
                            "b.CurrType FROM TBSecurities a JOIN lslink.TBSecuPrice b ON a.SecuCode=b.SecuCode WHERE "
-                           "a.TransObjID=%1 AND b.ObjType=3 ORDER BY b.PriceDate")
+                           "a.TransObjID=%1 AND b.ObjType=3")
                 .arg(HistorySecurity),
             Days()};
 }

@@ -1,5 +1,6 @@
-// The holdings and investment report pages themselves (nothing stood in for), each built to its
-// first preview page painted as the user waits for it, on a generated book of 100,000 transactions
+// The holdings and investment report pages themselves (nothing stood in for), each opened through
+// the main window's controller by class name as the user opens it, on options stored as the pages
+// store them, and timed to its first preview page painted, on a generated book of 100,000 transactions
 // (LARKSPEND_BENCH_TRANSACTIONS; 1,000,000 for the large run) at about 10,000 transactions a year up
 // to today: stock deals of three A-share accounts in 40 securities with monthly closing prices,
 // purchases and sales of 200 household goods, incomes and expenses of ten money accounts.
@@ -8,14 +9,17 @@
 // - BM_GoodsList: "家居物品清单" (the goods account's holdings at the end of the period);
 // - BM_GoodsMovements: "物品变动明细".
 // Each over three periods: the last year up to today (/Year), "所有" (/All: the whole book) and the
-// page's own default options (/Default: a page made without stored settings); and in two forms:
-// _Cold, a new page right after the book's connection was opened again (the first click after the
-// start); _Warm, the page's "刷新" again. Each iteration also times, one after the other, the page's
-// own query through the data layer (query_ms) and a bare SQLite statement of the same rows on the
-// same file (floor_ms: on a new connection for _Cold). Goal: the first preview page within twice the
+// page's own default options (/Default: a page opened without stored settings); and in two forms:
+// _Cold, the page of the last iteration closed and the page opened anew right after the book's
+// connection was opened again (the first click after the start); _Warm, the page's "刷新" again. Each
+// iteration also times, one after the other, a bare SQLite statement of the same rows without
+// grouping or sorting (floor_ms: on a new connection for _Cold, on one kept open for _Warm) and the
+// page's own query through the data layer (query_ms). Goal: the first preview page within twice the
 // floor and 50 ms (goal_ms); peak_MiB: the memory the process took for the page.
 //
-// The generated book is made once per size into bench/books/ beside the benchmark and reused.
+// The generated book is made once per size into bench/books/ beside the benchmark and reused; the
+// closing prices are written into the installation's public database, which the main window's first
+// open copies into the user's data folder and attaches.
 #include "RptBondInvest.h"
 #include "RptBondInvestDetail.h"
 #include "RptCheckPrac.h"
@@ -23,13 +27,8 @@
 #include "PeriodPresets.h"
 #include "ReportForm.h"
 
-#include "ThemeUI.h"
-
-#include "AcctObjBalance.h"
 #include "BusinessUT.h"
-#include "DicTable.h"
 #include "InvestSurvey.h"
-#include "PriceMemory.h"
 #include "ReportSet.h"
 #include "Statistic.h"
 
@@ -39,95 +38,26 @@
 #include "JetDate.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QPrintPreviewWidget>
-#include <QPushButton>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
-
-constexpr int Securities = DealBookShape::Securities;
-constexpr int YearTransactions = DealBookShape::YearTransactions;
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
 double today() { return std::trunc(jetdate::today()); }
 double yearAgo() { return today() - 365; }
 
-QApplication &app()
+reportbench::MainWindowBook &mainWindow()
 {
-    static int argc = 1;
-    static char name[] = "bench_rpt_holdings";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: the book and the pages outlive the benchmark's own statics.
-    static QApplication *a = [] {
-        auto *made = new QApplication(argc, argv);
-        CreateThemeHolder();
-        return made;
-    }();
-    return *a;
-}
-
-struct Book : BenchBook
-{
-    std::unique_ptr<TPriceMemory> prices;
-    QString shared;
-    Book() : BenchBook(DealBookFile(DealBook::Holdings, Transactions()), InPlace)
-    {
-        open();
-        // The closing prices of the shared public database: the 15th of every month.
-        shared = copyData(QStringLiteral("lslink.mdb"));
-        {
-            jet::Connection db;
-            db.open(shared);
-            jet::Transaction unit(db);
-            jet::Statement price = db.prepare(QStringLiteral(
-                "INSERT INTO TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) VALUES (?1, ?2, ?3, 1, 1, 3)"));
-            const double last = today();
-            const double first = last - std::ceil(double(Transactions()) * 365.25 / YearTransactions);
-            for (double d = first; d <= last; d += 30)
-                for (int s = 0; s < Securities; ++s) {
-                    price.bindText(1, QString::number(600000 + s));
-                    price.bindDouble(2, d);
-                    price.bindDouble(3, 5 + double(int(d) % 2000) / 100);
-                    price.run();
-                    price.reset();
-                }
-            unit.commit();
-            db.close();
-        }
-        attach();
-        prices = std::make_unique<TPriceMemory>();
-        prices->Load();
-        PriceMemory = prices.get();
-        RebuildDicTables();
-        InitAcctObjBalance();
-    }
-    void attach() { connection.GetConnection()->attach(shared, QStringLiteral("lslink")); }
-    // The connection opened again: nothing read on it yet.
-    void reopen()
-    {
-        connection.Close();
-        connection.Open();
-        attach();
-    }
-};
-
-Book &book()
-{
-    static Book *b = new Book;
-    return *b;
+    static auto *m = new reportbench::MainWindowBook("bench_rpt_holdings", DealBookFile(DealBook::Holdings, Transactions()),
+                                                     [](const QString &Shared) { AddDealBookPrices(Shared, Transactions(), false); });
+    return *m;
 }
 
 using reportbench::Period;
@@ -160,7 +90,7 @@ std::function<reports::TReportFormFm *(Period)> maker()
 
 PageCase stockOverview()
 {
-    return {maker<reports::TRptBondInvestFM>(),
+    return {QStringLiteral("TRptBondInvestFM"), maker<reports::TRptBondInvestFM>(),
             [](double Begin, double End) {
                 TReportSet set;
                 queryPeriod(set, Begin, End);
@@ -183,7 +113,7 @@ PageCase stockOverview()
 
 PageCase stockDealings()
 {
-    return {maker<reports::TRptBondInvestDetailFm>(),
+    return {QStringLiteral("TRptBondInvestDetailFm"), maker<reports::TRptBondInvestDetailFm>(),
             [](double Begin, double End) {
                 TReportSet set;
                 queryPeriod(set, Begin, End);
@@ -204,7 +134,7 @@ PageCase stockDealings()
 
 PageCase goodsList()
 {
-    return {maker<reports::TRptCheckPracFM>(),
+    return {QStringLiteral("TRptCheckPracFM"), maker<reports::TRptCheckPracFM>(),
             [](double, double End) {
                 TReportSet set;
                 set.AcctTypeSetStr = QStringLiteral("11");
@@ -222,7 +152,7 @@ PageCase goodsList()
 
 PageCase goodsMovements()
 {
-    return {maker<reports::TRptPracChangeDetailFm>(),
+    return {QStringLiteral("TRptPracChangeDetailFm"), maker<reports::TRptPracChangeDetailFm>(),
             [](double Begin, double End) {
                 TReportSet set;
                 queryPeriod(set, Begin, End);
@@ -240,22 +170,14 @@ PageCase goodsMovements()
                            "a.TransDate>=?1 AND a.TransDate<=?2")};
 }
 
-reportbench::BookAccess access()
-{
-    Book &b = book();
-    return {b.file, b.shared, [&b] { b.reopen(); }};
-}
-
 void runCold(benchmark::State &state, const PageCase &c, Period P)
 {
-    app();
-    reportbench::runPageCold(state, c, P, access(), Transactions());
+    reportbench::runPageCold(state, c, P, mainWindow(), Transactions());
 }
 
 void runWarm(benchmark::State &state, const PageCase &c, Period P)
 {
-    app();
-    reportbench::runPageWarm(state, c, P, access(), Transactions());
+    reportbench::runPageWarm(state, c, P, mainWindow(), Transactions());
 }
 
 void BM_StockOverview_Cold(benchmark::State &state, Period P) { runCold(state, stockOverview(), P); }

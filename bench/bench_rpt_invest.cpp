@@ -1,5 +1,6 @@
 // The holdings, available funds and foreign exchange report pages themselves (nothing stood in
-// for), each built to its first preview page painted as the user waits for it, on a generated book of
+// for), each opened through the main window's controller by class name as the user opens it, on
+// options stored as the pages store them, and timed to its first preview page painted, on a generated book of
 // 100,000 transactions (LARKSPEND_BENCH_TRANSACTIONS; 1,000,000 for the large run) at about 10,000
 // transactions a year up to today: stock deals of three A-share accounts in 40 securities with
 // monthly closing prices, currency exchanges in two foreign-exchange accounts, incomes and expenses
@@ -13,14 +14,18 @@
 //   the holdings and the cash before the period summed, the period's security and cash lines and
 //   prices.
 // Each over three periods: the last year up to today (/Year), "所有" (/All: from the book's first
-// transaction) and the page's own default options (/Default: a page made without stored settings);
-// and in two forms: _Cold, a new page right after the book's connection was opened again (the first
-// click after the start); _Warm, the page's "刷新" again. Each iteration also times, one after the
-// other, the page's own query through the data layer (query_ms) and a bare SQLite statement of the
-// same rows on the same file (floor_ms: on a new connection for _Cold). Goal: the first preview page
-// within twice the floor and 50 ms (goal_ms); peak_MiB: the memory the process took for the page.
+// transaction) and the page's own default options (/Default: a page opened without stored settings);
+// and in two forms: _Cold, the page of the last iteration closed and the page opened anew right after
+// the book's connection was opened again (the first click after the start); _Warm, the page's "刷新"
+// again. Each iteration also times, one after the other, a bare SQLite statement of the same rows
+// without grouping or sorting (floor_ms: on a new connection for _Cold, on one kept open for _Warm)
+// and the page's own query through the data layer (query_ms; the trend has none). Goal: the first
+// preview page within twice the floor and 50 ms (goal_ms); peak_MiB: the memory the process took for
+// the page.
 //
-// The generated book is made once per size into bench/books/ beside the benchmark and reused.
+// The generated book is made once per size into bench/books/ beside the benchmark and reused; the
+// closing prices are written into the installation's public database, which the main window's first
+// open copies into the user's data folder and attaches.
 #include "RptExchange.h"
 #include "RptExchangeDetail.h"
 #include "RptFundUse.h"
@@ -29,14 +34,10 @@
 #include "PeriodPresets.h"
 #include "ReportForm.h"
 
-#include "ThemeUI.h"
 #include "tvDatetimePicker.h"
 
-#include "AcctObjBalance.h"
 #include "BusinessUT.h"
-#include "DicTable.h"
 #include "InvestSurvey.h"
-#include "PriceMemory.h"
 #include "ReportSet.h"
 #include "Statistic.h"
 
@@ -46,107 +47,29 @@
 #include "JetDate.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QPrintPreviewWidget>
-#include <QPushButton>
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int FirstStockAcct = DealBookShape::FirstStockAcct;
-constexpr int Securities = DealBookShape::Securities;
-constexpr int YearTransactions = DealBookShape::YearTransactions;
 
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 
 double today() { return std::trunc(jetdate::today()); }
 double yearAgo() { return today() - 365; }
 
-QApplication &app()
+reportbench::MainWindowBook &mainWindow()
 {
-    static int argc = 1;
-    static char name[] = "bench_rpt_invest";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: the book and the pages outlive the benchmark's own statics.
-    static QApplication *a = [] {
-        auto *made = new QApplication(argc, argv);
-        CreateThemeHolder();
-        return made;
-    }();
-    return *a;
-}
-
-struct Book : BenchBook
-{
-    std::unique_ptr<TPriceMemory> prices;
-    QString shared;
-    Book() : BenchBook(DealBookFile(DealBook::Invest, Transactions()), InPlace)
-    {
-        open();
-        // The closing prices of the shared public database: the 15th of every month.
-        shared = copyData(QStringLiteral("lslink.mdb"));
-        {
-            jet::Connection db;
-            db.open(shared);
-            jet::Transaction unit(db);
-            jet::Statement price = db.prepare(QStringLiteral(
-                "INSERT INTO TBSecuPrice (SecuCode, Pricedate, Price, ObjectQuant, CurrType, ObjType) VALUES (?1, ?2, ?3, 1, 1, 3)"));
-            const double last = today();
-            const double first = last - std::ceil(double(Transactions()) * 365.25 / YearTransactions);
-            auto add = [&](const QString &Code, double Day, double Value) {
-                price.bindText(1, Code);
-                price.bindDouble(2, Day);
-                price.bindDouble(3, Value);
-                price.run();
-                price.reset();
-            };
-            for (double d = first; d <= last; d += 30)
-                for (int s = 0; s < Securities; ++s)
-                    add(QString::number(600000 + s), d, 5 + double(int(d) % 2000) / 100);
-            // The last year priced every day, with the two market indexes the trend compares with.
-            for (double d = yearAgo(); d <= last; ++d) {
-                if (std::fmod(d - first, 30) != 0)
-                    for (int s = 0; s < Securities; ++s)
-                        add(QString::number(600000 + s), d, 5 + double((int(d) + s) % 2000) / 100);
-                add(QStringLiteral("1A0001"), d, 3000 + double(int(d) % 500));
-                add(QStringLiteral("399001"), d, 10000 + double(int(d) % 900));
-            }
-            unit.commit();
-            db.close();
-        }
-        attach();
-        prices = std::make_unique<TPriceMemory>();
-        prices->Load();
-        PriceMemory = prices.get();
-        RebuildDicTables();
-        InitAcctObjBalance();
-    }
-    void attach() { connection.GetConnection()->attach(shared, QStringLiteral("lslink")); }
-    // The connection opened again: nothing read on it yet.
-    void reopen()
-    {
-        connection.Close();
-        connection.Open();
-        attach();
-    }
-};
-
-Book &book()
-{
-    static Book *b = new Book;
-    return *b;
+    static auto *m = new reportbench::MainWindowBook("bench_rpt_invest", DealBookFile(DealBook::Invest, Transactions()),
+                                                     [](const QString &Shared) { AddDealBookPrices(Shared, Transactions(), true); });
+    return *m;
 }
 
 using reportbench::Period;
@@ -179,7 +102,7 @@ std::function<reports::TReportFormFm *(Period)> maker()
 
 PageCase holdings()
 {
-    return {maker<reports::TRptHoldSecuInvestFM>(),
+    return {QStringLiteral("TRptHoldSecuInvestFM"), maker<reports::TRptHoldSecuInvestFM>(),
             [](double Begin, double End) {
                 TReportSet set;
                 queryPeriod(set, Begin, End);
@@ -202,7 +125,7 @@ PageCase holdings()
 
 PageCase fundUse()
 {
-    return {maker<reports::TRptFundUseFm>(),
+    return {QStringLiteral("TRptFundUseFm"), maker<reports::TRptFundUseFm>(),
             [](double, double End) {
                 TReportSet set;
                 set.AcctTypeSetStr = QStringLiteral("1,2,3,4,5,8,9,10,12");
@@ -221,7 +144,7 @@ PageCase fundUse()
 
 PageCase exchange()
 {
-    return {maker<reports::TRptExchangeFm>(),
+    return {QStringLiteral("TRptExchangeFm"), maker<reports::TRptExchangeFm>(),
             [](double Begin, double End) {
                 TReportSet set;
                 queryPeriod(set, Begin, End);
@@ -241,7 +164,7 @@ PageCase exchange()
 
 PageCase exchangeDetail()
 {
-    return {maker<reports::TRptExchangeDetailFm>(),
+    return {QStringLiteral("TRptExchangeDetailFm"), maker<reports::TRptExchangeDetailFm>(),
             [](double Begin, double End) {
                 TReportSet set;
                 queryPeriod(set, Begin, End);
@@ -255,22 +178,14 @@ PageCase exchangeDetail()
                            "WHERE c.AcctType=12 AND c.HideFlag=0 AND a.TDate>=?1 AND a.TDate<=?2")};
 }
 
-reportbench::BookAccess access()
-{
-    Book &b = book();
-    return {b.file, b.shared, [&b] { b.reopen(); }};
-}
-
 void runCold(benchmark::State &state, const PageCase &c, Period P)
 {
-    app();
-    reportbench::runPageCold(state, c, P, access(), Transactions());
+    reportbench::runPageCold(state, c, P, mainWindow(), Transactions());
 }
 
 void runWarm(benchmark::State &state, const PageCase &c, Period P)
 {
-    app();
-    reportbench::runPageWarm(state, c, P, access(), Transactions());
+    reportbench::runPageWarm(state, c, P, mainWindow(), Transactions());
 }
 
 // The trend page: a page of its own, not a report page; its period set on the pickers as the user
@@ -318,98 +233,31 @@ qint64 trendFloor(reportbench::BareBook &B, double From, double To)
                 From, To);
 }
 
-void trendReport(benchmark::State &state, const std::vector<double> &page, const std::vector<double> &floor,
-                 const std::vector<double> &peak, int days)
+// The trend page as the user opens it through the controller, its period stored as the page stores
+// it (nothing stored for Default), against the floor of its reads over the days it shows.
+reportbench::ControllerCase trendCase(Period P)
 {
-    const double f = median(floor), p = median(page);
-    state.counters["page_ms"] = p * 1e3;
-    state.counters["floor_ms"] = f * 1e3;
-    state.counters["goal_ms"] = (2 * f + 0.05) * 1e3;
-    state.counters["ratio"] = f > 0 ? p / f : 0;
-    state.counters["peak_MiB"] = median(peak);
-    state.counters["days"] = days;
-    state.counters["transactions"] = Transactions();
-}
-
-// The period the trend page builds over P.
-void trendPeriod(Period P, double &From, double &To)
-{
-    std::unique_ptr<reports::TRptStockTrendFM> page(newTrend(P));
-    From = page->edBeginDate->Date();
-    To = page->edEndDate->Date();
+    reportbench::ControllerCase c;
+    c.Name = QStringLiteral("TRptStockTrendFM");
+    if (P != Period::Default)
+        c.Store = [P] { const std::unique_ptr<reports::TRptStockTrendFM> model(newTrend(P)); }; // stored as it closes
+    c.Floor = trendFloor;
+    c.Done = [](TChildForm *Page) { return !static_cast<reports::TRptStockTrendFM *>(Page)->Dates.isEmpty(); };
+    c.Refresh = [](TChildForm *Page) { static_cast<reports::TRptStockTrendFM *>(Page)->Sprefurbish->click(); };
+    c.Counters = [](benchmark::State &State, TChildForm *Page) {
+        State.counters["days"] = static_cast<reports::TRptStockTrendFM *>(Page)->Dates.size();
+    };
+    return c;
 }
 
 void BM_StockTrend_Cold(benchmark::State &state, Period P)
 {
-    app();
-    Book &b = book();
-    double from = 0, to = 0;
-    trendPeriod(P, from, to);
-    std::vector<double> pageTimes, floorTimes, peaks;
-    int days = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        reportbench::callgrindFloor([&] {
-            reportbench::BareBook bare(b.file, b.shared);
-            benchmark::DoNotOptimize(trendFloor(bare, from, to));
-        });
-        floorTimes.push_back(reportbench::secondsSince(start));
-
-        b.reopen();
-        const double base = reportbench::resetPeak();
-        start = std::chrono::steady_clock::now();
-        std::unique_ptr<reports::TRptStockTrendFM> page;
-        reportbench::callgrindPage([&] {
-            page.reset(newTrend(P));
-            page->resize(1000, 700);
-            page->show();
-            page->RefreshData();
-            QApplication::processEvents();
-        });
-        pageTimes.push_back(reportbench::secondsSince(start));
-        peaks.push_back(reportbench::peakAbove(base));
-        state.SetIterationTime(pageTimes.back());
-        days = int(page->Dates.size());
-        if (days == 0) {
-            state.SkipWithError("the trend found no day");
-            break;
-        }
-        page.reset();
-        QApplication::processEvents();
-    }
-    trendReport(state, pageTimes, floorTimes, peaks, days);
+    reportbench::runThroughController(state, mainWindow(), trendCase(P), true, Transactions());
 }
 
 void BM_StockTrend_Warm(benchmark::State &state, Period P)
 {
-    app();
-    Book &b = book();
-    double from = 0, to = 0;
-    trendPeriod(P, from, to);
-    std::unique_ptr<reports::TRptStockTrendFM> page(newTrend(P));
-    page->resize(1000, 700);
-    page->show();
-    page->RefreshData();
-    QApplication::processEvents();
-    reportbench::BareBook bare(b.file, b.shared);
-    trendFloor(bare, from, to);
-    std::vector<double> pageTimes, floorTimes, peaks;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        reportbench::callgrindFloor([&] { benchmark::DoNotOptimize(trendFloor(bare, from, to)); });
-        floorTimes.push_back(reportbench::secondsSince(start));
-
-        const double base = reportbench::resetPeak();
-        start = std::chrono::steady_clock::now();
-        reportbench::callgrindPage([&] {
-            page->Sprefurbish->click();
-            QApplication::processEvents();
-        });
-        pageTimes.push_back(reportbench::secondsSince(start));
-        peaks.push_back(reportbench::peakAbove(base));
-        state.SetIterationTime(pageTimes.back());
-    }
-    trendReport(state, pageTimes, floorTimes, peaks, int(page->Dates.size()));
+    reportbench::runThroughController(state, mainWindow(), trendCase(P), false, Transactions());
 }
 
 void BM_Holdings_Cold(benchmark::State &state, Period P) { runCold(state, holdings(), P); }
