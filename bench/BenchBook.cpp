@@ -513,15 +513,15 @@ double ReadRow(sqlite3_stmt *Stmt)
 
 BareYearStatistics::BareYearStatistics(sqlite3 *Db, const QDate &YearStart) : db(Db)
 {
-    sqlite3_prepare_v2(db,
-                           "select c.CType, case when c.ID1=0 then c.ID else c.ID1 end, "
-                           "sum(a.Amount * case when a.TransObjectID=1 then 1 else "
-                           "(select MessureQuant/ObjectQuant from TBStdPrice p where p.ObjectID=a.TransObjectID "
-                           "and p.MessureObjectID=1) end) "
-                           "from TBStatement a join TBStdAcct s on s.ID=a.AcctID join TBCategory c on c.ID=a.CategoryID "
-                           "where s.HideFlag=0 and s.cacct=0 and c.CType in (1,2) and a.TransDate>=?1 and a.TransDate<=?2 "
-                           "group by 1,2",
-                       -1, &stmt, nullptr);
+    // The account first, then its lines of the year off the account and date index, which holds
+    // every column read: no grouping, no sort, no conversion (the statistics' own work).
+    if (sqlite3_prepare_v2(db,
+                           "SELECT a.AcctID, a.TransObjectID, a.CategoryID, a.TransDate, a.Amount FROM TBStdAcct s "
+                           "CROSS JOIN TBStatement a ON a.AcctID=s.ID WHERE a.TransDate>=?1 AND a.TransDate<=?2 "
+                           "AND s.HideFlag=0 AND s.CAcct=0 AND a.CategoryID<>0",
+                           -1, &stmt, nullptr)
+        != SQLITE_OK)
+        throw std::runtime_error(std::string("the floor's statement is refused: ") + sqlite3_errmsg(db));
     sqlite3_bind_double(stmt, 1, jetdate::fromDate(YearStart));
     sqlite3_bind_double(stmt, 2, jetdate::fromDate(YearStart.addYears(1).addDays(-1)));
 }
@@ -532,16 +532,16 @@ BareYearStatistics::~BareYearStatistics()
     sqlite3_close(db);
 }
 
-int BareYearStatistics::run()
+qint64 BareYearStatistics::run()
 {
-    int rows = 0;
-    double total = 0;
+    qint64 rows = 0;
+    double sum = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        total += sqlite3_column_double(stmt, 2);
+        sum += ReadRow(stmt);
         ++rows;
     }
     sqlite3_reset(stmt);
-    volatile double sink = total; // keeps the sums from being optimised away
+    volatile double sink = sum; // keeps what was read from being optimised away
     (void)sink;
     return rows;
 }

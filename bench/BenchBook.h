@@ -130,15 +130,18 @@ void TraceStatements(struct sqlite3 *Db, bool On);
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The floor of the year statistics: one bare SQLite aggregate of a year's incomes and expenses per
-// category, in the base currency, over the connection Db (owned from here on).
+// The floor of the year statistics: a bare read of the rows the statistics sum, the year's lines of
+// the visible accounts that carry a category (account, object, category, date and amount, each read
+// in its stored type), in the order of the account and date index, over the connection Db (owned from
+// here on). The grouping per category and month and the conversion into the base currency are the
+// statistics' own work and stay out of it.
 struct BareYearStatistics
 {
     BareYearStatistics(sqlite3 *Db, const QDate &YearStart);
     ~BareYearStatistics();
     BareYearStatistics(const BareYearStatistics &) = delete;
     BareYearStatistics &operator=(const BareYearStatistics &) = delete;
-    int run(); // the rows of one run
+    qint64 run(); // the rows of one run
 
     sqlite3 *db;
     sqlite3_stmt *stmt = nullptr;

@@ -1,8 +1,10 @@
 // The account list page and the category tree page, each reloaded and drawn offscreen to its first
 // screen, on a generated book: 500 accounts (every fifth in dollars) with a statement line each,
-// and 1,000 categories (100 top categories with nine children each). The same rows read by bare
-// statements of their own in the same iterations (the accounts with their lines' sums, the
-// categories) are printed as floors. Goal: under 100 ms each.
+// and 1,000 categories (100 top categories with nine children each). Each against its floor in the
+// same iterations, printed beside it: a bare read of the rows the page shows, every column read in
+// its stored type, in the order SQLite reads them (no sort, no grouping): the accounts each with its
+// lines' amounts (the page's sums are its own work), and the categories with their parents (the
+// tree's order is the page's own work). Goal: under 100 ms each.
 #include "AccountList.h"
 #include "CategoryList.h"
 #include "ThemeUI.h"
@@ -122,7 +124,7 @@ void BM_CategoryTree_Reload(benchmark::State &state)
     BareBook bare(setup().book->file);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        bare.read("SELECT ID, CName, ID1, CType FROM TBCategory ORDER BY ID1, ID");
+        bare.read("SELECT ID, CName, ID1, CType FROM TBCategory");
         floorTimes[1].push_back(seconds(start));
         start = std::chrono::steady_clock::now();
         page.ReloadTree(0);

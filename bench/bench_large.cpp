@@ -4,7 +4,8 @@
 //   running balance loaded and the first screen's data read (the grid's columns and each row's
 //   balance), against the same select stepped through SQLite itself for the same rows with a
 //   running sum; and the peak memory of the process while it does so;
-// - a year of monthly statistics, against one bare SQLite aggregate of the same sums;
+// - a year of monthly statistics, against a bare read of the lines it sums (BareYearStatistics:
+//   no grouping, no sort);
 // - a forward-only walk of every statement line through the data set, against the same walk over
 //   the bare C API; the first iteration of each is timed too (nothing of the file cached by the
 //   walk before).
@@ -334,7 +335,7 @@ void BM_Summary(benchmark::State &state)
     };
     cpuLine("register", registerCpu, registerFloorCpu);
     std::printf("  register peak memory of the process: %.1f MiB (%.1f MiB before)\n", registerPeak, registerBase);
-    std::printf("  a year of monthly statistics: %.2f ms, bare aggregate %.2f ms, ratio %.2f\n", median(statTimes) * ms,
+    std::printf("  a year of monthly statistics: %.2f ms, bare read of its lines %.2f ms, ratio %.2f\n", median(statTimes) * ms,
                 median(statFloor) * ms, median(statFloor) > 0 ? median(statTimes) / median(statFloor) : 0.0);
     cpuLine("statistics", statCpu, statFloorCpu);
     std::printf("  forward-only walk of the lines: %.1f ms, bare C %.1f ms, ratio %.2f; first iteration %.1f ms "

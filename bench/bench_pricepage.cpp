@@ -1,38 +1,42 @@
-// The price page "证券价格表" itself (nothing stood in for), to its first screen painted as the user
-// waits for it, over a shared price table of 1,000,000 rows (LARKSPEND_BENCH_PRICE_ROWS): 5,000
-// securities with a closing price on each of 200 days. The book is the large generated book of
-// 100,000 transactions (LARKSPEND_BENCH_TRANSACTIONS; 1,000,000 for the large run) with the 5,000
-// securities added.
-// - BM_DayList: the prices of one day for every security (the page as it opens);
-// - BM_History: the whole history of one security (a code picked in the drop-down).
-// Each in two forms: _Cold, a new page right after the book's connection was opened again (the
-// first click after the start); _Warm, the same list read again by the page. Each iteration also
-// times, one after the other, the page's own list query through the data layer (query_ms) and a
-// bare SQLite statement of the same rows on the same files (floor_ms: on a new connection for
-// _Cold), read in the order the indexes give them (no sort: the list's order is the page's own
-// work). Goal: 100 ms to the first screen.
+// The price page "证券价格表" (TSecurityPriceFm), opened through the main window's controller by its
+// class name as its menu item opens it, to its first screen painted as the user waits for it, over
+// a shared price table of 1,000,000 rows (LARKSPEND_BENCH_PRICE_ROWS): 5,000 securities with a
+// closing price on each of 200 days. The book is a copy of the large generated book of 100,000
+// transactions (LARKSPEND_BENCH_TRANSACTIONS; 1,000,000 for the large run) with the 5,000
+// securities added; the price table is the installation's public database, which the program's
+// open copies into the user's data folder and attaches.
+// - BM_DayList: the prices of one day for every security (the page as it opens, on today);
+// - BM_History: the whole history of one security (the page opened, then a code picked in the
+//   drop-down).
+// Each in two forms: _Cold, the page opened by the controller right after the book's connection was
+// opened again (the first click after the start; the page of the last iteration closed first);
+// _Warm, the page opened before refreshed as the main window's refresh does it. Each iteration also
+// times, one after the other, the page's own list query through the data layer (query_ms) and the
+// floor (floor_ms): a bare read of the rows the page lists, one SQLite statement on a read-only
+// connection of its own with the public database attached (new for _Cold, kept and read once before
+// for _Warm), every column read in its stored type, in the order the indexes give them (no sort: the
+// list's order is the page's own work). Goal: 100 ms to the first screen. Under callgrind
+// (bench/callgrind_cases.sh) the page and the floor are counted in their own zones.
 //
 // The book and the shared table are made once per size into bench/books/ and reused.
 #include "SecurityPrice.h"
 
 #include "LsBrowseGrid.h"
 #include "LsDropDownEdit.h"
-#include "ThemeUI.h"
 #include "tvDatetimePicker.h"
 
 #include "DicList.h"
-#include "DicTable.h"
 
 #include "BenchBook.h"
 #include "JetConnection.h"
 #include "JetDate.h"
+#include "ReportBench.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cmath>
@@ -50,11 +54,6 @@ constexpr int HistorySecurity = FirstSecurity + 2500;
 int Transactions() { return benchSize("LARKSPEND_BENCH_TRANSACTIONS", 100000); }
 int PriceRows() { return benchSize("LARKSPEND_BENCH_PRICE_ROWS", 1000000); }
 int Days() { return std::max(1, PriceRows() / Securities); }
-
-double seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 
 double today() { return std::trunc(jetdate::today()); }
 QString code(int Index) { return QStringLiteral("%1").arg(100000 + Index, 6, 10, QLatin1Char('0')); }
@@ -134,78 +133,26 @@ QString sharedFile()
                     });
 }
 
-QApplication &app()
+// The main window on a copy of the book, whose installation's public database is the price table;
+// the page registered as the program's main registers it.
+reportbench::MainWindowBook &mainWindow()
 {
-    static int argc = 1;
-    static char name[] = "bench_pricepage";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: the book and the pages outlive the benchmark's own statics.
-    static QApplication *a = [] {
-        auto *made = new QApplication(argc, argv);
-        CreateThemeHolder();
+    static auto *m = [] {
+        const QString shared = sharedFile();
+        auto *made = new reportbench::MainWindowBook("bench_pricepage", bookFile(), [shared](const QString &Public) {
+            QFile::remove(Public);
+            BenchInstallation::copyWritable(shared, Public);
+        });
+        market::RegisterSecurityPricePage();
         return made;
     }();
-    return *a;
+    return *m;
 }
 
-struct Book : BenchBook
-{
-    QString shared;
-    Book() : BenchBook(bookFile(), InPlace), shared(sharedFile())
-    {
-        open();
-        attach();
-        // The drop-downs' lists of the added securities.
-        RebuildDicTables();
-    }
-    void attach() { connection.GetConnection()->attach(shared, QStringLiteral("lslink")); }
-    // The connection opened again: nothing read on it yet.
-    void reopen()
-    {
-        connection.Close();
-        connection.Open();
-        attach();
-    }
-};
+const QString PageName = QStringLiteral("TSecurityPriceFm");
 
-Book &book()
-{
-    static Book *b = new Book;
-    return *b;
-}
-
-// The bare floor: one statement stepped on its own SQLite connection, every column of every row read.
-struct Bare
-{
-    sqlite3 *db = nullptr;
-    Bare(const QString &File, const QString &Shared)
-    {
-        sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        const QByteArray attach = QStringLiteral("ATTACH '%1' AS lslink").arg(Shared).toUtf8();
-        sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
-    }
-    ~Bare() { sqlite3_close(db); }
-    qint64 run(const QString &Sql)
-    {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray text = Sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        qint64 n = 0;
-        double sum = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            sum += ReadRow(stmt); // every column read, each in its own type
-            ++n;
-        }
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(sum);
-        return n;
-    }
-};
-
-// What one benchmark measures: the page brought to its list, the page's list query alone, and the
-// bare statement of the same rows.
+// What one benchmark measures: what the user does on the page the controller opened to bring it to
+// its list, the page's list query alone, and the bare statement of the same rows.
 struct Case
 {
     std::function<void(market::TSecurityPriceFm &)> Show;
@@ -224,7 +171,7 @@ qint64 walk(TDicList &List)
 
 Case dayList()
 {
-    return {[](market::TSecurityPriceFm &Page) { Page.RefreshData(); },
+    return {[](market::TSecurityPriceFm &) {}, // the page opens on today's list
             [] {
                 TDicList list;
                 list.OpenSecuPrices(true, today());
@@ -239,7 +186,6 @@ Case dayList()
 Case history()
 {
     return {[](market::TSecurityPriceFm &Page) {
-                Page.RefreshData();
                 Page.selCode->SetKey(HistorySecurity);
                 Page.selCodeCloseUp();
             },
@@ -255,101 +201,109 @@ Case history()
             Days()};
 }
 
-void toFirstScreen(market::TSecurityPriceFm &Page, const Case &c)
-{
-    Page.resize(1000, 700);
-    Page.show();
-    c.Show(Page);
-    QApplication::processEvents();
-}
-
 void report(benchmark::State &state, const std::vector<double> &page, const std::vector<double> &query,
-            const std::vector<double> &floor, int rows)
+            const std::vector<double> &floor, int rows, qint64 floorRows)
 {
+    const double f = median(floor);
     state.counters["page_ms"] = median(page) * 1e3;
     state.counters["query_ms"] = median(query) * 1e3;
-    state.counters["floor_ms"] = median(floor) * 1e3;
+    state.counters["floor_ms"] = f * 1e3;
+    state.counters["ratio"] = f > 0 ? median(page) / f : 0;
     state.counters["goal_ms"] = 100;
     state.counters["rows"] = rows;
+    state.counters["floor_rows"] = double(floorRows);
     state.counters["price_rows"] = PriceRows();
     state.counters["transactions"] = Transactions();
 }
 
-int shownRows(market::TSecurityPriceFm &Page) { return Page.LsBGSecurity->model()->rowCount(); }
+market::TSecurityPriceFm *priceList(TChildForm *Page) { return qobject_cast<market::TSecurityPriceFm *>(Page); }
 
-void runCold(benchmark::State &state, const Case &c)
+// The rows the page lists (0 without a page).
+int shownRows(TChildForm *Page)
 {
-    app();
-    Book &b = book();
+    auto *page = priceList(Page);
+    return page && page->LsBGSecurity->model() ? page->LsBGSecurity->model()->rowCount() : 0;
+}
+
+// The page opened by the controller and brought to the case's list, then painted.
+void openAndShow(reportbench::ControllerPage &Opened, const Case &c)
+{
+    Opened.open();
+    if (auto *page = priceList(Opened.page)) {
+        c.Show(*page);
+        page->repaint();
+    }
+    QApplication::processEvents();
+}
+
+void run(benchmark::State &state, const Case &c, bool Cold)
+{
+    reportbench::MainWindowBook &main = mainWindow();
+    reportbench::ControllerPage opened(main, PageName);
+    openAndShow(opened, c);
+    if (shownRows(opened.page) != c.Rows) {
+        state.SkipWithError("the controller did not open the page on the case's list");
+        return;
+    }
+    std::unique_ptr<reportbench::BareBook> kept;
+    if (!Cold) {
+        kept = std::make_unique<reportbench::BareBook>(main.file(), main.shared());
+        kept->run(c.Floor);
+    }
     std::vector<double> pageTimes, queryTimes, floorTimes;
-    int rows = 0;
+    qint64 floorRows = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        {
-            Bare bare(b.file, b.shared);
-            benchmark::DoNotOptimize(bare.run(c.Floor));
-        }
-        floorTimes.push_back(seconds(start));
+        reportbench::callgrindFloor([&] {
+            if (kept) {
+                floorRows = kept->run(c.Floor);
+            } else {
+                reportbench::BareBook bare(main.file(), main.shared());
+                floorRows = bare.run(c.Floor);
+            }
+        });
+        floorTimes.push_back(reportbench::secondsSince(start));
 
-        b.reopen();
+        if (Cold) {
+            opened.close(); // the page of the last iteration goes before the clock runs
+            main.reopenConnection();
+        }
         start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(c.Query());
-        queryTimes.push_back(seconds(start));
+        queryTimes.push_back(reportbench::secondsSince(start));
+        if (Cold)
+            main.reopenConnection();
+        QApplication::processEvents();
 
-        b.reopen();
         start = std::chrono::steady_clock::now();
-        auto page = std::make_unique<market::TSecurityPriceFm>();
-        page->RzDTEDate->SetDate(today());
-        toFirstScreen(*page, c);
-        pageTimes.push_back(seconds(start));
+        reportbench::callgrindPage([&] {
+            if (Cold) {
+                openAndShow(opened, c);
+            } else {
+                main.ctrl()->RefreshCurrentPage();
+                if (opened.page)
+                    opened.page->repaint();
+                QApplication::processEvents();
+            }
+        });
+        pageTimes.push_back(reportbench::secondsSince(start));
         state.SetIterationTime(pageTimes.back());
-        rows = shownRows(*page);
-        if (rows == 0) {
-            state.SkipWithError("the page lists nothing");
+        if (shownRows(opened.page) != c.Rows || floorRows != c.Rows) {
+            state.SkipWithError("the page or its floor lists another number of rows than the case has");
             break;
         }
-        page.reset();
-        QApplication::processEvents();
     }
-    report(state, pageTimes, queryTimes, floorTimes, rows);
+    report(state, pageTimes, queryTimes, floorTimes, shownRows(opened.page), floorRows);
 }
 
-void runWarm(benchmark::State &state, const Case &c)
-{
-    app();
-    Book &b = book();
-    market::TSecurityPriceFm page;
-    page.RzDTEDate->SetDate(today());
-    toFirstScreen(page, c);
-    Bare bare(b.file, b.shared);
-    bare.run(c.Floor);
-    std::vector<double> pageTimes, queryTimes, floorTimes;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bare.run(c.Floor));
-        floorTimes.push_back(seconds(start));
+void BM_DayList_Cold(benchmark::State &state) { run(state, dayList(), true); }
+void BM_DayList_Warm(benchmark::State &state) { run(state, dayList(), false); }
+void BM_History_Cold(benchmark::State &state) { run(state, history(), true); }
+void BM_History_Warm(benchmark::State &state) { run(state, history(), false); }
 
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(c.Query());
-        queryTimes.push_back(seconds(start));
-
-        start = std::chrono::steady_clock::now();
-        page.ReloadGrid(true);
-        QApplication::processEvents();
-        pageTimes.push_back(seconds(start));
-        state.SetIterationTime(pageTimes.back());
-    }
-    report(state, pageTimes, queryTimes, floorTimes, shownRows(page));
-}
-
-void BM_DayList_Cold(benchmark::State &state) { runCold(state, dayList()); }
-void BM_DayList_Warm(benchmark::State &state) { runWarm(state, dayList()); }
-void BM_History_Cold(benchmark::State &state) { runCold(state, history()); }
-void BM_History_Warm(benchmark::State &state) { runWarm(state, history()); }
-
-BENCHMARK(BM_DayList_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_DayList_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK(BM_History_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_History_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_DayList_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(5));
+BENCHMARK(BM_DayList_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(9));
+BENCHMARK(BM_History_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(5));
+BENCHMARK(BM_History_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(reportbench::iterations(9));
 
 } // namespace

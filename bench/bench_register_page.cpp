@@ -3,13 +3,17 @@
 // - BM_CashRegisterPage_FirstOpenOnNewConnection: the page made, refreshed and painted with its
 //   footer right after the book's connection was opened again (nothing of the account read yet on
 //   it: the first click on the register after the start); floor: on a new bare SQLite connection,
-//   the list select's newest screen (the page opens at its newest row) and one sum of the account's lines;
+//   the newest screen of the account's rows (the page opens at its newest row) and one sum of the
+//   account's lines (the footer);
 // - BM_CashRegisterPage_OpenAgain: the same page refreshed and painted again (warm); floor: the
 //   same on a connection that has read them before;
 // - BM_CashRegisterPage_NewPageOpenedAtNewestRow: a page made anew (not timed) opened on a connection
 //   that has read the account before: refreshed (its rows counted, its footer summed), at the
 //   account's newest row and painted there with the running balances of that screen; floor: the
-//   last screen read directly (the list in reverse order, its first screen), the footer's sum left out.
+//   newest screen alone, the footer's sum left out.
+// The floor's screen is a bare read of the rows the page shows: the list's two sides each stepped
+// newest first off its account-and-date index (no ORDER BY beyond the index's own order), the newer
+// row of the two taken until a screen is read, each row's columns read in their stored type.
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 book is made
 // once into the build tree and reused), LARKSPEND_BENCH_REGISTER the account's (default 50000).
@@ -35,6 +39,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -110,34 +115,49 @@ struct Bare
         sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     }
     ~Bare() { sqlite3_close(db); }
-    // One screen of the account's rows in the list's order (Newest: the last screen, newest first),
-    // with the kind's and the category's names, as the list joins them.
-    qint64 screen(bool Newest)
+    // The newest screen of the account's rows, newest first, with the kind's and the category's names,
+    // as the list joins them: each of the list's two sides (the account first, or second and the
+    // first another) stepped newest first off its own account-and-date index, in the index's order
+    // (no sort), and the newer of the two taken each time until a screen is read; every column of a
+    // row taken read in its stored type.
+    qint64 screen()
     {
-        sqlite3_stmt *stmt = nullptr;
-        // The list's two sides (the account first, or second and the first another), each off its
-        // account-and-date index, merged in date and ID order.
-        const char *sql = Newest ? "SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,b.Name,g.CName "
-                                   "FROM TBTransaction a JOIN TBTransType b ON b.ID=a.TransType LEFT JOIN TBCategory g "
-                                   "ON g.ID=a.CategoryID WHERE a.AcctNo1=1 AND a.TransType NOT IN (62,63,68) "
-                                   "UNION ALL SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,"
-                                   "b.Name,g.CName FROM TBTransaction a JOIN TBTransType b ON b.ID=a.TransType LEFT JOIN "
-                                   "TBCategory g ON g.ID=a.CategoryID WHERE a.AcctNo2=1 AND (a.AcctNo1 IS NULL OR "
-                                   "a.AcctNo1<>a.AcctNo2) AND a.TransType NOT IN (62,63,68) ORDER BY 2 DESC,1 DESC LIMIT ?1"
-                                 : "SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,b.Name,g.CName "
-                                   "FROM TBTransaction a JOIN TBTransType b ON b.ID=a.TransType LEFT JOIN TBCategory g "
-                                   "ON g.ID=a.CategoryID WHERE a.AcctNo1=1 AND a.TransType NOT IN (62,63,68) "
-                                   "UNION ALL SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,"
-                                   "b.Name,g.CName FROM TBTransaction a JOIN TBTransType b ON b.ID=a.TransType LEFT JOIN "
-                                   "TBCategory g ON g.ID=a.CategoryID WHERE a.AcctNo2=1 AND (a.AcctNo1 IS NULL OR "
-                                   "a.AcctNo1<>a.AcctNo2) AND a.TransType NOT IN (62,63,68) ORDER BY 2,1 LIMIT ?1";
-        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        sqlite3_bind_int(stmt, 1, Screen);
+        // The transaction first, so that its index gives the order; the names looked up per row.
+        static const char *const Sides[] = {
+            "SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,b.Name,g.CName "
+            "FROM TBTransaction a INDEXED BY TBTransaction_Acct1Date CROSS JOIN TBTransType b ON b.ID=a.TransType "
+            "LEFT JOIN TBCategory g ON g.ID=a.CategoryID WHERE a.AcctNo1=1 AND a.TransType NOT IN (62,63,68) "
+            "ORDER BY a.AcctNo1 DESC,a.TDate DESC,a.ID DESC",
+            "SELECT a.ID,a.TDate,a.TransType,a.AcctNo1,a.AcctNo2,a.Sum1,a.Sum2,a.Description,b.Name,g.CName "
+            "FROM TBTransaction a INDEXED BY TBTransaction_Acct2Other CROSS JOIN TBTransType b ON b.ID=a.TransType "
+            "LEFT JOIN TBCategory g ON g.ID=a.CategoryID WHERE a.AcctNo2=1 AND (a.AcctNo1 IS NULL OR "
+            "a.AcctNo1<>a.AcctNo2) AND a.TransType NOT IN (62,63,68) ORDER BY a.AcctNo2 DESC,a.TDate DESC,a.ID DESC",
+        };
+        sqlite3_stmt *side[2] = {nullptr, nullptr};
+        bool row[2] = {false, false};
+        for (int s = 0; s < 2; ++s) {
+            if (sqlite3_prepare_v2(db, Sides[s], -1, &side[s], nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(db));
+            row[s] = sqlite3_step(side[s]) == SQLITE_ROW;
+        }
+        // Side s holds the newer row: the later date, or the same date and the higher ID.
+        const auto newer = [&](int s) {
+            const int o = 1 - s;
+            if (!row[o])
+                return true;
+            const double d = sqlite3_column_double(side[s], 1), e = sqlite3_column_double(side[o], 1);
+            return d > e || (d == e && sqlite3_column_int64(side[s], 0) > sqlite3_column_int64(side[o], 0));
+        };
+        double sum = 0;
         qint64 n = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                n += sqlite3_column_bytes(stmt, c);
-        sqlite3_finalize(stmt);
+        for (; n < Screen && (row[0] || row[1]); ++n) {
+            const int s = row[0] && newer(0) ? 0 : 1;
+            sum += ReadRow(side[s]);
+            row[s] = sqlite3_step(side[s]) == SQLITE_ROW;
+        }
+        for (sqlite3_stmt *stmt : side)
+            sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(sum);
         return n;
     }
     int newestID()
@@ -194,7 +214,7 @@ void BM_CashRegisterPage_FirstOpenOnNewConnection(benchmark::State &state)
         auto start = std::chrono::steady_clock::now();
         {
             Bare bare(b.file);
-            benchmark::DoNotOptimize(bare.screen(true));
+            benchmark::DoNotOptimize(bare.screen());
             benchmark::DoNotOptimize(bare.sum());
         }
         floorTimes.push_back(seconds(start));
@@ -223,12 +243,12 @@ void BM_CashRegisterPage_OpenAgain(benchmark::State &state)
     page->RefreshData();
     paint(*page);
     Bare bare(b.file);
-    bare.screen(true);
+    bare.screen();
     std::vector<double> floorTimes, pageTimes, refreshTimes;
     int done = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bare.screen(true));
+        benchmark::DoNotOptimize(bare.screen());
         benchmark::DoNotOptimize(bare.sum());
         floorTimes.push_back(seconds(start));
 
@@ -249,14 +269,14 @@ void BM_CashRegisterPage_NewPageOpenedAtNewestRow(benchmark::State &state)
     app();
     Book &b = book();
     Bare bare(b.file);
-    bare.screen(true);
+    bare.screen();
     const int newest = bare.newestID();
     std::vector<double> floorTimes, pageTimes, refreshTimes;
     int rows = 0;
     int done = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bare.screen(true));
+        benchmark::DoNotOptimize(bare.screen());
         floorTimes.push_back(seconds(start));
 
         auto page = newPage();

@@ -1,7 +1,10 @@
 // The monthly income and expense statistics of one year on a generated book of 30 accounts (every
-// fifth in dollars) with three statement lines per income or expense, against the same sums in one
-// bare SQLite aggregate on the same file, measured one after the other in every iteration. Prints
-// the median of both and their ratio (goal: the statistics under 50 ms on 100000 transactions).
+// fifth in dollars) with three statement lines per income or expense, against its floor on the same
+// file, measured one after the other in every iteration: a bare read of the rows the statistics sum
+// (the year's lines of the visible accounts that carry a category, every column read in its stored
+// type, in the account and date index's order; no grouping, no sort, no conversion: see
+// BareYearStatistics). Prints the median of both and their ratio (goal: the statistics under 50 ms
+// on 100000 transactions).
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000 transactions), e.g.
 // LARKSPEND_BENCH_TRANSACTIONS=5000 for a quick run.
@@ -107,8 +110,6 @@ Book &book()
     return b;
 }
 
-// The independent floor: the per-category, per-account sums of the year in one statement, the
-// dollar rows converted with the book's rate.
 
 std::vector<double> bareTimes, statTimes;
 
@@ -127,7 +128,7 @@ void BM_GetMonthIncExp_OneYear_AgainstBare(benchmark::State &state)
     BareYearStatistics bare(bareDb, yearStart());
     TStatistic stat;
     std::vector<TMonthIncExpEntry> list;
-    int rows = 0;
+    qint64 rows = 0;
     for (auto _ : state) {
         auto from = std::chrono::steady_clock::now();
         rows = bare.run();
@@ -141,7 +142,7 @@ void BM_GetMonthIncExp_OneYear_AgainstBare(benchmark::State &state)
         state.SetIterationTime(statTimes.back());
     }
     state.counters["keys"] = double(list.size());
-    state.counters["categories"] = double(rows);
+    state.counters["floor_rows"] = double(rows);
     state.counters["bare_median_ms"] = median(bareTimes) * 1e3;
     state.counters["ratio"] = median(bareTimes) > 0 ? median(statTimes) / median(bareTimes) : 0;
 }
@@ -153,7 +154,7 @@ void BM_Summary(benchmark::State &state)
     }
     const double bare = median(bareTimes) * 1000, stat = median(statTimes) * 1000;
     std::printf("\nmonthly statistics of one year on %d transactions: %.1f ms (goal < 50 ms at 100000); "
-                "bare SQLite aggregate in the same run: %.1f ms; ratio %.2f\n",
+                "bare read of its lines in the same run: %.1f ms; ratio %.2f\n",
                 Transactions(), stat, bare, bare > 0 ? stat / bare : 0.0);
 }
 BENCHMARK(BM_Summary)->Iterations(1);

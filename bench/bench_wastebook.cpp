@@ -1,7 +1,10 @@
 // The income and expense journal of one whole year on a generated book of 30 accounts (every fifth
 // in dollars): the journal select through the jet layer with each row's inflow and outflow and the
-// base-currency totals, against the same select stepped through bare SQLite on the same file,
-// measured one after the other in every iteration (goal: the journal under 300 ms on 100000).
+// base-currency totals, against its floor on the same file, measured one after the other in every
+// iteration (goal: the journal under 300 ms on 100000). The floor is a bare read of the rows the
+// journal shows: the year's transactions of the journal's kinds on visible accounts with the names
+// of their kind, account, category, person and currency joined, every column read in its stored
+// type, off the date index in its order (no ORDER BY: the journal's order is its own work).
 //
 // LARKSPEND_BENCH_TRANSACTIONS sets the size of the book (default 100000 transactions).
 #include "BusinessUT.h"
@@ -85,32 +88,34 @@ Book &book()
     return b;
 }
 
-// The floor: the journal's rows of the year (the same tables, joins and order) stepped through
-// SQLite, every column read.
+// The floor: the journal's rows of the year (the same tables and joins, no sort) stepped through
+// SQLite, every column read in its stored type. The year is read off the date index, in its order:
+// left to itself SQLite would walk every transaction of the kinds and test its date.
 int bareJournal(sqlite3 *Db, double Begin, double End)
 {
     static const char *sql =
         "SELECT g.ID1, a.ID, f.CurrType, f.Name, a.AcctNo1, a.AcctNo2, a.Description, a.TransType, a.PersonID, a.TDate, "
-        "a.CategoryID, a.Sum1, a.Sum2, b.Name, p.Name, c.ChineseName, g.CName FROM TBTransaction a "
+        "a.CategoryID, a.Sum1, a.Sum2, b.Name, p.Name, c.ChineseName, g.CName FROM TBTransaction a INDEXED BY TBTransaction_TDate "
         "JOIN TBTransType b ON a.TransType=b.ID "
         "JOIN TBStdAcct f ON f.ID=CASE WHEN a.AcctNo1<>0 THEN a.AcctNo1 ELSE a.AcctNo2 END "
         "LEFT JOIN TBCategory g ON a.CategoryID=g.ID LEFT JOIN TBPerson p ON a.PersonID=p.ID "
         "LEFT JOIN TBCurrency c ON f.CurrType=c.ID "
         "WHERE a.TransType IN (1,2,3,4,5,6,7,8,9,10,13,14,15,17,18,19,22,23,24,25,26,29,30,31,32,33,34,35,36,37,38,39,40,42,"
         "43,46,47,48,52,55,56,57,58,59,60,61,62,63,64,66,67,68) AND a.TDate>=?1 AND a.TDate<=?2 AND f.HideFlag=0 "
-        "AND f.WriteOff=0 ORDER BY a.TDate, a.ID";
+        "AND f.WriteOff=0";
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(Db, sql, -1, &st, nullptr) != SQLITE_OK)
         return -1;
     sqlite3_bind_double(st, 1, Begin);
     sqlite3_bind_double(st, 2, End);
     int rows = 0;
+    double sum = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            sqlite3_column_value(st, c);
+        sum += ReadRow(st);
         ++rows;
     }
     sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sum);
     return rows;
 }
 
@@ -161,7 +166,7 @@ void BM_Summary(benchmark::State &state)
     }
     const double bare = median(bareTimes) * 1000, journal = median(journalTimes) * 1000;
     std::printf("\njournal of one year on %d transactions: %.1f ms (goal < 300 ms at 100000); "
-                "the same select stepped in SQLite: %.1f ms; ratio %.2f\n",
+                "its rows read bare in SQLite: %.1f ms; ratio %.2f\n",
                 Transactions(), journal, bare, bare > 0 ? journal / bare : 0.0);
 }
 BENCHMARK(BM_Summary)->Iterations(1);

@@ -13,11 +13,12 @@
 # callgrind (a book generated under callgrind takes very long).
 #
 # The report pages (bench_incexpreports, bench_incexp_pages, bench_rpt_holdings, bench_rpt_invest,
-# bench_assetreports) run one iteration with instrumentation only inside their two zones (reportbench::callgrindPage and
-# callgrindFloor, which dump their counts when the benchmarks are built with valgrind's header; only
-# the main thread's instructions count, where the pages are built and painted); the
-# start (bench_start) runs its two children under callgrind whole, from the process start to the
-# home page painted (start) and to the floor's window painted (floor).
+# bench_assetreports) and the price page (bench_pricepage) run one iteration with instrumentation
+# only inside their two zones (reportbench::callgrindPage and callgrindFloor, which dump their counts
+# when the benchmarks are built with valgrind's header; only the main thread's instructions count,
+# where the pages are built and painted); the start (bench_start) runs its two children under
+# callgrind whole, from the process start to the home page painted (start) and to the floor's window
+# painted (floor).
 set -u
 dir=build/bench
 if [ "${1:-}" = "-d" ]; then
@@ -25,7 +26,8 @@ if [ "${1:-}" = "-d" ]; then
     shift 2
 fi
 if [ $# -eq 0 ]; then
-    set -- bench_incexpreports bench_incexp_pages bench_rpt_holdings bench_rpt_invest bench_assetreports bench_start
+    set -- bench_incexpreports bench_incexp_pages bench_rpt_holdings bench_rpt_invest bench_assetreports bench_pricepage \
+        bench_start
 fi
 command -v valgrind >/dev/null || { echo "valgrind is not installed (apt-get install valgrind)" >&2; exit 2; }
 work=$(mktemp -d)
