@@ -48,6 +48,8 @@ void TLsStrings::Add(const QString &Text, int Key)
 {
     m_texts.append(Text);
     m_keys.append(Key);
+    if (m_firstOfKeyValid && !m_firstOfKey.contains(Key))
+        m_firstOfKey.insert(Key, int(m_keys.size()) - 1);
     Changed();
 }
 
@@ -56,6 +58,7 @@ void TLsStrings::Insert(int Index, const QString &Text, int Key)
     checkIndex(Index, Count() + 1);
     m_texts.insert(Index, Text);
     m_keys.insert(Index, Key);
+    m_firstOfKeyValid = false;
     Changed();
 }
 
@@ -64,6 +67,7 @@ void TLsStrings::Delete(int Index)
     checkIndex(Index, Count());
     m_texts.removeAt(Index);
     m_keys.removeAt(Index);
+    m_firstOfKeyValid = false;
     Changed();
 }
 
@@ -73,12 +77,28 @@ void TLsStrings::Clear()
         return;
     m_texts.clear();
     m_keys.clear();
+    m_firstOfKey.clear();
+    m_firstOfKeyValid = false;
     Changed();
 }
 
 int TLsStrings::IndexOf(const QString &Text) const { return int(m_texts.indexOf(Text)); }
 
-int TLsStrings::IndexOfObject(int Key) const { return int(m_keys.indexOf(Key)); }
+int TLsStrings::IndexOfObject(int Key) const
+{
+    if (m_keys.size() < 32)
+        return int(m_keys.indexOf(Key));
+    if (!m_firstOfKeyValid) {
+        m_firstOfKey.clear();
+        m_firstOfKey.reserve(m_keys.size());
+        for (int i = 0; i < m_keys.size(); ++i)
+            if (!m_firstOfKey.contains(m_keys.at(i)))
+                m_firstOfKey.insert(m_keys.at(i), i);
+        m_firstOfKeyValid = true;
+    }
+    const auto found = m_firstOfKey.constFind(Key);
+    return found == m_firstOfKey.cend() ? -1 : found.value();
+}
 
 void TLsStrings::BeginUpdate() { ++m_updating; }
 

@@ -11,6 +11,7 @@
 
 #include "Color.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,10 @@ private:
 
     QStringList m_texts;
     QList<int> m_keys;
+    // Each key's first index, made on the first look-up of a long list and kept while items are
+    // appended: a list of thousands of securities filled item by item looks every key up.
+    mutable QHash<int, int> m_firstOfKey;
+    mutable bool m_firstOfKeyValid = false;
     int m_updating = 0;
     bool m_pending = false;
 };

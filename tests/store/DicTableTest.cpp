@@ -2,7 +2,9 @@
 #include "EntityBook.h"
 #include "LsDropDownList.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace dic_table_test {
 
@@ -653,6 +655,46 @@ TEST_F(DicBook, MemoTemplatesAreAppended)
 
 // ------------------------------------------------------------------------------------------------
 // The lists themselves
+
+// A long list answers a key's look-up with its first item after every kind of change, as a walk of
+// the keys would (a list of thousands of securities is filled item by item, each key looked up).
+TEST(LsStrings, AKeysFirstItemFollowsEveryChangeOfALongList)
+{
+    TLsStrings list;
+    std::vector<int> keys;
+    const auto expectFirsts = [&](const char *Step) {
+        for (int key = -2; key <= 120; ++key) {
+            const auto at = std::find(keys.begin(), keys.end(), key);
+            EXPECT_EQ(list.IndexOfObject(key), at == keys.end() ? -1 : int(at - keys.begin())) << Step << " key " << key;
+        }
+    };
+    const auto add = [&](int Key) {
+        list.Add(QString::number(Key), Key);
+        keys.push_back(Key);
+    };
+    for (int key = 0; key < 100; ++key)
+        add(key % 70); // keys 0..29 twice
+    expectFirsts("filled");
+    add(7);
+    add(110);
+    expectFirsts("appended after a look-up");
+    list.Insert(0, QStringLiteral("front"), 50);
+    keys.insert(keys.begin(), 50);
+    expectFirsts("inserted at the front");
+    list.Delete(1);
+    keys.erase(keys.begin() + 1);
+    list.Delete(0);
+    keys.erase(keys.begin());
+    expectFirsts("deleted");
+    list.SetString(3, QStringLiteral("renamed"));
+    expectFirsts("renamed");
+    list.Clear();
+    keys.clear();
+    expectFirsts("cleared");
+    for (int key = 100; key > 0; --key)
+        add(key);
+    expectFirsts("filled again");
+}
 
 TEST(LsDropDownList, AddItemReplacesByKeyAndClearKeepsTheFilter)
 {
