@@ -91,11 +91,10 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             st.bindDouble(1, from);
             st.bindDouble(2, to);
             while (st.step()) {
-                // A line without its money object or its header is not joined by the select.
-                if (st.columnIsNull(2) || st.columnIsNull(1))
-                    continue;
+                // A line without its money object or its header is not joined by the select (the
+                // object's filter keeps no NULL object).
                 const int object = int(st.columnInt(2));
-                if (!money.contains(object))
+                if (!money.contains(object) || st.columnIsNull(1))
                     continue;
                 TWalkLine line;
                 line.Header = st.columnInt(1);
@@ -103,8 +102,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                 line.Acct = int(st.columnInt(0));
                 line.Object = object;
                 line.Category = int(st.columnInt(3));
-                if (!st.columnIsNull(4))
-                    line.Amount = Currency::fromDouble(st.columnDouble(4)).raw;
+                line.Amount = Currency::fromDouble(st.columnDouble(4)).raw; // NULL reads as 0, which adds nothing
                 firstHeader = std::min(firstHeader, line.Header);
                 lastHeader = std::max(lastHeader, line.Header);
                 period.push_back(line);
