@@ -2,6 +2,8 @@
 
 #include "JetConnection.h"
 
+#include <sqlite3.h>
+
 namespace statisticwalk {
 
 namespace {
@@ -60,11 +62,22 @@ void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QSt
             goods.insert(names.columnInt(0), names.columnText(1));
     }
     QHash<QString, qint32> placeOf{{QString(), 0}};
+    // The places of the descriptions as the book stores them: a text met before is neither decoded
+    // nor trimmed again.
+    QHash<QByteArray, qint32> placeOfStored;
     SQL = QStringLiteral("SELECT ID, PersonID, TransType%1 FROM TBTransaction WHERE ID>=?1 AND ID<=?2 AND PersonID %2 IN (%3)")
-              .arg(WithTexts ? QStringLiteral(", trim(Description, ' '), AssetID1") : QString(), PersonNot, PersonList);
+              .arg(WithTexts ? QStringLiteral(", Description, AssetID1") : QString(), PersonNot, PersonList);
     jet::Statement st = Db->prepare(SQL);
     st.bindInt(1, First);
     st.bindInt(2, Last);
+    auto placeOfText = [&](const QString &Text) {
+        auto place = placeOf.constFind(Text);
+        if (place == placeOf.cend()) {
+            place = placeOf.insert(Text, qint32(m_texts.size()));
+            m_texts << Text;
+        }
+        return *place;
+    };
     while (st.step()) {
         const qint64 id = st.columnInt(0);
         const THeader header{qint32(st.columnInt(1)), st.columnIsNull(2) ? NullKind : qint16(st.columnInt(2)), true};
@@ -75,27 +88,38 @@ void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QSt
             m_sparse.insert(id, header);
         if (!WithTexts)
             continue;
+        // The description trimmed of blanks at both ends, as trim(Description, ' ') gives it (a
+        // blank is one byte in UTF-8).
+        const bool noDescription = st.columnIsNull(3);
+        const auto *stored = reinterpret_cast<const char *>(sqlite3_column_text(st.handle(), 3));
+        qsizetype from = 0, to = stored ? sqlite3_column_bytes(st.handle(), 3) : 0;
+        while (from < to && stored[from] == ' ')
+            ++from;
+        while (to > from && stored[to - 1] == ' ')
+            --to;
+        const QByteArray trimmed = QByteArray::fromRawData(stored ? stored + from : "", to - from);
         // As the select writes it: the goods' name joined to the description by "+", which gives
         // nothing when either is missing; otherwise the description, or nothing.
-        QString text;
+        qint32 place = 0;
         if (header.Kind == 39 || header.Kind == 40) {
             const auto name = goods.constFind(st.columnInt(4));
-            if (name != goods.cend() && !st.columnIsNull(3))
-                text = *name + st.columnText(3);
-        } else {
-            text = st.columnText(3);
+            if (name != goods.cend() && !noDescription) {
+                const QString text = *name + QString::fromUtf8(trimmed);
+                if (!text.isEmpty())
+                    place = placeOfText(text);
+            }
+        } else if (!trimmed.isEmpty()) {
+            auto known = placeOfStored.constFind(trimmed);
+            if (known == placeOfStored.cend())
+                known = placeOfStored.insert(QByteArray(trimmed.constData(), trimmed.size()), placeOfText(QString::fromUtf8(trimmed)));
+            place = *known;
         }
-        if (text.isEmpty())
+        if (place == 0)
             continue;
-        auto place = placeOf.constFind(text);
-        if (place == placeOf.cend()) {
-            place = placeOf.insert(text, qint32(m_texts.size()));
-            m_texts << text;
-        }
         if (dense)
-            m_denseText[size_t(id - m_first)] = *place;
+            m_denseText[size_t(id - m_first)] = place;
         else
-            m_sparseText.insert(id, *place);
+            m_sparseText.insert(id, place);
     }
 }
 

@@ -42,6 +42,15 @@ struct TSumKey
     bool operator==(const TSumKey &o) const { return tied() == o.tied(); }
 };
 
+// A line of the period as the walk holds it while the headers are read.
+struct TWalkLine
+{
+    qint64 Header = 0;
+    double Date = 0;
+    qint64 Amount = 0; // ten-thousandths; 0 for a NULL amount, which adds nothing
+    int Acct = 0, Object = 0, Category = 0;
+};
+
 size_t qHash(const TSumKey &Key, size_t Seed = 0) noexcept
 {
     return qHashMulti(Seed, Key.Person, Key.CType, Key.Parent, Key.Category, Key.Acct);
@@ -69,23 +78,42 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                               .arg(AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList, CateNot, CateList);
     QString sql;
     try {
-        // The span of header IDs the lines refer to: the headers are read over that span only.
-        sql = QStringLiteral("SELECT min(a.TransID), max(a.TransID) ") + lines;
-        qint64 firstHeader = 0, lastHeader = -1;
+        const QSet<int> money = statisticwalk::ReadMoneyObjects(db, sql);
+        // The lines of one account, day, header, object and category come one after the other in
+        // the index's order, which the select's grouping keeps as one row. They are read once and
+        // held (with the span of header IDs they refer to) while the headers of that span are read.
+        std::vector<TWalkLine> period;
+        qint64 firstHeader = std::numeric_limits<qint64>::max(), lastHeader = std::numeric_limits<qint64>::min();
+        sql = QStringLiteral("SELECT a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate ") + lines
+            + QStringLiteral(" ORDER BY c.ID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID");
         {
             jet::Statement st = db->prepare(sql);
             st.bindDouble(1, from);
             st.bindDouble(2, to);
-            if (!st.step() || st.columnIsNull(0))
-                return true;
-            firstHeader = st.columnInt(0);
-            lastHeader = st.columnInt(1);
+            while (st.step()) {
+                // A line without its money object or its header is not joined by the select (the
+                // object's filter keeps no NULL object).
+                const int object = int(st.columnInt(2));
+                if (!money.contains(object) || st.columnIsNull(1))
+                    continue;
+                TWalkLine line;
+                line.Header = st.columnInt(1);
+                line.Date = st.columnDouble(5);
+                line.Acct = int(st.columnInt(0));
+                line.Object = object;
+                line.Category = int(st.columnInt(3));
+                line.Amount = Currency::fromDouble(st.columnDouble(4)).raw; // NULL reads as 0, which adds nothing
+                firstHeader = std::min(firstHeader, line.Header);
+                lastHeader = std::max(lastHeader, line.Header);
+                period.push_back(line);
+            }
         }
+        if (period.empty())
+            return true;
         statisticwalk::TKeptHeaders headers;
         const bool descriptions = Options & IncExpWalkDescriptions;
         headers.Read(db, PersonNot, PersonList, sql, firstHeader, lastHeader, descriptions);
 
-        const QSet<int> money = statisticwalk::ReadMoneyObjects(db, sql);
         QHash<int, TCategoryOfWalk> categories;
         sql = QStringLiteral("SELECT ID, CType, CASE WHEN ID1=0 THEN ID ELSE ID1 END, CName FROM TBCategory");
         {
@@ -103,13 +131,6 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         }
         const QString noName;
 
-        // The lines of one account, day, header, object and category come one after the other in
-        // the index's order, which the select's grouping keeps as one row.
-        sql = QStringLiteral("SELECT a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate ") + lines
-            + QStringLiteral(" ORDER BY c.ID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID");
-        jet::Statement st = db->prepare(sql);
-        st.bindDouble(1, from);
-        st.bindDouble(2, to);
         // In the select's order: an account's rows are held until its last and handed on by object
         // (the index gives them by day first); an account of one object needs no reordering.
         const bool selectOrder = Options & IncExpWalkSelectOrder;
@@ -139,20 +160,17 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         bool open = false;
         qint64 groupHeader = 0;
         int groupCategory = 0;
-        while (st.step()) {
-            // A line without its money object or its header is not joined by the select.
-            if (st.columnIsNull(2) || st.columnIsNull(1) || !money.contains(int(st.columnInt(2))))
-                continue;
-            const qint64 headerID = st.columnInt(1);
+        for (const TWalkLine &walked : period) {
+            const qint64 headerID = walked.Header;
             const statisticwalk::THeader *header = headers.Find(headerID);
             if (!header)
                 continue;
-            const int categoryID = int(st.columnInt(3));
+            const int categoryID = walked.Category;
             const auto category = categories.constFind(categoryID);
             const bool hasCategory = category != categories.cend();
-            const int acctID = int(st.columnInt(0));
-            const int object = int(st.columnInt(2));
-            const double date = st.columnDouble(5);
+            const int acctID = walked.Acct;
+            const int object = walked.Object;
+            const double date = walked.Date;
             // Categories missing from the book group together, as their empty join does.
             const int groupKey = hasCategory ? categoryID : std::numeric_limits<int>::min();
             if (!open || acctID != group.AcctID || object != group.TransObjectID || date != group.TransDate
@@ -189,8 +207,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                 groupCategory = groupKey;
                 open = true;
             }
-            if (!st.columnIsNull(4))
-                group.Sum += Currency::fromDouble(st.columnDouble(4)).raw;
+            group.Sum += walked.Amount;
         }
         if (open)
             hand(group);

@@ -70,6 +70,21 @@ QString yearIncExpCellText(QString Text)
     return Text.replace(QLatin1Char('['), QStringLiteral("【")).replace(QLatin1Char(']'), QStringLiteral("】"));
 }
 
+// A line's kind, person (0 unless grouped by person), parent and category.
+struct TYearLineKey
+{
+    int Kind = 0, Person = 0, Father = 0, Category = 0;
+    bool operator==(const TYearLineKey &o) const
+    {
+        return Kind == o.Kind && Person == o.Person && Father == o.Father && Category == o.Category;
+    }
+};
+
+size_t qHash(const TYearLineKey &Key, size_t Seed = 0) noexcept
+{
+    return qHashMulti(Seed, Key.Kind, Key.Person, Key.Father, Key.Category);
+}
+
 } // namespace
 
 TRptYearIncExpFm::TRptYearIncExpFm(QWidget *parent)
@@ -310,6 +325,63 @@ void TRptYearIncExpFm::LoadRows()
         Made = made;
         return it->second;
     };
+    // The groups a line adds to, found once per kind, person, parent and category: the lines of a
+    // key come again and again, and the map's lookups would cost more than the sums.
+    struct TLineGroups
+    {
+        RYearStatGroup *Kind = nullptr, *Person = nullptr, *Parent = nullptr, *Child = nullptr;
+    };
+    QHash<TYearLineKey, TLineGroups> groupsOf;
+    auto groupsOfLine = [&](const TIncExpLineSum &Line, int Person) -> const TLineGroups & {
+        const int kind = Line.CType, father = Line.ParentID, category = Line.CategoryID;
+        const TYearLineKey key{kind, Person, father, category};
+        auto known = groupsOf.constFind(key);
+        if (known != groupsOf.cend())
+            return *known;
+        // The first line of the key: the groups it makes are named after it.
+        TLineGroups found;
+        bool made = false;
+        found.Kind = &group({kind, -1, -1, -1}, made);
+        if (byPerson) {
+            found.Person = &group({kind, Person, -1, -1}, made);
+            if (made) {
+                found.Person->Name = persons.value(Line.PersonID).trimmed();
+                if (found.Person->Name.isEmpty())
+                    found.Person->Name = QStringLiteral("无");
+            }
+        }
+        if (byCategory) {
+            found.Parent = &group({kind, Person, father, -1}, made);
+            if (made) {
+                const QString name = *Line.Name;
+                found.Parent->Name = father != 0 ? categories.value(father, name) : name;
+            }
+            if (children && category != father) {
+                found.Child = &group({kind, Person, father, category}, made);
+                if (made)
+                    found.Child->Name = *Line.Name;
+            }
+        }
+        return *groupsOf.insert(key, found);
+    };
+    // The month of a day, kept for the days of the last month found (the lines come mostly by day).
+    qint64 monthFirst = 1, monthLast = 0;
+    int monthOfDays = 0;
+    auto monthOf = [&](double Date) {
+        if (!jetdate::inRange(Date))
+            return jetdate::toDate(Date).month();
+        const qint64 day = qint64(std::trunc(Date));
+        if (day < monthFirst || day > monthLast) {
+            const QDate date = jetdate::toDate(Date);
+            monthOfDays = date.month();
+            monthFirst = day - (date.day() - 1);
+            monthLast = monthFirst + date.daysInMonth() - 1;
+        }
+        return monthOfDays;
+    };
+    int rateObject = 0;
+    double rate = 0;
+    bool rateKnown = false;
     TRowProgress progress(QStringLiteral("准备报表数据..."));
     int done = 0;
     WalkRows([&](const TIncExpLineSum &Line) {
@@ -318,45 +390,33 @@ void TRptYearIncExpFm::LoadRows()
         if (quant.isZero())
             return;
         ++m_lines;
-        const int category = Line.CategoryID, object = Line.TransObjectID, person = Line.PersonID, kind = Line.CType,
-                  father = Line.ParentID;
-        const int month = jetdate::toDate(Line.TransDate).month();
+        const int category = Line.CategoryID, object = Line.TransObjectID, father = Line.ParentID;
+        const int month = monthOf(Line.TransDate);
         const int slot = grouping == 0 ? month - 1 : grouping == 1 ? (month - 1) / 3 : -1;
-        auto rate = rateOf.find(object);
-        if (rate == rateOf.end())
-            rate = rateOf.insert(object, rates.Rate(object, base));
-        add(m_all, slot, quant, *rate);
+        if (!rateKnown || object != rateObject) {
+            auto known = rateOf.find(object);
+            if (known == rateOf.end())
+                known = rateOf.insert(object, rates.Rate(object, base));
+            rateObject = object;
+            rate = *known;
+            rateKnown = true;
+        }
+        add(m_all, slot, quant, rate);
         // The kind, then the person, the parent and the category as far as they apply: -1 where a
         // level stops, so that the groups sort as they print, each before those within it.
-        const int p = byPerson ? person : 0;
-        bool made = false;
-        add(group({kind, -1, -1, -1}, made).Sums, slot, quant, *rate);
-        if (byPerson) {
-            RYearStatGroup &g = group({kind, p, -1, -1}, made);
-            if (made) {
-                g.Name = persons.value(person).trimmed();
-                if (g.Name.isEmpty())
-                    g.Name = QStringLiteral("无");
-            }
-            add(g.Sums, slot, quant, *rate);
-        }
-        if (!byCategory)
+        const TLineGroups &g = groupsOfLine(Line, byPerson ? Line.PersonID : 0);
+        add(g.Kind->Sums, slot, quant, rate);
+        if (g.Person)
+            add(g.Person->Sums, slot, quant, rate);
+        if (!g.Parent)
             return;
-        RYearStatGroup &parent = group({kind, p, father, -1}, made);
-        if (made) {
-            const QString name = *Line.Name;
-            parent.Name = father != 0 ? categories.value(father, name) : name;
-        }
-        add(parent.Sums, slot, quant, *rate);
+        add(g.Parent->Sums, slot, quant, rate);
         if (category == father)
-            add(parent.Own, slot, quant, *rate);
-        if (!children || category == father)
+            add(g.Parent->Own, slot, quant, rate);
+        if (!g.Child)
             return;
-        parent.HasChild = true;
-        RYearStatGroup &child = group({kind, p, father, category}, made);
-        if (made)
-            child.Name = *Line.Name;
-        add(child.Sums, slot, quant, *rate);
+        g.Parent->HasChild = true;
+        add(g.Child->Sums, slot, quant, rate);
     });
     m_missing = rates.Missing();
 }

@@ -194,6 +194,25 @@ TEST_F(CategoryIncExpSums, TheWalkInTheSelectsOrderGivesTheLineSelectRowByRow)
         t->Description = i == 1 ? QString() : QStringLiteral(" 旧的 ");
         ASSERT_TRUE(t->Save()) << i;
     }
+    // Descriptions that differ only in blanks at their ends are one text; other white space stays.
+    const QString descriptions[] = {QStringLiteral("   "), QStringLiteral("早餐"), QStringLiteral(" 早餐"), QStringLiteral("早餐  "),
+                                    QStringLiteral("\t早餐"), QStringLiteral("早餐\u3000"), QStringLiteral("早 餐")};
+    for (int i = 0; i < int(std::size(descriptions)); ++i) {
+        TStdTransaction t;
+        t.Category.TransType = TTT_Exp;
+        t.SetTransDate(day(2024, 8, 1 + i % 2));
+        t.Description = descriptions[i];
+        TStatement own, counter;
+        own.AcctID = cash;
+        counter.AcctID = -1;
+        own.CategoryID = counter.CategoryID = Meals;
+        own.TransObjectID = counter.TransObjectID = Rmb;
+        own.Amount = Currency::fromDouble(-3 - i);
+        counter.Amount = -own.Amount;
+        t.Statements.Add(own);
+        t.Statements.Add(counter);
+        ASSERT_TRUE(t.Save()) << i;
+    }
     for (const bool year : {false, true}) {
         SCOPED_TRACE(year ? "2024" : "both years");
         TReportSet set;
@@ -228,6 +247,7 @@ TEST_F(CategoryIncExpSums, TheWalkInTheSelectsOrderGivesTheLineSelectRowByRow)
             },
             IncExpWalkDescriptions | IncExpWalkSelectOrder));
         EXPECT_TRUE(want.join(QLatin1Char('\n')).contains(QStringLiteral("|两种钱 1|")));
+        EXPECT_TRUE(want.join(QLatin1Char('\n')).contains(QStringLiteral("|\t早餐|")));
         EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
     }
 }
