@@ -1,6 +1,7 @@
 #include "DealGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -136,6 +137,7 @@ void TDealGrid::OpenBox(const QString &Typed)
     }
     m_boxPending = true;
     m_boxTyped = Typed;
+    watchInput(true);
     // After the key or click that asked for it is done: the box runs a loop of its own and the
     // cell's editor is closed under it.
     QMetaObject::invokeMethod(
@@ -143,25 +145,113 @@ void TDealGrid::OpenBox(const QString &Typed)
         [this, at] {
             m_boxPending = false;
             const QString typed = std::exchange(m_boxTyped, QString());
-            if (currentIndex() != at || !HasBox(at) || TPopupWindow::Current())
+            if (currentIndex() != at || !HasBox(at) || TPopupWindow::Current()) {
+                deliverHeld();
                 return;
-            if (!typed.isEmpty()) {
-                // The typed keys start the box's search once it is up.
-                QTimer::singleShot(0, this, [typed] {
-                    TPopupWindow *box = TPopupWindow::Current();
-                    for (const QChar c : typed) {
-                        QWidget *target = box ? box->focusWidget() : nullptr;
-                        if (!target)
-                            return;
-                        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-                        QCoreApplication::sendEvent(target, &key);
-                    }
-                });
             }
+            // Once the box is up the typed keys start its search; what came after them follows.
+            QTimer::singleShot(0, this, [this, typed] {
+                for (const QChar c : typed) {
+                    TPopupWindow *box = TPopupWindow::Current();
+                    QWidget *target = box && box->isVisible() ? box->focusWidget() : nullptr;
+                    if (!target)
+                        break;
+                    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                    QCoreApplication::sendEvent(target, &key);
+                }
+                deliverHeld();
+            });
             const auto click = m_rowModel->Column(at.column()).OnButtonClick;
-            click();
+            struct TRunning
+            {
+                bool &Flag;
+                explicit TRunning(bool &F) : Flag(F) { Flag = true; }
+                ~TRunning() { Flag = false; }
+            };
+            {
+                const TRunning running(m_boxRunning);
+                click();
+            }
+            // The box's choice is in the row: the keys and clicks given meanwhile act on it.
+            deliverHeld();
         },
         Qt::QueuedConnection);
+}
+
+bool TDealGrid::holdsInput() const
+{
+    if (m_boxPending)
+        return true;
+    const TPopupWindow *box = TPopupWindow::Current();
+    return m_boxRunning && !(box && box->isVisible());
+}
+
+void TDealGrid::watchInput(bool On)
+{
+    if (On == m_watchingInput)
+        return;
+    m_watchingInput = On;
+    if (On)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
+    if ((!key && !mouse) || m_replaying || !watched->isWidgetType() || !holdsInput())
+        return shell::TLsBrowseGrid::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    QWidget *top = widget->window();
+    // A box that has closed still gets the keys the window system had sent it; they are the user's
+    // keys for the register, as are the keys and clicks for the register's own window.
+    const auto *closedBox = qobject_cast<const TPopupWindow *>(top);
+    const bool ours = top == window() || (closedBox && !closedBox->isVisible());
+    // A key held once is held where it first arrives, not again on its way to the parents.
+    if (!ours || (key && !closedBox && QApplication::focusWidget() && widget != QApplication::focusWidget()))
+        return shell::TLsBrowseGrid::eventFilter(watched, event);
+    if (type != QEvent::KeyRelease)
+        m_held.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
+    return true;
+}
+
+void TDealGrid::deliverHeld()
+{
+    while (!m_held.empty() && !holdsInput()) {
+        THeldInput input = std::move(m_held.front());
+        m_held.pop_front();
+        TPopupWindow *box = TPopupWindow::Current();
+        const bool boxUp = box && box->isVisible();
+        QObject *target = nullptr;
+        const QEvent::Type type = input.Event->type();
+        if (type == QEvent::KeyPress) {
+            // Keys go where the keyboard is now: the open box, else the register's focused widget.
+            QWidget *focus = QApplication::focusWidget();
+            target = boxUp ? (box->focusWidget() ? box->focusWidget() : box)
+                           : (focus && focus->window() == window() ? focus : static_cast<QWidget *>(this));
+        } else if (boxUp) {
+            // A press outside an open box closes it and goes no further, as on a desktop.
+            if (type != QEvent::MouseButtonRelease) {
+                box->CloseWith(TPopupWindow::mrCancel);
+                m_dropRelease = true;
+            }
+            continue;
+        } else if (type == QEvent::MouseButtonRelease && std::exchange(m_dropRelease, false)) {
+            continue;
+        } else {
+            target = input.Receiver.data();
+        }
+        if (!target)
+            continue;
+        const bool was = std::exchange(m_replaying, true);
+        QCoreApplication::sendEvent(target, input.Event.get());
+        m_replaying = was;
+    }
+    if (m_held.empty() && !m_boxPending && !m_boxRunning)
+        watchInput(false);
 }
 
 bool TDealGrid::OpenBoxByKey(QKeyEvent *Event)
