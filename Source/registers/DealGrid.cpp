@@ -157,7 +157,9 @@ void TDealGrid::OpenBox(const QString &Typed)
                     if (!target)
                         break;
                     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                    const bool was = std::exchange(m_replaying, true);
                     QCoreApplication::sendEvent(target, &key);
+                    m_replaying = was;
                 }
                 deliverHeld();
             });
@@ -172,15 +174,17 @@ void TDealGrid::OpenBox(const QString &Typed)
                 const TRunning running(m_boxRunning);
                 click();
             }
-            // The box's choice is in the row: the keys and clicks given meanwhile act on it.
-            deliverHeld();
+            // The keys and clicks given meanwhile act on the row with the box's choice in it, after
+            // what the box left to do (the move on to the next cell).
+            QMetaObject::invokeMethod(this, &TDealGrid::deliverHeld, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
 
 bool TDealGrid::holdsInput() const
 {
-    if (m_boxPending)
+    // Also while some are held: what comes later waits behind them, even for an open box.
+    if (m_boxPending || !m_held.empty())
         return true;
     const TPopupWindow *box = TPopupWindow::Current();
     return m_boxRunning && !(box && box->isVisible());
@@ -202,16 +206,16 @@ bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
-    if ((!key && !mouse) || m_replaying || !watched->isWidgetType() || !holdsInput())
+    // Only the user's own input waits; the program's own events (a posted move on) keep their turn.
+    if ((!key && !mouse) || !event->spontaneous() || m_replaying || !watched->isWidgetType() || !holdsInput())
         return shell::TLsBrowseGrid::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
     QWidget *top = widget->window();
-    // A box that has closed still gets the keys the window system had sent it; they are the user's
-    // keys for the register, as are the keys and clicks for the register's own window.
-    const auto *closedBox = qobject_cast<const TPopupWindow *>(top);
-    const bool ours = top == window() || (closedBox && !closedBox->isVisible());
+    // The register's window and the boxes: a box that has closed still gets the keys the window
+    // system had sent it, and they are the user's keys for the register.
+    const bool box = qobject_cast<const TPopupWindow *>(top);
     // A key held once is held where it first arrives, not again on its way to the parents.
-    if (!ours || (key && !closedBox && QApplication::focusWidget() && widget != QApplication::focusWidget()))
+    if ((top != window() && !box) || (key && top == window() && QApplication::focusWidget() && widget != QApplication::focusWidget()))
         return shell::TLsBrowseGrid::eventFilter(watched, event);
     if (type != QEvent::KeyRelease)
         m_held.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
@@ -220,7 +224,11 @@ bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
 
 void TDealGrid::deliverHeld()
 {
-    while (!m_held.empty() && !holdsInput()) {
+    const auto waits = [this] {
+        const TPopupWindow *box = TPopupWindow::Current();
+        return m_boxPending || (m_boxRunning && !(box && box->isVisible()));
+    };
+    while (!m_held.empty() && !waits()) {
         THeldInput input = std::move(m_held.front());
         m_held.pop_front();
         TPopupWindow *box = TPopupWindow::Current();
@@ -232,6 +240,9 @@ void TDealGrid::deliverHeld()
             QWidget *focus = QApplication::focusWidget();
             target = boxUp ? (box->focusWidget() ? box->focusWidget() : box)
                            : (focus && focus->window() == window() ? focus : static_cast<QWidget *>(this));
+        } else if (input.Receiver && input.Receiver->isWidgetType() && static_cast<QWidget *>(input.Receiver.data())->isVisible()
+                   && qobject_cast<TPopupWindow *>(static_cast<QWidget *>(input.Receiver.data())->window()) == box && boxUp) {
+            target = input.Receiver.data(); // a click on the open box
         } else if (boxUp) {
             // A press outside an open box closes it and goes no further, as on a desktop.
             if (type != QEvent::MouseButtonRelease) {

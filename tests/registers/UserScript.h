@@ -78,6 +78,8 @@ public:
                 for (const QString &k : std::exchange(*rest, {}))
                     sendKey(k);
             };
+            // The next step waits until all of these are given.
+            ++*m_sending;
             QPointer<TPopupWindow> box = TPopupWindow::Current();
             std::unique_ptr<QObject> watch;
             if (box) {
@@ -88,6 +90,7 @@ public:
             if (box)
                 box->removeEventFilter(watch.get());
             sendRest();
+            --*m_sending;
         });
         return *this;
     }
@@ -154,6 +157,7 @@ public:
     {
         auto state = std::make_shared<TRunState>();
         state->steps = std::move(m_steps);
+        state->sending = m_sending;
         m_steps.clear();
         tick(state);
         QDeadlineTimer deadline(TimeoutMs);
@@ -201,6 +205,7 @@ private:
         bool leftOpen = false;
         bool finished = false;
         bool stopped = false;
+        std::shared_ptr<int> sending;
     };
     // One step; the next is due 8 ms later whatever loop runs then, also when this step opens a
     // box that runs a loop of its own (a timer does not fire again while its own handler runs).
@@ -209,6 +214,8 @@ private:
         if (State->stopped || State->finished)
             return;
         QTimer::singleShot(8, [State] { tick(State); });
+        if (*State->sending > 0)
+            return;
         if (State->next < State->steps.size()) {
             const auto step = State->steps[State->next++];
             step();
@@ -232,6 +239,7 @@ private:
     QPointer<QTableView> m_grid;
     std::function<int(const QString &)> m_columnOf;
     std::vector<std::function<void()>> m_steps;
+    std::shared_ptr<int> m_sending = std::make_shared<int>(0); // keys of one step still being given
 };
 
 // While it lives, records what Qt says when a cell editor is committed or closed after its view let
