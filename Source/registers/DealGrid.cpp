@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -164,14 +165,9 @@ void TDealGrid::OpenBox(const QString &Typed)
                 deliverHeld();
             });
             const auto click = m_rowModel->Column(at.column()).OnButtonClick;
-            struct TRunning
             {
-                bool &Flag;
-                explicit TRunning(bool &F) : Flag(F) { Flag = true; }
-                ~TRunning() { Flag = false; }
-            };
-            {
-                const TRunning running(m_boxRunning);
+                m_boxRunning = true;
+                const auto done = qScopeGuard([this] { m_boxRunning = false; });
                 click();
             }
             // The keys and clicks given meanwhile act on the row with the box's choice in it, after
@@ -240,9 +236,8 @@ void TDealGrid::deliverHeld()
             QWidget *focus = QApplication::focusWidget();
             target = boxUp ? (box->focusWidget() ? box->focusWidget() : box)
                            : (focus && focus->window() == window() ? focus : static_cast<QWidget *>(this));
-        } else if (input.Receiver && input.Receiver->isWidgetType() && static_cast<QWidget *>(input.Receiver.data())->isVisible()
-                   && qobject_cast<TPopupWindow *>(static_cast<QWidget *>(input.Receiver.data())->window()) == box && boxUp) {
-            target = input.Receiver.data(); // a click on the open box
+        } else if (auto *on = qobject_cast<QWidget *>(input.Receiver.data()); boxUp && on && on->isVisible() && on->window() == box) {
+            target = on; // a click on the open box
         } else if (boxUp) {
             // A press outside an open box closes it and goes no further, as on a desktop.
             if (type != QEvent::MouseButtonRelease) {

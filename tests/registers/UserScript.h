@@ -119,8 +119,8 @@ public:
     }
     // The steps of a line of tokens: c:Field (a click in the last row's cell), cN:Field (in row N's),
     // k:Key (Tab, Ret, Esc, Bs, F4), t:text (typed key by key), q:text (keys that arrive before
-    // the program has answered the first of them) and a:Key,Key,... (see KeysAtOnce). False on a token it does not know (or a column
-    // that is not shown).
+    // the program has answered the first of them) and a:Key,Key,... (see KeysAtOnce). False on a
+    // token it does not know (or a column that is not shown).
     bool Script(const QString &Line)
     {
         const QHash<QString, Qt::Key> &keys = keyNames();
