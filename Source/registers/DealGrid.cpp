@@ -1,11 +1,13 @@
 #include "DealGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -136,6 +138,7 @@ void TDealGrid::OpenBox(const QString &Typed)
     }
     m_boxPending = true;
     m_boxTyped = Typed;
+    watchInput(true);
     // After the key or click that asked for it is done: the box runs a loop of its own and the
     // cell's editor is closed under it.
     QMetaObject::invokeMethod(
@@ -143,25 +146,118 @@ void TDealGrid::OpenBox(const QString &Typed)
         [this, at] {
             m_boxPending = false;
             const QString typed = std::exchange(m_boxTyped, QString());
-            if (currentIndex() != at || !HasBox(at) || TPopupWindow::Current())
+            if (currentIndex() != at || !HasBox(at) || TPopupWindow::Current()) {
+                deliverHeld();
                 return;
-            if (!typed.isEmpty()) {
-                // The typed keys start the box's search once it is up.
-                QTimer::singleShot(0, this, [typed] {
-                    TPopupWindow *box = TPopupWindow::Current();
-                    for (const QChar c : typed) {
-                        QWidget *target = box ? box->focusWidget() : nullptr;
-                        if (!target)
-                            return;
-                        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-                        QCoreApplication::sendEvent(target, &key);
-                    }
-                });
             }
+            // Once the box is up the typed keys start its search; what came after them follows.
+            QTimer::singleShot(0, this, [this, typed] {
+                for (const QChar c : typed) {
+                    TPopupWindow *box = TPopupWindow::Current();
+                    QWidget *target = box && box->isVisible() ? box->focusWidget() : nullptr;
+                    if (!target)
+                        break;
+                    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                    const bool was = std::exchange(m_replaying, true);
+                    QCoreApplication::sendEvent(target, &key);
+                    m_replaying = was;
+                }
+                deliverHeld();
+            });
             const auto click = m_rowModel->Column(at.column()).OnButtonClick;
-            click();
+            {
+                m_boxRunning = true;
+                const auto done = qScopeGuard([this] { m_boxRunning = false; });
+                click();
+            }
+            // The keys and clicks given meanwhile act on the row with the box's choice in it, after
+            // what the box left to do (the move on to the next cell).
+            QMetaObject::invokeMethod(this, &TDealGrid::deliverHeld, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
+}
+
+bool TDealGrid::holdsInput() const
+{
+    // Also while some are held: what comes later waits behind them, even for an open box.
+    if (m_boxPending || !m_held.empty())
+        return true;
+    const TPopupWindow *box = TPopupWindow::Current();
+    return m_boxRunning && !(box && box->isVisible());
+}
+
+void TDealGrid::watchInput(bool On)
+{
+    if (On == m_watchingInput)
+        return;
+    m_watchingInput = On;
+    if (On)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
+    // Only the user's own input waits; the program's own events (a posted move on) keep their turn.
+    if ((!key && !mouse) || !event->spontaneous() || m_replaying || !watched->isWidgetType() || !holdsInput())
+        return shell::TLsBrowseGrid::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    QWidget *top = widget->window();
+    // The register's window and the boxes: a box that has closed still gets the keys the window
+    // system had sent it, and they are the user's keys for the register.
+    const bool box = qobject_cast<const TPopupWindow *>(top);
+    // A key held once is held where it first arrives, not again on its way to the parents.
+    if ((top != window() && !box) || (key && top == window() && QApplication::focusWidget() && widget != QApplication::focusWidget()))
+        return shell::TLsBrowseGrid::eventFilter(watched, event);
+    if (type != QEvent::KeyRelease)
+        m_held.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
+    return true;
+}
+
+void TDealGrid::deliverHeld()
+{
+    const auto waits = [this] {
+        const TPopupWindow *box = TPopupWindow::Current();
+        return m_boxPending || (m_boxRunning && !(box && box->isVisible()));
+    };
+    while (!m_held.empty() && !waits()) {
+        THeldInput input = std::move(m_held.front());
+        m_held.pop_front();
+        TPopupWindow *box = TPopupWindow::Current();
+        const bool boxUp = box && box->isVisible();
+        QObject *target = nullptr;
+        const QEvent::Type type = input.Event->type();
+        if (type == QEvent::KeyPress) {
+            // Keys go where the keyboard is now: the open box, else the register's focused widget.
+            QWidget *focus = QApplication::focusWidget();
+            target = boxUp ? (box->focusWidget() ? box->focusWidget() : box)
+                           : (focus && focus->window() == window() ? focus : static_cast<QWidget *>(this));
+        } else if (auto *on = qobject_cast<QWidget *>(input.Receiver.data()); boxUp && on && on->isVisible() && on->window() == box) {
+            target = on; // a click on the open box
+        } else if (boxUp) {
+            // A press outside an open box closes it and goes no further, as on a desktop.
+            if (type != QEvent::MouseButtonRelease) {
+                box->CloseWith(TPopupWindow::mrCancel);
+                m_dropRelease = true;
+            }
+            continue;
+        } else if (type == QEvent::MouseButtonRelease && std::exchange(m_dropRelease, false)) {
+            continue;
+        } else {
+            target = input.Receiver.data();
+        }
+        if (!target)
+            continue;
+        const bool was = std::exchange(m_replaying, true);
+        QCoreApplication::sendEvent(target, input.Event.get());
+        m_replaying = was;
+    }
+    if (m_held.empty() && !m_boxPending && !m_boxRunning)
+        watchInput(false);
 }
 
 bool TDealGrid::OpenBoxByKey(QKeyEvent *Event)

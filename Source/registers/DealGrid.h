@@ -10,6 +10,9 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 
+#include <deque>
+#include <memory>
+
 namespace registers {
 
 class TDealGrid : public shell::TLsBrowseGrid
@@ -53,6 +56,7 @@ public:
     std::function<bool(QKeyEvent *Event)> OnKey;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -66,6 +70,21 @@ private:
     bool m_passingOn = false; // a key is being handed to the open editor
     bool m_boxPending = false; // a box is asked for and not up yet
     QString m_boxTyped;        // what was typed for it meanwhile
+    bool m_boxRunning = false; // a box's call runs (the box up, or closed and its choice not applied yet)
+    // Keys and clicks that came while a box was asked for or was closing, in the order given: they
+    // take effect once the box is up or its choice is in the row.
+    struct THeldInput
+    {
+        QPointer<QObject> Receiver;
+        std::unique_ptr<QEvent> Event;
+    };
+    std::deque<THeldInput> m_held;
+    bool m_watchingInput = false;
+    bool m_replaying = false;
+    bool m_dropRelease = false; // a held press was taken by the box it closed: so is its release
+    bool holdsInput() const;
+    void watchInput(bool On);
+    void deliverHeld();
     struct TCellEditor
     {
         QPointer<QWidget> Editor;

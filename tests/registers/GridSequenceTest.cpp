@@ -179,6 +179,11 @@ const Walk Walks[] = {
     {"StoredRowBoxOpenThenAnotherRowClicked", "c0:CategoryID k:F4 c1:Description c1:Exp t:21 k:Ret", "- ; -210000||111"},
     {"NewRowThenStoredRow", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:3 k:Ret c0:Exp t:25 k:Ret",
      "-250000||111 ; - ; -30000||111"},
+    // Keys given while the box closes take effect after its choice, in the order given.
+    {"TabAsTheBoxCloses", "c:TransDate k:Tab t:zwwc a:Ret,Tab,3 k:Ret", "- ; - ; -30000||111"},
+    {"EnterAsTheStoredRowsBoxCloses", "c0:CategoryID k:F4 t:yfkz a:Ret,Ret", "-100000||129 ; -"},
+    {"DigitsAndEnterAsTheBoxCloses", "c:TransDate k:Tab t:zwwc a:Ret,3,0,Ret t:8 k:Ret", "- ; - ; -80000||111"},
+    {"DescriptionAsTheBoxCloses", "c:TransDate k:Tab t:zwwc a:Ret,Tab,5,Tab,o,k,Ret", "- ; - ; -50000|ok|111"},
 };
 
 class GridWalks : public GridSequenceBase, public ::testing::WithParamInterface<std::tuple<int, Walk>>

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace registertest {
@@ -33,12 +34,14 @@ public:
     {
     }
 
-    // Where the keys go: the running box's window, else the focused window, else the grid's.
+    // Where the keys go: the running box's window, else the focused window, else the grid's. Only a
+    // shown window has the keyboard: the window system may not yet have told that a closed box gave
+    // it back.
     QWindow *keyWindow() const
     {
         if (TPopupWindow *box = TPopupWindow::Current(); box && box->isVisible() && box->windowHandle())
             return box->windowHandle();
-        if (QWindow *w = QGuiApplication::focusWindow())
+        if (QWindow *w = QGuiApplication::focusWindow(); w && w->isVisible())
             return w;
         return m_grid->window()->windowHandle();
     }
@@ -59,6 +62,35 @@ public:
                 QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
                 QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
             }
+        });
+        return *this;
+    }
+    // Keys given one right after another: the first goes as Key does; the others arrive while the
+    // box that the first one closes is still closing (before the program has taken its choice), or
+    // right after the first when it closes none. A key is a name Script knows or one character.
+    TUserScript &KeysAtOnce(const QStringList &Keys)
+    {
+        m_steps.push_back([this, Keys] {
+            if (Keys.isEmpty())
+                return;
+            auto rest = std::make_shared<QStringList>(Keys.mid(1));
+            const auto sendRest = [this, rest] {
+                for (const QString &k : std::exchange(*rest, {}))
+                    sendKey(k);
+            };
+            // The next step waits until all of these are given.
+            ++*m_sending;
+            QPointer<TPopupWindow> box = TPopupWindow::Current();
+            std::unique_ptr<QObject> watch;
+            if (box) {
+                watch = std::make_unique<THideWatch>(sendRest);
+                box->installEventFilter(watch.get());
+            }
+            sendKey(Keys.first());
+            if (box)
+                box->removeEventFilter(watch.get());
+            sendRest();
+            --*m_sending;
         });
         return *this;
     }
@@ -86,15 +118,17 @@ public:
         return *this;
     }
     // The steps of a line of tokens: c:Field (a click in the last row's cell), cN:Field (in row N's),
-    // k:Key (Tab, Ret, Esc, Bs, F4), t:text (typed key by key) and q:text (keys that arrive before
-    // the program has answered the first of them). False on a token it does not know (or a column
-    // that is not shown).
+    // k:Key (Tab, Ret, Esc, Bs, F4), t:text (typed key by key), q:text (keys that arrive before
+    // the program has answered the first of them) and a:Key,Key,... (see KeysAtOnce). False on a
+    // token it does not know (or a column that is not shown).
     bool Script(const QString &Line)
     {
-        static const QHash<QString, Qt::Key> keys{{QStringLiteral("Tab"), Qt::Key_Tab}, {QStringLiteral("Ret"), Qt::Key_Return},
-                                                  {QStringLiteral("Esc"), Qt::Key_Escape}, {QStringLiteral("Bs"), Qt::Key_Backspace},
-                                                  {QStringLiteral("F4"), Qt::Key_F4}};
+        const QHash<QString, Qt::Key> &keys = keyNames();
         for (const QString &token : Line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (token.startsWith(QLatin1String("a:"))) {
+                KeysAtOnce(token.mid(2).split(QLatin1Char(',')));
+                continue;
+            }
             const QString what = token.section(QLatin1Char(':'), 0, 0);
             const QString arg = token.section(QLatin1Char(':'), 1);
             if (what.startsWith(QLatin1Char('c')) && m_columnOf && m_columnOf(arg) >= 0 && !m_grid->isColumnHidden(m_columnOf(arg)))
@@ -123,6 +157,7 @@ public:
     {
         auto state = std::make_shared<TRunState>();
         state->steps = std::move(m_steps);
+        state->sending = m_sending;
         m_steps.clear();
         tick(state);
         QDeadlineTimer deadline(TimeoutMs);
@@ -133,6 +168,35 @@ public:
     }
 
 private:
+    static const QHash<QString, Qt::Key> &keyNames()
+    {
+        static const QHash<QString, Qt::Key> keys{{QStringLiteral("Tab"), Qt::Key_Tab}, {QStringLiteral("Ret"), Qt::Key_Return},
+                                                  {QStringLiteral("Esc"), Qt::Key_Escape}, {QStringLiteral("Bs"), Qt::Key_Backspace},
+                                                  {QStringLiteral("F4"), Qt::Key_F4}};
+        return keys;
+    }
+    void sendKey(const QString &Name)
+    {
+        if (keyNames().contains(Name))
+            QTest::keyClick(keyWindow(), keyNames().value(Name));
+        else if (Name.size() == 1)
+            QTest::keyClick(keyWindow(), char(Name.at(0).toLatin1()));
+    }
+    // Calls back once when the watched box hides.
+    class THideWatch : public QObject
+    {
+    public:
+        explicit THideWatch(std::function<void()> OnHide) : m_onHide(std::move(OnHide)) {}
+        bool eventFilter(QObject *Watched, QEvent *Event) override
+        {
+            if (Event->type() == QEvent::Hide && m_onHide)
+                std::exchange(m_onHide, {})();
+            return QObject::eventFilter(Watched, Event);
+        }
+
+    private:
+        std::function<void()> m_onHide;
+    };
     struct TRunState
     {
         std::vector<std::function<void()>> steps;
@@ -141,6 +205,7 @@ private:
         bool leftOpen = false;
         bool finished = false;
         bool stopped = false;
+        std::shared_ptr<int> sending;
     };
     // One step; the next is due 8 ms later whatever loop runs then, also when this step opens a
     // box that runs a loop of its own (a timer does not fire again while its own handler runs).
@@ -149,6 +214,8 @@ private:
         if (State->stopped || State->finished)
             return;
         QTimer::singleShot(8, [State] { tick(State); });
+        if (*State->sending > 0)
+            return;
         if (State->next < State->steps.size()) {
             const auto step = State->steps[State->next++];
             step();
@@ -172,6 +239,7 @@ private:
     QPointer<QTableView> m_grid;
     std::function<int(const QString &)> m_columnOf;
     std::vector<std::function<void()>> m_steps;
+    std::shared_ptr<int> m_sending = std::make_shared<int>(0); // keys of one step still being given
 };
 
 // While it lives, records what Qt says when a cell editor is committed or closed after its view let
