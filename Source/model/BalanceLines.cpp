@@ -46,11 +46,20 @@ bool readAccounts(sqlite3 *Db, TLineSums &Out, QString &Error)
     return true;
 }
 
-// The rows of Sql (the columns of a read) added to Out; Raw: the money columns are
-// ten-thousandths, else currency units of one line each. LastDay is bound to ?5 where Sql has it.
-bool addRows(sqlite3 *Db, const QByteArray &Sql, const TRead &Read, readparts::TRange Range, double LastDay, bool Raw,
+// What the rows of a statement stand for.
+enum class TRows {
+    Lines,        // lines, one each (money in currency units)
+    Mark,         // a checkpoint's sums (money in ten-thousandths), in the period as the statement tells
+    MarkInPeriod, // a checkpoint's sums, every one in the period
+    PeriodOnly,   // lines a checkpoint's sums hold already: they count in the period's sums alone
+};
+
+// The rows of Sql (the columns of a read) added to Out as What says. LastDay is bound to ?5 where
+// Sql has it.
+bool addRows(sqlite3 *Db, const QByteArray &Sql, const TRead &Read, readparts::TRange Range, double LastDay, TRows What,
              TLineSums &Out, QString &Error)
 {
+    const bool Raw = What == TRows::Mark || What == TRows::MarkInPeriod;
     const auto add = [&Out](qint64 &Sum, qint64 Amount) { readparts::AddSaturating(Sum, Amount, Out.Overflowed); };
     Stmt lines;
     int rc = sqlite3_prepare_v2(Db, Sql.constData(), int(Sql.size()), &lines.s, nullptr);
@@ -81,8 +90,17 @@ bool addRows(sqlite3 *Db, const QByteArray &Sql, const TRead &Read, readparts::T
         }
         const qint64 amount = money(s, 3);
         const qint64 cost = money(s, 4);
-        const bool inPeriod = sqlite3_column_int(s, 5) != 0, chosen = sqlite3_column_int(s, 6) != 0,
-                   counted = sqlite3_column_int(s, 7) != 0, cash = sqlite3_column_int(s, 8) != 0;
+        const bool inPeriod = What == TRows::MarkInPeriod || sqlite3_column_int(s, 5) != 0,
+                   chosen = sqlite3_column_int(s, 6) != 0, counted = sqlite3_column_int(s, 7) != 0,
+                   cash = sqlite3_column_int(s, 8) != 0;
+        if (What == TRows::PeriodOnly) {
+            if (chosen && inPeriod) {
+                last->Has |= TBalanceRows::Period;
+                add(last->Period, amount);
+                add(last->PeriodCost, cost);
+            }
+            continue;
+        }
         if (chosen) {
             last->Has |= TBalanceRows::UpTo;
             add(last->UpTo, amount);
@@ -114,15 +132,35 @@ bool addRows(sqlite3 *Db, const QByteArray &Sql, const TRead &Read, readparts::T
 bool sumPart(sqlite3 *Db, const TRead &Read, readparts::TRange Range, TLineSums &Out, QString &Error)
 {
     Out = TLineSums();
-    return readAccounts(Db, Out, Error) && addRows(Db, Read.Sql, Read, Range, 0, false, Out, Error);
+    return readAccounts(Db, Out, Error) && addRows(Db, Read.Sql, Read, Range, 0, TRows::Lines, Out, Error);
 }
 
-// Whether the checkpoint Mark serves Read: its lines all count up to the end and none in the
-// period.
+// Whether the checkpoint Mark serves Read: its lines all count up to the end. Those of them that
+// fall in a period beginning on or before its last day are read again for the period's sums.
 bool serves(const balancemark::TMark &Mark, const TRead &Read)
 {
     return !Read.MarkSql.isEmpty() && !Read.DatedSql.isEmpty() && Mark.Valid() && Mark.LastDay <= Read.End
-           && (!Read.Period || Mark.LastDay < Read.Begin);
+           && (!Read.Period || Mark.LastDay < Read.Begin || !Read.PeriodSql.isEmpty());
+}
+
+// Whether Db holds a line dated before Day (through the date index: one step).
+bool lineBefore(sqlite3 *Db, double Day, bool &Before, QString &Error)
+{
+    Stmt first;
+    int rc = sqlite3_prepare_v2(Db, "SELECT 1 FROM TBStatement INDEXED BY TBStatement_TransDate WHERE TransDate<?1 LIMIT 1",
+                                -1, &first.s, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_double(first.s, 1, Day);
+        rc = sqlite3_step(first.s);
+        Before = rc == SQLITE_ROW;
+        if (rc == SQLITE_ROW)
+            rc = SQLITE_DONE;
+    }
+    if (rc != SQLITE_DONE) {
+        Error = readparts::ErrorText(Db, rc);
+        return false;
+    }
+    return true;
 }
 
 // Whether the book's checkpoint serves Read as Db sees it now.
@@ -147,9 +185,19 @@ bool sumFromMark(sqlite3 *Db, const TRead &Read, TLineSums &Out, QString &Error,
     Used = true;
     Out = TLineSums();
     const readparts::TRange older{readparts::AllRows.From, mark.LastLineID + 1};
-    return readAccounts(Db, Out, Error) && addRows(Db, Read.MarkSql, Read, readparts::AllRows, 0, true, Out, Error)
-           && addRows(Db, Read.Sql, Read, {mark.LastLineID + 1, readparts::AllRows.To}, 0, false, Out, Error)
-           && addRows(Db, Read.DatedSql, Read, older, mark.LastDay, false, Out, Error);
+    // A period that begins on or before the checkpoint's last day holds some of its lines: all of
+    // them when no line of the book is dated before the period (the whole book's period), else
+    // those dated from its first day, read again through the date index for the period's sums.
+    const bool periodInMark = Read.Period && mark.LastDay >= Read.Begin;
+    bool before = false;
+    if (periodInMark && !lineBefore(Db, Read.Begin, before, Error))
+        return false;
+    const TRows markRows = periodInMark && !before ? TRows::MarkInPeriod : TRows::Mark;
+    return readAccounts(Db, Out, Error) && addRows(Db, Read.MarkSql, Read, readparts::AllRows, 0, markRows, Out, Error)
+           && addRows(Db, Read.Sql, Read, {mark.LastLineID + 1, readparts::AllRows.To}, 0, TRows::Lines, Out, Error)
+           && addRows(Db, Read.DatedSql, Read, older, mark.LastDay, TRows::Lines, Out, Error)
+           && (!periodInMark || !before
+               || addRows(Db, Read.PeriodSql, Read, older, mark.LastDay, TRows::PeriodOnly, Out, Error));
 }
 
 // True when the book's checkpoint served Read on Db (Out then holds the sums); a checkpoint that

@@ -31,6 +31,10 @@ struct TRead
     // the date index for the lines dated after ?5 (DatedSql). Empty: every line is read.
     QByteArray MarkSql;
     QByteArray DatedSql;
+    // Sql through the date index for the lines dated from ?2 up to ?5: the lines of a checkpoint
+    // that fall in the period, when the period begins on or before its last day. Empty: such a
+    // read takes every line.
+    QByteArray PeriodSql;
     bool Period = false; // whether the sums over the period from Begin are asked for
     bool operator==(const TRead &) const = default;
 };

@@ -76,6 +76,9 @@ bool TStatistic::BalanceRead(TReportSet &Set, unsigned Which, balancelines::TRea
     // The lines a checkpoint covers by their ID but not by their date, through the date index.
     Read.DatedSql = Read.Sql;
     Read.DatedSql.replace("AS b NOT INDEXED", "AS b INDEXED BY TBStatement_TransDate").append(" AND b.TransDate>?5");
+    Read.PeriodSql = Read.Sql;
+    Read.PeriodSql.replace("AS b NOT INDEXED", "AS b INDEXED BY TBStatement_TransDate")
+        .append(" AND b.TransDate>=?2 AND b.TransDate<=?5");
     Read.End = end;
     Read.Begin = begin;
     Read.Period = (Which & TBalanceRows::Period) != 0;

@@ -157,8 +157,10 @@ protected:
     }
 
     // The reads of the balance reports: the period of this month (which a checkpoint serves), the
-    // assets up to today (the home page's), a period and an end that lie in what a checkpoint
-    // covers (read line by line), and filters of accounts and persons.
+    // assets up to today (the home page's), periods that begin in what a checkpoint covers (its
+    // lines in the period read again), the whole book's period (all its lines in the period), an
+    // end that lies in what a checkpoint covers (read line by line), and filters of accounts and
+    // persons.
     struct Read
     {
         const char *what;
@@ -172,8 +174,12 @@ protected:
         return {{"this month", cover + 1, today, all, {}, {}},
                 {"assets", 0, today, TBalanceRows::Asset, {}, {}},
                 {"a year", cover - 60, today + 30, all, {}, {}},
+                {"from the last covered day", cover, today, all, {}, {}},
+                {"the whole book", cover - 1000, today + 30, all, {}, {}},
+                {"from the first line's day", cover - 400, today, all, {}, {}},
                 {"ended before", cover - 60, cover - 10, all, {}, {}},
-                {"accounts and a person", cover + 1, today + 30, all, QStringLiteral("1,3"), QStringLiteral("2")}};
+                {"accounts and a person", cover + 1, today + 30, all, QStringLiteral("1,3"), QStringLiteral("2")},
+                {"a year of accounts and a person", cover - 60, today, all, QStringLiteral("1,3"), QStringLiteral("2")}};
     }
     std::string balances(const Read &R, bool Prefetch = false)
     {
@@ -249,9 +255,13 @@ TEST_F(BalanceMarkBook, TheOpenMakesACheckpointThatTheReadsTakeAndThatAddsUpToEv
     expectSameAsFull();
 
     // The reads do take the checkpoint: a sum changed behind the triggers' back shows.
-    native(QStringLiteral("UPDATE TBBalanceSums SET Amount=Amount+10000 WHERE AcctID=%1").arg(Cash));
+    native(QStringLiteral("UPDATE TBBalanceSums SET Amount=Amount+10000"));
     EXPECT_NE(load(), fullLoad());
-    EXPECT_NE(balances(reads()[0]), fullBalances(reads()[0]));
+    for (const Read &r : reads()) {
+        SCOPED_TRACE(r.what);
+        if (std::string(r.what) != "ended before")
+            EXPECT_NE(balances(r), fullBalances(r));
+    }
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
 
