@@ -18,9 +18,11 @@ void TRowProgress::Finish()
 
 void TRowProgress::Show(int Done, int Total)
 {
-    if (!m_shown && m_clock.elapsed() < DelayMs)
+    const qint64 now = m_clock.elapsed();
+    if (m_shown ? now - m_movedAt < MoveMs : now < DelayMs)
         return;
     m_shown = true;
+    m_movedAt = now;
     ShowProgress(Total > Done ? Total : Done + m_block, Done, m_text);
 }
 

@@ -30,6 +30,9 @@ public:
 
     // How long work runs before the window comes.
     static constexpr int DelayMs = 300;
+    // The least time between two moves of the shown window: each move repaints it and processes
+    // pending messages, which on a large book's blocks of rows would cost more than it shows.
+    static constexpr int MoveMs = 100;
 
 private:
     void Show(int Done, int Total);
@@ -37,6 +40,7 @@ private:
     QString m_text;
     int m_block;
     bool m_shown = false;
+    qint64 m_movedAt = 0; // ms on m_clock of the last move
     QElapsedTimer m_clock;
 };
 

@@ -135,7 +135,8 @@ TEST_F(OnDemand, APageMadeInAMomentShowsNoProgressWindow)
     }
 }
 
-// Work that runs a while shows the window at its next block, moves it on and hides it at its end.
+// Work that runs a while shows the window at its next block, moves it on at a later block and hides
+// it at its end.
 TEST(RowProgress, ShowsItsWindowOnceTheWorkHasRunAWhileAndHidesItAtTheEnd)
 {
     ProgressWindowsShown seen;
@@ -151,7 +152,9 @@ TEST(RowProgress, ShowsItsWindowOnceTheWorkHasRunAWhileAndHidesItAtTheEnd)
         EXPECT_EQ(ProgressForm->RzPanel1()->text(), QStringLiteral("  准备报表数据..."));
         EXPECT_EQ(ProgressForm->RzProgressBar()->value(), 20);
         EXPECT_EQ(ProgressForm->RzProgressBar()->maximum(), 30); // the count is not known: a block ahead
+        QThread::msleep(TRowProgress::MoveMs + 20);
         progress.Step(30, 100);
+        EXPECT_EQ(ProgressForm->RzProgressBar()->value(), 30);
         EXPECT_EQ(ProgressForm->RzProgressBar()->maximum(), 100);
     }
     EXPECT_EQ(ProgressForm, nullptr);
