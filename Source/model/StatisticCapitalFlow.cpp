@@ -31,7 +31,7 @@ namespace {
 // The account kinds whose money the cash flow follows, and the kinds of transaction it leaves out
 // (subscriptions and their returns, which move no money of their own).
 constexpr const char *FlowAcctKinds = "1,2,3,4,8,9,10,12";
-constexpr const char *FlowLeftOutKinds = "60,61,66,67";
+bool flowLeftOut(qint64 Kind) { return Kind == 60 || Kind == 61 || Kind == 66 || Kind == 67; }
 // The most IDs a dense table of transactions covers; a wider span goes into a hash.
 constexpr qint64 FlowMaxDenseSpan = qint64(1) << 21;
 constexpr int FlowNullCategory = std::numeric_limits<int>::min();
@@ -41,15 +41,18 @@ struct TFlowHeader
 {
     int Category = FlowNullCategory;
     qint32 Description = -1; // a place in the texts; -1: the transaction is not kept
-    qint16 Kind = 0;
+    int Kind = 0;
 };
 
 // The transactions of a span of IDs that the select's filters keep (person, kind), read once in
-// file order, each description held once.
+// file order, each description held once. The kinds are sorted out here: a list of kinds in the
+// statement is looked up in a table of its own for every row.
 class TFlowHeaders
 {
 public:
-    void Read(jet::Connection *Db, const QString &Filter, QString &SQL, qint64 First, qint64 Last, QStringList &Texts)
+    // PersonFilter: the person clause; IncExpOnly: incomes and expenses (kinds 1 and 2) alone.
+    void Read(jet::Connection *Db, const QString &PersonFilter, bool IncExpOnly, QString &SQL, qint64 First, qint64 Last,
+              QStringList &Texts)
     {
         if (Last - First < FlowMaxDenseSpan) {
             m_first = First;
@@ -58,13 +61,19 @@ public:
         // The places of the descriptions by their stored bytes: a text met before is not decoded again.
         QHash<QByteArray, qint32> placeOf;
         SQL = QStringLiteral("SELECT ID, TransType, CategoryID, Description FROM TBTransaction WHERE ID>=?1 AND ID<=?2")
-            + Filter;
+            + PersonFilter;
         jet::Statement st = Db->prepare(SQL);
         st.bindInt(1, First);
         st.bindInt(2, Last);
         while (st.step()) {
+            // A transaction without a kind is not joined by the select either.
+            if (st.columnIsNull(1))
+                continue;
+            const qint64 kind = st.columnInt(1);
+            if (flowLeftOut(kind) || (IncExpOnly && kind != 1 && kind != 2))
+                continue;
             TFlowHeader h;
-            h.Kind = qint16(st.columnInt(1));
+            h.Kind = int(kind);
             h.Category = st.columnIsNull(2) ? FlowNullCategory : int(st.columnInt(2));
             h.Description = 0;
             if (!st.columnIsNull(3)) {
@@ -240,10 +249,7 @@ bool TStatistic::ReadAcctCapitalMoves(TReportSet &Set, TCapitalFlowMoves &Moves)
             return true;
         TFlowHeaders headers;
         headers.Read(db,
-                     QStringLiteral(" AND TransType NOT IN (%1) AND PersonID %2 IN (%3)%4")
-                         .arg(QLatin1String(FlowLeftOutKinds), PersonNot, PersonList,
-                              chosen ? QStringLiteral(" AND TransType IN (1,2)") : QString()),
-                     sql, first, last, Moves.Texts);
+                     QStringLiteral(" AND PersonID %1 IN (%2)").arg(PersonNot, PersonList), chosen, sql, first, last, Moves.Texts);
         QHash<int, int> kindNames; // the places of the kinds' names
         sql = QStringLiteral("SELECT ID, Name FROM TBTransType");
         {

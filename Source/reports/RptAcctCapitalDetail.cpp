@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 
@@ -271,16 +272,28 @@ void TRptAcctCapitalDetailFm::LoadRows()
     lines->Currencies = namesOf(QStringLiteral("select TransObjID as id,ChineseName as name from TBCurrency"));
     lines->Categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
     // By account with grouping; else inflows before outflows (an explicit key, not the text).
-    // Within that, movements by date; summed kinds by kind and currency.
+    // Within that, movements by date; summed kinds by kind and currency. Ties keep the read's
+    // order. The rows are sorted as small keys with their places and then moved once.
     const bool byAcct = s.GroupByAcct, detail = s.ListDetail;
-    std::stable_sort(lines->Rows.begin(), lines->Rows.end(), [byAcct, detail](const TCapitalFlowRow &a, const TCapitalFlowRow &b) {
-        const auto order = [detail](const TCapitalFlowRow &r) {
-            return detail ? std::tuple(r.Day, 0, 0) : std::tuple(0, r.TransType, r.TransObjectID);
-        };
-        if (byAcct)
-            return std::tuple(a.AcctType, a.AcctID, order(a)) < std::tuple(b.AcctType, b.AcctID, order(b));
-        return std::tuple(a.Inflow() ? 0 : 1, a.AcctType, order(a)) < std::tuple(b.Inflow() ? 0 : 1, b.AcctType, order(b));
-    });
+    struct TSortKey
+    {
+        std::array<int, 4> Key;
+        int Place;
+    };
+    std::vector<TSortKey> keys;
+    keys.reserve(lines->Rows.size());
+    for (const TCapitalFlowRow &r : lines->Rows) {
+        const int first = byAcct ? r.AcctType : r.Inflow() ? 0 : 1, second = byAcct ? r.AcctID : r.AcctType;
+        keys.push_back({detail ? std::array{first, second, r.Day, 0} : std::array{first, second, r.TransType, r.TransObjectID},
+                        int(keys.size())});
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const TSortKey &a, const TSortKey &b) { return std::tie(a.Key, a.Place) < std::tie(b.Key, b.Place); });
+    std::vector<TCapitalFlowRow> sorted;
+    sorted.reserve(keys.size());
+    for (const TSortKey &k : keys)
+        sorted.push_back(lines->Rows[size_t(k.Place)]);
+    lines->Rows = std::move(sorted);
     m_lines = std::move(lines);
 }
 

@@ -7,10 +7,15 @@
 #include "WrittenBook.h"
 
 #include "DebtTrans.h"
+#include "RptAcctCapitalDetail.h"
 #include "Statistic.h"
 #include "Transfer.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace cash_flow_moves_test {
 namespace {
@@ -156,8 +161,23 @@ protected:
             .join(QLatin1Char('|'));
     }
 
+    // One row of the movement select as the page reads it.
+    struct Selected
+    {
+        int Acct, AcctType, Currency, Object, Kind, Category;
+        double Date;
+        qint64 Trans;
+        ::Currency Amount;
+        bool Inflow;
+        QString Name, Description;
+        QString text() const
+        {
+            return rowText(Acct, AcctType, Currency, Object, Kind, Category, Date, Trans, Amount, Inflow, Name, Description);
+        }
+    };
+
     // The rows of the movement select, wrapped and grouped as the page once opened it.
-    QStringList selected(TReportSet &Set)
+    std::vector<Selected> selectedRows(TReportSet &Set)
     {
         QString movements;
         TStatistic().GetAcctCapitalDetailSQL(Set, movements);
@@ -178,17 +198,23 @@ protected:
                     + QStringLiteral(") b  group by Transname ,TransObjectID, transType,TransName,AcctCurrType,Cashflow,description");
         }
         TLsQuery q;
-        if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
-            return {QStringLiteral("does not open")};
-        QStringList rows;
-        for (; !q.Eof(); q.Next())
-            rows << rowText(q.FieldByName(u"AcctID")->AsInteger(), q.FieldByName(u"AcctType")->AsInteger(),
+        std::vector<Selected> rows;
+        EXPECT_TRUE(q.OpenSQL(sql, jet::FetchMode::ForwardOnly)) << sql.toStdString();
+        for (; q.GetActive() && !q.Eof(); q.Next())
+            rows.push_back({q.FieldByName(u"AcctID")->AsInteger(), q.FieldByName(u"AcctType")->AsInteger(),
                             q.FieldByName(u"AcctCurrType")->AsInteger(), q.FieldByName(u"TransObjectID")->AsInteger(),
                             q.FieldByName(u"transType")->AsInteger(), q.FieldByName(u"categoryID")->AsInteger(),
                             q.FieldByName(u"TransDate")->AsFloat(),
                             Set.ListDetail ? qint64(q.FieldByName(u"TransID")->AsInteger()) : 0,
                             q.FieldByName(u"Amount")->AsCurrency(), q.FieldByName(u"Cashflow")->AsString() == QStringLiteral("流入"),
-                            q.FieldByName(u"TransName")->AsString(), q.FieldByName(u"description")->AsString());
+                            q.FieldByName(u"TransName")->AsString(), q.FieldByName(u"description")->AsString()});
+        return rows;
+    }
+    QStringList selected(TReportSet &Set)
+    {
+        QStringList rows;
+        for (const Selected &r : selectedRows(Set))
+            rows << r.text();
         return rows;
     }
 
@@ -245,6 +271,50 @@ TEST_F(CashFlowMoves, TheWalkGivesTheRowsOfTheSelectInItsOrder)
                 }
                 EXPECT_EQ(walked(set).join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
             }
+}
+
+// The page lists the rows of the select in its order of old: by account kind and account with
+// grouping, else inflows first and then by account kind; within that by day (listed) or by kind and
+// currency (summed), rows that tie in the select's order.
+TEST_F(CashFlowMoves, ThePageListsTheSelectsRowsInItsOrder)
+{
+    for (const bool detail : {true, false})
+        for (const bool byAcct : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (detail ? "listed" : "summed") << (byAcct ? " by account" : ""));
+            auto *page = newPage<reports::TRptAcctCapitalDetailFm>();
+            TReportSet &set = *page->ReportSet;
+            set.DateSectIndex = 11;
+            set.SetBeginDate(day(2024, 1, 1));
+            set.SetEndDate(day(2024, 12, 31));
+            set.ListDetail = detail;
+            set.GroupByAcct = byAcct;
+            set.Showdescribe = true;
+            std::vector<Selected> want = selectedRows(set);
+            ASSERT_GT(want.size(), 10u);
+            std::stable_sort(want.begin(), want.end(), [byAcct, detail](const Selected &a, const Selected &b) {
+                const auto order = [detail](const Selected &r) {
+                    return detail ? std::tuple(int(std::floor(r.Date)), 0, 0) : std::tuple(0, r.Kind, r.Object);
+                };
+                const auto in = [](const Selected &r) { return r.Amount >= ::Currency() ? 0 : 1; };
+                if (byAcct)
+                    return std::tuple(a.AcctType, a.Acct, order(a)) < std::tuple(b.AcctType, b.Acct, order(b));
+                return std::tuple(in(a), a.AcctType, order(a)) < std::tuple(in(b), b.AcctType, order(b));
+            });
+            page->BuildReport();
+            ASSERT_TRUE(page->HasData());
+            QStringList wanted, got;
+            for (const Selected &r : want)
+                wanted << QStringList{QString::number(r.Acct), QString::number(r.AcctType), QString::number(r.Currency),
+                                      QString::number(r.Object), QString::number(r.Kind), QString::number(r.Category),
+                                      QString::number(int(std::floor(r.Date))), r.Amount.toString()}
+                              .join(QLatin1Char('|'));
+            for (const reports::TCapitalFlowRow &r : page->Rows())
+                got << QStringList{QString::number(r.AcctID), QString::number(r.AcctType), QString::number(r.AcctCurrType),
+                                   QString::number(r.TransObjectID), QString::number(r.TransType), QString::number(r.CategoryID),
+                                   QString::number(r.Day), r.Amount.toString()}
+                           .join(QLatin1Char('|'));
+            EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), wanted.join(QLatin1Char('\n')).toStdString());
+        }
 }
 
 TEST_F(CashFlowMoves, AListThatIsNoListKeepsNothingAndNoBookGivesNoRows)
