@@ -28,8 +28,8 @@
 // Names of their own: the model's sources compile in unity batches.
 namespace {
 
-// The account kinds whose money the cash flow follows, and the kinds of transaction it leaves out
-// (subscriptions and their returns, which move no money of their own).
+// The account kinds whose money the cash flow follows, and the kinds of transaction it leaves out:
+// the orders of funds and new shares and the money returned from them.
 constexpr const char *FlowAcctKinds = "1,2,3,4,8,9,10,12";
 bool flowLeftOut(qint64 Kind) { return Kind == 60 || Kind == 61 || Kind == 66 || Kind == 67; }
 // The most IDs a dense table of transactions covers; a wider span goes into a hash.
