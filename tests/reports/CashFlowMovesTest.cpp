@@ -317,6 +317,43 @@ TEST_F(CashFlowMoves, ThePageListsTheSelectsRowsInItsOrder)
         }
 }
 
+// A movement whose lines add up to nothing is no outflow: summed without details it joins the
+// inflows of its kind and currency instead of making a row of its own (added as binary fractions,
+// 0.3 - 0.1 - 0.2 lies a hair below zero).
+TEST_F(CashFlowMoves, AMovementOfNothingJoinsTheInflowsOfItsKind)
+{
+    TStdTransaction t;
+    t.Category.TransType = TTT_Inc;
+    t.SetTransDate(day(2025, 6, 1));
+    for (const double amount : {0.3, -0.1, -0.2}) {
+        TStatement own, counter;
+        own.AcctID = cash;
+        counter.AcctID = -1;
+        own.CategoryID = counter.CategoryID = Salary;
+        own.TransObjectID = counter.TransObjectID = Rmb;
+        own.Amount = Currency::fromDouble(amount);
+        counter.Amount = -own.Amount;
+        t.Statements.Add(own);
+        t.Statements.Add(counter);
+    }
+    ASSERT_TRUE(t.Save());
+    incExp(card, Salary, day(2025, 6, 1), 5);
+    for (const bool byAcct : {false, true}) {
+        TReportSet set;
+        set.SetBeginDate(day(2025, 6, 1));
+        set.SetEndDate(day(2025, 6, 1));
+        set.ListDetail = false;
+        set.GroupByAcct = byAcct;
+        TCapitalFlowMoves moves;
+        ASSERT_TRUE(TStatistic().ReadAcctCapitalMoves(set, moves));
+        TStatistic::SumCapitalMoves(moves, byAcct);
+        ASSERT_EQ(moves.Rows.size(), byAcct ? 2u : 1u) << byAcct;
+        for (const TCapitalFlowMove &m : moves.Rows)
+            EXPECT_TRUE(m.Inflow()) << m.AcctID;
+        EXPECT_EQ(moves.Rows.front().Amount, byAcct ? 0 : 5 * Currency::Scale);
+    }
+}
+
 TEST_F(CashFlowMoves, AListThatIsNoListKeepsNothingAndNoBookGivesNoRows)
 {
     for (QString TReportSet::*field :
