@@ -80,6 +80,33 @@ struct TIncExpLineSum
     const QString *Description = nullptr;
 };
 
+// One row of the cash-flow movements: a row of GetAcctCapitalDetailSQL's select (the columns the
+// cash-flow page shows), or, summed without details, a row of the page's grouping of those rows.
+struct TCapitalFlowMove
+{
+    int AcctID = 0;       // 0 in the sums over every account
+    int AcctType = 0;     // 0 in the sums over every account
+    int AcctCurrType = 0; // the account's currency
+    int TransObjectID = 0;
+    int TransType = 0;
+    int CategoryID = 0;   // the transaction's (0 when it has none); the greatest of a sum's rows
+    double TransDate = 0; // the greatest of a sum's rows
+    qint64 TransID = 0;   // 0 in a sum
+    qint64 Amount = 0;    // ten-thousandths of the object, the exact sum of the lines
+    bool NoAmount = false; // every line's amount is NULL (the select's sum is NULL)
+    int TransName = 0;    // the kind's name: a place in TCapitalFlowMoves::Texts
+    int Description = 0;  // the transaction's description: a place in TCapitalFlowMoves::Texts
+    // The select's inflow ("流入"): a sum that is not NULL and not below 0.
+    bool Inflow() const { return !NoAmount && Amount >= 0; }
+};
+
+// The movements of one read, each text held once: place 0 is the missing (NULL) text.
+struct TCapitalFlowMoves
+{
+    std::vector<TCapitalFlowMove> Rows;
+    QStringList Texts;
+};
+
 // What a walk of the income and expense lines gives beyond the sums.
 enum TIncExpWalk : unsigned {
     IncExpWalkSums = 0,
@@ -224,6 +251,17 @@ public:
     // TransObjectID, TransID, TransDate, Amount, categoryID, Description, CAcct, transType,
     // TransName, AcctCurrType, AcctType, AcctTypeName.
     void GetAcctCapitalDetailSQL(TReportSet &Set, QString &SQL);
+    // The rows of GetAcctCapitalDetailSQL's select in its order (account, object, day, transaction),
+    // from one walk of the period's lines of the chosen accounts in the account and date index,
+    // the transactions of their span of IDs read once in file order, the kinds and accounts once;
+    // each Amount the exact sum of its lines. False (and no rows) when the book cannot be read; the
+    // error is logged.
+    bool ReadAcctCapitalMoves(TReportSet &Set, TCapitalFlowMoves &Moves);
+    // The rows of ReadAcctCapitalMoves summed as the cash-flow page sums them without details, in the
+    // order of that grouping: per account (ByAcct; else over every account, per account currency),
+    // kind, object, direction and description (compared as the book compares text, without case of
+    // the ASCII letters: such a group shows the description of its first row of the latest day).
+    static void SumCapitalMoves(TCapitalFlowMoves &Moves, bool ByAcct);
     // Lines of household-goods accounts in the period with the goods' measure object
     // (MessureObjID), the money side (CurrSum), AcctName and ObjName.
     void GetPracChangeDetailSQL(TReportSet &Set, QString &SQL);

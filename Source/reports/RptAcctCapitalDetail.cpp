@@ -3,7 +3,6 @@
 #include "PeriodPresets.h"
 
 #include "RowProgress.h"
-#include "TextPlaces.h"
 #include "tvDatetimePicker.h"
 
 #include "Book.h"
@@ -24,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 
@@ -223,80 +223,77 @@ void TRptAcctCapitalDetailFm::LoadRows()
 {
     m_lines = std::make_shared<TCapitalFlowLines>();
     TReportSet &s = *ReportSet;
-    TLsQuery q;
-    TStatistic statistic(&q);
-    QString movements;
-    statistic.GetAcctCapitalDetailSQL(s, movements);
-    QString sql = QStringLiteral("select *,iif(Amount>=0,\"流入\",\"流出\")as Cashflow from (") + movements + QLatin1Char(')');
-    if (!s.ListDetail) {
-        if (s.GroupByAcct)
-            sql = QStringLiteral("select acctid, Cashflow,sum(b.Amount) as Amount,max(b.categoryID) as categoryID ,"
-                                 "max(b.TransDate) as TransDate,Transname ,TransObjectID,transType,AcctCurrType,AcctType,"
-                                 "AcctTypeName, description from (")
-                + sql
-                + QStringLiteral(") b  group by acctid,Transname ,TransObjectID, transType,TransName,AcctCurrType,AcctType,"
-                                 "AcctTypeName,Cashflow,description");
-        else
-            sql = QStringLiteral("select 0 as acctid,Cashflow, sum(b.Amount) as Amount,max(b.categoryID) as categoryID ,"
-                                 "max(b.TransDate) as TransDate,Transname ,TransObjectID,transType,AcctCurrType,0 as "
-                                 "AcctType,\"\" as AcctTypeName, description from (")
-                + sql
-                + QStringLiteral(") b  group by Transname ,TransObjectID, transType,TransName,AcctCurrType,Cashflow,description");
-    }
-    if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
+    TCapitalFlowMoves moves;
+    TStatistic statistic;
+    if (!statistic.ReadAcctCapitalMoves(s, moves))
         return;
+    if (!s.ListDetail)
+        TStatistic::SumCapitalMoves(moves, s.GroupByAcct);
     auto lines = std::make_shared<TCapitalFlowLines>();
     const int base = baseCurrency();
+    // Rates looked up once per pair; each conversion remembers its pair met last, as rows of one
+    // account and currency come together.
     QHash<std::pair<int, int>, double> rates;
-    auto rate = [&](int From, int To) {
+    struct TLastRate
+    {
+        std::pair<int, int> Pair{0, 0};
+        double Rate = 1.0;
+    } toLocal, toBase;
+    auto rate = [&rates](TLastRate &Last, int From, int To) {
         if (From == To)
             return 1.0;
-        auto it = rates.find({From, To});
-        if (it == rates.end())
-            it = rates.insert({From, To}, PriceMemory ? PriceMemory->GetRate(From, To) : 1.0);
-        return *it;
+        if (Last.Pair != std::pair(From, To)) {
+            auto it = rates.find({From, To});
+            if (it == rates.end())
+                it = rates.insert({From, To}, PriceMemory ? PriceMemory->GetRate(From, To) : 1.0);
+            Last = {{From, To}, *it};
+        }
+        return Last.Rate;
     };
-    TTextPlaces intern(lines->Texts); // each text once: the rows hold their places in the list
-    const jet::Field *acct = q.FieldByName(u"AcctID"), *acctType = q.FieldByName(u"AcctType"),
-                     *object = q.FieldByName(u"TransObjectID"), *acctCurr = q.FieldByName(u"AcctCurrType"),
-                     *transType = q.FieldByName(u"transType"), *category = q.FieldByName(u"categoryID"),
-                     *date = q.FieldByName(u"TransDate"), *amount = q.FieldByName(u"Amount"),
-                     *transName = q.FieldByName(u"TransName"), *description = q.FieldByName(u"description");
-    TRowProgress progress(QStringLiteral("准备报表数据..."));
-    int done = 0;
-    for (; !q.Eof(); q.Next(), ++done) {
-        progress.Step(done); // the count is not known while the rows stream in
-        TCapitalFlowRow r;
-        r.AcctID = acct->AsInteger();
-        r.AcctType = acctType->AsInteger();
-        r.TransObjectID = object->AsInteger();
-        r.AcctCurrType = acctCurr->AsInteger();
-        r.TransType = transType->AsInteger();
-        r.CategoryID = category->AsInteger();
-        r.Day = int(std::floor(date->AsDateTime()));
-        r.Amount = amount->AsCurrency();
-        r.TransName = intern(transName->AsString());
-        r.Description = intern(description->AsString());
-        r.AcctLocalAmount = Currency::fromDouble(r.Amount.toDouble() * rate(r.TransObjectID, r.AcctCurrType));
-        r.BaseAmount = Currency::fromDouble(r.Amount.toDouble() * rate(r.TransObjectID, base));
-        lines->Rows.push_back(r);
+    lines->Rows.reserve(moves.Rows.size());
+    for (const TCapitalFlowMove &m : moves.Rows) {
+        TCapitalFlowRow &r = lines->Rows.emplace_back();
+        r.AcctID = m.AcctID;
+        r.AcctType = m.AcctType;
+        r.TransObjectID = m.TransObjectID;
+        r.AcctCurrType = m.AcctCurrType;
+        r.TransType = m.TransType;
+        r.CategoryID = m.CategoryID;
+        r.Day = int(std::floor(m.TransDate));
+        r.Amount = Currency::fromRaw(m.Amount);
+        r.TransName = m.TransName;
+        r.Description = m.Description;
+        r.AcctLocalAmount = Currency::fromDouble(r.Amount.toDouble() * rate(toLocal, r.TransObjectID, r.AcctCurrType));
+        r.BaseAmount = Currency::fromDouble(r.Amount.toDouble() * rate(toBase, r.TransObjectID, base));
     }
-    progress.Finish();
+    lines->Texts = std::move(moves.Texts);
     lines->Rows.shrink_to_fit();
     lines->Accts = namesOf(QStringLiteral("select ID as id,Name as name from TBStdAcct"));
     lines->Currencies = namesOf(QStringLiteral("select TransObjID as id,ChineseName as name from TBCurrency"));
     lines->Categories = namesOf(QStringLiteral("select ID as id,CName as name from TBCategory"));
     // By account with grouping; else inflows before outflows (an explicit key, not the text).
-    // Within that, movements by date; summed kinds by kind and currency.
+    // Within that, movements by date; summed kinds by kind and currency. Ties keep the read's
+    // order. The rows are sorted as small keys with their places and then moved once.
     const bool byAcct = s.GroupByAcct, detail = s.ListDetail;
-    std::stable_sort(lines->Rows.begin(), lines->Rows.end(), [byAcct, detail](const TCapitalFlowRow &a, const TCapitalFlowRow &b) {
-        const auto order = [detail](const TCapitalFlowRow &r) {
-            return detail ? std::tuple(r.Day, 0, 0) : std::tuple(0, r.TransType, r.TransObjectID);
-        };
-        if (byAcct)
-            return std::tuple(a.AcctType, a.AcctID, order(a)) < std::tuple(b.AcctType, b.AcctID, order(b));
-        return std::tuple(a.Inflow() ? 0 : 1, a.AcctType, order(a)) < std::tuple(b.Inflow() ? 0 : 1, b.AcctType, order(b));
-    });
+    struct TSortKey
+    {
+        std::array<int, 4> Key;
+        int Place;
+    };
+    std::vector<TSortKey> keys;
+    keys.reserve(lines->Rows.size());
+    for (const TCapitalFlowRow &r : lines->Rows) {
+        const int first = byAcct ? r.AcctType : r.Inflow() ? 0 : 1, second = byAcct ? r.AcctID : r.AcctType;
+        keys.push_back({detail ? std::array{first, second, r.Day, 0} : std::array{first, second, r.TransType, r.TransObjectID},
+                        int(keys.size())});
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const TSortKey &a, const TSortKey &b) { return std::tie(a.Key, a.Place) < std::tie(b.Key, b.Place); });
+    std::vector<TCapitalFlowRow> sorted;
+    sorted.reserve(keys.size());
+    for (const TSortKey &k : keys)
+        sorted.push_back(lines->Rows[size_t(k.Place)]);
+    lines->Rows = std::move(sorted);
     m_lines = std::move(lines);
 }
 
