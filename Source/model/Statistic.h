@@ -255,8 +255,8 @@ public:
     // from one walk of the period's lines of the chosen accounts in the account and date index,
     // the transactions of their span of IDs read once in file order, the kinds and accounts once;
     // each Amount the exact sum of its lines. False (and no rows) when the book cannot be read; the
-    // error is logged.
-    bool ReadAcctCapitalMoves(TReportSet &Set, TCapitalFlowMoves &Moves);
+    // error is logged. Step, when given, is told the count of lines read so far after each line.
+    bool ReadAcctCapitalMoves(TReportSet &Set, TCapitalFlowMoves &Moves, const std::function<void(int)> &Step = {});
     // The rows of ReadAcctCapitalMoves summed as the cash-flow page sums them without details, in the
     // order of that grouping: per account (ByAcct; else over every account, per account currency),
     // kind, object, direction and description (compared as the book compares text, without case of

@@ -178,7 +178,7 @@ size_t qHash(const TFlowSumKey &Key, size_t Seed = 0) noexcept
 
 } // namespace
 
-bool TStatistic::ReadAcctCapitalMoves(TReportSet &Set, TCapitalFlowMoves &Moves)
+bool TStatistic::ReadAcctCapitalMoves(TReportSet &Set, TCapitalFlowMoves &Moves, const std::function<void(int)> &Step)
 {
     Moves.Rows.clear();
     Moves.Texts = QStringList{QString()};
@@ -228,7 +228,10 @@ bool TStatistic::ReadAcctCapitalMoves(TReportSet &Set, TCapitalFlowMoves &Moves)
             jet::Statement st = db->prepare(sql);
             st.bindDouble(1, from);
             st.bindDouble(2, to);
+            int read = 0;
             while (st.step()) {
+                if (Step)
+                    Step(++read);
                 // A line without its money object or its transaction is not joined by the select.
                 const int object = int(st.columnInt(2));
                 if (!money.contains(object) || st.columnIsNull(1))

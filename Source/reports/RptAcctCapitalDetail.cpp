@@ -225,8 +225,10 @@ void TRptAcctCapitalDetailFm::LoadRows()
     TReportSet &s = *ReportSet;
     TCapitalFlowMoves moves;
     TStatistic statistic;
-    if (!statistic.ReadAcctCapitalMoves(s, moves))
+    TRowProgress progress(QStringLiteral("准备报表数据..."));
+    if (!statistic.ReadAcctCapitalMoves(s, moves, [&progress](int Read) { progress.Step(Read); }))
         return;
+    progress.Finish();
     if (!s.ListDetail)
         TStatistic::SumCapitalMoves(moves, s.GroupByAcct);
     auto lines = std::make_shared<TCapitalFlowLines>();
