@@ -51,7 +51,7 @@ QHash<int, TGoods> readGoods(jet::Connection *Db, const QString &ObjNot, const Q
         while (st.step())
             goods.insert(int(st.columnInt(0)), {st.columnText(1), {}});
     }
-    SQL = QStringLiteral("SELECT TransObjID, MessureObjID FROM TBPracObj WHERE TransObjID IS NOT NULL ORDER BY MessureObjID");
+    SQL = QStringLiteral("SELECT TransObjID, MessureObjID FROM TBPracObj WHERE TransObjID IS NOT NULL");
     {
         jet::Statement st = Db->prepare(SQL);
         while (st.step()) {
@@ -60,9 +60,12 @@ QHash<int, TGoods> readGoods(jet::Connection *Db, const QString &ObjNot, const Q
                 it->Units.push_back(st.columnIsNull(1) ? std::nullopt : std::optional<int>(int(st.columnInt(1))));
         }
     }
-    for (TGoods &g : goods)
+    // In the select's order of units: none first.
+    for (TGoods &g : goods) {
         if (g.Units.empty())
             g.Units.push_back(std::nullopt);
+        std::sort(g.Units.begin(), g.Units.end());
+    }
     return goods;
 }
 

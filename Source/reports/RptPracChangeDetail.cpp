@@ -178,6 +178,19 @@ void TRptPracChangeDetailFm::BuildReport()
     auto moves = std::make_shared<TPracMoveLines>();
     std::vector<TPracMoveLine> &lines = moves->Lines;
     lines.reserve(rows.size());
+    // The rows come by account and goods: a name is mostly the one of the row before.
+    struct TLastText
+    {
+        QString Text;
+        int Place = -1;
+    } lastKind, lastAcct, lastObj;
+    auto place = [&moves](const QString &Text, TLastText &Last, bool Clean) {
+        if (Last.Place < 0 || Text != Last.Text) {
+            Last.Text = Text;
+            Last.Place = moves->Place(Clean ? QString(Text).remove(QChar(4)).trimmed() : Text);
+        }
+        return Last.Place;
+    };
     for (const TPracChangeRow &row : rows) {
         TPracMoveLine l;
         l.AcctId = row.AcctID;
@@ -185,9 +198,9 @@ void TRptPracChangeDetailFm::BuildReport()
         l.Date = row.TransDate;
         l.TransId = row.TransID;
         l.Amount = RoundAmount(row.Amount);
-        l.TransName = moves->Place(row.TransName);
-        l.AcctName = moves->Place(row.AcctName);
-        l.ObjName = moves->Place(QString(row.ObjName).remove(QChar(4)).trimmed());
+        l.TransName = place(row.TransName, lastKind, false);
+        l.AcctName = place(row.AcctName, lastAcct, false);
+        l.ObjName = place(row.ObjName, lastObj, true);
         l.Measure = row.MessureObjID;
         l.CurrSum = RoundAmount(row.CurrSum);
         lines.push_back(l);
