@@ -5,9 +5,9 @@
 #include "InvestSurvey.h"
 
 #include "ModelBook.h"
+#include "ReadCases.h"
 
 #include "AcctKinds.h"
-#include "BussAccountUT.h"
 #include "IncExp.h"
 #include "PriceMemory.h"
 #include "StatisticFormat.h"
@@ -21,7 +21,8 @@ namespace {
 
 constexpr int Rmb = 1, Usd = 2, Hkd = 3, Eur = 4;
 
-TDateTime on(int y, int m, int d) { return jetdate::encodeDate(y, m, d); }
+using readcases::on;
+using readcases::ReadCase;
 Currency money(double v) { return Currency::fromDouble(v); }
 
 // The grouping select that the survey's entries come from, with its place holders.
@@ -55,17 +56,17 @@ protected:
         Cash = account(1, QStringLiteral("现金"), Rmb);
 
         // Before the periods: money in and changed.
-        transfer(Cash, Main, Rmb, 20000, on(2023, 12, 20));
+        readcases::saveTransfer(Cash, Main, Rmb, 20000, on(2023, 12, 20));
         exchange(Main, Rmb, 7100, Usd, 1000, on(2024, 1, 10));
         // On the first day of March and of the year's second quarter, inside and on the edges.
         exchange(Main, Usd, 200, Hkd, 1560, on(2024, 3, 1));
-        transfer(Main, Cash, Rmb, 3000, on(2024, 3, 1));
+        readcases::saveTransfer(Main, Cash, Rmb, 3000, on(2024, 3, 1));
         income(Main, Usd, 55.5, on(2024, 3, 15));
         exchange(Main, Rmb, 3333.33, Eur, 420.77, on(2024, 3, 31));
         exchange(Main, Hkd, 1560, Rmb, 1400.01, on(2024, 4, 1));
-        transfer(Cash, Main, Rmb, 0.01, on(2024, 4, 30));
+        readcases::saveTransfer(Cash, Main, Rmb, 0.01, on(2024, 4, 30));
         exchange(Spouse, Usd, 300, Rmb, 2130, on(2024, 2, 29));
-        transfer(Spouse, Cash, Rmb, 2130, on(2024, 3, 31));
+        readcases::saveTransfer(Spouse, Cash, Rmb, 2130, on(2024, 3, 31));
         income(Spouse, Usd, 1000, on(2023, 6, 1));
         exchange(Hidden, Rmb, 710, Usd, 100, on(2024, 3, 5));
         // After every period.
@@ -80,13 +81,7 @@ protected:
 
     int account(int Kind, const QString &Name, int Curr, int Owner = 0, bool Hide = false)
     {
-        std::unique_ptr<TStdAcct> a = NewAcctOfType(Kind);
-        a->Name = Name;
-        a->CurrType = Curr;
-        a->Owner = Owner;
-        a->HideFlag = Hide;
-        EXPECT_TRUE(a->Save()) << Name.toStdString();
-        return a->ID;
+        return readcases::saveAccount(Kind, Name, Curr, Owner, Hide);
     }
     void exchange(int Acct, int From, double Given, int To, double Got, TDateTime When)
     {
@@ -97,16 +92,6 @@ protected:
         t.ToObject = To;
         t.SetOutAmount(money(Given));
         t.InAmount = money(Got);
-        ASSERT_TRUE(t.Save());
-    }
-    void transfer(int From, int To, int Object, double Amount, TDateTime When)
-    {
-        TCashXfer t;
-        t.SetTransDate(When);
-        t.SetFromAcct(From);
-        t.SetToAcct(To);
-        t.SetObject(Object);
-        t.SetAmount(money(Amount));
         ASSERT_TRUE(t.Save());
     }
     void income(int Acct, int Object, double Amount, TDateTime When)
@@ -162,15 +147,6 @@ protected:
     int Main = 0, Spouse = 0, Hidden = 0, Cash = 0;
 };
 
-struct ReadCase
-{
-    const char *name;
-    TDateTime begin, end;
-    const char *accounts; // the set's account list ("" all)
-    const char *objects;  // the set's object list
-    size_t entries;       // how many the book gives
-};
-
 } // namespace
 
 TEST_F(CurrencyInvestRead, EveryEntryIsTheGroupingSelectsInItsOrder)
@@ -190,19 +166,14 @@ TEST_F(CurrencyInvestRead, EveryEntryIsTheGroupingSelectsInItsOrder)
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
         TReportSet set;
-        set.SetBeginDate(c.begin);
-        set.SetEndDate(c.end);
-        set.AcctSetString = QString::fromLatin1(c.accounts)
-                                .replace(QStringLiteral("MAIN"), QString::number(Main))
-                                .replace(QStringLiteral("HIDDEN"), QString::number(Hidden))
-                                .replace(QStringLiteral("CASH"), QString::number(Cash));
-        set.ObjSetStr = QString::fromLatin1(c.objects);
+        readcases::fillSet(c, {{QStringLiteral("MAIN"), Main}, {QStringLiteral("HIDDEN"), Hidden},
+                                                 {QStringLiteral("CASH"), Cash}}, set);
         const std::vector<CurrencyRecord> want = grouped(set);
         TCurrencyInvest invest;
         std::vector<CurrencyRecord> got{CurrencyRecord{}};
         invest.GetInvestItems(set, got);
         ASSERT_EQ(got.size(), want.size());
-        EXPECT_EQ(got.size(), c.entries);
+        EXPECT_EQ(got.size(), c.rows);
         for (size_t i = 0; i < want.size(); ++i) {
             SCOPED_TRACE(i);
             const CurrencyRecord &g = got[i], &w = want[i];

@@ -5,12 +5,11 @@
 #include "Statistic.h"
 
 #include "ModelBook.h"
+#include "ReadCases.h"
 
 #include "AcctKinds.h"
-#include "BussAccountUT.h"
 #include "PracTrans.h"
 #include "TransObject.h"
-#include "Transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,8 @@ namespace {
 
 constexpr int Rmb = 1, Usd = 2;
 
-TDateTime on(int y, int m, int d) { return jetdate::encodeDate(y, m, d); }
+using readcases::on;
+using readcases::ReadCase;
 Currency money(double v) { return Currency::fromDouble(v); }
 
 class PracChangesRead : public modeltest::ModelBook
@@ -47,21 +47,15 @@ protected:
         deal<TPracAssetBuy>(Hidden, Sofa, 1, 4000, on(2024, 3, 5));
         count(Home, Sofa, 3, on(2024, 3, 15));
         count(Home, Sofa, 1, on(2024, 3, 20));
-        move(Home, OldHome, Tv, 1, on(2024, 3, 10));
-        move(Home, Home, Camera, 1, on(2024, 3, 31)); // two lines of one change
+        readcases::saveTransfer(Home, OldHome, Tv, 1, on(2024, 3, 10));
+        readcases::saveTransfer(Home, Home, Camera, 1, on(2024, 3, 31)); // two lines of one change
         deal<TPracAssetBuy>(Home, Sofa, 2, 3000, on(2024, 1, 2));
         ASSERT_EQ(logRecords(), 0) << logText().toStdString();
     }
 
     int account(int Kind, const QString &Name, int Owner = 0, bool Hide = false)
     {
-        std::unique_ptr<TStdAcct> a = NewAcctOfType(Kind);
-        a->Name = Name;
-        a->CurrType = Rmb;
-        a->Owner = Owner;
-        a->HideFlag = Hide;
-        EXPECT_TRUE(a->Save()) << Name.toStdString();
-        return a->ID;
+        return readcases::saveAccount(Kind, Name, Rmb, Owner, Hide);
     }
     int goods(const QString &Name, int Measure)
     {
@@ -93,17 +87,6 @@ protected:
         t.SetQuantity(money(Counted));
         ASSERT_TRUE(t.Save());
     }
-    void move(int From, int To, int Goods, double Quantity, TDateTime When)
-    {
-        TCashXfer t;
-        t.SetTransDate(When);
-        t.SetFromAcct(From);
-        t.SetToAcct(To);
-        t.SetObject(Goods);
-        t.SetAmount(money(Quantity));
-        ASSERT_TRUE(t.Save());
-    }
-
     // The rows of the select, with the columns the movements show.
     std::vector<TPracChangeRow> selected(TReportSet &Set)
     {
@@ -134,15 +117,6 @@ protected:
     int Tv = 0, Camera = 0, Sofa = 0;
 };
 
-struct ReadCase
-{
-    const char *name;
-    TDateTime begin, end;
-    const char *accounts; // the set's account list ("" all)
-    const char *objects;  // the set's object list
-    size_t rows;          // how many the book gives
-};
-
 } // namespace
 
 TEST_F(PracChangesRead, EveryRowIsTheSelectsInItsOrder)
@@ -163,16 +137,10 @@ TEST_F(PracChangesRead, EveryRowIsTheSelectsInItsOrder)
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
         TReportSet set;
+        readcases::fillSet(c, {{QStringLiteral("HOME"), Home}, {QStringLiteral("OLDHOME"), OldHome},
+                                                 {QStringLiteral("HIDDEN"), Hidden}, {QStringLiteral("TV"), Tv},
+                                                 {QStringLiteral("CAMERA"), Camera}}, set);
         set.AcctTypeSetStr = QStringLiteral("11");
-        set.SetBeginDate(c.begin);
-        set.SetEndDate(c.end);
-        set.AcctSetString = QString::fromLatin1(c.accounts)
-                                .replace(QStringLiteral("OLDHOME"), QString::number(OldHome))
-                                .replace(QStringLiteral("HOME"), QString::number(Home))
-                                .replace(QStringLiteral("HIDDEN"), QString::number(Hidden));
-        set.ObjSetStr = QString::fromLatin1(c.objects)
-                            .replace(QStringLiteral("TV"), QString::number(Tv))
-                            .replace(QStringLiteral("CAMERA"), QString::number(Camera));
         const std::vector<TPracChangeRow> want = selected(set);
         std::vector<TPracChangeRow> got{TPracChangeRow{}};
         ASSERT_TRUE(TStatistic().ReadPracChanges(set, got));
