@@ -498,7 +498,7 @@ void TCurrencyInvest::GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord
     {
         int ID = 0;
         QString Name;
-        std::map<int, TSums> Objects; // by currency, the order the rows come in
+        std::map<int, TSums> Objects; // by currency ID, the select's order within an account
     };
     std::vector<TAcctSums> accounts;
     QString sql;
