@@ -5,12 +5,19 @@
 #include "DealtPrice.h"
 #include "StatisticFormat.h"
 
+#include "DBAccess.h"
+#include "ErrProcess.h"
+#include "JetConnection.h"
+#include "TransType.h"
+
 #include <QDate>
 #include <QHash>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 const std::array<QString, 12> SecuTypeNames = {
@@ -116,14 +123,6 @@ const char BondsSQL[] =
     "LEFT JOIN [select TBDebtObject.*,TBStdTransObject.ObjectTypeId from TBDebtObject Left join TBStdTransObject on "
     "TBStdTransObject.TransObjID=TBDebtObject.TransObjID]. AS b ON b.TransObjID=a.TransObjectID) Left join TBTransaction as d on a.TransID=d.ID "
     "WHERE b.ObjectTypeId=5 and c.CurrType = %s and a.Transdate<=#%s# and a.TransObjectID %s In (%s)";
-
-const char CurrencyInvestSQL[] =
-    " SELECT a.AcctID,a.TransObjectID,c.Name AS AcctName,d.ObjName AS ObjName, Sum(iif((a.Transdate>=#%s#)and (A.Amount>0) and(TransType=5),a.Amount,0)) AS BuySum, "
-    "Sum(iif((a.Transdate>=#%s#)and (A.Amount<0) and(TransType=5),a.Amount,0)) AS SellSum, Sum(a.Amount) AS HoldSum, Sum(iif(a.Transdate<#%s#,Amount,0)) AS BeginSum, "
-    "Sum(iif((a.Transdate>=#%s#)and (A.Amount>0) and(TransType<>5),a.Amount,0)) AS InSum, Sum(iif((a.Transdate>=#%s#)and (A.Amount<0) and(TransType<>5),a.Amount,0)) AS OutSum "
-    "FROM ((TBStdAcct AS c LEFT JOIN TBStatement AS a ON a.AcctId=c.ID) LEFT JOIN TBStdTransObject AS d ON d.TransObjId=a.TransObjectID) LEFT JOIN "
-    "TbTransaction AS b ON b.Id=a.TransID WHERE c.AcctType=12  and c.hideflag=0  and AcctID %s in (%S) and a.Transdate<=#%s# and d.TransObjID %s in (%s) "
-    "GROUP BY a.AcctID,c.Name,a.TransObjectID,d.ObjName";
 
 // The latest closing price on or before a date of every code of one object type (3 securities,
 // 4 funds), from the shared price history.
@@ -482,34 +481,117 @@ void TCurrencyInvest::GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord
     Query->Close();
     Query->SetFiltered(false);
     PrepareFilters(Set);
-    const QString begin = sqlDate(Set.GetBeginDate());
-    const QString sql = fillArgs(CurrencyInvestSQL, {begin, begin, begin, begin, begin, AcctNot, AcctList,
-                                                     sqlDate(Set.GetEndDate()), ObjNot, ObjList});
-    if (!Query->OpenSQL(sql))
+    TDBConnect *connection = Query->GetConnection();
+    // The dates compare as whole days, as date literals do.
+    const QDate beginDay = jetdate::toDate(Set.GetBeginDate()), endDay = jetdate::toDate(Set.GetEndDate());
+    if (!connection || !beginDay.isValid() || !endDay.isValid())
         return;
-    for (Query->First(); !Query->Eof(); Query->Next()) {
-        CurrencyRecord e;
-        e.HoldSum = units(Query, "HoldSum");
-        e.InSum = units(Query, "InSum");
-        e.OutSum = units(Query, "OutSum");
-        e.BuySum = units(Query, "BuySum");
-        e.SellSum = units(Query, "SellSum");
-        if (e.HoldSum == 0 && e.InSum == 0 && e.OutSum == 0 && e.BuySum == 0 && e.SellSum == 0)
-            continue;
-        e.AcctID = Query->FieldByName(u"AcctID")->AsInteger();
-        e.AcctName = Query->FieldByName(u"AcctName")->AsString();
-        e.TransObjectID = Query->FieldByName(u"TransObjectID")->AsInteger();
-        e.ObjName = Query->FieldByName(u"ObjName")->AsString();
-        e.BeginSum = units(Query, "BeginSum");
-        const double r = investSurveyRate(e.TransObjectID, 2);
-        e.BeginValue = r * e.BeginSum;
-        e.InValue = r * e.InSum;
-        e.OutValue = r * e.OutSum;
-        e.HoldValue = r * e.HoldSum;
-        e.Result = e.HoldValue - e.BeginValue - e.InValue - e.OutValue;
-        List.push_back(std::move(e));
+    const double begin = jetdate::fromDate(beginDay), end = jetdate::fromDate(endDay);
+    jet::Connection *db = connection->GetConnection();
+
+    // What an account holds of a currency, in exact ten-thousandths.
+    struct TSums
+    {
+        qint64 Begin = 0, Hold = 0, Buy = 0, Sell = 0, In = 0, Out = 0;
+    };
+    struct TAcctSums
+    {
+        int ID = 0;
+        QString Name;
+        std::map<int, TSums> Objects; // by currency ID, the select's order within an account
+    };
+    std::vector<TAcctSums> accounts;
+    QString sql;
+    try {
+        sql = QStringLiteral("SELECT ID, Name FROM TBStdAcct WHERE AcctType=12 AND HideFlag=0 AND ID %1 IN (%2) ORDER BY ID")
+                  .arg(AcctNot, AcctList);
+        {
+            jet::Statement st = db->prepare(sql);
+            while (st.step())
+                accounts.push_back({int(st.columnInt(0)), st.columnText(1), {}});
+        }
+        // Each account's lines from its account and date index; a line's kind of transaction only
+        // matters in the period, so the headers of the lines before it are not looked up.
+        sql = QStringLiteral("SELECT a.TransObjectID, a.Amount, a.TransDate, b.TransType FROM TBStatement AS a LEFT JOIN "
+                             "TBTransaction AS b ON (b.ID=a.TransID AND a.TransDate>=?2) WHERE a.AcctID=?1 AND "
+                             "a.TransDate<=?3 ORDER BY a.TransDate");
+        for (TAcctSums &acct : accounts) {
+            jet::Statement st = db->prepare(sql);
+            st.bindInt(1, acct.ID);
+            st.bindDouble(2, begin);
+            st.bindDouble(3, end);
+            int lastObject = 0;
+            TSums *sums = nullptr;
+            while (st.step()) {
+                if (st.columnIsNull(0))
+                    continue; // no currency joins a line without an object
+                const int object = int(st.columnInt(0));
+                if (!sums || object != lastObject) {
+                    sums = &acct.Objects[object];
+                    lastObject = object;
+                }
+                if (st.columnIsNull(1))
+                    continue; // adds to no sum
+                const qint64 amount = Currency::fromDouble(st.columnDouble(1)).raw;
+                sums->Hold += amount;
+                if (st.columnDouble(2) < begin) {
+                    sums->Begin += amount;
+                    continue;
+                }
+                if (st.columnIsNull(3))
+                    continue; // a line without its transaction is neither bought nor moved
+                const bool exchange = st.columnInt(3) == TTT_CurrExchange;
+                if (amount > 0)
+                    (exchange ? sums->Buy : sums->In) += amount;
+                else if (amount < 0)
+                    (exchange ? sums->Sell : sums->Out) += amount;
+            }
+        }
+        // The names of the currencies met, each once; an object outside the set or without its
+        // row gives no entry.
+        sql = QStringLiteral("SELECT ObjName FROM TBStdTransObject WHERE TransObjID=?1 AND TransObjID %1 IN (%2)").arg(ObjNot, ObjList);
+        QHash<int, std::optional<QString>> names;
+        auto nameOf = [&](int Object) -> const std::optional<QString> & {
+            auto it = names.find(Object);
+            if (it == names.end()) {
+                jet::Statement st = db->prepare(sql);
+                st.bindInt(1, Object);
+                it = names.insert(Object, st.step() ? std::optional<QString>(st.columnText(0)) : std::nullopt);
+            }
+            return *it;
+        };
+        for (const TAcctSums &acct : accounts) {
+            for (const auto &[object, sums] : acct.Objects) {
+                if (sums.Hold == 0 && sums.In == 0 && sums.Out == 0 && sums.Buy == 0 && sums.Sell == 0)
+                    continue;
+                const std::optional<QString> &name = nameOf(object);
+                if (!name)
+                    continue;
+                auto toUnits = [](qint64 Raw) { return Currency::fromRaw(Raw).toDouble(); };
+                CurrencyRecord e;
+                e.AcctID = acct.ID;
+                e.AcctName = acct.Name;
+                e.TransObjectID = object;
+                e.ObjName = *name;
+                e.HoldSum = toUnits(sums.Hold);
+                e.InSum = toUnits(sums.In);
+                e.OutSum = toUnits(sums.Out);
+                e.BuySum = toUnits(sums.Buy);
+                e.SellSum = toUnits(sums.Sell);
+                e.BeginSum = toUnits(sums.Begin);
+                const double r = investSurveyRate(e.TransObjectID, 2);
+                e.BeginValue = r * e.BeginSum;
+                e.InValue = r * e.InSum;
+                e.OutValue = r * e.OutSum;
+                e.HoldValue = r * e.HoldSum;
+                e.Result = e.HoldValue - e.BeginValue - e.InValue - e.OutValue;
+                List.push_back(std::move(e));
+            }
+        }
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, sql);
+        List.clear();
     }
-    Query->Close();
 }
 
 Currency TCurrencyInvest::GetInvestTotal(TReportSet &Set, std::vector<CurrencyRecord> &List)

@@ -118,6 +118,22 @@ enum TIncExpWalk : unsigned {
     IncExpWalkSelectOrder = 2,
 };
 
+// One row of GetPracChangeDetailSQL's select with the columns the goods movements show: the change
+// of one goods object in one account by one transaction on one day (per unit of value).
+struct TPracChangeRow
+{
+    int AcctID = 0;
+    int TransObjectID = 0;
+    int TransID = 0; // 0 for lines without one
+    TDateTime TransDate = 0;
+    double Amount = 0;      // the lines' sum in units
+    int MessureObjID = 0;   // the goods' unit of value; 0 without one
+    double CurrSum = 0;     // the transaction's money side (Sum2); 0 without a transaction
+    QString TransName;      // the kind of the transaction
+    QString AcctName;
+    QString ObjName;
+};
+
 // One row of the month balances: the columns of GetMonthBalanceSQL's select but the account's name.
 struct TMonthBalanceRow
 {
@@ -265,6 +281,11 @@ public:
     // Lines of household-goods accounts in the period with the goods' measure object
     // (MessureObjID), the money side (CurrSum), AcctName and ObjName.
     void GetPracChangeDetailSQL(TReportSet &Set, QString &SQL);
+    // The rows of GetPracChangeDetailSQL's select in its group order (account, object, day,
+    // transaction, unit), from the goods accounts' lines of the period read from their account and
+    // date index and summed here in exact ten-thousandths; the names, units and kinds read once
+    // each. False (and no rows) when the book cannot be read; the error is logged.
+    bool ReadPracChanges(TReportSet &Set, std::vector<TPracChangeRow> &Rows);
     // Exchange transactions of foreign-exchange accounts in the period: AcctId, AcctName, every
     // transaction column, OutCurrID, InCurrId, OutSum, InSum, CAcct, TransName.
     void GetExchangeDetailSQL(TReportSet &Set, QString &SQL);

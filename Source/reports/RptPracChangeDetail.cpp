@@ -6,7 +6,6 @@
 
 #include "tvDatetimePicker.h"
 
-#include "DBAccess.h"
 #include "ReportSet.h"
 #include "Statistic.h"
 #include "tvUtils.h"
@@ -169,37 +168,44 @@ void TRptPracChangeDetailFm::BuildReport()
     TReportFormFm::BuildReport();
     TReportSet &set = *ReportSet;
     const bool byAcct = set.GroupByAcct, byObj = set.GroupByObj;
-    TLsQuery q;
-    TStatistic statistic(&q);
-    QString sql;
-    statistic.GetPracChangeDetailSQL(set, sql);
-    if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly)) {
+    TStatistic statistic;
+    std::vector<TPracChangeRow> rows;
+    if (!statistic.ReadPracChanges(set, rows)) {
         ShowErrorBox(QStringLiteral("读取物品变动失败，无法生成报表。"));
         SetHasData(false);
         return;
     }
     auto moves = std::make_shared<TPracMoveLines>();
     std::vector<TPracMoveLine> &lines = moves->Lines;
-    const jet::Field *acctField = q.FieldByName(u"AcctID"), *objectField = q.FieldByName(u"TransObjectID"),
-                     *dateField = q.FieldByName(u"TransDate"), *transField = q.FieldByName(u"TransID"),
-                     *amountField = q.FieldByName(u"Amount"), *transNameField = q.FieldByName(u"TransName"),
-                     *acctNameField = q.FieldByName(u"AcctName"), *objNameField = q.FieldByName(u"ObjName"),
-                     *measureField = q.FieldByName(u"MessureObjID"), *sumField = q.FieldByName(u"CurrSum");
-    for (; !q.Eof(); q.Next()) {
+    lines.reserve(rows.size());
+    // The rows come by account and goods: a name is mostly the one of the row before.
+    struct TLastText
+    {
+        QString Text;
+        int Place = -1;
+    } lastKind, lastAcct, lastObj;
+    auto place = [&moves](const QString &Text, TLastText &Last, bool Clean) {
+        if (Last.Place < 0 || Text != Last.Text) {
+            Last.Text = Text;
+            Last.Place = moves->Place(Clean ? QString(Text).remove(QChar(4)).trimmed() : Text);
+        }
+        return Last.Place;
+    };
+    for (const TPracChangeRow &row : rows) {
         TPracMoveLine l;
-        l.AcctId = acctField->AsInteger();
-        l.Object = objectField->AsInteger();
-        l.Date = dateField->AsDateTime();
-        l.TransId = transField->AsInteger();
-        l.Amount = RoundAmount(amountField->AsFloat());
-        l.TransName = moves->Place(transNameField->AsString());
-        l.AcctName = moves->Place(acctNameField->AsString());
-        l.ObjName = moves->Place(objNameField->AsString().remove(QChar(4)).trimmed());
-        l.Measure = measureField->AsInteger();
-        l.CurrSum = RoundAmount(sumField->AsFloat());
+        l.AcctId = row.AcctID;
+        l.Object = row.TransObjectID;
+        l.Date = row.TransDate;
+        l.TransId = row.TransID;
+        l.Amount = RoundAmount(row.Amount);
+        l.TransName = place(row.TransName, lastKind, false);
+        l.AcctName = place(row.AcctName, lastAcct, false);
+        l.ObjName = place(row.ObjName, lastObj, true);
+        l.Measure = row.MessureObjID;
+        l.CurrSum = RoundAmount(row.CurrSum);
         lines.push_back(l);
     }
-    q.Close();
+    rows = {};
     moves->Places.clear();
     if (lines.empty()) {
         SetHasData(false);
