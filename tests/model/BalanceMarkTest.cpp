@@ -259,8 +259,9 @@ TEST_F(BalanceMarkBook, TheOpenMakesACheckpointThatTheReadsTakeAndThatAddsUpToEv
     EXPECT_NE(load(), fullLoad());
     for (const Read &r : reads()) {
         SCOPED_TRACE(r.what);
-        if (std::string(r.what) != "ended before")
+        if (std::string(r.what) != "ended before") {
             EXPECT_NE(balances(r), fullBalances(r));
+        }
     }
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
