@@ -306,6 +306,9 @@ public:
     QString CateNot, CateList;
     QString PersonNot, PersonList;
     QString SecuTypeFilter;
+    // Told the count of lines read so far after each line a walk of income and expense lines reads
+    // (WalkIncExpLines and what sums through it): a page's progress while it reads a long period.
+    std::function<void(int)> OnLinesRead;
 
 private:
     bool BalanceRead(TReportSet &Set, unsigned Which, balancelines::TRead &Read);

@@ -90,7 +90,10 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             jet::Statement st = db->prepare(sql);
             st.bindDouble(1, from);
             st.bindDouble(2, to);
+            int read = 0;
             while (st.step()) {
+                if (OnLinesRead)
+                    OnLinesRead(++read);
                 // A line without its money object or its header is not joined by the select (the
                 // object's filter keeps no NULL object).
                 const int object = int(st.columnInt(2));

@@ -1,6 +1,7 @@
 #include "RptCompareIncExp.h"
 
 #include "PeriodPresets.h"
+#include "RowProgress.h"
 
 #include "ColorUnit.h"
 
@@ -368,7 +369,16 @@ void TRptCompareIncExpFm::LoadLines(std::vector<TCompareIncExpEntry> &Lines)
 {
     TLsQuery q;
     TStatistic statistic(&q);
+    TRowProgress progress(QStringLiteral("准备报表数据..."));
+    int before = 0, last = 0; // the second period's lines count on after the first's
+    statistic.OnLinesRead = [&](int Read) {
+        if (Read < last)
+            before += last;
+        last = Read;
+        progress.Step(before + Read);
+    };
     statistic.GetCompareIncExp(Lines, *ReportSet);
+    progress.Finish();
     // Type, parent (its own line first), category: compared as numbers.
     // Each category by its own name in the book (the lookup lists cut a name at a comma).
     const QHash<int, QString> categories = categoryNames();

@@ -420,6 +420,8 @@ void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TRea
     // The lines by account, currency, day, transaction and category: the page's sort keeps that order
     // among equals.
     TStatistic statistic;
+    if (progress) // the lines read, then the rows handed on: one count that only grows
+        statistic.OnLinesRead = [&](int Read) { progress->Step(done = Read); };
     statistic.WalkIncExpLines(
         *ReportSet, false,
         [&](const TIncExpLineSum &Line) {

@@ -5,6 +5,7 @@
 #include "AssetSums.h"
 #include "IncExpGraphList.h"
 #include "PeriodPresets.h"
+#include "RowProgress.h"
 #include "TrendChartBand.h"
 #include "UReportDateSelOptionFrame.h"
 
@@ -183,7 +184,12 @@ void TRptIncExpTideFm::BuildChart()
     const int base = BaseCurrencyId();
     // A month's caption is made once, from the day (the lines of a month share few days).
     QHash<int, QString> monthOfDay;
+    // The lines read, then the rows handed on: one count that only grows.
+    TRowProgress progress(QStringLiteral("准备报表数据..."));
+    int done = 0;
+    statistic.OnLinesRead = [&](int Read) { progress.Step(done = Read); };
     statistic.WalkIncExpLines(*ReportSet, false, [&](const TIncExpLineSum &Line) {
+        progress.Step(done++);
         auto rate = rateOf.find(Line.TransObjectID);
         if (rate == rateOf.end())
             rate = rateOf.insert(Line.TransObjectID, rates.Rate(Line.TransObjectID, base));
@@ -195,6 +201,7 @@ void TRptIncExpTideFm::BuildChart()
         bucket.Caption = *month;
         bucket.Add(Currency::fromDouble(Currency::fromRaw(Line.Sum).toDouble() * *rate), true);
     });
+    progress.Finish();
     m_missing = rates.Missing();
     months.SortByCaption();
     double top = 0, bottom = 0;

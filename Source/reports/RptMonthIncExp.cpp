@@ -3,6 +3,7 @@
 #include "ColorUnit.h"
 
 #include "PeriodPresets.h"
+#include "RowProgress.h"
 #include "UReportDateSelOptionFrame.h"
 
 #include "LsChart.h"
@@ -286,7 +287,10 @@ void TRptMonthIncExpfm::LoadLines(std::vector<TMonthIncExpEntry> &Lines)
 {
     TLsQuery q;
     TStatistic statistic(&q);
+    TRowProgress progress(QStringLiteral("准备报表数据..."));
+    statistic.OnLinesRead = [&progress](int Read) { progress.Step(Read); };
     statistic.GetMonthIncExp(Lines, *ReportSet, ReportToday());
+    progress.Finish();
     // Grouped by person, type and parent (the parent's own line first), compared as numbers.
     // Each category by its own name in the book (the lookup lists cut a name at a comma).
     const QHash<int, QString> categories = monthIncExpCategoryNames();

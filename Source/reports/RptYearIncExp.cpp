@@ -291,11 +291,13 @@ void TRptYearIncExpFm::RadBoxDateGroupKindClick(int Index)
     ReportSet->SaveToIni();
 }
 
-bool TRptYearIncExpFm::WalkRows(const std::function<void(const TIncExpLineSum &)> &Visit)
+bool TRptYearIncExpFm::WalkRows(const std::function<void(const TIncExpLineSum &)> &Visit,
+                                const std::function<void(int)> &LinesRead)
 {
     // The lines by account, currency, day, transaction and category: each running sum is rounded after
     // every addition, and a group is named after its first line.
     TStatistic statistic;
+    statistic.OnLinesRead = LinesRead;
     return statistic.WalkIncExpLines(*ReportSet, false, Visit, IncExpWalkSelectOrder);
 }
 
@@ -384,6 +386,8 @@ void TRptYearIncExpFm::LoadRows()
     bool rateKnown = false;
     TRowProgress progress(QStringLiteral("准备报表数据..."));
     int done = 0;
+    // The lines read, then the rows handed on: one count that only grows.
+    const auto linesRead = [&](int Read) { progress.Step(done = Read); };
     WalkRows([&](const TIncExpLineSum &Line) {
         progress.Step(done++); // the count is not known while the rows stream in
         const Currency quant = Currency::fromRaw(Line.Sum);
@@ -417,7 +421,7 @@ void TRptYearIncExpFm::LoadRows()
             return;
         g.Parent->HasChild = true;
         add(g.Child->Sums, slot, quant, rate);
-    });
+    }, linesRead);
     m_missing = rates.Missing();
 }
 
@@ -556,6 +560,7 @@ void TRptYearIncExpFm::BuildChart()
     QHash<qint64, size_t> itemOf; // kind and parent -> pie item
     TRowProgress progress(QStringLiteral("准备饼图数据..."), 1000);
     int done = 0;
+    const auto linesRead = [&](int Read) { progress.Step(done = Read); };
     WalkRows([&](const TIncExpLineSum &Line) {
         progress.Step(done++);
         const double quant = Currency::fromRaw(Line.Sum).toDouble();
@@ -581,7 +586,7 @@ void TRptYearIncExpFm::BuildChart()
             m_pieItems.push_back(RYearStatGraphItem{kind, father, father != 0 ? categories.value(father, name) : name, Currency()});
         }
         m_pieItems[*it].Sum += local;
-    });
+    }, linesRead);
     progress.Finish();
     m_missing = rates.Missing();
 

@@ -110,8 +110,8 @@ private:
     void BuildChartTab();
     void ShowStrip(bool Report);
     // The period's income and expense lines handed to Visit by account, currency, day, transaction and
-    // category; false when the book cannot be read.
-    bool WalkRows(const std::function<void(const TIncExpLineSum &)> &Visit);
+    // category; false when the book cannot be read. LinesRead is told the count of lines read so far.
+    bool WalkRows(const std::function<void(const TIncExpLineSum &)> &Visit, const std::function<void(int)> &LinesRead);
     // Reads the lines and sums them into their kind, person, parent and category and into the total.
     void LoadRows();
     void ManualBuild();
