@@ -6,13 +6,55 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScreen>
 
+#include <algorithm>
+
 TProgressForm *ProgressForm = nullptr;
+
+namespace {
+
+// Paints the window's bar flat: a white groove in a grey frame and a blue part for what is done.
+// The style's own bar (rounded and anti-aliased) cost about a million instructions a paint, and
+// long work moves the bar many times.
+class TFlatBar : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        auto *bar = qobject_cast<QProgressBar *>(Watched);
+        if (!bar || Event->type() != QEvent::Paint)
+            return false;
+        QPainter p(bar);
+        const QRect r = bar->rect();
+        p.fillRect(r, QColor(0x9a, 0x9a, 0x9a));
+        p.fillRect(r.adjusted(1, 1, -1, -1), Qt::white);
+        const qint64 span = qint64(bar->maximum()) - bar->minimum();
+        if (span > 0 && bar->value() > bar->minimum()) {
+            const QRect inner = r.adjusted(2, 2, -2, -2);
+            const qint64 done = std::min<qint64>(qint64(bar->value()) - bar->minimum(), span);
+            const int width = int(qint64(inner.width()) * done / span);
+            if (width > 0) {
+                QLinearGradient g(0, inner.top(), 0, inner.bottom());
+                g.setColorAt(0, QColor(0x5c, 0xa8, 0xe0));
+                g.setColorAt(1, QColor(0x2a, 0x7c, 0xc0));
+                p.fillRect(QRect(inner.left(), inner.top(), width, inner.height()), g);
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
 
 TProgressForm::TProgressForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TProgressForm>())
 {
     ui->setupUi(this);
+    ui->RzProgressBar->installEventFilter(new TFlatBar(ui->RzProgressBar));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     QPalette pal = ui->RzPanel1->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
