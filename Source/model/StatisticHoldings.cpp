@@ -5,7 +5,7 @@
 // joins the sums to the account, the object and the insurance table and sorts them: most of its
 // time goes to the transaction lookups of the lines and the sorter. The walk reads the lines from
 // the covering index TBStatement_AcctDate alone, tells a line's transaction from a table of the
-// transaction IDs (read from the narrow date index of the transactions), reads a transaction's kind
+// transaction IDs (read from a narrow index of the transactions), reads a transaction's kind
 // only for the lines whose category makes it matter, and sums here, exactly in ten-thousandths.
 #include "Statistic.h"
 
@@ -62,8 +62,8 @@ public:
         const bool dense = Last - First < MaxDenseSpan;
         if (dense)
             m_dense.assign(size_t(Last - First + 1), 0);
-        // Every ID of the table, from its narrow date index where the planner finds it covering:
-        // reading the span through the table would decode its wide rows.
+        // Every ID of the table, from the narrowest index that covers it (the planner's choice):
+        // reading the span through the table would step over its wide rows.
         SQL = QStringLiteral("SELECT ID FROM TBTransaction");
         jet::Statement st = Db->prepare(SQL);
         while (st.step()) {
@@ -179,10 +179,18 @@ bool TStatistic::ReadHoldingsOfType(TReportSet &Set, int ObjectType, std::vector
         };
         // Per account and object, in the select's order of objects within an account.
         std::map<std::pair<int, int>, TSum> sums;
+        // The lines of an account and object mostly follow one another: their sum is found once.
+        std::pair<int, int> lastKey;
+        TSum *last = nullptr;
         for (const THeldLine &line : lines) {
             if (!transactions.Contains(line.Trans))
                 continue;
-            TSum &sum = sums[{line.Acct, line.Object}];
+            const std::pair<int, int> key{line.Acct, line.Object};
+            if (!last || key != lastKey) {
+                last = &sums[key];
+                lastKey = key;
+            }
+            TSum &sum = *last;
             bool zeroed = line.Reserve;
             if (!zeroed && line.Loss) {
                 auto known = givenUp.constFind(line.Trans);
