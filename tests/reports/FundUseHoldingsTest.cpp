@@ -261,6 +261,21 @@ TEST_F(FundUseHoldings, TheReadGivesTheRowsOfTheSelectAndThePageItsPositiveBalan
     EXPECT_TRUE(rows.contains(QStringLiteral("|zero|")));
 }
 
+// A damaged book: a line whose transaction is gone counts nothing, as the select's join leaves it out.
+TEST_F(FundUseHoldings, ALineWithoutItsTransactionCountsNothing)
+{
+    const int lost = incExp(cash, Salary, day(2024, 4, 4), 777);
+    TReportSet set;
+    set.SetEndDate(day(2024, 12, 31));
+    set.AcctSetString = QString::number(cash);
+    const QStringList before = walked(set);
+    exec(QStringLiteral("delete from TBTransaction where ID=%1").arg(lost));
+    const QStringList want = selected(set);
+    ASSERT_EQ(want.size(), 1);
+    EXPECT_NE(want, before);
+    EXPECT_EQ(walked(set), want);
+}
+
 // A balance made of amounts that add up to nothing only as binary fractions (0.1 + 0.2 - 0.3 is a
 // hair above 0) holds no money: the page lists neither it nor a "0.00" line for its account.
 TEST_F(FundUseHoldings, ABalanceBackAtNothingIsNotListed)
