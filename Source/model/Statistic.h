@@ -134,6 +134,22 @@ struct TPracChangeRow
     QString ObjName;
 };
 
+// One row of GetHoldingOfTypeSQL's select: what one account holds of one object up to the end date.
+struct THoldingRow
+{
+    int AcctID = 0;
+    int TransObjectID = 0;
+    int ObjType = 0;       // the object's type
+    int AType = 0;         // the account's kind
+    int PersonID = 0;      // the account's owner (0 also when it has none)
+    bool NoOwner = false;  // the owner is NULL (such rows come first within a kind)
+    qint64 ASum = 0;       // ten-thousandths of the object: the exact sum of the counted lines
+    bool NoSum = false;    // every counted line's amount is NULL (the select's sum is NULL)
+    bool Zero = false;     // insurance that is no saving
+    qint64 Quant = 0;      // ASum, or 0 when Zero or NoSum
+    int LocalCurr = 0;     // the account's currency
+};
+
 // One row of the month balances: the columns of GetMonthBalanceSQL's select but the account's name.
 struct TMonthBalanceRow
 {
@@ -227,6 +243,13 @@ public:
     // The same rows for objects of ObjectType alone (1 money; 0 every type): the others are never
     // summed.
     void GetHoldingOfTypeSQL(TReportSet &Set, QString &SQL, int ObjectType);
+    // The rows of GetHoldingOfTypeSQL(Set, ObjectType) for one type (ObjectType above 0) in its order,
+    // from one walk of the chosen accounts' lines up to EndDate in the covering account and date
+    // index: the objects, accounts and insurance rows read once, a line's transaction found in a
+    // table of the transaction IDs (its kind read only for a loss line, category 23), and the
+    // sums exact in ten-thousandths. False (and no rows) when the book cannot be read; the error
+    // is logged.
+    bool ReadHoldingsOfType(TReportSet &Set, int ObjectType, std::vector<THoldingRow> &Rows);
     // The accounts with lines up to EndDate, once each (insurance only when counted as savings):
     // AcctID, AType, PersonID (the owner; the person filter applies to it), LocalCurr. Also in LastSQL.
     void GetAssetAcctSQL(TReportSet &Set, QString &SQL);

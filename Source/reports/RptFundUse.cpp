@@ -11,6 +11,7 @@
 
 #include "AcctType.h"
 #include "BusinessUT.h"
+#include "Currency.h"
 #include "DBAccess.h"
 #include "ReportSet.h"
 #include "SettingUT.h"
@@ -103,16 +104,14 @@ bool TRptFundUseFm::ReadCash(QList<TCashLine> &Lines)
     Lines.clear();
     TLsQuery q;
     TStatistic statistic(&q);
-    QString holding;
-    statistic.GetHoldingOfTypeSQL(*ReportSet, holding, 1); // the money only
-    const QString sql = QStringLiteral("Select e.Acctid,e.TransObjectID,e.ObjType,e.AType,e.Quant,e.LocalCurr From (") + holding
-        + QStringLiteral(") as e where  e.ObjType=1 and e.Quant>0");
-    if (!q.OpenSQL(sql, jet::FetchMode::ForwardOnly))
+    std::vector<THoldingRow> rows;
+    if (!statistic.ReadHoldingsOfType(*ReportSet, 1, rows)) // the money only
         return false;
-    for (; !q.Eof(); q.Next())
-        Lines << TCashLine{q.FieldByName(u"AcctID")->AsInteger(), q.FieldByName(u"AType")->AsInteger(),
-                           q.FieldByName(u"LocalCurr")->AsInteger(), q.FieldByName(u"TransObjectID")->AsInteger(),
-                           RoundAmount(q.FieldByName(u"Quant")->AsFloat())};
+    // The positive balances, in the holdings' order; the sums are exact, so a balance that comes
+    // back to 0 is left out as well.
+    for (const THoldingRow &row : rows)
+        if (row.Quant > 0)
+            Lines << TCashLine{row.AcctID, row.AType, row.LocalCurr, row.TransObjectID, Currency::fromRaw(row.Quant).toDouble()};
     return true;
 }
 
