@@ -1,0 +1,307 @@
+// The dealing rows of securities, fund or bond accounts in a period (the rows of GetInvestDetailSQL)
+// from one walk of the dealing accounts' lines.
+//
+// The select reads the same lines but sums them through a grouping sort and joins each sum to its
+// deal and kind again. The walk reads each dealing account's lines of the period from its account
+// and date index with the deal of each line, and the cash side of the deals (lines of other
+// accounts in deals whose first account deals) from those accounts' deals of the period; the
+// accounts and kinds are read once, and the lines of one row are summed here in exact
+// ten-thousandths.
+#include "Statistic.h"
+
+#include "DBAccess.h"
+#include "ErrProcess.h"
+
+#include "Currency.h"
+#include "JetConnection.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+#include <tuple>
+
+namespace {
+
+// The kinds whose row belongs to the deal's first account and first object.
+bool isDealKind(qint64 Kind) { return (Kind >= 11 && Kind <= 32) || (Kind >= 60 && Kind <= 68); }
+
+// A currency the select groups by; a NULL currency is a group of its own.
+constexpr qint64 NoCurrency = std::numeric_limits<qint64>::min();
+
+struct TLineAcct
+{
+    std::optional<qint64> Kind; // AcctType
+    qint64 Currency = NoCurrency;
+};
+
+// A row's key: the select's grouping.
+struct TDealKey
+{
+    qint64 Trans = 0, Acct = 0, Object = 0, Currency = 0;
+    double Date = 0;
+    auto tied() const { return std::tie(Trans, Acct, Object, Currency, Date); }
+    bool operator<(const TDealKey &o) const { return tied() < o.tied(); }
+};
+
+struct TDealSum
+{
+    qint64 Amt = 0, Cost = 0; // ten-thousandths
+    int Kind = 0;
+    double Price = 0, Commission = 0, TotalFee = 0, Sum1 = 0;
+};
+
+// The columns of the walk's statements, in order.
+enum : int {
+    LineAcct,
+    LineDate,
+    LineTrans,
+    LineObject,
+    LineCategory,
+    LineAmount,
+    LineCost,
+    DealKind,
+    DealAcct1,
+    DealAsset1,
+    DealPrice,
+    DealCommission,
+    DealTotalFee,
+    DealSum1
+};
+
+const char DealColumns[] = "a.AcctID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.Cost, e.TransType, "
+                           "e.AcctNo1, e.AssetID1, e.Price, e.Commission, e.TotalFee, e.Sum1";
+
+} // namespace
+
+bool TStatistic::ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &Rows)
+{
+    Rows.clear();
+    PrepareFilters(Set);
+    TDBConnect *connection = Query ? Query->GetConnection() : CurrentConnection;
+    if (!connection)
+        return false;
+    // The dates compare as whole days, as the select's date literals do.
+    const QDate beginDay = jetdate::toDate(Set.GetBeginDate()), endDay = jetdate::toDate(Set.GetEndDate());
+    if (!beginDay.isValid() || !endDay.isValid())
+        return false;
+    const double begin = jetdate::fromDate(beginDay), end = jetdate::fromDate(endDay);
+    const int kind = Set.InvestKind == 4 ? 10 : Set.InvestKind == 5 ? 9 : 8;
+    const bool filtered = !SecuTypeFilter.isEmpty();
+    bool filterOk = false;
+    const int filter = SecuTypeFilter.trimmed().toInt(&filterOk);
+    if (filtered && !filterOk)
+        return true; // a filter that is no number keeps no row
+    jet::Connection *db = connection->GetConnection();
+    QString sql;
+    try {
+        // The dealing accounts: the rows belong to them.
+        QSet<qint64> dealing;
+        std::vector<qint64> dealingOrder;
+        if (kind == 8 && filtered) {
+            sql = QStringLiteral("SELECT AcctID FROM TBSecurityAcct WHERE SecuAcctType=?1 AND AcctID IS NOT NULL");
+        } else {
+            sql = QStringLiteral("SELECT ID FROM TBStdAcct WHERE AcctType=?1");
+        }
+        {
+            jet::Statement st = db->prepare(sql);
+            st.bindInt(1, kind == 8 && filtered ? filter : kind);
+            while (st.step())
+                if (!dealing.contains(st.columnInt(0))) {
+                    dealing.insert(st.columnInt(0));
+                    dealingOrder.push_back(st.columnInt(0));
+                }
+        }
+        if (dealing.isEmpty())
+            return true;
+        std::sort(dealingOrder.begin(), dealingOrder.end());
+
+        // The accounts whose lines count: chosen, shown, not household goods (and of the chosen
+        // currency for funds and bonds).
+        QHash<qint64, TLineAcct> lineAccts;
+        sql = QStringLiteral("SELECT ID, AcctType, CurrType FROM TBStdAcct WHERE ID %1 IN (%2) AND HideFlag=0 AND AcctType<>11")
+                  .arg(AcctNot, AcctList);
+        if (kind != 8 && filtered)
+            sql += QStringLiteral(" AND CurrType=?1");
+        {
+            jet::Statement st = db->prepare(sql);
+            if (kind != 8 && filtered)
+                st.bindInt(1, filter);
+            while (st.step())
+                lineAccts.insert(st.columnInt(0), {st.columnIsNull(1) ? std::nullopt : std::optional<qint64>(st.columnInt(1)),
+                                                   st.columnIsNull(2) ? NoCurrency : st.columnInt(2)});
+        }
+
+        // The objects the set keeps, each asked once.
+        QHash<qint64, bool> objectKept;
+        sql = QStringLiteral("SELECT 1 WHERE ?1 %1 IN (%2)").arg(ObjNot, ObjList);
+        jet::Statement objectTest = db->prepare(sql);
+        qint64 lastObject = std::numeric_limits<qint64>::min();
+        bool lastKept = false;
+        auto keepsObject = [&](qint64 Object) {
+            if (Object == lastObject)
+                return lastKept;
+            auto it = objectKept.constFind(Object);
+            if (it == objectKept.cend()) {
+                objectTest.reset();
+                objectTest.bindInt(1, Object);
+                it = objectKept.insert(Object, objectTest.step());
+            }
+            lastObject = Object;
+            lastKept = *it;
+            return lastKept;
+        };
+
+        std::map<TDealKey, TDealSum> sums;
+        // The lines of one row mostly follow one another: the last row is tried first.
+        auto last = sums.end();
+        // One line of a statement: its row found or made, its money and cost added.
+        auto add = [&](const jet::Statement &St, qint64 RowAcct, qint64 RowObject, const TLineAcct &Acct) {
+            const qint64 dealKind = St.columnInt(DealKind);
+            const TDealKey key{St.columnInt(LineTrans), RowAcct, RowObject, Acct.Currency, St.columnDouble(LineDate)};
+            auto it = last != sums.end() && !(last->first < key) && !(key < last->first) ? last : sums.find(key);
+            if (it == sums.end()) {
+                TDealSum s;
+                s.Kind = int(dealKind);
+                s.Price = St.columnDouble(DealPrice); // NULL reads as 0
+                s.Commission = St.columnDouble(DealCommission);
+                s.TotalFee = St.columnDouble(DealTotalFee);
+                s.Sum1 = St.columnDouble(DealSum1);
+                it = sums.emplace(key, s).first;
+            }
+            last = it;
+            if (!St.columnIsNull(LineAmount) && !St.columnIsNull(LineObject) && St.columnInt(LineObject) == Acct.Currency) {
+                const qint64 amount = Currency::fromDouble(St.columnDouble(LineAmount)).raw;
+                const bool noCategory = St.columnIsNull(LineCategory);
+                const qint64 category = St.columnInt(LineCategory);
+                const bool order = dealKind == 60 || dealKind == 61 || dealKind == 66 || dealKind == 67;
+                // An order moves no money but its frozen sums (71, 76); a kind 65 line of category 23
+                // counts nothing; the money of an order counts against it.
+                if ((order || dealKind == 68) && !noCategory && category != 71 && category != 76) {
+                } else if (dealKind == 65 && !noCategory && category == 23) {
+                } else {
+                    it->second.Amt += order ? -amount : amount;
+                }
+            }
+            if (!St.columnIsNull(LineCost))
+                it->second.Cost += Currency::fromDouble(St.columnDouble(LineCost)).raw;
+        };
+
+        // A line's row: a deal's line counts under the deal's first account and object, where it is
+        // a dealing account; on a dealing account a line of another kind of transaction counts under
+        // the line's own account and object, when the account is of the report's kind; on any other
+        // account only deals count.
+        qint64 lastAcct = std::numeric_limits<qint64>::min();
+        auto acct = lineAccts.cend();
+        auto take = [&](const jet::Statement &St) {
+            if (St.columnIsNull(LineAcct) || St.columnIsNull(DealKind))
+                return; // a transaction without a kind makes no row
+            const qint64 lineAcct = St.columnInt(LineAcct);
+            if (lineAcct != lastAcct) {
+                lastAcct = lineAcct;
+                acct = lineAccts.constFind(lineAcct);
+            }
+            if (acct == lineAccts.cend())
+                return;
+            qint64 rowAcct = lineAcct, rowObject = 0;
+            if (isDealKind(St.columnInt(DealKind))) {
+                if (St.columnIsNull(DealAcct1) || !dealing.contains(St.columnInt(DealAcct1)) || St.columnIsNull(DealAsset1))
+                    return;
+                rowAcct = St.columnInt(DealAcct1);
+                rowObject = St.columnInt(DealAsset1);
+            } else {
+                if (!dealing.contains(lineAcct) || acct->Kind != kind || St.columnIsNull(LineObject))
+                    return;
+                rowObject = St.columnInt(LineObject);
+            }
+            if (keepsObject(rowObject))
+                add(St, rowAcct, rowObject, *acct);
+        };
+
+        // The deals of the period whose first account deals, each with every line of the period:
+        // the lines of the dealing accounts and the cash side in other accounts.
+        QSet<qint64> deals;
+        sql = QStringLiteral("SELECT %1 FROM TBTransaction AS e CROSS JOIN TBStatement AS a WHERE e.AcctNo1=?1 AND "
+                             "e.TDate>=?2 AND e.TDate<=?3 AND a.TransID=e.ID AND a.TransDate>=?2 AND a.TransDate<=?3 AND "
+                             "e.PersonID %2 IN (%3)")
+                  .arg(QLatin1String(DealColumns), PersonNot, PersonList);
+        for (const qint64 acctID : dealingOrder) {
+            jet::Statement st = db->prepare(sql);
+            st.bindInt(1, acctID);
+            st.bindDouble(2, begin);
+            st.bindDouble(3, end);
+            qint64 lastDeal = std::numeric_limits<qint64>::min();
+            while (st.step()) {
+                if (st.columnInt(LineTrans) != lastDeal) { // a deal's lines follow one another
+                    lastDeal = st.columnInt(LineTrans);
+                    deals.insert(lastDeal);
+                }
+                take(st);
+            }
+        }
+        // The dealing accounts' other lines of the period: their account and date index tells the
+        // transaction of each line without the line's row, so only the lines of no deal read above
+        // are looked up with their transaction.
+        std::vector<qint64> others;
+        sql = QStringLiteral("SELECT rowid, TransID FROM TBStatement WHERE AcctID=?1 AND TransDate>=?2 AND TransDate<=?3");
+        for (const qint64 acctID : dealingOrder) {
+            if (!lineAccts.contains(acctID))
+                continue;
+            jet::Statement st = db->prepare(sql);
+            st.bindInt(1, acctID);
+            st.bindDouble(2, begin);
+            st.bindDouble(3, end);
+            while (st.step())
+                if (!st.columnIsNull(1) && !deals.contains(st.columnInt(1)))
+                    others.push_back(st.columnInt(0));
+        }
+        if (!others.empty()) {
+            sql = QStringLiteral("SELECT %1 FROM TBStatement AS a CROSS JOIN TBTransaction AS e WHERE a.rowid=?1 AND "
+                                 "e.ID=a.TransID AND e.PersonID %2 IN (%3)")
+                      .arg(QLatin1String(DealColumns), PersonNot, PersonList);
+            jet::Statement st = db->prepare(sql);
+            for (const qint64 line : others) {
+                st.reset();
+                st.bindInt(1, line);
+                if (st.step())
+                    take(st);
+            }
+        }
+
+        QHash<int, QString> kindNames;
+        sql = QStringLiteral("SELECT ID, Name FROM TBTransType");
+        {
+            jet::Statement st = db->prepare(sql);
+            while (st.step())
+                kindNames.insert(int(st.columnInt(0)), st.columnText(1));
+        }
+
+        Rows.reserve(sums.size());
+        for (const auto &[key, sum] : sums) {
+            TInvestDealRow row;
+            row.AcctId = int(key.Acct);
+            row.TransObjectID = int(key.Object);
+            row.TransID = int(key.Trans);
+            row.TransDate = key.Date;
+            row.AMT = Currency::fromRaw(sum.Amt).toDouble();
+            row.DCost = Currency::fromRaw(sum.Cost).toDouble();
+            row.TransType = sum.Kind;
+            row.TransName = kindNames.value(sum.Kind);
+            row.MessureID = key.Currency == NoCurrency ? 0 : int(key.Currency);
+            row.Price = sum.Price;
+            row.Commission = sum.Kind == 64 ? 0 : sum.Commission;
+            row.TotalFee = sum.TotalFee;
+            const bool counted = (sum.Kind >= 11 && sum.Kind <= 32) || (sum.Kind >= 60 && sum.Kind <= 65) || sum.Kind == 69;
+            row.Quantity = !counted ? 0 : sum.Kind == 64 ? sum.Commission * sum.Sum1 : sum.Sum1;
+            Rows.push_back(std::move(row));
+        }
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, sql);
+        Rows.clear();
+        return false;
+    }
+    return true;
+}
