@@ -72,8 +72,44 @@ enum : int {
     DealSum1
 };
 
-const char DealColumns[] = "a.AcctID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.Cost, e.TransType, "
-                           "e.AcctNo1, e.AssetID1, e.Price, e.Commission, e.TotalFee, e.Sum1";
+// The columns of one line that every line needs, each read once.
+struct TLine
+{
+    qint64 Acct = 0, Trans = 0, Object = 0, Category = 0, Kind = 0, Acct1 = 0, Asset1 = 0;
+    qint64 Amount = 0, Cost = 0; // ten-thousandths
+    double Date = 0;
+    bool HasAcct = false, HasObject = false, HasCategory = false, HasKind = false, HasAcct1 = false, HasAsset1 = false;
+};
+
+// What the statements give for a NULL key: no book holds it.
+constexpr qint64 NullKey = std::numeric_limits<qint64>::min() + 1;
+
+void readLine(const jet::Statement &St, TLine &L)
+{
+    L.Acct = St.columnInt(LineAcct);
+    L.Trans = St.columnInt(LineTrans);
+    L.Object = St.columnInt(LineObject);
+    L.Category = St.columnInt(LineCategory);
+    L.Amount = Currency::fromDouble(St.columnDouble(LineAmount)).raw;
+    L.Cost = Currency::fromDouble(St.columnDouble(LineCost)).raw;
+    L.Kind = St.columnInt(DealKind);
+    L.Acct1 = St.columnInt(DealAcct1);
+    L.Asset1 = St.columnInt(DealAsset1);
+    L.Date = St.columnDouble(LineDate);
+    L.HasAcct = L.Acct != NullKey;
+    L.HasObject = L.Object != NullKey;
+    L.HasCategory = L.Category != NullKey;
+    L.HasKind = L.Kind != NullKey;
+    L.HasAcct1 = L.Acct1 != NullKey;
+    L.HasAsset1 = L.Asset1 != NullKey;
+}
+
+// A NULL key reads as NullKey, a NULL amount or cost as 0 (which adds nothing).
+const char DealColumns[] =
+    "ifnull(a.AcctID,-9223372036854775807), a.TransDate, a.TransID, ifnull(a.TransObjectID,-9223372036854775807), "
+    "ifnull(a.CategoryID,-9223372036854775807), ifnull(a.Amount,0), ifnull(a.Cost,0), "
+    "ifnull(e.TransType,-9223372036854775807), ifnull(e.AcctNo1,-9223372036854775807), "
+    "ifnull(e.AssetID1,-9223372036854775807), e.Price, e.Commission, e.TotalFee, e.Sum1";
 
 } // namespace
 
@@ -158,10 +194,10 @@ bool TStatistic::ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &R
         std::map<TDealKey, TDealSum> sums;
         // The lines of one row mostly follow one another: the last row is tried first.
         auto last = sums.end();
-        // One line of a statement: its row found or made, its money and cost added.
-        auto add = [&](const jet::Statement &St, qint64 RowAcct, qint64 RowObject, const TLineAcct &Acct) {
-            const qint64 dealKind = St.columnInt(DealKind);
-            const TDealKey key{St.columnInt(LineTrans), RowAcct, RowObject, Acct.Currency, St.columnDouble(LineDate)};
+        // One line: its row found or made, its money and cost added.
+        auto add = [&](const jet::Statement &St, const TLine &L, qint64 RowAcct, qint64 RowObject, const TLineAcct &Acct) {
+            const qint64 dealKind = L.Kind;
+            const TDealKey key{L.Trans, RowAcct, RowObject, Acct.Currency, L.Date};
             auto it = last != sums.end() && !(last->first < key) && !(key < last->first) ? last : sums.find(key);
             if (it == sums.end()) {
                 TDealSum s;
@@ -173,21 +209,17 @@ bool TStatistic::ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &R
                 it = sums.emplace(key, s).first;
             }
             last = it;
-            if (!St.columnIsNull(LineAmount) && !St.columnIsNull(LineObject) && St.columnInt(LineObject) == Acct.Currency) {
-                const qint64 amount = Currency::fromDouble(St.columnDouble(LineAmount)).raw;
-                const bool noCategory = St.columnIsNull(LineCategory);
-                const qint64 category = St.columnInt(LineCategory);
+            if (L.HasObject && L.Object == Acct.Currency) {
                 const bool order = dealKind == 60 || dealKind == 61 || dealKind == 66 || dealKind == 67;
                 // An order moves no money but its frozen sums (71, 76); a kind 65 line of category 23
                 // counts nothing; the money of an order counts against it.
-                if ((order || dealKind == 68) && !noCategory && category != 71 && category != 76) {
-                } else if (dealKind == 65 && !noCategory && category == 23) {
+                if ((order || dealKind == 68) && L.HasCategory && L.Category != 71 && L.Category != 76) {
+                } else if (dealKind == 65 && L.HasCategory && L.Category == 23) {
                 } else {
-                    it->second.Amt += order ? -amount : amount;
+                    it->second.Amt += order ? -L.Amount : L.Amount;
                 }
             }
-            if (!St.columnIsNull(LineCost))
-                it->second.Cost += Currency::fromDouble(St.columnDouble(LineCost)).raw;
+            it->second.Cost += L.Cost;
         };
 
         // A line's row: a deal's line counts under the deal's first account and object, where it is
@@ -196,29 +228,28 @@ bool TStatistic::ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &R
         // account only deals count.
         qint64 lastAcct = std::numeric_limits<qint64>::min();
         auto acct = lineAccts.cend();
-        auto take = [&](const jet::Statement &St) {
-            if (St.columnIsNull(LineAcct) || St.columnIsNull(DealKind))
+        auto take = [&](const jet::Statement &St, const TLine &L) {
+            if (!L.HasAcct || !L.HasKind)
                 return; // a transaction without a kind makes no row
-            const qint64 lineAcct = St.columnInt(LineAcct);
-            if (lineAcct != lastAcct) {
-                lastAcct = lineAcct;
-                acct = lineAccts.constFind(lineAcct);
+            if (L.Acct != lastAcct) {
+                lastAcct = L.Acct;
+                acct = lineAccts.constFind(L.Acct);
             }
             if (acct == lineAccts.cend())
                 return;
-            qint64 rowAcct = lineAcct, rowObject = 0;
-            if (isDealKind(St.columnInt(DealKind))) {
-                if (St.columnIsNull(DealAcct1) || !dealing.contains(St.columnInt(DealAcct1)) || St.columnIsNull(DealAsset1))
+            qint64 rowAcct = L.Acct, rowObject = 0;
+            if (isDealKind(L.Kind)) {
+                if (!L.HasAcct1 || !dealing.contains(L.Acct1) || !L.HasAsset1)
                     return;
-                rowAcct = St.columnInt(DealAcct1);
-                rowObject = St.columnInt(DealAsset1);
+                rowAcct = L.Acct1;
+                rowObject = L.Asset1;
             } else {
-                if (!dealing.contains(lineAcct) || acct->Kind != kind || St.columnIsNull(LineObject))
+                if (!dealing.contains(L.Acct) || acct->Kind != kind || !L.HasObject)
                     return;
-                rowObject = St.columnInt(LineObject);
+                rowObject = L.Object;
             }
             if (keepsObject(rowObject))
-                add(St, rowAcct, rowObject, *acct);
+                add(St, L, rowAcct, rowObject, *acct);
         };
 
         // The deals of the period whose first account deals, each with every line of the period:
@@ -234,12 +265,14 @@ bool TStatistic::ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &R
             st.bindDouble(2, begin);
             st.bindDouble(3, end);
             qint64 lastDeal = std::numeric_limits<qint64>::min();
+            TLine line;
             while (st.step()) {
-                if (st.columnInt(LineTrans) != lastDeal) { // a deal's lines follow one another
-                    lastDeal = st.columnInt(LineTrans);
+                readLine(st, line);
+                if (line.Trans != lastDeal) { // a deal's lines follow one another
+                    lastDeal = line.Trans;
                     deals.insert(lastDeal);
                 }
-                take(st);
+                take(st, line);
             }
         }
         // The dealing accounts' other lines of the period: their account and date index tells the
@@ -263,11 +296,14 @@ bool TStatistic::ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &R
                                  "e.ID=a.TransID AND e.PersonID %2 IN (%3)")
                       .arg(QLatin1String(DealColumns), PersonNot, PersonList);
             jet::Statement st = db->prepare(sql);
-            for (const qint64 line : others) {
+            TLine line;
+            for (const qint64 id : others) {
                 st.reset();
-                st.bindInt(1, line);
-                if (st.step())
-                    take(st);
+                st.bindInt(1, id);
+                if (st.step()) {
+                    readLine(st, line);
+                    take(st, line);
+                }
             }
         }
 
