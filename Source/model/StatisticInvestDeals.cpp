@@ -255,6 +255,7 @@ bool TStatistic::ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &R
         // The deals of the period whose first account deals, each with every line of the period:
         // the lines of the dealing accounts and the cash side in other accounts.
         QSet<qint64> deals;
+        QHash<qint64, qint64> dealLines; // per dealing account, its lines read with the deals
         sql = QStringLiteral("SELECT %1 FROM TBTransaction AS e CROSS JOIN TBStatement AS a WHERE e.AcctNo1=?1 AND "
                              "e.TDate>=?2 AND e.TDate<=?3 AND a.TransID=e.ID AND a.TransDate>=?2 AND a.TransDate<=?3 AND "
                              "e.PersonID %2 IN (%3)")
@@ -265,6 +266,7 @@ bool TStatistic::ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &R
             st.bindDouble(2, begin);
             st.bindDouble(3, end);
             qint64 lastDeal = std::numeric_limits<qint64>::min();
+            qint64 own = 0; // the lines of the deal's first account
             TLine line;
             while (st.step()) {
                 readLine(st, line);
@@ -272,17 +274,34 @@ bool TStatistic::ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &R
                     lastDeal = line.Trans;
                     deals.insert(lastDeal);
                 }
+                if (line.Acct == acctID)
+                    ++own;
+                else if (dealing.contains(line.Acct))
+                    ++dealLines[line.Acct];
                 take(st, line);
             }
+            dealLines[acctID] += own;
         }
         // The dealing accounts' other lines of the period: their account and date index tells the
         // transaction of each line without the line's row, so only the lines of no deal read above
         // are looked up with their transaction.
+        // An account whose lines of the period are all lines of those deals (the count of its index
+        // entries tells) has no other line.
         std::vector<qint64> others;
+        const QString count =
+            QStringLiteral("SELECT count(*) FROM TBStatement WHERE AcctID=?1 AND TransDate>=?2 AND TransDate<=?3");
         sql = QStringLiteral("SELECT rowid, TransID FROM TBStatement WHERE AcctID=?1 AND TransDate>=?2 AND TransDate<=?3");
         for (const qint64 acctID : dealingOrder) {
             if (!lineAccts.contains(acctID))
                 continue;
+            {
+                jet::Statement counted = db->prepare(count);
+                counted.bindInt(1, acctID);
+                counted.bindDouble(2, begin);
+                counted.bindDouble(3, end);
+                if (counted.step() && counted.columnInt(0) == dealLines.value(acctID))
+                    continue;
+            }
             jet::Statement st = db->prepare(sql);
             st.bindInt(1, acctID);
             st.bindDouble(2, begin);
