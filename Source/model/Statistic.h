@@ -315,8 +315,8 @@ public:
     // SecuTypeFilter must be one integer; anything else keeps no row.
     void GetInvestDetailSQL(TReportSet &Set, QString &SQL);
     // The rows of GetInvestDetailSQL's select in its group order (deal, account, object, currency,
-    // day), from the dealing accounts' lines of the period read from their account and date index
-    // and the cash side of their deals, summed here in exact ten-thousandths; the accounts and kinds
+    // day), from the dealing accounts' deals of the period with all their lines and the dealing
+    // accounts' other lines, summed here in exact ten-thousandths; the accounts, objects and kinds
     // read once. False (and no rows) when the book cannot be read; the error is logged.
     bool ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &Rows);
 

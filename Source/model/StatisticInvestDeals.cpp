@@ -1,12 +1,13 @@
 // The dealing rows of securities, fund or bond accounts in a period (the rows of GetInvestDetailSQL)
-// from one walk of the dealing accounts' lines.
+// from one walk of the dealing accounts' deals and lines.
 //
-// The select reads the same lines but sums them through a grouping sort and joins each sum to its
-// deal and kind again. The walk reads each dealing account's lines of the period from its account
-// and date index with the deal of each line, and the cash side of the deals (lines of other
-// accounts in deals whose first account deals) from those accounts' deals of the period; the
-// accounts and kinds are read once, and the lines of one row are summed here in exact
-// ten-thousandths.
+// The select sums the lines through a grouping sort and joins each sum to its deal and kind again.
+// The walk reads the deals of the period whose first account deals (by their account and date
+// index) with every line of each (by the line's deal), which gives the dealing accounts' lines of
+// those deals and the cash side in other accounts alike; a dealing account's other lines (another
+// kind, another first account) are looked up only when the count of its lines of the period says
+// there are any. The accounts, objects and kinds are read once, and the lines of one row are summed
+// here in exact ten-thousandths.
 #include "Statistic.h"
 
 #include "DBAccess.h"
