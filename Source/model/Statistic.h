@@ -150,6 +150,26 @@ struct THoldingRow
     int LocalCurr = 0;     // the account's currency
 };
 
+// One row of GetInvestDetailSQL's select with the columns the dealings pages show: the sums of one
+// deal's lines on one day in one currency, under the deal's first account and object (or, for other
+// kinds, the line's own). NULLs read as 0 or an empty name.
+struct TInvestDealRow
+{
+    int AcctId = 0;
+    int TransObjectID = 0;
+    int TransID = 0;
+    TDateTime TransDate = 0;
+    double AMT = 0;   // the money on the account's own currency, signed as the kind wants
+    double DCost = 0; // the lines' cost
+    int TransType = 0;
+    QString TransName;
+    int MessureID = 0; // the currency of the lines' accounts
+    double Price = 0;
+    double Commission = 0; // 0 for kind 64
+    double TotalFee = 0;
+    double Quantity = 0;
+};
+
 // One row of the month balances: the columns of GetMonthBalanceSQL's select but the account's name.
 struct TMonthBalanceRow
 {
@@ -317,6 +337,11 @@ public:
     // TransName, MessureID, Price, Description, PersonID, Commission, TotalFee, Quantity.
     // SecuTypeFilter must be one integer; anything else keeps no row.
     void GetInvestDetailSQL(TReportSet &Set, QString &SQL);
+    // The rows of GetInvestDetailSQL's select in its group order (deal, account, object, currency,
+    // day), from the dealing accounts' deals of the period with all their lines and the dealing
+    // accounts' other lines, summed here in exact ten-thousandths; the accounts, objects and kinds
+    // read once. False (and no rows) when the book cannot be read; the error is logged.
+    bool ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &Rows);
 
     // Eight figures for the investing center (this month, base currency), each as currency text.
     void GetInvestSummary(QStringList &Lines);

@@ -10,7 +10,6 @@
 
 #include "BusinessUT.h"
 #include "DBAccess.h"
-#include "ErrProcess.h"
 #include "ReportSet.h"
 #include "Statistic.h"
 #include "tvUtils.h"
@@ -298,45 +297,34 @@ void TRptBondInvestDetailFm::BuildReport()
     auto deals = std::make_shared<std::vector<TDeal>>();
     auto kindNames = std::make_shared<QStringList>();
     bool opened = false;
-    try {
-        TLsQuery q;
-        TStatistic statistic(&q);
-        QString sql;
-        statistic.GetInvestDetailSQL(set, sql);
-        opened = q.OpenSQL(sql, jet::FetchMode::ForwardOnly);
-        const jet::Field *acct = opened ? q.FieldByName(u"AcctId") : nullptr, *object = q.FieldByName(u"TransObjectID"),
-                         *trans = q.FieldByName(u"TransID"), *date = q.FieldByName(u"TransDate"), *amt = q.FieldByName(u"AMT"),
-                         *cost = q.FieldByName(u"DCost"), *kind = q.FieldByName(u"transType"),
-                         *transName = q.FieldByName(u"TransName"), *price = q.FieldByName(u"Price"),
-                         *commission = q.FieldByName(u"Commission"), *fee = q.FieldByName(u"TotalFee"),
-                         *quantity = q.FieldByName(u"Quantity"),
-                         *currency = q.FieldByName(u"MessureID");
-        QHash<int, int> nameOfKind; // a kind's name is read once
-        for (; opened && !q.Eof(); q.Next()) {
+    {
+        TStatistic statistic;
+        std::vector<TInvestDealRow> rows;
+        opened = statistic.ReadInvestDeals(set, rows);
+        deals->reserve(rows.size());
+        QHash<int, int> nameOfKind; // a kind's name is held once
+        for (const TInvestDealRow &r : rows) {
             TDeal d;
-            d.AcctId = acct->AsInteger();
-            d.Object = object->AsInteger();
-            d.TransId = trans->AsInteger();
-            d.Currency = currency->AsInteger();
-            d.Date = date->AsDateTime();
-            d.Amt = RoundAmount(amt->AsFloat());
-            d.Cost = RoundAmount(cost->AsFloat());
-            d.Kind = kind->AsInteger();
+            d.AcctId = r.AcctId;
+            d.Object = r.TransObjectID;
+            d.TransId = r.TransID;
+            d.Currency = r.MessureID;
+            d.Date = r.TransDate;
+            d.Amt = RoundAmount(r.AMT);
+            d.Cost = RoundAmount(r.DCost);
+            d.Kind = r.TransType;
             auto name = nameOfKind.find(d.Kind);
             if (name == nameOfKind.end()) {
                 name = nameOfKind.insert(d.Kind, int(kindNames->size()));
-                *kindNames << transName->AsString();
+                *kindNames << r.TransName;
             }
             d.TransName = *name;
-            d.Price = RoundAmount(price->AsFloat());
-            d.Commission = RoundAmount(commission->AsFloat());
-            d.TotalFee = RoundAmount(fee->AsFloat());
-            d.Quantity = RoundAmount(quantity->AsFloat());
+            d.Price = RoundAmount(r.Price);
+            d.Commission = RoundAmount(r.Commission);
+            d.TotalFee = RoundAmount(r.TotalFee);
+            d.Quantity = RoundAmount(r.Quantity);
             deals->push_back(d);
         }
-    } catch (const std::exception &e) {
-        TErrProcess::WriteExceptionLog(e, GetTitle());
-        opened = false;
     }
     if (!opened) {
         ShowErrorBox(QStringLiteral("读取交易明细失败，无法生成报表。"));

@@ -7,6 +7,7 @@
 
 #include "Statistic.h"
 #include "StatisticFormat.h"
+#include "StockInOut.h"
 #include "StockTrans.h"
 #include "TransTestData.h"
 #include "Transfer.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace statistic_invest_detail_test {
 
@@ -210,6 +212,134 @@ TEST_F(InvestDetailLines, GiveTheRowsOfEveryAccountsLines)
                                  c.filter.personList.toStdString();
         EXPECT_EQ(!want.isEmpty(), c.rows) << what;
         EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString()) << what;
+    }
+}
+
+// The walk of the dealing lines gives the statement's rows, field for field, in the statement's
+// group order, on the book above with more beside it: bonus shares, shares moved out of and into
+// accounts, a deal paid with fees, and deals in a hidden stock account paid from the bank; under
+// every kind of report, securities-account and currency filter, period (edges on deal days),
+// account, object and person filter.
+TEST_F(InvestDetailLines, TheWalkGivesTheStatementsRows)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, cacct, CurrType, HideFlag) VALUES "
+                          "(32, '隐藏账户', 8, 9, 1, 1)"));
+    native(QStringLiteral("INSERT INTO TBSecurityAcct (AcctID, SecuAcctType) VALUES (32, 1)"));
+    writeBook();
+    deal(TTT_StockDivid, Stocks, Share, 100, 0, 14);
+    // Shares moved from one account to another: out of one, into the other at a cost.
+    TStockOut moveOut;
+    moveOut.SetAcct(Stocks);
+    moveOut.ObjectID = Share;
+    moveOut.SetQuantity(units(50));
+    moveOut.SetTransDate(day(15));
+    ASSERT_TRUE(moveOut.Save());
+    TStockIn moveIn;
+    moveIn.SetAcct(UsdStocks);
+    moveIn.ObjectID = Share;
+    moveIn.SetQuantity(units(50));
+    moveIn.SetCost(units(600));
+    moveIn.SetTransDate(day(15));
+    ASSERT_TRUE(moveIn.Save());
+    deal(TTT_StockBuy, 32, Share, 10, 120, 6, Bank);
+    deal(TTT_StockSell, 32, Share, 5, 70, 12, Bank, 4);
+    {
+        // A sell with its fees, as the dialog fills them.
+        std::unique_ptr<TStdTransaction> made = TStdTransaction::CreateByTransType(TTT_StockSell, TransTableRecorded);
+        auto *t = dynamic_cast<TStockTrans *>(made.get());
+        ASSERT_NE(t, nullptr);
+        t->SetSecuAcct(Stocks);
+        t->ObjectID = Share;
+        t->CashAcct = Bank;
+        t->SetQuantity(units(100));
+        t->SetAmount(units(1234.5678));
+        t->Commission = units(5.25);
+        t->TotalFee = units(7.3333);
+        t->SetTransDate(day(12));
+        ASSERT_TRUE(t->Save());
+    }
+    if (HasFatalFailure())
+        return;
+
+    struct Case
+    {
+        quint8 investKind;
+        QString secuType;
+        int firstDay, lastDay;
+        QString accounts, objects, persons;
+    } cases[] = {
+        {3, QString(), 1, 31, {}, {}, {}},
+        {3, QString(), 2, 12, {}, {}, {}},
+        {3, QString(), 5, 5, {}, {}, {}},
+        {3, QStringLiteral("1"), 1, 31, {}, {}, {}},
+        {3, QStringLiteral("2"), 1, 31, {}, {}, {}},
+        {3, QStringLiteral("x"), 1, 31, {}, {}, {}},
+        {3, QString(), 1, 31, QStringLiteral("20,31"), {}, {}},
+        {3, QString(), 1, 31, QStringLiteral("9"), {}, {}},
+        {3, QString(), 1, 31, {}, QStringLiteral("100"), {}},
+        {3, QString(), 1, 31, {}, {}, QStringLiteral("4")},
+        {3, QString(), 1, 31, {}, {}, QStringLiteral("0")},
+        {4, QString(), 1, 31, {}, {}, {}},
+        {4, QStringLiteral("1"), 3, 9, {}, {}, {}},
+        {4, QStringLiteral("2"), 1, 31, {}, {}, {}},
+        {5, QString(), 1, 31, {}, {}, {}},
+        {5, QString(), 4, 10, {}, QStringLiteral("103"), {}},
+    };
+    auto money = [](double v) { return QString::number(v, 'f', 4); };
+    for (const Case &c : cases) {
+        TReportSet set;
+        set.SetBeginDate(day(c.firstDay));
+        set.SetEndDate(day(c.lastDay));
+        set.InvestKind = c.investKind;
+        set.SecuTypeStr = c.secuType;
+        set.AcctSetString = c.accounts;
+        set.ObjSetStr = c.objects;
+        set.PersonSetStr = c.persons;
+        const std::string what = std::to_string(c.investKind) + " '" + c.secuType.toStdString() + "' " +
+                                 std::to_string(c.firstDay) + "-" + std::to_string(c.lastDay) + " a" +
+                                 c.accounts.toStdString() + " o" + c.objects.toStdString() + " p" +
+                                 c.persons.toStdString();
+        TStatistic stat;
+        QString sql;
+        stat.GetInvestDetailSQL(set, sql);
+        struct Keyed
+        {
+            std::tuple<int, int, int, int, double> key;
+            QString text;
+        };
+        std::vector<Keyed> want;
+        ASSERT_TRUE(q->OpenSQL(sql)) << what;
+        for (q->First(); !q->Eof(); q->Next()) {
+            auto f = [&](const char16_t *name) { return q->FieldByName(name); };
+            const int acct = f(u"AcctId")->AsInteger(), object = f(u"TransObjectID")->AsInteger(),
+                      trans = f(u"TransID")->AsInteger(), curr = f(u"MessureID")->AsInteger();
+            const double date = f(u"TransDate")->AsFloat();
+            const QStringList cells{QString::number(acct), QString::number(object), QString::number(trans),
+                                    QString::number(date), money(f(u"AMT")->AsFloat()), money(f(u"DCost")->AsFloat()),
+                                    QString::number(f(u"transType")->AsInteger()), f(u"TransName")->AsString(),
+                                    QString::number(curr), money(f(u"Price")->AsFloat()),
+                                    money(f(u"Commission")->AsFloat()), money(f(u"TotalFee")->AsFloat()),
+                                    money(f(u"Quantity")->AsFloat())};
+            want.push_back({{trans, acct, object, curr, date}, cells.join(QLatin1Char('|'))});
+        }
+        q->Close();
+        std::sort(want.begin(), want.end(), [](const Keyed &a, const Keyed &b) { return a.key < b.key; });
+
+        std::vector<TInvestDealRow> rows;
+        ASSERT_TRUE(TStatistic().ReadInvestDeals(set, rows)) << what;
+        QStringList got, wanted;
+        for (const TInvestDealRow &r : rows)
+            got << QStringList{QString::number(r.AcctId), QString::number(r.TransObjectID), QString::number(r.TransID),
+                               QString::number(r.TransDate), money(r.AMT), money(r.DCost), QString::number(r.TransType),
+                               r.TransName, QString::number(r.MessureID), money(r.Price), money(r.Commission),
+                               money(r.TotalFee), money(r.Quantity)}
+                       .join(QLatin1Char('|'));
+        for (const Keyed &k : want)
+            wanted << k.text;
+        EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), wanted.join(QLatin1Char('\n')).toStdString()) << what;
+        EXPECT_EQ(wanted.isEmpty(), c.investKind == 4 && c.secuType == QLatin1String("2")
+                                        || c.secuType == QLatin1String("x"))
+            << what;
     }
 }
 
