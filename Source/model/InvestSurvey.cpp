@@ -482,11 +482,9 @@ void TCurrencyInvest::GetInvestItems(TReportSet &Set, std::vector<CurrencyRecord
     Query->SetFiltered(false);
     PrepareFilters(Set);
     TDBConnect *connection = Query->GetConnection();
-    // The dates compare as whole days, as date literals do.
-    const QDate beginDay = jetdate::toDate(Set.GetBeginDate()), endDay = jetdate::toDate(Set.GetEndDate());
-    if (!connection || !beginDay.isValid() || !endDay.isValid())
+    double begin = 0, end = 0;
+    if (!connection || !PeriodWholeDays(Set, false, begin, end))
         return;
-    const double begin = jetdate::fromDate(beginDay), end = jetdate::fromDate(endDay);
     jet::Connection *db = connection->GetConnection();
 
     // What an account holds of a currency, in exact ten-thousandths.

@@ -369,3 +369,13 @@ void SortStringsByText(QStringList &Strings)
     Strings = placed;
 }
 
+bool PeriodWholeDays(const TReportSet &Set, bool SecondPeriod, double &Begin, double &End)
+{
+    const QDate begin = jetdate::toDate(SecondPeriod ? Set.GetBeginDate2() : Set.GetBeginDate());
+    const QDate end = jetdate::toDate(SecondPeriod ? Set.GetEndDate2() : Set.GetEndDate());
+    if (!begin.isValid() || !end.isValid())
+        return false;
+    Begin = jetdate::fromDate(begin);
+    End = jetdate::fromDate(end);
+    return true;
+}

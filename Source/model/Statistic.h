@@ -207,6 +207,10 @@ struct TBalanceRows
     QList<TBalanceRow> SecuCashRows; // GetSecuCashBalanceSQL
 };
 
+// The period of Set (its second period with SecondPeriod) as whole days, as the selects' date
+// literals compare them; false when a date is out of range.
+bool PeriodWholeDays(const TReportSet &Set, bool SecondPeriod, double &Begin, double &End);
+
 class TStatistic : public TBaseListQ
 {
 public:

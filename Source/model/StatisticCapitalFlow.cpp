@@ -185,11 +185,9 @@ bool TStatistic::ReadAcctCapitalMoves(TReportSet &Set, TCapitalFlowMoves &Moves,
     PrepareFilters(Set);
     if (!CurrentConnection)
         return false;
-    // The dates compare as whole days, as the select's date literals do.
-    const QDate beginDay = jetdate::toDate(Set.GetBeginDate()), endDay = jetdate::toDate(Set.GetEndDate());
-    if (!beginDay.isValid() || !endDay.isValid())
+    double from = 0, to = 0;
+    if (!PeriodWholeDays(Set, false, from, to))
         return false;
-    const double from = jetdate::fromDate(beginDay), to = jetdate::fromDate(endDay);
     jet::Connection *db = CurrentConnection->GetConnection();
     // A chosen category list keeps only incomes and expenses of those categories.
     const bool chosen = !CateList.isEmpty() && CateList != QLatin1String("-1") && CateList != QLatin1String("0");

@@ -64,12 +64,9 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
     PrepareFilters(Set);
     if (!CurrentConnection)
         return false;
-    // The dates compare as whole days, as the select's date literals do.
-    const QDate beginDay = jetdate::toDate(SecondPeriod ? Set.GetBeginDate2() : Set.GetBeginDate());
-    const QDate endDay = jetdate::toDate(SecondPeriod ? Set.GetEndDate2() : Set.GetEndDate());
-    if (!beginDay.isValid() || !endDay.isValid())
+    double from = 0, to = 0;
+    if (!PeriodWholeDays(Set, SecondPeriod, from, to))
         return false;
-    const double from = jetdate::fromDate(beginDay), to = jetdate::fromDate(endDay);
     jet::Connection *db = CurrentConnection->GetConnection();
     const QString lines = QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a WHERE a.AcctID=c.ID AND "
                                          "c.ID %1 IN (%2) AND c.HideFlag=0 AND c.AcctType %3 IN (%4) AND c.CAcct=0 AND "

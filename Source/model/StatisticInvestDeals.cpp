@@ -121,11 +121,9 @@ bool TStatistic::ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &R
     TDBConnect *connection = Query ? Query->GetConnection() : CurrentConnection;
     if (!connection)
         return false;
-    // The dates compare as whole days, as the select's date literals do.
-    const QDate beginDay = jetdate::toDate(Set.GetBeginDate()), endDay = jetdate::toDate(Set.GetEndDate());
-    if (!beginDay.isValid() || !endDay.isValid())
+    double begin = 0, end = 0;
+    if (!PeriodWholeDays(Set, false, begin, end))
         return false;
-    const double begin = jetdate::fromDate(beginDay), end = jetdate::fromDate(endDay);
     const int kind = Set.InvestKind == 4 ? 10 : Set.InvestKind == 5 ? 9 : 8;
     const bool filtered = !SecuTypeFilter.isEmpty();
     bool filterOk = false;

@@ -89,11 +89,9 @@ bool TStatistic::ReadPracChanges(TReportSet &Set, std::vector<TPracChangeRow> &R
     TDBConnect *connection = Query ? Query->GetConnection() : CurrentConnection;
     if (!connection)
         return false;
-    // The dates compare as whole days, as date literals do.
-    const QDate beginDay = jetdate::toDate(Set.GetBeginDate()), endDay = jetdate::toDate(Set.GetEndDate());
-    if (!beginDay.isValid() || !endDay.isValid())
+    double begin = 0, end = 0;
+    if (!PeriodWholeDays(Set, false, begin, end))
         return false;
-    const double begin = jetdate::fromDate(beginDay), end = jetdate::fromDate(endDay);
     jet::Connection *db = connection->GetConnection();
     QString sql;
     try {
