@@ -206,6 +206,7 @@ private:
         bool finished = false;
         bool stopped = false;
         std::shared_ptr<int> sending;
+        QPointer<TPopupWindow> activeBox; // the box last seen to have the keyboard
     };
     // One step; the next is due 8 ms later whatever loop runs then, also when this step opens a
     // box that runs a loop of its own (a timer does not fire again while its own handler runs).
@@ -214,7 +215,7 @@ private:
         if (State->stopped || State->finished)
             return;
         QTimer::singleShot(8, [State] { tick(State); });
-        if (*State->sending > 0)
+        if (*State->sending > 0 || !caughtUp(*State))
             return;
         if (State->next < State->steps.size()) {
             const auto step = State->steps[State->next++];
@@ -234,6 +235,27 @@ private:
             return;
         }
         State->finished = true;
+    }
+
+    // Whether the program has taken in what came before the next step. The keys and clicks of a
+    // step are handed over at once, ahead of the window system's notices still queued, whereas a
+    // user's input arrives behind them: a box shown is first told that it has the keyboard, or a key
+    // that closes it comes before that notice, which then makes the closed box the active window and
+    // leaves the register without one. And a box that has closed still counts as running until its
+    // loop has returned: a step read in between would find it open.
+    static bool caughtUp(TRunState &State)
+    {
+        TPopupWindow *box = TPopupWindow::Current();
+        if (!box)
+            return true;
+        if (!box->isVisible())
+            return false;
+        if (box == State.activeBox)
+            return true;
+        if (QGuiApplication::focusWindow() != box->windowHandle())
+            return false;
+        State.activeBox = box;
+        return true;
     }
 
     QPointer<QTableView> m_grid;
