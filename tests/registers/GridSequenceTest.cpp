@@ -122,6 +122,12 @@ TEST_F(GridSequence, TheReopenedCategoryListClosesByEscEnterAndTakesBackSpace)
         {"t:30 k:Bs", "3"},
         {"t:30 k:Bs k:Bs", ""},
         {"t:30 k:Ret", "<closed>"},
+        // Keys typed right after the digits, before the box they ask for is up, go to it in order.
+        {"f:3,0", "30"},
+        {"f:3,0,Bs", "3"},
+        {"f:3,0,Bs,Bs", ""},
+        {"f:3,0,Esc", "<closed>"},
+        {"f:3,0,Ret", "<closed>"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -130,6 +136,7 @@ TEST_F(GridSequence, TheReopenedCategoryListClosesByEscEnterAndTakesBackSpace)
         EXPECT_EQ(clean, QLatin1String(c.search) == QLatin1String("<closed>")) << "a box left open at the end";
         EXPECT_EQ(cash->Rows.Value(QStringLiteral("CategoryID")).toInt(), Meals) << "the row keeps its category";
         EXPECT_EQ(cash->Rows.State(), TDealRowState::Insert);
+        EXPECT_EQ(QApplication::activeWindow(), cash->window()) << "the register keeps the keyboard";
         cash->CancelClick();
         pump();
     }

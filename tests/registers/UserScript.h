@@ -65,6 +65,27 @@ public:
         });
         return *this;
     }
+    // Keys typed faster than the program answers: each is handed on as the window system hands a
+    // key, to the widget that has the keyboard at the time, without the program's queued work
+    // running in between (a box that the first key asks for opens after all of them). A key is a
+    // name Script knows or one character.
+    TUserScript &TypeFast(const QStringList &Keys)
+    {
+        m_steps.push_back([this, Keys] {
+            for (const QString &k : Keys) {
+                // As the window system routes a key: to the open box, else to the focused widget.
+                QWidget *target = QApplication::activePopupWidget();
+                target = target && target->focusWidget() ? target->focusWidget() : target;
+                if (!target)
+                    target = QApplication::focusWidget() ? QApplication::focusWidget() : m_grid.data();
+                if (keyNames().contains(k))
+                    QTest::keyClick(target, keyNames().value(k));
+                else if (k.size() == 1)
+                    QTest::keyClick(target, char(k.at(0).toLatin1()));
+            }
+        });
+        return *this;
+    }
     // Keys given one right after another: the first goes as Key does; the others arrive while the
     // box that the first one closes is still closing (before the program has taken its choice), or
     // right after the first when it closes none. A key is a name Script knows or one character.
@@ -119,7 +140,8 @@ public:
     }
     // The steps of a line of tokens: c:Field (a click in the last row's cell), cN:Field (in row N's),
     // k:Key (Tab, Ret, Esc, Bs, F4), t:text (typed key by key), q:text (keys that arrive before
-    // the program has answered the first of them) and a:Key,Key,... (see KeysAtOnce). False on a
+    // the program has answered the first of them), a:Key,Key,... (see KeysAtOnce) and
+    // f:Key,Key,... (see TypeFast). False on a
     // token it does not know (or a column that is not shown).
     bool Script(const QString &Line)
     {
@@ -127,6 +149,10 @@ public:
         for (const QString &token : Line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (token.startsWith(QLatin1String("a:"))) {
                 KeysAtOnce(token.mid(2).split(QLatin1Char(',')));
+                continue;
+            }
+            if (token.startsWith(QLatin1String("f:"))) {
+                TypeFast(token.mid(2).split(QLatin1Char(',')));
                 continue;
             }
             const QString what = token.section(QLatin1Char(':'), 0, 0);
@@ -151,16 +177,17 @@ public:
     }
 
     // Runs the steps 8 ms apart; true when all ran and no box or dialog was left open. One still
-    // open a while after the last step is cancelled (and the result is false) so that a failing
-    // test cannot hang.
+    // open a while after the last step, or when the time is up, is cancelled (and the result is
+    // false) so that a failing test cannot hang, also not in a box's loop.
     bool Run(int TimeoutMs = 20000)
     {
         auto state = std::make_shared<TRunState>();
         state->steps = std::move(m_steps);
         state->sending = m_sending;
+        state->deadline = QDeadlineTimer(TimeoutMs);
         m_steps.clear();
         tick(state);
-        QDeadlineTimer deadline(TimeoutMs);
+        const QDeadlineTimer deadline = state->deadline;
         while (!state->finished && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         state->stopped = true;
@@ -206,6 +233,8 @@ private:
         bool finished = false;
         bool stopped = false;
         std::shared_ptr<int> sending;
+        QPointer<TPopupWindow> activeBox; // the box last seen to have the keyboard
+        QDeadlineTimer deadline;
     };
     // One step; the next is due 8 ms later whatever loop runs then, also when this step opens a
     // box that runs a loop of its own (a timer does not fire again while its own handler runs).
@@ -214,7 +243,12 @@ private:
         if (State->stopped || State->finished)
             return;
         QTimer::singleShot(8, [State] { tick(State); });
-        if (*State->sending > 0)
+        if (State->deadline.hasExpired()) {
+            State->leftOpen = true;
+            closeLeftOpen();
+            return;
+        }
+        if (*State->sending > 0 || !caughtUp(*State))
             return;
         if (State->next < State->steps.size()) {
             const auto step = State->steps[State->next++];
@@ -223,17 +257,45 @@ private:
         }
         if (++State->idle < 8)
             return;
-        if (TPopupWindow *box = TPopupWindow::Current()) {
+        if (closeLeftOpen()) {
             State->leftOpen = true;
-            box->CloseWith(TPopupWindow::mrCancel);
-            return;
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            State->leftOpen = true;
-            dialog->reject();
             return;
         }
         State->finished = true;
+    }
+    // Cancels the running box, else the open modal dialog; false when neither is open.
+    static bool closeLeftOpen()
+    {
+        if (TPopupWindow *box = TPopupWindow::Current()) {
+            box->CloseWith(TPopupWindow::mrCancel);
+            return true;
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialog->reject();
+            return true;
+        }
+        return false;
+    }
+
+    // Whether the program has taken in what came before the next step. The keys and clicks of a
+    // step are handed over at once, ahead of the window system's notices still queued, whereas a
+    // user's input arrives behind them: a box shown is first told that it has the keyboard, or a key
+    // that closes it comes before that notice, which then makes the closed box the active window and
+    // leaves the register without one. And a box that has closed still counts as running until its
+    // loop has returned: a step read in between would find it open.
+    static bool caughtUp(TRunState &State)
+    {
+        TPopupWindow *box = TPopupWindow::Current();
+        if (!box)
+            return true;
+        if (!box->isVisible())
+            return false;
+        if (box == State.activeBox)
+            return true;
+        if (QGuiApplication::focusWindow() != box->windowHandle())
+            return false;
+        State.activeBox = box;
+        return true;
     }
 
     QPointer<QTableView> m_grid;

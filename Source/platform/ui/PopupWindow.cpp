@@ -1,5 +1,6 @@
 #include "PopupWindow.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -34,6 +35,7 @@ int TPopupWindow::ExecAt(const QPoint &TopLeft)
     m_loop = &loop;
     m_outer = current();
     current() = this;
+    m_focusBefore = QApplication::focusWidget();
     show();
     raise();
     activateWindow();
@@ -78,6 +80,21 @@ QRect TPopupWindow::WorkAreaAt(const QPoint &At)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+bool TPopupWindow::event(QEvent *event)
+{
+    // The window system's word that the popup has the keyboard can come after the popup has closed
+    // (keys typed ahead closed it at once): the popup would become the active window, hidden, and
+    // the window it was opened from would take no keys. The keyboard goes back there.
+    if (event->type() == QEvent::WindowActivate && !isVisible()) {
+        QWidget *back = m_focusBefore ? m_focusBefore.data() : parentWidget();
+        if (back && back->window() != this) {
+            back->window()->activateWindow();
+            back->setFocus(Qt::PopupFocusReason);
+        }
+    }
+    return QFrame::event(event);
 }
 
 void TPopupWindow::keyPressEvent(QKeyEvent *event)

@@ -42,6 +42,7 @@ signals:
     void Shown();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -49,4 +50,5 @@ private:
     int m_result = mrNone;
     QPointer<QEventLoop> m_loop;
     TPopupWindow *m_outer = nullptr;
+    QPointer<QWidget> m_focusBefore; // where the keyboard was when the popup opened
 };
