@@ -251,14 +251,16 @@ bool TStatistic::ReadAcctCapitalMoves(TReportSet &Set, TCapitalFlowMoves &Moves,
         TFlowHeaders headers;
         headers.Read(db,
                      QStringLiteral(" AND PersonID %1 IN (%2)").arg(PersonNot, PersonList), chosen, sql, first, last, Moves.Texts);
-        QHash<int, int> kindNames; // the places of the kinds' names
-        sql = QStringLiteral("SELECT ID, Name FROM TBTransType");
+        // The places of the kinds' names, taken in the order of the kinds' IDs.
+        QHash<int, int> kindNames;
         {
-            jet::Statement st = db->prepare(sql);
-            while (st.step())
-                if (!st.columnIsNull(1) && !kindNames.contains(int(st.columnInt(0)))) {
-                    kindNames.insert(int(st.columnInt(0)), int(Moves.Texts.size()));
-                    Moves.Texts << st.columnText(1);
+            const QHash<int, QString> names = statisticwalk::ReadKindNames(db, sql);
+            QList<int> ids = names.keys();
+            std::sort(ids.begin(), ids.end());
+            for (const int id : std::as_const(ids))
+                if (!names.value(id).isNull()) {
+                    kindNames.insert(id, int(Moves.Texts.size()));
+                    Moves.Texts << names.value(id);
                 }
         }
 

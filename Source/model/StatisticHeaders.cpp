@@ -23,6 +23,16 @@ QSet<int> ReadMoneyObjects(jet::Connection *Db, QString &SQL)
     return money;
 }
 
+QHash<int, QString> ReadKindNames(jet::Connection *Db, QString &SQL)
+{
+    QHash<int, QString> names;
+    SQL = QStringLiteral("SELECT ID, Name FROM TBTransType");
+    jet::Statement st = Db->prepare(SQL);
+    while (st.step())
+        names.insert(int(st.columnInt(0)), st.columnText(1));
+    return names;
+}
+
 void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL,
                         qint64 First, qint64 Last, bool WithTexts)
 {

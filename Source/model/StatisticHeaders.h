@@ -31,6 +31,8 @@ struct THeader
 // The IDs of the money objects (ObjectTypeID 1): the objects whose lines an income and expense walk
 // sums. SQL holds the statement while it runs (for the error log).
 QSet<int> ReadMoneyObjects(jet::Connection *Db, QString &SQL);
+// The names of the kinds of transaction by their IDs (a NULL name is a null text). SQL as above.
+QHash<int, QString> ReadKindNames(jet::Connection *Db, QString &SQL);
 
 class TKeptHeaders
 {

@@ -122,13 +122,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                 categories.insert(int(st.columnInt(0)), {st.columnIsNull(1) ? 0 : int(st.columnInt(1)), int(st.columnInt(2)),
                                                          st.columnText(3)});
         }
-        QHash<int, QString> kindNames;
-        sql = QStringLiteral("SELECT ID, Name FROM TBTransType");
-        {
-            jet::Statement st = db->prepare(sql);
-            while (st.step())
-                kindNames.insert(int(st.columnInt(0)), st.columnText(1));
-        }
+        const QHash<int, QString> kindNames = statisticwalk::ReadKindNames(db, sql);
         const QString noName;
 
         // In the select's order: an account's rows are held until its last and handed on by object

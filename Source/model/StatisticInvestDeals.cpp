@@ -9,6 +9,7 @@
 // there are any. The accounts, objects and kinds are read once, and the lines of one row are summed
 // here in exact ten-thousandths.
 #include "Statistic.h"
+#include "StatisticHeaders.h"
 
 #include "DBAccess.h"
 #include "ErrProcess.h"
@@ -325,13 +326,7 @@ bool TStatistic::ReadInvestDeals(TReportSet &Set, std::vector<TInvestDealRow> &R
             }
         }
 
-        QHash<int, QString> kindNames;
-        sql = QStringLiteral("SELECT ID, Name FROM TBTransType");
-        {
-            jet::Statement st = db->prepare(sql);
-            while (st.step())
-                kindNames.insert(int(st.columnInt(0)), st.columnText(1));
-        }
+        const QHash<int, QString> kindNames = statisticwalk::ReadKindNames(db, sql);
 
         Rows.reserve(sums.size());
         for (const auto &[key, sum] : sums) {

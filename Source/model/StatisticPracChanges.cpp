@@ -6,6 +6,7 @@
 // index, where the lines of one day, transaction and object come one after the other, joins only
 // the transaction per line, reads the accounts, goods, units and kinds once, and sums here.
 #include "Statistic.h"
+#include "StatisticHeaders.h"
 
 #include "DBAccess.h"
 #include "ErrProcess.h"
@@ -69,16 +70,6 @@ QHash<int, TGoods> readGoods(jet::Connection *Db, const QString &ObjNot, const Q
     return goods;
 }
 
-// The names of the kinds of transaction.
-QHash<int, QString> readKindNames(jet::Connection *Db, QString &SQL)
-{
-    QHash<int, QString> names;
-    SQL = QStringLiteral("SELECT ID, Name FROM TBTransType");
-    jet::Statement st = Db->prepare(SQL);
-    while (st.step())
-        names.insert(int(st.columnInt(0)), st.columnText(1));
-    return names;
-}
 
 } // namespace
 
@@ -112,7 +103,7 @@ bool TStatistic::ReadPracChanges(TReportSet &Set, std::vector<TPracChangeRow> &R
             return true;
 
         const QHash<int, TGoods> goods = readGoods(db, ObjNot, ObjList, sql);
-        const QHash<int, QString> kindNames = readKindNames(db, sql);
+        const QHash<int, QString> kindNames = statisticwalk::ReadKindNames(db, sql);
 
         sql = QStringLiteral("SELECT a.TransDate, a.TransID, a.TransObjectID, a.Amount, e.TransType, e.Sum2 FROM TBStatement AS a "
                              "LEFT JOIN TBTransaction AS e ON e.ID=a.TransID WHERE a.AcctID=?1 AND a.TransDate>=?2 AND "
