@@ -40,7 +40,7 @@ constexpr int FlowNullCategory = std::numeric_limits<int>::min();
 struct TFlowHeader
 {
     int Category = FlowNullCategory;
-    qint32 Description = -1; // a place in the texts; -1: the transaction is not kept
+    qint32 Description = 0; // a place in the texts
     int Kind = 0;
 };
 
@@ -54,10 +54,7 @@ public:
     void Read(jet::Connection *Db, const QString &PersonFilter, bool IncExpOnly, QString &SQL, qint64 First, qint64 Last,
               QStringList &Texts)
     {
-        if (Last - First < FlowMaxDenseSpan) {
-            m_first = First;
-            m_dense.assign(size_t(Last - First + 1), TFlowHeader{});
-        }
+        m_headers.Reset(First, Last, FlowMaxDenseSpan);
         // The places of the descriptions by their stored bytes: a text met before is not decoded again.
         QHash<QByteArray, qint32> placeOf;
         SQL = QStringLiteral("SELECT ID, TransType, CategoryID, Description FROM TBTransaction WHERE ID>=?1 AND ID<=?2")
@@ -75,7 +72,6 @@ public:
             TFlowHeader h;
             h.Kind = int(kind);
             h.Category = st.columnIsNull(2) ? FlowNullCategory : int(st.columnInt(2));
-            h.Description = 0;
             if (!st.columnIsNull(3)) {
                 const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st.handle(), 3));
                 const int size = sqlite3_column_bytes(st.handle(), 3);
@@ -88,27 +84,13 @@ public:
                 }
                 h.Description = *place;
             }
-            const qint64 id = st.columnInt(0);
-            if (!m_dense.empty() && id >= m_first && id - m_first < qint64(m_dense.size()))
-                m_dense[size_t(id - m_first)] = h;
-            else
-                m_sparse.insert(id, h);
+            m_headers.Put(st.columnInt(0), h);
         }
     }
-    const TFlowHeader *Find(qint64 ID) const
-    {
-        if (!m_dense.empty() && ID >= m_first && ID - m_first < qint64(m_dense.size())) {
-            const TFlowHeader &h = m_dense[size_t(ID - m_first)];
-            return h.Description >= 0 ? &h : nullptr;
-        }
-        const auto it = m_sparse.constFind(ID);
-        return it == m_sparse.cend() ? nullptr : &*it;
-    }
+    const TFlowHeader *Find(qint64 ID) const { return m_headers.Find(ID); }
 
 private:
-    qint64 m_first = 0;
-    std::vector<TFlowHeader> m_dense;
-    QHash<qint64, TFlowHeader> m_sparse;
+    statisticwalk::TIdTable<TFlowHeader> m_headers;
 };
 
 struct TFlowAcct

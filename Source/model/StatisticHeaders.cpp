@@ -36,10 +36,8 @@ QHash<int, QString> ReadKindNames(jet::Connection *Db, QString &SQL)
 void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL,
                         qint64 First, qint64 Last, bool WithTexts)
 {
-    m_dense.clear();
-    m_sparse.clear();
-    m_denseText.clear();
-    m_sparseText.clear();
+    m_headers.Reset(0, -1, 0);
+    m_textOf.Reset(0, -1, 0);
     m_texts = QStringList{QString()};
     // The first and the last ID of the span, each by one seek (one select of both would read them all).
     qint64 ends[2] = {0, -1};
@@ -54,12 +52,9 @@ void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QSt
         ends[end] = st.columnInt(0);
     }
     // IDs of a book are mostly dense; far apart, they go into a hash.
-    if (ends[1] - ends[0] < MaxDenseSpan) {
-        m_first = ends[0];
-        m_dense.assign(size_t(ends[1] - ends[0] + 1), THeader{});
-        if (WithTexts)
-            m_denseText.assign(m_dense.size(), 0);
-    }
+    m_headers.Reset(ends[0], ends[1], MaxDenseSpan);
+    if (WithTexts)
+        m_textOf.Reset(ends[0], ends[1], MaxDenseSpan);
     // The goods' names of the goods purchases and sales, read once.
     QHash<qint64, QString> goods;
     if (WithTexts) {
@@ -90,12 +85,8 @@ void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QSt
     };
     while (st.step()) {
         const qint64 id = st.columnInt(0);
-        const THeader header{qint32(st.columnInt(1)), st.columnIsNull(2) ? NullKind : qint16(st.columnInt(2)), true};
-        const bool dense = !m_dense.empty() && id >= m_first && id - m_first < qint64(m_dense.size());
-        if (dense)
-            m_dense[size_t(id - m_first)] = header;
-        else
-            m_sparse.insert(id, header);
+        const THeader header{qint32(st.columnInt(1)), st.columnIsNull(2) ? NullKind : qint16(st.columnInt(2))};
+        m_headers.Put(id, header);
         if (!WithTexts)
             continue;
         // The description trimmed of blanks at both ends, as trim(Description, ' ') gives it (a
@@ -124,12 +115,8 @@ void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QSt
                 known = placeOfStored.insert(QByteArray(trimmed.constData(), trimmed.size()), placeOfText(QString::fromUtf8(trimmed)));
             place = *known;
         }
-        if (place == 0)
-            continue;
-        if (dense)
-            m_denseText[size_t(id - m_first)] = place;
-        else
-            m_sparseText.insert(id, place);
+        if (place != 0)
+            m_textOf.Put(id, place);
     }
 }
 

@@ -25,7 +25,50 @@ struct THeader
 {
     qint32 Person = 0;
     qint16 Kind = NullKind; // TransType
-    bool Kept = false;
+};
+
+// Values kept per ID of a span of IDs: in a table over the span when it is at most MaxSpan IDs wide
+// (the IDs of a book are mostly dense), else and for IDs outside it in a hash.
+template <class T>
+class TIdTable
+{
+public:
+    void Reset(qint64 First, qint64 Last, qint64 MaxSpan)
+    {
+        m_first = First;
+        m_dense.clear();
+        m_kept.clear();
+        m_sparse.clear();
+        if (Last >= First && Last - First < MaxSpan) {
+            m_dense.assign(size_t(Last - First + 1), T{});
+            m_kept.assign(m_dense.size(), 0);
+        }
+    }
+    void Put(qint64 ID, const T &Value)
+    {
+        if (dense(ID)) {
+            m_dense[size_t(ID - m_first)] = Value;
+            m_kept[size_t(ID - m_first)] = 1;
+        } else {
+            m_sparse.insert(ID, Value);
+        }
+    }
+    // The value put for ID, else null.
+    const T *Find(qint64 ID) const
+    {
+        if (dense(ID))
+            return m_kept[size_t(ID - m_first)] ? &m_dense[size_t(ID - m_first)] : nullptr;
+        const auto it = m_sparse.constFind(ID);
+        return it == m_sparse.cend() ? nullptr : &*it;
+    }
+
+private:
+    bool dense(qint64 ID) const { return !m_dense.empty() && ID >= m_first && ID - m_first < qint64(m_dense.size()); }
+
+    qint64 m_first = 0;
+    std::vector<T> m_dense;
+    std::vector<quint8> m_kept; // 1 where a value was put (bytes: cheaper to test than bits)
+    QHash<qint64, T> m_sparse;
 };
 
 // The IDs of the money objects (ObjectTypeID 1): the objects whose lines an income and expense walk
@@ -45,31 +88,19 @@ public:
               qint64 First = std::numeric_limits<qint64>::min(), qint64 Last = std::numeric_limits<qint64>::max(),
               bool WithTexts = false);
     // The header ID when it is kept, else null.
-    const THeader *Find(qint64 ID) const
-    {
-        if (!m_dense.empty() && ID >= m_first && ID - m_first < qint64(m_dense.size())) {
-            const THeader &h = m_dense[size_t(ID - m_first)];
-            return h.Kept ? &h : nullptr;
-        }
-        const auto it = m_sparse.constFind(ID);
-        return it == m_sparse.cend() ? nullptr : &*it;
-    }
+    const THeader *Find(qint64 ID) const { return m_headers.Find(ID); }
     // The description of a kept header read WithTexts: trimmed of blanks; for a goods purchase or
     // sale (39, 40) the goods' name before it (empty when either is missing). Each text is held once.
     const QString &Text(qint64 ID) const
     {
-        if (!m_denseText.empty() && ID >= m_first && ID - m_first < qint64(m_denseText.size()))
-            return m_texts.at(m_denseText[size_t(ID - m_first)]);
-        return m_texts.at(m_sparseText.value(ID, 0));
+        const qint32 *place = m_textOf.Find(ID);
+        return m_texts.at(place ? *place : 0);
     }
 
 private:
-    qint64 m_first = 0;
-    std::vector<THeader> m_dense;
-    QHash<qint64, THeader> m_sparse;
-    // Read WithTexts: each header's place in m_texts (0: the empty text).
-    std::vector<qint32> m_denseText;
-    QHash<qint64, qint32> m_sparseText;
+    TIdTable<THeader> m_headers;
+    // Read WithTexts: each header's place in m_texts (none: 0, the empty text).
+    TIdTable<qint32> m_textOf;
     QStringList m_texts;
 };
 

@@ -8,6 +8,7 @@
 // transaction IDs (read from a narrow index of the transactions), reads a transaction's kind
 // only for the lines whose category makes it matter, and sums here, exactly in ten-thousandths.
 #include "Statistic.h"
+#include "StatisticHeaders.h"
 
 #include "DBAccess.h"
 #include "ErrProcess.h"
@@ -58,35 +59,21 @@ class TTransactionIDs
 public:
     void Read(jet::Connection *Db, qint64 First, qint64 Last, QString &SQL)
     {
-        m_first = First;
-        const bool dense = Last - First < MaxDenseSpan;
-        if (dense)
-            m_dense.assign(size_t(Last - First + 1), 0);
+        m_ids.Reset(First, Last, MaxDenseSpan);
         // Every ID of the table, from the narrowest index that covers it (the planner's choice):
         // reading the span through the table would step over its wide rows.
         SQL = QStringLiteral("SELECT ID FROM TBTransaction");
         jet::Statement st = Db->prepare(SQL);
         while (st.step()) {
             const qint64 id = st.columnInt(0);
-            if (id < First || id > Last)
-                continue;
-            if (dense)
-                m_dense[size_t(id - First)] = 1;
-            else
-                m_sparse.insert(id);
+            if (id >= First && id <= Last)
+                m_ids.Put(id, 1);
         }
     }
-    bool Contains(qint64 ID) const
-    {
-        if (!m_dense.empty())
-            return ID >= m_first && ID - m_first < qint64(m_dense.size()) && m_dense[size_t(ID - m_first)];
-        return m_sparse.contains(ID);
-    }
+    bool Contains(qint64 ID) const { return m_ids.Find(ID) != nullptr; }
 
 private:
-    qint64 m_first = 0;
-    std::vector<quint8> m_dense;
-    QSet<qint64> m_sparse;
+    statisticwalk::TIdTable<quint8> m_ids;
 };
 
 } // namespace
