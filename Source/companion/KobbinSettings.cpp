@@ -2,12 +2,12 @@
 
 #include "CompanionShortcut.h"
 #include "IniUnt.h"
+#include "WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <climits>
@@ -156,7 +156,7 @@ bool TKobbinSettings::UpdateAutostart()
         return false;
     if (!QDir().mkpath(AutostartFolder()))
         return false;
-    QSaveFile out(file);
+    TWholeFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(entry) != entry.size() || !out.commit())
         return false;
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup

@@ -168,6 +168,7 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
     }
     bool stored = false;
     bool saved = false;
+    ClearLastDiskFailure();
     const int changeCount = DataChangeCount;
     const int planExecuted = PlanTrans ? PlanTrans->ExcutedTimes : 0;
     const TDateTime planLastDate = PlanTrans ? PlanTrans->LastDate : 0;
@@ -198,7 +199,7 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
             DataChangeCount = changeCount;
         }
         SaveUndone();
-        ShowMsgBox(QStringLiteral("保存失败"));
+        ShowMsgBox(WithDiskFailureReason(QStringLiteral("保存失败"), LastDiskFailureReason()));
         return -1;
     }
     if (TMainForm::Hooks().PlayEventSound)

@@ -259,6 +259,7 @@ void TExportDataFm::BtnOkClick()
     SetWorking(true);
     m_refocus = nullptr;
     int result = -1;
+    m_failReason.clear();
     try {
         result = RunExport();
     } catch (const std::exception &e) {
@@ -274,7 +275,8 @@ void TExportDataFm::BtnOkClick()
         return;
     }
     if (result < 0) {
-        ShowErrorBox(S("导出失败！"), QStringLiteral("E_00902"));
+        ShowErrorBox(m_failReason.isEmpty() ? S("导出失败！") : S("导出失败！") + QLatin1Char('\n') + m_failReason,
+                     QStringLiteral("E_00902"));
         reject();
         return;
     }
@@ -335,6 +337,7 @@ int TExportDataFm::RunExport()
     exporter.BeginDate = dpkBeginDate->Date();
     exporter.EndDate = dpkEndDate->Date();
     const int result = exporter.ExportToFile(path, this);
+    m_failReason = exporter.FailReason;
     if (result >= 0)
         exporter.SaveOptions();
     return result;

@@ -49,6 +49,7 @@ private:
 
     std::array<QCheckBox *, 14> m_kindBoxes{};
     QWidget *m_refocus = nullptr;
+    QString m_failReason; // why the last export could not write its file
 };
 
 // Shows the export dialog modally.

@@ -19,9 +19,9 @@
 #include "DicList.h"
 #include "ErrProcess.h"
 #include "Person.h"
+#include "WholeFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 #include <optional>
@@ -949,8 +949,12 @@ int TExport::ExportToFile(const QString &FileName, QObject *ProgressWnd)
         // Written beside the target and renamed over it only when complete: a failure leaves any
         // file of that name as it was. Open from the start, for the transactions to go there as
         // they are made.
-        std::optional<QSaveFile> file(std::in_place, FileName);
+        // The file holds the book's accounts, card numbers and amounts: the user's alone, as the
+        // book is.
+        std::optional<TWholeFile> file(std::in_place, FileName, TWholeFile::Private);
+        FailReason.clear();
         const auto fail = [&] {
+            FailReason = file->reason();
             TErrProcess::WriteLog(QStringLiteral("导出文件写入失败：") + FileName + QStringLiteral(" ")
                                   + file->errorString());
             return -2;
@@ -992,15 +996,13 @@ int TExport::ExportToFile(const QString &FileName, QObject *ProgressWnd)
         m_trans.clear();
         m_stream = nullptr;
         if (m_restart) {
-            file.emplace(FileName);
+            file.emplace(FileName, TWholeFile::Private);
             if (!file->open(QIODevice::WriteOnly))
                 return fail();
         }
         const bool written = m_streamed ? !m_streamFailed : Document.Write(*file);
         Document.Clear();
-        // The file holds the book's accounts, card numbers and amounts: the user's alone, as the
-        // book is.
-        if (!written || !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file->commit())
+        if (!written || !file->commit())
             return fail();
         return 0;
     } catch (const std::exception &e) {

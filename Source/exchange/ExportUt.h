@@ -33,6 +33,9 @@ public:
     // beside the target under another name and takes its place only once complete, so a failed
     // export leaves a file that was there as it was.
     int ExportToFile(const QString &FileName, QObject *ProgressWnd);
+    // Why the last ExportToFile could not write its file ("磁盘空间不足", ...); empty when it wrote it
+    // or failed for another reason.
+    QString FailReason;
     // The system-information document of the open book as text. Raises on a database error.
     QString BuildSysInfo();
 

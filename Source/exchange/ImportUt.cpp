@@ -362,6 +362,7 @@ int TImport::ImportDevice(QIODevice &Device, QObject *ProgressWnd)
             journal.kept = kept;
         } catch (const std::exception &) {
         }
+    ClearLastDiskFailure();
     try {
         db->BeginTrans();
         LoadNameMaps();
@@ -395,6 +396,9 @@ int TImport::ImportDevice(QIODevice &Device, QObject *ProgressWnd)
         if (const auto *refused = dynamic_cast<const EImportRefused *>(&e); refused && FailReason.isEmpty())
             FailReason = QStringLiteral("账簿没有接受导入的记录：")
                          + (refused->Reason.trimmed().isEmpty() ? QStringLiteral("保存失败。") : refused->Reason.trimmed());
+        // A disk that refused the book's writes is the reason above any other.
+        if (QString disk = DiskFailureReason(e); !disk.isEmpty() || !(disk = LastDiskFailureReason()).isEmpty())
+            FailReason = FailReason.isEmpty() ? disk : disk + QLatin1Char('\r') + FailReason;
         return -1;
     }
     if (ShowResultText && !ResultText().isEmpty())

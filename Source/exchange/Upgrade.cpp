@@ -4,6 +4,7 @@
 #include "SettingUT.h"
 #include "WindowMessages.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,7 +21,6 @@
 #include <QRegularExpression>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
@@ -371,7 +371,7 @@ bool TUpgrade::takeReply(const THttpRequest *Request, bool UserStopped)
         }
         if (list.isEmpty())
             return false;
-        QSaveFile file(PackageListFile);
+        TWholeFile file(PackageListFile);
         if (!file.open(QIODevice::WriteOnly) || file.write(list) != list.size() || !file.commit())
             return false;
     }

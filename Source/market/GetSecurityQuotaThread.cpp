@@ -1,9 +1,9 @@
 #include "GetSecurityQuotaThread.h"
 
 #include "HttpClient.h"
+#include "WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 
@@ -345,7 +345,7 @@ void TDownFileThread::next()
             m_request = nullptr;
             const QByteArray &bytes = request->Body();
             if (request->Result().Ok() && !bytes.isEmpty()) {
-                QSaveFile file(Files.at(m_at));
+                TWholeFile file(Files.at(m_at));
                 if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
                     file.commit();
                 else

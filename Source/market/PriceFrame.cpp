@@ -8,6 +8,7 @@
 #include "SettingUT.h"
 #include "tvDatetimePicker.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -222,7 +222,7 @@ void TPriceFrameFm::SaveCache(TDateTime Day, const QString &Text)
     const QString cache = CacheFile(Day);
     LogLine(QStringLiteral("自动保存数据 - %1").arg(QDir::toNativeSeparators(cache)));
     QDir().mkpath(QFileInfo(cache).absolutePath());
-    QSaveFile file(cache);
+    TWholeFile file(cache);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(cacheBytes(Text));
         file.commit();

@@ -20,13 +20,13 @@
 #include "JetConnection.h"
 #include "JetWorkFile.h"
 #include "NamedMutex.h"
+#include "WholeFile.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -146,7 +146,7 @@ bool copyWhole(const QString &Source, const QString &Target)
     QFile in(Source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(Target);
+    TWholeFile out(Target);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     QByteArray chunk;
@@ -591,7 +591,9 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
         showHeldElsewhere(Name);
         return -1;
     }
-    RemoveStaleBookWorkFiles(*this, Name);
+    // What a killed run of this book left: its work files beside it and in the backup folder (a
+    // backup killed on the way out leaves a whole copy of the book there).
+    RemoveStaleBookWorkFiles(*this, Name, Settings && !Settings->BackupPath().isEmpty() ? GetBackupFileName(Name, false) : QString());
     const TNewSidecars sidecars(Name);
 
     try {

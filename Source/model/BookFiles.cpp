@@ -15,6 +15,7 @@
 
 #include "JetConnection.h"
 #include "JetWorkFile.h"
+#include "WholeFile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -103,13 +104,17 @@ bool bookFilesRenameFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-void syncPath(const QString &path)
+// False when the data could not be put on the disk (the errno is kept for the reason).
+bool syncPath(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    ::fsync(fd);
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int why = errno;
     ::close(fd);
+    errno = why;
+    return synced;
 }
 
 const char *const Sidecars[] = {"-wal", "-shm", "-journal"};
@@ -262,7 +267,13 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
         }
     }
 
-    syncPath(work);
+    // A copy whose last pages may not have reached the disk never replaces anything.
+    if (!syncPath(work)) {
+        why = QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno));
+        hold.reset();
+        putBack();
+        return Replaced::Failed;
+    }
     if (!bookFilesRenameFile(work, target)) {
         why = QStringLiteral("无法替换 %1").arg(target);
         hold.reset();

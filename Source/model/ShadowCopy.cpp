@@ -3,15 +3,20 @@
 #include "ErrProcess.h"
 #include "ReadParts.h"
 
+#include "JetError.h"
+#include "JetWorkFile.h"
+#include "WholeFile.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include <fcntl.h>
@@ -57,13 +62,15 @@ TShadowCopyStepHook currentStepHook()
 
 QByteArray nativeName(const QString &path) { return QFile::encodeName(path); }
 
-void shadowCopySyncPath(const QString &path)
+// False when the file's data could not be put on the disk: a copy that may be cut never counts.
+bool shadowCopySyncPath(const QString &path)
 {
     const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    ::fsync(fd);
+        return false;
+    const bool synced = ::fsync(fd) == 0;
     ::close(fd);
+    return synced;
 }
 
 void shadowCopyRemoveWithSidecars(const QString &file)
@@ -190,17 +197,17 @@ Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark
     writeMark(mark, QStringLiteral("copy and check begun %1\n").arg(now()));
 
     const QFileInfo target(shadow);
-    QString work;
-    {
-        QTemporaryFile file(target.absolutePath() + QStringLiteral("/~$") + target.fileName() + QStringLiteral(".XXXXXX.tmp"));
-        file.setAutoRemove(false);
-        if (!file.open()) {
-            releaseState(source);
-            result.why = QStringLiteral("无法在 %1 中创建临时文件：%2").arg(target.absolutePath(), file.errorString());
-            return result;
-        }
-        work = file.fileName();
+    // The work file is held while the copy runs: what a killed run leaves nobody holds, and the next
+    // open of the book removes it (a copy another process is still making stays).
+    std::unique_ptr<jet::WorkFile> hold;
+    try {
+        hold = std::make_unique<jet::WorkFile>(shadow, QStringLiteral(".tmp"));
+    } catch (const jet::Error &e) {
+        releaseState(source);
+        result.why = e.message();
+        return result;
     }
+    const QString work = hold->fileName();
 
     sqlite3 *copy = nullptr;
     int rc = sqlite3_open_v2(nativeName(work).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -244,13 +251,15 @@ Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark
         // Nothing may stay beside the copy once it is renamed into place.
         for (const char *suffix : {"-wal", "-shm", "-journal"})
             QFile::remove(work + QLatin1String(suffix));
-        shadowCopySyncPath(work);
-        if (std::rename(nativeName(work).constData(), nativeName(shadow).constData()) == 0) {
+        if (!shadowCopySyncPath(work)) {
+            result = {TShadowCopyState::Failed, QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno))};
+        } else if (std::rename(nativeName(work).constData(), nativeName(shadow).constData()) == 0) {
             shadowCopySyncPath(target.absolutePath());
             QFile::remove(mark);
             return result;
+        } else {
+            result = {TShadowCopyState::Failed, QStringLiteral("无法替换 %1").arg(shadow)};
         }
-        result = {TShadowCopyState::Failed, QStringLiteral("无法替换 %1").arg(shadow)};
     }
     shadowCopyRemoveWithSidecars(work);
     if (result.state == TShadowCopyState::Damaged)

@@ -3,11 +3,11 @@
 #include "Gbk.h"
 #include "MarketFolders.h"
 #include "SettingUT.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace advice {
 
@@ -77,7 +77,7 @@ bool writeInto(const QString &Folder, const QString &FileName, const QByteArray 
 {
     if (Folder.isEmpty() || !market::CanWriteInto(Folder))
         return false;
-    QSaveFile file(Folder + FileName);
+    TWholeFile file(Folder + FileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(Bytes) != Bytes.size()) {

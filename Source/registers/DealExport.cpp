@@ -6,6 +6,8 @@
 #include "ProgressUnit.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
+#include "MemoryFile.h"
+#include "WholeFile.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -118,22 +119,6 @@ bool numberCell(const QString &Text, double &Value, QString &Format)
     if (decimals > 0)
         Format += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
     return true;
-}
-
-// The mode a newly created file gets under the process's umask.
-QFile::Permissions newFilePermissions()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    const mode_t mode = 0666 & ~mask;
-    QFile::Permissions p;
-    if (mode & S_IRUSR) p |= QFile::ReadOwner | QFile::ReadUser;
-    if (mode & S_IWUSR) p |= QFile::WriteOwner | QFile::WriteUser;
-    if (mode & S_IRGRP) p |= QFile::ReadGroup;
-    if (mode & S_IWGRP) p |= QFile::WriteGroup;
-    if (mode & S_IROTH) p |= QFile::ReadOther;
-    if (mode & S_IWOTH) p |= QFile::WriteOther;
-    return p;
 }
 
 QString withXlsxSuffix(QString Name)
@@ -277,12 +262,12 @@ int WriteExcelFile(const TExportGrid &Grid, const QString &FileName)
     TProgressGuard progress;
     ShowProgress(rows, 0, QStringLiteral("导出交易记录..."));
 
-    const QFileInfo target(FileName);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                        + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
+    // The library writes by name: into a file in memory of this process's own, which then goes over
+    // the target through the whole-file writer.
+    const TMemoryFile temp;
+    if (!temp.isValid())
         return -1;
-    const QByteArray tempPath = QFile::encodeName(temp.fileName());
+    const QByteArray tempPath = QFile::encodeName(temp.path());
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows are written in order; memory stays flat
@@ -339,12 +324,8 @@ int WriteExcelFile(const TExportGrid &Grid, const QString &FileName)
     }
     if (!book.Close())
         return -1;
-    // Over an older file of that name in one step.
-    if (std::rename(tempPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return -1;
-    temp.setAutoRemove(false);
-    QFile::setPermissions(target.absoluteFilePath(), newFilePermissions());
-    return 0;
+    const QByteArray written = temp.contents();
+    return !written.isEmpty() && WriteWholeFile(FileName, written) ? 0 : -1;
 }
 
 namespace {

@@ -3,11 +3,11 @@
 #include "ReportDoc.h"
 
 #include "Gbk.h"
+#include "WholeFile.h"
 
 #include <QBuffer>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <climits>
 
@@ -246,14 +246,10 @@ bool ExportReportFile(TReportDoc &Doc, const QString &FileName)
 {
     if (FileName.isEmpty())
         return false;
-    QSaveFile file(FileName);
+    // The user's alone from its creation, whatever mode an older file had.
+    TWholeFile file(FileName, TWholeFile::Private);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // The temporary file may take an older file's mode: the user's alone before anything is written.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
     if (!WriteReportHtml(Doc, file)) {
         file.cancelWriting();
         return false;

@@ -1,11 +1,11 @@
 #include "CompanionShortcut.h"
 
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -98,7 +98,7 @@ bool CreateCompanionShortcut(const QString &Target, const QString &LinkName, int
     if (folder.isEmpty() || entry.isEmpty() || LinkName.contains(QLatin1Char('/')) || !QDir().mkpath(folder))
         return false;
 
-    QSaveFile file(linkFile(folder, LinkName));
+    TWholeFile file(linkFile(folder, LinkName));
     if (!file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 || !file.commit())
         return false;
     // Desktops start only entries that their owner may run.

@@ -1,6 +1,7 @@
 #include "GeneratedPages.h"
 
 #include "SettingUT.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,6 @@ namespace {
 constexpr QFileDevice::Permissions OwnerFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
     QFileDevice::WriteUser | QFileDevice::ExeUser;
-constexpr QFileDevice::Permissions OwnerFile =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 QString privateFolder(const QString &Path)
 {
@@ -49,15 +48,8 @@ QString SubFolder(const QString &Name)
 
 bool Write(const QString &File, const QByteArray &Bytes)
 {
-    QFile f(File);
-    // A new file is made owner-only; an old one is narrowed before the book's figures go into it.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerFile))
-        return false;
-    if (!f.setPermissions(OwnerFile))
-        return false;
-    if (f.write(Bytes) != Bytes.size())
-        return false;
-    return f.flush();
+    // Owner-only from its creation, whatever an old file's mode was: the pages hold the book's figures.
+    return WriteWholeFile(File, Bytes, TWholeFile::Private);
 }
 
 } // namespace genpages

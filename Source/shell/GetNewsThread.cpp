@@ -3,11 +3,11 @@
 #include "LinkRoute.h"
 
 #include "HttpClient.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QUrlQuery>
 
 TGetNewsThread::TGetNewsThread(QObject *Parent) : QObject(Parent) { Known = &NewsList(); }
@@ -112,7 +112,7 @@ bool TGetNewsThread::SavePicture(const QByteArray &Bytes, const QString &FileNam
 {
     if (!QDir().mkpath(QFileInfo(FileName).absolutePath()))
         return false;
-    QSaveFile file(FileName);
+    TWholeFile file(FileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size()) {
         file.cancelWriting();
         return false;

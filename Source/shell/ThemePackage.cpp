@@ -6,6 +6,7 @@
 #include "IniUnt.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -185,6 +185,7 @@ QString InstallThemePackage(const QString &FileName)
     if (!QDir().mkpath(folder))
         return QString();
     int written = 0;
+    bool failed = false;
     for (const Entry &e : std::as_const(entries)) {
         const QString target = folder + QLatin1Char('/') + e.fileName;
         const QFileInfo existing(target);
@@ -197,12 +198,15 @@ QString InstallThemePackage(const QString &FileName)
             continue;
         if (e.fileName == QLatin1String("Theme.ini"))
             data = iniData; // as every reader of the theme reads it: GBK
-        QSaveFile out(target);
+        TWholeFile out(target);
         if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit())
             ++written;
+        else
+            failed = true;
     }
-    // 6.
-    if (written == 0)
+    // 6. A file that could not be written (a full disk) fails the installation: each file is whole,
+    // the old one or the new, but the theme is not the package's.
+    if (written == 0 || failed)
         return QString();
     Settings->SetThemeName(name);
     return name;

@@ -30,6 +30,7 @@ extern const QString MsgThemeIniNotGbk;
 
 // Installs the package FileName; the name of the installed theme, empty when nothing was installed
 // (no such file, not a zip, no "Theme.ini" or an empty ThemeName in it, a refused entry or name, no
-// file written; a "Theme.ini" that is not GBK and cannot be made so is refused with MsgThemeIniNotGbk).
+// file written, or a file that could not be written; a "Theme.ini" that is not GBK and cannot be made so
+// is refused with MsgThemeIniNotGbk). Each file written is whole: a failed write leaves the old one.
 // The installed name is stored as the settings' ThemeName.
 QString InstallThemePackage(const QString &FileName);

@@ -1,6 +1,11 @@
 #include "BusinessUT.h"
 
 #include "JetError.h"
+#include "WholeFile.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
 
 #include <cstdarg>
 
@@ -95,8 +100,42 @@ void TSaveUnit::Rollback()
 // ------------------------------------------------------------------------------------------------
 // Helpers
 
+namespace {
+
+thread_local QString lastDiskFailure;
+
+} // namespace
+
+QString DiskFailureReason(const std::exception &E)
+{
+    const auto *db = dynamic_cast<const jet::EOleException *>(&E);
+    if (!db)
+        return QString();
+    switch (db->code() & 0xff) {
+    case SQLITE_FULL:
+        return FileErrorReason(ENOSPC);
+    case SQLITE_READONLY:
+        return FileErrorReason(EROFS);
+    case SQLITE_IOERR:
+        return FileErrorReason(EIO);
+    default:
+        return QString();
+    }
+}
+
+QString LastDiskFailureReason() { return lastDiskFailure; }
+
+void ClearLastDiskFailure() { lastDiskFailure.clear(); }
+
+QString WithDiskFailureReason(const QString &Message, const QString &Reason)
+{
+    return Reason.isEmpty() ? Message : Message + QLatin1Char('\n') + Reason;
+}
+
 void LogEntityError(const std::exception &E, const QString &Details)
 {
+    if (const QString disk = DiskFailureReason(E); !disk.isEmpty())
+        lastDiskFailure = disk;
     if (const auto *db = dynamic_cast<const jet::Error *>(&E)) {
         TErrProcess::WriteExceptionLog(db->message(), db->className(), Details);
         return;

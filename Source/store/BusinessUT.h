@@ -104,7 +104,17 @@ private:
 
 // Writes an error of the database layer or of the program to the error log with Details (the SQL
 // text or the operation), under the error's own class name.
+// It also keeps, for this thread, the reason of an error whose cause is the disk (see below).
 void LogEntityError(const std::exception &E, const QString &Details);
+
+// Why the disk refused a write of the book ("磁盘空间不足" for a full disk, "文件系统只读",
+// "磁盘读写错误"): the reason of a database error whose cause is the disk, empty for any other.
+QString DiskFailureReason(const std::exception &E);
+// The disk reason of the last error LogEntityError wrote on this thread since ClearLastDiskFailure.
+QString LastDiskFailureReason();
+void ClearLastDiskFailure();
+// Message, and the reason on the next line when there is one.
+QString WithDiskFailureReason(const QString &Message, const QString &Reason);
 
 // Small helpers of the entity classes.
 // Delphi-style formatting of SQL text: "%d", "%s" (UTF-8 arguments through qUtf8Printable), "%f".

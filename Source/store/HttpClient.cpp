@@ -2,6 +2,7 @@
 
 #include "ErrProcess.h"
 #include "Gbk.h"
+#include "WholeFile.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,7 +11,6 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -376,7 +376,7 @@ bool DownloadToFile(const QString &url, const QString &fileName, const THttpCont
         if (!isHttpScheme(target) || fileName.isEmpty())
             return false;
         // Written beside the target and renamed into place only when complete.
-        QSaveFile file(fileName);
+        TWholeFile file(fileName);
         if (!file.open(QIODevice::WriteOnly))
             return false;
         const THttpResult outcome

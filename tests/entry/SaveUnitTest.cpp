@@ -7,6 +7,8 @@
 
 #include "TransType.h"
 
+#include "FailingVfs.h"
+
 #include <gtest/gtest.h>
 
 namespace save_unit_test {
@@ -103,6 +105,51 @@ TEST_F(EntryTest, AFailedSaveCanBeRepeated)
     EXPECT_EQ(freq(Meals), before + 1);
     EXPECT_DOUBLE_EQ(cached(CashAcct, RMB), -8);
 }
+
+struct DiskCase
+{
+    int Errno;
+    const char *Reason;
+};
+
+class DiskSaveTest : public EntryTest, public ::testing::WithParamInterface<DiskCase>
+{
+};
+
+// A disk that refuses the book's write: the save says why on the line after "保存失败", the dialog
+// stays open and the book keeps its last committed state.
+TEST_P(DiskSaveTest, ADiskThatRefusesTheWriteIsNamedAfterTheFailure)
+{
+    const QString before = bookState();
+    bool openAfter = false;
+    {
+        // The book, opened again on the failing file layer.
+        testenv::FailingVfs vfs(book);
+        conn.Close();
+        conn.Open();
+        whenModal<TIncExpDlgFm>([&](TIncExpDlgFm *dialog) {
+            dialog->SelCategory()->SetKey(Meals);
+            setText(dialog, "edAmount", QStringLiteral("8"));
+            wholefile_test::FailCall(1, GetParam().Errno);
+            click(dialog, "btnSaveExit");
+            wholefile_test::FailCall(0, 0);
+            openAfter = dialog->isVisible();
+            click(dialog, "btnCancel");
+        });
+        TTransDlgFm::NewTransaction(TTT_Exp, CashAcct, 0, 0);
+        pump();
+        wholefile_test::FailCall(0, 0);
+        conn.Close();
+    }
+    conn.Open();
+    EXPECT_TRUE(openAfter);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + QString::fromUtf8(GetParam().Reason));
+    EXPECT_EQ(bookState(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, DiskSaveTest,
+                         ::testing::Values(DiskCase{ENOSPC, "磁盘空间不足"}, DiskCase{EIO, "磁盘读写错误"}));
 
 } // namespace
 } // namespace save_unit_test

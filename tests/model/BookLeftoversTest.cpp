@@ -1,6 +1,6 @@
 // What killed or refused operations leave beside a book: the work files of a backup killed midway
-// go at the next open, backup or compaction (never one that a live process holds), and a refused
-// damaged book keeps nothing new beside it.
+// go at the next open or backup, those beside the book at a compaction too (never one that a live
+// process holds), and a refused damaged book keeps nothing new beside it.
 #include "BookFiles.h"
 #include "BookFixture.h"
 
@@ -104,21 +104,27 @@ TEST_P(BookLeftoversStepTest, WorkFilesOfABackupKilledMidwayGoAtTheNextStepButNo
     const QString other = books + QStringLiteral("/~$Other.ls4.AbC123.compact");
     testenv::writeAll(other, "another book's");
     const QStringList keep = {QFileInfo(live.fileName()).fileName(), QFileInfo(other).fileName()};
+    // And a backup of the book that another running program is writing.
+    const jet::WorkFile liveBackup(book->GetBackupFileName(home, false), QStringLiteral(".tmp"));
+    const QStringList keepInBackup{QFileInfo(liveBackup.fileName()).fileName()};
 
     switch (GetParam()) {
     case NextStep::Open:
         ASSERT_EQ(checkAndOpen(home), 0);
-        EXPECT_EQ(workFilesIn(backup), leftInBackup) << "an open looks only beside the book";
+        EXPECT_EQ(workFilesIn(backup), keepInBackup) << "the open cleans the backup folder too";
         break;
     case NextStep::Backup:
         ASSERT_TRUE(book->BackupBook(home, QString(), true));
-        EXPECT_TRUE(workFilesIn(backup).isEmpty()) << workFilesIn(backup).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(workFilesIn(backup), keepInBackup) << workFilesIn(backup).join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(integrity(book->GetBackupFileName(home, false)), QStringLiteral("ok"));
         break;
-    case NextStep::Compaction:
+    case NextStep::Compaction: {
         ASSERT_TRUE(book->CompactBook(home, QString()));
-        EXPECT_EQ(workFilesIn(backup), leftInBackup);
+        QStringList left = leftInBackup + keepInBackup;
+        left.sort();
+        EXPECT_EQ(workFilesIn(backup), left);
         break;
+    }
     }
     QStringList expected = keep;
     expected.sort();

@@ -7,6 +7,7 @@
 #include "FileChooser.h"
 #include "TestEnv.h"
 #include "tvUtils.h"
+#include "WriteFailures.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,6 +208,32 @@ TEST(DealExport, AFailedWriteLeavesTheOlderFileAndNoTemporaryFile)
     ASSERT_EQ(WriteExcelFile(ExportGridOf(&grid.view), file), 0);
     EXPECT_TRUE(readSheet(file).Ok);
 }
+
+class DealExportDiskTest : public ::testing::TestWithParam<int>
+{
+};
+
+// Every failed write of a spreadsheet over an older one: the export fails and the older file stays.
+TEST_P(DealExportDiskTest, EveryFailedWriteKeepsTheOlderFile)
+{
+    testenv::TempFolder dir;
+    PagedModel model;
+    TExportGrid grid;
+    grid.Model = &model;
+    grid.Columns = {{0, QStringLiteral("名称")}, {1, QStringLiteral("序号")}};
+    const QString file = dir.file(QStringLiteral("all.xlsx"));
+    ExportGrid small;
+    ASSERT_EQ(WriteExcelFile(ExportGridOf(&small.view), file), 0);
+    const QByteArray older = testenv::readAll(file);
+    const int failed = testenv::FailEveryCall(GetParam(), [&] { return WriteExcelFile(grid, file) == 0; }, [&](int At) {
+        EXPECT_EQ(testenv::readAll(file), older) << "call " << At;
+        EXPECT_EQ(testenv::FolderEntries(dir.path()), QStringList{QStringLiteral("all.xlsx")}) << "call " << At;
+    });
+    EXPECT_GE(failed, 3);
+    EXPECT_EQ(readSheet(file).text("A1001"), QStringLiteral("行1000"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, DealExportDiskTest, ::testing::Values(ENOSPC, EIO));
 
 class ExportRoadTest : public ::testing::Test
 {

@@ -12,6 +12,7 @@
 #include "RptCompareIncExp.h"
 #include "RptIncExp.h"
 #include "RptYearIncExp.h"
+#include "WriteFailures.h"
 
 #include <QFile>
 #include <QLabel>
@@ -281,6 +282,32 @@ TEST_F(OnDemand, TheComparisonOpensOnTheSamePeriodAYearBack)
         all << pageLines(page->Report, p);
     EXPECT_TRUE(all.contains(QStringLiteral("总计|-80.00!|-30.00!|-50.00!"))) << all.join(QLatin1Char('\n')).toStdString();
 }
+
+class ReportExportDisk : public OnDemand, public ::testing::WithParamInterface<int>
+{
+};
+
+// Every failed write of an exported report (".xls") or of its PDF over an older one: the export
+// fails and the older file stays.
+TEST_P(ReportExportDisk, EveryFailedWriteKeepsTheOlderFile)
+{
+    writeLines(60);
+    TRptIncExpFm *page = dailyReport();
+    page->BuildReport();
+    TReportDoc &doc = page->Report;
+    for (const bool pdf : {false, true}) {
+        const QString file = folder.path() + (pdf ? QStringLiteral("/报表.pdf") : QStringLiteral("/报表.xls"));
+        testenv::writeAll(file, "older report");
+        const auto write = [&] { return pdf ? ExportReportPdf(doc, file) : ExportReportFile(doc, file); };
+        const int failed = testenv::FailEveryCall(GetParam(), write, [&](int At) {
+            EXPECT_EQ(testenv::readAll(file), QByteArray("older report")) << pdf << " call " << At;
+        });
+        EXPECT_GE(failed, 3);
+        EXPECT_NE(testenv::readAll(file), QByteArray("older report"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ReportExportDisk, ::testing::Values(ENOSPC, EIO));
 
 } // namespace
 } // namespace report_on_demand_test

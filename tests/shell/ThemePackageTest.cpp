@@ -6,6 +6,7 @@
 #include "ThemePackage.h"
 
 #include "Gbk.h"
+#include "WriteFailures.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -120,6 +121,49 @@ TEST_F(ThemePackageTest, ReadOnlyFilesAreNotReplaced)
     EXPECT_EQ(InstallThemePackage(package), QStringLiteral("春天"));
     EXPECT_EQ(testenv::readAll(kept.fileName()), QByteArray("mine"));
 }
+
+class ThemePackageDiskTest : public ThemePackageTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    QByteArray bmpOf(Qt::GlobalColor Color)
+    {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Color);
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return data;
+    }
+};
+
+// Every failed write of an installation over an installed theme: the installation says it failed,
+// and each file of the theme is whole, the old one or the new.
+TEST_P(ThemePackageDiskTest, EveryFailedWriteFailsTheInstallationAndCutsNoFile)
+{
+    const QStringList names{QStringLiteral("DlgBorderLeft.bmp"), QStringLiteral("Preview.bmp")};
+    const auto package = [&](Qt::GlobalColor Color) {
+        QList<ZipEntry> entries{{QStringLiteral("Theme.ini"), iniFor(QStringLiteral("春天"))}};
+        for (const QString &name : names)
+            entries.append({name, bmpOf(Color)});
+        return zip(entries);
+    };
+    ASSERT_EQ(InstallThemePackage(package(Qt::green)), QStringLiteral("春天"));
+    const QString newer = package(Qt::red);
+    const QString folder = themeRoot + QStringLiteral("春天/");
+    const int failed = testenv::FailEveryCall(GetParam(), [&] { return !InstallThemePackage(newer).isEmpty(); }, [&](int At) {
+        for (const QString &name : names) {
+            const QByteArray now = testenv::readAll(folder + name);
+            EXPECT_TRUE(now == bmpOf(Qt::green) || now == bmpOf(Qt::red)) << name.toStdString() << " call " << At;
+        }
+        EXPECT_EQ(testenv::FolderEntries(folder), (QStringList{names[0], names[1], QStringLiteral("Theme.ini")})) << At;
+    });
+    EXPECT_GE(failed, 6);
+    for (const QString &name : names)
+        EXPECT_EQ(testenv::readAll(folder + name), bmpOf(Qt::red));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ThemePackageDiskTest, ::testing::Values(ENOSPC, EIO));
 
 class ThemePackageNameTest : public ThemePackageTest, public ::testing::WithParamInterface<const char *>
 {

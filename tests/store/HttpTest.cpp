@@ -5,6 +5,7 @@
 #include "Gbk.h"
 #include "LocalWebServer.h"
 #include "TestEnv.h"
+#include "WriteFailures.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,29 @@ TEST_F(Http, FailedDownloadsLeaveNoFileAndKeepTheOldOne)
     EXPECT_FALSE(DownloadToFile(server.url(QStringLiteral("/missing")), file));
     EXPECT_EQ(testenv::readAll(file), QByteArray("previous"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+}
+
+// Every failed write of a download (an update package) over an older file: the download fails and
+// the older file stays.
+TEST_F(Http, EveryFailedWriteOfADownloadKeepsTheOlderFile)
+{
+    QByteArray body;
+    for (int i = 0; body.size() < 300000; ++i)
+        body += QByteArray::number(i) + ' ';
+    server.pages.insert("/package.zip", {200, "OK", body, {}});
+    testenv::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("package.zip"));
+    testenv::writeAll(file, "previous");
+    for (const int error : {ENOSPC, EIO}) {
+        const int failed = testenv::FailEveryCall(error, [&] { return DownloadToFile(server.url(QStringLiteral("/package.zip")), file); },
+                                                  [&](int At) {
+                                                      EXPECT_EQ(testenv::readAll(file), QByteArray("previous")) << "call " << At;
+                                                      EXPECT_EQ(testenv::FolderEntries(folder.path()), QStringList{QStringLiteral("package.zip")});
+                                                  });
+        EXPECT_GE(failed, 3);
+        EXPECT_EQ(testenv::readAll(file), body);
+        testenv::writeAll(file, "previous");
+    }
 }
 
 TEST_F(Http, TheControlledGetReportsCharsetProgressAndSizeAndAsksNoCache)

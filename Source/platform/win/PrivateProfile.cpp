@@ -2,13 +2,13 @@
 
 #include "FileLock.h"
 #include "Gbk.h"
+#include "WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -180,24 +180,7 @@ bool mayWrite(const QString &fileName)
 
 bool saveFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(fileName, bytes, TWholeFile::Shared, error);
 }
 
 bool validSection(const QString &section)

@@ -2,11 +2,11 @@
 
 #include "FileLock.h"
 #include "UserFolders.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 
 namespace win {
 namespace {
@@ -144,12 +144,7 @@ bool save(const Hive &hive)
             text += QLatin1Char('\n');
         }
     }
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(text.toUtf8());
-    return f.commit();
+    return WriteWholeFile(file, text.toUtf8(), TWholeFile::Private);
 }
 
 Key *findKey(Hive &hive, const QString &path)

@@ -3,6 +3,8 @@
 #include "FileChooser.h"
 
 #include "WebBrowserEx.h"
+#include "MemoryFile.h"
+#include "WholeFile.h"
 #include "tvUtils.h"
 
 #include <QApplication>
@@ -11,12 +13,8 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,33 +48,25 @@ bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Pr
 {
     if (FileName.isEmpty())
         return false;
-    const QFileInfo target(FileName);
-    // The printer writes by name, so it writes into a folder of mode 0700 of this user's made beside
-    // the target: nobody else can put a link where the file goes between the steps. The file carries
-    // the target's name and is renamed over it once complete; the folder's name is cut short enough
-    // for any file system's limit.
-    QTemporaryDir folder(target.absoluteDir().filePath(QLatin1Char('.') + target.fileName().left(64) + QStringLiteral(".XXXXXX")));
-    if (!folder.isValid())
+    // The printer only writes by name. The name it gets is this process's own descriptor of a file in
+    // memory: no folder anybody else may write holds a name of it, and no name can be swapped for a
+    // link meanwhile. The finished document then goes to the target through the whole-file writer
+    // (every write checked, synced, renamed relative to the target folder's descriptor, mode 0600: a
+    // printed page holds the household's accounts and amounts).
+    const TMemoryFile memory;
+    if (!memory.isValid())
         return false;
-    const QString written = folder.filePath(target.fileName());
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(written);
+        printer.setOutputFileName(memory.path());
         if (!Paint(printer))
             return false;
     }
-    // The mode is set on the open file (a printed page holds the household's accounts and amounts).
-    const QByteArray from = QFile::encodeName(written);
-    const int fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    const QByteArray document = memory.contents();
+    if (!document.startsWith("%PDF"))
         return false;
-    struct stat info {};
-    const bool ready = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    if (!ready)
-        return false;
-    return ::rename(from.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
+    return WriteWholeFile(FileName, document, TWholeFile::Private);
 }
 
 TPrintWaitCursor::TPrintWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

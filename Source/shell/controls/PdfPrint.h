@@ -17,9 +17,9 @@ QString UserFilesFolder();
 // characters a file name cannot hold become "_".
 QString ExportFileName(const QString &Title, const QDate &Today, const QString &Suffix = QStringLiteral("xls"));
 
-// A PDF file painted by Paint on a high-resolution PDF printer, written under the target's name in a
-// private temporary folder beside it, given mode 0600 and renamed over the target (a printed page
-// holds the household's accounts and amounts);
+// A PDF file painted by Paint on a high-resolution PDF printer into a file in memory of this
+// process's own, then written whole over the target with mode 0600 (a printed page holds the
+// household's accounts and amounts);
 // false when Paint fails, paints nothing or the file cannot be written (an older file of that name
 // then stays as it was).
 bool WritePdfFile(const QString &FileName, const std::function<bool(QPrinter &Printer)> &Paint);

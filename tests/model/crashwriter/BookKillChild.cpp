@@ -5,6 +5,7 @@
 //   backup   opens the book, saves one expense, backs the open book up to <other file>, closes it
 //   restore  puts the backup <other file> in place of the closed book
 //   compact  compacts the closed book
+//   open     opens the book and waits for its shadow copy, then closes it
 //   recover  opens the closed book, which is damaged: the recovery puts its shadow copy in place
 // It prints "saved <transactions>" once the expense is stored, "armed" when the operation begins,
 // "step" lines (from the shim) on standard error, and "done" when the operation has ended. Message
@@ -79,6 +80,14 @@ int main(int argc, char **argv)
         arm();
         if (!book.RestoreBook(other, bookFile))
             return 1;
+    } else if (operation == QLatin1String("open")) {
+        // An open whose shadow copy is under way when the kill comes.
+        QString hash;
+        arm();
+        if (book.CanOpenBook(bookFile, hash) != BookCheck::Accepted || book.OpenBook(bookFile, hash) != 0)
+            return 1;
+        book.FinishShadowCopy();
+        book.CloseBook();
     } else if (operation == QLatin1String("recover")) {
         arm();
         if (book.OpenBook(bookFile, QString()) != 0)

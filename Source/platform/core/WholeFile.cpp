@@ -1,0 +1,371 @@
+#include "WholeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Data is handed to the system in pieces of this size; smaller writes gather in the buffer.
+constexpr qsizetype BufferSize = 64 * 1024;
+// The target's name in a temporary name is cut to this many bytes, within any file system's limit.
+constexpr qsizetype NameBytes = 200;
+constexpr char PartSuffix[] = ".part";
+constexpr int Letters = 6;
+
+std::atomic<int> failAt{0};
+std::atomic<int> failErrno{0};
+std::atomic<int> counted{0};
+
+// -1 with errno set when the test layer fails this call, 0 when it goes on to the system.
+int injected()
+{
+    const int at = failAt.load();
+    const int n = counted.fetch_add(1) + 1;
+    if (at > 0 && n == at) {
+        errno = failErrno.load();
+        return -1;
+    }
+    return 0;
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// "." + a target's name (cut) + "." + six letters + ".part": the name of a named temporary file.
+bool isPartName(const char *name, const QByteArray &target)
+{
+    const qsizetype len = qsizetype(std::strlen(name));
+    const qsizetype suffix = qsizetype(sizeof(PartSuffix) - 1);
+    if (len < 1 + 1 + Letters + suffix || name[0] != '.' || std::strcmp(name + len - suffix, PartSuffix) != 0)
+        return false;
+    const char *letters = name + len - suffix - Letters;
+    for (int i = 0; i < Letters; ++i)
+        if (!isLetter(letters[i]))
+            return false;
+    if (letters[-1] != '.')
+        return false;
+    const QByteArray middle(name + 1, letters - 1 - (name + 1));
+    return target.isNull() ? !middle.isEmpty() : middle == target.left(NameBytes);
+}
+
+// Removes the unheld named temporary files of Target (every target when null) in the folder of DirFd.
+int removeLeftovers(int dirFd, const QByteArray &target)
+{
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return 0;
+    DIR *dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return 0;
+    }
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir))
+        if (isPartName(entry->d_name, target))
+            names << QByteArray(entry->d_name);
+    ::closedir(dir);
+    int removed = 0;
+    for (const QByteArray &name : std::as_const(names)) {
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        // Only this user's own regular files, and only those nobody holds: taking the lock proves
+        // that the writer is gone, and keeping it while the name goes keeps a new one from starting.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, name.constData(), 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+QByteArray newPartName(const QByteArray &target)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = "." + target.left(NameBytes) + ".";
+    for (int i = 0; i < Letters; ++i)
+        name += alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))];
+    return name + PartSuffix;
+}
+
+mode_t currentUmask()
+{
+    // The only way to read it; set back at once (the writer's own files are made with explicit modes).
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+namespace wholefile_test {
+
+void FailCall(int At, int Errno)
+{
+    failErrno = Errno;
+    failAt = At;
+    counted = 0;
+}
+
+int Counted() { return counted.load(); }
+
+int CountCall() { return injected() == 0 ? 0 : errno; }
+
+} // namespace wholefile_test
+
+QString FileErrorReason(int Errno)
+{
+    switch (Errno) {
+    case 0:
+        return QString();
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足");
+    case EDQUOT:
+        return QStringLiteral("超出磁盘配额");
+    case EROFS:
+        return QStringLiteral("文件系统只读");
+    case EIO:
+        return QStringLiteral("磁盘读写错误");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入权限");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件夹不存在");
+    case EISDIR:
+        return QStringLiteral("目标是一个文件夹");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case EFBIG:
+        return QStringLiteral("文件太大");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("打开的文件太多");
+    case ENOMEM:
+        return QStringLiteral("内存不足");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正在使用中");
+    default:
+        return QStringLiteral("系统错误：%1").arg(QString::fromLocal8Bit(std::strerror(Errno)));
+    }
+}
+
+TWholeFile::TWholeFile(const QString &FileName, TSharing Sharing, QObject *Parent)
+    : QIODevice(Parent), m_fileName(FileName), m_sharing(Sharing)
+{
+}
+
+TWholeFile::~TWholeFile() { cancelWriting(); }
+
+QString TWholeFile::reason() const { return FileErrorReason(m_errno); }
+
+bool TWholeFile::fail(int Errno)
+{
+    if (m_errno == 0)
+        m_errno = Errno ? Errno : EIO;
+    setErrorString(reason());
+    return false;
+}
+
+bool TWholeFile::open(OpenMode Mode)
+{
+    if (isOpen() || (Mode & ReadOnly) || (Mode & Append) || !(Mode & WriteOnly)) {
+        setErrorString(QStringLiteral("不支持的打开方式"));
+        return false;
+    }
+    m_errno = 0;
+    const QFileInfo info(m_fileName);
+    m_baseName = QFile::encodeName(info.fileName());
+    if (m_baseName.isEmpty() || m_baseName == "." || m_baseName == "..")
+        return fail(EISDIR);
+    m_dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_dirFd < 0)
+        return fail(errno);
+
+    // The rights of the new file, given at its creation: nobody else may open it meanwhile.
+    mode_t mode = 0600;
+    struct stat old {};
+    if (m_sharing == Shared) {
+        if (::fstatat(m_dirFd, m_baseName.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+            mode = old.st_mode & 07777;
+        else
+            mode = 0666 & ~currentUmask();
+    }
+    removeLeftovers(m_dirFd, m_baseName);
+
+    m_fd = ::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+            const int why = errno;
+            close();
+            return fail(why);
+        }
+        // No unnamed files here: a new name that nobody else can have taken (O_EXCL, no link followed).
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            const QByteArray name = newPartName(m_baseName);
+            m_fd = ::openat(m_dirFd, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_fd >= 0)
+                m_tempName = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (m_fd < 0) {
+            const int why = errno;
+            close();
+            return fail(why);
+        }
+    }
+    // Held while written: a cleaner of leftovers never takes a file a running writer has.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    if (::fchmod(m_fd, mode) != 0) {
+        const int why = errno;
+        dropTemporary();
+        close();
+        return fail(why);
+    }
+    m_buffer.clear();
+    m_buffer.reserve(BufferSize);
+    return QIODevice::open(WriteOnly | (Mode & Unbuffered));
+}
+
+qint64 TWholeFile::readData(char *, qint64) { return -1; }
+
+bool TWholeFile::flushBuffer()
+{
+    const char *at = m_buffer.constData();
+    qsizetype left = m_buffer.size();
+    while (left > 0) {
+        ssize_t done = injected();
+        if (done == 0)
+            done = ::write(m_fd, at, size_t(left));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            m_buffer.clear();
+            return fail(done < 0 ? errno : ENOSPC);
+        }
+        at += done;
+        left -= done;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+qint64 TWholeFile::writeData(const char *Data, qint64 Size)
+{
+    if (m_fd < 0 || m_errno != 0)
+        return -1;
+    if (m_buffer.size() + Size > BufferSize) {
+        if (!flushBuffer())
+            return -1;
+        if (Size >= BufferSize) {
+            m_buffer = QByteArray::fromRawData(Data, qsizetype(Size));
+            const bool ok = flushBuffer();
+            m_buffer = QByteArray();
+            m_buffer.reserve(BufferSize);
+            return ok ? Size : -1;
+        }
+    }
+    m_buffer.append(Data, qsizetype(Size));
+    return Size;
+}
+
+bool TWholeFile::commit()
+{
+    if (m_fd < 0) {
+        close();
+        return m_errno == 0 ? fail(EBADF) : false;
+    }
+    bool ok = m_errno == 0 && flushBuffer();
+    if (ok && (injected() != 0 || ::fsync(m_fd) != 0))
+        ok = fail(errno);
+    if (ok && m_tempName.isEmpty()) {
+        // The unnamed file gets a name of its own first (a link cannot replace a name), then takes
+        // the target's in one rename. Without the right to link an open descriptor, the link goes
+        // through the descriptor's entry in /proc.
+        for (int attempt = 0; attempt < 100 && m_tempName.isEmpty(); ++attempt) {
+            const QByteArray name = newPartName(m_baseName);
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+            int rc = ::linkat(AT_FDCWD, self.constData(), m_dirFd, name.constData(), AT_SYMLINK_FOLLOW);
+            if (rc != 0 && errno != EEXIST)
+                rc = ::linkat(m_fd, "", m_dirFd, name.constData(), AT_EMPTY_PATH);
+            if (rc == 0)
+                m_tempName = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (m_tempName.isEmpty())
+            ok = fail(errno);
+    }
+    if (ok && (injected() != 0 || ::renameat(m_dirFd, m_tempName.constData(), m_dirFd, m_baseName.constData()) != 0))
+        ok = fail(errno);
+    if (ok) {
+        m_tempName.clear();
+        // The rename itself lasts once the folder is synced. The content is whole and named either
+        // way, so a folder that cannot be synced (some file systems refuse) fails nothing.
+        ::fsync(m_dirFd);
+    } else {
+        dropTemporary();
+    }
+    close();
+    return ok;
+}
+
+void TWholeFile::dropTemporary()
+{
+    if (!m_tempName.isEmpty() && m_dirFd >= 0)
+        ::unlinkat(m_dirFd, m_tempName.constData(), 0);
+    m_tempName.clear();
+}
+
+void TWholeFile::cancelWriting()
+{
+    dropTemporary();
+    close();
+}
+
+void TWholeFile::close()
+{
+    // A writer closed before commit() leaves nothing: an unnamed file goes with its descriptor.
+    dropTemporary();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
+    m_fd = m_dirFd = -1;
+    m_buffer = QByteArray();
+    if (isOpen())
+        QIODevice::close();
+}
+
+bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile::TSharing Sharing, QString *Why)
+{
+    TWholeFile file(FileName, Sharing);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(Data) == Data.size() && file.commit();
+    if (!ok && Why)
+        *Why = file.reason().isEmpty() ? file.errorString() : file.reason();
+    return ok;
+}
+
+int RemoveWholeFileLeftovers(const QString &Folder)
+{
+    const int dirFd = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    const int removed = removeLeftovers(dirFd, QByteArray());
+    ::close(dirFd);
+    return removed;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The one way a whole file outside the book is written (exports, settings, the registry hive,
+// downloads, themes, the PDF of a print, copies of a book): all or nothing.
+//
+// The target's folder is opened once and everything happens relative to that descriptor: the new
+// content goes into a file the writer creates itself in that folder (an unnamed O_TMPFILE file
+// where the file system has them, else a new name ".<target>.XXXXXX.part" made with O_EXCL), every
+// write is checked, the buffered rest is written and checked at commit(), the file is synced, and
+// only then is it renamed over the target, after which the folder is synced. On any failure the
+// temporary file goes and the target stays as it was; error() and reason() say why ("磁盘空间不足"
+// for a full disk, ...).
+//
+// While it writes, the writer holds a lock (flock) on its temporary file. A named temporary file
+// that a killed writer left has nobody holding it: the next writer of the same target removes it,
+// and RemoveWholeFileLeftovers does the same for a folder. A file that another running program is
+// still writing is locked and stays.
+//
+// Mode rules: Private files (settings, a print of the accounts) are 0600 whatever was there;
+// Shared files keep the access rights of the file they replace, and a new one gets 0666 less the
+// umask, as a plain new file would.
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+
+class TWholeFile : public QIODevice
+{
+public:
+    enum TSharing { Shared, Private };
+
+    explicit TWholeFile(const QString &FileName, TSharing Sharing = Shared, QObject *Parent = nullptr);
+    // A writer neither committed nor cancelled cancels: the target stays as it was.
+    ~TWholeFile() override;
+    TWholeFile(const TWholeFile &) = delete;
+    TWholeFile &operator=(const TWholeFile &) = delete;
+
+    QString fileName() const { return m_fileName; }
+    // Only WriteOnly (with or without Truncate, Text ignored) is taken.
+    bool open(OpenMode Mode) override;
+    // Writes what is buffered, syncs, renames into place. False (and the temporary file gone) when
+    // anything failed, now or before; the writer is closed either way.
+    bool commit();
+    // Drops everything written; the target stays as it was.
+    void cancelWriting();
+    void close() override;
+    bool isSequential() const override { return true; }
+
+    // errno of the first failure (0: none).
+    int error() const { return m_errno; }
+    // The Chinese reason of the first failure, empty when none.
+    QString reason() const;
+
+protected:
+    qint64 readData(char *Data, qint64 MaxSize) override;
+    qint64 writeData(const char *Data, qint64 Size) override;
+
+private:
+    bool fail(int Errno);
+    bool flushBuffer();
+    void dropTemporary();
+
+    QString m_fileName;
+    TSharing m_sharing;
+    int m_dirFd = -1;
+    int m_fd = -1;
+    QByteArray m_tempName; // empty while the temporary file has no name
+    QByteArray m_baseName; // the target's name inside its folder
+    QByteArray m_buffer;
+    int m_errno = 0;
+};
+
+// Writes Data as the whole of FileName. False when it failed; Why (when given) gets the reason.
+bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile::TSharing Sharing = TWholeFile::Shared,
+                    QString *Why = nullptr);
+
+// The Chinese reason for a failure of the system call that gave Errno ("磁盘空间不足" for ENOSPC, ...).
+QString FileErrorReason(int Errno);
+
+// Removes the named temporary files that killed writers left in Folder (any target), leaving those
+// a running writer holds. Returns how many went.
+int RemoveWholeFileLeftovers(const QString &Folder);
+
+// The file calls of the writer as a test sees them: each write of data, each sync of a file and the
+// rename are counted in order from 1 (over every writer of the process); the call numbered At fails
+// with Errno before it reaches the system (0: none fails). Counted(): calls counted since the last set.
+namespace wholefile_test {
+void FailCall(int At, int Errno);
+int Counted();
+// Counts one call of another file layer (a test's wrapper of SQLite's files) in the same order: the
+// errno that call must fail with, 0 when it goes on.
+int CountCall();
+} // namespace wholefile_test

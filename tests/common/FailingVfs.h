@@ -1,0 +1,142 @@
+#pragma once
+// SQLite's files seen by the failing of every file call in turn (WriteFailures.h): while an object of
+// FailingVfs lives, it is SQLite's default file layer, and each write and sync of a file whose path
+// starts with Prefix is counted with the whole-file writer's calls and fails when its number comes
+// (a full disk: SQLITE_FULL; a broken disk: an I/O error), as the system's own failure would.
+#include "WholeFile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace testenv {
+
+class FailingVfs
+{
+public:
+    explicit FailingVfs(const QString &Prefix)
+    {
+        prefix() = QFile::encodeName(Prefix);
+        real() = sqlite3_vfs_find(nullptr);
+        m_vfs = *real();
+        m_vfs.zName = "larkspend-failing";
+        m_vfs.szOsFile = int(sizeof(File)) + real()->szOsFile;
+        m_vfs.pNext = nullptr;
+        m_vfs.xOpen = &open;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~FailingVfs()
+    {
+        sqlite3_vfs_unregister(&m_vfs);
+        sqlite3_vfs_register(real(), 1);
+    }
+    FailingVfs(const FailingVfs &) = delete;
+    FailingVfs &operator=(const FailingVfs &) = delete;
+
+private:
+    struct File
+    {
+        sqlite3_file base;
+        sqlite3_io_methods methods;
+        sqlite3_file *inner;
+    };
+
+    static QByteArray &prefix()
+    {
+        static QByteArray p;
+        return p;
+    }
+    static sqlite3_vfs *&real()
+    {
+        static sqlite3_vfs *v = nullptr;
+        return v;
+    }
+    static sqlite3_file *inner(sqlite3_file *f) { return reinterpret_cast<File *>(f)->inner; }
+    static int failure(int code)
+    {
+        const int why = wholefile_test::CountCall();
+        if (why == 0)
+            return SQLITE_OK;
+        return why == ENOSPC ? SQLITE_FULL : code;
+    }
+
+    static int close(sqlite3_file *f)
+    {
+        const int rc = inner(f)->pMethods ? inner(f)->pMethods->xClose(inner(f)) : SQLITE_OK;
+        f->pMethods = nullptr;
+        return rc;
+    }
+    static int write(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
+    {
+        if (const int rc = failure(SQLITE_IOERR_WRITE))
+            return rc;
+        return inner(f)->pMethods->xWrite(inner(f), data, amount, offset);
+    }
+    static int sync(sqlite3_file *f, int flags)
+    {
+        if (const int rc = failure(SQLITE_IOERR_FSYNC))
+            return rc;
+        return inner(f)->pMethods->xSync(inner(f), flags);
+    }
+
+    static int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
+    {
+        auto *file = reinterpret_cast<File *>(f);
+        file->inner = reinterpret_cast<sqlite3_file *>(file + 1);
+        file->inner->pMethods = nullptr;
+        const int rc = real()->xOpen(real(), name, file->inner, flags, outFlags);
+        const sqlite3_io_methods *m = file->inner->pMethods;
+        if (!m) {
+            f->pMethods = nullptr;
+            return rc;
+        }
+        file->methods = *m;
+        // Every call goes to the system's file; only the counted ones of a watched file may fail.
+        file->methods.xClose = &close;
+#define LS_FORWARD(member, ...) file->methods.member = [](sqlite3_file *p, auto... a) { return inner(p)->pMethods->member(inner(p), a...); }
+        LS_FORWARD(xRead);
+        LS_FORWARD(xTruncate);
+        LS_FORWARD(xFileSize);
+        LS_FORWARD(xLock);
+        LS_FORWARD(xUnlock);
+        LS_FORWARD(xCheckReservedLock);
+        LS_FORWARD(xFileControl);
+        LS_FORWARD(xSectorSize);
+        LS_FORWARD(xDeviceCharacteristics);
+#undef LS_FORWARD
+        file->methods.xWrite = name && std::strncmp(name, prefix().constData(), size_t(prefix().size())) == 0
+                                   ? &write
+                                   : [](sqlite3_file *p, const void *d, int n, sqlite3_int64 o) {
+                                         return inner(p)->pMethods->xWrite(inner(p), d, n, o);
+                                     };
+        file->methods.xSync = name && std::strncmp(name, prefix().constData(), size_t(prefix().size())) == 0
+                                  ? &sync
+                                  : [](sqlite3_file *p, int flags) { return inner(p)->pMethods->xSync(inner(p), flags); };
+        if (m->iVersion >= 2) {
+            file->methods.xShmMap = [](sqlite3_file *p, int a, int b, int c, void volatile **d) {
+                return inner(p)->pMethods->xShmMap(inner(p), a, b, c, d);
+            };
+            file->methods.xShmLock = [](sqlite3_file *p, int a, int b, int c) { return inner(p)->pMethods->xShmLock(inner(p), a, b, c); };
+            file->methods.xShmBarrier = [](sqlite3_file *p) { inner(p)->pMethods->xShmBarrier(inner(p)); };
+            file->methods.xShmUnmap = [](sqlite3_file *p, int a) { return inner(p)->pMethods->xShmUnmap(inner(p), a); };
+        }
+        if (m->iVersion >= 3) {
+            file->methods.xFetch = [](sqlite3_file *p, sqlite3_int64 a, int b, void **c) {
+                return inner(p)->pMethods->xFetch(inner(p), a, b, c);
+            };
+            file->methods.xUnfetch = [](sqlite3_file *p, sqlite3_int64 a, void *b) { return inner(p)->pMethods->xUnfetch(inner(p), a, b); };
+        }
+        f->pMethods = &file->methods;
+        return rc;
+    }
+
+    sqlite3_vfs m_vfs{};
+};
+
+} // namespace testenv

@@ -1,0 +1,140 @@
+// Backups and shadow copies on a disk that refuses writes, and what a killed shadow copy leaves.
+#include "BookFixture.h"
+#include "ShadowCopy.h"
+
+#include "FailingVfs.h"
+#include "WriteFailures.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace booktest {
+namespace write_failure_test {
+namespace {
+
+struct DiskCase
+{
+    int Errno;
+};
+
+class BookWriteFailureTest : public BookFixture, public ::testing::WithParamInterface<DiskCase>
+{
+protected:
+    void SetUp() override
+    {
+        BookFixture::SetUp();
+        backups = folder.file(QStringLiteral("backups"));
+        ASSERT_TRUE(QDir().mkpath(backups));
+    }
+    // Diary notes enough for a copy of some pages.
+    void addNotes(const QString &Text)
+    {
+        editBook(home, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<200) "
+                                      "INSERT INTO TBDiary (Content, TheDate) SELECT '%1 ' || i || hex(randomblob(200)), 40000+i FROM n")
+                           .arg(Text));
+    }
+    QString backups;
+};
+
+TEST_P(BookWriteFailureTest, EveryFailedWriteOfABackupKeepsTheOlderBackup)
+{
+    const QString target = backups + QStringLiteral("/Home_2024-05-01.ls4k");
+    addNotes(QStringLiteral("older"));
+    ASSERT_TRUE(book->BackupBook(home, target, true));
+    const QByteArray older = fileHash(target);
+    addNotes(QStringLiteral("newer"));
+    // Only the files in the backup folder fail: the copy, its journals and the check.
+    testenv::FailingVfs vfs(backups + QLatin1Char('/'));
+    const int failed = testenv::FailEveryCall(GetParam().Errno, [&] { return book->BackupBook(home, target, true); }, [&](int At) {
+        EXPECT_EQ(fileHash(target), older) << "call " << At;
+        EXPECT_EQ(testenv::FolderEntries(backups), QStringList{QStringLiteral("Home_2024-05-01.ls4k")}) << "call " << At;
+    });
+    EXPECT_GE(failed, 3);
+    EXPECT_NE(fileHash(target), older);
+}
+
+TEST_P(BookWriteFailureTest, EveryFailedWriteOfTheShadowCopyKeepsTheOlderCopy)
+{
+    const QString shadow = shadowOf(home);
+    const QString mark = shadow + QStringLiteral(".unchecked");
+    addNotes(QStringLiteral("older"));
+    ASSERT_EQ(TShadowCopy::Make(home, shadow, mark), TShadowCopyState::Done);
+    const QByteArray older = fileHash(shadow);
+    const QStringList before = bookFolder();
+    addNotes(QStringLiteral("newer"));
+    testenv::FailingVfs vfs(QFileInfo(home).path() + QStringLiteral("/~$"));
+    const int failed = testenv::FailEveryCall(GetParam().Errno,
+                                              [&] { return TShadowCopy::Make(home, shadow, mark) == TShadowCopyState::Done; },
+                                              [&](int At) {
+                                                  EXPECT_EQ(fileHash(shadow), older) << "call " << At;
+                                                  // The mark stays: the next open checks the book first.
+                                                  QStringList now = bookFolder();
+                                                  now.removeAll(QFileInfo(mark).fileName());
+                                                  EXPECT_EQ(now, before) << "call " << At;
+                                              });
+    EXPECT_GE(failed, 3);
+    EXPECT_NE(fileHash(shadow), older);
+    EXPECT_FALSE(QFileInfo::exists(mark));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, BookWriteFailureTest, ::testing::Values(DiskCase{ENOSPC}, DiskCase{EIO}));
+
+// ------------------------------------------------------------------------------------------------
+// Leftovers of killed runs
+
+class LeftoverTest : public BookFixture
+{
+protected:
+    // Runs the kill child's Operation on the book, killed before the first removal or rename of a
+    // path that contains Match. True when the kill came.
+    bool killedAt(const QString &Operation, const QString &Match)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LARKSPEND_KILL_SHIM));
+        env.insert(QStringLiteral("LS_KILL_MATCH"), Match);
+        env.insert(QStringLiteral("LS_KILL_AT"), QStringLiteral("1"));
+        env.remove(QStringLiteral("LS_KILL_ARMED"));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral(LARKSPEND_BOOK_KILL_CHILD), {Operation, install, home});
+        const bool ended = child.waitForFinished(120000);
+        EXPECT_TRUE(ended);
+        const bool killed = ended && child.exitStatus() == QProcess::CrashExit;
+        EXPECT_TRUE(killed) << child.readAllStandardOutput().toStdString() << child.readAllStandardError().toStdString();
+        return killed;
+    }
+    static QStringList workFilesIn(const QString &Folder)
+    {
+        QStringList names = testenv::FolderEntries(Folder);
+        names.removeIf([](const QString &Name) { return !Name.startsWith(QStringLiteral("~$~$")); });
+        return names;
+    }
+    static qint64 largest(const QString &Folder, const QStringList &Names)
+    {
+        qint64 size = 0;
+        for (const QString &name : Names)
+            size = qMax(size, QFileInfo(Folder + QLatin1Char('/') + name).size());
+        return size;
+    }
+};
+
+// An open killed while its shadow copy was being written leaves the work file beside the book: the
+// next open removes it.
+TEST_F(LeftoverTest, TheNextOpenRemovesTheWorkFileOfAKilledShadowCopy)
+{
+    const QString books = QFileInfo(home).path();
+    ASSERT_TRUE(killedAt(QStringLiteral("open"), books + QStringLiteral("/~$~$")));
+    const QStringList left = workFilesIn(books);
+    ASSERT_FALSE(left.isEmpty()) << "the kill left no work file";
+    EXPECT_GT(largest(books, left), 0);
+    ASSERT_EQ(checkAndOpen(home), 0);
+    EXPECT_EQ(workFilesIn(books), QStringList());
+    EXPECT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    EXPECT_EQ(workFilesIn(books), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(shadowOf(home) + QStringLiteral(".unchecked")));
+    book->CloseBook();
+}
+
+} // namespace
+} // namespace write_failure_test
+} // namespace booktest

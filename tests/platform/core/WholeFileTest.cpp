@@ -1,0 +1,200 @@
+#include "WholeFile.h"
+
+#include "TestEnv.h"
+#include "WriteFailures.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace wholefiletest {
+
+QByteArray payload(int size)
+{
+    QByteArray data;
+    data.reserve(size);
+    for (int i = 0; data.size() < size; ++i)
+        data += QByteArray::number(i) + ',';
+    return data.left(size);
+}
+
+mode_t modeOf(const QString &file)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(file).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+// Written in many small pieces and one large one, as streams and copies write.
+bool writeInPieces(const QString &file, const QByteArray &data, TWholeFile::TSharing sharing = TWholeFile::Shared)
+{
+    TWholeFile out(file, sharing);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const qsizetype half = data.size() / 2;
+    for (qsizetype at = 0; at < half; at += 1000)
+        if (out.write(data.mid(at, qMin<qsizetype>(1000, half - at))) < 0)
+            return false;
+    if (out.write(data.mid(half)) < 0)
+        return false;
+    return out.commit();
+}
+
+struct FailureCase
+{
+    int Errno;
+    const char *Reason;
+};
+
+class WholeFileFailures : public ::testing::TestWithParam<FailureCase>
+{
+};
+
+TEST_P(WholeFileFailures, EveryFailedCallKeepsTheOlderFileAndLeavesNothing)
+{
+    testenv::TempFolder folder;
+    const QString target = folder.file(QStringLiteral("导出.xml"));
+    const QByteArray older = payload(22907);
+    ASSERT_TRUE(WriteWholeFile(target, older));
+    const QByteArray newer = payload(300000);
+    QString lastReason;
+    const int failed = testenv::FailEveryCall(GetParam().Errno, [&] { return writeInPieces(target, newer); }, [&](int At) {
+        EXPECT_EQ(testenv::readAll(target), older) << "call " << At;
+        EXPECT_EQ(testenv::FolderEntries(folder.path()), QStringList{QStringLiteral("导出.xml")}) << "call " << At;
+    });
+    // Several writes, the sync and the rename.
+    EXPECT_GE(failed, 4);
+    EXPECT_EQ(testenv::readAll(target), newer);
+
+    wholefile_test::FailCall(1, GetParam().Errno);
+    QString why;
+    EXPECT_FALSE(WriteWholeFile(target, "x", TWholeFile::Shared, &why));
+    wholefile_test::FailCall(0, 0);
+    EXPECT_EQ(why, QString::fromUtf8(GetParam().Reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, WholeFileFailures,
+                         ::testing::Values(FailureCase{ENOSPC, "磁盘空间不足"}, FailureCase{EIO, "磁盘读写错误"}));
+
+TEST(WholeFile, TheModeRulesOfPrivateAndSharedFiles)
+{
+    testenv::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("a.ini"));
+    const mode_t mask = ::umask(027);
+    EXPECT_TRUE(WriteWholeFile(file, "1"));
+    EXPECT_EQ(modeOf(file), mode_t(0640));
+    ::chmod(QFile::encodeName(file).constData(), 0664);
+    EXPECT_TRUE(WriteWholeFile(file, "2"));
+    EXPECT_EQ(modeOf(file), mode_t(0664)) << "a shared file keeps the rights of the file it replaces";
+    EXPECT_TRUE(WriteWholeFile(file, "3", TWholeFile::Private));
+    EXPECT_EQ(modeOf(file), mode_t(0600));
+    ::umask(mask);
+    EXPECT_EQ(testenv::readAll(file), QByteArray("3"));
+}
+
+TEST(WholeFile, ALinkUnderTheNameIsReplacedNotFollowed)
+{
+    testenv::TempFolder folder;
+    const QString elsewhere = folder.file(QStringLiteral("other"));
+    testenv::writeAll(elsewhere, "keep");
+    ASSERT_TRUE(QFile::link(elsewhere, folder.file(QStringLiteral("t.pdf"))));
+    EXPECT_TRUE(WriteWholeFile(folder.file(QStringLiteral("t.pdf")), "new"));
+    EXPECT_EQ(testenv::readAll(elsewhere), QByteArray("keep"));
+    EXPECT_FALSE(QFileInfo(folder.file(QStringLiteral("t.pdf"))).isSymLink());
+    EXPECT_EQ(testenv::readAll(folder.file(QStringLiteral("t.pdf"))), QByteArray("new"));
+}
+
+TEST(WholeFile, RefusalsSayWhy)
+{
+    testenv::TempFolder folder;
+    QString why;
+    EXPECT_FALSE(WriteWholeFile(folder.file(QStringLiteral("missing/a.txt")), "x", TWholeFile::Shared, &why));
+    EXPECT_EQ(why, QStringLiteral("文件夹不存在"));
+    EXPECT_FALSE(WriteWholeFile(folder.path() + QStringLiteral("/."), "x", TWholeFile::Shared, &why));
+    EXPECT_FALSE(why.isEmpty());
+    // A writer dropped before its commit leaves the target as it was.
+    testenv::writeAll(folder.file(QStringLiteral("b.txt")), "old");
+    {
+        TWholeFile out(folder.file(QStringLiteral("b.txt")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("new");
+    }
+    EXPECT_EQ(testenv::readAll(folder.file(QStringLiteral("b.txt"))), QByteArray("old"));
+    EXPECT_EQ(testenv::FolderEntries(folder.path()), QStringList{QStringLiteral("b.txt")});
+    EXPECT_EQ(FileErrorReason(EROFS), QStringLiteral("文件系统只读"));
+}
+
+// A named temporary file is removed once the program writing it is gone, never while it runs.
+TEST(WholeFile, LeftoversOfAKilledWriterGoAndThoseOfARunningOneStay)
+{
+    testenv::TempFolder folder;
+    const QString part = folder.file(QStringLiteral(".设置.ini.Ab3dE9.part"));
+    testenv::writeAll(folder.file(QStringLiteral("设置.ini")), "old");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A writer of another process: its temporary file, held while it writes.
+        const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(fd, "partial", 7);
+        (void)!::write(ready[1], "r", 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+
+    EXPECT_EQ(RemoveWholeFileLeftovers(folder.path()), 0);
+    EXPECT_TRUE(WriteWholeFile(folder.file(QStringLiteral("设置.ini")), "new"));
+    EXPECT_TRUE(QFileInfo::exists(part)) << "the file of a running writer was removed";
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(WriteWholeFile(folder.file(QStringLiteral("设置.ini")), "newer"));
+    EXPECT_FALSE(QFileInfo::exists(part)) << "the next writer of the target removes a dead writer's file";
+    EXPECT_EQ(testenv::FolderEntries(folder.path()), QStringList{QStringLiteral("设置.ini")});
+}
+
+} // namespace wholefiletest
+
+#include "SmallDisk.h"
+
+namespace wholefiletest {
+
+// On a real full file system: nothing fits, or only part of the file does.
+TEST(WholeFile, ARealFullDiskKeepsTheOlderFile)
+{
+    testenv::TempFolder folder;
+    testenv::SmallDisk disk(folder.file(QStringLiteral("disk")), 1 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString target = folder.file(QStringLiteral("disk/导出.xml"));
+    const QByteArray older = payload(22907);
+    ASSERT_TRUE(WriteWholeFile(target, older));
+    for (const qint64 free : {qint64(0), qint64(8192)}) {
+        ASSERT_TRUE(disk.fillLeaving(free));
+        QString why;
+        EXPECT_FALSE(WriteWholeFile(target, payload(300000), TWholeFile::Shared, &why)) << free;
+        EXPECT_EQ(why, QStringLiteral("磁盘空间不足"));
+        EXPECT_EQ(testenv::readAll(target), older) << free;
+        EXPECT_EQ(testenv::FolderEntries(folder.file(QStringLiteral("disk"))),
+                  QStringList({QStringLiteral("filler"), QStringLiteral("导出.xml")}));
+        disk.empty();
+    }
+    EXPECT_TRUE(WriteWholeFile(target, payload(300000)));
+    EXPECT_EQ(testenv::readAll(target), payload(300000));
+}
+
+} // namespace wholefiletest
