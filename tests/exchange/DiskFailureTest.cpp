@@ -109,8 +109,11 @@ TEST_P(ExchangeDiskFailureTest, AnImportTheDiskRefusesSaysWhyAndChangesNothing)
     for (QCheckBox *box : dialog.OPtionsGroup->findChildren<QCheckBox *>())
         box->setChecked(true);
     boxes.clear();
+    // The book, opened again on the failing file layer, refuses its writes from the first one on
+    // (the build's installation has what an open of the book needs).
+    const QString program = GetDBProgramPath();
+    SetDBProgramPath(testenv::programDir());
     {
-        // The book, opened again on the failing file layer, refuses its writes from the first one on.
         testenv::FailingVfs vfs(book);
         conn.Close();
         conn.Open();
@@ -120,6 +123,7 @@ TEST_P(ExchangeDiskFailureTest, AnImportTheDiskRefusesSaysWhyAndChangesNothing)
         conn.Close();
     }
     conn.Open();
+    SetDBProgramPath(program);
     EXPECT_EQ(lastBox(), QStringLiteral("错误编号：01001\r\r导入失败！\r") + reason());
     EXPECT_EQ(transactions(), before);
 }
