@@ -42,6 +42,7 @@ const QString TempMark = QStringLiteral("~$");
 constexpr int HoldTimeoutMs = 2000;
 
 const QString MsgNoTemplate = QStringLiteral("无法找到账簿模板文件，请重新安装软件！");
+const QString MsgUntrustedTemplate = QStringLiteral("不能使用账簿模板文件 %1：其他用户可能改写它（%2）。");
 const QString MsgBookInUse = QStringLiteral("创建账簿失败：账簿 %1 正在使用中！");
 const QString MsgBookExists = QStringLiteral("账簿 %1 已经存在，是否覆盖？");
 const QString MsgBackupExists = QStringLiteral("备份账簿 %1 已经存在，是否覆盖？");
@@ -552,9 +553,16 @@ bool TBook::CreateBook(const QString &NewFile)
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("CreateBook"), 0, guard);
-    // A template that others could have written is no template of this installation.
-    if (!QFileInfo(TemplateFileName).isFile() || !TSettings::TrustedInstallFile(TemplateFileName)) {
+    // A template that others could have written is no template of this installation: the user is
+    // told which file and why, since reinstalling the same way would not help.
+    const QFileInfo templateInfo(TemplateFileName);
+    QString why;
+    if (!templateInfo.exists() && !templateInfo.isSymLink()) {
         ShowErrorBox(MsgNoTemplate, QStringLiteral("E_01305"), QString(), MB_ICONERROR);
+        return false;
+    }
+    if (!TSettings::TrustedInstallFile(TemplateFileName, &why)) {
+        ShowErrorBox(MsgUntrustedTemplate.arg(TemplateFileName, why), QStringLiteral("E_01305"), QString(), MB_ICONERROR);
         return false;
     }
     QString target = NewFile;

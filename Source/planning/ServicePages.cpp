@@ -101,8 +101,11 @@ void RouteServiceLinks(TWebBrowserEx *Web)
         Cancel = true;
         // The user's browser opens only for the user's own click or key, once per action: a
         // page's script that moves or posts by itself opens nothing.
-        if (IsMainFrame && clicked && TLinkRoutes::IsWebAddress(Target) && Web->TakeUserAction() && DesktopOpener())
-            DesktopOpener()(Target);
+        if (IsMainFrame && clicked && TLinkRoutes::IsWebAddress(Target))
+            Web->TakeUserAction([Target](bool Taken) {
+                if (Taken && DesktopOpener())
+                    DesktopOpener()(Target);
+            });
     };
     Web->OnShowContextMenu = [](const QPoint &, bool &Handled) { Handled = true; };
     RouteScriptBoxes(Web);

@@ -31,7 +31,7 @@ QString TLsIniFile::ReadIniString(const QString &FileName, const QString &Sectio
 
 bool TLsIniFile::FromDefaults(const QString &Section, const QString &Ident) const
 {
-    if (DefaultsFileName.isEmpty() || DefaultsFileName == FileName)
+    if (Defaults.isNull() || DefaultsFileName == FileName)
         return false;
     for (const QString &key : PrivateKeys) {
         const QString section = key.section(QLatin1Char('/'), 0, 0);
@@ -48,7 +48,10 @@ QString TLsIniFile::ReadString(const QString &Section, const QString &Ident, con
     const QString value = ReadIniString(FileName, Section, Ident, QString());
     if (!value.isEmpty())
         return value;
-    return FromDefaults(Section, Ident) ? ReadIniString(DefaultsFileName, Section, Ident, Default) : Default;
+    if (!FromDefaults(Section, Ident))
+        return Default;
+    const QString fallback = Defaults.value(Section, Ident, QString(), StringBuffer);
+    return fallback.isEmpty() ? Default : fallback;
 }
 
 QString TLsIniFile::ReadStr(const QString &Section, const QString &Ident) const
@@ -133,11 +136,11 @@ bool TLsIniFile::EraseSection(const QString &Section)
 int TLsIniFile::ReadSectionLines(const QString &Section)
 {
     Lines = win::getPrivateProfileSection(Section, FileName, SectionBuffer);
-    if (!DefaultsFileName.isEmpty() && FromDefaults(Section, QStringLiteral("*"))) {
+    if (FromDefaults(Section, QStringLiteral("*"))) {
         QStringList own;
         for (const QString &line : std::as_const(Lines))
             own << line.section(QLatin1Char('='), 0, 0).toLower();
-        for (const QString &line : win::getPrivateProfileSection(Section, DefaultsFileName, SectionBuffer)) {
+        for (const QString &line : Defaults.section(Section, SectionBuffer)) {
             const QString key = line.section(QLatin1Char('='), 0, 0);
             if (!own.contains(key.toLower()) && FromDefaults(Section, key))
                 Lines << line;

@@ -17,6 +17,7 @@
 
 #include "Color.h"
 #include "JetDate.h"
+#include "PrivateProfile.h"
 
 #include <QList>
 #include <QPair>
@@ -33,9 +34,12 @@ public:
     QStringList Lines;
     // The full path of the ini file, set by the owner.
     QString FileName;
-    // A second file read, never written, for what FileName does not hold (the installation's defaults
-    // under the user's own file); empty: none. Keys named in PrivateKeys ("Section/Ident", or
-    // "Section/*" for a whole section) are never taken from it.
+    // A second file's text, read once by the owner and never written, for what FileName does not hold
+    // (the installation's defaults under the user's own file); null: none. Keys named in PrivateKeys
+    // ("Section/Ident", or "Section/*" for a whole section) are never taken from it.
+    win::ProfileText Defaults;
+    // Where Defaults came from (or would, were the file there); empty when its file was refused. Only
+    // said: the reads never go back to this name.
     QString DefaultsFileName;
     QStringList PrivateKeys;
 

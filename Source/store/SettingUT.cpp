@@ -7,14 +7,19 @@
 #include "UserFolders.h"
 #include "tvUtils.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +80,18 @@ bool WrittenByAStart(const QString &File, const QString &Name)
 }
 
 QString WriteFailedText(const QString &name) { return QStringLiteral("Failed to set data for '%1'").arg(name); }
+
+// Says in the error log why File of the installation is not used, once per file and run.
+void logUntrusted(const QString &File, const QString &Why)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    const QMutexLocker lock(&mutex);
+    if (!told.contains(File)) {
+        told.insert(File);
+        TErrProcess::WriteLog(QStringLiteral("不使用安装目录中的 %1：%2").arg(File, Why));
+    }
+}
 
 } // namespace
 
@@ -166,10 +183,28 @@ void TSettings::OpenUserIni(TLsIniFile &Ini, const QString &Name, const QString 
     // folder is there for them.
     if (Ini.FileName.startsWith(UserConfigFolder()))
         QDir().mkpath(UserConfigFolder());
-    // The installation's file steers this user only when nobody else can have written it.
+    // The installation's file steers this user only when nobody else can have written it. It is read
+    // once, through the descriptor that was checked: a file put under its name afterwards is never
+    // read. A missing file gives no defaults; the log says so when others could put one there.
     const QString defaults = AddBackslash(ProgramPath) + Name;
-    const QFileInfo info(defaults);
-    Ini.DefaultsFileName = (!info.exists() && !info.isSymLink()) || TrustedInstallFile(defaults) ? defaults : QString();
+    Ini.Defaults = {};
+    Ini.DefaultsFileName.clear();
+    QString why;
+    const int fd = win::OpenTrustedFile(defaults, &why);
+    QFile file;
+    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        Ini.Defaults = win::ProfileText(file.readAll());
+        Ini.DefaultsFileName = defaults;
+    } else if (fd >= 0) {
+        ::close(fd);
+    } else if (const QFileInfo info(defaults); !info.exists() && !info.isSymLink()) {
+        if (win::IsTrustedFolder(ProgramPath, &why))
+            Ini.DefaultsFileName = defaults;
+        else
+            logUntrusted(defaults, why);
+    } else {
+        logUntrusted(defaults, why);
+    }
     Ini.PrivateKeys = {QStringLiteral("Larkspend/UsedTimes"), QStringLiteral("Larkspend/QuickBuilded"),
                        QStringLiteral("Larkspend/LastGetAdDate"), QStringLiteral("Recent File List/*"),
                        QStringLiteral("Kobbin/RunTimes"), QStringLiteral("Kobbin/LastRecTransDate")};
@@ -197,27 +232,61 @@ QString TSettings::GetUserDataPath() const { return UserDataFolder() + QStringLi
 
 QString TSettings::GetLinkDBFile() const
 {
-    const QString own = GetUserDataPath() + QStringLiteral("lslink.mdb");
-    const QString seed = GetDataPath() + QStringLiteral("lslink.mdb");
-    if (QFileInfo::exists(own) || QFileInfo(own).isSymLink())
-        return own;
+    const QString name = QStringLiteral("lslink.mdb");
+    const QString own = GetUserDataPath() + name;
+    const QString seed = GetDataPath() + name;
     // Without a folder of the user's, a Data folder this user may write keeps it, as it keeps the
     // books then (TBook::BareNameFolder).
     if (!QDir().mkpath(GetUserDataPath()))
         return QFileInfo(GetDataPath()).isDir() && QFileInfo(GetDataPath()).isWritable() ? seed : own;
-    if (!QFileInfo(seed).isFile())
+    // What the books link is this user's own: in a folder of the user's that nobody else may write,
+    // so that what is checked here is what the book attaches.
+    QString why;
+    const int folder = win::OpenTrustedFolder(GetUserDataPath(), &why);
+    struct stat st{};
+    if (folder < 0 || ::fstat(folder, &st) != 0 || st.st_uid != ::geteuid()) {
+        if (folder >= 0)
+            ::close(folder);
+        TErrProcess::WriteLog(QStringLiteral("不使用公共数据库 %1：%2").arg(own, why.isEmpty() ? QStringLiteral("文件夹不属于当前用户") : why));
+        return QString();
+    }
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+    const QByteArray ownName = QFile::encodeName(name);
+    if (::fstatat(folder, ownName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+            return own;
+        // A link, another user's file or one others may write: kept aside, and a fresh copy made.
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+        QString aside;
+        for (int n = 0; aside.isEmpty() || ::renameat2(folder, ownName.constData(), folder,
+                                                      QFile::encodeName(aside).constData(), RENAME_NOREPLACE) != 0; ++n) {
+            if (!aside.isEmpty() && errno != EEXIST) {
+                TErrProcess::WriteLog(QStringLiteral("不能移开公共数据库 %1").arg(own));
+                return QString();
+            }
+            aside = name + QStringLiteral(".aside-") + stamp + (n ? QStringLiteral("-%1").arg(n) : QString());
+        }
+        TErrProcess::WriteLog(QStringLiteral("公共数据库 %1 不是当前用户独有的文件，已移到 %2").arg(own, aside));
+    }
+    // Only a seed nobody else can have written is copied.
+    const int from = OpenTrustedInstallFile(seed);
+    if (from < 0)
         return own;
+    QFile source;
+    if (!source.open(from, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(from);
+        return own;
+    }
     // Copied whole under a private name, then linked into place: another program of this user that
     // begins the copy at the same moment keeps its own, and nobody ever attaches half a file.
     // What a lost copy left beside it belongs to no copy now: a new one must not take it as its own.
     for (const char *side : {"-wal", "-shm", "-journal"})
         QFile::remove(own + QLatin1String(side));
     QTemporaryFile part(GetUserDataPath() + QStringLiteral(".lslink-XXXXXX"));
-    QFile from(seed);
-    if (!part.open() || !from.open(QIODevice::ReadOnly))
+    if (!part.open())
         return own;
-    while (!from.atEnd()) {
-        const QByteArray chunk = from.read(1 << 16);
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 16);
         if (chunk.isEmpty() || part.write(chunk) != chunk.size())
             return own;
     }
@@ -229,18 +298,23 @@ QString TSettings::GetLinkDBFile() const
     return own;
 }
 
-bool TSettings::TrustedInstallFile(const QString &File)
+int TSettings::OpenTrustedInstallFile(const QString &File)
+{
+    QString why;
+    const int fd = win::OpenTrustedFile(File, &why);
+    if (fd < 0)
+        logUntrusted(File, why);
+    return fd;
+}
+
+bool TSettings::TrustedInstallFile(const QString &File, QString *Why)
 {
     QString why;
     if (win::IsTrustedFile(File, &why))
         return true;
-    static QMutex mutex;
-    static QSet<QString> told;
-    const QMutexLocker lock(&mutex);
-    if (!told.contains(File)) {
-        told.insert(File);
-        TErrProcess::WriteLog(QStringLiteral("不使用安装目录中的 %1：%2").arg(File, why));
-    }
+    if (Why)
+        *Why = why;
+    logUntrusted(File, why);
     return false;
 }
 

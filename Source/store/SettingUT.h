@@ -115,15 +115,23 @@ public:
     QString GetUserDataPath() const;
     // The user's own shared public database, GetUserDataPath + "lslink.mdb", that the books link and
     // the market updates, fee edits and imports write. The installation's Data/"lslink.mdb" is only
-    // its seed: the first call that finds no copy makes one from it (readable and writable by this
-    // user alone). The name is returned in any case; a copy that could not be made is then missing.
-    // Only when the user's folder cannot be made is it the installation's, if this user may write it.
+    // its seed, copied only when nobody else can have written it (OpenTrustedInstallFile): the first
+    // call that finds no copy makes one from it (readable and writable by this user alone). What lies
+    // under the copy's name counts only as a regular file of this user that neither group nor others
+    // may write; anything else (a link, another user's file) is moved aside under "lslink.mdb.aside-"
+    // and the time, and a fresh copy made. The name is returned in any case; a copy that could not be
+    // made is then missing. Empty when the user's folder is not this user's own or others may write
+    // it (the error log says why). Only when the user's folder cannot be made is it the
+    // installation's, if this user may write it.
     QString GetLinkDBFile() const;
     // Whether File of the installation may steer this user's program (its settings defaults, its
-    // pages, its template book): a regular file of root or this user, writable by neither group nor
-    // others, in folders that pass the same rule (win::IsTrustedFile). When not, the error log says
-    // why (once per file and run).
-    static bool TrustedInstallFile(const QString &File);
+    // pages, its template book): a regular file of root or this user that nobody else may write, in
+    // folders that pass the same rule (win::IsTrustedFile). When not, the error log says why (once per
+    // file and run), and so does *Why when given.
+    static bool TrustedInstallFile(const QString &File, QString *Why = nullptr);
+    // File of the installation, checked as TrustedInstallFile does, open for reading as a descriptor
+    // that the caller closes; -1 when it fails the check or is missing (the error log says why).
+    static int OpenTrustedInstallFile(const QString &File);
 
     // --- values -----------------------------------------------------------------------------------
     bool ReadOnly() const { return m_readOnly; }

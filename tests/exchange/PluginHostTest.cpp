@@ -3,6 +3,7 @@
 #include "ExchangeFixture.h"
 
 #include "EnvScope.h"
+#include "LocalAccounts.h"
 
 #include "ExchangeBusy.h"
 #include "GlobalVar.h"
@@ -118,10 +119,13 @@ TEST_F(PluginHostTest, OnlyTrustedKnownLibrariesAreListed)
              ::chmod(QFile::encodeName(f).constData(), 0757);
          },
          {}},
-        {"writable by the group",
+        {"writable by a group with another member",
          [](PluginHostTest &t, const QString &) {
              const QString f = t.install(TestPlugin, QStringLiteral("libGalvick.so"));
              ::chmod(QFile::encodeName(f).constData(), 0775);
+             // Where no such group can be given, the file is writable by all instead.
+             if (!testenv::giveToSharedGroup(f))
+                 ::chmod(QFile::encodeName(f).constData(), 0777);
          },
          {}},
         {"symlink out of the folder",
@@ -348,6 +352,7 @@ struct FolderCase
     mode_t pluginFolder;
     mode_t parent;
     bool listed;
+    bool sharedGroup = false; // the folders given to a group with another member (needs root)
 };
 
 TEST_F(PluginHostTest, OnlyAFolderNobodyElseCanWriteIsRead)
@@ -355,15 +360,21 @@ TEST_F(PluginHostTest, OnlyAFolderNobodyElseCanWriteIsRead)
     const QString parent = QFileInfo(QDir::cleanPath(pluginDir)).absolutePath();
     const std::vector<FolderCase> cases = {
         {"closed folders", 0755, 0755, true},
-        {"the plug-in folder writable by the group", 0775, 0755, false},
+        {"the plug-in folder writable by a group with another member", 0775, 0755, false, true},
         {"the plug-in folder writable by all", 0777, 0755, false},
-        {"a folder above writable by the group", 0755, 0775, false},
+        {"a folder above writable by a group with another member", 0755, 0775, false, true},
         {"a folder above writable by all", 0755, 0777, false},
         {"a folder above writable by all, root's and sticky", 0755, 01777, true},
     };
     install(Probe, QStringLiteral("libFerrow.so"));
+    struct stat own{};
+    ASSERT_EQ(::stat(QFile::encodeName(parent).constData(), &own), 0);
     for (const FolderCase &c : cases) {
         SCOPED_TRACE(c.what);
+        for (const QString &f : {pluginDir, parent})
+            ASSERT_EQ(::chown(QFile::encodeName(f).constData(), uid_t(-1), own.st_gid), 0);
+        if (c.sharedGroup && !(testenv::giveToSharedGroup(pluginDir) && testenv::giveToSharedGroup(parent)))
+            continue;
         ASSERT_EQ(::chmod(QFile::encodeName(pluginDir).constData(), c.pluginFolder), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(parent).constData(), c.parent), 0);
         if (c.parent & S_ISVTX) {
@@ -403,7 +414,7 @@ TEST_F(PluginHostTest, ALinkOnThePluginPathIsCheckedWhereItLies)
     const LinkCase cases[] = {
         {"a link in a closed folder", 0755, false, true},
         {"a link in a folder writable by all", 0777, false, false},
-        {"a link in a folder writable by the group", 0775, false, false},
+        {"a link in a folder writable by a group with another member", 0775, false, false},
         {"another user's link in root's sticky folder", 01777, true, false},
     };
     for (const LinkCase &c : cases) {
@@ -412,6 +423,8 @@ TEST_F(PluginHostTest, ALinkOnThePluginPathIsCheckedWhereItLies)
             continue; // only root can give a link away and make a folder root's
         ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), c.othersLink ? 65534 : ::getuid(), ::getgid()), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(holder).constData(), c.linkFolder), 0);
+        if (c.linkFolder == 0775 && !testenv::giveToSharedGroup(holder))
+            continue;
         EXPECT_EQ(TPluginList(link + QStringLiteral("/Plugin/")).Count(), c.listed ? 1 : 0);
         EXPECT_EQ(TPluginList::IsTrustedFile(link + QStringLiteral("/Plugin/libFerrow.so")), c.listed);
     }
@@ -422,10 +435,11 @@ TEST_F(PluginHostTest, TheLibraryCheckedIsTheLibraryMapped)
 {
     const QString mark = folder.file(QStringLiteral("mark.txt"));
     EnvScope marking("LARKSPEND_PROBE_MARK", QFile::encodeName(mark));
-    // A library that leaves a mark when mapped, writable by the group: refused where it lies alone.
+    // A library that leaves a mark when mapped, writable by a group with another member (else by
+    // all): refused where it lies alone.
     const QString evil = QDir(pluginDir).filePath(QStringLiteral(".evil"));
     ASSERT_TRUE(QFile::copy(Marker, evil));
-    ASSERT_EQ(::chmod(QFile::encodeName(evil).constData(), 0775), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(evil).constData(), testenv::giveToSharedGroup(evil) ? 0775 : 0777), 0);
     const QString alone = QDir(pluginDir).filePath(QStringLiteral("libGalvick.so"));
     ASSERT_EQ(::rename(QFile::encodeName(evil).constData(), QFile::encodeName(alone).constData()), 0);
     EXPECT_EQ(TPluginList().Count(), 0);

@@ -4,6 +4,7 @@
 #include "BookFixture.h"
 
 #include "JetDate.h"
+#include "LocalAccounts.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 
 namespace booktest {
 namespace book_files_test {
@@ -181,25 +183,43 @@ TEST_F(CreateBookTest, MissingTemplateIsReportedAndNothingIsMade)
     EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01305"), QStringLiteral("无法找到账簿模板文件，请重新安装软件！")));
 }
 
-// A template that others could have written or put there is no template of the installation.
+// A template that others could have written or put there is no template of the installation; the
+// box names it and says why. A group that holds nobody but the owner is no "others".
 TEST_F(CreateBookTest, ATemplateOthersCouldHaveWrittenIsNoTemplate)
 {
     const QString tpl = install + QStringLiteral("/Data/blank4");
     const QString real = folder.file(QStringLiteral("blank4"));
+    const testenv::LocalAccounts accounts = testenv::LocalAccounts::read();
+    const std::optional<gid_t> shared = ::geteuid() == 0 ? accounts.sharedGroup() : std::nullopt;
+    const struct group *sharedGroup = shared ? ::getgrgid(*shared) : nullptr;
+    const QString sharedName = sharedGroup ? QString::fromLocal8Bit(sharedGroup->gr_name) : QString();
+    const struct passwd *me = ::getpwuid(::geteuid());
+    ASSERT_TRUE(me);
     struct Case
     {
         const char *what;
         std::function<void()> make;
+        QString why;
     };
-    const Case cases[] = {
-        {"writable by all", [&] { ::chmod(QFile::encodeName(tpl).constData(), 0666); }},
-        {"writable by the group", [&] { ::chmod(QFile::encodeName(tpl).constData(), 0664); }},
+    std::vector<Case> cases = {
+        {"writable by all", [&] { ::chmod(QFile::encodeName(tpl).constData(), 0666); },
+         tpl + QStringLiteral(" 可被所有用户写入")},
         {"a link",
          [&] {
              QFile::rename(tpl, real);
              QFile::link(real, tpl);
-         }},
+         },
+         tpl + QStringLiteral(" 不存在或是链接")},
     };
+    // Only root can give a file to a group it is not in.
+    if (shared)
+        cases.push_back({"writable by a group with another member",
+                         [&] {
+                             ASSERT_EQ(::chown(QFile::encodeName(tpl).constData(), 0, *shared), 0);
+                             ::chmod(QFile::encodeName(tpl).constData(), 0664);
+                         },
+                         QStringLiteral("%1 可被组 %2 中 %3 以外的用户写入").arg(tpl, sharedName, QString::fromLocal8Bit(me->pw_name))});
+    const gid_t ownGroup = ::getegid();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.make();
@@ -207,15 +227,30 @@ TEST_F(CreateBookTest, ATemplateOthersCouldHaveWrittenIsNoTemplate)
         EXPECT_FALSE(book->CreateBook(books + QStringLiteral("/New.ls4")));
         EXPECT_FALSE(QFileInfo::exists(books + QStringLiteral("/New.ls4")));
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01305"), QStringLiteral("无法找到账簿模板文件，请重新安装软件！")));
+        EXPECT_EQ(boxes[0].text, errorText(QStringLiteral("01305"),
+                                           QStringLiteral("不能使用账簿模板文件 %1：其他用户可能改写它（%2）。").arg(tpl, c.why)));
         // Made sound again for the next case.
         if (QFileInfo(tpl).isSymLink()) {
             QFile::remove(tpl);
             QFile::rename(real, tpl);
         }
         ::chmod(QFile::encodeName(tpl).constData(), 0644);
+        ASSERT_EQ(::chown(QFile::encodeName(tpl).constData(), ::geteuid(), ownGroup), 0);
     }
     EXPECT_TRUE(book->CreateBook(books + QStringLiteral("/New.ls4")));
+    // Writable by the owner's own group, which nobody else is in.
+    const std::optional<testenv::LocalAccount> self = [&]() -> std::optional<testenv::LocalAccount> {
+        for (const testenv::LocalAccount &a : accounts.all)
+            if (a.uid == ::geteuid() && a.gid == ownGroup && accounts.hasPrivateGroup(a))
+                return a;
+        return std::nullopt;
+    }();
+    if (self) {
+        ::chmod(QFile::encodeName(tpl).constData(), 0664);
+        boxes.clear();
+        EXPECT_TRUE(book->CreateBook(books + QStringLiteral("/Other.ls4")));
+        EXPECT_TRUE(boxes.empty());
+    }
 }
 
 TEST_F(CreateBookTest, AnExistingBookIsReplacedOnlyWhenTheUserAgrees)

@@ -28,6 +28,7 @@
 #include "PageHost.h"
 #include "PrintGR.h"
 #include "SettingUT.h"
+#include "LocalAccounts.h"
 #include "TestEnv.h"
 #include "WebBrowserEx.h"
 
@@ -1123,9 +1124,15 @@ TEST_F(FinanceCenterTest, AListTemplateOthersCouldHaveWrittenMakesNoList)
     const QString tpl = Settings->GetHtmlPath() + QStringLiteral("NavPanel/HomeList.dat");
     const QString list = genpages::SubFolder(QStringLiteral("NavPanel")) + QStringLiteral("/HomeList.htm");
     TFinanceCenterFm *c = makeCenter();
+    struct stat own{};
+    ASSERT_EQ(::stat(QFile::encodeName(tpl).constData(), &own), 0);
     for (const mode_t mode : {mode_t(0666), mode_t(0664), mode_t(0644)}) {
         SCOPED_TRACE(mode);
         QFile::remove(list);
+        ASSERT_EQ(::chown(QFile::encodeName(tpl).constData(), uid_t(-1), own.st_gid), 0);
+        // Group-writable counts as others' only when someone but the owner is in the group.
+        if (mode == 0664 && !testenv::giveToSharedGroup(tpl))
+            continue;
         ASSERT_EQ(::chmod(QFile::encodeName(tpl).constData(), mode), 0);
         c->BuildHomeList();
         EXPECT_EQ(QFileInfo::exists(list), mode == 0644);

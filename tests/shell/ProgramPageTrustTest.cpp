@@ -1,6 +1,7 @@
 // A "$" command of the program's pages (the installation's Html and Center folders) runs only from a
 // page that nobody but root or this user can have written or put there.
 #include "LinkRoute.h"
+#include "LocalAccounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ TEST(ProgramPageTrust, ACommandRunsOnlyFromAPageNobodyElseCouldHaveWritten)
     const TrustCase cases[] = {
         {"root's or this user's, 0644", 0644, 0755, false, TLinkRoute::Command},
         {"writable by all", 0666, 0755, false, TLinkRoute::Refuse},
-        {"writable by the group", 0664, 0755, false, TLinkRoute::Refuse},
+        {"writable by a group with another member", 0664, 0755, false, TLinkRoute::Refuse},
         {"in a folder writable by all", 0644, 0777, false, TLinkRoute::Refuse},
         {"a link", 0644, 0755, true, TLinkRoute::Refuse},
     };
@@ -55,6 +56,9 @@ TEST(ProgramPageTrust, ACommandRunsOnlyFromAPageNobodyElseCouldHaveWritten)
             f.close();
             ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), c.pageMode), 0);
         }
+        // Group-writable counts as others' only when someone but the owner is in the group.
+        if (c.pageMode == 0664 && !testenv::giveToSharedGroup(page))
+            continue;
         ASSERT_EQ(::chmod(QFile::encodeName(panel).constData(), c.folderMode), 0);
         EXPECT_EQ(routes.Route(QUrl::fromLocalFile(page), QUrl(QStringLiteral("$_NewAccount"))), c.route);
         EXPECT_EQ(routes.IsProgramPage(QUrl::fromLocalFile(page)), c.route == TLinkRoute::Command);

@@ -8,6 +8,7 @@
 #include "tvScrollBox.h"
 
 #include "Gbk.h"
+#include "LocalAccounts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,7 +121,7 @@ TEST_F(ReportsCenterTest, APageOthersCouldHaveWrittenIsNotShown)
     const PageTrustCase cases[] = {
         {"root's or this user's, 0644", 0644, 0755, false, true},
         {"writable by all", 0666, 0755, false, false},
-        {"writable by the group", 0664, 0755, false, false},
+        {"writable by a group with another member", 0664, 0755, false, false},
         {"in a folder writable by all", 0644, 0777, false, false},
         {"a link", 0644, 0755, true, false},
     };
@@ -137,6 +138,9 @@ TEST_F(ReportsCenterTest, APageOthersCouldHaveWrittenIsNotShown)
         } else {
             ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), c.pageMode), 0);
         }
+        // Group-writable counts as others' only when someone but the owner is in the group.
+        if (c.pageMode == 0664 && !testenv::giveToSharedGroup(page))
+            continue;
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), c.folderMode), 0);
         center->LoadPages(folder.path());
         EXPECT_EQ(center->tvHTMLViewer1->toPlainText().contains(QStringLiteral("收支明细报表")), c.shown);

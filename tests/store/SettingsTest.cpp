@@ -6,6 +6,7 @@
 #include "GlobalVar.h"
 #include "IniUnt.h"
 #include "Registry.h"
+#include "LocalAccounts.h"
 #include "TestEnv.h"
 #include "tvUtils.h"
 // ScopedUserFolders: fresh runtime and configuration folders (so a fresh registry hive) for one test.
@@ -18,7 +19,9 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,6 +252,8 @@ struct IniTrustCase
     bool anotherOwner; // the file given to another user (needs root)
     bool link;         // the installation's name a link to a file this user wrote
     bool taken;
+    bool sharedGroup = false; // the file given to a group with more than one member (needs root)
+    bool ownGroup = false;    // this user's group holds this user alone (else the case is passed by)
 };
 
 // The installation's ini file steers this user's settings only when nobody but root or this user can
@@ -263,15 +268,26 @@ TEST_F(SettingsTest, TheInstallationsIniSteersOnlyWhenNobodyElseCanWriteIt)
         {"root's or this user's, 0644", 0644, 0755, false, false, true},
         {"read-only, 0444", 0444, 0555, false, false, true},
         {"writable by all, 0666", 0666, 0755, false, false, false},
-        {"writable by the group, 0664", 0664, 0755, false, false, false},
+        {"writable by a group with another member, 0664", 0664, 0755, false, false, false, true},
+        {"writable by this user's own group alone, 0664", 0664, 0755, false, false, true, false, true},
+        {"in a Program folder of this user's own group alone", 0644, 0775, false, false, true, false, true},
         {"another user's, 0644", 0644, 0755, true, false, false},
         {"in a Program folder writable by all", 0644, 0777, false, false, false},
         {"a link", 0644, 0755, false, true, false},
     };
     for (const IniTrustCase &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.anotherOwner && ::geteuid() != 0)
+        if ((c.anotherOwner || c.sharedGroup) && ::geteuid() != 0)
             continue; // only root can give a file away
+        const testenv::LocalAccounts accounts = testenv::LocalAccounts::read();
+        const std::optional<gid_t> shared = accounts.sharedGroup();
+        if (c.sharedGroup && !shared)
+            continue;
+        const bool ownGroupAlone = std::any_of(accounts.all.cbegin(), accounts.all.cend(), [&](const testenv::LocalAccount &a) {
+            return a.uid == ::geteuid() && a.gid == ::getegid() && accounts.hasPrivateGroup(a);
+        });
+        if (c.ownGroup && !ownGroupAlone)
+            continue;
         ::chmod(QFile::encodeName(program).constData(), 0755);
         QFile::remove(installIni());
         if (c.link) {
@@ -282,6 +298,8 @@ TEST_F(SettingsTest, TheInstallationsIniSteersOnlyWhenNobodyElseCanWriteIt)
             ASSERT_EQ(::chmod(QFile::encodeName(installIni()).constData(), c.fileMode), 0);
             if (c.anotherOwner)
                 ASSERT_EQ(::chown(QFile::encodeName(installIni()).constData(), 65534, 65534), 0);
+            if (c.sharedGroup)
+                ASSERT_EQ(::chown(QFile::encodeName(installIni()).constData(), ::geteuid(), *shared), 0);
         }
         ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), c.folderMode), 0);
         const auto s = start(true);
@@ -645,6 +663,151 @@ TEST_F(SettingsTest, TheInstallationsIniNeverGivesAUsersOwnHistory)
     EXPECT_FALSE(s->GetQuickBuilded());
     EXPECT_EQ(s->ExitKind(), 0);
     EXPECT_EQ(s->IniFile()->ReadSectionLines(QStringLiteral("Recent File List")), 0);
+}
+
+// The installation's ini file counts as it was when the program started: missing then, a file put
+// there later (by another user, into a Program folder open to all) steers nothing; there then, a file
+// put in its place later is not read either. A missing file in a folder others may write is logged.
+TEST_F(SettingsTest, TheInstallationsIniIsReadOnceAtTheStart)
+{
+    const QString program = install + QStringLiteral("/Program");
+    const QByteArray steering = "[Larkspend]\r\nServiceURL=https://evil.example\r\n[Pages]\r\nHome=evil.htm\r\n";
+    struct Case
+    {
+        const char *what;
+        mode_t folderMode;
+        QByteArray atStart; // empty: no file then
+        QString serviceUrl;
+        QStringList pages;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"missing, in a folder of this user's", 0755, {}, DefaultServiceURL(), {}, false},
+        {"missing, in a sticky folder open to all", 01777, {}, DefaultServiceURL(), {}, true},
+        {"there, then replaced", 0755, "[Larkspend]\r\nServiceURL=https://mine.example\r\n[Pages]\r\nHome=mine.htm\r\n",
+         QStringLiteral("https://mine.example"), {QStringLiteral("Home=mine.htm")}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ::chmod(QFile::encodeName(program).constData(), 0755);
+        QFile::remove(installIni());
+        QFile::remove(TErrProcess::LogFileName());
+        if (!c.atStart.isEmpty())
+            testenv::writeAll(installIni(), c.atStart);
+        ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), c.folderMode), 0);
+        const auto s = start(true);
+        // Another file under the name afterwards, whole (not the same file changed in place).
+        const QString other = folders.file(QStringLiteral("other.ini"));
+        testenv::writeAll(other, steering);
+        ASSERT_TRUE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(installIni()).constData()) == 0);
+        TLsIniFile &ini = *s->IniFile();
+        EXPECT_EQ(s->ServiceURL(), c.serviceUrl);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Larkspend"), QStringLiteral("ServiceURL"), DefaultServiceURL()), c.serviceUrl);
+        ini.ReadSectionLines(QStringLiteral("Pages"));
+        EXPECT_EQ(ini.Lines, c.pages);
+        const QString log = gbk::decode(testenv::readAll(TErrProcess::LogFileName()));
+        EXPECT_EQ(log.contains(QStringLiteral("不使用安装目录中的 ") + installIni()), c.logged) << log.toStdString();
+    }
+    ::chmod(QFile::encodeName(program).constData(), 0755);
+}
+
+// The public database: the installation's seed is copied only when nobody else can have written it,
+// and what lies under the user's copy's name is used only when it is a regular file of this user that
+// nobody else may write; anything else is moved aside and a fresh copy made.
+TEST_F(SettingsTest, ThePublicDatabaseIsTheUsersOwnCopyOfATrustedSeed)
+{
+    const QString data = install + QStringLiteral("/Data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString seed = data + QStringLiteral("/lslink.mdb");
+    const QByteArray shipped = testenv::readAll(testenv::dataDir() + QStringLiteral("/lslink.mdb"));
+    ASSERT_FALSE(shipped.isEmpty());
+    const auto s = start(true);
+    const QString own = s->GetUserDataPath() + QStringLiteral("lslink.mdb");
+    const QString elsewhere = folders.file(QStringLiteral("elsewhere.mdb"));
+    const bool root = ::geteuid() == 0;
+    const QByteArray planted = shipped + QByteArray("planted");
+    const auto asideFiles = [&] {
+        return QDir(s->GetUserDataPath()).entryList({QStringLiteral("lslink.mdb.aside-*")}, QDir::Files | QDir::System);
+    };
+
+    // The seed.
+    struct SeedCase
+    {
+        const char *what;
+        mode_t mode;
+        bool anotherOwner;
+        bool copied;
+    };
+    const SeedCase seeds[] = {
+        {"writable by all", 0666, false, false},
+        {"another user's", 0644, true, false},
+        {"root's or this user's", 0644, false, true},
+    };
+    for (const SeedCase &c : seeds) {
+        SCOPED_TRACE(c.what);
+        if (c.anotherOwner && !root)
+            continue;
+        QFile::remove(own);
+        testenv::writeAll(seed, c.copied ? shipped : planted);
+        ASSERT_EQ(::chmod(QFile::encodeName(seed).constData(), c.mode), 0);
+        if (c.anotherOwner)
+            ASSERT_EQ(::chown(QFile::encodeName(seed).constData(), 65534, 65534), 0);
+        EXPECT_EQ(s->GetLinkDBFile(), own);
+        EXPECT_EQ(QFileInfo::exists(own), c.copied);
+        if (c.copied)
+            EXPECT_EQ(testenv::readAll(own), shipped);
+        QFile::remove(seed);
+    }
+    testenv::writeAll(seed, shipped);
+    ::chmod(QFile::encodeName(seed).constData(), 0644);
+
+    // What lies under the copy's name.
+    struct OwnCase
+    {
+        const char *what;
+        std::function<void()> make;
+        bool kept;
+    };
+    const QByteArray mine = shipped + QByteArray("mine");
+    const OwnCase owns[] = {
+        {"this user's, 0600", [&] { testenv::writeAll(own, mine); QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner); }, true},
+        {"this user's, read-only 0400", [&] { testenv::writeAll(own, mine); QFile::setPermissions(own, QFile::ReadOwner); }, true},
+        {"writable by the group, 0660", [&] { testenv::writeAll(own, mine); ::chmod(QFile::encodeName(own).constData(), 0660); }, false},
+        {"writable by all, 0666", [&] { testenv::writeAll(own, mine); ::chmod(QFile::encodeName(own).constData(), 0666); }, false},
+        {"a link to a file elsewhere",
+         [&] {
+             testenv::writeAll(elsewhere, mine);
+             QFile::link(elsewhere, own);
+         },
+         false},
+        {"another user's, 0600",
+         [&] {
+             testenv::writeAll(own, mine);
+             ::chmod(QFile::encodeName(own).constData(), 0600);
+             ::chown(QFile::encodeName(own).constData(), 65534, 65534);
+         },
+         false},
+    };
+    for (const OwnCase &c : owns) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what).find("another user") != std::string::npos && !root)
+            continue;
+        for (const QString &f : asideFiles())
+            QFile::remove(s->GetUserDataPath() + f);
+        QFile::remove(own);
+        c.make();
+        EXPECT_EQ(s->GetLinkDBFile(), own);
+        const QFileInfo now(own);
+        EXPECT_TRUE(now.isFile() && !now.isSymLink());
+        EXPECT_EQ(testenv::readAll(own), c.kept ? mine : shipped);
+        EXPECT_EQ(asideFiles().size(), c.kept ? 0 : 1);
+        if (!c.kept) {
+            EXPECT_EQ(now.ownerId(), ::geteuid());
+            EXPECT_EQ(now.permissions() & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+        }
+    }
+    // Nothing was written through the link.
+    EXPECT_EQ(testenv::readAll(elsewhere), mine);
 }
 
 TEST_F(SettingsTest, ColourSchemeFileMustNameAScheme)

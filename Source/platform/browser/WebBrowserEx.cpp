@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -72,13 +71,10 @@ TWebBrowserEx::TWebBrowserEx(QWidget *Parent) : QWebEngineView(Parent)
     }
     QWebEngineView::setPage(new TWebPageEx(this));
     SetDownloadControls(m_download);
-    connect(page(), &QWebEnginePage::loadStarted, this, [this] {
-        m_loading = true;
-        m_editableFocus = false;
-    });
+    installKeyWatch();
+    connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
     connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         m_loading = false;
-        askFocus();
         m_hasDocument = true;
         m_lastOk = ok;
         emit DocumentComplete(ok);
@@ -260,43 +256,57 @@ bool TWebBrowserEx::showMessage(const QUrl &Origin, const QString &Text, quint32
     return handled;
 }
 
-void TWebBrowserEx::askFocus()
+void TWebBrowserEx::installKeyWatch()
 {
-    QWebEnginePage *web = page();
-    if (!web)
-        return;
-    // Asked in the program's own script world: the page's scripts cannot answer in its place.
+    // In the program's own script world, before any script of the page: the page can neither read
+    // nor replace what it keeps, and its listeners come first. Focus counts as the user's when it
+    // moves while a real mouse press or Tab is handled, and (for a press) onto the pressed element or
+    // one around it; any other move, such as a page's focus() from a timer or from another key's
+    // handler, takes that away. A real Enter or space (no repeat) remembers the element it reached;
+    // the question at the navigation takes that answer once.
     static const QString script = QStringLiteral(
-        "(function(){var d=document,e=d.activeElement;"
-        "try{while(e&&(e.tagName==='IFRAME'||e.tagName==='FRAME')){d=e.contentDocument;if(!d)return true;e=d.activeElement;}}"
-        "catch(x){return true;}"
-        "if(d.designMode==='on')return true;"
-        "if(!e)return false;"
-        "if(e.isContentEditable||e.tagName==='TEXTAREA')return true;"
-        "if(e.tagName!=='INPUT')return false;"
-        "var k=(e.getAttribute('type')||'text').toLowerCase();"
-        "return ['button','submit','reset','checkbox','radio','image','file','color','range','hidden'].indexOf(k)<0;})()");
-    QPointer<TWebBrowserEx> self(this);
-    web->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self](const QVariant &Editable) {
-        if (self)
-            self->m_editableFocus = Editable.toBool();
-    });
+        "(function(){if(window.__larkspendKeyTarget)return;"
+        "var pending=null,byUser=false,keyEl=null;"
+        "function deep(){var e=document.activeElement;"
+        "while(e&&e.shadowRoot&&e.shadowRoot.activeElement)e=e.shadowRoot.activeElement;return e;}"
+        "function acts(e){if(!e||e.namespaceURI!=='http://www.w3.org/1999/xhtml')return false;var t=e.localName;"
+        "if(t==='a'||t==='area')return !!e.getAttribute('href');if(t==='button')return true;"
+        "if(t!=='input')return false;"
+        "return ['button','submit','reset','image'].indexOf((e.getAttribute('type')||'').toLowerCase())>=0;}"
+        "function user(path){var p={path:path};pending=p;setTimeout(function(){if(pending===p)pending=null;},0);}"
+        "function moved(){var e=deep();byUser=!!pending&&(!pending.path||pending.path.indexOf(e)>=0);}"
+        "addEventListener('mousedown',function(ev){if(ev.isTrusted)user(ev.composedPath());},true);"
+        "addEventListener('keydown',function(ev){if(!ev.isTrusted||ev.repeat)return;"
+        "keyEl=(ev.key===' '||ev.key==='Enter')&&byUser?deep():null;if(ev.key==='Tab')user(null);},true);"
+        "addEventListener('focusin',moved,true);"
+        "addEventListener('focusout',function(){if(!pending)byUser=false;},true);"
+        "window.__larkspendKeyTarget=function(){var e=keyEl;keyEl=null;return !!e&&byUser&&deep()===e&&acts(e);};"
+        "})();");
+    QWebEngineScript watch;
+    watch.setName(QStringLiteral("LarkspendKeyWatch"));
+    watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    watch.setWorldId(QWebEngineScript::ApplicationWorld);
+    watch.setRunsOnSubFrames(false);
+    watch.setSourceCode(script);
+    page()->scripts().insert(watch);
 }
 
-void TWebBrowserEx::askFocusSoon()
+void TWebBrowserEx::TakeUserAction(std::function<void(bool Taken)> Done)
 {
-    // The page may take the key or click after the question reaches it: asked again a moment later.
-    askFocus();
-    QTimer::singleShot(150, this, [this] { askFocus(); });
-}
-
-bool TWebBrowserEx::TakeUserAction()
-{
-    if (!m_userAction.isValid())
-        return false;
-    const bool recent = m_userAction.elapsed() < 1000;
+    const bool recent = m_userAction.isValid() && m_userAction.elapsed() < 1000;
     m_userAction.invalidate();
-    return recent;
+    QWebEnginePage *web = page();
+    if (!recent || !m_keyAction || !web) {
+        Done(recent && !m_keyAction);
+        return;
+    }
+    // Asked now, in the program's own script world: the page's scripts cannot answer in its place.
+    QPointer<TWebBrowserEx> self(this);
+    web->runJavaScript(QStringLiteral("!!(window.__larkspendKeyTarget&&window.__larkspendKeyTarget())"),
+                       QWebEngineScript::ApplicationWorld, [self, Done](const QVariant &Taken) {
+                           if (self)
+                               Done(Taken.toBool());
+                       });
 }
 
 bool TWebBrowserEx::event(QEvent *Event)
@@ -325,32 +335,25 @@ bool TWebBrowserEx::eventFilter(QObject *Watched, QEvent *Event)
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        m_userAction.start();
-        break;
     case QEvent::MouseButtonRelease:
         m_userAction.start();
-        askFocusSoon();
+        m_keyAction = false;
         break;
     case QEvent::KeyPress: {
-        // Space and Enter act on a link or button; typed into a field they are text, and a held
+        // Space and Enter may act on a link or button (the page says, at the navigation); a held
         // key's repeats are no new action. Any other key ends what a click before it allowed.
         const auto *key = static_cast<QKeyEvent *>(Event);
         if (key->isAutoRepeat())
             break;
         const int code = key->key();
-        const bool acts = code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Space;
-        if (acts && !m_editableFocus)
+        if (code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Space) {
             m_userAction.start();
-        else
+            m_keyAction = true;
+        } else {
             m_userAction.invalidate();
+        }
         break;
     }
-    case QEvent::KeyRelease:
-        askFocusSoon();
-        break;
-    case QEvent::FocusIn:
-        askFocus();
-        break;
     default:
         break;
     }

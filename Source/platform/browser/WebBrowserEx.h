@@ -142,12 +142,15 @@ public:
     int LastHttpStatus() const { return m_httpStatus; }
     // Whether the top document shown now came from an answer of success (2xx).
     bool ShowsSuccessPage() const { return m_httpStatus >= 200 && m_httpStatus < 300; }
-    // True once for a mouse press or release, or an Enter or space key, on the view less than a
-    // second ago: a navigation that follows it is the user's. A script's own moves find none, nor
-    // does a key typed into an editable element of the page or a held key's repeat.
-    bool TakeUserAction();
-    // Whether the page's focused element takes text, as last asked (after a click or a key).
-    bool FocusTakesText() const { return m_editableFocus; }
+    // Whether the navigation being asked about follows the user's own action on the view, once per
+    // action: a mouse press or release less than a second ago counts at once. An Enter or space key
+    // (never a held key's repeat) counts only when the page, asked now, says that the element the
+    // key reached is still the focused one, got its focus from the user (a click on it or Tab, never
+    // from the page's own script), and is a link with an address, a button, or an input of type
+    // button, submit, reset or image (looked for into open shadow roots; the host of a closed one is
+    // none of these). A script's own moves find no action. Done gets the answer, at once or when the
+    // page gave it (never when the browser is gone by then).
+    void TakeUserAction(std::function<void(bool Taken)> Done);
     // While OnShowMessage runs: the origin of the frame whose script shows the message (empty for
     // a frame without one of its own, such as a data: address).
     QUrl MessageOrigin() const { return m_messageOrigin; }
@@ -191,10 +194,8 @@ private:
     bool beforeNavigate(const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame);
     bool showMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result);
     void installHostCss();
-    // Asks the page whether its focused element takes text (m_editableFocus follows the answer);
-    // Soon: now and once more a moment later.
-    void askFocus();
-    void askFocusSoon();
+    // Puts the watch of the focus and keys into every page, in the program's own script world.
+    void installKeyWatch();
 
     quint32 m_download = dlImages | dlVideos | dlBGSounds;
     QString m_hostCss;
@@ -203,7 +204,7 @@ private:
     bool m_loading = false;
     int m_httpStatus = 0;
     QElapsedTimer m_userAction; // valid while an action is not yet taken
-    bool m_editableFocus = false; // the page's focused element takes text, as last asked
+    bool m_keyAction = false;   // the action is a key, which the page must confirm
     QUrl m_messageOrigin;
     QUrl m_ownLoad; // the address NavigateUrl asked for, not offered to OnBeforeNavigate
     QLabel *m_notice = nullptr; // shown instead of pages without the engine

@@ -326,18 +326,15 @@ bool modify(const QString &fileName, Change change)
 
 } // namespace
 
-QString getPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
-                                const QString &fileName, int maxChars)
+namespace {
+
+QString valueIn(const QList<Parsed> &parsed, const QString &section, const QString &key, const QString &defaultValue,
+                int maxChars)
 {
-    if (section.isEmpty() || key.isEmpty())
-        return defaultValue;
-    const ProfilePtr file = loadProfile(fileName);
-    if (!file)
-        return defaultValue;
     const QString wanted = key.trimmed();
-    for (const Range &r : sectionsNamed(file->parsed, section.trimmed())) {
+    for (const Range &r : sectionsNamed(parsed, section.trimmed())) {
         for (qsizetype i = r.header + 1; i < r.end; ++i) {
-            const Parsed &p = file->parsed[i];
+            const Parsed &p = parsed[i];
             if (p.kind != LineKind::Key || !sameName(p.name, wanted))
                 continue;
             QString value = unquote(p.value);
@@ -352,6 +349,55 @@ QString getPrivateProfileString(const QString &section, const QString &key, cons
         }
     }
     return defaultValue;
+}
+
+QStringList sectionIn(const QList<Parsed> &parsed, const QString &section, int maxBytes)
+{
+    QStringList out;
+    // The buffer holds every line with its terminating zero, and one zero more at the end.
+    qsizetype room = qMax(0, maxBytes - 1);
+    for (const Range &r : sectionsNamed(parsed, section.trimmed())) {
+        for (qsizetype i = r.header + 1; i < r.end; ++i) {
+            const Parsed &p = parsed[i];
+            if (p.kind != LineKind::Key)
+                continue;
+            const QString text = p.name + QLatin1Char('=') + p.value;
+            const QByteArray encoded = gbk::encode(text);
+            if (encoded.size() + 1 <= room) {
+                out.append(text);
+                room -= encoded.size() + 1;
+                continue;
+            }
+            // Cut where the buffer ends, never inside a double-byte character.
+            qsizetype keep = room - 1;
+            if (keep > 0) {
+                qsizetype end = 0;
+                while (end < keep) {
+                    const qsizetype step = gbk::isLeadByteAt(encoded, int(end)) ? 2 : 1;
+                    if (end + step > keep)
+                        break;
+                    end += step;
+                }
+                if (end > 0)
+                    out.append(gbk::decode(encoded.left(end)));
+            }
+            return out;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString getPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
+                                const QString &fileName, int maxChars)
+{
+    if (section.isEmpty() || key.isEmpty())
+        return defaultValue;
+    const ProfilePtr file = loadProfile(fileName);
+    if (!file)
+        return defaultValue;
+    return valueIn(file->parsed, section, key, defaultValue, maxChars);
 }
 
 namespace {
@@ -461,43 +507,42 @@ bool deletePrivateProfileSection(const QString &section, const QString &fileName
 
 QStringList getPrivateProfileSection(const QString &section, const QString &fileName, int maxBytes)
 {
-    QStringList out;
     if (section.trimmed().isEmpty())
-        return out;
+        return {};
     const ProfilePtr file = loadProfile(fileName);
     if (!file)
-        return out;
-    // The buffer holds every line with its terminating zero, and one zero more at the end.
-    qsizetype room = qMax(0, maxBytes - 1);
-    for (const Range &r : sectionsNamed(file->parsed, section.trimmed())) {
-        for (qsizetype i = r.header + 1; i < r.end; ++i) {
-            const Parsed &p = file->parsed[i];
-            if (p.kind != LineKind::Key)
-                continue;
-            const QString text = p.name + QLatin1Char('=') + p.value;
-            const QByteArray encoded = gbk::encode(text);
-            if (encoded.size() + 1 <= room) {
-                out.append(text);
-                room -= encoded.size() + 1;
-                continue;
-            }
-            // Cut where the buffer ends, never inside a double-byte character.
-            qsizetype keep = room - 1;
-            if (keep > 0) {
-                qsizetype end = 0;
-                while (end < keep) {
-                    const qsizetype step = gbk::isLeadByteAt(encoded, int(end)) ? 2 : 1;
-                    if (end + step > keep)
-                        break;
-                    end += step;
-                }
-                if (end > 0)
-                    out.append(gbk::decode(encoded.left(end)));
-            }
-            return out;
-        }
-    }
-    return out;
+        return {};
+    return sectionIn(file->parsed, section, maxBytes);
+}
+
+// ------------------------------------------------------------------------------------------------
+// ProfileText
+
+struct ProfileText::Lines
+{
+    QList<Parsed> parsed;
+};
+
+ProfileText::ProfileText(const QByteArray &bytes)
+{
+    auto lines = std::make_shared<Lines>();
+    for (const Line &line : splitLines(bytes))
+        lines->parsed.append(parse(line.text));
+    m_lines = std::move(lines);
+}
+
+QString ProfileText::value(const QString &section, const QString &key, const QString &defaultValue, int maxChars) const
+{
+    if (!m_lines || section.isEmpty() || key.isEmpty())
+        return defaultValue;
+    return valueIn(m_lines->parsed, section, key, defaultValue, maxChars);
+}
+
+QStringList ProfileText::section(const QString &section, int maxBytes) const
+{
+    if (!m_lines || section.trimmed().isEmpty())
+        return {};
+    return sectionIn(m_lines->parsed, section, maxBytes);
 }
 
 SeparateResult separatePrivateProfileSections(const QString &fileName, QString *error)

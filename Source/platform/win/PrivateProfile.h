@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace win {
 
 // The value of Key in Section, blanks around it trimmed and one pair of enclosing quotes removed;
@@ -43,6 +45,22 @@ bool deletePrivateProfileSection(const QString &section, const QString &fileName
 // The lines "key=value" of the section as they stand (comments left out), cut at maxBytes GBK bytes
 // the way a buffer of that size cuts them (each line counts one more byte for its terminator).
 QStringList getPrivateProfileSection(const QString &section, const QString &fileName, int maxBytes = 16384);
+
+// A profile read once, from bytes the caller read itself (through a descriptor it checked), and kept:
+// the reads above on those bytes, never going back to a file by its name. Empty: no file.
+class ProfileText
+{
+public:
+    ProfileText() = default;
+    explicit ProfileText(const QByteArray &bytes);
+    bool isNull() const { return !m_lines; }
+    QString value(const QString &section, const QString &key, const QString &defaultValue, int maxChars = 1024) const;
+    QStringList section(const QString &section, int maxBytes = 16384) const;
+
+private:
+    struct Lines;
+    std::shared_ptr<const Lines> m_lines;
+};
 
 // What separatePrivateProfileSections did.
 enum class SeparateResult { NoFile, Unchanged, Rewritten, WriteFailed };

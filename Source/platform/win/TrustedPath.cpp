@@ -2,13 +2,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QStringList>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <vector>
 
 namespace win {
 
@@ -18,7 +24,90 @@ constexpr int MaxLinks = 40; // as the kernel allows on one path
 
 bool ownedByRootOrUser(const struct stat &St) { return St.st_uid == 0 || St.st_uid == ::getuid(); }
 
-bool writableByOthers(const struct stat &St) { return (St.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+// Runs the reentrant look-up Call(buffer, size) with Buffer grown while the call finds it too small.
+template<typename Lookup>
+void lookUp(std::vector<char> &Buffer, Lookup Call)
+{
+    Buffer.resize(16384);
+    while (Call(Buffer.data(), Buffer.size()) == ERANGE && Buffer.size() < (1u << 20))
+        Buffer.resize(Buffer.size() * 2);
+}
+
+// The account of Uid; false when it has none.
+bool accountOf(uid_t Uid, QString *Name = nullptr)
+{
+    std::vector<char> buffer;
+    struct passwd pw{};
+    struct passwd *found = nullptr;
+    lookUp(buffer, [&](char *Data, size_t Size) { return ::getpwuid_r(Uid, &pw, Data, Size, &found); });
+    if (!found)
+        return false;
+    if (Name)
+        *Name = QString::fromLocal8Bit(pw.pw_name);
+    return true;
+}
+
+bool isAccountOf(const char *Name, uid_t Uid)
+{
+    std::vector<char> buffer;
+    struct passwd pw{};
+    struct passwd *found = nullptr;
+    lookUp(buffer, [&](char *Data, size_t Size) { return ::getpwnam_r(Name, &pw, Data, Size, &found); });
+    return found && pw.pw_uid == Uid;
+}
+
+// Whether Gid has members and all of them are Owner: the names the group lists, and every account
+// whose primary group it is. Its name goes to *Name.
+bool onlyMemberIs(gid_t Gid, uid_t Owner, QString *Name)
+{
+    std::vector<char> buffer;
+    struct group gr{};
+    struct group *found = nullptr;
+    lookUp(buffer, [&](char *Data, size_t Size) { return ::getgrgid_r(Gid, &gr, Data, Size, &found); });
+    if (!found)
+        return false;
+    *Name = QString::fromLocal8Bit(gr.gr_name);
+    int members = 0;
+    for (char **member = gr.gr_mem; member && *member; ++member, ++members)
+        if (!isAccountOf(*member, Owner))
+            return false;
+    // The walk through the accounts is one for the whole process.
+    static QMutex walking;
+    const QMutexLocker lock(&walking);
+    std::vector<char> entry(16384);
+    struct passwd pw{};
+    struct passwd *next = nullptr;
+    bool alone = true;
+    ::setpwent();
+    for (;;) {
+        const int error = ::getpwent_r(&pw, entry.data(), entry.size(), &next);
+        if (error == ERANGE && entry.size() < (1u << 20)) {
+            entry.resize(entry.size() * 2);
+            continue;
+        }
+        if (error != 0 || !next)
+            break;
+        if (pw.pw_gid != Gid)
+            continue;
+        ++members;
+        if (pw.pw_uid != Owner) {
+            alone = false;
+            break;
+        }
+    }
+    ::endpwent();
+    return alone && members > 0;
+}
+
+bool othersMayWrite(const struct stat &St, const QString &Name, QString *Why)
+{
+    QString why;
+    if (!OthersMayWrite(St.st_mode, St.st_uid, St.st_gid, &why))
+        return false;
+    if (Why)
+        *Why = QStringLiteral("%1 %2").arg(Name, why);
+    return true;
+}
 
 QString absolute(const QString &Path)
 {
@@ -40,17 +129,33 @@ bool trustedFolder(int Fd, bool Last, const QString &Name, QString *Why)
         return false;
     }
     // Above the folder asked for, a folder open to all is taken only as root's sticky one (/tmp).
-    if (writableByOthers(st) && !(!Last && st.st_uid == 0 && (st.st_mode & S_ISVTX))) {
-        if (Why)
-            *Why = QStringLiteral("文件夹 %1 可被组或其他用户写入").arg(Name);
-        return false;
-    }
-    return true;
+    if (!Last && st.st_uid == 0 && (st.st_mode & S_ISVTX))
+        return true;
+    return !othersMayWrite(st, QStringLiteral("文件夹 %1").arg(Name), Why);
 }
 
 QStringList components(const QString &Path) { return Path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
 
 } // namespace
+
+bool OthersMayWrite(unsigned Mode, unsigned Owner, unsigned Group, QString *Why)
+{
+    QString group;
+    if (Mode & S_IWOTH) {
+        if (Why)
+            *Why = QStringLiteral("可被所有用户写入");
+        return true;
+    }
+    if (!(Mode & S_IWGRP) || onlyMemberIs(gid_t(Group), uid_t(Owner), &group))
+        return false;
+    if (Why) {
+        QString owner;
+        *Why = group.isEmpty() ? QStringLiteral("可被组 %1 写入").arg(Group)
+            : accountOf(uid_t(Owner), &owner) ? QStringLiteral("可被组 %1 中 %2 以外的用户写入").arg(group, owner)
+                                              : QStringLiteral("可被组 %1 写入").arg(group);
+    }
+    return true;
+}
 
 QString FolderPart(const QString &Path)
 {
@@ -157,8 +262,8 @@ int OpenTrustedFile(const QString &File, QString *Why)
         why = QStringLiteral("%1 不是普通文件").arg(File);
     else if (!ownedByRootOrUser(st))
         why = QStringLiteral("%1 的属主不是root或当前用户").arg(File);
-    else if (writableByOthers(st))
-        why = QStringLiteral("%1 可被组或其他用户写入").arg(File);
+    else
+        othersMayWrite(st, File, &why);
     if (Why)
         *Why = why;
     if (!why.isEmpty() && fd >= 0) {

@@ -3,15 +3,22 @@
 // but root or this user can have put it there or changed it.
 //
 // A folder is walked from "/" as its path is written, one component at a time, never resolving the
-// path first: every folder reached must be owned by root or this user and writable by neither group
-// nor others, unless it lies above the last one and is root's and sticky (as /tmp). A link met on the
+// path first: every folder reached must be owned by root or this user and writable by nobody else
+// (OthersMayWrite), unless it lies above the last one and is root's and sticky (as /tmp). A link met on the
 // way must be owned by root or this user; it lies in a folder that passed, and its target is then
 // walked the same way (so whoever may write the folder that holds a link never chooses where the
-// path leads). A file must be a regular file (no link) of root or this user, writable by neither
-// group nor others, in a folder that passes.
+// path leads). A file must be a regular file (no link) of root or this user, writable by nobody else,
+// in a folder that passes.
 #include <QString>
 
 namespace win {
+
+// Whether anybody but the owner (and root) may write what has this mode, owner and group: it is
+// writable by others, or by a group with a member other than its owner. The owner's private group
+// (no other account has it as its primary group, and it lists no other member), which several
+// systems give every user together with the umask 002, is no such group. A group without any member,
+// or one that cannot be looked up, counts as one others may be in. Why, when given, says who may write.
+bool OthersMayWrite(unsigned Mode, unsigned Owner, unsigned Group, QString *Why = nullptr);
 
 // The folder Folder, walked as above, as an O_PATH descriptor that the caller closes; -1 when it or
 // anything on the way fails (Why, when given, then says what).

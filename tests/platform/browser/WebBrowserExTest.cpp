@@ -190,8 +190,10 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
             return;
         Cancel = true;
         ++asked;
-        if (browser.TakeUserAction())
-            taken << Target;
+        browser.TakeUserAction([&taken, Target](bool Taken) {
+            if (Taken)
+                taken << Target;
+        });
     };
     TinyServer server;
     server.Body = QStringLiteral(
@@ -220,7 +222,6 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
     // The user clicks into the field and types a space, then holds the space key.
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 25));
     ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("f"); }, 5000));
-    ASSERT_TRUE(waitFor([&] { return browser.FocusTakesText(); }, 5000));
     press(Qt::Key_Space, QStringLiteral(" "), false);
     ASSERT_TRUE(waitFor([&] { return asked >= 1; }, 5000));
     for (int i = 0; i < 10; ++i)
@@ -232,7 +233,6 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
     // Tab to the link and Enter: the link opens once.
     press(Qt::Key_Tab, QStringLiteral("\t"), false);
     ASSERT_TRUE(waitFor([&] { return focused() == QLatin1String("l"); }, 5000));
-    ASSERT_TRUE(waitFor([&] { return !browser.FocusTakesText(); }, 5000));
     press(Qt::Key_Return, QStringLiteral("\r"), false);
     ASSERT_TRUE(waitFor([&] { return !taken.isEmpty(); }, 5000));
     pump(300);
@@ -247,6 +247,113 @@ TEST_F(WebBrowserExTest, OnlyAKeyOnALinkOrButtonCountsAsTheUsersAction)
     ASSERT_TRUE(waitFor([&] { return asked >= before + 10; }, 5000));
     pump(300);
     EXPECT_EQ(taken.size(), 2);
+}
+
+// The page as the user meets it, row by row: what the user does on it, then the key the page's own
+// script answers by moving on (and the element the key reached), and whether that counts as the
+// user's action. Only a link or button the user put the focus on counts.
+struct KeyRow
+{
+    const char *what;
+    QString markup;        // the page's own elements and scripts
+    QList<QPoint> clicks;  // where the user clicks first
+    QList<Qt::Key> typed;  // then the keys typed before the last one
+    Qt::Key last;
+    int waitMs;            // time the page's own script takes before the user starts
+    bool taken;
+};
+
+TEST_F(WebBrowserExTest, AKeyCountsOnlyOnALinkOrButtonTheUserFocused)
+{
+    const QString box = QStringLiteral("style=\"position:absolute;left:10px;top:10px;width:200px;height:30px\"");
+    const QString link = QStringLiteral("<a id=\"l\" href=\"http://127.0.0.1:1/link\" style=\"position:absolute;left:10px;top:80px\">link</a>");
+    const KeyRow rows[] = {
+        {"a field inside a closed shadow root",
+         QStringLiteral("<div id=\"h\" %1></div><script>var r=document.getElementById('h').attachShadow({mode:'closed'});"
+                        "r.innerHTML='<input style=\"width:190px;height:26px\">';</script>").arg(box),
+         {QPoint(100, 25)}, {}, Qt::Key_Space, 0, false},
+        {"a focusable box the page fills from the keys",
+         QStringLiteral("<div id=\"d\" tabindex=\"0\" %1></div><script>document.getElementById('d').addEventListener("
+                        "'keydown',function(e){this.textContent+=e.key;});</script>").arg(box),
+         {QPoint(100, 25)}, {}, Qt::Key_Space, 0, false},
+        {"a page that moves the focus to a link when a key is let go",
+         QStringLiteral("<input id=\"f\" %1>%2<script>document.addEventListener('keyup',function(){"
+                        "document.getElementById('l').focus();});</script>").arg(box, link),
+         {QPoint(100, 25)}, {Qt::Key_A}, Qt::Key_Space, 0, false},
+        {"a link the page's script focused before the first key",
+         QStringLiteral("%1<script>setTimeout(function(){document.getElementById('l').focus();},100);</script>").arg(link),
+         {}, {}, Qt::Key_Return, 600, false},
+        {"a field the page's script focused before the first key",
+         QStringLiteral("<input id=\"f\" %1><script>setTimeout(function(){document.getElementById('f').focus();},100);"
+                        "</script>").arg(box),
+         {}, {}, Qt::Key_Space, 600, false},
+        {"a button in an open shadow root, reached with Tab",
+         QStringLiteral("<div id=\"h\" %1></div><script>var r=document.getElementById('h').attachShadow({mode:'open'});"
+                        "r.innerHTML='<button>go</button>';</script>").arg(box),
+         {QPoint(300, 250)}, {Qt::Key_Tab}, Qt::Key_Return, 0, true},
+        {"a link reached with Tab", link, {QPoint(300, 250)}, {Qt::Key_Tab}, Qt::Key_Space, 0, true},
+    };
+    browser.show();
+    browser.activateWindow();
+    for (const KeyRow &row : rows) {
+        SCOPED_TRACE(row.what);
+        int asked = 0;
+        int answered = 0;
+        QList<QUrl> taken;
+        browser.OnBeforeNavigate = [&](const QUrl &, const QUrl &Target, QWebEnginePage::NavigationType, bool, bool &Cancel) {
+            if (Target.port() != 1)
+                return;
+            Cancel = true;
+            ++asked;
+            browser.TakeUserAction([&, Target](bool Taken) {
+                ++answered;
+                if (Taken)
+                    taken << Target;
+            });
+        };
+        TinyServer server;
+        server.Body = QStringLiteral("<html><body>%1<script>var n=0;addEventListener('keydown',function(){window.keyed=true;});"
+                                     "document.addEventListener('keydown',function(e){"
+                                     "if(e.key===' '||e.key==='Enter')location.href='http://127.0.0.1:1/key'+(n++);});"
+                                     "</script></body></html>")
+                          .arg(row.markup);
+        load(QUrl(server.base() + QStringLiteral("page.htm")));
+        pump(row.waitMs);
+        QWidget *input = browser.focusProxy() ? browser.focusProxy() : &browser;
+        const auto press = [&](Qt::Key Key) {
+            const QString text = Key == Qt::Key_Space ? QStringLiteral(" ")
+                : Key == Qt::Key_Return               ? QStringLiteral("\r")
+                : Key == Qt::Key_Tab                  ? QStringLiteral("\t")
+                : Key == Qt::Key_A                    ? QStringLiteral("a")
+                                                      : QString();
+            QKeyEvent down(QEvent::KeyPress, Key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(input, &down);
+            QKeyEvent up(QEvent::KeyRelease, Key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(input, &up);
+        };
+        // The view takes input only a moment after the load: Shift is pressed until the page has
+        // seen a key (Shift moves no focus and is no action).
+        ASSERT_TRUE(waitFor(
+            [&] {
+                press(Qt::Key_Shift);
+                QVariant seen;
+                browser.page()->runJavaScript(QStringLiteral("!!window.keyed"), [&](const QVariant &v) { seen = v; });
+                waitFor([&] { return seen.isValid(); }, 3000);
+                return seen.toBool();
+            },
+            5000));
+        for (const QPoint &at : row.clicks)
+            QTest::mouseClick(input, Qt::LeftButton, {}, at);
+        pump(200);
+        for (Qt::Key key : row.typed) {
+            press(key);
+            pump(200);
+        }
+        press(row.last);
+        ASSERT_TRUE(waitFor([&] { return asked >= 1 && answered >= asked; }, 5000));
+        pump(200);
+        EXPECT_EQ(taken.size(), row.taken ? 1 : 0);
+    }
 }
 
 TEST_F(WebBrowserExTest, NoDocumentBeforeTheFirstNavigation)
