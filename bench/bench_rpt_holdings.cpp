@@ -101,14 +101,12 @@ PageCase stockOverview()
                 survey.GetSurveyItems(set, list);
                 return qint64(list.size());
             },
-            QStringLiteral("SELECT a.AcctID, a.TransObjectID, (iif(a.TransDate>=?1 AND a.Amount>0,a.Amount,0)), "
-                           "(iif(a.TransDate>=?1 AND a.Amount<0,a.Amount,0)), (iif(a.TransDate>=?1 AND a.ESum<0,a.ESum,0)), "
-                           "(iif(a.TransDate>=?1 AND a.ESum>0,a.ESum,0)), (iif(a.TransDate>=?1 AND a.ESum>0,a.ESum+a.Cost,0)), "
-                           "(iif(a.TransDate>=?1,d.TotalFee,0)), (a.Amount), (a.Cost), b.SecuCode, b.SecuName "
+            // Each column the page needs read bare (the page works out what counts in the period).
+            QStringLiteral("SELECT a.AcctID, a.TransObjectID, a.TransDate, a.Amount, a.ESum, a.Cost, d.TotalFee, b.SecuCode, "
+                           "b.SecuName "
                            "FROM TBSecurityAcct s CROSS JOIN TBStatement a ON a.AcctID=s.AcctID "
                            "JOIN TBStdAcct c ON c.ID=a.AcctID AND c.HideFlag=0 JOIN TBSecurities b ON b.TransObjID=a.TransObjectID "
-                           "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE s.SecuAcctType=1 AND a.TransDate<=?2 "
-                           "")};
+                           "LEFT JOIN TBTransaction d ON d.ID=a.TransID WHERE s.SecuAcctType=1 AND a.TransDate<=?2")};
 }
 
 PageCase stockDealings()

@@ -11,8 +11,7 @@
 // - BM_ExchangeDetail: "外汇交易明细表";
 // - BM_StockTrend: "市值大势分析图", priced every day of the last year (the market value, cash and
 //   index lines of the stock accounts), against its reads stepped bare (it has no model query):
-//   the holdings and the cash before the period summed, the period's security and cash lines and
-//   prices.
+//   the stock accounts' lines read once and the period's prices.
 // Each over three periods: the last year up to today (/Year), "所有" (/All: from the book's first
 // transaction) and the page's own default options (/Default: a page opened without stored settings);
 // and in two forms: _Cold, the page of the last iteration closed and the page opened anew right after
@@ -203,33 +202,17 @@ reports::TRptStockTrendFM *newTrend(Period P)
     return p;
 }
 
-// What the trend page reads, each statement stepped bare (no grouping, no sort): the security lines
-// before the period, the period's security lines, the period's prices, the cash lines before the
-// period and the period's cash lines.
+// What the trend page must read, stepped bare (no grouping, no sort): the stock accounts' lines
+// (their securities and their cash) once up to the period's end, and the period's prices.
 qint64 trendFloor(reportbench::BareBook &B, double From, double To)
 {
     const QString accts = QStringLiteral("%1,%2,%3").arg(FirstStockAcct).arg(FirstStockAcct + 1).arg(FirstStockAcct + 2);
-    return B.run(QStringLiteral("SELECT a.AcctID,a.TransObjectID+0,c.CurrType,(a.Amount) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
-                                "JOIN TBSecurities t ON t.TransObjID=a.TransObjectID WHERE a.AcctID IN (%1) AND a.TransDate<?1 "
-                                "")
+    return B.run(QStringLiteral("SELECT a.AcctID,a.TransDate,a.TransObjectID,a.Amount FROM TBStatement a "
+                                "WHERE a.AcctID IN (%1) AND a.TransDate<=?2")
                      .arg(accts),
                  From, To)
-        + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.TransObjectID,a.Amount,c.CurrType FROM TBStatement a "
-                               "JOIN TBStdAcct c ON c.ID=a.AcctID JOIN TBSecurities t ON t.TransObjID=a.TransObjectID "
-                               "WHERE a.AcctID IN (%1) AND a.TransDate>=?1 AND a.TransDate<=?2")
-                    .arg(accts),
-                From, To)
         + B.run(QStringLiteral("SELECT a.TransObjID,b.PriceDate,b.Price/b.ObjectQuant FROM TBSecurities a JOIN lslink.TBSecuPrice b "
                                "ON a.SecuCode=b.SecuCode WHERE b.ObjType=3 AND b.PriceDate>=?1 AND b.PriceDate<=?2"),
-                From, To)
-        + B.run(QStringLiteral("SELECT (round(a.Amount*10000)) FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
-                               "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND c.CurrType=1 AND a.TransDate<?1")
-                    .arg(accts),
-                From, To)
-        + B.run(QStringLiteral("SELECT a.TransDate,a.AcctID,a.Amount,c.CurrType FROM TBStatement a JOIN TBStdAcct c ON c.ID=a.AcctID "
-                               "WHERE a.AcctID IN (%1) AND a.TransObjectID=c.CurrType AND a.TransDate<=?2 AND "
-                               "(a.TransDate>=?1 OR c.CurrType<>1)")
-                    .arg(accts),
                 From, To);
 }
 

@@ -37,12 +37,6 @@ int statisticBaseCurrency() { return TheBusiSetting ? TheBusiSetting->GetBaseCur
 
 double statisticRate(int From, int To) { return PriceMemory ? PriceMemory->GetRate(From, To) : 1.0; }
 
-int acctCurrency(int AcctID, int Base)
-{
-    int value = 0;
-    return TextToInt(GetAcctCurrType(AcctID), value) ? value : Base;
-}
-
 QString categoryName(int ID)
 {
     if (ID == 0 || !DicTables)
@@ -198,10 +192,10 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
     List.clear();
     const int base = statisticBaseCurrency();
     QHash<QString, size_t> index; // key -> entry
-    QHash<int, double> rates;     // account -> rate into the base currency
+    QHash<int, double> rates;     // money object -> rate into the base currency
     for (int period = 0; period < 2; ++period) {
         std::vector<TCategoryIncExpSum> rows;
-        if (!ReadCategoryIncExpSums(Set, period == 1, rows))
+        if (!ReadCategoryIncExpSums(Set, period == 1, rows, true))
             continue;
         for (const TCategoryIncExpSum &row : rows) {
             QString name = row.CategoryID != 0 ? categoryName(row.CategoryID) : row.CName;
@@ -209,9 +203,9 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
                 name = QStringLiteral("    ") + name;
             const QString key = QString::number(row.CType) + QLatin1Char(',') + pad10(QString::number(row.ParentID))
                 + QLatin1Char(',') + pad10(QString::number(row.CategoryID)) + QLatin1Char(',') + name + QLatin1Char(',');
-            auto r = rates.find(row.AcctID);
+            auto r = rates.find(row.ObjectID);
             if (r == rates.end())
-                r = rates.insert(row.AcctID, statisticRate(acctCurrency(row.AcctID, base), base));
+                r = rates.insert(row.ObjectID, statisticRate(row.ObjectID, base));
             const double value = *r * Currency::fromRaw(row.Sum).toDouble();
             auto it = index.find(key);
             if (it == index.end()) {
@@ -282,10 +276,10 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
     } restore{Set, ownEnd};
     AdjustEndDate(Set, Today);
     QHash<QString, size_t> index;
-    QHash<int, double> rates;
+    QHash<int, double> rates; // money object -> rate into the base currency
     std::vector<qint64> sums; // per entry, ten-thousandths of the base currency
     std::vector<TCategoryIncExpSum> rows;
-    ReadCategoryIncExpSums(Set, false, rows);
+    ReadCategoryIncExpSums(Set, false, rows, true);
     for (const TCategoryIncExpSum &row : rows) {
         if (row.Sum == 0)
             continue;
@@ -299,10 +293,10 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
         const QString person = Set.GroupByPerson ? pad10(QString::number(row.PersonID)) : QStringLiteral("0");
         const QString key = person + QLatin1Char(',') + QString::number(row.CType) + QLatin1Char(',') + father
             + QLatin1Char(',') + category + QLatin1Char(',') + name + QLatin1Char(',');
-        auto r = rates.find(row.AcctID);
+        auto r = rates.find(row.ObjectID);
         if (r == rates.end())
-            r = rates.insert(row.AcctID, statisticRate(acctCurrency(row.AcctID, base), base));
-        // The account's part in the base currency, to the ten-thousandth (exact at rate 1).
+            r = rates.insert(row.ObjectID, statisticRate(row.ObjectID, base));
+        // The part in one currency in the base currency, to the ten-thousandth (exact at rate 1).
         const qint64 value = *r == 1.0 ? row.Sum : qint64(std::llround(*r * double(row.Sum)));
         auto it = index.find(key);
         if (it == index.end()) {

@@ -56,8 +56,9 @@ struct TCategoryIncExpSum
     int ParentID = 0;   // 0 for an instalment's kind
     int CategoryID = 0; // the parent unless sub-categories are listed; 0 for an instalment's kind
     int AcctID = 0;
+    int ObjectID = 0;   // the lines' money object when read per object, else 0
     QString CName;      // the category's name, or the kind's for an instalment
-    qint64 Sum = 0;     // ten-thousandths of the account's currency: the exact sum of the lines
+    qint64 Sum = 0;     // ten-thousandths of the lines' money: the exact sum of the lines
 };
 
 // The lines of one account, object, day, header and category of a walk of the income and expense
@@ -241,15 +242,20 @@ public:
     bool WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::function<void(const TIncExpLineSum &)> &Visit,
                          unsigned Options = IncExpWalkSums);
     // The rows of GetCategoryIncExpSumSQL (without its order), summed from WalkIncExpLines. False
-    // (and no rows) when the book cannot be read; the error is logged.
-    bool ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows);
+    // (and no rows) when the book cannot be read; the error is logged. ByObject splits each row
+    // by the lines' money object (an account may hold lines in several currencies), so that each
+    // part can be converted at its own rate.
+    bool ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows,
+                                bool ByObject = false);
     // Both periods per category key in the base currency, sorted by key (case-insensitive,
-    // locale-aware). A period whose query does not open adds nothing.
+    // locale-aware); each line converted at the rate of its own currency. A period whose query
+    // does not open adds nothing.
     void GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TReportSet &Set);
     // The monthly average per category key in hundredths of the base currency (not sorted), over
     // BeginDate to the end that AdjustedEndDate gives; the set keeps its own dates. Today 0 is the
-    // current date. The accounts' parts are summed exactly in ten-thousandths (each converted and
-    // rounded to a ten-thousandth), and the key's sum is cut to hundredths once, then shared out.
+    // current date. The parts per account and currency are summed exactly in ten-thousandths (each
+    // converted at its currency's rate and rounded to a ten-thousandth), and the key's sum is cut to
+    // hundredths once, then shared out.
     void GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet &Set, TDateTime Today = 0);
     // Fits EndDate to whole months for averaging, by the period preset (Today 0: the current date).
     void AdjustEndDate(TReportSet &Set, TDateTime Today = 0);
@@ -365,6 +371,10 @@ public:
 private:
     bool BalanceRead(TReportSet &Set, unsigned Which, balancelines::TRead &Read);
     TDBConnect *BalanceConnection() const;
+    // GetMonthBalances; TakeMark lets the lines the book's checkpoint covers count without their
+    // headers. Again: a covered line turned out to have no header, read again without TakeMark.
+    bool ReadMonthBalances(TReportSet &Set, TDateTime BeginDate, std::vector<TMonthBalanceRow> &Rows, bool TakeMark,
+                           bool &Again);
 };
 
 // Sums the rows of Query from the first to the end, each amount converted from its row's

@@ -37,8 +37,8 @@ struct TCategoryOfWalk
 // A row's key: the select's grouping.
 struct TSumKey
 {
-    int Person = 0, CType = 0, Parent = 0, Category = 0, Acct = 0;
-    auto tied() const { return std::tie(Person, CType, Parent, Category, Acct); }
+    int Person = 0, CType = 0, Parent = 0, Category = 0, Acct = 0, Object = 0;
+    auto tied() const { return std::tie(Person, CType, Parent, Category, Acct, Object); }
     bool operator==(const TSumKey &o) const { return tied() == o.tied(); }
 };
 
@@ -53,7 +53,7 @@ struct TWalkLine
 
 size_t qHash(const TSumKey &Key, size_t Seed = 0) noexcept
 {
-    return qHashMulti(Seed, Key.Person, Key.CType, Key.Parent, Key.Category, Key.Acct);
+    return qHashMulti(Seed, Key.Person, Key.CType, Key.Parent, Key.Category, Key.Acct, Key.Object);
 }
 
 } // namespace
@@ -213,18 +213,19 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
     return true;
 }
 
-bool TStatistic::ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows)
+bool TStatistic::ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows,
+                                        bool ByObject)
 {
     Rows.clear();
     QHash<TSumKey, size_t> at;
     const bool listChild = Set.ListChild, byPerson = Set.GroupByPerson;
     const bool read = WalkIncExpLines(Set, SecondPeriod, [&](const TIncExpLineSum &Line) {
         const TSumKey key{byPerson ? Line.PersonID : 0, Line.CType, Line.ParentID, listChild ? Line.CategoryID : Line.ParentID,
-                          Line.AcctID};
+                          Line.AcctID, ByObject ? Line.TransObjectID : 0};
         auto it = at.constFind(key);
         if (it == at.cend()) {
             it = at.insert(key, Rows.size());
-            Rows.push_back({key.CType, key.Person, key.Parent, key.Category, key.Acct, *Line.Name, 0});
+            Rows.push_back({key.CType, key.Person, key.Parent, key.Category, key.Acct, key.Object, *Line.Name, 0});
         }
         TCategoryIncExpSum &row = Rows[*it];
         // The select keeps the greatest name of its group (they differ only in a damaged book).
@@ -237,8 +238,8 @@ bool TStatistic::ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std:
         return false;
     }
     std::sort(Rows.begin(), Rows.end(), [](const TCategoryIncExpSum &A, const TCategoryIncExpSum &B) {
-        return std::tie(A.PersonID, A.CType, A.ParentID, A.CategoryID, A.AcctID)
-             < std::tie(B.PersonID, B.CType, B.ParentID, B.CategoryID, B.AcctID);
+        return std::tie(A.PersonID, A.CType, A.ParentID, A.CategoryID, A.AcctID, A.ObjectID)
+             < std::tie(B.PersonID, B.CType, B.ParentID, B.CategoryID, B.AcctID, B.ObjectID);
     });
     return true;
 }

@@ -11,6 +11,9 @@
 #include "tvDatetimePicker.h"
 
 #include "DBAccess.h"
+#include "Currency.h"
+#include "JetConnection.h"
+#include "JetDate.h"
 #include "ErrProcess.h"
 #include "IniUnt.h"
 #include "PriceMemory.h"
@@ -25,6 +28,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QLayout>
 #include <QPageLayout>
@@ -35,6 +39,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace reports {
 
@@ -56,13 +62,16 @@ void thinDayLabels(TLsChart *Chart)
     constexpr int MostLabels = 12;
     for (QAbstractAxis *axis : Chart->chart()->axes(Qt::Horizontal)) {
         auto *days = qobject_cast<QCategoryAxis *>(axis);
-        if (!days || days->count() <= MostLabels)
+        // The chart may have labelled fewer days than it shows already (as many as fit).
+        const QStringList labels = Chart->PageCategories();
+        if (!days || labels.size() <= MostLabels)
             continue;
-        const QStringList labels = days->categoriesLabels();
         const qsizetype step = (labels.size() + MostLabels - 1) / MostLabels;
-        for (qsizetype i = 0; i < labels.size(); ++i)
-            if (i % step != 0)
-                days->remove(labels[i]);
+        for (const QString &label : days->categoriesLabels())
+            days->remove(label);
+        for (qsizetype i = 0; i < labels.size(); i += step)
+            days->append(labels[i].toHtmlEscaped(), double(i));
+        days->setRange(0, double(labels.size() - 1));
     }
 }
 
@@ -296,40 +305,110 @@ bool TRptStockTrendFM::Gather()
     Label3->setText(QStringLiteral("折算成") + CurrencyName(base));
     TRateBook rates;
 
-    // The holdings' lines (securities only), oldest first, and the period's prices, both read once.
-    // Every line before the period counts on its first day: those come summed per account and
-    // security, the period's one by one. "+0" on the security keeps the sum on the account and date
-    // index (whose order cannot give the groups): the other index would fetch every line's row.
+    // The holdings' lines (securities only) and the cash accounts' lines in their own currency, from
+    // one walk of the accounts' lines in the account and date index. A line before the period
+    // counts on the first day: holdings summed per account and security, yuan cash as one sum of
+    // whole ten-thousandths (what adding them one by one gives); the rest is kept in date order.
     struct THoldLine
     {
         TDateTime Date;
         int Acct, Object, Curr;
         double Amount;
     };
+    struct TCashLine
+    {
+        TDateTime Date;
+        int Curr;
+        double Amount;
+    };
     QList<THoldLine> lines;
-    const QString accts = stockAccts.join(QLatin1Char(','));
-    const QString from = statisticfmt::sqlDate(begin);
-    if (!q.OpenSQL(QStringLiteral("SELECT a4.AcctID,a4.TransObjectID+0 AS ObjID,a1.CurrType,Sum(a4.Amount) AS Quant FROM TBStatement "
-                                  "AS a4, TbStdAcct AS a1, TBSecurities AS t WHERE a4.AcctID=a1.ID AND a4.TransObjectID=t.TransObjID "
-                                  "AND a4.AcctID In (%1) AND a4.TransDate<#%2# GROUP BY a4.AcctID,a4.TransObjectID+0,a1.CurrType")
-                       .arg(accts, from),
-                   jet::FetchMode::ForwardOnly))
-        return false;
-    for (; !q.Eof(); q.Next())
-        lines << THoldLine{0, q.FieldByName(u"AcctID")->AsInteger(), q.FieldByName(u"ObjID")->AsInteger(),
-                           q.FieldByName(u"CurrType")->AsInteger(), q.FieldByName(u"Quant")->AsFloat()};
-    q.Close();
-    if (!q.OpenSQL(QStringLiteral("SELECT a4.TransDate,a4.AcctID,a4.TransObjectID,a4.Amount,a1.CurrType FROM TBStatement AS a4, "
-                                  "TbStdAcct AS a1, TBSecurities AS t WHERE a4.AcctID=a1.ID AND a4.TransObjectID=t.TransObjID AND "
-                                  "a4.AcctID In (%1) AND a4.TransDate>=#%2# AND a4.TransDate<=#%3# ORDER BY a4.TransDate")
-                       .arg(accts, from, statisticfmt::sqlDate(end)),
-                   jet::FetchMode::ForwardOnly))
-        return false;
-    for (; !q.Eof(); q.Next())
-        lines << THoldLine{q.FieldByName(u"TransDate")->AsDateTime(), q.FieldByName(u"AcctID")->AsInteger(),
-                           q.FieldByName(u"TransObjectID")->AsInteger(), q.FieldByName(u"CurrType")->AsInteger(),
-                           q.FieldByName(u"Amount")->AsFloat()};
-    q.Close();
+    std::vector<TCashLine> cashLines;
+    qint64 cashBefore = 0; // ten-thousandths of the base currency
+    {
+        const double from = jetdate::fromDate(jetdate::toDate(begin)), to = jetdate::fromDate(jetdate::toDate(end));
+        if (!CurrentConnection)
+            return false;
+        jet::Connection *db = CurrentConnection->GetConnection();
+        QString sql;
+        try {
+            // A security listed twice counts twice, as a join to the list does.
+            QHash<int, int> securities;
+            sql = QStringLiteral("SELECT TransObjID FROM TBSecurities");
+            {
+                jet::Statement st = db->prepare(sql);
+                while (st.step())
+                    if (!st.columnIsNull(0))
+                        ++securities[int(st.columnInt(0))];
+            }
+            QStringList walked = stockAccts;
+            for (const QString &c : std::as_const(cashAccts))
+                if (!walked.contains(c))
+                    walked << c;
+            const QSet<QString> stockSet(stockAccts.cbegin(), stockAccts.cend()), cashSet(cashAccts.cbegin(), cashAccts.cend());
+            struct TWalkAcct
+            {
+                bool Stock = false, Cash = false, CurrKnown = false;
+                int Curr = 0;
+            };
+            QHash<int, TWalkAcct> walkAccts;
+            sql = QStringLiteral("SELECT ID, CurrType FROM TBStdAcct WHERE ID IN (%1)").arg(walked.join(QLatin1Char(',')));
+            {
+                jet::Statement st = db->prepare(sql);
+                while (st.step()) {
+                    const int id = int(st.columnInt(0));
+                    const QString key = QString::number(id);
+                    walkAccts.insert(id, {stockSet.contains(key), cashSet.contains(key), !st.columnIsNull(1), int(st.columnInt(1))});
+                }
+            }
+            std::map<std::pair<int, int>, qint64> heldBefore; // account, security: ten-thousandths
+            sql = QStringLiteral("SELECT AcctID, TransDate, TransObjectID, Amount FROM TBStatement WHERE AcctID IN (%1)")
+                      .arg(walked.join(QLatin1Char(',')));
+            jet::Statement st = db->prepare(sql);
+            int lastAcct = 0;
+            const TWalkAcct *acct = nullptr;
+            while (st.step()) {
+                if (st.columnIsNull(1) || st.columnIsNull(2))
+                    continue;
+                const int acctID = int(st.columnInt(0));
+                if (!acct || acctID != lastAcct) {
+                    const auto found = walkAccts.constFind(acctID);
+                    acct = found == walkAccts.cend() ? nullptr : &*found;
+                    lastAcct = acctID;
+                    if (!acct)
+                        continue;
+                }
+                const double date = st.columnDouble(1);
+                if (date > to)
+                    continue;
+                const int object = int(st.columnInt(2));
+                if (acct->Stock) {
+                    const auto listed = securities.constFind(object);
+                    if (listed != securities.cend()) {
+                        const qint64 raw = Currency::fromDouble(st.columnDouble(3)).raw * *listed;
+                        if (date < from)
+                            heldBefore[{acctID, object}] += raw;
+                        else
+                            lines << THoldLine{date, acctID, object, acct->Curr, Currency::fromRaw(raw).toDouble()};
+                    }
+                }
+                if (acct->Cash && acct->CurrKnown && object == acct->Curr) {
+                    if (date < from && acct->Curr == base)
+                        cashBefore += Currency::fromDouble(st.columnDouble(3)).raw;
+                    else
+                        cashLines.push_back({date, acct->Curr, st.columnDouble(3)});
+                }
+            }
+            std::stable_sort(lines.begin(), lines.end(), [](const THoldLine &A, const THoldLine &B) { return A.Date < B.Date; });
+            QList<THoldLine> before;
+            for (const auto &[key, raw] : heldBefore)
+                before << THoldLine{0, key.first, key.second, walkAccts.value(key.first).Curr, Currency::fromRaw(raw).toDouble()};
+            lines = before + lines;
+            std::stable_sort(cashLines.begin(), cashLines.end(), [](const TCashLine &A, const TCashLine &B) { return A.Date < B.Date; });
+        } catch (const std::exception &e) {
+            TErrProcess::WriteExceptionLog(e, sql);
+            return false;
+        }
+    }
     if (!q.OpenSQL(QStringLiteral("SELECT a.TransObjID,b.PriceDate,b.Price/b.ObjectQuant as Price FROM TBSecurities AS a, TBSecuPrice AS b "
                                   "WHERE a.SecuCode=b.SecuCode AND b.ObjType=3 AND b.PriceDate>=#%1# AND b.PriceDate<=#%2# "
                                   "ORDER BY b.PriceDate")
@@ -380,32 +459,18 @@ bool TRptStockTrendFM::Gather()
     // sum of whole ten-thousandths, which is what adding them one by one gives; the rest one by one.
     Cash = QList<double>(Dates.size(), 0.0);
     Totals = MarketValues;
-    const QString cashList = cashAccts.join(QLatin1Char(','));
-    if (!q.OpenSQL(QStringLiteral("SELECT Sum(Round(a1.Amount*10000)) as Pre FROM TBstatement as a1,TbStdAcct as a2 WHERE "
-                                  "a1.acctid=a2.id and a1.acctid in (%1) And TransObjectID=a2.currtype And a2.currtype=%2 And "
-                                  "a1.TransDate<#%3#")
-                       .arg(cashList)
-                       .arg(base)
-                       .arg(from),
-                   jet::FetchMode::ForwardOnly))
-        return true;
-    double running = q.Eof() ? 0 : q.FieldByName(u"Pre")->AsFloat() / 10000.0;
-    q.Close();
-    if (!q.OpenSQL(QStringLiteral("SELECT a1.TransDate,a1.acctid,Amount as TotalPrice,a2.currtype FROM TBstatement as a1,TbStdAcct as a2 "
-                                  "WHERE a1.acctid=a2.id and a1.acctid in (%1) And TransObjectID=a2.currtype And a1.TransDate<=#%2# "
-                                  "And (a1.TransDate>=#%3# Or a2.currtype<>%4) order by a1.TransDate ASC")
-                       .arg(cashList, statisticfmt::sqlDate(Dates.last()), from)
-                       .arg(base),
-                   jet::FetchMode::ForwardOnly))
-        return true;
+    double running = double(cashBefore) / 10000.0;
     qsizetype d = 0;
-    for (; !q.Eof() && d < Dates.size(); q.Next()) {
-        const TDateTime when = std::floor(q.FieldByName(u"TransDate")->AsDateTime());
+    const TDateTime lastDay = jetdate::fromDate(jetdate::toDate(Dates.last()));
+    for (const TCashLine &line : cashLines) {
+        if (line.Date > lastDay || d >= Dates.size())
+            break;
+        const TDateTime when = std::floor(line.Date);
         for (; d < Dates.size() && when > Dates[d]; ++d) {
             Cash[d] = cents(running);
             Totals[d] = cents(MarketValues[d] + Cash[d]);
         }
-        running = RoundAmount(running + rates.Convert(q.FieldByName(u"TotalPrice")->AsFloat(), q.FieldByName(u"currtype")->AsInteger(), base));
+        running = RoundAmount(running + rates.Convert(line.Amount, line.Curr, base));
     }
     for (; d < Dates.size(); ++d) {
         Cash[d] = cents(running);

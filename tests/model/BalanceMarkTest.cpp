@@ -213,7 +213,69 @@ protected:
         const balancemark::TIgnoreForTests everyLine;
         return balances(R);
     }
-    // The cache's load and every read, also through a prefetch, equal the same read of every line.
+    // The month balances as the asset trend reads them: from a begin (the book's first day) to an
+    // end, with a person filter.
+    struct MonthRead
+    {
+        const char *what;
+        double begin, end;
+        QString persons;
+    };
+    std::vector<MonthRead> monthReads() const
+    {
+        return {{"from the first line's day", cover - 400, today + 30, {}},
+                {"from the first line's day to today", cover - 400, today, {}},
+                {"from before the first line", cover - 1000, today, {}},
+                {"from after the first line", cover - 60, today, {}},
+                {"ended in what a checkpoint covers", cover - 400, cover - 10, {}},
+                {"a person", cover - 400, today, QStringLiteral("2")}};
+    }
+    static std::string monthRowText(int Acct, int Type, int Curr, int Person, int Object, int ObjectType, int Month, double Bala)
+    {
+        return QStringLiteral("%1 %2/%3/%4/%5/%6 %7 %8\n")
+            .arg(Month)
+            .arg(Acct)
+            .arg(Type)
+            .arg(Curr)
+            .arg(Person)
+            .arg(Object)
+            .arg(ObjectType)
+            .arg(Bala, 0, 'f', 4)
+            .toStdString();
+    }
+    std::string monthBalances(const MonthRead &R)
+    {
+        TReportSet set;
+        set.SetEndDate(R.end);
+        set.PersonSetStr = R.persons;
+        std::vector<TMonthBalanceRow> rows;
+        EXPECT_TRUE(TStatistic().GetMonthBalances(set, R.begin, rows));
+        std::string out;
+        for (const TMonthBalanceRow &r : rows)
+            out += monthRowText(r.AcctID, r.AcctType, r.LocalCurr, r.PersonID, r.TransObjectID, r.ObjectTypeID, r.TransMonth, r.Bala);
+        return out;
+    }
+    // The same rows from the month-balance select.
+    std::string selectedMonthBalances(const MonthRead &R)
+    {
+        TReportSet set;
+        set.SetEndDate(R.end);
+        set.PersonSetStr = R.persons;
+        QString sql;
+        TStatistic().GetMonthBalanceSQL(set, sql, R.begin);
+        EXPECT_TRUE(q->OpenSQL(sql)) << sql.toStdString();
+        std::string out;
+        for (q->First(); !q->Eof(); q->Next()) {
+            auto field = [&](const char *Name) { return q->FieldByName(QLatin1String(Name)); };
+            out += monthRowText(field("AcctId")->AsInteger(), field("AcctType")->AsInteger(), field("LocalCurr")->AsInteger(),
+                                field("PersonID")->AsInteger(), field("TransObjectID")->AsInteger(),
+                                field("ObjectTypeID")->AsInteger(), field("TransMonth")->AsInteger(), field("Bala")->AsFloat());
+        }
+        q->Close();
+        return out;
+    }
+    // The cache's load and every read, also through a prefetch, equal the same read of every line;
+    // the month balances equal the rows of their select.
     void expectSameAsFull()
     {
         std::string full = fullLoad();
@@ -224,6 +286,10 @@ protected:
             const std::string every = fullBalances(r);
             EXPECT_EQ(balances(r), every);
             EXPECT_EQ(balances(r, true), every) << "through a prefetch";
+        }
+        for (const MonthRead &r : monthReads()) {
+            SCOPED_TRACE(r.what);
+            EXPECT_EQ(monthBalances(r), selectedMonthBalances(r)) << "the month balances";
         }
     }
     // Runs SQL on a connection of its own, as the companion or a plug-in would.
@@ -507,6 +573,49 @@ TEST_F(BalanceMarkBook, TheTablesAndTriggersAreAddedWhereMissing)
     EXPECT_EQ(schema(), made);
     makeMark();
     expectSameAsFull();
+}
+
+// The month balances count the lines a checkpoint covers without looking up their headers where
+// its sums show every such line of an account and object has a header of an ordinary kind and a
+// kept person (one person for a loan, whose lines are summed per person); a line without its
+// header, a header without a person and a loan of two persons are looked up line by line. The rows
+// equal those of the month-balance select either way.
+TEST_F(BalanceMarkBook, MonthBalancesTakeWhatTheCheckpointShowsOfTheCoveredLines)
+{
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType, HideFlag) VALUES (7, '房贷', 6, 1, 0), "
+                          "(8, '车贷', 6, 1, 0)"));
+    constexpr int Loan = 7, CarLoan = 8;
+    writeBook();
+    add(cover - 100, 2, TTT_Exp, {makeLine(Loan, 102, Rmb, -500), makeLine(-1, 102, Rmb, 500)});
+    add(cover - 30, 2, TTT_Exp, {makeLine(Loan, 102, Rmb, -20.5), makeLine(-1, 102, Rmb, 20.5)});
+    add(cover + 1, 3, TTT_Exp, {makeLine(Loan, 102, Rmb, -70), makeLine(-1, 102, Rmb, 70)}); // after the checkpoint
+    add(cover - 90, 2, TTT_Exp, {makeLine(CarLoan, 102, Rmb, -300), makeLine(-1, 102, Rmb, 300)});
+    add(cover - 80, 3, TTT_Exp, {makeLine(CarLoan, 102, Rmb, -40), makeLine(-1, 102, Rmb, 40)});
+    const int nobody = add(cover - 50, 2, TTT_Inc, {makeLine(Dollars, 101, Usd, 8), makeLine(-1, 101, Usd, -8)});
+    native(QStringLiteral("UPDATE TBTransaction SET PersonID=NULL WHERE ID=%1").arg(nobody));
+    makeMark();
+    expectSameAsFull();
+
+    // The loan's covered lines take their person from the checkpoint: a person changed there
+    // behind the triggers' back shows.
+    native(QStringLiteral("UPDATE TBBalanceSums SET PersonID=3 WHERE AcctID=%1").arg(Loan));
+    const MonthRead all = monthReads().front();
+    EXPECT_NE(monthBalances(all), selectedMonthBalances(all)) << "the checkpoint is taken";
+    native(QStringLiteral("UPDATE TBBalanceMark SET Gen=Gen+1"));
+    makeMark();
+    EXPECT_EQ(monthBalances(all), selectedMonthBalances(all));
+
+    // A covered line whose header is gone (written by another program) is not counted.
+    otherConnection(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) "
+                                   "VALUES (999999, %1, 0, %2, 123, %3)")
+                        .arg(Cash)
+                        .arg(Rmb)
+                        .arg(cover - 20));
+    native(QStringLiteral("UPDATE TBBalanceMark SET Gen=Gen+1")); // a checkpoint that covers it
+    makeMark();
+    EXPECT_LT(value(QStringLiteral("SELECT max(ID) AS M FROM TBStatement"), QStringLiteral("M")).toLongLong(), mark().LastLineID + 1);
+    expectSameAsFull();
+    EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
 
 } // namespace

@@ -134,17 +134,6 @@ protected:
         ASSERT_TRUE(waiting.Save());
     }
 
-    void transfer(int From, int To, TDateTime Day, double Amount, int Object = Rmb)
-    {
-        TCashXfer t;
-        t.SetFromAcct(From);
-        t.SetToAcct(To);
-        t.SetObject(Object);
-        t.SetAmount(Currency::fromDouble(Amount));
-        t.SetTransDate(Day);
-        ASSERT_TRUE(t.Save()) << From << " " << To;
-    }
-
     static QString rowText(int Acct, int Object, int ObjType, int Kind, int Person, const QString &ASum, bool Zero,
                            Currency Quant, int LocalCurr)
     {

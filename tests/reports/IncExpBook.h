@@ -84,19 +84,7 @@ protected:
             .toDouble();
     }
 
-    static QStringList lines(reports::TReportFormFm *Page)
-    {
-        QStringList out;
-        for (int p = 0; p < Page->Report.PageCount(); ++p) {
-            std::map<int, QStringList> rows;
-            for (const reports::TPlacedMemo &m : Page->Report.PageMemos(p))
-                if (!m.Memo.Text.trimmed().isEmpty())
-                    rows[m.Top] << m.Memo.Text + (m.Memo.FontColor == QColor(Qt::red) ? QStringLiteral("!") : QString());
-            for (const auto &[top, cells] : rows)
-                out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    static QStringList lines(reports::TReportFormFm *Page) { return reporttest::printedRows(Page->Report); }
     static QString money(double Value) { return reports::FormatAmount(2, true, Value) + (Value < 0 ? QStringLiteral("!") : QString()); }
 
 private:

@@ -19,6 +19,7 @@
 #include "tvUtils.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPointer>
@@ -29,6 +30,7 @@
 #include <QProcess>
 
 #include <functional>
+#include <map>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,6 +52,22 @@ inline void pump()
 
 inline TDateTime day(int Y, int M, int D) { return jetdate::encodeDate(Y, M, D); }
 inline QString dayText(TDateTime Day) { return jetdate::formatDate(Day); }
+
+// The printed rows of every page of Doc: the non-blank texts at one height joined by "|", a red
+// text marked with "!".
+inline QStringList printedRows(reports::TReportDoc &Doc)
+{
+    QStringList out;
+    for (int p = 0; p < Doc.PageCount(); ++p) {
+        std::map<int, QStringList> rows;
+        for (const reports::TPlacedMemo &m : Doc.PageMemos(p))
+            if (!m.Memo.Text.trimmed().isEmpty())
+                rows[m.Top] << m.Memo.Text + (m.Memo.FontColor == QColor(Qt::red) ? QStringLiteral("!") : QString());
+        for (const auto &[top, cells] : rows)
+            out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
 
 // pdftotext of one page (1-based) or of the whole file.
 inline QString pdfText(const QString &Pdf, int Page = 0)

@@ -18,6 +18,7 @@
 #include "StockInOut.h"
 #include "StockTrans.h"
 #include "TransObject.h"
+#include "Transfer.h"
 
 #include <memory>
 
@@ -107,6 +108,17 @@ protected:
         t.Description = Description;
         EXPECT_TRUE(t.Save());
         return t.ID;
+    }
+    // Amount of Object moved from one account to another, as the transfer's window saves it.
+    void transfer(int From, int To, TDateTime Day, double Amount, int Object = Rmb)
+    {
+        TCashXfer t;
+        t.SetFromAcct(From);
+        t.SetToAcct(To);
+        t.SetObject(Object);
+        t.SetAmount(Currency::fromDouble(Amount));
+        t.SetTransDate(Day);
+        ASSERT_TRUE(t.Save()) << From << " " << To;
     }
     // Quantity units of Object moved into Acct at Cost, without money (securities, kind 11).
     void moveIn(int Acct, int Object, TDateTime Day, double Quantity, double Cost = 0)

@@ -465,21 +465,28 @@ QStringList TLsChart::BarMarksShown() const
 
 QList<QRectF> TLsChart::BarMarkRects() const { return sceneRects(m_barMarks); }
 
+int TLsChart::CategoryLabelStep(const QStringList &Labels) const
+{
+    if (Labels.size() < 2)
+        return 1;
+    // As many labels as fit side by side: every step-th category, never an elided one.
+    double width = chart()->plotArea().width();
+    if (!(width > 0))
+        width = std::max(1, viewport()->width() - 100);
+    const double pitch = width / double(Labels.size() - 1);
+    const QFontMetricsF metrics(ChartFont());
+    double widest = 0;
+    for (const QString &label : Labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    return std::max(1, int(std::ceil((widest + 10) / std::max(1.0, pitch))));
+}
+
 void TLsChart::ThinCategoryLabels()
 {
     // A caller that chose the labels itself keeps them.
     if (m_kind != Lines || !m_lineAxis || m_lineLabels.size() < 2 || m_lineAxis->categoriesLabels() != m_shownLabels)
         return;
-    // As many labels as fit side by side: every step-th category, never an elided one.
-    double width = chart()->plotArea().width();
-    if (!(width > 0))
-        width = std::max(1, viewport()->width() - 100);
-    const double pitch = width / double(m_lineLabels.size() - 1);
-    const QFontMetricsF metrics(ChartFont());
-    double widest = 0;
-    for (const QString &label : std::as_const(m_lineLabels))
-        widest = std::max(widest, metrics.horizontalAdvance(label));
-    const int step = std::max(1, int(std::ceil((widest + 10) / std::max(1.0, pitch))));
+    const int step = CategoryLabelStep(m_lineLabels);
     if (step == m_labelStep)
         return;
     m_labelStep = step;
@@ -526,11 +533,14 @@ void TLsChart::DrawLinesPage()
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     x->setStartValue(-1);
     const QStringList shown = m_categories.mid(first, count);
-    for (qsizetype i = 0; i < shown.size(); ++i)
+    // Only the labels that will fit: an axis given one label per category of a long range spends
+    // most of the chart's time laying out labels that are dropped once it is laid out.
+    const int step = CategoryLabelStep(shown);
+    for (qsizetype i = 0; i < shown.size(); i += step)
         x->append(shown[i].toHtmlEscaped(), double(i));
     m_lineAxis = x;
     m_lineLabels = shown;
-    m_labelStep = 1;
+    m_labelStep = step;
     m_shownLabels = x->categoriesLabels();
     if (count > 1)
         x->setRange(0, count - 1);

@@ -189,6 +189,8 @@ private:
     void LayOutBarMarks();
     void ClearBarMarks();
     void ThinCategoryLabels();
+    // Every how many categories a label fits on the plot's width (1 for fewer than two labels).
+    int CategoryLabelStep(const QStringList &Labels) const;
 
     enum TKind { NoData, Bars, Lines } m_kind = NoData;
     QStringList m_categories;
