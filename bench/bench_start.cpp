@@ -5,7 +5,7 @@
 // child process that starts the same libraries and the application, sums every statement line per
 // account and object through the C API (what the open's balance load reads), runs the home page's
 // month select bare and paints a window. Beside it, list_ms: from the process start to the home
-// page's account list (a web page) loaded in its browser.
+// page's account list (an HTML page) shown in its view.
 //
 // The child is this executable run again ("--start-child" or "--floor-child"): it runs every step
 // the program's main runs (the same hooks and installs, RunStartup, the crash record, the main window
@@ -20,6 +20,12 @@
 // The installation is laid out as the program's: its Html folder (the account list's template
 // among them) is copied from the build's installation (the targets larkspend_pages and
 // larkspend_homelist, built by default).
+//
+// LARKSPEND_BENCH_START_IDLE: the start child goes on once its account list is shown until it and
+// the processes below it (the web engine's helpers) have used no CPU time for a second; idle_ms is
+// the time to the last CPU time used, rss_MiB the program's memory then, helpers and helpers_MiB
+// the helper processes and their memory. LARKSPEND_BENCH_START_NAVLIST: the side bar shows its
+// list instead of its pages (web pages), so the start shows no web page at all.
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 books are made
 // once into the build tree and reused).
@@ -36,7 +42,7 @@
 #include "UpgradeCheck.h"
 #include "ChildFormUnt.h"
 #include "FinanceCenter.h"
-#include "WebBrowserEx.h"
+#include "HtmlViewer.h"
 #include "HomeCharts.h"
 #include "IncExpCapionDlg.h"
 #include "LsApplication.h"
@@ -130,6 +136,93 @@ private:
 
 // --- the children ----------------------------------------------------------------------------------
 
+// A process's parent, CPU time (clock ticks) and resident memory (kB) from /proc; false when gone.
+struct ProcStat
+{
+    qint64 parent = 0, ticks = 0, rssKb = 0;
+    QByteArray name;
+};
+bool readProc(qint64 Pid, ProcStat &Stat)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = f.readAll();
+    const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return false;
+    const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+    if (rest.size() < 22)
+        return false;
+    Stat.name = stat.mid(open + 1, close - open - 1);
+    Stat.parent = rest.at(1).toLongLong();
+    Stat.ticks = rest.at(11).toLongLong() + rest.at(12).toLongLong();
+    Stat.rssKb = rest.at(21).toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024);
+    return true;
+}
+
+// This process and every process below it: their CPU time, this process's memory, the others'
+// memory and how many there are.
+struct TreeStat
+{
+    qint64 ticks = 0, ownKb = 0, helpersKb = 0;
+    int helpers = 0;
+};
+TreeStat treeStat()
+{
+    std::unordered_map<qint64, ProcStat> all;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        ProcStat stat;
+        if (number && readProc(pid, stat))
+            all.emplace(pid, stat);
+    }
+    TreeStat tree;
+    std::vector<qint64> below{qint64(::getpid())};
+    for (size_t i = 0; i < below.size(); ++i) {
+        const ProcStat &stat = all[below[i]];
+        tree.ticks += stat.ticks;
+        (i == 0 ? tree.ownKb : tree.helpersKb) += stat.rssKb;
+        for (const auto &[pid, other] : all)
+            if (other.parent == below[i])
+                below.push_back(pid);
+    }
+    tree.helpers = int(below.size()) - 1;
+    return tree;
+}
+
+// Once the account list is shown: waits until this process and all below it have used no CPU
+// time for a whole second, then writes when they last did ("idle"), this process's memory then
+// ("rss", kB), the helpers' ("helpers_rss") and how many helper processes there are ("helpers").
+void reportIdle()
+{
+    auto *timer = new QTimer(qApp);
+    struct Last
+    {
+        qint64 ticks = -1, changedNs = 0;
+    };
+    auto last = std::make_shared<Last>();
+    last->changedNs = nowNs();
+    QObject::connect(timer, &QTimer::timeout, [timer, last] {
+        const TreeStat tree = treeStat();
+        const qint64 now = nowNs();
+        if (tree.ticks != last->ticks) {
+            last->ticks = tree.ticks;
+            last->changedNs = now;
+            return;
+        }
+        if (now - last->changedNs < 1000000000LL)
+            return;
+        timer->stop();
+        std::printf("idle %lld\nrss %lld\nhelpers_rss %lld\nhelpers %d\n", static_cast<long long>(last->changedNs),
+                    static_cast<long long>(tree.ownKb), static_cast<long long>(tree.helpersKb), tree.helpers);
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    timer->start(50);
+}
+
 // As the program's main: the build tree is laid out as an installation and nothing installs it, so
 // the first start records its own installation folder.
 void RecordInstallFolder()
@@ -199,14 +292,16 @@ int startChild(int argc, char **argv, const QString &install)
     // its account list loaded in the page's browser.
     QTimer listWatch;
     listWatch.setInterval(2);
-    QObject::connect(&listWatch, &QTimer::timeout, [&window] {
+    QObject::connect(&listWatch, &QTimer::timeout, [&window, &listWatch] {
         TChildForm *current = window.Ctrl() ? window.Ctrl()->CurrentPage.data() : nullptr;
         auto *page = dynamic_cast<TFinanceCenterFm *>(current);
-        if (page && page->Web && page->Web->HasDocument() && !page->Web->IsLoading()
-            && page->Web->url().fileName() == QLatin1String("HomeList.htm")) {
+        if (page && page->Web && QFileInfo(page->Web->CurrentFile()).fileName() == QLatin1String("HomeList.htm")) {
             std::printf("listed %lld\n", static_cast<long long>(nowNs()));
             std::fflush(stdout);
-            std::_Exit(0);
+            if (!qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE"))
+                std::_Exit(0);
+            listWatch.stop();
+            reportIdle();
         }
     });
     PaintWatch watch(
@@ -321,6 +416,8 @@ struct Installation
             settings.SetKeepOpenWindows(false);
             settings.SetAutoUpgrade(false); // the update checks run and find nothing to ask
             settings.SetAutoCheckPluginUpdateInfo(false);
+            if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_NAVLIST"))
+                settings.SetNavBarStyle(0);
         }
     }
     // A copy of the large book under Name, never opened: no shadow copy, no check mark, nothing of
@@ -369,7 +466,13 @@ struct Installation
 
 // Runs one child; the time from before its start to the end of its paint, in seconds (< 0: failed),
 // and to its account list loaded into Listed (< 0 when it did not say).
-double runChild(const char *mode, const Installation &in, double *Listed = nullptr)
+struct ChildIdle
+{
+    double idle = -1; // seconds from the start to the last CPU time used before the rest
+    double rssMiB = -1, helpersMiB = -1;
+    int helpers = -1;
+};
+double runChild(const char *mode, const Installation &in, double *Listed = nullptr, ChildIdle *Idle = nullptr)
 {
     QFile::remove(in.mark);
     // The shadow copy's work file that a child ended early leaves: a session that ran to its end
@@ -413,6 +516,20 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
     };
     if (Listed)
         *Listed = timeOf("listed ");
+    if (Idle) {
+        const auto valueOf = [&](const char *Word) {
+            const qsizetype at = out.lastIndexOf(QByteArray("\n") + Word);
+            if (at < 0)
+                return -1.0;
+            const qsizetype begin = at + 1 + qsizetype(std::strlen(Word));
+            const qsizetype end = out.indexOf('\n', begin);
+            return out.mid(begin, end < 0 ? -1 : end - begin).trimmed().toDouble();
+        };
+        Idle->idle = timeOf("idle ");
+        Idle->rssMiB = valueOf("rss ") / 1024;
+        Idle->helpersMiB = valueOf("helpers_rss ") / 1024;
+        Idle->helpers = int(valueOf("helpers "));
+    }
     return timeOf("painted ");
 }
 
@@ -420,13 +537,21 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
 // first) and reports their medians.
 void measureStarts(benchmark::State &state, Installation &in, const std::function<void()> &Before)
 {
-    std::vector<double> floor, start, list;
+    std::vector<double> floor, start, list, idle, rss, helpersRss, helpers;
+    const bool toIdle = qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE");
     for (auto _ : state) {
         if (Before)
             Before();
         const double f = runChild("--floor-child", in);
         double l = -1;
-        const double s = runChild("--start-child", in, &l);
+        ChildIdle rest;
+        const double s = runChild("--start-child", in, &l, &rest);
+        if (toIdle && rest.idle > 0) {
+            idle.push_back(rest.idle);
+            rss.push_back(rest.rssMiB);
+            helpersRss.push_back(rest.helpersMiB);
+            helpers.push_back(rest.helpers);
+        }
         if (f < 0 || s < 0 || l < 0) {
             state.SkipWithError("a child did not paint its home page and its account list");
             break;
@@ -439,6 +564,12 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
     state.counters["floor_ms"] = median(floor) * 1e3;
     state.counters["start_ms"] = median(start) * 1e3;
     state.counters["list_ms"] = median(list) * 1e3;
+    if (!idle.empty()) {
+        state.counters["idle_ms"] = median(idle) * 1e3;
+        state.counters["rss_MiB"] = median(rss);
+        state.counters["helpers_MiB"] = median(helpersRss);
+        state.counters["helpers"] = median(helpers);
+    }
     state.counters["transactions"] = Transactions();
 }
 

@@ -30,7 +30,7 @@
 #include "SettingUT.h"
 #include "LocalAccounts.h"
 #include "TestEnv.h"
-#include "WebBrowserEx.h"
+#include "HtmlViewer.h"
 
 #include <QDate>
 #include <QHeaderView>
@@ -42,7 +42,10 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTextBrowser>
-#include <QWebEngineScript>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QWebEngineView>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -218,29 +221,71 @@ protected:
         QFile::copy(testenv::programDir() + QStringLiteral("/../Html/NavPanel/HomeList.dat"), folder + QStringLiteral("HomeList.dat"));
         ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("HomeList.dat")));
     }
-    // Waits until the HTML list's browser shows File (by default the generated list) completely.
+    // Waits until the HTML list's view shows File (by default the generated list).
     static bool waitForList(TFinanceCenterFm *c, QString File = QString())
     {
         if (File.isEmpty())
             File = genpages::SubFolder(QStringLiteral("NavPanel")) + QStringLiteral("/HomeList.htm");
         const QString want = QFileInfo(File).canonicalFilePath();
         const bool ok = testwait::waitFor([&] {
-            return c->Web && c->Web->HasDocument() && !c->Web->IsLoading() &&
-                   QFileInfo(c->Web->url().toLocalFile()).canonicalFilePath() == want;
+            return c->Web && QFileInfo(c->Web->CurrentFile()).canonicalFilePath() == want;
         });
         if (!ok)
-            qWarning() << "list not shown:" << File << QFileInfo::exists(File) << (c->Web ? c->Web->url() : QUrl())
-                       << (c->Web && c->Web->HasDocument());
+            qWarning() << "list not shown:" << File << QFileInfo::exists(File) << (c->Web ? c->Web->CurrentFile() : QString());
         return ok;
     }
-    // The value of a script run in the shown list.
-    static QVariant script(TFinanceCenterFm *c, const QString &Script)
+    // The text of the shown list, laid out at the view's width; without the word joiners that keep
+    // each link on one line.
+    static QString listText(TFinanceCenterFm *c)
     {
-        std::optional<QVariant> result;
-        // The list runs no page scripts; the test's own run in the application's world.
-        c->Web->page()->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant &v) { result = v; });
-        EXPECT_TRUE(testwait::waitFor([&] { return result.has_value(); }));
-        return result.value_or(QVariant());
+        c->Web->DocumentHeight();
+        return c->Web->toPlainText().remove(QChar(0x2060));
+    }
+    // A link of the shown list: its address, its text and where it lies in the document.
+    struct ListLink
+    {
+        QString href, text;
+        int from = 0, to = 0;
+    };
+    static QList<ListLink> listLinks(TFinanceCenterFm *c)
+    {
+        QList<ListLink> links;
+        QTextDocument *doc = c->Web->document();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                const QString href = f.charFormat().anchorHref();
+                if (href.isEmpty())
+                    continue;
+                const QString text = f.text().remove(QChar(0x2060));
+                if (!links.isEmpty() && links.last().href == href && links.last().to == f.position()) {
+                    links.last().text += text;
+                    links.last().to = f.position() + f.length();
+                } else {
+                    links << ListLink{href, text, f.position(), f.position() + f.length()};
+                }
+            }
+        return links;
+    }
+    // The laid-out lines that the characters From to To of the list take.
+    static int linesOf(TFinanceCenterFm *c, int From, int To)
+    {
+        c->Web->DocumentHeight();
+        QTextDocument *doc = c->Web->document();
+        QSet<QPair<int, int>> lines;
+        for (int p = From; p < To; ++p) {
+            const QTextBlock b = doc->findBlock(p);
+            lines.insert({b.blockNumber(), b.layout()->lineForTextPosition(p - b.position()).lineNumber()});
+        }
+        return int(lines.size());
+    }
+    // Clicks the middle of a link of the list as the user does.
+    static void clickLink(TFinanceCenterFm *c, const ListLink &Link)
+    {
+        QTextCursor at(c->Web->document());
+        at.setPosition((Link.from + Link.to) / 2);
+        const QPoint point = c->Web->cursorRect(at).center();
+        QTest::mouseClick(c->Web->viewport(), Qt::LeftButton, {}, point);
     }
 
     double today = 0, lastMonth = 0;
@@ -628,7 +673,7 @@ TEST_F(FinanceCenterTest, KeysAndTheWheelOverTheListScrollThePage)
 
     ASSERT_TRUE(waitForList(c));
     bar->setValue(0);
-    QWidget *list = c->Web->focusProxy() ? c->Web->focusProxy() : c->Web;
+    QWidget *list = c->Web->viewport();
     const QPoint inside = list->rect().center();
     QWheelEvent wheel(QPointF(inside), QPointF(list->mapToGlobal(inside)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -1004,17 +1049,19 @@ TEST_P(HomeListLinks, CommandsOnlyFromTheGeneratedPageAndOnlyWebAddressesOutside
     file.close();
     page->ShowHomeListPage(file.fileName());
     ASSERT_TRUE(waitForList(page, file.fileName()));
-    ASSERT_EQ(script(page, QStringLiteral("document.body.innerText")).toString().trimmed(), QStringLiteral("账户"));
-    script(page, QStringLiteral("document.getElementById('l').click()"));
+    ASSERT_EQ(listText(page).trimmed(), QStringLiteral("账户"));
+    const QList<ListLink> links = listLinks(page);
+    ASSERT_EQ(links.size(), 1);
+    clickLink(page, links[0]);
     testwait::waitFor([&] { return !commands.isEmpty() || !opened.isEmpty(); }, 1500);
-    // A command reaches the dispatcher as the browser resolved it against the page; the dispatcher
-    // reads what follows the last "$".
+    // A command reaches the dispatcher as the page wrote it; the dispatcher reads what follows the
+    // last "$".
     ASSERT_EQ(commands.size(), c.command.isEmpty() ? 0 : 1) << commands.join(QLatin1Char(' ')).toStdString();
     if (!c.command.isEmpty())
         EXPECT_TRUE(commands[0].endsWith(c.command)) << commands[0].toStdString();
     EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
     // Nothing left the list: refused and routed links do not navigate.
-    EXPECT_EQ(QFileInfo(page->Web->url().toLocalFile()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(page->Web->CurrentFile()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1031,9 +1078,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ------------------------------------------------------------------------------------------------
 // The HTML list in the browser
 
-// The program's start paints its home page before the web engine starts: the list's place is kept
-// and its browser is made after the first paint, showing the same list.
-TEST_F(FinanceCenterTest, AtTheStartTheListsBrowserIsMadeAfterTheFirstPaint)
+// The list is generated tables and links: it shows at once in the light HTML view, also while the
+// program's start holds its browsers, and no web engine view is ever made for it.
+TEST_F(FinanceCenterTest, TheListShowsAtTheStartWithoutTheWebEngine)
 {
     installListTemplate();
     fixtureAccounts();
@@ -1045,23 +1092,18 @@ TEST_F(FinanceCenterTest, AtTheStartTheListsBrowserIsMadeAfterTheFirstPaint)
     } held;
     TFinanceCenterFm *c = makeCenter();
     c->ArrangePanels();
-    EXPECT_EQ(c->Web, nullptr);
+    ASSERT_TRUE(waitForList(c));
+    EXPECT_TRUE(browserstart::Held());
     EXPECT_EQ(c->findChild<QWebEngineView *>(), nullptr);
     EXPECT_TRUE(c->mpAccounts->isHidden());
-    const int below = c->mpRemind->y();
-    // The start has shown its first window: the next paint lets the browser be made.
-    browserstart::Release(c);
-    EXPECT_TRUE(browserstart::Held());
-    c->update();
-    ASSERT_TRUE(waitForList(c));
-    EXPECT_FALSE(browserstart::Held());
     EXPECT_FALSE(c->Web->isHidden());
-    EXPECT_EQ(c->Web->y() + c->Web->height() + 8, below); // the place kept was the list's
-    const QString text = script(c, QStringLiteral("document.body.innerText")).toString();
+    EXPECT_EQ(c->Web->y() + c->Web->height() + 8, c->mpRemind->y()); // the next section follows the list
+    const QString text = listText(c);
     EXPECT_TRUE(text.contains(QStringLiteral("钱包"))) << text.toStdString();
+    shot(c, QStringLiteral("HomeListAtStart"));
 }
 
-TEST_F(FinanceCenterTest, TheClassicTabStartsNoBrowserUntilTheListIsShown)
+TEST_F(FinanceCenterTest, TheClassicTabMakesNoListUntilTheListIsShown)
 {
     installListTemplate();
     fixtureAccounts();
@@ -1074,12 +1116,13 @@ TEST_F(FinanceCenterTest, TheClassicTabStartsNoBrowserUntilTheListIsShown)
     c->TabAcct->setCurrentIndex(1);
     ASSERT_NE(c->Web, nullptr);
     ASSERT_TRUE(waitForList(c));
+    EXPECT_EQ(c->findChild<QWebEngineView *>(), nullptr);
     EXPECT_FALSE(c->Web->isHidden());
     EXPECT_TRUE(c->mpAccounts->isHidden());
-    const QString text = script(c, QStringLiteral("document.body.innerText")).toString();
+    const QString text = listText(c);
     EXPECT_TRUE(text.contains(QStringLiteral("钱包"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("美元活期")));
-    // Back to the trees the browser is moved away, not shown.
+    // Back to the trees the list is moved away, not shown.
     c->TabAcct->setCurrentIndex(0);
     EXPECT_FALSE(c->mpAccounts->isHidden());
     EXPECT_LT(c->Web->x(), 0);
@@ -1107,7 +1150,7 @@ TEST_F(FinanceCenterTest, TheListIsPrivateAndShowsOnAReadOnlyInstallation)
     const QString list = genpages::SubFolder(QStringLiteral("NavPanel")) + QStringLiteral("/HomeList.htm");
     EXPECT_FALSE(list.startsWith(Settings->GetHtmlPath()));
     EXPECT_EQ(QFile::permissions(list), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    EXPECT_TRUE(script(c, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("钱包")));
+    EXPECT_TRUE(listText(c).contains(QStringLiteral("钱包")));
     // Its account links are commands of the program's own page.
     QStringList commands;
     TFinanceCenterFm::HomeListLinkHook() = [&](const QString &Link) { commands << Link; };
@@ -1157,15 +1200,20 @@ TEST_F(FinanceCenterTest, TheListsEmptyRowsStartTheirWizards)
     TFinanceCenterFm *c = makeCenter();
     ASSERT_EQ(c->TabAcct->currentIndex(), 1);
     ASSERT_TRUE(waitForList(c));
-    const QString hints = QStringLiteral("Array.from(document.querySelectorAll('a')).filter(function(a){"
-                                         "return a.textContent == '点击此处建账。';})");
-    const int n = script(c, hints + QStringLiteral(".length")).toInt();
+    c->resize(1000, 1200);
+    c->ArrangePanels();
+    pump();
+    QList<ListLink> hints;
+    for (const ListLink &link : listLinks(c))
+        if (link.text == QStringLiteral("点击此处建账。"))
+            hints << link;
+    const int n = int(hints.size());
     ASSERT_EQ(n, 9);
     const QStringList want{QStringLiteral("wizard 1"), QStringLiteral("choose 2,3,5"), QStringLiteral("choose 8,9,10,12,14,15"),
                            QStringLiteral("wizard 7"), QStringLiteral("wizard 11"), QStringLiteral("wizard 6"),
                            QStringLiteral("wizard 13"), QStringLiteral("wizard 6"), QStringLiteral("wizard 3")};
     for (int i = 0; i < n; ++i) {
-        script(c, hints + QStringLiteral("[%1].click(); true").arg(i));
+        clickLink(c, hints[i]);
         EXPECT_TRUE(testwait::waitFor([&] { return started.size() > i; }, 10000)) << i;
     }
     EXPECT_EQ(started, want);
@@ -1185,15 +1233,15 @@ TEST_F(FinanceCenterTest, TheListsTotalsStayOnOneLine)
         pump();
         c->ArrangePanels();
         ASSERT_TRUE(waitForList(c));
-        ASSERT_TRUE(testwait::waitFor([&] { return script(c, QStringLiteral("window.innerWidth")).toInt() <= width; }));
-        const QString text = script(c, QStringLiteral("document.body.innerText")).toString();
+        ASSERT_LE(c->Web->viewport()->width(), width);
+        const QString text = listText(c);
         EXPECT_TRUE(text.contains(QStringLiteral("30,500.00"))) << text.toStdString();
         // The lines each total cell's text takes.
-        const QString lines = QStringLiteral(
-            "Array.from(document.querySelectorAll('td.total')).map(function(td){var r=document.createRange();"
-            "r.selectNodeContents(td);var tops={};Array.from(r.getClientRects()).forEach(function(x){"
-            "tops[Math.round(x.bottom)]=1;});return Object.keys(tops).length;}).join(',')");
-        EXPECT_EQ(script(c, lines).toString(), QStringLiteral("1,1,1")) << width;
+        QStringList lines;
+        for (QTextBlock b = c->Web->document()->begin(); b.isValid(); b = b.next())
+            if (b.text().contains(QStringLiteral("合计")))
+                lines << QString::number(linesOf(c, b.position(), b.position() + b.length() - 1));
+        EXPECT_EQ(lines.join(QLatin1Char(',')), QStringLiteral("1,1,1")) << width;
         shot(c, QStringLiteral("HomeList%1").arg(width));
     }
 }
@@ -1209,14 +1257,19 @@ TEST_F(FinanceCenterTest, MoreAccountsStaysOnOneLineInANarrowPage)
     pump();
     c->ArrangePanels();
     ASSERT_TRUE(waitForList(c));
-    ASSERT_TRUE(testwait::waitFor([&] { return script(c, QStringLiteral("window.innerWidth")).toInt() <= 500; }));
-    const QString more = QStringLiteral("document.querySelector('a[href*=\"TAccountManagerFm\"]')");
-    ASSERT_TRUE(script(c, more + QStringLiteral(" !== null")).toBool());
-    EXPECT_EQ(script(c, more + QStringLiteral(".getClientRects().length")).toInt(), 1) << "更多账户... wraps";
+    ASSERT_LE(c->Web->viewport()->width(), 500);
+    QList<ListLink> more, accounts;
+    for (const ListLink &link : listLinks(c))
+        (link.href.contains(QStringLiteral("TAccountManagerFm")) ? more : link.href.contains(QStringLiteral("$Acct,")) ? accounts : more) << link;
+    ASSERT_FALSE(more.isEmpty());
+    for (const ListLink &link : more)
+        if (link.href.contains(QStringLiteral("TAccountManagerFm")))
+            EXPECT_EQ(linesOf(c, link.from, link.to), 1) << "更多账户... wraps";
     // Four of the five accounts are links beside it, on the same row, none broken inside its name.
-    const QString links = QStringLiteral("Array.from(document.querySelectorAll('a[href*=\"$Acct,\"]'))");
-    EXPECT_EQ(script(c, links + QStringLiteral(".length")).toInt(), 4);
-    EXPECT_TRUE(script(c, links + QStringLiteral(".every(function(a){return a.getClientRects().length == 1;})")).toBool());
+    EXPECT_EQ(accounts.size(), 4);
+    for (const ListLink &link : accounts)
+        EXPECT_EQ(linesOf(c, link.from, link.to), 1) << link.text.toStdString();
+    shot(c, QStringLiteral("HomeListNarrow"));
 }
 
 // The list prints as text, its accounts under their categories as the trees print them, and

@@ -16,10 +16,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 namespace real_program_start_test {
@@ -47,55 +49,105 @@ bool hasChildNamed(qint64 Parent, const QByteArray &Name)
     return false;
 }
 
+// The CPU time, in clock ticks, that the process Pid has used so far (-1 when it is gone).
+qint64 cpuTicks(qint64 Pid)
+{
+    const QByteArray stat = testenv::readAll(QStringLiteral("/proc/%1/stat").arg(Pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+    return rest.size() > 12 ? rest.at(11).toLongLong() + rest.at(12).toLongLong() : -1;
+}
+
+// The user has started the program once (its set-up wizard waits for a person) and keeps a book:
+// made by the program's own settings and book, in the test's own user folders. Style is the side
+// bar's: 1 its pages in tabs (web pages), 0 its list.
+QString prepareBook(const QString &Install, int NavBarStyle)
+{
+    const MessageBoxHook saved = GetMessageBoxHook();
+    SetMessageBoxHook([](const QString &, const QString &, int) { return IDOK; });
+    TSettings settings(false, Install);
+    QDir().mkpath(settings.GetUserDataPath());
+    const QString bookFile = settings.GetUserDataPath() + QStringLiteral("我的家.ls4");
+    TBook book(settings.DBConnect());
+    const bool made = book.CreateBook(bookFile);
+    settings.SetDefaultDB(bookFile);
+    // No service of the maker is asked: its address is a port here where nothing listens.
+    settings.IniFile()->WriteString(QStringLiteral("Larkspend"), QStringLiteral("ServiceURL"),
+                                    QStringLiteral("https://127.0.0.1:9"));
+    settings.SetNavBarStyle(quint8(NavBarStyle));
+    SetMessageBoxHook(saved);
+    return made ? bookFile : QString();
+}
+
+// The program as the run command starts it on Desktop.
+void startProgram(QProcess &Run, const testenv::XDesktop &Desktop)
+{
+    QProcessEnvironment env = Desktop.environment(QProcessEnvironment::systemEnvironment());
+    env.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS")); // the test's own, not the program's
+    env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
+    Run.setProcessEnvironment(env);
+    Run.setProcessChannelMode(QProcess::ForwardedChannels);
+    Run.start(QStringLiteral(LARKSPEND_PROGRAM), {});
+}
+
+// The user's own folders of one test: each start below is a user's of its own.
+class UserFolders
+{
+public:
+    UserFolders()
+    {
+        for (const char *name : Names) {
+            m_before.append(qgetenv(name));
+            const QString folder = m_root.filePath(QString::fromLatin1(name));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv(name, QFile::encodeName(folder));
+        }
+    }
+    ~UserFolders()
+    {
+        for (int i = 0; i < int(std::size(Names)); ++i)
+            qputenv(Names[i], m_before.at(i));
+    }
+    bool ok() const { return m_root.isValid(); }
+
+private:
+    static constexpr const char *Names[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
+    QTemporaryDir m_root;
+    QList<QByteArray> m_before;
+};
+
+struct Stop
+{
+    QProcess &process;
+    ~Stop()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
 } // namespace
 
 TEST(RealProgramStartTest, OpensItsBookAndWebPagesAsTheRunCommandStartsIt)
 {
     testenv::XDesktop desktop;
     ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
-
-    // The user has started the program once (its set-up wizard waits for a person) and keeps a book:
-    // made here by the program's own settings and book, in this test's own user folders.
-    const QString program = QStringLiteral(LARKSPEND_PROGRAM);
-    const QString install = QFileInfo(QFileInfo(program).absolutePath()).absolutePath();
-    QString bookFile;
-    {
-        const MessageBoxHook saved = GetMessageBoxHook();
-        SetMessageBoxHook([](const QString &, const QString &, int) { return IDOK; });
-        TSettings settings(false, install);
-        QDir().mkpath(settings.GetUserDataPath());
-        bookFile = settings.GetUserDataPath() + QStringLiteral("我的家.ls4");
-        TBook book(settings.DBConnect());
-        ASSERT_TRUE(book.CreateBook(bookFile));
-        settings.SetDefaultDB(bookFile);
-        // No service of the maker is asked: its address is a port here where nothing listens.
-        settings.IniFile()->WriteString(QStringLiteral("Larkspend"), QStringLiteral("ServiceURL"),
-                                        QStringLiteral("https://127.0.0.1:9"));
-        SetMessageBoxHook(saved);
-    }
-
-    QProcessEnvironment env = desktop.environment(QProcessEnvironment::systemEnvironment());
-    env.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS")); // the test's own, not the program's
-    env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
-    env.remove(QStringLiteral("LC_ALL"));
-    env.remove(QStringLiteral("LC_MESSAGES"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
+    const QString install = QFileInfo(QFileInfo(QStringLiteral(LARKSPEND_PROGRAM)).absolutePath()).absolutePath();
+    const QString bookFile = prepareBook(install, 1);
+    ASSERT_FALSE(bookFile.isEmpty());
     QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::ForwardedChannels);
-    run.start(program, {});
+    startProgram(run, desktop);
     ASSERT_TRUE(run.waitForStarted(10000));
-    struct Stop
-    {
-        QProcess &process;
-        ~Stop()
-        {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    } stop{run};
+    Stop stop{run};
 
-    // The book open, the main window there, and the web engine's helper started for the pages.
+    // The book open, the main window there, and the web engine's helper started for the side
+    // bar's pages.
     bool shown = false;
     QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired() && run.state() == QProcess::Running) {
@@ -112,6 +164,40 @@ TEST(RealProgramStartTest, OpensItsBookAndWebPagesAsTheRunCommandStartsIt)
     run.waitForFinished(4000);
     EXPECT_EQ(run.state(), QProcess::Running) << "the program ended with status " << run.exitCode();
     EXPECT_TRUE(win::FindWindowOfClass(MainWindowClass));
+}
+
+// A start whose window shows no web page (the home page with its account list, the side bar's
+// list) starts no helper of the web engine: none is there once the program has come to rest.
+TEST(RealProgramStartTest, AStartThatShowsNoWebPageStartsNoWebEngine)
+{
+    UserFolders user;
+    ASSERT_TRUE(user.ok());
+    testenv::XDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+    const QString install = QFileInfo(QFileInfo(QStringLiteral(LARKSPEND_PROGRAM)).absolutePath()).absolutePath();
+    const QString bookFile = prepareBook(install, 0);
+    ASSERT_FALSE(bookFile.isEmpty());
+    QProcess run;
+    startProgram(run, desktop);
+    ASSERT_TRUE(run.waitForStarted(10000));
+    Stop stop{run};
+
+    // The book open and the main window there; then at rest: no CPU time used for a whole second.
+    bool resting = false;
+    qint64 before = -1;
+    QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired() && run.state() == QProcess::Running) {
+        run.waitForFinished(1000);
+        const qint64 now = cpuTicks(run.processId());
+        if (TBook::IsBookOpenElsewhere(bookFile) && win::FindWindowOfClass(MainWindowClass) && now >= 0 && now == before) {
+            resting = true;
+            break;
+        }
+        before = now;
+    }
+    ASSERT_EQ(run.state(), QProcess::Running) << "the program ended with status " << run.exitCode();
+    ASSERT_TRUE(resting) << "no book, main window or rest within two minutes";
+    EXPECT_FALSE(hasChildNamed(run.processId(), "QtWebEngineProc"));
 }
 
 } // namespace real_program_start_test

@@ -1,6 +1,5 @@
 #include "FinanceCenter.h"
 
-#include "BrowserStart.h"
 #include "CenterData.h"
 #include "CenterHooks.h"
 #include "PlanningEntries.h"
@@ -485,8 +484,6 @@ void TFinanceCenterFm::RefreshContent()
 void TFinanceCenterFm::RefreshData()
 {
     TCenterFm::RefreshData();
-    if (Web)
-        Web->resize(Web->width(), 580);
     if (CenterBookOpen()) {
         if (TabAcct->currentIndex() == 1)
             BuildHomeList();
@@ -720,14 +717,11 @@ void TFinanceCenterFm::ArrangePanels()
     TabAcct->resize(TabAcct->sizeHint());
     const int top = TabAcct->y() + VisibleHeight(TabAcct) - 1;
     int y = 0;
-    if (TabAcct->currentIndex() == 1 && !Web && browserstart::Held()) {
-        // The list's place kept for the browser made after the start's first paint.
-        waitForBrowser();
-        mpAccounts->hide();
-        y = top + 580 + 8;
-    } else if (TabAcct->currentIndex() == 1) {
-        TWebBrowserEx *web = HomeWeb();
+    if (TabAcct->currentIndex() == 1) {
+        // The list as high as its text at this width: the sections below follow it.
+        TtvHTMLViewer *web = HomeWeb();
         web->setGeometry(8, top, W, web->height());
+        web->resize(W, std::max(web->DocumentHeight() + 2 * web->frameWidth(), 40));
         web->show();
         mpAccounts->hide();
         y = web->y() + web->height() + 8;

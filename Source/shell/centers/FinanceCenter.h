@@ -10,13 +10,13 @@
 // AcctGroupWay, DefalutIsExpand.
 #include "CenterForm.h"
 #include "HomeList.h"
-#include "WebBrowserEx.h"
 
 #include <functional>
 
 class QTabBar;
 class QTextBrowser;
 class TLsChart;
+class TtvHTMLViewer;
 class TRemindListBase;
 
 class TFinanceCenterFm : public TCenterFm
@@ -64,10 +64,10 @@ public:
     void AddAssetCategories(QTreeWidget *Tree);
     void AddDebtCategories(QTreeWidget *Tree);
     void SwitchViewMode();
-    // The HTML list on screen: the browser is made on first use, so that a home page that never
-    // shows the list never starts the web engine.
+    // The HTML list on screen, in the light HTML view made on first use: the list is generated
+    // tables and links without scripts, so showing it never starts the web engine.
     void ShowHomeListPage(const QString &FileName);
-    TWebBrowserEx *HomeWeb();
+    TtvHTMLViewer *HomeWeb();
     // A "$" command of the HTML list; empty: the link dispatcher (THTMLNavigate) runs it.
     static std::function<void(const QString &Url)> &HomeListLinkHook();
     // Opens a web address of the HTML list in the user's browser (tests replace it).
@@ -75,7 +75,7 @@ public:
     // A link clicked in the HTML list: a "$" command of the generated page runs, an http(s) address
     // opens outside, anything else is refused. False lets the view show a local page it links to.
     bool HomeListLinkClicked(const QString &Target);
-    // The same for a link of the page at PageUrl (the document the browser shows).
+    // The same for a link of the page at PageUrl (the document the view shows).
     bool HomeListLinkClicked(const QUrl &PageUrl, const QUrl &Target);
 
     // Figures of the last refill: ten-thousandths of the base currency.
@@ -89,7 +89,7 @@ public:
     TRemindListBase *RemindPage;
 
     QTabBar *TabAcct;
-    TWebBrowserEx *Web = nullptr; // the HTML list, null until first shown
+    TtvHTMLViewer *Web = nullptr; // the HTML list, null until first shown
     QWidget *PnlAcctByAsset, *PnlAsset, *PnlAssetTop, *PnlDebt, *PnlDebtTop;
     QLabel *LblAssetDesp, *LblAsset, *LblAssetTotal, *LblDebtDesp, *LblDebt, *LblDebtTotal, *LblAssetDebt;
     QTreeWidget *AssetTree, *DebtTree;
@@ -123,10 +123,6 @@ protected:
 private:
     // The HTML list's file, the page its links belong to.
     QString m_homeListFile;
-    // While the start holds the browsers (browserstart), the list waits for its browser: made and
-    // shown with the list's file once they are released.
-    bool m_listWaits = false;
-    void waitForBrowser();
     // The account section as text: the trees shown, or for the HTML list the asset and debt trees
     // refilled; an hourglass meanwhile.
     void PrintHome();

@@ -1,7 +1,6 @@
 // The account section of the home page: the asset view, the group view and the HTML list.
 #include "FinanceCenter.h"
 
-#include "BrowserStart.h"
 #include "CenterData.h"
 #include "GeneratedPages.h"
 #include "HomeList.h"
@@ -9,7 +8,7 @@
 #include "HTMLNavigate.h"
 #include "PageHost.h"
 #include "PrintGR.h"
-#include "WebBrowserEx.h"
+#include "HtmlViewer.h"
 #include "LinkRoute.h"
 #include "MainCtrl.h"
 
@@ -26,6 +25,9 @@
 #include <QTabBar>
 #include <QCursor>
 #include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include "Gbk.h"
@@ -369,42 +371,47 @@ void TFinanceCenterFm::LayoutAssetPanel(int Which)
         ArrangePanels();
 }
 
-TWebBrowserEx *TFinanceCenterFm::HomeWeb()
+namespace {
+
+// The list's links keep their text on one line ("white-space:nowrap" of the page): the view breaks
+// lines only at the level of paragraphs, so each link's characters are glued with word joiners,
+// which take no room and forbid a break between them.
+void keepLinksWhole(QTextDocument *Doc)
+{
+    QList<QPair<int, int>> links; // position and length of each link's text
+    for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextFragment f = it.fragment(); f.length() > 1 && !f.charFormat().anchorHref().isEmpty())
+                links.append({f.position(), f.length()});
+    QTextCursor cursor(Doc);
+    cursor.beginEditBlock();
+    for (auto link = links.crbegin(); link != links.crend(); ++link)
+        for (int at = link->first + link->second - 1; at > link->first; --at) {
+            cursor.setPosition(at);
+            cursor.insertText(QString(QChar(0x2060)));
+        }
+    cursor.endEditBlock();
+    Doc->setModified(false);
+}
+
+} // namespace
+
+TtvHTMLViewer *TFinanceCenterFm::HomeWeb()
 {
     if (Web)
         return Web;
-    Web = new TWebBrowserEx(ScrollContent);
+    Web = new TtvHTMLViewer(ScrollContent);
     Web->setObjectName(QStringLiteral("Web"));
-    Web->DocHostUIFlags |= dfNo3DBorder | dfFlatScrollBar;
-    // The list is generated text with links and no scripts; none of it runs a script.
-    Web->SetDownloadControls(Web->DownloadControls() | dlNoScripts);
-    Web->resize(Web->width(), 580);
-    Web->OnBeforeNavigate = [this](const QUrl &PageUrl, const QUrl &Target, QWebEnginePage::NavigationType Type, bool,
-                                   bool &Cancel) {
-        // Reloads and history moves stay with the browser.
-        if (Type == QWebEnginePage::NavigationTypeReload || Type == QWebEnginePage::NavigationTypeBackForward)
-            return;
-        Cancel = HomeListLinkClicked(PageUrl, Target);
-    };
-    Web->OnShowContextMenu = [this](const QPoint &, bool &Handled) {
-        CustomMenu->popup(QCursor::pos());
-        Handled = true;
-    };
+    // No scroll bars: the page scrolls as a whole.
+    Web->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Web->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Lines break between words only: a link's name is never cut (see keepLinksWhole).
+    Web->setWordWrapMode(QTextOption::WordWrap);
+    Web->OnHotSpotClick = [this](const QString &Target, bool &Handled) { Handled = HomeListLinkClicked(Target); };
+    Web->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Web, &QWidget::customContextMenuRequested, this, [this] { CustomMenu->popup(QCursor::pos()); });
     Web->show();
     return Web;
-}
-
-void TFinanceCenterFm::waitForBrowser()
-{
-    if (m_listWaits)
-        return;
-    m_listWaits = true;
-    browserstart::AfterFirstPaint(this, [this] {
-        m_listWaits = false;
-        if (TabAcct->currentIndex() == 1 && !m_homeListFile.isEmpty())
-            ShowHomeListPage(m_homeListFile);
-        ArrangePanels();
-    });
 }
 
 void TFinanceCenterFm::ShowHomeListPage(const QString &FileName)
@@ -412,12 +419,13 @@ void TFinanceCenterFm::ShowHomeListPage(const QString &FileName)
     if (!QFileInfo(FileName).isReadable())
         return;
     m_homeListFile = QFileInfo(FileName).absoluteFilePath();
-    if (!Web && browserstart::Held()) {
-        waitForBrowser(); // shown once the start's first window has been painted
-        return;
-    }
-    // The file names its own character set, so the browser reads it as written.
-    HomeWeb()->NavigateUrl(QUrl::fromLocalFile(m_homeListFile).toString());
+    // The file names its own character set, so the view reads it as written.
+    TtvHTMLViewer *view = HomeWeb();
+    view->LoadFromFile(m_homeListFile);
+    keepLinksWhole(view->document());
+    // Its height follows the text.
+    if (!m_arranging && TabAcct->currentIndex() == 1)
+        ArrangePanels();
 }
 
 std::function<void(const QUrl &)> &TFinanceCenterFm::HomeListOpenHook()

@@ -54,8 +54,10 @@ struct Row
     {
         ++Count;
         if (Count <= 4) {
+            // The last of the three spaces may break the line, so that a narrow page takes the
+            // links on more lines instead of running them into "更多账户...".
             if (!Links.isEmpty())
-                Links += QStringLiteral("&nbsp;&nbsp;&nbsp;");
+                Links += QStringLiteral("&nbsp;&nbsp; ");
             Links += HomeListLink(a);
         }
         Raw += std::llround(a.V * 10000.0);
