@@ -20,7 +20,10 @@
 #include "HTMLNavigate.h"
 #include "LsBmpButton.h"
 #include "PageTable.h"
+#include "BussAccountUT.h"
 #include "DBAccess.h"
+#include "IncExp.h"
+#include "tvUtils.h"
 #include "FileChooser.h"
 #include "Gbk.h"
 #include "IniUnt.h"
@@ -163,6 +166,23 @@ protected:
         line(105, 1, 200, 0, today, 0);
         line(106, 1, -150, 0, today, 0);
         ReloadAcctObjBalance();
+    }
+    // The page printed into a PDF file, as pdftotext reads it back (empty when it could not be read).
+    QString printedText(TFinanceCenterFm *Center)
+    {
+        SetPrinterListSource([] { return QStringList{QStringLiteral("Office")}; });
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("home.pdf"));
+        Printer()->setOutputFormat(QPrinter::PdfFormat);
+        Printer()->setOutputFileName(pdf);
+        Center->Print();
+        pump();
+        QProcess run;
+        run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const bool read = run.waitForFinished(20000);
+        Printer()->setOutputFileName(QString());
+        SetPrinterListSource({});
+        return read ? QString::fromUtf8(run.readAllStandardOutput()) : QString();
     }
     TFinanceCenterFm *makeCenter()
     {
@@ -479,23 +499,57 @@ TEST_F(FinanceCenterTest, PrintsTheAssetAndDebtTreesAsOnePrintout)
     fixtureAccounts();
     TFinanceCenterFm *c = makeCenter();
     c->TabAcct->setCurrentIndex(0);
-    SetPrinterListSource([] { return QStringList{QStringLiteral("Office")}; });
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("home.pdf"));
-    Printer()->setOutputFormat(QPrinter::PdfFormat);
-    Printer()->setOutputFileName(pdf);
-    c->Print();
-    pump();
-    QProcess run;
-    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(run.waitForFinished(20000));
-    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    const QString text = printedText(c);
     EXPECT_TRUE(text.contains(QStringLiteral("资产统计"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("银行存款")));
     EXPECT_TRUE(text.contains(QStringLiteral("其它欠款")));
     EXPECT_LT(text.indexOf(QStringLiteral("银行存款")), text.indexOf(QStringLiteral("其它欠款")));
-    Printer()->setOutputFileName(QString());
-    SetPrinterListSource({});
+}
+
+// The printout holds what the page shows above and below its trees: the day, the total assets,
+// the debts and the net worth, and every account line, an empty goods account's 0.00 included.
+// The book is written through the account classes and the income and expense transaction.
+TEST_F(FinanceCenterTest, ThePrintoutHoldsThePagesTotalsAndDay)
+{
+    const auto newAccount = [](int Kind, const QString &Name) {
+        std::unique_ptr<TStdAcct> acct = NewAcctOfType(Kind);
+        EXPECT_TRUE(acct);
+        acct->Name = Name;
+        acct->CurrType = 1;
+        EXPECT_TRUE(acct->Save()) << Name.toStdString();
+        return acct->ID;
+    };
+    const auto incExp = [this](int Acct, int Category, double Amount) {
+        TIncExp t;
+        t.SetAcctID(Acct);
+        t.SetCategory(Category);
+        t.SetSum(Currency::fromDouble(Amount));
+        t.SetTransDate(today);
+        EXPECT_TRUE(t.Save());
+    };
+    const int wallet = newAccount(1, QStringLiteral("零用钱"));
+    const int card = newAccount(3, QStringLiteral("购物卡"));
+    newAccount(11, QStringLiteral("家里的物品"));
+    incExp(wallet, 101, 2345.67);
+    incExp(card, 111, 321.09);
+    TFinanceCenterFm *c = makeCenter();
+    c->TabAcct->setCurrentIndex(0);
+    c->RefreshAccounts();
+    pump();
+    const QString text = printedText(c);
+    // Compared without blanks: the layout spaces the words as it measures them.
+    const auto squeeze = [](QString Text) { return Text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    const QString flat = squeeze(text);
+    const QString net = squeeze(c->RzLabelAll->text() + c->RzLabelAllSum->text());
+    EXPECT_FALSE(c->LblAssetTotal->text().isEmpty());
+    for (const QString &shown :
+         {FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
+          QStringLiteral("总资产") + c->LblAsset->text() + c->LblAssetTotal->text(),
+          QStringLiteral("负债") + c->LblDebt->text() + c->LblDebtTotal->text(),
+          QStringLiteral("净资产=总资产-负债") + net, QStringLiteral("家里的物品人民币0.00"), QStringLiteral("零用钱人民币2,345.67"),
+          QStringLiteral("购物卡人民币-321.09")})
+        EXPECT_TRUE(flat.contains(squeeze(shown))) << shown.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(c->LblDebtTotal->text().contains(QStringLiteral("321.09"))) << c->LblDebtTotal->text().toStdString();
 }
 
 TEST_F(FinanceCenterTest, TheGroupViewPrintsItsOwnTree)
@@ -510,19 +564,7 @@ TEST_F(FinanceCenterTest, TheGroupViewPrintsItsOwnTree)
         c->SwitchViewMode();
     ASSERT_EQ(c->AcctView, 3);
     ASSERT_GT(c->TreeAcct->topLevelItemCount(), 0);
-    SetPrinterListSource([] { return QStringList{QStringLiteral("Office")}; });
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("groups.pdf"));
-    Printer()->setOutputFormat(QPrinter::PdfFormat);
-    Printer()->setOutputFileName(pdf);
-    c->Print();
-    pump();
-    QProcess run;
-    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(run.waitForFinished(20000));
-    const QString text = QString::fromUtf8(run.readAllStandardOutput());
-    Printer()->setOutputFileName(QString());
-    SetPrinterListSource({});
+    const QString text = printedText(c);
     EXPECT_TRUE(text.contains(QStringLiteral("资产统计"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("一卡通"))) << "the rows shown are printed: " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("钱包"))) << text.toStdString();

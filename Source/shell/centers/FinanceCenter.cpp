@@ -19,6 +19,7 @@
 #include "DicList.h"
 #include "IniUnt.h"
 #include "SettingUT.h"
+#include "tvUtils.h"
 #include "WindowMessages.h"
 
 #include <QDate>
@@ -855,18 +856,27 @@ void TFinanceCenterFm::PrintHome()
     // Printed as text, the tables as every list prints them: a picture of the page would also
     // carry its links ("点击此处建账。", "更多账户…") and take seconds.
     const TPrintWaitCursor busy;
+    // The day of the figures above the table, the page's totals under it.
+    const QStringList head{FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))};
+    // Two lines: the page has room for that many under its number.
+    const auto totals = [this] {
+        return QStringList{LblAssetDesp->text() + QStringLiteral(" ") + LblAsset->text() + LblAssetTotal->text()
+                               + QStringLiteral("    ") + LblDebtDesp->text() + QStringLiteral(" ") + LblDebt->text()
+                               + LblDebtTotal->text(),
+                           LblAssetDebt->text() + QStringLiteral(" ") + RzLabelAll->text() + RzLabelAllSum->text()};
+    };
     try {
         if (TabAcct->currentIndex() == 1) {
             // The list shows the accounts by category, as the asset and debt trees hold them; their
             // tab was never laid out.
             RefreshAssetView();
             const TPrintWidths asset(AssetTree), debt(DebtTree);
-            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
+            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"), head, totals());
         } else if (AcctView == 3) {
             // What is shown: the group view leaves the asset and debt trees empty.
-            PrintGridEx(TreeAcct, nullptr, QStringLiteral("资产统计"));
+            PrintGridEx(TreeAcct, nullptr, QStringLiteral("资产统计"), head, {RzLabelAll->text() + RzLabelAllSum->text()});
         } else {
-            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
+            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"), head, totals());
         }
     } catch (...) {
         // Printing failures are not reported.
