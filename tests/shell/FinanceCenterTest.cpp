@@ -37,6 +37,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QDir>
+#include <QFile>
 #include <QDebug>
 #include <QLabel>
 #include <QPrinter>
@@ -180,6 +181,9 @@ protected:
         QProcess run;
         run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         const bool read = run.waitForFinished(20000);
+        // A copy for a person to look at.
+        if (const QString shots = qEnvironmentVariable("LARKSPEND_SHOT_DIR"); !shots.isEmpty())
+            QFile::copy(pdf, shots + QStringLiteral("/home-print.pdf"));
         Printer()->setOutputFileName(QString());
         SetPrinterListSource({});
         return read ? QString::fromUtf8(run.readAllStandardOutput()) : QString();
@@ -506,9 +510,10 @@ TEST_F(FinanceCenterTest, PrintsTheAssetAndDebtTreesAsOnePrintout)
     EXPECT_LT(text.indexOf(QStringLiteral("银行存款")), text.indexOf(QStringLiteral("其它欠款")));
 }
 
-// The printout holds what the page shows above and below its trees: the day, the total assets,
-// the debts and the net worth, and every account line, an empty goods account's 0.00 included.
-// The book is written through the account classes and the income and expense transaction.
+// The printout holds what the page shows above and below its accounts: the day, the total assets,
+// the debts and the net worth, and every account and category line, an empty one's 0.00 included;
+// the list ("时尚") prints its own categories, 家居物品 apart from 重大资产. The book is written
+// through the account classes and the income and expense transaction.
 TEST_F(FinanceCenterTest, ThePrintoutHoldsThePagesTotalsAndDay)
 {
     const auto newAccount = [](int Kind, const QString &Name) {
@@ -532,24 +537,32 @@ TEST_F(FinanceCenterTest, ThePrintoutHoldsThePagesTotalsAndDay)
     newAccount(11, QStringLiteral("家里的物品"));
     incExp(wallet, 101, 2345.67);
     incExp(card, 111, 321.09);
+    installListTemplate();
     TFinanceCenterFm *c = makeCenter();
     c->TabAcct->setCurrentIndex(0);
     c->RefreshAccounts();
     pump();
-    const QString text = printedText(c);
+    EXPECT_TRUE(c->LblAssetTotal->text().contains(QStringLiteral("2,345.67"))) << c->LblAssetTotal->text().toStdString();
+    EXPECT_TRUE(c->LblDebtTotal->text().contains(QStringLiteral("321.09"))) << c->LblDebtTotal->text().toStdString();
     // Compared without blanks: the layout spaces the words as it measures them.
     const auto squeeze = [](QString Text) { return Text.remove(QRegularExpression(QStringLiteral("\\s"))); };
-    const QString flat = squeeze(text);
-    const QString net = squeeze(c->RzLabelAll->text() + c->RzLabelAllSum->text());
-    EXPECT_FALSE(c->LblAssetTotal->text().isEmpty());
-    for (const QString &shown :
-         {FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
-          QStringLiteral("总资产") + c->LblAsset->text() + c->LblAssetTotal->text(),
-          QStringLiteral("负债") + c->LblDebt->text() + c->LblDebtTotal->text(),
-          QStringLiteral("净资产=总资产-负债") + net, QStringLiteral("家里的物品人民币0.00"), QStringLiteral("零用钱人民币2,345.67"),
-          QStringLiteral("购物卡人民币-321.09")})
-        EXPECT_TRUE(flat.contains(squeeze(shown))) << shown.toStdString() << "\n" << text.toStdString();
-    EXPECT_TRUE(c->LblDebtTotal->text().contains(QStringLiteral("321.09"))) << c->LblDebtTotal->text().toStdString();
+    const QStringList shown{FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
+                            QStringLiteral("总资产") + c->LblAsset->text() + c->LblAssetTotal->text(),
+                            QStringLiteral("负债") + c->LblDebt->text() + c->LblDebtTotal->text(),
+                            QStringLiteral("净资产=总资产-负债") + c->RzLabelAll->text() + c->RzLabelAllSum->text(),
+                            QStringLiteral("零用钱人民币2,345.67"),
+                            QStringLiteral("家里的物品人民币0.00"),
+                            QStringLiteral("购物卡人民币-321.09")};
+    const QString classic = printedText(c);
+    for (const QString &line : shown + QStringList{QStringLiteral("实物资产0.00")})
+        EXPECT_TRUE(squeeze(classic).contains(squeeze(line))) << line.toStdString() << "\n" << classic.toStdString();
+
+    c->TabAcct->setCurrentIndex(1);
+    ASSERT_TRUE(waitForList(c));
+    const QString list = printedText(c);
+    for (const QString &line : shown + QStringList{QStringLiteral("重大资产0.00"), QStringLiteral("家居物品0.00家里的物品")})
+        EXPECT_TRUE(squeeze(list).contains(squeeze(line))) << line.toStdString() << "\n" << list.toStdString();
+    EXPECT_FALSE(list.contains(QStringLiteral("实物资产"))) << list.toStdString();
 }
 
 TEST_F(FinanceCenterTest, TheGroupViewPrintsItsOwnTree)

@@ -5,6 +5,7 @@
 #include "CalculatorWindow.h"
 #include "HTMLNavigate.h"
 #include "OpenOutside.h"
+#include "PopupDriver.h"
 #include "ScreenFit.h"
 #include "ShellBook.h"
 
@@ -223,6 +224,7 @@ TEST_F(MainFormTest, EveryWayToTheCalculatorOpensOne)
         auto *display = window->findChild<QLineEdit *>(QStringLiteral("edDisplay"));
         ASSERT_NE(display, nullptr);
         EXPECT_EQ(display->text(), QStringLiteral("36"));
+        shelltest::shot(window, QStringLiteral("calculator"));
     }
     // Shown once: a second call brings the same window to the front.
     QWidget *first = OwnCalculatorWindow();
