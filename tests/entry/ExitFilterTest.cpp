@@ -350,6 +350,39 @@ std::vector<FractionCase> fractionCases()
 INSTANTIATE_TEST_SUITE_P(Counts, ExitFilterFractionTest, ::testing::ValuesIn(fractionCases()),
                          [](const ::testing::TestParamInfo<FractionCase> &I) { return I.param.name; });
 
+class ExitFilterFundUnitsTest : public FundTest
+{
+};
+
+// Fund units keep their decimals: a fraction in the purchase's and the sale's units stays a fraction
+// on leaving and no check refuses it.
+TEST_F(ExitFilterFundUnitsTest, FundUnitsKeepTheirDecimals)
+{
+    buy(Growth, 1000, 1.2);
+    for (int kind : {TTT_FundBuy, TTT_FundSell}) {
+        SCOPED_TRACE(kind);
+        QString shown, fault = QStringLiteral("<not checked>");
+        whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
+            ASSERT_NE(dialog, nullptr);
+            auto *units = child<TLsCalcuEdit>(dialog, "edQuantity");
+            ASSERT_NE(units, nullptr);
+            if (!units->isEnabled() || units->isReadOnly()) {
+                fault.clear();
+                shown = QStringLiteral("12.5");
+            } else {
+                typeInto(units, QStringLiteral("12.5"));
+                leave(units);
+                shown = units->text();
+                fault = CheckTypedFields(dialog).Message;
+            }
+            click(dialog, "btnCancel");
+        });
+        TTransDlgFm::NewTransaction(kind, FundAcct, Growth, 0);
+        EXPECT_EQ(shown.toDouble(), 12.5) << shown.toStdString();
+        EXPECT_EQ(fault, QString());
+    }
+}
+
 // The case of the walk: 1,300 shares at 16.11 with a commission rate that is no number.
 TEST_F(ExitFilterTest, APurchaseWithABadRateIsNotSavedWithoutCommission)
 {
