@@ -505,5 +505,7 @@ void TAccountManagerFm::ShowOptionClick()
 
 void TAccountManagerFm::PrintPage()
 {
-    PrintGrid(grdAccounts, GetTitle(), {FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))});
+    // The total under the list goes on paper too.
+    PrintGrid(grdAccounts, GetTitle(), {FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))},
+              {lblCaption->text() + lblTotal->text()});
 }

@@ -416,5 +416,7 @@ void TSavingAccountListFm::ShowOptionClick()
 
 void TSavingAccountListFm::PrintPage()
 {
-    PrintGrid(grdDeposits, GetTitle(), {FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))});
+    // The total under the list goes on paper too.
+    PrintGrid(grdDeposits, GetTitle(), {FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))},
+              {lblCaption->text() + lblTotal->text()});
 }

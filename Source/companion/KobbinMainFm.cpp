@@ -9,6 +9,7 @@
 #include "UnLockFm.h"
 
 #include "GlobalVar.h"
+#include "OpenOutside.h"
 #include "SystemSizing.h"
 #include "UserFolders.h"
 #include "UserMessages.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -159,7 +159,6 @@ TKobbinMainFm::TKobbinMainFm(TKobbinBook &Book, TKobbinSettings &Settings, QWidg
     StartProgram = [](const QString &Program, const QStringList &Args) {
         return QProcess::startDetached(Program, Args, QFileInfo(Program).absolutePath());
     };
-    OpenUrl = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
     OnQuit = [] { QCoreApplication::quit(); };
     MainProgramRunning = [] { return MainProgramRuns(); };
     BuildActions();
@@ -419,8 +418,8 @@ void TKobbinMainFm::ActVisiteTvNetExecute()
     const QUrl url(m_settings.HomePage(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
         return;
-    if (OpenUrl)
-        OpenUrl(url);
+    // Where no browser can be opened the user is told so, with the address to open by hand.
+    OpenInBrowser(url);
 }
 
 bool TKobbinMainFm::OpenBookForUse()

@@ -153,10 +153,9 @@ public:
     // Moves the window by its body (tests count its moves).
     TBodyDrag BodyDrag;
 
-    // What the program starts and opens (tests put their own in): the program with its
-    // arguments, true when it started; the web page.
+    // What the program starts (tests put their own in): the program with its arguments, true when it
+    // started. The web page opens as the main program opens one (OpenInBrowser, its BrowserOpener).
     std::function<bool(const QString &Program, const QStringList &Args)> StartProgram;
-    std::function<void(const QUrl &Url)> OpenUrl;
     // Whether the main program runs or is starting (MainProgramRuns; tests put their own in).
     std::function<bool()> MainProgramRunning;
     // Where the main program is: the companion's own folder.

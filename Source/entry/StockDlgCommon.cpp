@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cmath>
+
 namespace stockdlg {
 
 namespace {
@@ -168,6 +170,11 @@ void Reformat(TLsCalcuEdit *Edit)
     // to refuse by name: rewritten as 0 it would be saved silently. So does a minus that the format
     // would drop ("-0"), which the checks of never-negative fields refuse.
     if (!Edit->IsNumber())
+        return;
+    // A fraction in a field of whole units (shares, pieces) stays too: rounded here, "2.5" shares
+    // would be saved as 3 while the total shown was worked out from 2.5.
+    double number = 0;
+    if (Edit->WholeUnits() && entrycheck::ReadNumber(Edit->text(), number) && number != std::floor(number))
         return;
     const QString before = Edit->text().trimmed();
     Edit->SetValue(Edit->Value());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CenterData.h"
+#include "Currency.h"
 
 #include "DBAccess.h"
 #include "PriceMemory.h"
@@ -20,6 +21,13 @@ bool isSecuAccount(int Kind) { return Kind == 8 || Kind == 10; }
 } // namespace
 
 double RoundAmount(double Value) { return std::round(Value * 10000.0) / 10000.0; }
+
+double RoundCents(double Value)
+{
+    const qint64 raw = Currency::fromDouble(Value).raw;
+    const qint64 cents = (std::abs(raw) + Currency::Scale / 200) / (Currency::Scale / 100);
+    return double(raw < 0 ? -cents : cents) / 100.0;
+}
 
 double TRateBook::Rate(int Object, int Measure)
 {

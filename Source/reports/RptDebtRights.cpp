@@ -52,6 +52,11 @@ void sumBalances(const QList<TBalanceRow> &Rows, TRateBook &Rates, int Base, TBa
         const QPair<int, int> key(r.AcctId, r.PersonID);
         Sums.Persons[key] = RoundAmount(Sums.Persons.value(key) + Rates.Convert(quant, s.LocalCurr, Base));
     }
+    // Each account's and each person's sum to the cent, as printed: the footers add these.
+    for (TAcctSum &s : Sums.Accts)
+        s.Quant = RoundCents(s.Quant);
+    for (double &v : Sums.Persons)
+        v = RoundCents(v);
 }
 
 // Columns of the report.
@@ -316,8 +321,8 @@ void TRptDebtRightsFm::BuildReport()
         if (!byPerson) {
             line.Change = change;
             line.End = a.Quant;
-            line.BaseChange = rates.Convert(change, a.LocalCurr, base);
-            line.BaseEnd = rates.Convert(a.Quant, a.LocalCurr, base);
+            line.BaseChange = RoundCents(rates.Convert(change, a.LocalCurr, base));
+            line.BaseEnd = RoundCents(rates.Convert(a.Quant, a.LocalCurr, base));
             Lines << line;
             continue;
         }

@@ -359,19 +359,21 @@ void TRptTotalAssetFm::BuildReport()
     const TAmountRange range = AcctAmountRange(set);
     QList<TAssetRow> rows;
     for (const TAcctSum &s : sums) {
-        if (s.Quant == 0 || !owners.contains(s.AcctId) || !range.Contains(s.Quant))
+        // Each account to the cent first: the sums below add what the rows print.
+        const double quant = RoundCents(s.Quant);
+        if (quant == 0 || !owners.contains(s.AcctId) || !range.Contains(quant))
             continue;
         TAssetRow r;
-        r.ExtraKind = s.Quant < 0 ? 3 : s.AType == 6 ? 2 : 1;
+        r.ExtraKind = quant < 0 ? 3 : s.AType == 6 ? 2 : 1;
         r.AcctKind = r.ExtraKind == 1 ? s.AType : 0;
         r.AcctId = s.AcctId;
         r.AcctName = s.AcctName;
         r.AType = s.AType;
         r.PersonId = owners.value(s.AcctId);
         r.LocalCurr = s.LocalCurr;
-        r.AcctQuant = s.Quant;
-        r.BaseQuant = rates.Convert(s.Quant, s.LocalCurr, base);
-        r.SumQuant = s.AType == 12 ? rates.Convert(s.Quant, s.LocalCurr, exchange) : r.BaseQuant;
+        r.AcctQuant = quant;
+        r.BaseQuant = RoundCents(rates.Convert(quant, s.LocalCurr, base));
+        r.SumQuant = s.AType == 12 ? RoundCents(rates.Convert(quant, s.LocalCurr, exchange)) : r.BaseQuant;
         rows << r;
     }
     if (rows.isEmpty()) {

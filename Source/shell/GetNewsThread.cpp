@@ -2,7 +2,9 @@
 
 #include "LinkRoute.h"
 
+#include "ErrProcess.h"
 #include "HttpClient.h"
+#include "ReplyDecode.h"
 #include "WholeFile.h"
 
 #include <QDir>
@@ -66,7 +68,15 @@ void TGetNewsThread::newsArrived(const THttpRequest &Request)
         finish(false);
         return;
     }
-    std::optional<TNewsReply> read = ReadNewsReply(Request.Body(), Known ? *Known : NewsList());
+    QString text;
+    if (!DecodeReply(Request.Body(), Request.Result().Charset, text)) {
+        // Read in another encoding the items would be kept garbled: the reply is refused, and the
+        // log says why no news came.
+        TErrProcess::WriteLog(QStringLiteral("新闻服务返回的数据编码不正确，本次新闻没有读取：") + RequestUrl().toString());
+        finish(false);
+        return;
+    }
+    std::optional<TNewsReply> read = ReadNewsText(text, Known ? *Known : NewsList());
     if (!read) {
         finish(false);
         return;

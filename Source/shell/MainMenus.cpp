@@ -3,6 +3,7 @@
 // is disabled), and the commands with logic of their own (bookkeeping submenus, history lists,
 // start page, calculator, help, feedback).
 #include "MainUnit.h"
+#include "CalculatorWindow.h"
 #include "OpenOutside.h"
 #include "ui_TMainForm.h"
 
@@ -292,7 +293,6 @@ void TMainForm::buildMenus()
     m_mainMenu->addMenu(tools);
     QAction *calculator = tools->addAction(QStringLiteral("计算器(&C)"));
     calculator->setObjectName(QStringLiteral("mmiCalculator"));
-    calculator->setEnabled(!CalculatorProgram().isEmpty());
     connect(calculator, &QAction::triggered, this, &TMainForm::mmiCalculatorClick);
     QMenu *calculators = subMenu(tools, QStringLiteral("mmiFCalculator"), QStringLiteral("金融计算器"));
     tools->addMenu(calculators);
@@ -539,12 +539,7 @@ QString TMainForm::CalculatorProgram()
     return {};
 }
 
-void TMainForm::mmiCalculatorClick()
-{
-    const QString program = CalculatorProgram();
-    if (!program.isEmpty())
-        QProcess::startDetached(program, {});
-}
+void TMainForm::mmiCalculatorClick() { OpenCalculator(CalculatorProgram(), this); }
 
 void TMainForm::mmiDiagnoseClick() { showPage(QStringLiteral("TDiagnoseFm")); }
 

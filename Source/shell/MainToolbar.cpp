@@ -165,8 +165,6 @@ void TMainForm::buildToolbar()
         connect(button, &QToolButton::clicked, this, runs.value(name));
         if (needs.contains(name))
             button->setEnabled(Hooks().Commands.contains(needs.value(name)));
-        if (name == QLatin1String("RzTBCalculator"))
-            button->setEnabled(!CalculatorProgram().isEmpty());
         if (name == QLatin1String("RzTBBack") || name == QLatin1String("RzTBForward")) {
             button->setEnabled(false);
             button->setPopupMode(QToolButton::MenuButtonPopup);

@@ -1,6 +1,6 @@
 #include "NewsList.h"
 
-#include "Gbk.h"
+#include "ReplyDecode.h"
 
 #include <QSet>
 #include <QXmlStreamReader>
@@ -93,10 +93,18 @@ TDateTime readDate(const QString &Text)
 
 } // namespace
 
-std::optional<TNewsReply> ReadNewsReply(const QByteArray &Reply, const TNewsList &Known)
+std::optional<TNewsReply> ReadNewsReply(const QByteArray &Reply, const TNewsList &Known, const QString &Charset)
 {
-    // The service writes GBK; the reader gets text, so the document's own declaration is not consulted.
-    QXmlStreamReader xml(gbk::decode(Reply));
+    QString text;
+    if (!DecodeReply(Reply, Charset, text))
+        return std::nullopt;
+    return ReadNewsText(text, Known);
+}
+
+std::optional<TNewsReply> ReadNewsText(const QString &Reply, const TNewsList &Known)
+{
+    // The reader gets text, so the document's own declaration is not consulted again.
+    QXmlStreamReader xml(Reply);
     while (!xml.atEnd() && !xml.isStartElement())
         xml.readNext();
     if (!xml.isStartElement() || bareName(xml.name()) != QLatin1String("COMMENDLIST"))
@@ -116,7 +124,7 @@ std::optional<TNewsReply> ReadNewsReply(const QByteArray &Reply, const TNewsList
         if (name == QLatin1String("COMMEND")) {
             const QString id = attribute("ID");
             const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (Known.IsRead(id) || Known.Find(id) || seen.contains(id))
+            if (Known.IsRead(id) || seen.contains(id))
                 continue;
             seen.insert(id);
             auto item = std::make_unique<TNews>();
@@ -149,9 +157,16 @@ std::optional<TNewsReply> ReadNewsReply(const QByteArray &Reply, const TNewsList
 
 void MergeNewsReply(TNewsReply &Reply, TNewsList &List, TAdPicture &Picture)
 {
-    for (auto &item : Reply.Items)
-        if (!List.IsRead(item->ID) && !List.Find(item->ID))
+    for (auto &item : Reply.Items) {
+        if (List.IsRead(item->ID))
+            continue;
+        // An item that comes again replaces the one kept: a reply that was read wrong once (a
+        // service that sent another encoding than it said) is mended by the next right one.
+        if (TNews *listed = List.Find(item->ID))
+            *listed = std::move(*item);
+        else
             List.Add(std::move(item));
+    }
     Reply.Items.clear();
     if (Reply.Picture)
         Picture = *Reply.Picture;

@@ -74,13 +74,18 @@ struct TNewsReply
     std::optional<TAdPicture> Picture;
 };
 
-// Reads a reply of the service (GBK bytes, as the service sends them) against Known: items whose
-// ID is listed or read there, or repeated in the reply, are left out. Empty when the document has no
-// COMMENDLIST root or its INTERVAL is not an integer. Of more than TNewsList::MaxItems new items only
-// the last that many are kept.
-std::optional<TNewsReply> ReadNewsReply(const QByteArray &Reply, const TNewsList &Known);
+// Reads the text of a reply of the service against Known: items whose ID was read there, or repeated
+// in the reply, are left out; an item listed there comes again, to replace the listed one. Empty
+// when the document has no COMMENDLIST root or its INTERVAL is not an integer. Of more than
+// TNewsList::MaxItems items only the last that many are kept.
+std::optional<TNewsReply> ReadNewsText(const QString &Reply, const TNewsList &Known);
+// The same for the reply's bytes, read strictly in the encoding the answer's Charset, else the
+// document's declaration, names (GBK when neither does, as the service writes): bytes that are no
+// text of that encoding give no reply, never text with replacement characters.
+std::optional<TNewsReply> ReadNewsReply(const QByteArray &Reply, const TNewsList &Known, const QString &Charset = QString());
 
-// Moves the reply's items into List and its advert into Picture (user-interface thread).
+// Moves the reply's items into List, an item of a listed ID in place of the listed one, and its
+// advert into Picture (user-interface thread).
 void MergeNewsReply(TNewsReply &Reply, TNewsList &List, TAdPicture &Picture);
 
 // The news list and the advert of the run.

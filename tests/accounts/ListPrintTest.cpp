@@ -9,9 +9,14 @@
 #include "PersonList.h"
 #include "PrintGR.h"
 
+#include "BussAccountUT.h"
+#include "IncExp.h"
+#include "JetDate.h"
 #include "PageHost.h"
+#include "tvUtils.h"
 #include "Person.h"
 
+#include <QDate>
 #include <QFile>
 #include <QHeaderView>
 #include <QPrinter>
@@ -143,6 +148,37 @@ TEST_F(ListPrintTest, TheAccountListPrintsBalancesAndFlagsAsShown)
     TAccountManagerFm page;
     ASSERT_TRUE(page.SelectKind(-1));
     expectPrintedAsShown(page, page.grdAccounts, QStringLiteral("accounts"));
+}
+
+// Under the list's rows the printout holds the total the page shows under its grid, and above
+// them the day.
+TEST_F(ListPrintTest, TheAccountListPrintsItsTotalAndDay)
+{
+    std::unique_ptr<TStdAcct> wallet = NewAcctOfType(1);
+    ASSERT_TRUE(wallet);
+    wallet->Name = QStringLiteral("零用钱");
+    wallet->CurrType = 1;
+    ASSERT_TRUE(wallet->Save());
+    TIncExp income;
+    income.SetAcctID(wallet->ID);
+    income.SetCategory(101);
+    income.SetSum(Currency::fromDouble(4321.09));
+    income.SetTransDate(jetdate::today());
+    ASSERT_TRUE(income.Save());
+    TAccountManagerFm page;
+    ASSERT_TRUE(page.SelectKind(-1));
+    page.resize(1000, 600);
+    page.show();
+    accountstest::pump();
+    const QString total = page.lblCaption->text() + page.lblTotal->text();
+    EXPECT_TRUE(total.startsWith(QStringLiteral("余额合计折合"))) << total.toStdString();
+    EXPECT_TRUE(total.endsWith(QStringLiteral("1.09"))) << total.toStdString();
+    const QStringList lines = printed(page, QStringLiteral("account-total"));
+    const auto has = [&](const QString &Text) {
+        return std::any_of(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.simplified().remove(QLatin1Char(' ')).contains(Text); });
+    };
+    EXPECT_TRUE(has(total)) << total.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(has(FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))));
 }
 
 TEST_F(ListPrintTest, ThePersonListPrintsNoPictureNumberForAnInstitution)

@@ -20,6 +20,7 @@
 #include "LsBmpButton.h"
 #include "LsCalcuEdit.h"
 #include "LsDropDownEdit.h"
+#include "OpenOutside.h"
 #include "SettingUT.h"
 #include "tvDatetimePicker.h"
 
@@ -101,6 +102,7 @@ protected:
 
     void TearDown() override
     {
+        BrowserOpener() = m_savedOpener;
         mainForm.reset();
         kbook.reset();
         kobbinSettings.reset();
@@ -119,7 +121,10 @@ protected:
             started.push_back({program, args});
             return startSucceeds;
         };
-        mainForm->OpenUrl = [this](const QUrl &url) { opened << url.toString(); };
+        BrowserOpener() = [this](const QUrl &url) {
+            opened << url.toString();
+            return browserFound;
+        };
         mainForm->OnQuit = [this] { ++quits; };
         // A test that only posts the main program's notice says meanwhile that the main program runs.
         mainForm->MainProgramRunning = [this] { return mainProgramRuns || MainProgramRuns(); };
@@ -191,7 +196,11 @@ protected:
     std::vector<Started> started;
     bool startSucceeds = true;
     QStringList opened;
+    bool browserFound = true; // whether the user's browser takes an address
     int quits = 0;
+
+private:
+    std::function<bool(const QUrl &)> m_savedOpener = BrowserOpener();
 };
 
 } // namespace companiontest

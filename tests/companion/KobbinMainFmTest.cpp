@@ -321,6 +321,24 @@ TEST_F(KobbinMainFmTest, OnlyAnHttpsHomePageIsOpened)
     }
 }
 
+// Where no browser can be opened the menu item says so, with the address to open by hand, as the
+// main program says it; where one can, nothing is said.
+TEST_F(KobbinMainFmTest, TheWebLinkSaysWhenNoBrowserCanBeOpened)
+{
+    browserFound = false;
+    boxes.clear();
+    mainForm->actVisiteTvNet->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().text, NoBrowserText(QUrl(opened.front())));
+    EXPECT_TRUE(boxes.back().text.startsWith(QStringLiteral("无法打开网页浏览器。请在浏览器中打开以下地址："))) << boxes.back().text.toStdString();
+    browserFound = true;
+    boxes.clear();
+    mainForm->actVisiteTvNet->trigger();
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(KobbinMainFmTest, AProcessOfAnotherUserIsNotHeard)
 {
     if (::geteuid() != 0)

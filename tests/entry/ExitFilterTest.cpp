@@ -12,6 +12,7 @@
 
 #include "TransType.h"
 
+#include <QComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -249,6 +250,138 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, ExitFilterDialogTest,
                                            DialogCase{"ExertionRightNo", TTT_ExertionRightNo, StockAcct, CallWarrant},
                                            DialogCase{"PracAssetBuy", TTT_PracAssetBuy, 20, 0}),
                          [](const ::testing::TestParamInfo<DialogCase> &I) { return std::string(I.param.name); });
+
+// A fraction typed into a field of whole units stays as typed when the field is left, and a number
+// of the field's other formats still takes the format.
+TEST_F(ExitFilterTest, LeavingKeepsAFractionInAFieldOfWholeUnits)
+{
+    struct Case
+    {
+        const char *format;
+        bool integersOnly;
+        const char *typed, *shown;
+    };
+    const Case cases[] = {{"0", false, "2.5", "2.5"},          {"0", false, "0.5", "0.5"},
+                          {"0", false, "1,234.5", "1,234.5"},  {"0", false, "-0.5", "-0.5"},
+                          {"0", false, "1,234", "1234"},       {"0", false, "7.000", "7"},
+                          {"0", true, "2.5", "2.5"},           {"0.00", false, "2.5", "2.50"},
+                          {"0.0000", false, "0.12346", "0.1235"}, {"0.######;-0.######", false, "2.5", "2.5"}};
+    for (const Case &c : cases) {
+        TLsCalcuEdit edit;
+        edit.DisplayFormat = QString::fromLatin1(c.format);
+        edit.IntegersOnly = c.integersOnly;
+        stockdlg::OnExit(&edit, {});
+        edit.setText(QString::fromLatin1(c.typed));
+        leave(&edit);
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown)) << c.format << " " << c.typed;
+    }
+}
+
+// A share or piece count with a fraction, in the purchase, the sale and the goods purchase: the
+// figure stays as typed whether or not the field was left, the save is refused with the field's
+// name and nothing is stored (the purchase stored 3 shares for "2.5" without a word).
+struct FractionCase
+{
+    std::string name;
+    int kind;
+    int acct;
+    int object;
+    const char *price;    // the price edit's name
+    const char *typed;
+    bool leaveField;
+    const char *message;
+};
+
+void PrintTo(const FractionCase &c, std::ostream *os) { *os << c.name; }
+
+class ExitFilterFractionTest : public StockTest, public ::testing::WithParamInterface<FractionCase>
+{
+};
+
+TEST_P(ExitFilterFractionTest, AFractionalCountIsRefusedNeverRounded)
+{
+    const FractionCase &c = GetParam();
+    native(QStringLiteral("INSERT INTO TBStdAcct (ID, Name, AcctType, CurrType) VALUES (20, '家里的东西', 11, 1)"));
+    RebuildDicTables();
+    const QString before = bookState();
+    QString shown;
+    bool stayed = false;
+    whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        if (auto *goods = dialog->findChild<QComboBox *>(QStringLiteral("SelObjectClass")))
+            goods->setEditText(QStringLiteral("家电"));
+        if (auto *goods = dialog->findChild<QComboBox *>(QStringLiteral("SelObject")))
+            goods->setEditText(QStringLiteral("台灯"));
+        setText(dialog, c.price, QStringLiteral("10.00"));
+        auto *quantity = child<TLsCalcuEdit>(dialog, "edQuantity");
+        ASSERT_NE(quantity, nullptr);
+        typeInto(quantity, QString::fromUtf8(c.typed));
+        if (c.leaveField)
+            leave(quantity);
+        shown = quantity->text();
+        click(dialog, "btnSaveExit");
+        stayed = dialog->isVisible();
+        click(dialog, "btnCancel");
+    });
+    EXPECT_EQ(TTransDlgFm::NewTransaction(c.kind, c.acct, c.object, 0), 2);
+    EXPECT_EQ(shown.toStdString(), std::string(c.typed)) << "the figure stays as typed";
+    EXPECT_TRUE(stayed) << "the dialog closed";
+    EXPECT_EQ(lastBox().toStdString(), std::string(c.message));
+    EXPECT_EQ(bookState(), before);
+}
+
+std::vector<FractionCase> fractionCases()
+{
+    std::vector<FractionCase> cases;
+    for (bool leaveField : {true, false}) {
+        const char *how = leaveField ? "Left" : "Typed";
+        auto add = [&](const char *name, int kind, int acct, int object, const char *price, const char *typed, const char *message) {
+            cases.push_back({std::string(name) + how, kind, acct, object, price, typed, leaveField, message});
+        };
+        add("StockBuyTwoAndAHalf", TTT_StockBuy, StockAcct, Pufa, "edPrice", "2.5", "数量必须是整数。");
+        add("StockBuyHalf", TTT_StockBuy, StockAcct, Pufa, "edPrice", "0.5", "数量必须是整数。");
+        add("StockSell", TTT_StockSell, StockAcct, Pufa, "edPrice", "1234.5", "数量必须是整数。");
+        add("StockSellGrouped", TTT_StockSell, StockAcct, Pufa, "edPrice", "1,234.5", "数量必须是整数。");
+        add("GoodsBuyHalf", TTT_PracAssetBuy, 20, 0, "EdPrice", "0.5", "购买数量必须是整数。");
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ExitFilterFractionTest, ::testing::ValuesIn(fractionCases()),
+                         [](const ::testing::TestParamInfo<FractionCase> &I) { return I.param.name; });
+
+class ExitFilterFundUnitsTest : public FundTest
+{
+};
+
+// Fund units keep their decimals: a fraction in the purchase's and the sale's units stays a fraction
+// on leaving and no check refuses it.
+TEST_F(ExitFilterFundUnitsTest, FundUnitsKeepTheirDecimals)
+{
+    buy(Growth, 1000, 1.2);
+    for (int kind : {TTT_FundBuy, TTT_FundSell}) {
+        SCOPED_TRACE(kind);
+        QString shown, fault = QStringLiteral("<not checked>");
+        whenModal<TTransDlgFm>([&](TTransDlgFm *dialog) {
+            ASSERT_NE(dialog, nullptr);
+            auto *units = child<TLsCalcuEdit>(dialog, "edQuantity");
+            ASSERT_NE(units, nullptr);
+            if (!units->isEnabled() || units->isReadOnly()) {
+                fault.clear();
+                shown = QStringLiteral("12.5");
+            } else {
+                typeInto(units, QStringLiteral("12.5"));
+                leave(units);
+                shown = units->text();
+                fault = CheckTypedFields(dialog).Message;
+            }
+            click(dialog, "btnCancel");
+        });
+        TTransDlgFm::NewTransaction(kind, FundAcct, Growth, 0);
+        EXPECT_EQ(shown.toDouble(), 12.5) << shown.toStdString();
+        EXPECT_EQ(fault, QString());
+    }
+}
 
 // The case of the walk: 1,300 shares at 16.11 with a commission rate that is no number.
 TEST_F(ExitFilterTest, APurchaseWithABadRateIsNotSavedWithoutCommission)

@@ -199,4 +199,56 @@ TEST(ExchangeDocumentTest, TwoAndFourByteTextIsReadWholeOrRefused)
     }
 }
 
+// The reader takes a document in pieces of 1 MiB: a pair of surrogates whose halves fall on either
+// side of a piece's end is read whole, in either byte order; a half left alone there, or an odd
+// byte at the end, is still refused.
+TEST(ExchangeDocumentTest, APairSplitBetweenPiecesIsReadWhole)
+{
+    const auto encode = [](const std::u16string &Units, bool BigEndian) {
+        QByteArray b = BigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+        b.reserve(2 + 2 * qsizetype(Units.size()));
+        for (const char16_t u : Units) {
+            const char lo = char(u & 0xFF), hi = char(u >> 8);
+            b += BigEndian ? hi : lo;
+            b += BigEndian ? lo : hi;
+        }
+        return b;
+    };
+    const std::u16string head = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><A N=\"";
+    const std::u16string smile = u"\xD83D\xDE00"; // U+1F600
+    // The value with a character's high half at the given byte offsets of the document (the
+    // byte-order mark counted): each the last code unit of a piece.
+    const auto value = [&](std::initializer_list<qsizetype> HighAt, const std::u16string &Pair) {
+        std::u16string text;
+        for (const qsizetype at : HighAt) {
+            const qsizetype unit = (at - 2) / 2 - qsizetype(head.size());
+            text.append(std::size_t(unit - qsizetype(text.size())), u'x');
+            text += Pair;
+        }
+        text.append(100, u'y');
+        return text;
+    };
+    constexpr qsizetype First = (1 << 20) - 2, Second = (2 << 20) - 2;
+    const std::u16string whole = value({First, Second}, smile);
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const QByteArray bytes = encode(head + whole + u"\"/>", bigEndian);
+        ASSERT_EQ(bytes.mid(First, 2), bigEndian ? QByteArray("\xD8\x3D", 2) : QByteArray("\x3D\xD8", 2));
+        ASSERT_EQ(bytes.mid(Second, 2), bigEndian ? QByteArray("\xD8\x3D", 2) : QByteArray("\x3D\xD8", 2));
+        TXmlDocument doc;
+        ASSERT_TRUE(doc.FromBytes(bytes));
+        ASSERT_NE(doc.Root(), nullptr);
+        const QString read = doc.Root()->AttrText(QStringLiteral("N"));
+        EXPECT_EQ(read.size(), qsizetype(whole.size()));
+        EXPECT_EQ(read, QString::fromStdU16String(whole));
+        EXPECT_FALSE(read.contains(QLatin1Char('?')));
+
+        // A high half at a piece's end followed by no low half, and an odd last byte: refused.
+        TXmlDocument lone;
+        EXPECT_FALSE(lone.FromBytes(encode(head + value({First}, u"\xD83D") + u"\"/>", bigEndian)));
+        TXmlDocument odd;
+        EXPECT_FALSE(odd.FromBytes(bytes + 'x'));
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "RptMonthIncExp.h"
 #include "RptStockTrend.h"
 #include "RptAssetTideFmUnit.h"
+#include "RptDebtRights.h"
 #include "RptTotalAsset.h"
 #include "UReportDateSelOptionFrame.h"
 
@@ -239,6 +240,90 @@ TEST_F(Figures, AnExactHalfCentPrintsRoundedAwayFromZero)
     EXPECT_TRUE(lineWith(page->Report, QStringLiteral("半分")).contains(QStringLiteral("|1.01|"))) << printed.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lineWith(page->Report, QStringLiteral("大额")).contains(QStringLiteral("|-4,367,616.94!|")))
         << printed.join(QLatin1Char('\n')).toStdString();
+}
+
+// A printed amount in cents ("-1,234.56!" is -123456).
+qint64 cents(const QString &Text)
+{
+    QString t = Text;
+    t.remove(QLatin1Char(',')).remove(QLatin1Char('!'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    EXPECT_TRUE(ok) << Text.toStdString();
+    return qRound64(v * 100);
+}
+
+// The fields of the printed line that starts with Label.
+QStringList fieldsOf(TReportDoc &Doc, const QString &Label)
+{
+    for (const QString &line : lines(Doc))
+        if (line.startsWith(Label + QLatin1Char('|')))
+            return line.split(QLatin1Char('|'));
+    ADD_FAILURE() << "no line " << Label.toStdString() << "\n" << lines(Doc).join(QLatin1Char('\n')).toStdString();
+    return {};
+}
+
+// Dollars shown in yuan: 1.33 dollars at 6.8317 are 9.086161 yuan, printed 9.09, and three of them
+// are 27.258483, printed 27.26. Each account's value is taken to the cent before it is summed, so
+// a footer prints the sum of the figures above it (27.27).
+TEST_F(Figures, AssetFootersAddTheFiguresAboveThem)
+{
+    rate(Usd, 6.8317);
+    for (const auto &[kind, name] : {std::pair{1, "美元现金"}, std::pair{2, "美元活期"}, std::pair{4, "美元支票"}})
+        incExp(account(kind, QString::fromUtf8(name), Usd), Bonus, day(2024, 1, 10), 1.33);
+    auto *page = newPage<TRptTotalAssetFm>();
+    page->ReportSet->GroupByAcct = false;
+    page->ReportSet->GroupByPerson = false;
+    page->RefreshData();
+    qint64 rows = 0;
+    for (const char *kind : {"现金", "活期", "个人支票"}) {
+        const QStringList row = fieldsOf(page->Report, QString::fromUtf8(kind));
+        ASSERT_FALSE(row.isEmpty());
+        EXPECT_EQ(row.last(), QStringLiteral("9.09")) << kind;
+        rows += cents(row.last());
+    }
+    EXPECT_EQ(cents(fieldsOf(page->Report, QStringLiteral("总资产小计")).value(2)), rows);
+    EXPECT_EQ(cents(fieldsOf(page->Report, QStringLiteral("净资产")).value(2)), rows);
+    EXPECT_EQ(page->NetWorth, 27.27);
+}
+
+// Three dollar credit cards, each 1.33 dollars spent before the period and 1.33 in it, grouped by
+// person and account and shown in yuan: every line's opening and change add up to its closing, and
+// each footer column is the sum of the account lines above it.
+TEST_F(Figures, DebtFootersAddTheFiguresAboveThem)
+{
+    rate(Usd, 6.8317);
+    const QStringList cards{QStringLiteral("美元卡一"), QStringLiteral("美元卡二"), QStringLiteral("美元卡三")};
+    for (const QString &name : cards) {
+        const int card = account(3, name, Usd);
+        incExp(card, Meals, day(2024, 1, 10), 1.33);
+        incExp(card, Meals, day(2024, 2, 10), 1.33);
+    }
+    auto *page = newPage<TRptDebtRightsFm>();
+    page->ReportSet->DateSectIndex = 11;
+    page->ReportSet->SetBeginDate(day(2024, 2, 1));
+    page->ReportSet->SetEndDate(day(2024, 2, 29));
+    page->ReportSet->GroupByPerson = true;
+    page->ReportSet->GroupByAcct = true;
+    page->ReportSet->ListDetail = false;
+    page->OptionsChanged();
+    page->RefreshData();
+    qint64 sums[3] = {0, 0, 0};
+    for (const QString &name : cards) {
+        const QStringList row = fieldsOf(page->Report, name);
+        ASSERT_EQ(row.size(), 5) << row.join(QLatin1Char('|')).toStdString();
+        // End -18.17 (2.66 dollars), change -9.09, so the opening printed is -9.08.
+        EXPECT_EQ(row.mid(2), (QStringList{QStringLiteral("-9.08!"), QStringLiteral("-9.09!"), QStringLiteral("-18.17!")}));
+        for (int n = 0; n < 3; ++n)
+            sums[n] += cents(row.at(2 + n));
+    }
+    for (const QString &footer : {QStringLiteral("无"), QStringLiteral("债务本金合计")}) {
+        const QStringList row = fieldsOf(page->Report, footer);
+        ASSERT_EQ(row.size(), 5) << footer.toStdString() << " " << row.join(QLatin1Char('|')).toStdString();
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(cents(row.at(2 + n)), sums[n]) << footer.toStdString() << " column " << n;
+        EXPECT_EQ(cents(row.at(2)) + cents(row.at(3)), cents(row.at(4))) << footer.toStdString();
+    }
 }
 
 // The rows of an exported sheet, each the texts of its cells (tags and references as written).

@@ -20,7 +20,10 @@
 #include "HTMLNavigate.h"
 #include "LsBmpButton.h"
 #include "PageTable.h"
+#include "BussAccountUT.h"
 #include "DBAccess.h"
+#include "IncExp.h"
+#include "tvUtils.h"
 #include "FileChooser.h"
 #include "Gbk.h"
 #include "IniUnt.h"
@@ -35,6 +38,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QDir>
+#include <QFile>
 #include <QDebug>
 #include <QLabel>
 #include <QPrinter>
@@ -167,6 +171,26 @@ protected:
         line(105, 1, 200, 0, today, 0);
         line(106, 1, -150, 0, today, 0);
         ReloadAcctObjBalance();
+    }
+    // The page printed into a PDF file, as pdftotext reads it back (empty when it could not be read).
+    QString printedText(TFinanceCenterFm *Center)
+    {
+        SetPrinterListSource([] { return QStringList{QStringLiteral("Office")}; });
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("home.pdf"));
+        Printer()->setOutputFormat(QPrinter::PdfFormat);
+        Printer()->setOutputFileName(pdf);
+        Center->Print();
+        pump();
+        QProcess run;
+        run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const bool read = run.waitForFinished(20000);
+        // A copy for a person to look at.
+        if (const QString shots = qEnvironmentVariable("LARKSPEND_SHOT_DIR"); !shots.isEmpty())
+            QFile::copy(pdf, shots + QStringLiteral("/home-print.pdf"));
+        Printer()->setOutputFileName(QString());
+        SetPrinterListSource({});
+        return read ? QString::fromUtf8(run.readAllStandardOutput()) : QString();
     }
     TFinanceCenterFm *makeCenter()
     {
@@ -525,23 +549,66 @@ TEST_F(FinanceCenterTest, PrintsTheAssetAndDebtTreesAsOnePrintout)
     fixtureAccounts();
     TFinanceCenterFm *c = makeCenter();
     c->TabAcct->setCurrentIndex(0);
-    SetPrinterListSource([] { return QStringList{QStringLiteral("Office")}; });
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("home.pdf"));
-    Printer()->setOutputFormat(QPrinter::PdfFormat);
-    Printer()->setOutputFileName(pdf);
-    c->Print();
-    pump();
-    QProcess run;
-    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(run.waitForFinished(20000));
-    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    const QString text = printedText(c);
     EXPECT_TRUE(text.contains(QStringLiteral("资产统计"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("银行存款")));
     EXPECT_TRUE(text.contains(QStringLiteral("其它欠款")));
     EXPECT_LT(text.indexOf(QStringLiteral("银行存款")), text.indexOf(QStringLiteral("其它欠款")));
-    Printer()->setOutputFileName(QString());
-    SetPrinterListSource({});
+}
+
+// The printout holds what the page shows above and below its accounts: the day, the total assets,
+// the debts and the net worth, and every account and category line, an empty one's 0.00 included;
+// the list ("时尚") prints its own categories, 家居物品 apart from 重大资产. The book is written
+// through the account classes and the income and expense transaction.
+TEST_F(FinanceCenterTest, ThePrintoutHoldsThePagesTotalsAndDay)
+{
+    const auto newAccount = [](int Kind, const QString &Name) {
+        std::unique_ptr<TStdAcct> acct = NewAcctOfType(Kind);
+        EXPECT_TRUE(acct);
+        acct->Name = Name;
+        acct->CurrType = 1;
+        EXPECT_TRUE(acct->Save()) << Name.toStdString();
+        return acct->ID;
+    };
+    const auto incExp = [this](int Acct, int Category, double Amount) {
+        TIncExp t;
+        t.SetAcctID(Acct);
+        t.SetCategory(Category);
+        t.SetSum(Currency::fromDouble(Amount));
+        t.SetTransDate(today);
+        EXPECT_TRUE(t.Save());
+    };
+    const int wallet = newAccount(1, QStringLiteral("零用钱"));
+    const int card = newAccount(3, QStringLiteral("购物卡"));
+    newAccount(11, QStringLiteral("家里的物品"));
+    incExp(wallet, 101, 2345.67);
+    incExp(card, 111, 321.09);
+    installListTemplate();
+    TFinanceCenterFm *c = makeCenter();
+    c->TabAcct->setCurrentIndex(0);
+    c->RefreshAccounts();
+    pump();
+    EXPECT_TRUE(c->LblAssetTotal->text().contains(QStringLiteral("2,345.67"))) << c->LblAssetTotal->text().toStdString();
+    EXPECT_TRUE(c->LblDebtTotal->text().contains(QStringLiteral("321.09"))) << c->LblDebtTotal->text().toStdString();
+    // Compared without blanks: the layout spaces the words as it measures them.
+    const auto squeeze = [](QString Text) { return Text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    const QStringList shown{FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
+                            QStringLiteral("总资产") + c->LblAsset->text() + c->LblAssetTotal->text(),
+                            QStringLiteral("负债") + c->LblDebt->text() + c->LblDebtTotal->text(),
+                            QStringLiteral("净资产=总资产-负债") + c->RzLabelAll->text() + c->RzLabelAllSum->text(),
+                            QStringLiteral("零用钱人民币2,345.67"),
+                            QStringLiteral("家里的物品人民币0.00"),
+                            QStringLiteral("购物卡人民币-321.09")};
+    const QString classic = printedText(c);
+    for (const QString &line : shown + QStringList{QStringLiteral("实物资产0.00")})
+        EXPECT_TRUE(squeeze(classic).contains(squeeze(line))) << line.toStdString() << "\n" << classic.toStdString();
+
+    c->TabAcct->setCurrentIndex(1);
+    ASSERT_TRUE(waitForList(c));
+    const QString list = printedText(c);
+    for (const QString &line : shown + QStringList{QStringLiteral("重大资产0.00"), QStringLiteral("家居物品0.00家里的物品")})
+        EXPECT_TRUE(squeeze(list).contains(squeeze(line))) << line.toStdString() << "\n" << list.toStdString();
+    EXPECT_FALSE(list.contains(QStringLiteral("实物资产"))) << list.toStdString();
 }
 
 TEST_F(FinanceCenterTest, TheGroupViewPrintsItsOwnTree)
@@ -556,19 +623,7 @@ TEST_F(FinanceCenterTest, TheGroupViewPrintsItsOwnTree)
         c->SwitchViewMode();
     ASSERT_EQ(c->AcctView, 3);
     ASSERT_GT(c->TreeAcct->topLevelItemCount(), 0);
-    SetPrinterListSource([] { return QStringList{QStringLiteral("Office")}; });
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("groups.pdf"));
-    Printer()->setOutputFormat(QPrinter::PdfFormat);
-    Printer()->setOutputFileName(pdf);
-    c->Print();
-    pump();
-    QProcess run;
-    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(run.waitForFinished(20000));
-    const QString text = QString::fromUtf8(run.readAllStandardOutput());
-    Printer()->setOutputFileName(QString());
-    SetPrinterListSource({});
+    const QString text = printedText(c);
     EXPECT_TRUE(text.contains(QStringLiteral("资产统计"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("一卡通"))) << "the rows shown are printed: " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("钱包"))) << text.toStdString();

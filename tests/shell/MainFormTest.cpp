@@ -2,7 +2,10 @@
 // sequence, the password when the window is restored, the bookkeeping submenus and the items that
 // create accounts.
 #include "MainFormFixture.h"
+#include "CalculatorWindow.h"
+#include "HTMLNavigate.h"
 #include "OpenOutside.h"
+#include "PopupDriver.h"
 #include "ScreenFit.h"
 #include "ShellBook.h"
 
@@ -17,6 +20,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -181,6 +185,52 @@ TEST_F(MainFormTest, SurveyAndFeedbackSayWhenNoBrowserCanBeOpened)
     action(QStringLiteral("mmiFeedback"))->trigger();
     EXPECT_TRUE(boxes.empty());
     BrowserOpener() = saved;
+}
+
+// The menu's 计算器, the toolbar's and the tools side bar's link are one command: where no desktop
+// calculator is installed each opens the program's own calculator, which works out what is typed;
+// none of them is greyed or does nothing.
+TEST_F(MainFormTest, EveryWayToTheCalculatorOpensOne)
+{
+    if (!TMainForm::CalculatorProgram().isEmpty())
+        GTEST_SKIP() << "a desktop calculator is installed; a test does not start it";
+    makeForm();
+    QAction *menu = action(QStringLiteral("mmiCalculator"));
+    auto *button = form->findChild<QToolButton *>(QStringLiteral("RzTBCalculator"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
+    const auto closeCalculator = [] {
+        if (QWidget *window = OwnCalculatorWindow())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return OwnCalculatorWindow() == nullptr;
+    };
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"menu", [&] { menu->trigger(); }},
+        {"toolbar", [&] { button->click(); }},
+        {"side bar link", [] { EXPECT_EQ(THTMLNavigate().ExecuteLink(QStringLiteral("$_Calculator")), 1); }},
+    };
+    for (const auto &[way, open] : ways) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(closeCalculator());
+        open();
+        QWidget *window = OwnCalculatorWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("计算器"));
+        QTest::keyClicks(window, QStringLiteral("12*3="));
+        auto *display = window->findChild<QLineEdit *>(QStringLiteral("edDisplay"));
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->text(), QStringLiteral("36"));
+        shelltest::shot(window, QStringLiteral("calculator"));
+    }
+    // Shown once: a second call brings the same window to the front.
+    QWidget *first = OwnCalculatorWindow();
+    menu->trigger();
+    EXPECT_EQ(OwnCalculatorWindow(), first);
+    EXPECT_TRUE(closeCalculator());
 }
 
 TEST_F(MainFormTest, RecentBooksWithAGapInTheNumbersKeepTheirOrder)

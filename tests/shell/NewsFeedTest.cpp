@@ -8,6 +8,7 @@
 #include "NewsFeed.h"
 #include "NewsList.h"
 
+#include "ErrProcess.h"
 #include "Gbk.h"
 #include "GlobalVar.h"
 #include "LocalWebServer.h"
@@ -17,6 +18,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QRegularExpression>
@@ -201,7 +203,7 @@ TEST(NewsReply, RefusedWithoutRootOrIntegerInterval)
     EXPECT_FALSE(ReadNewsReply(QByteArray(), known));
 }
 
-TEST(NewsReply, ReadsItemsAndPictureSkippingKnownReadAndRepeatedIds)
+TEST(NewsReply, ReadsItemsAndPictureSkippingReadAndRepeatedIds)
 {
     TNewsList known;
     known.Add(news(QStringLiteral("listed")));
@@ -212,7 +214,10 @@ TEST(NewsReply, ReadsItemsAndPictureSkippingKnownReadAndRepeatedIds)
     auto read = ReadNewsReply(reply(QStringLiteral(" 15 "), children), known);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Interval, 15);
-    ASSERT_EQ(read->Items.size(), 2u);
+    // A listed item comes again (to replace the listed one); a read one does not.
+    ASSERT_EQ(read->Items.size(), 3u);
+    EXPECT_EQ(read->Items.at(0)->ID, QStringLiteral("listed"));
+    read->Items.erase(read->Items.begin());
     const TNews &first = *read->Items.at(0);
     EXPECT_EQ(first.ID, QStringLiteral("new"));
     EXPECT_EQ(first.URL, QStringLiteral("http://example.org/new"));
@@ -245,6 +250,38 @@ TEST(NewsReply, GbkReplyDeclaredGb2312Parses)
     ASSERT_EQ(read->Items.size(), 1u);
     EXPECT_EQ(read->Items.at(0)->Text, QStringLiteral("理财新闻：基金"));
     EXPECT_EQ(read->Items.at(0)->Title, QStringLiteral("标题1"));
+}
+
+// The reply's bytes are read strictly in the encoding the answer names, else the declaration's:
+// bytes that are no text of it give no reply, never text with replacement characters.
+TEST(NewsReply, BytesOfAnotherEncodingAreRefused)
+{
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<COMMENDLIST INTERVAL=\"30\">%1</COMMENDLIST>")
+                             .arg(commend("1", "2026-01-02", QStringLiteral("Tovrin周刊")));
+    const QByteArray utf8 = text.toUtf8();
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QString charset;
+        bool read;
+    };
+    const Case cases[] = {
+        {"GBK declared gb2312", gbk::encode(text), QString(), true},
+        {"UTF-8 served as UTF-8 and declared gb2312", utf8, QStringLiteral("utf-8"), true},
+        {"GBK served as UTF-8", gbk::encode(text), QStringLiteral("utf-8"), false},
+        {"bytes that are no GBK", gbk::encode(text).replace("Tovrin", "\x81\x20\xFF"), QString(), false},
+        {"an encoding not read", gbk::encode(text), QStringLiteral("koi8-r"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<TNewsReply> read = ReadNewsReply(c.bytes, TNewsList(), c.charset);
+        ASSERT_EQ(bool(read), c.read);
+        if (read) {
+            ASSERT_EQ(read->Items.size(), 1u);
+            EXPECT_EQ(read->Items.at(0)->Text, QStringLiteral("Tovrin周刊"));
+        }
+    }
 }
 
 TEST(NewsPicture, AcceptedOnlyWhenItDecodesWithinTheLimit)
@@ -425,6 +462,45 @@ TEST_F(NewsRequests, ItemsListedOrReadAreNotAddedAgain)
     serve(reply(QStringLiteral("30"), commend("1") + commend("2") + commend("3")));
     runRequest();
     EXPECT_EQ(ids(NewsList()), (QStringList{"2", "3"}));
+}
+
+// A reply whose bytes are not of the encoding it names is refused and the log says so; an item that
+// was kept garbled (a reply in UTF-8 that said gb2312 and no charset) is replaced when the service
+// answers right again with the same ID.
+TEST_F(NewsRequests, AReplyOfAnotherEncodingIsRefusedAndARightOneReplacesItsItems)
+{
+    TErrProcess::SetLogFolder(folder.path());
+    const QString item = QStringLiteral("Tovrin周刊");
+    const QString body = QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<COMMENDLIST INTERVAL=\"30\">%1</COMMENDLIST>")
+                             .arg(commend("1", "2026-01-02", item));
+    // GBK bytes served as UTF-8: refused, logged, nothing kept.
+    LocalWebServer::Page wrong{200, "OK", gbk::encode(body), {}};
+    wrong.contentType = "text/xml; charset=utf-8";
+    server.pages.insert("/getNews.aspx", wrong);
+    runRequest();
+    EXPECT_EQ(NewsList().Count(), 0);
+    EXPECT_TRUE(window->arrived.isEmpty());
+    QFile log(TErrProcess::LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(gbk::decode(log.readAll()).contains(QStringLiteral("新闻服务返回的数据编码不正确")));
+    log.close();
+
+    // UTF-8 bytes without a charset that say gb2312 read as GBK: garbled, yet GBK text (the service
+    // sent "Tovrin鍛ㄥ垔").
+    serve(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<COMMENDLIST INTERVAL=\"30\"><COMMEND ID=\"1\" "
+                         "URL=\"http://example.org/1\" NavStyle=\"0\" Title=\"t\" PubDate=\"2026-01-02\">%1</COMMEND></COMMENDLIST>")
+              .arg(item)
+              .toUtf8());
+    runRequest();
+    ASSERT_EQ(NewsList().Count(), 1);
+    ASSERT_EQ(NewsList().Item(0)->Text, QStringLiteral("Tovrin鍛ㄥ垔"));
+    // The right reply replaces the garbled item.
+    serve(reply(QStringLiteral("30"), commend("1", "2026-01-02", item)));
+    runRequest();
+    ASSERT_EQ(NewsList().Count(), 1);
+    EXPECT_EQ(NewsList().Item(0)->Text, item);
+    EXPECT_EQ(NewsList().Item(0)->Title, QStringLiteral("标题1"));
+    TErrProcess::SetLogFolder(QString());
 }
 
 // A reply over the limit is dropped like a failed request, however it is padded; one within it is

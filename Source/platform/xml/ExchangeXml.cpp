@@ -575,13 +575,21 @@ public:
             }
         } else {
             m_decodedBytes += bytes.size();
-            const QString text = m_decoder.decode(bytes);
+            QString text = m_decoder.decode(bytes);
             // The two- and four-byte decoders pass a lone surrogate, a code point past U+10FFFF and a
             // trailing part of a character without saying so: those are checked here.
             if (m_decoder.hasError() || (m_unit > 1 && !WholeCharacters(text))) {
                 Failure = TXmlReadError::Encoding;
                 Error = QStringLiteral("bytes that are no text of the declared encoding");
                 return false;
+            }
+            // A pair split at the end of a piece goes whole into the next one: the filter and the
+            // parser would take each half alone for a character that is no text. (The decoder keeps
+            // an odd byte at a piece's end for the next piece itself.)
+            text.prepend(std::exchange(m_highCarry, QString()));
+            if (!m_atEnd && !text.isEmpty() && text.back().isHighSurrogate()) {
+                m_highCarry = text.back();
+                text.chop(1);
             }
             Piece = xmlvalue::FilterText(text);
         }
@@ -603,7 +611,7 @@ public:
         return true;
     }
 
-    bool AtEnd() const { return m_atEnd && m_pending.isEmpty() && m_carry.isEmpty(); }
+    bool AtEnd() const { return m_atEnd && m_pending.isEmpty() && m_carry.isEmpty() && m_highCarry.isEmpty(); }
     qint64 Done() const { return m_done; }
     qint64 Total() const { return m_total; }
 
@@ -640,6 +648,7 @@ private:
     bool m_first = true;
     bool m_atEnd = false;
     QByteArray m_pending, m_carry;
+    QString m_highCarry; // the first half of a pair whose second half is in the next piece
     qint64 m_done = 0, m_total = 0;
 };
 

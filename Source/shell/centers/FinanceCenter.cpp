@@ -18,6 +18,7 @@
 #include "DicList.h"
 #include "IniUnt.h"
 #include "SettingUT.h"
+#include "tvUtils.h"
 #include "WindowMessages.h"
 
 #include <QDate>
@@ -36,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -849,18 +851,44 @@ void TFinanceCenterFm::PrintHome()
     // Printed as text, the tables as every list prints them: a picture of the page would also
     // carry its links ("点击此处建账。", "更多账户…") and take seconds.
     const TPrintWaitCursor busy;
+    // The day above the table; the page's totals under it, in two lines (the paper has room for that
+    // many under the page number).
+    const QStringList head{FormatChineseDate(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))};
     try {
         if (TabAcct->currentIndex() == 1) {
-            // The list shows the accounts by category, as the asset and debt trees hold them; their
-            // tab was never laid out.
-            RefreshAssetView();
-            const TPrintWidths asset(AssetTree), debt(DebtTree);
-            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
+            // The list's own categories (家居物品 apart from 重大资产), its accounts and its totals, as
+            // text in two trees made for the print.
+            QList<THomeListGroup> assets, debts;
+            HomeListGroups(HomeListAccts(), assets, debts);
+            const std::unique_ptr<QTreeWidget> assetList(MakeAccountTree(nullptr, QStringLiteral("AssetList")));
+            const std::unique_ptr<QTreeWidget> debtList(MakeAccountTree(nullptr, QStringLiteral("DebtList")));
+            double assetTotal = 0, debtTotal = 0;
+            const auto fill = [](QTreeWidget *Tree, const QList<THomeListGroup> &Groups, double &Total) {
+                qint64 raw = 0;
+                for (const THomeListGroup &g : Groups) {
+                    QTreeWidgetItem *row = AddRow(Tree, nullptr, 0, QLatin1Char(' ') + g.Caption, QString(), FormatMoney2n(g.total()), 0);
+                    for (const THomeListAcct &a : g.Accts)
+                        AddRow(Tree, row, a.Id, QStringLiteral("  ") + a.Name, a.Curr, FormatMoney2n(a.B), a.Kind);
+                    raw += g.Raw;
+                }
+                Total = double(raw) / 10000.0;
+            };
+            fill(assetList.get(), assets, assetTotal);
+            fill(debtList.get(), debts, debtTotal);
+            const QString caption = QStringLiteral("按%1合计：").arg(CenterBaseCurrencyName());
+            const QStringList totals{QStringLiteral("总资产 ") + caption + FormatMoney2n(assetTotal) + QStringLiteral("    负债 ")
+                                         + caption + FormatMoney2n(debtTotal),
+                                     QStringLiteral("净资产=总资产-负债 ") + caption + FormatMoney2n(assetTotal + debtTotal)};
+            const TPrintWidths asset(assetList.get()), debt(debtList.get());
+            PrintGridEx(assetList.get(), debtList.get(), QStringLiteral("资产统计"), head, totals);
         } else if (AcctView == 3) {
             // What is shown: the group view leaves the asset and debt trees empty.
-            PrintGridEx(TreeAcct, nullptr, QStringLiteral("资产统计"));
+            PrintGridEx(TreeAcct, nullptr, QStringLiteral("资产统计"), head, {RzLabelAll->text() + RzLabelAllSum->text()});
         } else {
-            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"));
+            PrintGridEx(AssetTree, DebtTree, QStringLiteral("资产统计"), head,
+                        {LblAssetDesp->text() + QStringLiteral(" ") + LblAsset->text() + LblAssetTotal->text() + QStringLiteral("    ")
+                             + LblDebtDesp->text() + QStringLiteral(" ") + LblDebt->text() + LblDebtTotal->text(),
+                         LblAssetDebt->text() + QStringLiteral(" ") + RzLabelAll->text() + RzLabelAllSum->text()});
         }
     } catch (...) {
         // Printing failures are not reported.

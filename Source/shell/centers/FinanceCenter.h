@@ -57,6 +57,8 @@ public:
     void RefreshAssetView();
     void RefreshGroupView();
     void BuildHomeList();
+    // The book's accounts with their balances, as the HTML list reads them.
+    QList<THomeListAcct> HomeListAccts();
     void ShowTreeOrAssets(bool TreeMode);
     void LayoutAssetPanel(int Which);
     void HomeExpandAll();

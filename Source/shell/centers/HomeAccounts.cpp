@@ -463,6 +463,19 @@ bool TFinanceCenterFm::HomeListLinkClicked(const QUrl &PageUrl, const QUrl &Targ
     return false;
 }
 
+QList<THomeListAcct> TFinanceCenterFm::HomeListAccts()
+{
+    const int base = CenterBaseCurrency();
+    QList<THomeListAcct> accts;
+    TDicList list;
+    if (list.OpenAcctList(QString(), 0, {}, QString(), true, nullptr, false, false, false))
+        for (const Acct &a : readAccts(list.Query)) {
+            const TAcctAmounts m = CenterAcctAmounts(a.Id, base);
+            accts << THomeListAcct{a.Id, a.Name, a.Kind, m.B, m.V, a.Hidden, a.Curr};
+        }
+    return accts;
+}
+
 void TFinanceCenterFm::BuildHomeList()
 {
     if (!Settings || !CenterBookOpen())
@@ -472,15 +485,7 @@ void TFinanceCenterFm::BuildHomeList()
     if (!TSettings::TrustedInstallFile(tpl.fileName()) || !tpl.open(QIODevice::ReadOnly))
         return;
     const QString text = gbk::decode(tpl.readAll());
-    const int base = CenterBaseCurrency();
-    QList<THomeListAcct> accts;
-    TDicList list;
-    if (list.OpenAcctList(QString(), 0, {}, QString(), true, nullptr, false, false, false))
-        for (const Acct &a : readAccts(list.Query)) {
-            const TAcctAmounts m = CenterAcctAmounts(a.Id, base);
-            accts << THomeListAcct{a.Id, a.Name, a.Kind, m.B, m.V, a.Hidden};
-        }
-    const QString page = BuildHomeListText(text, accts, CenterBaseCurrencyName());
+    const QString page = BuildHomeListText(text, HomeListAccts(), CenterBaseCurrencyName());
     // Every name and balance of the book: written for the user only, outside the installation.
     const QString folder = genpages::SubFolder(QStringLiteral("NavPanel"));
     const QString out = folder + QStringLiteral("/HomeList.htm");

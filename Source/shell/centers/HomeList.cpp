@@ -37,6 +37,10 @@ QString redWhenNegative(double Value)
     return text.startsWith(QLatin1Char('-')) ? QStringLiteral("<font color=red>%1</font>").arg(text) : text;
 }
 
+// The captions of the template's rows, in the order of its placeholders.
+const char *const ListAssetCaptions[7] = {"现金", "银行存款", "投资", "重大资产", "家居物品", "应收账款", "保险"};
+const char *const ListDebtCaptions[2] = {"个人债务", "其它欠款"};
+
 // The wizards an empty row's hint starts, as a click on the empty category of the trees does.
 const char *const AssetWizards[7] = {"_NEWCASHACCT",  "_NEWBANKACCOUNT", "_NEWINVESTACCOUNT", "_NEWASSETACCT",
                                      "_NEWPRACACCT",  "_NEWDEBTACCT",    "_NEWINSUREACCT"};
@@ -104,6 +108,35 @@ QString HomeListLink(const THomeListAcct &Acct)
         .arg(QString::number(Acct.Id), title, shown.toHtmlEscaped());
 }
 
+void HomeListGroups(const QList<THomeListAcct> &Accts, QList<THomeListGroup> &Assets, QList<THomeListGroup> &Debts)
+{
+    Assets.clear();
+    Debts.clear();
+    for (int i = 0; i < 7; ++i) {
+        THomeListGroup group;
+        group.Caption = QString::fromUtf8(ListAssetCaptions[i]);
+        for (const THomeListAcct &a : Accts) {
+            if ((a.Kind == 3 || a.Kind == 6) && a.B < 0)
+                continue;
+            if (!a.Hidden && inAssetRow(i, a.Kind)) {
+                group.Accts << a;
+                group.Raw += std::llround(a.V * 10000.0);
+            }
+        }
+        Assets << group;
+    }
+    for (int i = 0; i < 2; ++i) {
+        THomeListGroup group;
+        group.Caption = QString::fromUtf8(ListDebtCaptions[i]);
+        for (const THomeListAcct &a : Accts)
+            if (!a.Hidden && a.B < 0 && a.Kind == (i == 0 ? 6 : 3)) {
+                group.Accts << a;
+                group.Raw += std::llround(a.V * 10000.0);
+            }
+        Debts << group;
+    }
+}
+
 QString BuildHomeListText(const QString &Template, const QList<THomeListAcct> &Accts, const QString &BaseCurrencyName,
                           THomeListTotals *Totals)
 {
@@ -112,20 +145,17 @@ QString BuildHomeListText(const QString &Template, const QList<THomeListAcct> &A
         assets[i].setWizard(AssetWizards[i]);
     for (int i = 0; i < 2; ++i)
         debts[i].setWizard(DebtWizards[i]);
+    QList<THomeListGroup> assetGroups, debtGroups;
+    HomeListGroups(Accts, assetGroups, debtGroups);
     qint64 assetRaw = 0, debtRaw = 0;
     for (int i = 0; i < 7; ++i) {
-        for (const THomeListAcct &a : Accts) {
-            if ((a.Kind == 3 || a.Kind == 6) && a.B < 0)
-                continue;
-            if (!a.Hidden && inAssetRow(i, a.Kind))
-                assets[i].add(a);
-        }
+        for (const THomeListAcct &a : assetGroups.at(i).Accts)
+            assets[i].add(a);
         assetRaw += assets[i].Raw;
     }
     for (int i = 0; i < 2; ++i) {
-        for (const THomeListAcct &a : Accts)
-            if (!a.Hidden && a.B < 0 && a.Kind == (i == 0 ? 6 : 3))
-                debts[i].add(a);
+        for (const THomeListAcct &a : debtGroups.at(i).Accts)
+            debts[i].add(a);
         debtRaw += debts[i].Raw;
     }
     const double assetTotal = double(assetRaw) / 10000.0, debtTotal = double(debtRaw) / 10000.0;

@@ -13,6 +13,16 @@ struct THomeListAcct
     double B = 0; // balance in the account's own currency
     double V = 0; // the same in the base currency
     bool Hidden = false;
+    QString Curr; // the name of the account's currency
+};
+
+// One category of the list: its caption, the accounts it shows and their total in the base currency.
+struct THomeListGroup
+{
+    QString Caption;
+    QList<THomeListAcct> Accts;
+    qint64 Raw = 0; // the total in exact ten-thousandths
+    double total() const { return double(Raw) / 10000.0; }
 };
 
 // The totals the page shows, in the base currency.
@@ -31,6 +41,9 @@ struct THomeListTotals
 QString HomeListShortName(const QString &Name, bool &Cut);
 // One account link: "$Acct,<id>" with the escaped name (cut) and the full name as title when cut.
 QString HomeListLink(const THomeListAcct &Acct);
+// The list's seven asset categories (现金 … 保险) and two debt categories (个人债务, 其它欠款) with
+// the accounts each shows: no hidden account, a card or loan in debt only among the debts.
+void HomeListGroups(const QList<THomeListAcct> &Accts, QList<THomeListGroup> &Assets, QList<THomeListGroup> &Debts);
 // The whole page text from the template.
 QString BuildHomeListText(const QString &Template, const QList<THomeListAcct> &Accts, const QString &BaseCurrencyName,
                           THomeListTotals *Totals = nullptr);

@@ -87,6 +87,11 @@ bool TLsCalcuEdit::IsNumber() const
     return entrycheck::ReadNumber(text(), value);
 }
 
+bool TLsCalcuEdit::WholeUnits() const
+{
+    return IntegersOnly || DisplayFormat.section(QLatin1Char(';'), 0, 0) == QLatin1String("0");
+}
+
 QString TLsCalcuEdit::CheckAmount(const QString &Field, Currency &Out) const
 {
     return entrycheck::CheckAmount(text(), Field, Sign, Out);

@@ -42,6 +42,9 @@ public:
     // Typing takes digits, '-', ',' and, unless IntegersOnly, '.'. A value outside Min .. Max is
     // brought into that range when the edit loses the focus (Min and Max both 0: no range).
     bool IntegersOnly = false;
+    // The field counts whole units (shares, pieces): IntegersOnly, or a display format without
+    // decimals. A fraction there is refused, never rounded.
+    bool WholeUnits() const;
     double Min = 0;
     double Max = 0;
 

@@ -140,7 +140,7 @@ TFieldFault CheckTypedFields(QWidget *Root)
                 continue;
             const QString name = FieldLabel(amount, QStringLiteral("金额"));
             QString message;
-            if (amount->IntegersOnly || amount->DisplayFormat.section(QLatin1Char(';'), 0, 0) == QLatin1String("0")) {
+            if (amount->WholeUnits()) {
                 // Whole units (shares, pieces): a fraction is refused, never rounded behind the
                 // user's back while the amount is worked out from the typed figure.
                 qint64 whole = 0;
