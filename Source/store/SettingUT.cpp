@@ -239,15 +239,22 @@ QString TSettings::GetLinkDBFile() const
     // books then (TBook::BareNameFolder).
     if (!QDir().mkpath(GetUserDataPath()))
         return QFileInfo(GetDataPath()).isDir() && QFileInfo(GetDataPath()).isWritable() ? seed : own;
-    // What the books link is this user's own: in a folder of the user's that nobody else may write,
-    // so that what is checked here is what the book attaches.
-    QString why;
-    const int folder = win::OpenTrustedFolder(GetUserDataPath(), &why);
+    // What the books link is this user's own: in a folder of the user's that nobody else may write
+    // (one made under a umask that lets a shared group in is closed to it), so that what is checked
+    // here is what the book attaches.
+    const int folder = ::open(QFile::encodeName(GetUserDataPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st{};
+    QString why;
     if (folder < 0 || ::fstat(folder, &st) != 0 || st.st_uid != ::geteuid()) {
+        why = QStringLiteral("文件夹不属于当前用户");
+    } else if (win::OthersMayWrite(st.st_mode, st.st_uid, st.st_gid, &why)
+               && ::fchmod(folder, st.st_mode & 07755 & ~mode_t(S_IWGRP | S_IWOTH)) == 0) {
+        why.clear();
+    }
+    if (!why.isEmpty()) {
         if (folder >= 0)
             ::close(folder);
-        TErrProcess::WriteLog(QStringLiteral("不使用公共数据库 %1：%2").arg(own, why.isEmpty() ? QStringLiteral("文件夹不属于当前用户") : why));
+        TErrProcess::WriteLog(QStringLiteral("不使用公共数据库 %1：%2").arg(own, why));
         return QString();
     }
     const auto closeFolder = qScopeGuard([folder] { ::close(folder); });

@@ -120,9 +120,9 @@ public:
     // under the copy's name counts only as a regular file of this user that neither group nor others
     // may write; anything else (a link, another user's file) is moved aside under "lslink.mdb.aside-"
     // and the time, and a fresh copy made. The name is returned in any case; a copy that could not be
-    // made is then missing. Empty when the user's folder is not this user's own or others may write
-    // it (the error log says why). Only when the user's folder cannot be made is it the
-    // installation's, if this user may write it.
+    // made is then missing. The user's folder is closed to others who may write it; empty when it is
+    // not this user's own (the error log says why). Only when the user's folder cannot be made is it
+    // the installation's, if this user may write it.
     QString GetLinkDBFile() const;
     // Whether File of the installation may steer this user's program (its settings defaults, its
     // pages, its template book): a regular file of root or this user that nobody else may write, in

@@ -730,6 +730,14 @@ TEST_F(SettingsTest, ThePublicDatabaseIsTheUsersOwnCopyOfATrustedSeed)
         return QDir(s->GetUserDataPath()).entryList({QStringLiteral("lslink.mdb.aside-*")}, QDir::Files | QDir::System);
     };
 
+    // The user's folder, made under a umask that let others write it, is closed to them.
+    ASSERT_TRUE(QDir().mkpath(s->GetUserDataPath()));
+    ASSERT_EQ(::chmod(QFile::encodeName(s->GetUserDataPath()).constData(), 0777), 0);
+    EXPECT_EQ(s->GetLinkDBFile(), own);
+    struct stat folderState{};
+    ASSERT_EQ(::stat(QFile::encodeName(s->GetUserDataPath()).constData(), &folderState), 0);
+    EXPECT_EQ(folderState.st_mode & 0777, 0755u);
+
     // The seed.
     struct SeedCase
     {
