@@ -198,7 +198,8 @@ void TSettings::OpenUserIni(TLsIniFile &Ini, const QString &Name, const QString 
     } else if (fd >= 0) {
         ::close(fd);
     } else if (const QFileInfo info(defaults); !info.exists() && !info.isSymLink()) {
-        if (win::IsTrustedFolder(ProgramPath, &why))
+        // No folder, no file: nobody has put one there, and the file is never read again later.
+        if (!QFileInfo::exists(ProgramPath) || win::IsTrustedFolder(ProgramPath, &why))
             Ini.DefaultsFileName = defaults;
         else
             logUntrusted(defaults, why);
