@@ -105,19 +105,6 @@ bool bookFilesRenameFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// False when the data could not be put on the disk (the errno is kept for the reason).
-bool syncPath(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int why = errno;
-    ::close(fd);
-    errno = why;
-    return synced;
-}
-
 const char *const Sidecars[] = {"-wal", "-shm", "-journal"};
 
 void removeWithSidecars(const QString &file)
@@ -269,7 +256,7 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
     }
 
     // A copy whose last pages may not have reached the disk never replaces anything.
-    if (!syncPath(work)) {
+    if (!SyncPath(work)) {
         why = QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno));
         hold.reset();
         putBack();
@@ -281,7 +268,7 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
         putBack();
         return Replaced::Failed;
     }
-    syncPath(info.absolutePath());
+    SyncPath(info.absolutePath());
     hold.reset(); // its emptied log goes with it
     for (const auto &[from, to] : std::as_const(moved))
         QFile::remove(to);

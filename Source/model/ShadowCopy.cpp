@@ -62,17 +62,6 @@ TShadowCopyStepHook currentStepHook()
 
 QByteArray nativeName(const QString &path) { return QFile::encodeName(path); }
 
-// False when the file's data could not be put on the disk: a copy that may be cut never counts.
-bool shadowCopySyncPath(const QString &path)
-{
-    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 void shadowCopyRemoveWithSidecars(const QString &file)
 {
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
@@ -251,10 +240,10 @@ Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark
         // Nothing may stay beside the copy once it is renamed into place.
         for (const char *suffix : {"-wal", "-shm", "-journal"})
             QFile::remove(work + QLatin1String(suffix));
-        if (!shadowCopySyncPath(work)) {
+        if (!SyncPath(work)) {
             result = {TShadowCopyState::Failed, QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno))};
         } else if (std::rename(nativeName(work).constData(), nativeName(shadow).constData()) == 0) {
-            shadowCopySyncPath(target.absolutePath());
+            SyncPath(target.absolutePath());
             QFile::remove(mark);
             return result;
         } else {

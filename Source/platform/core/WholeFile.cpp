@@ -360,6 +360,21 @@ bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile:
     return ok;
 }
 
+bool SyncPath(const QString &Path)
+{
+    const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A folder's sync is not counted: as in the writer, its failure fails nothing.
+    struct stat info {};
+    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    const bool synced = (folder || injected() == 0) && ::fsync(fd) == 0;
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+    return synced;
+}
+
 int RemoveWholeFileLeftovers(const QString &Folder)
 {
     const int dirFd = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -77,6 +77,11 @@ bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile:
 // The Chinese reason for a failure of the system call that gave Errno ("磁盘空间不足" for ENOSPC, ...).
 QString FileErrorReason(int Errno);
 
+// Puts the data of the file (or folder) Path on the disk, as the writer does before its rename; a
+// copy made by another means (SQLite's) is synced through it before it replaces anything. False,
+// with errno set, when the system could not. The sync of a file counts as a call of the writer.
+bool SyncPath(const QString &Path);
+
 // Removes the named temporary files that killed writers left in Folder (any target), leaving those
 // a running writer holds. Returns how many went.
 int RemoveWholeFileLeftovers(const QString &Folder);
