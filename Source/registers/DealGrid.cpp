@@ -248,11 +248,11 @@ void TDealGrid::OpenBox(const QString &Typed)
         return;
     // Keys typed before the box is up (a quick typist, a slow list) belong to the one box asked
     // for: a second box opened inside the first would take Esc and Enter while the first stays open.
-    if (m_boxPending) {
+    if (m_box == TBoxStep::Pending) {
         m_boxTyped += Typed;
         return;
     }
-    m_boxPending = true;
+    m_box = TBoxStep::Pending;
     m_boxTyped = Typed;
     watchInput(true);
     // After the key or click that asked for it is done: the box runs a loop of its own and the
@@ -260,7 +260,7 @@ void TDealGrid::OpenBox(const QString &Typed)
     QMetaObject::invokeMethod(
         this,
         [this, at] {
-            m_boxPending = false;
+            m_box = TBoxStep::Closed;
             const QString typed = std::exchange(m_boxTyped, QString());
             if (currentIndex() != at || !HasBox(at) || TPopupWindow::Current()) {
                 deliverHeld();
@@ -282,8 +282,11 @@ void TDealGrid::OpenBox(const QString &Typed)
             });
             const auto click = m_rowModel->Column(at.column()).OnButtonClick;
             {
-                m_boxRunning = true;
-                const auto done = qScopeGuard([this] { m_boxRunning = false; });
+                m_box = TBoxStep::Running;
+                const auto done = qScopeGuard([this] {
+                    if (m_box == TBoxStep::Running) // not asked for again meanwhile
+                        m_box = TBoxStep::Closed;
+                });
                 click();
             }
             // The keys and clicks given meanwhile act on the row with the box's choice in it, after
@@ -296,10 +299,10 @@ void TDealGrid::OpenBox(const QString &Typed)
 bool TDealGrid::holdsInput() const
 {
     // Also while some are held: what comes later waits behind them, even for an open box.
-    if (m_boxPending || !m_held.empty() || RefusalPending())
+    if (m_box == TBoxStep::Pending || !m_held.empty() || RefusalPending())
         return true;
     const TPopupWindow *box = TPopupWindow::Current();
-    return m_boxRunning && !(box && box->isVisible());
+    return m_box == TBoxStep::Running && !(box && box->isVisible());
 }
 
 void TDealGrid::watchInput(bool On)
@@ -318,7 +321,7 @@ bool TDealGrid::tabInBox(QEvent *Event)
     // Tab in a cell's box takes what its search found, as Enter does, and then moves on from the
     // cell as Tab does there: the box never stays open without the keyboard.
     TPopupWindow *box = TPopupWindow::Current();
-    if (Event->type() != QEvent::KeyPress || !m_boxRunning || !box || !box->isVisible())
+    if (Event->type() != QEvent::KeyPress || m_box != TBoxStep::Running || !box || !box->isVisible())
         return false;
     const auto *key = static_cast<QKeyEvent *>(Event);
     if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
@@ -373,7 +376,8 @@ void TDealGrid::deliverHeld()
     // Keys given before a refusal's box was up answer it, as they would a box shown at once.
     const auto waits = [this] {
         const TPopupWindow *box = TPopupWindow::Current();
-        return m_boxPending || (RefusalPending() && !refusalBoxUp()) || (m_boxRunning && !(box && box->isVisible()));
+        return m_box == TBoxStep::Pending || (RefusalPending() && !refusalBoxUp())
+               || (m_box == TBoxStep::Running && !(box && box->isVisible()));
     };
     while (!m_held.empty() && !waits()) {
         THeldInput input = std::move(m_held.front());
@@ -412,7 +416,7 @@ void TDealGrid::deliverHeld()
         QCoreApplication::sendEvent(target, input.Event.get());
         m_replaying = was;
     }
-    if (m_held.empty() && !m_boxPending && !m_boxRunning && !RefusalPending())
+    if (m_held.empty() && m_box == TBoxStep::Closed && !RefusalPending())
         watchInput(false);
 }
 
@@ -423,10 +427,9 @@ void TDealGrid::enterKey()
         return;
     if (Rows()->State() != TDealRowState::Edit && Rows()->State() != TDealRowState::Insert)
         return;
-    const bool newRow = Rows()->State() == TDealRowState::Insert;
-    // A new row posted: the next new row follows, the caret in its first cell (the date), so that
-    // rows are typed one after another with keys only.
-    if (Rows()->Post() && newRow && Rows()->State() == TDealRowState::Browse) {
+    // A row posted, new or stored: the grid offers its empty row again, the caret in its first cell
+    // (the date) and the row in sight, so that rows are typed one after another with keys only.
+    if (Rows()->Post() && Rows()->State() == TDealRowState::Browse) {
         Rows()->Append();
         m_moving = true;
         setCurrentIndex(m_rowModel->index(Rows()->CurrentRow(), 0));

@@ -96,9 +96,10 @@ private:
     } m_refusal;
     bool m_refusing = false;
     bool m_passingOn = false; // a key is being handed to the open editor
-    bool m_boxPending = false; // a box is asked for and not up yet
+    // The cell's selection box: closed, asked for and not up yet, or running (up, or closed and its
+    // choice not in the row yet).
+    enum class TBoxStep { Closed, Pending, Running } m_box = TBoxStep::Closed;
     QString m_boxTyped;        // what was typed for it meanwhile
-    bool m_boxRunning = false; // a box's call runs (the box up, or closed and its choice not applied yet)
     // Keys and clicks that came while a box was asked for or was closing, in the order given: they
     // take effect once the box is up or its choice is in the row.
     struct THeldInput

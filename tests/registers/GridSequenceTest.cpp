@@ -185,6 +185,28 @@ TEST_F(GridSequence, TheReopenedCategoryListClosesByEscEnterAndTakesBackSpace)
     EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
 }
 
+// A stored row saved by Enter: the empty row to type into follows, in sight, the caret in its date.
+TEST_F(GridSequence, AfterAStoredRowIsSavedTheEmptyRowIsInSight)
+{
+    for (int i = 0; i < 40; ++i)
+        addTrans(CashAcct, -(i + 1), day(2026, 11, 1) + i % 28);
+    openCash();
+    registers::TDealGrid *g = grid();
+    for (const char *line : {"c38:Exp t:25 k:Ret", "c0:Exp t:26 k:Ret"}) {
+        SCOPED_TRACE(line);
+        TUserScript user = userOf();
+        ASSERT_TRUE(user.Script(QLatin1String(line)));
+        EXPECT_TRUE(user.Run());
+        pump();
+        EXPECT_EQ(bookCount(), 40);
+        ASSERT_EQ(cash->Rows.State(), TDealRowState::Insert);
+        ASSERT_EQ(g->model()->rowCount(), 41);
+        EXPECT_EQ(g->currentIndex(), g->model()->index(40, g->ColumnOf(QStringLiteral("TransDate"))));
+        const QRect shown = g->visualRect(g->currentIndex());
+        EXPECT_TRUE(g->viewport()->rect().contains(shown)) << shown.y() << " of " << g->viewport()->height();
+    }
+}
+
 // --- every order of keys and clicks, on every register with grid entry ----------------------------
 
 struct Walk
