@@ -149,6 +149,10 @@ public:
         m_steps.push_back([this, Row, Column] {
             if (!m_grid || m_grid->isColumnHidden(Column))
                 return;
+            // A window under a message box takes no clicks (the offscreen platform would activate
+            // it all the same, and leave the box without the keyboard).
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible() && modal != m_grid->window())
+                return;
             const int row = Row < 0 ? m_grid->model()->rowCount() - 1 : Row;
             const QModelIndex index = m_grid->model()->index(row, Column);
             m_grid->scrollTo(index); // the user brings the cell into sight first
@@ -257,6 +261,7 @@ private:
         std::vector<std::function<void()>> steps;
         std::size_t next = 0;
         int idle = 0;
+        int boxWaits = 0; // ticks a shown message box has waited for the keyboard
         bool leftOpen = false;
         bool finished = false;
         bool stopped = false;
@@ -313,10 +318,15 @@ private:
     // loop has returned: a step read in between would find it open.
     static bool caughtUp(TRunState &State)
     {
-        // A message box takes the next step once the window system has given it the keyboard.
+        // A message box takes the next step once the window system has given it the keyboard; a
+        // window manager gives it to a box shown over the window that has it, whatever came in
+        // between (the offscreen platform may leave it with the window below).
         if (QWidget *modal = QApplication::activeModalWidget();
-            modal && modal->isVisible() && QGuiApplication::focusWindow() != modal->windowHandle())
+            modal && modal->isVisible() && QGuiApplication::focusWindow() != modal->windowHandle()) {
+            if (++State.boxWaits % 8 == 0)
+                modal->activateWindow();
             return false;
+        }
         TPopupWindow *box = TPopupWindow::Current();
         if (!box)
             return true;
