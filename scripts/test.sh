@@ -29,6 +29,8 @@ chmod 700 "$scratch/runtime"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
        XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch"
 export QT_QPA_PLATFORM=offscreen
+# Under AddressSanitizer the leaks of the libraries the tests load are not the tests' faults.
+if [ "${LARKSPEND_ASAN:-OFF}" = ON ]; then export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"; fi
 # Tests never reach the network: point any proxy-aware code at nothing.
 export no_proxy='*' NO_PROXY='*'
 

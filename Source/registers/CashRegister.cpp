@@ -425,7 +425,7 @@ bool TCashRegisterFm::tabToAmount(QKeyEvent *Event)
         return false;
     const QModelIndex target = DBGrid->model()->index(at.row(), kind == TTT_Inc ? inc : exp);
     DBGrid->setCurrentIndex(target);
-    DBGrid->edit(target);
+    DBGrid->OpenEditor(target);
     return true;
 }
 
@@ -461,7 +461,8 @@ QVariant TCashRegisterFm::CalcCell(int Row, const QString &FieldName, int Role)
 bool TCashRegisterFm::CheckRow()
 {
     const double inc = GetRowValue(QStringLiteral("Inc")), exp = GetRowValue(QStringLiteral("Exp"));
-    if (Rows.IntValue(QStringLiteral("CategoryID")) <= 0 || (inc > 0 && exp > 0)) {
+    // A row needs its category and one amount: a row without an amount would be kept as 0.00.
+    if (Rows.IntValue(QStringLiteral("CategoryID")) <= 0 || (inc > 0 && exp > 0) || (inc == 0 && exp == 0)) {
         AppMessageBox(RowWarning, QString(), MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -598,6 +599,9 @@ void TCashRegisterFm::RefreshOverview()
     TDealFm::RefreshOverview();
     LoadMonthPie();
     DrawMonthPie();
+    // The rows are filled, picking lists first, before a change of theirs counts as the user's edit:
+    // a half-filled account would be checked (and refused for its empty name).
+    tvInspAttr->setProperty("attached", false);
     TLsStrings family, banks;
     FillPersonStrings(1, &family);
     TtvInspector::SetPickList(AttrRow(arOwner), family.Texts(), family.Keys());
@@ -606,7 +610,6 @@ void TCashRegisterFm::RefreshOverview()
         FillPersonStrings(4, &banks);
         TtvInspector::SetPickList(AttrRow(arBank), banks.Texts(), banks.Keys());
     }
-    tvInspAttr->setProperty("attached", false);
     tvInspAttr->setUpdatesEnabled(false);
     FillAttributes();
     tvInspAttr->setUpdatesEnabled(true);

@@ -337,7 +337,7 @@ void TDealFm::buildPage()
     DBGrid->RowModel()->CalcCell = [this](int Row, const QString &Field, int Role) { return CalcCell(Row, Field, Role); };
     DBGrid->RowModel()->CellEditable = [this](int Row, int) { return Row == Rows.CurrentRow() && rowTakesTyping(); };
     DBGrid->RowModel()->RowTakesTyping = [this](int Row) { return Row == Rows.CurrentRow() && rowTakesTyping(); };
-    DBGrid->RowModel()->OnBadText = [this](int Row, const QString &Field) { badCellText(Row, Field); };
+    DBGrid->OnRefused = [this](int Row, const QString &Field) { badCellText(Row, Field); };
     Rows.IsNumberField = [this](const QString &Name) { return AmountColumns.contains(Name, Qt::CaseInsensitive); };
     DBGrid->OnHeaderClick = [this](int Column) { SortColumn(Column); };
     DBGrid->OnDoubleClickRow = [this] {
@@ -1104,7 +1104,7 @@ void TDealFm::beforePost(bool &Abort)
     }
     if (!CheckRow()) {
         if (DBGrid->hasFocus() && DBGrid->currentIndex().isValid())
-            QMetaObject::invokeMethod(DBGrid, [this] { DBGrid->edit(DBGrid->currentIndex()); }, Qt::QueuedConnection);
+            DBGrid->EditLater(DBGrid->currentIndex());
         Rows.Tag = 1;
         Abort = true;
         return;
@@ -1146,14 +1146,7 @@ void TDealFm::badCellText(int Row, const QString &Field)
     } else {
         AppMessageBox(BadDateText, QString(), MB_OK | MB_ICONWARNING);
     }
-    if (column >= 0 && Row < DBGrid->RowModel()->rowCount())
-        QMetaObject::invokeMethod(
-            DBGrid,
-            [grid = QPointer<TDealGrid>(DBGrid), Row, column] {
-                if (grid && grid->isVisible())
-                    grid->edit(grid->RowModel()->index(Row, column));
-            },
-            Qt::QueuedConnection);
+    // The grid opens the cell again once this box is answered.
 }
 
 void TDealFm::afterPost()

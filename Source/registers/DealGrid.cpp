@@ -46,6 +46,16 @@ public:
         return editor;
     }
 
+    // Enter ends the editing through the grid, at once; the delegate's own answer would commit and
+    // close the editor later from a queued call, when it may be gone or another one open.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && m_grid->EditorEvent(editor, event))
+            return true;
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
     TDealGrid *m_grid;
 };
@@ -66,43 +76,149 @@ TDealGrid::TDealGrid(TDealRowSet *Rows, QWidget *parent) : shell::TLsBrowseGrid(
     });
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new TDealCellDelegate(this));
+    m_rowModel->OnBadText = [this](int Row, const QString &FieldName) { refuse(Row, FieldName); };
 }
 
 void TDealGrid::NoteEditor(QWidget *Editor, const QModelIndex &Cell)
 {
-    for (auto it = m_editors.begin(); it != m_editors.end();)
-        it = it->Editor.isNull() ? m_editors.erase(it) : std::next(it);
-    m_editors.insert(Editor, {QPointer<QWidget>(Editor), QPersistentModelIndex(Cell)});
+    m_editor = Editor;
+    m_editorCell = QPersistentModelIndex(Cell);
 }
 
 bool TDealGrid::OwnsEditor(QWidget *Editor) const
 {
-    // Looked up by address only: the editor may be gone.
-    const auto it = m_editors.constFind(Editor);
-    return it != m_editors.cend() && !it->Editor.isNull() && it->Cell.isValid() && indexWidget(it->Cell) == Editor;
+    // Compared by address only: the editor asked about may be gone.
+    return Editor && m_editor.data() == Editor && m_editorCell.isValid() && indexWidget(m_editorCell) == Editor;
 }
 
 void TDealGrid::commitData(QWidget *editor)
 {
-    if (OwnsEditor(editor))
-        shell::TLsBrowseGrid::commitData(editor);
+    // One commit at a time, of the grid's own editor only.
+    if (!OwnsEditor(editor) || m_committing)
+        return;
+    m_committing = true;
+    const auto done = qScopeGuard([this] { m_committing = false; });
+    shell::TLsBrowseGrid::commitData(editor);
 }
 
 void TDealGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // The delegate closes an editor after Enter from a queued call, and a key or a box may have let
-    // the editor go in between (its row posted, cancelled or moved): that editor is the grid's no
-    // more, and may already be deleted.
-    if (OwnsEditor(editor))
-        shell::TLsBrowseGrid::closeEditor(editor, hint);
+    if (!OwnsEditor(editor))
+        return;
+    // A refused text keeps the caret on its cell: Tab does not move on.
+    if (RefusalPending() && (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem))
+        hint = QAbstractItemDelegate::NoHint;
+    m_editor.clear();
+    m_editorCell = QPersistentModelIndex();
+    shell::TLsBrowseGrid::closeEditor(editor, hint);
+}
+
+bool TDealGrid::CommitEditor()
+{
+    if (Editing()) {
+        QWidget *editor = m_editor.data();
+        if (!OwnsEditor(editor))
+            editor = indexWidget(currentIndex());
+        if (editor) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    return !RefusalPending();
 }
 
 void TDealGrid::CancelEditor()
 {
     if (state() != QAbstractItemView::EditingState)
         return;
-    if (QWidget *editor = indexWidget(currentIndex()))
+    QWidget *editor = m_editor.data();
+    if (!OwnsEditor(editor))
+        editor = indexWidget(currentIndex());
+    if (editor)
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void TDealGrid::refuse(int Row, const QString &FieldName)
+{
+    if (RefusalPending())
+        return; // the first refusal is answered; the editor opens again on its cell
+    const int column = ColumnOf(FieldName);
+    if (column < 0 || Row < 0 || Row >= m_rowModel->rowCount())
+        return;
+    m_refusal = {QPersistentModelIndex(m_rowModel->index(Row, column)), FieldName};
+    // A text put in without an editor is answered at once; an editor's commit returns first.
+    if (!m_committing) {
+        answerRefusal();
+        return;
+    }
+    // What the user gives meanwhile waits for the answer.
+    watchInput(true);
+    QMetaObject::invokeMethod(this, &TDealGrid::answerRefusal, Qt::QueuedConnection);
+}
+
+void TDealGrid::answerRefusal()
+{
+    const TRefusal refusal = std::exchange(m_refusal, {});
+    const QModelIndex cell = refusal.Cell;
+    if (cell.isValid() && cell.row() == Rows()->CurrentRow() && isVisible()) {
+        if (OnRefused) {
+            m_refusing = true;
+            const auto done = qScopeGuard([this] { m_refusing = false; });
+            // Once the box is up, the keys given meanwhile go to it.
+            if (!m_held.empty())
+                QTimer::singleShot(0, this, &TDealGrid::deliverHeld);
+            OnRefused(cell.row(), refusal.FieldName);
+        }
+        // The refused cell's editor opens again for another try.
+        if (cell.isValid() && cell.row() == Rows()->CurrentRow() && isVisible() && !Editing()) {
+            m_moving = true;
+            setCurrentIndex(cell);
+            m_moving = false;
+            if (m_rowModel->flags(cell) & Qt::ItemIsEditable)
+                OpenEditor(cell);
+        }
+    }
+    deliverHeld();
+}
+
+bool TDealGrid::OpenEditor(const QModelIndex &Cell)
+{
+    if (!Cell.isValid())
+        return false;
+    if (Editing())
+        return OwnsEditor(m_editor.data()) && m_editorCell == Cell;
+    if (!(m_rowModel->flags(Cell) & Qt::ItemIsEditable))
+        return false;
+    // Opened as a double click opens it: a click's delayed opening of the same cell gives way.
+    return edit(Cell, (editTriggers() & QAbstractItemView::DoubleClicked) ? QAbstractItemView::DoubleClicked
+                                                                         : QAbstractItemView::AllEditTriggers,
+                nullptr);
+}
+
+void TDealGrid::EditLater(const QModelIndex &Cell)
+{
+    const QPersistentModelIndex at(Cell);
+    QMetaObject::invokeMethod(
+        this,
+        [this, at] {
+            if (!at.isValid() || at != currentIndex() || !isVisible() || Editing() || RefusalPending() || holdsInput()
+                || TPopupWindow::Current())
+                return;
+            OpenEditor(at);
+        },
+        Qt::QueuedConnection);
+}
+
+bool TDealGrid::EditorEvent(QWidget *Editor, QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(Event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    if (OwnsEditor(Editor))
+        enterKey();
+    return true;
 }
 
 void TDealGrid::SetIsEditGrid(bool Value)
@@ -132,11 +248,11 @@ void TDealGrid::OpenBox(const QString &Typed)
         return;
     // Keys typed before the box is up (a quick typist, a slow list) belong to the one box asked
     // for: a second box opened inside the first would take Esc and Enter while the first stays open.
-    if (m_boxPending) {
+    if (m_box == TBoxStep::Pending) {
         m_boxTyped += Typed;
         return;
     }
-    m_boxPending = true;
+    m_box = TBoxStep::Pending;
     m_boxTyped = Typed;
     watchInput(true);
     // After the key or click that asked for it is done: the box runs a loop of its own and the
@@ -144,7 +260,7 @@ void TDealGrid::OpenBox(const QString &Typed)
     QMetaObject::invokeMethod(
         this,
         [this, at] {
-            m_boxPending = false;
+            m_box = TBoxStep::Closed;
             const QString typed = std::exchange(m_boxTyped, QString());
             if (currentIndex() != at || !HasBox(at) || TPopupWindow::Current()) {
                 deliverHeld();
@@ -166,8 +282,11 @@ void TDealGrid::OpenBox(const QString &Typed)
             });
             const auto click = m_rowModel->Column(at.column()).OnButtonClick;
             {
-                m_boxRunning = true;
-                const auto done = qScopeGuard([this] { m_boxRunning = false; });
+                m_box = TBoxStep::Running;
+                const auto done = qScopeGuard([this] {
+                    if (m_box == TBoxStep::Running) // not asked for again meanwhile
+                        m_box = TBoxStep::Closed;
+                });
                 click();
             }
             // The keys and clicks given meanwhile act on the row with the box's choice in it, after
@@ -180,10 +299,10 @@ void TDealGrid::OpenBox(const QString &Typed)
 bool TDealGrid::holdsInput() const
 {
     // Also while some are held: what comes later waits behind them, even for an open box.
-    if (m_boxPending || !m_held.empty())
+    if (m_box == TBoxStep::Pending || !m_held.empty() || RefusalPending())
         return true;
     const TPopupWindow *box = TPopupWindow::Current();
-    return m_boxRunning && !(box && box->isVisible());
+    return m_box == TBoxStep::Running && !(box && box->isVisible());
 }
 
 void TDealGrid::watchInput(bool On)
@@ -197,11 +316,39 @@ void TDealGrid::watchInput(bool On)
         qApp->removeEventFilter(this);
 }
 
+bool TDealGrid::tabInBox(QEvent *Event)
+{
+    // Tab in a cell's box takes what its search found, as Enter does, and then moves on from the
+    // cell as Tab does there: the box never stays open without the keyboard.
+    TPopupWindow *box = TPopupWindow::Current();
+    if (Event->type() != QEvent::KeyPress || m_box != TBoxStep::Running || !box || !box->isVisible())
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(Event);
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+        return false;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+    const bool was = std::exchange(m_replaying, true);
+    QCoreApplication::sendEvent(target, &enter);
+    m_replaying = was;
+    if (box->isVisible()) // nothing to take (an empty search): the box closes all the same
+        box->CloseWith(TPopupWindow::mrCancel);
+    // Ahead of the keys given after it.
+    m_held.push_front({QPointer<QObject>(this), std::unique_ptr<QEvent>(Event->clone())});
+    return true;
+}
+
 bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && event->spontaneous() && !m_replaying && m_held.empty() && watched->isWidgetType()
+        && qobject_cast<const TPopupWindow *>(static_cast<QWidget *>(watched)->window()) && tabInBox(event))
+        return true;
     const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
+    // A click while a refused text is answered goes nowhere: the row stays, and its box says why.
+    if (mouse && RefusalPending() && event->spontaneous() && !m_replaying && !refusalBoxUp())
+        return true;
     // Only the user's own input waits; the program's own events (a posted move on) keep their turn.
     if ((!key && !mouse) || !event->spontaneous() || m_replaying || !watched->isWidgetType() || !holdsInput())
         return shell::TLsBrowseGrid::eventFilter(watched, event);
@@ -218,11 +365,19 @@ bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+bool TDealGrid::refusalBoxUp() const
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    return m_refusing && modal && modal->isVisible();
+}
+
 void TDealGrid::deliverHeld()
 {
+    // Keys given before a refusal's box was up answer it, as they would a box shown at once.
     const auto waits = [this] {
         const TPopupWindow *box = TPopupWindow::Current();
-        return m_boxPending || (m_boxRunning && !(box && box->isVisible()));
+        return m_box == TBoxStep::Pending || (RefusalPending() && !refusalBoxUp())
+               || (m_box == TBoxStep::Running && !(box && box->isVisible()));
     };
     while (!m_held.empty() && !waits()) {
         THeldInput input = std::move(m_held.front());
@@ -231,7 +386,12 @@ void TDealGrid::deliverHeld()
         const bool boxUp = box && box->isVisible();
         QObject *target = nullptr;
         const QEvent::Type type = input.Event->type();
-        if (type == QEvent::KeyPress) {
+        if (boxUp && tabInBox(input.Event.get()))
+            continue;
+        if (refusalBoxUp()) {
+            QWidget *modal = QApplication::activeModalWidget();
+            target = type == QEvent::KeyPress ? (modal->focusWidget() ? modal->focusWidget() : modal) : nullptr;
+        } else if (type == QEvent::KeyPress) {
             // Keys go where the keyboard is now: the open box, else the register's focused widget.
             QWidget *focus = QApplication::focusWidget();
             target = boxUp ? (box->focusWidget() ? box->focusWidget() : box)
@@ -256,8 +416,26 @@ void TDealGrid::deliverHeld()
         QCoreApplication::sendEvent(target, input.Event.get());
         m_replaying = was;
     }
-    if (m_held.empty() && !m_boxPending && !m_boxRunning)
+    if (m_held.empty() && m_box == TBoxStep::Closed && !RefusalPending())
         watchInput(false);
+}
+
+void TDealGrid::enterKey()
+{
+    // A refused text posts nothing: its cell opens again once the refusal is answered.
+    if (!CommitEditor())
+        return;
+    if (Rows()->State() != TDealRowState::Edit && Rows()->State() != TDealRowState::Insert)
+        return;
+    // A row posted, new or stored: the grid offers its empty row again, the caret in its first cell
+    // (the date) and the row in sight, so that rows are typed one after another with keys only.
+    if (Rows()->Post() && Rows()->State() == TDealRowState::Browse) {
+        Rows()->Append();
+        m_moving = true;
+        setCurrentIndex(m_rowModel->index(Rows()->CurrentRow(), 0));
+        m_moving = false;
+    }
+    ShowCurrentRow();
 }
 
 bool TDealGrid::OpenBoxByKey(QKeyEvent *Event)
@@ -310,7 +488,8 @@ void TDealGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
         return;
     if (Rows()->State() == TDealRowState::Insert && current.row() >= Rows()->StoredCount())
         return;
-    if (!Rows()->MoveTo(current.row())) {
+    // The row whose text was refused stays current until the refusal is answered.
+    if (RefusalPending() || !Rows()->MoveTo(current.row())) {
         // The pending row could not be posted: it stays current.
         QMetaObject::invokeMethod(this, &TDealGrid::ShowCurrentRow, Qt::QueuedConnection);
         return;
@@ -343,23 +522,11 @@ void TDealGrid::keyPressEvent(QKeyEvent *event)
     // Also the keys a cell's editor left alone (a chosen value's editor takes no typing).
     if (OpenBoxByKey(event)) {
         if (!Editing() && m_rowModel->ChosenCell(currentIndex()))
-            edit(currentIndex());
+            OpenEditor(currentIndex());
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && IsEditGrid()) {
-        PostEditor();
-        if (Rows()->State() == TDealRowState::Edit || Rows()->State() == TDealRowState::Insert) {
-            const bool newRow = Rows()->State() == TDealRowState::Insert;
-            // A new row posted: the next new row follows, the caret in its first cell (the date),
-            // so that rows are typed one after another with keys only.
-            if (Rows()->Post() && newRow && Rows()->State() == TDealRowState::Browse) {
-                Rows()->Append();
-                m_moving = true;
-                setCurrentIndex(m_rowModel->index(Rows()->CurrentRow(), 0));
-                m_moving = false;
-            }
-            ShowCurrentRow();
-        }
+        enterKey();
         return;
     }
     if (event->key() == Qt::Key_Escape && (Rows()->State() == TDealRowState::Edit || Rows()->State() == TDealRowState::Insert)) {
@@ -385,7 +552,7 @@ void TDealGrid::mouseDoubleClickEvent(QMouseEvent *event)
     if (at.isValid() && at == currentIndex() && m_rowModel->ChosenCell(at)) {
         // A chosen value is picked from its box, not typed.
         if (!Editing())
-            edit(at);
+            OpenEditor(at);
         OpenBox();
         return;
     }
@@ -403,7 +570,7 @@ void TDealGrid::mousePressEvent(QMouseEvent *event)
     if (event->position().toPoint().x() < cell.right() - cell.height())
         return;
     if (!Editing() && (m_rowModel->flags(at) & Qt::ItemIsEditable))
-        edit(at);
+        OpenEditor(at);
     OpenBox();
 }
 

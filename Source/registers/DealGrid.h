@@ -3,10 +3,14 @@
 // column chooser, printing) on the register's row set in place of the data set's own rows. Cells of
 // the current row are typed into when the register allows it; Enter and leaving a row post it
 // through the row set, whose events the register answers.
+//
+// The grid alone opens, commits and closes its cell editor, and it runs no box while an editor's
+// text goes into the row: a text the row refuses is answered (OnRefused) once the commit has
+// returned, and the editor then opens again on the refused cell. Keys and clicks given while a
+// refusal or a selection box is on its way wait and follow in their order.
 #include "DealRowModel.h"
 #include "LsBrowseGrid.h"
 
-#include <QHash>
 #include <QPersistentModelIndex>
 #include <QPointer>
 
@@ -32,8 +36,16 @@ public:
 
     // The view to the row set's current row.
     void ShowCurrentRow();
-    // Posts an open cell editor into the row.
-    void CommitEditor() { PostEditor(); }
+    // Posts an open cell editor into the row and closes it; false when the row refused its text (or
+    // an earlier refusal is still to be answered): the editor opens again once it is answered.
+    bool CommitEditor();
+    // Opens the editor of a cell now; true when it is open.
+    bool OpenEditor(const QModelIndex &Cell);
+    // Opens the editor of a cell once the event at hand is done, when the cell is still current and
+    // nothing else (a box, a refusal) has the user's attention.
+    void EditLater(const QModelIndex &Cell);
+    // Whether a refused text is still to be answered.
+    bool RefusalPending() const { return m_refusal.Cell.isValid() || m_refusing; }
     // Closes an open cell editor without taking its text.
     void CancelEditor();
     // Column index of a field; -1 when no column shows it.
@@ -46,14 +58,18 @@ public:
     // The keys that open the current cell's box (Alt+Down, F4; typing where the value is chosen).
     bool OpenBoxByKey(QKeyEvent *Event);
 
-    // The cell editors the delegate made, and whether one is still the grid's own (open on its cell).
+    // The cell editor the delegate made, and whether it is still the grid's own (open on its cell).
     void NoteEditor(QWidget *Editor, const QModelIndex &Cell);
     bool OwnsEditor(QWidget *Editor) const;
+    // The keys of an open editor that end its editing (Enter); true when the grid took the event.
+    bool EditorEvent(QWidget *Editor, QEvent *Event);
 
     std::function<void(int Column)> OnHeaderClick;
     std::function<void()> OnDoubleClickRow;
     // Keys the register handles first (digits in the kind column); true when handled.
     std::function<bool(QKeyEvent *Event)> OnKey;
+    // Says why a cell's text was refused (a box); runs after the commit that refused it.
+    std::function<void(int Row, const QString &FieldName)> OnRefused;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,12 +81,25 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void enterKey();
+    void refuse(int Row, const QString &FieldName);
+    void answerRefusal();
+
     TDealRowModel *m_rowModel;
     bool m_moving = false;
+    bool m_committing = false; // an editor's text is going into the row
+    // A refused text not answered yet, and whether its answer (the box) runs.
+    struct TRefusal
+    {
+        QPersistentModelIndex Cell;
+        QString FieldName;
+    } m_refusal;
+    bool m_refusing = false;
     bool m_passingOn = false; // a key is being handed to the open editor
-    bool m_boxPending = false; // a box is asked for and not up yet
+    // The cell's selection box: closed, asked for and not up yet, or running (up, or closed and its
+    // choice not in the row yet).
+    enum class TBoxStep { Closed, Pending, Running } m_box = TBoxStep::Closed;
     QString m_boxTyped;        // what was typed for it meanwhile
-    bool m_boxRunning = false; // a box's call runs (the box up, or closed and its choice not applied yet)
     // Keys and clicks that came while a box was asked for or was closing, in the order given: they
     // take effect once the box is up or its choice is in the row.
     struct THeldInput
@@ -83,14 +112,13 @@ private:
     bool m_replaying = false;
     bool m_dropRelease = false; // a held press was taken by the box it closed: so is its release
     bool holdsInput() const;
+    bool tabInBox(QEvent *Event);
+    bool refusalBoxUp() const;
     void watchInput(bool On);
     void deliverHeld();
-    struct TCellEditor
-    {
-        QPointer<QWidget> Editor;
-        QPersistentModelIndex Cell;
-    };
-    QHash<QWidget *, TCellEditor> m_editors;
+    // The one editor the grid has open, and its cell.
+    QPointer<QWidget> m_editor;
+    QPersistentModelIndex m_editorCell;
 };
 
 } // namespace registers

@@ -102,6 +102,28 @@ TEST_F(CashOverviewTest, EachMoneyKindShowsItsOwnAttributeRows)
     EXPECT_EQ(attr(TCashRegisterFm::arOnline), QStringLiteral("False"));
 }
 
+// The tab is filled before its rows count as edited: no refusal of a half-filled account shows,
+// neither when the tab first opens nor when it opens again.
+TEST_F(CashOverviewTest, TheTabOpensWithoutABox)
+{
+    addCreditCard();
+    for (const int acct : {CashAcct, BankAcct, CardAcct}) {
+        SCOPED_TRACE(acct);
+        boxes.clear();
+        overview(acct);
+        cash->RzTabControl->setCurrentIndex(0);
+        pump();
+        cash->RzTabControl->setCurrentIndex(1);
+        pump();
+        QStringList shown;
+        for (const auto &b : boxes)
+            shown << b.text;
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(attr(TCashRegisterFm::arName).isEmpty());
+        delete cash.data();
+    }
+}
+
 TEST_F(CashOverviewTest, AnOnlineCardNamesItsPluginAndRenamesTheNumberRows)
 {
     TPluginList::SetFactory([] {

@@ -82,21 +82,37 @@ INSTANTIATE_TEST_SUITE_P(
                       // Money out on an income category stays money out.
                       PostCase{"OutOnIncome", Windfall, "Exp", "30", 1, "-300000", "", "30.00"},
                       // A negative inflow is an outflow.
-                      PostCase{"NegativeInflow", Meals, "Inc", "-50", 2, "-500000", "", "50.00"},
-                      PostCase{"NoAmountExpense", Meals, nullptr, "", 2, "0", "", "0.00"},
-                      PostCase{"NoAmountIncome", Windfall, nullptr, "", 1, "0", "0.00", ""}),
+                      PostCase{"NegativeInflow", Meals, "Inc", "-50", 2, "-500000", "", "50.00"}),
     [](const ::testing::TestParamInfo<PostCase> &I) { return std::string(I.param.name); });
 
-TEST_F(CashRegisterTest, ARowWithoutCategoryIsRefusedAndStaysOpen)
+// A row needs its category and an amount: without either it is refused (no 0.00 is kept) and
+// stays open.
+TEST_F(CashRegisterTest, ARowWithoutCategoryOrAmountIsRefusedAndStaysOpen)
 {
+    struct Case
+    {
+        int category; // 0: none chosen
+        const char *field;
+        const char *typed;
+    };
+    const Case cases[] = {{0, "Exp", "12"}, {Meals, nullptr, ""}, {Windfall, nullptr, ""}, {Meals, "Exp", "0"}};
     openCash();
-    cash->Rows.SetText(QStringLiteral("Exp"), QStringLiteral("12"));
-    const int before = bookCount();
-    EXPECT_FALSE(cash->Rows.Post());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes.back().text, QStringLiteral("请输入收支项目和正确的收支金额！"));
-    EXPECT_EQ(cash->Rows.State(), TDealRowState::Insert);
-    EXPECT_EQ(bookCount(), before);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.category);
+        boxes.clear();
+        if (c.category)
+            cash->ChooseCategory(c.category);
+        if (c.field)
+            cash->Rows.SetText(QLatin1String(c.field), QLatin1String(c.typed));
+        const int before = bookCount();
+        EXPECT_FALSE(cash->Rows.Post());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.back().text, QStringLiteral("请输入收支项目和正确的收支金额！"));
+        EXPECT_EQ(cash->Rows.State(), TDealRowState::Insert);
+        EXPECT_EQ(bookCount(), before);
+        cash->CancelClick();
+        cash->AppendClick();
+    }
 }
 
 // An amount typed into the grid is a number of the money range or it is refused by name: nothing

@@ -52,6 +52,43 @@ protected:
         }
         return rows;
     }
+    // The program's own message boxes, answered by the walk; what they said is kept in boxes.
+    void realBoxes()
+    {
+        UseProgramBoxes([this] { return cash.data(); }, [this](const QString &Text) { boxes.push_back({Text, 0}); });
+    }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &b : boxes)
+            texts << b.text;
+        return texts;
+    }
+    // The walk Steps on the register of Acct, which holds two stored expenses (10 and 20, rows 0
+    // and 1); the book after it is Book (see Walk). ProgramBoxes: the program's own boxes are up
+    // until the walk answers them.
+    void walkOn(int Acct, const char *Steps, const char *Book, bool ProgramBoxes)
+    {
+        addTrans(Acct, -10, day(2026, 12, 1));
+        addTrans(Acct, -20, day(2026, 12, 2));
+        const QStringList stored = book(Acct);
+        ASSERT_EQ(stored.size(), 2);
+        if (ProgramBoxes)
+            realBoxes();
+        openCash(Acct);
+        grid();
+        boxes.clear();
+        TUserScript user = userOf();
+        ASSERT_TRUE(user.Script(QString::fromLatin1(Steps)));
+        EXPECT_TRUE(user.Run()) << "a box was left open";
+        pump();
+        EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
+        QStringList want;
+        for (const QString &row : QString::fromLatin1(Book).split(QStringLiteral(" ; ")))
+            want << (row == QLatin1String("-") ? stored.value(want.size()) : row);
+        EXPECT_EQ(book(Acct).join(QStringLiteral(" ; ")), want.join(QStringLiteral(" ; ")));
+        EXPECT_TRUE(cash->isVisible());
+    }
     // The user of the open register, whose steps are written as TUserScript::Script reads them.
     TUserScript userOf()
     {
@@ -148,6 +185,28 @@ TEST_F(GridSequence, TheReopenedCategoryListClosesByEscEnterAndTakesBackSpace)
     EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
 }
 
+// A stored row saved by Enter: the empty row to type into follows, in sight, the caret in its date.
+TEST_F(GridSequence, AfterAStoredRowIsSavedTheEmptyRowIsInSight)
+{
+    for (int i = 0; i < 40; ++i)
+        addTrans(CashAcct, -(i + 1), day(2026, 11, 1) + i % 28);
+    openCash();
+    registers::TDealGrid *g = grid();
+    for (const char *line : {"c38:Exp t:25 k:Ret", "c0:Exp t:26 k:Ret"}) {
+        SCOPED_TRACE(line);
+        TUserScript user = userOf();
+        ASSERT_TRUE(user.Script(QLatin1String(line)));
+        EXPECT_TRUE(user.Run());
+        pump();
+        EXPECT_EQ(bookCount(), 40);
+        ASSERT_EQ(cash->Rows.State(), TDealRowState::Insert);
+        ASSERT_EQ(g->model()->rowCount(), 41);
+        EXPECT_EQ(g->currentIndex(), g->model()->index(40, g->ColumnOf(QStringLiteral("TransDate"))));
+        const QRect shown = g->visualRect(g->currentIndex());
+        EXPECT_TRUE(g->viewport()->rect().contains(shown)) << shown.y() << " of " << g->viewport()->height();
+    }
+}
+
 // --- every order of keys and clicks, on every register with grid entry ----------------------------
 
 struct Walk
@@ -199,28 +258,80 @@ class GridWalks : public GridSequenceBase, public ::testing::WithParamInterface<
 
 TEST_P(GridWalks, TheProgramStaysUpAndTheBookHoldsWhatWasPosted)
 {
-    const int acct = std::get<0>(GetParam());
     const Walk &walk = std::get<1>(GetParam());
-    addTrans(acct, -10, day(2026, 12, 1));
-    addTrans(acct, -20, day(2026, 12, 2));
-    const QStringList stored = book(acct);
-    ASSERT_EQ(stored.size(), 2);
-    openCash(acct);
-    grid();
-    TUserScript user = userOf();
-    ASSERT_TRUE(user.Script(QString::fromLatin1(walk.steps)));
-    EXPECT_TRUE(user.Run()) << "a box was left open";
-    pump();
-    EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
-    QStringList want;
-    for (const QString &row : QString::fromLatin1(walk.book).split(QStringLiteral(" ; ")))
-        want << (row == QLatin1String("-") ? stored.value(want.size()) : row);
-    EXPECT_EQ(book(acct).join(QStringLiteral(" ; ")), want.join(QStringLiteral(" ; ")));
-    EXPECT_TRUE(cash->isVisible());
+    walkOn(std::get<0>(GetParam()), walk.steps, walk.book, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, GridWalks, ::testing::Combine(::testing::Values(CashAcct, BankAcct, CardAcct), ::testing::ValuesIn(Walks)),
                          [](const ::testing::TestParamInfo<std::tuple<int, Walk>> &I) {
+                             const int acct = std::get<0>(I.param);
+                             return std::string(acct == CashAcct ? "Cash" : acct == BankAcct ? "Current" : "CreditCard") + "_"
+                                    + std::get<1>(I.param).name;
+                         });
+
+// --- walks answered in the program's own message boxes ----------------------------------------
+
+struct BoxWalk
+{
+    const char *name;
+    const char *steps;
+    const char *book; // as in Walk
+    const char *said; // the boxes shown, in order, separated by "|"
+};
+
+void PrintTo(const BoxWalk &W, std::ostream *Os) { *Os << W.name; }
+
+const char *const NotANumber = "支出必须是数字，请重新输入。";
+const char *const IncomeNotANumber = "收入必须是数字，请重新输入。";
+const char *const NoAmount = "请输入收支项目和正确的收支金额！";
+
+const BoxWalk BoxWalks[] = {
+    // A refused amount of a stored row: the box is answered by Enter, Esc or its button; the row is
+    // written only with a good amount.
+    {"StoredRowRefusedAnsweredByEnter", "c0:Exp t:abc k:Ret k:Ret k:Esc k:Esc", "- ; -", NotANumber},
+    {"StoredRowRefusedAnsweredByEsc", "c0:Exp t:abc k:Ret k:Esc k:Esc k:Esc", "- ; -", NotANumber},
+    {"StoredRowRefusedAnsweredByButton", "c0:Exp t:abc k:Ret b:ok k:Esc k:Esc", "- ; -", NotANumber},
+    {"StoredRowRefusedThenTypedAgain", "c0:Exp t:abc k:Ret b:ok t:25 k:Ret k:Ret", "-250000||111 ; -",
+     "支出必须是数字，请重新输入。|此记录已经改变，保存吗？"},
+    // A new row with an income category: the refused expense is answered and the row is posted
+    // with its income.
+    {"IncomeRowRefusedExpense", "c:TransDate k:Tab t:ywlq k:Ret k:Tab t:500 k:Tab t:w3 k:Ret k:Esc k:Ret",
+     "- ; - ; 5000000||109", NotANumber},
+    {"IncomeAndRefusedExpenseByClicks", "c:TransDate k:Tab t:zwwc k:Ret c:Inc t:20 c:Exp t:k3 k:Ret b:ok k:Esc k:Esc",
+     "- ; -", NotANumber},
+    {"RefusedIncomeTypedAhead", "c:TransDate k:Tab t:ywlq k:Ret k:Tab f:x,Ret,Ret,Esc,Esc", "- ; -", IncomeNotANumber},
+    // A refused amount is never posted: the caret is back in the amount for another try.
+    {"RefusedAmountIsNotPosted", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:abc k:Ret b:ok k:Esc k:Esc", "- ; -", NotANumber},
+    {"RefusedAmountTypedAgain", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:abc k:Ret b:ok t:7 k:Ret",
+     "- ; - ; -70000||111", NotANumber},
+    {"RefusedAmountThenTab", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:abc k:Tab k:Ret t:7 k:Ret", "- ; - ; -70000||111",
+     NotANumber},
+    {"RefusedAmountThenAnotherRowClicked", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:abc c0:Description k:Ret k:Esc k:Esc",
+     "- ; -", NotANumber},
+    // A row without an amount is refused as an empty row is.
+    {"NoAmountIsRefused", "c:TransDate k:Tab t:zwwc k:Ret k:Ret k:Ret k:Esc k:Esc", "- ; -", NoAmount},
+    {"NoAmountThenTyped", "c:TransDate k:Tab t:zwwc k:Ret k:Ret b:ok c:Exp t:4 k:Ret", "- ; - ; -40000||111", NoAmount},
+    // The category list closes by the keys given after Tab left its cell, however quick.
+    {"TabOutOfTheCategoryList", "c:CategoryID t:zwwc k:Tab k:Esc k:Esc k:Esc", "- ; -", ""},
+    {"TabOutOfTheCategoryListTypedAhead", "c:CategoryID f:z,w,w,c,Tab,4,Ret", "- ; - ; -40000||111", ""},
+    {"TabAfterAnAmountTypedAhead", "c:TransDate k:Tab f:z,w,w,c,Ret,3,0,Tab k:Esc k:Esc k:Esc", "- ; -", ""},
+};
+
+class GridBoxWalks : public GridSequenceBase, public ::testing::WithParamInterface<std::tuple<int, BoxWalk>>
+{
+};
+
+TEST_P(GridBoxWalks, RefusalsAreAnsweredAfterTheEditAndPostNothing)
+{
+    const BoxWalk &walk = std::get<1>(GetParam());
+    walkOn(std::get<0>(GetParam()), walk.steps, walk.book, true);
+    EXPECT_EQ(boxTexts().join(QLatin1Char('|')), QString::fromUtf8(walk.said));
+    EXPECT_EQ(QApplication::activeWindow(), cash->window()) << "the register keeps the keyboard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, GridBoxWalks,
+                         ::testing::Combine(::testing::Values(CashAcct, BankAcct, CardAcct), ::testing::ValuesIn(BoxWalks)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, BoxWalk>> &I) {
                              const int acct = std::get<0>(I.param);
                              return std::string(acct == CashAcct ? "Cash" : acct == BankAcct ? "Current" : "CreditCard") + "_"
                                     + std::get<1>(I.param).name;

@@ -4,13 +4,17 @@
 // selection box takes the keys and a click outside it closes it, as on a desktop. The steps run one
 // after another from a timer, whichever event loop runs at the time (a box runs a loop of its own),
 // as a user's keys arrive.
+#include "MessageBoxUi.h"
 #include "PopupWindow.h"
+#include "tvUtils.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
@@ -41,6 +45,8 @@ public:
     {
         if (TPopupWindow *box = TPopupWindow::Current(); box && box->isVisible() && box->windowHandle())
             return box->windowHandle();
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible() && modal->windowHandle())
+            return modal->windowHandle();
         if (QWindow *w = QGuiApplication::focusWindow(); w && w->isVisible())
             return w;
         return m_grid->window()->windowHandle();
@@ -48,7 +54,20 @@ public:
 
     TUserScript &Key(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
     {
-        m_steps.push_back([this, Key, Mods] { QTest::keyClick(keyWindow(), Key, Mods); });
+        m_steps.push_back([this, Key, Mods] { QTest::keyClick(keyWindow(), Key, Mods | modsOf(Key)); });
+        return *this;
+    }
+    // A click on the open message box's default button (its 确定, or 是 of a question).
+    TUserScript &AnswerBox()
+    {
+        m_steps.push_back([] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QAbstractButton *button = box ? box->defaultButton() : nullptr;
+            if (!button && box && !box->buttons().isEmpty())
+                button = box->buttons().first();
+            if (button && button->isVisible())
+                QTest::mouseClick(button, Qt::LeftButton);
+        });
         return *this;
     }
     // Keys that arrive before the program has answered the first of them (a quick typist, a slow
@@ -78,8 +97,10 @@ public:
                 target = target && target->focusWidget() ? target->focusWidget() : target;
                 if (!target)
                     target = QApplication::focusWidget() ? QApplication::focusWidget() : m_grid.data();
+                if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible() && !modal->isAncestorOf(target))
+                    target = modal->focusWidget() ? modal->focusWidget() : modal;
                 if (keyNames().contains(k))
-                    QTest::keyClick(target, keyNames().value(k));
+                    QTest::keyClick(target, keyNames().value(k), modsOf(keyNames().value(k)));
                 else if (k.size() == 1)
                     QTest::keyClick(target, char(k.at(0).toLatin1()));
             }
@@ -128,6 +149,10 @@ public:
         m_steps.push_back([this, Row, Column] {
             if (!m_grid || m_grid->isColumnHidden(Column))
                 return;
+            // A window under a message box takes no clicks (the offscreen platform would activate
+            // it all the same, and leave the box without the keyboard).
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible() && modal != m_grid->window())
+                return;
             const int row = Row < 0 ? m_grid->model()->rowCount() - 1 : Row;
             const QModelIndex index = m_grid->model()->index(row, Column);
             m_grid->scrollTo(index); // the user brings the cell into sight first
@@ -139,14 +164,18 @@ public:
         return *this;
     }
     // The steps of a line of tokens: c:Field (a click in the last row's cell), cN:Field (in row N's),
-    // k:Key (Tab, Ret, Esc, Bs, F4), t:text (typed key by key), q:text (keys that arrive before
-    // the program has answered the first of them), a:Key,Key,... (see KeysAtOnce) and
-    // f:Key,Key,... (see TypeFast). False on a
-    // token it does not know (or a column that is not shown).
+    // k:Key (Tab, STab, Ret, Esc, Bs, F4, Up, Down), t:text (typed key by key), q:text (keys that
+    // arrive before the program has answered the first of them), a:Key,Key,... (see KeysAtOnce),
+    // f:Key,Key,... (see TypeFast) and b:ok (see AnswerBox). False on a token it does not know (or
+    // a column that is not shown).
     bool Script(const QString &Line)
     {
         const QHash<QString, Qt::Key> &keys = keyNames();
         for (const QString &token : Line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (token == QLatin1String("b:ok")) {
+                AnswerBox();
+                continue;
+            }
             if (token.startsWith(QLatin1String("a:"))) {
                 KeysAtOnce(token.mid(2).split(QLatin1Char(',')));
                 continue;
@@ -199,13 +228,16 @@ private:
     {
         static const QHash<QString, Qt::Key> keys{{QStringLiteral("Tab"), Qt::Key_Tab}, {QStringLiteral("Ret"), Qt::Key_Return},
                                                   {QStringLiteral("Esc"), Qt::Key_Escape}, {QStringLiteral("Bs"), Qt::Key_Backspace},
-                                                  {QStringLiteral("F4"), Qt::Key_F4}};
+                                                  {QStringLiteral("F4"), Qt::Key_F4}, {QStringLiteral("STab"), Qt::Key_Backtab},
+                                                  {QStringLiteral("Up"), Qt::Key_Up}, {QStringLiteral("Down"), Qt::Key_Down}};
         return keys;
     }
+    // Shift+Tab reaches the program as Backtab with Shift held.
+    static Qt::KeyboardModifiers modsOf(Qt::Key Key) { return Key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier; }
     void sendKey(const QString &Name)
     {
         if (keyNames().contains(Name))
-            QTest::keyClick(keyWindow(), keyNames().value(Name));
+            QTest::keyClick(keyWindow(), keyNames().value(Name), modsOf(keyNames().value(Name)));
         else if (Name.size() == 1)
             QTest::keyClick(keyWindow(), char(Name.at(0).toLatin1()));
     }
@@ -229,6 +261,7 @@ private:
         std::vector<std::function<void()>> steps;
         std::size_t next = 0;
         int idle = 0;
+        int boxWaits = 0; // ticks a shown message box has waited for the keyboard
         bool leftOpen = false;
         bool finished = false;
         bool stopped = false;
@@ -285,6 +318,15 @@ private:
     // loop has returned: a step read in between would find it open.
     static bool caughtUp(TRunState &State)
     {
+        // A message box takes the next step once the window system has given it the keyboard; a
+        // window manager gives it to a box shown over the window that has it, whatever came in
+        // between (the offscreen platform may leave it with the window below).
+        if (QWidget *modal = QApplication::activeModalWidget();
+            modal && modal->isVisible() && QGuiApplication::focusWindow() != modal->windowHandle()) {
+            if (++State.boxWaits % 8 == 0)
+                modal->activateWindow();
+            return false;
+        }
         TPopupWindow *box = TPopupWindow::Current();
         if (!box)
             return true;
@@ -304,8 +346,30 @@ private:
     std::shared_ptr<int> m_sending = std::make_shared<int>(0); // keys of one step still being given
 };
 
-// While it lives, records what Qt says when a cell editor is committed or closed after its view let
-// it go: the step before a crash (a queued close reaching an editor already deleted).
+// The program's own message boxes, each running its loop until the user answers it; Said hears
+// each text. A closed box leaves the keyboard to the window the user works in (Home), as the window
+// system does on a desktop; the offscreen platform leaves no window active.
+inline void UseProgramBoxes(std::function<QWidget *()> Home, std::function<void(const QString &)> Said = {})
+{
+    InstallMessageBoxUi();
+    MessageBoxHook shown = GetMessageBoxHook();
+    SetMessageBoxHook([shown, Home, Said](const QString &Text, const QString &Caption, int Flags) {
+        if (Said)
+            Said(Text);
+        const int answer = shown(Text, Caption, Flags);
+        QWidget *home = Home ? Home() : nullptr;
+        const QWidget *active = QApplication::activeWindow();
+        if (home && home->isVisible() && (!active || !active->isVisible()) && !QApplication::activeModalWidget()) {
+            // At once, before the keys that follow, as the window system does it.
+            home->activateWindow();
+            QApplication::setActiveWindow(home);
+        }
+        return answer;
+    });
+}
+
+// While it lives, records what Qt says when a cell editor is committed, closed or watched after its
+// view let it go: the step before a crash (a queued close reaching an editor already deleted).
 class TStrayEditorWatch
 {
 public:
@@ -334,8 +398,14 @@ private:
     }
     static void record(QtMsgType Type, const QMessageLogContext &Context, const QString &Text)
     {
-        if (Text.contains(QLatin1String("does not belong to this view")))
-            warnings() << Text;
+        // What Qt says about an editor closed, committed or filtered after its view let it go.
+        static const char *const faults[] = {"does not belong to this view", "edit: editing failed",
+                                             "Cannot filter events", "editor", "QAbstractItemView"};
+        for (const char *fault : faults)
+            if (Text.contains(QLatin1String(fault))) {
+                warnings() << Text;
+                break;
+            }
         if (previous())
             previous()(Type, Context, Text);
     }

@@ -1,0 +1,301 @@
+// Walks no one wrote by hand: on every register that is typed into in its grid, seeded random
+// sequences of keys, typing, clicks and answers to the program's own message boxes. After each
+// sequence the program is up, Qt said nothing about a cell editor, the register keeps the keyboard,
+// no selection box is stuck open, and the rows the grid shows as posted are the rows the book holds
+// (a register opened afresh on the book shows the same).
+//
+// LARKSPEND_GRID_WALKS sets the number of walks per register (a longer run for the developers);
+// LARKSPEND_GRID_WALK_SEED the first seed. A failing walk prints its seed and its steps, ready to
+// be kept as a row of the grid walks.
+#include "CashRegisterFixture.h"
+
+#include "AcctDicAdapter.h"
+#include "AcctKinds.h"
+#include "AcctObjBalance.h"
+#include "CashRegister.h"
+#include "DebtRegister.h"
+#include "ExchangeRegister.h"
+#include "FakeSecretStore.h"
+#include "InsureAcct.h"
+#include "InsureRegister.h"
+#include "LoanFixture.h"
+#include "PriceMemory.h"
+#include "RegisterDialogs.h"
+#include "SecretStore.h"
+#include "SecurityRegister.h"
+#include "UserScript.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+
+namespace grid_random_walk_test {
+
+using namespace registertest;
+using registers::TDealFm;
+using registers::TDealRowState;
+
+namespace {
+
+enum class TKind { Cash, Current, CreditCard, Securities, Loan, Exchange, Insurance };
+
+struct TRegisterCase
+{
+    const char *name;
+    TKind kind;
+};
+
+void PrintTo(const TRegisterCase &C, std::ostream *Os) { *Os << C.name; }
+
+int envNumber(const char *Name, int Default)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(Name, &ok);
+    return ok && n > 0 ? n : Default;
+}
+
+// The steps of one walk: tokens as TUserScript::Script reads them, drawn from what the user does on
+// a register's grid (clicks on every shown cell of the new row and of the first stored rows, the
+// keys that move and end an edit, amounts good and bad, pinyin initials of categories, keys given
+// faster than the program answers, a click on a message box's button).
+QString randomWalk(std::mt19937 &Random, const QStringList &Fields, int StoredRows)
+{
+    static const char *const keys[] = {"Tab", "Tab", "STab", "Ret", "Ret", "Esc", "Bs", "Up", "Down", "F4"};
+    static const char *const texts[] = {"3", "30", "7", "500", "abc", "w3", "k3", "x", "zwwc", "yfkz", "ywlq", "z", "ok"};
+    static const char *const fast[] = {"Tab", "STab", "Ret", "Esc", "Bs", "3", "0", "w", "z", "c", "a"};
+    const auto pick = [&Random](int N) { return std::uniform_int_distribution<int>(0, N - 1)(Random); };
+    QStringList steps;
+    const int length = 4 + pick(12);
+    for (int i = 0; i < length; ++i) {
+        const int what = pick(100);
+        if (what < 22 && !Fields.isEmpty()) {
+            const QString field = Fields.at(pick(int(Fields.size())));
+            const int row = pick(4);
+            steps << (row < StoredRows && row < 2 ? QStringLiteral("c%1:%2").arg(row).arg(field) : QStringLiteral("c:") + field);
+        } else if (what < 55) {
+            steps << QStringLiteral("k:") + QLatin1String(keys[pick(std::size(keys))]);
+        } else if (what < 80) {
+            steps << QStringLiteral("t:") + QLatin1String(texts[pick(std::size(texts))]);
+        } else if (what < 93) {
+            QStringList given;
+            for (int k = 1 + pick(6); k > 0; --k)
+                given << QLatin1String(fast[pick(std::size(fast))]);
+            steps << QStringLiteral("f:") + given.join(QLatin1Char(','));
+        } else {
+            steps << QStringLiteral("b:ok");
+        }
+    }
+    return steps.join(QLatin1Char(' '));
+}
+
+class GridRandomWalk : public CashRegisterTest, public ::testing::WithParamInterface<TRegisterCase>
+{
+protected:
+    void SetUp() override
+    {
+        CashRegisterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_savedStore = GetSecretStore();
+        SetSecretStore(&secrets);
+        RegisterRegisterDialogs();
+        m_acct = makeAccount(GetParam().kind);
+        ASSERT_GT(m_acct, 0);
+        // The program's own boxes, each running its loop until the walk answers it.
+        UseProgramBoxes([this] { return m_page.data(); });
+        m_watch = std::make_unique<TStrayEditorWatch>();
+    }
+    void TearDown() override
+    {
+        m_watch.reset();
+        delete m_page.data();
+        delete m_fresh.data();
+        SetSecretStore(m_savedStore);
+        if (m_linked) {
+            RemoveDicAdapters();
+            delete PriceMemory;
+            PriceMemory = m_savedPrices;
+        }
+        CashRegisterTest::TearDown();
+    }
+
+    // The account of a register kind, made through the program's own writers, with two stored
+    // rows where the kind's rows are plain incomes and expenses.
+    int makeAccount(TKind Kind)
+    {
+        switch (Kind) {
+        case TKind::Cash:
+        case TKind::Current:
+        case TKind::CreditCard: {
+            const int acct = Kind == TKind::Cash ? CashAcct : Kind == TKind::Current ? BankAcct : CardAcct;
+            if (Kind == TKind::CreditCard)
+                addCreditCard();
+            addTrans(acct, -10, day(2026, 12, 1));
+            addTrans(acct, 20, day(2026, 12, 2));
+            return acct;
+        }
+        case TKind::Securities: {
+            const QString shared = folder.file(QStringLiteral("lslink.mdb"));
+            EXPECT_TRUE(testenv::copyWritable(testenv::dataDir() + QStringLiteral("/lslink.mdb"), shared));
+            conn.GetConnection()->attach(shared, QStringLiteral("lslink"));
+            InstallDicAdapters();
+            m_savedPrices = PriceMemory;
+            PriceMemory = new TPriceMemory;
+            m_linked = true;
+            TSecurityAcct secu;
+            secu.Name = QStringLiteral("股票账户");
+            secu.SetSecuAcctType(1);
+            EXPECT_TRUE(secu.Save()) << logText();
+            RebuildDicTables();
+            FreeAcctObjBalance();
+            InitAcctObjBalance();
+            return secu.ID;
+        }
+        case TKind::Loan: return entrytest::makeLoan(false, dpmEqualPrincipal, QStringLiteral("房贷"));
+        case TKind::Exchange: return ExchangeAcct;
+        case TKind::Insurance: {
+            TInsureAcct policy;
+            policy.Name = QStringLiteral("保险");
+            policy.CurrType = 1;
+            policy.InsureType = 1;
+            policy.BeginDate = day(2024, 3, 1);
+            policy.EndDate = day(2054, 3, 1);
+            policy.Years = 10;
+            EXPECT_TRUE(policy.Save()) << logText();
+            RebuildDicTables();
+            return policy.ID;
+        }
+        }
+        return 0;
+    }
+    TDealFm *makePage() const
+    {
+        switch (GetParam().kind) {
+        case TKind::Securities: return new registers::TSecurityRegisterFm;
+        case TKind::Loan: return new registers::TDebtRegisterFm;
+        case TKind::Exchange: return new registers::TExchangeRegisterFm;
+        case TKind::Insurance: return new registers::TInsureRegisterFm;
+        default: return new registers::TCashRegisterFm;
+        }
+    }
+    TDealFm *openPage()
+    {
+        TDealFm *page = makePage();
+        page->PageId = m_acct;
+        page->resize(1000, 650);
+        page->show();
+        page->RefreshData();
+        pump();
+        return page;
+    }
+    // The grid's stored rows, one line each: the row's key and the text of every shown cell but the
+    // running balance.
+    static QStringList shownRows(TDealFm *Page)
+    {
+        QStringList rows;
+        registers::TDealGrid *grid = Page->DBGrid;
+        for (int r = 0; r < Page->Rows.StoredCount(); ++r) {
+            QStringList cells{Page->Rows.Value(r, Page->KeyFieldName).toString()};
+            for (int c = 0; c < grid->RowModel()->columnCount(); ++c)
+                if (!grid->isColumnHidden(c) && !grid->RowModel()->Column(c).FieldName.startsWith(QLatin1String("Bala")))
+                    cells << grid->RowModel()->CellText(r, c);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        return rows;
+    }
+    QStringList shownFields() const
+    {
+        QStringList fields;
+        registers::TDealGrid *grid = m_page->DBGrid;
+        for (int c = 0; c < grid->RowModel()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                fields << grid->RowModel()->Column(c).FieldName;
+        return fields;
+    }
+
+    // One walk on a freshly opened register; false (with the failures said) when a check failed.
+    bool walk(int Seed)
+    {
+        m_page = openPage();
+        m_page->activateWindow();
+        QApplication::setActiveWindow(m_page);
+        m_page->DBGrid->setFocus();
+        pump();
+        std::mt19937 random(std::uint32_t(Seed) * 7919u + std::uint32_t(GetParam().kind));
+        const QString steps = randomWalk(random, shownFields(), m_page->Rows.StoredCount());
+        SCOPED_TRACE(QStringLiteral("seed %1, steps \"%2\"").arg(Seed).arg(steps).toStdString());
+        TUserScript user(m_page->DBGrid, [this](const QString &Field) { return m_page->DBGrid->ColumnOf(Field); });
+        bool ok = user.Script(steps);
+        EXPECT_TRUE(ok) << "a step the harness does not know";
+        // Three Esc close whatever the walk left open: a box that takes none is stuck.
+        bool stuck = false;
+        user.Script(QStringLiteral("k:Esc k:Esc k:Esc"));
+        user.Do([&stuck] { stuck = TPopupWindow::Current() != nullptr; });
+        user.Run();
+        pump();
+        const auto check = [&ok](bool Passed) {
+            ok = ok && Passed;
+            return Passed;
+        };
+        EXPECT_TRUE(check(!stuck)) << "a selection box took no Esc";
+        EXPECT_TRUE(check(TStrayEditorWatch::warnings().isEmpty())) << TStrayEditorWatch::Text();
+        TStrayEditorWatch::warnings().clear();
+        EXPECT_TRUE(check(m_page->isVisible()));
+        QWidget *active = QApplication::activeWindow();
+        EXPECT_TRUE(check(active == m_page->window()))
+            << "the register keeps the keyboard, not " << (active ? active->metaObject()->className() : "no window");
+        // What is still being typed is not posted; the rest is the book's.
+        if (m_page->Rows.State() != TDealRowState::Browse) {
+            SetMessageBoxHook([](const QString &, const QString &, int) { return IDNO; });
+            m_page->CancelClick();
+            pump();
+            UseProgramBoxes([this] { return m_page.data(); });
+        }
+        m_fresh = openPage();
+        const QString shown = shownRows(m_page).join(QLatin1Char('\n')), held = shownRows(m_fresh).join(QLatin1Char('\n'));
+        EXPECT_TRUE(check(shown == held)) << "the grid shows as posted:\n"
+                                          << shown.toStdString() << "\nthe book holds:\n"
+                                          << held.toStdString();
+        delete m_fresh.data();
+        delete m_page.data();
+        pump();
+        if (!ok)
+            std::cerr << "failing walk, seed " << Seed << ": {\"Seed" << Seed << "\", \"" << steps.toStdString() << "\", ...}\n";
+        return ok;
+    }
+
+    testenv::FakeSecretStore secrets;
+
+private:
+    int m_acct = 0;
+    QPointer<TDealFm> m_page;
+    QPointer<TDealFm> m_fresh;
+    std::unique_ptr<TStrayEditorWatch> m_watch;
+    TSecretStore *m_savedStore = nullptr;
+    TPriceMemory *m_savedPrices = nullptr;
+    bool m_linked = false;
+};
+
+TEST_P(GridRandomWalk, EverySequenceLeavesTheProgramUpAndTheBookAsShown)
+{
+    const int first = envNumber("LARKSPEND_GRID_WALK_SEED", 1);
+    const int walks = envNumber("LARKSPEND_GRID_WALKS", 30);
+    int failures = 0;
+    for (int seed = first; seed < first + walks && failures < 3; ++seed)
+        failures += walk(seed) ? 0 : 1;
+}
+
+const TRegisterCase Registers[] = {
+    {"Cash", TKind::Cash},     {"Current", TKind::Current}, {"CreditCard", TKind::CreditCard}, {"Securities", TKind::Securities},
+    {"Loan", TKind::Loan},     {"Exchange", TKind::Exchange}, {"Insurance", TKind::Insurance},
+};
+
+INSTANTIATE_TEST_SUITE_P(Registers, GridRandomWalk, ::testing::ValuesIn(Registers),
+                         [](const ::testing::TestParamInfo<TRegisterCase> &I) { return std::string(I.param.name); });
+
+} // namespace
+} // namespace grid_random_walk_test
