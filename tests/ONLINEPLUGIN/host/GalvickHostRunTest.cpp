@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -583,7 +584,21 @@ TEST_F(GalvickHostRunTest, AWindowThatTimesOutWithAPagePromptOpenEndsSafely)
     bank->pages[cmbsite::LoginFolder + "Login.aspx"] = login;
     TPluginList list;
     GalvickWindows windows;
+    // A prompt left open by the window's end would hold the run for ever: the test closes it after a
+    // while, and then fails.
+    bool promptLeftOpen = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&promptLeftOpen] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *question = qobject_cast<QInputDialog *>(w); question && question->isVisible()) {
+                promptLeftOpen = true;
+                question->reject();
+            }
+    });
+    guard.start(90000);
     EXPECT_FALSE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+    EXPECT_FALSE(promptLeftOpen);
     EXPECT_EQ(windows.Boxes, QStringList{QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．")});
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
     EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBAcctDetail where BankID = 2")), 0);
