@@ -61,6 +61,15 @@ private:
         QWidget *w = QApplication::activeModalWidget();
         if (!w)
             return;
+        // A page's prompt that came up over one of the plug-in's boxes is answered first, as a user would.
+        if (auto *question = qobject_cast<QInputDialog *>(w)) {
+            for (QWidget *other : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox *>(other) && other->isVisible()) {
+                    QTimer::singleShot(0, question, [question] { question->reject(); });
+                    break;
+                }
+            return;
+        }
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             if (!m_answered.contains(box)) {
                 m_answered << box;
@@ -580,7 +589,7 @@ TEST_F(GalvickHostRunTest, AWindowThatTimesOutWithAPagePromptOpenEndsSafely)
 {
     QByteArray login = cmbsite::sitePage("Login.aspx");
     login.replace("<select name=\"BranchNo\">", "<select name=\"Branch\">");
-    login.replace("</body>", "<script>setTimeout(function(){ document.title = prompt('请输入附加码', ''); }, 200);</script></body>");
+    login.replace("</body>", "<script>document.title = prompt('请输入附加码', '');</script></body>");
     bank->pages[cmbsite::LoginFolder + "Login.aspx"] = login;
     TPluginList list;
     GalvickWindows windows;
