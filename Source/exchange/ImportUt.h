@@ -185,7 +185,12 @@ protected:
     void ReapplyDebtState();
     // The window's BEGINDATE and ENDDATE; false for a plug-in's window on a day the book cannot hold.
     bool windowDates(const TXmlNode *Window, TDateTime &Begin, TDateTime &End) const;
-    void DeleteAcctTransactions(int AcctID, TDateTime From, TDateTime To, bool OnlineOnly);
+    // Which of an account's transactions DeleteAcctTransactions takes.
+    enum class TDeleted { All, OnlineAdjustments, AllButOnlineAdjustments };
+    void DeleteAcctTransactions(int AcctID, TDateTime From, TDateTime To, TDeleted Which);
+    // Whether the account's record brings an online balance, so that ApplyOnlineBalances writes the
+    // account's online adjustment afresh.
+    bool BringsOnlineBalance(TXmlNode *Acct) const;
     bool HasTransactionsAfter(int AcctID, TDateTime Date);
     void BookBalancesAt(int AcctID, TBalanceList &List, TDateTime Date);
     static void SetBalanceItem(int AcctID, int ObjectID, TBalanceList &List, double Quantity);

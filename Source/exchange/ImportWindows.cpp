@@ -31,12 +31,14 @@ bool TImport::windowDates(const TXmlNode *Window, TDateTime &Begin, TDateTime &E
     }
 }
 
-void TImport::DeleteAcctTransactions(int AcctID, TDateTime From, TDateTime To, bool OnlineOnly)
+void TImport::DeleteAcctTransactions(int AcctID, TDateTime From, TDateTime To, TDeleted Which)
 {
     // The lines first, then the headers, of the account's transactions in [From, To) (0: open).
     QString where = QStringLiteral("(AcctNo1 = ?1 OR AcctNo2 = ?1)");
-    if (OnlineOnly)
+    if (Which == TDeleted::OnlineAdjustments)
         where += QStringLiteral(" AND FIID = 'OnlineBalaAdjust'");
+    else if (Which == TDeleted::AllButOnlineAdjustments)
+        where += QStringLiteral(" AND coalesce(FIID, '') <> 'OnlineBalaAdjust'");
     if (From > 0)
         where += QStringLiteral(" AND TDate >= ?2");
     if (To > 0)
@@ -154,8 +156,11 @@ void TImport::PrepareAccountWindows()
         const int acct = BookAcctID(ReadText(child.get(), "NAME"));
         if (acct <= 0)
             continue;
-        if (!KeepOnlineBalance)
-            DeleteAcctTransactions(acct, 0, 0, true);
+        // The earlier online adjustment gives way only to a new one: a record without a balance (the
+        // plug-in could not read all of the statement) leaves the balance the book had.
+        const bool keepOnline = !KeepOnlineBalance && !BringsOnlineBalance(child.get());
+        if (!KeepOnlineBalance && !keepOnline)
+            DeleteAcctTransactions(acct, 0, 0, TDeleted::OnlineAdjustments);
         const TXmlNode *window = FindChildNode(child.get(), QStringLiteral("TRANS"));
         if (!window || (AddTransType != 2 && AddTransType != 3))
             continue;
@@ -169,7 +174,7 @@ void TImport::PrepareAccountWindows()
         if (to > 0 && AddTransType == 3 && HasTransactionsAfter(acct, to))
             BookBalancesAt(acct, WindowBalances, to);
         if (from > 0 || to > 0)
-            DeleteAcctTransactions(acct, from, to, false);
+            DeleteAcctTransactions(acct, from, to, keepOnline ? TDeleted::AllButOnlineAdjustments : TDeleted::All);
         if (AddTransType == 3 && begin > 0) {
             TBalanceList targets;
             const int currType = ReadInt(child.get(), "CURRTYPE");
@@ -214,9 +219,8 @@ void TImport::ApplyOnlineBalances()
                 ReconcileBalances(acct, book, QStringLiteral("BalaAdjust"), WindowBalances, end);
             }
         }
-        const TXmlNode *state = FindChildNode(child.get(), QStringLiteral("ACCTSTAT"));
-        if (!KeepOnlineBalance && state && !ReadText(state, "LASTDOWNDATE").trimmed().isEmpty()
-            && !ReadText(state, "ONLINEBALA").trimmed().isEmpty()) {
+        if (BringsOnlineBalance(child.get())) {
+            const TXmlNode *state = FindChildNode(child.get(), QStringLiteral("ACCTSTAT"));
             TDateTime date = ReadDate(state, "LASTDOWNDATE");
             jet::Statement last = db()->prepare(
                 QStringLiteral("SELECT max(TDate) FROM TBTransaction WHERE AcctNo1 = ?1 OR AcctNo2 = ?1"));
@@ -233,6 +237,13 @@ void TImport::ApplyOnlineBalances()
         }
     }
     ReapplyDebtState();
+}
+
+bool TImport::BringsOnlineBalance(TXmlNode *Acct) const
+{
+    const TXmlNode *state = FindChildNode(Acct, QStringLiteral("ACCTSTAT"));
+    return !KeepOnlineBalance && state && !ReadText(state, "LASTDOWNDATE").trimmed().isEmpty()
+        && !ReadText(state, "ONLINEBALA").trimmed().isEmpty();
 }
 
 void TImport::ReapplyDebtState()

@@ -4,6 +4,7 @@
 #include "LogUtils.h"
 #include "Pacing.h"
 #include "PluginIdentity.h"
+#include "StaticDom.h"
 #include "SysInfoUnt.h"
 
 #include <QHash>
@@ -282,7 +283,8 @@ bool TUserInfo::NoteSessionEnd(const QString &Message)
         return false;
     if (!SessionEnded) {
         SessionEnded = true;
-        SessionMessage = Message.trimmed();
+        // The bank may say it with a whole page: the box quotes what the page says, not its markup.
+        SessionMessage = TStaticDom::TextOf(Message).left(MaxSessionMessage);
         pluglog::Log(QStringLiteral("the bank ended the session"));
     }
     return true;

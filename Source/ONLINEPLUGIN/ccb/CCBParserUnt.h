@@ -160,7 +160,9 @@ public:
     bool Cancelled = false;
     // The bank ended the login's session: no further request can succeed.
     bool SessionEnded = false;
+    // What the bank said, as text, at most MaxSessionMessage characters of it.
     QString SessionMessage;
+    static constexpr int MaxSessionMessage = 200;
     int Operation = 0;
     ICCBGetData *Bank = nullptr;
     TDownloadScope Scope;

@@ -8,6 +8,7 @@
 #include "LogUtils.h"
 #include "MyQuestion.h"
 #include "Pacing.h"
+#include "StatementCheck.h"
 #include "StaticDom.h"
 
 #include <QDate>
@@ -356,7 +357,7 @@ bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TD
         const QString rows = rowsText(root->Child(QStringLiteral("DETAILLIST")));
         if (Page > 1 && !rows.isEmpty() && rows == LastRows) {
             pluglog::Log(QStringLiteral("history page %1 repeats the page before: the walk ends").arg(Page));
-            Acct->StatementCut = QStringLiteral("银行重复返回了第%1页").arg(Page - 1);
+            Acct->StatementCut = stmtcheck::RepeatedPage(Page - 1);
             PageCount = Page - 1;
             return false;
         }
@@ -396,7 +397,7 @@ bool TGetData::historyPage(TAcctInfo *Acct, TUserInfo *User, TDateTime Start, TD
         // A damaged count never makes the walk endless; a statement longer than the walk goes is cut.
         const int count = ccbval::Int(root->ChildText(QStringLiteral("PAGECOUNT")), 1);
         if (count > MaxPages)
-            Acct->StatementCut = QStringLiteral("对账单超过%1页").arg(MaxPages);
+            Acct->StatementCut = stmtcheck::TooManyPages(MaxPages);
         PageCount = qBound(1, count, MaxPages);
         return true;
     } catch (const std::exception &) {

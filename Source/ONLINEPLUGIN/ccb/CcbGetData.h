@@ -6,6 +6,7 @@
 #include "BankSession.h"
 #include "CcbGetDataIntf.h"
 #include "CcbReply.h"
+#include "StatementCheck.h"
 
 #include <QHash>
 #include <QList>
@@ -19,7 +20,7 @@ public:
 
     static const QString XmlPath;
     static const QString PagePath;
-    static constexpr int MaxPages = 500;
+    static constexpr int MaxPages = stmtcheck::MaxStatementPages;
 
     // A query "?k=v&..." with every value percent-encoded as GBK.
     static QString Query(const QList<QPair<QString, QString>> &Pairs);

@@ -146,6 +146,8 @@ THtmlNode TCmbSession::WorkFrameDoc() { return FindFrameByName(m_dom, m_dom.Docu
 
 bool TCmbSession::OpenAccountPage()
 {
+    CardsRead = 0;
+    CardsCut = false;
     const THtmlNode top = m_dom.Document();
     const THtmlNode menu = elementNamed(m_dom, top, QStringLiteral("vmenu"));
     pluglog::Log(menu ? QStringLiteral("vmenu succeed") : QStringLiteral("vmenu not found"));
@@ -155,7 +157,7 @@ bool TCmbSession::OpenAccountPage()
     if (links.isEmpty())
         pluglog::Log(QStringLiteral("vmenu not tag A"));
     for (THtmlNode a : links) {
-        if (m_dom.InnerText(a).trimmed() != QStringLiteral("账户管理首页"))
+        if (!SameLabel(m_dom.InnerText(a), QStringLiteral("账户管理首页")))
             continue;
         const QString script = cmb::MenuCallScript(m_dom.Attribute(a, QStringLiteral("onclick")));
         if (script.isEmpty())
@@ -207,6 +209,7 @@ void TCmbSession::ParseAccountPage()
         cmb::SetCurrentCardText(card);
         LastParsedCard = card;
         HasParsedCard = true;
+        ++CardsRead;
         TSimpleTableParser rows(m_dom, table);
         for (; !rows.Eof(); rows.Next())
             Accounts.AddDebitRow(card, rows);
@@ -241,7 +244,20 @@ bool TCmbSession::IsLastAccountPage()
     int index = 0, count = 0;
     if (!shownCard(m_dom, frame, card, index, count))
         return false;
-    return index >= count - 1;
+    if (index >= count - 1)
+        return true;
+    // A list that never ends (or a bank that keeps adding to it) cannot keep the walk going.
+    if (CardsRead >= MaxCards) {
+        pluglog::Log(QStringLiteral("card walk ends after %1 cards").arg(CardsRead));
+        CardsCut = true;
+        return true;
+    }
+    return false;
+}
+
+QString TCmbSession::CardsCutText()
+{
+    return QStringLiteral("网银的卡片列表超过%1张，只读取了前%1张卡片的账户。").arg(MaxCards);
 }
 
 void TCmbSession::NextAccountPage()

@@ -50,6 +50,12 @@ public:
     TDateTime PeriodBegin = 0;
     TDateTime PeriodEnd = 0;
     TCMBAccountList Accounts;
+    // The cards of a login's card list read so far; the walk ends after MaxCards of them (CardsCut).
+    static constexpr int MaxCards = 100;
+    int CardsRead = 0;
+    bool CardsCut = false;
+    // What the user is told when the card list was longer than the walk goes.
+    static QString CardsCutText();
     // The card of the debit page read last: the same card again is the old page, not the next one.
     QString LastParsedCard;
     bool HasParsedCard = false;

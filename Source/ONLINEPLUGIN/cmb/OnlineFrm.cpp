@@ -602,14 +602,23 @@ void TFrmOnline::submitLogin()
     pluglog::Log(QStringLiteral("doLogin called"));
 }
 
+void TFrmOnline::takeLoginNumber()
+{
+    // The holder keeps the number the user logged on with: a creation run's holder starts empty, and
+    // both runs build a card's key from that number.
+    if (!m_typedNumber.isEmpty())
+        LoginHolder->SetCardNumber(m_typedNumber);
+    cmb::SetLoginNumber(LoginHolder->GetCardNumber());
+    LoginTypeCode = CurrentLoginTypeCode();
+    m_session->LoginTypeCode = LoginTypeCode;
+    m_session->CardNumber = LoginHolder->GetCardNumber();
+}
+
 void TFrmOnline::Navigated(const QString &Url)
 {
     if (Url.contains(QStringLiteral("GenIndex.aspx")) && Stage == 2) {
         m_numberPoll->stop();
-        cmb::SetLoginNumber(m_typedNumber.isEmpty() ? LoginHolder->GetCardNumber() : m_typedNumber);
-        LoginTypeCode = CurrentLoginTypeCode();
-        m_session->LoginTypeCode = LoginTypeCode;
-        m_session->CardNumber = LoginHolder->GetCardNumber();
+        takeLoginNumber();
         ShowStatus(QStringLiteral("等待登录结果..."));
         pnlHolderBorder->hide();
         // Bounded like any one request to the bank; later navigations of the same login do not extend it,
@@ -617,11 +626,8 @@ void TFrmOnline::Navigated(const QString &Url)
         if (!tmLoginAnswer->isActive() && !m_loginAnswered)
             tmLoginAnswer->start(plugpace::Pacing().RequestDeadline);
     } else if (Url.contains(QStringLiteral("/HomePage.aspx")) && Stage == 2) {
-        if (LoginTypeCode.isEmpty()) {
-            LoginTypeCode = CurrentLoginTypeCode();
-            m_session->LoginTypeCode = LoginTypeCode;
-            m_session->CardNumber = LoginHolder->GetCardNumber();
-        }
+        if (LoginTypeCode.isEmpty())
+            takeLoginNumber();
         pnlHolderBorder->hide();
         GotoStage(3);
     }
@@ -675,6 +681,9 @@ bool TFrmOnline::PageMessage(const QString &Text, bool Confirm)
 
 void TFrmOnline::accountPagesDone()
 {
+    // A card list longer than the walk goes: the cards not read are said, before anything else.
+    if (m_session->CardsCut && (OperationCode == 1 || OperationCode == 2 || !m_session->HasRequestedAccount()))
+        plugmsg::Show(this, TCmbSession::CardsCutText(), Caption, QMessageBox::Information);
     switch (OperationCode) {
     case 1:
     case 2:

@@ -88,6 +88,7 @@ private:
     void submitLogin();
     // Remembers the number in the login page's number field.
     void readTypedNumber();
+    void takeLoginNumber();
     void accountPagesDone();
     bool pollHistoryQuery();
     void reportAccountNotFound();

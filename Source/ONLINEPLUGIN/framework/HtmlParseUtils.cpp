@@ -7,31 +7,31 @@
 
 namespace {
 
-bool containsIgnoringCase(const QStringList &List, const QString &Text)
-{
-    return List.contains(Text, Qt::CaseInsensitive);
-}
-
-int indexIgnoringCase(const QStringList &List, const QString &Text)
-{
-    for (int i = 0; i < List.size(); ++i)
-        if (List[i].compare(Text, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 bool hasAllTexts(IHtmlDom &Dom, THtmlNode Element, const QStringList &Names)
 {
     QSet<QString> texts;
     for (THtmlNode td : Dom.ElementsByTag(Element, QStringLiteral("td")))
-        texts.insert(Dom.InnerText(td).trimmed().toLower());
+        texts.insert(LabelKey(Dom.InnerText(td)));
     for (const QString &name : Names)
-        if (!texts.contains(name.toLower()))
+        if (!texts.contains(LabelKey(name)))
             return false;
     return true;
 }
 
 } // namespace
+
+QString LabelKey(const QString &Text) { return Text.simplified().toLower(); }
+
+bool SameLabel(const QString &A, const QString &B) { return LabelKey(A) == LabelKey(B); }
+
+int IndexOfLabel(const QStringList &List, const QString &Label)
+{
+    const QString key = LabelKey(Label);
+    for (int i = 0; i < List.size(); ++i)
+        if (LabelKey(List[i]) == key)
+            return i;
+    return -1;
+}
 
 THtmlNode FindTableByHeaders(IHtmlDom &Dom, const QList<THtmlNode> &Elements, const QStringList &Names)
 {
@@ -101,7 +101,7 @@ void TSimpleTableParser::LocateHeader(const QStringList &Names)
         const QStringList t = texts(r);
         bool all = true;
         for (const QString &name : Names)
-            all = all && containsIgnoringCase(t, name);
+            all = all && IndexOfLabel(t, name) >= 0;
         if (all) {
             Columns = t;
             SeekFirstDataRow();
@@ -138,7 +138,7 @@ THtmlNode TSimpleTableParser::currentCell(const QString &Name)
 {
     if (Eof())
         return 0;
-    const int col = indexIgnoringCase(Columns, Name);
+    const int col = IndexOfLabel(Columns, Name);
     const QList<THtmlNode> &row = cells(CurRow);
     return col >= 0 && col < row.size() ? row[col] : 0;
 }
@@ -175,7 +175,7 @@ THorizTableParser::THorizTableParser(IHtmlDom &Dom, THtmlNode Table)
 
 QString THorizTableParser::GetValue(const QString &Name)
 {
-    const int i = indexIgnoringCase(Cells, Name);
+    const int i = IndexOfLabel(Cells, Name);
     if (i < 0)
         throw EHtmlParseException(QStringLiteral("col %1 does not exists!").arg(Name));
     if (i + 1 >= Cells.size())
@@ -185,7 +185,7 @@ QString THorizTableParser::GetValue(const QString &Name)
 
 QString THorizTableParser::GetValueDef(const QString &Name, const QString &Default)
 {
-    const int i = indexIgnoringCase(Cells, Name);
+    const int i = IndexOfLabel(Cells, Name);
     return i >= 0 && i + 1 < Cells.size() ? Cells[i + 1] : Default;
 }
 
@@ -206,7 +206,7 @@ bool TCrossTableParser::LocateHeaders(const QStringList &Names)
         const QStringList &t = m_rowTexts[r];
         bool all = t.size() >= Names.size();
         for (const QString &name : Names)
-            all = all && containsIgnoringCase(t, name);
+            all = all && IndexOfLabel(t, name) >= 0;
         if (all)
             header = r;
     }
@@ -220,8 +220,8 @@ bool TCrossTableParser::LocateHeaders(const QStringList &Names)
 
 QString TCrossTableParser::GetCell(const QString &ColName, const QString &RowName, const QString &Default)
 {
-    const int col = indexIgnoringCase(ColNames, ColName);
-    const int row = indexIgnoringCase(RowNames, RowName);
+    const int col = IndexOfLabel(ColNames, ColName);
+    const int row = IndexOfLabel(RowNames, RowName);
     if (col < 0 || row < 0 || col >= m_rowTexts[row].size())
         return Default;
     return m_rowTexts[row][col];
@@ -316,7 +316,7 @@ bool TCSVGridParser::LocateHeader(const QStringList &Names)
             continue;
         bool all = true;
         for (const QString &name : Names)
-            all = all && containsIgnoringCase(fields, name);
+            all = all && IndexOfLabel(fields, name) >= 0;
         if (all) {
             header = i;
             Columns = fields;
@@ -357,7 +357,7 @@ const QStringList &TCSVGridParser::rowFields()
 
 QString TCSVGridParser::GetField(const QString &Name)
 {
-    const int col = indexIgnoringCase(Columns, Name);
+    const int col = IndexOfLabel(Columns, Name);
     if (col < 0)
         throw EHtmlParseException(QStringLiteral("column %1 not found").arg(Name));
     const QStringList &fields = rowFields();
@@ -368,7 +368,7 @@ QString TCSVGridParser::GetField(const QString &Name)
 
 QString TCSVGridParser::GetFieldDef(const QString &Name, const QString &Default)
 {
-    const int col = indexIgnoringCase(Columns, Name);
+    const int col = IndexOfLabel(Columns, Name);
     const QStringList &fields = rowFields();
     if (col < 0 || Eof() || col >= fields.size())
         return Default;

@@ -2,7 +2,9 @@
 // Table readers for the bank pages: find a table or a header row by the header texts a driver expects,
 // then walk the data rows and ask for a cell by column name. They read through IHtmlDom, so the same
 // code serves the live page and a page parsed from text. TCSVGridParser reads a comma-separated
-// statement file the same way. Column and row names are compared ignoring letter case.
+// statement file the same way. Column and row names are compared as labels: ignoring letter case, with
+// runs of white space taken as one blank and none at either end, the way a browser shows a cell's text
+// (the source of a page may hold several blanks where its reader sees one).
 #include "Currency.h"
 #include "HtmlDom.h"
 
@@ -34,6 +36,12 @@ public:
 protected:
     ~IFieldReader() = default;
 };
+
+// Text as a label is compared: white space collapsed, lower case.
+QString LabelKey(const QString &Text);
+bool SameLabel(const QString &A, const QString &B);
+// The index of the first entry of List that is the same label as Label; -1 when none is.
+int IndexOfLabel(const QStringList &List, const QString &Label);
 
 // The innermost table among Elements (and the tables inside it) whose "td" cells hold every text of Names.
 THtmlNode FindTableByHeaders(IHtmlDom &Dom, const QList<THtmlNode> &Elements, const QStringList &Names);

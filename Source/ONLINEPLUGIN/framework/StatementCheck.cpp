@@ -47,6 +47,8 @@ bool ReadAmounts(const QString &CreditText, const QString &DebitText, Currency &
     return true;
 }
 
+QString CutStatement(const QString &Why) { return QStringLiteral("交易明细没有下载完整（%1）").arg(Why); }
+
 } // namespace stmtcheck
 
 TLeftOut::TAccount &TLeftOut::account(const QString &Name)

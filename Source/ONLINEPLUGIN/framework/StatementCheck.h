@@ -31,6 +31,15 @@ bool ReadAmounts(const QString &CreditText, const QString &DebitText, Currency &
 // The reasons a row is left out, as the user reads them.
 inline const QString BadAmount = QStringLiteral("金额无法识别");
 inline const QString BadDate = QStringLiteral("日期不正确");
+// A statement is walked to this many pages (or cards) at most: a bank that never says "last" cannot keep
+// a run going for ever.
+inline constexpr int MaxStatementPages = 500;
+// The reason said for a statement the walk did not read to its end, Why saying where it stopped
+// ("银行重复返回了第1页", "对账单超过500页").
+QString CutStatement(const QString &Why);
+inline QString RepeatedPage(int Page) { return QStringLiteral("银行重复返回了第%1页").arg(Page); }
+inline QString TooManyPages(int Pages) { return QStringLiteral("对账单超过%1页").arg(Pages); }
+
 // The balances the bank did not give readably.
 inline const QString BadOnlineBalance = QStringLiteral("联网余额无法识别");
 inline const QString BadRunningBalance = QStringLiteral("交易余额无法识别");

@@ -86,6 +86,96 @@ bool closesParagraph(const QByteArray &Name)
     return names.contains(Name);
 }
 
+// The formatting elements, whose end tags the parser closes by its adoption agency.
+bool isFormattingTag(const QByteArray &Name)
+{
+    static const QSet<QByteArray> names = {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
+                                           "strong", "tt", "u"};
+    return names.contains(Name);
+}
+
+// The elements an end tag of another name does not reach past.
+bool isSpecialTag(const QByteArray &Name)
+{
+    static const QSet<QByteArray> names = {
+        "address", "applet", "area",    "article", "aside",    "base",     "basefont", "bgsound",  "blockquote", "body",
+        "br",      "button", "caption", "center",  "col",      "colgroup", "dd",       "details",  "dir",        "div",
+        "dl",      "dt",     "embed",   "fieldset", "figcaption", "figure", "footer",  "form",     "frame",      "frameset",
+        "h1",      "h2",     "h3",      "h4",      "h5",       "h6",       "head",     "header",   "hgroup",     "hr",
+        "html",    "iframe", "img",     "input",   "keygen",   "li",       "link",     "listing",  "main",       "marquee",
+        "menu",    "meta",   "nav",     "noembed", "noframes", "noscript", "object",   "ol",       "p",          "param",
+        "plaintext", "pre",  "script",  "section", "select",   "source",   "style",    "summary",  "table",      "tbody",
+        "td",      "template", "textarea", "tfoot", "th",      "thead",    "title",    "tr",       "track",      "ul",
+        "wbr",     "xmp"};
+    return names.contains(Name);
+}
+
+// The end tags of a table's parts look for their element in table scope, every other one in the
+// default scope: an element of these names between the end tag and its element hides the element.
+bool isTablePart(const QByteArray &Name)
+{
+    static const QSet<QByteArray> names = {"table", "caption", "colgroup", "tbody", "thead", "tfoot", "tr", "td", "th"};
+    return names.contains(Name);
+}
+
+bool boundsScope(const QByteArray &Name, bool TableScope)
+{
+    static const QSet<QByteArray> table = {"html", "table", "template"};
+    static const QSet<QByteArray> normal = {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"};
+    return TableScope ? table.contains(Name) : normal.contains(Name);
+}
+
+// What an end tag does to the stack of open elements, as the parser's tree building does it: an end
+// tag whose element is not in scope is ignored; a formatting element with a block opened inside it is
+// moved above the block by the adoption agency (its rounds repeated, as the parser does, up to eight
+// times); `</form>` takes the form alone; `</body>` and `</html>` close nothing.
+void closeElement(std::vector<QByteArray> &Stack, const QByteArray &Name)
+{
+    if (Name == "body" || Name == "html" || Name == "br")
+        return;
+    const bool formatting = isFormattingTag(Name);
+    const bool scoped = formatting || isSpecialTag(Name);
+    const bool tableScope = isTablePart(Name);
+    // The nearest open element of the name the end tag reaches: 0 when none, else its index + 1.
+    const auto reached = [&]() -> size_t {
+        for (size_t k = Stack.size(); k > 0; --k) {
+            const QByteArray &open = Stack[k - 1];
+            if (open == Name)
+                return k;
+            if (scoped ? boundsScope(open, tableScope) : isSpecialTag(open))
+                return 0;
+        }
+        return 0;
+    };
+    for (int round = 0; round < (formatting ? 8 : 1); ++round) {
+        const size_t at = reached();
+        if (at == 0)
+            return;
+        const size_t element = at - 1;
+        if (Name == "form") {
+            Stack.erase(Stack.begin() + qsizetype(element));
+            return;
+        }
+        size_t block = Stack.size();
+        for (size_t k = at; formatting && k < Stack.size() && block == Stack.size(); ++k)
+            if (isSpecialTag(Stack[k]))
+                block = k;
+        if (block == Stack.size()) {
+            Stack.resize(element);
+            return;
+        }
+        // The element goes above the block; what lies between keeps its formatting elements only.
+        std::vector<QByteArray> rebuilt(Stack.begin(), Stack.begin() + qsizetype(element));
+        for (size_t k = at; k < block; ++k)
+            if (isFormattingTag(Stack[k]))
+                rebuilt.push_back(Stack[k]);
+        rebuilt.push_back(Stack[block]);
+        rebuilt.push_back(Name);
+        rebuilt.insert(rebuilt.end(), Stack.begin() + qsizetype(block) + 1, Stack.end());
+        Stack.swap(rebuilt);
+    }
+}
+
 // Pops the stack down to and including the nearest element named one of Names, when one lies above
 // the nearest of Bounds; nothing otherwise.
 void closeOpen(std::vector<QByteArray> &Stack, std::initializer_list<const char *> Names,
@@ -160,21 +250,25 @@ int TStaticDom::NestingDepth(const QByteArray &Utf8, int Limit)
         const QByteArray name = Utf8.mid(start, p - start).toLower();
         i = tagEnd(p);
         if (closing) {
-            for (size_t k = stack.size(); k > 0; --k)
-                if (stack[k - 1] == name) {
-                    stack.resize(k - 1);
-                    break;
-                }
+            closeElement(stack, name);
             continue;
         }
         if (name == "plaintext")
             break;
         if (isVoidTag(name))
             continue;
-        if (name == "td" || name == "th")
+        // A row or cell outside its row and section gets them made around it.
+        if (name == "td" || name == "th") {
             closeOpen(stack, {"td", "th"}, {"tr", "table"});
-        else if (name == "tr")
+            if (!stack.empty() && stack.back() == "table")
+                stack.push_back("tbody");
+            if (!stack.empty() && (stack.back() == "tbody" || stack.back() == "thead" || stack.back() == "tfoot"))
+                stack.push_back("tr");
+        } else if (name == "tr") {
             closeOpen(stack, {"tr"}, {"table"});
+            if (!stack.empty() && stack.back() == "table")
+                stack.push_back("tbody");
+        }
         else if (name == "thead" || name == "tbody" || name == "tfoot")
             closeOpen(stack, {"thead", "tbody", "tfoot"}, {"table"});
         else if (name == "li")
@@ -203,6 +297,14 @@ int TStaticDom::NestingDepth(const QByteArray &Utf8, int Limit)
         }
     }
     return deepest;
+}
+
+QString TStaticDom::TextOf(const QString &Html)
+{
+    TStaticDom dom(Html);
+    const THtmlNode doc = dom.Document();
+    const THtmlNode body = dom.Body(doc);
+    return dom.InnerText(body ? body : doc).simplified();
 }
 
 TStaticDom::~TStaticDom()

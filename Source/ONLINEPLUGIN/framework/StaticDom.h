@@ -3,9 +3,11 @@
 // object, not in the text. Frames load their documents through the given loader (by "src").
 //
 // A page larger than MaxBytes, or whose elements nest deeper than MaxDepth (counted before the parser
-// sees it, since the parser's time grows with the square of the depth and its clean-up recurses once
-// per level), is refused: its document stays empty and Refused() says so. Those two bounds keep the
-// parse of any page within a second or two. Every walk of the tree uses a stack of its own.
+// sees it, since the parser's time and memory grow with the square of the depth and its clean-up
+// recurses once per level), is refused: its document stays empty and Refused() says so. The count
+// follows the parser's tree building: an end tag the parser ignores (its element out of scope, or a
+// formatting element it rebuilds around a block) closes nothing in the count either. Those two bounds
+// keep the parse of any page within a second or two. Every walk of the tree uses a stack of its own.
 #include "HtmlDom.h"
 
 #include <QByteArray>
@@ -28,6 +30,10 @@ public:
 
     explicit TStaticDom(const QString &Html, Loader Frames = {});
     ~TStaticDom() override;
+
+    // The text a reader of the page Html sees (its body's, without scripts and styles), white space
+    // collapsed; empty for a page that is refused.
+    static QString TextOf(const QString &Html);
 
     // The page (or one of its frames) was too large or nested too deep and was left empty.
     bool Refused() const { return m_refused; }

@@ -193,6 +193,17 @@ public:
     std::function<void(const QString &Text)> OnStatus;
     bool TodayMode = false;
     QString LastTableHtml;
+    THtmlNode LastTable = 0; // the table LastTableHtml was read from
+    int PagesRead = 0;       // of the current query's result
+    int SameLooks = 0;       // at the page read last, since it was read
+    // A new query's result is read from its first page on.
+    void StartHistoryPages()
+    {
+        LastTableHtml.clear();
+        LastTable = 0;
+        PagesRead = 0;
+        SameLooks = 0;
+    }
     Currency RunningTotal;
     // The one-account balance query's answer: the balance of FAccountCardNum/FAccountSerialNo into
     // BalanceRec (found or made); false while the answer's table is not there. A table without a row

@@ -5,6 +5,7 @@
 #include "ICBCAccountUnt.h"
 #include "ICBCGlobals.h"
 #include "LogUtils.h"
+#include "Pacing.h"
 #include "PlugTypePublicUnt.h"
 #include "StatementCheck.h"
 
@@ -27,17 +28,14 @@ THtmlNode tableOf(IHtmlDom &Dom, THtmlNode Doc, THtmlNode Cell)
 THtmlNode firstTdWithText(IHtmlDom &Dom, THtmlNode Doc, const QString &Text)
 {
     for (THtmlNode td : Dom.ElementsByTag(Doc, QStringLiteral("td")))
-        if (Dom.InnerText(td).trimmed() == Text)
+        if (SameLabel(Dom.InnerText(td), Text))
             return td;
     return 0;
 }
 
 int columnOf(const QStringList &Heads, const QString &Name)
 {
-    for (int i = 0; i < Heads.size(); ++i)
-        if (Heads[i].compare(Name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return IndexOfLabel(Heads, Name);
 }
 
 QStringList rowTexts(IHtmlDom &Dom, THtmlNode Row)
@@ -337,7 +335,7 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
         return HistoryComplete;
     THtmlNode start = 0;
     for (THtmlNode td : Dom.ElementsByTag(Doc, QStringLiteral("td"))) {
-        const QString t = Dom.InnerText(td).trimmed();
+        const QString t = LabelKey(Dom.InnerText(td));
         if (t == QStringLiteral("支出金额")) {
             pluglog::Log(QStringLiteral("支出金额 found"));
             if (ErrorText)
@@ -379,23 +377,42 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
     THtmlNode next = 0;
     for (THtmlNode a : Dom.ElementsByTag(Doc, QStringLiteral("a"))) {
         const QString href = Dom.Attribute(a, QStringLiteral("href")).trimmed();
-        if (Dom.InnerText(a).trimmed() == QStringLiteral("【下一页】")
+        if (SameLabel(Dom.InnerText(a), QStringLiteral("【下一页】"))
             && (href.startsWith(QStringLiteral("javascript:onNextPage"), Qt::CaseInsensitive)
                 || href.startsWith(QStringLiteral("javascript:onsub"), Qt::CaseInsensitive))) {
             next = a;
             break;
         }
     }
+    const QString account = icbc::StatementAcctName();
     const QString tableHtml = Dom.InnerHtml(table);
-    if (tableHtml == LastTableHtml)
-        return HistoryWait;
+    if (tableHtml == LastTableHtml) {
+        // The table read last, still shown: the next page has not come yet. A page that is not loading
+        // and stays the same for as many looks as a next-page step is tried did not take the click:
+        // it is given again.
+        if (table == LastTable) {
+            if (next && ++SameLooks >= plugpace::Pacing().NextPageTries) {
+                pluglog::Log(QStringLiteral("next page asked for again"));
+                SameLooks = 0;
+                Dom.Invoke(next, QStringLiteral("click"));
+            }
+            return HistoryWait;
+        }
+        // Another page with the same rows: the bank answered the page before again. The walk ends
+        // with what it read, and the statement is said to be incomplete.
+        pluglog::Log(QStringLiteral("history page %1 repeated: the walk ends").arg(PagesRead));
+        LeftOut.AddBalance(account, stmtcheck::CutStatement(stmtcheck::RepeatedPage(PagesRead)));
+        return HistoryComplete;
+    }
     LastTableHtml = tableHtml;
+    LastTable = table;
+    SameLooks = 0;
+    ++PagesRead;
     TSimpleTableParser parser(Dom, table);
     parser.LocateHeader(layouts()[layout].Heads);
     const auto text = [&](const QString &Name, const QString &Default = QString()) {
         return parser.GetTextDef(Name, Default).left(icbc::MaxFieldLength);
     };
-    const QString account = icbc::StatementAcctName();
     for (; !parser.Eof(); parser.Next()) {
         // Each column says its direction, whatever sign the bank printed; an empty column is the other
         // direction's row, a text that is no figure is no amount at all.
@@ -478,6 +495,11 @@ TICBCAccountGroupList::THistoryPage TICBCAccountGroupList::ParseHistoryResult(IH
         rec->BankBalance = bankBalance;
     }
     pluglog::Log(QStringLiteral("history rows so far: %1").arg(History.Count()));
+    if (next && PagesRead >= stmtcheck::MaxStatementPages) {
+        pluglog::Log(QStringLiteral("history walk ends after %1 pages").arg(PagesRead));
+        LeftOut.AddBalance(account, stmtcheck::CutStatement(stmtcheck::TooManyPages(stmtcheck::MaxStatementPages)));
+        return HistoryComplete;
+    }
     if (next) {
         Dom.Invoke(next, QStringLiteral("click"));
         return HistoryNextPage;

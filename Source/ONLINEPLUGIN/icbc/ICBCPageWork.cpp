@@ -127,7 +127,7 @@ bool ClickMenuItem(IHtmlDom &Dom, THtmlNode Doc, const QString &Text)
         if (Dom.Attribute(e, QStringLiteral("class")).trimmed().compare(QStringLiteral("vItem"), Qt::CaseInsensitive) == 0)
             items.append(e);
     for (THtmlNode td : Dom.ElementsByTag(Doc, QStringLiteral("td"))) {
-        if (Dom.InnerText(td).trimmed().compare(Text, Qt::CaseInsensitive) != 0)
+        if (!SameLabel(Dom.InnerText(td), Text))
             continue;
         THtmlNode owner = 0;
         for (THtmlNode item : items)
@@ -519,7 +519,7 @@ bool TICBCQueryRunner::IsQueryPageReady(THtmlNode Doc)
     if (!QuerySubmitted)
         return false;
     for (THtmlNode td : dom.ElementsByTag(Doc, QStringLiteral("td"))) {
-        const QString t = dom.InnerText(td).trimmed();
+        const QString t = LabelKey(dom.InnerText(td));
         if (t == QStringLiteral("交易日期") || t == QStringLiteral("支出金额")
             || (m_list->TodayMode && (t == QStringLiteral("业务摘要") || t == QStringLiteral("序号"))))
             return true;
@@ -540,7 +540,7 @@ void TICBCQueryRunner::FillHistoryQuery(THtmlNode Doc, const QString &Currency)
         dom.SetValue(begin, jetdate::toDate(G_BeginDate).toString(QStringLiteral("yyyy-MM-dd")));
         dom.SetValue(end, jetdate::toDate(G_EndDate).toString(QStringLiteral("yyyy-MM-dd")));
     }
-    m_list->LastTableHtml.clear();
+    m_list->StartHistoryPages();
     if (!firstNamed(dom, Doc, QStringLiteral("acctSelList"), "select") || !firstNamed(dom, Doc, QStringLiteral("acctSelList2"), "select"))
         return;
     status(QStringLiteral("查找账户..."));
@@ -564,7 +564,7 @@ void TICBCQueryRunner::FillHistoryQuery(THtmlNode Doc, const QString &Currency)
     }
     pluglog::Log(QStringLiteral("submit done"));
     QuerySubmitted = true;
-    m_list->LastTableHtml.clear();
+    m_list->StartHistoryPages();
     status(QStringLiteral("已找到账户，正在查询交易明细..."));
 }
 

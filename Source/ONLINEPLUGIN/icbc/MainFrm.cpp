@@ -205,6 +205,8 @@ TFrmMain::TFrmMain(QWidget *Parent, const TSysInfoParse *Parse, TResultXml *Resu
     connect(btnBrowse, &QToolButton::clicked, this, [this] { edtFileNameButtonClick(); });
     connect(&tmTimeout, &QTimer::timeout, this, [this] { guarded("tmTimeout", [this] { tmTimeoutTimer(); }); });
     connect(&tmHint, &QTimer::timeout, this, [this] { tmHintTimer(); });
+    m_logonAnswer.setSingleShot(true);
+    connect(&m_logonAnswer, &QTimer::timeout, this, [this] { guarded("logonAnswer", [this] { logonNotAnswered(); }); });
     connect(&m_watch, &QTimer::timeout, this, [this] { guarded("watch", [this] { watchTick(); }); });
 }
 
@@ -317,9 +319,13 @@ void TFrmMain::makeBrowser()
         if (Cancel)
             return;
         pluglog::Log(QStringLiteral("before navigate:") + Target.adjusted(QUrl::RemoveQuery).toString().left(200));
-        // The logon window goes as soon as the page submits.
-        if (LogonState == 2)
+        // The logon window goes as soon as the page submits; the bank's answer to the logon is bounded
+        // like any one request (the logon page itself is, by tmTimeout).
+        if (LogonState == 2) {
             pnlHolderBorder->setGeometry(0, 0, 1, 1);
+            if (Main && !LogonAnswered && !m_loadingLogon && !m_logonAnswer.isActive())
+                m_logonAnswer.start(plugpace::Pacing().RequestDeadline);
+        }
     };
     WebBrowser->AskUser = [this](const QString &Text, bool Confirm) { return PageMessage(Text, Confirm); };
     WebBrowser->OnScriptError = [](const QString &Message) {
@@ -443,6 +449,7 @@ void TFrmMain::StartLogon()
 {
     makeBrowser();
     m_certificateRefused = false;
+    m_logonAnswer.stop();
     m_loadingLogon = true;
     LogonState = 2;
     WebBrowser->Navigate(icbc::LogonPageUrl());
@@ -503,6 +510,7 @@ void TFrmMain::PageComplete()
         if (LogonAnswered)
             return;
         LogonAnswered = true;
+        m_logonAnswer.stop();
         if (html.contains(QStringLiteral("dse_sessionId="))) {
             m_alertRelogons = 0;
             startWatch();
@@ -676,6 +684,18 @@ void TFrmMain::watchTick()
         pluglog::Log(QStringLiteral("no progress after the logon"));
         tmTimeoutTimer();
     }
+}
+
+void TFrmMain::logonNotAnswered()
+{
+    if (LogonAnswered || result() != 0 || !isVisible())
+        return;
+    pluglog::LogErr(QStringLiteral("logon not answered"));
+    tmTimeout.stop();
+    if (WebBrowser)
+        WebBrowser->stop();
+    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), QStringLiteral("Larkspend"), QMessageBox::Critical);
+    reject();
 }
 
 void TFrmMain::tmTimeoutTimer()

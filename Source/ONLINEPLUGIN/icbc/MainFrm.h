@@ -79,6 +79,8 @@ protected:
 
 private:
     void tmTimeoutTimer();
+    // The bank did not answer the submitted logon within one request's deadline: the run ends.
+    void logonNotAnswered();
     void tmHintTimer();
     void edtFileNameButtonClick();
     void makeBrowser();
@@ -97,6 +99,7 @@ private:
     bool m_askingUnreachable = false;
     static constexpr int MaxAlertRelogons = 3;
     int m_alertRelogons = 0;
+    QTimer m_logonAnswer; // from the logon's submission to the bank's answer
     QTimer m_watch;
     QString m_watchSign;
     QElapsedTimer m_still;

@@ -439,6 +439,9 @@ TEST_F(CcbGetDataTest, AnEndedSessionIsNotedAndStopsTheRequests)
         gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><ROOT><ERROR><ERRORLIST><LINE>会话已超时，请重新登录</LINE>"
                                    "</ERRORLIST></ERROR></ROOT>")),
         gbk::encode(QStringLiteral("<html><body>会话已超时，请重新登录</body></html>")),
+        gbk::encode(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html><head><title>中国建设银行</title>"
+                                   "<script>function go(){top.location='/';}</script></head>\r\n<body onload=\"go()\">"
+                                   "<table><tr><td>会话已超时，请重新登录</td></tr></table></body></html>")),
     };
     data->User = &user; // as the bank form tells it
     for (const QByteArray &answer : answers) {
@@ -449,6 +452,9 @@ TEST_F(CcbGetDataTest, AnEndedSessionIsNotedAndStopsTheRequests)
         EXPECT_THROW(data->QueryAcctList(b, &user), ECcbError);
         EXPECT_TRUE(user.SessionEnded);
         EXPECT_TRUE(user.SessionMessage.contains(QStringLiteral("会话已超时")));
+        // The bank's words, never its markup.
+        EXPECT_FALSE(user.SessionMessage.contains(QLatin1Char('<'))) << user.SessionMessage.toStdString();
+        EXPECT_FALSE(user.SessionMessage.contains(QStringLiteral("中国建设银行"))) << user.SessionMessage.toStdString();
         EXPECT_TRUE(user.Stopped());
         EXPECT_FALSE(user.Pause(1));
     }

@@ -157,6 +157,16 @@ TEST(HtmlParseTest, PagesNestedTooDeepAreRefusedAndOrdinaryOnesAreNot)
         {repeat(QStringLiteral("<p><div>"), 300), true},
         {repeat(QStringLiteral("<table><tr><td>"), 300), true},
         {repeat(QStringLiteral("<span></i>"), 300), true},
+        // End tags the parser ignores or rebuilds around close nothing: formatting closed outside its
+        // cell, formatting closed around a block, a form closed around a block.
+        {repeat(QStringLiteral("<b><table><tr><td></b>"), 6000), true},
+        {repeat(QStringLiteral("<b><div></b>"), 20000), true},
+        {repeat(QStringLiteral("<form><div></form>"), 300), true},
+        // Where the parser does close them, the count does too.
+        {repeat(QStringLiteral("<b><div>x</b>y</div>"), 5000), false},
+        {repeat(QStringLiteral("<table><tr><td><i>x</table>"), 5000), false},
+        {repeat(QStringLiteral("<div><span><b>x</div>"), 5000), false},
+        {repeat(QStringLiteral("<table><td>x</td></table>"), 5000), false},
     };
     for (const auto &p : pages) {
         TStaticDom dom(QStringLiteral("<html><body>") + p.html + QStringLiteral("<p id=end>尾</p></body></html>"));
@@ -179,6 +189,17 @@ TEST(HtmlParseTest, DeepPagesWithinTheBoundAreReadWhole)
     EXPECT_EQ(dom.ElementsByTag(dom.Document(), QStringLiteral("div")).size(), depth);
     EXPECT_EQ(dom.InnerText(dom.Body(dom.Document())).trimmed(), QStringLiteral("底"));
     EXPECT_NE(byId(dom, QStringLiteral("t")), 0);
+}
+
+// What a page says, as its reader sees it: no markup, scripts or styles, white space as one blank.
+TEST(HtmlParseTest, TheTextOfAPageIsWhatItsReaderSees)
+{
+    EXPECT_EQ(TStaticDom::TextOf(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head><title>标题</title>"
+                                                "<style>p{color:red}</style><script>var a = '<b>';</script></head>"
+                                                "<body>\n  <p>会话已超时，</p>\n<p>请重新&nbsp;登录</p><script>x()</script></body></html>")),
+              QStringLiteral("会话已超时， 请重新 登录"));
+    EXPECT_EQ(TStaticDom::TextOf(QStringLiteral("  会话已超时\r\n请重新登录 ")), QStringLiteral("会话已超时 请重新登录"));
+    EXPECT_EQ(TStaticDom::TextOf(QStringLiteral("<div>").repeated(1000)), QString());
 }
 
 TEST(HtmlParseTest, ParseMoney)

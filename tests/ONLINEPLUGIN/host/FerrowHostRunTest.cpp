@@ -419,5 +419,82 @@ TEST_F(FerrowHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
     EXPECT_GT(site.Requests("/icbc/perbank/account/balance_answer.jsp"), asked);
 }
 
+// The pacing file of this test's user with Key set to Ms (the plug-in reads it again when it changes).
+void setPacing(const char *Key, int Ms)
+{
+    QSettings pacing(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend/PluginPacing.ini"),
+                     QSettings::IniFormat);
+    pacing.setValue(QStringLiteral("Pacing/") + QLatin1String(Key), Ms);
+    pacing.sync();
+}
+
+// A logon the bank never answers: its answer is bounded like any one request to the bank. The run
+// ends with the server's word, the window with Cancel, and nothing reaches the book.
+TEST_F(FerrowHostRunTest, ALogonTheBankNeverAnswersEndsTheRun)
+{
+    setPacing("RequestDeadline", 3000);
+    // The bank sends the head of its answer and then keeps the rest back for ever.
+    site.server.pages.insert(ferrowsite::ServletPath,
+                             {200, "OK", QByteArray(64, ' ') + "<html><body>dse_sessionId=1</body></html>", {}, "text/html", 600000});
+    PluginUser user;
+    EXPECT_FALSE(runOnce()) << said(user).toStdString();
+    EXPECT_TRUE(user.Submitted);
+    EXPECT_EQ(user.Boxes, QStringList{QStringLiteral("服务器长时间没有返回．请稍后重试．")});
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    int asked = 0;
+    for (const QByteArray &r : site.server.requests)
+        asked += r.contains(" " + ferrowsite::ServletPath) ? 1 : 0;
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(user.PeriodTaken);
+    EXPECT_EQ(bankRows(), 0);
+    EXPECT_EQ(adjustments(), 0);
+    EXPECT_TRUE(onlineBalance().isEmpty() || onlineBalance().toDouble() == 0) << onlineBalance().toStdString();
+}
+
+// Walks of a statement that would not end: a next page that is the page before again, and a result
+// whose every page links to one more. Each walk ends at once or at its cap, the rows read come, and
+// the user is told that the statement is incomplete; no adjustment stands for the rest.
+TEST_F(FerrowHostRunTest, StatementWalksThatWouldNotEndStopAndSaySo)
+{
+    struct Walk
+    {
+        const char *what;
+        std::vector<std::pair<QByteArray, const char *>> pages;
+        int rows;
+        double book;
+        const char *said;
+    };
+    const std::vector<Walk> walks = {
+        {"the next page is the first again",
+         {{"/icbc/perbank/account/hist_result2.jsp", "hist_result1.html"}},
+         1,
+         1000,
+         "账户“活期(港币)”：交易明细没有下载完整（银行重复返回了第1页）。"},
+        {"every page links to one more",
+         {{"/icbc/perbank/account/hist_result1.jsp", "hist_endless.html"}},
+         500,
+         -500,
+         "账户“活期(港币)”：交易明细没有下载完整（对账单超过500页）。"},
+    };
+    for (const Walk &w : walks) {
+        SCOPED_TRACE(w.what);
+        native(QStringLiteral("DELETE FROM TBStatement WHERE AcctID=%1").arg(HongKongAcct));
+        native(QStringLiteral("DELETE FROM TBTransaction WHERE AcctNo1=%1 OR AcctNo2=%1").arg(HongKongAcct));
+        ferrowsite::AddOneAccountRun(site);
+        for (const auto &[path, page] : w.pages)
+            site.Add(path, page);
+        PluginUser user;
+        ASSERT_TRUE(runOnce()) << said(user).toStdString();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        EXPECT_EQ(bankRows(), w.rows);
+        EXPECT_EQ(adjustments(), 0) << lines().toStdString();
+        EXPECT_DOUBLE_EQ(bookBalance(), w.book);
+        EXPECT_TRUE(onlineBalance().isEmpty() || onlineBalance().toDouble() == 0) << onlineBalance().toStdString();
+        ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
+        EXPECT_TRUE(user.Boxes.first().contains(QString::fromUtf8(w.said))) << said(user).toStdString();
+        EXPECT_TRUE(user.Boxes.first().contains(QStringLiteral("账户“活期(港币)”的余额没有调整"))) << said(user).toStdString();
+    }
+}
+
 } // namespace
 } // namespace ferrow_host_run_test

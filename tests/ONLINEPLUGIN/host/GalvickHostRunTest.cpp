@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,6 +45,7 @@ public:
 
     QString Month; // picked in the month dialog
     QString Number; // typed into the login page's number field, when given
+    int LoginTab = -1; // the login kind's tab the user picks (1: 信用卡); the one shown when negative
     QStringList Windows;
     QStringList Boxes;
 
@@ -58,6 +61,15 @@ private:
         QWidget *w = QApplication::activeModalWidget();
         if (!w)
             return;
+        // A page's prompt that came up over one of the plug-in's boxes is answered first, as a user would.
+        if (auto *question = qobject_cast<QInputDialog *>(w)) {
+            for (QWidget *other : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox *>(other) && other->isVisible()) {
+                    QTimer::singleShot(0, question, [question] { question->reject(); });
+                    break;
+                }
+            return;
+        }
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             if (!m_answered.contains(box)) {
                 m_answered << box;
@@ -79,11 +91,21 @@ private:
                 press(w, "btnGO");
             } else if (m_started && !m_submitted && holder && holder->isVisible() && info
                        && info->text() == QStringLiteral("连接成功。") && confirm && confirm->isEnabled()) {
-                // The user types the number into the bank's page when asked to.
+                // The user picks the login kind, then types the number into its field of the bank's page.
+                // The window's own tabs (the hidden login holder has tabs of the same name).
+                QTabWidget *kinds = nullptr;
+                for (QTabWidget *t : w->findChildren<QTabWidget *>(QStringLiteral("pcLoginTypes")))
+                    if (t->isVisible())
+                        kinds = t;
+                if (kinds && LoginTab >= 0 && kinds->currentIndex() != LoginTab) {
+                    kinds->setCurrentIndex(LoginTab);
+                    return;
+                }
+                const char *field = LoginTab == 1 ? "IdNo_Ctrl" : "DebitCardNo_Ctrl";
                 if (!Number.isEmpty())
                     if (auto *view = w->findChild<QWebEngineView *>())
                         view->page()->runJavaScript(
-                            QStringLiteral("document.getElementsByName('DebitCardNo_Ctrl')[0].value = '%1';").arg(Number));
+                            QStringLiteral("document.getElementsByName('%1')[0].value = '%2';").arg(QLatin1String(field), Number));
                 m_submitted = true;
                 press(w, "RzBitBtn1");
             }
@@ -486,6 +508,179 @@ TEST_F(GalvickHostRunTest, TheUnbilledPeriodOfACreditCardIsDownloadedForTheYuanA
     EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(acct)), QStringLiteral("-1050\n"));
     EXPECT_EQ(rows(QStringLiteral("select round(sum(Sum1), 2) from TBTransaction where AcctNo1 = %1").arg(acct)),
               QStringLiteral("-1050.0\n"));
+}
+
+// An account the bank's login created holds the balance the bank showed as an online adjustment. A
+// later history with a row that cannot be read brings the other rows and says the balance was not
+// adjusted: the creation's adjustment stays, so the book keeps the bank's balance with the rows read.
+TEST_F(GalvickHostRunTest, AHistoryWithAnUnreadableRowKeepsTheCreationsAdjustment)
+{
+    cmbsite::serveDebitSite(bank->pages);
+    TPluginList list;
+    {
+        GalvickWindows windows;
+        ASSERT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    }
+    const QString key = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
+    const QStringList made = rows(QStringLiteral("select d.AcctID, a.Name from TBAcctDetail d join TBStdAcct a on a.ID = d.AcctID "
+                                                 "where d.AcctNo = '%1'")
+                                      .arg(key))
+                                 .trimmed()
+                                 .split(QLatin1Char('|'));
+    ASSERT_EQ(made.size(), 2);
+    const QString adjustments = QStringLiteral("select Description, Sum1 from TBTransaction where AcctNo1 = %1 and FIID = 'OnlineBalaAdjust'")
+                                    .arg(made[0]);
+    const QString balance =
+        QStringLiteral("select round(sum(Amount), 2) from TBStatement where AcctID = %1").arg(made[0]);
+    ASSERT_EQ(rows(adjustments), QStringLiteral("联网余额调整|1234.56\n"));
+    ASSERT_EQ(rows(balance), QStringLiteral("1234.56\n"));
+
+    bank->clear();
+    cmbsite::serveDebitSite(bank->pages);
+    bank->pages[cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx"] =
+        historyPage(historyRow("2006-03-02", "转账存入", "1,000.00", "", "2,234.56", "工资")
+                    + historyRow("2006-03-03", "网购", "", "34.5O", "2,200.06", "")
+                    + historyRow("2006-03-05", "消费", "", "34.50", "2,165.56", "超市"));
+    GalvickWindows windows;
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), key, made[1], TPluginList::OptUpdateAccount));
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+    const QString said = windows.Boxes.join(QLatin1Char('|'));
+    ASSERT_EQ(windows.Boxes.size(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("2006-03-03 网购：金额无法识别"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("账户“%1”的余额没有调整").arg(made[1]))) << said.toStdString();
+    EXPECT_EQ(statementRows(made[0].toInt()), QStringLiteral("4|%1|1000|工资\n2|%2|-34.5|超市\n").arg(day(2006, 3, 2), day(2006, 3, 5)));
+    // Not adjusted: the creation's adjustment with the rows read, no other adjustment.
+    EXPECT_EQ(rows(adjustments), QStringLiteral("联网余额调整|1234.56\n"));
+    EXPECT_EQ(testenv::TemplateBookTest::count(
+                  QStringLiteral("from TBTransaction where AcctNo1 = %1 and FIID = 'BalaAdjust'").arg(made[0])),
+              0);
+    EXPECT_EQ(rows(balance), QStringLiteral("2200.06\n"));
+}
+
+// A card list that never ends: each card's page lists one card more after it. The walk reads as many
+// cards as it goes to, the accounts of those are made, and the user is told that the list was cut.
+TEST_F(GalvickHostRunTest, ACardListThatNeverEndsIsReadToItsCapAndSaid)
+{
+    cmbsite::serveDebitSite(bank->pages);
+    bank->pages[cmbsite::WorkFolder + "am_Debit1.aspx"] = R"page(<html><body><form name="am_QueryAccount_Debit"><script>
+var k = Number((/[?&]card=(\d+)/.exec(location.search) || [0, 0])[1]);
+var s = '<select name="ddlDebitCardList" onchange="location.href=\'am_Debit1.aspx?card=\'+this.selectedIndex">';
+for (var i = 0; i <= k + 1; ++i)
+  s += '<option value="' + i + '"' + (i == k ? ' selected' : '') + '>一卡通 62258800' + (10000000 + i) + '</option>';
+document.write(s + '</select><table id="dgSubAccRecSet" border="1"><tr><td>类型</td><td>币种</td><td>余额</td><td>起息日</td>'
+  + '<td>存期</td><td>操作</td></tr><tr><td>活期</td><td>人民币</td><td>' + (k + 1) + '.00</td><td></td><td></td>'
+  + '<td><a href="#" onclick="QueryDetail(\'SubAccountNo=00001\')">明细</a></td></tr></table>');
+</script></form></body></html>)page";
+    TPluginList list;
+    GalvickWindows windows;
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880010000000"), QString(), QString(), TPluginList::OptCreateAccounts));
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+    EXPECT_EQ(windows.Boxes, QStringList{QStringLiteral("网银的卡片列表超过100张，只读取了前100张卡片的账户。")});
+    EXPECT_EQ(rows(QStringLiteral("select count(*), min(AcctNo), max(AcctNo), round(max(s.OnlineBalance), 2) from TBAcctDetail d "
+                                  "join TBAcctState s on s.AcctID = d.AcctID where d.BankID = 2 and d.IsOnline <> 0")),
+              QStringLiteral("100|招行一卡通 6225880010000000-00001(人民币)|招行一卡通 6225880010000099-00001(人民币)|100.0\n"));
+}
+
+// The login page asks the user something with the page's own prompt, and the page never becomes
+// ready: the window ends by its own time-out with the prompt still open. The run ends, the prompt goes
+// with the window, and the program goes on safely.
+TEST_F(GalvickHostRunTest, AWindowThatTimesOutWithAPagePromptOpenEndsSafely)
+{
+    QByteArray login = cmbsite::sitePage("Login.aspx");
+    login.replace("<select name=\"BranchNo\">", "<select name=\"Branch\">");
+    login.replace("</body>", "<script>document.title = prompt('请输入附加码', '');</script></body>");
+    bank->pages[cmbsite::LoginFolder + "Login.aspx"] = login;
+    TPluginList list;
+    GalvickWindows windows;
+    // A prompt left open by the window's end would hold the run for ever: the test closes it after a
+    // while, and then fails.
+    bool promptLeftOpen = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&promptLeftOpen] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *question = qobject_cast<QInputDialog *>(w); question && question->isVisible()) {
+                promptLeftOpen = true;
+                question->reject();
+            }
+    });
+    guard.start(90000);
+    EXPECT_FALSE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+    EXPECT_FALSE(promptLeftOpen);
+    EXPECT_EQ(windows.Boxes, QStringList{QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．")});
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+    EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBAcctDetail where BankID = 2")), 0);
+    // Nothing of the window is left open.
+    QCoreApplication::processEvents();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && qobject_cast<QDialog *>(w)) << w->metaObject()->className() << " " << w->objectName().toStdString();
+}
+
+// The billed yuan statement of March 2006 as the bank serves it: its labels hold runs of blanks that a
+// browser shows as one.
+void serveBilledYuan(QMap<QByteArray, QByteArray> &Pages)
+{
+    Pages[cmbsite::CreditFolder + "am_QueryReckoningPreRMB.aspx"] = cmbsite::sitePage("billed.html");
+}
+
+// The online-bank wizard on the credit-card tab, the card's number typed into the bank's page: both
+// currencies of the card become accounts keyed by that number, and each of them then downloads its
+// statement from the bank with the key the wizard stored.
+TEST_F(GalvickHostRunTest, CardAccountsTheWizardMadeOnTheCreditTabDownloadTheirStatements)
+{
+    const QString number = QStringLiteral("4392250000001234");
+    cmbsite::serveCreditSite(bank->pages);
+    serveBilledYuan(bank->pages);
+    {
+        GalvickWindows windows;
+        windows.Number = number;
+        windows.LoginTab = 1;
+        const bool made = TNewOnlineBankAcct::Execute(2);
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(made) << windows.Windows.join(QLatin1Char('|')).toStdString();
+    }
+    bool loggedOnWithNumber = false;
+    for (const testenv::TlsRequest &r : bank->requests())
+        loggedOnWithNumber = loggedOnWithNumber || (r.Path.endsWith("/GenIndex.aspx") && r.Param("IdNo_Ctrl") == number.toLatin1());
+    EXPECT_TRUE(loggedOnWithNumber);
+    EXPECT_EQ(rows(QStringLiteral("select d.AcctNo, d.ClientNo, a.AcctType, a.CurrType from TBStdAcct a join TBAcctDetail d "
+                                  "on d.AcctID = a.ID where d.BankID = 2 order by a.CurrType")),
+              QStringLiteral("招行4392250000001234-信用卡(人民币)|4392250000001234|3|1\n"
+                             "招行4392250000001234-信用卡(美元)|4392250000001234|3|2\n"));
+
+    struct Download
+    {
+        const char *currency;
+        QString rows;
+        const char *owed;
+    };
+    const Download downloads[] = {
+        {"人民币", QStringLiteral("2|%1|-300|消费\n1|%2|1000|还款\n2|%3|-900|消费\n").arg(day(2006, 2, 10), day(2006, 2, 20), day(2006, 2, 25)),
+         "-1000\n"},
+        {"美元", QStringLiteral("2|%1|-300|消费\n1|%2|1000|还款\n2|%3|-900|消费\n").arg(day(2006, 2, 10), day(2006, 2, 20), day(2006, 2, 25)),
+         "-25\n"},
+    };
+    for (const Download &d : downloads) {
+        SCOPED_TRACE(d.currency);
+        const QString key = QStringLiteral("招行%1-信用卡(%2)").arg(number, QString::fromUtf8(d.currency));
+        const QStringList stored =
+            rows(QStringLiteral("select d.AcctID, d.ClientNo, a.Name from TBAcctDetail d join TBStdAcct a on a.ID = d.AcctID "
+                                "where d.AcctNo = '%1'")
+                     .arg(key))
+                .trimmed()
+                .split(QLatin1Char('|'));
+        ASSERT_EQ(stored.size(), 3);
+        TPluginList list;
+        GalvickWindows windows;
+        windows.Month = QStringLiteral("2006-03");
+        EXPECT_TRUE(list.RunPlugin(2, stored[1], key, stored[2], TPluginList::OptUpdateAccount));
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+        EXPECT_EQ(statementRows(stored[0].toInt()), d.rows);
+        EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(stored[0])),
+                  QString::fromUtf8(d.owed));
+    }
 }
 
 } // namespace

@@ -201,9 +201,10 @@ TEST_F(HaspelHostRunTest, ARepeatedPageAndAnUnreadBalanceChangeNothingThatWasNot
     EXPECT_EQ(windows.messages, QStringList{QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：\r\n建行工资卡\r\n\r\n"
                                                            "以下账户的交易明细没有下载完整，没有下载到的时段没有做余额调整：\r\n"
                                                            "建行工资卡（银行重复返回了第1页）")});
-    // The online balance kept is the one read before; the book follows the statement, never 0.
+    // The online balance kept is the one read before, and so is the book's: the creation's online
+    // adjustment stays, since no new one is written for a statement that did not come whole.
     EXPECT_DOUBLE_EQ(onlineBalance(payroll), 1234.5);
-    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1100);
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
 }
 
 // An account number the bank gives with markup in it becomes the account's name as it came: the mapping
