@@ -117,10 +117,6 @@ enum TIncExpWalk : unsigned {
     // the index's (account, day, header, object, category): the same order where an account has
     // one currency.
     IncExpWalkSelectOrder = 2,
-    // The rows' persons are not wanted: under a filter that keeps every person, the lines the
-    // book's checkpoint covers then take their headers' kinds from the kind index alone, where the
-    // checkpoint shows no covered line has a header without a person (PersonID is then 0).
-    IncExpWalkNoPersons = 4,
 };
 
 // One row of GetPracChangeDetailSQL's select with the columns the goods movements show: the change

@@ -33,9 +33,14 @@ QHash<int, QString> ReadKindNames(jet::Connection *Db, QString &SQL)
     return names;
 }
 
-bool TKeptHeaders::Span(jet::Connection *Db, QString &SQL, qint64 First, qint64 Last, qint64 &From, qint64 &To)
+void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL,
+                        qint64 First, qint64 Last, bool WithTexts)
 {
-    // Each end by one seek (one select of both would read them all).
+    m_headers.Reset(0, -1, 0);
+    m_textOf.Reset(0, -1, 0);
+    m_texts = QStringList{QString()};
+    // The first and the last ID of the span, each by one seek (one select of both would read them all).
+    qint64 ends[2] = {0, -1};
     for (int end = 0; end < 2; ++end) {
         SQL = QStringLiteral("SELECT %1(ID) FROM TBTransaction WHERE ID>=?1 AND ID<=?2")
                   .arg(end == 0 ? QLatin1String("min") : QLatin1String("max"));
@@ -43,45 +48,9 @@ bool TKeptHeaders::Span(jet::Connection *Db, QString &SQL, qint64 First, qint64 
         st.bindInt(1, First);
         st.bindInt(2, Last);
         if (!st.step() || st.columnIsNull(0))
-            return false;
-        (end == 0 ? From : To) = st.columnInt(0);
+            return;
+        ends[end] = st.columnInt(0);
     }
-    return true;
-}
-
-bool TKeptHeaders::ReadKinds(jet::Connection *Db, QString &SQL, qint64 First, qint64 Last)
-{
-    m_headers.Reset(0, -1, 0);
-    m_textOf.Reset(0, -1, 0);
-    m_texts = QStringList{QString()};
-    SQL = QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name='TBTransaction_TransType'");
-    {
-        jet::Statement st = Db->prepare(SQL);
-        if (!st.step())
-            return false;
-    }
-    qint64 from = 0, to = -1;
-    if (!Span(Db, SQL, First, Last, from, to))
-        return true;
-    m_headers.Reset(from, to, MaxDenseSpan);
-    SQL = QStringLiteral("SELECT ID, TransType FROM TBTransaction INDEXED BY TBTransaction_TransType WHERE ID>=?1 AND ID<=?2");
-    jet::Statement st = Db->prepare(SQL);
-    st.bindInt(1, from);
-    st.bindInt(2, to);
-    while (st.step())
-        m_headers.Put(st.columnInt(0), THeader{0, st.columnIsNull(1) ? NullKind : qint16(st.columnInt(1))});
-    return true;
-}
-
-void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL,
-                        qint64 First, qint64 Last, bool WithTexts)
-{
-    m_headers.Reset(0, -1, 0);
-    m_textOf.Reset(0, -1, 0);
-    m_texts = QStringList{QString()};
-    qint64 ends[2] = {0, -1};
-    if (!Span(Db, SQL, First, Last, ends[0], ends[1]))
-        return;
     // IDs of a book are mostly dense; far apart, they go into a hash.
     m_headers.Reset(ends[0], ends[1], MaxDenseSpan);
     if (WithTexts)

@@ -87,11 +87,6 @@ public:
     void Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL,
               qint64 First = std::numeric_limits<qint64>::min(), qint64 Last = std::numeric_limits<qint64>::max(),
               bool WithTexts = false);
-    // Every header with First <= ID <= Last, its kind read from the kind index alone (TBTransaction_
-    // TransType: much less to read than the rows) and its person left 0: for a walk that needs no
-    // person and whose filter keeps every person, where the caller knows no header of its lines
-    // has a person the filter drops. False (nothing kept) when the book has no such index.
-    bool ReadKinds(jet::Connection *Db, QString &SQL, qint64 First, qint64 Last);
     // The header ID when it is kept, else null.
     const THeader *Find(qint64 ID) const { return m_headers.Find(ID); }
     // The description of a kept header read WithTexts: trimmed of blanks; for a goods purchase or
@@ -103,9 +98,6 @@ public:
     }
 
 private:
-    // The first and the last header ID with First <= ID <= Last (each by one seek); false when none.
-    static bool Span(jet::Connection *Db, QString &SQL, qint64 First, qint64 Last, qint64 &From, qint64 &To);
-
     TIdTable<THeader> m_headers;
     // Read WithTexts: each header's place in m_texts (none: 0, the empty text).
     TIdTable<qint32> m_textOf;

@@ -9,8 +9,6 @@
 #include "Statistic.h"
 #include "StatisticHeaders.h"
 
-#include "BalanceMark.h"
-
 #include "DBAccess.h"
 #include "ErrProcess.h"
 
@@ -51,7 +49,6 @@ struct TWalkLine
     double Date = 0;
     qint64 Amount = 0; // ten-thousandths; 0 for a NULL amount, which adds nothing
     int Acct = 0, Object = 0, Category = 0;
-    bool Covered = false; // by the checkpoint whose headers' kinds are read alone
 };
 
 size_t qHash(const TSumKey &Key, size_t Seed = 0) noexcept
@@ -77,28 +74,14 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                                          "a.CategoryID %7 IN (%8)")
                               .arg(AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList, CateNot, CateList);
     QString sql;
-    // The checkpoint, the lines and the headers in one state of the book.
-    const balancemark::TReadScope scope(db->handle());
     try {
         const QSet<int> money = statisticwalk::ReadMoneyObjects(db, sql);
-        // The lines the checkpoint covers need their headers' kinds alone when no header of a
-        // covered line has a person the filter drops (a NULL one or -1).
-        balancemark::TMark mark;
-        bool kindsOnly = (Options & IncExpWalkNoPersons) && !(Options & IncExpWalkDescriptions) && scope.Ok()
-                         && !balancemark::Ignored() && PersonNot == QLatin1String("not") && PersonList == QLatin1String("-1")
-                         && balancemark::ReadMark(db->handle(), mark) && mark.Valid();
-        if (kindsOnly) {
-            sql = QStringLiteral("SELECT 1 FROM TBBalanceSums WHERE PersonID IS NULL OR PersonID=-1 LIMIT 1");
-            jet::Statement st = db->prepare(sql);
-            kindsOnly = !st.step();
-        }
         // The lines of one account, day, header, object and category come one after the other in
         // the index's order, which the select's grouping keeps as one row. They are read once and
         // held (with the span of header IDs they refer to) while the headers of that span are read.
         std::vector<TWalkLine> period;
         qint64 firstHeader = std::numeric_limits<qint64>::max(), lastHeader = std::numeric_limits<qint64>::min();
-        qint64 firstOther = firstHeader, lastOther = lastHeader; // the headers of lines not covered
-        sql = QStringLiteral("SELECT a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate, a.ID ") + lines
+        sql = QStringLiteral("SELECT a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate ") + lines
             + QStringLiteral(" ORDER BY c.ID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID");
         {
             jet::Statement st = db->prepare(sql);
@@ -120,27 +103,16 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                 line.Object = object;
                 line.Category = int(st.columnInt(3));
                 line.Amount = Currency::fromDouble(st.columnDouble(4)).raw; // NULL reads as 0, which adds nothing
-                line.Covered = kindsOnly && st.columnInt(6) <= mark.LastLineID && line.Date <= mark.LastDay;
                 firstHeader = std::min(firstHeader, line.Header);
                 lastHeader = std::max(lastHeader, line.Header);
-                if (!line.Covered) {
-                    firstOther = std::min(firstOther, line.Header);
-                    lastOther = std::max(lastOther, line.Header);
-                }
                 period.push_back(line);
             }
         }
         if (period.empty())
             return true;
-        statisticwalk::TKeptHeaders headers, kinds;
+        statisticwalk::TKeptHeaders headers;
         const bool descriptions = Options & IncExpWalkDescriptions;
-        if (kindsOnly && kinds.ReadKinds(db, sql, firstHeader, lastHeader)) {
-            if (firstOther <= lastOther)
-                headers.Read(db, PersonNot, PersonList, sql, firstOther, lastOther);
-        } else {
-            kindsOnly = false;
-            headers.Read(db, PersonNot, PersonList, sql, firstHeader, lastHeader, descriptions);
-        }
+        headers.Read(db, PersonNot, PersonList, sql, firstHeader, lastHeader, descriptions);
 
         QHash<int, TCategoryOfWalk> categories;
         sql = QStringLiteral("SELECT ID, CType, CASE WHEN ID1=0 THEN ID ELSE ID1 END, CName FROM TBCategory");
@@ -184,7 +156,7 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         int groupCategory = 0;
         for (const TWalkLine &walked : period) {
             const qint64 headerID = walked.Header;
-            const statisticwalk::THeader *header = kindsOnly && walked.Covered ? kinds.Find(headerID) : headers.Find(headerID);
+            const statisticwalk::THeader *header = headers.Find(headerID);
             if (!header)
                 continue;
             const int categoryID = walked.Category;
@@ -260,7 +232,7 @@ bool TStatistic::ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std:
         if (*Line.Name != row.CName && (row.CName.isNull() || Line.Name->toUtf8() > row.CName.toUtf8()))
             row.CName = *Line.Name;
         row.Sum += Line.Sum;
-    }, byPerson ? IncExpWalkSums : IncExpWalkNoPersons);
+    });
     if (!read) {
         Rows.clear();
         return false;

@@ -298,8 +298,7 @@ bool TRptYearIncExpFm::WalkRows(const std::function<void(const TIncExpLineSum &)
     // every addition, and a group is named after its first line.
     TStatistic statistic;
     statistic.OnLinesRead = LinesRead;
-    return statistic.WalkIncExpLines(*ReportSet, false, Visit,
-                                     IncExpWalkSelectOrder | (ReportSet->GroupByPerson ? IncExpWalkSums : IncExpWalkNoPersons));
+    return statistic.WalkIncExpLines(*ReportSet, false, Visit, IncExpWalkSelectOrder);
 }
 
 void TRptYearIncExpFm::LoadRows()
