@@ -209,7 +209,7 @@ void TRptIncExpTideFm::BuildChart()
             lastBucket = *bucket;
         }
         lastBucket->Add(Currency::fromDouble(Currency::fromRaw(Line.Sum).toDouble() * *rate), true);
-    });
+    }, IncExpWalkNoPersons);
     progress.Finish();
     m_missing = rates.Missing();
     months.SortByCaption();
