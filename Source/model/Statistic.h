@@ -117,6 +117,11 @@ enum TIncExpWalk : unsigned {
     // the index's (account, day, header, object, category): the same order where an account has
     // one currency.
     IncExpWalkSelectOrder = 2,
+    // The rows' persons and kinds are not wanted (PersonID and Kind may be 0): under filters that
+    // keep every person and category, the lines the book's checkpoint covers then need no header
+    // read where the checkpoint shows each has one with a person (only the few instalments' and
+    // kindless headers are looked up).
+    IncExpWalkNoPersons = 4,
 };
 
 // One row of GetPracChangeDetailSQL's select with the columns the goods movements show: the change

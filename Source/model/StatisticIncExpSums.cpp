@@ -9,6 +9,8 @@
 #include "Statistic.h"
 #include "StatisticHeaders.h"
 
+#include "BalanceMark.h"
+
 #include "DBAccess.h"
 #include "ErrProcess.h"
 
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <tuple>
 
 namespace {
@@ -49,6 +52,14 @@ struct TWalkLine
     double Date = 0;
     qint64 Amount = 0; // ten-thousandths; 0 for a NULL amount, which adds nothing
     int Acct = 0, Object = 0, Category = 0;
+    bool Covered = false; // by the checkpoint (its header then needs no read)
+};
+
+// The covered lines of one account and object: as many as the checkpoint counts (each with its
+// header) and as many as the walk read.
+struct TCoveredCount
+{
+    qint64 Kept = 0, Read = 0;
 };
 
 size_t qHash(const TSumKey &Key, size_t Seed = 0) noexcept
@@ -68,51 +79,117 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
     if (!PeriodWholeDays(Set, SecondPeriod, from, to))
         return false;
     jet::Connection *db = CurrentConnection->GetConnection();
-    const QString lines = QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a WHERE a.AcctID=c.ID AND "
-                                         "c.ID %1 IN (%2) AND c.HideFlag=0 AND c.AcctType %3 IN (%4) AND c.CAcct=0 AND "
-                                         "a.TransDate>=?1 AND a.TransDate<=?2 AND a.TransObjectID %5 IN (%6) AND "
-                                         "a.CategoryID %7 IN (%8)")
-                              .arg(AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList, CateNot, CateList);
     QString sql;
+    // The checkpoint, the lines and the headers in one state of the book.
+    const balancemark::TReadScope scope(db->handle());
     try {
         const QSet<int> money = statisticwalk::ReadMoneyObjects(db, sql);
+        // Whether the checkpoint can stand for the headers of the lines it covers: the caller wants
+        // no person or kind, the filters keep every person and category (so that every covered
+        // line of an account and object in the period is read, and counted against the
+        // checkpoint), the period holds every covered line, and no covered line has a header
+        // whose person the filter drops.
+        balancemark::TMark mark;
+        bool useMark = (Options & IncExpWalkNoPersons) && !(Options & IncExpWalkDescriptions) && scope.Ok()
+                       && !balancemark::Ignored() && PersonNot == QLatin1String("not") && PersonList == QLatin1String("-1")
+                       && CateNot == QLatin1String("not") && CateList == QLatin1String("-1")
+                       && balancemark::ReadMark(db->handle(), mark) && mark.Valid() && mark.LastDay <= to;
+        std::map<std::pair<int, int>, TCoveredCount> covered; // account, object
+        if (useMark) {
+            sql = QStringLiteral("SELECT 1 FROM TBBalanceSums WHERE PersonID IS NULL OR PersonID=-1 LIMIT 1");
+            jet::Statement nobody = db->prepare(sql);
+            sql = QStringLiteral("SELECT 1 FROM TBStatement WHERE TransDate<?1 LIMIT 1");
+            jet::Statement before = db->prepare(sql);
+            before.bindDouble(1, from);
+            useMark = !nobody.step() && !before.step();
+        }
+        if (useMark) {
+            sql = QStringLiteral("SELECT AcctID, TransObjectID, sum(Lines) FROM TBBalanceSums GROUP BY AcctID, TransObjectID");
+            jet::Statement st = db->prepare(sql);
+            while (st.step())
+                covered[{int(st.columnInt(0)), int(st.columnInt(1))}].Kept = st.columnInt(2);
+        }
+        // With the checkpoint the category filter (which keeps every category but a NULL one or -1)
+        // is applied here, after a line is counted.
+        const QString lines = QStringLiteral("FROM TBStdAcct AS c CROSS JOIN TBStatement AS a WHERE a.AcctID=c.ID AND "
+                                             "c.ID %1 IN (%2) AND c.HideFlag=0 AND c.AcctType %3 IN (%4) AND c.CAcct=0 AND "
+                                             "a.TransDate>=?1 AND a.TransDate<=?2 AND a.TransObjectID %5 IN (%6)")
+                                  .arg(AcctNot, AcctList, KindNot, KindList, ObjNot, ObjList)
+            + (useMark ? QString() : QStringLiteral(" AND a.CategoryID %1 IN (%2)").arg(CateNot, CateList));
         // The lines of one account, day, header, object and category come one after the other in
         // the index's order, which the select's grouping keeps as one row. They are read once and
         // held (with the span of header IDs they refer to) while the headers of that span are read.
         std::vector<TWalkLine> period;
         qint64 firstHeader = std::numeric_limits<qint64>::max(), lastHeader = std::numeric_limits<qint64>::min();
-        sql = QStringLiteral("SELECT a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate ") + lines
+        sql = QStringLiteral("SELECT a.AcctID, a.TransID, a.TransObjectID, a.CategoryID, a.Amount, a.TransDate, a.ID ") + lines
             + QStringLiteral(" ORDER BY c.ID, a.TransDate, a.TransID, a.TransObjectID, a.CategoryID");
         {
             jet::Statement st = db->prepare(sql);
             st.bindDouble(1, from);
             st.bindDouble(2, to);
             int read = 0;
+            std::pair<int, int> countKey{0, 0};
+            TCoveredCount *count = nullptr;
             while (st.step()) {
                 if (OnLinesRead)
                     OnLinesRead(++read);
+                const int object = int(st.columnInt(2));
+                bool isCovered = false;
+                if (useMark && st.columnInt(6) <= mark.LastLineID && st.columnDouble(5) <= mark.LastDay) {
+                    const std::pair<int, int> key{int(st.columnInt(0)), object};
+                    if (!count || key != countKey) {
+                        count = &covered[key];
+                        countKey = key;
+                    }
+                    ++count->Read;
+                    isCovered = true;
+                }
+                if (useMark && (st.columnIsNull(3) || st.columnInt(3) == -1))
+                    continue;
                 // A line without its money object or its header is not joined by the select (the
                 // object's filter keeps no NULL object).
-                const int object = int(st.columnInt(2));
                 if (!money.contains(object) || st.columnIsNull(1))
                     continue;
                 TWalkLine line;
+                line.Covered = isCovered;
                 line.Header = st.columnInt(1);
                 line.Date = st.columnDouble(5);
                 line.Acct = int(st.columnInt(0));
                 line.Object = object;
                 line.Category = int(st.columnInt(3));
                 line.Amount = Currency::fromDouble(st.columnDouble(4)).raw; // NULL reads as 0, which adds nothing
-                firstHeader = std::min(firstHeader, line.Header);
-                lastHeader = std::max(lastHeader, line.Header);
                 period.push_back(line);
             }
         }
         if (period.empty())
             return true;
+        // A covered line counts without its header where every covered line of its account and
+        // object was read and has a header (the counts agree); the rest are looked up.
+        for (TWalkLine &line : period) {
+            if (line.Covered) {
+                const auto count = covered.find({line.Acct, line.Object});
+                line.Covered = count != covered.end() && count->second.Read == count->second.Kept;
+            }
+            if (!line.Covered) {
+                firstHeader = std::min(firstHeader, line.Header);
+                lastHeader = std::max(lastHeader, line.Header);
+            }
+        }
+        // The kinds that count apart (instalments, no kind), by the kind index.
+        QHash<qint64, qint16> specialKinds;
+        if (useMark) {
+            for (const char *where : {"TransType IN (37,38)", "TransType IS NULL"}) {
+                sql = QStringLiteral("SELECT ID, TransType FROM TBTransaction WHERE ") + QLatin1String(where);
+                jet::Statement st = db->prepare(sql);
+                while (st.step())
+                    specialKinds.insert(st.columnInt(0), st.columnIsNull(1) ? statisticwalk::NullKind : qint16(st.columnInt(1)));
+            }
+        }
         statisticwalk::TKeptHeaders headers;
         const bool descriptions = Options & IncExpWalkDescriptions;
-        headers.Read(db, PersonNot, PersonList, sql, firstHeader, lastHeader, descriptions);
+        if (firstHeader <= lastHeader)
+            headers.Read(db, PersonNot, PersonList, sql, firstHeader, lastHeader, descriptions);
+        statisticwalk::THeader coveredHeader;
 
         QHash<int, TCategoryOfWalk> categories;
         sql = QStringLiteral("SELECT ID, CType, CASE WHEN ID1=0 THEN ID ELSE ID1 END, CName FROM TBCategory");
@@ -156,7 +233,11 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         int groupCategory = 0;
         for (const TWalkLine &walked : period) {
             const qint64 headerID = walked.Header;
-            const statisticwalk::THeader *header = headers.Find(headerID);
+            const statisticwalk::THeader *header = &coveredHeader;
+            if (walked.Covered)
+                coveredHeader.Kind = specialKinds.value(headerID, 0);
+            else
+                header = headers.Find(headerID);
             if (!header)
                 continue;
             const int categoryID = walked.Category;
@@ -232,7 +313,7 @@ bool TStatistic::ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std:
         if (*Line.Name != row.CName && (row.CName.isNull() || Line.Name->toUtf8() > row.CName.toUtf8()))
             row.CName = *Line.Name;
         row.Sum += Line.Sum;
-    });
+    }, byPerson ? IncExpWalkSums : IncExpWalkNoPersons);
     if (!read) {
         Rows.clear();
         return false;

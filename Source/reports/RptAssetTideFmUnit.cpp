@@ -299,12 +299,16 @@ void TRptAssetTideFm::BuildChart()
         ends << monthEnd(key);
     QHash<int, int> accountAt;   // account: its place in totals
     std::vector<qint64> totals;  // per account, per month
+    // Per account, per month: the values of its currency rows from that month on, added to every
+    // later month once all rows are in (a row of a long range would otherwise be added month by month).
+    std::vector<qint64> fromMonth;
     const int base = BaseCurrencyId();
     for (const TMonthBalanceRow &row : rows) {
         auto at = accountAt.constFind(row.AcctID);
         if (at == accountAt.cend()) {
             at = accountAt.insert(row.AcctID, int(accountAt.size()));
             totals.resize(totals.size() + size_t(count), 0);
+            fromMonth.resize(totals.size(), 0);
         }
         const double quant = row.Bala;
         if (quant == 0)
@@ -312,20 +316,26 @@ void TRptAssetTideFm::BuildChart()
         qint64 *total = totals.data() + size_t(*at) * size_t(count);
         const QString rowMonth = QString::number(row.TransMonth);
         const int type = row.ObjectTypeID, currency = row.LocalCurr;
-        std::optional<qint64> sameEveryMonth;
+        // The first month at or after the row's (the keys are in order).
+        const int first = int(std::lower_bound(keys.cbegin(), keys.cend(), rowMonth) - keys.cbegin());
+        if (first >= count)
+            continue;
+        if (type <= 1) {
+            // A currency row is worth the same at every month's end (today's rates).
+            const double own = quant * RateOf(row.TransObjectID, currency);
+            fromMonth[size_t(*at) * size_t(count) + size_t(first)] += roundRaw(double(roundRaw(own * 10000)) * RateOf(currency, base));
+            continue;
+        }
+        for (int k = first; k < count; ++k) {
+            const double own = quant * PriceAt(row.TransObjectID, type, currency, ends[k]);
+            total[k] += roundRaw(double(roundRaw(own * 10000)) * RateOf(currency, base));
+        }
+    }
+    for (size_t a = 0; a < totals.size(); a += size_t(count)) {
+        qint64 running = 0;
         for (int k = 0; k < count; ++k) {
-            if (keys[k] < rowMonth)
-                continue;
-            if (type <= 1 && sameEveryMonth) {
-                total[k] += *sameEveryMonth;
-                continue;
-            }
-            const double own = type > 1 ? quant * PriceAt(row.TransObjectID, type, currency, ends[k])
-                                        : quant * RateOf(row.TransObjectID, currency);
-            const qint64 value = roundRaw(double(roundRaw(own * 10000)) * RateOf(currency, base));
-            if (type <= 1)
-                sameEveryMonth = value;
-            total[k] += value;
+            running += fromMonth[a + size_t(k)];
+            totals[a + size_t(k)] += running;
         }
     }
     QMap<QString, TAssetGraphItem> months;

@@ -182,8 +182,11 @@ void TRptIncExpTideFm::BuildChart()
     TRateBook rates;
     QHash<int, double> rateOf;
     const int base = BaseCurrencyId();
-    // A month's caption is made once, from the day (the lines of a month share few days).
-    QHash<int, QString> monthOfDay;
+    // A day's month bucket is looked up once (the lines of a month share few days, and lines of
+    // one day mostly come one after the other).
+    QHash<int, TIncExpGraphItem *> bucketOfDay;
+    int lastDay = 0;
+    TIncExpGraphItem *lastBucket = nullptr;
     // The lines read, then the rows handed on: one count that only grows.
     TRowProgress progress(QStringLiteral("准备报表数据..."));
     int done = 0;
@@ -194,13 +197,19 @@ void TRptIncExpTideFm::BuildChart()
         if (rate == rateOf.end())
             rate = rateOf.insert(Line.TransObjectID, rates.Rate(Line.TransObjectID, base));
         const int day = int(std::floor(Line.TransDate));
-        auto month = monthOfDay.find(day);
-        if (month == monthOfDay.end())
-            month = monthOfDay.insert(day, jetdate::toDate(day).toString(QStringLiteral("yyyy-MM")));
-        TIncExpGraphItem &bucket = months.FindOrAddByCaption(*month);
-        bucket.Caption = *month;
-        bucket.Add(Currency::fromDouble(Currency::fromRaw(Line.Sum).toDouble() * *rate), true);
-    });
+        if (!lastBucket || day != lastDay) {
+            auto bucket = bucketOfDay.find(day);
+            if (bucket == bucketOfDay.end()) {
+                const QString month = jetdate::toDate(day).toString(QStringLiteral("yyyy-MM"));
+                TIncExpGraphItem &item = months.FindOrAddByCaption(month);
+                item.Caption = month;
+                bucket = bucketOfDay.insert(day, &item);
+            }
+            lastDay = day;
+            lastBucket = *bucket;
+        }
+        lastBucket->Add(Currency::fromDouble(Currency::fromRaw(Line.Sum).toDouble() * *rate), true);
+    }, IncExpWalkNoPersons);
     progress.Finish();
     m_missing = rates.Missing();
     months.SortByCaption();

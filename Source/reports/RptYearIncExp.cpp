@@ -298,7 +298,8 @@ bool TRptYearIncExpFm::WalkRows(const std::function<void(const TIncExpLineSum &)
     // every addition, and a group is named after its first line.
     TStatistic statistic;
     statistic.OnLinesRead = LinesRead;
-    return statistic.WalkIncExpLines(*ReportSet, false, Visit, IncExpWalkSelectOrder);
+    return statistic.WalkIncExpLines(*ReportSet, false, Visit,
+                                     IncExpWalkSelectOrder | (ReportSet->GroupByPerson ? IncExpWalkSums : IncExpWalkNoPersons));
 }
 
 void TRptYearIncExpFm::LoadRows()

@@ -274,8 +274,54 @@ protected:
         q->Close();
         return out;
     }
+    // The income and expense sums per category key and account of the pages that sum them, over
+    // the whole book, a year and this month, per person or not, with a person filter.
+    struct SumsRead
+    {
+        const char *what;
+        double begin, end;
+        bool byPerson, children;
+        QString persons;
+    };
+    std::vector<SumsRead> sumsReads() const
+    {
+        return {{"the whole book", cover - 1000, today + 30, false, true, {}},
+                {"the whole book per person", cover - 1000, today + 30, true, false, {}},
+                {"a year of parents", cover - 60, today, false, false, {}},
+                {"this month", cover + 1, today, false, true, {}},
+                {"a person", cover - 1000, today, false, true, QStringLiteral("2")}};
+    }
+    std::string incomeSums(const SumsRead &R)
+    {
+        TReportSet set;
+        set.SetBeginDate(R.begin);
+        set.SetEndDate(R.end);
+        set.GroupByPerson = R.byPerson;
+        set.ListChild = R.children;
+        set.PersonSetStr = R.persons;
+        std::vector<TCategoryIncExpSum> rows;
+        EXPECT_TRUE(TStatistic().ReadCategoryIncExpSums(set, false, rows));
+        std::string out;
+        for (const TCategoryIncExpSum &r : rows)
+            out += QStringLiteral("%1/%2/%3/%4/%5 %6 %7\n")
+                       .arg(r.CType)
+                       .arg(r.PersonID)
+                       .arg(r.ParentID)
+                       .arg(r.CategoryID)
+                       .arg(r.AcctID)
+                       .arg(r.CName)
+                       .arg(r.Sum)
+                       .toStdString();
+        return out;
+    }
+    std::string fullIncomeSums(const SumsRead &R)
+    {
+        const balancemark::TIgnoreForTests everyLine;
+        return incomeSums(R);
+    }
     // The cache's load and every read, also through a prefetch, equal the same read of every line;
-    // the month balances equal the rows of their select.
+    // the month balances equal the rows of their select; the income and expense sums equal those
+    // read with every header.
     void expectSameAsFull()
     {
         std::string full = fullLoad();
@@ -290,6 +336,12 @@ protected:
         for (const MonthRead &r : monthReads()) {
             SCOPED_TRACE(r.what);
             EXPECT_EQ(monthBalances(r), selectedMonthBalances(r)) << "the month balances";
+        }
+        for (const SumsRead &r : sumsReads()) {
+            SCOPED_TRACE(r.what);
+            const std::string every = fullIncomeSums(r);
+            EXPECT_EQ(incomeSums(r), every) << "the income and expense sums";
+            EXPECT_NE(every, "");
         }
     }
     // Runs SQL on a connection of its own, as the companion or a plug-in would.
@@ -614,6 +666,50 @@ TEST_F(BalanceMarkBook, MonthBalancesTakeWhatTheCheckpointShowsOfTheCoveredLines
     native(QStringLiteral("UPDATE TBBalanceMark SET Gen=Gen+1")); // a checkpoint that covers it
     makeMark();
     EXPECT_LT(value(QStringLiteral("SELECT max(ID) AS M FROM TBStatement"), QStringLiteral("M")).toLongLong(), mark().LastLineID + 1);
+    expectSameAsFull();
+    EXPECT_EQ(logRecords(), 0) << logText().toStdString();
+}
+
+// The income and expense sums read no header of a covered line where the checkpoint shows every
+// covered line of its account and object has one with a person: instalments (looked up by kind)
+// count under their kind, lines without their header or category (whose account and object are
+// then looked up line by line) count nothing, and a header without a person (covered or not)
+// keeps its lines out, as a read of every header does.
+TEST_F(BalanceMarkBook, IncomeSumsReadNoHeaderOfACoveredLineWhereTheCheckpointShowsItHasOne)
+{
+    writeBook();
+    add(cover - 100, 2, 37, {makeLine(Cash, 102, Rmb, -80), makeLine(-1, 102, Rmb, 80)});  // instalment paid
+    add(cover - 90, 3, 38, {makeLine(Cash, 101, Rmb, 60), makeLine(-1, 101, Rmb, -60)});   // instalment received
+    add(cover - 80, 0, 37, {makeLine(Cash, 0, Rmb, -7), makeLine(-1, 0, Rmb, 7)});        // without a category
+    otherConnection(QStringLiteral("INSERT INTO TBStatement (TransID, AcctID, CategoryID, TransObjectID, Amount, TransDate) "
+                                   "VALUES (999999, %1, 101, %2, 123, %3)")
+                        .arg(Cash)
+                        .arg(Rmb)
+                        .arg(cover - 20));
+    // A line without a category in the policy account, whose transaction has another line.
+    const int noCategory = add(cover - 70, 2, TTT_Inc, {makeLine(Policy, 101, Rmb, 5), makeLine(Hidden, 101, Rmb, 6)});
+    native(QStringLiteral("UPDATE TBStatement SET CategoryID=NULL WHERE TransID=%1 AND AcctID=%2").arg(noCategory).arg(Policy));
+    makeMark();
+    expectSameAsFull();
+
+    // The checkpoint is taken: a covered header's person dropped behind the triggers' back shows.
+    const SumsRead whole = sumsReads().front();
+    native(QStringLiteral("DROP TRIGGER TBBalanceMark_TransUpdate"));
+    native(QStringLiteral("UPDATE TBTransaction SET PersonID=NULL WHERE ID=(SELECT min(TransID) FROM TBStatement WHERE AcctID=%1 "
+                          "AND CategoryID=102 AND TransDate<=%2)")
+               .arg(Dollars)
+               .arg(cover));
+    EXPECT_NE(incomeSums(whole), fullIncomeSums(whole)) << "the checkpoint is taken";
+    // A checkpoint made now shows the header without a person: every header is read.
+    native(QStringLiteral("UPDATE TBBalanceMark SET Gen=Gen+1"));
+    makeMark();
+    expectSameAsFull();
+    // A header without a person among the lines the checkpoint does not cover.
+    const int recent = add(cover + 1, 2, TTT_Inc, {makeLine(Cash, 101, Rmb, 44), makeLine(-1, 101, Rmb, -44)});
+    native(QStringLiteral("UPDATE TBTransaction SET PersonID=NULL WHERE ID=%1").arg(recent));
+    native(QStringLiteral("UPDATE TBTransaction SET PersonID=2 WHERE PersonID IS NULL AND ID<>%1").arg(recent));
+    native(QStringLiteral("UPDATE TBBalanceMark SET Gen=Gen+1"));
+    makeMark();
     expectSameAsFull();
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
