@@ -21,8 +21,9 @@
 // among them) is copied from the build's installation (the targets larkspend_pages and
 // larkspend_homelist, built by default).
 //
-// LARKSPEND_BENCH_START_IDLE: the start child goes on once its account list is shown until it and
-// the processes below it (the web engine's helpers) have used no CPU time for a second; idle_ms is
+// LARKSPEND_BENCH_START_IDLE: the start child goes on once its account list is shown, watched by
+// the parent until it and the processes below it (the web engine's helpers) have used no CPU time
+// for a second; idle_ms is
 // the time to the last CPU time used, rss_MiB the program's memory then, helpers and helpers_MiB
 // the helper processes and their memory. LARKSPEND_BENCH_START_NAVLIST: the side bar shows its
 // list instead of its pages (web pages), so the start shows no web page at all.
@@ -74,7 +75,9 @@
 #include <QStandardPaths>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -161,14 +164,14 @@ bool readProc(qint64 Pid, ProcStat &Stat)
     return true;
 }
 
-// This process and every process below it: their CPU time, this process's memory, the others'
-// memory and how many there are.
+// The process Pid and every process below it: their CPU time, Pid's memory, the others' memory
+// and how many there are.
 struct TreeStat
 {
     qint64 ticks = 0, ownKb = 0, helpersKb = 0;
     int helpers = 0;
 };
-TreeStat treeStat()
+TreeStat treeStat(qint64 Pid)
 {
     std::unordered_map<qint64, ProcStat> all;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -179,7 +182,7 @@ TreeStat treeStat()
             all.emplace(pid, stat);
     }
     TreeStat tree;
-    std::vector<qint64> below{qint64(::getpid())};
+    std::vector<qint64> below{Pid};
     for (size_t i = 0; i < below.size(); ++i) {
         const ProcStat &stat = all[below[i]];
         tree.ticks += stat.ticks;
@@ -190,37 +193,6 @@ TreeStat treeStat()
     }
     tree.helpers = int(below.size()) - 1;
     return tree;
-}
-
-// Once the account list is shown: waits until this process and all below it have used no CPU
-// time for a whole second, then writes when they last did ("idle"), this process's memory then
-// ("rss", kB), the helpers' ("helpers_rss") and how many helper processes there are ("helpers").
-void reportIdle()
-{
-    auto *timer = new QTimer(qApp);
-    struct Last
-    {
-        qint64 ticks = -1, changedNs = 0;
-    };
-    auto last = std::make_shared<Last>();
-    last->changedNs = nowNs();
-    QObject::connect(timer, &QTimer::timeout, [timer, last] {
-        const TreeStat tree = treeStat();
-        const qint64 now = nowNs();
-        if (tree.ticks != last->ticks) {
-            last->ticks = tree.ticks;
-            last->changedNs = now;
-            return;
-        }
-        if (now - last->changedNs < 1000000000LL)
-            return;
-        timer->stop();
-        std::printf("idle %lld\nrss %lld\nhelpers_rss %lld\nhelpers %d\n", static_cast<long long>(last->changedNs),
-                    static_cast<long long>(tree.ownKb), static_cast<long long>(tree.helpersKb), tree.helpers);
-        std::fflush(stdout);
-        std::_Exit(0);
-    });
-    timer->start(50);
 }
 
 // As the program's main: the build tree is laid out as an installation and nothing installs it, so
@@ -300,8 +272,7 @@ int startChild(int argc, char **argv, const QString &install)
             std::fflush(stdout);
             if (!qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_IDLE"))
                 std::_Exit(0);
-            listWatch.stop();
-            reportIdle();
+            listWatch.stop(); // the parent watches it come to rest and ends it
         }
     });
     PaintWatch watch(
@@ -499,13 +470,42 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 from = nowNs();
     child.start();
-    if (!child.waitForStarted(10000) || !child.waitForFinished(qEnvironmentVariableIntValue("LARKSPEND_BENCH_CHILD_SECONDS") > 0 ? qEnvironmentVariableIntValue("LARKSPEND_BENCH_CHILD_SECONDS") * 1000 : 120000)) {
+    QByteArray out;
+    if (Idle && child.waitForStarted(10000)) {
+        // Once the child has shown its account list: it and the processes below it watched from
+        // here (the watching costs the child nothing) until they use no CPU time for a second.
+        QElapsedTimer limit;
+        limit.start();
+        while (!out.contains("listed ") && child.state() == QProcess::Running && limit.elapsed() < 120000) {
+            child.waitForReadyRead(50);
+            out += child.readAllStandardOutput();
+        }
+        qint64 last = -1, changed = nowNs();
+        while (out.contains("listed ") && child.state() == QProcess::Running && limit.elapsed() < 120000) {
+            QThread::msleep(50);
+            const TreeStat tree = treeStat(child.processId());
+            if (tree.ticks != last) {
+                last = tree.ticks;
+                changed = nowNs();
+            } else if (nowNs() - changed >= 1000000000LL) {
+                Idle->idle = double(changed - from) * 1e-9;
+                Idle->rssMiB = double(tree.ownKb) / 1024;
+                Idle->helpersMiB = double(tree.helpersKb) / 1024;
+                Idle->helpers = tree.helpers;
+                break;
+            }
+        }
+        child.kill();
+        child.waitForFinished(10000);
+        out += child.readAllStandardOutput();
+    } else if (!child.waitForStarted(10000) || !child.waitForFinished(qEnvironmentVariableIntValue("LARKSPEND_BENCH_CHILD_SECONDS") > 0 ? qEnvironmentVariableIntValue("LARKSPEND_BENCH_CHILD_SECONDS") * 1000 : 120000)) {
         std::fprintf(stderr, "%s: %s\n", mode, qPrintable(child.errorString()));
         child.kill();
         child.waitForFinished(5000);
         return -1;
+    } else {
+        out = child.readAllStandardOutput();
     }
-    const QByteArray out = child.readAllStandardOutput();
     const auto timeOf = [&](const char *Word) {
         const qsizetype at = out.lastIndexOf(Word);
         if (at < 0)
@@ -516,20 +516,6 @@ double runChild(const char *mode, const Installation &in, double *Listed = nullp
     };
     if (Listed)
         *Listed = timeOf("listed ");
-    if (Idle) {
-        const auto valueOf = [&](const char *Word) {
-            const qsizetype at = out.lastIndexOf(QByteArray("\n") + Word);
-            if (at < 0)
-                return -1.0;
-            const qsizetype begin = at + 1 + qsizetype(std::strlen(Word));
-            const qsizetype end = out.indexOf('\n', begin);
-            return out.mid(begin, end < 0 ? -1 : end - begin).trimmed().toDouble();
-        };
-        Idle->idle = timeOf("idle ");
-        Idle->rssMiB = valueOf("rss ") / 1024;
-        Idle->helpersMiB = valueOf("helpers_rss ") / 1024;
-        Idle->helpers = int(valueOf("helpers "));
-    }
     return timeOf("painted ");
 }
 
@@ -545,7 +531,7 @@ void measureStarts(benchmark::State &state, Installation &in, const std::functio
         const double f = runChild("--floor-child", in);
         double l = -1;
         ChildIdle rest;
-        const double s = runChild("--start-child", in, &l, &rest);
+        const double s = runChild("--start-child", in, &l, toIdle ? &rest : nullptr);
         if (toIdle && rest.idle > 0) {
             idle.push_back(rest.idle);
             rss.push_back(rest.rssMiB);

@@ -1324,6 +1324,22 @@ TEST_F(FinanceCenterTest, MoreAccountsStaysOnOneLineInANarrowPage)
     EXPECT_EQ(accounts.size(), 4);
     for (const ListLink &link : accounts)
         EXPECT_EQ(linesOf(c, link.from, link.to), 1) << link.text.toStdString();
+    // None runs into "更多账户..." beside them: each ends left of it or on another line.
+    const auto rectAt = [c](int Position) {
+        QTextCursor at(c->Web->document());
+        at.setPosition(Position);
+        return c->Web->cursorRect(at);
+    };
+    const ListLink *moreLink = nullptr;
+    for (const ListLink &link : more)
+        if (link.href.contains(QStringLiteral("TAccountManagerFm")))
+            moreLink = &link;
+    ASSERT_NE(moreLink, nullptr);
+    const QRect moreStart = rectAt(moreLink->from);
+    for (const ListLink &link : accounts) {
+        const QRect end = rectAt(link.to);
+        EXPECT_TRUE(end.top() != moreStart.top() || end.left() < moreStart.left()) << link.text.toStdString();
+    }
     shot(c, QStringLiteral("HomeListNarrow"));
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QStringDecoder>
 #include <QTextDocument>
 #include <QtMath>
 
@@ -17,6 +18,16 @@ TtvHTMLViewer::TtvHTMLViewer(QWidget *Parent) : QTextBrowser(Parent)
 
 QVariant TtvHTMLViewer::loadResource(int Type, const QUrl &Name)
 {
+    if (m_loadsFiles && Type == QTextDocument::HtmlResource && HtmlFilter) {
+        const QVariant data = QTextBrowser::loadResource(Type, Name);
+        if (data.userType() != QMetaType::QByteArray)
+            return data;
+        const QByteArray bytes = data.toByteArray();
+        QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+        if (!decoder.isValid())
+            decoder = QStringDecoder(QStringDecoder::Utf8);
+        return HtmlFilter(decoder.decode(bytes));
+    }
     if (m_loadsFiles)
         return QTextBrowser::loadResource(Type, Name);
     // A text from outside: every picture or style sheet it names is empty, so that it reads no file
@@ -52,11 +63,13 @@ void TtvHTMLViewer::LoadFromString(const QString &Html, const QString &BaseFolde
     setHtml(Html);
 }
 
-int TtvHTMLViewer::DocumentHeight() const
+int TtvHTMLViewer::DocumentHeight(int Width) const
 {
     QTextDocument *doc = document();
-    if (viewport()->width() > 0)
-        doc->setTextWidth(viewport()->width());
+    const int width = Width > 0 ? Width : viewport()->width();
+    // Every width set lays the whole document out again, even the same one: only a new one is set.
+    if (width > 0 && doc->textWidth() != qreal(width))
+        doc->setTextWidth(width);
     return qCeil(doc->size().height());
 }
 

@@ -18,11 +18,14 @@ public:
 
     // False when the file cannot be read (the view is then emptied).
     bool LoadFromFile(const QString &FileName);
+    // When set, the text of a page file passes through it before it is laid out (the file's own
+    // character set already decoded).
+    std::function<QString(const QString &Html)> HtmlFilter;
     // Relative pictures and links of Html are looked up in BaseFolder. A text without a folder (one
     // that came from outside) loads no picture or other file at all.
     void LoadFromString(const QString &Html, const QString &BaseFolder = QString());
-    // Height in pixels of the whole laid-out document.
-    int DocumentHeight() const;
+    // Height in pixels of the whole document laid out at Width (by default the view's own).
+    int DocumentHeight(int Width = -1) const;
     // The file shown last (empty for a text).
     QString CurrentFile() const { return m_file; }
 

@@ -723,7 +723,7 @@ void TFinanceCenterFm::ArrangePanels()
         // The list as high as its text at this width: the sections below follow it.
         TtvHTMLViewer *web = HomeWeb();
         web->setGeometry(8, top, W, web->height());
-        web->resize(W, std::max(web->DocumentHeight() + 2 * web->frameWidth(), 40));
+        web->resize(W, std::max(web->DocumentHeight(W - 2 * web->frameWidth()) + 2 * web->frameWidth(), 40));
         web->show();
         mpAccounts->hide();
         y = web->y() + web->height() + 8;

@@ -25,9 +25,7 @@
 #include <QTabBar>
 #include <QCursor>
 #include <QMenu>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include "Gbk.h"
@@ -374,24 +372,30 @@ void TFinanceCenterFm::LayoutAssetPanel(int Which)
 namespace {
 
 // The list's links keep their text on one line ("white-space:nowrap" of the page): the view breaks
-// lines only at the level of paragraphs, so each link's characters are glued with word joiners,
-// which take no room and forbid a break between them.
-void keepLinksWhole(QTextDocument *Doc)
+// lines only at the level of paragraphs, so the characters (and character references) of each
+// link's text are glued with word joiners, which take no room and forbid a break between them. Done
+// on the text before it is laid out: an edit of the laid-out document would lay it out again.
+QString keepLinksWhole(const QString &Html)
 {
-    QList<QPair<int, int>> links; // position and length of each link's text
-    for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (const QTextFragment f = it.fragment(); f.length() > 1 && !f.charFormat().anchorHref().isEmpty())
-                links.append({f.position(), f.length()});
-    QTextCursor cursor(Doc);
-    cursor.beginEditBlock();
-    for (auto link = links.crbegin(); link != links.crend(); ++link)
-        for (int at = link->first + link->second - 1; at > link->first; --at) {
-            cursor.setPosition(at);
-            cursor.insertText(QString(QChar(0x2060)));
+    static const QRegularExpression link(QStringLiteral("(<a\\b[^>]*>)([^<]*)</a>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    // A character reference or one character (a surrogate pair is one).
+    static const QRegularExpression unit(QStringLiteral("&#?[A-Za-z0-9]+;|."), QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = link.globalMatch(Html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(Html).mid(last, m.capturedStart(2) - last);
+        QString glued;
+        for (auto u = unit.globalMatch(m.captured(2)); u.hasNext();) {
+            if (!glued.isEmpty())
+                glued += QStringLiteral("&#8288;");
+            glued += u.next().captured(0);
         }
-    cursor.endEditBlock();
-    Doc->setModified(false);
+        out += glued;
+        last = m.capturedEnd(2);
+    }
+    return out + Html.mid(last);
 }
 
 } // namespace
@@ -408,6 +412,7 @@ TtvHTMLViewer *TFinanceCenterFm::HomeWeb()
     // Lines break between words only: a link's name is never cut (see keepLinksWhole).
     Web->setWordWrapMode(QTextOption::WordWrap);
     Web->OnHotSpotClick = [this](const QString &Target, bool &Handled) { Handled = HomeListLinkClicked(Target); };
+    Web->HtmlFilter = keepLinksWhole;
     Web->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Web, &QWidget::customContextMenuRequested, this, [this] { CustomMenu->popup(QCursor::pos()); });
     Web->show();
@@ -420,9 +425,7 @@ void TFinanceCenterFm::ShowHomeListPage(const QString &FileName)
         return;
     m_homeListFile = QFileInfo(FileName).absoluteFilePath();
     // The file names its own character set, so the view reads it as written.
-    TtvHTMLViewer *view = HomeWeb();
-    view->LoadFromFile(m_homeListFile);
-    keepLinksWhole(view->document());
+    HomeWeb()->LoadFromFile(m_homeListFile);
     // Its height follows the text.
     if (!m_arranging && TabAcct->currentIndex() == 1)
         ArrangePanels();
