@@ -12,13 +12,15 @@
 
 namespace testenv {
 
-// Runs Write with call 1, 2, ... failing with Errno; AfterFailure(At) checks what a failed run left.
-// The run that counts fewer calls than the one to fail met no failure and must succeed; it ends the
-// walk. Returns the number of calls that were failed.
-inline int FailEveryCall(int Errno, const std::function<bool()> &Write, const std::function<void(int At)> &AfterFailure)
+// Runs Write with call 1, 2, ... failing with Errno (only the calls for paths that start with Only,
+// when given); AfterFailure(At) checks what a failed run left. The run that counts fewer calls than
+// the one to fail met no failure and must succeed; it ends the walk. Returns the number of calls
+// that were failed.
+inline int FailEveryCall(int Errno, const std::function<bool()> &Write, const std::function<void(int At)> &AfterFailure,
+                         const QString &Only = QString())
 {
     for (int at = 1; at < 100000; ++at) {
-        wholefile_test::FailCall(at, Errno);
+        wholefile_test::FailCall(at, Errno, Only);
         const bool ok = Write();
         const int calls = wholefile_test::Counted();
         wholefile_test::FailCall(0, 0);

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 namespace booktest {
 namespace write_failure_test {
@@ -75,6 +76,47 @@ TEST_P(BookWriteFailureTest, EveryFailedWriteOfTheShadowCopyKeepsTheOlderCopy)
     EXPECT_GE(failed, 3);
     EXPECT_NE(fileHash(shadow), older);
     EXPECT_FALSE(QFileInfo::exists(mark));
+}
+
+// The recovery copies the shadow copy beside the damaged book before anything is moved: every failed
+// write of that copy leaves the damaged book under its name and the shadow copy as they were.
+TEST_P(BookWriteFailureTest, EveryFailedWriteOfARestoredCopyLeavesTheBookAndTheShadowCopy)
+{
+    addNotes(QStringLiteral("kept"));
+    ASSERT_EQ(checkAndOpen(home), 0);
+    ASSERT_EQ(book->FinishShadowCopy(), TShadowCopyState::Done);
+    book->CloseBook();
+    overwrite(home, 0, QByteArray(16, '\0'));
+    const QByteArray damaged = fileHash(home);
+    const QByteArray shadow = fileHash(shadowOf(home));
+    const auto files = [this] {
+        QStringList names = bookFolder();
+        names.removeIf([](const QString &Name) { return Name.endsWith(QLatin1String("-wal")) || Name.endsWith(QLatin1String("-shm")); });
+        return names;
+    };
+    const QStringList before = files();
+    // The shadow copy of the restored book waits until the close cancels it.
+    SetShadowCopyStepHook([](int, const std::stop_token &Stop) {
+        while (!Stop.stop_requested())
+            QThread::msleep(1);
+    });
+    const int failed = testenv::FailEveryCall(
+        GetParam().Errno,
+        [&] {
+            const bool opened = book->OpenBook(home, QString()) == 0;
+            if (opened)
+                book->CloseBook();
+            return opened;
+        },
+        [&](int At) {
+            EXPECT_EQ(fileHash(home), damaged) << "call " << At;
+            EXPECT_EQ(fileHash(shadowOf(home)), shadow) << "call " << At;
+            EXPECT_EQ(files(), before) << "call " << At;
+        },
+        QFileInfo(home).path() + QLatin1Char('/'));
+    SetShadowCopyStepHook({});
+    EXPECT_GE(failed, 3);
+    EXPECT_NE(fileHash(home), damaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, BookWriteFailureTest, ::testing::Values(DiskCase{ENOSPC}, DiskCase{EIO}));

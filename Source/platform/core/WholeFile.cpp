@@ -28,9 +28,25 @@ std::atomic<int> failAt{0};
 std::atomic<int> failErrno{0};
 std::atomic<int> counted{0};
 
-// -1 with errno set when the test layer fails this call, 0 when it goes on to the system.
-int injected()
+// The paths whose calls a test counts (empty: all), set while no writer runs.
+QString &watchedPrefix()
 {
+    static QString prefix;
+    return prefix;
+}
+
+bool watched(const QString &path)
+{
+    const QString &prefix = watchedPrefix();
+    return prefix.isEmpty() || QFileInfo(path).absoluteFilePath().startsWith(prefix);
+}
+
+// -1 with errno set when the test layer fails this call, 0 when it goes on to the system. Calls for
+// paths the test does not watch are neither counted nor failed.
+int injected(bool watched = true)
+{
+    if (!watched)
+        return 0;
     const int at = failAt.load();
     const int n = counted.fetch_add(1) + 1;
     if (at > 0 && n == at) {
@@ -112,8 +128,9 @@ mode_t currentUmask()
 
 namespace wholefile_test {
 
-void FailCall(int At, int Errno)
+void FailCall(int At, int Errno, const QString &Only)
 {
+    watchedPrefix() = Only;
     failErrno = Errno;
     failAt = At;
     counted = 0;
@@ -187,6 +204,7 @@ bool TWholeFile::open(OpenMode Mode)
         return false;
     }
     m_errno = 0;
+    m_watched = watched(m_fileName);
     const QFileInfo info(m_fileName);
     m_baseName = QFile::encodeName(info.fileName());
     if (m_baseName.isEmpty() || m_baseName == "." || m_baseName == "..")
@@ -248,7 +266,7 @@ bool TWholeFile::flushBuffer()
     const char *at = m_buffer.constData();
     qsizetype left = m_buffer.size();
     while (left > 0) {
-        ssize_t done = injected();
+        ssize_t done = injected(m_watched);
         if (done == 0)
             done = ::write(m_fd, at, size_t(left));
         if (done < 0 && errno == EINTR)
@@ -290,7 +308,7 @@ bool TWholeFile::commit()
         return m_errno == 0 ? fail(EBADF) : false;
     }
     bool ok = m_errno == 0 && flushBuffer();
-    if (ok && (injected() != 0 || ::fsync(m_fd) != 0))
+    if (ok && (injected(m_watched) != 0 || ::fsync(m_fd) != 0))
         ok = fail(errno);
     if (ok && m_tempName.isEmpty()) {
         // The unnamed file gets a name of its own first (a link cannot replace a name), then takes
@@ -310,7 +328,7 @@ bool TWholeFile::commit()
         if (m_tempName.isEmpty())
             ok = fail(errno);
     }
-    if (ok && (injected() != 0 || ::renameat(m_dirFd, m_tempName.constData(), m_dirFd, m_baseName.constData()) != 0))
+    if (ok && (injected(m_watched) != 0 || ::renameat(m_dirFd, m_tempName.constData(), m_dirFd, m_baseName.constData()) != 0))
         ok = fail(errno);
     if (ok) {
         m_tempName.clear();
@@ -368,7 +386,7 @@ bool SyncPath(const QString &Path)
     // A folder's sync is not counted: as in the writer, its failure fails nothing.
     struct stat info {};
     const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-    const bool synced = (folder || injected() == 0) && ::fsync(fd) == 0;
+    const bool synced = (folder || injected(watched(Path)) == 0) && ::fsync(fd) == 0;
     const int why = errno;
     ::close(fd);
     errno = why;

@@ -68,6 +68,7 @@ private:
     QByteArray m_baseName; // the target's name inside its folder
     QByteArray m_buffer;
     int m_errno = 0;
+    bool m_watched = true; // its calls count for a test's failures
 };
 
 // Writes Data as the whole of FileName. False when it failed; Why (when given) gets the reason.
@@ -87,10 +88,11 @@ bool SyncPath(const QString &Path);
 int RemoveWholeFileLeftovers(const QString &Folder);
 
 // The file calls of the writer as a test sees them: each write of data, each sync of a file and the
-// rename are counted in order from 1 (over every writer of the process); the call numbered At fails
-// with Errno before it reaches the system (0: none fails). Counted(): calls counted since the last set.
+// rename are counted in order from 1 (over every writer of the process, or only those of files whose
+// absolute path starts with Only); the call numbered At fails with Errno before it reaches the
+// system (0: none fails). Counted(): calls counted since the last set.
 namespace wholefile_test {
-void FailCall(int At, int Errno);
+void FailCall(int At, int Errno, const QString &Only = QString());
 int Counted();
 // Counts one call of another file layer (a test's wrapper of SQLite's files) in the same order: the
 // errno that call must fail with, 0 when it goes on.
