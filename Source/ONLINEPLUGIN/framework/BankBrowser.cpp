@@ -3,17 +3,11 @@
 #include "LogUtils.h"
 #include "PluginMsg.h"
 
-#include <QDialog>
-#include <QEvent>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
 TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::make_unique<TWebDom>(page()))
 {
-    if (Parent) {
-        m_window = Parent->window();
-        m_window->installEventFilter(this);
-    }
     // Each run starts from a clean state: the cookies the bank sets in this run (its session) go
     // when the run ends.
     connect(page()->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
@@ -40,24 +34,6 @@ TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::
                  == QMessageBox::Ok;
         Result = ok || !confirm ? IdOk : IdCancel;
     };
-}
-
-void TBankBrowser::closeWindowBoxes()
-{
-    if (!m_window)
-        return;
-    for (QDialog *box : m_window->findChildren<QDialog *>())
-        if (box->isVisible()) {
-            pluglog::Log(QStringLiteral("box of the page closed with its window"));
-            box->reject();
-        }
-}
-
-bool TBankBrowser::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Watched == m_window && Event->type() == QEvent::Hide && !Event->spontaneous())
-        closeWindowBoxes();
-    return TWebBrowserEx::eventFilter(Watched, Event);
 }
 
 TBankBrowser::~TBankBrowser()

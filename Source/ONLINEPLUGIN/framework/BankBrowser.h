@@ -2,16 +2,13 @@
 // The embedded browser a bank driver works in. It goes only to the bank's own hosts over https (and,
 // for tests, to 127.0.0.1 over http): every other navigation, frame source or new window is refused
 // and logged without its query. A page's alerts and confirmations are shown to the user, except the
-// harmless texts a driver lists in AutoAnswers, which are answered unseen. When the window the browser
-// is in goes (its run ended, by the user or by a time-out), a box of the page still open goes with it:
-// the page's script gets its answer (Cancel) before the window and its page are taken down.
+// harmless texts a driver lists in AutoAnswers, which are answered unseen.
 #include "WebBrowserEx.h"
 #include "WebDom.h"
 
 #include <QHash>
 #include <QList>
 #include <QNetworkCookie>
-#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -40,14 +37,8 @@ public:
     // Addresses refused, without their query.
     QStringList Refused;
 
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
 private:
     void refuse(const QUrl &Url);
-    // Closes the boxes open in the browser's window (the page's prompts and questions).
-    void closeWindowBoxes();
-    QPointer<QWidget> m_window;
     std::unique_ptr<TWebDom> m_dom;
     QList<QNetworkCookie> m_cookies; // set by the pages of this browser's run
 };

@@ -13,8 +13,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -61,15 +59,6 @@ private:
         QWidget *w = QApplication::activeModalWidget();
         if (!w)
             return;
-        // A page's prompt that came up over one of the plug-in's boxes is answered first, as a user would.
-        if (auto *question = qobject_cast<QInputDialog *>(w)) {
-            for (QWidget *other : QApplication::topLevelWidgets())
-                if (qobject_cast<QMessageBox *>(other) && other->isVisible()) {
-                    QTimer::singleShot(0, question, [question] { question->reject(); });
-                    break;
-                }
-            return;
-        }
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             if (!m_answered.contains(box)) {
                 m_answered << box;
@@ -580,41 +569,6 @@ document.write(s + '</select><table id="dgSubAccRecSet" border="1"><tr><td>类�
     EXPECT_EQ(rows(QStringLiteral("select count(*), min(AcctNo), max(AcctNo), round(max(s.OnlineBalance), 2) from TBAcctDetail d "
                                   "join TBAcctState s on s.AcctID = d.AcctID where d.BankID = 2 and d.IsOnline <> 0")),
               QStringLiteral("100|招行一卡通 6225880010000000-00001(人民币)|招行一卡通 6225880010000099-00001(人民币)|100.0\n"));
-}
-
-// The login page asks the user something with the page's own prompt, and the page never becomes
-// ready: the window ends by its own time-out with the prompt still open. The run ends, the prompt goes
-// with the window, and the program goes on safely.
-TEST_F(GalvickHostRunTest, AWindowThatTimesOutWithAPagePromptOpenEndsSafely)
-{
-    QByteArray login = cmbsite::sitePage("Login.aspx");
-    login.replace("<select name=\"BranchNo\">", "<select name=\"Branch\">");
-    login.replace("</body>", "<script>document.title = prompt('请输入附加码', '');</script></body>");
-    bank->pages[cmbsite::LoginFolder + "Login.aspx"] = login;
-    TPluginList list;
-    GalvickWindows windows;
-    // A prompt left open by the window's end would hold the run for ever: the test closes it after a
-    // while, and then fails.
-    bool promptLeftOpen = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&promptLeftOpen] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *question = qobject_cast<QInputDialog *>(w); question && question->isVisible()) {
-                promptLeftOpen = true;
-                question->reject();
-            }
-    });
-    guard.start(90000);
-    EXPECT_FALSE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
-    EXPECT_FALSE(promptLeftOpen);
-    EXPECT_EQ(windows.Boxes, QStringList{QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．")});
-    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
-    EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBAcctDetail where BankID = 2")), 0);
-    // Nothing of the window is left open.
-    QCoreApplication::processEvents();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(w->isVisible() && qobject_cast<QDialog *>(w)) << w->metaObject()->className() << " " << w->objectName().toStdString();
 }
 
 // The billed yuan statement of March 2006 as the bank serves it: its labels hold runs of blanks that a

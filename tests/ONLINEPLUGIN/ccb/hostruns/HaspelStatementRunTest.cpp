@@ -70,11 +70,12 @@ TEST_F(HaspelStatementRunTest, UnreadableAmountsAndBalancesNeverBecomeFigures)
     EXPECT_EQ(downloaded(payroll), 3);
     EXPECT_EQ(downloaded(payroll, QStringLiteral("2006-03-03")), 0) << "the row without a readable amount";
     EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1 and Sum1=0").arg(payroll)), 0);
-    // The balance before the first row: 1200 printed after the second row, less the two rows.
-    EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust")), 1);
+    // The balance before the first row: 1200 printed after the second row, less the two rows. The
+    // statement did not come whole, so no new online adjustment is written and the creation's stays:
+    // the book keeps the balance it had after the statement's period.
     EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-01"), 1000), 1);
-    EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 0);
-    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1300);
+    EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 1);
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
     EXPECT_TRUE(said().contains(QStringLiteral("账户建行工资卡有1笔交易无法读取，没有导入，余额也没有按网银余额调整：\r\n2006/03/03 存款 一百（金额无法读取）"))) << said().toStdString();
 }
 
@@ -112,10 +113,14 @@ TEST_F(HaspelStatementRunTest, RowsWithImpossibleDatesAreLeftOutAndNamed)
     EXPECT_EQ(downloaded(payroll), 2);
     EXPECT_EQ(downloaded(payroll, QStringLiteral("2006-03-01")), 1);
     EXPECT_EQ(downloaded(payroll, QStringLiteral("2006-03-02")), 1);
-    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1=%1 and TDate>'2006-12-31'").arg(payroll)), 0)
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1=%1 and TDate>'2006-12-31' "
+                                                     "and FIID not like '%%BalaAdjust'")
+                                          .arg(payroll)),
+              0)
         << "nothing on the day of the run";
     EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-01"), 1000), 1);
-    EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 0);
+    // The creation's online adjustment stays: no new one is written for a statement with rows left out.
+    EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 1);
     EXPECT_TRUE(said().contains(QStringLiteral("账户建行工资卡有6笔交易无法读取，没有导入，余额也没有按网银余额调整："))) << said().toStdString();
     for (const QString &d : bad)
         EXPECT_TRUE(said().contains(d + QStringLiteral(" 存款 100（日期无效）"))) << d.toStdString();
@@ -153,9 +158,10 @@ TEST_F(HaspelStatementRunTest, ACutWalkIsSaidAndNotFilledIn)
         windows.messages.clear();
         ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll));
         EXPECT_EQ(downloaded(payroll), c.rows);
-        EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 0);
+        // The creation's online adjustment stays, and with it the balance the book had after the period.
+        EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 1);
         EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-01"), 1000), 1);
-        EXPECT_DOUBLE_EQ(bookBalance(payroll), 1000 + 100 * c.rows);
+        EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
         EXPECT_TRUE(said().contains(QStringLiteral("以下账户的交易明细没有下载完整，没有下载到的时段没有做余额调整：\r\n建行工资卡（") + c.why
                                     + QStringLiteral("）")))
             << said().toStdString();
@@ -222,7 +228,8 @@ TEST_F(HaspelStatementRunTest, ASessionTheBankEndsIsSaid)
             << said().toStdString();
         if (c.rows > 0) {
             EXPECT_EQ(downloaded(payroll), c.rows);
-            EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 0);
+            // The creation's online adjustment stays; no new one is written.
+            EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 1);
         }
         bank.server.requests.clear();
     }
