@@ -1,4 +1,5 @@
 #include "EditCategory.h"
+#include "BusinessUT.h"
 
 #include "ui_TEditCategoryFm.h"
 
@@ -115,7 +116,7 @@ bool TEditCategoryFm::OkClick()
     }
     // A refused save keeps the editor open, so that the entry is not lost unseen.
     if (!Category->Save()) {
-        ShowMsgBox(QStringLiteral("保存失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
         return false;
     }
     Tag = Category->ID;

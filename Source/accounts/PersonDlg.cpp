@@ -1,4 +1,5 @@
 #include "PersonDlg.h"
+#include "BusinessUT.h"
 #include "TypedFields.h"
 
 #include "ui_TPersonDlg.h"
@@ -136,7 +137,7 @@ void TPersonDlg::SaveExitClick()
         return;
     const int id = SaveEntry();
     if (id < 0) {
-        ShowMsgBox(QStringLiteral("保存失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
         return;
     }
     LastId = id;
@@ -150,7 +151,7 @@ void TPersonDlg::SaveNewClick()
         return;
     const int id = SaveEntry();
     if (id < 0) {
-        ShowMsgBox(QStringLiteral("保存失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
         return;
     }
     NotifyDataChanged();

@@ -1,4 +1,5 @@
 #include "UAcctGuideMain.h"
+#include "BusinessUT.h"
 
 #include "TypedFields.h"
 
@@ -139,7 +140,7 @@ void TAcctGuideMain::WizardCtrlFinishClick(TWizardCtrl *)
     if (!Save()) {
         // Nothing of the account stays in the book; the user may correct the pages and try again.
         NewAcctID = 0;
-        ShowMsgBox(QStringLiteral("保存失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
         return;
     }
     accept();

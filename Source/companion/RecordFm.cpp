@@ -1,4 +1,5 @@
 #include "RecordFm.h"
+#include "BusinessUT.h"
 
 #include "EntryLists.h"
 #include "KobbinBook.h"
@@ -247,7 +248,7 @@ void TRecordFm::btnSaveClick()
     m_book.GetDefaultAcctID();
     m_trans->Description = Description;
     if (!m_trans->Save()) {
-        ShowMsgBox(QStringLiteral("保存失败"), KobbinHintTitle(), MB_ICONWARNING);
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")), KobbinHintTitle(), MB_ICONWARNING);
         return;
     }
     ShowMsgBox(QStringLiteral("添加成功。"), KobbinAppTitle(), MB_ICONINFORMATION);

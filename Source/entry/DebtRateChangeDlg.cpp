@@ -1,4 +1,5 @@
 #include "DebtRateChangeDlg.h"
+#include "BusinessUT.h"
 
 #include "DebtRateSetDlg.h"
 #include "EntryKit.h"
@@ -132,7 +133,7 @@ void TRateChangeDlg::editRate(TDateTime Date, qint64 Rate)
     if (!RateSetHook()(Date, Rate))
         return;
     if (!DebtAcct->SaveRate(double(Rate) / 100.0 / 10000.0, Date)) {
-        ShowMsgBox(QStringLiteral("保存失败"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
         return;
     }
     SetRateRow(Rate, Date);
@@ -170,7 +171,7 @@ void TRateChangeDlg::btnDelClick()
             return;
         // The row leaves the list only when the book let the change go.
         if (!DebtAcct->DeleteRate(date)) {
-            ShowMsgBox(QStringLiteral("保存失败"));
+            ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
             return;
         }
         delete item;

@@ -1,4 +1,5 @@
 #include "CurrDlg.h"
+#include "BusinessUT.h"
 
 #include "MasterDialogKit.h"
 
@@ -166,7 +167,7 @@ void TCurrDlg::SaveNewClick()
         return;
     const int id = SaveCurrency();
     if (id <= 0) {
-        ShowMsgBox(QStringLiteral("保存失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
         return;
     }
     NotifyDataChanged();
@@ -181,7 +182,7 @@ void TCurrDlg::SaveExitClick()
         return;
     const int id = SaveCurrency();
     if (id <= 0) {
-        ShowMsgBox(QStringLiteral("保存失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
         return;
     }
     Saved = true;
@@ -326,7 +327,7 @@ void TExchangeRateDlg::SaveNewClick()
         return;
     const int id = SaveRate();
     if (id <= 0) {
-        ShowMsgBox(QStringLiteral("保存失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
         return;
     }
     NotifyDataChanged();
@@ -341,7 +342,7 @@ void TExchangeRateDlg::SaveExitClick()
         return;
     const int id = SaveRate();
     if (id <= 0) {
-        ShowMsgBox(QStringLiteral("保存失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
         return;
     }
     Saved = true;

@@ -1,4 +1,5 @@
 #include "EditNMarketBond.h"
+#include "BusinessUT.h"
 
 #include "MasterDialogKit.h"
 
@@ -207,7 +208,7 @@ bool TEditNMarketBondFm::RzButtonOKClick()
     m_bond->ParValue = Currency::fromDouble(std::round(par * 10000) / 10000);
     m_bond->TaxFlag = RzCheckBoxNoTax->isChecked();
     if (!m_bond->Save())
-        return RefuseField(QStringLiteral("保存失败！"), RzEditName);
+        return RefuseField(SaveFailureText(QStringLiteral("保存失败！")), RzEditName);
     Result = m_bond->ID;
     accept();
     return true;

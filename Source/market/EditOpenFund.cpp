@@ -138,7 +138,7 @@ bool TEditOpenFundFm::RzButtonOKClick()
     m_fund->SGRate = RzEditBuyFee->text().trimmed().isEmpty() ? 0 : RzEditBuyFee->Value() / 100;
     m_fund->SHRate = RzEditSellFee->text().trimmed().isEmpty() ? 0 : RzEditSellFee->Value() / 100;
     if (!m_fund->Save())
-        return RefuseField(QStringLiteral("保存失败！"), RzEditSimpleName);
+        return RefuseField(SaveFailureText(QStringLiteral("保存失败！")), RzEditSimpleName);
     Result = m_fund->ID;
     accept();
     return true;

@@ -1,4 +1,5 @@
 #include "EditSecurity.h"
+#include "BusinessUT.h"
 
 #include "MasterDialogKit.h"
 
@@ -141,7 +142,7 @@ bool TEditSecurityFm::RzButtonOKClick()
     m_security->SecuType = type;
     m_security->CurrType = type == 11 ? edtCurrType->Key() : SecuCurrency(type, 0);
     if (!m_security->Save())
-        return RefuseField(QStringLiteral("保存失败！"), RzEditName);
+        return RefuseField(SaveFailureText(QStringLiteral("保存失败！")), RzEditName);
     Result = m_security->ID;
     accept();
     return true;
@@ -198,7 +199,7 @@ bool TSecurityCodeConvertFm::RzButtonOKClick()
     if (other == 0) {
         m_security->SecuCode = code;
         if (!m_security->Save())
-            return RefuseField(QStringLiteral("保存失败！"), RzEditCode2);
+            return RefuseField(SaveFailureText(QStringLiteral("保存失败！")), RzEditCode2);
         Result = 1;
     } else if (other != m_security->ID) {
         if (!m_security->MergeInto(other))

@@ -1,4 +1,5 @@
 #include "EditSecurityPrice.h"
+#include "BusinessUT.h"
 
 #include "LsCalcuEdit.h"
 #include "LsDropDownEdit.h"
@@ -195,7 +196,7 @@ void TEditSecurityPriceFm::RzButtonOkClick()
         id = static_cast<TNMarketBondObject *>(m_object.get())->AddPrice(day, price);
     if (id <= 0) {
         // The dialog stays open with what was typed, so nothing is lost.
-        ShowMsgBox(QStringLiteral("保存") + m_label + QStringLiteral("失败，请重试！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存") + m_label + QStringLiteral("失败，请重试！")));
         return;
     }
     m_result = id;

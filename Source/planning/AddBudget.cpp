@@ -1,4 +1,5 @@
 #include "AddBudget.h"
+#include "BusinessUT.h"
 
 #include "PlanningKit.h"
 
@@ -116,7 +117,7 @@ bool TAddBudgetFm::btnOKClick()
         m_budget->CurrTypeID = oldCurrency;
         m_budget->SetBudgetWay(oldWay);
         m_budget->ID = oldID;
-        return planning::Refuse(QStringLiteral("保存失败！"), edtName);
+        return planning::Refuse(SaveFailureText(QStringLiteral("保存失败！")), edtName);
     }
     accept();
     return true;

@@ -708,7 +708,7 @@ void TBudgetFM::CellTaken(QTreeWidgetItem *Row, int Column, bool Changed)
     RecalcTotals();
     if (!SaveRow(Row)) {
         // The typed value stays in its cell and the page still counts as edited.
-        planning::Refuse(QStringLiteral("保存失败！"));
+        planning::Refuse(SaveFailureText(QStringLiteral("保存失败！")));
         return;
     }
     m_edited = false;
@@ -865,7 +865,7 @@ void TBudgetFM::SetPeriodView(int Tag)
     m_budget.SetBudgetWay(Tag);
     if (!m_budget.Save()) {
         m_budget.SetBudgetWay(old);
-        planning::Refuse(QStringLiteral("保存失败！"));
+        planning::Refuse(SaveFailureText(QStringLiteral("保存失败！")));
         checkWay(old);
         return;
     }
@@ -898,7 +898,7 @@ void TBudgetFM::ChooseBudget(int ID)
     if (m_edited && AskYesNo(QStringLiteral("预算表已经改变，是否保存？"))) {
         if (!SaveAllRows()) {
             // The edits stay on the page: nothing is lost by a refused save.
-            planning::Refuse(QStringLiteral("保存失败！"));
+            planning::Refuse(SaveFailureText(QStringLiteral("保存失败！")));
             return;
         }
     }

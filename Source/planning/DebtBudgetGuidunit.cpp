@@ -1,4 +1,5 @@
 #include "DebtBudgetGuidunit.h"
+#include "BusinessUT.h"
 
 #include "PlanningKit.h"
 
@@ -169,7 +170,7 @@ bool TDebtBudgetGuidfm::btnOKClick()
         ok = item.Save();
     }
     if (!ok || !unit.Commit())
-        return planning::Refuse(QStringLiteral("保存失败！"));
+        return planning::Refuse(SaveFailureText(QStringLiteral("保存失败！")));
     accept();
     return true;
 }

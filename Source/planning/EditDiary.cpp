@@ -1,4 +1,5 @@
 #include "EditDiary.h"
+#include "BusinessUT.h"
 
 #include "PlanningKit.h"
 
@@ -154,7 +155,7 @@ bool TEditDiaryFm::SaveNote(TDateTime Day)
     if (!text.trimmed().isEmpty()) {
         m_diary.Content = text;
         if (!m_diary.Save())
-            return planning::Refuse(QStringLiteral("日记保存失败，请重试。"), RzMemo);
+            return planning::Refuse(SaveFailureText(QStringLiteral("日记保存失败，请重试。")), RzMemo);
         m_changed = true;
         return true;
     }

@@ -347,7 +347,7 @@ bool TGoalSetDlgFm::WriteGoal(int Row, const QString &Name, Currency Value, TDat
         }
         ok = ok && goalID > 0 && WriteAccounts(goalID) && unit.Commit();
         if (!ok)
-            return planning::Refuse(QStringLiteral("保存失败"), GoalSetGrid);
+            return planning::Refuse(SaveFailureText(QStringLiteral("保存失败")), GoalSetGrid);
     }
     MarkBookChanged();
     m_written = true;
@@ -382,7 +382,7 @@ bool TGoalSetDlgFm::PostCurrent()
         TLsQuery q;
         TSaveUnit unit(&q);
         if (!unit.Started() || !WriteAccounts(RowID(row)) || !unit.Commit())
-            return planning::Refuse(QStringLiteral("保存失败"), GoalAcctList);
+            return planning::Refuse(SaveFailureText(QStringLiteral("保存失败")), GoalAcctList);
         m_acctsChanged = false;
         m_written = true;
     }

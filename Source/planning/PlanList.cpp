@@ -1,4 +1,5 @@
 #include "PlanList.h"
+#include "BusinessUT.h"
 
 #include "EditDiary.h"
 #include "PlanUDG.h"
@@ -518,7 +519,7 @@ void TPlanListFm::actEndExecute(bool End)
     }
     plan.EndFlag = End;
     if (!plan.Save()) {
-        planning::Refuse(QStringLiteral("保存失败"));
+        planning::Refuse(SaveFailureText(QStringLiteral("保存失败")));
         return;
     }
     Reload();

@@ -552,7 +552,7 @@ void TPlanDlg::btnSaveClick()
     if (!CheckFields())
         return;
     if (!Save()) {
-        planning::Refuse(QStringLiteral("保存失败"));
+        planning::Refuse(SaveFailureText(QStringLiteral("保存失败")));
         return;
     }
     m_saved = true;

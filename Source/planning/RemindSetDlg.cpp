@@ -1,4 +1,5 @@
 #include "RemindSetDlg.h"
+#include "BusinessUT.h"
 
 #include "PlanningKit.h"
 
@@ -380,7 +381,7 @@ bool TRemindSetDlgFm::WriteRow(int Kind, int Row, int ObjectID, Currency MinValu
             box->setProperty(RowIDProperty, newID.toInt());
     }
     if (!ok)
-        return RefuseRow(Kind, Row, 0, QStringLiteral("保存失败"));
+        return RefuseRow(Kind, Row, 0, SaveFailureText(QStringLiteral("保存失败")));
     box->setProperty(DirtyProperty, false);
     const bool loading = m_loading;
     m_loading = true;
@@ -474,7 +475,7 @@ bool TRemindSetDlgFm::StorePercent()
     value = std::abs(value);
     edtPercent->setText(QLocale(QLocale::English).toString(value, 'f', 2).remove(QLatin1Char(',')));
     if (!Reminder().SetBudgetTolerance(value / 100))
-        return planning::Refuse(QStringLiteral("保存失败"), edtPercent);
+        return planning::Refuse(SaveFailureText(QStringLiteral("保存失败")), edtPercent);
     return true;
 }
 
@@ -524,7 +525,7 @@ void TRemindSetDlgFm::btnSaveClick()
             return;
     for (int i = 0; i < 5; ++i)
         if (!Reminder().SetKindOn(i + 1, RemindSetList->item(i)->checkState() == Qt::Checked)) {
-            planning::Refuse(QStringLiteral("保存失败"));
+            planning::Refuse(SaveFailureText(QStringLiteral("保存失败")));
             return;
         }
     MarkBookChanged();

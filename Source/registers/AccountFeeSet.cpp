@@ -1,4 +1,5 @@
 #include "AccountFeeSet.h"
+#include "BusinessUT.h"
 #include "EntryCheck.h"
 
 #include "ui_TAccountFeeSetFm.h"
@@ -232,7 +233,7 @@ void TAccountFeeSetFm::btnOkClick()
     if (!ValidateFees())
         return;
     if (!SaveFeeValues()) {
-        ShowMsgBox(QStringLiteral("保存失败"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
         return;
     }
     accept();

@@ -1,4 +1,5 @@
 #include "CheckBookDlg.h"
+#include "BusinessUT.h"
 
 #include "TypedFields.h"
 #include "FileChooser.h"
@@ -154,13 +155,14 @@ void TCheckBookDlg::RzButtonOkClick()
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             });
         } catch (const std::exception &e) {
+            NoteDiskFailure(e);
             TErrProcess::WriteLog(QStringLiteral("账簿结算：") + QString::fromUtf8(e.what()));
             settled = false;
         }
     }
     if (!settled) {
         RzButtonCancel->setEnabled(true);
-        ShowMsgBox(QStringLiteral("结算失败，账簿未作任何改动！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("结算失败，账簿未作任何改动！")));
         return;
     }
     // Closed and reopened so that every cache and page is built from the settled book.

@@ -1,4 +1,5 @@
 #include "DealForm.h"
+#include "BusinessUT.h"
 
 #include "DealtPrice.h"
 #include "DealExport.h"
@@ -1117,9 +1118,11 @@ void TDealFm::beforePost(bool &Abort)
         updateRunningBalance(id);
         rememberRow(id);
     } else {
+        // The book kept the row as it was; the grid shows that, and the user learns why.
         EditRowKey.clear();
         Rows.Cancel();
         Abort = true;
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
     }
 }
 
@@ -1717,7 +1720,7 @@ void TDealFm::AttrEdited(QTreeWidgetItem *Row)
         return; // the register showed its message; the row stays as typed
     if (!SaveAttr(Row)) {
         // Say so, and show the value the book kept rather than the one typed.
-        ShowMsgBox(QStringLiteral("保存失败"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
         QMetaObject::invokeMethod(this, [this] { RefreshOverview(); }, Qt::QueuedConnection);
         return;
     }
@@ -1748,7 +1751,7 @@ bool TDealFm::askAttrSave()
         }
         if (!SaveAttr(row)) {
             // Leaving would drop what the user typed: say so and stay.
-            ShowMsgBox(QStringLiteral("保存失败"));
+            ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
             AttrPending = true;
             tvInspAttr->setProperty("attached", true);
             return false;

@@ -1,4 +1,5 @@
 #include "FixedAcctRegister.h"
+#include "BusinessUT.h"
 #include "EntryCheck.h"
 
 #include "MainCtrl.h"
@@ -350,7 +351,7 @@ void TFixedAcctRegisterFm::statEdited(QTreeWidgetItem *Row)
     if (Row != StatRow(srFinished) || !Acct())
         return;
     if (!Acct()->SetFinished(isTrue(Row->text(TtvInspector::ColValue))))
-        ShowMsgBox(QStringLiteral("保存失败"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
 }
 
 bool TFixedAcctRegisterFm::CheckAttr(QTreeWidgetItem *Row)

@@ -322,7 +322,7 @@ bool TFundConvertDlgFm::SaveConversion()
             ReloadAcctObjBalance();
             DataChangeCount = changeCount;
         }
-        ShowMsgBox(QStringLiteral("保存失败"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
         return false;
     }
     SellId = sell.ID;

@@ -1,4 +1,5 @@
 #include "GoldRegister.h"
+#include "BusinessUT.h"
 #include "EntryCheck.h"
 
 #include "EntryKit.h"
@@ -330,14 +331,15 @@ void TGoldRegisterFm::btnSaveClick()
     bool saved = false;
     try {
         saved = m_price->Save();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        NoteDiskFailure(e);
         saved = false;
     }
     if (saved) {
         entrykit::PlainMessage(QStringLiteral("价格已保存。"));
         return;
     }
-    entrykit::PlainMessage(QStringLiteral("价格保存失败，请咨询技术支持。"));
+    entrykit::PlainMessage(SaveFailureText(QStringLiteral("价格保存失败，请咨询技术支持。")));
     showStoredPrice();
     edtPrice->setFocus();
 }

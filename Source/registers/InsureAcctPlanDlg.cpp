@@ -1,4 +1,5 @@
 #include "InsureAcctPlanDlg.h"
+#include "BusinessUT.h"
 
 #include "LsCalcuEdit.h"
 #include "LsDropDownEdit.h"
@@ -181,7 +182,7 @@ void TInsureAcctPlanDlg::btnOKClick()
         return;
     // The plan is written here so that a refused save keeps what the user chose on screen.
     if (Target && !SavePlan(Target)) {
-        ShowMsgBox(QStringLiteral("保存失败"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
         return;
     }
     done(1);

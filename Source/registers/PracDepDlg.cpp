@@ -1,4 +1,5 @@
 #include "PracDepDlg.h"
+#include "BusinessUT.h"
 
 #include "LsCalcuEdit.h"
 #include "TypedFields.h"
@@ -106,7 +107,7 @@ void TPracDepDlgFm::btnSaveClick()
     if (!SaveHook()(*Item)) {
         // The book refused the value: say so, and keep the dialog open with the old value known.
         Item->Value = before;
-        ShowMsgBox(QStringLiteral("物品现价修改失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("物品现价修改失败！")));
         return;
     }
     ShowMsgBox(QStringLiteral("物品现价修改成功。"));

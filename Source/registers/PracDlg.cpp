@@ -1,4 +1,5 @@
 #include "PracDlg.h"
+#include "BusinessUT.h"
 #include "TypedFields.h"
 
 #include "PracDlgKit.h"
@@ -139,7 +140,7 @@ void TPracDlg::SaveNewClick()
         return;
     const int id = SaveItem();
     if (id <= 0) {
-        ShowMsgBox(QStringLiteral("保存失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
         return;
     }
     NotifyDataChanged();
@@ -154,7 +155,7 @@ void TPracDlg::SaveExitClick()
         return;
     const int id = SaveItem();
     if (id <= 0) {
-        ShowMsgBox(QStringLiteral("保存失败！"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
         return;
     }
     Saved = true;

@@ -1,4 +1,5 @@
 #include "PracTypeDlg.h"
+#include "BusinessUT.h"
 #include "TypedFields.h"
 
 #include "PracDlgKit.h"
@@ -75,7 +76,7 @@ void TPracTypeDlg::SaveNewClick()
         return;
     const int id = SaveType();
     if (id <= 0) {
-        ShowMsgBox(QStringLiteral("保存失败"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
         return;
     }
     NotifyDataChanged();
@@ -90,7 +91,7 @@ void TPracTypeDlg::SaveExitClick()
         return;
     const int id = SaveType();
     if (id <= 0) {
-        ShowMsgBox(QStringLiteral("保存失败"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
         return;
     }
     Saved = true;

@@ -132,10 +132,22 @@ QString WithDiskFailureReason(const QString &Message, const QString &Reason)
     return Reason.isEmpty() ? Message : Message + QLatin1Char('\n') + Reason;
 }
 
-void LogEntityError(const std::exception &E, const QString &Details)
+void NoteDiskFailure(const std::exception &E)
 {
     if (const QString disk = DiskFailureReason(E); !disk.isEmpty())
         lastDiskFailure = disk;
+}
+
+QString SaveFailureText(const QString &Message)
+{
+    const QString text = WithDiskFailureReason(Message, lastDiskFailure);
+    lastDiskFailure.clear();
+    return text;
+}
+
+void LogEntityError(const std::exception &E, const QString &Details)
+{
+    NoteDiskFailure(E);
     if (const auto *db = dynamic_cast<const jet::Error *>(&E)) {
         TErrProcess::WriteExceptionLog(db->message(), db->className(), Details);
         return;

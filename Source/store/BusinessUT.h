@@ -115,6 +115,12 @@ QString LastDiskFailureReason();
 void ClearLastDiskFailure();
 // Message, and the reason on the next line when there is one.
 QString WithDiskFailureReason(const QString &Message, const QString &Reason);
+// Keeps the disk reason of E, if it has one, as the last one of this thread (LogEntityError does).
+void NoteDiskFailure(const std::exception &E);
+// The message of a refused save: Message, and on the next line the reason the disk gave for the
+// last refused write on this thread. The reason is used up, so that a later failure with another
+// cause is not blamed on the disk.
+QString SaveFailureText(const QString &Message);
 
 // Small helpers of the entity classes.
 // Delphi-style formatting of SQL text: "%d", "%s" (UTF-8 arguments through qUtf8Printable), "%f".

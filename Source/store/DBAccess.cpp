@@ -1,4 +1,5 @@
 #include "DBAccess.h"
+#include "BusinessUT.h"
 
 #include "ErrProcess.h"
 #include "JetCompact.h"
@@ -124,6 +125,7 @@ bool TBaseQuery::ExecSQL(const QString &SQL, const QString &LoggedSQL)
         m_connection->GetConnection()->execute(SQL);
         return true;
     } catch (const jet::EOleException &e) {
+        NoteDiskFailure(e);
         TErrProcess::WriteExceptionLog(e.message(), e.className(), LoggedSQL);
         return false;
     }
@@ -139,6 +141,7 @@ bool TBaseQuery::OpenSQL(const QString &SQL)
         return true;
     } catch (const jet::EOleException &e) {
         m_query->Close();
+        NoteDiskFailure(e);
         TErrProcess::WriteExceptionLog(e.message(), e.className(), SQL);
         return false;
     }

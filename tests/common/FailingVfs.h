@@ -2,7 +2,7 @@
 // SQLite's files seen by the failing of every file call in turn (WriteFailures.h): while an object of
 // FailingVfs lives, it is SQLite's default file layer, and each write and sync of a file whose path
 // starts with Prefix is counted with the whole-file writer's calls and fails when its number comes
-// (a full disk: SQLITE_FULL; a broken disk: an I/O error), as the system's own failure would.
+// (a full disk: SQLITE_FULL; a read-only one: SQLITE_READONLY; a broken disk: an I/O error), as the system's own failure would.
 #include "WholeFile.h"
 
 #include <QByteArray>
@@ -63,7 +63,9 @@ private:
         const int why = wholefile_test::CountCall();
         if (why == 0)
             return SQLITE_OK;
-        return why == ENOSPC ? SQLITE_FULL : code;
+        if (why == ENOSPC)
+            return SQLITE_FULL;
+        return why == EROFS ? SQLITE_READONLY : code;
     }
 
     static int close(sqlite3_file *f)

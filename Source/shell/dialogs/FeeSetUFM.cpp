@@ -1,4 +1,5 @@
 #include "FeeSetUFM.h"
+#include "BusinessUT.h"
 
 #include "ui_TFeeSetFm.h"
 
@@ -213,7 +214,7 @@ void TFeeSetFm::btnOKClick()
     }
     // 4.
     if (!m_calc->SaveFees(0)) {
-        ShowMsgBox(QStringLiteral("保存失败"));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
         return;
     }
     accept();

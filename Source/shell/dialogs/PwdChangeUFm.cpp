@@ -1,4 +1,5 @@
 #include "PwdChangeUFm.h"
+#include "BusinessUT.h"
 
 #include "ui_TPwdChangeFm.h"
 
@@ -69,11 +70,12 @@ void TPwdChangeFm::BtnOkClick()
     bool stored = false;
     try {
         stored = m_book.SetPassword(pwdUi->edNew1->text().trimmed());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        NoteDiskFailure(e);
         stored = false;
     }
     if (!stored) {
-        ShowErrorBox(QStringLiteral("密码修改失败！"), QStringLiteral("E_00801"));
+        ShowErrorBox(SaveFailureText(QStringLiteral("密码修改失败！")), QStringLiteral("E_00801"));
         return;
     }
     ShowMsgBox(QStringLiteral("密码修改成功！"), QString(), MB_ICONINFORMATION);

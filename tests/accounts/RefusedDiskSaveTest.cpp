@@ -1,0 +1,95 @@
+// The person editor and an account wizard on a disk that refuses the book's write: each says its
+// failure text and, on the next line, why; it stays open with what the user typed, and the book
+// keeps what it had.
+#include "MoneyGuideFixture.h"
+
+#include "PersonDlg.h"
+#include "UMoneyGuide.h"
+
+#include "RefusingDisk.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace accounts_refused_disk_test {
+
+using accountstest::AccountsTest;
+using accountstest::MoneyGuideTest;
+using testenv::DiskRefusal;
+
+namespace {
+
+QString failedWith(const char *Message, const DiskRefusal &Disk)
+{
+    return QString::fromUtf8(Message) + QLatin1Char('\n') + QString::fromUtf8(Disk.reason);
+}
+
+std::string caseName(const ::testing::TestParamInfo<DiskRefusal> &Info) { return Info.param.name; }
+
+class PersonOnRefusingDisk : public AccountsTest, public ::testing::WithParamInterface<DiskRefusal>
+{
+};
+
+TEST_P(PersonOnRefusingDisk, TheEditorSaysWhyAndStaysOpen)
+{
+    const QString before = testenv::rowsText(*conn.GetConnection(), QStringLiteral("SELECT * FROM TBPerson ORDER BY ID"));
+    testenv::RefusingDisk disk(conn, book);
+    TPersonDlg dlg;
+    dlg.findChild<QComboBox *>(QStringLiteral("cbType"))->setCurrentIndex(1);
+    dlg.ResetFields();
+    dlg.show();
+    dlg.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("王五"));
+    disk.failNextWrite(GetParam().Errno);
+    dlg.findChild<QPushButton *>(QStringLiteral("btnSaveExit"))->click();
+    disk.failNothing();
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, failedWith("保存失败！", GetParam()));
+    EXPECT_EQ(dlg.findChild<QLineEdit *>(QStringLiteral("edName"))->text(), QStringLiteral("王五"));
+    EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), QStringLiteral("SELECT * FROM TBPerson ORDER BY ID")), before);
+
+    // Pressed again once the disk takes it: stored, and nothing more is said.
+    boxes.clear();
+    dlg.findChild<QPushButton *>(QStringLiteral("btnSaveExit"))->click();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(count(QStringLiteral("from TBPerson where Name=\"王五\"")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, PersonOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals), caseName);
+
+class WizardOnRefusingDisk : public MoneyGuideTest, public ::testing::WithParamInterface<DiskRefusal>
+{
+};
+
+TEST_P(WizardOnRefusingDisk, TheWizardSaysWhyAndStaysOpen)
+{
+    const QString before = dumpAll();
+    testenv::RefusingDisk disk(conn, book);
+    RegisterMoneyGuides();
+    std::unique_ptr<TAcctGuideMain> guide(TAcctGuideMain::CreateGuide(1));
+    ASSERT_NE(guide, nullptr);
+    QString typedName;
+    const int id = drive(*guide, 0, [&] {
+        edit(*guide, "edtAcctName")->setText(QStringLiteral("零钱包"));
+        next(*guide);
+        amount(*guide, "edtOpenBalance")->setText(QStringLiteral("20"));
+        disk.failNextWrite(GetParam().Errno);
+        next(*guide);
+        disk.failNothing();
+        typedName = edit(*guide, "edtAcctName")->text();
+    });
+    EXPECT_EQ(id, 0);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(typedName, QStringLiteral("零钱包"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, failedWith("保存失败！", GetParam()));
+    EXPECT_EQ(dumpAll(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, WizardOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals), caseName);
+
+} // namespace
+} // namespace accounts_refused_disk_test
