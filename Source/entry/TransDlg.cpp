@@ -199,7 +199,7 @@ int TTransDlgFm::SaveTrans(TStdTransaction *ATrans)
             DataChangeCount = changeCount;
         }
         SaveUndone();
-        ShowMsgBox(WithDiskFailureReason(QStringLiteral("保存失败"), LastDiskFailureReason()));
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败")));
         return -1;
     }
     if (TMainForm::Hooks().PlayEventSound)

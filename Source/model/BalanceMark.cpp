@@ -193,6 +193,17 @@ bool ReadMark(sqlite3 *Db, TMark &Mark)
     return true;
 }
 
+bool CoversWholePeriod(sqlite3 *Db, double From, double To, TMark &Mark)
+{
+    if (Ignored() || !ReadMark(Db, Mark) || !Mark.Valid() || Mark.LastDay > To)
+        return false;
+    Stmt s;
+    if (sqlite3_prepare_v2(Db, "SELECT 1 FROM TBStatement WHERE TransDate<?1 LIMIT 1", -1, &s.s, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_double(s.s, 1, From);
+    return sqlite3_step(s.s) == SQLITE_DONE;
+}
+
 double CoverDay(double Today)
 {
     const QDate day = jetdate::toDate(Today);

@@ -66,6 +66,11 @@ bool Ensure(sqlite3 *Db, QString &Error);
 // The mark as Db reads it now; false when the book has none.
 bool ReadMark(sqlite3 *Db, TMark &Mark);
 
+// Whether the book's checkpoint (read into Mark) holds every covered line of a period from From to
+// To: a valid checkpoint whose last day lies within the period, and no line of the book dated before
+// From. False while the checkpoint is ignored, and when the book cannot answer.
+bool CoversWholePeriod(sqlite3 *Db, double From, double To, TMark &Mark);
+
 // The last day a checkpoint made on Today covers: the day before the month of Today began.
 double CoverDay(double Today);
 

@@ -91,17 +91,14 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         // whose person the filter drops.
         balancemark::TMark mark;
         bool useMark = (Options & IncExpWalkNoPersons) && !(Options & IncExpWalkDescriptions) && scope.Ok()
-                       && !balancemark::Ignored() && PersonNot == QLatin1String("not") && PersonList == QLatin1String("-1")
+                       && PersonNot == QLatin1String("not") && PersonList == QLatin1String("-1")
                        && CateNot == QLatin1String("not") && CateList == QLatin1String("-1")
-                       && balancemark::ReadMark(db->handle(), mark) && mark.Valid() && mark.LastDay <= to;
+                       && balancemark::CoversWholePeriod(db->handle(), from, to, mark);
         std::map<std::pair<int, int>, TCoveredCount> covered; // account, object
         if (useMark) {
             sql = QStringLiteral("SELECT 1 FROM TBBalanceSums WHERE PersonID IS NULL OR PersonID=-1 LIMIT 1");
             jet::Statement nobody = db->prepare(sql);
-            sql = QStringLiteral("SELECT 1 FROM TBStatement WHERE TransDate<?1 LIMIT 1");
-            jet::Statement before = db->prepare(sql);
-            before.bindDouble(1, from);
-            useMark = !nobody.step() && !before.step();
+            useMark = !nobody.step();
         }
         if (useMark) {
             sql = QStringLiteral("SELECT AcctID, TransObjectID, sum(Lines) FROM TBBalanceSums GROUP BY AcctID, TransObjectID");

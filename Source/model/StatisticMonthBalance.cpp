@@ -142,14 +142,7 @@ bool TStatistic::ReadMonthBalances(TReportSet &Set, TDateTime BeginDate, std::ve
         // every covered line: none of the book's lines dated before it, none covered after it.
         balancemark::TMark mark;
         const bool everyPerson = PersonNot == QLatin1String("not") && PersonList == QLatin1String("-1");
-        bool useMark = TakeMark && scope.Ok() && !balancemark::Ignored() && everyPerson && balancemark::ReadMark(db->handle(), mark)
-                       && mark.Valid() && mark.LastDay <= to;
-        if (useMark) {
-            sql = QStringLiteral("SELECT 1 FROM TBStatement WHERE TransDate<?1 LIMIT 1");
-            jet::Statement st = db->prepare(sql);
-            st.bindDouble(1, from);
-            useMark = !st.step();
-        }
+        const bool useMark = TakeMark && scope.Ok() && everyPerson && balancemark::CoversWholePeriod(db->handle(), from, to, mark);
         std::map<std::pair<int, int>, TMarkPart> parts; // account, object
         if (useMark) {
             sql = QStringLiteral("SELECT AcctID, PersonID, TransObjectID, Kind, Lines FROM TBBalanceSums");

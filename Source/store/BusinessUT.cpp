@@ -127,11 +127,6 @@ QString LastDiskFailureReason() { return lastDiskFailure; }
 
 void ClearLastDiskFailure() { lastDiskFailure.clear(); }
 
-QString WithDiskFailureReason(const QString &Message, const QString &Reason)
-{
-    return Reason.isEmpty() ? Message : Message + QLatin1Char('\n') + Reason;
-}
-
 void NoteDiskFailure(const std::exception &E)
 {
     if (const QString disk = DiskFailureReason(E); !disk.isEmpty())
@@ -140,7 +135,7 @@ void NoteDiskFailure(const std::exception &E)
 
 QString SaveFailureText(const QString &Message)
 {
-    const QString text = WithDiskFailureReason(Message, lastDiskFailure);
+    const QString text = lastDiskFailure.isEmpty() ? Message : Message + QLatin1Char('\n') + lastDiskFailure;
     lastDiskFailure.clear();
     return text;
 }

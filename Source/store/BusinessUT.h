@@ -113,8 +113,6 @@ QString DiskFailureReason(const std::exception &E);
 // The disk reason of the last error LogEntityError wrote on this thread since ClearLastDiskFailure.
 QString LastDiskFailureReason();
 void ClearLastDiskFailure();
-// Message, and the reason on the next line when there is one.
-QString WithDiskFailureReason(const QString &Message, const QString &Reason);
 // Keeps the disk reason of E, if it has one, as the last one of this thread (LogEntityError does).
 void NoteDiskFailure(const std::exception &E);
 // The message of a refused save: Message, and on the next line the reason the disk gave for the
