@@ -23,17 +23,21 @@ public:
     explicit FailingVfs(const QString &Prefix)
     {
         prefix() = QFile::encodeName(Prefix);
-        real() = sqlite3_vfs_find(nullptr);
-        m_vfs = *real();
-        m_vfs.zName = "larkspend-failing";
-        m_vfs.szOsFile = int(sizeof(File)) + real()->szOsFile;
-        m_vfs.pNext = nullptr;
-        m_vfs.xOpen = &open;
-        sqlite3_vfs_register(&m_vfs, 1);
+        if (!real()) {
+            real() = sqlite3_vfs_find(nullptr);
+            layer() = *real();
+            layer().zName = "larkspend-failing";
+            layer().szOsFile = int(sizeof(File)) + real()->szOsFile;
+            layer().pNext = nullptr;
+            layer().xOpen = &open;
+        }
+        sqlite3_vfs_register(&layer(), 1);
     }
+    // The layer itself outlives the object: a connection another thread opened meanwhile (the
+    // shadow copy's) still calls it when it closes.
     ~FailingVfs()
     {
-        sqlite3_vfs_unregister(&m_vfs);
+        sqlite3_vfs_unregister(&layer());
         sqlite3_vfs_register(real(), 1);
     }
     FailingVfs(const FailingVfs &) = delete;
@@ -55,6 +59,11 @@ private:
     static sqlite3_vfs *&real()
     {
         static sqlite3_vfs *v = nullptr;
+        return v;
+    }
+    static sqlite3_vfs &layer()
+    {
+        static sqlite3_vfs v{};
         return v;
     }
     static sqlite3_file *inner(sqlite3_file *f) { return reinterpret_cast<File *>(f)->inner; }
@@ -137,8 +146,6 @@ private:
         f->pMethods = &file->methods;
         return rc;
     }
-
-    sqlite3_vfs m_vfs{};
 };
 
 } // namespace testenv
