@@ -381,6 +381,22 @@ struct PageTimes
     qint64 FloorRows = 0;
 };
 
+// With LARKSPEND_BENCH_GRAB set to a folder, the page as the last iteration left it is saved there as
+// "<page class>_<Cold|Warm>_<first day>-<last day>.png", so that a change can be checked to leave the
+// page's look as it was: the pictures of two builds are compared byte for byte.
+inline void grabPage(const QString &Name, bool Cold, double Begin, double End, TChildForm *Page)
+{
+    const QString folder = qEnvironmentVariable("LARKSPEND_BENCH_GRAB");
+    if (folder.isEmpty() || !Page)
+        return;
+    const QString name = QStringLiteral("%1_%2_%3-%4.png")
+                             .arg(Name, Cold ? QStringLiteral("Cold") : QStringLiteral("Warm"))
+                             .arg(Begin, 0, 'f', 0)
+                             .arg(End, 0, 'f', 0);
+    QDir().mkpath(folder);
+    Page->grab().save(QDir(folder).filePath(name));
+}
+
 // The page timed as the user waits for it: opened through the controller (cold: after the page of
 // the last iteration was closed and the book reopened as the case says) or refreshed with "刷新" on
 // the page opened before (warm), then painted. The floor reads the period the page shows when the
@@ -486,6 +502,7 @@ inline void runThroughController(benchmark::State &State, MainWindowBook &Main, 
         }
         State.SetIterationTime(t.Page.back());
     }
+    grabPage(C.Name, Cold, begin, end, opened.page);
     const double f = median(t.Floor), p = median(t.Page);
     State.counters["page_ms"] = p * 1e3;
     if (!t.Query.empty())

@@ -122,8 +122,9 @@ PageCase stockDealings()
                 statistic.GetInvestDetailSQL(set, sql);
                 return walk(sql);
             },
-            QStringLiteral("SELECT e.AcctNo1, e.AssetID1, a.TransID, a.TransDate, (iif(a.TransObjectID=c.CurrType,a.Amount,0)), "
-                           "(a.Cost), e.TransType, t.Name, e.Price, e.Commission, e.TotalFee, e.Sum1 "
+            // The line's object and its account's currency read bare: the page tells cash from shares.
+            QStringLiteral("SELECT e.AcctNo1, e.AssetID1, a.TransID, a.TransDate, a.TransObjectID, c.CurrType, a.Amount, "
+                           "a.Cost, e.TransType, t.Name, e.Price, e.Commission, e.TotalFee, e.Sum1 "
                            "FROM TBStdAcct c CROSS JOIN TBStatement a ON a.AcctID=c.ID "
                            "JOIN TBTransaction e ON e.ID=a.TransID JOIN TBTransType t ON t.ID=e.TransType "
                            "WHERE c.HideFlag=0 AND c.AcctType=8 AND a.TransDate>=?1 AND a.TransDate<=?2 "

@@ -45,6 +45,21 @@ QFont memoFont(const TReportMemo &Memo)
     return font;
 }
 
+// Whether a text is made only of digits and the signs of amounts, dates and percentages. Such a
+// text needs no shaping (no font joins or kerns these characters), so it is drawn by the font's own
+// glyphs alone, skipping the shaper: most texts of a page are amounts and dates. Any other text
+// (letters of any script) is shaped as before.
+bool plainFigures(const QString &Text)
+{
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || u == u' ' || u == u',' || u == u'.' || u == u'-' || u == u'+' || u == u':'
+              || u == u'%' || u == u'/' || u == u'(' || u == u')'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString FormatAmount(int Decimals, bool Thousands, double Value)
@@ -309,11 +324,17 @@ void TReportDoc::PaintPage(QPainter &Painter, int Page, double Scale)
             currentPen = QColor();
             Painter.drawRect(box);
         }
-        const int key = m.Memo.FontSize * 8 + (m.Memo.Bold ? 1 : 0) + (m.Memo.Italic ? 2 : 0) + (m.Memo.Underline ? 4 : 0);
+        const bool figures = plainFigures(m.Memo.Text);
+        const int key = m.Memo.FontSize * 16 + (m.Memo.Bold ? 1 : 0) + (m.Memo.Italic ? 2 : 0) + (m.Memo.Underline ? 4 : 0)
+                        + (figures ? 8 : 0);
         if (key != currentFont) {
             auto it = fonts.find(key);
-            if (it == fonts.end())
-                it = fonts.insert(key, memoFont(m.Memo));
+            if (it == fonts.end()) {
+                QFont font = memoFont(m.Memo);
+                if (figures)
+                    font.setStyleStrategy(QFont::PreferNoShaping);
+                it = fonts.insert(key, font);
+            }
             Painter.setFont(*it);
             currentFont = key;
         }

@@ -46,6 +46,7 @@
 #include <QVBoxLayout>
 #include <QAbstractBarSeries>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reports {
@@ -131,14 +132,19 @@ QToolButton *toolButton(QWidget *Parent, const char *Name, const QString &Captio
     return b;
 }
 
-// Text without "," and blanks read as a number; text that is none counts as 0.
-double numberOf(const QString &Text)
+// Whether text without "," and blanks reads as a number below 0 (text that is none counts as 0).
+// Only a text whose first other character is "-" can: every other text (most of a page's) is
+// answered without reading it as a number.
+bool belowZero(const QString &Text)
 {
+    const auto first = std::find_if(Text.cbegin(), Text.cend(), [](QChar C) { return C != u',' && !C.isSpace(); });
+    if (first == Text.cend() || *first != u'-')
+        return false;
     QString t = Text;
     t.remove(QLatin1Char(','));
     bool ok = false;
     const double v = t.trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    return ok && v < 0;
 }
 
 } // namespace
@@ -466,7 +472,7 @@ void TReportFormFm::ThemeCharts(std::initializer_list<TLsChart *> Charts)
 void TReportFormFm::FormatCell(TReportMemo &View, const TReportFontEX &Style, const QString &Text)
 {
     View.BackColor = ToQColor(Style.BackColor);
-    const bool red = View.Red || numberOf(Text) < 0
+    const bool red = View.Red || belowZero(Text)
                      || (!View.Name.isEmpty() && RedMemoNames.contains(View.Name + QLatin1Char(',')));
     View.FontColor = red ? QColor(Qt::red) : ToQColor(Style.FontColor);
     View.Bold = Style.Bolded;

@@ -166,6 +166,28 @@ TEST_F(ReportForm, BandStylesFromTheIniFileColourTheMemosAtEveryBuild)
     EXPECT_EQ(memo(QStringLiteral("-52.50")).FontColor, QColor(Qt::red)); // a negative stays red
 }
 
+TEST_F(ReportForm, AMemoIsRedWhenItsTextWithoutCommasAndBlanksReadsBelowZero)
+{
+    TTestReportFm *page = newPage();
+    const TReportFontEX style; // black on white
+    const struct
+    {
+        const char *Text;
+        bool Red;
+    } cases[] = {
+        {"-52.50", true},    {" -1,234.00 ", true}, {",-5", true},      {"\t-3", true},   {"-1e3", true},
+        {"1,234.00", false}, {"-0.00", false},      {"-", false},       {"- 5", false},    {"-5元", false},
+        {"abc", false},      {"", false},           {"0", false},       {"+5", false},     {"5-", false},
+        {"－5", false},      {"2024-05-01", false}, {"(-5)", false},    {" , ", false},
+    };
+    for (const auto &c : cases) {
+        reports::TReportMemo memo;
+        memo.Text = QString::fromUtf8(c.Text);
+        page->FormatCell(memo, style, memo.Text);
+        EXPECT_EQ(memo.FontColor == QColor(Qt::red), c.Red) << c.Text;
+    }
+}
+
 TEST_F(ReportForm, HoldingAZoomButtonRepeatsTheStep)
 {
     TTestReportFm *page = newPage();

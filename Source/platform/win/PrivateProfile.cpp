@@ -403,21 +403,46 @@ QString getPrivateProfileString(const QString &section, const QString &key, cons
 namespace {
 
 // Sets Key=Value in the lines (the section trimmed and checked by the caller).
-void setKey(QList<Line> &lines, const QString &sec, const QString &key, const QString &value)
+// The lines of a file being changed, each with its parse: a change of many keys parses the file once,
+// not once per key.
+struct ParsedLines
 {
+    explicit ParsedLines(QList<Line> &Lines) : lines(Lines)
+    {
+        parsed.reserve(lines.size());
+        for (const Line &line : std::as_const(lines))
+            parsed.append(parse(line.text));
+    }
+    void replace(qsizetype At, const Line &L)
+    {
+        lines[At] = L;
+        parsed[At] = parse(L.text);
+    }
+    void insert(qsizetype At, const Line &L)
+    {
+        lines.insert(At, L);
+        parsed.insert(At, parse(L.text));
+    }
+    QList<Line> &lines;
+    QList<Parsed> parsed;
+};
+
+void setKey(ParsedLines &file, const QString &sec, const QString &key, const QString &value)
+{
+    QList<Line> &lines = file.lines;
     const QString k = key.trimmed();
     // A line break would end the value and start a line of its own.
     QString v = value;
     v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 
-    const QList<Range> ranges = sectionsNamed(lines, sec);
+    const QList<Range> ranges = sectionsNamed(file.parsed, sec);
     for (const Range &r : ranges) {
         for (qsizetype i = r.header + 1; i < r.end; ++i) {
-            const Parsed p = parse(lines[i].text);
+            const Parsed &p = file.parsed[i];
             if (p.kind == LineKind::Key && sameName(p.name, k)) {
                 Line line = makeLine(p.name + QLatin1Char('=') + v);
                 line.eol = lines[i].eol;
-                lines[i] = line;
+                file.replace(i, line);
                 return;
             }
         }
@@ -426,18 +451,18 @@ void setKey(QList<Line> &lines, const QString &sec, const QString &key, const QS
         const Range &r = ranges.first();
         qsizetype after = r.header;
         for (qsizetype i = r.header + 1; i < r.end; ++i) {
-            if (parse(lines[i].text).kind == LineKind::Key)
+            if (file.parsed[i].kind == LineKind::Key)
                 after = i;
         }
         if (lines[after].eol.isEmpty())
             lines[after].eol = CrLf;
-        lines.insert(after + 1, makeLine(k + QLatin1Char('=') + v));
+        file.insert(after + 1, makeLine(k + QLatin1Char('=') + v));
         return;
     }
     if (!lines.isEmpty() && lines.last().eol.isEmpty())
         lines.last().eol = CrLf;
-    lines.append(makeLine(QLatin1Char('[') + sec + QLatin1Char(']')));
-    lines.append(makeLine(k + QLatin1Char('=') + v));
+    file.insert(lines.size(), makeLine(QLatin1Char('[') + sec + QLatin1Char(']')));
+    file.insert(lines.size(), makeLine(k + QLatin1Char('=') + v));
 }
 
 } // namespace
@@ -448,7 +473,8 @@ bool writePrivateProfileString(const QString &section, const QString &key, const
     if (!validSection(section) || !validKey(key))
         return false;
     return modify(fileName, [&](QList<Line> &lines) {
-        setKey(lines, section.trimmed(), key, value);
+        ParsedLines file(lines);
+        setKey(file, section.trimmed(), key, value);
         return true;
     });
 }
@@ -462,8 +488,9 @@ bool writePrivateProfileStrings(const QString &section, const QList<QPair<QStrin
         if (!validKey(key))
             return false;
     return modify(fileName, [&](QList<Line> &lines) {
+        ParsedLines file(lines);
         for (const auto &[key, value] : values)
-            setKey(lines, section.trimmed(), key, value);
+            setKey(file, section.trimmed(), key, value);
         return true;
     });
 }
