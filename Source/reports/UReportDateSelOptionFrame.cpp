@@ -243,7 +243,10 @@ void TReportDateSelOptionFrame::SetFrameController(QWidget *Controller)
                                                        edtMonthTypeBeginYear, cbMonthTypeBeginMonth, edtMonthTypeEndYear,
                                                        cbMonthTypeEndMonth}) {
         w->setPalette(Controller->palette());
-        w->setFont(Controller->font());
+        // A control within the controller shows its font already: setting it again would lay out
+        // every part of the control anew for the same font.
+        if (w->font() != Controller->font())
+            w->setFont(Controller->font());
     }
 }
 

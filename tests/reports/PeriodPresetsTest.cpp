@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QSpinBox>
 
+#include <memory>
+
 namespace reporttest {
 namespace {
 
@@ -125,6 +127,38 @@ TEST_F(PeriodPresets, MonthModeOffersNoTodayAndEndsOnTheMonthsLastDay)
     EXPECT_EQ(dayText(frame.GetRangeEnd()), QStringLiteral("2021-12-31"));
     EXPECT_TRUE(frame.edtYearTypeValue->isVisibleTo(&frame));
     EXPECT_FALSE(frame.cbDateSectType->isVisibleTo(&frame));
+}
+
+// The frame's controls take their controller's font and colours, whether the frame lies within the
+// controller (a page's strip) or not (a controller apart, with a font of its own).
+TEST_F(PeriodPresets, TheFramesControlsTakeTheControllersFontAndColours)
+{
+    for (const bool within : {true, false}) {
+        SCOPED_TRACE(within ? "within" : "apart");
+        QWidget controller;
+        QFont font = controller.font();
+        font.setPixelSize(17);
+        font.setBold(true);
+        controller.setFont(font);
+        QPalette palette = controller.palette();
+        palette.setColor(QPalette::Base, QColor(0x12, 0x34, 0x56));
+        palette.setColor(QPalette::Window, QColor(0x65, 0x43, 0x21));
+        controller.setPalette(palette);
+        auto *strip = new QWidget(&controller);
+        QPalette stripPalette = strip->palette();
+        stripPalette.setColor(QPalette::Window, Qt::yellow);
+        strip->setPalette(stripPalette);
+        auto *frame = new reports::TReportDateSelOptionFrame(within ? strip : nullptr);
+        std::unique_ptr<reports::TReportDateSelOptionFrame> apart(within ? nullptr : frame);
+        frame->SetFrameController(&controller);
+        for (QWidget *w : std::initializer_list<QWidget *>{frame->cbDateSectType, frame->edtYearTypeValue,
+                                                           frame->edtMonthTypeBeginYear, frame->cbMonthTypeBeginMonth,
+                                                           frame->edtMonthTypeEndYear, frame->cbMonthTypeEndMonth}) {
+            EXPECT_EQ(w->font(), font) << w->objectName().toStdString();
+            EXPECT_EQ(w->palette().color(QPalette::Base), QColor(0x12, 0x34, 0x56)) << w->objectName().toStdString();
+            EXPECT_EQ(w->palette().color(QPalette::Window), QColor(0x65, 0x43, 0x21)) << w->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(PeriodPresets, TypingADateMakesTheperiodCustomAPresetDoesNot)
