@@ -13,6 +13,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QSpinBox>
 #include <QTabBar>
@@ -119,6 +121,32 @@ TEST_F(RptIncExpTide, MonthsInCalendarOrderWithNegativeBalanceAndTheCrosshairAtT
     const double top = page->Bar->ValueAxisMax(), bottom = page->Bar->ValueAxisMin();
     page->btnChartUp->click();
     EXPECT_DOUBLE_EQ(page->Bar->ValueAxisMax(), top + (top - bottom) * 0.1);
+}
+
+TEST_F(RptIncExpTide, RepeatedRefreshesDrawTheAxesOnce)
+{
+    fixture();
+    add(Cash, Salary, 1, day(2023, 3, 5), 1000);
+    TRptIncExpTideFm *page = newTide(day(2023, 1, 1), day(2024, 12, 31));
+    // The visible texts of the chart reading the first month: the bottom axis's label.
+    auto drawn = [page] {
+        int texts = 0;
+        for (QGraphicsItem *item : page->Bar->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+                text && text->isVisible() && text->toPlainText() == QStringLiteral("2023-03"))
+                ++texts;
+        return texts;
+    };
+    EXPECT_EQ(drawn(), 1);
+    // "刷新" pressed again and again before the event loop has run its deferred deletions (as when
+    // the presses come faster than the loop gets back): the axes of the earlier builds are not drawn
+    // under the new ones, which would darken their lines and thicken their labels.
+    for (int press = 0; press < 5; ++press) {
+        page->Sprefurbish->click();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(drawn(), 1);
+    saveShot(page, QStringLiteral("tide-refreshed"));
 }
 
 TEST_F(RptIncExpTide, NoRowsLeavesAnEmptyChartWithoutWarning)

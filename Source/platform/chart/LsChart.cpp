@@ -72,8 +72,13 @@ void TLsChart::Clear()
     m_lineAxis = nullptr;
     m_labelStep = 0;
     chart()->removeAllSeries();
-    for (QAbstractAxis *axis : chart()->axes())
-        chart()->removeAxis(axis), delete axis;
+    for (QAbstractAxis *axis : chart()->axes()) {
+        // The chart leaves a removed axis's lines and labels in the scene until the event loop runs
+        // its deferred deletions; hidden first, a rebuild before then does not draw them twice.
+        axis->setVisible(false);
+        chart()->removeAxis(axis);
+        delete axis;
+    }
     chart()->setTitle(QString());
     m_marks.clear();
     m_barNames.clear();
