@@ -3,7 +3,7 @@
 
 #include "DealtPrice.h"
 #include "DealExport.h"
-#include "FooterLayout.h"
+#include "WrapRowLayout.h"
 #include "FundMarkBuyDlg.h"
 #include "OnlineDownload.h"
 #include "PluginList.h"
@@ -364,7 +364,7 @@ void TDealFm::buildPage()
     RzFooter = new QFrame(TabSheet1);
     RzFooter->setObjectName(QStringLiteral("RzFooter"));
     RzFooter->setAutoFillBackground(true);
-    auto *foot = new TFooterLayout(RzFooter); // wraps its pairs on a narrow page
+    auto *foot = new TWrapRowLayout(RzFooter); // wraps its pairs on a narrow page
     foot->setContentsMargins(8, 3, 8, 3);
     LbAcctType = new QLabel(RzFooter);
     LbAcctType->setObjectName(QStringLiteral("LbAcctType"));

@@ -1,5 +1,7 @@
 #include "RptAcctCapitalDetail.h"
 
+#include "WrapRowLayout.h"
+
 #include "PeriodPresets.h"
 
 #include "RowProgress.h"
@@ -82,7 +84,7 @@ void TRptAcctCapitalDetailFm::BuildStrip()
 {
     auto *strip = new QWidget(PnSimpleCustom);
     strip->setObjectName(QStringLiteral("pnlStrip"));
-    auto *row = new QHBoxLayout(strip);
+    auto *row = new TWrapRowLayout(strip); // wraps on a narrow page
     row->setContentsMargins(0, 0, 0, 0);
     CbDateSect = new QComboBox(strip);
     CbDateSect->setObjectName(QStringLiteral("CbDateSect"));
@@ -108,7 +110,7 @@ void TRptAcctCapitalDetailFm::BuildStrip()
     for (QWidget *w : std::initializer_list<QWidget *>{AcctGroupCk, RzCBListChild, ckbShowDescription})
         row->addWidget(w);
     row->addStretch(1);
-    CustomLayout->addWidget(strip, 1);
+    CustomLayout->insertWidget(1, strip); // beside "刷新", as wide as it needs while the page allows
 
     connect(CbDateSect, &QComboBox::activated, this, &TRptAcctCapitalDetailFm::CbDateSectChange);
     auto dateEdited = [this](bool Begin) {

@@ -1,5 +1,7 @@
 #include "RptBondInvest.h"
 
+#include "WrapRowLayout.h"
+
 #include "AssetSums.h"
 #include "HoldingsKit.h"
 #include "PeriodPresets.h"
@@ -142,7 +144,7 @@ TRptBondInvestFM::TRptBondInvestFM(QWidget *parent, int Kind) : TReportFormFm(pa
                                   : QStringLiteral("TRptBondInvestFM"));
     Panel = new QWidget(PnSimpleCustom);
     Panel->setObjectName(QStringLiteral("Panel"));
-    auto *row = new QHBoxLayout(Panel);
+    auto *row = new TWrapRowLayout(Panel); // wraps on a narrow page
     row->setContentsMargins(0, 0, 0, 0);
     const TPeriodControls period = AddPeriodControls(Panel, row, QStringList(DateSectNames.cbegin(), DateSectNames.cend()));
     CbDateSect = period.CbDateSect;

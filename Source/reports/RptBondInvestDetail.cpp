@@ -1,5 +1,7 @@
 #include "RptBondInvestDetail.h"
 
+#include "WrapRowLayout.h"
+
 #include "AssetSums.h"
 #include "HoldingsKit.h"
 #include "PeriodPresets.h"
@@ -151,7 +153,7 @@ TRptBondInvestDetailFm::TRptBondInvestDetailFm(QWidget *parent, int Kind) : TRep
                                   : QStringLiteral("TRptBondInvestDetailFm"));
     auto *strip = new QWidget(PnSimpleCustom);
     strip->setObjectName(QStringLiteral("Panel"));
-    auto *row = new QHBoxLayout(strip);
+    auto *row = new TWrapRowLayout(strip); // wraps on a narrow page
     row->setContentsMargins(0, 0, 0, 0);
     const TPeriodControls period = AddPeriodControls(strip, row, QStringList(DateSectNames.cbegin(), DateSectNames.cend()));
     CbDateSect = period.CbDateSect;

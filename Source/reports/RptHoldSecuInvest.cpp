@@ -1,5 +1,7 @@
 #include "RptHoldSecuInvest.h"
 
+#include "WrapRowLayout.h"
+
 #include "AssetSums.h"
 #include "HoldingsKit.h"
 #include "PeriodPresets.h"
@@ -95,7 +97,7 @@ TRptHoldSecuInvestFM::TRptHoldSecuInvestFM(QWidget *parent) : TReportFormFm(pare
     setObjectName(QStringLiteral("TRptHoldSecuInvestFM"));
     Panel = new QWidget(PnSimpleCustom);
     Panel->setObjectName(QStringLiteral("Panel"));
-    auto *row = new QHBoxLayout(Panel);
+    auto *row = new TWrapRowLayout(Panel); // wraps on a narrow page
     row->setContentsMargins(0, 0, 0, 0);
     const TPeriodControls period = AddPeriodControls(Panel, row, QStringList(DateSectNames.cbegin(), DateSectNames.cend()));
     CbDateSect = period.CbDateSect;

@@ -1,5 +1,7 @@
 #include "RptIncExp.h"
 
+#include "WrapRowLayout.h"
+
 #include "ColorUnit.h"
 
 #include "AssetSums.h"
@@ -90,11 +92,12 @@ void TRptIncExpFm::BuildStrip()
     auto *grid = new QVBoxLayout(strip);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
-    auto *top = new QHBoxLayout;
-    auto *bottom = new QHBoxLayout;
+    // Each row wraps on a narrow page rather than squeezing its controls over one another.
+    auto *top = new TWrapRowLayout;
+    auto *bottom = new TWrapRowLayout;
     grid->addLayout(top);
     grid->addLayout(bottom);
-    CustomLayout->addWidget(strip, 1);
+    CustomLayout->insertWidget(1, strip); // beside "刷新", as wide as it needs while the page allows
     QHBoxLayout *row = top;
     auto add = [&row](QWidget *w) { row->addWidget(w); };
     auto label = [&](const QString &Text) {

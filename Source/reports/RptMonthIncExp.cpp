@@ -1,5 +1,7 @@
 #include "RptMonthIncExp.h"
 
+#include "WrapRowLayout.h"
+
 #include "ColorUnit.h"
 
 #include "PeriodPresets.h"
@@ -107,7 +109,7 @@ void TRptMonthIncExpfm::BuildStrip()
 {
     auto *strip = new QWidget(PnSimpleCustom);
     strip->setObjectName(QStringLiteral("pnlStrip"));
-    auto *monthIncExpRow = new QHBoxLayout(strip);
+    auto *monthIncExpRow = new TWrapRowLayout(strip); // wraps on a narrow page
     monthIncExpRow->setContentsMargins(0, 0, 0, 0);
     ReportDateSelOption = new TReportDateSelOptionFrame(strip);
     ReportDateSelOption->setObjectName(QStringLiteral("ReportDateSelOption"));
@@ -125,7 +127,7 @@ void TRptMonthIncExpfm::BuildStrip()
     for (QWidget *w : std::initializer_list<QWidget *>{CkPerson, ckbListChild, RzRBInc, RzRBexp})
         monthIncExpRow->addWidget(w);
     monthIncExpRow->addStretch(1);
-    CustomLayout->addWidget(strip, 1);
+    CustomLayout->insertWidget(1, strip); // beside "刷新", as wide as it needs while the page allows
     RzRBInc->hide();
     RzRBexp->hide();
 

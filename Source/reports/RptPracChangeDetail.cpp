@@ -1,5 +1,7 @@
 #include "RptPracChangeDetail.h"
 
+#include "WrapRowLayout.h"
+
 #include "AssetSums.h"
 #include "PeriodPresets.h"
 #include "PeriodStrip.h"
@@ -66,7 +68,7 @@ TRptPracChangeDetailFm::TRptPracChangeDetailFm(QWidget *parent) : TReportFormFm(
 {
     setObjectName(QStringLiteral("TRptPracChangeDetailFm"));
     setWindowTitle(QStringLiteral("物品变动明细"));
-    auto *row = new QHBoxLayout;
+    auto *row = new TWrapRowLayout; // wraps on a narrow page
     row->setContentsMargins(0, 0, 0, 0);
     const TPeriodControls period = AddPeriodControls(PnSimpleCustom, row, PresetNames);
     CbDateSect = period.CbDateSect;

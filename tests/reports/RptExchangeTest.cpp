@@ -3,6 +3,7 @@
 // rows, and the pie of the currencies held.
 #include "InvestFixture.h"
 
+#include "HoldingsKit.h"
 #include "RptExchange.h"
 
 #include "LsChart.h"

@@ -1,16 +1,13 @@
-#include "FooterLayout.h"
+#include "WrapRowLayout.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QWidget>
 
 #include <algorithm>
 
-namespace registers {
+TWrapRowLayout::TWrapRowLayout(QWidget *parent) : QHBoxLayout(parent) {}
 
-TFooterLayout::TFooterLayout(QWidget *parent) : QHBoxLayout(parent) {}
-
-QList<TFooterLayout::Unit> TFooterLayout::units() const
+QList<TWrapRowLayout::Unit> TWrapRowLayout::units() const
 {
     QList<Unit> out;
     for (int i = 0; i < count(); ++i) {
@@ -27,7 +24,7 @@ QList<TFooterLayout::Unit> TFooterLayout::units() const
             continue;
         }
         const QSize hint = item->sizeHint();
-        if (!out.isEmpty() && !out.last().Items.isEmpty() && qobject_cast<QLineEdit *>(w)
+        if (!out.isEmpty() && !out.last().Items.isEmpty() && !qobject_cast<QLabel *>(w)
             && qobject_cast<QLabel *>(out.last().Items.last()->widget())) {
             out.last().Items << item;
             out.last().Width += spacing() + hint.width();
@@ -39,7 +36,7 @@ QList<TFooterLayout::Unit> TFooterLayout::units() const
     return out;
 }
 
-int TFooterLayout::oneLineWidth(const QList<Unit> &Units) const
+int TWrapRowLayout::oneLineWidth(const QList<Unit> &Units) const
 {
     const QMargins m = contentsMargins();
     int width = m.left() + m.right();
@@ -48,7 +45,7 @@ int TFooterLayout::oneLineWidth(const QList<Unit> &Units) const
     return width + spacing() * std::max<qsizetype>(0, Units.size() - 1);
 }
 
-int TFooterLayout::wrap(const QList<Unit> &Units, int Width, QList<QPoint> *Places) const
+int TWrapRowLayout::wrap(const QList<Unit> &Units, int Width, QList<QPoint> *Places) const
 {
     const QMargins m = contentsMargins();
     const int gap = std::max(spacing(), 6);
@@ -67,9 +64,9 @@ int TFooterLayout::wrap(const QList<Unit> &Units, int Width, QList<QPoint> *Plac
     return y + lineHeight + m.bottom();
 }
 
-bool TFooterLayout::hasHeightForWidth() const { return true; }
+bool TWrapRowLayout::hasHeightForWidth() const { return true; }
 
-int TFooterLayout::heightForWidth(int Width) const
+int TWrapRowLayout::heightForWidth(int Width) const
 {
     const QList<Unit> list = units();
     if (oneLineWidth(list) <= Width)
@@ -77,7 +74,7 @@ int TFooterLayout::heightForWidth(int Width) const
     return wrap(list, Width, nullptr);
 }
 
-QSize TFooterLayout::minimumSize() const
+QSize TWrapRowLayout::minimumSize() const
 {
     const QMargins m = contentsMargins();
     int widest = 0;
@@ -86,7 +83,7 @@ QSize TFooterLayout::minimumSize() const
     return {widest + m.left() + m.right(), QHBoxLayout::minimumSize().height()};
 }
 
-void TFooterLayout::setGeometry(const QRect &Rect)
+void TWrapRowLayout::setGeometry(const QRect &Rect)
 {
     const QList<Unit> list = units();
     if (oneLineWidth(list) <= Rect.width()) {
@@ -106,5 +103,3 @@ void TFooterLayout::setGeometry(const QRect &Rect)
         }
     }
 }
-
-} // namespace registers
