@@ -2,29 +2,8 @@
 // a share (so that the strips show their securities filters): at a wide page and at the page width
 // the main window gives a page on a small screen, no control of the strip is drawn over another,
 // none is squeezed below the size its caption needs, and none runs past the strip's edge.
+#include "StripPages.h"
 #include "WrittenBook.h"
-
-#include "RptAcctCapitalDetail.h"
-#include "RptAssetTideFmUnit.h"
-#include "RptBignessAsset.h"
-#include "RptBondInvest.h"
-#include "RptBondInvestDetail.h"
-#include "RptBudget.h"
-#include "RptCheckPrac.h"
-#include "RptCompareIncExp.h"
-#include "RptDebtRights.h"
-#include "RptExchange.h"
-#include "RptExchangeDetail.h"
-#include "RptFundUse.h"
-#include "RptHoldSecuInvest.h"
-#include "RptIncExp.h"
-#include "RptIncExpTideFmUnit.h"
-#include "RptMonthIncExp.h"
-#include "RptPracChangeDetail.h"
-#include "RptSecuritcontrast.h"
-#include "RptTotalAsset.h"
-#include "RptYearIncExp.h"
-#include "RptinvestChart.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -37,32 +16,6 @@ namespace option_strip_layout_test {
 namespace {
 
 using namespace reports;
-
-const PageCase Pages[] = {
-    pageCase<TRptIncExpFm>("TRptIncExpFm"),
-    pageCase<TRptTotalAssetFm>("TRptTotalAssetFm"),
-    pageCase<TRptDebtRightsFm>("TRptDebtRightsFm"),
-    pageCase<TRptYearIncExpFm>("TRptYearIncExpFm"),
-    pageCase<TRptIncExpTideFm>("TRptIncExpTideFm"),
-    pageCase<TRptAssetTideFm>("TRptAssetTideFm"),
-    pageCase<TRptBignessAssetFm>("TRptBignessAssetFm"),
-    pageCase<TRptCheckPracFM>("TRptCheckPracFM"),
-    pageCase<TRptPracChangeDetailFm>("TRptPracChangeDetailFm"),
-    pageCase<TRptBondInvestFM>("TRptBondInvestFM"),
-    pageCase<TRptOpenFundFM>("TRptOpenFundFM"),
-    pageCase<TRptBondInvestDetailFm>("TRptBondInvestDetailFm"),
-    pageCase<TRptOpenFundDetailFm>("TRptOpenFundDetailFm"),
-    pageCase<TRptBudgetFm>("TRptBudgetFm"),
-    pageCase<TRptMonthIncExpfm>("TRptMonthIncExpfm"),
-    pageCase<TRptCompareIncExpFm>("TRptCompareIncExpFm"),
-    pageCase<TRptAcctCapitalDetailFm>("TRptAcctCapitalDetailFm"),
-    pageCase<TRptHoldSecuInvestFM>("TRptHoldSecuInvestFM"),
-    pageCase<TRptinvestChartFM>("TRptinvestChartFM"),
-    pageCase<TRptFundUseFm>("TRptFundUseFm"),
-    pageCase<TRptExchangeFm>("TRptExchangeFm"),
-    pageCase<TRptExchangeDetailFm>("TRptExchangeDetailFm"),
-    pageCase<TRptSecuritcontrastfm>("TRptSecuritcontrastfm"),
-};
 
 // The visible controls of the strip that the user reads or uses (containers are looked into).
 void controlsOf(QWidget *Parent, QList<QWidget *> &Out)
@@ -98,7 +51,7 @@ TEST_F(OptionStripLayout, NoControlOfAStripCoversAnotherIsSqueezedOrLeavesTheStr
     const int stocks = account(8, QStringLiteral("股票"));
     const int share = security(QStringLiteral("600001"), QStringLiteral("浦发银行"), writtenbook::ShanghaiShare);
     deal(13, stocks, share, day(2024, 5, 10), 100, 1500, 15);
-    for (const PageCase &kind : Pages) {
+    for (const PageCase &kind : StripPages) {
         for (const int width : {1000, 600}) {
             std::unique_ptr<TReportFormFm> page(kind.make());
             page->resize(width, 700);
