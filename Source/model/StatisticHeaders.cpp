@@ -33,6 +33,33 @@ QHash<int, QString> ReadKindNames(jet::Connection *Db, QString &SQL)
     return names;
 }
 
+void THeaderIds::Read(jet::Connection *Db, QString &SQL, qint64 First, qint64 Last)
+{
+    m_first = First;
+    m_last = Last;
+    m_whole = false;
+    m_ids.Reset(0, -1, 0);
+    if (Last < First)
+        return;
+    {
+        // IDs are unique: as many as the span is wide means none is missing.
+        SQL = QStringLiteral("SELECT count(*) FROM TBTransaction WHERE ID>=?1 AND ID<=?2");
+        jet::Statement st = Db->prepare(SQL);
+        st.bindInt(1, First);
+        st.bindInt(2, Last);
+        m_whole = st.step() && st.columnInt(0) == Last - First + 1;
+    }
+    if (m_whole)
+        return;
+    m_ids.Reset(First, Last, MaxDenseSpan);
+    SQL = QStringLiteral("SELECT ID FROM TBTransaction WHERE ID>=?1 AND ID<=?2");
+    jet::Statement st = Db->prepare(SQL);
+    st.bindInt(1, First);
+    st.bindInt(2, Last);
+    while (st.step())
+        m_ids.Put(st.columnInt(0), 1);
+}
+
 void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL,
                         qint64 First, qint64 Last, bool WithTexts)
 {
