@@ -136,11 +136,13 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             while (st.step()) {
                 if (OnLinesRead)
                     OnLinesRead(++read);
-                const int object = int(st.columnInt(2));
+                // Each column is read once (a column read costs as much as the rest of a line's work).
+                const int acct = int(st.columnInt(0)), object = int(st.columnInt(2));
+                const double date = st.columnDouble(5);
                 bool isCovered = false;
-                if (useMark && st.columnInt(6) <= mark.LastLineID && st.columnDouble(5) <= mark.LastDay) {
+                if (useMark && st.columnInt(6) <= mark.LastLineID && date <= mark.LastDay) {
                     isCovered = true;
-                    const std::pair<int, int> key{int(st.columnInt(0)), object};
+                    const std::pair<int, int> key{acct, object};
                     if (wholePeriod && (!count || key != countKey)) {
                         count = &covered[key];
                         countKey = key;
@@ -148,7 +150,9 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                     if (wholePeriod)
                         ++count->Read;
                 }
-                if (useMark && (st.columnIsNull(3) || st.columnInt(3) == -1))
+                const bool noCategory = st.columnIsNull(3);
+                const int category = noCategory ? 0 : int(st.columnInt(3));
+                if (useMark && (noCategory || category == -1))
                     continue;
                 // A line without its money object or its header is not joined by the select (the
                 // object's filter keeps no NULL object).
@@ -157,10 +161,10 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                 TWalkLine line;
                 line.Cover = isCovered ? TWalkLine::Covered : TWalkLine::Uncovered;
                 line.Header = st.columnInt(1);
-                line.Date = st.columnDouble(5);
-                line.Acct = int(st.columnInt(0));
+                line.Date = date;
+                line.Acct = acct;
                 line.Object = object;
-                line.Category = int(st.columnInt(3));
+                line.Category = category;
                 line.Amount = Currency::fromDouble(st.columnDouble(4)).raw; // NULL reads as 0, which adds nothing
                 period.push_back(line);
             }
