@@ -41,14 +41,27 @@ void THeaderIds::Read(jet::Connection *Db, QString &SQL, qint64 First, qint64 La
     m_ids.Reset(0, -1, 0);
     if (Last < First)
         return;
-    {
-        // IDs are unique: as many as the span is wide means none is missing.
-        SQL = QStringLiteral("SELECT count(*) FROM TBTransaction WHERE ID>=?1 AND ID<=?2");
+    // IDs are unique: as many as a span is wide means none of it is missing. The whole table is
+    // counted by its pages (no row is visited), and its ends are one seek each; a table with gaps
+    // has the span counted row by row.
+    auto one = [&](const QString &Sql, qint64 From, qint64 To) {
+        SQL = Sql;
         jet::Statement st = Db->prepare(SQL);
-        st.bindInt(1, First);
-        st.bindInt(2, Last);
-        m_whole = st.step() && st.columnInt(0) == Last - First + 1;
+        if (From <= To) {
+            st.bindInt(1, From);
+            st.bindInt(2, To);
+        }
+        return st.step() && !st.columnIsNull(0) ? st.columnInt(0) : qint64(-1);
+    };
+    const qint64 lowest = one(QStringLiteral("SELECT min(ID) FROM TBTransaction"), 0, -1);
+    const qint64 highest = one(QStringLiteral("SELECT max(ID) FROM TBTransaction"), 0, -1);
+    if (lowest >= 0 && highest >= lowest && one(QStringLiteral("SELECT count(*) FROM TBTransaction"), 0, -1) == highest - lowest + 1) {
+        m_whole = true;
+        m_first = lowest;
+        m_last = highest;
+        return;
     }
+    m_whole = one(QStringLiteral("SELECT count(*) FROM TBTransaction WHERE ID>=?1 AND ID<=?2"), First, Last) == Last - First + 1;
     if (m_whole)
         return;
     m_ids.Reset(First, Last, MaxDenseSpan);

@@ -734,6 +734,22 @@ TEST_F(BalanceMarkBook, IncomeSumsReadNoHeaderOfACoveredLineWhereTheCheckpointSh
     native(QStringLiteral("UPDATE TBBalanceMark SET Gen=Gen+1"));
     makeMark();
     expectSameAsFull();
+    // Headers gone, so that their IDs have gaps: one deleted through the program on the first day
+    // (its lines go with it), then one deleted behind the program's back within the covered days
+    // of the shorter reads (its lines stay without it).
+    {
+        TStdTransaction t;
+        ASSERT_TRUE(t.Load(int(value(QStringLiteral("SELECT min(ID)+1 AS M FROM TBTransaction"), QStringLiteral("M")).toLongLong())));
+        ASSERT_TRUE(t.Delete());
+    }
+    makeMark();
+    expectSameAsFull();
+    native(QStringLiteral("DELETE FROM TBTransaction WHERE ID=(SELECT max(TransID) FROM TBStatement WHERE AcctID=%1 AND "
+                          "CategoryID=102 AND TransDate=%2)")
+               .arg(Cash)
+               .arg(cover - 35));
+    makeMark();
+    expectSameAsFull();
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
 }
 
