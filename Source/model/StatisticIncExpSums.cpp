@@ -133,6 +133,9 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             int read = 0;
             std::pair<int, int> countKey{0, 0};
             TCoveredCount *count = nullptr;
+            // The lines of an account mostly share one object: its kind is looked up once.
+            int lastObject = 0;
+            bool lastIsMoney = money.contains(lastObject);
             while (st.step()) {
                 if (OnLinesRead)
                     OnLinesRead(++read);
@@ -156,7 +159,11 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
                     continue;
                 // A line without its money object or its header is not joined by the select (the
                 // object's filter keeps no NULL object).
-                if (!money.contains(object) || st.columnIsNull(1))
+                if (object != lastObject) {
+                    lastObject = object;
+                    lastIsMoney = money.contains(object);
+                }
+                if (!lastIsMoney || st.columnIsNull(1))
                     continue;
                 TWalkLine line;
                 line.Cover = isCovered ? TWalkLine::Covered : TWalkLine::Uncovered;
