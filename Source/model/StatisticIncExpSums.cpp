@@ -88,12 +88,11 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         const QSet<int> money = statisticwalk::ReadMoneyObjects(db, sql);
         // Whether the checkpoint can stand for the headers of the lines it covers: the caller wants
         // no person or kind, the filters keep every person and category (so that every covered
-        // line of an account and object in the period is read, and counted against the
-        // checkpoint), the period holds every covered line, and no covered line has a header
-        // whose person the filter drops.
-        // When the period also holds every covered line of an account and object, their count
-        // against the checkpoint's shows that each has its header; otherwise the covered lines'
-        // headers are only looked up by ID, which is much cheaper than reading their rows.
+        // line of an account and object in the period is read), and no covered line has a header
+        // whose person the filter drops. A covered line then needs only to be shown to have its
+        // header: where the period holds every covered line (wholePeriod), by the count of its
+        // account's and object's covered lines against the checkpoint's; otherwise, and where the
+        // counts differ, by a look-up of its header's ID, much cheaper than reading the header.
         balancemark::TMark mark;
         bool useMark = (Options & IncExpWalkNoPersons) && !(Options & IncExpWalkDescriptions) && scope.Ok()
                        && PersonNot == QLatin1String("not") && PersonList == QLatin1String("-1")
