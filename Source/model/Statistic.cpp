@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -193,21 +195,33 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
     const int base = statisticBaseCurrency();
     QHash<QString, size_t> index; // key -> entry
     QHash<int, double> rates;     // money object -> rate into the base currency
+    // The entry of a row's type, parent and category (and name, which a row without a category
+    // brings): the rows of many accounts and currencies share one, whose key text is made once.
+    using TRowKey = std::tuple<int, int, int, QString>;
+    std::map<TRowKey, size_t> entryOfRow;
     for (int period = 0; period < 2; ++period) {
         std::vector<TCategoryIncExpSum> rows;
         if (!ReadCategoryIncExpSums(Set, period == 1, rows, true))
             continue;
         for (const TCategoryIncExpSum &row : rows) {
+            auto r = rates.find(row.ObjectID);
+            if (r == rates.end())
+                r = rates.insert(row.ObjectID, statisticRate(row.ObjectID, base));
+            const double value = *r * Currency::fromRaw(row.Sum).toDouble();
+            TRowKey rowKey{row.CType, row.ParentID, row.CategoryID, row.CategoryID != 0 ? QString() : row.CName};
+            const auto known = entryOfRow.find(rowKey);
+            if (known != entryOfRow.end()) {
+                TCompareIncExpEntry &entry = List[known->second];
+                (period == 0 ? entry.FirstSum : entry.SecondSum) += value;
+                continue;
+            }
             QString name = row.CategoryID != 0 ? categoryName(row.CategoryID) : row.CName;
             if (row.CategoryID != row.ParentID)
                 name = QStringLiteral("    ") + name;
             const QString key = QString::number(row.CType) + QLatin1Char(',') + pad10(QString::number(row.ParentID))
                 + QLatin1Char(',') + pad10(QString::number(row.CategoryID)) + QLatin1Char(',') + name + QLatin1Char(',');
-            auto r = rates.find(row.ObjectID);
-            if (r == rates.end())
-                r = rates.insert(row.ObjectID, statisticRate(row.ObjectID, base));
-            const double value = *r * Currency::fromRaw(row.Sum).toDouble();
             auto it = index.find(key);
+            entryOfRow.emplace(std::move(rowKey), it == index.end() ? List.size() : *it);
             if (it == index.end()) {
                 TCompareIncExpEntry entry;
                 entry.Key = key;
@@ -280,9 +294,24 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
     std::vector<qint64> sums; // per entry, ten-thousandths of the base currency
     std::vector<TCategoryIncExpSum> rows;
     ReadCategoryIncExpSums(Set, false, rows, true);
+    // The entry of a row's person, type, parent, category and name: the rows of many accounts and
+    // currencies share one, whose key text is made once.
+    using TRowKey = std::tuple<int, int, int, int, QString>;
+    std::map<TRowKey, size_t> entryOfRow;
     for (const TCategoryIncExpSum &row : rows) {
         if (row.Sum == 0)
             continue;
+        auto r = rates.find(row.ObjectID);
+        if (r == rates.end())
+            r = rates.insert(row.ObjectID, statisticRate(row.ObjectID, base));
+        // The part in one currency in the base currency, to the ten-thousandth (exact at rate 1).
+        const qint64 value = *r == 1.0 ? row.Sum : qint64(std::llround(*r * double(row.Sum)));
+        TRowKey rowKey{Set.GroupByPerson ? row.PersonID : 0, row.CType, row.ParentID, row.CategoryID, row.CName};
+        const auto known = entryOfRow.find(rowKey);
+        if (known != entryOfRow.end()) {
+            sums[known->second] += value;
+            continue;
+        }
         QString name = categoryName(row.CategoryID);
         if (name.isEmpty())
             name = row.CName;
@@ -293,12 +322,8 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
         const QString person = Set.GroupByPerson ? pad10(QString::number(row.PersonID)) : QStringLiteral("0");
         const QString key = person + QLatin1Char(',') + QString::number(row.CType) + QLatin1Char(',') + father
             + QLatin1Char(',') + category + QLatin1Char(',') + name + QLatin1Char(',');
-        auto r = rates.find(row.ObjectID);
-        if (r == rates.end())
-            r = rates.insert(row.ObjectID, statisticRate(row.ObjectID, base));
-        // The part in one currency in the base currency, to the ten-thousandth (exact at rate 1).
-        const qint64 value = *r == 1.0 ? row.Sum : qint64(std::llround(*r * double(row.Sum)));
         auto it = index.find(key);
+        entryOfRow.emplace(std::move(rowKey), it == index.end() ? List.size() : *it);
         if (it == index.end()) {
             TMonthIncExpEntry entry;
             entry.Key = key;

@@ -118,9 +118,10 @@ enum TIncExpWalk : unsigned {
     // one currency.
     IncExpWalkSelectOrder = 2,
     // The rows' persons and kinds are not wanted (PersonID and Kind may be 0): under filters that
-    // keep every person and category, the lines the book's checkpoint covers then need no header
-    // read where the checkpoint shows each has one with a person (only the few instalments' and
-    // kindless headers are looked up).
+    // keep every person and category, where the book's checkpoint shows no covered line whose
+    // header lacks a person, a covered line's header is only looked up by ID (not at all where the
+    // period holds every covered line of its account and object and their count agrees with the
+    // checkpoint's); only the few instalments' and kindless headers are read.
     IncExpWalkNoPersons = 4,
 };
 

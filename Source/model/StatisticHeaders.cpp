@@ -33,6 +33,46 @@ QHash<int, QString> ReadKindNames(jet::Connection *Db, QString &SQL)
     return names;
 }
 
+void THeaderIds::Read(jet::Connection *Db, QString &SQL, qint64 First, qint64 Last)
+{
+    m_first = First;
+    m_last = Last;
+    m_whole = false;
+    m_ids.Reset(0, -1, 0);
+    if (Last < First)
+        return;
+    // IDs are unique: as many as a span is wide means none of it is missing. The whole table is
+    // counted by its pages (no row is visited), and its ends are one seek each; a table with gaps
+    // has the span counted row by row.
+    auto one = [&](const QString &Sql, qint64 From, qint64 To) {
+        SQL = Sql;
+        jet::Statement st = Db->prepare(SQL);
+        if (From <= To) {
+            st.bindInt(1, From);
+            st.bindInt(2, To);
+        }
+        return st.step() && !st.columnIsNull(0) ? st.columnInt(0) : qint64(-1);
+    };
+    const qint64 lowest = one(QStringLiteral("SELECT min(ID) FROM TBTransaction"), 0, -1);
+    const qint64 highest = one(QStringLiteral("SELECT max(ID) FROM TBTransaction"), 0, -1);
+    if (lowest >= 0 && highest >= lowest && one(QStringLiteral("SELECT count(*) FROM TBTransaction"), 0, -1) == highest - lowest + 1) {
+        m_whole = true;
+        m_first = lowest;
+        m_last = highest;
+        return;
+    }
+    m_whole = one(QStringLiteral("SELECT count(*) FROM TBTransaction WHERE ID>=?1 AND ID<=?2"), First, Last) == Last - First + 1;
+    if (m_whole)
+        return;
+    m_ids.Reset(First, Last, MaxDenseSpan);
+    SQL = QStringLiteral("SELECT ID FROM TBTransaction WHERE ID>=?1 AND ID<=?2");
+    jet::Statement st = Db->prepare(SQL);
+    st.bindInt(1, First);
+    st.bindInt(2, Last);
+    while (st.step())
+        m_ids.Put(st.columnInt(0), 1);
+}
+
 void TKeptHeaders::Read(jet::Connection *Db, const QString &PersonNot, const QString &PersonList, QString &SQL,
                         qint64 First, qint64 Last, bool WithTexts)
 {

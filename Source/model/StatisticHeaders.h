@@ -77,6 +77,21 @@ QSet<int> ReadMoneyObjects(jet::Connection *Db, QString &SQL);
 // The names of the kinds of transaction by their IDs (a NULL name is a null text). SQL as above.
 QHash<int, QString> ReadKindNames(jet::Connection *Db, QString &SQL);
 
+// Which transaction headers of a span of IDs exist, from the table's keys alone (no row is
+// decoded): a count of the span when it has no gap (the usual case), else its IDs.
+class THeaderIds
+{
+public:
+    // SQL holds each statement while it runs (for the error log). Throws what the connection throws.
+    void Read(jet::Connection *Db, QString &SQL, qint64 First, qint64 Last);
+    bool Has(qint64 ID) const { return m_whole ? ID >= m_first && ID <= m_last : m_ids.Find(ID) != nullptr; }
+
+private:
+    bool m_whole = false; // every ID of the span exists
+    qint64 m_first = 0, m_last = -1;
+    TIdTable<quint8> m_ids;
+};
+
 class TKeptHeaders
 {
 public:

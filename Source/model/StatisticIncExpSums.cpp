@@ -52,7 +52,9 @@ struct TWalkLine
     double Date = 0;
     qint64 Amount = 0; // ten-thousandths; 0 for a NULL amount, which adds nothing
     int Acct = 0, Object = 0, Category = 0;
-    bool Covered = false; // by the checkpoint (its header then needs no read)
+    // Covered by the checkpoint: its header, when it exists, has a person the filter keeps, so only
+    // its existence and its kind are wanted (Checked: the counts show it exists).
+    enum : quint8 { Uncovered, Covered, Checked } Cover = Uncovered;
 };
 
 // The covered lines of one account and object: as many as the checkpoint counts (each with its
@@ -86,21 +88,24 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         const QSet<int> money = statisticwalk::ReadMoneyObjects(db, sql);
         // Whether the checkpoint can stand for the headers of the lines it covers: the caller wants
         // no person or kind, the filters keep every person and category (so that every covered
-        // line of an account and object in the period is read, and counted against the
-        // checkpoint), the period holds every covered line, and no covered line has a header
-        // whose person the filter drops.
+        // line of an account and object in the period is read), and no covered line has a header
+        // whose person the filter drops. A covered line then needs only to be shown to have its
+        // header: where the period holds every covered line (wholePeriod), by the count of its
+        // account's and object's covered lines against the checkpoint's; otherwise, and where the
+        // counts differ, by a look-up of its header's ID, much cheaper than reading the header.
         balancemark::TMark mark;
         bool useMark = (Options & IncExpWalkNoPersons) && !(Options & IncExpWalkDescriptions) && scope.Ok()
                        && PersonNot == QLatin1String("not") && PersonList == QLatin1String("-1")
-                       && CateNot == QLatin1String("not") && CateList == QLatin1String("-1")
-                       && balancemark::CoversWholePeriod(db->handle(), from, to, mark);
+                       && CateNot == QLatin1String("not") && CateList == QLatin1String("-1") && !balancemark::Ignored()
+                       && balancemark::ReadMark(db->handle(), mark) && mark.Valid();
+        const bool wholePeriod = useMark && balancemark::CoversWholePeriod(db->handle(), from, to, mark);
         std::map<std::pair<int, int>, TCoveredCount> covered; // account, object
         if (useMark) {
             sql = QStringLiteral("SELECT 1 FROM TBBalanceSums WHERE PersonID IS NULL OR PersonID=-1 LIMIT 1");
             jet::Statement nobody = db->prepare(sql);
             useMark = !nobody.step();
         }
-        if (useMark) {
+        if (useMark && wholePeriod) {
             sql = QStringLiteral("SELECT AcctID, TransObjectID, sum(Lines) FROM TBBalanceSums GROUP BY AcctID, TransObjectID");
             jet::Statement st = db->prepare(sql);
             while (st.step())
@@ -127,33 +132,45 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
             int read = 0;
             std::pair<int, int> countKey{0, 0};
             TCoveredCount *count = nullptr;
+            // The lines of an account mostly share one object: its kind is looked up once.
+            int lastObject = 0;
+            bool lastIsMoney = money.contains(lastObject);
             while (st.step()) {
                 if (OnLinesRead)
                     OnLinesRead(++read);
-                const int object = int(st.columnInt(2));
+                // Each column is read once (a column read costs as much as the rest of a line's work).
+                const int acct = int(st.columnInt(0)), object = int(st.columnInt(2));
+                const double date = st.columnDouble(5);
                 bool isCovered = false;
-                if (useMark && st.columnInt(6) <= mark.LastLineID && st.columnDouble(5) <= mark.LastDay) {
-                    const std::pair<int, int> key{int(st.columnInt(0)), object};
-                    if (!count || key != countKey) {
+                if (useMark && st.columnInt(6) <= mark.LastLineID && date <= mark.LastDay) {
+                    isCovered = true;
+                    const std::pair<int, int> key{acct, object};
+                    if (wholePeriod && (!count || key != countKey)) {
                         count = &covered[key];
                         countKey = key;
                     }
-                    ++count->Read;
-                    isCovered = true;
+                    if (wholePeriod)
+                        ++count->Read;
                 }
-                if (useMark && (st.columnIsNull(3) || st.columnInt(3) == -1))
+                const bool noCategory = st.columnIsNull(3);
+                const int category = noCategory ? 0 : int(st.columnInt(3));
+                if (useMark && (noCategory || category == -1))
                     continue;
                 // A line without its money object or its header is not joined by the select (the
                 // object's filter keeps no NULL object).
-                if (!money.contains(object) || st.columnIsNull(1))
+                if (object != lastObject) {
+                    lastObject = object;
+                    lastIsMoney = money.contains(object);
+                }
+                if (!lastIsMoney || st.columnIsNull(1))
                     continue;
                 TWalkLine line;
-                line.Covered = isCovered;
+                line.Cover = isCovered ? TWalkLine::Covered : TWalkLine::Uncovered;
                 line.Header = st.columnInt(1);
-                line.Date = st.columnDouble(5);
-                line.Acct = int(st.columnInt(0));
+                line.Date = date;
+                line.Acct = acct;
                 line.Object = object;
-                line.Category = int(st.columnInt(3));
+                line.Category = category;
                 line.Amount = Currency::fromDouble(st.columnDouble(4)).raw; // NULL reads as 0, which adds nothing
                 period.push_back(line);
             }
@@ -161,13 +178,19 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         if (period.empty())
             return true;
         // A covered line counts without its header where every covered line of its account and
-        // object was read and has a header (the counts agree); the rest are looked up.
+        // object was read and has a header (the counts agree); the other covered lines' headers are
+        // looked up by ID alone, the rest read.
+        qint64 firstCovered = std::numeric_limits<qint64>::max(), lastCovered = std::numeric_limits<qint64>::min();
         for (TWalkLine &line : period) {
-            if (line.Covered) {
+            if (line.Cover == TWalkLine::Covered && wholePeriod) {
                 const auto count = covered.find({line.Acct, line.Object});
-                line.Covered = count != covered.end() && count->second.Read == count->second.Kept;
+                if (count != covered.end() && count->second.Read == count->second.Kept)
+                    line.Cover = TWalkLine::Checked;
             }
-            if (!line.Covered) {
+            if (line.Cover == TWalkLine::Covered) {
+                firstCovered = std::min(firstCovered, line.Header);
+                lastCovered = std::max(lastCovered, line.Header);
+            } else if (line.Cover == TWalkLine::Uncovered) {
                 firstHeader = std::min(firstHeader, line.Header);
                 lastHeader = std::max(lastHeader, line.Header);
             }
@@ -186,6 +209,9 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         const bool descriptions = Options & IncExpWalkDescriptions;
         if (firstHeader <= lastHeader)
             headers.Read(db, PersonNot, PersonList, sql, firstHeader, lastHeader, descriptions);
+        statisticwalk::THeaderIds coveredHeaders;
+        if (firstCovered <= lastCovered)
+            coveredHeaders.Read(db, sql, firstCovered, lastCovered);
         statisticwalk::THeader coveredHeader;
 
         QHash<int, TCategoryOfWalk> categories;
@@ -231,10 +257,12 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
         for (const TWalkLine &walked : period) {
             const qint64 headerID = walked.Header;
             const statisticwalk::THeader *header = &coveredHeader;
-            if (walked.Covered)
-                coveredHeader.Kind = specialKinds.value(headerID, 0);
-            else
+            if (walked.Cover == TWalkLine::Uncovered)
                 header = headers.Find(headerID);
+            else if (walked.Cover == TWalkLine::Covered && !coveredHeaders.Has(headerID))
+                header = nullptr;
+            else
+                coveredHeader.Kind = specialKinds.value(headerID, 0);
             if (!header)
                 continue;
             const int categoryID = walked.Category;

@@ -187,15 +187,24 @@ void TRptIncExpTideFm::BuildChart()
     QHash<int, TIncExpGraphItem *> bucketOfDay;
     int lastDay = 0;
     TIncExpGraphItem *lastBucket = nullptr;
+    int lastObject = 0;
+    double lastRate = 1;
+    bool haveRate = false;
     // The lines read, then the rows handed on: one count that only grows.
     TRowProgress progress(QStringLiteral("准备报表数据..."));
     int done = 0;
     statistic.OnLinesRead = [&](int Read) { progress.Step(done = Read); };
     statistic.WalkIncExpLines(*ReportSet, false, [&](const TIncExpLineSum &Line) {
         progress.Step(done++);
-        auto rate = rateOf.find(Line.TransObjectID);
-        if (rate == rateOf.end())
-            rate = rateOf.insert(Line.TransObjectID, rates.Rate(Line.TransObjectID, base));
+        // Rows of one account mostly share one currency: its rate is looked up once.
+        if (!haveRate || Line.TransObjectID != lastObject) {
+            auto rate = rateOf.find(Line.TransObjectID);
+            if (rate == rateOf.end())
+                rate = rateOf.insert(Line.TransObjectID, rates.Rate(Line.TransObjectID, base));
+            lastObject = Line.TransObjectID;
+            lastRate = *rate;
+            haveRate = true;
+        }
         const int day = int(std::floor(Line.TransDate));
         if (!lastBucket || day != lastDay) {
             auto bucket = bucketOfDay.find(day);
@@ -208,7 +217,7 @@ void TRptIncExpTideFm::BuildChart()
             lastDay = day;
             lastBucket = *bucket;
         }
-        lastBucket->Add(Currency::fromDouble(Currency::fromRaw(Line.Sum).toDouble() * *rate), true);
+        lastBucket->Add(Currency::fromDouble(Currency::fromRaw(Line.Sum).toDouble() * lastRate), true);
     }, IncExpWalkNoPersons);
     progress.Finish();
     m_missing = rates.Missing();

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -275,7 +276,9 @@ protected:
         return out;
     }
     // The income and expense sums per category key and account of the pages that sum them, over
-    // the whole book, a year and this month, per person or not, with a person filter.
+    // the whole book, a year and this month, per person or not, with a person filter, and over
+    // periods of covered days alone that do not hold every covered line (lines before them or
+    // after them).
     struct SumsRead
     {
         const char *what;
@@ -289,7 +292,17 @@ protected:
                 {"the whole book per person", cover - 1000, today + 30, true, false, {}},
                 {"a year of parents", cover - 60, today, false, false, {}},
                 {"this month", cover + 1, today, false, true, {}},
-                {"a person", cover - 1000, today, false, true, QStringLiteral("2")}};
+                {"a person", cover - 1000, today, false, true, QStringLiteral("2")},
+                {"covered days after the first line", cover - 60, cover, false, true, {}},
+                {"the whole book to a covered day", cover - 1000, cover - 10, false, true, {}}};
+    }
+    const SumsRead &sumsRead(const char *What) const
+    {
+        static const std::vector<SumsRead> all = sumsReads();
+        for (const SumsRead &r : all)
+            if (std::string(r.what) == What)
+                return r;
+        return all.front();
     }
     std::string incomeSums(const SumsRead &R)
     {
@@ -692,14 +705,24 @@ TEST_F(BalanceMarkBook, IncomeSumsReadNoHeaderOfACoveredLineWhereTheCheckpointSh
     makeMark();
     expectSameAsFull();
 
-    // The checkpoint is taken: a covered header's person dropped behind the triggers' back shows.
-    const SumsRead whole = sumsReads().front();
+    // The checkpoint is taken: a covered header's person dropped behind the triggers' back shows,
+    // also over covered days that do not hold every covered line (their headers are then only
+    // looked up by ID).
     native(QStringLiteral("DROP TRIGGER TBBalanceMark_TransUpdate"));
-    native(QStringLiteral("UPDATE TBTransaction SET PersonID=NULL WHERE ID=(SELECT min(TransID) FROM TBStatement WHERE AcctID=%1 "
-                          "AND CategoryID=102 AND TransDate<=%2)")
-               .arg(Dollars)
-               .arg(cover));
-    EXPECT_NE(incomeSums(whole), fullIncomeSums(whole)) << "the checkpoint is taken";
+    for (const char *what : {"the whole book", "covered days after the first line", "the whole book to a covered day"}) {
+        const SumsRead &read = sumsRead(what);
+        ASSERT_STREQ(read.what, what);
+        SCOPED_TRACE(what);
+        const std::string taken = incomeSums(read), full = fullIncomeSums(read);
+        native(QStringLiteral("UPDATE TBTransaction SET PersonID=NULL WHERE ID=(SELECT max(TransID) FROM TBStatement WHERE "
+                              "AcctID=%1 AND CategoryID=102 AND TransDate>=%2 AND TransDate<=%3 AND TransID IN (SELECT ID FROM "
+                              "TBTransaction WHERE PersonID IS NOT NULL))")
+                   .arg(Dollars)
+                   .arg(read.begin)
+                   .arg(std::min(read.end, cover)));
+        EXPECT_NE(fullIncomeSums(read), full) << "a read of every header drops the line";
+        EXPECT_EQ(incomeSums(read), taken) << "the checkpoint is taken";
+    }
     // A checkpoint made now shows the header without a person: every header is read.
     native(QStringLiteral("UPDATE TBBalanceMark SET Gen=Gen+1"));
     makeMark();
@@ -709,6 +732,22 @@ TEST_F(BalanceMarkBook, IncomeSumsReadNoHeaderOfACoveredLineWhereTheCheckpointSh
     native(QStringLiteral("UPDATE TBTransaction SET PersonID=NULL WHERE ID=%1").arg(recent));
     native(QStringLiteral("UPDATE TBTransaction SET PersonID=2 WHERE PersonID IS NULL AND ID<>%1").arg(recent));
     native(QStringLiteral("UPDATE TBBalanceMark SET Gen=Gen+1"));
+    makeMark();
+    expectSameAsFull();
+    // Headers gone, so that their IDs have gaps: one deleted through the program on the first day
+    // (its lines go with it), then one deleted behind the program's back within the covered days
+    // of the shorter reads (its lines stay without it).
+    {
+        TStdTransaction t;
+        ASSERT_TRUE(t.Load(int(value(QStringLiteral("SELECT min(ID)+1 AS M FROM TBTransaction"), QStringLiteral("M")).toLongLong())));
+        ASSERT_TRUE(t.Delete());
+    }
+    makeMark();
+    expectSameAsFull();
+    native(QStringLiteral("DELETE FROM TBTransaction WHERE ID=(SELECT max(TransID) FROM TBStatement WHERE AcctID=%1 AND "
+                          "CategoryID=102 AND TransDate=%2)")
+               .arg(Cash)
+               .arg(cover - 35));
     makeMark();
     expectSameAsFull();
     EXPECT_EQ(logRecords(), 0) << logText().toStdString();
