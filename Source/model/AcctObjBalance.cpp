@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <unordered_map>
@@ -69,6 +70,37 @@ jet::Field *FieldOf(const jet::DataSet &Set, const QString &Name)
 {
     return Name.isEmpty() ? nullptr : Set.FindField(Name);
 }
+
+// The account and the object of a line whose columns hold something else than an integer (a
+// fraction, text, bytes), as SQL's arithmetic reads them ("+0"), by a statement of its own made
+// on first use. Lines written by the program never need it.
+class TStoredNumbers
+{
+public:
+    explicit TStoredNumbers(sqlite3 *Db) : m_db(Db) {}
+    ~TStoredNumbers() { sqlite3_finalize(m_read); }
+    TStoredNumbers(const TStoredNumbers &) = delete;
+    TStoredNumbers &operator=(const TStoredNumbers &) = delete;
+    // False when the account reads as -1 (the world outside) or the values cannot be read.
+    bool Read(sqlite3_stmt *Row, int AcctColumn, int ObjectColumn, qint64 &Acct, qint64 &Object)
+    {
+        if (!m_read && sqlite3_prepare_v2(m_db, "SELECT ?1+0<>-1, ?1+0, ?2+0", -1, &m_read, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_value(m_read, 1, sqlite3_column_value(Row, AcctColumn));
+        sqlite3_bind_value(m_read, 2, sqlite3_column_value(Row, ObjectColumn));
+        const bool counts = sqlite3_step(m_read) == SQLITE_ROW && sqlite3_column_int(m_read, 0) != 0;
+        if (counts) {
+            Acct = sqlite3_column_int64(m_read, 1);
+            Object = sqlite3_column_int64(m_read, 2);
+        }
+        sqlite3_reset(m_read);
+        return counts;
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_read = nullptr;
+};
 
 } // namespace
 
@@ -346,10 +378,11 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     }
 
     // Every line of an account side with a header, in the file's order (the header found by its
-    // key; "+0" keeps the line indexes out of the plan), summed per pair. The database still
-    // compares the date and tells the line of a warrant given up, exactly as the select would; each
-    // line is taken to ten-thousandths as its money column holds it, so the sums are exact whatever
-    // the order, and a large book is read in parts side by side whose sums add up.
+    // key; the unary "+" keeps the line indexes out of the plan), summed per pair. The statement
+    // hands out the stored columns as they are and the tests are made here, each as SQL would make
+    // it on the stored value: the database's own expressions cost more per line than reading a
+    // column. Each line is taken to ten-thousandths as its money column holds it, so the sums are
+    // exact whatever the order, and a large book is read in parts side by side whose sums add up.
     // With a valid checkpoint of the lines' sums in the book (BalanceMark.h) only its sums and the
     // lines it does not cover are read; while one is made, the covered lines are summed apart too.
     struct Sums
@@ -360,7 +393,7 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     struct Part
     {
         SumMap Sums;
-        balancemark::TSumMap Covered;
+        balancemark::TCoveredSums Covered;
         bool Overflowed = false;
         QString Error; // empty when the part was read
     };
@@ -368,47 +401,60 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     // A sum beyond what a Currency holds stops at its end and is written to the error log: it never
     // wraps round to the other sign.
     const double today = std::trunc(Today);
-    // Lines From <= ID < To of the table's order (Hint "") or of the date index, with Where added;
-    // lines with ID <= Covered.LastLineID and dated up to Covered.LastDay go to Out.Covered too.
+    // Lines From <= ID < To of the table's order (Hint "") or of the date index, with Where added
+    // (?3: Covered.LastDay); lines with ID <= Covered.LastLineID and dated up to Covered.LastDay go
+    // to Out.Covered too.
     const auto walk = [today, keyOf](sqlite3 *Db, const char *Hint, const char *Where, readparts::TRange Range,
                                      const balancemark::TMark &Covered, Part &Out) {
-        const QByteArray sql = QByteArray("SELECT a.AcctID+0, a.TransObjectID+0, "
-                                          "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, "
-                                          "a.TransDate<=?1, h.PersonID, ")
-                               + balancemark::KindSQL + ", a.ID<=?4 AND a.TransDate<=?5, a.Amount FROM TBStatement AS a " + Hint
-                               + " CROSS JOIN TBTransaction AS h WHERE h.ID=a.TransID AND a.AcctID+0<>-1 "
-                                 "AND a.TransObjectID+0 IS NOT NULL AND a.ID>=?2 AND a.ID<?3"
+        enum { Acct, Object, Amount, Cost, Date, ID, Type, Person, Category };
+        const QByteArray sql = QByteArray("SELECT a.AcctID, a.TransObjectID, a.Amount, a.Cost, a.TransDate, a.ID, h.TransType, "
+                                          "h.PersonID, a.CategoryID FROM TBStatement AS a ")
+                               + Hint
+                               + " CROSS JOIN TBTransaction AS h WHERE h.ID=a.TransID AND +a.AcctID<>-1 "
+                                 "AND +a.TransObjectID IS NOT NULL AND a.ID>=?1 AND a.ID<?2"
                                + Where;
         sqlite3_stmt *lines = nullptr;
+        TStoredNumbers numbers(Db);
         int rc = sqlite3_prepare_v2(Db, sql.constData(), int(sql.size()), &lines, nullptr);
         if (rc == SQLITE_OK) {
-            sqlite3_bind_double(lines, 1, today);
-            sqlite3_bind_int64(lines, 2, Range.From);
-            sqlite3_bind_int64(lines, 3, Range.To);
-            sqlite3_bind_int64(lines, 4, Covered.LastLineID);
-            sqlite3_bind_double(lines, 5, Covered.LastDay);
+            sqlite3_bind_int64(lines, 1, Range.From);
+            sqlite3_bind_int64(lines, 2, Range.To);
+            if (std::strstr(Where, "?3"))
+                sqlite3_bind_double(lines, 3, Covered.LastDay);
+            const bool makes = Covered.LastLineID >= 0;
             quint64 lastKey = ~quint64(0);
             Sums *last = nullptr;
             while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
-                const quint64 key = keyOf(sqlite3_column_int64(lines, 0), sqlite3_column_int64(lines, 1));
+                qint64 acct = 0, object = 0;
+                if (sqlite3_column_type(lines, Acct) == SQLITE_INTEGER && sqlite3_column_type(lines, Object) == SQLITE_INTEGER) {
+                    acct = sqlite3_column_int64(lines, Acct);
+                    object = sqlite3_column_int64(lines, Object);
+                } else if (!numbers.Read(lines, Acct, Object, acct, object)) {
+                    continue; // an account stored as text that reads as -1
+                }
+                const quint64 key = keyOf(acct, object);
                 if (key != lastKey) {
                     last = &Out.Sums[key];
                     lastKey = key;
                 }
-                const qint64 amount = Currency::fromDouble(sqlite3_column_double(lines, 2)).raw;
-                const qint64 cost = Currency::fromDouble(sqlite3_column_double(lines, 3)).raw;
+                // A date compares as SQL compares it: NULL, text or bytes are never on or before a day.
+                const int dateType = sqlite3_column_type(lines, Date);
+                const bool dated = dateType == SQLITE_FLOAT || dateType == SQLITE_INTEGER;
+                const double date = dated ? sqlite3_column_double(lines, Date) : 0;
+                const int kind = balancemark::LineKind(lines, Type, Category);
+                const qint64 whole = Currency::fromDouble(sqlite3_column_double(lines, Amount)).raw;
+                // The category-23 line of a warrant given up counts 0.
+                const qint64 amount = kind == balancemark::GivenUpRightLine ? 0 : whole;
+                const qint64 cost = Currency::fromDouble(sqlite3_column_double(lines, Cost)).raw;
                 readparts::AddSaturating(last->All, amount, Out.Overflowed);
-                if (sqlite3_column_int(lines, 4) != 0)
+                if (dated && date <= today)
                     readparts::AddSaturating(last->UpToToday, amount, Out.Overflowed);
                 readparts::AddSaturating(last->Cost, cost, Out.Overflowed);
-                if (sqlite3_column_int(lines, 7) != 0) {
-                    const qint64 person = sqlite3_column_type(lines, 5) == SQLITE_NULL ? balancemark::NullPerson
-                                                                                       : sqlite3_column_int64(lines, 5);
-                    const int kind = sqlite3_column_int(lines, 6);
+                if (makes && dated && date <= Covered.LastDay && sqlite3_column_int64(lines, ID) <= Covered.LastLineID) {
+                    const qint64 person = sqlite3_column_type(lines, Person) == SQLITE_NULL ? balancemark::NullPerson
+                                                                                            : sqlite3_column_int64(lines, Person);
                     // The covered line's whole amount: the kind tells the given-up right apart.
-                    const qint64 whole = Currency::fromDouble(sqlite3_column_double(lines, 8)).raw;
-                    balancemark::AddCovered(Out.Covered, int(sqlite3_column_int64(lines, 0)), person,
-                                            int(sqlite3_column_int64(lines, 1)), kind, whole, cost, Out.Overflowed);
+                    Out.Covered.Add({int(acct), person, int(object), kind}, whole, cost, Out.Overflowed);
                 }
             }
         }
@@ -464,7 +510,7 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
                 if (made)
                     walk(book, "", "", {mark.LastLineID + 1, readparts::AllRows.To}, none, parts[0]);
                 if (made && parts[0].Error.isEmpty())
-                    walk(book, "INDEXED BY TBStatement_TransDate", " AND a.TransDate>?5", older, after, parts[0]);
+                    walk(book, "INDEXED BY TBStatement_TransDate", " AND a.TransDate>?3", older, after, parts[0]);
                 if (made && parts[0].Error.isEmpty())
                     walk(book, "INDEXED BY TBStatement_TransDate", " AND a.TransDate IS NULL", older, none, parts[0]);
                 made = made && parts[0].Error.isEmpty();
@@ -483,7 +529,7 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         throw std::runtime_error(parts[0].Error.toStdString());
     bool overflowed = parts[0].Overflowed;
     SumMap sums = std::move(parts[0].Sums);
-    balancemark::TSumMap covered = std::move(parts[0].Covered);
+    balancemark::TSumMap covered;
     for (size_t i = 1; i < parts.size(); ++i) {
         overflowed = overflowed || parts[i].Overflowed;
         for (const auto &[key, part] : parts[i].Sums) {
@@ -492,13 +538,9 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
             readparts::AddSaturating(sum.UpToToday, part.UpToToday, overflowed);
             readparts::AddSaturating(sum.Cost, part.Cost, overflowed);
         }
-        for (const auto &[key, part] : parts[i].Covered) {
-            balancemark::TSums &sum = covered[key];
-            sum.Lines += part.Lines;
-            readparts::AddSaturating(sum.Amount, part.Amount, overflowed);
-            readparts::AddSaturating(sum.Cost, part.Cost, overflowed);
-        }
     }
+    for (const Part &part : parts)
+        part.Covered.AddTo(covered, overflowed);
     if (making.LastLineID >= 0 && !overflowed) {
         const qint64 before = sqlite3_total_changes64(book);
         QString error;

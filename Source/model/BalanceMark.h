@@ -24,9 +24,11 @@
 #include <limits>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace balancemark {
 
@@ -42,8 +44,11 @@ struct TMark
 
 // Kinds of covered lines (TBBalanceSums.Kind).
 enum : int { PlainLine = 0, GivenUpLine = 1, GivenUpRightLine = 2, NoKindLine = 3 };
-// The Kind of line a of transaction h, as SQL.
-extern const char KindSQL[];
+// The Kind of the line in the current row of Row, whose transaction's kind is in column
+// TypeColumn and the line's category in CategoryColumn: a transaction without a kind (NULL) gives
+// NoKindLine; only a kind stored as the integer 65 is a warrant given up, and only a category
+// stored as the integer 23 its right's line (as SQL's "=" compares the integer columns).
+int LineKind(sqlite3_stmt *Row, int TypeColumn, int CategoryColumn);
 
 // The covered sums, per (account, person, object, kind); a NULL person is NullPerson.
 inline constexpr qint64 NullPerson = std::numeric_limits<qint64>::min();
@@ -86,14 +91,42 @@ bool Start(sqlite3 *Db, double Day, TMark &Started, QString &Error);
 // was not stored (a covered line changed, or the book refused; Error then says why).
 bool Finish(sqlite3 *Db, const TMark &Started, const TSumMap &Sums, QString &Error);
 
-// Adds a covered line to Sums.
-inline void AddCovered(TSumMap &Sums, int Acct, qint64 Person, int Object, int Kind, qint64 Amount, qint64 Cost, bool &Overflowed)
+// The covered sums of one read as it goes, one hash look-up per line; AddTo adds them into the
+// ordered map that Finish stores.
+class TCoveredSums
 {
-    TSums &sum = Sums[TKey{Acct, Person, Object, Kind}];
-    ++sum.Lines;
-    readparts::AddSaturating(sum.Amount, Amount, Overflowed);
-    readparts::AddSaturating(sum.Cost, Cost, Overflowed);
-}
+public:
+    void Add(const TKey &Key, qint64 Amount, qint64 Cost, bool &Overflowed)
+    {
+        TSums &sum = m_sums[Key];
+        ++sum.Lines;
+        readparts::AddSaturating(sum.Amount, Amount, Overflowed);
+        readparts::AddSaturating(sum.Cost, Cost, Overflowed);
+    }
+    void AddTo(TSumMap &Sums, bool &Overflowed) const
+    {
+        for (const auto &[key, part] : m_sums) {
+            TSums &sum = Sums[key];
+            sum.Lines += part.Lines;
+            readparts::AddSaturating(sum.Amount, part.Amount, Overflowed);
+            readparts::AddSaturating(sum.Cost, part.Cost, Overflowed);
+        }
+    }
+
+private:
+    struct Hash
+    {
+        size_t operator()(const TKey &Key) const noexcept
+        {
+            const auto &[acct, person, object, kind] = Key;
+            quint64 h = quint64(quint32(acct)) * 0x9E3779B97F4A7C15ULL;
+            h ^= quint64(person) + 0x7F4A7C15ULL + (h << 6) + (h >> 2);
+            h ^= (quint64(quint32(object)) << 2 | quint64(kind & 3)) + (h << 6) + (h >> 2);
+            return size_t(h);
+        }
+    };
+    std::unordered_map<TKey, TSums, Hash> m_sums;
+};
 
 // A read transaction of its own on Db while it lives (a savepoint: also inside a transaction).
 class TReadScope
