@@ -71,35 +71,62 @@ jet::Field *FieldOf(const jet::DataSet &Set, const QString &Name)
     return Name.isEmpty() ? nullptr : Set.FindField(Name);
 }
 
-// The account and the object of a line whose columns hold something else than an integer (a
-// fraction, text, bytes), as SQL's arithmetic reads them ("+0"), by a statement of its own made
-// on first use. Lines written by the program never need it.
-class TStoredNumbers
+// What the walk of the lines reads of a line only now and then, each by a statement of its own
+// made on first use.
+class TLineLookups
 {
 public:
-    explicit TStoredNumbers(sqlite3 *Db) : m_db(Db) {}
-    ~TStoredNumbers() { sqlite3_finalize(m_read); }
-    TStoredNumbers(const TStoredNumbers &) = delete;
-    TStoredNumbers &operator=(const TStoredNumbers &) = delete;
-    // False when the account reads as -1 (the world outside) or the values cannot be read.
-    bool Read(sqlite3_stmt *Row, int AcctColumn, int ObjectColumn, qint64 &Acct, qint64 &Object)
+    explicit TLineLookups(sqlite3 *Db) : m_db(Db) {}
+    ~TLineLookups()
     {
-        if (!m_read && sqlite3_prepare_v2(m_db, "SELECT ?1+0<>-1, ?1+0, ?2+0", -1, &m_read, nullptr) != SQLITE_OK)
+        sqlite3_finalize(m_numbers);
+        sqlite3_finalize(m_category);
+    }
+    TLineLookups(const TLineLookups &) = delete;
+    TLineLookups &operator=(const TLineLookups &) = delete;
+
+    // The account and the object of a line whose columns hold something else than an integer (a
+    // fraction, text, bytes), as SQL's arithmetic reads them ("+0"); lines written by the program
+    // never need it. False when the account reads as -1 (the world outside), when either is no
+    // whole number (no account or object has such a key, as the load's join finds) or cannot be
+    // read.
+    bool Numbers(sqlite3_stmt *Row, int AcctColumn, int ObjectColumn, qint64 &Acct, qint64 &Object)
+    {
+        if (!prepare(m_numbers, "SELECT ?1+0<>-1 AND ?1+0=CAST(?1+0 AS INTEGER) AND ?2+0=CAST(?2+0 AS INTEGER), "
+                                "CAST(?1+0 AS INTEGER), CAST(?2+0 AS INTEGER)"))
             return false;
-        sqlite3_bind_value(m_read, 1, sqlite3_column_value(Row, AcctColumn));
-        sqlite3_bind_value(m_read, 2, sqlite3_column_value(Row, ObjectColumn));
-        const bool counts = sqlite3_step(m_read) == SQLITE_ROW && sqlite3_column_int(m_read, 0) != 0;
+        sqlite3_bind_value(m_numbers, 1, sqlite3_column_value(Row, AcctColumn));
+        sqlite3_bind_value(m_numbers, 2, sqlite3_column_value(Row, ObjectColumn));
+        const bool counts = sqlite3_step(m_numbers) == SQLITE_ROW && sqlite3_column_int(m_numbers, 0) != 0;
         if (counts) {
-            Acct = sqlite3_column_int64(m_read, 1);
-            Object = sqlite3_column_int64(m_read, 2);
+            Acct = sqlite3_column_int64(m_numbers, 1);
+            Object = sqlite3_column_int64(m_numbers, 2);
         }
-        sqlite3_reset(m_read);
+        sqlite3_reset(m_numbers);
         return counts;
+    }
+    // Whether line ID's category is stored as the integer 23 (the right of a warrant given up);
+    // asked only for the lines of such a warrant, so the walk reads no category of the others.
+    bool CategoryIs23(qint64 ID)
+    {
+        if (!prepare(m_category, "SELECT CategoryID FROM TBStatement WHERE ID=?1"))
+            return false;
+        sqlite3_bind_int64(m_category, 1, ID);
+        const bool is23 = sqlite3_step(m_category) == SQLITE_ROW && sqlite3_column_type(m_category, 0) == SQLITE_INTEGER
+                          && sqlite3_column_int64(m_category, 0) == 23;
+        sqlite3_reset(m_category);
+        return is23;
     }
 
 private:
+    bool prepare(sqlite3_stmt *&Statement, const char *Sql)
+    {
+        return Statement || sqlite3_prepare_v2(m_db, Sql, -1, &Statement, nullptr) == SQLITE_OK;
+    }
+
     sqlite3 *m_db;
-    sqlite3_stmt *m_read = nullptr;
+    sqlite3_stmt *m_numbers = nullptr;
+    sqlite3_stmt *m_category = nullptr;
 };
 
 } // namespace
@@ -404,17 +431,30 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     // Lines From <= ID < To of the table's order (Hint "") or of the date index, with Where added
     // (?3: Covered.LastDay); lines with ID <= Covered.LastLineID and dated up to Covered.LastDay go
     // to Out.Covered too.
+    // A covered line's sums (or the checkpoint's sums of such lines) counted into the pair's:
+    // each is dated before today, and the right's line of a warrant given up counts 0.
+    const auto addCovered = [keyOf](SumMap &Into, qint64 Acct, qint64 Object, int Kind, qint64 Amount, qint64 Cost,
+                                    bool &Overflowed) {
+        Sums &sum = Into[keyOf(Acct, Object)];
+        const qint64 counted = Kind == balancemark::GivenUpRightLine ? 0 : Amount;
+        readparts::AddSaturating(sum.All, counted, Overflowed);
+        readparts::AddSaturating(sum.UpToToday, counted, Overflowed);
+        readparts::AddSaturating(sum.Cost, Cost, Overflowed);
+    };
+    // Lines From <= ID < To of the table's order (Hint "") or of the date index, with Where added
+    // (?3: Covered.LastDay). Lines with ID <= Covered.LastLineID and dated up to Covered.LastDay go
+    // to Out.Covered only, whose sums are counted into the pairs' when every part has been read.
     const auto walk = [today, keyOf](sqlite3 *Db, const char *Hint, const char *Where, readparts::TRange Range,
                                      const balancemark::TMark &Covered, Part &Out) {
-        enum { Acct, Object, Amount, Cost, Date, ID, Type, Person, Category };
+        enum { Acct, Object, Amount, Cost, Date, ID, Type, Person };
         const QByteArray sql = QByteArray("SELECT a.AcctID, a.TransObjectID, a.Amount, a.Cost, a.TransDate, a.ID, h.TransType, "
-                                          "h.PersonID, a.CategoryID FROM TBStatement AS a ")
+                                          "h.PersonID FROM TBStatement AS a ")
                                + Hint
                                + " CROSS JOIN TBTransaction AS h WHERE h.ID=a.TransID AND +a.AcctID<>-1 "
                                  "AND +a.TransObjectID IS NOT NULL AND a.ID>=?1 AND a.ID<?2"
                                + Where;
         sqlite3_stmt *lines = nullptr;
-        TStoredNumbers numbers(Db);
+        TLineLookups lookups(Db);
         int rc = sqlite3_prepare_v2(Db, sql.constData(), int(sql.size()), &lines, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_bind_int64(lines, 1, Range.From);
@@ -429,33 +469,37 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
                 if (sqlite3_column_type(lines, Acct) == SQLITE_INTEGER && sqlite3_column_type(lines, Object) == SQLITE_INTEGER) {
                     acct = sqlite3_column_int64(lines, Acct);
                     object = sqlite3_column_int64(lines, Object);
-                } else if (!numbers.Read(lines, Acct, Object, acct, object)) {
+                } else if (!lookups.Numbers(lines, Acct, Object, acct, object)) {
                     continue; // an account stored as text that reads as -1
+                }
+                // A date compares as SQL compares it: NULL, text or bytes are never on or before a day.
+                const int dateType = sqlite3_column_type(lines, Date);
+                const bool dated = dateType == SQLITE_FLOAT || dateType == SQLITE_INTEGER;
+                const double date = dated ? sqlite3_column_double(lines, Date) : 0;
+                const int typeType = sqlite3_column_type(lines, Type);
+                const bool warrantGivenUp = typeType == SQLITE_INTEGER && sqlite3_column_int64(lines, Type) == 65;
+                const int kind = balancemark::LineKind(typeType == SQLITE_NULL, warrantGivenUp,
+                                                       warrantGivenUp && lookups.CategoryIs23(sqlite3_column_int64(lines, ID)));
+                const qint64 whole = Currency::fromDouble(sqlite3_column_double(lines, Amount)).raw;
+                const qint64 cost = Currency::fromDouble(sqlite3_column_double(lines, Cost)).raw;
+                if (makes && dated && date <= Covered.LastDay && sqlite3_column_int64(lines, ID) <= Covered.LastLineID) {
+                    const qint64 person = sqlite3_column_type(lines, Person) == SQLITE_NULL ? balancemark::NullPerson
+                                                                                            : sqlite3_column_int64(lines, Person);
+                    // The covered line's whole amount: the kind tells the given-up right apart.
+                    Out.Covered.Add({int(acct), person, int(object), kind}, whole, cost, Out.Overflowed);
+                    continue;
                 }
                 const quint64 key = keyOf(acct, object);
                 if (key != lastKey) {
                     last = &Out.Sums[key];
                     lastKey = key;
                 }
-                // A date compares as SQL compares it: NULL, text or bytes are never on or before a day.
-                const int dateType = sqlite3_column_type(lines, Date);
-                const bool dated = dateType == SQLITE_FLOAT || dateType == SQLITE_INTEGER;
-                const double date = dated ? sqlite3_column_double(lines, Date) : 0;
-                const int kind = balancemark::LineKind(lines, Type, Category);
-                const qint64 whole = Currency::fromDouble(sqlite3_column_double(lines, Amount)).raw;
-                // The category-23 line of a warrant given up counts 0.
+                // The right's line of a warrant given up counts 0.
                 const qint64 amount = kind == balancemark::GivenUpRightLine ? 0 : whole;
-                const qint64 cost = Currency::fromDouble(sqlite3_column_double(lines, Cost)).raw;
                 readparts::AddSaturating(last->All, amount, Out.Overflowed);
                 if (dated && date <= today)
                     readparts::AddSaturating(last->UpToToday, amount, Out.Overflowed);
                 readparts::AddSaturating(last->Cost, cost, Out.Overflowed);
-                if (makes && dated && date <= Covered.LastDay && sqlite3_column_int64(lines, ID) <= Covered.LastLineID) {
-                    const qint64 person = sqlite3_column_type(lines, Person) == SQLITE_NULL ? balancemark::NullPerson
-                                                                                            : sqlite3_column_int64(lines, Person);
-                    // The covered line's whole amount: the kind tells the given-up right apart.
-                    Out.Covered.Add({int(acct), person, int(object), kind}, whole, cost, Out.Overflowed);
-                }
             }
         }
         if (rc != SQLITE_DONE)
@@ -463,17 +507,13 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         sqlite3_finalize(lines);
     };
     // The checkpoint's sums as the lines they cover would give them: each is dated before today.
-    const auto readCovered = [keyOf](sqlite3 *Db, Part &Out) {
+    const auto readCovered = [addCovered](sqlite3 *Db, Part &Out) {
         sqlite3_stmt *sums = nullptr;
         int rc = sqlite3_prepare_v2(Db, "SELECT AcctID, TransObjectID, Kind, Amount, Cost FROM TBBalanceSums", -1, &sums, nullptr);
         if (rc == SQLITE_OK) {
-            while ((rc = sqlite3_step(sums)) == SQLITE_ROW) {
-                Sums &sum = Out.Sums[keyOf(sqlite3_column_int64(sums, 0), sqlite3_column_int64(sums, 1))];
-                const qint64 amount = sqlite3_column_int(sums, 2) == balancemark::GivenUpRightLine ? 0 : sqlite3_column_int64(sums, 3);
-                readparts::AddSaturating(sum.All, amount, Out.Overflowed);
-                readparts::AddSaturating(sum.UpToToday, amount, Out.Overflowed);
-                readparts::AddSaturating(sum.Cost, sqlite3_column_int64(sums, 4), Out.Overflowed);
-            }
+            while ((rc = sqlite3_step(sums)) == SQLITE_ROW)
+                addCovered(Out.Sums, sqlite3_column_int64(sums, 0), sqlite3_column_int64(sums, 1), sqlite3_column_int(sums, 2),
+                           sqlite3_column_int64(sums, 3), sqlite3_column_int64(sums, 4), Out.Overflowed);
         }
         if (rc != SQLITE_DONE)
             Out.Error = QString::fromUtf8(sqlite3_errmsg(Db));
@@ -541,6 +581,8 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     }
     for (const Part &part : parts)
         part.Covered.AddTo(covered, overflowed);
+    for (const auto &[key, sum] : covered)
+        addCovered(sums, std::get<0>(key), std::get<2>(key), std::get<3>(key), sum.Amount, sum.Cost, overflowed);
     if (making.LastLineID >= 0 && !overflowed) {
         const qint64 before = sqlite3_total_changes64(book);
         QString error;

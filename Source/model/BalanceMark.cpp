@@ -125,22 +125,6 @@ bool beginWrite(sqlite3 *Db, QString &Error)
 
 } // namespace
 
-int LineKind(sqlite3_stmt *Row, int TypeColumn, int CategoryColumn)
-{
-    switch (sqlite3_column_type(Row, TypeColumn)) {
-    case SQLITE_NULL:
-        return NoKindLine;
-    case SQLITE_INTEGER:
-        if (sqlite3_column_int64(Row, TypeColumn) != 65)
-            return PlainLine;
-        return sqlite3_column_type(Row, CategoryColumn) == SQLITE_INTEGER && sqlite3_column_int64(Row, CategoryColumn) == 23
-                   ? GivenUpRightLine
-                   : GivenUpLine;
-    default: // a kind stored as a fraction, text or bytes is never 65
-        return PlainLine;
-    }
-}
-
 const std::vector<QByteArray> &SchemaStatements()
 {
     static const std::vector<QByteArray> statements(std::begin(Statements), std::end(Statements));

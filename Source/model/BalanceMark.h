@@ -28,7 +28,6 @@
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace balancemark {
 
@@ -44,11 +43,13 @@ struct TMark
 
 // Kinds of covered lines (TBBalanceSums.Kind).
 enum : int { PlainLine = 0, GivenUpLine = 1, GivenUpRightLine = 2, NoKindLine = 3 };
-// The Kind of the line in the current row of Row, whose transaction's kind is in column
-// TypeColumn and the line's category in CategoryColumn: a transaction without a kind (NULL) gives
-// NoKindLine; only a kind stored as the integer 65 is a warrant given up, and only a category
-// stored as the integer 23 its right's line (as SQL's "=" compares the integer columns).
-int LineKind(sqlite3_stmt *Row, int TypeColumn, int CategoryColumn);
+// The Kind of a line from its transaction's kind and its category as SQL compares the stored
+// values: TypeIsNull for a transaction without a kind (NULL), TypeIs65 only for a kind stored as the
+// integer 65, CategoryIs23 only for a category stored as the integer 23.
+constexpr int LineKind(bool TypeIsNull, bool TypeIs65, bool CategoryIs23)
+{
+    return TypeIsNull ? NoKindLine : !TypeIs65 ? PlainLine : CategoryIs23 ? GivenUpRightLine : GivenUpLine;
+}
 
 // The covered sums, per (account, person, object, kind); a NULL person is NullPerson.
 inline constexpr qint64 NullPerson = std::numeric_limits<qint64>::min();
