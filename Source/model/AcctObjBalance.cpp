@@ -465,26 +465,34 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
             quint64 lastKey = ~quint64(0);
             Sums *last = nullptr;
             while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
+                // A column whose storage class matters is taken as a value once, then asked for its
+                // class and its number (a column call each would look the column up twice; each
+                // connection here is used by one thread only, as those value calls need).
+                sqlite3_value *acctValue = sqlite3_column_value(lines, Acct);
+                sqlite3_value *objectValue = sqlite3_column_value(lines, Object);
                 qint64 acct = 0, object = 0;
-                if (sqlite3_column_type(lines, Acct) == SQLITE_INTEGER && sqlite3_column_type(lines, Object) == SQLITE_INTEGER) {
-                    acct = sqlite3_column_int64(lines, Acct);
-                    object = sqlite3_column_int64(lines, Object);
+                if (sqlite3_value_type(acctValue) == SQLITE_INTEGER && sqlite3_value_type(objectValue) == SQLITE_INTEGER) {
+                    acct = sqlite3_value_int64(acctValue);
+                    object = sqlite3_value_int64(objectValue);
                 } else if (!lookups.Numbers(lines, Acct, Object, acct, object)) {
-                    continue; // an account stored as text that reads as -1
+                    continue; // an account that reads as -1, or a key that is no whole number
                 }
                 // A date compares as SQL compares it: NULL, text or bytes are never on or before a day.
-                const int dateType = sqlite3_column_type(lines, Date);
+                sqlite3_value *dateValue = sqlite3_column_value(lines, Date);
+                const int dateType = sqlite3_value_type(dateValue);
                 const bool dated = dateType == SQLITE_FLOAT || dateType == SQLITE_INTEGER;
-                const double date = dated ? sqlite3_column_double(lines, Date) : 0;
-                const int typeType = sqlite3_column_type(lines, Type);
-                const bool warrantGivenUp = typeType == SQLITE_INTEGER && sqlite3_column_int64(lines, Type) == 65;
+                const double date = dated ? sqlite3_value_double(dateValue) : 0;
+                sqlite3_value *typeValue = sqlite3_column_value(lines, Type);
+                const int typeType = sqlite3_value_type(typeValue);
+                const bool warrantGivenUp = typeType == SQLITE_INTEGER && sqlite3_value_int64(typeValue) == 65;
                 const int kind = balancemark::LineKind(typeType == SQLITE_NULL, warrantGivenUp,
                                                        warrantGivenUp && lookups.CategoryIs23(sqlite3_column_int64(lines, ID)));
                 const qint64 whole = Currency::fromDouble(sqlite3_column_double(lines, Amount)).raw;
                 const qint64 cost = Currency::fromDouble(sqlite3_column_double(lines, Cost)).raw;
                 if (makes && dated && date <= Covered.LastDay && sqlite3_column_int64(lines, ID) <= Covered.LastLineID) {
-                    const qint64 person = sqlite3_column_type(lines, Person) == SQLITE_NULL ? balancemark::NullPerson
-                                                                                            : sqlite3_column_int64(lines, Person);
+                    sqlite3_value *personValue = sqlite3_column_value(lines, Person);
+                    const qint64 person = sqlite3_value_type(personValue) == SQLITE_NULL ? balancemark::NullPerson
+                                                                                         : sqlite3_value_int64(personValue);
                     // The covered line's whole amount: the kind tells the given-up right apart.
                     Out.Covered.Add({int(acct), person, int(object), kind}, whole, cost, Out.Overflowed);
                     continue;
