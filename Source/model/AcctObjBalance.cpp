@@ -411,7 +411,8 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     // column. Each line is taken to ten-thousandths as its money column holds it, so the sums are
     // exact whatever the order, and a large book is read in parts side by side whose sums add up.
     // With a valid checkpoint of the lines' sums in the book (BalanceMark.h) only its sums and the
-    // lines it does not cover are read; while one is made, the covered lines are summed apart too.
+    // lines it does not cover are read; while one is made, the covered lines go to its sums alone,
+    // which count into the pairs' once every part is read.
     struct Sums
     {
         qint64 All = 0, UpToToday = 0, Cost = 0;
