@@ -21,6 +21,7 @@
 
 #include "ReadParts.h"
 
+#include <array>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -92,14 +93,19 @@ bool Start(sqlite3 *Db, double Day, TMark &Started, QString &Error);
 // was not stored (a covered line changed, or the book refused; Error then says why).
 bool Finish(sqlite3 *Db, const TMark &Started, const TSumMap &Sums, QString &Error);
 
-// The covered sums of one read as it goes, one hash look-up per line; AddTo adds them into the
-// ordered map that Finish stores.
+// The covered sums of one read as it goes; AddTo adds them into the ordered map that Finish
+// stores. A line finds its sums among the keys used last (a few slots in front of the hash map:
+// a book's lines come in runs of few accounts and objects), so most lines spend no division of the
+// hash map's look-up.
 class TCoveredSums
 {
 public:
     void Add(const TKey &Key, qint64 Amount, qint64 Cost, bool &Overflowed)
     {
-        TSums &sum = m_sums[Key];
+        Slot &slot = m_recent[Hash{}(Key) % m_recent.size()];
+        if (!slot.Sum || slot.Key != Key)
+            slot = {Key, &m_sums[Key]}; // a node of the map stays where it is while the map grows
+        TSums &sum = *slot.Sum;
         ++sum.Lines;
         readparts::AddSaturating(sum.Amount, Amount, Overflowed);
         readparts::AddSaturating(sum.Cost, Cost, Overflowed);
@@ -126,7 +132,13 @@ private:
             return size_t(h);
         }
     };
+    struct Slot
+    {
+        TKey Key;
+        TSums *Sum = nullptr;
+    };
     std::unordered_map<TKey, TSums, Hash> m_sums;
+    std::array<Slot, 64> m_recent{};
 };
 
 // A read transaction of its own on Db while it lives (a savepoint: also inside a transaction).
