@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <unordered_map>
@@ -69,6 +70,64 @@ jet::Field *FieldOf(const jet::DataSet &Set, const QString &Name)
 {
     return Name.isEmpty() ? nullptr : Set.FindField(Name);
 }
+
+// What the walk of the lines reads of a line only now and then, each by a statement of its own
+// made on first use.
+class TLineLookups
+{
+public:
+    explicit TLineLookups(sqlite3 *Db) : m_db(Db) {}
+    ~TLineLookups()
+    {
+        sqlite3_finalize(m_numbers);
+        sqlite3_finalize(m_category);
+    }
+    TLineLookups(const TLineLookups &) = delete;
+    TLineLookups &operator=(const TLineLookups &) = delete;
+
+    // The account and the object of a line whose columns hold something else than an integer (a
+    // fraction, text, bytes), as SQL's arithmetic reads them ("+0"); lines written by the program
+    // never need it. False when the account reads as -1 (the world outside), when either is no
+    // whole number (no account or object has such a key, as the load's join finds) or cannot be
+    // read.
+    bool Numbers(sqlite3_stmt *Row, int AcctColumn, int ObjectColumn, qint64 &Acct, qint64 &Object)
+    {
+        if (!prepare(m_numbers, "SELECT ?1+0<>-1 AND ?1+0=CAST(?1+0 AS INTEGER) AND ?2+0=CAST(?2+0 AS INTEGER), "
+                                "CAST(?1+0 AS INTEGER), CAST(?2+0 AS INTEGER)"))
+            return false;
+        sqlite3_bind_value(m_numbers, 1, sqlite3_column_value(Row, AcctColumn));
+        sqlite3_bind_value(m_numbers, 2, sqlite3_column_value(Row, ObjectColumn));
+        const bool counts = sqlite3_step(m_numbers) == SQLITE_ROW && sqlite3_column_int(m_numbers, 0) != 0;
+        if (counts) {
+            Acct = sqlite3_column_int64(m_numbers, 1);
+            Object = sqlite3_column_int64(m_numbers, 2);
+        }
+        sqlite3_reset(m_numbers);
+        return counts;
+    }
+    // Whether line ID's category is stored as the integer 23 (the right of a warrant given up);
+    // asked only for the lines of such a warrant, so the walk reads no category of the others.
+    bool CategoryIs23(qint64 ID)
+    {
+        if (!prepare(m_category, "SELECT CategoryID FROM TBStatement WHERE ID=?1"))
+            return false;
+        sqlite3_bind_int64(m_category, 1, ID);
+        const bool is23 = sqlite3_step(m_category) == SQLITE_ROW && sqlite3_column_type(m_category, 0) == SQLITE_INTEGER
+                          && sqlite3_column_int64(m_category, 0) == 23;
+        sqlite3_reset(m_category);
+        return is23;
+    }
+
+private:
+    bool prepare(sqlite3_stmt *&Statement, const char *Sql)
+    {
+        return Statement || sqlite3_prepare_v2(m_db, Sql, -1, &Statement, nullptr) == SQLITE_OK;
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_numbers = nullptr;
+    sqlite3_stmt *m_category = nullptr;
+};
 
 } // namespace
 
@@ -346,12 +405,14 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     }
 
     // Every line of an account side with a header, in the file's order (the header found by its
-    // key; "+0" keeps the line indexes out of the plan), summed per pair. The database still
-    // compares the date and tells the line of a warrant given up, exactly as the select would; each
-    // line is taken to ten-thousandths as its money column holds it, so the sums are exact whatever
-    // the order, and a large book is read in parts side by side whose sums add up.
+    // key; the unary "+" keeps the line indexes out of the plan), summed per pair. The statement
+    // hands out the stored columns as they are and the tests are made here, each as SQL would make
+    // it on the stored value: the database's own expressions cost more per line than reading a
+    // column. Each line is taken to ten-thousandths as its money column holds it, so the sums are
+    // exact whatever the order, and a large book is read in parts side by side whose sums add up.
     // With a valid checkpoint of the lines' sums in the book (BalanceMark.h) only its sums and the
-    // lines it does not cover are read; while one is made, the covered lines are summed apart too.
+    // lines it does not cover are read; while one is made, the covered lines go to its sums alone,
+    // which count into the pairs' once every part is read.
     struct Sums
     {
         qint64 All = 0, UpToToday = 0, Cost = 0;
@@ -360,7 +421,7 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     struct Part
     {
         SumMap Sums;
-        balancemark::TSumMap Covered;
+        balancemark::TCoveredSums Covered;
         bool Overflowed = false;
         QString Error; // empty when the part was read
     };
@@ -368,48 +429,86 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
     // A sum beyond what a Currency holds stops at its end and is written to the error log: it never
     // wraps round to the other sign.
     const double today = std::trunc(Today);
-    // Lines From <= ID < To of the table's order (Hint "") or of the date index, with Where added;
-    // lines with ID <= Covered.LastLineID and dated up to Covered.LastDay go to Out.Covered too.
+    // Lines From <= ID < To of the table's order (Hint "") or of the date index, with Where added
+    // (?3: Covered.LastDay); lines with ID <= Covered.LastLineID and dated up to Covered.LastDay go
+    // to Out.Covered too.
+    // A covered line's sums (or the checkpoint's sums of such lines) counted into the pair's:
+    // each is dated before today, and the right's line of a warrant given up counts 0.
+    const auto addCovered = [keyOf](SumMap &Into, qint64 Acct, qint64 Object, int Kind, qint64 Amount, qint64 Cost,
+                                    bool &Overflowed) {
+        Sums &sum = Into[keyOf(Acct, Object)];
+        const qint64 counted = Kind == balancemark::GivenUpRightLine ? 0 : Amount;
+        readparts::AddSaturating(sum.All, counted, Overflowed);
+        readparts::AddSaturating(sum.UpToToday, counted, Overflowed);
+        readparts::AddSaturating(sum.Cost, Cost, Overflowed);
+    };
+    // Lines From <= ID < To of the table's order (Hint "") or of the date index, with Where added
+    // (?3: Covered.LastDay). Lines with ID <= Covered.LastLineID and dated up to Covered.LastDay go
+    // to Out.Covered only, whose sums are counted into the pairs' when every part has been read.
     const auto walk = [today, keyOf](sqlite3 *Db, const char *Hint, const char *Where, readparts::TRange Range,
                                      const balancemark::TMark &Covered, Part &Out) {
-        const QByteArray sql = QByteArray("SELECT a.AcctID+0, a.TransObjectID+0, "
-                                          "CASE WHEN h.TransType=65 AND a.CategoryID=23 THEN 0 ELSE a.Amount END, a.Cost, "
-                                          "a.TransDate<=?1, h.PersonID, ")
-                               + balancemark::KindSQL + ", a.ID<=?4 AND a.TransDate<=?5, a.Amount FROM TBStatement AS a " + Hint
-                               + " CROSS JOIN TBTransaction AS h WHERE h.ID=a.TransID AND a.AcctID+0<>-1 "
-                                 "AND a.TransObjectID+0 IS NOT NULL AND a.ID>=?2 AND a.ID<?3"
+        enum { Acct, Object, Amount, Cost, Date, ID, Type, Person };
+        const QByteArray sql = QByteArray("SELECT a.AcctID, a.TransObjectID, a.Amount, a.Cost, a.TransDate, a.ID, h.TransType, "
+                                          "h.PersonID FROM TBStatement AS a ")
+                               + Hint
+                               + " CROSS JOIN TBTransaction AS h WHERE h.ID=a.TransID AND +a.AcctID<>-1 "
+                                 "AND +a.TransObjectID IS NOT NULL AND a.ID>=?1 AND a.ID<?2"
                                + Where;
         sqlite3_stmt *lines = nullptr;
+        TLineLookups lookups(Db);
         int rc = sqlite3_prepare_v2(Db, sql.constData(), int(sql.size()), &lines, nullptr);
         if (rc == SQLITE_OK) {
-            sqlite3_bind_double(lines, 1, today);
-            sqlite3_bind_int64(lines, 2, Range.From);
-            sqlite3_bind_int64(lines, 3, Range.To);
-            sqlite3_bind_int64(lines, 4, Covered.LastLineID);
-            sqlite3_bind_double(lines, 5, Covered.LastDay);
+            sqlite3_bind_int64(lines, 1, Range.From);
+            sqlite3_bind_int64(lines, 2, Range.To);
+            if (std::strstr(Where, "?3"))
+                sqlite3_bind_double(lines, 3, Covered.LastDay);
+            const bool makes = Covered.LastLineID >= 0;
             quint64 lastKey = ~quint64(0);
             Sums *last = nullptr;
             while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
-                const quint64 key = keyOf(sqlite3_column_int64(lines, 0), sqlite3_column_int64(lines, 1));
+                // A column whose storage class matters is taken as a value once, then asked for its
+                // class and its number (a column call each would look the column up twice; each
+                // connection here is used by one thread only, as those value calls need).
+                sqlite3_value *acctValue = sqlite3_column_value(lines, Acct);
+                sqlite3_value *objectValue = sqlite3_column_value(lines, Object);
+                qint64 acct = 0, object = 0;
+                if (sqlite3_value_type(acctValue) == SQLITE_INTEGER && sqlite3_value_type(objectValue) == SQLITE_INTEGER) {
+                    acct = sqlite3_value_int64(acctValue);
+                    object = sqlite3_value_int64(objectValue);
+                } else if (!lookups.Numbers(lines, Acct, Object, acct, object)) {
+                    continue; // an account that reads as -1, or a key that is no whole number
+                }
+                // A date compares as SQL compares it: NULL, text or bytes are never on or before a day.
+                sqlite3_value *dateValue = sqlite3_column_value(lines, Date);
+                const int dateType = sqlite3_value_type(dateValue);
+                const bool dated = dateType == SQLITE_FLOAT || dateType == SQLITE_INTEGER;
+                const double date = dated ? sqlite3_value_double(dateValue) : 0;
+                sqlite3_value *typeValue = sqlite3_column_value(lines, Type);
+                const int typeType = sqlite3_value_type(typeValue);
+                const bool warrantGivenUp = typeType == SQLITE_INTEGER && sqlite3_value_int64(typeValue) == 65;
+                const int kind = balancemark::LineKind(typeType == SQLITE_NULL, warrantGivenUp,
+                                                       warrantGivenUp && lookups.CategoryIs23(sqlite3_column_int64(lines, ID)));
+                const qint64 whole = Currency::fromDouble(sqlite3_column_double(lines, Amount)).raw;
+                const qint64 cost = Currency::fromDouble(sqlite3_column_double(lines, Cost)).raw;
+                if (makes && dated && date <= Covered.LastDay && sqlite3_column_int64(lines, ID) <= Covered.LastLineID) {
+                    sqlite3_value *personValue = sqlite3_column_value(lines, Person);
+                    const qint64 person = sqlite3_value_type(personValue) == SQLITE_NULL ? balancemark::NullPerson
+                                                                                         : sqlite3_value_int64(personValue);
+                    // The covered line's whole amount: the kind tells the given-up right apart.
+                    Out.Covered.Add({int(acct), person, int(object), kind}, whole, cost, Out.Overflowed);
+                    continue;
+                }
+                const quint64 key = keyOf(acct, object);
                 if (key != lastKey) {
                     last = &Out.Sums[key];
                     lastKey = key;
                 }
-                const qint64 amount = Currency::fromDouble(sqlite3_column_double(lines, 2)).raw;
-                const qint64 cost = Currency::fromDouble(sqlite3_column_double(lines, 3)).raw;
+                // The right's line of a warrant given up counts 0.
+                const qint64 amount = kind == balancemark::GivenUpRightLine ? 0 : whole;
                 readparts::AddSaturating(last->All, amount, Out.Overflowed);
-                if (sqlite3_column_int(lines, 4) != 0)
+                if (dated && date <= today)
                     readparts::AddSaturating(last->UpToToday, amount, Out.Overflowed);
                 readparts::AddSaturating(last->Cost, cost, Out.Overflowed);
-                if (sqlite3_column_int(lines, 7) != 0) {
-                    const qint64 person = sqlite3_column_type(lines, 5) == SQLITE_NULL ? balancemark::NullPerson
-                                                                                       : sqlite3_column_int64(lines, 5);
-                    const int kind = sqlite3_column_int(lines, 6);
-                    // The covered line's whole amount: the kind tells the given-up right apart.
-                    const qint64 whole = Currency::fromDouble(sqlite3_column_double(lines, 8)).raw;
-                    balancemark::AddCovered(Out.Covered, int(sqlite3_column_int64(lines, 0)), person,
-                                            int(sqlite3_column_int64(lines, 1)), kind, whole, cost, Out.Overflowed);
-                }
             }
         }
         if (rc != SQLITE_DONE)
@@ -417,17 +516,13 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         sqlite3_finalize(lines);
     };
     // The checkpoint's sums as the lines they cover would give them: each is dated before today.
-    const auto readCovered = [keyOf](sqlite3 *Db, Part &Out) {
+    const auto readCovered = [addCovered](sqlite3 *Db, Part &Out) {
         sqlite3_stmt *sums = nullptr;
         int rc = sqlite3_prepare_v2(Db, "SELECT AcctID, TransObjectID, Kind, Amount, Cost FROM TBBalanceSums", -1, &sums, nullptr);
         if (rc == SQLITE_OK) {
-            while ((rc = sqlite3_step(sums)) == SQLITE_ROW) {
-                Sums &sum = Out.Sums[keyOf(sqlite3_column_int64(sums, 0), sqlite3_column_int64(sums, 1))];
-                const qint64 amount = sqlite3_column_int(sums, 2) == balancemark::GivenUpRightLine ? 0 : sqlite3_column_int64(sums, 3);
-                readparts::AddSaturating(sum.All, amount, Out.Overflowed);
-                readparts::AddSaturating(sum.UpToToday, amount, Out.Overflowed);
-                readparts::AddSaturating(sum.Cost, sqlite3_column_int64(sums, 4), Out.Overflowed);
-            }
+            while ((rc = sqlite3_step(sums)) == SQLITE_ROW)
+                addCovered(Out.Sums, sqlite3_column_int64(sums, 0), sqlite3_column_int64(sums, 1), sqlite3_column_int(sums, 2),
+                           sqlite3_column_int64(sums, 3), sqlite3_column_int64(sums, 4), Out.Overflowed);
         }
         if (rc != SQLITE_DONE)
             Out.Error = QString::fromUtf8(sqlite3_errmsg(Db));
@@ -464,7 +559,7 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
                 if (made)
                     walk(book, "", "", {mark.LastLineID + 1, readparts::AllRows.To}, none, parts[0]);
                 if (made && parts[0].Error.isEmpty())
-                    walk(book, "INDEXED BY TBStatement_TransDate", " AND a.TransDate>?5", older, after, parts[0]);
+                    walk(book, "INDEXED BY TBStatement_TransDate", " AND a.TransDate>?3", older, after, parts[0]);
                 if (made && parts[0].Error.isEmpty())
                     walk(book, "INDEXED BY TBStatement_TransDate", " AND a.TransDate IS NULL", older, none, parts[0]);
                 made = made && parts[0].Error.isEmpty();
@@ -483,7 +578,7 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
         throw std::runtime_error(parts[0].Error.toStdString());
     bool overflowed = parts[0].Overflowed;
     SumMap sums = std::move(parts[0].Sums);
-    balancemark::TSumMap covered = std::move(parts[0].Covered);
+    balancemark::TSumMap covered;
     for (size_t i = 1; i < parts.size(); ++i) {
         overflowed = overflowed || parts[i].Overflowed;
         for (const auto &[key, part] : parts[i].Sums) {
@@ -492,13 +587,11 @@ void TAcctObjBalance::WalkLines(TDateTime Today)
             readparts::AddSaturating(sum.UpToToday, part.UpToToday, overflowed);
             readparts::AddSaturating(sum.Cost, part.Cost, overflowed);
         }
-        for (const auto &[key, part] : parts[i].Covered) {
-            balancemark::TSums &sum = covered[key];
-            sum.Lines += part.Lines;
-            readparts::AddSaturating(sum.Amount, part.Amount, overflowed);
-            readparts::AddSaturating(sum.Cost, part.Cost, overflowed);
-        }
     }
+    for (const Part &part : parts)
+        part.Covered.AddTo(covered, overflowed);
+    for (const auto &[key, sum] : covered)
+        addCovered(sums, std::get<0>(key), std::get<2>(key), std::get<3>(key), sum.Amount, sum.Cost, overflowed);
     if (making.LastLineID >= 0 && !overflowed) {
         const qint64 before = sqlite3_total_changes64(book);
         QString error;

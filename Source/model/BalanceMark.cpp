@@ -125,8 +125,6 @@ bool beginWrite(sqlite3 *Db, QString &Error)
 
 } // namespace
 
-const char KindSQL[] = "CASE WHEN h.TransType IS NULL THEN 3 WHEN h.TransType<>65 THEN 0 WHEN a.CategoryID=23 THEN 2 ELSE 1 END";
-
 const std::vector<QByteArray> &SchemaStatements()
 {
     static const std::vector<QByteArray> statements(std::begin(Statements), std::end(Statements));

@@ -21,9 +21,11 @@
 
 #include "ReadParts.h"
 
+#include <array>
 #include <limits>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -42,8 +44,13 @@ struct TMark
 
 // Kinds of covered lines (TBBalanceSums.Kind).
 enum : int { PlainLine = 0, GivenUpLine = 1, GivenUpRightLine = 2, NoKindLine = 3 };
-// The Kind of line a of transaction h, as SQL.
-extern const char KindSQL[];
+// The Kind of a line from its transaction's kind and its category as SQL compares the stored
+// values: TypeIsNull for a transaction without a kind (NULL), TypeIs65 only for a kind stored as the
+// integer 65, CategoryIs23 only for a category stored as the integer 23.
+constexpr int LineKind(bool TypeIsNull, bool TypeIs65, bool CategoryIs23)
+{
+    return TypeIsNull ? NoKindLine : !TypeIs65 ? PlainLine : CategoryIs23 ? GivenUpRightLine : GivenUpLine;
+}
 
 // The covered sums, per (account, person, object, kind); a NULL person is NullPerson.
 inline constexpr qint64 NullPerson = std::numeric_limits<qint64>::min();
@@ -86,14 +93,53 @@ bool Start(sqlite3 *Db, double Day, TMark &Started, QString &Error);
 // was not stored (a covered line changed, or the book refused; Error then says why).
 bool Finish(sqlite3 *Db, const TMark &Started, const TSumMap &Sums, QString &Error);
 
-// Adds a covered line to Sums.
-inline void AddCovered(TSumMap &Sums, int Acct, qint64 Person, int Object, int Kind, qint64 Amount, qint64 Cost, bool &Overflowed)
+// The covered sums of one read as it goes; AddTo adds them into the ordered map that Finish
+// stores. A line finds its sums among the keys used last (a few slots in front of the hash map:
+// a book's lines come in runs of few accounts and objects), so most lines spend no division of the
+// hash map's look-up.
+class TCoveredSums
 {
-    TSums &sum = Sums[TKey{Acct, Person, Object, Kind}];
-    ++sum.Lines;
-    readparts::AddSaturating(sum.Amount, Amount, Overflowed);
-    readparts::AddSaturating(sum.Cost, Cost, Overflowed);
-}
+public:
+    void Add(const TKey &Key, qint64 Amount, qint64 Cost, bool &Overflowed)
+    {
+        Slot &slot = m_recent[Hash{}(Key) % m_recent.size()];
+        if (!slot.Sum || slot.Key != Key)
+            slot = {Key, &m_sums[Key]}; // a node of the map stays where it is while the map grows
+        TSums &sum = *slot.Sum;
+        ++sum.Lines;
+        readparts::AddSaturating(sum.Amount, Amount, Overflowed);
+        readparts::AddSaturating(sum.Cost, Cost, Overflowed);
+    }
+    void AddTo(TSumMap &Sums, bool &Overflowed) const
+    {
+        for (const auto &[key, part] : m_sums) {
+            TSums &sum = Sums[key];
+            sum.Lines += part.Lines;
+            readparts::AddSaturating(sum.Amount, part.Amount, Overflowed);
+            readparts::AddSaturating(sum.Cost, part.Cost, Overflowed);
+        }
+    }
+
+private:
+    struct Hash
+    {
+        size_t operator()(const TKey &Key) const noexcept
+        {
+            const auto &[acct, person, object, kind] = Key;
+            quint64 h = quint64(quint32(acct)) * 0x9E3779B97F4A7C15ULL;
+            h ^= quint64(person) + 0x7F4A7C15ULL + (h << 6) + (h >> 2);
+            h ^= (quint64(quint32(object)) << 2 | quint64(kind & 3)) + (h << 6) + (h >> 2);
+            return size_t(h);
+        }
+    };
+    struct Slot
+    {
+        TKey Key;
+        TSums *Sum = nullptr;
+    };
+    std::unordered_map<TKey, TSums, Hash> m_sums;
+    std::array<Slot, 64> m_recent{};
+};
 
 // A read transaction of its own on Db while it lives (a savepoint: also inside a transaction).
 class TReadScope

@@ -527,7 +527,9 @@ TEST_F(BalanceMarkBook, ALineChangedWhileACheckpointIsMadeLeavesNoneValid)
             otherConnection(change);
         balancemark::TSumMap sums;
         bool overflowed = false;
-        balancemark::AddCovered(sums, Cash, 0, Rmb, balancemark::PlainLine, 10000, 0, overflowed);
+        balancemark::TCoveredSums line;
+        line.Add({Cash, 0, Rmb, balancemark::PlainLine}, 10000, 0, overflowed);
+        line.AddTo(sums, overflowed);
         EXPECT_EQ(balancemark::Finish(db(), started, sums, error), by == 0) << error.toStdString();
         EXPECT_EQ(mark().Valid(), by == 0);
         EXPECT_EQ(count(QStringLiteral("FROM TBBalanceSums")), by == 0 ? 1 : 0);
