@@ -10,6 +10,7 @@
 #include "MainCtrl.h"
 #include "PageHost.h"
 #include "PrintGR.h"
+#include "WrapRowLayout.h"
 
 #include "DBAccess.h"
 #include "ErrProcess.h"
@@ -177,7 +178,9 @@ void TReportFormFm::BuildControls()
     lbRPTCaption->setStyleSheet(QStringLiteral("color:white;background:transparent"));
 
     QWidget *bar = ToolBar();
-    auto *tools = qobject_cast<QBoxLayout *>(bar->layout());
+    // On a narrow page the buttons and the page count go onto a second line instead of being
+    // squeezed until their captions are cut.
+    QBoxLayout *tools = TWrapRowLayout::Install(bar);
     sbHowTo = toolButton(bar, "sbHowTo", QStringLiteral("如何做"));
     sbOption = toolButton(bar, "sbOption", QStringLiteral("选项"), QStringLiteral("报表定制"));
     sbtnExportToExcel = toolButton(bar, "sbtnExportToExcel", QStringLiteral("导出文件"));
@@ -302,6 +305,14 @@ void TReportFormFm::BuildControls()
     ApplyTheme();
 }
 
+void TReportFormFm::SetCaptionText(const QString &Title)
+{
+    if (!lbRPTCaption || lbRPTCaption->text() == Title)
+        return;
+    lbRPTCaption->setText(Title);
+    lbRPTCaption->adjustSize();
+}
+
 void TReportFormFm::CreateReport()
 {
     if (m_reportCreated)
@@ -315,8 +326,7 @@ void TReportFormFm::CreateReport()
     ReportPage = true;
     m_hasData = true;
     RzTabControl->setVisible(HasChart);
-    lbRPTCaption->setText(windowTitle());
-    lbRPTCaption->adjustSize();
+    SetCaptionText(windowTitle());
     SettingsLoaded();
 }
 
@@ -398,8 +408,7 @@ void TReportFormFm::RefreshData()
     CreateReport();
     m_hasData = true;
     RzTabControl->setVisible(HasChart);
-    lbRPTCaption->setText(windowTitle());
-    lbRPTCaption->adjustSize();
+    SetCaptionText(windowTitle());
     // The zoom first: the preview paints the pages its view shows at that zoom.
     const int zoom = ReadStoredZoom();
     if (zoom >= 10 && zoom <= 500) {

@@ -167,6 +167,8 @@ public:
     TReportDoc Report;
 
     QLabel *lbRPTCaption = nullptr;
+    // Shows Title in the caption label, sized to the whole title.
+    void SetCaptionText(const QString &Title);
     QTabBar *RzTabControl = nullptr;
     QStackedWidget *PageControl = nullptr;
     QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr;

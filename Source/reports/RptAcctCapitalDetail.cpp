@@ -144,7 +144,7 @@ void TRptAcctCapitalDetailFm::BuildStrip()
 QString TRptAcctCapitalDetailFm::GetTitle()
 {
     const QString title = QStringLiteral("资金流量表");
-    lbRPTCaption->setText(title);
+    SetCaptionText(title);
     return title;
 }
 

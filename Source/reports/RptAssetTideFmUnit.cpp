@@ -167,8 +167,7 @@ void TRptAssetTideFm::RefreshData()
     // The buttons of the report tab have nothing to act on.
     for (QToolButton *b : {SPZoom, SpZoomIn, SpZoomout, Spnext, SpPre, sbtnExportToExcel, sbtnPrint})
         b->setVisible(false);
-    lbRPTCaption->setText(GetTitle());
-    lbRPTCaption->adjustSize();
+    SetCaptionText(GetTitle());
 }
 
 void TRptAssetTideFm::ApplyTheme()

@@ -212,10 +212,7 @@ QString TRptBondInvestFM::GetTitle()
     const QString title = m_kind == Funds ? QStringLiteral("基金一览表")
                           : m_kind == Bonds ? QStringLiteral("国债投资一览")
                                             : QStringLiteral("股票投资一览表");
-    if (lbRPTCaption && lbRPTCaption->text() != title) {
-        lbRPTCaption->setText(title);
-        lbRPTCaption->adjustSize();
-    }
+    SetCaptionText(title);
     return title;
 }
 

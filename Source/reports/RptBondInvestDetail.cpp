@@ -195,10 +195,7 @@ QString TRptBondInvestDetailFm::GetTitle()
     const QString title = m_kind == BondInvestDetailFunds ? QStringLiteral("基金交易明细")
                           : m_kind == BondInvestDetailBonds ? QStringLiteral("国债交易明细")
                                             : QStringLiteral("股票交易明细表");
-    if (lbRPTCaption && lbRPTCaption->text() != title) {
-        lbRPTCaption->setText(title);
-        lbRPTCaption->adjustSize();
-    }
+    SetCaptionText(title);
     return title;
 }
 

@@ -155,8 +155,7 @@ void TRptIncExpTideFm::RefreshData()
     // The buttons of the report tab have nothing to act on.
     for (QToolButton *b : {SPZoom, SpZoomIn, SpZoomout, Spnext, SpPre, sbtnExportToExcel, sbtnPrint})
         b->setVisible(false);
-    lbRPTCaption->setText(GetTitle());
-    lbRPTCaption->adjustSize();
+    SetCaptionText(GetTitle());
 }
 
 void TRptIncExpTideFm::ApplyTheme()

@@ -160,8 +160,7 @@ void TRptSecuritcontrastfm::RefreshData()
     RzTabControl->setVisible(false);
     for (QToolButton *b : {SPZoom, SpZoomIn, SpZoomout, Spnext, SpPre, sbtnExportToExcel, sbtnPrint})
         b->setVisible(false);
-    lbRPTCaption->setText(GetTitle());
-    lbRPTCaption->adjustSize();
+    SetCaptionText(GetTitle());
 }
 
 void TRptSecuritcontrastfm::BuildChart()

@@ -9,6 +9,7 @@
 
 #include "LsChart.h"
 #include "tvDatetimePicker.h"
+#include "WrapRowLayout.h"
 
 #include "DBAccess.h"
 #include "Currency.h"
@@ -82,7 +83,8 @@ TRptStockTrendFM::TRptStockTrendFM(QWidget *parent) : TChildForm(parent)
     setObjectName(QStringLiteral("TRptStockTrendFM"));
     setWindowTitle(GetTitle());
     QWidget *bar = ToolBar();
-    auto *strip = qobject_cast<QHBoxLayout *>(bar->layout());
+    // The period and buttons share the toolbar; on a narrow page they wrap onto a second line.
+    QHBoxLayout *strip = TWrapRowLayout::Install(bar);
     auto tool = [bar, strip](const char *Name, const QString &Text) {
         auto *b = new QToolButton(bar);
         b->setObjectName(QString::fromLatin1(Name));
@@ -98,10 +100,7 @@ TRptStockTrendFM::TRptStockTrendFM(QWidget *parent) : TChildForm(parent)
     AcctTypeCM->addItems({QStringLiteral("所有证券账户"), QStringLiteral("所有A股账户"), QStringLiteral("所有B股账户")});
     AcctTypeCM->setCurrentIndex(0);
     strip->addWidget(AcctTypeCM);
-    auto *periodRow = new QHBoxLayout;
-    periodRow->setContentsMargins(0, 0, 0, 0);
-    const TPeriodControls period = AddPeriodControls(bar, periodRow, QStringList(DateSectNames.cbegin(), DateSectNames.cend()));
-    strip->addLayout(periodRow);
+    const TPeriodControls period = AddPeriodControls(bar, strip, QStringList(DateSectNames.cbegin(), DateSectNames.cend()));
     CbDateSect = period.CbDateSect;
     edBeginDate = period.edBeginDate;
     edEndDate = period.edEndDate;

@@ -258,8 +258,7 @@ void TRptTotalAssetFm::SetDefaultOptions()
 QString TRptTotalAssetFm::GetTitle()
 {
     const QString title = QStringLiteral("资产与负债表");
-    if (lbRPTCaption)
-        lbRPTCaption->setText(title);
+    SetCaptionText(title);
     return title;
 }
 

@@ -204,8 +204,7 @@ bool TRptYearIncExpFm::eventFilter(QObject *watched, QEvent *event)
 void TRptYearIncExpFm::RefreshData()
 {
     TReportFormFm::RefreshData();
-    lbRPTCaption->setText(GetTitle());
-    lbRPTCaption->adjustSize();
+    SetCaptionText(GetTitle());
 }
 
 void TRptYearIncExpFm::ApplyTheme()

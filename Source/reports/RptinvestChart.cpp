@@ -46,8 +46,7 @@ void TRptinvestChartFM::RefreshData()
     // The buttons of the report tab have nothing to act on.
     for (QToolButton *b : {SPZoom, SpZoomIn, SpZoomout, Spnext, SpPre, sbtnExportToExcel, sbtnPrint})
         b->setVisible(false);
-    lbRPTCaption->setText(GetTitle());
-    lbRPTCaption->adjustSize();
+    SetCaptionText(GetTitle());
 }
 
 void TRptinvestChartFM::PrintChart() { PrintChartTitled(ChartProperty, GetTitle()); }

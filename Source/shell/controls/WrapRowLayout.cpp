@@ -4,8 +4,30 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 TWrapRowLayout::TWrapRowLayout(QWidget *parent) : QHBoxLayout(parent) {}
+
+TWrapRowLayout *TWrapRowLayout::Install(QWidget *Owner)
+{
+    auto *old = qobject_cast<QBoxLayout *>(Owner->layout());
+    if (!old)
+        return new TWrapRowLayout(Owner);
+    const QMargins margins = old->contentsMargins();
+    QList<std::pair<QLayoutItem *, int>> items;
+    while (old->count() > 0) {
+        const int stretch = old->stretch(0);
+        items.append({old->takeAt(0), stretch});
+    }
+    delete old;
+    auto *row = new TWrapRowLayout(Owner);
+    row->setContentsMargins(margins);
+    for (const auto &[item, stretch] : items) {
+        row->addItem(item);
+        row->setStretch(row->count() - 1, stretch);
+    }
+    return row;
+}
 
 QList<TWrapRowLayout::Unit> TWrapRowLayout::units() const
 {

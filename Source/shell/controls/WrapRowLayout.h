@@ -10,6 +10,9 @@ class TWrapRowLayout : public QHBoxLayout
 {
 public:
     explicit TWrapRowLayout(QWidget *parent = nullptr);
+    // Gives Owner a wrapping row in place of the box layout it has (a page base's toolbar), with
+    // what that layout held, in its order and with its stretches.
+    static TWrapRowLayout *Install(QWidget *Owner);
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int Width) const override;
