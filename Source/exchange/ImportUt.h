@@ -186,7 +186,7 @@ protected:
     // The window's BEGINDATE and ENDDATE; false for a plug-in's window on a day the book cannot hold.
     bool windowDates(const TXmlNode *Window, TDateTime &Begin, TDateTime &End) const;
     // Which of an account's transactions DeleteAcctTransactions takes.
-    enum class TDeleted { All, OnlineAdjustments, AllButOnlineAdjustments };
+    enum class TDeleted { All, OnlineAdjustments, AllButOnlineAdjustments, AllButAdjustments };
     void DeleteAcctTransactions(int AcctID, TDateTime From, TDateTime To, TDeleted Which);
     // Whether the account's record brings an online balance, so that ApplyOnlineBalances writes the
     // account's online adjustment afresh.

@@ -39,6 +39,8 @@ void TImport::DeleteAcctTransactions(int AcctID, TDateTime From, TDateTime To, T
         where += QStringLiteral(" AND FIID = 'OnlineBalaAdjust'");
     else if (Which == TDeleted::AllButOnlineAdjustments)
         where += QStringLiteral(" AND coalesce(FIID, '') <> 'OnlineBalaAdjust'");
+    else if (Which == TDeleted::AllButAdjustments)
+        where += QStringLiteral(" AND coalesce(FIID, '') NOT IN ('OnlineBalaAdjust', 'BalaAdjust')");
     if (From > 0)
         where += QStringLiteral(" AND TDate >= ?2");
     if (To > 0)
@@ -169,29 +171,34 @@ void TImport::PrepareAccountWindows()
             Notes << QStringLiteral("账户“%1”的下载时间段不正确，没有替换该时间段的交易。").arg(ReadText(child.get(), "NAME"));
             continue;
         }
-        const TDateTime from = (DelTransDateType == 1 || DelTransDateType == 2) ? begin : 0;
-        const TDateTime to = (DelTransDateType == 1 || DelTransDateType == 3) ? end : 0;
-        if (to > 0 && AddTransType == 3 && HasTransactionsAfter(acct, to))
-            BookBalancesAt(acct, WindowBalances, to);
-        if (from > 0 || to > 0)
-            DeleteAcctTransactions(acct, from, to, keepOnline ? TDeleted::AllButOnlineAdjustments : TDeleted::All);
+        TBalanceList opening;
         if (AddTransType == 3 && begin > 0) {
-            TBalanceList targets;
             const int currType = ReadInt(child.get(), "CURRTYPE");
             if (!ReadText(window, "BEGINBALA").trimmed().isEmpty())
                 if (const int c = CurrencyIdOf(ReadText(child.get(), "CURRNAME"), currType))
-                    SetBalanceItem(acct, c, targets, ReadMoney(window, "BEGINBALA").toDouble());
+                    SetBalanceItem(acct, c, opening, ReadMoney(window, "BEGINBALA").toDouble());
             for (const auto &detail : window->Children()) {
                 if (detail->Name() != QLatin1String("TRANSDETAIL"))
                     continue;
                 if (const int c = CurrencyIdOf(ReadText(detail.get(), "CURRNAME"), currType))
-                    SetBalanceItem(acct, c, targets, ReadMoney(detail.get(), "BEGINBALA").toDouble());
+                    SetBalanceItem(acct, c, opening, ReadMoney(detail.get(), "BEGINBALA").toDouble());
             }
-            if (!targets.empty()) {
-                TBalanceList book;
-                BookBalancesAt(acct, book, begin);
-                ReconcileBalances(acct, book, QStringLiteral("BalaAdjust"), targets, begin);
-            }
+        }
+        const TDateTime from = (DelTransDateType == 1 || DelTransDateType == 2) ? begin : 0;
+        const TDateTime to = (DelTransDateType == 1 || DelTransDateType == 3) ? end : 0;
+        if (to > 0 && AddTransType == 3 && HasTransactionsAfter(acct, to))
+            BookBalancesAt(acct, WindowBalances, to);
+        // Likewise the window's earlier adjustments (the opening balance a complete statement gave) stay
+        // when this statement of the plug-in brings neither an online nor an opening balance.
+        TDeleted deleted = TDeleted::All;
+        if (keepOnline)
+            deleted = opening.empty() ? TDeleted::AllButAdjustments : TDeleted::AllButOnlineAdjustments;
+        if (from > 0 || to > 0)
+            DeleteAcctTransactions(acct, from, to, deleted);
+        if (!opening.empty()) {
+            TBalanceList book;
+            BookBalancesAt(acct, book, begin);
+            ReconcileBalances(acct, book, QStringLiteral("BalaAdjust"), opening, begin);
         }
     }
 }

@@ -777,6 +777,59 @@ TEST_F(ImportWindowTest, OpeningClosingAndOnlineAdjustments)
     EXPECT_EQ(snapshot(), first);
 }
 
+// A plug-in's statement it could not read whole brings neither an opening nor an online balance: the
+// window's rows are replaced, and the adjustments an earlier complete statement wrote there stay, so that
+// the book keeps the opening balance the bank gave. A complete statement replaces them, and a file's
+// window without balances is replaced whole, as ever.
+TEST_F(ImportWindowTest, AStatementWithoutBalancesKeepsTheEarlierAdjustmentsOfItsWindow)
+{
+    const QString online = QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"5000\"/>");
+    const QString pluginAttrs = QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"3\"");
+    const auto plugin = [](TImport &I) { I.PluginResult = true; };
+    // The complete statement before: 1000 at the window's start, 5000 online.
+    ASSERT_EQ(importBytes(doc(cashWindow(QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>"),
+                                         online),
+                              pluginAttrs),
+                          plugin),
+              0)
+        << templateBook.logText().toStdString();
+    ASSERT_EQ(balanceAt(day(2024, 3, 1)), 1000);
+    const struct
+    {
+        const char *what;
+        QString window, attrs;
+        bool plugin;
+        double opening; // the balance at the window's start afterwards
+        int openingAdjustments;
+    } cases[] = {
+        {"a plug-in's statement without balances", QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\"/>"),
+         pluginAttrs, true, 1000, 1},
+        {"a plug-in's complete statement", QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1100\"/>") + online,
+         pluginAttrs, true, 1100, 1},
+        {"a file's window without balances", QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\"/>"),
+         QStringLiteral("ADDTRANSTYPE=\"3\""), false, 800, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        native(QStringLiteral("SAVEPOINT w"));
+        ASSERT_EQ(importBytes(doc(cashWindow(c.window), c.attrs), c.plugin ? std::function<void(TImport &)>(plugin) : nullptr), 0)
+            << templateBook.logText().toStdString();
+        EXPECT_EQ(balanceAt(day(2024, 3, 1)), c.opening) << dates().toStdString();
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust' and TDate = %1").arg(day(2024, 3, 1))),
+                  c.openingAdjustments);
+        // The window's rows are the document's, and the later row keeps the online balance.
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction where AcctNo1 = 1 and (FIID is null or FIID = '') "
+                                       "and TDate >= %1 and TDate <= %2")
+                            .arg(day(2024, 3, 1))
+                            .arg(day(2024, 3, 31))),
+                  1)
+            << dates().toStdString();
+        EXPECT_EQ(balanceAt(day(2024, 12, 31)), 5000) << dates().toStdString();
+        native(QStringLiteral("ROLLBACK TO w"));
+        native(QStringLiteral("RELEASE w"));
+    }
+}
+
 TEST_F(ImportTest, TheOldBookConversionCarriesTheRowsOrLeavesTheNewBookEmpty)
 {
     const TMainFormHooks savedForm = TMainForm::Hooks();

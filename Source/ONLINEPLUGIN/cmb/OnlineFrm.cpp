@@ -309,6 +309,9 @@ void TFrmOnline::ShowFileStatus(const QString &Text) { lblInfo2->setText(Text); 
 
 void TFrmOnline::ReportServerTimeout()
 {
+    // The window ends: a box the page left open would hold its run, under the answer to this one.
+    if (WebBrowser)
+        WebBrowser->EndPageBoxes();
     plugmsg::Show(this, QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．"), Caption, QMessageBox::Information);
     finish(QDialog::Rejected);
 }
@@ -345,8 +348,10 @@ void TFrmOnline::loginNotAnswered()
     pluglog::LogErr(QStringLiteral("login not answered"));
     FreePendingCalls(this);
     m_numberPoll->stop();
-    if (WebBrowser)
+    if (WebBrowser) {
         WebBrowser->stop();
+        WebBrowser->EndPageBoxes();
+    }
     plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), Caption, QMessageBox::Information);
     finish(QDialog::Rejected);
 }

@@ -3,11 +3,21 @@
 #include "LogUtils.h"
 #include "PluginMsg.h"
 
+#include <QDialog>
+#include <QEvent>
+#include <QInputDialog>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
 TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::make_unique<TWebDom>(page()))
 {
+    // While the page's script waits for one of its boxes it answers no read; after the window's end
+    // nothing is read any more.
+    m_dom->PageHeld = [this] { return m_openBoxes > 0 || m_boxesEnded; };
+    if (Parent) {
+        m_window = Parent->window();
+        m_window->installEventFilter(this);
+    }
     // Each run starts from a clean state: the cookies the bank sets in this run (its session) go
     // when the run ends.
     connect(page()->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
@@ -23,17 +33,77 @@ TBankBrowser::TBankBrowser(QWidget *Parent) : TWebBrowserEx(Parent), m_dom(std::
         const bool confirm = (Type & MbOkCancel) != 0;
         bool ok = true;
         const auto known = AutoAnswers.constFind(Text.trimmed());
-        if (known != AutoAnswers.constEnd()) {
+        if (m_boxesEnded) {
+            ok = false;
+            pluglog::Log(QStringLiteral("page box after the window's end answered: Cancel"));
+        } else if (known != AutoAnswers.constEnd()) {
             ok = *known;
             pluglog::Log(QStringLiteral("page box answered: ") + (ok ? QStringLiteral("OK") : QStringLiteral("Cancel")));
-        } else if (AskUser)
-            ok = AskUser(Text, confirm);
-        else
-            ok = plugmsg::Show(this, Text, Caption, QMessageBox::Warning,
-                               confirm ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok)
-                 == QMessageBox::Ok;
+        } else {
+            ++m_openBoxes;
+            if (AskUser)
+                ok = AskUser(Text, confirm);
+            else
+                ok = plugmsg::Show(this, Text, Caption, QMessageBox::Warning,
+                                   confirm ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok)
+                     == QMessageBox::Ok;
+            --m_openBoxes;
+        }
         Result = ok || !confirm ? IdOk : IdCancel;
     };
+    OnShowPrompt = [this](const QString &Text, const QString &Caption, QString &Value, bool &Ok, bool &Handled) {
+        Handled = true;
+        if (m_boxesEnded) {
+            pluglog::Log(QStringLiteral("page prompt after the window's end answered: Cancel"));
+            Ok = false;
+            return;
+        }
+        ++m_openBoxes;
+        Ok = askPrompt(Text, Caption, Value);
+        --m_openBoxes;
+    };
+}
+
+bool TBankBrowser::askPrompt(const QString &Text, const QString &Caption, QString &Value)
+{
+    // On the heap and watched: the window, and this browser with it, may go while the box runs.
+    QPointer<QInputDialog> box = new QInputDialog(this);
+    box->setWindowTitle(Caption);
+    box->setLabelText(Text);
+    box->setTextValue(Value);
+    box->setOkButtonText(QStringLiteral("确定"));
+    box->setCancelButtonText(QStringLiteral("取消"));
+    const bool ok = box->exec() == QDialog::Accepted && box;
+    if (!box)
+        return false;
+    if (ok)
+        Value = box->textValue();
+    delete box.data();
+    return ok;
+}
+
+void TBankBrowser::EndPageBoxes()
+{
+    m_boxesEnded = true;
+    QWidget *win = m_window ? m_window.data() : window();
+    // Each box's run returns when the runs above it have; the topmost goes first.
+    const QList<QDialog *> open = win->findChildren<QDialog *>();
+    for (qsizetype i = open.size() - 1; i >= 0; --i)
+        if (QDialog *box = open[i]; box->isWindow() && box->isVisible()) {
+            pluglog::Log(QStringLiteral("box closed with its window: ") + QLatin1String(box->metaObject()->className()));
+            box->reject();
+        }
+}
+
+bool TBankBrowser::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == m_window && !Event->spontaneous()) {
+        if (Event->type() == QEvent::Hide)
+            EndPageBoxes();
+        else if (Event->type() == QEvent::Show)
+            m_boxesEnded = false;
+    }
+    return TWebBrowserEx::eventFilter(Watched, Event);
 }
 
 TBankBrowser::~TBankBrowser()

@@ -48,6 +48,10 @@ struct TPendingCall
     QElapsedTimer Started;
     qint64 Limit = 80000;
     std::unique_ptr<QTimer> Timer;
+    // Ends the call at its limit while a check runs: a check held by a box the page opened over it
+    // (its wait for the page sits below the box) would otherwise keep its owner from ever hearing of
+    // the time-out that ends the box.
+    std::unique_ptr<QTimer> Deadline;
 };
 
 std::list<std::unique_ptr<TPendingCall>> &pendingCalls()
@@ -56,13 +60,22 @@ std::list<std::unique_ptr<TPendingCall>> &pendingCalls()
     return calls;
 }
 
+// A timer of a call that is going: it may be the sender of the running tick, so it goes later.
+void dropTimer(std::unique_ptr<QTimer> &Timer)
+{
+    if (!Timer)
+        return;
+    Timer->stop();
+    Timer.release()->deleteLater();
+}
+
 void finish(TPendingCall *Call)
 {
     auto &calls = pendingCalls();
     for (auto it = calls.begin(); it != calls.end(); ++it)
         if (it->get() == Call) {
-            // The timer may be the sender of the running tick: delete it later.
-            it->get()->Timer.release()->deleteLater();
+            dropTimer(Call->Timer);
+            dropTimer(Call->Deadline);
             calls.erase(it);
             return;
         }
@@ -98,6 +111,21 @@ void tickCall(TPendingCall *Call)
     if (onTimeout) {
         try {
             onTimeout();
+        } catch (...) {
+        }
+    }
+}
+
+void deadlineCall(TPendingCall *Call)
+{
+    // Between checks the next tick times the call out; a running check is only marked, and its call
+    // ends when it returns.
+    if (!Call->Running || Call->Ended || (Call->HasOwner && !Call->Owner))
+        return;
+    Call->Ended = true;
+    if (Call->OnTimeout) {
+        try {
+            Call->OnTimeout();
         } catch (...) {
         }
     }
@@ -251,6 +279,10 @@ void CallUntilDone(QObject *Owner, std::function<bool()> Check, std::function<vo
     TPendingCall *raw = call.get();
     QObject::connect(call->Timer.get(), &QTimer::timeout, [raw] { tickCall(raw); });
     call->Timer->start();
+    call->Deadline = std::make_unique<QTimer>();
+    call->Deadline->setSingleShot(true);
+    QObject::connect(call->Deadline.get(), &QTimer::timeout, [raw] { deadlineCall(raw); });
+    call->Deadline->start(int(call->Limit));
     pendingCalls().push_back(std::move(call));
 }
 
@@ -264,8 +296,8 @@ void FreePendingCalls(QObject *Owner)
             ++it;
         } else if ((*it)->Owner == Owner || ((*it)->HasOwner && !(*it)->Owner)) {
             // A stopped timer: its call is gone before the timer is.
-            (*it)->Timer->stop();
-            (*it)->Timer.release()->deleteLater();
+            dropTimer((*it)->Timer);
+            dropTimer((*it)->Deadline);
             it = calls.erase(it);
         } else
             ++it;

@@ -33,8 +33,8 @@ bool InvokeDispatch(IHtmlDom &Dom, THtmlNode Element, const QString &Name, const
 void TypeIntoElement(QWidget *Target, IHtmlDom &Dom, THtmlNode Element, const QString &Text);
 
 // Calls Check every CheckInterval until it returns true (an exception counts as done); after CheckTries
-// failed tries, or once the time they take (and one script time-out) has passed, calls OnTimeout. Owner going away ends
-// the calls.
+// failed tries, or once the time they take (and one script time-out) has passed, calls OnTimeout, even
+// while a check still runs (that check's answer then counts no more). Owner going away ends the calls.
 void CallUntilDone(QObject *Owner, std::function<bool()> Check, std::function<void()> OnTimeout);
 // Ends every pending call of Owner.
 void FreePendingCalls(QObject *Owner);

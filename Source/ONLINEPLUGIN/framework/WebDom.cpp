@@ -31,7 +31,7 @@ QString num(THtmlNode N) { return QString::number(N); }
 
 QVariant TWebDom::Run(const QString &Body)
 {
-    if (!m_page)
+    if (!m_page || (PageHeld && PageHeld()))
         return {};
     struct State
     {

@@ -9,10 +9,16 @@
 #include <QVariant>
 #include <QWebEnginePage>
 
+#include <functional>
+
 class TWebDom : public IHtmlDom
 {
 public:
     explicit TWebDom(QWebEnginePage *Page) : m_page(Page) {}
+
+    // True while the page answers no script (its own script waits for a box of the page), or should
+    // be read no more: a call then returns an invalid value at once instead of waiting over the box.
+    std::function<bool()> PageHeld;
 
     THtmlNode Document() override;
     THtmlNode Body(THtmlNode Doc) override;

@@ -692,8 +692,11 @@ void TFrmMain::logonNotAnswered()
         return;
     pluglog::LogErr(QStringLiteral("logon not answered"));
     tmTimeout.stop();
-    if (WebBrowser)
+    // The window ends: a box the page left open would hold its run, under the answer to this one.
+    if (WebBrowser) {
         WebBrowser->stop();
+        WebBrowser->EndPageBoxes();
+    }
     plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), QStringLiteral("Larkspend"), QMessageBox::Critical);
     reject();
 }
@@ -701,8 +704,11 @@ void TFrmMain::logonNotAnswered()
 void TFrmMain::tmTimeoutTimer()
 {
     tmTimeout.stop();
-    if (WebBrowser)
+    // The window ends: a box the page left open would hold its run, under the answer to this one.
+    if (WebBrowser) {
         WebBrowser->stop();
+        WebBrowser->EndPageBoxes();
+    }
     plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), QStringLiteral("Larkspend"), QMessageBox::Critical);
     done(3);
 }

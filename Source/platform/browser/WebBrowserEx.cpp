@@ -39,6 +39,17 @@ protected:
             return result == IdOk;
         return QWebEnginePage::javaScriptConfirm(Origin, Msg);
     }
+    bool javaScriptPrompt(const QUrl &Origin, const QString &Msg, const QString &DefaultValue, QString *Result) override
+    {
+        bool ok = false;
+        QString value = DefaultValue;
+        if (m_browser->showPrompt(Origin, Msg, value, ok)) {
+            if (ok && Result)
+                *Result = value;
+            return ok;
+        }
+        return QWebEnginePage::javaScriptPrompt(Origin, Msg, DefaultValue, Result);
+    }
     // New windows of a page are not opened.
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString &Message, int Line,
@@ -244,15 +255,30 @@ bool TWebBrowserEx::beforeNavigate(const QUrl &Target, QWebEnginePage::Navigatio
     return !cancel;
 }
 
+void TWebBrowserEx::fromOrigin(const QUrl &Origin, const std::function<void()> &Show)
+{
+    // Boxes may nest (a page's box over another's): each sees its own origin, and the outer one's after.
+    const QUrl outer = m_messageOrigin;
+    m_messageOrigin = Origin;
+    Show();
+    m_messageOrigin = outer;
+}
+
 bool TWebBrowserEx::showMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result)
 {
     if (!OnShowMessage)
         return false;
     bool handled = true;
-    const QUrl outer = m_messageOrigin;
-    m_messageOrigin = Origin;
-    OnShowMessage(Text, title(), Type, Result, handled);
-    m_messageOrigin = outer;
+    fromOrigin(Origin, [&] { OnShowMessage(Text, title(), Type, Result, handled); });
+    return handled;
+}
+
+bool TWebBrowserEx::showPrompt(const QUrl &Origin, const QString &Text, QString &Value, bool &Ok)
+{
+    if (!OnShowPrompt)
+        return false;
+    bool handled = true;
+    fromOrigin(Origin, [&] { OnShowPrompt(Text, title(), Value, Ok, handled); });
     return handled;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // TWebBrowserEx: the program's full browser control on Qt WebEngine. The page that embeds it decides
 // what happens before each navigation, replaces the browser's context menu and its script message
-// boxes, may rewrite addresses before they load, reads values of the shown document by element name
-// and prints it. The host flags of the older control are kept as values; the images and scripts
-// download flags act on the engine's settings, the others have no effect here.
+// boxes and prompts, may rewrite addresses before they load, reads values of the shown document by
+// element name and prints it. The host flags of the older control are kept as values; the images and
+// scripts download flags act on the engine's settings, the others have no effect here.
 //
 // The control also tells its page what a page's own script cannot fake: whether a navigation
 // follows a mouse or key action of the user on the view (TakeUserAction), from which frame's origin
@@ -129,6 +129,10 @@ public:
     // Replaces a script's message box: Handled starts true; Result is IdOk or IdCancel.
     std::function<void(const QString &Text, const QString &Caption, quint32 Type, int &Result, bool &Handled)>
         OnShowMessage;
+    // Replaces a script's prompt: Value starts as the page's default text and is the answer when Ok is
+    // set (Ok starts false, Handled true).
+    std::function<void(const QString &Text, const QString &Caption, QString &Value, bool &Ok, bool &Handled)>
+        OnShowPrompt;
     // A script closed the window.
     std::function<void()> OnClose;
     // A script of the page failed: its message. The page goes on; no box is shown.
@@ -193,6 +197,9 @@ private:
     friend class TWebPageEx;
     bool beforeNavigate(const QUrl &Target, QWebEnginePage::NavigationType Type, bool IsMainFrame);
     bool showMessage(const QUrl &Origin, const QString &Text, quint32 Type, int &Result);
+    bool showPrompt(const QUrl &Origin, const QString &Text, QString &Value, bool &Ok);
+    // Runs Show with MessageOrigin set to Origin.
+    void fromOrigin(const QUrl &Origin, const std::function<void()> &Show);
     void installHostCss();
     // Puts the watch of the focus and keys into every page, in the program's own script world.
     void installKeyWatch();

@@ -11,9 +11,14 @@
 #include "StaticDom.h"
 #include "WebDownload.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDialog>
+#include <QEventLoop>
 #include <QImage>
+#include <QInputDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +97,35 @@ TEST_F(PacedTest, CallUntilDoneEndsAfterTheTriesTimeWhenEachCheckTakesLong)
     EXPECT_EQ(timeouts, 1);
     EXPECT_LT(tries, 10);
     EXPECT_EQ(PendingCallCount(), 0);
+}
+
+// A check held for good (its wait for the page lies under a box the page opened, which only the
+// time-out ends) still gets its time-out at the tries' whole time, while it runs; the call ends when the
+// check returns.
+TEST_F(PacedTest, CallUntilDoneTimesOutACheckThatIsHeldUnderABox)
+{
+    plugpace::TPacing pace = plugpace::Pacing();
+    pace.CheckInterval = 5;
+    pace.ScriptTimeout = 100;
+    plugpace::SetPacing(pace);
+    int tries = 0, timeouts = 0;
+    bool boxOpenAtTimeout = false;
+    QEventLoop box;
+    CallUntilDone(nullptr, [&] {
+        ++tries;
+        // Only to fail instead of waiting for ever.
+        QTimer::singleShot(10000, &box, &QEventLoop::quit);
+        box.exec();
+        return false;
+    }, [&] {
+        ++timeouts;
+        boxOpenAtTimeout = box.isRunning();
+        box.quit();
+    });
+    ASSERT_TRUE(waitFor([] { return PendingCallCount() == 0; }, 20000));
+    EXPECT_TRUE(boxOpenAtTimeout);
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_EQ(tries, 1);
 }
 
 // A page whose body the test changes.
@@ -302,6 +336,67 @@ TEST_F(LivePageTest, PageBoxesGetTheUsersAnswerAndForeignAddressesAreRefused)
     EXPECT_TRUE(browser->IsAllowed(QUrl(QStringLiteral("https://www.bank.example/x"))));
     EXPECT_FALSE(browser->IsAllowed(QUrl(QStringLiteral("https://evilbank.example/x"))));
     EXPECT_FALSE(browser->IsAllowed(QUrl(QStringLiteral("http://www.bank.example/x"))));
+}
+
+// The page's boxes end with the window the browser is in: a prompt still open when the window is hidden
+// is cancelled (the page's script goes on without an answer), a box the page asks for afterwards is
+// answered Cancel unseen and the page is read no more; shown again, the window's page is read and asks
+// its user again.
+TEST_F(LivePageTest, ThePagesBoxesEndWithTheWindow)
+{
+    QWidget window;
+    window.resize(640, 480);
+    browser.reset(new TBankBrowser(&window));
+    // The window owns the browser from here.
+    struct Release
+    {
+        std::unique_ptr<TBankBrowser> &Browser;
+        ~Release() { (void)Browser.release(); }
+    } release{browser};
+    browser->AllowLoopbackHttp = true;
+    browser->resize(640, 480);
+    window.show();
+    QStringList asked;
+    browser->AskUser = [&asked](const QString &Text, bool) {
+        asked << Text;
+        return true;
+    };
+    page("/", QStringLiteral("<html><body>登录</body></html>"));
+    ASSERT_TRUE(load("/"));
+    // The user leaves the page's prompt open; the window's run ends meanwhile.
+    QString prompted;
+    int ticksAfter = 0;
+    bool leftOpen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (box && prompted.isEmpty()) {
+            prompted = box->labelText();
+            window.hide();
+        } else if (box && ++ticksAfter > 250) {
+            // Only to fail instead of waiting for ever.
+            leftOpen = true;
+            box->reject();
+        }
+    });
+    watch.start(20);
+    browser->page()->runJavaScript(QStringLiteral("setTimeout(function(){ document.title = String(prompt('请输入附加码', '')); }, 0);"));
+    ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("null"); }, 10000)) << browser->title().toStdString();
+    EXPECT_EQ(prompted, QStringLiteral("请输入附加码"));
+    EXPECT_FALSE(leftOpen);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && qobject_cast<QDialog *>(w)) << w->metaObject()->className();
+
+    browser->page()->runJavaScript(QStringLiteral("document.title = confirm('是否继续登录？') ? 'y' : 'n';"));
+    ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("n"); }, 10000)) << browser->title().toStdString();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(browser->Dom().Document(), 0);
+
+    window.show();
+    EXPECT_NE(browser->Dom().Document(), 0);
+    browser->page()->runJavaScript(QStringLiteral("document.title = confirm('是否继续登录？') ? 'y' : 'n';"));
+    ASSERT_TRUE(waitFor([&] { return browser->title() == QLatin1String("y"); }, 10000)) << browser->title().toStdString();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("是否继续登录？")});
 }
 
 // The cookies a bank's pages set in one run (its session) are gone when that run's browser goes: the

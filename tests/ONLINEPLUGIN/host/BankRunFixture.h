@@ -138,4 +138,13 @@ public:
     }
 };
 
+// The pacing file of this test's user with Key set to Ms (the plug-in reads it again when it changes).
+inline void setPacing(const char *Key, int Ms)
+{
+    QSettings pacing(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend/PluginPacing.ini"),
+                     QSettings::IniFormat);
+    pacing.setValue(QStringLiteral("Pacing/") + QLatin1String(Key), Ms);
+    pacing.sync();
+}
+
 } // namespace bankrun

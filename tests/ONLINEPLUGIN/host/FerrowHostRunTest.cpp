@@ -284,10 +284,12 @@ TEST_F(FerrowHostRunTest, AccountRunCreatesTheBanksAccountWithItsBalanceAfterThe
 }
 
 // What the bank's pages do not say readably never becomes a figure of the book. After a whole download
-// (the account's online balance is then 1300), a statement with rows without a readable amount, on
-// impossible days, with an unreadable running or online balance, or a balance page without the
-// account's currency: the other rows come, what did not is named in one box, and the account gets no
-// balance adjustment (one would stand for what was not read); its online balance stays.
+// (the account's online balance is then 1300, 500 of it the statement's opening balance), a statement
+// with rows without a readable amount, on impossible days, with an unreadable running or online
+// balance, or a balance page without the account's currency: the other rows come, what did not is
+// named in one box, and the account gets no new balance adjustment (one would stand for what was not
+// read); the adjustments the whole statement gave stay, as does its online balance, so that the book
+// is the opening balance and the rows read, as the box says.
 TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndForcesNoBalance)
 {
     struct Case
@@ -298,16 +300,16 @@ TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndForcesNoB
         std::vector<const char *> said;
     };
     const std::vector<Case> cases = {
-        {"unreadable amounts", "hist_bad_amounts.html", "balance_answer.html", 2, 900,
+        {"unreadable amounts", "hist_bad_amounts.html", "balance_answer.html", 2, 1400,
          {"账户“活期(港币)”有2条交易没有导入", "2006-03-02 消费：金额无法识别", "2006-03-03 网购：金额无法识别"}},
-        {"impossible days", "hist_bad_dates.html", "balance_answer.html", 2, 900,
+        {"impossible days", "hist_bad_dates.html", "balance_answer.html", 2, 1400,
          {"有6条交易没有导入", "2024-13-45 消费甲：日期不正确", "0000-00-00 消费乙：日期不正确", "9999-12-31 消费丙：日期不正确",
           "2024-02-30 消费丁：日期不正确", "昨天 消费戊：日期不正确", "2999-01-01 消费己：日期不正确"}},
-        {"unreadable running balance", "hist_bad_balance.html", "balance_answer.html", 2, 900,
+        {"unreadable running balance", "hist_bad_balance.html", "balance_answer.html", 2, 1400,
          {"账户“活期(港币)”：交易余额无法识别"}},
-        {"unreadable online balance", "hist_result1.html", "balance_answer_unreadable.html", 3, 800,
+        {"unreadable online balance", "hist_result1.html", "balance_answer_unreadable.html", 3, 1300,
          {"账户“活期(港币)”：联网余额无法识别"}},
-        {"no balance row of the currency", "hist_result1.html", "balance_answer_rmb_only.html", 3, 800,
+        {"no balance row of the currency", "hist_result1.html", "balance_answer_rmb_only.html", 3, 1300,
          {"账户“活期(港币)”：网银中没有该账户的港元余额"}},
     };
     for (const Case &c : cases) {
@@ -316,11 +318,12 @@ TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndForcesNoB
         site.Add("/icbc/perbank/account/hist_result1.jsp", c.history);
         site.Add("/icbc/perbank/account/balance_answer.jsp", c.balance);
         const QString stored = onlineBalance();
+        const int adjusted = adjustments();
         PluginUser user;
         ASSERT_TRUE(runOnce()) << said(user).toStdString();
         EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
         EXPECT_EQ(bankRows(), c.rows) << lines().toStdString();
-        EXPECT_EQ(adjustments(), 0) << lines().toStdString();
+        EXPECT_EQ(adjustments(), adjusted) << lines().toStdString();
         EXPECT_DOUBLE_EQ(bookBalance(), c.book) << lines().toStdString();
         EXPECT_EQ(onlineBalance(), stored);
         ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
@@ -417,15 +420,6 @@ TEST_F(FerrowHostRunTest, AnAccountTheWizardMadeDownloadsFromItsRegister)
     EXPECT_TRUE(user.PeriodTaken);
     EXPECT_TRUE(user.Boxes.isEmpty()) << user.Boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_GT(site.Requests("/icbc/perbank/account/balance_answer.jsp"), asked);
-}
-
-// The pacing file of this test's user with Key set to Ms (the plug-in reads it again when it changes).
-void setPacing(const char *Key, int Ms)
-{
-    QSettings pacing(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Larkspend/PluginPacing.ini"),
-                     QSettings::IniFormat);
-    pacing.setValue(QStringLiteral("Pacing/") + QLatin1String(Key), Ms);
-    pacing.sync();
 }
 
 // A logon the bank never answers: its answer is bounded like any one request to the bank. The run

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,6 +48,10 @@ public:
     int LoginTab = -1; // the login kind's tab the user picks (1: 信用卡); the one shown when negative
     QStringList Windows;
     QStringList Boxes;
+    // Texts of the message boxes the user leaves open (walked away from the page's question).
+    QStringList LeaveOpen;
+    // The first box that came up: its text, a prompt's as "prompt:" and its label. A prompt is left open.
+    QString FirstBox;
 
 private:
     static void press(QWidget *Window, const char *Name)
@@ -59,11 +65,19 @@ private:
         QWidget *w = QApplication::activeModalWidget();
         if (!w)
             return;
+        if (auto *question = qobject_cast<QInputDialog *>(w)) {
+            if (FirstBox.isEmpty())
+                FirstBox = QStringLiteral("prompt:") + question->labelText();
+            return;
+        }
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             if (!m_answered.contains(box)) {
                 m_answered << box;
                 Boxes << box->text();
-                QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+                if (FirstBox.isEmpty())
+                    FirstBox = box->text();
+                if (!LeaveOpen.contains(box->text()))
+                    QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
             }
             return;
         }
@@ -638,5 +652,69 @@ TEST_F(GalvickHostRunTest, CardAccountsTheWizardMadeOnTheCreditTabDownloadTheirS
 }
 
 } // namespace
+
+
+// The bank's login page asks the user something in a box of the page and never becomes ready; the user
+// has walked away, so the window ends by its own time-out with the box still open. Every kind of box
+// the page can open: its alert and its question (shown in the plug-in's own boxes) and its prompt. The
+// run returns, the box goes with the window, nothing is written, and the next run works as before.
+TEST_F(GalvickHostRunTest, AWindowThatTimesOutWithAPageBoxOpenEndsAndTheRunReturns)
+{
+    // A page held by its box answers no script: each read over it would wait this long.
+    setPacing("ScriptTimeout", 2000);
+    const QString timedOut = QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．");
+    const struct
+    {
+        const char *script;
+        QString first; // the box that comes up first
+        QStringList boxes; // the message boxes, in order
+    } cases[] = {
+        {"alert('发送失败，请单击“重试”再次发送信息');", QStringLiteral("发送失败，请单击“重试”再次发送信息"),
+         {QStringLiteral("发送失败，请单击“重试”再次发送信息"), timedOut}},
+        {"document.title = confirm('是否继续登录？');", QStringLiteral("是否继续登录？"), {QStringLiteral("是否继续登录？"), timedOut}},
+        {"document.title = prompt('请输入附加码', '');", QStringLiteral("prompt:请输入附加码"), {timedOut}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        QByteArray login = cmbsite::sitePage("Login.aspx");
+        // Without its branch list the page never counts as ready.
+        login.replace("<select name=\"BranchNo\">", "<select name=\"Branch\">");
+        login.replace("</body>", QByteArray("<script>") + c.script + "</script></body>");
+        bank->pages[cmbsite::LoginFolder + "Login.aspx"] = login;
+        TPluginList list;
+        GalvickWindows windows;
+        windows.LeaveOpen = {QStringLiteral("发送失败，请单击“重试”再次发送信息"), QStringLiteral("是否继续登录？")};
+        // A box left open by the window's end holds the run for ever. Well past the window's time-out,
+        // whatever is still open is closed, so that the run returns and the test fails.
+        QStringList leftOpen;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&leftOpen] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QDialog *>(w); box && box->isVisible() && box->isModal()) {
+                    leftOpen << QLatin1String(box->metaObject()->className());
+                    box->reject();
+                }
+        });
+        guard.start(60000);
+        EXPECT_FALSE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+        guard.stop();
+        EXPECT_TRUE(leftOpen.isEmpty()) << leftOpen.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(windows.FirstBox, c.first);
+        EXPECT_EQ(windows.Boxes, c.boxes);
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+        EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBAcctDetail where BankID = 2")), 0);
+        QCoreApplication::processEvents();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && qobject_cast<QDialog *>(w)) << w->metaObject()->className();
+    }
+    // The program is sound afterwards: a login whose page comes ready makes its accounts.
+    cmbsite::serveDebitSite(bank->pages);
+    TPluginList list;
+    GalvickWindows windows;
+    EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+    EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBStdAcct a join TBAcctDetail d on d.AcctID = a.ID where d.BankID = 2")), 4);
+}
 
 } // namespace galvick_host_run_test

@@ -155,6 +155,34 @@ TEST_F(WebBrowserExTest, ConfirmTakesTheHandlersAnswer)
     EXPECT_EQ(answer.toString(), QStringLiteral("no"));
 }
 
+// A page's prompt goes to the handler with the page's default text; the page gets the handler's text
+// when it says OK, and null when it cancels.
+TEST_F(WebBrowserExTest, PromptTakesTheHandlersAnswer)
+{
+    const QString file = navPanel + QStringLiteral("/Prompt.htm");
+    writeText(file, QStringLiteral("<html><body>a</body></html>"));
+    load(QUrl::fromLocalFile(file));
+    const struct
+    {
+        bool ok;
+        QString answer;
+    } cases[] = {{true, QStringLiteral("默认+8421")}, {false, QStringLiteral("null")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ok);
+        QString asked;
+        browser.OnShowPrompt = [&](const QString &Text, const QString &, QString &Value, bool &Ok, bool &) {
+            asked = Text + QLatin1Char('|') + Value;
+            Value += QStringLiteral("+8421");
+            Ok = c.ok;
+        };
+        QVariant answer;
+        browser.page()->runJavaScript(QStringLiteral("String(prompt('请输入附加码', '默认'))"), [&](const QVariant &v) { answer = v; });
+        ASSERT_TRUE(waitFor([&] { return answer.isValid(); }));
+        EXPECT_EQ(asked, QStringLiteral("请输入附加码|默认"));
+        EXPECT_EQ(answer.toString(), c.answer);
+    }
+}
+
 TEST_F(WebBrowserExTest, ReadsValuesAndCheckedStatesByName)
 {
     const QString file = navPanel + QStringLiteral("/Form.htm");
