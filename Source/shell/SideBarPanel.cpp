@@ -4,12 +4,12 @@
 #include "ColorUnit.h"
 #include "GeneratedPages.h"
 #include "HTMLNavigate.h"
+#include "HtmlViewer.h"
+#include "LinkRoute.h"
 #include "LsShapeButton.h"
 #include "MainCtrl.h"
 #include "NavAccountPage.h"
 #include "ThemeUI.h"
-#include "HtmlViewer.h"
-#include "LinkRoute.h"
 #include "ViewBarList.h"
 
 #include "BusinessUT.h"
@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +34,7 @@
 #include <QToolButton>
 
 #include <utility>
+
 
 namespace {
 
@@ -317,7 +317,9 @@ TtvHTMLViewer *TNavSideBar::ensureWeb()
 
 void TNavSideBar::navigate(const QString &File)
 {
-    ensureWeb()->LoadFromFile(File);
+    // The same file again may be kept as it was shown, without a notice of a new source.
+    if (ensureWeb()->LoadFromFile(File))
+        fitPageStyle(m_web->document());
 }
 
 void TNavSideBar::buildAccountPage()
