@@ -262,7 +262,24 @@ QString groupLinks(const QString &Html)
     return out + html.mid(last);
 }
 
+// The main page's frame that shows the list.
+const QRegularExpression &listFrame()
+{
+    static const QRegularExpression frame(
+        QStringLiteral("<iframe\\b[^>]*\\bsrc\\s*=\\s*([\"']?)(?:[^\"'>]*/)?Account1\\.htm\\1[^>]*>(?:.*?</iframe\\s*>)?"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return frame;
+}
+
 } // namespace
+
+int ListFrameHeight(const QString &Main)
+{
+    static const QRegularExpression height(QStringLiteral("^<iframe\\b[^>]*\\bheight\\s*=\\s*([\"']?)(\\d+)(?:px)?\\1[\\s>/]"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = height.match(listFrame().match(Main).captured(0));
+    return m.hasMatch() ? m.captured(2).toInt() : 0;
+}
 
 QString LightPage(const QString &Main, const QString &List)
 {
@@ -272,14 +289,11 @@ QString LightPage(const QString &Main, const QString &List)
                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression script(QStringLiteral("<script\\b.*?</script\\s*>"),
                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression frame(
-        QStringLiteral("<iframe\\b[^>]*\\bsrc\\s*=\\s*([\"']?)(?:[^\"'>]*/)?Account1\\.htm\\1[^>]*>(?:.*?</iframe\\s*>)?"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch inBody = body.match(List);
     QString rows = inBody.hasMatch() ? inBody.captured(1) : QString(List).remove(head);
     rows.remove(script);
     QString page = Main;
-    const QRegularExpressionMatch at = frame.match(page);
+    const QRegularExpressionMatch at = listFrame().match(page);
     if (at.hasMatch())
         page.replace(at.capturedStart(), at.capturedLength(), rows);
     page.remove(script);

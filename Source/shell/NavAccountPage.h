@@ -52,6 +52,8 @@ QString Build(const QString &NavFolder, bool HideInvest, int AcctOrderWay);
 // with the body of List where its frame of "Account1.htm" stands, every element styled
 // "display:none" left out, and what runs ShowGroup(n) when pressed made a link "#ShowGroup(n)".
 QString LightPage(const QString &Main, const QString &List);
+// The height in pixels that Main gives the frame of its list; 0 when it gives none.
+int ListFrameHeight(const QString &Main);
 // Html whose style sheet links name their type, as the light view needs to load them.
 QString TypedStyleLinks(const QString &Html);
 // The group a link "#ShowGroup(n)" opens or closes; -1 for any other link.

@@ -17,6 +17,7 @@
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QBoxLayout>
 #include <QDesktopServices>
@@ -31,8 +32,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QToolButton>
 
+#include <memory>
 #include <utility>
 
 
@@ -107,6 +110,46 @@ void fitPageStyle(QTextDocument *Document)
         cursor.setPosition(block.position());
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(size);
+    }
+}
+
+// The table of the account list: the one that holds the journal's link.
+QTextTable *accountList(QTextDocument *Document)
+{
+    for (QTextBlock block = Document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorHref() == QLatin1String("$Acct,0"))
+                return QTextCursor(block).currentTable();
+    return nullptr;
+}
+
+// The account list, put where the page had a frame for it, keeps the frame's room: a shorter list
+// leaves the rest of that height empty below it, as the frame did. Its rows are as high as its
+// cells ask (the light view takes no cell height), with room above and below each line. The list is
+// measured in a copy laid out at Width, since the view may not have laid the page out yet.
+void fitAccountList(QTextDocument *Document, int FrameHeight, int Width)
+{
+    QTextTable *list = accountList(Document);
+    if (!list)
+        return;
+    for (int row = 0; row < list->rows(); ++row)
+        for (int column = 0; column < list->columns(); ++column) {
+            QTextTableCell cell = list->cellAt(row, column);
+            QTextTableCellFormat format = cell.format().toTableCellFormat();
+            format.setTopPadding(2);
+            format.setBottomPadding(2);
+            cell.setFormat(format);
+        }
+    if (FrameHeight <= 0)
+        return;
+    const std::unique_ptr<QTextDocument> copy(Document->clone());
+    copy->setTextWidth(Width);
+    QTextTable *measured = accountList(copy.get());
+    const qreal height = measured ? copy->documentLayout()->frameBoundingRect(measured).height() : 0;
+    if (height > 0 && height < FrameHeight) {
+        QTextTableFormat format = list->format();
+        format.setBottomMargin(format.bottomMargin() + FrameHeight - height);
+        list->setFormat(format);
     }
 }
 
@@ -356,6 +399,8 @@ void TNavSideBar::showAccountPage()
     const int scrolled = web->verticalScrollBar()->value();
     web->LoadFromString(navpage::LightPage(m_accountPage.Main, list), NavFolder(), m_accountPage.MainFile);
     fitPageStyle(web->document());
+    fitAccountList(web->document(), navpage::ListFrameHeight(m_accountPage.Main),
+                   web->viewport()->width() > 0 ? web->viewport()->width() : FullWidth);
     if (same)
         web->verticalScrollBar()->setValue(scrolled);
 }

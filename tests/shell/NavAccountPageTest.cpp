@@ -283,6 +283,17 @@ TEST(NavLightPageTest, TheListTakesTheFramesPlaceAndHiddenPartsGo)
         for (const QString &text : c.hasNot)
             EXPECT_FALSE(page.contains(text)) << c.name << ": " << text.toStdString() << "\n" << page.toStdString();
     }
+    // The frame's height, which the list keeps as its room.
+    const struct
+    {
+        const char *main;
+        int height;
+    } frames[] = {{"<iframe src=\"Account1.htm\" width=\"100%\" height=\"220\" frameborder=\"0\"></iframe>", 220},
+                  {"<IFRAME HEIGHT='180px' SRC='account1.htm'>", 180},
+                  {"<iframe src=\"Account1.htm\"></iframe><img height=\"300\">", 0},
+                  {"<iframe src=\"Other.htm\" height=\"90\"></iframe>", 0}};
+    for (const auto &f : frames)
+        EXPECT_EQ(navpage::ListFrameHeight(QString::fromUtf8(f.main)), f.height) << f.main;
     EXPECT_EQ(navpage::ShowGroupOf(QStringLiteral("#ShowGroup(12)")), 12);
     for (const char *other : {"#ShowGroup()", "$Acct,12", "#ShowGroup(1)x", "Plan.htm#ShowGroup(1)"})
         EXPECT_EQ(navpage::ShowGroupOf(QString::fromLatin1(other)), -1) << other;

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextTable>
 #include <QWebEngineView>
 #include <QThread>
 #include <QToolButton>
@@ -352,6 +353,20 @@ TEST_F(SideBarTest, TheDefaultSideBarShowsEveryTabWithoutTheWebEngine)
         for (const QString &text : c.notShown)
             EXPECT_FALSE(shownText().contains(text)) << c.page << ": " << text.toStdString();
     }
+    // The account list keeps the room of the frame it had (220 pixels) above the management links.
+    form->resize(900, 700);
+    form->show();
+    nav().Tab(0)->click();
+    QTextDocument *doc = nav().Web()->document();
+    doc->size(); // laid out
+    const QTextCursor journal = doc->find(QStringLiteral("收支流水账"));
+    const QTextCursor links = doc->find(QStringLiteral("账户管理"));
+    ASSERT_FALSE(journal.isNull());
+    ASSERT_FALSE(links.isNull());
+    ASSERT_TRUE(journal.currentTable());
+    EXPECT_GE(doc->documentLayout()->blockBoundingRect(links.block()).top()
+                  - doc->documentLayout()->frameBoundingRect(journal.currentTable()).top(),
+              220);
     EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("Web"), Qt::FindChildrenRecursively), nav().Web());
     EXPECT_TRUE(form->findChildren<QWebEngineView *>().isEmpty());
 }
