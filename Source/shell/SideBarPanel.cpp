@@ -96,6 +96,9 @@ QPixmap tabPicture(const QPixmap &Source, const QString &Caption, bool Selected)
 // ignores their padding).
 void fitPageStyle(QTextDocument *Document)
 {
+    // One change for the view: each change alone would have it lay the page out again.
+    QTextCursor edit(Document);
+    edit.beginEditBlock();
     Document->setDocumentMargin(6);
     Document->setIndentWidth(16);
     static const int headingPixels[] = {14, 13};
@@ -111,6 +114,7 @@ void fitPageStyle(QTextDocument *Document)
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(size);
     }
+    edit.endEditBlock();
 }
 
 // The table of the account list: the one that holds the journal's link.
@@ -132,6 +136,8 @@ void fitAccountList(QTextDocument *Document, int FrameHeight, int Width)
     QTextTable *list = accountList(Document);
     if (!list)
         return;
+    QTextCursor edit(Document);
+    edit.beginEditBlock();
     for (int row = 0; row < list->rows(); ++row)
         for (int column = 0; column < list->columns(); ++column) {
             QTextTableCell cell = list->cellAt(row, column);
@@ -140,17 +146,19 @@ void fitAccountList(QTextDocument *Document, int FrameHeight, int Width)
             format.setBottomPadding(2);
             cell.setFormat(format);
         }
-    if (FrameHeight <= 0)
-        return;
-    const std::unique_ptr<QTextDocument> copy(Document->clone());
-    copy->setTextWidth(Width);
-    QTextTable *measured = accountList(copy.get());
-    const qreal height = measured ? copy->documentLayout()->frameBoundingRect(measured).height() : 0;
-    if (height > 0 && height < FrameHeight) {
-        QTextTableFormat format = list->format();
-        format.setBottomMargin(format.bottomMargin() + FrameHeight - height);
-        list->setFormat(format);
+    if (FrameHeight > 0) {
+        const std::unique_ptr<QTextDocument> copy(Document->clone());
+        copy->setTextWidth(Width);
+        copy->size(); // laid out
+        QTextTable *measured = accountList(copy.get());
+        const qreal height = measured ? copy->documentLayout()->frameBoundingRect(measured).height() : 0;
+        if (height > 0 && height < FrameHeight) {
+            QTextTableFormat format = list->format();
+            format.setBottomMargin(format.bottomMargin() + FrameHeight - height);
+            list->setFormat(format);
+        }
     }
+    edit.endEditBlock();
 }
 
 } // namespace
