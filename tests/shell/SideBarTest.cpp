@@ -353,6 +353,21 @@ TEST_F(SideBarTest, TheDefaultSideBarShowsEveryTabWithoutTheWebEngine)
         for (const QString &text : c.notShown)
             EXPECT_FALSE(shownText().contains(text)) << c.page << ": " << text.toStdString();
     }
+    // A name cut short shows whole as the link's tool tip, as its title did.
+    {
+        TCashAcct longName;
+        longName.Name = QStringLiteral("日常零用现金钱包账户");
+        longName.CurrType = 1;
+        ASSERT_TRUE(longName.Save());
+        nav().Tab(0)->click();
+        QString tip;
+        for (QTextBlock b = nav().Web()->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().anchorHref() == QStringLiteral("$Acct,%1").arg(longName.ID))
+                    tip = it.fragment().charFormat().toolTip();
+        EXPECT_EQ(tip, longName.Name);
+        EXPECT_TRUE(shownText().contains(QStringLiteral("日常零用现金钱...")));
+    }
     // The account list keeps the room of the frame it had (220 pixels) above the management links.
     form->resize(900, 700);
     form->show();
