@@ -26,7 +26,8 @@
 // for a second; idle_ms is
 // the time to the last CPU time used, rss_MiB the program's memory then, helpers and helpers_MiB
 // the helper processes and their memory. LARKSPEND_BENCH_START_NAVLIST: the side bar shows its
-// list instead of its pages (web pages), so the start shows no web page at all.
+// list of pages instead of its tabs (by default, as a fresh settings file has it, the tabs with the
+// account page); neither shows a web page.
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 books are made
 // once into the build tree and reused).

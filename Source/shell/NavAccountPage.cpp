@@ -85,7 +85,7 @@ QList<TNavAcctRow> ReadAccounts(int AcctOrderWay)
     return rows;
 }
 
-QString AccountRows(const QList<TNavAcctRow> &Accounts, int AcctOrderWay)
+QString AccountRows(const QList<TNavAcctRow> &Accounts, int AcctOrderWay, const QSet<int> &Toggled)
 {
     const QString top = QStringLiteral("valign=\"top\"");
     QString rows = fill(LinkRow, {top, QStringLiteral("$Acct,0"), QString(),
@@ -97,14 +97,14 @@ QString AccountRows(const QList<TNavAcctRow> &Accounts, int AcctOrderWay)
             rows += fill(LinkRow, {top, link, titleOf(a.Name), shortName(a.Name, 14)});
             continue;
         }
+        const bool open = (AcctOrderWay != 1) != Toggled.contains(a.GroupId);
         if (a.GroupId != previous) {
-            const QString picture =
-                AcctOrderWay == 1 ? QStringLiteral("menu_corner_plus.gif") : QStringLiteral("menu_corner_minus.gif");
+            const QString picture = open ? QStringLiteral("menu_corner_minus.gif") : QStringLiteral("menu_corner_plus.gif");
             rows += fill(GroupRow, {top, QStringLiteral("GroupImg%1").arg(a.GroupId), QString::number(a.GroupId),
                                     picture, shortName(a.GroupName, 16)});
         }
         previous = a.GroupId;
-        const QString attrs = top + (AcctOrderWay == 1 ? QStringLiteral(" style=\"display:none\"") : QString()) +
+        const QString attrs = top + (open ? QString() : QStringLiteral(" style=\"display:none\"")) +
                               QStringLiteral("  id=\"Group%1\" ").arg(a.GroupId);
         rows += fill(LinkRow, {attrs, link, titleOf(a.Name), QStringLiteral("&nbsp;&nbsp;") + shortName(a.Name, 14)});
     }
@@ -158,31 +158,160 @@ bool WritePage(const QString &Html, const QString &OutFile, const QString &Sourc
 
 QString OutputFolder() { return genpages::SubFolder(QStringLiteral("NavPanel")); }
 
-QString Build(const QString &NavFolder, bool HideInvest, int AcctOrderWay)
+TNavAccountPage BuildPage(const QString &NavFolder, bool HideInvest, int AcctOrderWay)
 {
+    TNavAccountPage built;
     const QString account = NavFolder + QStringLiteral("/Account.htm");
     const QString list = NavFolder + QStringLiteral("/AccountList.htm");
     if (!QFileInfo::exists(account) || !QFileInfo::exists(list))
-        return QString();
+        return built;
     const QString out = OutputFolder();
     if (out.isEmpty())
-        return QString();
+        return built;
     const QString main = out + QStringLiteral("/AccountMain.htm");
-    QString page = ReplacePlaceholder(ReadPage(account), QStringLiteral("$InvestVisible"),
-                                      HideInvest ? QStringLiteral("style=\"display:none\"") : QString());
+    built.Main = ReplacePlaceholder(ReadPage(account), QStringLiteral("$InvestVisible"),
+                                    HideInvest ? QStringLiteral("style=\"display:none\"") : QString());
     // The page's pictures and links resolve in the template's folder; its list frame is the list
     // written beside it.
     static const QRegularExpression frame(QStringLiteral("(\\bsrc\\s*=\\s*)([\"']?)Account1\\.htm\\2"),
                                           QRegularExpression::CaseInsensitiveOption);
+    QString page = built.Main;
     page.replace(frame, QStringLiteral("\\1\"%1\"").arg(escaped(QUrl::fromLocalFile(out + QStringLiteral("/Account1.htm"))
                                                                .toString(QUrl::FullyEncoded))));
     if (!WritePage(page, main, NavFolder))
-        return QString();
-    const QString rows = AccountRows(ReadAccounts(AcctOrderWay), AcctOrderWay);
-    if (!WritePage(ReplacePlaceholder(ReadPage(list), QStringLiteral("$FinanceAcctList"), rows),
+        return built;
+    built.List = ReadPage(list);
+    built.Accounts = ReadAccounts(AcctOrderWay);
+    const QString rows = AccountRows(built.Accounts, AcctOrderWay);
+    if (!WritePage(ReplacePlaceholder(built.List, QStringLiteral("$FinanceAcctList"), rows),
                    out + QStringLiteral("/Account1.htm"), NavFolder))
-        return QString();
-    return main;
+        return built;
+    built.MainFile = main;
+    return built;
+}
+
+QString Build(const QString &NavFolder, bool HideInvest, int AcctOrderWay)
+{
+    return BuildPage(NavFolder, HideInvest, AcctOrderWay).MainFile;
+}
+
+namespace {
+
+// Html without its elements styled "display:none" (a start tag of one without an end tag goes alone).
+QString dropHidden(const QString &Html)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)\\b([^>]*)>"));
+    static const QRegularExpression hidden(QStringLiteral("\\bstyle\\s*=\\s*([\"']?)[^\"'>]*\\bdisplay\\s*:\\s*none"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QStringList empty{QStringLiteral("img"), QStringLiteral("br"), QStringLiteral("hr"),
+                                   QStringLiteral("input"), QStringLiteral("meta"), QStringLiteral("link"),
+                                   QStringLiteral("col"), QStringLiteral("area"), QStringLiteral("base"), QStringLiteral("wbr")};
+    QString out;
+    qsizetype last = 0;
+    QString skipping; // the hidden element's tag, while its content is passed over
+    int depth = 0;
+    qsizetype resume = 0;
+    for (auto it = tag.globalMatch(Html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2).toLower();
+        const bool closing = !m.captured(1).isEmpty();
+        if (!skipping.isEmpty()) {
+            if (name == skipping && (closing ? --depth == 0 : (++depth, false))) {
+                skipping.clear();
+                last = m.capturedEnd();
+            }
+            continue;
+        }
+        if (closing || !hidden.match(m.captured(3)).hasMatch())
+            continue;
+        out += QStringView(Html).mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        if (!empty.contains(name) && !m.captured(3).endsWith(QLatin1Char('/'))) {
+            skipping = name;
+            depth = 1;
+            resume = last;
+        }
+    }
+    if (!skipping.isEmpty())
+        return out + dropHidden(Html.mid(resume));
+    return out + Html.mid(last);
+}
+
+// The elements that open or close a group when pressed, as links the view reports.
+QString groupLinks(const QString &Html)
+{
+    static const QRegularExpression anchor(
+        QStringLiteral("<a\\b([^>]*?)\\s*\\bonmousedown\\s*=\\s*([\"']?)ShowGroup\\((\\d+)\\)\\2([^>]*)>"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression href(QStringLiteral("\\s*\\bhref\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression picture(
+        QStringLiteral("(<img\\b[^>]*\\bonmousedown\\s*=\\s*([\"']?)ShowGroup\\((\\d+)\\)\\2[^>]*>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString html = Html;
+    html.replace(picture, QStringLiteral("<a href=\"#ShowGroup(\\3)\">\\1</a>"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = anchor.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(html).mid(last, m.capturedStart() - last);
+        out += QStringLiteral("<a href=\"#ShowGroup(%1)\"%2%3>")
+                   .arg(m.captured(3), QString(m.captured(1)).remove(href), QString(m.captured(4)).remove(href));
+        last = m.capturedEnd();
+    }
+    return out + html.mid(last);
+}
+
+// The main page's frame that shows the list.
+const QRegularExpression &listFrame()
+{
+    static const QRegularExpression frame(
+        QStringLiteral("<iframe\\b[^>]*\\bsrc\\s*=\\s*([\"']?)(?:[^\"'>]*/)?Account1\\.htm\\1[^>]*>(?:.*?</iframe\\s*>)?"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return frame;
+}
+
+} // namespace
+
+int ListFrameHeight(const QString &Main)
+{
+    static const QRegularExpression height(QStringLiteral("^<iframe\\b[^>]*\\bheight\\s*=\\s*([\"']?)(\\d+)(?:px)?\\1[\\s>/]"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = height.match(listFrame().match(Main).captured(0));
+    return m.hasMatch() ? m.captured(2).toInt() : 0;
+}
+
+QString LightPage(const QString &Main, const QString &List)
+{
+    static const QRegularExpression body(QStringLiteral("<body\\b[^>]*>(.*)</body\\s*>"),
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression head(QStringLiteral("^.*</head\\s*>"),
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression script(QStringLiteral("<script\\b.*?</script\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch inBody = body.match(List);
+    QString rows = inBody.hasMatch() ? inBody.captured(1) : QString(List).remove(head);
+    rows.remove(script);
+    QString page = Main;
+    const QRegularExpressionMatch at = listFrame().match(page);
+    if (at.hasMatch())
+        page.replace(at.capturedStart(), at.capturedLength(), rows);
+    page.remove(script);
+    return TypedStyleLinks(groupLinks(dropHidden(page)));
+}
+
+QString TypedStyleLinks(const QString &Html)
+{
+    static const QRegularExpression link(QStringLiteral("<link\\b(?![^>]*\\btype\\s*=)(?=[^>]*\\brel\\s*=\\s*[\"']?stylesheet)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return QString(Html).replace(link, QStringLiteral("<link type=\"text/css\""));
+}
+
+int ShowGroupOf(const QString &Link)
+{
+    static const QRegularExpression group(QStringLiteral("^#ShowGroup\\((\\d+)\\)$"));
+    const QRegularExpressionMatch m = group.match(Link);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 } // namespace navpage

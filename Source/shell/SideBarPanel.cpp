@@ -1,25 +1,25 @@
 #include "SideBarPanel.h"
 
-#include "BrowserStart.h"
 #include "ChildFormUnt.h"
 #include "ColorUnit.h"
 #include "GeneratedPages.h"
 #include "HTMLNavigate.h"
+#include "HtmlViewer.h"
+#include "LinkRoute.h"
 #include "LsShapeButton.h"
 #include "MainCtrl.h"
 #include "NavAccountPage.h"
 #include "ThemeUI.h"
 #include "ViewBarList.h"
-#include "WebBrowserEx.h"
 
 #include "BusinessUT.h"
 #include "SettingUT.h"
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QBoxLayout>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -28,9 +28,16 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QToolButton>
 
+#include <memory>
 #include <utility>
+
 
 namespace {
 
@@ -82,6 +89,76 @@ QPixmap tabPicture(const QPixmap &Source, const QString &Caption, bool Selected)
         top += line;
     }
     return picture;
+}
+
+// The look of the program's page style (larkspend.css) where the light view keeps its own: the
+// body's padding, the headings' sizes (it gives them fixed larger ones) and the lists' indent (it
+// ignores their padding).
+void fitPageStyle(QTextDocument *Document)
+{
+    // One change for the view: each change alone would have it lay the page out again.
+    QTextCursor edit(Document);
+    edit.beginEditBlock();
+    Document->setDocumentMargin(6);
+    Document->setIndentWidth(16);
+    static const int headingPixels[] = {14, 13};
+    QTextCursor cursor(Document);
+    for (QTextBlock block = Document->begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level < 1)
+            continue;
+        QTextCharFormat size;
+        size.setProperty(QTextFormat::FontSizeAdjustment, 0);
+        size.setProperty(QTextFormat::FontPixelSize, level <= 2 ? headingPixels[level - 1] : 12);
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(size);
+    }
+    edit.endEditBlock();
+}
+
+// The table of the account list: the one that holds the journal's link.
+QTextTable *accountList(QTextDocument *Document)
+{
+    for (QTextBlock block = Document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorHref() == QLatin1String("$Acct,0"))
+                return QTextCursor(block).currentTable();
+    return nullptr;
+}
+
+// The account list, put where the page had a frame for it, keeps the frame's room: a shorter list
+// leaves the rest of that height empty below it, as the frame did. Its rows are as high as its
+// cells ask (the light view takes no cell height), with room above and below each line. The list is
+// measured in a copy laid out at Width, since the view may not have laid the page out yet.
+void fitAccountList(QTextDocument *Document, int FrameHeight, int Width)
+{
+    QTextTable *list = accountList(Document);
+    if (!list)
+        return;
+    QTextCursor edit(Document);
+    edit.beginEditBlock();
+    for (int row = 0; row < list->rows(); ++row)
+        for (int column = 0; column < list->columns(); ++column) {
+            QTextTableCell cell = list->cellAt(row, column);
+            QTextTableCellFormat format = cell.format().toTableCellFormat();
+            format.setTopPadding(2);
+            format.setBottomPadding(2);
+            cell.setFormat(format);
+        }
+    if (FrameHeight > 0) {
+        const std::unique_ptr<QTextDocument> copy(Document->clone());
+        copy->setTextWidth(Width);
+        copy->size(); // laid out
+        QTextTable *measured = accountList(copy.get());
+        const qreal height = measured ? copy->documentLayout()->frameBoundingRect(measured).height() : 0;
+        if (height > 0 && height < FrameHeight) {
+            QTextTableFormat format = list->format();
+            format.setBottomMargin(format.bottomMargin() + FrameHeight - height);
+            list->setFormat(format);
+        }
+    }
+    edit.endEditBlock();
 }
 
 } // namespace
@@ -150,7 +227,15 @@ QString TNavSideBar::NavFolder()
     return Settings ? Settings->GetHtmlPath() + QStringLiteral("NavPanel") : QString();
 }
 
-TWebBrowserEx *TNavSideBar::Web() const { return m_web.data(); }
+TtvHTMLViewer *TNavSideBar::Web() const { return m_web.data(); }
+
+QString TNavSideBar::CurrentPage() const { return m_web ? m_web->CurrentFile() : QString(); }
+
+std::function<void(const QUrl &)> &TNavSideBar::OpenOutsideHook()
+{
+    static std::function<void(const QUrl &)> open = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
+    return open;
+}
 
 bool TNavSideBar::tabStyle() const { return Settings && Settings->NavBarStyle() == 1; }
 
@@ -241,31 +326,41 @@ void TNavSideBar::RefreshNavBar()
 }
 
 // ------------------------------------------------------------------------------------------------
-// The browser
+// The page view
 
-TWebBrowserEx *TNavSideBar::ensureWeb()
+TtvHTMLViewer *TNavSideBar::ensureWeb()
 {
     if (m_web)
         return m_web;
-    m_web = new TWebBrowserEx(m_parts.Body);
+    m_web = new TtvHTMLViewer(m_parts.Body);
     m_web->setObjectName(QStringLiteral("Web"));
-    m_web->DocHostUIFlags |= dfNo3DBorder | dfFlatScrollBar;
     // No scroll bars: the pages scroll with the wheel.
-    m_web->SetHostCSS(QStringLiteral("::-webkit-scrollbar { width: 0; height: 0; }"));
+    m_web->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_web->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_web->HtmlFilter = navpage::TypedStyleLinks;
     m_web->RouteLinks(
         TLinkRoutes({Settings ? Settings->GetHtmlPath() : QString(), genpages::Folder()}),
-        [this](const QString &Command) { m_links->ExecuteLink(Command); });
-    m_web->OnShowContextMenu = [this](const QPoint &, bool &Handled) {
-        m_parts.Menu->popup(QCursor::pos());
-        Handled = true;
-    };
-    connect(m_web, &TWebBrowserEx::DocumentComplete, this, [this] {
-        if (!m_accountPageWanted)
+        [this](const QString &Command) { m_links->ExecuteLink(Command); },
+        [](const QUrl &Url) {
+            if (OpenOutsideHook())
+                OpenOutsideHook()(Url);
+        });
+    // A press on a group of the account page opens or closes it; every other link is routed.
+    auto routed = m_web->OnHotSpotClick;
+    m_web->OnHotSpotClick = [this, routed](const QString &Target, bool &Handled) {
+        const int group = navpage::ShowGroupOf(Target);
+        if (group >= 0) {
+            Handled = true;
+            ShowGroup(group);
             return;
-        m_accountPageWanted = false;
-        if (tabStyle() && m_tab == 0)
-            buildAccountPage();
-    });
+        }
+        routed(Target, Handled);
+    };
+    // A page file shown, by a tab or a link.
+    connect(m_web, &QTextBrowser::sourceChanged, this, [this] { fitPageStyle(m_web->document()); });
+    m_web->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_web, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &At) { m_parts.Menu->popup(m_web->viewport()->mapToGlobal(At)); });
     m_parts.Body->layout()->addWidget(m_web);
     m_web->setVisible(tabStyle());
     return m_web;
@@ -273,40 +368,60 @@ TWebBrowserEx *TNavSideBar::ensureWeb()
 
 void TNavSideBar::navigate(const QString &File)
 {
-    if (!m_web && browserstart::Held()) {
-        // The start's first window is painted first; the last page asked for is shown then.
-        const bool queued = !m_waitingPage.isEmpty();
-        m_waitingPage = File;
-        if (!queued)
-            browserstart::AfterFirstPaint(this, [this] {
-                const QString page = std::exchange(m_waitingPage, QString());
-                navigate(page);
-            });
-        return;
-    }
-    ensureWeb()->NavigateUrl(QUrl::fromLocalFile(File).toString());
+    // The same file again may be kept as it was shown, without a notice of a new source.
+    if (ensureWeb()->LoadFromFile(File))
+        fitPageStyle(m_web->document());
 }
 
 void TNavSideBar::buildAccountPage()
 {
-    // 1. Nothing while a template is missing, the side bar is hidden or the browser still loads.
+    // 1. Nothing while a template is missing or the side bar is hidden.
     const QString folder = NavFolder();
     if (folder.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/AccountList.htm"))
         || !QFileInfo::exists(folder + QStringLiteral("/Account.htm")))
         return;
     if (!m_visible || m_parts.NavPanel->isHidden())
         return;
-    if (m_web && m_web->IsLoading()) {
-        // A notice of a changed account must not be lost: the page is built after this load.
-        m_accountPageWanted = true;
-        return;
-    }
-    m_accountPageWanted = false;
     // 2. to 7.
-    const QString main = navpage::Build(folder, tabStyle() && !investKindsInUse(), Settings->AcctOrderWay());
+    const int order = Settings->AcctOrderWay();
+    navpage::TNavAccountPage page = navpage::BuildPage(folder, tabStyle() && !investKindsInUse(), order);
+    if (page.MainFile.isEmpty())
+        return;
+    // The groups the user opened or closed stay so while the order is the same.
+    if (order != m_accountOrder)
+        m_toggled.clear();
+    m_accountOrder = order;
+    m_accountPage = std::move(page);
     // 8.
-    if (!main.isEmpty())
-        navigate(main);
+    showAccountPage();
+}
+
+void TNavSideBar::showAccountPage()
+{
+    const QString list = navpage::ReplacePlaceholder(
+        m_accountPage.List, QStringLiteral("$FinanceAcctList"),
+        navpage::AccountRows(m_accountPage.Accounts, m_accountOrder, m_toggled));
+    TtvHTMLViewer *web = ensureWeb();
+    // The same page again keeps its place.
+    const bool same = web->CurrentFile() == QFileInfo(m_accountPage.MainFile).absoluteFilePath();
+    const int scrolled = web->verticalScrollBar()->value();
+    web->LoadFromString(navpage::LightPage(m_accountPage.Main, list), NavFolder(), m_accountPage.MainFile);
+    fitPageStyle(web->document());
+    fitAccountList(web->document(), navpage::ListFrameHeight(m_accountPage.Main),
+                   web->viewport()->width() > 0 ? web->viewport()->width() : FullWidth);
+    if (same)
+        web->verticalScrollBar()->setValue(scrolled);
+}
+
+void TNavSideBar::ShowGroup(int Group)
+{
+    if (m_accountPage.MainFile.isEmpty() || CurrentPage() != QFileInfo(m_accountPage.MainFile).absoluteFilePath())
+        return;
+    if (m_toggled.contains(Group))
+        m_toggled.remove(Group);
+    else
+        m_toggled.insert(Group);
+    showAccountPage();
 }
 
 // ------------------------------------------------------------------------------------------------

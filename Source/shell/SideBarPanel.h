@@ -7,11 +7,15 @@
 //
 // The browser is made the first time a page is shown in it, so that a window that never shows the
 // tab style never starts the web engine.
+#include "NavAccountPage.h"
+
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QBoxLayout;
@@ -19,11 +23,12 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QToolButton;
+class QUrl;
 class QWidget;
 class TLsShapeButton;
 class TMainCtrl;
 class TViewBarList;
-class TWebBrowserEx;
+class TtvHTMLViewer;
 class THTMLNavigate;
 
 // The controls of the main window the side bar works with.
@@ -84,8 +89,14 @@ public:
 
     int CurrentTab() const { return m_tab; }
     TLsShapeButton *Tab(int Index) const { return m_tabs.at(Index); }
-    // The browser of the tab style; null until a page was shown in it.
-    TWebBrowserEx *Web() const;
+    // The page view of the tab style; null until a page was shown in it.
+    TtvHTMLViewer *Web() const;
+    // The page shown: the page file of a tab, or "AccountMain.htm" for the account page.
+    QString CurrentPage() const;
+    // Opens or closes an account group of the account page, as a press on its name does.
+    void ShowGroup(int Group);
+    // Where the side bar's http(s) links go; the user's browser by default (tests replace it).
+    static std::function<void(const QUrl &)> &OpenOutsideHook();
     // The NavPanel folder of the installed pages.
     static QString NavFolder();
     // The side-bar's menu items.
@@ -111,7 +122,8 @@ private:
     void buildMenu();
     void buildTabs();
     void buildAccountPage();
-    TWebBrowserEx *ensureWeb();
+    void showAccountPage();
+    TtvHTMLViewer *ensureWeb();
     void navigate(const QString &File);
     void closeMenuPage();
     void closeAll();
@@ -124,14 +136,14 @@ private:
     TNavSideBarParts m_parts;
     TMainCtrl *m_ctrl;
     std::array<TLsShapeButton *, TabCount> m_tabs{};
-    QPointer<TWebBrowserEx> m_web;
-    QString m_waitingPage; // the page to show once the start lets the browser be made
+    QPointer<TtvHTMLViewer> m_web;
     THTMLNavigate *m_links = nullptr;
+    navpage::TNavAccountPage m_accountPage; // the account page last built
+    int m_accountOrder = 1;                  // its AcctOrderWay
+    QSet<int> m_toggled;                     // groups the user opened or closed, against how they start
     QWidget *m_grip = nullptr;
     int m_tab = 0;
     int m_menuIndex = -1; // the list entry the menu was opened over
     bool m_visible = true;
-    // An account page asked for while the browser was loading: built once the load is over.
-    bool m_accountPageWanted = false;
     int m_dragFrom = -1;
 };

@@ -1,5 +1,6 @@
 #include "ToolbarStrip.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -190,6 +191,11 @@ void FitToolbar(TToolbarStrip &Toolbar)
 
 QIcon MakeGlyph(const QString &Text, const QColor &Colour, bool Lit)
 {
+    // The blinking buttons ask for the same two pictures twice a second: each is drawn once.
+    static QHash<QString, QIcon> drawn;
+    const QString key = QStringLiteral("%1|%2|%3").arg(Text.left(1)).arg(Colour.rgba()).arg(int(Lit));
+    if (const auto hit = drawn.constFind(key); hit != drawn.constEnd())
+        return *hit;
     QPixmap picture(32, 32);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
@@ -210,7 +216,7 @@ QIcon MakeGlyph(const QString &Text, const QColor &Colour, bool Lit)
     p.setPen(Lit ? QColor(Qt::yellow) : QColor(Qt::white));
     p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, Text.left(1));
     p.end();
-    return QIcon(picture);
+    return *drawn.insert(key, QIcon(picture));
 }
 
 QIcon StatusGlyph(int Image)

@@ -207,5 +207,97 @@ TEST_F(NavAccountPageTest, GbkTemplateIsDecoded)
     EXPECT_EQ(navpage::ReadPage(nav + QStringLiteral("/g.htm")), QStringLiteral("<p>收支流水账</p>"));
 }
 
+// The rows keep the folding a user chose: a toggled group starts the other way, in either order.
+TEST(NavAccountRowsTest, AToggledGroupStartsTheOtherWay)
+{
+    const QList<TNavAcctRow> accounts{{1, QStringLiteral("钱包"), 7, QStringLiteral("家用")},
+                                      {2, QStringLiteral("工资卡"), 8, QStringLiteral("工作")}};
+    const auto open = [](const QString &Rows, int Group) {
+        return !Rows.contains(QStringLiteral("style=\"display:none\"  id=\"Group%1\"").arg(Group))
+               && Rows.contains(QStringLiteral("id=\"Group%1\"").arg(Group));
+    };
+    const auto minus = [](const QString &Rows, int Group) {
+        return Rows.contains(QStringLiteral("id=\"GroupImg%1\" onmousedown=\"ShowGroup(%1)\" src=\"Images/menu_corner_minus.gif\"")
+                                 .arg(Group));
+    };
+    QString rows = navpage::AccountRows(accounts, 1, {8});
+    EXPECT_FALSE(open(rows, 7));
+    EXPECT_FALSE(minus(rows, 7));
+    EXPECT_TRUE(open(rows, 8));
+    EXPECT_TRUE(minus(rows, 8));
+    rows = navpage::AccountRows(accounts, 2, {8});
+    EXPECT_TRUE(open(rows, 7));
+    EXPECT_TRUE(minus(rows, 7));
+    EXPECT_FALSE(open(rows, 8));
+    EXPECT_FALSE(minus(rows, 8));
+}
+
+// What the light view gets of the account page: the list's body where the main page's frame of the
+// list stands, nothing styled "display:none", no script, and a group's picture and name as links
+// "#ShowGroup(n)".
+TEST(NavLightPageTest, TheListTakesTheFramesPlaceAndHiddenPartsGo)
+{
+    const QString list = QStringLiteral(
+        "<html><head><style>body{padding:2px}</style><script>function ShowGroup(n){ var x = '<b>'; }</script></head>"
+        "<body><table>ROWS</table></body></html>");
+    const struct
+    {
+        const char *name;
+        QString main;
+        QString list;
+        QStringList has;
+        QStringList hasNot;
+    } cases[] = {
+        {"the shipped form",
+         QStringLiteral("<body><h1>我的账户</h1><iframe src=\"Account1.htm\" width=\"100%\" height=\"220\"></iframe>"
+                        "<h2>账户管理</h2><div style=\"display:none\">\n<h2>投资</h2><div><a href=\"$TInvestingCenterFm\">投资中心</a></div>\n</div>"
+                        "<h2>记账</h2></body>"),
+         list,
+         {"<h1>我的账户</h1><table>ROWS</table><h2>账户管理</h2><h2>记账</h2>"},
+         {"iframe", "投资", "ShowGroup", "padding"}},
+        {"a frame to the written list, quoted otherwise, without an end tag",
+         QStringLiteral("<p>a</p><IFRAME frameborder=0 SRC='file:///home/u/Pages/NavPanel/account1.htm'><p>b</p>"), list,
+         {"<p>a</p><table>ROWS</table><p>b</p>"}, {"IFRAME"}},
+        {"another frame stays, and no frame keeps the page",
+         QStringLiteral("<iframe src=\"Other.htm\"></iframe><p>x</p>"), list,
+         {"<iframe src=\"Other.htm\"></iframe><p>x</p>"}, {"ROWS"}},
+        {"hidden rows and a hidden element without its end",
+         QStringLiteral("<iframe src=\"Account1.htm\"></iframe><span STYLE='color:red; DISPLAY: none'>gone<p>kept</p>"),
+         QStringLiteral("<body><table><tr valign=\"top\"><td>open</td></tr>"
+                        "<tr valign=\"top\" style=\"display:none\"  id=\"Group3\" ><td><table><tr><td>inner</td></tr></table>shut</td></tr>"
+                        "<tr><td>after</td></tr></table></body>"),
+         {"<td>open</td></tr><tr><td>after</td>", "gone<p>kept</p>"},
+         {"shut", "inner", "STYLE", "Group3"}},
+        {"a group's picture and name",
+         QStringLiteral("<iframe src=\"Account1.htm\"></iframe>"),
+         QStringLiteral("<body>") + navpage::AccountRows({{5, QStringLiteral("钱包"), 4, QStringLiteral("家用")}}, 1) +
+             QStringLiteral("</body>"),
+         {"<a href=\"#ShowGroup(4)\"><img id=\"GroupImg4\"",
+          "<a href=\"#ShowGroup(4)\" style=\"TEXT-DECORATION:none\">家用</a>", "收支流水账"},
+         {"钱包", "href=\"#\""}},
+    };
+    for (const auto &c : cases) {
+        const QString page = navpage::LightPage(c.main, c.list);
+        for (const QString &text : c.has)
+            EXPECT_TRUE(page.contains(text)) << c.name << ": " << text.toStdString() << "\n" << page.toStdString();
+        for (const QString &text : c.hasNot)
+            EXPECT_FALSE(page.contains(text)) << c.name << ": " << text.toStdString() << "\n" << page.toStdString();
+    }
+    // The frame's height, which the list keeps as its room.
+    const struct
+    {
+        const char *main;
+        int height;
+    } frames[] = {{"<iframe src=\"Account1.htm\" width=\"100%\" height=\"220\" frameborder=\"0\"></iframe>", 220},
+                  {"<IFRAME HEIGHT='180px' SRC='account1.htm'>", 180},
+                  {"<iframe src=\"Account1.htm\"></iframe><img height=\"300\">", 0},
+                  {"<iframe src=\"Other.htm\" height=\"90\"></iframe>", 0}};
+    for (const auto &f : frames)
+        EXPECT_EQ(navpage::ListFrameHeight(QString::fromUtf8(f.main)), f.height) << f.main;
+    EXPECT_EQ(navpage::ShowGroupOf(QStringLiteral("#ShowGroup(12)")), 12);
+    for (const char *other : {"#ShowGroup()", "$Acct,12", "#ShowGroup(1)x", "Plan.htm#ShowGroup(1)"})
+        EXPECT_EQ(navpage::ShowGroupOf(QString::fromLatin1(other)), -1) << other;
+}
+
 } // namespace
 } // namespace nav_account_page_test

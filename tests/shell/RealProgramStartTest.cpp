@@ -1,6 +1,7 @@
 // The real main program, started as the README's run command starts it (as CI runs it: as root, with
 // no flags of the test's own for the web engine) on an X display with a window manager: it opens its
-// book, its web pages start, and it keeps running with its main window.
+// book and keeps running with its main window; a start that shows a web page starts the web engine,
+// and a start that shows none (the default one among them) starts no helper of the engine.
 #include "Book.h"
 #include "ErrProcess.h"
 #include "IniUnt.h"
@@ -62,7 +63,7 @@ qint64 cpuTicks(qint64 Pid)
 
 // The user has started the program once (its set-up wizard waits for a person) and keeps a book:
 // made by the program's own settings and book, in the test's own user folders. Style is the side
-// bar's: 1 its pages in tabs (web pages), 0 its list.
+// bar's: 1 its pages in tabs, 0 its list, -1 as a fresh settings file has it.
 QString prepareBook(const QString &Install, int NavBarStyle)
 {
     const MessageBoxHook saved = GetMessageBoxHook();
@@ -76,13 +77,14 @@ QString prepareBook(const QString &Install, int NavBarStyle)
     // No service of the maker is asked: its address is a port here where nothing listens.
     settings.IniFile()->WriteString(QStringLiteral("Larkspend"), QStringLiteral("ServiceURL"),
                                     QStringLiteral("https://127.0.0.1:9"));
-    settings.SetNavBarStyle(quint8(NavBarStyle));
+    if (NavBarStyle >= 0)
+        settings.SetNavBarStyle(quint8(NavBarStyle));
     SetMessageBoxHook(saved);
     return made ? bookFile : QString();
 }
 
-// The program as the run command starts it on Desktop.
-void startProgram(QProcess &Run, const testenv::XDesktop &Desktop)
+// The program as the run command starts it on Desktop (Args as the companion gives them).
+void startProgram(QProcess &Run, const testenv::XDesktop &Desktop, const QStringList &Args = {})
 {
     QProcessEnvironment env = Desktop.environment(QProcessEnvironment::systemEnvironment());
     env.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS")); // the test's own, not the program's
@@ -92,7 +94,7 @@ void startProgram(QProcess &Run, const testenv::XDesktop &Desktop)
     env.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
     Run.setProcessEnvironment(env);
     Run.setProcessChannelMode(QProcess::ForwardedChannels);
-    Run.start(QStringLiteral(LARKSPEND_PROGRAM), {});
+    Run.start(QStringLiteral(LARKSPEND_PROGRAM), Args);
 }
 
 // The user's own folders of one test: each start below is a user's of its own.
@@ -134,6 +136,7 @@ struct Stop
 
 } // namespace
 
+// The companion starts the program on a page of its own: the guide's web page, which starts the engine.
 TEST(RealProgramStartTest, OpensItsBookAndWebPagesAsTheRunCommandStartsIt)
 {
     testenv::XDesktop desktop;
@@ -142,12 +145,11 @@ TEST(RealProgramStartTest, OpensItsBookAndWebPagesAsTheRunCommandStartsIt)
     const QString bookFile = prepareBook(install, 1);
     ASSERT_FALSE(bookFile.isEmpty());
     QProcess run;
-    startProgram(run, desktop);
+    startProgram(run, desktop, {QStringLiteral("TKobbin"), QStringLiteral("TNavigateFm")});
     ASSERT_TRUE(run.waitForStarted(10000));
     Stop stop{run};
 
-    // The book open, the main window there, and the web engine's helper started for the side
-    // bar's pages.
+    // The book open, the main window there, and the web engine's helper started for the page.
     bool shown = false;
     QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired() && run.state() == QProcess::Running) {
@@ -166,38 +168,52 @@ TEST(RealProgramStartTest, OpensItsBookAndWebPagesAsTheRunCommandStartsIt)
     EXPECT_TRUE(win::FindWindowOfClass(MainWindowClass));
 }
 
-// A start whose window shows no web page (the home page with its account list, the side bar's
-// list) starts no helper of the web engine: none is there once the program has come to rest.
+// A start whose window shows no web page (the home page with its account list, the side bar's pages
+// in either style, a fresh settings file's included) starts no helper of the web engine: none is there
+// once the program has come to rest.
 TEST(RealProgramStartTest, AStartThatShowsNoWebPageStartsNoWebEngine)
 {
-    UserFolders user;
-    ASSERT_TRUE(user.ok());
-    testenv::XDesktop desktop;
-    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
-    const QString install = QFileInfo(QFileInfo(QStringLiteral(LARKSPEND_PROGRAM)).absolutePath()).absolutePath();
-    const QString bookFile = prepareBook(install, 0);
-    ASSERT_FALSE(bookFile.isEmpty());
-    QProcess run;
-    startProgram(run, desktop);
-    ASSERT_TRUE(run.waitForStarted(10000));
-    Stop stop{run};
-
-    // The book open and the main window there; then at rest: no CPU time used for a whole second.
-    bool resting = false;
-    qint64 before = -1;
-    QDeadlineTimer deadline(120000);
-    while (!deadline.hasExpired() && run.state() == QProcess::Running) {
-        run.waitForFinished(1000);
-        const qint64 now = cpuTicks(run.processId());
-        if (TBook::IsBookOpenElsewhere(bookFile) && win::FindWindowOfClass(MainWindowClass) && now >= 0 && now == before) {
-            resting = true;
-            break;
+    const struct
+    {
+        const char *name;
+        int navBarStyle;
+    } cases[] = {{"fresh settings", -1}, {"the side bar's list", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFolders user;
+        ASSERT_TRUE(user.ok());
+        testenv::XDesktop desktop;
+        ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+        const QString install = QFileInfo(QFileInfo(QStringLiteral(LARKSPEND_PROGRAM)).absolutePath()).absolutePath();
+        const QString bookFile = prepareBook(install, c.navBarStyle);
+        ASSERT_FALSE(bookFile.isEmpty());
+        {
+            const TSettings stored(true, install);
+            ASSERT_EQ(stored.NavBarStyle(), c.navBarStyle < 0 ? 1 : c.navBarStyle) << "the default is the tab style";
         }
-        before = now;
+        QProcess run;
+        startProgram(run, desktop);
+        ASSERT_TRUE(run.waitForStarted(10000));
+        Stop stop{run};
+
+        // The book open and the main window there; then at rest: no CPU time used for a whole second.
+        bool resting = false;
+        qint64 before = -1;
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && run.state() == QProcess::Running) {
+            run.waitForFinished(1000);
+            const qint64 now = cpuTicks(run.processId());
+            if (TBook::IsBookOpenElsewhere(bookFile) && win::FindWindowOfClass(MainWindowClass) && now >= 0
+                && now == before) {
+                resting = true;
+                break;
+            }
+            before = now;
+        }
+        ASSERT_EQ(run.state(), QProcess::Running) << "the program ended with status " << run.exitCode();
+        ASSERT_TRUE(resting) << "no book, main window or rest within two minutes";
+        EXPECT_FALSE(hasChildNamed(run.processId(), "QtWebEngineProc"));
     }
-    ASSERT_EQ(run.state(), QProcess::Running) << "the program ended with status " << run.exitCode();
-    ASSERT_TRUE(resting) << "no book, main window or rest within two minutes";
-    EXPECT_FALSE(hasChildNamed(run.processId(), "QtWebEngineProc"));
 }
 
 } // namespace real_program_start_test

@@ -1,8 +1,11 @@
 // The main window's side bar: its width rules and restore buttons, the menu's captions and style
-// commands, the picture tabs and the account page of the tab style in the real browser.
+// commands, the picture tabs and the pages of the tab style in the light page view: the account page
+// with its groups that open and close, links that run commands, open outside or show a page, the
+// menu on a right click, and no web engine.
 #include "MainFormFixture.h"
 
 #include "BrowserStart.h"
+#include "HtmlViewer.h"
 #include "LsShapeButton.h"
 #include "NavAccountPage.h"
 #include "SideBarPanel.h"
@@ -11,14 +14,21 @@
 
 #include "SettingUT.h"
 #include "AcctKinds.h"
+#include "StdGroup.h"
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
 #include "EventWait.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QDirIterator>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextTable>
+#include <QWebEngineView>
 #include <QThread>
 #include <QToolButton>
 
@@ -35,9 +45,12 @@ class SideBarTest : public MainFormFixture
 protected:
     TNavSideBar &nav() const { return *form->NavSideBar(); }
     QWidget *widget(const QString &Name) const { return form->findChild<QWidget *>(Name); }
-    // The installed side-bar pages, as shipped.
+    // The installed side-bar pages, as shipped, with the look they share.
     void installPages()
     {
+        QDir().mkpath(install + QStringLiteral("/Html"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LARKSPEND_SOURCE_DIR "/data/Html/larkspend.css"),
+                                install + QStringLiteral("/Html/larkspend.css")));
         const QString from = QStringLiteral(LARKSPEND_SOURCE_DIR "/data/Html/NavPanel");
         const QString to = install + QStringLiteral("/Html/NavPanel");
         QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
@@ -53,7 +66,44 @@ protected:
         settings->SetNavBarStyle(quint8(Style));
         settings->SetAcctOrderWay(Order);
     }
-    QString webPath() const { return nav().Web() ? nav().Web()->url().path() : QString(); }
+    QString webPath() const { return nav().CurrentPage(); }
+    QString shownText() const { return nav().Web() ? nav().Web()->toPlainText() : QString(); }
+    // Clicks link number Nth (from 0) of the page shown whose address is Href, as the user does.
+    bool clickLink(const QString &Href, int Nth = 0)
+    {
+        TtvHTMLViewer *web = nav().Web();
+        if (!web)
+            return false;
+        if (!form->isVisible()) {
+            form->resize(900, 700);
+            form->show();
+            form->UnlockWindow();
+        }
+        QTextDocument *doc = web->document();
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                if (!f.isValid() || f.charFormat().anchorHref() != Href || Nth-- > 0)
+                    continue;
+                // The middle of the fragment's first character (a picture is one character).
+                QTextCursor c(doc);
+                c.setPosition(f.position());
+                const int left = web->cursorRect(c).left();
+                c.setPosition(f.position() + 1);
+                web->setTextCursor(c);
+                web->ensureCursorVisible();
+                const QRect after = web->cursorRect(c);
+                const QPoint p((left + after.left()) / 2, after.center().y());
+                QMouseEvent press(QEvent::MouseButtonPress, p, web->viewport()->mapToGlobal(p), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, p, web->viewport()->mapToGlobal(p), Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(web->viewport(), &press);
+                QApplication::sendEvent(web->viewport(), &release);
+                return true;
+            }
+        return false;
+    }
 };
 
 // ---- width, visibility and edge ------------------------------------------------------------------
@@ -246,7 +296,7 @@ TEST_F(SideBarTest, HoverShowsTheHotPictureOnlyWhenNotDown)
     EXPECT_EQ(left, 2);
 }
 
-// ---- pages in the browser ----------------------------------------------------------------------
+// ---- pages in the view -------------------------------------------------------------------------
 
 TEST_F(SideBarTest, TabStyleShowsTheAccountPageAndRebuildsItOnRefresh)
 {
@@ -254,7 +304,7 @@ TEST_F(SideBarTest, TabStyleShowsTheAccountPageAndRebuildsItOnRefresh)
     setStyle(1);
     openOn(home);
     ASSERT_TRUE(nav().Web());
-    ASSERT_TRUE(waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); }));
+    EXPECT_TRUE(webPath().endsWith(QLatin1String("AccountMain.htm")));
     const QString list = navpage::OutputFolder() + QStringLiteral("/Account1.htm");
     ASSERT_TRUE(QFile::exists(list));
     QFile::remove(list);
@@ -263,16 +313,82 @@ TEST_F(SideBarTest, TabStyleShowsTheAccountPageAndRebuildsItOnRefresh)
 
     // Another tab shows its page; the refresh message leaves it alone.
     nav().ShowNavPage(2);
-    ASSERT_TRUE(waitFor([&] { return webPath().endsWith(QLatin1String("Report.htm")) && !nav().Web()->IsLoading(); }));
+    EXPECT_TRUE(webPath().endsWith(QLatin1String("Report.htm")));
     QFile::remove(list);
     win::PostMessageToWindow(form.get(), UM_REFRESHNAVBAR);
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(list));
 }
 
-// At the program's start the window is painted before the side bar's browser is made; the account
-// page then shows as it would have.
-TEST_F(SideBarTest, AtTheStartTheAccountPageFollowsTheFirstPaint)
+// The side bar of a fresh settings file (the tab style) shows each tab's page, the account page with
+// its list in place of the frame, in the light view: nothing in the window makes a web engine view.
+TEST_F(SideBarTest, TheDefaultSideBarShowsEveryTabWithoutTheWebEngine)
+{
+    installPages();
+    ASSERT_EQ(settings->NavBarStyle(), 1);
+    settings->SetUseAcctTypes(TAcctTypeSet((1u << 1) | (1u << 2)));
+    openOn(home);
+    TCashAcct cash;
+    cash.Name = QStringLiteral("零用现金");
+    cash.CurrType = 1;
+    ASSERT_TRUE(cash.Save());
+    const struct
+    {
+        int tab;
+        const char *page;
+        QStringList shown;
+        QStringList notShown;
+    } cases[] = {
+        {0, "AccountMain.htm", {"我的账户", "收支流水账", "零用现金", "新建账户", "记收入"}, {"投资中心", "ShowGroup", "$FinanceAcctList"}},
+        {1, "Plan.htm", {"理财规划", "理财筹划中心", "房地产投资规划"}, {}},
+        {2, "Report.htm", {"统计分析", "收支对比"}, {}},
+        {3, "Info.htm", {"理财资讯", "基金行情"}, {}},
+        {4, "Tools.htm", {"实用工具", "贷款计算器", "系统设置"}, {}},
+    };
+    for (const auto &c : cases) {
+        nav().Tab(c.tab)->click();
+        EXPECT_TRUE(webPath().endsWith(QLatin1String(c.page))) << c.page << " " << webPath().toStdString();
+        for (const QString &text : c.shown)
+            EXPECT_TRUE(shownText().contains(text)) << c.page << ": " << text.toStdString();
+        for (const QString &text : c.notShown)
+            EXPECT_FALSE(shownText().contains(text)) << c.page << ": " << text.toStdString();
+    }
+    // A name cut short shows whole as the link's tool tip, as its title did.
+    {
+        TCashAcct longName;
+        longName.Name = QStringLiteral("日常零用现金钱包账户");
+        longName.CurrType = 1;
+        ASSERT_TRUE(longName.Save());
+        nav().Tab(0)->click();
+        QString tip;
+        for (QTextBlock b = nav().Web()->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().anchorHref() == QStringLiteral("$Acct,%1").arg(longName.ID))
+                    tip = it.fragment().charFormat().toolTip();
+        EXPECT_EQ(tip, longName.Name);
+        EXPECT_TRUE(shownText().contains(QStringLiteral("日常零用现金钱...")));
+    }
+    // The account list keeps the room of the frame it had (220 pixels) above the management links.
+    form->resize(900, 700);
+    form->show();
+    nav().Tab(0)->click();
+    QTextDocument *doc = nav().Web()->document();
+    doc->size(); // laid out
+    const QTextCursor journal = doc->find(QStringLiteral("收支流水账"));
+    const QTextCursor links = doc->find(QStringLiteral("账户管理"));
+    ASSERT_FALSE(journal.isNull());
+    ASSERT_FALSE(links.isNull());
+    ASSERT_TRUE(journal.currentTable());
+    EXPECT_GE(doc->documentLayout()->blockBoundingRect(links.block()).top()
+                  - doc->documentLayout()->frameBoundingRect(journal.currentTable()).top(),
+              220);
+    EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("Web"), Qt::FindChildrenRecursively), nav().Web());
+    EXPECT_TRUE(form->findChildren<QWebEngineView *>().isEmpty());
+}
+
+// At the program's start, while the browsers wait for the first paint, the account page is there
+// already: it needs none.
+TEST_F(SideBarTest, AtTheStartTheAccountPageNeedsNoFirstPaint)
 {
     installPages();
     setStyle(1);
@@ -282,55 +398,136 @@ TEST_F(SideBarTest, AtTheStartTheAccountPageFollowsTheFirstPaint)
         ~Held() { browserstart::Release(nullptr); } // whatever the test reached
     } held;
     openOn(home);
-    EXPECT_EQ(nav().Web(), nullptr);
-    browserstart::Release(form.get());
-    form->update();
-    ASSERT_TRUE(waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); }));
-    EXPECT_TRUE(QFile::exists(navpage::OutputFolder() + QStringLiteral("/Account1.htm")));
-    EXPECT_FALSE(browserstart::Held());
+    ASSERT_TRUE(nav().Web());
+    EXPECT_TRUE(webPath().endsWith(QLatin1String("AccountMain.htm")));
+    EXPECT_TRUE(shownText().contains(QStringLiteral("收支流水账")));
+    EXPECT_TRUE(browserstart::Held());
 }
 
-TEST_F(SideBarTest, AccountsSavedRenamedHiddenAndDeletedShowInTheAccountPageAtOnce)
+// Groups of the account page open and close with a press on their name or picture, as the page's
+// script did: with the order by name they start folded, with the order by kind open; the choice
+// stays when the page is built again for a changed account, and goes with the order.
+TEST_F(SideBarTest, AccountGroupsOpenAndCloseWhenPressed)
 {
     installPages();
-    setStyle(1);
+    setStyle(1, 1);
     openOn(home);
-    ASSERT_TRUE(waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); }));
-    const QString list = navpage::OutputFolder() + QStringLiteral("/Account1.htm");
-    const auto listed = [&](const QString &Name) {
-        QFile f(list);
-        return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(Name);
+    TCashAcct wallet, purse, alone;
+    wallet.Name = QStringLiteral("钱包");
+    purse.Name = QStringLiteral("零钱包");
+    alone.Name = QStringLiteral("独立现金");
+    for (TCashAcct *a : {&wallet, &purse, &alone})
+        a->CurrType = 1;
+    ASSERT_TRUE(alone.Save());
+    TStdGroup group;
+    group.Name = QStringLiteral("家用现金");
+    ASSERT_TRUE(group.SaveWithMembers({&wallet, &purse}));
+    ASSERT_TRUE(waitFor([&] { return shownText().contains(QStringLiteral("家用现金")); }));
+    const QString toggle = QStringLiteral("#ShowGroup(%1)").arg(group.ID);
+    const auto membersShown = [&] {
+        return shownText().contains(QStringLiteral("钱包")) && shownText().contains(QStringLiteral("零钱包"));
     };
-    ASSERT_FALSE(listed(QStringLiteral("零用现金")));
+    const auto picture = [&](const char *File) { return nav().Web()->toHtml().contains(QLatin1String(File)); };
 
-    TCashAcct acct;
-    acct.Name = QStringLiteral("零用现金");
-    acct.CurrType = 1;
-    ASSERT_TRUE(acct.Save());
-    EXPECT_TRUE(waitFor([&] { return listed(QStringLiteral("零用现金")); })) << "a new account";
+    EXPECT_TRUE(shownText().contains(QStringLiteral("独立现金")));
+    EXPECT_FALSE(shownText().contains(QStringLiteral("零钱包"))) << "folded at the start";
+    EXPECT_TRUE(picture("menu_corner_plus.gif"));
+    ASSERT_TRUE(clickLink(toggle, 1)) << "the name";
 
-    acct.Name = QStringLiteral("钱包现金");
-    ASSERT_TRUE(acct.Save());
-    EXPECT_TRUE(waitFor([&] { return listed(QStringLiteral("钱包现金")) && !listed(QStringLiteral("零用现金")); }))
-        << "a renamed account";
+    EXPECT_TRUE(membersShown());
+    EXPECT_TRUE(picture("menu_corner_minus.gif"));
+    EXPECT_TRUE(webPath().endsWith(QLatin1String("AccountMain.htm")));
 
-    ASSERT_TRUE(acct.Delete());
-    EXPECT_TRUE(waitFor([&] { return !listed(QStringLiteral("钱包现金")); })) << "a deleted account";
+    // A changed account builds the page again; the group stays open.
+    alone.Name = QStringLiteral("独立零用");
+    ASSERT_TRUE(alone.Save());
+    ASSERT_TRUE(waitFor([&] { return shownText().contains(QStringLiteral("独立零用")); }));
+    EXPECT_TRUE(membersShown());
+
+    ASSERT_TRUE(clickLink(toggle, 0)) << "the picture";
+    EXPECT_FALSE(shownText().contains(QStringLiteral("零钱包")));
+    EXPECT_TRUE(picture("menu_corner_plus.gif"));
+
+    // By kind every account sits under its kind, open; a press folds the kind.
+    nav().N21->trigger();
+    ASSERT_EQ(settings->AcctOrderWay(), 2);
+    EXPECT_TRUE(membersShown());
+    EXPECT_TRUE(shownText().contains(QStringLiteral("现金")));
+    EXPECT_FALSE(picture("menu_corner_plus.gif"));
+    const QString kindToggle = [&] {
+        for (QTextBlock b = nav().Web()->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().anchorHref().startsWith(QLatin1String("#ShowGroup(")))
+                    return it.fragment().charFormat().anchorHref();
+        return QString();
+    }();
+    ASSERT_FALSE(kindToggle.isEmpty());
+    ASSERT_TRUE(clickLink(kindToggle, 1));
+    EXPECT_FALSE(shownText().contains(QStringLiteral("零钱包")));
+    EXPECT_TRUE(picture("menu_corner_plus.gif"));
 }
 
-TEST_F(SideBarTest, ANoticeWhileThePageLoadsIsKeptForAfterTheLoad)
+// Links of the side bar's pages: a "$" command runs (never opens outside, even holding "http://"),
+// an http(s) address in any case opens in the user's browser, a page of the folder is shown inside.
+TEST_F(SideBarTest, LinksRunCommandsOpenOutsideOrShowAPage)
+{
+    installPages();
+    {
+        QFile info(install + QStringLiteral("/Html/NavPanel/Info.htm"));
+        ASSERT_TRUE(info.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        info.write(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><ul>"
+                                  "<li><a href=\"$TReportsCenterFm\">统计分析中心</a></li>"
+                                  "<li><a href=\"HTTPS://www.example.org/x\">外部网页</a></li>"
+                                  "<li><a href=\"$TPlanningCenterFm,http://example.org\">规划中心</a></li>"
+                                  "<li><a href=\"Plan.htm\">规划页面</a></li></ul></body></html>")
+                       .toUtf8());
+    }
+    setStyle(1);
+    openOn(home);
+    QList<QUrl> opened;
+    const auto savedHook = TNavSideBar::OpenOutsideHook();
+    TNavSideBar::OpenOutsideHook() = [&](const QUrl &Url) { opened << Url; };
+    struct Restore
+    {
+        std::function<void(const QUrl &)> hook;
+        ~Restore() { TNavSideBar::OpenOutsideHook() = hook; }
+    } restore{savedHook};
+
+    nav().Tab(3)->click();
+    ASSERT_TRUE(clickLink(QStringLiteral("$TReportsCenterFm")));
+    EXPECT_EQ(currentClass().toLower(), QStringLiteral("treportscenterfm"));
+    ASSERT_TRUE(clickLink(QStringLiteral("HTTPS://www.example.org/x")));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().host(), QStringLiteral("www.example.org"));
+    ASSERT_TRUE(clickLink(QStringLiteral("$TPlanningCenterFm,http://example.org")));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(webPath().endsWith(QLatin1String("Info.htm")));
+    ASSERT_TRUE(clickLink(QStringLiteral("Plan.htm")));
+    EXPECT_TRUE(webPath().endsWith(QLatin1String("Plan.htm")));
+    EXPECT_TRUE(shownText().contains(QStringLiteral("理财筹划中心")));
+
+    // The account page's links are the program's own too: the journal opens.
+    nav().Tab(0)->click();
+    ASSERT_TRUE(clickLink(QStringLiteral("$Acct,0")));
+    EXPECT_NE(currentClass().toLower(), QStringLiteral("treportscenterfm"));
+}
+
+// A right click on a page opens the side bar's own menu, with its style entries.
+TEST_F(SideBarTest, ARightClickOnThePageOpensTheSideBarMenu)
 {
     installPages();
     setStyle(1);
     openOn(home);
-    ASSERT_TRUE(waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); }));
-    const QString list = navpage::OutputFolder() + QStringLiteral("/Account1.htm");
-    // A page load is under way when the notice comes.
-    nav().Web()->NavigateUrl(QUrl::fromLocalFile(navpage::OutputFolder() + QStringLiteral("/AccountMain.htm")).toString());
-    ASSERT_TRUE(waitFor([&] { return nav().Web()->IsLoading(); }));
-    QFile::remove(list);
-    win::SendMessageToWindow(form.get(), UM_REFRESHNAVBAR);
-    EXPECT_TRUE(waitFor([&] { return QFile::exists(list); }));
+    form->resize(900, 600);
+    form->show();
+    QWidget *page = nav().Web()->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20), page->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(page, &click);
+    QMenu *bar = menu(QStringLiteral("ViewBarMenu"));
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(nav().miFashion->menuAction()->isChecked());
+    bar->close();
 }
 
 TEST_F(SideBarTest, HiddenSideBarLeavesTheAccountPageUnbuilt)
@@ -359,11 +556,12 @@ TEST_F(SideBarTest, TheAccountPageIsPrivateAndShowsOnAReadOnlyInstallation)
     ASSERT_TRUE(QFile::setPermissions(installed, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
     setStyle(1);
     openOn(home);
-    const bool shown = waitFor([&] { return webPath().endsWith(QLatin1String("AccountMain.htm")) && !nav().Web()->IsLoading(); });
+    const bool shown = webPath().endsWith(QLatin1String("AccountMain.htm"));
     QFile::setPermissions(installed, before);
     ASSERT_TRUE(shown);
+    EXPECT_TRUE(shownText().contains(QStringLiteral("收支流水账")));
     const QString out = navpage::OutputFolder();
-    EXPECT_EQ(QFileInfo(nav().Web()->url().toLocalFile()).canonicalFilePath(),
+    EXPECT_EQ(QFileInfo(webPath()).canonicalFilePath(),
               QFileInfo(out + QStringLiteral("/AccountMain.htm")).canonicalFilePath());
     for (const char *page : {"AccountMain.htm", "Account1.htm"})
         EXPECT_EQ(QFile::permissions(out + QLatin1Char('/') + QLatin1String(page)),

@@ -1,5 +1,8 @@
 #include "HtmlViewer.h"
 
+#include "LinkRoute.h"
+
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -49,15 +52,17 @@ bool TtvHTMLViewer::LoadFromFile(const QString &FileName)
         return false;
     }
     m_file = info.absoluteFilePath();
+    m_base.clear();
     m_loadsFiles = true;
     setSource(QUrl::fromLocalFile(m_file));
     return true;
 }
 
-void TtvHTMLViewer::LoadFromString(const QString &Html, const QString &BaseFolder)
+void TtvHTMLViewer::LoadFromString(const QString &Html, const QString &BaseFolder, const QString &PageFile)
 {
-    m_file.clear();
+    m_file = PageFile.isEmpty() ? QString() : QFileInfo(PageFile).absoluteFilePath();
     m_loadsFiles = !BaseFolder.isEmpty();
+    m_base = BaseFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(BaseFolder + QLatin1Char('/'));
     setSearchPaths(BaseFolder.isEmpty() ? QStringList() : QStringList{BaseFolder});
     document()->setBaseUrl(BaseFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(BaseFolder + QLatin1Char('/')));
     setHtml(Html);
@@ -82,7 +87,33 @@ void TtvHTMLViewer::hotSpot(const QUrl &Url)
         OnHotSpotClick(target, handled);
     if (handled)
         return;
-    const QUrl resolved = source().isValid() ? source().resolved(Url) : Url;
+    // A text resolves in its folder; a file (the source) in its own.
+    const QUrl resolved = m_base.isValid() ? m_base.resolved(Url) : source().isValid() ? source().resolved(Url) : Url;
     if (resolved.isLocalFile() && QFileInfo(resolved.toLocalFile()).isFile())
         LoadFromFile(resolved.toLocalFile());
+}
+
+void TtvHTMLViewer::RouteLinks(const TLinkRoutes &Routes, std::function<void(const QString &Command)> RunCommand,
+                               std::function<void(const QUrl &Url)> OpenOutside)
+{
+    if (!OpenOutside)
+        OpenOutside = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
+    OnHotSpotClick = [this, Routes, RunCommand, OpenOutside](const QString &Target, bool &Handled) {
+        const QUrl target(Target);
+        Handled = true;
+        switch (Routes.Route(m_file.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_file), target)) {
+        case TLinkRoute::Follow:
+            Handled = false;
+            return;
+        case TLinkRoute::Command:
+            if (RunCommand)
+                RunCommand(TLinkRoutes::LinkText(target));
+            return;
+        case TLinkRoute::OpenOutside:
+            OpenOutside(target);
+            return;
+        case TLinkRoute::Refuse:
+            return;
+        }
+    };
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class TLinkRoutes;
+
 class TtvHTMLViewer : public QTextBrowser
 {
     Q_OBJECT
@@ -22,8 +24,14 @@ public:
     // character set already decoded).
     std::function<QString(const QString &Html)> HtmlFilter;
     // Relative pictures and links of Html are looked up in BaseFolder. A text without a folder (one
-    // that came from outside) loads no picture or other file at all.
-    void LoadFromString(const QString &Html, const QString &BaseFolder = QString());
+    // that came from outside) loads no picture or other file at all. PageFile, when given, is the file
+    // the text stands for: its address when a link is judged, and CurrentFile().
+    void LoadFromString(const QString &Html, const QString &BaseFolder = QString(), const QString &PageFile = QString());
+    // Links judged as the program's browser judges them (TLinkRoutes): a "$" command of a program
+    // page goes to RunCommand, an http(s) address to OpenOutside (by default the user's browser), a
+    // refused link does nothing, and a local page file is shown in the view.
+    void RouteLinks(const TLinkRoutes &Routes, std::function<void(const QString &Command)> RunCommand,
+                    std::function<void(const QUrl &Url)> OpenOutside = {});
     // Height in pixels of the whole document laid out at Width (by default the view's own).
     int DocumentHeight(int Width = -1) const;
     // The file shown last (empty for a text).
@@ -35,5 +43,6 @@ protected:
 private:
     void hotSpot(const QUrl &Url);
     QString m_file;
+    QUrl m_base; // where the links of a text resolve
     bool m_loadsFiles = false; // a page of the program's own: its pictures come from files
 };
