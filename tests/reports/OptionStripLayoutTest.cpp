@@ -99,6 +99,17 @@ void saveShot(QWidget *Page, const char *Name, int Width)
         Page->grab().save(QStringLiteral("%1/strip-%2-%3.png").arg(shots, QString::fromLatin1(Name)).arg(Width));
 }
 
+// The rows as the user sees them: a control that changes its size (a drop-down filled with the
+// book's kinds) asks its row, the row its panel and the panel its page to lay out again, each by a
+// posted request that the one before posts while it runs; run them all before looking.
+void settle()
+{
+    for (int level = 0; level < 6; ++level) {
+        pump();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
 class OptionStripLayout : public writtenbook::WrittenBook
 {
 };
@@ -120,7 +131,7 @@ TEST_F(OptionStripLayout, NoControlOfAToolbarOrStripCoversAnotherIsSqueezedOrLea
             page->resize(width, 700);
             page->show();
             page->RefreshData();
-            pump();
+            settle();
             const std::string where = std::string(kind.name) + " at " + std::to_string(width);
             expectLaidOut(page->PnSimpleCustom, where + " (strip)");
             expectLaidOut(page->ToolBar(), where + " (toolbar)");
