@@ -27,7 +27,8 @@
 // the time to the last CPU time used, rss_MiB the program's memory then, helpers and helpers_MiB
 // the helper processes and their memory. LARKSPEND_BENCH_START_NAVLIST: the side bar shows its
 // list of pages instead of its tabs (by default, as a fresh settings file has it, the tabs with the
-// account page); neither shows a web page.
+// account page); neither shows a web page. LARKSPEND_BENCH_START_CLICKED: the user has clicked the
+// two toolbar buttons that blink until clicked, whose timer otherwise wakes the program every 500 ms.
 //
 // LARKSPEND_BENCH_LARGE sets the book's transactions (default 100000; the 1,000,000 books are made
 // once into the build tree and reused).
@@ -390,6 +391,10 @@ struct Installation
             settings.SetAutoCheckPluginUpdateInfo(false);
             if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_NAVLIST"))
                 settings.SetNavBarStyle(0);
+            if (qEnvironmentVariableIsSet("LARKSPEND_BENCH_START_CLICKED")) {
+                settings.IniFile()->WriteBool(QStringLiteral("MainTBDiagnose"), QStringLiteral("BtnDown"), false);
+                settings.IniFile()->WriteBool(QStringLiteral("MainTBSerchDia"), QStringLiteral("BtnDown"), false);
+            }
         }
     }
     // A copy of the large book under Name, never opened: no shadow copy, no check mark, nothing of
