@@ -38,7 +38,6 @@
 #include <memory>
 #include <utility>
 
-
 namespace {
 
 const QString SideBarPanelMakerSite = QStringLiteral("https://www.tovrin.com.cn");
@@ -368,9 +367,8 @@ TtvHTMLViewer *TNavSideBar::ensureWeb()
 
 void TNavSideBar::navigate(const QString &File)
 {
-    // The same file again may be kept as it was shown, without a notice of a new source.
-    if (ensureWeb()->LoadFromFile(File))
-        fitPageStyle(m_web->document());
+    // The view tells of every file it shows, the same one again too: its style is fitted then.
+    ensureWeb()->LoadFromFile(File);
 }
 
 void TNavSideBar::buildAccountPage()
