@@ -186,7 +186,11 @@ void TImport::PrepareAccountWindows()
         }
         const TDateTime from = (DelTransDateType == 1 || DelTransDateType == 2) ? begin : 0;
         const TDateTime to = (DelTransDateType == 1 || DelTransDateType == 3) ? end : 0;
-        if (to > 0 && AddTransType == 3 && HasTransactionsAfter(acct, to))
+        // A plug-in's statement that did not come whole (it brings no balance of the bank) gets no
+        // closing adjustment either: the book's balance at the window's end is what was read, as the
+        // plug-in told the user, not a figure made up to keep the later transactions' balances.
+        const bool whole = !(PluginResult && keepOnline);
+        if (to > 0 && AddTransType == 3 && whole && HasTransactionsAfter(acct, to))
             BookBalancesAt(acct, WindowBalances, to);
         // Likewise the window's earlier adjustments (the opening balance a complete statement gave) stay
         // when this statement of the plug-in brings neither an online nor an opening balance.

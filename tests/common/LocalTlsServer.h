@@ -3,11 +3,13 @@
 // a test certificate authority and a server certificate for 127.0.0.1 signed by it (never stored); a
 // test lets the process trust that authority with TrustTestCa while it needs to. Every request
 // (method, path, query, headers, body by Content-Length) goes to the handler, which answers it; the
-// requests are kept in order. It answers while the caller's event loop runs.
+// requests are kept in order. It answers while the caller's event loop runs; a request HoldWhen
+// matches waits unanswered until Release().
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -197,7 +199,19 @@ public:
     }
     const QSslCertificate &caCertificate() const { return m_identity.Ca; }
 
+    // Answers the requests held so far (those whose client has gone are dropped).
+    void Release()
+    {
+        const auto held = m_held;
+        m_held.clear();
+        for (const auto &[socket, request] : held)
+            if (socket)
+                reply(socket, request);
+    }
+
     QList<TlsRequest> requests;
+    // Told of each request before it is answered: true keeps it waiting (a server that holds its answer).
+    std::function<bool(const TlsRequest &)> HoldWhen;
 
 private:
     // Answers one whole request at the start of Buffer and removes it; false when none is whole yet.
@@ -229,16 +243,25 @@ private:
         request.Body = Buffer.mid(end + 4, length);
         Buffer.remove(0, end + 4 + length);
         requests.append(request);
-        const TlsReply reply = m_answer ? m_answer(request) : TlsReply{404, "no page"};
+        if (HoldWhen && HoldWhen(request))
+            m_held.append({QPointer<QTcpSocket>(Socket), request});
+        else
+            reply(Socket, request);
+        return true;
+    }
+
+    void reply(QTcpSocket *Socket, const TlsRequest &Request)
+    {
+        const TlsReply reply = m_answer ? m_answer(Request) : TlsReply{404, "no page"};
         Socket->write("HTTP/1.1 " + QByteArray::number(reply.Status) + (reply.Status == 200 ? " OK" : " Error")
                       + "\r\nContent-Type: " + reply.ContentType + "\r\nContent-Length: " + QByteArray::number(reply.Body.size())
                       + "\r\n" + reply.ExtraHeaders + "\r\n" + reply.Body);
-        return true;
     }
 
     Handler m_answer;
     TestTlsIdentity m_identity;
     QSslServer m_server;
+    QList<QPair<QPointer<QTcpSocket>, TlsRequest>> m_held;
 };
 
 } // namespace testenv

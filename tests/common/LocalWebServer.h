@@ -1,10 +1,10 @@
 #pragma once
 // A small web server on 127.0.0.1 for the tests of the program's HTTP clients. It answers from a table
 // of paths (the query is not part of the look-up) while the caller's event loop runs; with Hold set the
-// requests wait until Release() answers them. Given a server configuration with a certificate, it
-// answers over TLS (url() then gives https addresses). A path not in the table answers 404 with a
-// body; a page with dripMs sends its head at once and then its body one byte every dripMs ms (a
-// slow or hostile server); Redirect() makes a page that sends the client to another address.
+// requests (or those HoldWhen picks) wait until Release() answers them. Given a server configuration
+// with a certificate, it answers over TLS (url() then gives https addresses). A path not in the table
+// answers 404 with a body; a page with dripMs sends its head at once and then its body one byte every
+// dripMs ms (a slow or hostile server); Redirect() makes a page that sends the client to another address.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace testenv {
@@ -57,7 +58,7 @@ public:
                     if (!buffer->contains("\r\n\r\n"))
                         return;
                     requests.append(*buffer);
-                    if (Hold)
+                    if (Hold || (HoldWhen && HoldWhen(*buffer)))
                         m_waiting.append({socket, *buffer});
                     else
                         answer(socket, *buffer);
@@ -85,6 +86,8 @@ public:
     QMap<QByteArray, Page> pages;
     QList<QByteArray> requests;
     bool Hold = false;
+    // Told of each request (its head): true holds it as Hold does.
+    std::function<bool(const QByteArray &Request)> HoldWhen;
     int dripped = 0; // body bytes sent by dripping pages
 
 private:

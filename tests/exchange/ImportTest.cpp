@@ -830,6 +830,47 @@ TEST_F(ImportWindowTest, AStatementWithoutBalancesKeepsTheEarlierAdjustmentsOfIt
     }
 }
 
+// The book has a transaction after the window (the 15th of April). A plug-in's statement it could not
+// read whole (no online balance) gets no adjustment at the window's end: the balance there is the one
+// before the window, any opening balance the statement gave and the rows read, as the plug-in said. A
+// whole statement, and a file's window, keep the later transaction's balance with that adjustment.
+TEST_F(ImportWindowTest, AStatementNotReadWholeGetsNoAdjustmentAtItsEnd)
+{
+    const QString online = QStringLiteral("<ACCTSTAT LASTDOWNDATE=\"2024-3-31\" ONLINEBALA=\"5000\"/>");
+    const QString pluginAttrs = QStringLiteral("KEEPACCTONLINEBALA=\"0\" ADDTRANSTYPE=\"3\"");
+    const auto plugin = [](TImport &I) { I.PluginResult = true; };
+    const double endBefore = balanceAt(day(2024, 3, 31)); // 800, 60 and 40
+    const struct
+    {
+        const char *what;
+        QString window, attrs;
+        bool plugin;
+        double atEnd; // the balance at the window's end afterwards
+        int endAdjustments;
+    } cases[] = {
+        {"a plug-in's statement without balances", QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\"/>"),
+         pluginAttrs, true, 800 + 7, 0},
+        {"a plug-in's statement with its opening balance only",
+         QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>"), pluginAttrs, true, 1000 + 7, 0},
+        {"a plug-in's whole statement", QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>") + online,
+         pluginAttrs, true, endBefore, 1},
+        {"a file's window", QStringLiteral("<TRANS BEGINDATE=\"2024-3-1\" ENDDATE=\"2024-3-31\" BEGINBALA=\"1000\"/>"),
+         QStringLiteral("ADDTRANSTYPE=\"3\""), false, endBefore, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        native(QStringLiteral("SAVEPOINT w"));
+        ASSERT_EQ(importBytes(doc(cashWindow(c.window), c.attrs), c.plugin ? std::function<void(TImport &)>(plugin) : nullptr), 0)
+            << templateBook.logText().toStdString();
+        EXPECT_EQ(balanceAt(day(2024, 3, 31)), c.atEnd) << dates().toStdString();
+        EXPECT_EQ(count(QStringLiteral("from TBTransaction where FIID = 'BalaAdjust' and TDate = %1").arg(day(2024, 3, 31))),
+                  c.endAdjustments)
+            << dates().toStdString();
+        native(QStringLiteral("ROLLBACK TO w"));
+        native(QStringLiteral("RELEASE w"));
+    }
+}
+
 TEST_F(ImportTest, TheOldBookConversionCarriesTheRowsOrLeavesTheNewBookEmpty)
 {
     const TMainFormHooks savedForm = TMainForm::Hooks();

@@ -290,11 +290,14 @@ void TWebMainFm::Run()
             m_user.FetchAccounts();
             // After the bank ended the session the accounts listed so far are all there is: no mapping
             // of a partial list, no history; what was read is written and the user told the rest.
-            if (m_user.SessionEnded)
+            if (m_user.SessionEnded && !m_user.Cancelled)
                 BuildResult();
             else if (MapAccounts()) {
                 DownloadHistory();
-                BuildResult();
+                // "退 出" ends the run where it is: nothing read before it (balances, the rows of a
+                // statement read in part) goes into the result, and the book stays as it was.
+                if (!m_user.Cancelled)
+                    BuildResult();
             }
         }
     } catch (const std::exception &e) {

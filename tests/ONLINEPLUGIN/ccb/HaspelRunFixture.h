@@ -43,6 +43,8 @@ public:
     // Names typed into the mapping grid for new online accounts, by account number.
     QMap<QString, QString> names;
     QMessageBox::StandardButton answer = QMessageBox::No;
+    // Windows (by object name) the user closes instead of answering.
+    QStringList closing;
 
     QStringList seen;     // the windows in the order they came up
     QStringList messages; // the texts of the plug-in's message boxes
@@ -84,6 +86,11 @@ private:
             return;
         }
         seen.append(name);
+        if (closing.contains(name)) {
+            if (auto *d = qobject_cast<QDialog *>(w))
+                QTimer::singleShot(0, d, [d] { d->reject(); });
+            return;
+        }
         if (name == QLatin1String("WebMainFm"))
             press(w, "btnGO");
         else if (name == QLatin1String("LoginDlg")) {

@@ -46,6 +46,8 @@ public:
     // The history pages of an account by page number (the last one for any page beyond), in place of
     // the site's three pages.
     QStringList HistoryFiles;
+    // Or the history page of that number, made by the test.
+    std::function<QByteArray(int Page)> HistoryOf;
     // A bank that refuses a request following the one before within this time (ms; 0: never), with
     // the count of the requests it refused.
     int RefuseWithinMs = 0;
@@ -134,6 +136,8 @@ private:
                 return xml(siteFile(R.Param("ACC_NO").startsWith("6227") ? QStringLiteral("subaccounts.xml") : QStringLiteral("balance.xml")));
             if (code == "310200") {
                 if (R.Param("ACC_NO") == "4367420011112222") {
+                    if (HistoryOf)
+                        return xml(HistoryOf(R.Param("PAGE").toInt()));
                     if (!HistoryFiles.isEmpty())
                         return xml(siteFile(HistoryFiles.value(R.Param("PAGE").toInt() - 1, HistoryFiles.last())));
                     return xml(siteFile(QStringLiteral("history-%1.xml").arg(QString::fromLatin1(R.Param("PAGE")))));

@@ -103,6 +103,10 @@ public:
         m_server.requests.clear();
     }
 
+    // Requests Hold picks wait unanswered until Release() (or for ever).
+    void HoldWhen(std::function<bool(const testenv::TlsRequest &)> Hold) { m_server.HoldWhen = std::move(Hold); }
+    void Release() { m_server.Release(); }
+
     // Path → page (UTF-8 HTML).
     QMap<QByteArray, QByteArray> pages;
     // Paths whose requests are never answered.

@@ -111,6 +111,30 @@ public:
 
     QString pluginDir;
 
+    // What a run may change in the book, as text: the row counts of the tables of accounts, groups,
+    // transactions and objects, every transaction (day, accounts, amount, marker, text) and every
+    // account's online state.
+    QString bookText()
+    {
+        QStringList out;
+        for (const char *table : {"TBStdAcct", "TBAcctDetail", "TBAcctState", "TBAcctGroup", "TBAcctRelation", "TBTransaction",
+                                  "TBStatement", "TBStdTransObject", "TBCurrency"})
+            out << QString::number(TemplateBookTest::count(QStringLiteral("from ") + QLatin1String(table)));
+        jet::Connection &db = *conn.GetConnection();
+        out << testenv::rowsText(db, QStringLiteral("select ID, TDate, AcctNo1, AcctNo2, Sum1, FIID, Description from TBTransaction "
+                                                    "order by ID"));
+        out << testenv::rowsText(db, QStringLiteral("select * from TBAcctState order by AcctID"));
+        return out.join(QLatin1Char('\n'));
+    }
+    // Presses "退 出" of the plug-in's window Window (by object name) as the user does.
+    static void pressExit(const QString &Window)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == Window && w->isVisible())
+                if (auto *exit = w->findChild<QPushButton *>(QStringLiteral("btnCancel")))
+                    QMetaObject::invokeMethod(exit, "click", Qt::QueuedConnection);
+    }
+
     // Finishes the online-bank wizard when W is it: the wizard then runs the chosen plug-in.
     static bool finishWizard(QWidget *W)
     {

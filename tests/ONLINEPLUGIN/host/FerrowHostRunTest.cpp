@@ -49,6 +49,8 @@ public:
 
     QStringList Boxes;
     bool Started = false, Submitted = false, PeriodTaken = false, Mapped = false;
+    QDate PeriodEnd; // the last day of the period the user picks; today when not given
+    QStringList Closing; // windows (by object name) the user closes instead of answering
 
 private:
     template <class T> static T *named(QWidget *Window, const char *Name)
@@ -60,6 +62,13 @@ private:
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (!w->isVisible())
                 continue;
+            if (Closing.contains(w->objectName())) {
+                if (auto *dialog = qobject_cast<QDialog *>(w); dialog && !m_clicked.contains(w)) {
+                    m_clicked.append(w);
+                    QTimer::singleShot(0, dialog, &QDialog::reject);
+                }
+                return;
+            }
             if (auto *box = qobject_cast<QMessageBox *>(w)) {
                 Boxes.append(box->text());
                 box->reject();
@@ -69,6 +78,8 @@ private:
                 // From the first day of the stand-in's statement to today.
                 if (auto *begin = named<QDateEdit>(w, "edtBeginDate"))
                     begin->setDate(QDate(2006, 3, 1));
+                if (auto *end = named<QDateEdit>(w, "edtEndDate"); end && PeriodEnd.isValid())
+                    end->setDate(PeriodEnd);
                 if (auto *ok = named<QAbstractButton>(w, "btnOk")) {
                     PeriodTaken = true;
                     ok->click();
@@ -330,6 +341,126 @@ TEST_F(FerrowHostRunTest, WhatThePagesDoNotSayReadablyIsLeftOutNamedAndForcesNoB
         for (const char *part : c.said)
             EXPECT_TRUE(user.Boxes.first().contains(QString::fromUtf8(part))) << part << "\n" << said(user).toStdString();
         EXPECT_TRUE(user.Boxes.first().contains(QStringLiteral("账户“活期(港币)”的余额没有调整"))) << said(user).toStdString();
+    }
+}
+
+// A statement of March that did not come whole, after a whole download has given the account an
+// online adjustment, dated today, after the month: the rows read come, and no adjustment within the
+// month makes up the rest (the opening balance the whole download gave stays); the box says the
+// balance was not adjusted.
+TEST_F(FerrowHostRunTest, AnIncompleteStatementBeforeLaterTransactionsGetsNoClosingAdjustment)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray path;
+        const char *page;
+        int rows;
+        const char *said;
+    };
+    const std::vector<Case> cases = {
+        {"rows without a readable amount", "/icbc/perbank/account/hist_result1.jsp", "hist_bad_amounts.html", 2, "有2条交易没有导入"},
+        {"a repeated page", "/icbc/perbank/account/hist_result2.jsp", "hist_result1.html", 1, "银行重复返回了第1页"},
+        {"more pages than a walk reads", "/icbc/perbank/account/hist_result1.jsp", "hist_endless.html", 500, "对账单超过500页"},
+    };
+    const QString march = QStringLiteral(" and TDate>='2006-03-01' and TDate<='2006-03-31'");
+    const QString month = QStringLiteral("from TBTransaction where (AcctNo1=%1 or AcctNo2=%1)").arg(HongKongAcct) + march;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The whole statement to today, the bank's balance 100 more than its rows make: the account
+        // gets an online adjustment dated today.
+        ferrowsite::AddOneAccountRun(site);
+        site.server.pages["/icbc/perbank/account/balance_answer.jsp"].body.replace("1,300.00", "1,400.00");
+        {
+            PluginUser whole;
+            ASSERT_TRUE(runOnce()) << said(whole).toStdString();
+            ASSERT_TRUE(whole.Boxes.isEmpty()) << said(whole).toStdString();
+        }
+        ASSERT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where AcctNo1=%1 and FIID='OnlineBalaAdjust' and Sum1=100")
+                                              .arg(HongKongAcct)),
+                  1)
+            << lines().toStdString();
+        ferrowsite::AddOneAccountRun(site);
+        site.Add(c.path, c.page);
+        const int adjusted = adjustments();
+        PluginUser user;
+        user.PeriodEnd = QDate(2006, 3, 31);
+        ASSERT_TRUE(runOnce()) << said(user).toStdString();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        EXPECT_EQ(TemplateBookTest::count(month + QStringLiteral(" and FIID not like '%%BalaAdjust'")), c.rows) << lines().toStdString();
+        EXPECT_EQ(adjustments(), adjusted) << lines().toStdString();
+        EXPECT_EQ(TemplateBookTest::count(month + QStringLiteral(" and FIID like '%%BalaAdjust' and TDate>'2006-03-01'")), 0)
+            << lines().toStdString();
+        ASSERT_EQ(user.Boxes.size(), 1) << said(user).toStdString();
+        EXPECT_TRUE(user.Boxes.first().contains(QString::fromUtf8(c.said))) << said(user).toStdString();
+        EXPECT_TRUE(user.Boxes.first().contains(QStringLiteral("账户“活期(港币)”的余额没有调整"))) << said(user).toStdString();
+    }
+}
+
+// "退 出" at each point of a run where the user can press it, the bank holding the page of that point
+// until then, or the user closing the window of that point (a page's question answered 取消 first):
+// the run ends there and the book stays as it was: no row of a statement read in part, no balance read
+// before, no "联网余额调整". The update of the account comes first, then the creation of the accounts.
+TEST_F(FerrowHostRunTest, ExitAtAnyPointOfARunWritesNothing)
+{
+    struct Point
+    {
+        const char *what;
+        int opt;
+        QByteArray held; // the page whose answer waits for "退 出"
+        QStringList closed; // or the window the user closes
+        QStringList said;
+    };
+    const int update = TPluginList::OptUpdateAccount, create = TPluginList::OptCreateAccounts;
+    const QByteArray account = "/icbc/perbank/account/";
+    const std::vector<Point> points = {
+        {"the logon page", update, ferrowsite::LogonPath, {}, {}},
+        {"the logon's answer", update, ferrowsite::ServletPath, {}, {}},
+        {"the account overview", update, account + "overview.jsp", {}, {}},
+        {"the balance", update, account + "balance_answer.jsp", {}, {}},
+        {"statement page 1", update, account + "hist_result1.jsp", {}, {}},
+        {"statement page 2", update, account + "hist_result2.jsp", {}, {}},
+        {"statement page 3", update, account + "hist_result3.jsp", {}, {}},
+        {"today's rows", update, account + "today_result.jsp", {}, {}},
+        {"the period dialog", update, {}, {QStringLiteral("TDlgSelDataRange")}, {}},
+        {"a page's question, then the next page", update, account + "hist_result3.jsp", {}, {QStringLiteral("继续查询吗？")}},
+        {"the creation's balance page", create, account + "balance_result.jsp", {}, {}},
+        {"the mapping dialog", create, {}, {QStringLiteral("TNewAcctDlg")}, {}},
+    };
+    for (const Point &p : points) {
+        SCOPED_TRACE(p.what);
+        ferrowsite::AddOneAccountRun(site);
+        if (p.opt == create) {
+            site.Add(account + "overview.jsp", "overview_one.html");
+            site.Add(account + "balance.jsp", "balance.html");
+            site.Add(account + "balance_result.jsp", "balance_result.html");
+        }
+        if (!p.said.isEmpty()) {
+            // The second page asks the user whether to go on; the user answers 取消.
+            QByteArray &page = site.server.pages[account + "hist_result2.jsp"].body;
+            page.replace("</body>", "<script>confirm('" + p.said.first().toUtf8() + "');</script></body>");
+        }
+        const QString before = bookText();
+        bool reached = false;
+        site.server.HoldWhen = [&](const QByteArray &Request) {
+            const QByteArray path = Request.split(' ').value(1).split('?').value(0);
+            if (reached || p.held.isEmpty() || path != p.held)
+                return false;
+            reached = true;
+            QTimer::singleShot(0, [] { pressExit(QStringLiteral("FrmMain")); });
+            return true;
+        };
+        PluginUser user;
+        user.Closing = p.closed;
+        runOnce(p.opt == create ? QString() : AcctNo, p.opt == create ? QString() : AcctName, p.opt);
+        site.server.HoldWhen = {};
+        site.server.Release();
+        if (!p.held.isEmpty()) {
+            EXPECT_TRUE(reached) << "the run came to the held page";
+        }
+        EXPECT_EQ(user.Boxes, p.said) << said(user).toStdString();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        EXPECT_EQ(bookText(), before);
     }
 }
 

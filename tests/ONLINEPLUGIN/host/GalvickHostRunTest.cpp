@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -44,6 +45,8 @@ public:
     }
 
     QString Month; // picked in the month dialog
+    QDate PeriodBegin, PeriodEnd; // picked in the date-range dialog; its own days when not given
+    QStringList Closing; // windows (by object name) the user closes instead of answering
     QString Number; // typed into the login page's number field, when given
     int LoginTab = -1; // the login kind's tab the user picks (1: 信用卡); the one shown when negative
     QStringList Windows;
@@ -117,14 +120,22 @@ private:
         if (m_handled.contains(w))
             return;
         m_handled << w;
-        if (name == QLatin1String("TNewAcctDlg"))
+        if (Closing.contains(name)) {
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+        } else if (name == QLatin1String("TNewAcctDlg"))
             press(w, "btnNext");
         else if (name == QLatin1String("TNewAcctConfirmDlg"))
             press(w, "btnOK");
         else if (BankRunTest::finishWizard(w))
             return;
-        else if (name == QLatin1String("TDlgSelDataRange"))
+        else if (name == QLatin1String("TDlgSelDataRange")) {
+            if (auto *begin = w->findChild<QDateEdit *>(QStringLiteral("edtBeginDate")); begin && PeriodBegin.isValid())
+                begin->setDate(PeriodBegin);
+            if (auto *end = w->findChild<QDateEdit *>(QStringLiteral("edtEndDate")); end && PeriodEnd.isValid())
+                end->setDate(PeriodEnd);
             press(w, "btnOk");
+        }
         else if (name == QLatin1String("SelMonthForm")) {
             if (auto *months = w->findChild<QComboBox *>(QStringLiteral("cbMonth")))
                 months->setCurrentIndex(months->findText(Month));
@@ -649,6 +660,193 @@ TEST_F(GalvickHostRunTest, CardAccountsTheWizardMadeOnTheCreditTabDownloadTheirS
         EXPECT_EQ(rows(QStringLiteral("select OnlineBalance from TBAcctState where AcctID = %1").arg(stored[0])),
                   QString::fromUtf8(d.owed));
     }
+}
+
+// A statement that did not come whole, of a month before the day the account was made (the creation's
+// online adjustment, dated today, lies after it): the debit history of March and the dollar card's
+// March statement, each with a row whose amount is no figure. The rows read come; no adjustment at the
+// statement's end (nor anywhere) makes up the rest, as the box says, and the creation's adjustment stays.
+TEST_F(GalvickHostRunTest, AnIncompleteStatementBeforeTheAccountsCreationGetsNoClosingAdjustment)
+{
+    struct Case
+    {
+        const char *what;
+        bool card;
+        QString client, key;
+        std::function<void(QMap<QByteArray, QByteArray> &)> edit;
+        QString said;
+    };
+    const std::vector<Case> cases = {
+        {"the debit history", false, QStringLiteral("6225880000001111"), QStringLiteral("招行一卡通 6225880000001111-00001(人民币)"),
+         [](QMap<QByteArray, QByteArray> &Pages) {
+             Pages[cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx"] =
+                 historyPage(historyRow("2006-03-02", "转账存入", "1,000.00", "", "2,234.56", "工资")
+                             + historyRow("2006-03-03", "网购", "", "34.5O", "2,200.06", "")
+                             + historyRow("2006-03-05", "消费", "", "34.50", "2,165.56", "超市"));
+         },
+         QStringLiteral("2006-03-03 网购：金额无法识别")},
+        {"the card statement", true, QStringLiteral("4392250000001234"), QStringLiteral("招行4392250000001234-信用卡(美元)"),
+         [](QMap<QByteArray, QByteArray> &Pages) {
+             Pages[cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx"].replace(
+                 "<td>2006-01-01</td><td>2006-02-25</td><td>消费</td><td>上海</td><td>900.00</td>",
+                 "<td>2006-01-01</td><td>2006-02-25</td><td>消费</td><td>上海</td><td>9OO.00</td>");
+         },
+         QStringLiteral("2006-01-01 消费：金额无法识别")},
+    };
+    const auto serve = [this](bool Card) {
+        bank->clear();
+        if (Card) {
+            cmbsite::serveCreditSite(bank->pages);
+            serveBilledYuan(bank->pages);
+        } else
+            cmbsite::serveDebitSite(bank->pages);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        serve(c.card);
+        {
+            GalvickWindows windows;
+            if (c.card) {
+                windows.Number = c.client;
+                windows.LoginTab = 1;
+            }
+            TPluginList list;
+            ASSERT_TRUE(list.RunPlugin(2, c.card ? QString() : c.client, QString(), QString(), TPluginList::OptCreateAccounts))
+                << windows.Windows.join(QLatin1Char('|')).toStdString();
+        }
+        const QStringList made = rows(QStringLiteral("select d.AcctID, d.ClientNo, a.Name from TBAcctDetail d join TBStdAcct a on a.ID = d.AcctID "
+                                                     "where d.AcctNo = '%1'")
+                                          .arg(c.key))
+                                     .trimmed()
+                                     .split(QLatin1Char('|'));
+        ASSERT_EQ(made.size(), 3);
+        const QString online = QStringLiteral("select TDate, Sum1 from TBTransaction where AcctNo1 = %1 and FIID = 'OnlineBalaAdjust'").arg(made[0]);
+        const QString creation = rows(online);
+        ASSERT_EQ(creation.count(QLatin1Char('\n')), 1) << "the creation's adjustment";
+
+        serve(c.card);
+        c.edit(bank->pages);
+        GalvickWindows windows;
+        windows.Month = QStringLiteral("2006-03");
+        windows.PeriodBegin = QDate(2006, 3, 1);
+        windows.PeriodEnd = QDate(2006, 3, 31);
+        TPluginList list;
+        EXPECT_TRUE(list.RunPlugin(2, made[1], c.key, made[2], TPluginList::OptUpdateAccount));
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+        EXPECT_FALSE(statementRows(made[0].toInt()).isEmpty());
+        EXPECT_EQ(testenv::TemplateBookTest::count(
+                      QStringLiteral("from TBTransaction where (AcctNo1 = %1 or AcctNo2 = %1) and FIID = 'BalaAdjust'").arg(made[0])),
+                  0)
+            << rows(QStringLiteral("select TDate, Sum1, FIID from TBTransaction where AcctNo1 = %1").arg(made[0])).toStdString();
+        EXPECT_EQ(rows(online), creation);
+        const QString said = windows.Boxes.join(QLatin1Char('|'));
+        ASSERT_EQ(windows.Boxes.size(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("账户“%1”的余额没有调整").arg(made[2]))) << said.toStdString();
+    }
+}
+
+// "退 出" at each point of a run where the user can press it, the bank holding the page of that point
+// until then, or the user closing the window of that point: the run ends there and the book stays as
+// it was: no account, no row of a statement read in part, no balance read before, no "联网余额调整".
+// The creation's points come first; then the accounts are made, and an update of the yuan account's
+// history and of the dollar card's statement is stopped at each of its points. (Closing the period
+// dialog is no end: the history of the month so far is asked for.)
+TEST_F(GalvickHostRunTest, ExitAtAnyPointOfARunWritesNothing)
+{
+    const QString debitClient = QStringLiteral("6225880000001111"), cardNumber = QStringLiteral("4392250000001234");
+    const QString debitKey = QStringLiteral("招行一卡通 6225880000001111-00001(人民币)");
+    const QString cardKey = QStringLiteral("招行4392250000001234-信用卡(美元)");
+    enum Run { CreateDebit, CreateCard, UpdateDebit, UpdateCard };
+    struct Point
+    {
+        const char *what;
+        Run run;
+        QByteArray held;    // the page whose answer waits for "退 出"
+        QStringList closed; // or the window the user closes
+    };
+    const std::vector<Point> creation = {
+        {"the login page", CreateDebit, cmbsite::LoginFolder + "Login.aspx", {}},
+        {"the login's answer", CreateDebit, cmbsite::LoginFolder + "GenIndex.aspx", {}},
+        {"the first card's accounts", CreateDebit, cmbsite::WorkFolder + "am_Debit1.aspx", {}},
+        {"the second card's accounts", CreateDebit, cmbsite::WorkFolder + "am_Debit2.aspx", {}},
+        {"the mapping dialog", CreateDebit, {}, {QStringLiteral("TNewAcctDlg")}},
+        {"the card's accounts", CreateCard, cmbsite::WorkFolder + "am_QueryAccount.aspx", {}},
+        {"the card's mapping dialog", CreateCard, {}, {QStringLiteral("TNewAcctDlg")}},
+    };
+    const std::vector<Point> update = {
+        {"the login's answer", UpdateDebit, cmbsite::LoginFolder + "GenIndex.aspx", {}},
+        {"the account pages", UpdateDebit, cmbsite::WorkFolder + "am_Debit1.aspx", {}},
+        {"the history page", UpdateDebit, cmbsite::WorkFolder + "am_QueryHistoryTrans.aspx", {}},
+        {"the card's account page", UpdateCard, cmbsite::WorkFolder + "am_QueryAccount.aspx", {}},
+        {"the statement list", UpdateCard, cmbsite::WorkFolder + "am_QueryReckoningSurvey.aspx", {}},
+        {"the statement", UpdateCard, cmbsite::CreditFolder + "am_QueryReckoningPreUSD.aspx", {}},
+        {"the month dialog", UpdateCard, {}, {QStringLiteral("SelMonthForm")}},
+    };
+    const auto serve = [this](Run R) {
+        bank->clear();
+        if (R == CreateCard || R == UpdateCard) {
+            cmbsite::serveCreditSite(bank->pages);
+            serveBilledYuan(bank->pages);
+        } else
+            cmbsite::serveDebitSite(bank->pages);
+    };
+    const auto runPlugin = [&](Run R, GalvickWindows &Windows) {
+        const bool card = R == CreateCard || R == UpdateCard;
+        if (card) {
+            Windows.Number = cardNumber;
+            Windows.LoginTab = 1;
+        }
+        Windows.Month = QStringLiteral("2006-03");
+        TPluginList list;
+        if (R == CreateDebit || R == CreateCard)
+            return list.RunPlugin(2, card ? QString() : debitClient, QString(), QString(), TPluginList::OptCreateAccounts);
+        const QString key = card ? cardKey : debitKey;
+        const QStringList stored = rows(QStringLiteral("select d.ClientNo, a.Name from TBAcctDetail d join TBStdAcct a on a.ID = d.AcctID "
+                                                       "where d.AcctNo = '%1'")
+                                            .arg(key))
+                                       .trimmed()
+                                       .split(QLatin1Char('|'));
+        EXPECT_EQ(stored.size(), 2) << key.toStdString();
+        return list.RunPlugin(2, stored.value(0), key, stored.value(1), TPluginList::OptUpdateAccount);
+    };
+    const auto stopAt = [&](const Point &P) {
+        SCOPED_TRACE(P.what);
+        serve(P.run);
+        const QString before = bookText();
+        bool reached = false;
+        bank->HoldWhen([&](const testenv::TlsRequest &R) {
+            if (reached || P.held.isEmpty() || R.Path != P.held)
+                return false;
+            reached = true;
+            QTimer::singleShot(0, [] { pressExit(QStringLiteral("FrmOnline")); });
+            return true;
+        });
+        GalvickWindows windows;
+        windows.Closing = P.closed;
+        runPlugin(P.run, windows);
+        bank->HoldWhen({});
+        bank->Release();
+        if (!P.held.isEmpty()) {
+            EXPECT_TRUE(reached) << "the run came to the held page";
+        }
+        for (const QString &w : P.closed) {
+            EXPECT_TRUE(windows.Windows.contains(w)) << windows.Windows.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+        EXPECT_EQ(bookText(), before);
+    };
+    for (const Point &p : creation)
+        stopAt(p);
+    for (Run r : {CreateDebit, CreateCard}) {
+        serve(r);
+        GalvickWindows windows;
+        ASSERT_TRUE(runPlugin(r, windows)) << windows.Boxes.join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_FALSE(rows(QStringLiteral("select AcctID from TBAcctDetail where AcctNo = '%1'").arg(cardKey)).isEmpty());
+    for (const Point &p : update)
+        stopAt(p);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ccb/StandInBank.h"
 
 #include "Gbk.h"
+#include "JetDate.h"
 #include "PluginList.h"
 
 #include <QApplication>
@@ -201,10 +202,81 @@ TEST_F(HaspelHostRunTest, ARepeatedPageAndAnUnreadBalanceChangeNothingThatWasNot
     EXPECT_EQ(windows.messages, QStringList{QStringLiteral("网银没有返回以下账户的余额，这些账户的余额没有更新：\r\n建行工资卡\r\n\r\n"
                                                            "以下账户的交易明细没有下载完整，没有下载到的时段没有做余额调整：\r\n"
                                                            "建行工资卡（银行重复返回了第1页）")});
-    // The online balance kept is the one read before, and so is the book's: the creation's online
-    // adjustment stays, since no new one is written for a statement that did not come whole.
+    // The online balance kept is the one read before, and so is the creation's online adjustment, since
+    // no new one is written for a statement that did not come whole; nor is any at the statement's end:
+    // the book moves by the opening balance the page printed (1000) and the row read.
     EXPECT_DOUBLE_EQ(onlineBalance(payroll), 1234.5);
-    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5 + 1100);
+}
+
+// A statement that did not come whole, of a month before the day the account was made (its online
+// adjustment, dated today, lies after the statement): the rows read come in, and the book's balance
+// at the statement's last day is what the pages gave, the bank's opening balance and the rows read.
+// No adjustment on that day makes up the rest: the box says the balance was not adjusted, and the
+// account's balance today moves by what was read.
+TEST_F(HaspelHostRunTest, AnIncompleteStatementBeforeTheAccountsCreationGetsNoClosingAdjustment)
+{
+    // One row a page, paid in, the balance after it printed; the bank counts 501 pages.
+    const auto endlessPage = [](int Page) {
+        return gbk::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?><ROOT><A_STR>C%1</A_STR>"
+                                          "<PAGECOUNT>501</PAGECOUNT><DETAILLIST><DETAIL><CHANGEPLACE>苏州营业部</CHANGEPLACE>"
+                                          "<BALANCE>%2</BALANCE><MEMO>存款</MEMO><INOUT>1</INOUT><CHANGEAMOUNT>1</CHANGEAMOUNT>"
+                                          "<CHANGEDATE>2006/03/%3</CHANGEDATE></DETAIL></DETAILLIST></ROOT>")
+                               .arg(Page)
+                               .arg(1000 + Page)
+                               .arg(1 + (Page - 1) / 20, 2, 10, QLatin1Char('0')));
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void(ccbsite::StandInBank &)> serve;
+        int rows;
+        const char *lastDay;
+        double atLastDay; // the bank's opening balance and the rows read
+        QString said;
+    };
+    const std::vector<Case> cases = {
+        {"a row without a readable amount", [](ccbsite::StandInBank &B) { B.HistoryFiles = {QStringLiteral("history-bad-amounts.xml")}; },
+         3, "2006-03-04", 1300, QStringLiteral("账户建行工资卡有1笔交易无法读取，没有导入，余额也没有按网银余额调整")},
+        {"a repeated page", [](ccbsite::StandInBank &B) { B.Overrides["310200"] = ccbsite::siteFile(QStringLiteral("history-1.xml")); },
+         1, "2006-03-01", 1100, QStringLiteral("建行工资卡（银行重复返回了第1页）")},
+        {"more pages than a walk reads", [&](ccbsite::StandInBank &B) { B.HistoryOf = endlessPage; }, 500, "2006-03-25", 1500,
+         QStringLiteral("建行工资卡（对账单超过500页）")},
+    };
+    windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
+    ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+    const int payroll = acctId(QStringLiteral("建行工资卡"));
+    ASSERT_GT(payroll, 0);
+    const QString online = QStringLiteral("from TBTransaction where FIID='OnlineBalaAdjust' and AcctNo1=%1").arg(payroll);
+    ASSERT_EQ(TemplateBookTest::count(online), 1) << "the creation's adjustment, today";
+    const auto balanceOn = [&](const char *Day) {
+        return value(QStringLiteral("select sum(Amount) as S from TBStatement where AcctID=%1 and TransDate<='%2'").arg(payroll).arg(QLatin1String(Day)),
+                     QStringLiteral("S"))
+            .toDouble();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The month as it was before the download: empty.
+        const double year2007 = jetdate::encodeDate(2007, 1, 1);
+        native(QStringLiteral("DELETE FROM TBStatement WHERE AcctID=%1 AND TransDate<%2").arg(payroll).arg(year2007));
+        native(QStringLiteral("DELETE FROM TBTransaction WHERE AcctNo1=%1 AND TDate<%2").arg(payroll).arg(year2007));
+        bank.Overrides.clear();
+        bank.HistoryFiles.clear();
+        bank.HistoryOf = {};
+        c.serve(bank);
+        windows.messages.clear();
+        ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll));
+        EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1").arg(payroll)), c.rows);
+        EXPECT_DOUBLE_EQ(balanceOn(c.lastDay), c.atLastDay);
+        EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='BalaAdjust' and AcctNo1=%1 and TDate>'2006-03-01'")
+                                              .arg(payroll)),
+                  0)
+            << "only the opening balance the bank printed, on the first day";
+        EXPECT_EQ(TemplateBookTest::count(online), 1);
+        EXPECT_DOUBLE_EQ(bookBalance(payroll), c.atLastDay + 1234.5) << "today: what was read, and the creation's adjustment";
+        ASSERT_EQ(windows.messages.size(), 1) << windows.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(windows.messages.first().contains(c.said)) << windows.messages.first().toStdString();
+    }
 }
 
 // An account number the bank gives with markup in it becomes the account's name as it came: the mapping
@@ -281,6 +353,96 @@ TEST_F(HaspelHostRunTest, ExitDuringAPauseEndsTheRunAndChangesNothing)
     EXPECT_FALSE(windows.seen.contains(QStringLiteral("TNewAcctDlg")));
     EXPECT_TRUE(windows.messages.isEmpty()) << windows.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(tableCounts(), before);
+}
+
+// "退 出" at each point of a run where the user can press it, the bank holding its answer to the next
+// request until then, or the user closing the window or box of that point: the run ends there and the
+// book stays as it was: no account, no row of a statement read in part, no balance read before, no
+// "联网余额调整". The creation's points come first, on the book without the bank's accounts; then the
+// accounts are made and an update of the payroll account (three statement pages) and of a card is
+// stopped at each of its points.
+TEST_F(HaspelHostRunTest, ExitAtAnyPointOfARunWritesNothing)
+{
+    using testenv::TlsRequest;
+    const auto code = [](const char *Code, const char *Path = "/app/ccbMain") {
+        return [Code, Path](const TlsRequest &R) { return R.Param("TXCODE") == Code && R.Path == Path; };
+    };
+    const auto page = [](int Page) {
+        return [Page](const TlsRequest &R) {
+            return R.Param("TXCODE") == "310200" && R.Param("ACC_NO") == Payroll.toLatin1() && R.Param("PAGE").toInt() == Page;
+        };
+    };
+    const QString card = QStringLiteral("5240000011112222");
+    struct Point
+    {
+        const char *what;
+        int opt;
+        QString acct;
+        std::function<bool(const TlsRequest &)> held; // the request whose answer waits for "退 出"
+        QStringList closed;                            // or the window the user closes
+        QString password;                              // or the logon the bank refuses, its box answered No
+        QStringList said;
+    };
+    const std::vector<Point> creation = {
+        {"the logon", TPluginList::OptCreateAccounts, {}, code("100101"), {}, {}, {}},
+        {"the account list", TPluginList::OptCreateAccounts, {}, code("310102"), {}, {}, {}},
+        {"an account's balance", TPluginList::OptCreateAccounts, {}, code("310600"), {}, {}, {}},
+        {"the card list", TPluginList::OptCreateAccounts, {}, code("310102", "/app/B2CMainPlatV5"), {}, {}, {}},
+        {"the mapping dialog", TPluginList::OptCreateAccounts, {}, {}, {QStringLiteral("TNewAcctDlg")}, {}, {}},
+        {"the refused logon's box", TPluginList::OptCreateAccounts, {}, {}, {}, QStringLiteral("wrong"),
+         {QStringLiteral("登录失败！信息提示\r\r密码错误\r请重新输入\r\n是否重新登录？")}},
+    };
+    const std::vector<Point> update = {
+        {"the logon", TPluginList::OptUpdateAccount, Payroll, code("100101"), {}, {}, {}},
+        {"the account list", TPluginList::OptUpdateAccount, Payroll, code("310102"), {}, {}, {}},
+        {"an account's balance", TPluginList::OptUpdateAccount, Payroll, code("310600"), {}, {}, {}},
+        {"statement page 1", TPluginList::OptUpdateAccount, Payroll, page(1), {}, {}, {}},
+        {"statement page 2", TPluginList::OptUpdateAccount, Payroll, page(2), {}, {}, {}},
+        {"statement page 3", TPluginList::OptUpdateAccount, Payroll, page(3), {}, {}, {}},
+        {"the card's statement page", TPluginList::OptUpdateAccount, card, code("E30104", "/app/B2CMainPlatV5"), {}, {}, {}},
+        {"the refused logon's box", TPluginList::OptUpdateAccount, Payroll, {}, {}, QStringLiteral("wrong"),
+         {QStringLiteral("登录失败！信息提示\r\r密码错误\r请重新输入\r\n是否重新登录？")}},
+    };
+    const auto stopAt = [&](const Point &P) {
+        SCOPED_TRACE(std::string(P.opt == TPluginList::OptCreateAccounts ? "creation: " : "update: ") + P.what);
+        const QString before = bookText();
+        bool reached = false;
+        bank.server.HoldWhen = [&](const TlsRequest &R) {
+            if (reached || !P.held || !P.held(R))
+                return false;
+            reached = true;
+            QTimer::singleShot(0, [] { pressExit(QStringLiteral("WebMainFm")); });
+            return true;
+        };
+        windows.closing = P.closed;
+        windows.password = P.password.isEmpty() ? QStringLiteral("pa ss/@~") : P.password;
+        windows.seen.clear();
+        windows.messages.clear();
+        run(P.opt, P.acct);
+        bank.server.HoldWhen = {};
+        bank.server.Release();
+        if (P.held) {
+            EXPECT_TRUE(reached) << "the run came to the held request";
+        }
+        for (const QString &w : P.closed) {
+            EXPECT_TRUE(windows.seen.contains(w)) << w.toStdString();
+        }
+        EXPECT_EQ(windows.messages, P.said) << windows.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(bookText(), before);
+    };
+    for (const Point &p : creation)
+        stopAt(p);
+    EXPECT_EQ(acctId(QStringLiteral("建行工资卡")), 0);
+
+    windows.names = {{Payroll, QStringLiteral("建行工资卡")}};
+    windows.closing.clear();
+    windows.password = QStringLiteral("pa ss/@~");
+    ASSERT_TRUE(run(TPluginList::OptCreateAccounts));
+    ASSERT_GT(acctId(QStringLiteral("建行工资卡")), 0);
+    ASSERT_GT(acctId(card), 0);
+    for (const Point &p : update)
+        stopAt(p);
+    EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据'")), 0);
 }
 
 TEST_F(HaspelHostRunTest, ARefusedLoginSaysWhyAndLeavesTheBookAsItWas)
