@@ -71,11 +71,12 @@ TEST_F(HaspelStatementRunTest, UnreadableAmountsAndBalancesNeverBecomeFigures)
     EXPECT_EQ(downloaded(payroll, QStringLiteral("2006-03-03")), 0) << "the row without a readable amount";
     EXPECT_EQ(TemplateBookTest::count(QStringLiteral("from TBTransaction where FIID='建行网银交易数据' and AcctNo1=%1 and Sum1=0").arg(payroll)), 0);
     // The balance before the first row: 1200 printed after the second row, less the two rows. The
-    // statement did not come whole, so no new online adjustment is written and the creation's stays:
-    // the book keeps the balance it had after the statement's period.
+    // statement did not come whole, so no new online adjustment is written and the creation's stays;
+    // nor is one written at the statement's end: the book moves by the opening balance and the rows read.
     EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-01"), 1000), 1);
+    EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust")), 1);
     EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 1);
-    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
+    EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5 + 1000 + 300);
     EXPECT_TRUE(said().contains(QStringLiteral("账户建行工资卡有1笔交易无法读取，没有导入，余额也没有按网银余额调整：\r\n2006/03/03 存款 一百（金额无法读取）"))) << said().toStdString();
 }
 
@@ -136,6 +137,7 @@ TEST_F(HaspelStatementRunTest, ACutWalkIsSaidAndNotFilledIn)
         const char *name;
         std::function<void(ccbsite::StandInBank &)> mode;
         int rows;
+        double read; // the opening balance and the rows read
         QString why;
     };
     const Case cases[] = {
@@ -143,12 +145,12 @@ TEST_F(HaspelStatementRunTest, ACutWalkIsSaidAndNotFilledIn)
          [](ccbsite::StandInBank &B) {
              B.RefuseWhen = [](const testenv::TlsRequest &R) { return R.Param("TXCODE") == "310200" && R.Param("PAGE") == "2"; };
          },
-         1, QStringLiteral("两次提交时间间隔太短，请稍后提交！")},
+         1, 1100, QStringLiteral("两次提交时间间隔太短，请稍后提交！")},
         {"page 3 repeats page 2",
          [](ccbsite::StandInBank &B) {
              B.HistoryFiles = {QStringLiteral("history-1.xml"), QStringLiteral("history-2.xml"), QStringLiteral("history-2.xml")};
          },
-         2, QStringLiteral("银行重复返回了第2页")},
+         2, 1200, QStringLiteral("银行重复返回了第2页")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,10 +160,12 @@ TEST_F(HaspelStatementRunTest, ACutWalkIsSaidAndNotFilledIn)
         windows.messages.clear();
         ASSERT_TRUE(run(TPluginList::OptUpdateAccount, Payroll));
         EXPECT_EQ(downloaded(payroll), c.rows);
-        // The creation's online adjustment stays, and with it the balance the book had after the period.
+        // The creation's online adjustment stays, and no adjustment at the statement's end stands for the
+        // part not read: the book moves by the opening balance and the rows read.
         EXPECT_EQ(adjustments(payroll, QStringLiteral("OnlineBalaAdjust")), 1);
         EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust"), QStringLiteral("2006-03-01"), 1000), 1);
-        EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5);
+        EXPECT_EQ(adjustments(payroll, QStringLiteral("BalaAdjust")), 1);
+        EXPECT_DOUBLE_EQ(bookBalance(payroll), 1234.5 + c.read);
         EXPECT_TRUE(said().contains(QStringLiteral("以下账户的交易明细没有下载完整，没有下载到的时段没有做余额调整：\r\n建行工资卡（") + c.why
                                     + QStringLiteral("）")))
             << said().toStdString();
