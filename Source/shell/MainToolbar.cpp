@@ -7,13 +7,13 @@
 #include "ChildFormUnt.h"
 #include "CustomizeToolbar.h"
 #include "MainCtrl.h"
+#include "OpenOutside.h"
 #include "ToolbarStrip.h"
 
 #include "IniUnt.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMenu>
@@ -113,7 +113,7 @@ void TMainForm::buildToolbar()
         {QStringLiteral("RzTBNewAccount"), [this] { m_ctrl->NewAccountOfGroup(0, true); }},
         {QStringLiteral("RzTBCategoryList"), page(QStringLiteral("TCategoryListFm"))},
         {QStringLiteral("RzTBPlan"), page(QStringLiteral("TFinancialCalendarFm"))},
-        {QStringLiteral("RzTBWeb"), [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.tovrin.com.cn"))); }},
+        {QStringLiteral("RzTBWeb"), [] { OpenInBrowser(QUrl(QStringLiteral("https://www.tovrin.com.cn"))); }},
         {QStringLiteral("RzTBCalculator"), [this] { mmiCalculatorClick(); }},
         {QStringLiteral("RzTBRemind"), command(QStringLiteral("RzTBRemind"))},
         {QStringLiteral("RzTBGoal"), command(QStringLiteral("mmiGoal"))},

@@ -4,6 +4,7 @@
 
 #include "BrowserStart.h"
 #include "ChildFormUnt.h"
+#include "PageWidth.h"
 #include "FinanceCenter.h"
 #include "GeneratedPages.h"
 #include "InvestingCenter.h"
@@ -168,6 +169,9 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui:
     m_viewBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_viewBar, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &At) { m_viewBarMenu->popup(m_viewBar->mapToGlobal(At)); });
+    // The pages get their least width, also beside a side bar at its full width: the window is
+    // never made narrower than that.
+    ui->ClientPanel->setMinimumWidth(PageLeastWidth);
     // 4. The controller, with the stored theme.
     m_ctrl = std::make_unique<TMainCtrl>(this, m_sideBar.get(), ui->ClientPanel, this,
                                          m_toolbar->findChild<QWidget *>(QStringLiteral("RzTBBack")),

@@ -4,6 +4,7 @@
 #include "HtmlViewer.h"
 #include "LinkRoute.h"
 #include "NewsList.h"
+#include "OpenOutside.h"
 
 #include "GlobalVar.h"
 #include "ProgramVersion.h"
@@ -11,7 +12,6 @@
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,7 +74,7 @@ int &TNewsFeed::RequestDeadlineMs()
 
 std::function<void(const QUrl &Url)> &TNewsFeed::OpenUrl()
 {
-    static std::function<void(const QUrl &)> open = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
+    static std::function<void(const QUrl &)> open = [](const QUrl &Url) { OpenInBrowser(Url); };
     return open;
 }
 

@@ -9,6 +9,7 @@
 #include "LsShapeButton.h"
 #include "MainCtrl.h"
 #include "NavAccountPage.h"
+#include "OpenOutside.h"
 #include "ThemeUI.h"
 #include "ViewBarList.h"
 
@@ -20,7 +21,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -232,7 +232,7 @@ QString TNavSideBar::CurrentPage() const { return m_web ? m_web->CurrentFile() :
 
 std::function<void(const QUrl &)> &TNavSideBar::OpenOutsideHook()
 {
-    static std::function<void(const QUrl &)> open = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
+    static std::function<void(const QUrl &)> open = [](const QUrl &Url) { OpenInBrowser(Url); };
     return open;
 }
 
@@ -333,9 +333,10 @@ TtvHTMLViewer *TNavSideBar::ensureWeb()
         return m_web;
     m_web = new TtvHTMLViewer(m_parts.Body);
     m_web->setObjectName(QStringLiteral("Web"));
-    // No scroll bars: the pages scroll with the wheel.
+    // A page longer than the side bar (the account page with a long group open) gets a scroll bar,
+    // so that its lower links are in reach; the pages fit the side bar's width.
     m_web->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_web->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_web->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_web->HtmlFilter = navpage::TypedStyleLinks;
     m_web->RouteLinks(
         TLinkRoutes({Settings ? Settings->GetHtmlPath() : QString(), genpages::Folder()}),
@@ -568,7 +569,7 @@ bool TNavSideBar::eventFilter(QObject *Watched, QEvent *Event)
     }
     if ((Watched == m_parts.Title || Watched == m_parts.ImageTitle) && Event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton) {
-        QDesktopServices::openUrl(QUrl(SideBarPanelMakerSite));
+        OpenInBrowser(QUrl(SideBarPanelMakerSite));
         return true;
     }
     return QObject::eventFilter(Watched, Event);

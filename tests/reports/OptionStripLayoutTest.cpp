@@ -1,9 +1,10 @@
 // Every report page's toolbar, option strip and caption as the user sees them, on a book with
 // incomes and expenses and a stock account that holds a share (so that the reports have pages to
-// count and the strips show their securities filters): at a wide page and at the page width the
-// main window gives a page on a small screen, no control of a toolbar or strip is drawn over
-// another, none is squeezed below the size its caption needs, none runs past its row's edge, and
-// no caption is cut.
+// count and the strips show their securities filters): at a wide page and at the narrowest page
+// the main window shows (the pages' least width, whatever the window's size and side bar), no
+// control of a toolbar or strip is drawn over another, none is squeezed below the size its caption
+// needs, none runs past its row's edge, and no caption is cut.
+#include "PageWidth.h"
 #include "RptStockTrend.h"
 #include "StripPages.h"
 #include "WrittenBook.h"
@@ -126,7 +127,7 @@ TEST_F(OptionStripLayout, NoControlOfAToolbarOrStripCoversAnotherIsSqueezedOrLea
     const int share = security(QStringLiteral("600001"), QStringLiteral("浦发银行"), writtenbook::ShanghaiShare);
     deal(13, stocks, share, day(2024, 5, 10), 100, 1500, 15);
     for (const PageCase &kind : StripPages) {
-        for (const int width : {1000, 600}) {
+        for (const int width : {1000, PageLeastWidth}) {
             std::unique_ptr<TReportFormFm> page(kind.make());
             page->resize(width, 700);
             page->show();
@@ -146,7 +147,7 @@ TEST_F(OptionStripLayout, NoControlOfAToolbarOrStripCoversAnotherIsSqueezedOrLea
 TEST_F(OptionStripLayout, TheMarketTrendToolbarKeepsEveryControlWhole)
 {
     today = day(2024, 5, 20);
-    for (const int width : {1000, 600}) {
+    for (const int width : {1000, PageLeastWidth}) {
         auto page = std::make_unique<TRptStockTrendFM>();
         page->resize(width, 700);
         page->show();

@@ -34,6 +34,7 @@
 #include "LocalAccounts.h"
 #include "TestEnv.h"
 #include "HtmlViewer.h"
+#include "AcctKinds.h"
 
 #include <QDate>
 #include <QHeaderView>
@@ -62,6 +63,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -1181,6 +1183,67 @@ TEST_F(FinanceCenterTest, TheClassicTabMakesNoListUntilTheListIsShown)
     c->TabAcct->setCurrentIndex(0);
     EXPECT_FALSE(c->mpAccounts->isHidden());
     EXPECT_LT(c->Web->x(), 0);
+}
+
+// The list ("时尚") shows the book as it is each time the page fills it again, as when the page is
+// shown after a change: the first account of an empty book (as an import brings it), an expense
+// posted, an account renamed, a second expense. The book is written through the account class and
+// the income and expense transaction.
+TEST_F(FinanceCenterTest, TheListShowsTheBookAsItIsAfterEveryChange)
+{
+    installListTemplate();
+    ini()->WriteInteger(QStringLiteral("TFinanceCenterFm"), QStringLiteral("AcctDispStyle"), 1);
+    TFinanceCenterFm *c = makeCenter();
+    c->ArrangePanels();
+    ASSERT_TRUE(waitForList(c));
+    ASSERT_TRUE(listText(c).contains(QStringLiteral("点击此处建账。"))) << listText(c).toStdString();
+    TCashAcct wallet;
+    const auto incExp = [this, &wallet](int Category, double Amount) {
+        TIncExp t;
+        t.SetAcctID(wallet.ID);
+        t.SetCategory(Category);
+        t.SetSum(Currency::fromDouble(Amount));
+        t.SetTransDate(today);
+        ASSERT_TRUE(t.Save());
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        QStringList shown, gone;
+    } changes[] = {
+        {"firstAccount",
+         [&] {
+             wallet.Name = QStringLiteral("家庭现金");
+             wallet.CurrType = 1;
+             ASSERT_TRUE(wallet.Save());
+             incExp(101, 25732.70);
+         },
+         {QStringLiteral("家庭现金"), QStringLiteral("25,732.70")},
+         {}},
+        {"expense", [&] { incExp(111, 12.00); }, {QStringLiteral("25,720.70")}, {QStringLiteral("25,732.70")}},
+        {"renamed",
+         [&] {
+             wallet.Name = QStringLiteral("零用现金");
+             ASSERT_TRUE(wallet.Save());
+         },
+         {QStringLiteral("零用现金"), QStringLiteral("25,720.70")},
+         {QStringLiteral("家庭现金")}},
+        {"secondExpense", [&] { incExp(111, 0.70); }, {QStringLiteral("25,720.00")}, {QStringLiteral("25,720.70")}},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.name);
+        change.change();
+        c->RefreshData();
+        pump();
+        ASSERT_TRUE(waitForList(c));
+        const QString text = listText(c);
+        for (const QString &t : change.shown)
+            EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+        for (const QString &t : change.gone)
+            EXPECT_FALSE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    }
+    shot(c, QStringLiteral("HomeListAfterChanges"));
 }
 
 // The list holds every name and balance: it is written for the user only, outside the installation,

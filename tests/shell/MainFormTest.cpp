@@ -5,9 +5,11 @@
 #include "CalculatorWindow.h"
 #include "HTMLNavigate.h"
 #include "OpenOutside.h"
+#include "PageWidth.h"
 #include "PopupDriver.h"
 #include "ScreenFit.h"
 #include "ShellBook.h"
+#include "SideBarPanel.h"
 
 #include "Book.h"
 #include "Reminder.h"
@@ -24,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 namespace main_form_test {
 
@@ -158,8 +162,9 @@ TEST_F(MainFormTest, ASizeKeptOnALargerScreenIsCutToThisOne)
         EXPECT_EQ(ClampToArea(c.window, QRect(0, 0, 1366, 768)), c.expected) << c.window.x() << "," << c.window.y();
 }
 
-// Where no browser can be opened, the survey and the feedback page say so and name the address to
-// open by hand; where one can, it gets the address and nothing is said.
+// Where no browser can be opened, every way out to a web page says so and names the address to open
+// by hand (the survey and the feedback page of the menu, the toolbar's button to the maker's site
+// that 自定义 adds, the side bar's title); where one can, it gets the address and nothing is said.
 TEST_F(MainFormTest, SurveyAndFeedbackSayWhenNoBrowserCanBeOpened)
 {
     makeForm();
@@ -170,21 +175,94 @@ TEST_F(MainFormTest, SurveyAndFeedbackSayWhenNoBrowserCanBeOpened)
         asked << Url;
         return opens;
     };
-    for (const char *item : {"mmiInvestigate", "mmiFeedback"}) {
+    const auto menuItem = [this](const char *Name) {
+        return [this, Name] {
+            ASSERT_NE(action(QLatin1String(Name)), nullptr) << Name;
+            action(QLatin1String(Name))->trigger();
+        };
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> press;
+    } ways[] = {
+        {"mmiInvestigate", menuItem("mmiInvestigate")},
+        {"mmiFeedback", menuItem("mmiFeedback")},
+        {"RzTBWeb",
+         [this] {
+             auto *button = form->findChild<QToolButton *>(QStringLiteral("RzTBWeb"));
+             ASSERT_NE(button, nullptr);
+             button->click();
+         }},
+        {"RzPanelTitle",
+         [this] {
+             auto *title = form->findChild<QWidget *>(QStringLiteral("RzPanelTitle"));
+             ASSERT_NE(title, nullptr);
+             QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(5, 5));
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
         boxes.clear();
         asked.clear();
-        ASSERT_NE(action(QLatin1String(item)), nullptr) << item;
-        action(QLatin1String(item))->trigger();
-        ASSERT_EQ(asked.size(), 1) << item;
-        ASSERT_EQ(boxes.size(), 1u) << item;
-        EXPECT_EQ(boxes.back().text, NoBrowserText(asked.front())) << item;
-        EXPECT_TRUE(boxes.back().text.startsWith(QStringLiteral("无法打开网页浏览器"))) << item;
+        way.press();
+        ASSERT_EQ(asked.size(), 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.back().text, NoBrowserText(asked.front()));
+        EXPECT_TRUE(boxes.back().text.startsWith(QStringLiteral("无法打开网页浏览器")));
     }
     opens = true;
-    boxes.clear();
-    action(QStringLiteral("mmiFeedback"))->trigger();
-    EXPECT_TRUE(boxes.empty());
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        boxes.clear();
+        asked.clear();
+        way.press();
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_TRUE(boxes.empty());
+    }
     BrowserOpener() = saved;
+}
+
+// However narrow the user makes the window, the page keeps the least width at which every page
+// lays its toolbar and option strips out whole: beside the side bar at its full width at either
+// edge, dragged narrower, and with the side bar minimised.
+TEST_F(MainFormTest, NoWindowSizeMakesThePageNarrowerThanItsLeastWidth)
+{
+    openOn(home);
+    form->resize(1000, 700);
+    form->show();
+    form->UnlockWindow();
+    TNavSideBar *nav = form->NavSideBar();
+    ASSERT_NE(nav, nullptr);
+    auto *pages = form->findChild<QWidget *>(QStringLiteral("ClientPanel"));
+    ASSERT_NE(pages, nullptr);
+    const struct
+    {
+        const char *name;
+        std::function<void()> set;
+    } sides[] = {
+        {"left", [nav] { nav->SetAlignRight(false); }},
+        {"right", [nav] { nav->SetAlignRight(true); }},
+        {"dragged", [nav] { nav->DragTo(120); }},
+        {"minimised", [nav] { nav->SetNavVisible(false); }},
+    };
+    for (const auto &side : sides) {
+        SCOPED_TRACE(side.name);
+        nav->SetNavVisible(true);
+        nav->DragTo(TNavSideBar::FullWidth);
+        side.set();
+        for (const int width : {600, 300}) {
+            form->resize(width, 600);
+            for (int i = 0; i < 4; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_GE(pages->width(), PageLeastWidth) << "window " << form->width();
+            if (TChildForm *page = form->Ctrl()->CurrentPage) {
+                EXPECT_GE(page->width(), PageLeastWidth) << page->ClassName().toStdString();
+            }
+        }
+    }
 }
 
 // The menu's 计算器, the toolbar's and the tools side bar's link are one command: where no desktop

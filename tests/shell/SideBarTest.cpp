@@ -26,9 +26,11 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextTable>
 #include <QWebEngineView>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 
@@ -465,6 +467,109 @@ TEST_F(SideBarTest, AccountGroupsOpenAndCloseWhenPressed)
     ASSERT_TRUE(clickLink(kindToggle, 1));
     EXPECT_FALSE(shownText().contains(QStringLiteral("零钱包")));
     EXPECT_TRUE(picture("menu_corner_plus.gif"));
+}
+
+// The account groups open and close whatever tab the user showed before the account tab, in both
+// account orders: a press on a group is the account page's own, never a link into the page of the
+// tab shown last.
+TEST_F(SideBarTest, AccountGroupsOpenAfterEveryOtherTab)
+{
+    installPages();
+    setStyle(1, 1);
+    openOn(home);
+    TCashAcct wallet, purse;
+    wallet.Name = QStringLiteral("钱包");
+    purse.Name = QStringLiteral("零钱包");
+    for (TCashAcct *a : {&wallet, &purse})
+        a->CurrType = 1;
+    TStdGroup group;
+    group.Name = QStringLiteral("家用现金");
+    ASSERT_TRUE(group.SaveWithMembers({&wallet, &purse}));
+    ASSERT_TRUE(waitFor([&] { return shownText().contains(QStringLiteral("家用现金")); }));
+    const auto purseShown = [&] { return shownText().contains(QStringLiteral("零钱包")); };
+    // The group of the purse: its account group by name, its kind's group by kind.
+    const auto toggle = [&] {
+        if (settings->AcctOrderWay() == 1)
+            return QStringLiteral("#ShowGroup(%1)").arg(group.ID);
+        for (QTextBlock b = nav().Web()->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().anchorHref().startsWith(QLatin1String("#ShowGroup(")))
+                    return it.fragment().charFormat().anchorHref();
+        return QString();
+    };
+    const struct
+    {
+        int tab;
+        int order;
+    } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << ", order " << c.order);
+        if (settings->AcctOrderWay() != c.order)
+            (c.order == 1 ? nav().N20 : nav().N21)->trigger();
+        ASSERT_EQ(settings->AcctOrderWay(), c.order);
+        nav().Tab(c.tab)->click();
+        ASSERT_TRUE(webPath().endsWith(QLatin1String(c.tab == 1 ? "Plan.htm" : c.tab == 2 ? "Report.htm" : c.tab == 3 ? "Info.htm" : "Tools.htm")));
+        nav().Tab(0)->click();
+        ASSERT_TRUE(webPath().endsWith(QLatin1String("AccountMain.htm")));
+        const bool before = purseShown();
+        const QString link = toggle();
+        ASSERT_FALSE(link.isEmpty());
+        ASSERT_TRUE(clickLink(link, 1)) << "the name";
+        EXPECT_TRUE(webPath().endsWith(QLatin1String("AccountMain.htm"))) << webPath().toStdString();
+        EXPECT_TRUE(shownText().contains(QStringLiteral("收支流水账")));
+        EXPECT_NE(purseShown(), before);
+        ASSERT_TRUE(clickLink(link, 0)) << "the picture";
+        EXPECT_TRUE(webPath().endsWith(QLatin1String("AccountMain.htm"))) << webPath().toStdString();
+        EXPECT_EQ(purseShown(), before);
+    }
+}
+
+// A group longer than the side bar gives the page a scroll bar, and Tab walks down its links with
+// each one that gets the focus scrolled into view, down to the last account.
+TEST_F(SideBarTest, AnOpenLongGroupScrollsAndTabReachesEveryLink)
+{
+    installPages();
+    setStyle(1, 2);
+    openOn(home);
+    form->resize(900, 600);
+    form->show();
+    form->UnlockWindow();
+    int last = 0;
+    for (int i = 1; i <= 60; ++i) {
+        TCashAcct cash;
+        cash.Name = QStringLiteral("零用现金%1").arg(i, 2, 10, QLatin1Char('0'));
+        cash.CurrType = 1;
+        ASSERT_TRUE(cash.Save());
+        last = cash.ID;
+    }
+    nav().Tab(0)->click();
+    ASSERT_TRUE(waitFor([&] { return shownText().contains(QStringLiteral("零用现金60")); }));
+    TtvHTMLViewer *web = nav().Web();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(web->verticalScrollBar()->isVisible());
+    EXPECT_EQ(web->verticalScrollBar()->value(), 0);
+    // The last account lies below what the side bar shows at first.
+    const QTextCursor lastName = web->document()->find(QStringLiteral("零用现金60"));
+    ASSERT_FALSE(lastName.isNull());
+    EXPECT_GT(web->cursorRect(lastName).top(), web->viewport()->height());
+    web->setFocus();
+    QSet<QString> reached;
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(web, Qt::Key_Tab);
+        const QTextCursor at = web->textCursor();
+        if (!web->hasFocus() || !at.hasSelection())
+            break;
+        const QString href = at.charFormat().anchorHref();
+        reached << href;
+        EXPECT_TRUE(web->viewport()->rect().contains(web->cursorRect(at)))
+            << href.toStdString() << " at " << web->cursorRect(at).y() << " of " << web->viewport()->height();
+        if (href == QStringLiteral("$Acct,%1").arg(last))
+            break;
+    }
+    EXPECT_TRUE(reached.contains(QStringLiteral("$Acct,%1").arg(last)));
+    EXPECT_GT(web->verticalScrollBar()->value(), 0);
+    if (const QString shots = qEnvironmentVariable("LARKSPEND_SHOT_DIR"); !shots.isEmpty())
+        form->grab().save(shots + QStringLiteral("/sidebar-long-group.png"));
 }
 
 // Links of the side bar's pages: a "$" command runs (never opens outside, even holding "http://"),

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopedValueRollback>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QtMath>
@@ -48,14 +49,29 @@ bool TtvHTMLViewer::LoadFromFile(const QString &FileName)
     QFileInfo info(FileName);
     if (!info.isFile() || !info.isReadable()) {
         m_file.clear();
+        forgetSource();
         clear();
         return false;
     }
     m_file = info.absoluteFilePath();
     m_base.clear();
     m_loadsFiles = true;
+    forgetSource();
     setSource(QUrl::fromLocalFile(m_file));
     return true;
+}
+
+void TtvHTMLViewer::forgetSource()
+{
+    // reload() clears the address before it asks for it again; that request is refused here.
+    const QScopedValueRollback<bool> forgetting(m_forgetting, true);
+    reload();
+}
+
+void TtvHTMLViewer::doSetSource(const QUrl &Url, QTextDocument::ResourceType Type)
+{
+    if (!m_forgetting)
+        QTextBrowser::doSetSource(Url, Type);
 }
 
 void TtvHTMLViewer::LoadFromString(const QString &Html, const QString &BaseFolder, const QString &PageFile)
@@ -64,6 +80,7 @@ void TtvHTMLViewer::LoadFromString(const QString &Html, const QString &BaseFolde
     m_loadsFiles = !BaseFolder.isEmpty();
     m_base = BaseFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(BaseFolder + QLatin1Char('/'));
     setSearchPaths(BaseFolder.isEmpty() ? QStringList() : QStringList{BaseFolder});
+    forgetSource();
     document()->setBaseUrl(BaseFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(BaseFolder + QLatin1Char('/')));
     setHtml(Html);
 }
@@ -87,8 +104,8 @@ void TtvHTMLViewer::hotSpot(const QUrl &Url)
         OnHotSpotClick(target, handled);
     if (handled)
         return;
-    // A text resolves in its folder; a file (the source) in its own.
-    const QUrl resolved = m_base.isValid() ? m_base.resolved(Url) : source().isValid() ? source().resolved(Url) : Url;
+    // A text resolves in its folder; a file in its own.
+    const QUrl resolved = m_base.isValid() ? m_base.resolved(Url) : !m_file.isEmpty() ? QUrl::fromLocalFile(m_file).resolved(Url) : Url;
     if (resolved.isLocalFile() && QFileInfo(resolved.toLocalFile()).isFile())
         LoadFromFile(resolved.toLocalFile());
 }

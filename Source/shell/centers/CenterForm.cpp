@@ -10,13 +10,13 @@
 #include "HTMLNavigate.h"
 #include "LsBmpButton.h"
 #include "MainCtrl.h"
+#include "OpenOutside.h"
 #include "PageTable.h"
 
 #include "DBAccess.h"
 #include "IniUnt.h"
 #include "SettingUT.h"
 
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -720,7 +720,7 @@ void TCenterFm::HelpItemClick(QAction *Item)
         query.addQueryItem(QStringLiteral("PROID"), QStringLiteral("1"));
         query.addQueryItem(QStringLiteral("VER"), QStringLiteral("5.60"));
         url.setQuery(query);
-        QDesktopServices::openUrl(url);
+        OpenInBrowser(url);
         return;
     }
     if (MainCtrl)

@@ -4,6 +4,7 @@
 #include "CenterData.h"
 #include "GeneratedPages.h"
 #include "HomeList.h"
+#include "OpenOutside.h"
 
 #include "HTMLNavigate.h"
 #include "PageHost.h"
@@ -16,7 +17,6 @@
 #include "DicList.h"
 #include "SettingUT.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -433,7 +433,7 @@ void TFinanceCenterFm::ShowHomeListPage(const QString &FileName)
 
 std::function<void(const QUrl &)> &TFinanceCenterFm::HomeListOpenHook()
 {
-    static std::function<void(const QUrl &)> open = [](const QUrl &Url) { QDesktopServices::openUrl(Url); };
+    static std::function<void(const QUrl &)> open = [](const QUrl &Url) { OpenInBrowser(Url); };
     return open;
 }
 
