@@ -248,7 +248,7 @@ QString TSettings::GetLinkDBFile() const
     QString why;
     if (folder < 0 || ::fstat(folder, &st) != 0 || st.st_uid != ::geteuid()) {
         why = QStringLiteral("文件夹不属于当前用户");
-    } else if (win::OthersMayWrite(st.st_mode, st.st_uid, st.st_gid, &why)
+    } else if (win::OthersMayWrite(folder, st, &why)
                && ::fchmod(folder, st.st_mode & 07755 & ~mode_t(S_IWGRP | S_IWOTH)) == 0) {
         why.clear();
     }
