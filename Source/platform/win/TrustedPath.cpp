@@ -35,6 +35,24 @@ void lookUp(std::vector<char> &Buffer, Lookup Call)
         Buffer.resize(Buffer.size() * 2);
 }
 
+// Walks a database from where it stands with its reentrant NextEntry(entry, buffer, size, &found),
+// Buffer grown while an entry does not fit, until Visit(entry) returns false or the entries end.
+template<typename Entry, typename Next, typename Visit>
+void walkEntries(std::vector<char> &Buffer, Next NextEntry, Visit Visitor)
+{
+    Entry entry{};
+    Entry *found = nullptr;
+    for (;;) {
+        const int error = NextEntry(&entry, Buffer.data(), Buffer.size(), &found);
+        if (error == ERANGE && Buffer.size() < (1u << 20)) {
+            Buffer.resize(Buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !found || !Visitor(static_cast<const Entry &>(entry)))
+            return;
+    }
+}
+
 // The account of Uid; false when it has none.
 bool accountOf(uid_t Uid, QString *Name = nullptr)
 {
@@ -81,49 +99,27 @@ bool onlyMemberIs(gid_t Gid, uid_t Owner, QString *Name)
     std::vector<char> entry(16384);
     bool alone = true;
     // The look-up above gives the first entry of the number only.
-    struct group other{};
-    struct group *nextGroup = nullptr;
     ::setgrent();
-    while (alone) {
-        const int error = ::getgrent_r(&other, entry.data(), entry.size(), &nextGroup);
-        if (error == ERANGE && entry.size() < (1u << 20)) {
-            entry.resize(entry.size() * 2);
-            continue;
-        }
-        if (error != 0 || !nextGroup)
-            break;
-        if (other.gr_gid != Gid)
-            continue;
-        for (char **member = other.gr_mem; member && *member; ++member, ++members) {
+    walkEntries<struct group>(entry, ::getgrent_r, [&](const struct group &Other) {
+        for (char **member = Other.gr_mem; Other.gr_gid == Gid && member && *member; ++member, ++members) {
             if (!isAccountOf(*member, Owner)) {
-                *Name = QString::fromLocal8Bit(other.gr_name);
+                *Name = QString::fromLocal8Bit(Other.gr_name);
                 alone = false;
-                break;
             }
         }
-    }
+        return alone;
+    });
     ::endgrent();
     if (!alone)
         return false;
-    struct passwd pw{};
-    struct passwd *next = nullptr;
     ::setpwent();
-    for (;;) {
-        const int error = ::getpwent_r(&pw, entry.data(), entry.size(), &next);
-        if (error == ERANGE && entry.size() < (1u << 20)) {
-            entry.resize(entry.size() * 2);
-            continue;
+    walkEntries<struct passwd>(entry, ::getpwent_r, [&](const struct passwd &Pw) {
+        if (Pw.pw_gid == Gid) {
+            ++members;
+            alone = Pw.pw_uid == Owner;
         }
-        if (error != 0 || !next)
-            break;
-        if (pw.pw_gid != Gid)
-            continue;
-        ++members;
-        if (pw.pw_uid != Owner) {
-            alone = false;
-            break;
-        }
-    }
+        return alone;
+    });
     ::endpwent();
     return alone && members > 0;
 }
