@@ -17,6 +17,8 @@ PACKAGES=(
   libquazip1-qt6-dev qt6-multimedia-dev
   libxlsxwriter-dev
   libgumbo-dev
+  # the trust rule reads ACLs; the tests set them
+  libacl1-dev
   qt6-translations-l10n locales
 )
 

@@ -12,6 +12,7 @@
 #include "Profile.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
+#include "UserFolders.h"
 
 #include "JetConnection.h"
 #include "JetWorkFile.h"
@@ -369,7 +370,7 @@ QString backupFolder()
 QString TBook::BareNameFolder()
 {
     const QString own = TSettings::UserDataFolder() + QStringLiteral("/Data/");
-    if (QDir().mkpath(own))
+    if (win::MakeOwnFolder(own))
         return own;
     const QString data = Settings ? Settings->GetDataPath() : QString();
     const QFileInfo info(data);
@@ -592,7 +593,7 @@ QString TBook::GetBackupFileName(const QString &BookFile, bool ToUpgradeFolder) 
 {
     if (ToUpgradeFolder) {
         const QString folder = backupFolder() + QStringLiteral("Upgrade");
-        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        if (!QFileInfo(folder).isDir() && !win::MakeOwnFolder(folder))
             throw ELsError(MsgCannotMakeFolder.arg(folder));
     }
     return GetBackupBaseName(BookFile, ToUpgradeFolder) + QLatin1Char('_')
@@ -650,7 +651,7 @@ bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool 
     const QString target = BackupFile.isEmpty() ? GetBackupFileName(source, false) : BackupFile;
 
     const QString folder = QFileInfo(target).absolutePath();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+    if (!QFileInfo(folder).isDir() && !win::MakeOwnFolder(folder))
         throw ELsError(MsgCannotMakeFolder.arg(folder));
     RemoveStaleBookWorkFiles(*this, source, target);
     // The backup of the same name is replaced only when the new one is complete. A link planted under

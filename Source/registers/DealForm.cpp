@@ -20,6 +20,7 @@
 #include "MoneyPanel.h"
 #include "MonthDay.h"
 #include "PlainText.h"
+#include "UserFolders.h"
 #include "PrintGR.h"
 #include "SettingUT.h"
 #include "TransDlg.h"
@@ -88,7 +89,7 @@ QString TDealFm::DealOptionFile()
     if (!DealOptionFileOverride().isEmpty())
         return DealOptionFileOverride();
     // The user's own layouts, never the installation's file.
-    QDir().mkpath(TSettings::UserConfigFolder());
+    win::MakeOwnFolder(TSettings::UserConfigFolder());
     return TSettings::UserIniFile(QStringLiteral("DealOption.ini"), Settings ? Settings->GetProgramPath() : QString());
 }
 

@@ -1,6 +1,7 @@
 #include "GeneratedPages.h"
 
 #include "SettingUT.h"
+#include "UserFolders.h"
 #include "WholeFile.h"
 
 #include <QDir>
@@ -11,18 +12,16 @@ namespace genpages {
 
 namespace {
 
-constexpr QFileDevice::Permissions OwnerFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
-    QFileDevice::WriteUser | QFileDevice::ExeUser;
-
+// The pages hold every account name: their folders are the user's alone, made so and closed again
+// at each use (a link under the name is never followed).
 QString privateFolder(const QString &Path)
 {
     const QString path = QDir::cleanPath(Path);
-    if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
+    if (!QFileInfo(path).isDir() && !win::MakeOwnFolder(path))
         return QString();
     if (!QFileInfo(path).isDir())
         return QString();
-    QFile::setPermissions(path, OwnerFolder);
+    win::CloseOwnFolder(path, 0700);
     return path;
 }
 

@@ -3,6 +3,7 @@
 #include "DicList.h"
 #include "GeneratedPages.h"
 #include "Gbk.h"
+#include "SettingUT.h"
 #include "tvUtils.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QUrl>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace navpage {
 
@@ -125,15 +128,38 @@ QString ReplacePlaceholder(const QString &Text, const QString &Placeholder, cons
     return out + Text.mid(from);
 }
 
+namespace {
+
+QString decodePage(const QByteArray &Bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(Bytes);
+    return utf8.hasError() ? gbk::decode(Bytes) : text;
+}
+
+// A template of the installation, read through the descriptor that passed the check that nobody but
+// root or this user can have written it: the page made from it runs its "$" links as the user's own.
+bool readTemplate(const QString &File, QString *Text)
+{
+    const int fd = TSettings::OpenTrustedInstallFile(File);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    *Text = decodePage(f.readAll());
+    return true;
+}
+
+} // namespace
+
 QString ReadPage(const QString &File)
 {
     QFile f(File);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
-    const QByteArray bytes = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? gbk::decode(bytes) : text;
+    return decodePage(f.readAll());
 }
 
 bool WritePage(const QString &Html, const QString &OutFile, const QString &SourceFolder)
@@ -163,13 +189,15 @@ TNavAccountPage BuildPage(const QString &NavFolder, bool HideInvest, int AcctOrd
     TNavAccountPage built;
     const QString account = NavFolder + QStringLiteral("/Account.htm");
     const QString list = NavFolder + QStringLiteral("/AccountList.htm");
-    if (!QFileInfo::exists(account) || !QFileInfo::exists(list))
+    QString accountText, listText;
+    if (!QFileInfo::exists(account) || !QFileInfo::exists(list) || !readTemplate(account, &accountText)
+        || !readTemplate(list, &listText))
         return built;
     const QString out = OutputFolder();
     if (out.isEmpty())
         return built;
     const QString main = out + QStringLiteral("/AccountMain.htm");
-    built.Main = ReplacePlaceholder(ReadPage(account), QStringLiteral("$InvestVisible"),
+    built.Main = ReplacePlaceholder(accountText, QStringLiteral("$InvestVisible"),
                                     HideInvest ? QStringLiteral("style=\"display:none\"") : QString());
     // The page's pictures and links resolve in the template's folder; its list frame is the list
     // written beside it.
@@ -180,7 +208,7 @@ TNavAccountPage BuildPage(const QString &NavFolder, bool HideInvest, int AcctOrd
                                                                .toString(QUrl::FullyEncoded))));
     if (!WritePage(page, main, NavFolder))
         return built;
-    built.List = ReadPage(list);
+    built.List = listText;
     built.Accounts = ReadAccounts(AcctOrderWay);
     const QString rows = AccountRows(built.Accounts, AcctOrderWay);
     if (!WritePage(ReplacePlaceholder(built.List, QStringLiteral("$FinanceAcctList"), rows),

@@ -41,8 +41,10 @@ struct TNavAccountPage
     QString List;                 // the list template as read, "$FinanceAcctList" in place
     QList<TNavAcctRow> Accounts;  // what the rows are made of
 };
-// Builds both pages from the book into OutputFolder(), readable by the user only. MainFile is empty
-// when a template is missing or nothing could be written. The main page's list frame points at the
+// Builds both pages from the book into OutputFolder(), readable by the user only. The templates are
+// read only when nobody but root or this user can have written them (TSettings::OpenTrustedInstallFile;
+// the page's "$" links run commands). MainFile is empty when a template is missing or refused, or
+// nothing could be written. The main page's list frame points at the
 // list written beside it.
 TNavAccountPage BuildPage(const QString &NavFolder, bool HideInvest, int AcctOrderWay);
 // The path of "AccountMain.htm" that BuildPage wrote.

@@ -2,6 +2,7 @@
 
 #include "Gbk.h"
 #include "JetError.h"
+#include "UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -83,7 +84,7 @@ void appendRecord(const QByteArray &record)
     if (appendTo(TErrProcess::LogFileName(), record))
         return;
     const QString fallback = TErrProcess::FallbackLogFileName();
-    if (!fallback.isEmpty() && QDir().mkpath(QFileInfo(fallback).path()) && appendTo(fallback, record))
+    if (!fallback.isEmpty() && win::MakeOwnFolder(QFileInfo(fallback).path()) && appendTo(fallback, record))
         return;
     std::fwrite(record.constData(), 1, static_cast<size_t>(record.size()), stderr);
     std::fflush(stderr);

@@ -168,7 +168,7 @@ QString TSettings::UserIniFile(const QString &Name, const QString &ProgramPath, 
     if (!CanMove)
         return source.isEmpty() ? user : source;
     // The folder is made in any case: the settings write their first values into the new file.
-    if (!QDir().mkpath(folder) || source.isEmpty() || !QFile::copy(source, user))
+    if (!win::MakeOwnFolder(folder) || source.isEmpty() || !QFile::copy(source, user))
         return user;
     QFile::setPermissions(user, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (source == olderCopy)
@@ -182,7 +182,7 @@ void TSettings::OpenUserIni(TLsIniFile &Ini, const QString &Name, const QString 
     // Pages keep their own sections through the ini object whatever the settings are: the user's
     // folder is there for them.
     if (Ini.FileName.startsWith(UserConfigFolder()))
-        QDir().mkpath(UserConfigFolder());
+        win::MakeOwnFolder(UserConfigFolder());
     // The installation's file steers this user only when nobody else can have written it. It is read
     // once, through the descriptor that was checked: a file put under its name afterwards is never
     // read. A missing file gives no defaults; the log says so when others could put one there.
@@ -238,7 +238,7 @@ QString TSettings::GetLinkDBFile() const
     const QString seed = GetDataPath() + name;
     // Without a folder of the user's, a Data folder this user may write keeps it, as it keeps the
     // books then (TBook::BareNameFolder).
-    if (!QDir().mkpath(GetUserDataPath()))
+    if (!win::MakeOwnFolder(GetUserDataPath()))
         return QFileInfo(GetDataPath()).isDir() && QFileInfo(GetDataPath()).isWritable() ? seed : own;
     // What the books link is this user's own: in a folder of the user's that nobody else may write
     // (one made under a umask that lets a shared group in is closed to it), so that what is checked
@@ -248,7 +248,7 @@ QString TSettings::GetLinkDBFile() const
     QString why;
     if (folder < 0 || ::fstat(folder, &st) != 0 || st.st_uid != ::geteuid()) {
         why = QStringLiteral("文件夹不属于当前用户");
-    } else if (win::OthersMayWrite(st.st_mode, st.st_uid, st.st_gid, &why)
+    } else if (win::OthersMayWrite(folder, st, &why)
                && ::fchmod(folder, st.st_mode & 07755 & ~mode_t(S_IWGRP | S_IWOTH)) == 0) {
         why.clear();
     }
@@ -329,7 +329,7 @@ bool TSettings::TrustedInstallFile(const QString &File, QString *Why)
 void TSettings::MoveOwnBackups(const QString &From, const QString &To)
 {
     const QDir from(From);
-    if (!from.exists() || !QDir().mkpath(To))
+    if (!from.exists() || !win::MakeOwnFolder(To))
         return;
     for (const QFileInfo &file : from.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         if (file.ownerId() != ::geteuid())
@@ -347,6 +347,10 @@ TSettings::TSettings(bool ReadOnly, const QString &DefaultInstallDir)
     : m_readOnly(ReadOnly), m_iniFile(std::make_unique<TLsIniFile>()), m_registry(std::make_unique<TLsRegistry>()),
       m_dbConnect(std::make_unique<TDBConnect>())
 {
+    // What the program keeps for itself is the user's alone, whatever an earlier start or umask left.
+    if (!m_readOnly)
+        for (const QString &own : {UserDataFolder(), GetUserDataPath(), DefaultBackupPath(), UserConfigFolder()})
+            win::CloseOwnFolder(own);
     Load(DefaultInstallDir);
 
     if (!m_readOnly) {
@@ -439,7 +443,7 @@ void TSettings::Load(const QString &DefaultInstallDir)
         }
     }
     if (!m_readOnly && !QFileInfo(m_backupPath).isDir())
-        QDir().mkpath(m_backupPath);
+        win::MakeOwnFolder(m_backupPath);
 
     // An ini file of an older version (no ThemeName yet) starts with the new look. A file this version
     // begins gets an empty ThemeName (read as the default), so that the next start does not take it

@@ -3,6 +3,7 @@
 #include "ExchangeFixture.h"
 
 #include "EnvScope.h"
+#include "AclText.h"
 #include "LocalAccounts.h"
 
 #include "ExchangeBusy.h"
@@ -353,6 +354,7 @@ struct FolderCase
     mode_t parent;
     bool listed;
     bool sharedGroup = false; // the folders given to a group with another member (needs root)
+    const char *acl = nullptr; // an access ACL set on the plug-in folder ("%N": another account)
 };
 
 TEST_F(PluginHostTest, OnlyAFolderNobodyElseCanWriteIsRead)
@@ -365,7 +367,9 @@ TEST_F(PluginHostTest, OnlyAFolderNobodyElseCanWriteIsRead)
         {"a folder above writable by a group with another member", 0755, 0775, false, true},
         {"a folder above writable by all", 0755, 0777, false},
         {"a folder above writable by all, root's and sticky", 0755, 01777, true},
+        {"another user in the plug-in folder's ACL", 0755, 0755, false, false, "u::rwx,u:%N:rwx,g::r-x,m::rwx,o::r-x"},
     };
+    const struct passwd *other = ::getpwuid(65534);
     install(Probe, QStringLiteral("libFerrow.so"));
     struct stat own{};
     ASSERT_EQ(::stat(QFile::encodeName(parent).constData(), &own), 0);
@@ -377,6 +381,10 @@ TEST_F(PluginHostTest, OnlyAFolderNobodyElseCanWriteIsRead)
             continue;
         ASSERT_EQ(::chmod(QFile::encodeName(pluginDir).constData(), c.pluginFolder), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(parent).constData(), c.parent), 0);
+        if (c.acl) {
+            ASSERT_TRUE(other);
+            ASSERT_TRUE(testenv::setAcl(pluginDir, QString::fromLatin1(c.acl).replace(QStringLiteral("%N"), QString::fromLocal8Bit(other->pw_name))));
+        }
         if (c.parent & S_ISVTX) {
             struct stat st{};
             ASSERT_EQ(::stat(QFile::encodeName(parent).constData(), &st), 0);
@@ -384,6 +392,8 @@ TEST_F(PluginHostTest, OnlyAFolderNobodyElseCanWriteIsRead)
                 continue; // only root's sticky folders are taken; the test cannot give one to root
         }
         EXPECT_EQ(TPluginList().Count(), c.listed ? 1 : 0);
+        if (c.acl)
+            testenv::setAcl(pluginDir, QStringLiteral("u::rwx,g::r-x,o::r-x"));
     }
     ::chmod(QFile::encodeName(pluginDir).constData(), 0755);
     ::chmod(QFile::encodeName(parent).constData(), 0755);

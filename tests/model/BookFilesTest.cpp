@@ -4,6 +4,7 @@
 #include "BookFixture.h"
 
 #include "JetDate.h"
+#include "AclText.h"
 #include "LocalAccounts.h"
 
 #include <QDate>
@@ -219,6 +220,14 @@ TEST_F(CreateBookTest, ATemplateOthersCouldHaveWrittenIsNoTemplate)
                              ::chmod(QFile::encodeName(tpl).constData(), 0664);
                          },
                          QStringLiteral("%1 可被组 %2 中 %3 以外的用户写入").arg(tpl, sharedName, QString::fromLocal8Bit(me->pw_name))});
+    if (const struct passwd *other = ::getpwuid(65534)) {
+        const QString name = QString::fromLocal8Bit(other->pw_name);
+        cases.push_back({"another user in its ACL",
+                         [&, name] {
+                             ASSERT_TRUE(testenv::setAcl(tpl, QStringLiteral("u::rw-,u:%1:rw-,g::r--,m::rw-,o::r--").arg(name)));
+                         },
+                         QStringLiteral("%1 按访问控制列表可被用户 %2 写入").arg(tpl, name)});
+    }
     const gid_t ownGroup = ::getegid();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,7 +243,7 @@ TEST_F(CreateBookTest, ATemplateOthersCouldHaveWrittenIsNoTemplate)
             QFile::remove(tpl);
             QFile::rename(real, tpl);
         }
-        ::chmod(QFile::encodeName(tpl).constData(), 0644);
+        ASSERT_TRUE(testenv::setAcl(tpl, QStringLiteral("u::rw-,g::r--,o::r--"))); // 0644, no entry named
         ASSERT_EQ(::chown(QFile::encodeName(tpl).constData(), ::geteuid(), ownGroup), 0);
     }
     EXPECT_TRUE(book->CreateBook(books + QStringLiteral("/New.ls4")));

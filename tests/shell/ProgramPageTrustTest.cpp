@@ -1,6 +1,7 @@
 // A "$" command of the program's pages (the installation's Html and Center folders) runs only from a
 // page that nobody but root or this user can have written or put there.
 #include "LinkRoute.h"
+#include "AclText.h"
 #include "LocalAccounts.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@ struct TrustCase
     mode_t folderMode; // of Html/NavPanel, the page's folder
     bool link;         // the page's name a link to a page written elsewhere
     TLinkRoute route;
+    const char *acl = nullptr; // an access ACL set on the page ("%N": another account)
 };
 
 TEST(ProgramPageTrust, ACommandRunsOnlyFromAPageNobodyElseCouldHaveWritten)
@@ -39,7 +41,9 @@ TEST(ProgramPageTrust, ACommandRunsOnlyFromAPageNobodyElseCouldHaveWritten)
         {"writable by a group with another member", 0664, 0755, false, TLinkRoute::Refuse},
         {"in a folder writable by all", 0644, 0777, false, TLinkRoute::Refuse},
         {"a link", 0644, 0755, true, TLinkRoute::Refuse},
+        {"another user in its ACL", 0644, 0755, false, TLinkRoute::Refuse, "u::rw-,u:%N:rw-,g::r--,m::rw-,o::r--"},
     };
+    const struct passwd *other = ::getpwuid(65534);
     for (const TrustCase &c : cases) {
         SCOPED_TRACE(c.what);
         ::chmod(QFile::encodeName(panel).constData(), 0755);
@@ -55,6 +59,10 @@ TEST(ProgramPageTrust, ACommandRunsOnlyFromAPageNobodyElseCouldHaveWritten)
             f.write("<a href=\"$_NewAccount\">x</a>");
             f.close();
             ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), c.pageMode), 0);
+            if (c.acl) {
+                ASSERT_TRUE(other);
+                ASSERT_TRUE(testenv::setAcl(page, QString::fromLatin1(c.acl).replace(QStringLiteral("%N"), QString::fromLocal8Bit(other->pw_name))));
+            }
         }
         // Group-writable counts as others' only when someone but the owner is in the group.
         if (c.pageMode == 0664 && !testenv::giveToSharedGroup(page))

@@ -18,6 +18,7 @@
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
+#include "AclText.h"
 #include "EventWait.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -33,6 +34,9 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+
+#include <pwd.h>
+#include <sys/stat.h>
 
 namespace side_bar_test {
 
@@ -676,6 +680,66 @@ TEST_F(SideBarTest, TheAccountPageIsPrivateAndShowsOnAReadOnlyInstallation)
     EXPECT_TRUE(main.contains(QStringLiteral("src=\"%1\"").arg(QUrl::fromLocalFile(out + QStringLiteral("/Account1.htm"))
                                                                  .toString(QUrl::FullyEncoded))))
         << main.toStdString();
+}
+
+struct TemplateCase
+{
+    const char *what;
+    const char *page;  // the template changed
+    mode_t mode;       // its mode
+    const char *acl;   // an ACL set on it ("%N" another account); empty: none
+    bool link;         // its name a link to a copy elsewhere
+    bool shown;
+};
+
+// The account page runs its "$" links as the user's own: it is made only from templates nobody but
+// root or this user can have written or put there, as the other pages' commands and the home list
+// are; otherwise the side bar shows no account page at all.
+TEST_F(SideBarTest, TheAccountPageIsMadeOnlyFromTemplatesNobodyElseCouldHaveWritten)
+{
+    const struct passwd *pw = ::getpwuid(65534);
+    const QString other = pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+    const TemplateCase cases[] = {
+        {"both templates root's or the user's", "Account.htm", 0644, "", false, true},
+        {"the page writable by all", "Account.htm", 0666, "", false, false},
+        {"the list writable by all", "AccountList.htm", 0666, "", false, false},
+        {"another user in the page's ACL", "Account.htm", 0644, "u::rw-,u:%N:rw-,g::r--,m::rw-,o::r--", false, false},
+        {"another user in the list's ACL", "AccountList.htm", 0644, "u::rw-,u:%N:rw-,g::r--,m::rw-,o::r--", false, false},
+        {"the page a link to a copy elsewhere", "Account.htm", 0644, "", true, false},
+        {"the list a link to a copy elsewhere", "AccountList.htm", 0644, "", true, false},
+    };
+    installPages();
+    setStyle(1);
+    const QString panel = install + QStringLiteral("/Html/NavPanel/");
+    const QString elsewhere = folder.file(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    for (const TemplateCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.acl && other.isEmpty())
+            continue;
+        form.reset();
+        const QString page = panel + QLatin1String(c.page);
+        const QString copy = elsewhere + QLatin1Char('/') + QLatin1String(c.page);
+        QFile::remove(page);
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LARKSPEND_SOURCE_DIR "/data/Html/NavPanel/") + QLatin1String(c.page),
+                                c.link ? copy : page));
+        if (c.link)
+            ASSERT_TRUE(QFile::link(copy, page));
+        ASSERT_EQ(::chmod(QFile::encodeName(c.link ? copy : page).constData(), c.mode), 0);
+        if (*c.acl) {
+            ASSERT_TRUE(testenv::setAcl(page, QString::fromLatin1(c.acl).replace(QStringLiteral("%N"), other)));
+        }
+        openOn(home);
+        const QString main = navpage::OutputFolder() + QStringLiteral("/AccountMain.htm");
+        EXPECT_EQ(webPath().endsWith(QLatin1String("AccountMain.htm")), c.shown) << webPath().toStdString();
+        EXPECT_EQ(QFile::exists(main), c.shown);
+        EXPECT_EQ(shownText().contains(QStringLiteral("收支流水账")), c.shown);
+        // The next case starts from the shipped templates.
+        QFile::remove(page);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LARKSPEND_SOURCE_DIR "/data/Html/NavPanel/") + QLatin1String(c.page), page));
+        ASSERT_EQ(::chmod(QFile::encodeName(page).constData(), 0644), 0);
+    }
 }
 
 TEST_F(SideBarTest, GeneratedPagesGoWithTheWindow)

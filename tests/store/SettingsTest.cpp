@@ -6,6 +6,7 @@
 #include "GlobalVar.h"
 #include "IniUnt.h"
 #include "Registry.h"
+#include "AclText.h"
 #include "LocalAccounts.h"
 #include "TestEnv.h"
 #include "tvUtils.h"
@@ -254,6 +255,7 @@ struct IniTrustCase
     bool taken;
     bool sharedGroup = false; // the file given to a group with more than one member (needs root)
     bool ownGroup = false;    // this user's group holds this user alone (else the case is passed by)
+    const char *acl = nullptr; // an access ACL set on the file ("%N": another account)
 };
 
 // The installation's ini file steers this user's settings only when nobody but root or this user can
@@ -274,7 +276,9 @@ TEST_F(SettingsTest, TheInstallationsIniSteersOnlyWhenNobodyElseCanWriteIt)
         {"another user's, 0644", 0644, 0755, true, false, false},
         {"in a Program folder writable by all", 0644, 0777, false, false, false},
         {"a link", 0644, 0755, false, true, false},
+        {"another user in its ACL", 0644, 0755, false, false, false, false, false, "u::rw-,u:%N:rw-,g::r--,m::rw-,o::r--"},
     };
+    const struct passwd *other = ::getpwuid(65534);
     for (const IniTrustCase &c : cases) {
         SCOPED_TRACE(c.what);
         if ((c.anotherOwner || c.sharedGroup) && ::geteuid() != 0)
@@ -300,6 +304,10 @@ TEST_F(SettingsTest, TheInstallationsIniSteersOnlyWhenNobodyElseCanWriteIt)
                 ASSERT_EQ(::chown(QFile::encodeName(installIni()).constData(), 65534, 65534), 0);
             if (c.sharedGroup)
                 ASSERT_EQ(::chown(QFile::encodeName(installIni()).constData(), ::geteuid(), *shared), 0);
+            if (c.acl) {
+                ASSERT_TRUE(other);
+                ASSERT_TRUE(testenv::setAcl(installIni(), QString::fromLatin1(c.acl).replace(QStringLiteral("%N"), QString::fromLocal8Bit(other->pw_name))));
+            }
         }
         ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), c.folderMode), 0);
         const auto s = start(true);

@@ -20,6 +20,7 @@
 #include "ShellDialogs.h"
 #include "Startup.h"
 #include "ThemeUI.h"
+#include "UserFolders.h"
 #include "TransDlg.h"
 #include "HomeCharts.h"
 #include "ReportPages.h"
@@ -93,7 +94,7 @@ int main(int argc, char *argv[])
     InstallIncExpCaptionCommands();
     const QString crashRecord =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/crash-record.txt");
-    QDir().mkpath(QFileInfo(crashRecord).absolutePath());
+    win::MakeOwnFolder(QFileInfo(crashRecord).absolutePath());
     InstallHelpAboutAndCrash(crashRecord);
     ShowPendingCrashReport(crashRecord);
     int result = 0;

@@ -131,7 +131,7 @@ Hive load()
 bool save(const Hive &hive)
 {
     const QString file = Registry::StorageFile();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+    if (!MakeOwnFolder(QFileInfo(file).absolutePath()))
         return false;
     QString text = QStringLiteral("; Larkspend registry\n");
     for (const Key &key : hive) {

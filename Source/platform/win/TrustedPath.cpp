@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
+#include <acl/libacl.h> // after sys/acl.h, whose types it uses
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +33,24 @@ void lookUp(std::vector<char> &Buffer, Lookup Call)
     Buffer.resize(16384);
     while (Call(Buffer.data(), Buffer.size()) == ERANGE && Buffer.size() < (1u << 20))
         Buffer.resize(Buffer.size() * 2);
+}
+
+// Walks a database from where it stands with its reentrant NextEntry(entry, buffer, size, &found),
+// Buffer grown while an entry does not fit, until Visit(entry) returns false or the entries end.
+template<typename Entry, typename Next, typename Visit>
+void walkEntries(std::vector<char> &Buffer, Next NextEntry, Visit Visitor)
+{
+    Entry entry{};
+    Entry *found = nullptr;
+    for (;;) {
+        const int error = NextEntry(&entry, Buffer.data(), Buffer.size(), &found);
+        if (error == ERANGE && Buffer.size() < (1u << 20)) {
+            Buffer.resize(Buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !found || !Visitor(static_cast<const Entry &>(entry)))
+            return;
+    }
 }
 
 // The account of Uid; false when it has none.
@@ -56,8 +76,10 @@ bool isAccountOf(const char *Name, uid_t Uid)
     return found && pw.pw_uid == Uid;
 }
 
-// Whether Gid has members and all of them are Owner: the names the group lists, and every account
-// whose primary group it is. Its name goes to *Name.
+// Whether Gid has members and all of them are Owner: the names every entry of the group database
+// with that number lists (a database may hold one number under several names), and every account
+// whose primary group it is. The name of the group (or of the entry that lists another account) goes
+// to *Name.
 bool onlyMemberIs(gid_t Gid, uid_t Owner, QString *Name)
 {
     std::vector<char> buffer;
@@ -71,38 +93,124 @@ bool onlyMemberIs(gid_t Gid, uid_t Owner, QString *Name)
     for (char **member = gr.gr_mem; member && *member; ++member, ++members)
         if (!isAccountOf(*member, Owner))
             return false;
-    // The walk through the accounts is one for the whole process.
+    // The walks through the databases are one for the whole process.
     static QMutex walking;
     const QMutexLocker lock(&walking);
     std::vector<char> entry(16384);
-    struct passwd pw{};
-    struct passwd *next = nullptr;
     bool alone = true;
+    // The look-up above gives the first entry of the number only.
+    ::setgrent();
+    walkEntries<struct group>(entry, ::getgrent_r, [&](const struct group &Other) {
+        for (char **member = Other.gr_mem; Other.gr_gid == Gid && member && *member; ++member, ++members) {
+            if (!isAccountOf(*member, Owner)) {
+                *Name = QString::fromLocal8Bit(Other.gr_name);
+                alone = false;
+            }
+        }
+        return alone;
+    });
+    ::endgrent();
+    if (!alone)
+        return false;
     ::setpwent();
-    for (;;) {
-        const int error = ::getpwent_r(&pw, entry.data(), entry.size(), &next);
-        if (error == ERANGE && entry.size() < (1u << 20)) {
-            entry.resize(entry.size() * 2);
-            continue;
+    walkEntries<struct passwd>(entry, ::getpwent_r, [&](const struct passwd &Pw) {
+        if (Pw.pw_gid == Gid) {
+            ++members;
+            alone = Pw.pw_uid == Owner;
         }
-        if (error != 0 || !next)
-            break;
-        if (pw.pw_gid != Gid)
-            continue;
-        ++members;
-        if (pw.pw_uid != Owner) {
-            alone = false;
-            break;
-        }
-    }
+        return alone;
+    });
     ::endpwent();
     return alone && members > 0;
 }
 
-bool othersMayWrite(const struct stat &St, const QString &Name, QString *Why)
+// Whether members of Gid other than Owner may write, as the group that owns a file or as one its
+// ACL names; *Why then says so, after Prefix.
+bool groupOthersMayWrite(gid_t Gid, uid_t Owner, const QString &Prefix, QString *Why)
+{
+    QString group;
+    if (onlyMemberIs(Gid, Owner, &group))
+        return false;
+    QString owner;
+    *Why = Prefix
+        + (group.isEmpty() ? QStringLiteral("可被组 %1 写入").arg(Gid)
+           : accountOf(Owner, &owner) ? QStringLiteral("可被组 %1 中 %2 以外的用户写入").arg(group, owner)
+                                      : QStringLiteral("可被组 %1 写入").arg(group));
+    return true;
+}
+
+// The access ACL of what Fd holds open (an O_PATH descriptor too); null with errno set when it cannot
+// be read. A file without one gives the ACL its mode bits make.
+acl_t accessAcl(int Fd)
+{
+    acl_t acl = ::acl_get_fd(Fd);
+    if (!acl && errno == EBADF) {
+        // A kernel that reads no attributes through an O_PATH descriptor reads them through its name.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(Fd);
+        acl = ::acl_get_file(self.constData(), ACL_TYPE_ACCESS);
+    }
+    return acl;
+}
+
+bool mayWrite(acl_entry_t Entry)
+{
+    acl_permset_t perms = nullptr;
+    return ::acl_get_permset(Entry, &perms) == 0 && ::acl_get_perm(perms, ACL_WRITE) == 1;
+}
+
+// Whether an entry of the ACL lets someone but Owner (and root) write, through the mask; Why says who.
+bool aclOthersMayWrite(acl_t Acl, uid_t Owner, gid_t Group, QString *Why)
+{
+    const QString listed = QStringLiteral("按访问控制列表");
+    std::vector<acl_entry_t> entries;
+    bool maskWrites = true; // without named entries there is no mask
+    acl_entry_t entry = nullptr;
+    for (int at = ACL_FIRST_ENTRY; ::acl_get_entry(Acl, at, &entry) == 1; at = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (::acl_get_tag_type(entry, &tag) != 0)
+            continue;
+        if (tag == ACL_MASK)
+            maskWrites = mayWrite(entry);
+        else if (tag == ACL_GROUP_OBJ || tag == ACL_USER || tag == ACL_GROUP)
+            entries.push_back(entry);
+    }
+    if (!maskWrites)
+        return false;
+    // The group that owns the file first, in the words it has without an ACL.
+    for (const bool owning : {true, false}) {
+        for (acl_entry_t e : entries) {
+            acl_tag_t tag = ACL_UNDEFINED_TAG;
+            ::acl_get_tag_type(e, &tag);
+            if ((tag == ACL_GROUP_OBJ) != owning || !mayWrite(e))
+                continue;
+            if (tag == ACL_GROUP_OBJ) {
+                if (groupOthersMayWrite(Group, Owner, QString(), Why))
+                    return true;
+                continue;
+            }
+            void *qualifier = ::acl_get_qualifier(e);
+            if (!qualifier)
+                continue;
+            const unsigned id = tag == ACL_USER ? unsigned(*static_cast<uid_t *>(qualifier))
+                                                : unsigned(*static_cast<gid_t *>(qualifier));
+            ::acl_free(qualifier);
+            if (tag == ACL_GROUP) {
+                if (groupOthersMayWrite(gid_t(id), Owner, listed, Why))
+                    return true;
+            } else if (id != Owner && id != 0) {
+                QString user;
+                *Why = listed + QStringLiteral("可被用户 %1 写入").arg(accountOf(uid_t(id), &user) ? user : QString::number(id));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool othersMayWrite(int Fd, const struct stat &St, const QString &Name, QString *Why)
 {
     QString why;
-    if (!OthersMayWrite(St.st_mode, St.st_uid, St.st_gid, &why))
+    if (!OthersMayWrite(Fd, St, &why))
         return false;
     if (Why)
         *Why = QStringLiteral("%1 %2").arg(Name, why);
@@ -131,30 +239,36 @@ bool trustedFolder(int Fd, bool Last, const QString &Name, QString *Why)
     // Above the folder asked for, a folder open to all is taken only as root's sticky one (/tmp).
     if (!Last && st.st_uid == 0 && (st.st_mode & S_ISVTX))
         return true;
-    return !othersMayWrite(st, QStringLiteral("文件夹 %1").arg(Name), Why);
+    return !othersMayWrite(Fd, st, QStringLiteral("文件夹 %1").arg(Name), Why);
 }
 
 QStringList components(const QString &Path) { return Path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
 
 } // namespace
 
-bool OthersMayWrite(unsigned Mode, unsigned Owner, unsigned Group, QString *Why)
+bool OthersMayWrite(int Fd, const struct stat &St, QString *Why)
 {
-    QString group;
-    if (Mode & S_IWOTH) {
-        if (Why)
-            *Why = QStringLiteral("可被所有用户写入");
-        return true;
+    QString why;
+    bool others = false;
+    if (St.st_mode & S_IWOTH) {
+        why = QStringLiteral("可被所有用户写入");
+        others = true;
+    } else if (St.st_mode & S_IWGRP) {
+        // Under an ACL the group bits are its mask: what they let through goes to the owning group
+        // and to every user and group the ACL names.
+        if (const acl_t acl = accessAcl(Fd)) {
+            others = aclOthersMayWrite(acl, St.st_uid, St.st_gid, &why);
+            ::acl_free(acl);
+        } else if (errno == ENOTSUP) {
+            others = groupOthersMayWrite(St.st_gid, St.st_uid, QString(), &why);
+        } else {
+            why = QStringLiteral("的访问控制列表无法读取");
+            others = true;
+        }
     }
-    if (!(Mode & S_IWGRP) || onlyMemberIs(gid_t(Group), uid_t(Owner), &group))
-        return false;
-    if (Why) {
-        QString owner;
-        *Why = group.isEmpty() ? QStringLiteral("可被组 %1 写入").arg(Group)
-            : accountOf(uid_t(Owner), &owner) ? QStringLiteral("可被组 %1 中 %2 以外的用户写入").arg(group, owner)
-                                              : QStringLiteral("可被组 %1 写入").arg(group);
-    }
-    return true;
+    if (Why)
+        *Why = why;
+    return others;
 }
 
 QString FolderPart(const QString &Path)
@@ -263,7 +377,7 @@ int OpenTrustedFile(const QString &File, QString *Why)
     else if (!ownedByRootOrUser(st))
         why = QStringLiteral("%1 的属主不是root或当前用户").arg(File);
     else
-        othersMayWrite(st, File, &why);
+        othersMayWrite(fd, st, File, &why);
     if (Why)
         *Why = why;
     if (!why.isEmpty() && fd >= 0) {

@@ -11,14 +11,20 @@
 // in a folder that passes.
 #include <QString>
 
+#include <sys/stat.h>
+
 namespace win {
 
-// Whether anybody but the owner (and root) may write what has this mode, owner and group: it is
-// writable by others, or by a group with a member other than its owner. The owner's private group
-// (no other account has it as its primary group, and it lists no other member), which several
-// systems give every user together with the umask 002, is no such group. A group without any member,
-// or one that cannot be looked up, counts as one others may be in. Why, when given, says who may write.
-bool OthersMayWrite(unsigned Mode, unsigned Owner, unsigned Group, QString *Why = nullptr);
+// Whether anybody but the owner (and root) may write the file or folder open as Fd (any descriptor,
+// O_PATH too), whose status is St: it is writable by others, or by a group with a member other than
+// its owner, or its access ACL lets a user other than the owner (and root), or such a group, write
+// (through the ACL's mask). A group's members are the names every entry of the group database with its
+// number lists and the accounts whose primary group it is. The owner's private group (no other account
+// has it as its primary group, and it lists no other member), which several systems give every user
+// together with the umask 002, is no such group. A group without any member, or one that cannot be
+// looked up, counts as one others may be in; so does an ACL that cannot be read. Why, when given,
+// says who may write.
+bool OthersMayWrite(int Fd, const struct stat &St, QString *Why = nullptr);
 
 // The folder Folder, walked as above, as an O_PATH descriptor that the caller closes; -1 when it or
 // anything on the way fails (Why, when given, then says what).

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +26,7 @@ bool isPrivateFolder(const QString &path)
 QString privateFolder(const QString &path, bool makeParents)
 {
     if (makeParents)
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        MakeOwnFolder(QFileInfo(path).absolutePath());
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return {};
@@ -32,6 +34,46 @@ QString privateFolder(const QString &path, bool makeParents)
 }
 
 } // namespace
+
+bool MakeOwnFolder(const QString &Path)
+{
+    if (Path.isEmpty())
+        return false;
+    QStringList missing;
+    for (QString at = QDir::cleanPath(QDir(Path).absolutePath()); !QFileInfo(at).exists() && !QFileInfo(at).isSymLink();
+         at = QFileInfo(at).absolutePath()) {
+        missing.prepend(at);
+        if (at == QLatin1String("/"))
+            break;
+    }
+    for (const QString &folder : std::as_const(missing)) {
+        const QByteArray name = QFile::encodeName(folder);
+        if (::mkdir(name.constData(), 0700) != 0) {
+            if (errno != EEXIST)
+                return false;
+            continue; // made by someone else meanwhile: theirs to keep as it is
+        }
+        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fchmod(fd, 0700);
+            ::close(fd);
+        }
+    }
+    return QFileInfo(Path).isDir();
+}
+
+void CloseOwnFolder(const QString &Path, unsigned Keep)
+{
+    // Without a trailing '/', which would follow a link under the name.
+    const int fd = ::open(QFile::encodeName(QDir::cleanPath(Path)).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st{};
+    const mode_t keep = mode_t(Keep) & 07755;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777 & ~keep) != 0)
+        ::fchmod(fd, st.st_mode & keep);
+    ::close(fd);
+}
 
 QString RuntimeFolder()
 {

@@ -20,6 +20,14 @@ QString CacheFolder();
 // "$XDG_CONFIG_HOME/Larkspend" (default "~/.config/Larkspend"); not created here.
 QString ConfigFolder();
 
+// Makes Path a folder of this user alone: Path and every folder missing above it are made with mode
+// 0700 whatever the umask, and set so again (a default ACL of the folder above may give more). A
+// folder already there is left as it is. Whether Path is a folder afterwards.
+bool MakeOwnFolder(const QString &Path);
+// Takes the write of group and others (and, with Keep 0700, every right of theirs) off Path when it is
+// a folder this user owns; a link under the name is never followed.
+void CloseOwnFolder(const QString &Path, unsigned Keep = 07755);
+
 // The folder of the running executable.
 QString ExecutableFolder();
 // The full path of the running executable.

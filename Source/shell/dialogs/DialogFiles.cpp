@@ -1,6 +1,7 @@
 #include "DialogFiles.h"
 
 #include "ErrProcess.h"
+#include "UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,7 @@ bool isTrashFiles(const QString &Folder)
 bool MoveFileToTrash(const QString &File)
 {
     // The user's trash lives in the data folder, which a fresh account may not have yet.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    win::MakeOwnFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     QString inTrash;
     if (!QFile::moveToTrash(File, &inTrash))
         return false;
