@@ -25,6 +25,19 @@ QString DealValueText(jet::FieldType Type, const QVariant &Value)
     }
 }
 
+double RoundToCent(double Units)
+{
+    // Exact to the ten-thousandth first (as the book keeps it), then to the cent, ties to even.
+    const qint64 raw = Currency::fromDouble(Units).raw;
+    qint64 cents = raw / 100;
+    const qint64 rest = raw % 100;
+    if (rest > 50 || (rest == 50 && cents % 2 != 0))
+        ++cents;
+    else if (rest < -50 || (rest == -50 && cents % 2 != 0))
+        --cents;
+    return Currency::fromRaw(cents * 100).toDouble();
+}
+
 void TDealRowSet::AttachNewestFirst(jet::DataSet *Source, int Total)
 {
     m_source = Source;
@@ -232,7 +245,14 @@ void TDealRowSet::SetValue(const QString &Name, const QVariant &Value)
         Edit();
     if (m_state != TDealRowState::Edit && m_state != TDealRowState::Insert)
         return;
-    m_buffer.insert(Name.toLower(), Value);
+    QVariant value = Value;
+    if (IsCentField && value.isValid() && !value.isNull() && IsCentField(Name)) {
+        bool number = false;
+        const double units = value.toDouble(&number);
+        if (number)
+            value = RoundToCent(units);
+    }
+    m_buffer.insert(Name.toLower(), value);
     m_modified = true;
     if (OnFieldChange)
         OnFieldChange(Name);

@@ -79,12 +79,12 @@ protected:
         grid();
         boxes.clear();
         TUserScript user = userOf();
-        ASSERT_TRUE(user.Script(QString::fromLatin1(Steps)));
+        ASSERT_TRUE(user.Script(QString::fromUtf8(Steps)));
         EXPECT_TRUE(user.Run()) << "a box was left open";
         pump();
         EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
         QStringList want;
-        for (const QString &row : QString::fromLatin1(Book).split(QStringLiteral(" ; ")))
+        for (const QString &row : QString::fromUtf8(Book).split(QStringLiteral(" ; ")))
             want << (row == QLatin1String("-") ? stored.value(want.size()) : row);
         EXPECT_EQ(book(Acct).join(QStringLiteral(" ; ")), want.join(QStringLiteral(" ; ")));
         EXPECT_TRUE(cash->isVisible());
@@ -250,6 +250,20 @@ const Walk Walks[] = {
     {"EnterAsTheStoredRowsBoxCloses", "c0:CategoryID k:F4 t:yfkz a:Ret,Ret", "-100000||129 ; -"},
     {"DigitsAndEnterAsTheBoxCloses", "c:TransDate k:Tab t:zwwc a:Ret,3,0,Ret t:8 k:Ret", "- ; - ; -80000||111"},
     {"DescriptionAsTheBoxCloses", "c:TransDate k:Tab t:zwwc a:Ret,Tab,5,Tab,o,k,Ret", "- ; - ; -50000|ok|111"},
+    // Every key of a row queued before the program handled the first: each goes to the cell it was
+    // typed for, in order, whatever opens and closes meanwhile.
+    {"RowInOneBurst", "c:TransDate p:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret", "- ; - ; -1000000|ok|111"},
+    {"RowWithItsClickInOneBurst", "p:c=TransDate,Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret", "- ; - ; -1000000|ok|111"},
+    {"RowInOneBurstTabOutOfTheList", "c:TransDate p:Tab,z,w,w,c,Tab,1,0,0,Tab,o,k,Ret", "- ; - ; -1000000|ok|111"},
+    {"TwoRowsInOneBurst", "c:TransDate p:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret,Tab,y,f,k,z,Ret,Tab,2,5,Tab,x,Ret",
+     "- ; - ; -1000000|ok|111 ; -250000|x|129"},
+    {"BurstAfterTheCategory", "c:TransDate k:Tab t:zwwc k:Ret p:Tab,3,0,0,Tab,a,b,c,Ret", "- ; - ; -3000000|abc|111"},
+    {"BurstIntoAStoredRow", "c0:Exp p:2,5,Tab,o,k,Ret,Ret", "-250000|ok|111 ; -"},
+    // Text an input method commits at once, several characters in one event, alone or in a burst.
+    {"CommittedDescription", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:8 k:Tab i:午饭两份 k:Ret", "- ; - ; -80000|午饭两份|111"},
+    {"CommittedDescriptionTwice", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:8 k:Tab i:午饭 i:两份 k:Ret", "- ; - ; -80000|午饭两份|111"},
+    {"CommittedDescriptionInABurst", "c:TransDate p:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,@午饭,@两份,Ret", "- ; - ; -1000000|午饭两份|111"},
+    {"CommittedIntoAnOpenDescription", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:8 k:Tab t:a i:午饭 k:Ret", "- ; - ; -80000|a午饭|111"},
 };
 
 class GridWalks : public GridSequenceBase, public ::testing::WithParamInterface<std::tuple<int, Walk>>
