@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <iterator>
 #include <utility>
@@ -326,11 +327,16 @@ bool TDealGrid::tabInBox(QEvent *Event)
     const auto *key = static_cast<QKeyEvent *>(Event);
     if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
         return false;
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QWidget *target = box->focusWidget() ? box->focusWidget() : box;
-    const bool was = std::exchange(m_replaying, true);
-    QCoreApplication::sendEvent(target, &enter);
-    m_replaying = was;
+    // A search that found nothing leaves nothing to take: Enter there would move on by itself, and
+    // the Tab then once more.
+    const auto *list = box->findChild<QTreeWidget *>();
+    if (!list || list->topLevelItemCount() > 0) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        const bool was = std::exchange(m_replaying, true);
+        QCoreApplication::sendEvent(target, &enter);
+        m_replaying = was;
+    }
     if (box->isVisible()) // nothing to take (an empty search): the box closes all the same
         box->CloseWith(TPopupWindow::mrCancel);
     // Ahead of the keys given after it.

@@ -299,14 +299,35 @@ bool TDealRowSet::SetText(const QString &Name, const QString &Text)
             return false;
         }
     }
+    // The value the cell holds already (a stored amount shown as "10.00" and read as 10): the row
+    // does not go into editing for it.
+    if (m_current >= 0 && sameValue(Value(m_current, Name), v, IsCentField && IsCentField(Name)))
+        return true;
     SetValue(Name, v);
     return true;
+}
+
+bool TDealRowSet::sameValue(const QVariant &Held, const QVariant &Typed, bool Cents)
+{
+    const bool heldNull = !Held.isValid() || Held.isNull(), typedNull = !Typed.isValid() || Typed.isNull();
+    if (heldNull || typedNull)
+        return heldNull && typedNull;
+    bool a = false, b = false;
+    const double x = Held.toDouble(&a), y = Typed.toDouble(&b);
+    if (a && b && Held.typeId() != QMetaType::QString && Typed.typeId() != QMetaType::QString)
+        return Cents ? RoundToCent(x) == RoundToCent(y) : Currency::fromDouble(x) == Currency::fromDouble(y);
+    return Held == Typed;
 }
 
 bool TDealRowSet::Post()
 {
     if (m_state != TDealRowState::Edit && m_state != TDealRowState::Insert)
         return true;
+    // A stored row nothing was changed in has nothing to post (and nothing to ask about).
+    if (m_state == TDealRowState::Edit && !m_modified) {
+        Cancel();
+        return true;
+    }
     bool abort = false;
     if (BeforePost)
         BeforePost(abort);

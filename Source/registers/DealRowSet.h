@@ -119,6 +119,8 @@ private:
         QHash<QString, QVariant> values; // posted values (lower-case names) over the source's
     };
     QVariant storedValue(const Row &R, const QString &Lower) const;
+    // Whether a typed value is the one held (numbers compared as the book keeps them).
+    static bool sameValue(const QVariant &Held, const QVariant &Typed, bool Cents);
     // Reads the source on until it holds SourceRow; false when it ended before.
     bool reach(int SourceRow) const;
     void setState(TDealRowState State);
