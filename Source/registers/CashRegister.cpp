@@ -296,6 +296,7 @@ void TCashRegisterFm::InitColumns()
 {
     TDealFm::InitColumns();
     AmountColumns << QStringLiteral("Inc") << QStringLiteral("Exp");
+    CentColumns << QStringLiteral("Inc") << QStringLiteral("Exp");
     AmountChanged.resize(AmountColumns.size());
 }
 

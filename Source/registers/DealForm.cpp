@@ -341,6 +341,7 @@ void TDealFm::buildPage()
     DBGrid->RowModel()->RowTakesTyping = [this](int Row) { return Row == Rows.CurrentRow() && rowTakesTyping(); };
     DBGrid->OnRefused = [this](int Row, const QString &Field) { badCellText(Row, Field); };
     Rows.IsNumberField = [this](const QString &Name) { return AmountColumns.contains(Name, Qt::CaseInsensitive); };
+    Rows.IsCentField = [this](const QString &Name) { return CentColumns.contains(Name, Qt::CaseInsensitive); };
     DBGrid->OnHeaderClick = [this](int Column) { SortColumn(Column); };
     DBGrid->OnDoubleClickRow = [this] {
         if (SBModify->isEnabled())
@@ -777,6 +778,7 @@ void TDealFm::InitColumns()
 {
     AmountColumns.clear();
     AmountChanged.clear();
+    CentColumns.clear();
 }
 
 void TDealFm::SetGridColumns(const QList<shell::TLsGridColumn> &Columns)

@@ -183,6 +183,8 @@ public:
     TDateTime NewRowDate = 0;
     QString KeyFieldName = QStringLiteral("ID");
     QStringList AmountColumns;
+    // The grid's money columns (set with AmountColumns): what is written there is kept to the cent.
+    QStringList CentColumns;
     QVector<bool> AmountChanged;
     QHash<QString, QVector<double>> RowMemory;
     TIterBalance IterBalance;

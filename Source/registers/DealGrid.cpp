@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <iterator>
 #include <utility>
@@ -326,11 +327,16 @@ bool TDealGrid::tabInBox(QEvent *Event)
     const auto *key = static_cast<QKeyEvent *>(Event);
     if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
         return false;
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QWidget *target = box->focusWidget() ? box->focusWidget() : box;
-    const bool was = std::exchange(m_replaying, true);
-    QCoreApplication::sendEvent(target, &enter);
-    m_replaying = was;
+    // A search that found nothing leaves nothing to take: Enter there would move on by itself, and
+    // the Tab then once more.
+    const auto *list = box->findChild<QTreeWidget *>();
+    if (!list || list->topLevelItemCount() > 0) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        const bool was = std::exchange(m_replaying, true);
+        QCoreApplication::sendEvent(target, &enter);
+        m_replaying = was;
+    }
     if (box->isVisible()) // nothing to take (an empty search): the box closes all the same
         box->CloseWith(TPopupWindow::mrCancel);
     // Ahead of the keys given after it.
@@ -344,13 +350,15 @@ bool TDealGrid::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::KeyPress && event->spontaneous() && !m_replaying && m_held.empty() && watched->isWidgetType()
         && qobject_cast<const TPopupWindow *>(static_cast<QWidget *>(watched)->window()) && tabInBox(event))
         return true;
-    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    // Text an input method commits is typing too (it reaches the widget unmarked as the user's).
+    const bool committed = type == QEvent::InputMethod;
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || committed;
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
     // A click while a refused text is answered goes nowhere: the row stays, and its box says why.
     if (mouse && RefusalPending() && event->spontaneous() && !m_replaying && !refusalBoxUp())
         return true;
     // Only the user's own input waits; the program's own events (a posted move on) keep their turn.
-    if ((!key && !mouse) || !event->spontaneous() || m_replaying || !watched->isWidgetType() || !holdsInput())
+    if ((!key && !mouse) || (!event->spontaneous() && !committed) || m_replaying || !watched->isWidgetType() || !holdsInput())
         return shell::TLsBrowseGrid::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
     QWidget *top = widget->window();
@@ -391,7 +399,7 @@ void TDealGrid::deliverHeld()
         if (refusalBoxUp()) {
             QWidget *modal = QApplication::activeModalWidget();
             target = type == QEvent::KeyPress ? (modal->focusWidget() ? modal->focusWidget() : modal) : nullptr;
-        } else if (type == QEvent::KeyPress) {
+        } else if (type == QEvent::KeyPress || type == QEvent::InputMethod) {
             // Keys go where the keyboard is now: the open box, else the register's focused widget.
             QWidget *focus = QApplication::focusWidget();
             target = boxUp ? (box->focusWidget() ? box->focusWidget() : box)
@@ -540,6 +548,33 @@ void TDealGrid::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Insert || (event->key() == Qt::Key_Delete && event->modifiers() & Qt::ControlModifier))
         return;
     QTableView::keyPressEvent(event);
+}
+
+void TDealGrid::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Text an input method commits for the current cell goes into its editor, opened for it when
+    // needed: the view's own answer opens the editor and leaves the text out. A chosen value's cell
+    // searches its box for it.
+    const QModelIndex at = currentIndex();
+    if (!at.isValid() || (event->commitString().isEmpty() && event->preeditString().isEmpty())) {
+        event->ignore();
+        return;
+    }
+    if (m_rowModel->ChosenCell(at)) {
+        if (!event->commitString().isEmpty() && HasBox(at))
+            OpenBox(event->commitString().trimmed());
+        event->accept();
+        return;
+    }
+    if (!Editing() && (m_rowModel->flags(at) & Qt::ItemIsEditable))
+        OpenEditor(at);
+    QWidget *editor = Editing() ? indexWidget(at) : nullptr;
+    if (editor && editor->isVisible() && editor->isEnabled()) {
+        editor->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(editor, event);
+        return;
+    }
+    shell::TLsBrowseGrid::inputMethodEvent(event);
 }
 
 void TDealGrid::mouseDoubleClickEvent(QMouseEvent *event)

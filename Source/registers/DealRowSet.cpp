@@ -25,6 +25,19 @@ QString DealValueText(jet::FieldType Type, const QVariant &Value)
     }
 }
 
+double RoundToCent(double Units)
+{
+    // Exact to the ten-thousandth first (as the book keeps it), then to the cent, ties to even.
+    const qint64 raw = Currency::fromDouble(Units).raw;
+    qint64 cents = raw / 100;
+    const qint64 rest = raw % 100;
+    if (rest > 50 || (rest == 50 && cents % 2 != 0))
+        ++cents;
+    else if (rest < -50 || (rest == -50 && cents % 2 != 0))
+        --cents;
+    return Currency::fromRaw(cents * 100).toDouble();
+}
+
 void TDealRowSet::AttachNewestFirst(jet::DataSet *Source, int Total)
 {
     m_source = Source;
@@ -232,7 +245,14 @@ void TDealRowSet::SetValue(const QString &Name, const QVariant &Value)
         Edit();
     if (m_state != TDealRowState::Edit && m_state != TDealRowState::Insert)
         return;
-    m_buffer.insert(Name.toLower(), Value);
+    QVariant value = Value;
+    if (IsCentField && value.isValid() && !value.isNull() && IsCentField(Name)) {
+        bool number = false;
+        const double units = value.toDouble(&number);
+        if (number)
+            value = RoundToCent(units);
+    }
+    m_buffer.insert(Name.toLower(), value);
     m_modified = true;
     if (OnFieldChange)
         OnFieldChange(Name);
@@ -279,14 +299,35 @@ bool TDealRowSet::SetText(const QString &Name, const QString &Text)
             return false;
         }
     }
+    // The value the cell holds already (a stored amount shown as "10.00" and read as 10): the row
+    // does not go into editing for it.
+    if (m_current >= 0 && sameValue(Value(m_current, Name), v, IsCentField && IsCentField(Name)))
+        return true;
     SetValue(Name, v);
     return true;
+}
+
+bool TDealRowSet::sameValue(const QVariant &Held, const QVariant &Typed, bool Cents)
+{
+    const bool heldNull = !Held.isValid() || Held.isNull(), typedNull = !Typed.isValid() || Typed.isNull();
+    if (heldNull || typedNull)
+        return heldNull && typedNull;
+    bool a = false, b = false;
+    const double x = Held.toDouble(&a), y = Typed.toDouble(&b);
+    if (a && b && Held.typeId() != QMetaType::QString && Typed.typeId() != QMetaType::QString)
+        return Cents ? RoundToCent(x) == RoundToCent(y) : Currency::fromDouble(x) == Currency::fromDouble(y);
+    return Held == Typed;
 }
 
 bool TDealRowSet::Post()
 {
     if (m_state != TDealRowState::Edit && m_state != TDealRowState::Insert)
         return true;
+    // A stored row nothing was changed in has nothing to post (and nothing to ask about).
+    if (m_state == TDealRowState::Edit && !m_modified) {
+        Cancel();
+        return true;
+    }
     bool abort = false;
     if (BeforePost)
         BeforePost(abort);

@@ -79,6 +79,9 @@ public:
     QString RefusedText() const { return m_refusedText; }
     // Fields read as numbers whatever their stored type says (a page's amount columns).
     std::function<bool(const QString &Name)> IsNumberField;
+    // Money fields kept to the cent: a value written there (typed or worked out) is rounded to
+    // two decimals, half to even, so that the row never holds a figure the grid does not show.
+    std::function<bool(const QString &Name)> IsCentField;
     bool Modified() const { return m_modified; }
 
     void Edit();   // on an empty set: Append
@@ -116,6 +119,8 @@ private:
         QHash<QString, QVariant> values; // posted values (lower-case names) over the source's
     };
     QVariant storedValue(const Row &R, const QString &Lower) const;
+    // Whether a typed value is the one held (numbers compared as the book keeps them).
+    static bool sameValue(const QVariant &Held, const QVariant &Typed, bool Cents);
     // Reads the source on until it holds SourceRow; false when it ended before.
     bool reach(int SourceRow) const;
     void setState(TDealRowState State);
@@ -139,6 +144,9 @@ private:
     QHash<QString, QVariant> m_buffer; // the edit buffer (lower-case names)
     bool m_modified = false;
 };
+
+// An amount rounded to the cent, half to even (2.345 gives 2.34, 2.355 gives 2.36, 0.001 gives 0).
+double RoundToCent(double Units);
 
 // The text of a value in a field of the kind: dates "yyyy-MM-dd", money without trailing zeros.
 QString DealValueText(jet::FieldType Type, const QVariant &Value);

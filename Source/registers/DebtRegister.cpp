@@ -308,6 +308,7 @@ void TDebtRegisterFm::InitColumns()
     TDealFm::InitColumns();
     AmountColumns << QStringLiteral("charge") << QStringLiteral("interest") << QStringLiteral("corpus")
                   << QStringLiteral("CAcct") << QStringLiteral("xx");
+    CentColumns << QStringLiteral("charge") << QStringLiteral("interest") << QStringLiteral("corpus");
     AmountChanged.resize(AmountColumns.size());
 }
 
@@ -449,6 +450,10 @@ bool TDebtRegisterFm::CheckRow()
         refusal = QStringLiteral("金额不能为零或负数！");
     else if ((kind == TTT_DebtPay || kind == TTT_Debtwithdrawal) && (charge < 0 || interest < 0 || corpus < 0))
         refusal = QStringLiteral("金额或利息不能为零！");
+    // A repayment moves money between the loan and a money account: without one its lines would
+    // name no account.
+    else if ((kind == TTT_DebtPay || kind == TTT_Debtwithdrawal) && int(GetRowValue(QStringLiteral("CAcct"))) <= 0)
+        refusal = QStringLiteral("请选择一个资金账户");
     if (refusal.isEmpty())
         return true;
     AppMessageBox(refusal, QString(), MB_OK | MB_ICONWARNING);

@@ -212,6 +212,7 @@ void TExchangeRegisterFm::InitColumns()
 {
     TDealFm::InitColumns();
     AmountColumns << QStringLiteral("insum") << QStringLiteral("outsum");
+    CentColumns << QStringLiteral("insum") << QStringLiteral("outsum"); // the rate keeps its four places
     AmountChanged.resize(AmountColumns.size());
 }
 

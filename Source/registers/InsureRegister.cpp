@@ -278,6 +278,7 @@ void TInsureRegisterFm::InitColumns()
 {
     TDealFm::InitColumns();
     AmountColumns << QStringLiteral("inc") << QStringLiteral("decr") << QStringLiteral("CAcct") << QStringLiteral("xx");
+    CentColumns << QStringLiteral("inc") << QStringLiteral("decr");
     AmountChanged.resize(AmountColumns.size());
 }
 

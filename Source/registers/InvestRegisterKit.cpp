@@ -641,6 +641,11 @@ void TInvestRegisterFm::InitColumns()
     TDealFm::InitColumns();
     AmountColumns << QStringLiteral("quantity") << QStringLiteral("amt") << QStringLiteral("transobjectid")
                   << QStringLiteral("CAcct") << QStringLiteral("xx");
+    // The amount and the fees are money; prices, quantities, rates and a bond's accrued interest
+    // (per 100 of face value) keep their own places.
+    CentColumns << QStringLiteral("amt") << QStringLiteral("totalfee");
+    if (SecurityCommissionIsMoney)
+        CentColumns << QStringLiteral("commission");
     AmountChanged.resize(AmountColumns.size());
 }
 

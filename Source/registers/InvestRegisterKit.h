@@ -124,6 +124,9 @@ public:
     bool SaveAttr(QTreeWidgetItem *Row) override;
     // The amount columns every holdings grid remembers per posted row.
     void InitColumns() override;
+    // Whether the Commission column holds money (a stock's commission) rather than a fee rate or a
+    // bond's accrued interest per 100 of face value.
+    bool SecurityCommissionIsMoney = false;
     // The accounts of the register's kind, the shown one included.
     int GetAcctList(QStringList &Names, QList<int> &Ids) override;
     // A typed kind chosen in the kind column's menu relabels the row (other kinds keep theirs).

@@ -180,6 +180,7 @@ void TSecurityRegisterFm::buildGridEvents()
     BuildTypedGrid("SelSecu", {"Price", "Commission", "TotalFee"}, {"TransObjectID", "Quantity", "Price", "TransType"},
                    {"TransDate", "Price", "Quantity", "Commission", "TotalFee", "AMT", "Description"});
     SelSecu = ObjectBox;
+    SecurityCommissionIsMoney = true;
 }
 
 // --- page protocol --------------------------------------------------------------------------------

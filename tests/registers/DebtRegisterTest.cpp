@@ -217,6 +217,12 @@ TEST_F(DebtRegisterTest, RowsTypedIntoTheGridAreCheckedAndPosted)
 
     page->Rows.SetText(QStringLiteral("Interest"), QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(page->Rows.FloatValue(QStringLiteral("Charge")), 100);
+    // A repayment names the money account it is paid from.
+    EXPECT_FALSE(page->Rows.Post());
+    EXPECT_EQ(lastBox(), QStringLiteral("请选择一个资金账户"));
+    EXPECT_EQ(bookCount(), before);
+    page->Rows.SetValue(QStringLiteral("XX"), CashAcct);
+    page->Rows.SetValue(QStringLiteral("CAcct"), CashAcct);
     boxes.clear();
     ASSERT_TRUE(page->Rows.Post()) << lastBox();
     EXPECT_EQ(bookCount(), before + 1);

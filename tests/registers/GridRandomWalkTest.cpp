@@ -25,6 +25,7 @@
 #include "SecurityRegister.h"
 #include "UserScript.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -61,11 +62,19 @@ int envNumber(const char *Name, int Default)
 // a register's grid (clicks on every shown cell of the new row and of the first stored rows, the
 // keys that move and end an edit, amounts good and bad, pinyin initials of categories, keys given
 // faster than the program answers, a click on a message box's button).
-QString randomWalk(std::mt19937 &Random, const QStringList &Fields, int StoredRows)
+// faster than the program answers, every key of a step queued before the program handled the first,
+// words an input method commits at once, a click on a message box's button) and, on a cash book,
+// whole rows typed in one burst ("r:" initials/amount/description), each of which the book must
+// then hold as typed or not at all.
+QString randomWalk(std::mt19937 &Random, const QStringList &Fields, int StoredRows, bool CashBook)
 {
     static const char *const keys[] = {"Tab", "Tab", "STab", "Ret", "Ret", "Esc", "Bs", "Up", "Down", "F4"};
     static const char *const texts[] = {"3", "30", "7", "500", "abc", "w3", "k3", "x", "zwwc", "yfkz", "ywlq", "z", "ok"};
     static const char *const fast[] = {"Tab", "STab", "Ret", "Esc", "Bs", "3", "0", "w", "z", "c", "a"};
+    static const char *const words[] = {"午饭", "两份", "交通费", "z"};
+    static const char *const rows[] = {"zwwc", "yfkz", "ywlq"};
+    static const char *const amounts[] = {"100", "37", "250", "8", "1205"};
+    static const char *const memos[] = {"ok", "@午饭", "m@两份", "@交通费@午饭"};
     const auto pick = [&Random](int N) { return std::uniform_int_distribution<int>(0, N - 1)(Random); };
     QStringList steps;
     const int length = 4 + pick(12);
@@ -79,11 +88,22 @@ QString randomWalk(std::mt19937 &Random, const QStringList &Fields, int StoredRo
             steps << QStringLiteral("k:") + QLatin1String(keys[pick(std::size(keys))]);
         } else if (what < 80) {
             steps << QStringLiteral("t:") + QLatin1String(texts[pick(std::size(texts))]);
-        } else if (what < 93) {
+        } else if (what < 86) {
             QStringList given;
             for (int k = 1 + pick(6); k > 0; --k)
                 given << QLatin1String(fast[pick(std::size(fast))]);
-            steps << QStringLiteral("f:") + given.join(QLatin1Char(','));
+            steps << (pick(2) ? QStringLiteral("f:") : QStringLiteral("p:")) + given.join(QLatin1Char(','));
+        } else if (what < 90) {
+            steps << QStringLiteral("i:") + QString::fromUtf8(words[pick(std::size(words))]);
+        } else if (what < 94 && CashBook) {
+            steps << QStringLiteral("r:%1/%2/%3")
+                         .arg(QLatin1String(rows[pick(std::size(rows))]), QLatin1String(amounts[pick(std::size(amounts))]),
+                              QString::fromUtf8(memos[pick(std::size(memos))]));
+        } else if (what < 94) {
+            QStringList given;
+            for (int k = 1 + pick(8); k > 0; --k)
+                given << (pick(4) ? QLatin1String(fast[pick(std::size(fast))]) : QStringLiteral("@") + QString::fromUtf8(words[pick(std::size(words))]));
+            steps << QStringLiteral("p:") + given.join(QLatin1Char(','));
         } else {
             steps << QStringLiteral("b:ok");
         }
@@ -217,6 +237,71 @@ protected:
         return fields;
     }
 
+    // A whole row typed in one burst from the new row's date: a category by its initials, an
+    // amount and a description ("@" parts committed by an input method). Once the keys are taken
+    // the book holds that row exactly, or (refused with a word) no new row at all; a row it holds
+    // otherwise is told in Faults.
+    void typeRowInOneBurst(TUserScript &User, const QString &Row, QStringList &Faults)
+    {
+        const QString initials = Row.section(QLatin1Char('/'), 0, 0), amount = Row.section(QLatin1Char('/'), 1, 1),
+                      memo = Row.section(QLatin1Char('/'), 2);
+        const bool income = initials == QLatin1String("ywlq");
+        const int category = initials == QLatin1String("zwwc") ? Meals : initials == QLatin1String("yfkz") ? Clothes : Windfall;
+        QStringList keys{QStringLiteral("c=TransDate"), QStringLiteral("Tab")};
+        for (const QChar c : initials)
+            keys << QString(c);
+        keys << QStringLiteral("Ret") << QStringLiteral("Tab");
+        for (const QChar c : amount)
+            keys << QString(c);
+        keys << QStringLiteral("Tab");
+        QString memoText;
+        for (const QString &part : memo.split(QLatin1Char('@'))) {
+            if (part.isEmpty())
+                continue;
+            const bool committed = memo.indexOf(QLatin1Char('@') + part) >= 0;
+            memoText += part;
+            if (committed)
+                keys << QLatin1Char('@') + part;
+            else
+                for (const QChar c : part)
+                    keys << QString(c);
+        }
+        keys << QStringLiteral("Ret");
+        auto before = std::make_shared<int>(-1);
+        // The row starts from the empty new row, whatever the walk left open.
+        User.Script(QStringLiteral("k:Esc k:Esc k:Esc"));
+        User.Do([this, before] {
+            if (QApplication::activeModalWidget() || TPopupWindow::Current())
+                return;
+            if (m_page->Rows.State() != TDealRowState::Insert) {
+                m_page->CancelClick();
+                m_page->AppendClick();
+            }
+            m_page->DBGrid->setFocus();
+            *before = bookCount();
+        });
+        User.Burst(keys);
+        User.Do([this, before, &Faults, Row, income, category, amount, memoText] {
+            if (*before < 0)
+                return;
+            const int now = bookCount();
+            if (now == *before)
+                return; // refused
+            const int id = lastTransId();
+            TIncExp t;
+            t.Load(id);
+            const QString held = QStringLiteral("%1|%2|%3")
+                                     .arg(lineAmounts(id, m_acct),
+                                          value(QStringLiteral("select Description from TBTransaction where ID=%1").arg(id),
+                                                QStringLiteral("Description")))
+                                     .arg(t.GetCategoryID());
+            const QString typed = QStringLiteral("%1%2|%3|%4").arg(income ? QString() : QStringLiteral("-"))
+                                      .arg(amount.toLongLong() * 10000).arg(memoText).arg(category);
+            if (now != *before + 1 || held != typed)
+                Faults << QStringLiteral("typed %1 (%2), the book holds %3 in %4 new rows").arg(Row, typed, held).arg(now - *before);
+        });
+    }
+
     // One walk on a freshly opened register; false (with the failures said) when a check failed.
     bool walk(int Seed)
     {
@@ -226,10 +311,20 @@ protected:
         m_page->DBGrid->setFocus();
         pump();
         std::mt19937 random(std::uint32_t(Seed) * 7919u + std::uint32_t(GetParam().kind));
-        const QString steps = randomWalk(random, shownFields(), m_page->Rows.StoredCount());
+        const bool cashBook = GetParam().kind == TKind::Cash || GetParam().kind == TKind::Current || GetParam().kind == TKind::CreditCard;
+        const QString steps = randomWalk(random, shownFields(), m_page->Rows.StoredCount(), cashBook);
         SCOPED_TRACE(QStringLiteral("seed %1, steps \"%2\"").arg(Seed).arg(steps).toStdString());
+        // The rows are told to the grid as they come and go, in step with what the model counts.
+        QAbstractItemModelTester tester(m_page->DBGrid->RowModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
         TUserScript user(m_page->DBGrid, [this](const QString &Field) { return m_page->DBGrid->ColumnOf(Field); });
-        bool ok = user.Script(steps);
+        bool ok = true;
+        QStringList typedRows;
+        for (const QString &token : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (token.startsWith(QLatin1String("r:")))
+                typeRowInOneBurst(user, token.mid(2), typedRows);
+            else
+                ok = user.Script(token) && ok;
+        }
         EXPECT_TRUE(ok) << "a step the harness does not know";
         // Three Esc close whatever the walk left open: a box that takes none is stuck.
         bool stuck = false;
@@ -242,6 +337,8 @@ protected:
             return Passed;
         };
         EXPECT_TRUE(check(!stuck)) << "a selection box took no Esc";
+        EXPECT_TRUE(check(typedRows.isEmpty())) << "rows the book holds otherwise than typed:\n"
+                                                << typedRows.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(check(TStrayEditorWatch::warnings().isEmpty())) << TStrayEditorWatch::Text();
         TStrayEditorWatch::warnings().clear();
         EXPECT_TRUE(check(m_page->isVisible()));
@@ -269,10 +366,12 @@ protected:
     }
 
     testenv::FakeSecretStore secrets;
+    QStringList said;
+    int countRows() { return bookCount(); }
+    QPointer<TDealFm> m_page;
 
 private:
     int m_acct = 0;
-    QPointer<TDealFm> m_page;
     QPointer<TDealFm> m_fresh;
     std::unique_ptr<TStrayEditorWatch> m_watch;
     TSecretStore *m_savedStore = nullptr;
@@ -287,6 +386,84 @@ TEST_P(GridRandomWalk, EverySequenceLeavesTheProgramUpAndTheBookAsShown)
     int failures = 0;
     for (int seed = first; seed < first + walks && failures < 3; ++seed)
         failures += walk(seed) ? 0 : 1;
+}
+
+// Every register typed into in its grid, with each of its amount columns: what is typed there is
+// kept to the cent, half to even (what the grid shows is what the book gets); prices and rates
+// keep their own places.
+struct TAmountCase
+{
+    TKind kind;
+    const char *field;
+    const char *typed;
+    double kept;
+};
+
+const TAmountCase AmountCases[] = {
+    {TKind::Cash, "Inc", "2.345", 2.34},           {TKind::Cash, "Exp", "0.001", 0},
+    {TKind::Cash, "Exp", "2.355", 2.36},           {TKind::Cash, "Inc", "1,234.565", 1234.56},
+    {TKind::Current, "Exp", "0.015", 0.02},        {TKind::CreditCard, "Exp", "247.4349", 247.43},
+    {TKind::Securities, "AMT", "100.005", 100.00}, {TKind::Securities, "Commission", "5.555", 5.56},
+    {TKind::Securities, "TotalFee", "0.001", 0},   {TKind::Securities, "Price", "10.0055", 10.0055},
+    {TKind::Loan, "Interest", "1.005", 1.00},      {TKind::Loan, "Corpus", "2.015", 2.02},
+    {TKind::Loan, "Charge", "0.004", 0},           {TKind::Exchange, "OutSum", "100.125", 100.12},
+    {TKind::Exchange, "InSum", "7.777", 7.78},     {TKind::Exchange, "Price", "6.8123", 6.8123},
+    {TKind::Insurance, "Inc", "10.005", 10.00},    {TKind::Insurance, "Decr", "0.015", 0.02},
+};
+
+TEST_P(GridRandomWalk, TypedAmountsAreKeptToTheCent)
+{
+    m_page = openPage();
+    int seen = 0;
+    for (const TAmountCase &c : AmountCases) {
+        if (c.kind != GetParam().kind)
+            continue;
+        ++seen;
+        SCOPED_TRACE(QStringLiteral("%1 \"%2\"").arg(QLatin1String(c.field), QLatin1String(c.typed)).toStdString());
+        m_page->CancelClick();
+        m_page->AppendClick();
+        ASSERT_EQ(m_page->Rows.State(), TDealRowState::Insert);
+        const int column = m_page->DBGrid->ColumnOf(QLatin1String(c.field));
+        ASSERT_GE(column, 0);
+        // As the cell's editor hands its text to the row.
+        ASSERT_TRUE(m_page->Rows.SetText(QLatin1String(c.field), QLatin1String(c.typed)));
+        EXPECT_DOUBLE_EQ(m_page->Rows.FloatValue(QLatin1String(c.field)), c.kept);
+    }
+    EXPECT_GT(seen, 0) << "a register without its amount columns in the table";
+}
+
+// A typed amount below the cent is no amount: the row is refused, nothing is written; one with
+// more places is written as the grid shows it.
+TEST_P(GridRandomWalk, ARowIsPostedWithTheAmountItShows)
+{
+    if (GetParam().kind != TKind::Cash)
+        return;
+    UseProgramBoxes({}, {});
+    SetMessageBoxHook([this](const QString &Text, const QString &, int) {
+        said << Text;
+        return IDOK;
+    });
+    m_page = openPage();
+    const int before = countRows();
+    for (const char *typed : {"0.001", "0.004"}) {
+        m_page->CancelClick();
+        m_page->AppendClick();
+        m_page->Rows.SetValue(QStringLiteral("CategoryID"), Meals);
+        m_page->Rows.SetValue(QStringLiteral("TransType"), 2);
+        ASSERT_TRUE(m_page->Rows.SetText(QStringLiteral("Exp"), QLatin1String(typed)));
+        EXPECT_FALSE(m_page->Rows.Post()) << typed;
+        EXPECT_EQ(said.value(said.size() - 1), QStringLiteral("请输入收支项目和正确的收支金额！"));
+        EXPECT_EQ(countRows(), before) << typed;
+    }
+    m_page->CancelClick();
+    m_page->AppendClick();
+    m_page->Rows.SetValue(QStringLiteral("CategoryID"), Meals);
+    m_page->Rows.SetValue(QStringLiteral("TransType"), 2);
+    ASSERT_TRUE(m_page->Rows.SetText(QStringLiteral("Exp"), QStringLiteral("12.345")));
+    ASSERT_TRUE(m_page->Rows.Post()) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lineAmounts(lastTransId(), CashAcct), QStringLiteral("-123400"));
+    EXPECT_EQ(m_page->DBGrid->RowModel()->CellText(m_page->Rows.CurrentRow(), m_page->DBGrid->ColumnOf(QStringLiteral("Exp"))),
+              QStringLiteral("12.34"));
 }
 
 const TRegisterCase Registers[] = {

@@ -79,12 +79,12 @@ protected:
         grid();
         boxes.clear();
         TUserScript user = userOf();
-        ASSERT_TRUE(user.Script(QString::fromLatin1(Steps)));
+        ASSERT_TRUE(user.Script(QString::fromUtf8(Steps)));
         EXPECT_TRUE(user.Run()) << "a box was left open";
         pump();
         EXPECT_TRUE(TStrayEditorWatch::warnings().isEmpty()) << TStrayEditorWatch::Text();
         QStringList want;
-        for (const QString &row : QString::fromLatin1(Book).split(QStringLiteral(" ; ")))
+        for (const QString &row : QString::fromUtf8(Book).split(QStringLiteral(" ; ")))
             want << (row == QLatin1String("-") ? stored.value(want.size()) : row);
         EXPECT_EQ(book(Acct).join(QStringLiteral(" ; ")), want.join(QStringLiteral(" ; ")));
         EXPECT_TRUE(cash->isVisible());
@@ -207,6 +207,46 @@ TEST_F(GridSequence, AfterAStoredRowIsSavedTheEmptyRowIsInSight)
     }
 }
 
+// Tab in the open category list goes where Tab in the cell goes: to the amount of the row's
+// direction, also when the search found nothing and the row keeps its category.
+TEST_F(GridSequence, TabInTheCategoryListGoesWhereTheCellsTabGoes)
+{
+    struct Case
+    {
+        const char *steps;
+        const char *lands; // the field of the cell the caret is in at the end
+        int category;
+    };
+    const Case cases[] = {
+        {"c:CategoryID t:zwwc k:Tab", "Exp", Meals},
+        {"c:CategoryID t:ywlq k:Tab", "Inc", Windfall},
+        {"c:CategoryID f:z,w,w,c,Tab", "Exp", Meals},
+        {"c:CategoryID p:z,w,w,c,Tab", "Exp", Meals},
+        {"c:TransDate k:Tab t:zwwc k:Ret t:qqq k:Tab", "Exp", Meals},
+        {"c:TransDate k:Tab t:ywlq k:Ret t:qqq k:Tab", "Inc", Windfall},
+        {"c:TransDate k:Tab t:zwwc k:Ret p:q,q,q,Tab", "Exp", Meals},
+        {"c:TransDate k:Tab t:zwwc k:Ret t:qqq k:Bs k:Tab", "Exp", Meals},
+        // No category yet: the cell's own Tab, to the next cell.
+        {"c:CategoryID t:qqq k:Tab", "Inc", 0},
+    };
+    openCash();
+    registers::TDealGrid *g = grid();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.steps);
+        TUserScript user = userOf();
+        ASSERT_TRUE(user.Script(QLatin1String(c.steps)));
+        EXPECT_TRUE(user.Run()) << "a box was left open";
+        pump();
+        EXPECT_EQ(TPopupWindow::Current(), nullptr);
+        EXPECT_EQ(g->currentIndex().column(), g->ColumnOf(QLatin1String(c.lands)))
+            << "in " << g->RowModel()->Column(g->currentIndex().column()).FieldName.toStdString();
+        EXPECT_EQ(cash->Rows.Value(QStringLiteral("CategoryID")).toInt(), c.category);
+        cash->CancelClick();
+        cash->AppendClick();
+        pump();
+    }
+}
+
 // --- every order of keys and clicks, on every register with grid entry ----------------------------
 
 struct Walk
@@ -250,6 +290,20 @@ const Walk Walks[] = {
     {"EnterAsTheStoredRowsBoxCloses", "c0:CategoryID k:F4 t:yfkz a:Ret,Ret", "-100000||129 ; -"},
     {"DigitsAndEnterAsTheBoxCloses", "c:TransDate k:Tab t:zwwc a:Ret,3,0,Ret t:8 k:Ret", "- ; - ; -80000||111"},
     {"DescriptionAsTheBoxCloses", "c:TransDate k:Tab t:zwwc a:Ret,Tab,5,Tab,o,k,Ret", "- ; - ; -50000|ok|111"},
+    // Every key of a row queued before the program handled the first: each goes to the cell it was
+    // typed for, in order, whatever opens and closes meanwhile.
+    {"RowInOneBurst", "c:TransDate p:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret", "- ; - ; -1000000|ok|111"},
+    {"RowWithItsClickInOneBurst", "p:c=TransDate,Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret", "- ; - ; -1000000|ok|111"},
+    {"RowInOneBurstTabOutOfTheList", "c:TransDate p:Tab,z,w,w,c,Tab,1,0,0,Tab,o,k,Ret", "- ; - ; -1000000|ok|111"},
+    {"TwoRowsInOneBurst", "c:TransDate p:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,o,k,Ret,Tab,y,f,k,z,Ret,Tab,2,5,Tab,x,Ret",
+     "- ; - ; -1000000|ok|111 ; -250000|x|129"},
+    {"BurstAfterTheCategory", "c:TransDate k:Tab t:zwwc k:Ret p:Tab,3,0,0,Tab,a,b,c,Ret", "- ; - ; -3000000|abc|111"},
+    {"BurstIntoAStoredRow", "c0:Exp p:2,5,Tab,o,k,Ret,Ret", "-250000|ok|111 ; -"},
+    // Text an input method commits at once, several characters in one event, alone or in a burst.
+    {"CommittedDescription", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:8 k:Tab i:午饭两份 k:Ret", "- ; - ; -80000|午饭两份|111"},
+    {"CommittedDescriptionTwice", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:8 k:Tab i:午饭 i:两份 k:Ret", "- ; - ; -80000|午饭两份|111"},
+    {"CommittedDescriptionInABurst", "c:TransDate p:Tab,z,w,w,c,Ret,Tab,1,0,0,Tab,@午饭,@两份,Ret", "- ; - ; -1000000|午饭两份|111"},
+    {"CommittedIntoAnOpenDescription", "c:TransDate k:Tab t:zwwc k:Ret k:Tab t:8 k:Tab t:a i:午饭 k:Ret", "- ; - ; -80000|a午饭|111"},
 };
 
 class GridWalks : public GridSequenceBase, public ::testing::WithParamInterface<std::tuple<int, Walk>>
@@ -311,6 +365,13 @@ const BoxWalk BoxWalks[] = {
     // A row without an amount is refused as an empty row is.
     {"NoAmountIsRefused", "c:TransDate k:Tab t:zwwc k:Ret k:Ret k:Ret k:Esc k:Esc", "- ; -", NoAmount},
     {"NoAmountThenTyped", "c:TransDate k:Tab t:zwwc k:Ret k:Ret b:ok c:Exp t:4 k:Ret", "- ; - ; -40000||111", NoAmount},
+    // A refused amount of a stored row answered, the editor back on the stored value: nothing
+    // changed, so nothing is asked, whichever key ends the edit.
+    {"StoredRowRefusedThenEscAndEnter", "c0:Exp t:abc k:Ret b:ok k:Esc k:Ret k:Esc", "- ; -", NotANumber},
+    {"StoredRowRefusedThenEnter", "c0:Exp t:abc k:Ret b:ok k:Ret k:Esc", "- ; -", NotANumber},
+    {"StoredRowRefusedByTabThenEsc", "c0:Exp t:abc k:Tab b:ok k:Esc k:Tab k:Esc", "- ; -", NotANumber},
+    {"StoredRowRefusedThenAnotherRow", "c0:Exp t:abc k:Ret b:ok k:Esc c1:Exp k:Esc", "- ; -", NotANumber},
+    {"StoredRowRefusedInABurst", "c0:Exp p:a,b,c,Ret,Ret,Esc,Ret,Esc", "- ; -", NotANumber},
     // The category list closes by the keys given after Tab left its cell, however quick.
     {"TabOutOfTheCategoryList", "c:CategoryID t:zwwc k:Tab k:Esc k:Esc k:Esc", "- ; -", ""},
     {"TabOutOfTheCategoryListTypedAhead", "c:CategoryID f:z,w,w,c,Tab,4,Ret", "- ; - ; -40000||111", ""},

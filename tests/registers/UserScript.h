@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -107,6 +108,52 @@ public:
         });
         return *this;
     }
+    // Keys that all arrive before the program has handled the first of them (keys queued while it
+    // is busy, from a remote desktop or an input method): every press and release is queued at
+    // once, ahead of whatever work the program queues while it handles them, and each goes, when its
+    // turn comes, where the keyboard is then, as the window system hands on a queued key. A key is
+    // a name Script knows, one character, "@" and a text that an input method commits at once, or
+    // "c=" and a field: a click in the last row's cell of that field.
+    TUserScript &Burst(const QStringList &Keys)
+    {
+        m_steps.push_back([this, Keys] {
+            for (const QString &k : Keys) {
+                if (k.startsWith(QLatin1Char('@'))) {
+                    queueInput([this, text = k.mid(1)] { commitText(text); });
+                    continue;
+                }
+                if (k.startsWith(QLatin1String("c=")) && m_columnOf) {
+                    queueInput([this, field = k.mid(2)] { clickCell(-1, m_columnOf(field)); });
+                    continue;
+                }
+                const bool named = keyNames().contains(k);
+                if (!named && k.size() != 1)
+                    continue;
+                for (const bool press : {true, false})
+                    queueInput([this, k, named, press] {
+                        QWindow *window = keyWindow();
+                        if (!window)
+                            return;
+                        if (named) {
+                            const Qt::Key key = keyNames().value(k);
+                            press ? QTest::keyPress(window, key, modsOf(key)) : QTest::keyRelease(window, key, modsOf(key));
+                        } else {
+                            const char c = k.at(0).toLatin1();
+                            press ? QTest::keyPress(window, c) : QTest::keyRelease(window, c);
+                        }
+                    });
+            }
+        });
+        return *this;
+    }
+    // Text an input method commits (a word chosen from its list, several characters in one event),
+    // to the widget that has the keyboard now; where no input method is on (the widget takes none)
+    // the characters come as keys.
+    TUserScript &Commit(const QString &Text)
+    {
+        m_steps.push_back([this, Text] { commitText(Text); });
+        return *this;
+    }
     // Keys given one right after another: the first goes as Key does; the others arrive while the
     // box that the first one closes is still closing (before the program has taken its choice), or
     // right after the first when it closes none. A key is a name Script knows or one character.
@@ -146,27 +193,30 @@ public:
     // A click in the grid's cell (Row, Column), scrolled into sight; Row -1 is the last row.
     TUserScript &Click(int Row, int Column)
     {
-        m_steps.push_back([this, Row, Column] {
-            if (!m_grid || m_grid->isColumnHidden(Column))
-                return;
-            // A window under a message box takes no clicks (the offscreen platform would activate
-            // it all the same, and leave the box without the keyboard).
-            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible() && modal != m_grid->window())
-                return;
-            const int row = Row < 0 ? m_grid->model()->rowCount() - 1 : Row;
-            const QModelIndex index = m_grid->model()->index(row, Column);
-            m_grid->scrollTo(index); // the user brings the cell into sight first
-            const QRect cell = m_grid->visualRect(index);
-            QWidget *top = m_grid->window();
-            const QPoint at = m_grid->viewport()->mapTo(top, cell.center() - QPoint(cell.width() / 4, 0));
-            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-        });
+        m_steps.push_back([this, Row, Column] { clickCell(Row, Column); });
         return *this;
+    }
+    void clickCell(int Row, int Column)
+    {
+        if (!m_grid || m_grid->isColumnHidden(Column))
+            return;
+        // A window under a message box takes no clicks (the offscreen platform would activate
+        // it all the same, and leave the box without the keyboard).
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible() && modal != m_grid->window())
+            return;
+        const int row = Row < 0 ? m_grid->model()->rowCount() - 1 : Row;
+        const QModelIndex index = m_grid->model()->index(row, Column);
+        m_grid->scrollTo(index); // the user brings the cell into sight first
+        const QRect cell = m_grid->visualRect(index);
+        QWidget *top = m_grid->window();
+        const QPoint at = m_grid->viewport()->mapTo(top, cell.center() - QPoint(cell.width() / 4, 0));
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     }
     // The steps of a line of tokens: c:Field (a click in the last row's cell), cN:Field (in row N's),
     // k:Key (Tab, STab, Ret, Esc, Bs, F4, Up, Down), t:text (typed key by key), q:text (keys that
     // arrive before the program has answered the first of them), a:Key,Key,... (see KeysAtOnce),
-    // f:Key,Key,... (see TypeFast) and b:ok (see AnswerBox). False on a token it does not know (or
+    // f:Key,Key,... (see TypeFast), p:Key,Key,... (see Burst), i:text (see Commit) and b:ok (see
+    // AnswerBox). False on a token it does not know (or
     // a column that is not shown).
     bool Script(const QString &Line)
     {
@@ -182,6 +232,14 @@ public:
             }
             if (token.startsWith(QLatin1String("f:"))) {
                 TypeFast(token.mid(2).split(QLatin1Char(',')));
+                continue;
+            }
+            if (token.startsWith(QLatin1String("p:"))) {
+                Burst(token.mid(2).split(QLatin1Char(',')));
+                continue;
+            }
+            if (token.startsWith(QLatin1String("i:"))) {
+                Commit(token.mid(2));
                 continue;
             }
             const QString what = token.section(QLatin1Char(':'), 0, 0);
@@ -231,6 +289,58 @@ private:
                                                   {QStringLiteral("F4"), Qt::Key_F4}, {QStringLiteral("STab"), Qt::Key_Backtab},
                                                   {QStringLiteral("Up"), Qt::Key_Up}, {QStringLiteral("Down"), Qt::Key_Down}};
         return keys;
+    }
+    // Runs Input once the events queued before it are handled; the next step waits for it.
+    void queueInput(std::function<void()> Input)
+    {
+        ++*m_sending;
+        QCoreApplication::postEvent(&inputQueue(), new TQueuedInput([sending = m_sending, Input] {
+            Input();
+            --*sending;
+        }));
+    }
+    void commitText(const QString &Text)
+    {
+        QObject *target = QGuiApplication::focusObject();
+        if (QWidget *popup = QApplication::activePopupWidget())
+            target = popup->focusWidget() ? popup->focusWidget() : popup;
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        if (target)
+            QCoreApplication::sendEvent(target, &query);
+        if (!target || !query.value(Qt::ImEnabled).toBool()) {
+            for (const QChar c : Text)
+                if (QWindow *window = keyWindow()) {
+                    qt_handleKeyEvent(window, QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                    qt_handleKeyEvent(window, QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                }
+            return;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(Text);
+        QCoreApplication::sendEvent(target, &commit);
+    }
+    // A queued input, run when its turn in the program's event queue comes.
+    class TQueuedInput : public QEvent
+    {
+    public:
+        explicit TQueuedInput(std::function<void()> Run) : QEvent(QEvent::User), run(std::move(Run)) {}
+        std::function<void()> run;
+    };
+    class TInputQueue : public QObject
+    {
+    public:
+        bool event(QEvent *Event) override
+        {
+            if (Event->type() != QEvent::User)
+                return QObject::event(Event);
+            static_cast<TQueuedInput *>(Event)->run();
+            return true;
+        }
+    };
+    static TInputQueue &inputQueue()
+    {
+        static TInputQueue queue;
+        return queue;
     }
     // Shift+Tab reaches the program as Backtab with Shift held.
     static Qt::KeyboardModifiers modsOf(Qt::Key Key) { return Key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier; }
@@ -400,7 +510,8 @@ private:
     {
         // What Qt says about an editor closed, committed or filtered after its view let it go.
         static const char *const faults[] = {"does not belong to this view", "edit: editing failed",
-                                             "Cannot filter events", "editor", "QAbstractItemView"};
+                                             "Cannot filter events", "editor", "QAbstractItemView",
+                                             "QAbstractItemModel", "FAIL!"};
         for (const char *fault : faults)
             if (Text.contains(QLatin1String(fault))) {
                 warnings() << Text;
