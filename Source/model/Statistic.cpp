@@ -91,6 +91,11 @@ const char IncExpGroupSQL[] =
 
 } // namespace
 
+Currency ConvertCurrency(Currency Amount, double Rate)
+{
+    return Rate == 1.0 ? Amount : Currency::fromDouble(Amount.toDouble() * Rate); // RoundCurrency's rounding
+}
+
 TStatistic::TStatistic(TLsQuery *Query) : TBaseListQ(Query) {}
 
 TStatistic::~TStatistic() = default;

@@ -4,6 +4,7 @@
 // Most operations only build text; the caller opens it on its own query, so the column aliases
 // are part of the interface.
 #include "BusinessUT.h"
+#include "Currency.h"
 #include "JetDate.h"
 #include "ReportSet.h"
 
@@ -46,6 +47,10 @@ struct TMonthIncExpEntry
     int CategoryID = 0;
     QString Name;
 };
+
+// Amount converted at Rate (into another currency), rounded to four places as RoundCurrency rounds
+// (half to even); exact at rate 1. Every statistic and page converts an amount so, line by line.
+Currency ConvertCurrency(Currency Amount, double Rate);
 
 // One row of the income and expense sums per key and account, as ReadCategoryIncExpSums gives it:
 // the row of GetCategoryIncExpSumSQL with its sum exact.

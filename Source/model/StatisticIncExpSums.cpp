@@ -16,7 +16,6 @@
 
 #include "Currency.h"
 #include "JetConnection.h"
-#include "tvUtils.h"
 
 #include <QHash>
 #include <QSet>

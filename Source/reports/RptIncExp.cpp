@@ -21,7 +21,6 @@
 #include "PriceMemory.h"
 #include "ReportSet.h"
 #include "Statistic.h"
-#include "tvUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -708,7 +707,6 @@ void TRptIncExpFm::ManualBuild()
             add(TIncExpEntry::ParentTotal, Last, wholeParent);
         childrenPrinted = 0;
     };
-    Currency income, expense;
     const int n = int(rows.size());
     TRowProgress progress(QStringLiteral("生成报表..."), 65536);
     entries->reserve(size_t(n) * (detail ? 1 : 0) + 64);
@@ -760,8 +758,6 @@ void TRptIncExpFm::ManualBuild()
         }
         if (open[5] >= 0)
             (*sums)[size_t(open[5])] += r.LocalQuant;
-        // Income and expense are told apart by the kind of the row's category.
-        (r.CType == 1 ? income : expense) += r.LocalQuant;
     }
     closeParent(n - 1);
     // The figures as they print: a sum with nothing printed within it to the cent, every other the
@@ -778,7 +774,8 @@ void TRptIncExpFm::ManualBuild()
         if (outer[k] >= 0)
             inner[size_t(outer[k])] += sum;
     }
-    income = expense = Currency();
+    // Income and expense are told apart by the kind of the rows' category.
+    Currency income, expense;
     for (const auto &[kindSum, kind] : kindSums)
         (kind == 1 ? income : expense) += (*sums)[size_t(kindSum)];
     const int incomeSum = newSum(-1), expenseSum = newSum(-1), totalSum = newSum(-1);

@@ -16,7 +16,6 @@
 #include "DBAccess.h"
 #include "ReportSet.h"
 #include "Statistic.h"
-#include "tvUtils.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

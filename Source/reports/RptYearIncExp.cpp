@@ -13,7 +13,6 @@
 #include "Gbk.h"
 #include "ReportSet.h"
 #include "Statistic.h"
-#include "tvUtils.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -509,11 +509,6 @@ Currency RoundCurrency(Currency value) { return value; }
 
 double RoundCurrency(double units) { return Currency::fromDouble(units).toDouble(); }
 
-Currency ConvertCurrency(Currency Amount, double Rate)
-{
-    return Rate == 1.0 ? Amount : Currency::fromDouble(Amount.toDouble() * Rate);
-}
-
 QString SafeCopy(const QString &text, int from, int count)
 {
     if (text.isEmpty() || count <= 0)

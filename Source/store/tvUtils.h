@@ -160,9 +160,6 @@ bool IsFloatStr(const QString &text); // the whole text is a real number with '.
 bool IsNumStr(const QString &text);   // same as IsFloatStr
 Currency RoundCurrency(Currency value); // already four places: unchanged
 double RoundCurrency(double units);     // rounded to four places, half to even
-// Amount converted at Rate (into another currency), rounded to four places as RoundCurrency rounds;
-// exact at rate 1. Every page that converts an amount converts it so.
-Currency ConvertCurrency(Currency Amount, double Rate);
 
 // The bytes From (1-based) to From+Count-1 of the GBK form of Text, never ending (or beginning) inside
 // a double-byte character, trailing blanks removed.

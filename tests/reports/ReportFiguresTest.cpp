@@ -379,11 +379,23 @@ protected:
         incExp(cash, Bonus, day(2024, 1, 11), 0.02);
         incExp(cash, Salary, day(2024, 1, 12), 0.50);
         incExp(account(2, QStringLiteral("美元卡一"), Usd), Meals, day(2024, 1, 13), 48.50);
-        incExp(account(2, QStringLiteral("美元卡二"), Usd), Fruit, day(2024, 1, 14), 48.50);
+        // The fruit is the first person's: grouped by person, the two cards' expenses print apart.
+        TIncExp fruit;
+        fruit.SetAcctID(account(2, QStringLiteral("美元卡二"), Usd));
+        fruit.SetCategory(Fruit);
+        fruit.SetSum(Currency::fromDouble(48.50));
+        fruit.SetTransDate(day(2024, 1, 14));
+        fruit.PersonID = 1;
+        ASSERT_TRUE(fruit.Save());
+        TLsQuery q;
+        ASSERT_TRUE(q.OpenSQL(QStringLiteral("select Name from TBPerson where ID=1")));
+        ASSERT_FALSE(q.Eof());
+        person = q.FieldByName(u"Name")->AsString().trimmed();
         incExp(current, Overtime, day(2024, 1, 15), 0.01);
         incExp(current, Overtime, day(2024, 1, 16), 3.08);
     }
     static constexpr int Overtime = 103; // 加班收入, under 职业收入
+    QString person;
     void january(TReportSet &Set)
     {
         Set.DateSectIndex = 11;
@@ -465,6 +477,41 @@ TEST_F(TiedFigures, EveryPageConvertsEachLineAndEveryTotalAddsUpItsRows)
          with({{QStringLiteral("收入小计："), 0, parts({job + QStringLiteral("合计")})},
                {QStringLiteral("支出小计："), 0, parts({food + QStringLiteral("合计")})},
                {QStringLiteral("合计："), 0, parts({QStringLiteral("收入小计："), QStringLiteral("支出小计：")})}})},
+        {"日报表，按人员",
+         [&] {
+             auto *page = newPage<TRptIncExpFm>();
+             january(*page->ReportSet);
+             page->ReportSet->ListCategory = 2;
+             page->ReportSet->ListDetail = false;
+             page->ReportSet->GroupByPerson = true;
+             page->OptionsChanged();
+             page->RefreshData();
+             return &page->Report;
+         },
+         {}, {},
+         {{QStringLiteral("无"), 0, {{QStringLiteral("收入"), 0}, {QStringLiteral("支出"), 0}}},
+          {person, 0, {{QStringLiteral("支出"), 1}}},
+          {QStringLiteral("收入小计:"), 0, {{QStringLiteral("收入"), 0}}},
+          {QStringLiteral("支出小计:"), 0, {{QStringLiteral("支出"), 0}, {QStringLiteral("支出"), 1}}},
+          {QStringLiteral("合计:"), 0, {{QStringLiteral("无"), 0}, {person, 0}}}}},
+        {"年度收支统计，按人员",
+         [&] {
+             auto *page = newPage<TRptYearIncExpFm>();
+             page->ReportSet->SetBeginDate(day(2024, 1, 1));
+             page->ReportSet->SetEndDate(day(2024, 12, 31));
+             page->ReportSet->ListChild = true;
+             page->ReportSet->GroupByPerson = true;
+             page->ReportSet->GroupDateSect = 1;
+             page->BuildReport();
+             return &page->Report;
+         },
+         {}, {},
+         {{QStringLiteral("无小计："), 0, parts({job + QStringLiteral("合计")})},
+          {QStringLiteral("无小计："), 1, {{food + QStringLiteral("合计"), 0}}},
+          {person + QStringLiteral("小计："), 0, {{food + QStringLiteral("合计"), 1}}},
+          {QStringLiteral("收入小计："), 0, {{QStringLiteral("无小计："), 0}}},
+          {QStringLiteral("支出小计："), 0, {{QStringLiteral("无小计："), 1}, {person + QStringLiteral("小计："), 0}}},
+          {QStringLiteral("合计："), 0, parts({QStringLiteral("收入小计："), QStringLiteral("支出小计：")})}}},
         {"两段时间收支对比",
          [&] {
              auto *page = newPage<TRptCompareIncExpFm>();
