@@ -91,6 +91,11 @@ const char IncExpGroupSQL[] =
 
 } // namespace
 
+Currency ConvertCurrency(Currency Amount, double Rate)
+{
+    return Rate == 1.0 ? Amount : Currency::fromDouble(Amount.toDouble() * Rate); // RoundCurrency's rounding
+}
+
 TStatistic::TStatistic(TLsQuery *Query) : TBaseListQ(Query) {}
 
 TStatistic::~TStatistic() = default;
@@ -194,25 +199,25 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
     List.clear();
     const int base = statisticBaseCurrency();
     QHash<QString, size_t> index; // key -> entry
-    QHash<int, double> rates;     // money object -> rate into the base currency
+    const auto rateOf = [base](int Object) { return statisticRate(Object, base); };
     // The entry of a row's type, parent and category (and name, which a row without a category
     // brings): the rows of many accounts and currencies share one, whose key text is made once.
     using TRowKey = std::tuple<int, int, int, QString>;
     std::map<TRowKey, size_t> entryOfRow;
+    // Each line converted on its own, the sums exact in ten-thousandths (the entries' sums are
+    // given in units at the end).
+    std::vector<std::pair<qint64, qint64>> sums;
     for (int period = 0; period < 2; ++period) {
         std::vector<TCategoryIncExpSum> rows;
-        if (!ReadCategoryIncExpSums(Set, period == 1, rows, true))
+        if (!ReadCategoryIncExpSums(Set, period == 1, rows, false, rateOf))
             continue;
         for (const TCategoryIncExpSum &row : rows) {
-            auto r = rates.find(row.ObjectID);
-            if (r == rates.end())
-                r = rates.insert(row.ObjectID, statisticRate(row.ObjectID, base));
-            const double value = *r * Currency::fromRaw(row.Sum).toDouble();
+            const qint64 value = row.Converted;
             TRowKey rowKey{row.CType, row.ParentID, row.CategoryID, row.CategoryID != 0 ? QString() : row.CName};
             const auto known = entryOfRow.find(rowKey);
             if (known != entryOfRow.end()) {
-                TCompareIncExpEntry &entry = List[known->second];
-                (period == 0 ? entry.FirstSum : entry.SecondSum) += value;
+                auto &sum = sums[known->second];
+                (period == 0 ? sum.first : sum.second) += value;
                 continue;
             }
             QString name = row.CategoryID != 0 ? categoryName(row.CategoryID) : row.CName;
@@ -229,14 +234,18 @@ void TStatistic::GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TRepor
                 entry.ParentID = row.ParentID;
                 entry.CategoryID = row.CategoryID;
                 entry.Name = name;
-                (period == 0 ? entry.FirstSum : entry.SecondSum) = value;
                 index.insert(key, List.size());
                 List.push_back(entry);
+                sums.emplace_back(period == 0 ? value : 0, period == 0 ? 0 : value);
             } else {
-                TCompareIncExpEntry &entry = List[*it];
-                (period == 0 ? entry.FirstSum : entry.SecondSum) += value;
+                auto &sum = sums[*it];
+                (period == 0 ? sum.first : sum.second) += value;
             }
         }
+    }
+    for (size_t i = 0; i < List.size(); ++i) {
+        List[i].FirstSum = Currency::fromRaw(sums[i].first).toDouble();
+        List[i].SecondSum = Currency::fromRaw(sums[i].second).toDouble();
     }
     std::stable_sort(List.begin(), List.end(), [](const TCompareIncExpEntry &a, const TCompareIncExpEntry &b) {
         return QString::localeAwareCompare(a.Key.toLower(), b.Key.toLower()) < 0;
@@ -290,22 +299,18 @@ void TStatistic::GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet
     } restore{Set, ownEnd};
     AdjustEndDate(Set, Today);
     QHash<QString, size_t> index;
-    QHash<int, double> rates; // money object -> rate into the base currency
     std::vector<qint64> sums; // per entry, ten-thousandths of the base currency
     std::vector<TCategoryIncExpSum> rows;
-    ReadCategoryIncExpSums(Set, false, rows, true);
+    ReadCategoryIncExpSums(Set, false, rows, false, [base](int Object) { return statisticRate(Object, base); });
     // The entry of a row's person, type, parent, category and name: the rows of many accounts and
     // currencies share one, whose key text is made once.
     using TRowKey = std::tuple<int, int, int, int, QString>;
     std::map<TRowKey, size_t> entryOfRow;
     for (const TCategoryIncExpSum &row : rows) {
-        if (row.Sum == 0)
+        // Lines in two currencies can cancel in the row's plain sum but not in its converted one.
+        if (row.Sum == 0 && row.Converted == 0)
             continue;
-        auto r = rates.find(row.ObjectID);
-        if (r == rates.end())
-            r = rates.insert(row.ObjectID, statisticRate(row.ObjectID, base));
-        // The part in one currency in the base currency, to the ten-thousandth (exact at rate 1).
-        const qint64 value = *r == 1.0 ? row.Sum : qint64(std::llround(*r * double(row.Sum)));
+        const qint64 value = row.Converted;
         TRowKey rowKey{Set.GroupByPerson ? row.PersonID : 0, row.CType, row.ParentID, row.CategoryID, row.CName};
         const auto known = entryOfRow.find(rowKey);
         if (known != entryOfRow.end()) {

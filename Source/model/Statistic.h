@@ -4,6 +4,7 @@
 // Most operations only build text; the caller opens it on its own query, so the column aliases
 // are part of the interface.
 #include "BusinessUT.h"
+#include "Currency.h"
 #include "JetDate.h"
 #include "ReportSet.h"
 
@@ -47,6 +48,10 @@ struct TMonthIncExpEntry
     QString Name;
 };
 
+// Amount converted at Rate (into another currency), rounded to four places as RoundCurrency rounds
+// (half to even); exact at rate 1. Every statistic and page converts an amount so, line by line.
+Currency ConvertCurrency(Currency Amount, double Rate);
+
 // One row of the income and expense sums per key and account, as ReadCategoryIncExpSums gives it:
 // the row of GetCategoryIncExpSumSQL with its sum exact.
 struct TCategoryIncExpSum
@@ -59,6 +64,9 @@ struct TCategoryIncExpSum
     int ObjectID = 0;   // the lines' money object when read per object, else 0
     QString CName;      // the category's name, or the kind's for an instalment
     qint64 Sum = 0;     // ten-thousandths of the lines' money: the exact sum of the lines
+    // With a rate given: ten-thousandths of the base currency, each line (one row of GetIncExpSQL's
+    // select) converted at its own money's rate and rounded (ConvertCurrency), then added exactly.
+    qint64 Converted = 0;
 };
 
 // The lines of one account, object, day, header and category of a walk of the income and expense
@@ -251,16 +259,18 @@ public:
     // (and no rows) when the book cannot be read; the error is logged. ByObject splits each row
     // by the lines' money object (an account may hold lines in several currencies), so that each
     // part can be converted at its own rate.
+    // With RateOf (a money object's rate into the base currency) each row's Converted is filled.
     bool ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows,
-                                bool ByObject = false);
+                                bool ByObject = false, const std::function<double(int)> &RateOf = {});
     // Both periods per category key in the base currency, sorted by key (case-insensitive,
-    // locale-aware); each line converted at the rate of its own currency. A period whose query
-    // does not open adds nothing.
+    // locale-aware); each line converted at the rate of its own currency and rounded to a
+    // ten-thousandth, as the daily report and the yearly overview convert it, so that the pages
+    // print one figure. A period whose query does not open adds nothing.
     void GetCompareIncExp(std::vector<TCompareIncExpEntry> &List, TReportSet &Set);
     // The monthly average per category key in hundredths of the base currency (not sorted), over
     // BeginDate to the end that AdjustedEndDate gives; the set keeps its own dates. Today 0 is the
-    // current date. The parts per account and currency are summed exactly in ten-thousandths (each
-    // converted at its currency's rate and rounded to a ten-thousandth), and the key's sum is cut to
+    // current date. Each line is converted at its currency's rate and rounded to a ten-thousandth
+    // (as the other pages convert it), the lines are summed exactly, and the key's sum is cut to
     // hundredths once, then shared out.
     void GetMonthIncExp(std::vector<TMonthIncExpEntry> &List, TReportSet &Set, TDateTime Today = 0);
     // Fits EndDate to whole months for averaging, by the period preset (Today 0: the current date).

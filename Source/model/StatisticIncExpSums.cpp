@@ -320,11 +320,16 @@ bool TStatistic::WalkIncExpLines(TReportSet &Set, bool SecondPeriod, const std::
 }
 
 bool TStatistic::ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std::vector<TCategoryIncExpSum> &Rows,
-                                        bool ByObject)
+                                        bool ByObject, const std::function<double(int)> &RateOf)
 {
     Rows.clear();
     QHash<TSumKey, size_t> at;
     const bool listChild = Set.ListChild, byPerson = Set.GroupByPerson;
+    // Lines of one account mostly share one money: its rate is asked for once in a row of them.
+    QHash<int, double> rates;
+    int rateObject = 0;
+    double rate = 1;
+    bool rateKnown = false;
     const bool read = WalkIncExpLines(Set, SecondPeriod, [&](const TIncExpLineSum &Line) {
         const TSumKey key{byPerson ? Line.PersonID : 0, Line.CType, Line.ParentID, listChild ? Line.CategoryID : Line.ParentID,
                           Line.AcctID, ByObject ? Line.TransObjectID : 0};
@@ -338,6 +343,17 @@ bool TStatistic::ReadCategoryIncExpSums(TReportSet &Set, bool SecondPeriod, std:
         if (*Line.Name != row.CName && (row.CName.isNull() || Line.Name->toUtf8() > row.CName.toUtf8()))
             row.CName = *Line.Name;
         row.Sum += Line.Sum;
+        if (!RateOf)
+            return;
+        if (!rateKnown || Line.TransObjectID != rateObject) {
+            auto known = rates.constFind(Line.TransObjectID);
+            if (known == rates.cend())
+                known = rates.insert(Line.TransObjectID, RateOf(Line.TransObjectID));
+            rateObject = Line.TransObjectID;
+            rate = *known;
+            rateKnown = true;
+        }
+        row.Converted += ConvertCurrency(Currency::fromRaw(Line.Sum), rate).raw;
     }, byPerson ? IncExpWalkSums : IncExpWalkNoPersons);
     if (!read) {
         Rows.clear();

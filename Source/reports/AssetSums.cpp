@@ -9,6 +9,7 @@
 #include "PriceMemory.h"
 #include "ReportSet.h"
 #include "Statistic.h"
+#include "tvUtils.h"
 
 #include <cmath>
 
@@ -20,14 +21,16 @@ bool isSecuAccount(int Kind) { return Kind == 8 || Kind == 10; }
 
 } // namespace
 
-double RoundAmount(double Value) { return std::round(Value * 10000.0) / 10000.0; }
+double RoundAmount(double Value) { return RoundCurrency(Value); }
 
-double RoundCents(double Value)
+Currency RoundCents(Currency Value)
 {
-    const qint64 raw = Currency::fromDouble(Value).raw;
-    const qint64 cents = (std::abs(raw) + Currency::Scale / 200) / (Currency::Scale / 100);
-    return double(raw < 0 ? -cents : cents) / 100.0;
+    const qint64 step = Currency::Scale / 100;
+    const qint64 cents = (std::abs(Value.raw) + step / 2) / step;
+    return Currency::fromRaw((Value.raw < 0 ? -cents : cents) * step);
 }
+
+double RoundCents(double Value) { return RoundCents(Currency::fromDouble(Value)).toDouble(); }
 
 double TRateBook::Rate(int Object, int Measure)
 {

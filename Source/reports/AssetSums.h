@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include "Currency.h"
 #include "DealtPrice.h"
 
 class TReportSet;
@@ -16,12 +17,14 @@ struct TBalanceRows;
 
 namespace reports {
 
-// Rounds to ten-thousandths, the book's precision for amounts.
+// Rounds to ten-thousandths, the book's precision for amounts, as RoundCurrency rounds (half to
+// even): the one rounding of every page.
 double RoundAmount(double Value);
 // Rounds to the cent as the reports print amounts (half away from zero, from the exact
 // ten-thousandths). The statements take each account's value to the cent before they sum it, so
 // every printed sum is the sum of the printed figures above it.
 double RoundCents(double Value);
+Currency RoundCents(Currency Value);
 
 // Prices and rates of the price cache for the asset reports; remembers every currency whose rate
 // into the wanted unit is not known, so that the report can say so under its figures. A security or

@@ -35,7 +35,12 @@ namespace {
 // "0.00": the value's exact decimal amount, rounded as every printed amount is.
 QString figure(double Value) { return Currency::fromDouble(Value).toString(2); }
 
-qint64 roundRaw(double TenThousandths) { return qint64(std::llround(TenThousandths)); }
+// Quant of a money valued in the account's currency (at Own per unit), then converted into the base
+// currency at Rate: ten-thousandths, each step rounded as every page rounds (half to even).
+qint64 baseValue(double Quant, double Own, double Rate)
+{
+    return ConvertCurrency(Currency::fromDouble(Quant * Own), Rate).raw;
+}
 
 QString monthKey(const QDate &Day) { return Day.toString(QStringLiteral("yyyyMM")); }
 
@@ -321,14 +326,12 @@ void TRptAssetTideFm::BuildChart()
             continue;
         if (type <= 1) {
             // A currency row is worth the same at every month's end (today's rates).
-            const double own = quant * RateOf(row.TransObjectID, currency);
-            fromMonth[size_t(*at) * size_t(count) + size_t(first)] += roundRaw(double(roundRaw(own * 10000)) * RateOf(currency, base));
+            fromMonth[size_t(*at) * size_t(count) + size_t(first)]
+                += baseValue(quant, RateOf(row.TransObjectID, currency), RateOf(currency, base));
             continue;
         }
-        for (int k = first; k < count; ++k) {
-            const double own = quant * PriceAt(row.TransObjectID, type, currency, ends[k]);
-            total[k] += roundRaw(double(roundRaw(own * 10000)) * RateOf(currency, base));
-        }
+        for (int k = first; k < count; ++k)
+            total[k] += baseValue(quant, PriceAt(row.TransObjectID, type, currency, ends[k]), RateOf(currency, base));
     }
     for (size_t a = 0; a < totals.size(); a += size_t(count)) {
         qint64 running = 0;
@@ -351,13 +354,14 @@ void TRptAssetTideFm::BuildChart()
         }
     }
     double top = 0;
-    auto units = [](qint64 Raw) { return std::round(double(Raw) / 100.0) / 100.0; };
     for (TAssetGraphItem &item : months) {
-        item.NetAssets = item.Assets - item.Debts;
+        // Assets and debts to the cent as they show; the net worth is what they show apart.
+        const Currency assets = RoundCents(Currency::fromRaw(item.Assets)), debts = RoundCents(Currency::fromRaw(item.Debts));
+        item.NetAssets = (assets - debts).raw;
         m_months << item.Month.left(4) + QLatin1Char('-') + item.Month.mid(4, 2);
-        m_assets << units(item.Assets);
-        m_debts << units(item.Debts);
-        m_net << units(item.NetAssets);
+        m_assets << assets.toDouble();
+        m_debts << debts.toDouble();
+        m_net << (assets - debts).toDouble();
         top = std::max({top, m_assets.last(), m_debts.last(), m_net.last()});
     }
     double bottom = 0;

@@ -1,5 +1,6 @@
 #include "RptCompareIncExp.h"
 
+#include "AssetSums.h"
 #include "PeriodPresets.h"
 #include "RowProgress.h"
 
@@ -58,7 +59,8 @@ TReportCell compareIncExpNamed(TReportCell Cell, const char *Name)
 
 QString baseCurrencyName() { return TheBusiSetting ? TheBusiSetting->BaseCurrencyName : QString(); }
 
-// Sums in the base currency, each line's amount taken to the ten-thousandth.
+// Sums in the base currency: each line's to the cent as it prints, every total the sum of the
+// lines' printed figures.
 struct Pair
 {
     Currency First, Second;
@@ -444,7 +446,7 @@ void TRptCompareIncExpFm::ManualBuild()
     const size_t n = m_lines.size();
     std::vector<Pair> amounts(n);
     for (size_t i = 0; i < n; ++i)
-        amounts[i] = {Currency::fromDouble(m_lines[i].FirstSum), Currency::fromDouble(m_lines[i].SecondSum)};
+        amounts[i] = {RoundCents(Currency::fromDouble(m_lines[i].FirstSum)), RoundCents(Currency::fromDouble(m_lines[i].SecondSum))};
     auto sumWhere = [&](size_t Upto, auto Pred) {
         Pair sum;
         for (size_t j = 0; j <= Upto && j < n; ++j)

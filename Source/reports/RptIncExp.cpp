@@ -448,7 +448,7 @@ void TRptIncExpFm::ReadLines(bool WithDescription, const std::function<void(TRea
             auto rate = rates.find(r.TransObjectID);
             if (rate == rates.end())
                 rate = rates.insert(r.TransObjectID, rateBook.Rate(r.TransObjectID, base));
-            r.LocalQuant = Currency::fromDouble(r.Quant.toDouble() * *rate);
+            r.LocalQuant = ConvertCurrency(r.Quant, *rate);
             Take(line);
         },
         IncExpWalkSelectOrder | (WithDescription ? IncExpWalkDescriptions : IncExpWalkSums));
@@ -685,9 +685,21 @@ void TRptIncExpFm::ManualBuild()
     // The open sum of every level (-1: none), the parent's own and whole sums apart.
     int open[6] = {-1, -1, -1, -1, -1, -1};
     int wholeParent = -1, childrenPrinted = 0;
-    auto newSum = [&] {
+    // The sum each sum is printed within (-1: none), and the kind of each kind's sum: the printed
+    // totals are worked out from the printed rows at the end.
+    std::vector<int> outer;
+    std::vector<std::pair<int, int>> kindSums;
+    auto newSum = [&](int Outer) {
         sums->push_back(Currency());
+        outer.push_back(Outer);
         return int(sums->size()) - 1;
+    };
+    // The innermost open sum outside Level.
+    auto openOutside = [&](int Level) {
+        for (int l = Level - 1; l >= 0; --l)
+            if (open[l] >= 0)
+                return open[l];
+        return -1;
     };
     auto add = [&](quint8 What, int Row, int Sum) { entries->push_back(TIncExpEntry{What, Row, Sum}); };
     auto closeParent = [&](int Last) {
@@ -695,7 +707,6 @@ void TRptIncExpFm::ManualBuild()
             add(TIncExpEntry::ParentTotal, Last, wholeParent);
         childrenPrinted = 0;
     };
-    Currency income, expense;
     const int n = int(rows.size());
     TRowProgress progress(QStringLiteral("生成报表..."), 65536);
     entries->reserve(size_t(n) * (detail ? 1 : 0) + 64);
@@ -716,19 +727,22 @@ void TRptIncExpFm::ManualBuild()
         for (int level = std::max(from, 0); level <= 5; ++level)
             open[level] = -1;
         if (from <= 0 && s.GroupByDescri)
-            add(TIncExpEntry::Descr, i, open[0] = newSum());
+            add(TIncExpEntry::Descr, i, open[0] = newSum(-1));
         if (from <= 1 && s.GroupByAcct)
-            add(TIncExpEntry::Acct, i, open[1] = newSum());
+            add(TIncExpEntry::Acct, i, open[1] = newSum(openOutside(1)));
         if (from <= 2 && s.GroupByPerson)
-            add(TIncExpEntry::Person, i, open[2] = newSum());
-        if (from <= 3)
-            add(TIncExpEntry::IncExpKind, i, open[3] = newSum());
+            add(TIncExpEntry::Person, i, open[2] = newSum(openOutside(2)));
+        if (from <= 3) {
+            add(TIncExpEntry::IncExpKind, i, open[3] = newSum(openOutside(3)));
+            kindSums.emplace_back(open[3], r.CType);
+        }
         if (mode >= 1 && from <= 4) {
-            add(TIncExpEntry::Parent, i, open[4] = newSum());
-            wholeParent = mode == 2 ? newSum() : open[4];
+            // With children the parent's own row and its children are printed within its total.
+            wholeParent = newSum(open[3]);
+            add(TIncExpEntry::Parent, i, open[4] = mode == 2 ? newSum(wholeParent) : wholeParent);
         }
         if (mode == 2 && from <= 5 && r.CategoryID != r.FatherID) {
-            add(TIncExpEntry::Child, i, open[5] = newSum());
+            add(TIncExpEntry::Child, i, open[5] = newSum(wholeParent));
             ++childrenPrinted;
         }
         if (detail)
@@ -744,11 +758,27 @@ void TRptIncExpFm::ManualBuild()
         }
         if (open[5] >= 0)
             (*sums)[size_t(open[5])] += r.LocalQuant;
-        // Income and expense are told apart by the kind of the row's category.
-        (r.CType == 1 ? income : expense) += r.LocalQuant;
     }
     closeParent(n - 1);
-    const int incomeSum = newSum(), expenseSum = newSum(), totalSum = newSum();
+    // The figures as they print: a sum with nothing printed within it to the cent, every other the
+    // sum of the printed figures within it (each is made after the sum it is printed within), and
+    // the income and expense totals the sums of their kinds' rows.
+    std::vector<char> hasInner(sums->size(), 0);
+    for (int o : outer)
+        if (o >= 0)
+            hasInner[size_t(o)] = 1;
+    std::vector<Currency> inner(sums->size());
+    for (size_t k = sums->size(); k-- > 0;) {
+        Currency &sum = (*sums)[k];
+        sum = hasInner[k] ? inner[k] : RoundCents(sum);
+        if (outer[k] >= 0)
+            inner[size_t(outer[k])] += sum;
+    }
+    // Income and expense are told apart by the kind of the rows' category.
+    Currency income, expense;
+    for (const auto &[kindSum, kind] : kindSums)
+        (kind == 1 ? income : expense) += (*sums)[size_t(kindSum)];
+    const int incomeSum = newSum(-1), expenseSum = newSum(-1), totalSum = newSum(-1);
     (*sums)[size_t(incomeSum)] = income;
     (*sums)[size_t(expenseSum)] = expense;
     (*sums)[size_t(totalSum)] = income + expense;

@@ -216,17 +216,19 @@ void TRptIncExpTideFm::BuildChart()
             lastDay = day;
             lastBucket = *bucket;
         }
-        lastBucket->Add(Currency::fromDouble(Currency::fromRaw(Line.Sum).toDouble() * lastRate), true);
+        lastBucket->Add(ConvertCurrency(Currency::fromRaw(Line.Sum), lastRate), true);
     }, IncExpWalkNoPersons);
     progress.Finish();
     m_missing = rates.Missing();
     months.SortByCaption();
     double top = 0, bottom = 0;
     for (int i = 0; i < months.Count(); ++i) {
+        // Income and expense to the cent as they show; the balance is what they show apart.
+        const Currency income = RoundCents(months[i].IncomeSum), expense = RoundCents(months[i].ExpenseSum);
         m_months << months[i].Caption;
-        m_income << months[i].IncomeSum.toDouble();
-        m_expense << months[i].ExpenseSum.toDouble();
-        m_balance << months[i].Balance.toDouble();
+        m_income << income.toDouble();
+        m_expense << expense.toDouble();
+        m_balance << (income - expense).toDouble();
         top = std::max({top, m_income.last(), m_expense.last(), m_balance.last()});
         bottom = std::min(bottom, m_balance.last());
     }

@@ -315,11 +315,11 @@ void TRptYearIncExpFm::LoadRows()
     const int grouping = ReportSet->GroupDateSect;
     TRateBook rates;
     QHash<int, double> rateOf;
-    // Each running sum is rounded to a ten-thousandth after every addition.
-    auto add = [](YearIncExpTSums &Sums, int Slot, Currency Amount, double Rate) {
+    // Each line is converted and rounded to a ten-thousandth once, then added exactly.
+    auto add = [](YearIncExpTSums &Sums, int Slot, Currency Value) {
         if (Slot >= 0)
-            Sums[size_t(Slot)] = Currency::fromDouble(Sums[size_t(Slot)].toDouble() + Amount.toDouble() * Rate);
-        Sums[12] = Currency::fromDouble(Sums[12].toDouble() + Amount.toDouble() * Rate);
+            Sums[size_t(Slot)] += Value;
+        Sums[12] += Value;
     };
     // A group is named after the first of its lines.
     auto group = [&](const std::array<int, 4> &Key, bool &Made) -> RYearStatGroup & {
@@ -405,22 +405,23 @@ void TRptYearIncExpFm::LoadRows()
             rate = *known;
             rateKnown = true;
         }
-        add(m_all, slot, quant, rate);
+        const Currency value = ConvertCurrency(quant, rate);
+        add(m_all, slot, value);
         // The kind, then the person, the parent and the category as far as they apply: -1 where a
         // level stops, so that the groups sort as they print, each before those within it.
         const TLineGroups &g = groupsOfLine(Line, byPerson ? Line.PersonID : 0);
-        add(g.Kind->Sums, slot, quant, rate);
+        add(g.Kind->Sums, slot, value);
         if (g.Person)
-            add(g.Person->Sums, slot, quant, rate);
+            add(g.Person->Sums, slot, value);
         if (!g.Parent)
             return;
-        add(g.Parent->Sums, slot, quant, rate);
+        add(g.Parent->Sums, slot, value);
         if (category == father)
-            add(g.Parent->Own, slot, quant, rate);
+            add(g.Parent->Own, slot, value);
         if (!g.Child)
             return;
         g.Parent->HasChild = true;
-        add(g.Child->Sums, slot, quant, rate);
+        add(g.Child->Sums, slot, value);
     }, linesRead);
     m_missing = rates.Missing();
 }
@@ -497,27 +498,77 @@ void TRptYearIncExpFm::ManualBuild()
         Report.AddRow(row);
     };
 
+    // Levels: 0 kind, 1 person, 2 parent, 3 category.
+    auto levelOf = [](const std::array<int, 4> &Key) { return Key[1] < 0 ? 0 : Key[2] < 0 ? 1 : Key[3] < 0 ? 2 : 3; };
+    // The figures as they print: a row of lines to the cent, every closing row the sum of the
+    // printed rows within it (a parent's own row and its children, the parents of a person, the
+    // persons or parents of a kind, the kinds), so that each total adds up the figures above it.
+    // The groups are walked backwards, each after those within it.
+    std::map<const RYearStatGroup *, YearIncExpTSums> shown, shownOwn;
+    std::map<std::array<int, 4>, YearIncExpTSums> within; // the printed figures of the groups inside a group
+    YearIncExpTSums all{};
+    auto cents = [](const YearIncExpTSums &Sums) {
+        YearIncExpTSums r{};
+        for (size_t i = 0; i < r.size(); ++i)
+            r[i] = RoundCents(Sums[i]);
+        return r;
+    };
+    auto addTo = [](YearIncExpTSums &To, const YearIncExpTSums &From) {
+        for (size_t i = 0; i < To.size(); ++i)
+            To[i] += From[i];
+    };
+    for (auto it = m_groups.crbegin(); it != m_groups.crend(); ++it) {
+        const std::array<int, 4> &key = it->first;
+        const RYearStatGroup &g = it->second;
+        const YearIncExpTSums inner = within[key];
+        YearIncExpTSums whole{};
+        switch (levelOf(key)) {
+        case 3:
+            whole = cents(g.Sums);
+            addTo(within[{key[0], key[1], key[2], -1}], whole);
+            break;
+        case 2:
+            if (children) {
+                whole = shownOwn[&g] = cents(g.Own);
+                addTo(whole, inner);
+            } else {
+                whole = cents(g.Sums);
+            }
+            addTo(within[{key[0], s.GroupByPerson ? key[1] : -1, -1, -1}], whole);
+            break;
+        case 1:
+            whole = s.GroupByCategory ? inner : cents(g.Sums);
+            addTo(within[{key[0], -1, -1, -1}], whole);
+            break;
+        default:
+            whole = s.GroupByCategory || s.GroupByPerson ? inner : cents(g.Sums);
+            addTo(all, whole);
+            break;
+        }
+        shown[&g] = whole;
+    }
+
     // The groups in their order, each before those within it; the closing rows of the groups that
-    // end come before the next group, innermost first. Levels: 0 kind, 1 person, 2 parent, 3 category.
+    // end come before the next group, innermost first.
     const RYearStatGroup *open[3] = {nullptr, nullptr, nullptr};
     auto close = [&](int From) {
         if (From <= 2 && open[2]) {
             if (children && open[2]->HasChild)
-                printRow(open[2]->Name + QStringLiteral("合计"), ParentIndent, &open[2]->Sums, BandSubtotal);
+                printRow(open[2]->Name + QStringLiteral("合计"), ParentIndent, &shown[open[2]], BandSubtotal);
             open[2] = nullptr;
         }
         if (From <= 1 && open[1]) {
-            printRow(open[1]->Name + QStringLiteral("小计："), PersonIndent, &open[1]->Sums, BandSubtotal);
+            printRow(open[1]->Name + QStringLiteral("小计："), PersonIndent, &shown[open[1]], BandSubtotal);
             open[1] = nullptr;
         }
         if (From <= 0 && open[0]) {
-            printRow(yearIncExpKindName(open[0]->CType) + QStringLiteral("小计："), 0, &open[0]->Sums, BandSubtotal);
+            printRow(yearIncExpKindName(open[0]->CType) + QStringLiteral("小计："), 0, &shown[open[0]], BandSubtotal);
             open[0] = nullptr;
         }
     };
     for (auto &[key, g] : m_groups) {
         g.CType = key[0];
-        const int level = key[1] < 0 ? 0 : key[2] < 0 ? 1 : key[3] < 0 ? 2 : 3;
+        const int level = levelOf(key);
         close(level);
         switch (level) {
         case 0:
@@ -529,16 +580,16 @@ void TRptYearIncExpFm::ManualBuild()
             open[1] = &g;
             break;
         case 2:
-            printRow(g.Name, ParentIndent, children ? &g.Own : &g.Sums, BandDetail);
+            printRow(g.Name, ParentIndent, children ? &shownOwn[&g] : &shown[&g], BandDetail);
             open[2] = &g;
             break;
         default:
-            printRow(g.Name, ChildIndent, &g.Sums, BandDetail);
+            printRow(g.Name, ChildIndent, &shown[&g], BandDetail);
             break;
         }
     }
     close(0);
-    printRow(QStringLiteral("合计："), 0, &m_all, BandTotal);
+    printRow(QStringLiteral("合计："), 0, &all, BandTotal);
     if (!m_missing.isEmpty()) {
         TReportRow note;
         note.Cells << TextCell(MissingRatesText(m_missing), 0, Report.ContentWidth());
@@ -568,7 +619,7 @@ void TRptYearIncExpFm::BuildChart()
         auto rate = rateOf.find(object);
         if (rate == rateOf.end())
             rate = rateOf.insert(object, rates.Rate(object, base));
-        const Currency local = Currency::fromDouble(quant * *rate);
+        const Currency local = ConvertCurrency(Currency::fromRaw(Line.Sum), *rate);
         const int month = jetdate::toDate(Line.TransDate).month();
         if (month >= 1 && month <= 12) {
             if (quant >= 0)

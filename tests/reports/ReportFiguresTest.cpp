@@ -5,13 +5,16 @@
 // amount that is an exact half cent prints rounded away from zero.
 #include "WrittenBook.h"
 
+#include "RptCompareIncExp.h"
 #include "RptHoldSecuInvest.h"
 #include "RptIncExp.h"
+#include "RptIncExpTideFmUnit.h"
 #include "RptMonthIncExp.h"
 #include "RptStockTrend.h"
 #include "RptAssetTideFmUnit.h"
 #include "RptDebtRights.h"
 #include "RptTotalAsset.h"
+#include "RptYearIncExp.h"
 #include "UReportDateSelOptionFrame.h"
 
 #include "tvDatetimePicker.h"
@@ -19,12 +22,14 @@
 #include "Gbk.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <functional>
 #include <map>
 
 namespace report_figures_test {
@@ -323,6 +328,290 @@ TEST_F(Figures, DebtFootersAddTheFiguresAboveThem)
         for (int n = 0; n < 3; ++n)
             EXPECT_EQ(cents(row.at(2 + n)), sums[n]) << footer.toStdString() << " column " << n;
         EXPECT_EQ(cents(row.at(2)) + cents(row.at(3)), cents(row.at(4))) << footer.toStdString();
+    }
+}
+
+// The printed lines that start with Label, in order.
+QList<QStringList> rowsOf(TReportDoc &Doc, const QString &Label)
+{
+    QList<QStringList> rows;
+    for (const QString &line : lines(Doc))
+        if (line.startsWith(Label + QLatin1Char('|')))
+            rows << line.split(QLatin1Char('|'));
+    return rows;
+}
+
+// The amounts of a printed row, in cents, in the order they print (names and currencies left out).
+QList<qint64> amountsOf(const QStringList &Row)
+{
+    static const QRegularExpression amount(QStringLiteral("^-?[0-9,]+\\.[0-9]{2}!?$"));
+    QList<qint64> out;
+    for (const QString &field : Row.mid(1))
+        if (amount.match(field).hasMatch())
+            out << cents(field);
+    return out;
+}
+
+// Dollar lines at 6.8317 whose conversions round differently line by line than summed, and whose
+// figures to the cent add up differently than their exact sums:
+//   奖金收入 0.01 + 0.02 dollars: 0.0683 + 0.1366 = 0.2049 yuan, 0.20 (the sum converted, 0.204951,
+//     is 0.2050 and would print 0.21);
+//   工资收入 0.50 dollars: 3.41585, 3.4158 to the ten-thousandth (half to even), 3.42;
+//   加班收入 0.01 + 3.08 dollars: 0.0683 + 21.0416 = 21.1099, 21.11 (as a monthly average, cut: 21.10;
+//     the sum converted, 21.109953, is 21.1100);
+//   早午晚餐 and 水果零食 48.50 dollars each, on two cards: 331.33745, 331.3374 each (half to even),
+//     printed 331.34 each, so 662.68 together where their exact sum, 662.6748, is 662.67.
+// Every page prints the one figure of each category (the monthly average cuts it to the cent), every
+// total the sum of the figures printed above it, and a difference or a net figure the difference of
+// the figures it stands beside.
+class TiedFigures : public Figures
+{
+protected:
+    void SetUp() override
+    {
+        Figures::SetUp();
+        if (HasFatalFailure())
+            return;
+        rate(Usd, 6.8317);
+        const int cash = account(1, QStringLiteral("美元现金"), Usd);
+        const int current = account(2, QStringLiteral("美元活期"), Usd);
+        incExp(cash, Bonus, day(2024, 1, 10), 0.01);
+        incExp(cash, Bonus, day(2024, 1, 11), 0.02);
+        incExp(cash, Salary, day(2024, 1, 12), 0.50);
+        incExp(account(2, QStringLiteral("美元卡一"), Usd), Meals, day(2024, 1, 13), 48.50);
+        // The fruit is the first person's: grouped by person, the two cards' expenses print apart.
+        TIncExp fruit;
+        fruit.SetAcctID(account(2, QStringLiteral("美元卡二"), Usd));
+        fruit.SetCategory(Fruit);
+        fruit.SetSum(Currency::fromDouble(48.50));
+        fruit.SetTransDate(day(2024, 1, 14));
+        fruit.PersonID = 1;
+        ASSERT_TRUE(fruit.Save());
+        TLsQuery q;
+        ASSERT_TRUE(q.OpenSQL(QStringLiteral("select Name from TBPerson where ID=1")));
+        ASSERT_FALSE(q.Eof());
+        person = q.FieldByName(u"Name")->AsString().trimmed();
+        incExp(current, Overtime, day(2024, 1, 15), 0.01);
+        incExp(current, Overtime, day(2024, 1, 16), 3.08);
+    }
+    static constexpr int Overtime = 103; // 加班收入, under 职业收入
+    QString person;
+    void january(TReportSet &Set)
+    {
+        Set.DateSectIndex = 11;
+        Set.SetBeginDate(day(2024, 1, 1));
+        Set.SetEndDate(day(2024, 1, 31));
+    }
+};
+
+// A total printed on a page and the rows it adds up (the n-th printed row of a label; a part's
+// figures added, or taken off with a minus).
+struct TFooting
+{
+    QString Total;
+    int Nth = 0;
+    QList<std::pair<QString, int>> Parts;
+};
+
+struct TFigurePage
+{
+    const char *Page;
+    // A report page: built for January 2024; its columns that hold the month, and each category's
+    // figure there; its totals.
+    std::function<TReportDoc *()> Report = {};
+    QList<int> Columns = {};
+    std::map<QString, QString> Figures = {};
+    QList<TFooting> Footings = {};
+    bool Differences = false; // each row's third amount is its first less its second
+    // A trend chart: January's three figures, the third the first less the second.
+    std::function<std::array<double, 3>()> Trend = {};
+    std::array<double, 3> Expected{};
+};
+
+TEST_F(TiedFigures, EveryPageConvertsEachLineAndEveryTotalAddsUpItsRows)
+{
+    const QString salary = QStringLiteral("工资收入"), bonus = QStringLiteral("奖金收入"), overtime = QStringLiteral("加班收入"),
+                  meals = QStringLiteral("早午晚餐"), fruit = QStringLiteral("水果零食"), job = QStringLiteral("职业收入"),
+                  food = QStringLiteral("食品酒水");
+    const std::map<QString, QString> rounded{{salary, QStringLiteral("3.42")}, {bonus, QStringLiteral("0.20")},
+                                             {overtime, QStringLiteral("21.11")}, {meals, QStringLiteral("-331.34!")},
+                                             {fruit, QStringLiteral("-331.34!")}};
+    auto parts = [](std::initializer_list<QString> Labels) {
+        QList<std::pair<QString, int>> out;
+        for (const QString &l : Labels)
+            out << std::pair{l, 0};
+        return out;
+    };
+    // A parent's total adds its own row and its children's.
+    const QList<TFooting> parents{{job + QStringLiteral("合计"), 0, parts({job, salary, bonus, overtime})},
+                                  {food + QStringLiteral("合计"), 0, parts({food, meals, fruit})}};
+    auto with = [&](QList<TFooting> More) { return parents + More; };
+    const QList<TFigurePage> pages{
+        {"日报表",
+         [&] {
+             auto *page = newPage<TRptIncExpFm>();
+             january(*page->ReportSet);
+             page->ReportSet->ListCategory = 2;
+             page->ReportSet->ListDetail = false;
+             page->OptionsChanged();
+             page->RefreshData();
+             return &page->Report;
+         },
+         {0}, rounded,
+         with({{QStringLiteral("收入"), 0, parts({job + QStringLiteral("合计")})},
+               {QStringLiteral("支出"), 0, parts({food + QStringLiteral("合计")})},
+               {QStringLiteral("收入小计:"), 0, parts({job + QStringLiteral("合计")})},
+               {QStringLiteral("支出小计:"), 0, parts({food + QStringLiteral("合计")})},
+               {QStringLiteral("合计:"), 0, parts({QStringLiteral("收入小计:"), QStringLiteral("支出小计:")})}})},
+        {"年度收支统计",
+         [&] {
+             auto *page = newPage<TRptYearIncExpFm>();
+             page->ReportSet->SetBeginDate(day(2024, 1, 1));
+             page->ReportSet->SetEndDate(day(2024, 12, 31));
+             page->ReportSet->ListChild = true;
+             page->ReportSet->GroupDateSect = 0;
+             page->BuildReport();
+             return &page->Report;
+         },
+         {0, 12}, rounded,
+         with({{QStringLiteral("收入小计："), 0, parts({job + QStringLiteral("合计")})},
+               {QStringLiteral("支出小计："), 0, parts({food + QStringLiteral("合计")})},
+               {QStringLiteral("合计："), 0, parts({QStringLiteral("收入小计："), QStringLiteral("支出小计：")})}})},
+        {"日报表，按人员",
+         [&] {
+             auto *page = newPage<TRptIncExpFm>();
+             january(*page->ReportSet);
+             page->ReportSet->ListCategory = 2;
+             page->ReportSet->ListDetail = false;
+             page->ReportSet->GroupByPerson = true;
+             page->OptionsChanged();
+             page->RefreshData();
+             return &page->Report;
+         },
+         {}, {},
+         {{QStringLiteral("无"), 0, {{QStringLiteral("收入"), 0}, {QStringLiteral("支出"), 0}}},
+          {person, 0, {{QStringLiteral("支出"), 1}}},
+          {QStringLiteral("收入小计:"), 0, {{QStringLiteral("收入"), 0}}},
+          {QStringLiteral("支出小计:"), 0, {{QStringLiteral("支出"), 0}, {QStringLiteral("支出"), 1}}},
+          {QStringLiteral("合计:"), 0, {{QStringLiteral("无"), 0}, {person, 0}}}}},
+        {"年度收支统计，按人员",
+         [&] {
+             auto *page = newPage<TRptYearIncExpFm>();
+             page->ReportSet->SetBeginDate(day(2024, 1, 1));
+             page->ReportSet->SetEndDate(day(2024, 12, 31));
+             page->ReportSet->ListChild = true;
+             page->ReportSet->GroupByPerson = true;
+             page->ReportSet->GroupDateSect = 1;
+             page->BuildReport();
+             return &page->Report;
+         },
+         {}, {},
+         {{QStringLiteral("无小计："), 0, parts({job + QStringLiteral("合计")})},
+          {QStringLiteral("无小计："), 1, {{food + QStringLiteral("合计"), 0}}},
+          {person + QStringLiteral("小计："), 0, {{food + QStringLiteral("合计"), 1}}},
+          {QStringLiteral("收入小计："), 0, {{QStringLiteral("无小计："), 0}}},
+          {QStringLiteral("支出小计："), 0, {{QStringLiteral("无小计："), 1}, {person + QStringLiteral("小计："), 0}}},
+          {QStringLiteral("合计："), 0, parts({QStringLiteral("收入小计："), QStringLiteral("支出小计：")})}}},
+        {"两段时间收支对比",
+         [&] {
+             auto *page = newPage<TRptCompareIncExpFm>();
+             january(*page->ReportSet);
+             // The second period from the 11th: the bonus of 0.02 dollars alone, 0.14.
+             page->ReportSet->DateSectIndex2 = 11;
+             page->ReportSet->SetBeginDate2(day(2024, 1, 11));
+             page->ReportSet->SetEndDate2(day(2024, 1, 31));
+             page->ReportSet->ListChild = true;
+             page->BuildReport();
+             return &page->Report;
+         },
+         {0}, rounded,
+         with({{QStringLiteral("小计"), 0, parts({job + QStringLiteral("合计")})},
+               {QStringLiteral("小计"), 1, parts({food + QStringLiteral("合计")})},
+               {QStringLiteral("总计"), 0, {{QStringLiteral("小计"), 0}, {QStringLiteral("小计"), 1}}}}),
+         true},
+        {"月平均收支表",
+         [&] {
+             TRptMonthIncExpfm *page = monthAverage(day(2024, 1, 1), day(2024, 1, 31));
+             return &page->Report;
+         },
+         {0},
+         {{salary, QStringLiteral("3.41")}, {bonus, QStringLiteral("0.20")}, {overtime, QStringLiteral("21.10")},
+          {meals, QStringLiteral("-331.33!")}, {fruit, QStringLiteral("-331.33!")}},
+         with({{QStringLiteral("小计"), 0, parts({job + QStringLiteral("合计")})},
+               {QStringLiteral("小计"), 1, parts({food + QStringLiteral("合计")})},
+               {QStringLiteral("合计"), 0, {{QStringLiteral("小计"), 0}, {QStringLiteral("小计"), 1}}},
+               {QStringLiteral("总计"), 0, parts({QStringLiteral("合计")})}})},
+        {"月资产变化走势图", {}, {}, {}, {}, false,
+         [&] {
+             auto *page = newPage<TRptAssetTideFm>();
+             january(*page->ReportSet);
+             page->OptionsChanged();
+             page->RefreshData();
+             if (page->Assets().size() != 1)
+                 return std::array<double, 3>{};
+             return std::array<double, 3>{page->Assets()[0], page->Debts()[0], page->NetAssets()[0]};
+         },
+         // Assets 0.53 and 3.09 dollars: 3.6208 + 21.1100; debts the two cards, 331.3374 each.
+         {24.73, 662.67, -637.94}},
+        {"月收支走势图", {}, {}, {}, {}, false,
+         [&] {
+             auto *page = newPage<TRptIncExpTideFm>();
+             january(*page->ReportSet);
+             page->OptionsChanged();
+             page->show();
+             page->RefreshData();
+             reporttest::pump();
+             if (page->Income().size() != 1)
+                 return std::array<double, 3>{};
+             return std::array<double, 3>{page->Income()[0], page->Expense()[0], page->Balance()[0]};
+         },
+         {24.73, 662.67, -637.94}},
+    };
+    for (const TFigurePage &c : pages) {
+        SCOPED_TRACE(c.Page);
+        if (c.Trend) {
+            const std::array<double, 3> shown = c.Trend();
+            for (size_t i = 0; i < shown.size(); ++i)
+                EXPECT_EQ(qRound64(shown[i] * 100), qRound64(c.Expected[i] * 100)) << "figure " << i << ": " << shown[i];
+            EXPECT_EQ(qRound64(shown[0] * 100) - qRound64(shown[1] * 100), qRound64(shown[2] * 100));
+            continue;
+        }
+        TReportDoc &doc = *c.Report();
+        const QString printed = lines(doc).join(QLatin1Char('\n'));
+        auto amounts = [&](const QString &Label, int Nth) {
+            const QList<QStringList> rows = rowsOf(doc, Label);
+            if (Nth >= rows.size()) {
+                ADD_FAILURE() << "no line " << Label.toStdString() << " #" << Nth << "\n" << printed.toStdString();
+                return QList<qint64>();
+            }
+            return amountsOf(rows[Nth]);
+        };
+        for (const auto &[category, figure] : c.Figures) {
+            const QList<QStringList> rows = rowsOf(doc, category);
+            ASSERT_EQ(rows.size(), 1) << category.toStdString() << "\n" << printed.toStdString();
+            const QStringList shown = rows[0].mid(1);
+            for (int column : c.Columns)
+                EXPECT_EQ(shown.value(column), figure) << category.toStdString() << " column " << column;
+        }
+        for (const TFooting &f : c.Footings) {
+            const QList<qint64> total = amounts(f.Total, f.Nth);
+            QList<qint64> sum(total.size(), 0);
+            for (const auto &[label, nth] : f.Parts) {
+                const QList<qint64> part = amounts(label, nth);
+                ASSERT_EQ(part.size(), total.size()) << label.toStdString() << " in " << f.Total.toStdString();
+                for (qsizetype i = 0; i < part.size(); ++i)
+                    sum[i] += part[i];
+            }
+            EXPECT_FALSE(total.isEmpty()) << f.Total.toStdString();
+            EXPECT_EQ(total, sum) << f.Total.toStdString() << " #" << f.Nth << "\n" << printed.toStdString();
+        }
+        if (!c.Differences)
+            continue;
+        for (const QString &line : lines(doc)) {
+            const QList<qint64> row = amountsOf(line.split(QLatin1Char('|')));
+            if (row.size() == 3)
+                EXPECT_EQ(row[0] - row[1], row[2]) << line.toStdString();
+        }
     }
 }
 
