@@ -663,8 +663,10 @@ void TFrmMain::watchTick()
         m_watch.stop();
         return;
     }
-    // While a window of the run is up (the period, the mapping, a question) the user is at work.
-    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
+    // While a window of the run is up (the period, the mapping, a question) the user is at work; a box
+    // of the bank's page is no such window: the time-out runs on and closes it with the window.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != this && !(WebBrowser && WebBrowser->PageBoxOpen())) {
         m_still.restart();
         return;
     }
