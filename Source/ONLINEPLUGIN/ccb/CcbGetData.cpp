@@ -608,8 +608,9 @@ bool TGetData::QueryCardHistory(TAcctInfo *Acct, TUserInfo *User, TDateTime Star
         pluglog::LogErr(QStringLiteral("card statement: ") + QString::fromStdString(e.what()));
         const auto *ccb = dynamic_cast<const ECcbError *>(&e);
         Acct->StatementCut = ccb ? ccb->Message() : QStringLiteral("下载出现异常");
-        // A session the bank ended is told once, with what was not downloaded.
-        if (OnNotice && !User->SessionEnded)
+        // A session the bank ended is told once, with what was not downloaded; so is the bank's own
+        // error (a damaged or refused page): the box at the end names it with the statement.
+        if (OnNotice && !User->SessionEnded && !ccb)
             OnNotice(QStringLiteral("下载出现异常"));
         return false;
     }

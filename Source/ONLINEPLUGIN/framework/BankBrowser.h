@@ -47,6 +47,8 @@ public:
     // Ends the boxes of the browser's window (see above).
     void EndPageBoxes();
     bool PageBoxesEnded() const { return m_boxesEnded; }
+    // A box of the page is being shown now (its script waits for it).
+    bool PageBoxOpen() const { return m_openBoxes > 0; }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

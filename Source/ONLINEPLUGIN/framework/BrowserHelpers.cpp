@@ -310,15 +310,36 @@ TMultiPageParseHelper::TMultiPageParseHelper(QObject *Parent) : QObject(Parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TMultiPageParseHelper::tick);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &TMultiPageParseHelper::deadline);
 }
+
+qint64 TMultiPageParseHelper::waitLimit() const { return WaitLimit > 0 ? WaitLimit : plugpace::Pacing().PageWaitLimit; }
 
 void TMultiPageParseHelper::Start(IHtmlDom *Dom)
 {
     m_dom = Dom;
     PageNo = 0;
     LastPageText.clear();
+    m_abandoned = false;
     m_waitingSince = QDateTime::currentMSecsSinceEpoch();
     m_timer.start(plugpace::Pacing().PageInterval);
+    m_deadline.start(int(waitLimit()));
+}
+
+// Between steps the next tick times the reading out; a step that is still running (its wait for the
+// page lies below a box the page opened) is left: the reading ends now, and the step returns to nothing.
+void TMultiPageParseHelper::deadline()
+{
+    if (!m_inTick || m_abandoned)
+        return;
+    m_abandoned = true;
+    m_timer.stop();
+    pluglog::LogErr(QStringLiteral("multi-page reading: no page within %1 ms, a step still waiting").arg(waitLimit()));
+    if (OnTimeout)
+        OnTimeout();
+    else if (OnError)
+        OnError(QStringLiteral("timeout"));
 }
 
 bool TMultiPageParseHelper::GetPageOK()
@@ -358,16 +379,29 @@ void TMultiPageParseHelper::tick()
 {
     m_timer.stop();
     QPointer<TMultiPageParseHelper> self(this);
+    m_inTick = true;
+    struct Leave
+    {
+        QPointer<TMultiPageParseHelper> Self;
+        ~Leave()
+        {
+            if (Self)
+                Self->m_inTick = false;
+        }
+    } leave{self};
+    // The deadline ended the reading while a step ran: what the step found counts no more.
+    const auto over = [&] { return !self || m_abandoned; };
     const auto fail = [&](const QString &Message) {
+        m_deadline.stop();
         pluglog::LogErr(QStringLiteral("multi-page reading failed: ") + Message);
         if (OnError)
             OnError(Message);
     };
     // Waiting for a page that does not come (or a step that keeps failing) ends the reading.
     const auto wait = [&] {
-        const plugpace::TPacing &pace = plugpace::Pacing();
-        const qint64 limit = WaitLimit > 0 ? WaitLimit : pace.PageWaitLimit;
+        const qint64 limit = waitLimit();
         if (QDateTime::currentMSecsSinceEpoch() - m_waitingSince >= limit) {
+            m_deadline.stop();
             pluglog::LogErr(QStringLiteral("multi-page reading: no page within %1 ms").arg(limit));
             if (OnTimeout)
                 OnTimeout();
@@ -375,22 +409,34 @@ void TMultiPageParseHelper::tick()
                 OnError(QStringLiteral("timeout"));
             return;
         }
-        m_timer.start(pace.PageInterval);
+        m_timer.start(plugpace::Pacing().PageInterval);
     };
     try {
-        if (!GetPageOK()) {
+        const bool ready = GetPageOK();
+        if (over())
+            return;
+        if (!ready) {
             wait();
             return;
         }
         const QString html = m_dom ? m_dom->InnerHtml(m_dom->Body(m_dom->Document())) : QString();
+        if (over())
+            return;
         if (SkipSamePage && !html.isEmpty() && html == LastPageText) {
             wait();
             return;
         }
         ParsePage();
+        if (over())
+            return;
         LastPageText = html;
         m_waitingSince = QDateTime::currentMSecsSinceEpoch();
-        if (GetIsLastPage()) {
+        m_deadline.start(int(waitLimit()));
+        const bool last = GetIsLastPage();
+        if (over())
+            return;
+        if (last) {
+            m_deadline.stop();
             Done();
             return;
         }
@@ -398,21 +444,29 @@ void TMultiPageParseHelper::tick()
         for (int tries = 0;; ++tries) {
             try {
                 NextPage();
+                if (over())
+                    return;
                 break;
             } catch (const EHtmlParseException &) {
                 throw;
             } catch (...) {
+                if (over())
+                    return;
                 if (tries + 1 >= plugpace::Pacing().NextPageTries)
                     throw EHtmlParseException(QStringLiteral("next page failed"));
                 QCoreApplication::processEvents();
-                if (!self)
+                if (over())
                     return;
             }
         }
         m_timer.start(plugpace::Pacing().PageInterval);
     } catch (const EHtmlParseException &e) {
+        if (over())
+            return;
         fail(e.Message());
     } catch (const std::exception &e) {
+        if (over())
+            return;
         // A step of the driver that failed this time (a frame or table not there yet): reported, and
         // tried again on the next tick until the reading's time-out.
         const QString message = QString::fromLocal8Bit(e.what());

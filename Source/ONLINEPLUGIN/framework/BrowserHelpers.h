@@ -62,7 +62,9 @@ public:
     std::function<void(const QString &Message)> OnError;
     // Any other exception of a step: reported here, and the step is tried again on the next tick.
     std::function<void(const QString &Message)> OnException;
-    // No page was read for WaitLimit ms (a page that never comes ready): the reading ends.
+    // No page was read for WaitLimit ms (a page that never comes ready): the reading ends. Also while
+    // a step still waits for the page (a box the page opened over that wait holds it): the step's
+    // answer then counts no more.
     std::function<void()> OnTimeout;
     // By default the pacing's PageWaitLimit.
     int WaitLimit = 0;
@@ -76,7 +78,12 @@ protected:
 
 private:
     void tick();
+    void deadline();
+    qint64 waitLimit() const;
     QTimer m_timer;
+    QTimer m_deadline;      // runs out WaitLimit after the reading last got on
+    bool m_inTick = false;
+    bool m_abandoned = false; // the deadline ended the reading under a running step
     IHtmlDom *m_dom = nullptr;
     qint64 m_waitingSince = 0; // when the reading last got on, by the monotonic clock
 };

@@ -1,8 +1,8 @@
 #include "StaticDom.h"
 
-#include <gumbo.h>
+#include "GumboBudget.h"
 
-#include <QSet>
+#include <gumbo.h>
 
 #include <vector>
 
@@ -61,137 +61,26 @@ void appendText(const GumboNode *Root, QString &Out)
     }
 }
 
-// What the depth count needs of HTML's tree building: elements without content, elements whose text
-// is not markup, and the elements a start tag of the same family closes.
-bool isVoidTag(const QByteArray &Name)
+// The elements of a parsed page in document order, the document node first; none when one of them lies
+// deeper than Limit (the document's children at 1).
+std::vector<const GumboNode *> elementsOf(const GumboOutput *Out, int Limit)
 {
-    static const QSet<QByteArray> names = {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr",
-                                           "image", "img", "input", "isindex", "keygen", "link", "meta", "param",
-                                           "source", "spacer", "track", "wbr"};
-    return names.contains(Name);
-}
-
-bool isRawTextTag(const QByteArray &Name)
-{
-    static const QSet<QByteArray> names = {"script", "style", "textarea", "title", "xmp", "noembed", "noframes", "iframe"};
-    return names.contains(Name);
-}
-
-bool closesParagraph(const QByteArray &Name)
-{
-    static const QSet<QByteArray> names = {"address", "article", "aside", "blockquote", "center", "details", "dialog",
-                                           "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer", "form",
-                                           "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "li", "listing",
-                                           "main", "menu", "nav", "ol", "p", "pre", "section", "summary", "table", "ul"};
-    return names.contains(Name);
-}
-
-// The formatting elements, whose end tags the parser closes by its adoption agency.
-bool isFormattingTag(const QByteArray &Name)
-{
-    static const QSet<QByteArray> names = {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
-                                           "strong", "tt", "u"};
-    return names.contains(Name);
-}
-
-// The elements an end tag of another name does not reach past.
-bool isSpecialTag(const QByteArray &Name)
-{
-    static const QSet<QByteArray> names = {
-        "address", "applet", "area",    "article", "aside",    "base",     "basefont", "bgsound",  "blockquote", "body",
-        "br",      "button", "caption", "center",  "col",      "colgroup", "dd",       "details",  "dir",        "div",
-        "dl",      "dt",     "embed",   "fieldset", "figcaption", "figure", "footer",  "form",     "frame",      "frameset",
-        "h1",      "h2",     "h3",      "h4",      "h5",       "h6",       "head",     "header",   "hgroup",     "hr",
-        "html",    "iframe", "img",     "input",   "keygen",   "li",       "link",     "listing",  "main",       "marquee",
-        "menu",    "meta",   "nav",     "noembed", "noframes", "noscript", "object",   "ol",       "p",          "param",
-        "plaintext", "pre",  "script",  "section", "select",   "source",   "style",    "summary",  "table",      "tbody",
-        "td",      "template", "textarea", "tfoot", "th",      "thead",    "title",    "tr",       "track",      "ul",
-        "wbr",     "xmp"};
-    return names.contains(Name);
-}
-
-// The end tags of a table's parts look for their element in table scope, every other one in the
-// default scope: an element of these names between the end tag and its element hides the element.
-bool isTablePart(const QByteArray &Name)
-{
-    static const QSet<QByteArray> names = {"table", "caption", "colgroup", "tbody", "thead", "tfoot", "tr", "td", "th"};
-    return names.contains(Name);
-}
-
-bool boundsScope(const QByteArray &Name, bool TableScope)
-{
-    static const QSet<QByteArray> table = {"html", "table", "template"};
-    static const QSet<QByteArray> normal = {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"};
-    return TableScope ? table.contains(Name) : normal.contains(Name);
-}
-
-// What an end tag does to the stack of open elements, as the parser's tree building does it: an end
-// tag whose element is not in scope is ignored; a formatting element with a block opened inside it is
-// moved above the block by the adoption agency (its rounds repeated, as the parser does, up to eight
-// times); `</form>` takes the form alone; `</body>` and `</html>` close nothing.
-void closeElement(std::vector<QByteArray> &Stack, const QByteArray &Name)
-{
-    if (Name == "body" || Name == "html" || Name == "br")
-        return;
-    const bool formatting = isFormattingTag(Name);
-    const bool scoped = formatting || isSpecialTag(Name);
-    const bool tableScope = isTablePart(Name);
-    // The nearest open element of the name the end tag reaches: 0 when none, else its index + 1.
-    const auto reached = [&]() -> size_t {
-        for (size_t k = Stack.size(); k > 0; --k) {
-            const QByteArray &open = Stack[k - 1];
-            if (open == Name)
-                return k;
-            if (scoped ? boundsScope(open, tableScope) : isSpecialTag(open))
-                return 0;
-        }
-        return 0;
-    };
-    for (int round = 0; round < (formatting ? 8 : 1); ++round) {
-        const size_t at = reached();
-        if (at == 0)
-            return;
-        const size_t element = at - 1;
-        if (Name == "form") {
-            Stack.erase(Stack.begin() + qsizetype(element));
-            return;
-        }
-        size_t block = Stack.size();
-        for (size_t k = at; formatting && k < Stack.size() && block == Stack.size(); ++k)
-            if (isSpecialTag(Stack[k]))
-                block = k;
-        if (block == Stack.size()) {
-            Stack.resize(element);
-            return;
-        }
-        // The element goes above the block; what lies between keeps its formatting elements only.
-        std::vector<QByteArray> rebuilt(Stack.begin(), Stack.begin() + qsizetype(element));
-        for (size_t k = at; k < block; ++k)
-            if (isFormattingTag(Stack[k]))
-                rebuilt.push_back(Stack[k]);
-        rebuilt.push_back(Stack[block]);
-        rebuilt.push_back(Name);
-        rebuilt.insert(rebuilt.end(), Stack.begin() + qsizetype(block) + 1, Stack.end());
-        Stack.swap(rebuilt);
-    }
-}
-
-// Pops the stack down to and including the nearest element named one of Names, when one lies above
-// the nearest of Bounds; nothing otherwise.
-void closeOpen(std::vector<QByteArray> &Stack, std::initializer_list<const char *> Names,
-               std::initializer_list<const char *> Bounds)
-{
-    for (size_t i = Stack.size(); i > 0; --i) {
-        const QByteArray &n = Stack[i - 1];
-        for (const char *b : Bounds)
-            if (n == b)
-                return;
-        for (const char *name : Names)
-            if (n == name) {
-                Stack.resize(i - 1);
-                return;
+    std::vector<const GumboNode *> out;
+    std::vector<std::pair<const GumboNode *, int>> stack{{Out->document, 0}};
+    while (!stack.empty()) {
+        const auto [n, depth] = stack.back();
+        stack.pop_back();
+        if (depth > Limit)
+            return {};
+        out.push_back(n);
+        if (const GumboVector *kids = childrenOf(n))
+            for (unsigned i = kids->length; i > 0; --i) {
+                const auto *k = static_cast<const GumboNode *>(kids->data[i - 1]);
+                if (k->type == GUMBO_NODE_ELEMENT || k->type == GUMBO_NODE_TEMPLATE)
+                    stack.emplace_back(k, depth + 1);
             }
     }
+    return out;
 }
 
 } // namespace
@@ -199,104 +88,6 @@ void closeOpen(std::vector<QByteArray> &Stack, std::initializer_list<const char 
 TStaticDom::TStaticDom(const QString &Html, Loader Frames) : m_loader(std::move(Frames))
 {
     parse(Html);
-}
-
-int TStaticDom::NestingDepth(const QByteArray &Utf8, int Limit)
-{
-    const char *s = Utf8.constData();
-    const qsizetype n = Utf8.size();
-    const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    const auto isNameChar = [&](char c) { return isAlpha(c) || (c >= '0' && c <= '9') || c == '-' || c == ':'; };
-    // The end of a tag: the '>' outside quotes, or the end of the text.
-    const auto tagEnd = [&](qsizetype From) {
-        char quote = 0;
-        for (qsizetype i = From; i < n; ++i) {
-            if (quote) {
-                if (s[i] == quote)
-                    quote = 0;
-            } else if (s[i] == '"' || s[i] == '\'')
-                quote = s[i];
-            else if (s[i] == '>')
-                return i + 1;
-        }
-        return n;
-    };
-    std::vector<QByteArray> stack;
-    int deepest = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        if (s[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (Utf8.mid(i, 4) == "<!--") {
-            const qsizetype end = Utf8.indexOf("-->", i + 4);
-            i = end < 0 ? n : end + 3;
-            continue;
-        }
-        if (i + 1 < n && (s[i + 1] == '!' || s[i + 1] == '?')) {
-            i = tagEnd(i + 2);
-            continue;
-        }
-        const bool closing = i + 1 < n && s[i + 1] == '/';
-        qsizetype p = i + (closing ? 2 : 1);
-        if (p >= n || !isAlpha(s[p])) {
-            ++i;
-            continue;
-        }
-        const qsizetype start = p;
-        while (p < n && isNameChar(s[p]))
-            ++p;
-        const QByteArray name = Utf8.mid(start, p - start).toLower();
-        i = tagEnd(p);
-        if (closing) {
-            closeElement(stack, name);
-            continue;
-        }
-        if (name == "plaintext")
-            break;
-        if (isVoidTag(name))
-            continue;
-        // A row or cell outside its row and section gets them made around it.
-        if (name == "td" || name == "th") {
-            closeOpen(stack, {"td", "th"}, {"tr", "table"});
-            if (!stack.empty() && stack.back() == "table")
-                stack.push_back("tbody");
-            if (!stack.empty() && (stack.back() == "tbody" || stack.back() == "thead" || stack.back() == "tfoot"))
-                stack.push_back("tr");
-        } else if (name == "tr") {
-            closeOpen(stack, {"tr"}, {"table"});
-            if (!stack.empty() && stack.back() == "table")
-                stack.push_back("tbody");
-        }
-        else if (name == "thead" || name == "tbody" || name == "tfoot")
-            closeOpen(stack, {"thead", "tbody", "tfoot"}, {"table"});
-        else if (name == "li")
-            closeOpen(stack, {"li"}, {"ul", "ol", "menu"});
-        else if (name == "dt" || name == "dd")
-            closeOpen(stack, {"dt", "dd"}, {"dl"});
-        else if (name == "option" || name == "optgroup") {
-            if (!stack.empty() && stack.back() == "option")
-                stack.pop_back();
-            if (name == "optgroup" && !stack.empty() && stack.back() == "optgroup")
-                stack.pop_back();
-        }
-        if (closesParagraph(name) && !stack.empty() && stack.back() == "p")
-            stack.pop_back();
-        stack.push_back(name);
-        deepest = std::max(deepest, int(stack.size()));
-        if (deepest > Limit)
-            return deepest;
-        if (isRawTextTag(name)) {
-            // Its text runs to its own end tag.
-            const QByteArray end = "</" + name;
-            qsizetype at = i;
-            while ((at = Utf8.indexOf('<', at)) >= 0 && Utf8.mid(at, end.size()).toLower() != end)
-                ++at;
-            i = at < 0 ? n : at;
-        }
-    }
-    return deepest;
 }
 
 QString TStaticDom::TextOf(const QString &Html)
@@ -307,41 +98,36 @@ QString TStaticDom::TextOf(const QString &Html)
     return dom.InnerText(body ? body : doc).simplified();
 }
 
-TStaticDom::~TStaticDom()
-{
-    for (Doc &d : m_docs)
-        gumbo_destroy_output(&kGumboDefaultOptions, d.Output);
-}
+TStaticDom::~TStaticDom() = default;
 
 THtmlNode TStaticDom::parse(const QString &Html)
 {
+    const auto parsed = [](Doc &D) {
+        D.Budget = std::make_unique<TGumboBudget>(TGumboBudget::TLimits{MaxParseBytes, MaxNodes, ParseDepth, MaxAttributes, MaxMatching});
+        D.Output = D.Budget->Parse(D.Source.constData(), size_t(D.Source.size()));
+        return D.Output ? elementsOf(D.Output, MaxDepth) : std::vector<const GumboNode *>();
+    };
     Doc d;
     d.Source = Html.toUtf8();
-    if (d.Source.size() > MaxBytes || NestingDepth(d.Source, MaxDepth) > MaxDepth) {
+    const bool tooLarge = d.Source.size() > MaxBytes;
+    std::vector<const GumboNode *> elements;
+    if (!tooLarge)
+        elements = parsed(d);
+    if (elements.empty()) {
+        // Too large, or more than the bounds allow: an empty document stands for it.
         m_refused = true;
         d.Source.clear();
+        elements = parsed(d);
     }
-    m_docs.push_back(std::move(d));
-    Doc &doc = m_docs.back();
-    doc.Output = gumbo_parse_with_options(&kGumboDefaultOptions, doc.Source.constData(), size_t(doc.Source.size()));
-    const int docIndex = int(m_docs.size()) - 1;
-    // Handles in document order, the document node first.
-    std::vector<const GumboNode *> stack{doc.Output->document};
-    while (!stack.empty()) {
-        const GumboNode *n = stack.back();
-        stack.pop_back();
+    const int docIndex = int(m_docs.size());
+    for (const GumboNode *n : elements) {
         m_nodes.push_back(n);
         m_nodeDoc.push_back(docIndex);
         m_handles.insert(n, THtmlNode(m_nodes.size()));
-        if (const GumboVector *kids = childrenOf(n))
-            for (unsigned i = kids->length; i > 0; --i) {
-                const auto *k = static_cast<const GumboNode *>(kids->data[i - 1]);
-                if (k->type == GUMBO_NODE_ELEMENT || k->type == GUMBO_NODE_TEMPLATE)
-                    stack.push_back(k);
-            }
     }
-    doc.Handle = handleOf(doc.Output->document);
-    return doc.Handle;
+    d.Handle = handleOf(d.Output->document);
+    m_docs.push_back(std::move(d));
+    return m_docs.back().Handle;
 }
 
 THtmlNode TStaticDom::handleOf(const GumboNode *Node) const { return m_handles.value(Node, 0); }

@@ -2,12 +2,13 @@
 // TStaticDom: a page parsed once from HTML text (gumbo). Values, selections and calls are kept in the
 // object, not in the text. Frames load their documents through the given loader (by "src").
 //
-// A page larger than MaxBytes, or whose elements nest deeper than MaxDepth (counted before the parser
-// sees it, since the parser's time and memory grow with the square of the depth and its clean-up
-// recurses once per level), is refused: its document stays empty and Refused() says so. The count
-// follows the parser's tree building: an end tag the parser ignores (its element out of scope, or a
-// formatting element it rebuilds around a block) closes nothing in the count either. Those two bounds
-// keep the parse of any page within a second or two. Every walk of the tree uses a stack of its own.
+// A page larger than MaxBytes is refused, and so is one whose parse would build more than its bounds
+// (TGumboBudget): more than MaxNodes nodes, a node deeper than MaxDepth while the tree is built (the
+// parser's time per token grows with the depth of its open elements), a tag with more than MaxAttributes
+// attributes, formatting elements whose attributes would take more than MaxMatching comparisons, more
+// than MaxParseBytes held by the parser; or an element deeper than MaxDepth in the finished tree. The parse stops as soon as a bound is passed; a
+// refused page's document stays empty and Refused() says so. Every walk of the tree uses a stack of its
+// own, and the tree is freed without one.
 #include "HtmlDom.h"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class TGumboBudget;
 struct GumboInternalNode;
 struct GumboInternalOutput;
 
@@ -27,6 +29,10 @@ public:
     using Loader = std::function<QString(const QString &Src)>;
     static constexpr qsizetype MaxBytes = 4 * 1024 * 1024;
     static constexpr int MaxDepth = 200;
+    static constexpr int MaxNodes = 200000;
+    static constexpr int MaxAttributes = 64; // of one tag
+    static constexpr qint64 MaxMatching = 50'000'000;
+    static constexpr size_t MaxParseBytes = 64 * 1024 * 1024;
 
     explicit TStaticDom(const QString &Html, Loader Frames = {});
     ~TStaticDom() override;
@@ -35,11 +41,8 @@ public:
     // collapsed; empty for a page that is refused.
     static QString TextOf(const QString &Html);
 
-    // The page (or one of its frames) was too large or nested too deep and was left empty.
+    // The page (or one of its frames) was too large, too deep or too many nodes, and was left empty.
     bool Refused() const { return m_refused; }
-    // The deepest nesting of elements in Html as a parser builds it (closely estimated), counted no
-    // further than Limit + 1.
-    static int NestingDepth(const QByteArray &Utf8, int Limit);
 
     THtmlNode Document() override { return m_docs.empty() ? 0 : m_docs.front().Handle; }
     THtmlNode Body(THtmlNode Doc) override;
@@ -70,9 +73,11 @@ private:
     struct Doc
     {
         QByteArray Source;
+        std::unique_ptr<TGumboBudget> Budget; // holds the tree
         GumboInternalOutput *Output = nullptr;
         THtmlNode Handle = 0;
     };
+    static constexpr int ParseDepth = MaxDepth + 1; // a text in the deepest element
     THtmlNode parse(const QString &Html);
     THtmlNode handleOf(const GumboInternalNode *Node) const;
     const GumboInternalNode *node(THtmlNode Handle) const;

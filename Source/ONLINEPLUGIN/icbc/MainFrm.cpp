@@ -41,6 +41,8 @@
 namespace {
 
 const QString FileCaption = QStringLiteral("工行网银联网操作");
+// The boxes of the bank's online run.
+const QString OnlineCaption = QStringLiteral("工行联网操作");
 
 QLabel *label(QWidget *Parent, const QString &Text, const QString &Style = QString())
 {
@@ -389,18 +391,18 @@ void TFrmMain::makeBrowser()
     };
     Queries->OnHistoryDone = [this] { HistoryGetDone(); };
     Queries->OnAccountNotFound = [this] {
-        plugmsg::Show(this, QStringLiteral("找不到要查询的账号。请确认您输入的卡号与本账户对应。"), QStringLiteral("工行联网操作"),
+        plugmsg::Show(this, QStringLiteral("找不到要查询的账号。请确认您输入的卡号与本账户对应。"), OnlineCaption,
                       QMessageBox::Information);
         reject();
     };
     Queries->OnNoBalance = [this](const QString &Currency) {
         plugmsg::Show(this, QStringLiteral("网银中没有该账户的%1余额，本次没有更新该账户。").arg(Currency),
-                      QStringLiteral("工行联网操作"), QMessageBox::Information);
+                      OnlineCaption, QMessageBox::Information);
         reject();
     };
     Queries->AskRetry = [this](const QString &Text) {
         ShowPageAlerts = true;
-        const bool retry = plugmsg::Show(this, QStringLiteral("网银出现错误。是否重试？\r\n") + Text, QStringLiteral("工行联网操作"),
+        const bool retry = plugmsg::Show(this, QStringLiteral("网银出现错误。是否重试？\r\n") + Text, OnlineCaption,
                                          QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
                            == QMessageBox::Yes;
         ShowPageAlerts = false;
@@ -661,8 +663,10 @@ void TFrmMain::watchTick()
         m_watch.stop();
         return;
     }
-    // While a window of the run is up (the period, the mapping, a question) the user is at work.
-    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
+    // While a window of the run is up (the period, the mapping, a question) the user is at work; a box
+    // of the bank's page is no such window: the time-out runs on and closes it with the window.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != this && !(WebBrowser && WebBrowser->PageBoxOpen())) {
         m_still.restart();
         return;
     }
@@ -697,7 +701,7 @@ void TFrmMain::logonNotAnswered()
         WebBrowser->stop();
         WebBrowser->EndPageBoxes();
     }
-    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), QStringLiteral("Larkspend"), QMessageBox::Critical);
+    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), OnlineCaption, QMessageBox::Critical);
     reject();
 }
 
@@ -709,7 +713,7 @@ void TFrmMain::tmTimeoutTimer()
         WebBrowser->stop();
         WebBrowser->EndPageBoxes();
     }
-    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), QStringLiteral("Larkspend"), QMessageBox::Critical);
+    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), OnlineCaption, QMessageBox::Critical);
     done(3);
 }
 
@@ -746,7 +750,7 @@ void TFrmMain::AccountInfoGetDone()
     for (int i = 0; written && i < Accounts.Count(); ++i)
         if (auto *rec = static_cast<TICBCBalanceRec *>(Accounts.Item(i)); rec && !rec->BalanceKnown)
             Accounts.LeftOut.AddBalance(rec->Name.isEmpty() ? rec->GetAcctNo() : rec->Name, stmtcheck::BadOnlineBalance);
-    Accounts.LeftOut.Show(this, QStringLiteral("工行联网操作"));
+    Accounts.LeftOut.Show(this, OnlineCaption);
     accept();
 }
 
@@ -764,6 +768,6 @@ void TFrmMain::HistoryGetDone()
     Accounts.History.FixPassbookChange();
     icbc::WriteStatement(m_result, Accounts.History, m_parse, Accounts.BalanceRec, Accounts.LeftOut);
     // What did not come is said before the window goes.
-    Accounts.LeftOut.Show(this, QStringLiteral("工行联网操作"));
+    Accounts.LeftOut.Show(this, OnlineCaption);
     accept();
 }

@@ -288,11 +288,13 @@ void TWebBrowserEx::installKeyWatch()
     // nor replace what it keeps, and its listeners come first. Focus counts as the user's when it
     // moves while a real mouse press or Tab is handled, and (for a press) onto the pressed element or
     // one around it; any other move, such as a page's focus() from a timer or from another key's
-    // handler, takes that away. A real Enter or space (no repeat) remembers the element it reached;
-    // the question at the navigation takes that answer once.
+    // handler, takes that away. A real Enter or space (no repeat) remembers the element it reached,
+    // unless a key that writes text (or a space or Enter taken as such) reached the same element less
+    // than two seconds before: that is typing, whatever the element looks like. The question at the
+    // navigation takes that answer once.
     static const QString script = QStringLiteral(
         "(function(){if(window.__larkspendKeyTarget)return;"
-        "var pending=null,byUser=false,keyEl=null;"
+        "var pending=null,byUser=false,keyEl=null,typedEl=null,typedAt=0;"
         "function deep(){var e=document.activeElement;"
         "while(e&&e.shadowRoot&&e.shadowRoot.activeElement)e=e.shadowRoot.activeElement;return e;}"
         "function acts(e){if(!e||e.namespaceURI!=='http://www.w3.org/1999/xhtml')return false;var t=e.localName;"
@@ -303,7 +305,10 @@ void TWebBrowserEx::installKeyWatch()
         "function moved(){var e=deep();byUser=!!pending&&(!pending.path||pending.path.indexOf(e)>=0);}"
         "addEventListener('mousedown',function(ev){if(ev.isTrusted)user(ev.composedPath());},true);"
         "addEventListener('keydown',function(ev){if(!ev.isTrusted||ev.repeat)return;"
-        "keyEl=(ev.key===' '||ev.key==='Enter')&&byUser?deep():null;if(ev.key==='Tab')user(null);},true);"
+        "var e=deep(),now=performance.now(),press=ev.key===' '||ev.key==='Enter';"
+        "var typing=!!e&&e===typedEl&&now-typedAt<2000;"
+        "if(typing||(!press&&ev.key.length===1&&!ev.ctrlKey&&!ev.metaKey&&!ev.altKey)){typedEl=e;typedAt=now;}"
+        "keyEl=press&&byUser&&!typing?e:null;if(ev.key==='Tab')user(null);},true);"
         "addEventListener('focusin',moved,true);"
         "addEventListener('focusout',function(){if(!pending)byUser=false;},true);"
         "window.__larkspendKeyTarget=function(){var e=keyEl;keyEl=null;return !!e&&byUser&&deep()===e&&acts(e);};"

@@ -401,25 +401,50 @@ TEST_F(CcbGetDataTest, CardsComeFromTheCardPages)
     EXPECT_EQ(b->Accounts[1]->Trans.size(), 3u);
 }
 
-// A page nested far deeper than any page of the bank is refused before it is parsed: the steps that
-// read pages end as the bank's damaged answer, the statement with its notice, and the program lives on.
-TEST_F(CcbGetDataTest, APageNestedTooDeepIsRefusedAsADamagedAnswer)
+// A page that would cost far more to read than any page of the bank is refused without being built: one
+// nested deep (behind a stray quote, too), one whose formatting the parser opens again in every paragraph.
+// The steps that read pages end as the bank's damaged answer, the statement with it as the reason the
+// end names (no box of its own before that), and the program lives on.
+TEST_F(CcbGetDataTest, APageTooCostlyToReadIsRefusedAsADamagedAnswer)
 {
     logon();
     TBankInfo *b = user.Banks.Items[0].get();
     ASSERT_TRUE(data->QueryCardList(b, &user));
     ASSERT_FALSE(b->Accounts.empty());
-    TAcctInfo *card = b->Accounts[0].get();
-    QByteArray deep = gbk::encode(QStringLiteral("<html><body>信用卡 上期帐单余额"));
-    for (int i = 0; i < 100000; ++i)
-        deep += "<div>";
-    bank.Overrides["E30104"] = deep;
-    QStringList notices;
-    data->OnNotice = [&](const QString &Text) { notices.append(Text); };
-    EXPECT_FALSE(data->QueryCardHistory(card, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31)));
-    EXPECT_EQ(notices, QStringList{QStringLiteral("下载出现异常")});
-    EXPECT_TRUE(card->Trans.empty());
-    bank.Overrides["310102"] = deep;
+    QByteArray fonts;
+    for (int k = 1; k <= 190; ++k)
+        fonts += "<font id=f" + QByteArray::number(k) + ">";
+    QByteArray statement = ccbsite::siteFile(QStringLiteral("statement.html"));
+    const qsizetype body = statement.indexOf("<body>");
+    ASSERT_GE(body, 0);
+    const QByteArray heading = gbk::encode(QStringLiteral("<html><body>信用卡 上期帐单余额"));
+    const struct
+    {
+        const char *what;
+        QByteArray page;
+    } pages[] = {
+        {"nested deep", heading + QByteArray("<div>").repeated(100000)},
+        {"nested deep behind a stray quote", heading + "<p x\">" + QByteArray("<div>").repeated(100000)},
+        {"formatting opened again in every paragraph",
+         QByteArray(statement).insert(body + 6, "<p>" + fonts + QByteArray("<p>x</p>").repeated(200 * 1024 / 8))},
+    };
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.what);
+        TAcctInfo *card = b->Accounts[0].get();
+        card->Trans.clear();
+        bank.Overrides["E30104"] = p.page;
+        QStringList notices;
+        data->OnNotice = [&](const QString &Text) { notices.append(Text); };
+        EXPECT_FALSE(data->QueryCardHistory(card, &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31)));
+        EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(card->StatementWhole);
+        EXPECT_EQ(card->StatementCut, QStringLiteral("网银数据返回错误，请梢后再试！"));
+        EXPECT_TRUE(card->Trans.empty());
+    }
+    // The page itself, as the bank sends it, is read.
+    bank.Overrides["E30104"] = statement;
+    EXPECT_TRUE(data->QueryCardHistory(b->Accounts[0].get(), &user, jetdate::encodeDate(2006, 3, 1), jetdate::encodeDate(2006, 3, 31)));
+    bank.Overrides["310102"] = pages[0].page;
     b->Accounts.clear();
     EXPECT_FALSE(data->QueryCardList(b, &user));
     EXPECT_TRUE(b->Accounts.empty());

@@ -4,7 +4,9 @@
 #include "HtmlParseUtils.h"
 #include "StaticDom.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QPoint>
 #include <QTemporaryDir>
 
@@ -177,6 +179,79 @@ TEST(HtmlParseTest, PagesNestedTooDeepAreRefusedAndOrdinaryOnesAreNot)
     TStaticDom large(QStringLiteral("<html><body>") + QString(TStaticDom::MaxBytes, QLatin1Char('x')) + QStringLiteral("</body></html>"));
     EXPECT_TRUE(large.Refused());
     EXPECT_TRUE(large.InnerText(large.Document()).isEmpty());
+}
+
+// What a page may cost is bounded by what its parse builds, whatever the text makes of a count before
+// the parse: a stray quote in a tag, formatting the parser opens again in every paragraph, more nodes
+// than the bound. Such a page is refused; one as large as the bounds allow is read whole.
+TEST(HtmlParseTest, APageIsBoundedByWhatItsParseBuilds)
+{
+    const auto numbered = [](const QString &Pattern, int Times) {
+        QString out;
+        for (int k = 1; k <= Times; ++k)
+            out += Pattern.arg(k);
+        return out;
+    };
+    const QString paragraphs = QStringLiteral("<p>x</p>").repeated(200 * 1024 / 8);
+    const struct
+    {
+        QString html;
+        bool refused;
+        const char *tag; // counted in a page that is read
+        qsizetype count;
+    } pages[] = {
+        {QStringLiteral("<p x\">") + QStringLiteral("<div>").repeated(300), true, "", 0},
+        {QStringLiteral("<p x\">") + QStringLiteral("<b>").repeated(300), true, "", 0},
+        {QStringLiteral("<p x\">") + QStringLiteral("<div>x</div>").repeated(5000), false, "div", 5000},
+        {numbered(QStringLiteral("<p><b id=%1>x</p>"), 3000), true, "", 0},
+        {numbered(QStringLiteral("<p><b id=%1>x</b></p>"), 3000), false, "b", 3000},
+        {QStringLiteral("<p>") + numbered(QStringLiteral("<font id=%1>"), 190) + paragraphs, true, "", 0},
+        {QStringLiteral("<p>") + numbered(QStringLiteral("<font id=%1></font>"), 190) + paragraphs, false, "p", 200 * 1024 / 8 + 2},
+        // Attributes, each compared with those before it and with those of the formatting around it.
+        {QStringLiteral("<i%1></i>").arg(numbered(QStringLiteral(" a%1"), TStaticDom::MaxAttributes)), false, "i", 1},
+        {QStringLiteral("<i%1></i>").arg(numbered(QStringLiteral(" a%1"), TStaticDom::MaxAttributes + 1)), true, "", 0},
+        {numbered(QStringLiteral("<b id=%1 a b c d e f g h i j k l m n o p q r s t u v w x y z>"), 190)
+             + numbered(QStringLiteral("<b id=x%1 a b c d e f g h i j k l m n o p q r s t u v w x y z></b>"), 2000),
+         true, "", 0},
+        {numbered(QStringLiteral("<b id=%1 a b>"), 190) + numbered(QStringLiteral("<b id=x%1 a b></b>"), 2000), false, "b", 2190},
+        {QStringLiteral("<br>").repeated(TStaticDom::MaxNodes), true, "", 0},
+        {QStringLiteral("<br>").repeated(TStaticDom::MaxNodes - 10), false, "br", TStaticDom::MaxNodes - 10},
+    };
+    for (const auto &p : pages) {
+        TStaticDom dom(QStringLiteral("<html><body>") + p.html + QStringLiteral("<p id=end>尾</p></body></html>"));
+        EXPECT_EQ(dom.Refused(), p.refused) << p.html.left(60).toStdString();
+        EXPECT_EQ(byId(dom, QStringLiteral("end")) != 0, !p.refused) << p.html.left(60).toStdString();
+        if (!p.refused)
+            EXPECT_EQ(dom.ElementsByTag(dom.Document(), QLatin1String(p.tag)).size(), p.count) << p.html.left(60).toStdString();
+    }
+}
+
+// The pages of the banks' stand-in sites are read whole: every table, row and cell they hold.
+TEST(HtmlParseTest, TheBanksPagesAreReadWhole)
+{
+    const QDir root(QStringLiteral(LARKSPEND_SOURCE_DIR "/tests/ONLINEPLUGIN"));
+    int pages = 0;
+    for (const char *bank : {"icbc", "cmb", "ccb"}) {
+        const QDir site(root.filePath(QLatin1String(bank) + QStringLiteral("/site")));
+        for (const QString &name : site.entryList({QStringLiteral("*.htm*"), QStringLiteral("*.aspx")}, QDir::Files)) {
+            QFile f(site.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            const QString html = QString::fromUtf8(f.readAll());
+            TStaticDom dom(html);
+            // Tags a script writes are no elements of the page.
+            const QString markup = QString(html).remove(QRegularExpression(QStringLiteral("<script.*?</script>"),
+                                                                           QRegularExpression::CaseInsensitiveOption
+                                                                               | QRegularExpression::DotMatchesEverythingOption));
+            EXPECT_FALSE(dom.Refused()) << name.toStdString();
+            for (const char *tag : {"table", "tr", "td", "input", "select"}) {
+                const qsizetype written = markup.count(QRegularExpression(QStringLiteral("<%1[\\s>/]").arg(QLatin1String(tag)),
+                                                                        QRegularExpression::CaseInsensitiveOption));
+                EXPECT_EQ(dom.ElementsByTag(dom.Document(), QLatin1String(tag)).size(), written) << name.toStdString() << " " << tag;
+            }
+            ++pages;
+        }
+    }
+    EXPECT_GE(pages, 40);
 }
 
 // A page as deep as the bound allows is walked and read whole, without recursing per level.

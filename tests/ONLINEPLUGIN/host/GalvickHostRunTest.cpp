@@ -171,6 +171,37 @@ protected:
         BankRunTest::TearDown();
     }
     QString rows(const QString &Sql) { return testenv::rowsText(*conn.GetConnection(), Sql); }
+    // A creation run in which the user walked away from the page's boxes of LeaveOpen (a prompt is left
+    // open too): the run returns, First came up first, the message boxes were Boxes, nothing was written
+    // and no box is left. A box left open by the window's end holds the run for ever: well past the
+    // window's time-out, whatever is still open is closed, so that the run returns and the test fails.
+    void expectRunEndedWithABoxLeftOpen(const QStringList &LeaveOpen, const QString &First, const QStringList &Boxes)
+    {
+        TPluginList list;
+        GalvickWindows windows;
+        windows.LeaveOpen = LeaveOpen;
+        QStringList leftOpen;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&leftOpen] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QDialog *>(w); box && box->isVisible() && box->isModal()) {
+                    leftOpen << QLatin1String(box->metaObject()->className());
+                    box->reject();
+                }
+        });
+        guard.start(60000);
+        EXPECT_FALSE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
+        guard.stop();
+        EXPECT_TRUE(leftOpen.isEmpty()) << leftOpen.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(windows.FirstBox, First);
+        EXPECT_EQ(windows.Boxes, Boxes);
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
+        EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBAcctDetail where BankID = 2")), 0);
+        QCoreApplication::processEvents();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && qobject_cast<QDialog *>(w)) << w->metaObject()->className();
+    }
     // The account's downloaded rows (kind, day, amount, text), adjustments left out.
     QString statementRows(int Acct)
     {
@@ -879,32 +910,8 @@ TEST_F(GalvickHostRunTest, AWindowThatTimesOutWithAPageBoxOpenEndsAndTheRunRetur
         login.replace("<select name=\"BranchNo\">", "<select name=\"Branch\">");
         login.replace("</body>", QByteArray("<script>") + c.script + "</script></body>");
         bank->pages[cmbsite::LoginFolder + "Login.aspx"] = login;
-        TPluginList list;
-        GalvickWindows windows;
-        windows.LeaveOpen = {QStringLiteral("发送失败，请单击“重试”再次发送信息"), QStringLiteral("是否继续登录？")};
-        // A box left open by the window's end holds the run for ever. Well past the window's time-out,
-        // whatever is still open is closed, so that the run returns and the test fails.
-        QStringList leftOpen;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&leftOpen] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *box = qobject_cast<QDialog *>(w); box && box->isVisible() && box->isModal()) {
-                    leftOpen << QLatin1String(box->metaObject()->className());
-                    box->reject();
-                }
-        });
-        guard.start(60000);
-        EXPECT_FALSE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
-        guard.stop();
-        EXPECT_TRUE(leftOpen.isEmpty()) << leftOpen.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(windows.FirstBox, c.first);
-        EXPECT_EQ(windows.Boxes, c.boxes);
-        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front().text.toStdString());
-        EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBAcctDetail where BankID = 2")), 0);
-        QCoreApplication::processEvents();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            EXPECT_FALSE(w->isVisible() && qobject_cast<QDialog *>(w)) << w->metaObject()->className();
+        expectRunEndedWithABoxLeftOpen({QStringLiteral("发送失败，请单击“重试”再次发送信息"), QStringLiteral("是否继续登录？")},
+                                       c.first, c.boxes);
     }
     // The program is sound afterwards: a login whose page comes ready makes its accounts.
     cmbsite::serveDebitSite(bank->pages);
@@ -913,6 +920,34 @@ TEST_F(GalvickHostRunTest, AWindowThatTimesOutWithAPageBoxOpenEndsAndTheRunRetur
     EXPECT_TRUE(list.RunPlugin(2, QStringLiteral("6225880000001111"), QString(), QString(), TPluginList::OptCreateAccounts));
     EXPECT_TRUE(windows.Boxes.isEmpty()) << windows.Boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(testenv::TemplateBookTest::count(QStringLiteral("from TBStdAcct a join TBAcctDetail d on d.AcctID = a.ID where d.BankID = 2")), 4);
+}
+
+// During the account walk the bank's page asks something in a box of its own, opened while the window
+// waits for the page (the card list's change answers with the box); the user has walked away. The
+// window's time-out still comes while the box is open, closes it with the window, and the run returns
+// without writing anything.
+TEST_F(GalvickHostRunTest, APageBoxDuringTheAccountWalkEndsWithTheWindowsTimeOut)
+{
+    setPacing("PageWaitLimit", 3000);
+    setPacing("ScriptTimeout", 2000);
+    const QString timedOut = QStringLiteral("服务器超时没有返回．请检查网络连接或稍后重试．");
+    const struct
+    {
+        const char *script;
+        QString first;
+        QStringList boxes;
+    } cases[] = {
+        {"document.title = prompt('请输入您的身份证号码', '');", QStringLiteral("prompt:请输入您的身份证号码"), {timedOut}},
+        {"document.title = confirm('是否继续查询？');", QStringLiteral("是否继续查询？"), {QStringLiteral("是否继续查询？"), timedOut}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        cmbsite::serveDebitSite(bank->pages);
+        QByteArray &first = bank->pages[cmbsite::WorkFolder + "am_Debit1.aspx"];
+        ASSERT_TRUE(first.contains("location.href='am_Debit2.aspx'"));
+        first.replace("location.href='am_Debit2.aspx'", c.script);
+        expectRunEndedWithABoxLeftOpen({QStringLiteral("是否继续查询？")}, c.first, c.boxes);
+    }
 }
 
 } // namespace galvick_host_run_test

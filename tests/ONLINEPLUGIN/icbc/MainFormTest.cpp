@@ -236,7 +236,7 @@ TEST_F(MainFormTest, ServerSilenceEndsTheRunWithAbort)
     form.tmTimeout.setInterval(1);
     form.tmTimeout.start();
     ASSERT_TRUE(testwait::waitFor([&form] { return form.result() == 3; }, 5000));
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("Larkspend|服务器长时间没有返回．请稍后重试．")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("工行联网操作|服务器长时间没有返回．请稍后重试．")});
     EXPECT_FALSE(form.tmTimeout.isActive());
 }
 

@@ -295,6 +295,10 @@ TEST_F(WebBrowserExTest, AKeyCountsOnlyOnALinkOrButtonTheUserFocused)
 {
     const QString box = QStringLiteral("style=\"position:absolute;left:10px;top:10px;width:200px;height:30px\"");
     const QString link = QStringLiteral("<a id=\"l\" href=\"http://127.0.0.1:1/link\" style=\"position:absolute;left:10px;top:80px\">link</a>");
+    const QString fieldButton = QStringLiteral(
+        "<button id=\"b\" style=\"position:absolute;left:10px;top:10px;width:200px;height:30px;border:2px inset;"
+        "background:white;text-align:left\"></button><script>document.getElementById('b').addEventListener('keydown',"
+        "function(e){if(e.key.length===1)this.textContent+=e.key;});</script>");
     const KeyRow rows[] = {
         {"a field inside a closed shadow root",
          QStringLiteral("<div id=\"h\" %1></div><script>var r=document.getElementById('h').attachShadow({mode:'closed'});"
@@ -320,6 +324,17 @@ TEST_F(WebBrowserExTest, AKeyCountsOnlyOnALinkOrButtonTheUserFocused)
                         "r.innerHTML='<button>go</button>';</script>").arg(box),
          {QPoint(300, 250)}, {Qt::Key_Tab}, Qt::Key_Return, 0, true},
         {"a link reached with Tab", link, {QPoint(300, 250)}, {Qt::Key_Tab}, Qt::Key_Space, 0, true},
+        // A button drawn as a field, whose own script writes the keys into it: a space or Enter after
+        // letters typed into it is typing; the same button clicked and pressed at once is a press, and
+        // so is a button reached with Tab from a field typed into.
+        {"a button drawn as a field, a space typed after a letter", fieldButton, {QPoint(100, 25)}, {Qt::Key_A}, Qt::Key_Space, 0, false},
+        {"a button drawn as a field, words typed", fieldButton, {QPoint(100, 25)}, {Qt::Key_A, Qt::Key_Space, Qt::Key_A},
+         Qt::Key_Space, 0, false},
+        {"a button drawn as a field, Enter after a letter", fieldButton, {QPoint(100, 25)}, {Qt::Key_A}, Qt::Key_Return, 0, false},
+        {"a button drawn as a field, clicked and pressed", fieldButton, {QPoint(100, 25)}, {}, Qt::Key_Space, 0, true},
+        {"a button reached with Tab from a field typed into",
+         QStringLiteral("<input id=\"f\" %1><button id=\"b\" style=\"position:absolute;left:10px;top:80px\">go</button>").arg(box),
+         {QPoint(100, 25)}, {Qt::Key_A, Qt::Key_Tab}, Qt::Key_Space, 0, true},
     };
     browser.show();
     browser.activateWindow();
