@@ -43,6 +43,8 @@ namespace {
 const QString FileCaption = QStringLiteral("工行网银联网操作");
 // The boxes of the bank's online run.
 const QString OnlineCaption = QStringLiteral("工行联网操作");
+// The caption of the error boxes and questions that name no caption of their own.
+const QString ProductTitle = QStringLiteral("Tovrin Larkspend Brellan版");
 
 QLabel *label(QWidget *Parent, const QString &Text, const QString &Style = QString())
 {
@@ -252,7 +254,7 @@ void TFrmMain::btnGOClick()
     if (pcDataSource->currentWidget() == tsFile) {
         file = edtFileName->text().trimmed();
         if (!QFileInfo(file).isFile()) {
-            plugmsg::Show(this, QStringLiteral("文件不存在，请重新选择！"), QStringLiteral("Larkspend"), QMessageBox::Critical);
+            plugmsg::Show(this, QStringLiteral("文件不存在，请重新选择！"), ProductTitle, QMessageBox::Critical);
             return;
         }
     }
@@ -524,7 +526,7 @@ void TFrmMain::PageComplete()
         } else if (html.contains(QStringLiteral("登录失败"))) {
             plugmsg::Show(this, failedText(), windowTitle(), QMessageBox::Information);
             StartLogon();
-        } else if (plugmsg::Show(this, QStringLiteral("登录失败，是否重新登录？"), QStringLiteral("Larkspend"), QMessageBox::Question,
+        } else if (plugmsg::Show(this, QStringLiteral("登录失败，是否重新登录？"), ProductTitle, QMessageBox::Question,
                                  QMessageBox::Yes | QMessageBox::No)
                    == QMessageBox::Yes)
             StartLogon();
@@ -701,7 +703,7 @@ void TFrmMain::logonNotAnswered()
         WebBrowser->stop();
         WebBrowser->EndPageBoxes();
     }
-    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), OnlineCaption, QMessageBox::Critical);
+    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), ProductTitle, QMessageBox::Critical);
     reject();
 }
 
@@ -713,7 +715,7 @@ void TFrmMain::tmTimeoutTimer()
         WebBrowser->stop();
         WebBrowser->EndPageBoxes();
     }
-    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), OnlineCaption, QMessageBox::Critical);
+    plugmsg::Show(this, QStringLiteral("服务器长时间没有返回．请稍后重试．"), ProductTitle, QMessageBox::Critical);
     done(3);
 }
 

@@ -162,7 +162,7 @@ TEST_F(MainFormTest, MissingFileKeepsTheFormOpen)
     useFile(form, dir.filePath(QStringLiteral("none.txt")));
     form.btnGO->click();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("文件不存在，请重新选择！")));
+    EXPECT_EQ(boxes[0], QStringLiteral("Tovrin Larkspend Brellan版|文件不存在，请重新选择！"));
     EXPECT_EQ(form.result(), 0);
     EXPECT_TRUE(form.btnGO->isEnabled());
 }
@@ -236,7 +236,7 @@ TEST_F(MainFormTest, ServerSilenceEndsTheRunWithAbort)
     form.tmTimeout.setInterval(1);
     form.tmTimeout.start();
     ASSERT_TRUE(testwait::waitFor([&form] { return form.result() == 3; }, 5000));
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("工行联网操作|服务器长时间没有返回．请稍后重试．")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Tovrin Larkspend Brellan版|服务器长时间没有返回．请稍后重试．")});
     EXPECT_FALSE(form.tmTimeout.isActive());
 }
 
