@@ -162,6 +162,7 @@ void compactFile(const QString &fileName)
     // Held until the end, so that another process's clean-up never takes it for a killed one's.
     // Written only through the file made here: the folder may be one that others write.
     WorkFile work(folder + QLatin1Char('/') + info.fileName(), QStringLiteral(".compact"));
+    work.countCalls(false);
     const QString copyName = work.fileName();
 
     try {

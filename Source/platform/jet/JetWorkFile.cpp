@@ -124,7 +124,7 @@ bool WorkFile::clearWalMark()
 
 bool WorkFile::setMode(unsigned mode) { return ::fchmod(m_fd, mode_t(mode)) == 0; }
 
-bool WorkFile::sync() { return SyncDescriptor(m_fd, m_fileName); }
+bool WorkFile::sync() { return m_counted ? SyncDescriptor(m_fd, m_fileName) : ::fsync(m_fd) == 0; }
 
 bool WorkFile::names(const QByteArray &name) const
 {
@@ -151,7 +151,8 @@ void WorkFile::renameOver(const QString &target)
     wholefile_test::RunOnTemporary(m_fileName, wholefile_test::TemporaryStep::Renaming);
     if (!names(from))
         throw swapped();
-    if (const int why = wholefile_test::CountCall(m_fileName); why != 0 || std::rename(from.constData(), to.constData()) != 0)
+    if (const int why = m_counted ? wholefile_test::CountCall(m_fileName) : 0;
+        why != 0 || std::rename(from.constData(), to.constData()) != 0)
         throw Error(QStringLiteral("无法替换 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(why ? why : errno)));
     if (!names(to))
         throw swapped();

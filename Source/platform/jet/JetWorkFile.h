@@ -58,6 +58,9 @@ public:
     bool setMode(unsigned mode);
     // Puts its data on the disk, counted as the whole-file writer's syncs are. False (errno set).
     bool sync();
+    // Off: the sync and the rename of this work file are not counted for a test (the compaction of
+    // a book, which a test of the copies made from it leaves alone).
+    void countCalls(bool on) { m_counted = on; }
     // Renames the work file over Target, only while its name still leads to the file made here (same
     // device and inode), and checks that Target then does. Throws Error with the reason otherwise.
     void renameOver(const QString &target);
@@ -73,6 +76,7 @@ private:
 
     QString m_fileName;
     int m_fd = -1;
+    bool m_counted = true;
     std::unique_ptr<HeldName> m_held;
 };
 
