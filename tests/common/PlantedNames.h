@@ -144,7 +144,8 @@ public:
         EXPECT_EQ(info.st_uid, ::geteuid()) << Where;
         EXPECT_EQ(info.st_nlink, 1u) << Where;
         EXPECT_EQ(info.st_mode & 07077, 0u) << Where << ": mode " << std::oct << (info.st_mode & 07777);
-        EXPECT_TRUE(readAll(File).startsWith(Head)) << Where;
+        if (S_ISREG(info.st_mode)) // a pipe would never end a read
+            EXPECT_TRUE(readAll(File).startsWith(Head)) << Where;
     }
 
     QString usersFile;
