@@ -24,6 +24,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString S(const char *Text) { return QString::fromUtf8(Text); }
@@ -311,12 +315,17 @@ int TExportDataFm::RunExport()
         return -1;
     }
     const QString path = AddBackslash(folder) + fileName;
-    if (!QFileInfo::exists(path)) {
-        QFile probe(path);
-        const bool written = probe.open(QIODevice::WriteOnly);
-        probe.close();
-        if (written)
-            QFile::remove(path);
+    // A name that is there counts even when it is a link that leads nowhere: the probe makes a new
+    // file of its own under the name and never follows a link to create one elsewhere.
+    const QByteArray native = QFile::encodeName(path);
+    struct stat named {};
+    if (::lstat(native.constData(), &named) != 0) {
+        const int probe = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const bool written = probe >= 0;
+        if (written) {
+            ::close(probe);
+            ::unlink(native.constData());
+        }
         if (!written) {
             SetWorking(false);
             FocusOn(TabSheet1, edName);

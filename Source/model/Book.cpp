@@ -140,26 +140,6 @@ void removeSidecars(const QString &path)
     QFile::remove(path + QStringLiteral("-shm"));
 }
 
-// Copies Source to Target so that Target is either the whole copy or untouched.
-bool copyWhole(const QString &Source, const QString &Target)
-{
-    QFile in(Source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    TWholeFile out(Target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            break;
-        }
-    if (in.error() != QFileDevice::NoError)
-        out.cancelWriting();
-    return out.commit();
-}
-
 QString asideName(const QString &path)
 {
     const QString base = path + QStringLiteral(".damaged-") +
@@ -805,23 +785,28 @@ int TBook::RecoverBook(const QString &Name, const QString &Why)
     // full disk, a folder that takes no new file) leaves the book where and as it was. The shadow
     // copy itself stays until the restored book has made a new one.
     std::unique_ptr<jet::WorkFile> workHold = makeRestoreWork(Name);
-    const QString work = workHold ? workHold->fileName() : QString();
-    const bool copied = !work.isEmpty() && copyWhole(shadow, work);
-    if (copied)
-        workHold->holdAgain(); // the copy was renamed over the empty work file
+    // Written only through the file made here, whatever another user put under its name meanwhile.
+    bool copied = false;
+    if (workHold) {
+        try {
+            workHold->copyBytesFrom(shadow);
+            copied = workHold->sync();
+        } catch (const jet::Error &e) {
+            TErrProcess::WriteLog(e.message());
+        }
+    }
     if (!copied) {
-        if (!work.isEmpty())
-            QFile::remove(work);
+        if (workHold)
+            workHold->remove();
         ShowErrorBox(MsgCannotRestore.arg(Name), QString(), QString(), MB_ICONERROR);
         FileName.clear();
         return -1;
     }
-    // The restored book keeps the access rights of the book it replaces (a work file starts private);
-    // its owner may always write it, or it would not open.
-    QFile::setPermissions(work, QFile::permissions(QFileInfo::exists(Name) ? Name : shadow) | QFileDevice::ReadOwner
-                                    | QFileDevice::WriteOwner);
+    // The restored book keeps the access rights of the book it replaces when that is the user's own
+    // (a work file starts private); its owner may always write it, or it would not open.
+    workHold->setMode(ReplacementMode(QFileInfo::exists(Name) ? Name : shadow, 0600) | 0600);
     const auto cannotMoveAside = [&] {
-        QFile::remove(work);
+        workHold->remove();
         ShowErrorBox(MsgCannotMoveAside.arg(Name), QString(), QString(), MB_ICONERROR);
         FileName.clear();
         return -1;
@@ -861,10 +846,17 @@ int TBook::RecoverBook(const QString &Name, const QString &Why)
         if (QFileInfo::exists(shm) && !renameFile(shm, aside + QStringLiteral("-shm")))
             QFile::remove(shm);
     }
-    if (!renameFile(work, Name)) {
+    bool renamed = false;
+    try {
+        workHold->renameOver(Name);
+        renamed = true;
+    } catch (const jet::Error &e) {
+        TErrProcess::WriteLog(e.message());
+    }
+    if (!renamed) {
         // Everything goes back to where it was.
         putBack();
-        QFile::remove(work);
+        workHold->remove();
         ShowErrorBox(MsgCannotRestore.arg(Name), QString(), QString(), MB_ICONERROR);
         FileName.clear();
         return -1;

@@ -33,6 +33,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -108,13 +109,6 @@ bool bookFilesRenameFile(const QString &from, const QString &to)
 
 const char *const Sidecars[] = {"-wal", "-shm", "-journal"};
 
-void removeWithSidecars(const QString &file)
-{
-    QFile::remove(file);
-    for (const char *suffix : Sidecars)
-        QFile::remove(file + QLatin1String(suffix));
-}
-
 // A raw SQLite handle for the checks and the hold, closed on every way out.
 class RawDb
 {
@@ -122,6 +116,16 @@ public:
     RawDb(const QString &file, int busyTimeoutMs)
     {
         m_rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        prepare(busyTimeoutMs);
+    }
+    // The work file, through the file it made.
+    explicit RawDb(const jet::WorkFile &work)
+    {
+        m_rc = work.openDatabase(&m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        prepare(0);
+    }
+    void prepare(int busyTimeoutMs)
+    {
         if (m_db) {
             sqlite3_extended_result_codes(m_db, 1);
             sqlite3_busy_timeout(m_db, busyTimeoutMs);
@@ -167,13 +171,15 @@ private:
 
 // Checks a copy before it counts as made: a whole database that opens as a book. The copy is left
 // in rollback-journal mode, a single self-contained file. Empty when it passed, else the reason.
-QString checkCopy(const QString &file)
+QString checkCopy(jet::WorkFile &work)
 {
     QString why;
+    if (!work.clearWalMark())
+        return QStringLiteral("无法写入 %1：%2").arg(work.fileName(), FileErrorReason(errno));
     {
-        RawDb db(file, 0);
+        RawDb db(work);
         QStringList values;
-        if (db.rc() != SQLITE_OK || db.exec("PRAGMA journal_mode=DELETE") != SQLITE_OK)
+        if (db.rc() != SQLITE_OK)
             why = db.error();
         else if (!db.column("PRAGMA integrity_check", values))
             why = db.error();
@@ -189,9 +195,6 @@ QString checkCopy(const QString &file)
         else if (values.value(0).trimmed().isEmpty() || values.value(0).trimmed().at(0) < QLatin1Char('4'))
             why = QStringLiteral("无法识别的版本：") + values.value(0);
     }
-    // Nothing may stay beside the copy once it is renamed into place.
-    for (const char *suffix : Sidecars)
-        QFile::remove(file + QLatin1String(suffix));
     return why;
 }
 
@@ -202,9 +205,11 @@ enum class Replaced { Done, InUse, Failed };
 // first, so that no log of the old file is ever read with the new one. A target that SQLite cannot
 // read (a damaged book) cannot be held: its journals are moved out of the way instead, and put back
 // when the rename fails. InUse: another connection has the target; nothing was changed.
-Replaced replaceFile(const QString &work, const QString &target, QString &why)
+Replaced replaceFile(jet::WorkFile &work, const QString &target, QString &why)
 {
     const QFileInfo info(target);
+    struct stat old {};
+    const bool exists = ::lstat(QFile::encodeName(target).constData(), &old) == 0;
     std::unique_ptr<RawDb> hold;
     QList<std::pair<QString, QString>> moved; // journal of the old file, where it went
     auto putBack = [&] {
@@ -214,13 +219,17 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
 
     // A link under the name is no file of ours but a new name: the rename replaces the link itself,
     // and what it points at is never opened nor lends its access rights (the copy stays private).
-    if (!info.isSymLink() && info.exists()) {
-        if (!info.isFile()) {
+    // Nor is a file with other names (a hard link: those names may be the user's other files) or a
+    // file of another user: neither lends its rights, and only a file of one name is opened.
+    if (exists && !S_ISLNK(old.st_mode)) {
+        if (!S_ISREG(old.st_mode)) {
             why = QStringLiteral("%1 不是文件").arg(target);
             return Replaced::Failed;
         }
-        // The replacement keeps the access rights of the file it replaces.
-        QFile::setPermissions(work, QFile::permissions(target));
+        // The replacement keeps the access rights of the user's own file it replaces.
+        work.setMode(ReplacementMode(old.st_mode, old.st_uid, 0600));
+    }
+    if (exists && S_ISREG(old.st_mode) && old.st_nlink == 1) {
         // A hot journal that a killed writer left is rolled back (and removed) first: the hold's
         // exclusive locking mode would keep it beside the name, where it would be applied to the
         // new file. A file that cannot be read fails the hold below.
@@ -245,7 +254,7 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
                 const QString journal = target + QLatin1String(suffix);
                 if (!QFileInfo::exists(journal))
                     continue;
-                const QString away = work + QStringLiteral(".old") + QLatin1String(suffix);
+                const QString away = work.fileName() + QStringLiteral(".old") + QLatin1String(suffix);
                 if (!bookFilesRenameFile(journal, away)) {
                     putBack();
                     why = QStringLiteral("无法移走 %1").arg(journal);
@@ -257,14 +266,16 @@ Replaced replaceFile(const QString &work, const QString &target, QString &why)
     }
 
     // A copy whose last pages may not have reached the disk never replaces anything.
-    if (!SyncPath(work)) {
-        why = QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno));
+    if (!work.sync()) {
+        why = QStringLiteral("无法写入 %1：%2").arg(work.fileName(), FileErrorReason(errno));
         hold.reset();
         putBack();
         return Replaced::Failed;
     }
-    if (!bookFilesRenameFile(work, target)) {
-        why = QStringLiteral("无法替换 %1").arg(target);
+    try {
+        work.renameOver(target);
+    } catch (const jet::Error &e) {
+        why = e.message();
         hold.reset();
         putBack();
         return Replaced::Failed;
@@ -282,28 +293,10 @@ enum class CopySource {
     Template,   // the installed template, never open: its bytes
 };
 
-void copyBytes(const QString &source, const QString &target)
-{
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly))
-        throw ELsError(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ELsError(QStringLiteral("无法写入 %1：%2").arg(target, out.errorString()));
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (out.write(chunk) != chunk.size())
-            throw ELsError(QStringLiteral("无法写入 %1：%2").arg(target, out.errorString()));
-    if (in.error() != QFileDevice::NoError)
-        throw ELsError(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
-    if (!out.flush())
-        throw ELsError(QStringLiteral("无法写入 %1：%2").arg(target, out.errorString()));
-}
-
-void copyDatabase(const QString &source, CopySource kind, const QString &work)
+void copyDatabase(const QString &source, CopySource kind, jet::WorkFile &work)
 {
     if (kind == CopySource::Template) {
-        copyBytes(source, work);
+        work.copyBytesFrom(source);
         return;
     }
     // A read-only open of a file in WAL mode makes its "-wal" and "-shm"; only those go afterwards.
@@ -322,7 +315,7 @@ void copyDatabase(const QString &source, CopySource kind, const QString &work)
     try {
         jet::Connection connection;
         connection.open(source, options);
-        connection.copyTo(work);
+        connection.copyInto(work);
     } catch (...) {
         removeMadeSidecars();
         throw;
@@ -340,18 +333,16 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
     try {
         hold = std::make_unique<jet::WorkFile>(target, QStringLiteral(".tmp"));
         work = hold->fileName();
-        copyDatabase(source, kind, work);
-        hold->holdAgain(); // the copy was renamed over the empty work file
-        why = checkCopy(work);
+        copyDatabase(source, kind, *hold);
+        why = checkCopy(*hold);
         if (why.isEmpty())
-            result = replaceFile(work, target, why);
-        hold->release();
+            result = replaceFile(*hold, target, why);
     } catch (const std::exception &e) {
         why = ExceptionText(e);
     }
     if (result != Replaced::Done) {
-        if (!work.isEmpty())
-            removeWithSidecars(work);
+        if (hold)
+            hold->remove();
         TErrProcess::WriteLog(QStringLiteral("%1失败：%2 -> %3：%4").arg(what, source, target, why));
     }
     return result;

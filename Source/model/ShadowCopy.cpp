@@ -15,7 +15,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -62,21 +61,21 @@ TShadowCopyStepHook currentStepHook()
 
 QByteArray nativeName(const QString &path) { return QFile::encodeName(path); }
 
-void shadowCopyRemoveWithSidecars(const QString &file)
-{
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(file + QLatin1String(suffix));
-}
-
-// The mark is on disk before the copy begins: a process that dies while copying leaves it.
+// The mark is on disk before the copy begins: a process that dies while copying leaves it. It is
+// always a new file of this user's: whatever lies under its name (a link, a pipe, a file of another
+// user in a folder that others may write) is removed first and never opened, and where it cannot be
+// removed (a file of another user in a folder with the sticky bit) the mark is not written.
 void writeMark(const QString &mark, const QString &text)
 {
-    QFile file(mark);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArray name = nativeName(mark);
+    ::unlink(name.constData());
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
         return;
-    file.write(text.toUtf8());
-    file.flush();
-    ::fsync(file.handle());
+    const QByteArray bytes = text.toUtf8();
+    if (::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size())
+        ::fsync(fd);
+    ::close(fd);
 }
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
@@ -132,19 +131,18 @@ struct Outcome
     QString why;
 };
 
-// Checks the copy in File as the recovery needs it: a self-contained file (rollback journal) whose
+// Checks the copy in Work as the recovery needs it: a self-contained file (rollback journal) whose
 // every page passes the quick check and that holds the book's tables and a version of 4 or later.
-Outcome shadowCopyCheckCopy(const QString &file, const std::stop_token &stop)
+Outcome shadowCopyCheckCopy(jet::WorkFile &work, const std::stop_token &stop)
 {
     Outcome result;
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(nativeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // The copy carries the book's WAL mark: it is a file of its own in rollback-journal mode first.
+    int rc = work.clearWalMark() ? work.openDatabase(&db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) : SQLITE_IOERR_WRITE;
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_progress_handler(db, 1000, shadowCopyStopRequested, const_cast<std::stop_token *>(&stop));
-        // The copy carries the book's WAL mark, which SQLite reads with the first page: only then
-        // can the journal mode be changed for good.
-        rc = sqlite3_exec(db, "PRAGMA schema_version; PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
     }
     QStringList values;
     if (rc != SQLITE_OK) {
@@ -198,8 +196,11 @@ Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark
     }
     const QString work = hold->fileName();
 
+    // Written only through the file made here: the folder may be one that others write.
     sqlite3 *copy = nullptr;
-    int rc = sqlite3_open_v2(nativeName(work).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = hold->openDatabase(&copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(copy, 1);
         // The online backup copies the pages of the one state that the source's transaction holds.
@@ -225,6 +226,8 @@ Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark
             result.why = errorOf(copy, rc);
     } else {
         result.why = errorOf(copy, rc);
+        if (!copy)
+            result.why = QStringLiteral("无法写入 %1：%2").arg(work, result.why);
     }
     sqlite3_close_v2(copy);
     // Checkpoints of the book wait for no reader from here on.
@@ -234,23 +237,23 @@ Outcome copyAndCheck(sqlite3 *source, const QString &shadow, const QString &mark
         if (rc != SQLITE_OK)
             result.state = isDamage(rc) ? TShadowCopyState::Damaged : TShadowCopyState::Failed;
         else
-            result = shadowCopyCheckCopy(work, stop);
+            result = shadowCopyCheckCopy(*hold, stop);
     }
     if (result.state == TShadowCopyState::Done) {
-        // Nothing may stay beside the copy once it is renamed into place.
-        for (const char *suffix : {"-wal", "-shm", "-journal"})
-            QFile::remove(work + QLatin1String(suffix));
-        if (!SyncPath(work)) {
+        if (!hold->sync()) {
             result = {TShadowCopyState::Failed, QStringLiteral("无法写入 %1：%2").arg(work, FileErrorReason(errno))};
-        } else if (std::rename(nativeName(work).constData(), nativeName(shadow).constData()) == 0) {
-            SyncPath(target.absolutePath());
-            QFile::remove(mark);
-            return result;
         } else {
-            result = {TShadowCopyState::Failed, QStringLiteral("无法替换 %1").arg(shadow)};
+            try {
+                hold->renameOver(shadow);
+                SyncPath(target.absolutePath());
+                QFile::remove(mark);
+                return result;
+            } catch (const jet::Error &e) {
+                result = {TShadowCopyState::Failed, e.message()};
+            }
         }
     }
-    shadowCopyRemoveWithSidecars(work);
+    hold->remove();
     if (result.state == TShadowCopyState::Damaged)
         writeMark(mark, QStringLiteral("check failed %1: %2\n").arg(now(), result.why));
     return result;

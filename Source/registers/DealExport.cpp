@@ -325,7 +325,7 @@ int WriteExcelFile(const TExportGrid &Grid, const QString &FileName)
     if (!book.Close())
         return -1;
     const QByteArray written = temp.contents();
-    return !written.isEmpty() && WriteWholeFile(FileName, written) ? 0 : -1;
+    return !written.isEmpty() && WriteWholeFile(FileName, written, TWholeFile::Private) ? 0 : -1;
 }
 
 namespace {

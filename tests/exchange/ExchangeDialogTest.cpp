@@ -14,6 +14,7 @@
 
 #include "ExchangeBusy.h"
 #include "Gbk.h"
+#include "PlantedNames.h"
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
@@ -313,6 +314,36 @@ TEST_F(ExchangeDialogTest, TargetsThatCannotBeMade)
         EXPECT_TRUE(d.edName->hasFocus());
         EXPECT_TRUE(d.edName->isEnabled());
     }
+}
+
+// Another user in the folder of an export: whatever they put under the chosen name first, the
+// export (and the check before it that the name can be made) writes nothing anywhere but a new file
+// of the user's under that name, and says it succeeded only when that file is there. A name that is
+// there, even a link that leads nowhere, is one to ask about and then replace, never to follow.
+TEST_F(ExchangeDialogTest, APlantedNameTakesNothingOfTheExport)
+{
+    const QString shared = folder.file(QStringLiteral("shared"));
+    for (testenv::SharedFolder where : testenv::AllSharedFolders)
+        for (testenv::Plant plant : testenv::AllPlants) {
+            const std::string name = std::string(testenv::sharedFolderName(where)) + " " + testenv::plantName(plant);
+            testenv::TempFolder root;
+            testenv::Scene scene(root.path());
+            ASSERT_TRUE(QDir().mkpath(shared));
+            ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(shared, where));
+            const QString target = shared + QStringLiteral("/exp.xml");
+            ASSERT_NO_FATAL_FAILURE(scene.plant(target, plant));
+            answerYes = true;
+            boxes.clear();
+            TExportDataFm &d = openExport();
+            d.edName->setText(target);
+            d.BtnOkClick();
+            scene.expectNothingReachedOthers(name);
+            EXPECT_EQ(lastBox(), QStringLiteral("导出成功")) << name;
+            if (lastBox() == QStringLiteral("导出成功"))
+                testenv::Scene::expectUsersOwnFile(target, "<?xml", name);
+            ::chmod(QFile::encodeName(shared).constData(), 0700);
+            QDir(shared).removeRecursively();
+        }
 }
 
 TEST_F(ExchangeDialogTest, ImportDialogChecksItsFieldsAndReportsTheImporter)

@@ -5,6 +5,7 @@
 #include "XlsxSheet.h"
 
 #include "FileChooser.h"
+#include "PlantedNames.h"
 #include "TestEnv.h"
 #include "tvUtils.h"
 #include "WriteFailures.h"
@@ -188,6 +189,30 @@ TEST(DealExport, EveryRowIsWrittenIncludingRowsNotFetchedYet)
     EXPECT_EQ(sheet.text("A1001"), QStringLiteral("行1000"));
     EXPECT_EQ(sheet.text("B1001"), QStringLiteral("999"));
     EXPECT_FALSE(sheet.Cells.contains(QStringLiteral("A1002")));
+}
+
+// The register's export is the user's alone like every other export: whatever lay under its name
+// (the user's own file open to the group, a file of another user, set-ID and open to all) lends it
+// no rights, whatever the umask.
+TEST(DealExport, TheExportIsTheUsersAloneWhateverWasUnderItsName)
+{
+    const struct
+    {
+        mode_t Mode;
+        bool Theirs;
+    } cases[] = {{0664, false}, {06777, true}, {0666, true}};
+    const testenv::ScopedUmask umask(022);
+    for (const auto &c : cases) {
+        testenv::TempFolder dir;
+        ExportGrid grid;
+        const QString file = dir.file(QStringLiteral("工资卡.xlsx"));
+        testenv::writeAll(file, "older export");
+        if (c.Theirs)
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), testenv::OtherUser, testenv::OtherUser), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.Mode), 0);
+        ASSERT_EQ(WriteExcelFile(ExportGridOf(&grid.view), file), 0);
+        testenv::Scene::expectUsersOwnFile(file, "PK", std::to_string(c.Mode));
+    }
 }
 
 TEST(DealExport, AFailedWriteLeavesTheOlderFileAndNoTemporaryFile)

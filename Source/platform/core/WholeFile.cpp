@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,6 +29,32 @@ constexpr int Letters = 6;
 std::atomic<int> failAt{0};
 std::atomic<int> failErrno{0};
 std::atomic<int> counted{0};
+std::atomic<bool> noUnnamedFiles{false};
+
+std::mutex &renameHookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+using TemporaryHook = std::function<void(const QString &, wholefile_test::TemporaryStep)>;
+
+TemporaryHook &renameHook()
+{
+    static TemporaryHook hook;
+    return hook;
+}
+
+void runRenameHook(const QString &temporary, wholefile_test::TemporaryStep step)
+{
+    TemporaryHook hook;
+    {
+        std::lock_guard lock(renameHookMutex());
+        hook = renameHook();
+    }
+    if (hook)
+        hook(temporary, step);
+}
 
 // The paths whose calls a test counts (empty: all), set while no writer runs.
 QString &watchedPrefix()
@@ -116,6 +144,16 @@ QByteArray newPartName(const QByteArray &target)
     return name + PartSuffix;
 }
 
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether Name in the folder of DirFd is (not through a link) the file open on Fd.
+bool namesFile(int dirFd, const char *name, int fd)
+{
+    struct stat named {};
+    struct stat held {};
+    return ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 && sameFile(named, held);
+}
+
 mode_t currentUmask()
 {
     // The only way to read it; set back at once (the writer's own files are made with explicit modes).
@@ -139,6 +177,18 @@ void FailCall(int At, int Errno, const QString &Only)
 int Counted() { return counted.load(); }
 
 int CountCall() { return injected() == 0 ? 0 : errno; }
+
+int CountCall(const QString &Path) { return injected(watched(Path)) == 0 ? 0 : errno; }
+
+void OnTemporary(std::function<void(const QString &Temporary, TemporaryStep Step)> Hook)
+{
+    std::lock_guard lock(renameHookMutex());
+    renameHook() = std::move(Hook);
+}
+
+void RunOnTemporary(const QString &Temporary, TemporaryStep Step) { runRenameHook(Temporary, Step); }
+
+void NoUnnamedFiles(bool On) { noUnnamedFiles = On; }
 
 } // namespace wholefile_test
 
@@ -175,6 +225,8 @@ QString FileErrorReason(int Errno)
     case EBUSY:
     case ETXTBSY:
         return QStringLiteral("文件正在使用中");
+    case ESTALE:
+        return QStringLiteral("写入的文件被其他程序替换或移走");
     default:
         return QStringLiteral("系统错误：%1").arg(QString::fromLocal8Bit(std::strerror(Errno)));
     }
@@ -217,14 +269,15 @@ bool TWholeFile::open(OpenMode Mode)
     mode_t mode = 0600;
     struct stat old {};
     if (m_sharing == Shared) {
-        if (::fstatat(m_dirFd, m_baseName.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
-            mode = old.st_mode & 07777;
-        else
-            mode = 0666 & ~currentUmask();
+        mode = 0666 & ~currentUmask();
+        if (::fstatat(m_dirFd, m_baseName.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0)
+            mode = ReplacementMode(old.st_mode, old.st_uid, mode);
     }
     removeLeftovers(m_dirFd, m_baseName);
 
-    m_fd = ::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    m_fd = noUnnamedFiles ? -1 : ::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (noUnnamedFiles)
+        errno = EOPNOTSUPP;
     if (m_fd < 0) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
             const int why = errno;
@@ -240,6 +293,8 @@ bool TWholeFile::open(OpenMode Mode)
             else if (errno != EEXIST)
                 break;
         }
+        if (m_fd >= 0 && m_watched)
+            runRenameHook(temporaryPath(), wholefile_test::TemporaryStep::Made);
         if (m_fd < 0) {
             const int why = errno;
             close();
@@ -257,6 +312,11 @@ bool TWholeFile::open(OpenMode Mode)
     m_buffer.clear();
     m_buffer.reserve(BufferSize);
     return QIODevice::open(WriteOnly | (Mode & Unbuffered));
+}
+
+QString TWholeFile::temporaryPath() const
+{
+    return QFile::decodeName(QFile::encodeName(QFileInfo(m_fileName).absolutePath()) + '/' + m_tempName);
 }
 
 qint64 TWholeFile::readData(char *, qint64) { return -1; }
@@ -328,8 +388,19 @@ bool TWholeFile::commit()
         if (m_tempName.isEmpty())
             ok = fail(errno);
     }
+    if (ok && m_watched)
+        runRenameHook(temporaryPath(), wholefile_test::TemporaryStep::Renaming);
+    // Only the file written takes the target's name: another program may have put something else
+    // under the temporary name meanwhile (a folder others may write).
+    if (ok && !namesFile(m_dirFd, m_tempName.constData(), m_fd))
+        ok = fail(ESTALE);
     if (ok && (injected(m_watched) != 0 || ::renameat(m_dirFd, m_tempName.constData(), m_dirFd, m_baseName.constData()) != 0))
         ok = fail(errno);
+    if (ok && !namesFile(m_dirFd, m_baseName.constData(), m_fd)) {
+        // Swapped between the check and the rename: what now has the name is not what was written.
+        m_tempName.clear();
+        ok = fail(ESTALE);
+    }
     if (ok) {
         m_tempName.clear();
         // The rename itself lasts once the folder is synced. The content is whole and named either
@@ -378,19 +449,57 @@ bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile:
     return ok;
 }
 
+bool SyncDescriptor(int Fd, const QString &Path)
+{
+    // A folder's sync is not counted: as in the writer, its failure fails nothing.
+    struct stat info {};
+    const bool folder = ::fstat(Fd, &info) == 0 && S_ISDIR(info.st_mode);
+    return (folder || injected(watched(Path)) == 0) && ::fsync(Fd) == 0;
+}
+
 bool SyncPath(const QString &Path)
 {
     const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    // A folder's sync is not counted: as in the writer, its failure fails nothing.
-    struct stat info {};
-    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-    const bool synced = (folder || injected(watched(Path)) == 0) && ::fsync(fd) == 0;
+    const bool synced = SyncDescriptor(fd, Path);
     const int why = errno;
     ::close(fd);
     errno = why;
     return synced;
+}
+
+bool WriteDescriptor(int Fd, const QString &Path, const char *Data, qint64 Size)
+{
+    const bool counted = watched(Path);
+    while (Size > 0) {
+        ssize_t done = injected(counted);
+        if (done == 0)
+            done = ::write(Fd, Data, size_t(Size));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            if (done == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        Data += done;
+        Size -= done;
+    }
+    return true;
+}
+
+unsigned ReplacementMode(unsigned OldMode, unsigned OldOwner, unsigned Fallback)
+{
+    return S_ISREG(OldMode) && OldOwner == ::geteuid() ? (OldMode & 0777) : Fallback;
+}
+
+unsigned ReplacementMode(const QString &Old, unsigned Fallback)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(Old).constData(), &info) != 0)
+        return Fallback;
+    return ReplacementMode(info.st_mode, info.st_uid, Fallback);
 }
 
 int RemoveWholeFileLeftovers(const QString &Folder)

@@ -16,8 +16,13 @@
 // still writing is locked and stays.
 //
 // Mode rules: Private files (settings, a print of the accounts) are 0600 whatever was there;
-// Shared files keep the access rights of the file they replace, and a new one gets 0666 less the
-// umask, as a plain new file would.
+// Shared files keep the access rights of the file they replace when that is a regular file of the
+// user's own (never its set-user-ID, set-group-ID or sticky bit), and otherwise get 0666 less the
+// umask, as a plain new file would: a name in a folder that others may write can be theirs.
+//
+// A named temporary file is renamed into place only while its name still leads to the file written
+// (device and inode against the writer's descriptor); a name that another program swapped fails the
+// write with ESTALE.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -59,6 +64,7 @@ private:
     bool fail(int Errno);
     bool flushBuffer();
     void dropTemporary();
+    QString temporaryPath() const;
 
     QString m_fileName;
     TSharing m_sharing;
@@ -83,6 +89,19 @@ QString FileErrorReason(int Errno);
 // with errno set, when the system could not. The sync of a file counts as a call of the writer.
 bool SyncPath(const QString &Path);
 
+// Writes Size bytes of Data whole through Fd, the descriptor of the file Path, as the writer writes
+// (each call counted for a test). False, with errno set, when the system could not.
+bool WriteDescriptor(int Fd, const QString &Path, const char *Data, qint64 Size);
+// SyncPath through the descriptor Fd of the file Path.
+bool SyncDescriptor(int Fd, const QString &Path);
+
+// The access rights of a file written in place of the one that has the mode OldMode and the owner
+// OldOwner: OldMode's read, write and execute bits when the old file is a regular file of this user,
+// else Fallback. Never a set-ID or sticky bit: a file of another user lends nothing.
+unsigned ReplacementMode(unsigned OldMode, unsigned OldOwner, unsigned Fallback);
+// The same for the file under the name Old (not followed when it is a link); Fallback when none.
+unsigned ReplacementMode(const QString &Old, unsigned Fallback);
+
 // Removes the named temporary files that killed writers left in Folder (any target), leaving those
 // a running writer holds. Returns how many went.
 int RemoveWholeFileLeftovers(const QString &Folder);
@@ -97,4 +116,15 @@ int Counted();
 // Counts one call of another file layer (a test's wrapper of SQLite's files) in the same order: the
 // errno that call must fail with, 0 when it goes on.
 int CountCall();
+// The same for a call on the file Path, counted only when Path is watched.
+int CountCall(const QString &Path);
+// Runs Hook with the full name of a writer's temporary file (of a watched path) at two steps: just
+// after it was made under its name, and just before it is renamed into place. A test puts something
+// else under that name there. Empty: none.
+enum class TemporaryStep { Made, Renaming };
+void OnTemporary(std::function<void(const QString &Temporary, TemporaryStep Step)> Hook);
+// Runs that hook for another writer's work file (a copy of a book) at the same steps.
+void RunOnTemporary(const QString &Temporary, TemporaryStep Step);
+// On: the writer behaves as on a file system without unnamed files (named temporary files only).
+void NoUnnamedFiles(bool On);
 } // namespace wholefile_test

@@ -4,6 +4,8 @@
 #include "JetError.h"
 #include "JetWorkFile.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,10 +34,24 @@ CompactTestHook &testHook()
 class Db
 {
 public:
+    // The book itself; its VACUUM INTO names the copy as a URI.
     Db(const QString &fileName, int busyTimeoutMs)
     {
         const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &m_db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+        opened(rc, fileName, busyTimeoutMs);
+    }
+    // The copy, through the file its work file made.
+    explicit Db(const WorkFile &work)
+    {
+        opened(work.openDatabase(&m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX), work.fileName(), 0);
+    }
+    ~Db() { close(); }
+    Db(const Db &) = delete;
+    Db &operator=(const Db &) = delete;
+
+    void opened(int rc, const QString &fileName, int busyTimeoutMs)
+    {
         if (rc != SQLITE_OK) {
             const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(m_db);
@@ -45,9 +61,6 @@ public:
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, busyTimeoutMs);
     }
-    ~Db() { close(); }
-    Db(const Db &) = delete;
-    Db &operator=(const Db &) = delete;
 
     void close()
     {
@@ -109,16 +122,16 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-void syncFile(const QString &fileName)
+void syncFolder(const QString &folder)
 {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
     ::close(fd);
 #else
-    Q_UNUSED(fileName);
+    Q_UNUSED(folder);
 #endif
 }
 
@@ -147,14 +160,10 @@ void compactFile(const QString &fileName)
         source.fail();
 
     // Held until the end, so that another process's clean-up never takes it for a killed one's.
-    const WorkFile work(folder + QLatin1Char('/') + info.fileName(), QStringLiteral(".compact"));
+    // Written only through the file made here: the folder may be one that others write.
+    WorkFile work(folder + QLatin1Char('/') + info.fileName(), QStringLiteral(".compact"));
+    work.countCalls(false);
     const QString copyName = work.fileName();
-    auto removeCopy = [&] {
-        QFile::remove(copyName);
-        QFile::remove(copyName + QStringLiteral("-wal"));
-        QFile::remove(copyName + QStringLiteral("-shm"));
-        QFile::remove(copyName + QStringLiteral("-journal"));
-    };
 
     try {
         {
@@ -163,7 +172,7 @@ void compactFile(const QString &fileName)
                 sqlite3_finalize(stmt);
                 source.fail();
             }
-            const QByteArray path = QFile::encodeName(copyName);
+            const QByteArray path = work.databaseUri().toLatin1();
             sqlite3_bind_text(stmt, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
             const int rc = sqlite3_step(stmt);
             sqlite3_finalize(stmt);
@@ -174,7 +183,9 @@ void compactFile(const QString &fileName)
             testHook()(CompactStage::Copied, copyName);
 
         {
-            Db copy(copyName, 0);
+            if (!work.clearWalMark())
+                throw Error(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(copyName)));
+            Db copy(work);
             sqlite3_exec(copy.handle(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
             const auto check = copy.rows(QStringLiteral("PRAGMA integrity_check"));
             if (check.size() != 1 || check[0].value(0) != QLatin1String("ok"))
@@ -182,23 +193,23 @@ void compactFile(const QString &fileName)
             if (copy.contents() != expected)
                 throw Error(QStringLiteral("压缩后的账簿与原账簿的内容不一致"));
         }
-        // The copy was made private to this user; the book keeps the access it had.
-        QFile::setPermissions(copyName, QFileInfo(target).permissions());
-        syncFile(copyName);
+        // The copy was made private to this user; the book keeps the access it had when it is the
+        // user's own (a file of another user lends none).
+        work.setMode(ReplacementMode(target, 0600));
+        if (!work.sync())
+            throw Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(copyName), FileErrorReason(errno)));
         if (testHook())
             testHook()(CompactStage::Verified, copyName);
 
         // One step: the file is either the original or the checked copy, never anything between.
-        if (std::rename(QFile::encodeName(copyName).constData(), QFile::encodeName(target).constData()) != 0)
-            throw Error(QStringLiteral("无法用压缩后的账簿替换 %1").arg(QDir::toNativeSeparators(target)));
-        syncFile(folder);
+        work.renameOver(target);
+        syncFolder(folder);
     } catch (...) {
         source.close();
-        removeCopy();
+        work.remove();
         throw;
     }
     source.close();
-    removeCopy(); // journals the copy may have left under its old name
 }
 
 } // namespace jet

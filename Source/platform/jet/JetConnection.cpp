@@ -417,12 +417,27 @@ void Connection::copyTo(const QString &fileName)
     std::unique_ptr<WorkFile> work; // held while it is written
     try {
         work = std::make_unique<WorkFile>(fileName, QStringLiteral(".copy"));
+        copyInto(*work);
+        work->renameOver(fileName);
+    } catch (const EOleException &) {
+        if (work)
+            work->remove();
+        throw;
     } catch (const Error &e) {
-        throw EOleException(e.message());
+        if (work)
+            work->remove();
+        throw EOleException(e.message(), SQLITE_CANTOPEN);
     }
-    const QString temporary = work->fileName();
+}
+
+void Connection::copyInto(const WorkFile &work)
+{
+    checkOpen();
     sqlite3 *copy = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = work.openDatabase(&copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    // The copy is new: a journal in memory is all it needs, and nothing is made beside it.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
     QString message;
     if (rc == SQLITE_OK) {
         // The online backup copies every page of one consistent state of the database.
@@ -432,18 +447,10 @@ void Connection::copyTo(const QString &fileName)
             sqlite3_backup_finish(backup);
         }
         rc = sqlite3_errcode(copy);
-        if (rc != SQLITE_OK)
-            message = QString::fromUtf8(sqlite3_errmsg(copy));
-    } else {
-        message = QString::fromUtf8(sqlite3_errstr(rc));
     }
+    if (rc != SQLITE_OK)
+        message = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close_v2(copy);
-    if (rc == SQLITE_OK && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(fileName).constData()) != 0) {
-        rc = SQLITE_CANTOPEN;
-        message = QStringLiteral("Could not replace '%1'.").arg(fileName);
-    }
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(temporary + QLatin1String(suffix));
     if (rc != SQLITE_OK)
         throw EOleException(message, rc);
 }

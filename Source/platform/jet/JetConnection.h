@@ -23,6 +23,7 @@ struct sqlite3_stmt;
 namespace jet {
 
 class Connection;
+class WorkFile;
 
 // Something that still steps a select of a connection (a data set that reads its rows as they are
 // needed). Before the connection writes, begins, commits or rolls back a unit, or closes, every such
@@ -128,6 +129,9 @@ public:
     // the file is in use: a plain file copy of a database in WAL mode can miss or tear the latest
     // changes. The copy is written beside the target under another name and renamed over it.
     void copyTo(const QString &fileName);
+    // The same copy into a work file, written only through the file that work file made. Throws
+    // EOleException.
+    void copyInto(const WorkFile &work);
 
     // --- Attached databases ---
     // Attaches a database file under an alias and remembers it, so that every later open of this

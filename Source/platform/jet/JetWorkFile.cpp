@@ -1,6 +1,9 @@
 #include "JetWorkFile.h"
 
 #include "JetError.h"
+#include "JetHeldFile.h"
+
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,22 +82,85 @@ WorkFile::WorkFile(const QString &target, const QString &suffix)
     ::flock(fd, LOCK_EX | LOCK_NB);
     m_fd = fd;
     m_fileName = QFile::decodeName(name);
+    m_held = std::make_unique<HeldName>(name, fd);
+    wholefile_test::RunOnTemporary(m_fileName, wholefile_test::TemporaryStep::Made);
 }
 
 WorkFile::~WorkFile() { release(); }
 
-void WorkFile::holdAgain()
+int WorkFile::openDatabase(sqlite3 **db, int flags) const
 {
-    const int fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return;
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    release();
-    m_fd = fd;
+    *db = nullptr;
+    if (m_fd < 0)
+        return SQLITE_CANTOPEN;
+    return openHeldDatabase(QFile::encodeName(m_fileName), db, flags);
+}
+
+QString WorkFile::databaseUri() const { return heldUri(QFile::encodeName(m_fileName)); }
+
+void WorkFile::copyBytesFrom(const QString &source)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (!WriteDescriptor(m_fd, m_fileName, chunk.constData(), chunk.size()))
+            throw Error(QStringLiteral("无法写入 %1：%2").arg(m_fileName, FileErrorReason(errno)));
+    if (in.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("无法读取 %1：%2").arg(source, in.errorString()));
+}
+
+bool WorkFile::clearWalMark()
+{
+    // Bytes 18 and 19 of the header: 2 and 2 in write-ahead-log mode, 1 and 1 in rollback mode.
+    constexpr off_t VersionBytes = 18;
+    char version[2] = {};
+    if (::pread(m_fd, version, 2, VersionBytes) != 2 || version[0] != 2 || version[1] != 2)
+        return true;
+    const char legacy[2] = {1, 1};
+    return ::pwrite(m_fd, legacy, 2, VersionBytes) == 2;
+}
+
+bool WorkFile::setMode(unsigned mode) { return ::fchmod(m_fd, mode_t(mode)) == 0; }
+
+bool WorkFile::sync() { return m_counted ? SyncDescriptor(m_fd, m_fileName) : ::fsync(m_fd) == 0; }
+
+bool WorkFile::names(const QByteArray &name) const
+{
+    struct stat named {};
+    struct stat held {};
+    return m_fd >= 0 && ::lstat(name.constData(), &named) == 0 && ::fstat(m_fd, &held) == 0 && named.st_dev == held.st_dev
+           && named.st_ino == held.st_ino;
+}
+
+void WorkFile::remove()
+{
+    const QByteArray name = QFile::encodeName(m_fileName);
+    if (names(name))
+        ::unlink(name.constData());
+}
+
+void WorkFile::renameOver(const QString &target)
+{
+    const QByteArray from = QFile::encodeName(m_fileName);
+    const QByteArray to = QFile::encodeName(target);
+    const auto swapped = [&] {
+        return Error(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(ESTALE)));
+    };
+    wholefile_test::RunOnTemporary(m_fileName, wholefile_test::TemporaryStep::Renaming);
+    if (!names(from))
+        throw swapped();
+    if (const int why = m_counted ? wholefile_test::CountCall(m_fileName) : 0;
+        why != 0 || std::rename(from.constData(), to.constData()) != 0)
+        throw Error(QStringLiteral("无法替换 %1：%2").arg(QDir::toNativeSeparators(target), FileErrorReason(why ? why : errno)));
+    if (!names(to))
+        throw swapped();
 }
 
 void WorkFile::release()
 {
+    m_held.reset();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;

@@ -10,15 +10,21 @@
 //
 // A work file is held, for the life of its WorkFile, by a lock on a descriptor of its own (flock,
 // which SQLite's own record locks never meet); the kernel drops it with the process. A work file
-// that nobody holds is stale.
+// that nobody holds is stale. Everything written into it goes through that descriptor's file.
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+struct sqlite3;
 
 namespace jet {
 
 // The longest path (in bytes of the file system's encoding) of a database file that SQLite opens
 // together with its journals: the engine's limit less the longest name it adds ("-journal").
 int maxDatabasePathBytes();
+
+class HeldName;
 
 class WorkFile
 {
@@ -32,16 +38,46 @@ public:
     WorkFile &operator=(const WorkFile &) = delete;
 
     QString fileName() const { return m_fileName; }
-    // Holds the file that is now under the work name, after a copy was renamed over it (the hold
-    // was on the file it replaced).
-    void holdAgain();
-    // Ends the hold before the file is opened as a database for good: closing a descriptor of a
-    // file drops every record lock this process holds on it, SQLite's included.
+
+    // The work file is written only through the file made here, whatever another user may have put
+    // under its name since (a folder others may write): as a database through the descriptor-checked
+    // layer of JetHeldFile.h, as bytes through the descriptor itself.
+    //
+    // Opens it as a database (SQLite's flags; SQLITE_CANTOPEN when the name leads elsewhere). *Db is
+    // set even on failure and must be closed before the hold is released. Writers set
+    // journal_mode=MEMORY first: nothing is made beside the work file.
+    int openDatabase(sqlite3 **db, int flags) const;
+    // The same file as a URI (VACUUM INTO from a connection opened with SQLITE_OPEN_URI).
+    QString databaseUri() const;
+    // Appends the bytes of Source. Throws Error.
+    void copyBytesFrom(const QString &source);
+    // A copy of a book in write-ahead-log mode becomes a file of its own in rollback-journal mode,
+    // with no log beside it (the copy holds every page). False when it could not be written.
+    bool clearWalMark();
+    // Gives the work file the access rights Mode. False (errno set) when the system refused.
+    bool setMode(unsigned mode);
+    // Puts its data on the disk, counted as the whole-file writer's syncs are. False (errno set).
+    bool sync();
+    // Off: the sync and the rename of this work file are not counted for a test (the compaction of
+    // a book, which a test of the copies made from it leaves alone).
+    void countCalls(bool on) { m_counted = on; }
+    // Renames the work file over Target, only while its name still leads to the file made here (same
+    // device and inode), and checks that Target then does. Throws Error with the reason otherwise.
+    void renameOver(const QString &target);
+    // Removes the work file, when its name still leads to the file made here.
+    void remove();
+    // Ends the hold: closes the descriptor (and with it every record lock this process holds on the
+    // file, SQLite's included: the file must not be open as a database then).
     void release();
 
 private:
+    // Whether Name (not followed) is the file made here.
+    bool names(const QByteArray &name) const;
+
     QString m_fileName;
     int m_fd = -1;
+    bool m_counted = true;
+    std::unique_ptr<HeldName> m_held;
 };
 
 // Removes the stale work files in Folder whose target's file name matches TargetPattern (a regular

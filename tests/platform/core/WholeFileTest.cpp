@@ -1,5 +1,6 @@
 #include "WholeFile.h"
 
+#include "PlantedNames.h"
 #include "TestEnv.h"
 #include "WriteFailures.h"
 
@@ -130,6 +131,117 @@ TEST(WholeFile, RefusalsSayWhy)
     EXPECT_EQ(testenv::readAll(folder.file(QStringLiteral("b.txt"))), QByteArray("old"));
     EXPECT_EQ(testenv::FolderEntries(folder.path()), QStringList{QStringLiteral("b.txt")});
     EXPECT_EQ(FileErrorReason(EROFS), QStringLiteral("文件系统只读"));
+}
+
+
+// Another user in the folder of an export, a print, a theme or a download: what they put under the
+// target's name before the write, or in place of the temporary file just after it was made (a file
+// system without unnamed files) or just before its rename, never receives what is written and never
+// lends its rights; a write that is not the user's file under the target's name afterwards says so.
+enum class PlantedAt { Before, Made, Renaming };
+
+struct PlantedCase
+{
+    TWholeFile::TSharing Sharing;
+    bool Unnamed; // the file system has unnamed files
+    testenv::Plant Plant;
+    testenv::SharedFolder Folder;
+    PlantedAt At;
+};
+
+std::vector<PlantedCase> plantedCases()
+{
+    std::vector<PlantedCase> cases;
+    for (TWholeFile::TSharing sharing : {TWholeFile::Shared, TWholeFile::Private})
+        for (bool unnamed : {true, false})
+            for (testenv::Plant plant : testenv::AllPlants)
+                for (testenv::SharedFolder folder : testenv::AllSharedFolders)
+                    for (PlantedAt at : {PlantedAt::Before, PlantedAt::Made, PlantedAt::Renaming})
+                        if (at != PlantedAt::Made || !unnamed) // an unnamed file has no name until its rename
+                            cases.push_back({sharing, unnamed, plant, folder, at});
+    return cases;
+}
+
+class WholeFilePlanted : public ::testing::TestWithParam<PlantedCase>
+{
+protected:
+    void TearDown() override
+    {
+        wholefile_test::OnTemporary({});
+        wholefile_test::NoUnnamedFiles(false);
+    }
+};
+
+TEST_P(WholeFilePlanted, NothingFollowsANameAnotherUserPlanted)
+{
+    const PlantedCase &c = GetParam();
+    const std::string where = std::string(c.Sharing == TWholeFile::Shared ? "Shared " : "Private ") + (c.Unnamed ? "unnamed " : "named ")
+                              + testenv::plantName(c.Plant) + " " + testenv::sharedFolderName(c.Folder) + " "
+                              + std::to_string(int(c.At));
+    testenv::TempFolder root;
+    const testenv::ScopedUmask umask(077);
+    testenv::Scene scene(root.path());
+    const QString shared = root.file(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(shared, c.Folder));
+    const QString target = shared + QStringLiteral("/导出.xml");
+    if (c.At == PlantedAt::Before) {
+        ASSERT_NO_FATAL_FAILURE(scene.plant(target, c.Plant));
+    }
+    wholefile_test::NoUnnamedFiles(!c.Unnamed);
+    int swapped = 0;
+    if (c.At != PlantedAt::Before)
+        wholefile_test::OnTemporary([&](const QString &Temporary, wholefile_test::TemporaryStep Step) {
+            if ((Step == wholefile_test::TemporaryStep::Made) != (c.At == PlantedAt::Made))
+                return;
+            ++swapped;
+            scene.plant(Temporary, c.Plant);
+        });
+    const QByteArray data = payload(100000);
+    QString why;
+    const bool said = WriteWholeFile(target, data, c.Sharing, &why);
+    wholefile_test::OnTemporary({});
+    wholefile_test::NoUnnamedFiles(false);
+
+    scene.expectNothingReachedOthers(where);
+    if (c.At == PlantedAt::Before) {
+        EXPECT_TRUE(said) << where << ": " << why.toStdString();
+    } else {
+        EXPECT_EQ(swapped, 1) << where;
+        EXPECT_FALSE(said) << where;
+        EXPECT_EQ(why, FileErrorReason(ESTALE)) << where;
+    }
+    if (said) {
+        testenv::Scene::expectUsersOwnFile(target, data, where);
+        EXPECT_EQ(testenv::readAll(target), data) << where;
+    }
+    ::chmod(QFile::encodeName(shared).constData(), 0700);
+}
+
+std::string plantedCaseName(const ::testing::TestParamInfo<PlantedCase> &info)
+{
+    static const char *const at[] = {"Before", "Made", "Renaming"};
+    const PlantedCase &c = info.param;
+    return std::string(c.Sharing == TWholeFile::Shared ? "Shared" : "Private") + (c.Unnamed ? "_Unnamed_" : "_Named_")
+           + testenv::plantName(c.Plant) + "_" + testenv::sharedFolderName(c.Folder) + "_" + at[int(c.At)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, WholeFilePlanted, ::testing::ValuesIn(plantedCases()), plantedCaseName);
+
+// A replaced file keeps the rights of the user's own file only, never a set-ID or sticky bit.
+TEST(WholeFile, ASharedFileKeepsOnlyTheOwnersOwnRights)
+{
+    testenv::TempFolder folder;
+    const testenv::ScopedUmask umask(022);
+    const QString file = folder.file(QStringLiteral("register.xlsx"));
+    testenv::writeAll(file, "old");
+    ::chmod(QFile::encodeName(file).constData(), 06775);
+    EXPECT_TRUE(WriteWholeFile(file, "mine"));
+    EXPECT_EQ(modeOf(file), mode_t(0775)) << "the user's own file keeps its rights, without the set-ID bits";
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), testenv::OtherUser, testenv::OtherUser), 0);
+    ::chmod(QFile::encodeName(file).constData(), 0666);
+    EXPECT_TRUE(WriteWholeFile(file, "theirs"));
+    EXPECT_EQ(modeOf(file), mode_t(0644)) << "another user's file lends nothing: a new file's rights";
 }
 
 // A named temporary file is removed once the program writing it is gone, never while it runs.

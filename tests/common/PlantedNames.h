@@ -1,0 +1,173 @@
+#pragma once
+// Another user in a folder the user chose: what they may put under a name the program is about to
+// write (a link to a file of the user's, a link that leads nowhere, a second name of a file of the
+// user's, a file of their own that is set-ID or open to all, a pipe), in a folder open to all, one
+// with the sticky bit, or one that a group with another member may write. The tests run as root and
+// play the other user by giving the planted names to another user ID.
+//
+// A Scene holds the user's file outside the folder, the place a dangling link leads to, and a
+// second name of every file of the other user's (as they would keep one), so that afterwards it
+// tells whether anything of the user's was written where it must not be.
+#include "TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testenv {
+
+constexpr uid_t OtherUser = 12345;
+constexpr gid_t OtherGroup = 12345;
+
+enum class Plant { LinkToUsersFile, DanglingLink, SecondNameOfUsersFile, TheirsSetId, TheirsOpen, Pipe };
+enum class SharedFolder { OpenToAll, Sticky, GroupWritable };
+
+inline const Plant AllPlants[] = {Plant::LinkToUsersFile, Plant::DanglingLink, Plant::SecondNameOfUsersFile,
+                                  Plant::TheirsSetId,     Plant::TheirsOpen,   Plant::Pipe};
+inline const SharedFolder AllSharedFolders[] = {SharedFolder::OpenToAll, SharedFolder::Sticky, SharedFolder::GroupWritable};
+
+inline const char *plantName(Plant p)
+{
+    switch (p) {
+    case Plant::LinkToUsersFile: return "LinkToUsersFile";
+    case Plant::DanglingLink: return "DanglingLink";
+    case Plant::SecondNameOfUsersFile: return "SecondNameOfUsersFile";
+    case Plant::TheirsSetId: return "TheirsSetId";
+    case Plant::TheirsOpen: return "TheirsOpen";
+    case Plant::Pipe: return "Pipe";
+    }
+    return "";
+}
+
+inline const char *sharedFolderName(SharedFolder f)
+{
+    switch (f) {
+    case SharedFolder::OpenToAll: return "OpenToAll";
+    case SharedFolder::Sticky: return "Sticky";
+    case SharedFolder::GroupWritable: return "GroupWritable";
+    }
+    return "";
+}
+
+class Scene
+{
+public:
+    // Everything of the scene lives in Root (a folder of the test's own, outside the shared one).
+    explicit Scene(const QString &Root)
+        : m_outside(Root + QStringLiteral("/outside")), m_keep(Root + QStringLiteral("/kept-by-the-other-user"))
+    {
+        QDir().mkpath(m_outside);
+        QDir().mkpath(m_keep);
+        usersFile = m_outside + QStringLiteral("/secret.txt");
+        writeAll(usersFile, usersBytes());
+        ::chmod(QFile::encodeName(usersFile).constData(), 0600);
+        danglingTarget = m_outside + QStringLiteral("/planted.txt");
+    }
+
+    static QByteArray usersBytes() { return "the user's own file, never to be written by the program\n"; }
+    static QByteArray theirBytes() { return "the other user's own file\n"; }
+
+    static void setFolder(const QString &Folder, SharedFolder f)
+    {
+        const QByteArray path = QFile::encodeName(Folder);
+        switch (f) {
+        case SharedFolder::OpenToAll:
+            ASSERT_EQ(::chmod(path.constData(), 0777), 0);
+            break;
+        case SharedFolder::Sticky:
+            ASSERT_EQ(::chmod(path.constData(), 01777), 0);
+            break;
+        case SharedFolder::GroupWritable:
+            ASSERT_EQ(::chown(path.constData(), ::geteuid(), OtherGroup), 0);
+            ASSERT_EQ(::chmod(path.constData(), 0770), 0);
+            break;
+        }
+    }
+
+    // Puts P under Name (whatever was there goes) as the other user would.
+    void plant(const QString &Name, Plant p)
+    {
+        const QByteArray name = QFile::encodeName(Name);
+        ::unlink(name.constData());
+        switch (p) {
+        case Plant::LinkToUsersFile:
+        case Plant::DanglingLink:
+            ASSERT_EQ(::symlink(QFile::encodeName(p == Plant::LinkToUsersFile ? usersFile : danglingTarget).constData(),
+                                name.constData()),
+                      0);
+            ASSERT_EQ(::lchown(name.constData(), OtherUser, OtherUser), 0);
+            break;
+        case Plant::SecondNameOfUsersFile:
+            ASSERT_EQ(::link(QFile::encodeName(usersFile).constData(), name.constData()), 0);
+            break;
+        case Plant::TheirsSetId:
+        case Plant::TheirsOpen: {
+            writeAll(Name, theirBytes());
+            ASSERT_EQ(::chown(name.constData(), OtherUser, OtherUser), 0);
+            ASSERT_EQ(::chmod(name.constData(), p == Plant::TheirsSetId ? 06777 : 0666), 0);
+            const QString kept = m_keep + QStringLiteral("/%1").arg(theirFiles.size() + 1);
+            ASSERT_EQ(::link(name.constData(), QFile::encodeName(kept).constData()), 0);
+            theirFiles << kept;
+            break;
+        }
+        case Plant::Pipe:
+            ASSERT_EQ(::mkfifo(name.constData(), 0666), 0);
+            ASSERT_EQ(::chown(name.constData(), OtherUser, OtherUser), 0);
+            break;
+        }
+    }
+
+    // What holds whatever the program said: the user's file as it was, nothing where a link leads,
+    // nothing in the other user's files.
+    void expectNothingReachedOthers(const std::string &Where) const
+    {
+        EXPECT_EQ(readAll(usersFile), usersBytes()) << Where;
+        EXPECT_FALSE(QFileInfo(danglingTarget).exists() || QFileInfo(danglingTarget).isSymLink()) << Where;
+        for (const QString &their : theirFiles)
+            EXPECT_EQ(readAll(their), theirBytes()) << Where << ": " << their.toStdString();
+    }
+
+    // A file the program said it made: a regular file of the user's alone (one name, no set-ID or
+    // sticky bit, nothing for the group or others) that begins with Head.
+    static void expectUsersOwnFile(const QString &File, const QByteArray &Head, const std::string &Where)
+    {
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(File).constData(), &info), 0) << Where;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << Where;
+        EXPECT_EQ(info.st_uid, ::geteuid()) << Where;
+        EXPECT_EQ(info.st_nlink, 1u) << Where;
+        EXPECT_EQ(info.st_mode & 07077, 0u) << Where << ": mode " << std::oct << (info.st_mode & 07777);
+        if (S_ISREG(info.st_mode)) // a pipe would never end a read
+            EXPECT_TRUE(readAll(File).startsWith(Head)) << Where;
+    }
+
+    QString usersFile;
+    QString danglingTarget;
+    QStringList theirFiles;
+
+private:
+    QString m_outside;
+    QString m_keep;
+};
+
+// The umask of the test's user for the life of the object.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t Mask) : m_saved(::umask(Mask)) {}
+    ~ScopedUmask() { ::umask(m_saved); }
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    mode_t m_saved;
+};
+
+} // namespace testenv
