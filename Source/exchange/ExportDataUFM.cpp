@@ -11,6 +11,7 @@
 #include "UserMessages.h"
 #include "WindowMessages.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <cerrno>
 
 namespace {
 
@@ -314,13 +317,14 @@ int TExportDataFm::RunExport()
     if (!QFileInfo::exists(path)) {
         QFile probe(path);
         const bool written = probe.open(QIODevice::WriteOnly);
+        const int refused = written ? 0 : errno;
         probe.close();
         if (written)
             QFile::remove(path);
         if (!written) {
             SetWorking(false);
             FocusOn(TabSheet1, edName);
-            ShowErrorBox(S("创建导出文件出现错误，请重新输入导出文件名！"), QStringLiteral("E_00901"));
+            ShowErrorBox(WithReason(S("创建导出文件出现错误，请重新输入导出文件名！"), FileErrorReason(refused)), QStringLiteral("E_00901"));
             return -1;
         }
     } else if (!AskYesNo(S("文件已经存在，是否覆盖？"))) {

@@ -1,5 +1,7 @@
 #include "WholeFile.h"
 
+#include "Leftovers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,9 @@ constexpr int Letters = 6;
 std::atomic<int> failAt{0};
 std::atomic<int> failErrno{0};
 std::atomic<int> counted{0};
+
+// errno of the last failed writer of this thread (0: none since the last clear).
+thread_local int lastFailure = 0;
 
 // The paths whose calls a test counts (empty: all), set while no writer runs.
 QString &watchedPrefix()
@@ -142,6 +147,15 @@ int CountCall() { return injected() == 0 ? 0 : errno; }
 
 } // namespace wholefile_test
 
+QString LastWholeFileFailure() { return FileErrorReason(lastFailure); }
+
+void ClearWholeFileFailure() { lastFailure = 0; }
+
+QString WithReason(const QString &Message, const QString &Reason)
+{
+    return Reason.isEmpty() ? Message : Message + QLatin1Char('\n') + Reason;
+}
+
 QString FileErrorReason(int Errno)
 {
     switch (Errno) {
@@ -193,6 +207,7 @@ bool TWholeFile::fail(int Errno)
 {
     if (m_errno == 0)
         m_errno = Errno ? Errno : EIO;
+    lastFailure = m_errno;
     setErrorString(reason());
     return false;
 }
@@ -222,7 +237,9 @@ bool TWholeFile::open(OpenMode Mode)
         else
             mode = 0666 & ~currentUmask();
     }
-    removeLeftovers(m_dirFd, m_baseName);
+    // What killed writers left in the folder goes first (never a file a running writer holds).
+    removeLeftovers(m_dirFd, QByteArray());
+    RemoveStaleWorkFiles(info.absolutePath(), QStringLiteral(".+"));
 
     m_fd = ::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (m_fd < 0) {

@@ -133,8 +133,9 @@ bool Statement::step()
     sqlite3 *db = sqlite3_db_handle(m_stmt);
     const QString message = lastError(db);
     const int code = sqlite3_extended_errcode(db);
+    const int system = sqlite3_system_errno(db);
     sqlite3_reset(m_stmt);
-    throw EOleException(message, code);
+    throw EOleException(message, code, system);
 }
 
 qint64 Statement::run()
@@ -174,7 +175,7 @@ void Connection::fail(int rc, const QString &context) const
     QString message = m_db ? lastError(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
-    throw EOleException(message, m_db ? sqlite3_extended_errcode(m_db) : rc);
+    throw EOleException(message, m_db ? sqlite3_extended_errcode(m_db) : rc, m_db ? sqlite3_system_errno(m_db) : 0);
 }
 
 void Connection::open(const QString &fileName, const OpenOptions &options)
@@ -401,7 +402,7 @@ void Connection::executeNative(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : lastError(m_db);
         sqlite3_free(error);
-        throw EOleException(message, sqlite3_extended_errcode(m_db));
+        throw EOleException(message, sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
     }
     static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -424,6 +425,7 @@ void Connection::copyTo(const QString &fileName)
     sqlite3 *copy = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     QString message;
+    int systemErrno = 0;
     if (rc == SQLITE_OK) {
         // The online backup copies every page of one consistent state of the database.
         sqlite3_backup *backup = sqlite3_backup_init(copy, "main", m_db, "main");
@@ -432,8 +434,10 @@ void Connection::copyTo(const QString &fileName)
             sqlite3_backup_finish(backup);
         }
         rc = sqlite3_errcode(copy);
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
             message = QString::fromUtf8(sqlite3_errmsg(copy));
+            systemErrno = sqlite3_system_errno(copy);
+        }
     } else {
         message = QString::fromUtf8(sqlite3_errstr(rc));
     }
@@ -445,7 +449,7 @@ void Connection::copyTo(const QString &fileName)
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(temporary + QLatin1String(suffix));
     if (rc != SQLITE_OK)
-        throw EOleException(message, rc);
+        throw EOleException(message, rc, systemErrno);
 }
 
 void settleJournals(const QString &fileName)
