@@ -324,7 +324,7 @@ int TExportDataFm::RunExport()
         if (!written) {
             SetWorking(false);
             FocusOn(TabSheet1, edName);
-            ShowErrorBox(WithReason(S("创建导出文件出现错误，请重新输入导出文件名！"), FileErrorReason(refused)), QStringLiteral("E_00901"));
+            ShowErrorBox(WithReason(S("创建导出文件出现错误，请重新输入导出文件名！"), RefusalReason(refused)), QStringLiteral("E_00901"));
             return -1;
         }
     } else if (!AskYesNo(S("文件已经存在，是否覆盖？"))) {

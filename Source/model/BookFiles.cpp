@@ -338,24 +338,6 @@ void copyDatabase(const QString &source, CopySource kind, const QString &work)
     removeMadeSidecars();
 }
 
-// The reason of Errno when it is the refusal of a disk or folder (full, read-only, broken, not the
-// user's to write), else empty: an errno read after other calls may be theirs.
-QString refusalReason(int Errno)
-{
-    switch (Errno) {
-    case ENOSPC:
-    case EDQUOT:
-    case EROFS:
-    case EIO:
-    case EFBIG:
-    case EACCES:
-    case EPERM:
-        return FileErrorReason(Errno);
-    default:
-        return QString();
-    }
-}
-
 // Puts a checked copy of Source in place of Target. Failures are written to the error log; Reason
 // gets the disk's reason of one (FileErrorReason's words), when it was the disk's.
 Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &target, const QString &what, QString &reason)
@@ -381,7 +363,7 @@ Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &t
         reason = DiskFailureReason(e);
         // The errors of the copy's own file calls carry no code: their errno tells.
         if (reason.isEmpty())
-            reason = refusalReason(system);
+            reason = RefusalReason(system);
     }
     if (result != Replaced::Done) {
         if (!work.isEmpty())
@@ -699,7 +681,7 @@ bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool 
 
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        m_lastFileFailure = refusalReason(errno);
+        m_lastFileFailure = RefusalReason(errno);
         throw ELsError(MsgCannotMakeFolder.arg(folder));
     }
     RemoveStaleBookWorkFiles(source, target);

@@ -186,12 +186,12 @@ QString InstallThemePackage(const QString &FileName)
     if (!folder.startsWith(root + QLatin1Char('/')) || folder.mid(root.size() + 1).contains(QLatin1Char('/')))
         return QString();
     // 5. Every entry lands flat in the theme folder. What the disk refuses is said, with its reason.
-    const auto refused = [&FileName](int Errno) {
-        ShowMsgBox(WithReason(MsgThemeNotInstalled.arg(QDir::toNativeSeparators(FileName)), FileErrorReason(Errno)));
+    const auto refused = [&FileName](const QString &Reason) {
+        ShowMsgBox(WithReason(MsgThemeNotInstalled.arg(QDir::toNativeSeparators(FileName)), Reason));
         return QString();
     };
     if (!QDir().mkpath(folder))
-        return refused(errno);
+        return refused(RefusalReason(errno));
     int written = 0;
     int failed = 0; // errno of the first file that could not be written
     for (const Entry &e : std::as_const(entries)) {
@@ -215,7 +215,7 @@ QString InstallThemePackage(const QString &FileName)
     // 6. A file that could not be written (a full disk) fails the installation: each file is whole,
     // the old one or the new, but the theme is not the package's.
     if (failed != 0)
-        return refused(failed);
+        return refused(FileErrorReason(failed));
     if (written == 0)
         return QString();
     Settings->SetThemeName(name);

@@ -2,6 +2,7 @@
 // broken): the program goes on, the window stays usable, a box says the failure with the disk's
 // reason on the next line, and the older file and the book are as they were.
 #include "MainFormFixture.h"
+#include "ModalDriver.h"
 #include "PopupDriver.h"
 
 #include "BackupBookUFm.h"
@@ -23,7 +24,6 @@
 
 #include <QCheckBox>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
@@ -50,24 +50,7 @@ void PrintTo(const Refusal &R, std::ostream *Out) { *Out << R.Name; }
 
 constexpr Refusal Refusals[] = {{"Full", ENOSPC, "磁盘空间不足"}, {"ReadOnly", EROFS, "文件系统只读"}, {"Broken", EIO, "磁盘读写错误"}};
 
-// Runs the modal dialog T's step once it is up (polling, since the dialog may open late).
-template <class T>
-void onModal(std::function<void(T *)> Step)
-{
-    auto *poll = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, Step] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog && clock->elapsed() < 10000)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        delete clock;
-        Step(dialog);
-    });
-    poll->start(20);
-}
+using shelltest::onModal;
 
 class WriteFailureBoxTest : public MainFormFixture, public ::testing::WithParamInterface<Refusal>
 {
@@ -121,15 +104,7 @@ protected:
         for (const auto &b : boxes)
             EXPECT_FALSE(b.text.contains(QStringLiteral("成功"))) << b.text.toStdString();
     }
-    QString marker(const QString &File) const
-    {
-        jet::Connection c;
-        jet::OpenOptions ro;
-        ro.readOnly = true;
-        c.open(File, ro);
-        jet::Statement st = c.prepare(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=9001"));
-        return st.step() ? st.columnText(0) : QString();
-    }
+    static QString marker(const QString &File) { return systemValue(File, 9001); }
     QString todaysBackup() const
     {
         return backups + QStringLiteral("/Home_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".ls4k");
@@ -148,6 +123,24 @@ protected:
     }
     bool bookAsItWas() const { return openBook().IsOpen() && marker(home) == QStringLiteral("home"); }
 
+    // Dialog's button Ok backs the book up into the refusing backup folder over an older backup: the
+    // box says why, the older backup and the book stay, and the dialog stays open.
+    void backupRefused(QWidget &Dialog, QAbstractButton *Ok)
+    {
+        const QString older = olderBackup();
+        const QByteArray before = testenv::readAll(older);
+        Dialog.show();
+        boxes.clear();
+        refuseIn(backups);
+        Ok->click();
+        refuseNothing();
+        EXPECT_EQ(lastBox(), QStringLiteral("备份失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        noSuccessSaid();
+        EXPECT_EQ(testenv::readAll(older), before);
+        EXPECT_TRUE(Dialog.isVisible());
+        EXPECT_TRUE(bookAsItWas());
+    }
+
     QString backups;
     std::optional<testenv::FailingVfs> vfs;
 };
@@ -155,40 +148,17 @@ protected:
 TEST_P(WriteFailureBoxTest, TheBackupDialogSaysWhyAndKeepsTheOlderBackup)
 {
     openHome();
-    const QString older = olderBackup();
-    const QByteArray before = testenv::readAll(older);
     TBackupBookFm dialog(openBook());
-    dialog.show();
-    boxes.clear();
-    refuseIn(backups);
-    dialog.BtnOk()->click();
-    refuseNothing();
-    EXPECT_EQ(lastBox(), QStringLiteral("备份失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
-    noSuccessSaid();
-    EXPECT_EQ(testenv::readAll(older), before);
-    EXPECT_TRUE(dialog.isVisible());
+    backupRefused(dialog, dialog.BtnOk());
     EXPECT_TRUE(dialog.BtnOk()->isEnabled());
-    EXPECT_TRUE(bookAsItWas());
 }
 
 TEST_P(WriteFailureBoxTest, TheCompactionsBackupSaysWhyAndNothingIsCompacted)
 {
     openHome();
-    const QString older = olderBackup();
-    const QByteArray before = testenv::readAll(older);
-    const QByteArray book = testenv::readAll(home);
     TCompactBookFm dialog(openBook());
-    dialog.show();
     dialog.chkBackup()->setChecked(true);
-    boxes.clear();
-    refuseIn(backups);
-    dialog.BtnOk()->click();
-    refuseNothing();
-    EXPECT_EQ(lastBox(), QStringLiteral("备份失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
-    noSuccessSaid();
-    EXPECT_EQ(testenv::readAll(older), before);
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(bookAsItWas());
+    backupRefused(dialog, dialog.BtnOk());
 }
 
 TEST_P(WriteFailureBoxTest, TheRestoreSaysWhyAndTheBookIsOpenAsItWas)

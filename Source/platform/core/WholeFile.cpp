@@ -151,6 +151,22 @@ QString LastWholeFileFailure() { return FileErrorReason(lastFailure); }
 
 void ClearWholeFileFailure() { lastFailure = 0; }
 
+QString RefusalReason(int Errno)
+{
+    switch (Errno) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EIO:
+    case EFBIG:
+    case EACCES:
+    case EPERM:
+        return FileErrorReason(Errno);
+    default:
+        return QString();
+    }
+}
+
 QString WithReason(const QString &Message, const QString &Reason)
 {
     return Reason.isEmpty() ? Message : Message + QLatin1Char('\n') + Reason;

@@ -78,6 +78,11 @@ bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile:
 // The Chinese reason for a failure of the system call that gave Errno ("磁盘空间不足" for ENOSPC, ...).
 QString FileErrorReason(int Errno);
 
+// FileErrorReason(Errno) when Errno is the refusal of a disk or folder (full, read-only, broken, not
+// the user's to write), else empty: an errno a caller reads after other calls may be theirs, and a
+// missing file under an existing folder names no reason a user can act on.
+QString RefusalReason(int Errno);
+
 // The reason of the last whole-file writer of this thread that failed since ClearWholeFileFailure,
 // empty when none: what a caller that only learns "failed" shows under its message.
 QString LastWholeFileFailure();
