@@ -11,6 +11,7 @@
 #include "UserMessages.h"
 #include "WindowMessages.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -322,6 +324,7 @@ int TExportDataFm::RunExport()
     if (::lstat(native.constData(), &named) != 0) {
         const int probe = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         const bool written = probe >= 0;
+        const int refused = written ? 0 : errno;
         if (written) {
             ::close(probe);
             ::unlink(native.constData());
@@ -329,7 +332,7 @@ int TExportDataFm::RunExport()
         if (!written) {
             SetWorking(false);
             FocusOn(TabSheet1, edName);
-            ShowErrorBox(S("创建导出文件出现错误，请重新输入导出文件名！"), QStringLiteral("E_00901"));
+            ShowErrorBox(WithReason(S("创建导出文件出现错误，请重新输入导出文件名！"), RefusalReason(refused)), QStringLiteral("E_00901"));
             return -1;
         }
     } else if (!AskYesNo(S("文件已经存在，是否覆盖？"))) {

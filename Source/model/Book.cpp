@@ -573,7 +573,7 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
     }
     // What a killed run of this book left: its work files beside it and in the backup folder (a
     // backup killed on the way out leaves a whole copy of the book there).
-    RemoveStaleBookWorkFiles(*this, Name, Settings && !Settings->BackupPath().isEmpty() ? GetBackupFileName(Name, false) : QString());
+    RemoveStaleBookWorkFiles(Name, Settings && !Settings->BackupPath().isEmpty() ? GetBackupFileName(Name, false) : QString());
     const TNewSidecars sidecars(Name);
 
     try {

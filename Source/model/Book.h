@@ -252,6 +252,14 @@ public:
     // The open book's connection is closed meanwhile and reopened afterwards, also when an error
     // (jet::EOleException, jet::Error, ELsError) passes to the caller.
     bool CompactBook(const QString &File, const QString &CopyTo);
+    // Why the last of these file operations that failed on the disk failed, in FileErrorReason's
+    // words ("磁盘空间不足", "文件系统只读", ...); empty when the last one did not fail so or no
+    // reason is known. Each operation clears it when it starts; the windows show it under their
+    // message.
+    QString LastFileFailure() const { return m_lastFileFailure; }
+    // The reason of an error that passed to the caller of one of them (LastFileFailure when the
+    // error itself names none).
+    QString FailureReason(const std::exception &E) const;
 
     QString ShadowFileName;
     QString FileName;
@@ -281,6 +289,7 @@ private:
     std::unique_ptr<BookLock> m_lock;
     TShadowCopy m_shadowCopy;
     bool m_recovering = false;
+    QString m_lastFileFailure;
     bool m_askPassword = true; // false while CanOpenBookUnasked runs
     // A digest of the old form accepted by CanOpenBook, to be replaced at the next successful open.
     struct PendingDigest

@@ -16,6 +16,7 @@
 
 #include "JetConnection.h"
 #include "JetWorkFile.h"
+#include "Leftovers.h"
 #include "WholeFile.h"
 
 #include <QDate>
@@ -28,6 +29,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -46,6 +48,7 @@ constexpr int HoldTimeoutMs = 2000;
 const QString MsgNoTemplate = QStringLiteral("无法找到账簿模板文件，请重新安装软件！");
 const QString MsgUntrustedTemplate = QStringLiteral("不能使用账簿模板文件 %1：其他用户可能改写它（%2）。");
 const QString MsgBookInUse = QStringLiteral("创建账簿失败：账簿 %1 正在使用中！");
+const QString MsgBookNotMade = QStringLiteral("创建账簿失败：账簿 %1 没有创建！");
 const QString MsgBookExists = QStringLiteral("账簿 %1 已经存在，是否覆盖？");
 const QString MsgBackupExists = QStringLiteral("备份账簿 %1 已经存在，是否覆盖？");
 const QString MsgCannotMakeFolder = QStringLiteral("创建目录 %1 失败！");
@@ -136,6 +139,8 @@ public:
     RawDb &operator=(const RawDb &) = delete;
 
     int rc() const { return m_rc; }
+    // The disk's reason of the last failure, empty when it was not the disk's.
+    QString diskReason() const { return DatabaseDiskReason(m_rc, m_db ? sqlite3_system_errno(m_db) : 0); }
     QString error() const
     {
         return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(m_rc));
@@ -171,16 +176,20 @@ private:
 
 // Checks a copy before it counts as made: a whole database that opens as a book. The copy is left
 // in rollback-journal mode, a single self-contained file. Empty when it passed, else the reason.
-QString checkCopy(jet::WorkFile &work)
+QString checkCopy(jet::WorkFile &work, QString &reason)
 {
     QString why;
-    if (!work.clearWalMark())
-        return QStringLiteral("无法写入 %1：%2").arg(work.fileName(), FileErrorReason(errno));
+    if (!work.clearWalMark()) {
+        reason = FileErrorReason(errno);
+        return QStringLiteral("无法写入 %1：%2").arg(work.fileName(), reason);
+    }
     {
         RawDb db(work);
         QStringList values;
-        if (db.rc() != SQLITE_OK)
+        if (db.rc() != SQLITE_OK) {
             why = db.error();
+            reason = db.diskReason();
+        }
         else if (!db.column("PRAGMA integrity_check", values))
             why = db.error();
         else if (values != QStringList{QStringLiteral("ok")})
@@ -205,7 +214,7 @@ enum class Replaced { Done, InUse, Failed };
 // first, so that no log of the old file is ever read with the new one. A target that SQLite cannot
 // read (a damaged book) cannot be held: its journals are moved out of the way instead, and put back
 // when the rename fails. InUse: another connection has the target; nothing was changed.
-Replaced replaceFile(jet::WorkFile &work, const QString &target, QString &why)
+Replaced replaceFile(jet::WorkFile &work, const QString &target, QString &why, QString &reason)
 {
     const QFileInfo info(target);
     struct stat old {};
@@ -267,7 +276,8 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, QString &why)
 
     // A copy whose last pages may not have reached the disk never replaces anything.
     if (!work.sync()) {
-        why = QStringLiteral("无法写入 %1：%2").arg(work.fileName(), FileErrorReason(errno));
+        reason = FileErrorReason(errno);
+        why = QStringLiteral("无法写入 %1：%2").arg(work.fileName(), reason);
         hold.reset();
         putBack();
         return Replaced::Failed;
@@ -275,6 +285,7 @@ Replaced replaceFile(jet::WorkFile &work, const QString &target, QString &why)
     try {
         work.renameOver(target);
     } catch (const jet::Error &e) {
+        reason = FileErrorReason(errno);
         why = e.message();
         hold.reset();
         putBack();
@@ -323,29 +334,51 @@ void copyDatabase(const QString &source, CopySource kind, jet::WorkFile &work)
     removeMadeSidecars();
 }
 
-// Puts a checked copy of Source in place of Target. Failures are written to the error log.
-Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &target, const QString &what)
+// Puts a checked copy of Source in place of Target. Failures are written to the error log; Reason
+// gets the disk's reason of one (FileErrorReason's words), when it was the disk's.
+Replaced putCheckedCopy(const QString &source, CopySource kind, const QString &target, const QString &what, QString &reason)
 {
     QString work;
     QString why;
     Replaced result = Replaced::Failed;
+    // What killed writers left where this one writes goes first.
+    RemoveLeftoversBeside({QFileInfo(target).absolutePath()});
     std::unique_ptr<jet::WorkFile> hold; // the work file, held until it is renamed or removed
     try {
         hold = std::make_unique<jet::WorkFile>(target, QStringLiteral(".tmp"));
         work = hold->fileName();
         copyDatabase(source, kind, *hold);
-        why = checkCopy(*hold);
+        why = checkCopy(*hold, reason);
         if (why.isEmpty())
-            result = replaceFile(*hold, target, why);
+            result = replaceFile(*hold, target, why, reason);
     } catch (const std::exception &e) {
+        const int system = errno; // of the system call that failed, before anything else runs
         why = ExceptionText(e);
+        reason = DiskFailureReason(e);
+        // The errors of the copy's own file calls carry no code: their errno tells.
+        if (reason.isEmpty())
+            reason = RefusalReason(system);
     }
     if (result != Replaced::Done) {
         if (hold)
             hold->remove();
         TErrProcess::WriteLog(QStringLiteral("%1失败：%2 -> %3：%4").arg(what, source, target, why));
+    } else {
+        reason.clear();
     }
     return result;
+}
+
+// Keeps the disk's reason of the error being handled, when it has one.
+void noteDiskFailure(QString &reason)
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        if (const QString disk = DiskFailureReason(e); !disk.isEmpty())
+            reason = disk;
+    } catch (...) {
+    }
 }
 
 QString backupFolder()
@@ -424,38 +457,28 @@ void pruneBackups(const TBook &book, const QString &bookFile, int keepCount, con
 // ------------------------------------------------------------------------------------------------
 // What a killed or failed operation left behind
 
-void RemoveStaleBookWorkFiles(const TBook &Book, const QString &BookFile, const QString &OtherTarget)
+void RemoveStaleBookWorkFiles(const QString &BookFile, const QString &OtherTarget)
 {
     if (BookFile.trimmed().isEmpty())
         return;
-    QStringList removed;
-    const auto clean = [&removed](const QString &folder, const QString &pattern) {
-        for (const QString &name : jet::removeStaleWorkFiles(folder, pattern))
-            removed << QDir(folder).filePath(name);
-    };
-    // Beside the book, under its name or the real file's when it is a link (compaction works on
-    // the real file): its compaction, restore and new-book copies, and its shadow copy's.
+    // The book's folder, the real file's when it is a link (compaction works on the real file), and
+    // the other target's.
     const QFileInfo info(BookFile);
-    QStringList names;
     QStringList folders{info.absolutePath()};
-    for (const QFileInfo &file : {info, QFileInfo(info.canonicalFilePath())}) {
-        if (file.fileName().isEmpty())
-            continue;
-        names << QRegularExpression::escape(file.fileName())
-              << QRegularExpression::escape(TempMark + ExtractFileTitle(file.fileName()));
-        if (!folders.contains(file.absolutePath()))
-            folders << file.absolutePath();
-    }
-    for (const QString &folder : std::as_const(folders))
-        clean(folder, names.join(QLatin1Char('|')));
-    // Beside the other target: its own work files and those of the book's dated backups.
-    if (!OtherTarget.trimmed().isEmpty()) {
-        const QFileInfo other(OtherTarget);
-        const QString dated = QRegularExpression::escape(nameOnly(Book.GetBackupBaseName(BookFile, false)))
-                              + QStringLiteral("_\\d{4}-\\d{2}-\\d{2}(?: ") + QRegularExpression::escape(QStringLiteral("结算备份"))
-                              + QStringLiteral(")?") + QRegularExpression::escape(BackupExt);
-        clean(other.absolutePath(), QRegularExpression::escape(other.fileName()) + QLatin1Char('|') + dated);
-    }
+    if (const QString real = info.canonicalFilePath(); !real.isEmpty())
+        folders << QFileInfo(real).absolutePath();
+    if (!OtherTarget.trimmed().isEmpty())
+        folders << QFileInfo(OtherTarget).absolutePath();
+    folders.removeDuplicates();
+    RemoveLeftoversBeside(folders);
+}
+
+void RemoveLeftoversBeside(const QStringList &Folders)
+{
+    QStringList removed;
+    for (const QString &folder : Folders)
+        for (const QString &name : RemoveLeftoversIn(folder))
+            removed << QDir(folder).filePath(name);
     if (!removed.isEmpty())
         TErrProcess::WriteLog(QStringLiteral("已删除中断的操作留下的临时文件：%1").arg(removed.join(QStringLiteral("，"))));
 }
@@ -532,6 +555,7 @@ bool TBook::CreateBook(const QString &NewFile)
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("CreateBook"), 0, guard);
+    m_lastFileFailure.clear();
     // A template that others could have written is no template of this installation: the user is
     // told which file and why, since reinstalling the same way would not help.
     const QFileInfo templateInfo(TemplateFileName);
@@ -558,7 +582,7 @@ bool TBook::CreateBook(const QString &NewFile)
         if (!AskYesNo(MsgBookExists.arg(nameOnly(target))))
             return false;
     }
-    switch (putCheckedCopy(TemplateFileName, CopySource::Template, target, QStringLiteral("创建账簿"))) {
+    switch (putCheckedCopy(TemplateFileName, CopySource::Template, target, QStringLiteral("创建账簿"), m_lastFileFailure)) {
     case Replaced::Done:
         return true;
     case Replaced::InUse:
@@ -566,6 +590,7 @@ bool TBook::CreateBook(const QString &NewFile)
     case Replaced::Failed:
         break;
     }
+    ShowErrorBox(WithReason(MsgBookNotMade.arg(nameOnly(target)), m_lastFileFailure), QString(), QString(), MB_ICONERROR);
     return false;
 }
 
@@ -625,6 +650,12 @@ TDateTime TBook::GetLastBackupDate() const
     return date;
 }
 
+QString TBook::FailureReason(const std::exception &E) const
+{
+    const QString disk = DiskFailureReason(E);
+    return disk.isEmpty() ? m_lastFileFailure : disk;
+}
+
 void TBook::DeleteTooMuchBackupFiles(int KeepCount)
 {
     if (KeepCount < 0)
@@ -638,13 +669,16 @@ bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool 
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("BackupBook"), 0, guard);
+    m_lastFileFailure.clear();
     const QString source = BookFile.isEmpty() ? FileName : BookFile;
     const QString target = BackupFile.isEmpty() ? GetBackupFileName(source, false) : BackupFile;
 
     const QString folder = QFileInfo(target).absolutePath();
-    if (!QFileInfo(folder).isDir() && !win::MakeOwnFolder(folder))
+    if (!QFileInfo(folder).isDir() && !win::MakeOwnFolder(folder)) {
+        m_lastFileFailure = RefusalReason(errno);
         throw ELsError(MsgCannotMakeFolder.arg(folder));
-    RemoveStaleBookWorkFiles(*this, source, target);
+    }
+    RemoveStaleBookWorkFiles(source, target);
     // The backup of the same name is replaced only when the new one is complete. A link planted under
     // the name is no backup to ask about: it is replaced like a new name.
     if (!QFileInfo(target).isSymLink() && QFileInfo::exists(target) && !Silent
@@ -658,11 +692,12 @@ bool TBook::BackupBook(const QString &BookFile, const QString &BackupFile, bool 
     try {
         BusyGuard busy;
         if (CompactBook(source, QString()))
-            result = putCheckedCopy(source, CopySource::Book, target, QStringLiteral("备份账簿")) == Replaced::Done;
+            result = putCheckedCopy(source, CopySource::Book, target, QStringLiteral("备份账簿"), m_lastFileFailure) == Replaced::Done;
         // Old backups go only once the new one exists, and only those of this book.
         if (result)
             pruneBackups(*this, source, KeepCount, target);
     } catch (...) {
+        noteDiskFailure(m_lastFileFailure);
         if (reopen) {
             try {
                 ReopenConnection();
@@ -684,6 +719,7 @@ bool TBook::RestoreBook(const QString &BackupFile, const QString &BookFile, bool
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("RestoreBook"), 0, guard);
+    m_lastFileFailure.clear();
     if (Declined)
         *Declined = false;
     CheckFileExists(BackupFile);
@@ -697,7 +733,8 @@ bool TBook::RestoreBook(const QString &BackupFile, const QString &BookFile, bool
         TErrProcess::WriteLog(QStringLiteral("恢复账簿失败：账簿 %1 正在使用中").arg(BookFile));
         return false;
     }
-    return putCheckedCopy(BackupFile, CopySource::ClosedFile, BookFile, QStringLiteral("恢复账簿")) == Replaced::Done;
+    return putCheckedCopy(BackupFile, CopySource::ClosedFile, BookFile, QStringLiteral("恢复账簿"), m_lastFileFailure)
+           == Replaced::Done;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -707,6 +744,7 @@ bool TBook::CompactBook(const QString &File, const QString &CopyTo)
 {
     TProfileGuard guard;
     TFunctionTimeProfiler::StartProfile(QStringLiteral("CompactBook"), 0, guard);
+    m_lastFileFailure.clear();
     if (Settings && !Settings->JroAvailable())
         return false;
     if (File.contains(TempMark)) {
@@ -715,7 +753,7 @@ bool TBook::CompactBook(const QString &File, const QString &CopyTo)
     }
     const QString file = File.trimmed();
     const QString copyTo = CopyTo.trimmed();
-    RemoveStaleBookWorkFiles(*this, file, copyTo);
+    RemoveStaleBookWorkFiles(file, copyTo);
 
     const bool reopen = IsOpen() && sameFile(file, FileName);
     if (reopen)
@@ -738,8 +776,9 @@ bool TBook::CompactBook(const QString &File, const QString &CopyTo)
         Currency::parse(version.trimmed(), number);
         result = temp.Compact(number);
         if (result && !copyTo.isEmpty())
-            result = putCheckedCopy(file, CopySource::Book, copyTo, QStringLiteral("复制账簿")) == Replaced::Done;
+            result = putCheckedCopy(file, CopySource::Book, copyTo, QStringLiteral("复制账簿"), m_lastFileFailure) == Replaced::Done;
     } catch (...) {
+        noteDiskFailure(m_lastFileFailure);
         // The book was left as it was: it stays usable.
         if (reopen) {
             try {

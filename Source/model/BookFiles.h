@@ -11,8 +11,9 @@
 //   an upgrade backup   backup folder + "Upgrade/" + the dated name;
 //   work files          "~$" + target name + ".XXXXXX" + ".tmp" beside the target while a copy is
 //                       checked; gone when the operation ends. A killed process leaves its work
-//                       files behind: the next open, backup or compaction of the book removes them
-//                       (never one that a live process holds).
+//                       files behind: the next open of a book in that folder, or the next backup,
+//                       compaction, restore or new book written there removes them (never one that
+//                       a live process holds).
 #include <QList>
 #include <QString>
 
@@ -43,11 +44,13 @@ QString GetBookRecFileName(const TBookRecList &List, int Index);
 using TBookBusyHook = std::function<void(bool Busy)>;
 void SetBookBusyHook(TBookBusyHook Hook);
 
-// Removes the work files that a killed process left beside BookFile (of its compaction, restore,
-// new book or shadow copy) and, when OtherTarget is given, beside that file (a backup or a copy):
-// those of its name and of the book's dated and settlement backups. A work file that a live process
-// holds stays. What was removed is written to the error log.
-void RemoveStaleBookWorkFiles(const TBook &Book, const QString &BookFile, const QString &OtherTarget = QString());
+// Removes what killed writers of the program left (Leftovers.h) in the folder of BookFile (and of
+// the real file when it is a link) and, when OtherTarget is given, in that file's folder (a backup
+// or a copy): whatever their target. A file that a live process holds stays. What was removed is
+// written to the error log.
+void RemoveStaleBookWorkFiles(const QString &BookFile, const QString &OtherTarget = QString());
+// The same for each of Folders.
+void RemoveLeftoversBeside(const QStringList &Folders);
 
 // The write-ahead log and shared-memory files that a failed look at a book creates beside it. Made
 // before the look; RemoveCreated afterwards removes the ones that were not there before, as long as

@@ -348,12 +348,13 @@ QString exportRoad(const TExportGrid &Grid, const QString &FileName, const QStri
     if (chosen.isEmpty())
         return QString();
     int result;
+    ClearWholeFileFailure();
     {
         TExportGuard guard(Window, View);
         result = WriteExcelFile(Grid, chosen);
     }
     if (result < 0) {
-        ShowErrorBox(QStringLiteral("导出失败！"), QStringLiteral("E_00204"));
+        ShowErrorBox(WithReason(QStringLiteral("导出失败！"), LastWholeFileFailure()), QStringLiteral("E_00204"));
         return QString();
     }
     return chosen;

@@ -18,6 +18,7 @@
 #include "ReportSet.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QActionGroup>
 #include <QDir>
@@ -1167,6 +1168,7 @@ void TReportFormFm::sbtnExportToExcelClick()
     if (chosen.isEmpty())
         return;
     bool written = false;
+    ClearWholeFileFailure();
     {
         WaitCursor wait;
         written = ExportToFile(chosen);
@@ -1176,7 +1178,7 @@ void TReportFormFm::sbtnExportToExcelClick()
     else if (m_jobStopped)
         ShowMsgBox(QStringLiteral("导出已中止，文件没有写入：") + chosen, QString(), MB_ICONINFORMATION);
     else
-        ShowMsgBox(QStringLiteral("导出文件失败，文件没有写入：") + chosen);
+        ShowMsgBox(WithReason(QStringLiteral("导出文件失败，文件没有写入：") + chosen, LastWholeFileFailure()));
 }
 
 } // namespace reports

@@ -32,6 +32,7 @@
 #include "Reminder.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -687,7 +688,7 @@ bool TMainForm::CloseQuery()
             if (answer == 2)
                 return false;
             // 3: the dialog closed the book but its backup failed; never leave as if backed up.
-            if (answer == 3 && !AskYesNo(QStringLiteral("账簿备份失败，是否不备份直接退出？"))) {
+            if (answer == 3 && !AskYesNo(WithReason(QStringLiteral("账簿备份失败，是否不备份直接退出？"), book->LastFileFailure()))) {
                 if (!book->IsOpen())
                     m_ctrl->OpenBook(file, false);
                 return false;
@@ -700,12 +701,15 @@ bool TMainForm::CloseQuery()
                 return false;
             const int reserve = Settings ? Settings->ReserveBakFileNum() : 10;
             bool backedUp = false;
+            QString reason;
             try {
                 backedUp = book->BackupBook(file, QString(), true, reserve < 0 ? -1 : reserve + 1);
-            } catch (const std::exception &) {
+                reason = book->LastFileFailure();
+            } catch (const std::exception &e) {
                 backedUp = false;
+                reason = book->FailureReason(e);
             }
-            if (!backedUp && !AskYesNo(QStringLiteral("账簿备份失败，是否不备份直接退出？"))) {
+            if (!backedUp && !AskYesNo(WithReason(QStringLiteral("账簿备份失败，是否不备份直接退出？"), reason))) {
                 m_ctrl->OpenBook(file, false);
                 return false;
             }

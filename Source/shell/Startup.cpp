@@ -125,10 +125,17 @@ TStartState RunStartup(const TStartOptions &Options)
     // 6.
     if (!args.isEmpty()) {
         const QString arg = args.first();
-        if (HasExtension(arg, QStringLiteral("ls4")))
-            settings.SetDefaultDB(QFileInfo(arg).absoluteFilePath());
-        else if (HasExtension(arg, QStringLiteral("lf4")) && Options.Hooks.InstallThemePackage)
+        if (HasExtension(arg, QStringLiteral("ls4"))) {
+            // The book opens this run even when the registry cannot keep it for the next (a full or
+            // read-only home): the setting is then simply not kept.
+            try {
+                settings.SetDefaultDB(QFileInfo(arg).absoluteFilePath());
+            } catch (const std::exception &e) {
+                TErrProcess::WriteExceptionLog(e, QStringLiteral("DefaultDB"));
+            }
+        } else if (HasExtension(arg, QStringLiteral("lf4")) && Options.Hooks.InstallThemePackage) {
             state.InstalledTheme = Options.Hooks.InstallThemePackage(QFileInfo(arg).absoluteFilePath());
+        }
     }
     // 7.
     if (Options.Hooks.CreateThemeAndSplash) {

@@ -19,6 +19,8 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace {
@@ -141,6 +143,8 @@ bool IsSafeThemeName(const QString &Name)
            && !Name.contains(QLatin1Char('\\'));
 }
 
+const QString MsgThemeNotInstalled = QStringLiteral("主题包没有安装：%1");
+
 QString InstallThemePackage(const QString &FileName)
 {
     // 1.
@@ -181,11 +185,15 @@ QString InstallThemePackage(const QString &FileName)
     const QString folder = QDir::cleanPath(root + QLatin1Char('/') + name);
     if (!folder.startsWith(root + QLatin1Char('/')) || folder.mid(root.size() + 1).contains(QLatin1Char('/')))
         return QString();
-    // 5. Every entry lands flat in the theme folder.
-    if (!QDir().mkpath(folder))
+    // 5. Every entry lands flat in the theme folder. What the disk refuses is said, with its reason.
+    const auto refused = [&FileName](const QString &Reason) {
+        ShowMsgBox(WithReason(MsgThemeNotInstalled.arg(QDir::toNativeSeparators(FileName)), Reason));
         return QString();
+    };
+    if (!QDir().mkpath(folder))
+        return refused(RefusalReason(errno));
     int written = 0;
-    bool failed = false;
+    int failed = 0; // errno of the first file that could not be written
     for (const Entry &e : std::as_const(entries)) {
         const QString target = folder + QLatin1Char('/') + e.fileName;
         const QFileInfo existing(target);
@@ -201,12 +209,14 @@ QString InstallThemePackage(const QString &FileName)
         TWholeFile out(target);
         if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit())
             ++written;
-        else
-            failed = true;
+        else if (failed == 0)
+            failed = out.error() ? out.error() : EIO;
     }
     // 6. A file that could not be written (a full disk) fails the installation: each file is whole,
     // the old one or the new, but the theme is not the package's.
-    if (written == 0 || failed)
+    if (failed != 0)
+        return refused(FileErrorReason(failed));
+    if (written == 0)
         return QString();
     Settings->SetThemeName(name);
     return name;

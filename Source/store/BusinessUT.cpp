@@ -106,21 +106,29 @@ thread_local QString lastDiskFailure;
 
 } // namespace
 
-QString DiskFailureReason(const std::exception &E)
+QString DatabaseDiskReason(int Code, int SystemErrno)
 {
-    const auto *db = dynamic_cast<const jet::EOleException *>(&E);
-    if (!db)
-        return QString();
-    switch (db->code() & 0xff) {
+    switch (Code & 0xff) {
     case SQLITE_FULL:
         return FileErrorReason(ENOSPC);
     case SQLITE_READONLY:
         return FileErrorReason(EROFS);
     case SQLITE_IOERR:
-        return FileErrorReason(EIO);
+    case SQLITE_CANTOPEN:
+        // A file system that turned read-only (or a quota) fails the call with its own errno, which
+        // SQLite reports as a mere I/O error.
+        if (SystemErrno == EROFS || SystemErrno == EDQUOT)
+            return FileErrorReason(SystemErrno);
+        return (Code & 0xff) == SQLITE_IOERR ? FileErrorReason(EIO) : QString();
     default:
         return QString();
     }
+}
+
+QString DiskFailureReason(const std::exception &E)
+{
+    const auto *db = dynamic_cast<const jet::EOleException *>(&E);
+    return db ? DatabaseDiskReason(db->code(), db->systemErrno()) : QString();
 }
 
 QString LastDiskFailureReason() { return lastDiskFailure; }

@@ -110,6 +110,8 @@ void LogEntityError(const std::exception &E, const QString &Details);
 // Why the disk refused a write of the book ("磁盘空间不足" for a full disk, "文件系统只读",
 // "磁盘读写错误"): the reason of a database error whose cause is the disk, empty for any other.
 QString DiskFailureReason(const std::exception &E);
+// The same for SQLite's result code Code and the errno of the failed system call (0: unknown).
+QString DatabaseDiskReason(int Code, int SystemErrno);
 // The disk reason of the last error LogEntityError wrote on this thread since ClearLastDiskFailure.
 QString LastDiskFailureReason();
 void ClearLastDiskFailure();

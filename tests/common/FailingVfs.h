@@ -2,7 +2,8 @@
 // SQLite's files seen by the failing of every file call in turn (WriteFailures.h): while an object of
 // FailingVfs lives, it is SQLite's default file layer, and each write and sync of a file whose path
 // starts with Prefix is counted with the whole-file writer's calls and fails when its number comes
-// (a full disk: SQLITE_FULL; a read-only one: SQLITE_READONLY; a broken disk: an I/O error), as the system's own failure would.
+// as the system's own failure would: a full disk as SQLITE_FULL, any other errno (a file system that
+// turned read-only, a broken disk) as SQLite's I/O error, with the errno for sqlite3_system_errno.
 #include "WholeFile.h"
 
 #include <QByteArray>
@@ -74,7 +75,8 @@ private:
             return SQLITE_OK;
         if (why == ENOSPC)
             return SQLITE_FULL;
-        return why == EROFS ? SQLITE_READONLY : code;
+        errno = why;
+        return code;
     }
 
     static int close(sqlite3_file *f)

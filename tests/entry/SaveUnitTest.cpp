@@ -149,7 +149,8 @@ TEST_P(DiskSaveTest, ADiskThatRefusesTheWriteIsNamedAfterTheFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, DiskSaveTest,
-                         ::testing::Values(DiskCase{ENOSPC, "磁盘空间不足"}, DiskCase{EIO, "磁盘读写错误"}));
+                         ::testing::Values(DiskCase{ENOSPC, "磁盘空间不足"}, DiskCase{EROFS, "文件系统只读"},
+                                           DiskCase{EIO, "磁盘读写错误"}));
 
 } // namespace
 } // namespace save_unit_test

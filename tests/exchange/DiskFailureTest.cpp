@@ -16,6 +16,11 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
+
 namespace exchange_disk_failure_test {
 
 using namespace exchangetest;
@@ -153,7 +158,28 @@ TEST_F(ExchangeDiskFailureTest, AnExportOntoARealFullDiskKeepsTheOlderExport)
     }
 }
 
+// The dialog's first look at a new export file, in a folder on a file system that is read-only:
+// the refusal keeps its words and says why on the next line; nothing is written.
+TEST_F(ExchangeDiskFailureTest, TheProbeOfAReadOnlyFolderSaysWhy)
+{
+    const QString disk = folder.file(QStringLiteral("disk"));
+    testenv::SmallDisk small(disk, 1 << 20);
+    if (!small.mounted())
+        GTEST_SKIP() << small.why().toStdString();
+    ASSERT_EQ(::mount(nullptr, QFile::encodeName(disk).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    TExportDataFm dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.edName->setText(disk + QStringLiteral("/export.xml"));
+    boxes.clear();
+    dialog.BtnOkClick();
+    EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00901\r\r创建导出文件出现错误，请重新输入导出文件名！\n文件系统只读"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(testenv::FolderEntries(disk), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(Errors, ExchangeDiskFailureTest,
-                         ::testing::Values(DiskCase{ENOSPC, "磁盘空间不足"}, DiskCase{EIO, "磁盘读写错误"}));
+                         ::testing::Values(DiskCase{ENOSPC, "磁盘空间不足"}, DiskCase{EROFS, "文件系统只读"},
+                                           DiskCase{EIO, "磁盘读写错误"}));
 
 } // namespace exchange_disk_failure_test

@@ -363,13 +363,15 @@ public:
     {
         editBook(file, QStringLiteral("UPDATE TBSystem SET SysValue='%1' WHERE ID=2").arg(digest));
     }
-    QString storedDigest(const QString &file)
+    QString storedDigest(const QString &file) { return systemValue(file, 2); }
+    // SysValue of the row ID of TBSystem in a closed book, read without writing to it; empty when none.
+    static QString systemValue(const QString &file, int id)
     {
         jet::Connection c;
         jet::OpenOptions ro;
         ro.readOnly = true;
         c.open(file, ro);
-        jet::Statement st = c.prepare(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=2"));
+        jet::Statement st = c.prepare(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=%1").arg(id));
         return st.step() ? st.columnText(0) : QString();
     }
     // Opens a book the way the controller does: check, then open with the digest of the check.

@@ -99,11 +99,11 @@ TEST_P(BookLeftoversStepTest, WorkFilesOfABackupKilledMidwayGoAtTheNextStepButNo
     ASSERT_FALSE(leftInBackup.isEmpty()) << "no kill came while the backup was written";
     ASSERT_FALSE(workFilesIn(books).isEmpty()) << "no kill came while the book was compacted";
 
-    // Work files that are not stale: one a live process holds (this one), one of another book.
+    // Work files that are not stale: one a live process holds (this one), and one of another book
+    // that it holds too.
     const jet::WorkFile live(home, QStringLiteral(".compact"));
-    const QString other = books + QStringLiteral("/~$Other.ls4.AbC123.compact");
-    testenv::writeAll(other, "another book's");
-    const QStringList keep = {QFileInfo(live.fileName()).fileName(), QFileInfo(other).fileName()};
+    const jet::WorkFile other(books + QStringLiteral("/Other.ls4"), QStringLiteral(".compact"));
+    const QStringList keep = {QFileInfo(live.fileName()).fileName(), QFileInfo(other.fileName()).fileName()};
     // And a backup of the book that another running program is writing.
     const jet::WorkFile liveBackup(book->GetBackupFileName(home, false), QStringLiteral(".tmp"));
     const QStringList keepInBackup{QFileInfo(liveBackup.fileName()).fileName()};

@@ -2,12 +2,19 @@
 #include "BookFixture.h"
 #include "ShadowCopy.h"
 
+#include "JetWorkFile.h"
+#include "WholeFile.h"
+
 #include "FailingVfs.h"
 #include "WriteFailures.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+
+#include <tuple>
+
+#include <unistd.h>
 
 namespace booktest {
 namespace write_failure_test {
@@ -127,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Errors, BookWriteFailureTest, ::testing::Values(DiskCas
 class LeftoverTest : public BookFixture
 {
 protected:
-    // Runs the kill child's Operation on the book, killed before the first removal or rename of a
-    // path that contains Match. True when the kill came.
-    bool killedAt(const QString &Operation, const QString &Match)
+    // Runs the kill child's Operation on the book (and Other), killed before the first removal or
+    // rename of a path that contains Match. True when the kill came.
+    bool killedAt(const QString &Operation, const QString &Match, const QString &Other = QString())
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -138,7 +145,10 @@ protected:
         env.insert(QStringLiteral("LS_KILL_AT"), QStringLiteral("1"));
         env.remove(QStringLiteral("LS_KILL_ARMED"));
         child.setProcessEnvironment(env);
-        child.start(QStringLiteral(LARKSPEND_BOOK_KILL_CHILD), {Operation, install, home});
+        QStringList args{Operation, install, home};
+        if (!Other.isEmpty())
+            args << Other;
+        child.start(QStringLiteral(LARKSPEND_BOOK_KILL_CHILD), args);
         const bool ended = child.waitForFinished(120000);
         EXPECT_TRUE(ended);
         const bool killed = ended && child.exitStatus() == QProcess::CrashExit;
@@ -176,6 +186,80 @@ TEST_F(LeftoverTest, TheNextOpenRemovesTheWorkFileOfAKilledShadowCopy)
     EXPECT_FALSE(QFileInfo::exists(shadowOf(home) + QStringLiteral(".unchecked")));
     book->CloseBook();
 }
+
+
+// What a new book or an export killed before its rename leaves in the folder (a whole copy of the
+// template under the work name, the whole export under its temporary name) goes with the next
+// writer into that folder, whatever it writes, and with the next open of a book there. What is not
+// such a leftover of a killed run stays: a file a running writer holds, a link, a file of another
+// user, and names of other patterns.
+struct KilledWriter
+{
+    const char *Name;
+    const char *Operation;
+    const char *Target; // in the books' folder
+    const char *Left;   // how the leftover's name begins
+};
+
+enum class Next { Writer, Open };
+
+class KilledWriterTest : public LeftoverTest, public ::testing::WithParamInterface<std::tuple<KilledWriter, Next>>
+{
+};
+
+TEST_P(KilledWriterTest, TheNextWriterOrOpenInTheFolderRemovesWhatItLeft)
+{
+    const auto &[writer, next] = GetParam();
+    const QString books = QFileInfo(home).path();
+    const QString target = books + QLatin1Char('/') + QString::fromUtf8(writer.Target);
+    ASSERT_TRUE(killedAt(QString::fromUtf8(writer.Operation), QString::fromUtf8(writer.Target), target));
+    const auto left = [&] {
+        QStringList names = testenv::FolderEntries(books);
+        names.removeIf([&](const QString &Name) { return !Name.startsWith(QString::fromUtf8(writer.Left)); });
+        return names;
+    };
+    ASSERT_FALSE(left().isEmpty()) << "the kill left nothing: " << testenv::FolderEntries(books).join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(largest(books, left()), 0);
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    // Files that are no leftovers of a killed run.
+    const jet::WorkFile held(books + QStringLiteral("/其他.ls4"), QStringLiteral(".tmp"));
+    const QString mine = folder.file(QStringLiteral("mine.txt"));
+    testenv::writeAll(mine, "mine");
+    ASSERT_TRUE(QFile::link(mine, books + QStringLiteral("/.链接.xls.Ab12Cd.part")));
+    const QString foreign = books + QStringLiteral("/~$别人.ls4.Zz9Yy8.tmp");
+    testenv::writeAll(foreign, "another user's");
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    for (const char *name : {"~$笔记.txt", ".笔记.part", "~$报表.xls.tmp"})
+        testenv::writeAll(books + QLatin1Char('/') + QString::fromUtf8(name), "kept");
+    QStringList kept = testenv::FolderEntries(books);
+    kept.removeIf([&](const QString &Name) { return left().contains(Name); });
+
+    if (next == Next::Writer) {
+        ASSERT_TRUE(WriteWholeFile(books + QStringLiteral("/另一个.xml"), "<a/>"));
+        kept << QStringLiteral("另一个.xml");
+    } else {
+        ASSERT_EQ(checkAndOpen(home), 0);
+        book->CloseBook();
+    }
+    EXPECT_EQ(left(), QStringList());
+    QStringList now = testenv::FolderEntries(books);
+    kept.sort();
+    for (const QString &name : kept)
+        EXPECT_TRUE(now.contains(name)) << name.toStdString() << " was removed";
+    EXPECT_EQ(testenv::readAll(mine), QByteArray("mine"));
+    EXPECT_TRUE(QFileInfo::exists(held.fileName()));
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, KilledWriterTest,
+    ::testing::Combine(::testing::Values(KilledWriter{"NewBook", "newbook", "新账簿.ls4", "~$新账簿.ls4."},
+                                         KilledWriter{"Export", "export", "报表.xls", ".报表.xls."}),
+                       ::testing::Values(Next::Writer, Next::Open)),
+    [](const auto &Info) {
+        return std::string(std::get<0>(Info.param).Name) + (std::get<1>(Info.param) == Next::Writer ? "ThenWriter" : "ThenOpen");
+    });
 
 } // namespace
 } // namespace write_failure_test

@@ -258,7 +258,7 @@ TEST_P(DealExportDiskTest, EveryFailedWriteKeepsTheOlderFile)
     EXPECT_EQ(readSheet(file).text("A1001"), QStringLiteral("行1000"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, DealExportDiskTest, ::testing::Values(ENOSPC, EIO));
+INSTANTIATE_TEST_SUITE_P(Errors, DealExportDiskTest, ::testing::Values(ENOSPC, EROFS, EIO));
 
 class ExportRoadTest : public ::testing::Test
 {
@@ -327,8 +327,39 @@ TEST_F(ExportRoadTest, AFailedExportShowsItsErrorNumber)
 {
     answer = dir.file(QStringLiteral("missing/x.xlsx"));
     EXPECT_TRUE(ExportToExcel(&grid.view, QString(), QStringLiteral("现金")).isEmpty());
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("错误编号：00204\r\r导出失败！")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("错误编号：00204\r\r导出失败！\n文件夹不存在")});
     EXPECT_TRUE(grid.view.isEnabled());
 }
+
+struct DiskCase
+{
+    const char *Name;
+    int Errno;
+    const char *Reason;
+};
+
+class ExportRoadDiskTest : public ExportRoadTest, public ::testing::WithParamInterface<DiskCase>
+{
+};
+
+// A disk that refuses the spreadsheet's write: the box says why on the next line, the grid is usable
+// again and the older file stays.
+TEST_P(ExportRoadDiskTest, TheBoxSaysWhyAndTheOlderFileStays)
+{
+    answer = dir.file(QStringLiteral("现金.xlsx"));
+    testenv::writeAll(answer, "older");
+    wholefile_test::FailCall(1, GetParam().Errno, dir.path());
+    EXPECT_TRUE(ExportToExcel(&grid.view, QString(), QStringLiteral("现金")).isEmpty());
+    wholefile_test::FailCall(0, 0);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("错误编号：00204\r\r导出失败！\n") + QString::fromUtf8(GetParam().Reason)});
+    EXPECT_EQ(testenv::readAll(answer), QByteArray("older"));
+    EXPECT_TRUE(grid.view.isEnabled());
+    EXPECT_TRUE(grid.view.updatesEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ExportRoadDiskTest,
+                         ::testing::Values(DiskCase{"Full", ENOSPC, "磁盘空间不足"}, DiskCase{"ReadOnly", EROFS, "文件系统只读"},
+                                           DiskCase{"Broken", EIO, "磁盘读写错误"}),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ReportExport.h"
 
 #include "Gbk.h"
+#include "WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -240,6 +241,45 @@ TEST_F(ReportExport, AFailedWriteLeavesWhatWasThereAndSaysSo)
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("导出文件失败"))) << boxes[0].text;
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.xls*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
+
+struct DiskCase
+{
+    const char *Name;
+    int Errno;
+    const char *Reason;
+    const char *File;
+};
+
+class ReportExportDiskTable : public ReportExport, public ::testing::WithParamInterface<DiskCase>
+{
+};
+
+// A disk that refuses the export's write, as a spreadsheet or as a PDF: the box says why on the next
+// line and the older file stays.
+TEST_P(ReportExportDiskTable, TheBoxSaysWhyAndTheOlderFileStays)
+{
+    TTestReportFm *page = newPage();
+    page->RefreshData();
+    const QString target = folder.path() + QLatin1Char('/') + QString::fromUtf8(GetParam().File);
+    testenv::writeAll(target, "older");
+    SetFileChooser([&](const TFileChoice &) { return target; });
+    wholefile_test::FailCall(1, GetParam().Errno, folder.path());
+    page->sbtnExportToExcel->click();
+    wholefile_test::FailCall(0, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("导出文件失败，文件没有写入：") + target + QLatin1Char('\n') + QString::fromUtf8(GetParam().Reason));
+    EXPECT_EQ(testenv::readAll(target), QByteArray("older"));
+    EXPECT_TRUE(page->sbtnExportToExcel->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ReportExportDiskTable,
+                         ::testing::Values(DiskCase{"FullXls", ENOSPC, "磁盘空间不足", "报表.xls"},
+                                           DiskCase{"ReadOnlyXls", EROFS, "文件系统只读", "报表.xls"},
+                                           DiskCase{"BrokenXls", EIO, "磁盘读写错误", "报表.xls"},
+                                           DiskCase{"FullPdf", ENOSPC, "磁盘空间不足", "报表.pdf"},
+                                           DiskCase{"ReadOnlyPdf", EROFS, "文件系统只读", "报表.pdf"},
+                                           DiskCase{"BrokenPdf", EIO, "磁盘读写错误", "报表.pdf"}),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST_F(ReportExport, NothingToExportWithoutData)
 {

@@ -2,6 +2,7 @@
 #include "QtChinese.h"
 
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -120,6 +122,20 @@ TEST_F(MessageBoxUi, ErrorBoxShowsItsNumberOnItsOwnLine)
     EXPECT_EQ(title, QStringLiteral("打开账簿"));
     EXPECT_EQ(text, QStringLiteral("错误编号：01201\n\n账簿无法打开"));
     EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+// A failed write's box: the disk's reason stands on the line under the message.
+TEST_F(MessageBoxUi, AFailuresReasonStandsOnTheNextLine)
+{
+    QString text;
+    whenBoxShows([&](QMessageBox *box) {
+        text = box->text();
+        if (!qEnvironmentVariableIsEmpty("LARKSPEND_SHOT_DIR"))
+            box->grab().save(qEnvironmentVariable("LARKSPEND_SHOT_DIR") + QStringLiteral("/FailureReasonBox.png"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    ShowErrorBox(WithReason(QStringLiteral("备份账薄 家_2024-03-01.ls4k 恢复失败！"), FileErrorReason(EROFS)), QStringLiteral("E_00702"));
+    EXPECT_EQ(text, QStringLiteral("错误编号：00702\n\n备份账薄 家_2024-03-01.ls4k 恢复失败！\n文件系统只读"));
 }
 
 // A short message keeps the width its whole caption needs in a title bar, the program's as the

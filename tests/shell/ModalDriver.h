@@ -3,6 +3,7 @@
 // once it is up; a dialog the step leaves open is cancelled after a while so that a failing test
 // cannot hang.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
@@ -23,6 +24,36 @@ void whenModal(std::function<void(T *)> Step)
                     dialog->reject();
             });
     });
+}
+
+// Runs Step on the first modal dialog of class T that comes up (waiting for it through whatever
+// runs before it); a dialog still open afterwards is cancelled so that a failing test cannot hang.
+template <class T>
+void onModal(std::function<void(T *)> Step, bool *Seen = nullptr)
+{
+    auto *poll = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, Step, Seen] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() < 10000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete clock;
+        if (Seen)
+            *Seen = dialog != nullptr;
+        if (!dialog)
+            return;
+        QPointer<QDialog> guard(dialog);
+        Step(dialog);
+        if (guard && guard->isVisible())
+            QTimer::singleShot(3000, guard, [guard] {
+                if (guard && guard->isVisible())
+                    guard->reject();
+            });
+    });
+    poll->start(5);
 }
 
 } // namespace shelltest

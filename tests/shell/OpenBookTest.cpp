@@ -2,6 +2,7 @@
 // other files, deleting to the trash, the loop of ShowOpenBookDialog with the password dialog after
 // a new book, and the window's ways to it (menu, 0x1401, the failed start, the link command).
 #include "MainFormFixture.h"
+#include "ModalDriver.h"
 #include "PopupDriver.h"
 #include "ShellBook.h"
 
@@ -38,35 +39,7 @@ namespace {
 
 using shelltest::MainFormFixture;
 
-// Runs Step on the first modal dialog of class T that comes up (waiting for it through whatever
-// runs before it); a dialog still open afterwards is cancelled so that a failing test cannot hang.
-template <class T>
-void onModal(std::function<void(T *)> Step, bool *Seen = nullptr)
-{
-    auto *poll = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, Step, Seen] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog && clock->elapsed() < 10000)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        delete clock;
-        if (Seen)
-            *Seen = dialog != nullptr;
-        if (!dialog)
-            return;
-        QPointer<QDialog> guard(dialog);
-        Step(dialog);
-        if (guard && guard->isVisible())
-            QTimer::singleShot(3000, guard, [guard] {
-                if (guard && guard->isVisible())
-                    guard->reject();
-            });
-    });
-    poll->start(5);
-}
+using shelltest::onModal;
 
 class OpenBookTest : public MainFormFixture
 {

@@ -11,6 +11,7 @@
 #include "WindowMessages.h"
 
 #include "TestEnv.h"
+#include "SmallDisk.h"
 #include "XDesktop.h"
 
 #include <QDeadlineTimer>
@@ -214,6 +215,54 @@ TEST(RealProgramStartTest, AStartThatShowsNoWebPageStartsNoWebEngine)
         ASSERT_TRUE(resting) << "no book, main window or rest within two minutes";
         EXPECT_FALSE(hasChildNamed(run.processId(), "QtWebEngineProc"));
     }
+}
+
+
+// The user's settings folder on a full disk: the program started with a book other than the last
+// one opens that book and runs on (the registry cannot remember it: the setting is simply not kept).
+TEST(RealProgramStartTest, AFullHomeOpensTheBookOfTheCommandLine)
+{
+    UserFolders user;
+    ASSERT_TRUE(user.ok());
+    testenv::SmallDisk disk(qEnvironmentVariable("XDG_CONFIG_HOME"), 4 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    testenv::XDesktop desktop;
+    ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
+    const QString install = QFileInfo(QFileInfo(QStringLiteral(LARKSPEND_PROGRAM)).absolutePath()).absolutePath();
+    const QString last = prepareBook(install, 0);
+    ASSERT_FALSE(last.isEmpty());
+    const QString other = QFileInfo(last).absolutePath() + QStringLiteral("/其他.ls4");
+    {
+        const MessageBoxHook saved = GetMessageBoxHook();
+        SetMessageBoxHook([](const QString &, const QString &, int) { return IDOK; });
+        TSettings settings(true, install);
+        TBook book(settings.DBConnect());
+        const bool made = book.CreateBook(other);
+        SetMessageBoxHook(saved);
+        ASSERT_TRUE(made);
+    }
+    ASSERT_TRUE(disk.fillLeaving(0));
+    QProcess run;
+    startProgram(run, desktop, {other});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    Stop stop{run};
+
+    bool shown = false;
+    QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired() && run.state() == QProcess::Running) {
+        if (TBook::IsBookOpenElsewhere(other) && win::FindWindowOfClass(MainWindowClass)) {
+            shown = true;
+            break;
+        }
+        run.waitForFinished(200);
+    }
+    ASSERT_EQ(run.state(), QProcess::Running) << "the program ended with status " << run.exitCode() << " ("
+                                              << (run.exitStatus() == QProcess::CrashExit ? "crashed" : "exited") << ")";
+    EXPECT_TRUE(shown) << "the book of the command line was not open within two minutes";
+    run.waitForFinished(2000);
+    EXPECT_EQ(run.state(), QProcess::Running);
+    EXPECT_EQ(TSettings(true, install).GetDefaultDB(), last) << "nothing could be written";
 }
 
 } // namespace real_program_start_test

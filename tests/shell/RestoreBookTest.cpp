@@ -58,15 +58,7 @@ protected:
         return file;
     }
     // The marker row of the book file; empty when there is none.
-    QString marker(const QString &File) const
-    {
-        jet::Connection c;
-        jet::OpenOptions ro;
-        ro.readOnly = true;
-        c.open(File, ro);
-        jet::Statement st = c.prepare(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=9001"));
-        return st.step() ? st.columnText(0) : QString();
-    }
+    static QString marker(const QString &File) { return systemValue(File, 9001); }
     static QStringList entries(const TRestoreBookFm &Dialog)
     {
         QStringList list;

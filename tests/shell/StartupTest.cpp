@@ -11,6 +11,7 @@
 #include "SettingUT.h"
 #include "TestEnv.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 #include "../platform/win/WinTestEnv.h"
 
 #include <QDir>
@@ -382,6 +383,69 @@ TEST_F(StartupTest, TheSchemeTheHolderAndTheSplashAreMadeOnceTheSettingsExist)
     start({});
     EXPECT_EQ(themesMade, 1);
 }
+
+
+// A home whose disk refuses the settings' writes (full, turned read-only, broken), each write of
+// the start and of its end failing in turn: the start goes on with the book or the theme of its
+// command line (the setting is simply not kept), and the settings stay readable as they were or
+// with the new value.
+struct HomeCase
+{
+    const char *Name;
+    int Errno;
+    const char *Arg; // the command line's first argument, in the test's folder; empty: none
+};
+
+void PrintTo(const HomeCase &c, std::ostream *os) { *os << c.Name; }
+
+class RefusingHomeTable : public StartupTest, public ::testing::WithParamInterface<HomeCase>
+{
+};
+
+TEST_P(RefusingHomeTable, NoRefusedSettingEndsTheStart)
+{
+    const HomeCase &c = GetParam();
+    const QString last = folder.file(QStringLiteral("上次.ls4"));
+    {
+        TStartState first = start({});
+        first.SettingsObject->SetDefaultDB(last);
+    }
+    const QString arg = QString::fromUtf8(c.Arg).isEmpty() ? QString() : folder.file(QString::fromUtf8(c.Arg));
+    const QStringList args = arg.isEmpty() ? QStringList() : QStringList{arg};
+    int failed = 0;
+    for (int at = 1; at < 1000; ++at) {
+        wholefile_test::FailCall(at, c.Errno, userFolders.config());
+        QString defaultDB;
+        TStartResult result = TStartResult::WrongLocale;
+        try {
+            TStartState state = start(args);
+            result = state.Result;
+            defaultDB = state.SettingsObject ? state.SettingsObject->GetDefaultDB() : QString();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "call " << at << " ended the start: " << e.what();
+        }
+        const int calls = wholefile_test::Counted();
+        wholefile_test::FailCall(0, 0);
+        EXPECT_EQ(result, TStartResult::Run) << "call " << at;
+        EXPECT_EQ(defaultDB, arg.endsWith(QStringLiteral(".ls4")) ? arg : last) << "call " << at;
+        TLsRegistry registry;
+        ASSERT_TRUE(registry.OpenProductKey(win::RootKey::CurrentUser, false)) << "call " << at;
+        const QString kept = registry.ReadString(QStringLiteral("DefaultDB"));
+        EXPECT_TRUE(kept == last || (!arg.isEmpty() && kept == arg)) << "call " << at << ": " << kept.toStdString();
+        if (calls < at)
+            break;
+        ++failed;
+    }
+    EXPECT_GE(failed, 2) << "the start writes its settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusingHomeTable,
+                         ::testing::Values(HomeCase{"FullWithBook", ENOSPC, "家.ls4"}, HomeCase{"ReadOnlyWithBook", EROFS, "家.ls4"},
+                                           HomeCase{"BrokenWithBook", EIO, "家.ls4"}, HomeCase{"FullWithTheme", ENOSPC, "蓝色.lf4"},
+                                           HomeCase{"ReadOnlyWithTheme", EROFS, "蓝色.lf4"}, HomeCase{"BrokenWithTheme", EIO, "蓝色.lf4"},
+                                           HomeCase{"FullAlone", ENOSPC, ""}, HomeCase{"ReadOnlyAlone", EROFS, ""},
+                                           HomeCase{"BrokenAlone", EIO, ""}),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace startup_test

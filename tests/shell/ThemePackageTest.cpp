@@ -152,6 +152,11 @@ TEST_P(ThemePackageDiskTest, EveryFailedWriteFailsTheInstallationAndCutsNoFile)
     const QString newer = package(Qt::red);
     const QString folder = themeRoot + QStringLiteral("春天/");
     const int failed = testenv::FailEveryCall(GetParam(), [&] { return !InstallThemePackage(newer).isEmpty(); }, [&](int At) {
+        // The user hears that the package was not installed, and why.
+        ASSERT_FALSE(boxes.empty()) << "call " << At;
+        EXPECT_EQ(boxes.back().text, MsgThemeNotInstalled.arg(QDir::toNativeSeparators(newer)) + QLatin1Char('\n') + FileErrorReason(GetParam()))
+            << "call " << At;
+        boxes.clear();
         for (const QString &name : names) {
             const QByteArray now = testenv::readAll(folder + name);
             EXPECT_TRUE(now == bmpOf(Qt::green) || now == bmpOf(Qt::red)) << name.toStdString() << " call " << At;
@@ -163,7 +168,7 @@ TEST_P(ThemePackageDiskTest, EveryFailedWriteFailsTheInstallationAndCutsNoFile)
         EXPECT_EQ(testenv::readAll(folder + name), bmpOf(Qt::red));
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, ThemePackageDiskTest, ::testing::Values(ENOSPC, EIO));
+INSTANTIATE_TEST_SUITE_P(Errors, ThemePackageDiskTest, ::testing::Values(ENOSPC, EROFS, EIO));
 
 class ThemePackageNameTest : public ThemePackageTest, public ::testing::WithParamInterface<const char *>
 {

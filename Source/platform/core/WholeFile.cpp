@@ -1,5 +1,7 @@
 #include "WholeFile.h"
 
+#include "Leftovers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +57,9 @@ void runRenameHook(const QString &temporary, wholefile_test::TemporaryStep step)
     if (hook)
         hook(temporary, step);
 }
+
+// errno of the last failed writer of this thread (0: none since the last clear).
+thread_local int lastFailure = 0;
 
 // The paths whose calls a test counts (empty: all), set while no writer runs.
 QString &watchedPrefix()
@@ -192,6 +197,31 @@ void NoUnnamedFiles(bool On) { noUnnamedFiles = On; }
 
 } // namespace wholefile_test
 
+QString LastWholeFileFailure() { return FileErrorReason(lastFailure); }
+
+void ClearWholeFileFailure() { lastFailure = 0; }
+
+QString RefusalReason(int Errno)
+{
+    switch (Errno) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EIO:
+    case EFBIG:
+    case EACCES:
+    case EPERM:
+        return FileErrorReason(Errno);
+    default:
+        return QString();
+    }
+}
+
+QString WithReason(const QString &Message, const QString &Reason)
+{
+    return Reason.isEmpty() ? Message : Message + QLatin1Char('\n') + Reason;
+}
+
 QString FileErrorReason(int Errno)
 {
     switch (Errno) {
@@ -245,6 +275,7 @@ bool TWholeFile::fail(int Errno)
 {
     if (m_errno == 0)
         m_errno = Errno ? Errno : EIO;
+    lastFailure = m_errno;
     setErrorString(reason());
     return false;
 }
@@ -273,7 +304,9 @@ bool TWholeFile::open(OpenMode Mode)
         if (::fstatat(m_dirFd, m_baseName.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0)
             mode = ReplacementMode(old.st_mode, old.st_uid, mode);
     }
-    removeLeftovers(m_dirFd, m_baseName);
+    // What killed writers left in the folder goes first (never a file a running writer holds).
+    removeLeftovers(m_dirFd, QByteArray());
+    RemoveStaleWorkFiles(info.absolutePath(), QStringLiteral(".+"));
 
     m_fd = noUnnamedFiles ? -1 : ::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (noUnnamedFiles)

@@ -11,8 +11,8 @@
 // for a full disk, ...).
 //
 // While it writes, the writer holds a lock (flock) on its temporary file. A named temporary file
-// that a killed writer left has nobody holding it: the next writer of the same target removes it,
-// and RemoveWholeFileLeftovers does the same for a folder. A file that another running program is
+// that a killed writer left has nobody holding it: the next writer into the same folder removes it
+// (whatever its target), and RemoveWholeFileLeftovers does the same for a folder. A file that another running program is
 // still writing is locked and stays.
 //
 // Mode rules: Private files (settings, a print of the accounts) are 0600 whatever was there;
@@ -83,6 +83,18 @@ bool WriteWholeFile(const QString &FileName, const QByteArray &Data, TWholeFile:
 
 // The Chinese reason for a failure of the system call that gave Errno ("磁盘空间不足" for ENOSPC, ...).
 QString FileErrorReason(int Errno);
+
+// FileErrorReason(Errno) when Errno is the refusal of a disk or folder (full, read-only, broken, not
+// the user's to write), else empty: an errno a caller reads after other calls may be theirs, and a
+// missing file under an existing folder names no reason a user can act on.
+QString RefusalReason(int Errno);
+
+// The reason of the last whole-file writer of this thread that failed since ClearWholeFileFailure,
+// empty when none: what a caller that only learns "failed" shows under its message.
+QString LastWholeFileFailure();
+void ClearWholeFileFailure();
+// Message, and Reason on the next line when there is one: how every box says a failed write.
+QString WithReason(const QString &Message, const QString &Reason);
 
 // Puts the data of the file (or folder) Path on the disk, as the writer does before its rename; a
 // copy made by another means (SQLite's) is synced through it before it replaces anything. False,

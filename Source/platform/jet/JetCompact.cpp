@@ -71,7 +71,7 @@ public:
 
     [[noreturn]] void fail() const
     {
-        throw EOleException(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+        throw EOleException(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
     }
 
     // Rows of a query as texts (a single bound text parameter when given).

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace jet {
@@ -133,8 +134,9 @@ bool Statement::step()
     sqlite3 *db = sqlite3_db_handle(m_stmt);
     const QString message = lastError(db);
     const int code = sqlite3_extended_errcode(db);
+    const int system = sqlite3_system_errno(db);
     sqlite3_reset(m_stmt);
-    throw EOleException(message, code);
+    throw EOleException(message, code, system);
 }
 
 qint64 Statement::run()
@@ -174,7 +176,7 @@ void Connection::fail(int rc, const QString &context) const
     QString message = m_db ? lastError(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
-    throw EOleException(message, m_db ? sqlite3_extended_errcode(m_db) : rc);
+    throw EOleException(message, m_db ? sqlite3_extended_errcode(m_db) : rc, m_db ? sqlite3_system_errno(m_db) : 0);
 }
 
 void Connection::open(const QString &fileName, const OpenOptions &options)
@@ -401,7 +403,7 @@ void Connection::executeNative(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : lastError(m_db);
         sqlite3_free(error);
-        throw EOleException(message, sqlite3_extended_errcode(m_db));
+        throw EOleException(message, sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
     }
     static const QRegularExpression ddl(QStringLiteral("\\b(create|alter|drop)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -424,9 +426,10 @@ void Connection::copyTo(const QString &fileName)
             work->remove();
         throw;
     } catch (const Error &e) {
+        const int system = errno; // of the file call that failed, before the clean-up's own calls
         if (work)
             work->remove();
-        throw EOleException(e.message(), SQLITE_CANTOPEN);
+        throw EOleException(e.message(), SQLITE_CANTOPEN, system);
     }
 }
 
@@ -439,6 +442,7 @@ void Connection::copyInto(const WorkFile &work)
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(copy, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
     QString message;
+    int systemErrno = 0;
     if (rc == SQLITE_OK) {
         // The online backup copies every page of one consistent state of the database.
         sqlite3_backup *backup = sqlite3_backup_init(copy, "main", m_db, "main");
@@ -448,11 +452,13 @@ void Connection::copyInto(const WorkFile &work)
         }
         rc = sqlite3_errcode(copy);
     }
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         message = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString::fromUtf8(sqlite3_errstr(rc));
+        systemErrno = copy ? sqlite3_system_errno(copy) : 0;
+    }
     sqlite3_close_v2(copy);
     if (rc != SQLITE_OK)
-        throw EOleException(message, rc);
+        throw EOleException(message, rc, systemErrno);
 }
 
 void settleJournals(const QString &fileName)

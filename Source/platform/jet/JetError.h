@@ -27,13 +27,20 @@ private:
 class EOleException : public Error
 {
 public:
-    explicit EOleException(QString message, int sqliteCode = 0) : Error(std::move(message)), m_code(sqliteCode) {}
+    explicit EOleException(QString message, int sqliteCode = 0, int systemErrno = 0)
+        : Error(std::move(message)), m_code(sqliteCode), m_systemErrno(systemErrno)
+    {
+    }
     QString className() const override { return QStringLiteral("EOleException"); }
     // SQLite's extended result code, 0 when the error did not come from SQLite.
     int code() const { return m_code; }
+    // The errno of the system call that failed under an I/O error of SQLite's (sqlite3_system_errno),
+    // 0 when none is known.
+    int systemErrno() const { return m_systemErrno; }
 
 private:
     int m_code;
+    int m_systemErrno;
 };
 
 class EDatabaseError : public Error

@@ -5,6 +5,8 @@
 
 #include "WholeFile.h"
 
+#include "Leftovers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,46 +24,6 @@
 #include <unistd.h>
 
 namespace jet {
-
-namespace {
-
-// Longest first: ".old-wal" also ends in "-wal".
-const char *const Journals[] = {".old-wal", ".old-journal", "-wal", "-shm", "-journal"};
-
-// "~$" + target + "." + six letters or digits + a work suffix; the target is the first group.
-const QRegularExpression &workName()
-{
-    static const QRegularExpression re(QStringLiteral("^~\\$(.+)\\.[A-Za-z0-9]{6}\\.(?:tmp|compact|copy)$"));
-    return re;
-}
-
-QString targetOf(const QString &name)
-{
-    const QRegularExpressionMatch m = workName().match(name);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-// Whether Name is a work file of a target that matches Pattern, or a work file of such a work file.
-bool belongsTo(const QString &name, const QRegularExpression &pattern)
-{
-    for (QString target = targetOf(name); !target.isEmpty(); target = targetOf(target))
-        if (pattern.match(target).hasMatch())
-            return true;
-    return false;
-}
-
-bool isRegularFile(const QByteArray &path)
-{
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool removeFile(const QString &path)
-{
-    return ::unlink(QFile::encodeName(path).constData()) == 0;
-}
-
-} // namespace
 
 int maxDatabasePathBytes()
 {
@@ -168,44 +130,7 @@ void WorkFile::release()
 
 QStringList removeStaleWorkFiles(const QString &folder, const QString &targetPattern)
 {
-    const QRegularExpression pattern(QStringLiteral("^(?:") + targetPattern + QStringLiteral(")$"));
-    QStringList removed;
-    if (folder.isEmpty() || !pattern.isValid())
-        return removed;
-    const QString prefix = QDir::cleanPath(folder) + QLatin1Char('/');
-    const QStringList names = QDir(folder).entryList({QStringLiteral("~$*")}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &name : names) {
-        const QString path = prefix + name;
-        if (belongsTo(name, pattern)) {
-            const QByteArray native = QFile::encodeName(path);
-            if (!isRegularFile(native))
-                continue;
-            // Taking the hold proves that no live process has it; it is kept while the file goes.
-            const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            if (fd < 0)
-                continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                if (removeFile(path))
-                    removed << name;
-                for (const char *journal : Journals)
-                    if (removeFile(path + QLatin1String(journal)))
-                        removed << name + QLatin1String(journal);
-            }
-            ::close(fd);
-            continue;
-        }
-        // A journal left without its work file (the work file was renamed into place or removed).
-        for (const char *journal : Journals) {
-            const QLatin1String suffix(journal);
-            const QString base = name.endsWith(suffix) ? name.chopped(suffix.size()) : QString();
-            if (base.isEmpty() || !belongsTo(base, pattern))
-                continue;
-            if (!QFileInfo::exists(prefix + base) && isRegularFile(QFile::encodeName(path)) && removeFile(path))
-                removed << name;
-            break;
-        }
-    }
-    return removed;
+    return RemoveStaleWorkFiles(folder, targetPattern);
 }
 
 } // namespace jet

@@ -112,6 +112,7 @@ bool PrintToChosenPdf(const QString &Title, const QDate &Today, const std::funct
     if (QFileInfo(chosen).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
         chosen += QStringLiteral(".pdf");
     bool written = false;
+    ClearWholeFileFailure();
     {
         TPrintWaitCursor wait;
         written = Write(chosen);
@@ -123,7 +124,7 @@ bool PrintToChosenPdf(const QString &Title, const QDate &Today, const std::funct
         ShowMsgBox(QStringLiteral("打印已中止，PDF文件没有写入：") + QDir::toNativeSeparators(chosen), QString(),
                    MB_ICONINFORMATION);
     else
-        ShowMsgBox(QStringLiteral("PDF文件没有写入：") + QDir::toNativeSeparators(chosen));
+        ShowMsgBox(WithReason(QStringLiteral("PDF文件没有写入：") + QDir::toNativeSeparators(chosen), LastWholeFileFailure()));
     return written;
 }
 

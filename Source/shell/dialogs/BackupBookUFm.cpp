@@ -11,6 +11,7 @@
 #include "ErrProcess.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -104,9 +105,9 @@ void TBackupBookFm::BtnOkClick()
         if (m_book.BackupBook(book, backup, false))
             ShowMsgBox(QStringLiteral("备份成功！"), QString(), MB_ICONINFORMATION);
         else
-            ShowMsgBox(QStringLiteral("备份失败！"));
+            ShowMsgBox(WithReason(QStringLiteral("备份失败！"), m_book.LastFileFailure()));
     } catch (const std::exception &e) {
-        ShowErrorBox(QStringLiteral("备份失败：") + ErrorText(e), QStringLiteral("E_00603"));
+        ShowErrorBox(WithReason(QStringLiteral("备份失败：") + ErrorText(e), m_book.FailureReason(e)), QStringLiteral("E_00603"));
     }
     if (MainCtrl && MainCtrl->CurrentPage)
         MainCtrl->CurrentPage->RefreshData();

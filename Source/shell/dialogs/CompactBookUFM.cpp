@@ -11,6 +11,7 @@
 #include "ErrProcess.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,13 +75,16 @@ void TCompactBookFm::BtnOkClick()
     if (cmpUi->chkBackup->isChecked()) {
         // The user asked for a backup first: without it nothing is compacted.
         bool backedUp = false;
+        QString reason;
         try {
             backedUp = m_book.BackupBook(name, QString(), false);
-        } catch (const std::exception &) {
+            reason = m_book.LastFileFailure();
+        } catch (const std::exception &e) {
             backedUp = false;
+            reason = m_book.FailureReason(e);
         }
         if (!backedUp) {
-            ShowMsgBox(QStringLiteral("备份失败！"));
+            ShowMsgBox(WithReason(QStringLiteral("备份失败！"), reason));
             return;
         }
     }
@@ -90,7 +94,7 @@ void TCompactBookFm::BtnOkClick()
         // False: the book store has said why.
         compacted = m_book.CompactBook(name, QString());
     } catch (const std::exception &e) {
-        ShowErrorBox(QStringLiteral("账薄整理失败：") + ErrorText(e), QStringLiteral("E_00503"));
+        ShowErrorBox(WithReason(QStringLiteral("账薄整理失败：") + ErrorText(e), m_book.FailureReason(e)), QStringLiteral("E_00503"));
     }
     if (MainCtrl && MainCtrl->CurrentPage)
         MainCtrl->CurrentPage->RefreshData();

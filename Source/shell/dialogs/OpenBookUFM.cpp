@@ -12,6 +12,7 @@
 #include "ErrProcess.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -314,7 +315,8 @@ void runOpenBookDialog()
                     break;
                 }
             } catch (const std::exception &e) {
-                ShowErrorBox(QStringLiteral("新建账薄失败：") + ErrorText(e) + QStringLiteral("！"), QStringLiteral("E_00302"));
+                ShowErrorBox(WithReason(QStringLiteral("新建账薄失败：") + ErrorText(e) + QStringLiteral("！"), book.FailureReason(e)),
+                             QStringLiteral("E_00302"));
             }
         } else {
             toOpen = dialog.ChosenBook();

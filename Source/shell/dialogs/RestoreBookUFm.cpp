@@ -10,6 +10,7 @@
 #include "ErrProcess.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,10 +120,13 @@ void TRestoreBookFm::RestoreFile(const QString &BackupFile)
     // stays as it was and is opened again.
     bool restored = false;
     bool declined = false;
+    QString reason;
     try {
         restored = m_book.RestoreBook(BackupFile, bookFile, &declined);
-    } catch (const std::exception &) {
+        reason = m_book.LastFileFailure();
+    } catch (const std::exception &e) {
         restored = false;
+        reason = m_book.FailureReason(e);
     }
     if (declined) {
         // No to overwriting the book: it is opened again as it was, and the user is back in the list.
@@ -136,7 +140,7 @@ void TRestoreBookFm::RestoreFile(const QString &BackupFile)
     if (restored && reopened)
         ShowMsgBox(QStringLiteral("备份账薄 ") + name + QStringLiteral(" 恢复成功！"), QString(), MB_ICONINFORMATION);
     else
-        ShowErrorBox(QStringLiteral("备份账薄 ") + name + QStringLiteral(" 恢复失败！"), QStringLiteral("E_00702"));
+        ShowErrorBox(WithReason(QStringLiteral("备份账薄 ") + name + QStringLiteral(" 恢复失败！"), reason), QStringLiteral("E_00702"));
     EnableControls(true);
     accept();
 }

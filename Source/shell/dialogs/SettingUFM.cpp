@@ -7,6 +7,7 @@
 
 #include "BusinessUT.h"
 #include "SettingUT.h"
+#include "WholeFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -219,10 +220,20 @@ void TSettingFm::btnOKClick()
         return;
     TSettings &s = *Settings;
     s.SetExitKind(quint8(qMax(0, sUi->cbExitKind->currentIndex())));
-    s.SetBackupPath(sUi->edtPath->text());
+    // The registry's values (the backup folder, the sounds) may find the home full or read-only: the
+    // other settings are still stored, the user hears which were not and why, and the dialog stays.
+    QStringList notKept;
+    ClearWholeFileFailure();
+    try {
+        s.SetBackupPath(sUi->edtPath->text());
+    } catch (const std::exception &e) {
+        TErrProcess::WriteExceptionLog(e, QStringLiteral("BackupPath"));
+        notKept << QStringLiteral("备份目录");
+    }
     for (int i = 0; i < sUi->cbList->count() && i < 4; ++i)
         m_sounds[size_t(i)].On = sUi->cbList->item(i)->checkState() == Qt::Checked ? 1 : 0;
-    WriteSoundItem(m_sounds);
+    if (!WriteSoundItem(m_sounds) && !s.ReadOnly())
+        notKept << QStringLiteral("声音");
     s.SetKeepOpenWindows(sUi->RzCBKeepOpen->isChecked());
     s.SetIMEName(sUi->RzCBIME->currentIndex() <= 0 ? QString() : sUi->RzCBIME->currentText());
     s.SetDelConf(sUi->RzCkDelConf->isChecked());
@@ -235,6 +246,11 @@ void TSettingFm::btnOKClick()
     // Every page reloads when it is next shown.
     if (s.AllowGridEdit() != m_allowGridEdit)
         MarkBookChanged();
+    if (!notKept.isEmpty()) {
+        const QString reason = LastWholeFileFailure();
+        ShowMsgBox(WithReason(QStringLiteral("设置没有保存：") + notKept.join(QStringLiteral("、")), reason));
+        return;
+    }
     accept();
 }
 

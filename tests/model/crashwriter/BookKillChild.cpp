@@ -7,6 +7,8 @@
 //   compact  compacts the closed book
 //   open     opens the book and waits for its shadow copy, then closes it
 //   recover  opens the closed book, which is damaged: the recovery puts its shadow copy in place
+//   newbook  makes the new book <other file> from the template
+//   export   writes an export of a megabyte as <other file>
 // It prints "saved <transactions>" once the expense is stored, "armed" when the operation begins,
 // "step" lines (from the shim) on standard error, and "done" when the operation has ended. Message
 // boxes are printed and answered yes.
@@ -17,6 +19,7 @@
 #include "tvUtils.h"
 
 #include "JetConnection.h"
+#include "WholeFile.h"
 
 #include <QCoreApplication>
 
@@ -94,6 +97,14 @@ int main(int argc, char **argv)
             return 1;
         book.FinishShadowCopy();
         book.CloseBook();
+    } else if (operation == QLatin1String("newbook")) {
+        arm();
+        if (!book.CreateBook(other))
+            return 1;
+    } else if (operation == QLatin1String("export")) {
+        arm();
+        if (!WriteWholeFile(other, QByteArray(1 << 20, 'x')))
+            return 1;
     } else if (operation == QLatin1String("compact")) {
         arm();
         if (!book.CompactBook(bookFile, QString()))

@@ -1,0 +1,279 @@
+// Every window that writes a file, on a disk that refuses the write (full, turned read-only,
+// broken): the program goes on, the window stays usable, a box says the failure with the disk's
+// reason on the next line, and the older file and the book are as they were.
+#include "MainFormFixture.h"
+#include "ModalDriver.h"
+#include "PopupDriver.h"
+
+#include "BackupBookUFm.h"
+#include "CompactBookUFM.h"
+#include "FileChooser.h"
+#include "OpenBookUFM.h"
+#include "PdfPrint.h"
+#include "RestoreBookUFm.h"
+#include "SettingUFM.h"
+#include "ShellDialogs.h"
+
+#include "Book.h"
+#include "Registry.h"
+#include "SettingUT.h"
+#include "TestEnv.h"
+
+#include "FailingVfs.h"
+#include "WholeFile.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cerrno>
+#include <optional>
+
+namespace write_failure_box_test {
+
+namespace {
+
+using shelltest::MainFormFixture;
+
+struct Refusal
+{
+    const char *Name;
+    int Errno;
+    const char *Reason;
+};
+
+void PrintTo(const Refusal &R, std::ostream *Out) { *Out << R.Name; }
+
+constexpr Refusal Refusals[] = {{"Full", ENOSPC, "磁盘空间不足"}, {"ReadOnly", EROFS, "文件系统只读"}, {"Broken", EIO, "磁盘读写错误"}};
+
+using shelltest::onModal;
+
+class WriteFailureBoxTest : public MainFormFixture, public ::testing::WithParamInterface<Refusal>
+{
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        booktest::editBook(home, QStringLiteral("INSERT INTO TBSystem (ID, NameValue, SysValue) VALUES (9001, 'Marker', 'home')"));
+        backups = RemoveBackslash(settings->BackupPath());
+        ASSERT_TRUE(QDir().mkpath(backups));
+    }
+    void TearDown() override
+    {
+        wholefile_test::FailCall(0, 0);
+        vfs.reset();
+        SetFileChooser(nullptr);
+        MainFormFixture::TearDown();
+    }
+    // From now on the first write (or sync) of a file under Folder fails as the row's disk does.
+    void refuseIn(const QString &Folder)
+    {
+        const QString prefix = QDir::cleanPath(QFileInfo(Folder).absoluteFilePath()) + QLatin1Char('/');
+        vfs.emplace(prefix);
+        wholefile_test::FailCall(1, GetParam().Errno, prefix);
+    }
+    // The same for the one file File.
+    void refuseFile(const QString &File)
+    {
+        vfs.emplace(File);
+        wholefile_test::FailCall(1, GetParam().Errno, QFileInfo(File).absoluteFilePath());
+    }
+    void refuseNothing()
+    {
+        wholefile_test::FailCall(0, 0);
+        vfs.reset();
+    }
+    QString reason() const { return QString::fromUtf8(GetParam().Reason); }
+    QString lastBox() const { return boxes.empty() ? QString() : boxes.back().text; }
+    QStringList boxTexts() const
+    {
+        QStringList list;
+        for (const auto &b : boxes)
+            list << b.text;
+        return list;
+    }
+    // No box says it worked.
+    void noSuccessSaid() const
+    {
+        for (const auto &b : boxes)
+            EXPECT_FALSE(b.text.contains(QStringLiteral("成功"))) << b.text.toStdString();
+    }
+    static QString marker(const QString &File) { return systemValue(File, 9001); }
+    QString todaysBackup() const
+    {
+        return backups + QStringLiteral("/Home_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".ls4k");
+    }
+    // The window on the book, its shadow copy written (no write of it is under way meanwhile).
+    void openHome()
+    {
+        openOn(home);
+        openBook().FinishShadowCopy();
+    }
+    // A backup of the book as it is now, made through the program.
+    QString olderBackup()
+    {
+        EXPECT_TRUE(openBook().BackupBook(home, todaysBackup(), true));
+        return todaysBackup();
+    }
+    bool bookAsItWas() const { return openBook().IsOpen() && marker(home) == QStringLiteral("home"); }
+
+    // Dialog's button Ok backs the book up into the refusing backup folder over an older backup: the
+    // box says why, the older backup and the book stay, and the dialog stays open.
+    void backupRefused(QWidget &Dialog, QAbstractButton *Ok)
+    {
+        const QString older = olderBackup();
+        const QByteArray before = testenv::readAll(older);
+        Dialog.show();
+        boxes.clear();
+        refuseIn(backups);
+        Ok->click();
+        refuseNothing();
+        EXPECT_EQ(lastBox(), QStringLiteral("备份失败！\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        noSuccessSaid();
+        EXPECT_EQ(testenv::readAll(older), before);
+        EXPECT_TRUE(Dialog.isVisible());
+        EXPECT_TRUE(bookAsItWas());
+    }
+
+    QString backups;
+    std::optional<testenv::FailingVfs> vfs;
+};
+
+TEST_P(WriteFailureBoxTest, TheBackupDialogSaysWhyAndKeepsTheOlderBackup)
+{
+    openHome();
+    TBackupBookFm dialog(openBook());
+    backupRefused(dialog, dialog.BtnOk());
+    EXPECT_TRUE(dialog.BtnOk()->isEnabled());
+}
+
+TEST_P(WriteFailureBoxTest, TheCompactionsBackupSaysWhyAndNothingIsCompacted)
+{
+    openHome();
+    TCompactBookFm dialog(openBook());
+    dialog.chkBackup()->setChecked(true);
+    backupRefused(dialog, dialog.BtnOk());
+}
+
+TEST_P(WriteFailureBoxTest, TheRestoreSaysWhyAndTheBookIsOpenAsItWas)
+{
+    openHome();
+    const QString backup = olderBackup();
+    booktest::editBook(backup, QStringLiteral("UPDATE TBSystem SET SysValue='backup' WHERE ID=9001"));
+    TRestoreBookFm dialog(openBook());
+    dialog.show();
+    boxes.clear();
+    refuseIn(QFileInfo(home).path());
+    dialog.RestoreFile(backup);
+    refuseNothing();
+    EXPECT_EQ(lastBox(), QStringLiteral("错误编号：00702\r\r备份账薄 %1 恢复失败！\n").arg(QFileInfo(backup).fileName()) + reason())
+        << boxTexts().join(QLatin1Char('|')).toStdString();
+    noSuccessSaid();
+    EXPECT_TRUE(bookAsItWas());
+}
+
+TEST_P(WriteFailureBoxTest, ANewBookThatCannotBeMadeSaysSoAndTheDialogComesBack)
+{
+    InstallShellDialogs();
+    openHome();
+    const QString folderOfBooks = TBook::BareNameFolder();
+    const QStringList before = QDir(folderOfBooks).entryList(QDir::Files | QDir::Hidden);
+    int shows = 0;
+    std::function<void(TOpenBookFm *)> step = [&](TOpenBookFm *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        if (++shows > 1) {
+            refuseNothing();
+            dialog->reject();
+            return;
+        }
+        dialog->r1()->click();
+        dialog->edBookName()->setText(QStringLiteral("新家"));
+        onModal<TOpenBookFm>(step);
+        refuseIn(folderOfBooks);
+        dialog->BtnOk()->click();
+    };
+    onModal<TOpenBookFm>(step);
+    boxes.clear();
+    ShowOpenBookDialog();
+    refuseNothing();
+    EXPECT_EQ(shows, 2) << "the dialog comes back after the failure";
+    EXPECT_EQ(lastBox(), QStringLiteral("创建账簿失败：账簿 新家.ls4 没有创建！\n") + reason())
+        << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QDir(folderOfBooks).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_TRUE(bookAsItWas());
+}
+
+TEST_P(WriteFailureBoxTest, TheExitsBackupSaysWhyAndNoKeepsTheProgram)
+{
+    openHome();
+    const QString older = olderBackup();
+    const QByteArray before = testenv::readAll(older);
+    settings->SetExitKind(0); // back the book up without asking
+    answerYes = false;        // no, do not leave without the backup
+    boxes.clear();
+    refuseIn(backups);
+    EXPECT_FALSE(form->CloseQuery());
+    refuseNothing();
+    EXPECT_EQ(lastBox(), QStringLiteral("账簿备份失败，是否不备份直接退出？\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(testenv::readAll(older), before);
+    EXPECT_TRUE(bookAsItWas()) << "the book is open again";
+}
+
+TEST_P(WriteFailureBoxTest, ThePdfPrintSaysWhyAndKeepsTheOlderFile)
+{
+    const QString prints = folder.file(QStringLiteral("prints"));
+    ASSERT_TRUE(QDir().mkpath(prints));
+    const QString target = prints + QStringLiteral("/打印.pdf");
+    testenv::writeAll(target, "older print");
+    SetFileChooser([&](const TFileChoice &) { return target; });
+    refuseIn(prints);
+    const bool written = PrintToChosenPdf(QStringLiteral("打印"), QDate::currentDate(), [](const QString &File) {
+        return WritePdfFile(File, [](QPrinter &Printer) {
+            QPainter painter(&Printer);
+            painter.drawText(100, 100, QStringLiteral("现金 12.00"));
+            return painter.end();
+        });
+    });
+    refuseNothing();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(lastBox(), QStringLiteral("PDF文件没有写入：") + QDir::toNativeSeparators(target) + QLatin1Char('\n') + reason());
+    noSuccessSaid();
+    EXPECT_EQ(testenv::readAll(target), QByteArray("older print"));
+}
+
+TEST_P(WriteFailureBoxTest, TheBackupFolderSettingSaysWhyAndTheDialogStays)
+{
+    const QString registry = win::Registry::StorageFile();
+    const QString chosen = folder.file(QStringLiteral("其他备份"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    TSettingFm dialog;
+    dialog.show();
+    dialog.edtPath()->setText(chosen);
+    const auto stored = [] {
+        TLsRegistry registry;
+        return registry.OpenProductKey(win::RootKey::CurrentUser, false) ? registry.ReadString(QStringLiteral("BackupPath")) : QString();
+    };
+    const QString before = stored();
+    boxes.clear();
+    refuseFile(registry);
+    dialog.btnOK()->click();
+    refuseNothing();
+    EXPECT_EQ(lastBox(), QStringLiteral("设置没有保存：备份目录\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    noSuccessSaid();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(stored(), before) << "the folder is not kept";
+    EXPECT_NE(before, chosen);
+    dialog.btnCancel()->click();
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, WriteFailureBoxTest, ::testing::ValuesIn(Refusals),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+} // namespace
+} // namespace write_failure_box_test
