@@ -1,6 +1,7 @@
 #include "CompanionShortcut.h"
 
 #include "tvUtils.h"
+#include "UserFolders.h"
 #include "WholeFile.h"
 
 #include <QDir>
@@ -95,7 +96,8 @@ bool CreateCompanionShortcut(const QString &Target, const QString &LinkName, int
     else
         return false;
     const QString entry = CompanionDesktopEntry(Target, LinkName);
-    if (folder.isEmpty() || entry.isEmpty() || LinkName.contains(QLatin1Char('/')) || !QDir().mkpath(folder))
+    // A folder made here is the user's alone: a launcher another user put in it would be started as theirs.
+    if (folder.isEmpty() || entry.isEmpty() || LinkName.contains(QLatin1Char('/')) || !win::MakeOwnFolder(folder))
         return false;
 
     TWholeFile file(linkFile(folder, LinkName));

@@ -131,13 +131,7 @@ QString TSettings::ExecutableInstallDir()
     return QFileInfo(RemoveBackslash(ExpandLongPath(win::ExecutableFolder()))).absolutePath();
 }
 
-QString TSettings::UserDataFolder()
-{
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(base) + QStringLiteral("/Larkspend");
-}
+QString TSettings::UserDataFolder() { return win::DataFolder(); }
 
 QString TSettings::UserConfigFolder() { return win::ConfigFolder(); }
 

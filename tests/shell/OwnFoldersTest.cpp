@@ -104,6 +104,30 @@ TEST_F(OwnFoldersTest, AStartRefusedAtTheTemplateLeavesTheFoldersItMadeToTheUser
     }
 }
 
+// The settings file lies in the settings' folder, which a later start closes to 0755 only: the file
+// itself is the user's alone from its first write, whatever the umask, or another member of a shared
+// primary group rewrites the user's settings once the folder is open to be entered.
+TEST_F(OwnFoldersTest, TheSettingsFileIsTheUsersAloneWhateverTheUmask)
+{
+    genpages::FolderOverride().clear();
+    for (const mode_t mask : {mode_t(002), mode_t(000)}) {
+        SCOPED_TRACE(mask);
+        freshHomes(QStringLiteral("settings-%1").arg(mask, 3, 8, QLatin1Char('0')));
+        ::umask(mask);
+        const bool started = start();
+        ::umask(022);
+        ASSERT_TRUE(started);
+        // The settings are written when they close.
+        book.reset();
+        settings.reset();
+        const QString ini = TSettings::UserConfigFolder() + QStringLiteral("/Larkspend.ini");
+        ASSERT_TRUE(QFileInfo(ini).isFile()) << ini.toStdString();
+        EXPECT_EQ(modeOf(ini) & 077, 0) << std::oct << modeOf(ini);
+    }
+    // The fixture closes what a start opened.
+    ASSERT_TRUE(start(false));
+}
+
 struct LaterCase
 {
     const char *what;

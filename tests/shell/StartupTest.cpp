@@ -21,6 +21,8 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace startup_test {
 
 namespace {
@@ -317,6 +319,24 @@ TEST_F(StartupTest, AShortcutStartsTheCompanionInItsFolder)
     EXPECT_FALSE(CreateCompanionShortcut(target, QStringLiteral("TovrinKobbin"), 3));
     EXPECT_FALSE(CreateCompanionShortcut(QStringLiteral("/a\nb"), QStringLiteral("TovrinKobbin"), 2));
     EXPECT_FALSE(QFileInfo::exists(menuLink()));
+}
+
+// The menu's folders that the shortcut makes are the user's alone under any umask: a launcher another
+// member of a shared group put there would be started as the user's.
+TEST_F(StartupTest, TheMenuFoldersTheShortcutMakesAreTheUsersAlone)
+{
+    const QString menu = QFileInfo(menuLink()).absolutePath();
+    const QString applications = QFileInfo(menu).absolutePath();
+    QDir(applications).removeRecursively();
+    const mode_t mask = ::umask(002);
+    const bool made = CreateCompanionShortcut(folder.file(QStringLiteral("Kobbin")), QStringLiteral("TovrinKobbin"), 2);
+    ::umask(mask);
+    ASSERT_TRUE(made);
+    for (const QString &path : {applications, menu}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        EXPECT_EQ(st.st_mode & 077, 0u) << path.toStdString() << " " << std::oct << st.st_mode;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "FileLock.h"
 #include "Gbk.h"
+#include "UserFolders.h"
 #include "WholeFile.h"
 
 #include <QFile>
@@ -178,9 +179,14 @@ bool mayWrite(const QString &fileName)
     return (info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) != 0;
 }
 
+// A file of the user's own settings or data folder holds this user's settings: nobody else reads or
+// writes it, whatever the umask. Another (the installation's, written by whoever may write there) is
+// shared as a plain new file would be.
 bool saveFile(const QString &fileName, const QByteArray &bytes, QString *error = nullptr)
 {
-    return WriteWholeFile(fileName, bytes, TWholeFile::Shared, error);
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    const bool own = path.startsWith(ConfigFolder() + QLatin1Char('/')) || path.startsWith(DataFolder() + QLatin1Char('/'));
+    return WriteWholeFile(fileName, bytes, own ? TWholeFile::Private : TWholeFile::Shared, error);
 }
 
 bool validSection(const QString &section)

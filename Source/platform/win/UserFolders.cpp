@@ -98,13 +98,20 @@ QString CacheFolder()
     return QDir::homePath() + QStringLiteral("/.cache");
 }
 
-QString ConfigFolder()
+namespace {
+// $Variable when it is an absolute path, else Fallback under the home folder; with "/Larkspend".
+QString xdgFolder(const char *Variable, const QString &Fallback)
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString base = qEnvironmentVariable(Variable);
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
+        base = QDir::homePath() + Fallback;
     return QDir::cleanPath(base) + QStringLiteral("/Larkspend");
 }
+} // namespace
+
+QString ConfigFolder() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")); }
+
+QString DataFolder() { return xdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")); }
 
 QString ExecutablePath()
 {

@@ -19,6 +19,8 @@ QString CacheFolder();
 
 // "$XDG_CONFIG_HOME/Larkspend" (default "~/.config/Larkspend"); not created here.
 QString ConfigFolder();
+// "$XDG_DATA_HOME/Larkspend" (default "~/.local/share/Larkspend"); not created here.
+QString DataFolder();
 
 // Makes Path a folder of this user alone: Path and every folder missing above it are made with mode
 // 0700 whatever the umask, and set so again (a default ACL of the folder above may give more). A
