@@ -615,6 +615,73 @@ TEST_F(TiedFigures, EveryPageConvertsEachLineAndEveryTotalAddsUpItsRows)
     }
 }
 
+// A month's income, expense and balance wherever a page shows them beside its report (the trend,
+// the daily report's and the yearly overview's charts) are the month's totals as the daily report
+// prints them: the sums of its categories' printed figures.
+TEST_F(TiedFigures, ChartsShowTheMonthsTotalsAsTheReportPrintsThem)
+{
+    auto *daily = newPage<TRptIncExpFm>();
+    january(*daily->ReportSet);
+    daily->ReportSet->ListCategory = 2;
+    daily->ReportSet->ListDetail = false;
+    daily->OptionsChanged();
+    daily->RefreshData();
+    QList<qint64> printed;
+    for (const QString &total : {QStringLiteral("收入小计:"), QStringLiteral("支出小计:"), QStringLiteral("合计:")}) {
+        const QList<qint64> row = amountsOf(rowsOf(daily->Report, total).value(0));
+        ASSERT_EQ(row.size(), 1) << total.toStdString();
+        printed << row[0];
+    }
+    // Expense prints negative on the report and positive on the charts.
+    printed[1] = -printed[1];
+    auto inCents = [](double Income, double Expense, double Balance) {
+        return QList<qint64>{qRound64(Income * 100), qRound64(Expense * 100), qRound64(Balance * 100)};
+    };
+    const struct
+    {
+        const char *Page;
+        std::function<QList<qint64>()> Shown; // January's income, expense and balance
+    } cases[] = {
+        {"月收支走势图",
+         [&] {
+             auto *page = newPage<TRptIncExpTideFm>();
+             january(*page->ReportSet);
+             page->OptionsChanged();
+             page->show();
+             page->RefreshData();
+             reporttest::pump();
+             if (page->Income().size() != 1)
+                 return QList<qint64>{};
+             return inCents(page->Income()[0], page->Expense()[0], page->Balance()[0]);
+         }},
+        {"日报表的图形",
+         [&] {
+             daily->show();
+             daily->RzTabControl->setCurrentIndex(1);
+             reporttest::pump();
+             daily->BuildChart();
+             return QList<qint64>{cents(daily->lbTotalIncome->text()), cents(daily->lbTotalExpense->text()),
+                                  cents(daily->lbTotalBalance->text())};
+         }},
+        {"年度收支统计的图形",
+         [&] {
+             auto *page = newPage<TRptYearIncExpFm>();
+             page->ReportSet->SetBeginDate(day(2024, 1, 1));
+             page->ReportSet->SetEndDate(day(2024, 12, 31));
+             page->show();
+             page->RzTabControl->setCurrentIndex(1);
+             reporttest::pump();
+             page->BuildChart();
+             const double income = page->MonthIncome()[0].toDouble(), expense = page->MonthExpense()[0].toDouble();
+             return inCents(income, expense, income - expense);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Page);
+        EXPECT_EQ(c.Shown(), printed);
+    }
+}
+
 // The rows of an exported sheet, each the texts of its cells (tags and references as written).
 QList<QStringList> sheetRows(const QString &File)
 {
