@@ -1,5 +1,6 @@
 #include "IncExpGraphList.h"
 
+#include "AssetSums.h"
 #include "Gbk.h"
 
 #include <algorithm>
@@ -16,6 +17,24 @@ void TIncExpGraphItem::Add(Currency Amount, bool WithBalance)
         ExpenseSum -= Amount;
     if (WithBalance)
         Balance = IncomeSum - ExpenseSum;
+}
+
+Currency TPrintedIncExp::Income() const
+{
+    Currency sum;
+    for (const auto &[key, amount] : m_sums)
+        if (!std::get<0>(key))
+            sum += RoundCents(amount);
+    return sum;
+}
+
+Currency TPrintedIncExp::Expense() const
+{
+    Currency sum;
+    for (const auto &[key, amount] : m_sums)
+        if (std::get<0>(key))
+            sum -= RoundCents(amount);
+    return sum;
 }
 
 TIncExpGraphItem &TIncExpGraphList::Append()

@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,20 @@ struct TIncExpGraphItem
 
     // Adds one amount: 0 counts as income. WithBalance recomputes Balance (the trend's use).
     void Add(Currency Amount, bool WithBalance = false);
+};
+
+// A bucket's income and expense as the daily report prints its totals: the amounts summed per kind
+// and category, each category's figure taken to the cent, and those figures added. As in a chart's
+// bucket an amount counts as income or expense by its sign.
+class TPrintedIncExp
+{
+public:
+    void Add(int CType, int CategoryID, Currency Amount) { m_sums[{Amount.raw < 0, CType, CategoryID}] += Amount; }
+    Currency Income() const;  // the figures of the amounts >= 0
+    Currency Expense() const; // the figures of the amounts < 0, positive
+
+private:
+    std::map<std::tuple<bool, int, int>, Currency> m_sums; // spent, kind, category
 };
 
 class TIncExpGraphList

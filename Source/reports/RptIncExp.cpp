@@ -866,14 +866,19 @@ void TRptIncExpFm::BuildChart()
     // is read; a month's caption is made once.
     TIncExpGraphList bars, pie;
     QHash<int, QString> monthCaption;
+    // The bars' and the period's income and expense as the report prints its totals.
+    QHash<const TIncExpGraphItem *, TPrintedIncExp> printedBars;
+    TPrintedIncExp printed;
     ReadLines(false,
               [&](TReadLine &Line) {
                   const RIncExpItem &r = Line.Item;
+                  printed.Add(r.CType, r.CategoryID, r.LocalQuant);
                   if (byPerson) {
                       TIncExpGraphItem &b = bars.FindOrAddByID(r.PersonID);
                       b.ID = r.PersonID;
                       b.Caption = personName(r.PersonID);
                       b.Add(r.LocalQuant);
+                      printedBars[&b].Add(r.CType, r.CategoryID, r.LocalQuant);
                       TIncExpGraphItem &p = pie.FindOrAddByID(r.PersonID);
                       p.ID = r.PersonID;
                       p.Caption = b.Caption;
@@ -888,6 +893,7 @@ void TRptIncExpFm::BuildChart()
                   TIncExpGraphItem &b = bars.FindOrAddByCaption(*caption);
                   b.Caption = *caption;
                   b.Add(r.LocalQuant);
+                  printedBars[&b].Add(r.CType, r.CategoryID, r.LocalQuant);
                   pie.FindOrAddByIDAndCaption(r.CategoryID, Line.CName).Add(r.LocalQuant);
               },
               QString());
@@ -897,8 +903,9 @@ void TRptIncExpFm::BuildChart()
     m_barExpense.clear();
     for (int i = 0; i < bars.Count(); ++i) {
         m_barCategories << bars[i].Caption;
-        m_barIncome << bars[i].IncomeSum.toDouble();
-        m_barExpense << bars[i].ExpenseSum.toDouble();
+        const TPrintedIncExp &bar = printedBars[&bars[i]];
+        m_barIncome << bar.Income().toDouble();
+        m_barExpense << bar.Expense().toDouble();
     }
     m_barPage = 0;
     Bar->AxisMin = Bar->AxisMax = 0;
@@ -910,11 +917,10 @@ void TRptIncExpFm::BuildChart()
     else
         pie.SortByExpense();
     QList<TChartPoint> slices;
-    double other = 0, totalIncome = 0, totalExpense = 0;
+    double other = 0;
+    const double totalIncome = printed.Income().toDouble(), totalExpense = printed.Expense().toDouble();
     for (int i = pie.Count() - 1; i >= 0; --i) {
         const double v = (income ? pie[i].IncomeSum : pie[i].ExpenseSum).toDouble();
-        totalIncome += pie[i].IncomeSum.toDouble();
-        totalExpense += pie[i].ExpenseSum.toDouble();
         if (v <= 0)
             continue;
         if (slices.size() < PieSlices) {

@@ -186,6 +186,8 @@ void TRptIncExpTideFm::BuildChart()
     QHash<int, TIncExpGraphItem *> bucketOfDay;
     int lastDay = 0;
     TIncExpGraphItem *lastBucket = nullptr;
+    // Each month's income and expense as the daily report prints them.
+    QHash<const TIncExpGraphItem *, TPrintedIncExp> printed;
     int lastObject = 0;
     double lastRate = 1;
     bool haveRate = false;
@@ -216,15 +218,18 @@ void TRptIncExpTideFm::BuildChart()
             lastDay = day;
             lastBucket = *bucket;
         }
-        lastBucket->Add(ConvertCurrency(Currency::fromRaw(Line.Sum), lastRate), true);
+        const Currency local = ConvertCurrency(Currency::fromRaw(Line.Sum), lastRate);
+        lastBucket->Add(local, true);
+        printed[lastBucket].Add(Line.CType, Line.CategoryID, local);
     }, IncExpWalkNoPersons);
     progress.Finish();
     m_missing = rates.Missing();
     months.SortByCaption();
     double top = 0, bottom = 0;
     for (int i = 0; i < months.Count(); ++i) {
-        // Income and expense to the cent as they show; the balance is what they show apart.
-        const Currency income = RoundCents(months[i].IncomeSum), expense = RoundCents(months[i].ExpenseSum);
+        // Income and expense as the daily report prints the month's; the balance is what they show apart.
+        const TPrintedIncExp &month = printed[&months[i]];
+        const Currency income = month.Income(), expense = month.Expense();
         m_months << months[i].Caption;
         m_income << income.toDouble();
         m_expense << expense.toDouble();

@@ -11,6 +11,7 @@
 #include "BusiSetting.h"
 #include "DBAccess.h"
 #include "Gbk.h"
+#include "IncExpGraphList.h"
 #include "ReportSet.h"
 #include "Statistic.h"
 
@@ -609,24 +610,21 @@ void TRptYearIncExpFm::BuildChart()
     TRateBook rates;
     QHash<int, double> rateOf;
     QHash<qint64, size_t> itemOf; // kind and parent -> pie item
+    // Each month's income and expense as the daily report prints the month's totals.
+    std::array<TPrintedIncExp, 12> printed;
     TRowProgress progress(QStringLiteral("准备饼图数据..."), 1000);
     int done = 0;
     const auto linesRead = [&](int Read) { progress.Step(done = Read); };
     WalkRows([&](const TIncExpLineSum &Line) {
         progress.Step(done++);
-        const double quant = Currency::fromRaw(Line.Sum).toDouble();
         const int object = Line.TransObjectID;
         auto rate = rateOf.find(object);
         if (rate == rateOf.end())
             rate = rateOf.insert(object, rates.Rate(object, base));
         const Currency local = ConvertCurrency(Currency::fromRaw(Line.Sum), *rate);
         const int month = jetdate::toDate(Line.TransDate).month();
-        if (month >= 1 && month <= 12) {
-            if (quant >= 0)
-                m_monthIncome[size_t(month - 1)] += local;
-            else
-                m_monthExpense[size_t(month - 1)] -= local;
-        }
+        if (month >= 1 && month <= 12)
+            printed[size_t(month - 1)].Add(Line.CType, Line.CategoryID, local);
         const int kind = Line.CType;
         const int father = Line.ParentID;
         const qint64 key = qint64(kind) << 32 | quint32(father);
@@ -640,6 +638,10 @@ void TRptYearIncExpFm::BuildChart()
     }, linesRead);
     progress.Finish();
     m_missing = rates.Missing();
+    for (size_t m = 0; m < printed.size(); ++m) {
+        m_monthIncome[m] = printed[m].Income();
+        m_monthExpense[m] = printed[m].Expense();
+    }
 
     const int year = jetdate::toDate(ReportSet->GetBeginDate()).year();
     pnlBar->setTitle(QStringLiteral("%1年收入/支出对比图").arg(year));

@@ -565,7 +565,8 @@ TEST_F(TiedFigures, EveryPageConvertsEachLineAndEveryTotalAddsUpItsRows)
                  return std::array<double, 3>{};
              return std::array<double, 3>{page->Income()[0], page->Expense()[0], page->Balance()[0]};
          },
-         {24.73, 662.67, -637.94}},
+         // The month's totals as the daily report prints them: 331.34 for each expense category.
+         {24.73, 662.68, -637.95}},
     };
     for (const TFigurePage &c : pages) {
         SCOPED_TRACE(c.Page);
