@@ -356,23 +356,10 @@ qint64 TWholeFile::readData(char *, qint64) { return -1; }
 
 bool TWholeFile::flushBuffer()
 {
-    const char *at = m_buffer.constData();
-    qsizetype left = m_buffer.size();
-    while (left > 0) {
-        ssize_t done = injected(m_watched);
-        if (done == 0)
-            done = ::write(m_fd, at, size_t(left));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            m_buffer.clear();
-            return fail(done < 0 ? errno : ENOSPC);
-        }
-        at += done;
-        left -= done;
-    }
+    const bool written = WriteDescriptor(m_fd, m_fileName, m_buffer.constData(), m_buffer.size());
+    const int why = errno;
     m_buffer.clear();
-    return true;
+    return written || fail(why);
 }
 
 qint64 TWholeFile::writeData(const char *Data, qint64 Size)
