@@ -248,6 +248,10 @@ public:
     // is then unchanged. Raises ELsError when BackupFile does not exist. Declined (when given) tells
     // whether the user said No to overwriting BookFile.
     bool RestoreBook(const QString &BackupFile, const QString &BookFile, bool *Declined = nullptr);
+    // Puts a checked copy of the closed book file Source in place of Target without asking, as a
+    // restore writes it (a work file beside Target, renamed over it only when whole). False when it
+    // failed; Target is then unchanged and the error log says why.
+    bool CopyBookFile(const QString &Source, const QString &Target);
     // Compacts File in place (and copies it to CopyTo when given). Refuses "~$" files (E_01304).
     // The open book's connection is closed meanwhile and reopened afterwards, also when an error
     // (jet::EOleException, jet::Error, ELsError) passes to the caller.

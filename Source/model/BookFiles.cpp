@@ -737,6 +737,13 @@ bool TBook::RestoreBook(const QString &BackupFile, const QString &BookFile, bool
            == Replaced::Done;
 }
 
+bool TBook::CopyBookFile(const QString &Source, const QString &Target)
+{
+    m_lastFileFailure.clear();
+    return putCheckedCopy(Source, CopySource::ClosedFile, Target, QStringLiteral("复制账簿"), m_lastFileFailure)
+           == Replaced::Done;
+}
+
 // ------------------------------------------------------------------------------------------------
 // Compaction
 

@@ -84,10 +84,10 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
         StepUpgradeProgress(-1);
         SetUpgradeInfo(QStringLiteral("正在备份账簿"));
         const QString shadow = m_book->GetShadowFileName(QString());
-        QFile::remove(backup);
         // The shadow copy of this open is made in the background: only a finished, checked one is
-        // the old book.
-        if (m_book->FinishShadowCopy() != TShadowCopyState::Done || !QFile::copy(shadow, backup)) {
+        // the old book. The backup replaces one of the same name only once it is whole, and is
+        // written only into the file the copy made (the backup folder may be shared).
+        if (m_book->FinishShadowCopy() != TShadowCopyState::Done || !m_book->CopyBookFile(shadow, backup)) {
             // No copy of the old book: stop before anything is deleted and keep the exported data.
             tempDir.setAutoRemove(false);
             m_book->CloseBook();
@@ -132,11 +132,9 @@ bool TMainCtrl::upgradeWithConversion(const QString &File)
         return true;
     }
     m_book->CloseBook();
-    if (backedUp && QFileInfo(backup).isFile()) {
-        QFile::remove(File);
-        if (QFile::copy(backup, File))
-            QFile::remove(backup);
-    }
+    // The old book goes back over the new one in one step, written as the backup was.
+    if (backedUp && QFileInfo(backup).isFile() && m_book->CopyBookFile(backup, File))
+        QFile::remove(backup);
     ShowErrorBox(failedText, QStringLiteral("E_00002"));
     return false;
 }

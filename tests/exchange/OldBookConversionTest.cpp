@@ -11,9 +11,13 @@
 #include "ExchangeBusy.h"
 #include "IncExp.h"
 #include "JetDate.h"
+#include "PlantedNames.h"
+#include "WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace old_book_conversion_test {
 namespace {
@@ -175,6 +179,120 @@ TEST_F(OldBookConversion, AnImportFailingPartWayLeavesTheNewBookEmptyAndTheOldOn
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, errorText(QStringLiteral("00002"), QStringLiteral("账簿升级失败！")));
 }
+
+// Another user in the backup folder or in the book's folder: the backup the conversion makes of the
+// old book, and the old book put back after a failed import, never follow a name they planted first
+// (the backup's), nor a name they put in place of the copy's work file just after it was made or
+// just before it is renamed into place. Whatever the outcome the user's other files are unchanged,
+// nothing is made where a link leads, the old book is never lost, and a backup the conversion counted
+// on is a whole file of the user's alone.
+enum class ConversionStep { Backup, PuttingTheOldBookBack };
+enum class PlantedWhen { Before, Made, Renaming };
+
+struct PlantedCase
+{
+    ConversionStep Step;
+    testenv::Plant What;
+    testenv::SharedFolder Where;
+    PlantedWhen At;
+};
+
+std::vector<PlantedCase> plantedCases()
+{
+    std::vector<PlantedCase> cases;
+    for (ConversionStep step : {ConversionStep::Backup, ConversionStep::PuttingTheOldBookBack})
+        for (testenv::Plant p : testenv::AllPlants)
+            for (testenv::SharedFolder f : testenv::AllSharedFolders)
+                for (PlantedWhen at : {PlantedWhen::Before, PlantedWhen::Made, PlantedWhen::Renaming})
+                    // The old book is back under its own name: nothing else is planted there first.
+                    if (step == ConversionStep::Backup || at != PlantedWhen::Before)
+                        cases.push_back({step, p, f, at});
+    return cases;
+}
+
+std::string plantedCaseName(const ::testing::TestParamInfo<PlantedCase> &info)
+{
+    static const char *const at[] = {"Before", "Made", "Renaming"};
+    const PlantedCase &c = info.param;
+    return std::string(c.Step == ConversionStep::Backup ? "Backup_" : "PuttingTheOldBookBack_") + testenv::plantName(c.What)
+           + "_" + testenv::sharedFolderName(c.Where) + "_" + at[int(c.At)];
+}
+
+class OldBookConversionPlanted : public OldBookConversion, public ::testing::WithParamInterface<PlantedCase>
+{
+protected:
+    void TearDown() override
+    {
+        wholefile_test::OnTemporary({});
+        for (const QString &f : std::as_const(shared))
+            ::chmod(QFile::encodeName(f).constData(), 0700);
+        OldBookConversion::TearDown();
+    }
+    QStringList shared;
+};
+
+TEST_P(OldBookConversionPlanted, NothingOfTheUsersFollowsANameAnotherUserPlanted)
+{
+    const PlantedCase &c = GetParam();
+    const std::string where = plantedCaseName(::testing::TestParamInfo<PlantedCase>(c, 0));
+    const testenv::ScopedUmask umask(077);
+    testenv::Scene scene(folder.file(QStringLiteral("scene")));
+    const QString old = oldBook();
+    const QString before = fileContent(old);
+    const QString backup = ctrl->Book()->GetBackupFileName(old, true); // makes the folder
+    const QString sharedFolder = c.Step == ConversionStep::Backup ? QFileInfo(backup).absolutePath() : books;
+    shared << sharedFolder;
+    ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(sharedFolder, c.Where));
+    if (c.At == PlantedWhen::Before) {
+        ASSERT_NO_FATAL_FAILURE(scene.plant(backup, c.What));
+    }
+
+    int swapped = 0;
+    bool armed = c.Step == ConversionStep::Backup;
+    if (c.At != PlantedWhen::Before) {
+        const auto step = c.At == PlantedWhen::Made ? wholefile_test::TemporaryStep::Made : wholefile_test::TemporaryStep::Renaming;
+        const QString in = sharedFolder + QLatin1Char('/');
+        wholefile_test::OnTemporary([&, step, in](const QString &Temporary, wholefile_test::TemporaryStep At) {
+            if (!armed || At != step || !Temporary.startsWith(in) || Temporary.mid(in.size()).contains(QLatin1Char('/')))
+                return;
+            ++swapped;
+            scene.plant(Temporary, c.What);
+        });
+    }
+    if (c.Step == ConversionStep::PuttingTheOldBookBack) {
+        // The import fails: the old book is put back from its backup, and only that copy is swapped.
+        TMainCtrl::Hooks().ImportForUpgrade = [&](const QString &, QObject *) {
+            armed = true;
+            return -1;
+        };
+    }
+
+    const bool said = ctrl->OpenBook(old, false);
+    wholefile_test::OnTemporary({});
+    ctrl->CloseBook();
+
+    scene.expectNothingReachedOthers(where);
+    if (c.At != PlantedWhen::Before) {
+        EXPECT_GT(swapped, 0) << where << ": the work file was never swapped";
+        EXPECT_FALSE(said) << where;
+    }
+    // The old book is never lost: under its own name, or (when it could not be put back) in its
+    // backup, whole and the user's alone.
+    const QString kept = c.Step == ConversionStep::Backup || said ? old : backup;
+    if (c.Step == ConversionStep::Backup && !said) {
+        EXPECT_EQ(fileContent(old), before) << where << ": the old book stays as it was";
+    }
+    if (said || c.Step == ConversionStep::PuttingTheOldBookBack) {
+        testenv::Scene::expectUsersOwnFile(backup, QByteArray("SQLite format 3", 16), where + " (the backup)");
+        if (c.Step == ConversionStep::PuttingTheOldBookBack) {
+            EXPECT_EQ(fileContent(backup), before) << where << ": the backup is the old book";
+        }
+    }
+    testenv::Scene::expectUsersOwnFile(kept, QByteArray("SQLite format 3", 16), where + " (the book)");
+    testenv::Scene::expectUsersOwnFile(old, QByteArray("SQLite format 3", 16), where + " (the book's name)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, OldBookConversionPlanted, ::testing::ValuesIn(plantedCases()), plantedCaseName);
 
 } // namespace
 } // namespace old_book_conversion_test
