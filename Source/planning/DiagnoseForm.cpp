@@ -9,6 +9,7 @@
 #include "MainCtrl.h"
 #include "WebBrowserEx.h"
 #include "tvUtils.h"
+#include "WholeFile.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -22,12 +23,13 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 
-#include <cstdio>
+#include <cerrno>
 
 namespace {
 
@@ -177,20 +179,28 @@ void TDiagnoseFm::SaveReport()
         return;
     if (QFileInfo(target).suffix().isEmpty())
         target += QStringLiteral(".mht");
-    // The new archive is written beside the old one and takes its place only when it is complete.
-    const QString temp = target + QStringLiteral(".part");
-    QFile::remove(temp);
+    // The browser writes the archive by name, so it writes into a new folder of this user's alone;
+    // the chosen name (in a folder others may write, perhaps) gets the archive only once it is whole,
+    // through the whole-file writer, and an old report stays until then.
+    auto work = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/Larkspend-report-XXXXXX"));
+    if (!work->isValid()) {
+        failedToSave(target, RefusalReason(errno));
+        if (OnSaved)
+            OnSaved(false);
+        return;
+    }
+    const QString temp = work->filePath(QStringLiteral("report.mht"));
     m_saving = true;
     QPointer<TDiagnoseFm> self(this);
     QWebEngineProfile *profile = Web->page()->profile();
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(profile, &QWebEngineProfile::downloadRequested, this,
-                          [self, temp, target, connection](QWebEngineDownloadRequest *Request) {
+                          [self, temp, target, connection, work](QWebEngineDownloadRequest *Request) {
                               if (!Request->isSavePageDownload()
                                   || QDir(Request->downloadDirectory()).filePath(Request->downloadFileName()) != temp)
                                   return;
                               QObject::disconnect(*connection);
-                              const auto finish = [self, temp, target, Request] {
+                              const auto finish = [self, temp, target, Request, work] {
                                   if (self)
                                       self->saved(Request->state() == QWebEngineDownloadRequest::DownloadCompleted, temp, target);
                               };
@@ -205,18 +215,25 @@ void TDiagnoseFm::SaveReport()
 void TDiagnoseFm::saved(bool Ok, const QString &Temp, const QString &Target)
 {
     m_saving = false;
-    bool done = Ok && QFileInfo(Temp).isFile() && QFileInfo(Temp).size() > 0;
-    if (done)
-        done = std::rename(QFile::encodeName(Temp).constData(), QFile::encodeName(Target).constData()) == 0;
-    if (!done) {
-        if (QFileInfo(Temp).isFile())
-            QFile::remove(Temp);
-        ShowMsgBox(QStringLiteral("家庭财务诊断报告保存失败，未能写入文件“%1”。").arg(QDir::toNativeSeparators(Target)));
-    } else {
-        ShowMsgBox(SavedText());
+    QString reason;
+    bool done = false;
+    if (Ok) {
+        QFile made(Temp);
+        const QByteArray archive = made.open(QIODevice::ReadOnly) ? made.readAll() : QByteArray();
+        done = !archive.isEmpty() && WriteWholeFile(Target, archive, TWholeFile::Private, &reason);
     }
+    if (!done)
+        failedToSave(Target, reason);
+    else
+        ShowMsgBox(SavedText());
     if (OnSaved)
         OnSaved(done);
+}
+
+void TDiagnoseFm::failedToSave(const QString &Target, const QString &Reason)
+{
+    m_saving = false;
+    ShowMsgBox(WithReason(QStringLiteral("家庭财务诊断报告保存失败，未能写入文件“%1”。").arg(QDir::toNativeSeparators(Target)), Reason));
 }
 
 void TDiagnoseFm::documentComplete()

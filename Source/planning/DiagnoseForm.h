@@ -55,5 +55,7 @@ private:
     void documentComplete();
     void fitPreview();
     void saved(bool Ok, const QString &Temp, const QString &Target);
+    // Tells the user that the report could not be written to Target, and why when known.
+    void failedToSave(const QString &Target, const QString &Reason);
     bool m_saving = false;
 };

@@ -11,6 +11,7 @@
 
 #include "EventWait.h"
 #include "LocalWebServer.h"
+#include "PlantedNames.h"
 
 #include "AcctObjBalance.h"
 #include "AdviceReports.h"
@@ -18,10 +19,13 @@
 #include "HTMLNavigate.h"
 #include "NavigateFm.h"
 #include "WebBrowserEx.h"
+#include "WholeFile.h"
 
 #include <QDate>
 #include <QTest>
 #include <QUrlQuery>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 
 #include <gtest/gtest.h>
 
@@ -577,18 +581,20 @@ TEST_F(DiagnoseTest, TheReportIsSavedAsAWebArchiveAndAFailedSaveKeepsTheOldOne)
     std::optional<bool> saved;
     page->OnSaved = [&](bool Ok) { saved = Ok; };
 
-    // The new archive cannot be written: the old report stays and the user is told.
-    ASSERT_TRUE(QDir().mkpath(target + QStringLiteral(".part/x")));
+    // The new archive cannot be written (the disk is full): the old report stays and the user is
+    // told why.
+    wholefile_test::FailCall(1, ENOSPC, folder.path());
     say(QStringLiteral("保存报告"));
     ASSERT_TRUE(waitFor([&] { return saved.has_value(); }, 60000));
+    wholefile_test::FailCall(0, 0);
     EXPECT_FALSE(*saved);
     EXPECT_EQ(testenv::readAll(target), QByteArray("old report"));
     ASSERT_FALSE(boxes.empty());
     EXPECT_TRUE(boxes.back().text.contains(QStringLiteral("保存失败"))) << boxes.back().text.toStdString();
+    EXPECT_TRUE(boxes.back().text.endsWith(QStringLiteral("\n磁盘空间不足"))) << boxes.back().text.toStdString();
     EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith(
         QStringLiteral("家庭财务诊断报告_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
 
-    ASSERT_TRUE(QDir(target + QStringLiteral(".part")).removeRecursively());
     saved.reset();
     say(QStringLiteral("保存报告"));
     ASSERT_TRUE(waitFor([&] { return saved.has_value(); }, 60000));
@@ -598,6 +604,103 @@ TEST_F(DiagnoseTest, TheReportIsSavedAsAWebArchiveAndAFailedSaveKeepsTheOldOne)
     EXPECT_EQ(boxes.back().text, TDiagnoseFm::SavedText());
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
 }
+
+// Another user in the folder the report is saved into: what they put under the report's name first,
+// under the name the browser writes while it makes the archive (when that lies in their reach), or
+// in place of the finished archive just before it takes the report's name, never receives the
+// report and never lends its rights; success is said only when the user's whole report is there.
+enum class ReportPlantedAt { Before, WhileTheBrowserWrites, Renaming };
+
+struct ReportPlantedCase
+{
+    testenv::Plant What;
+    testenv::SharedFolder Where;
+    ReportPlantedAt At;
+};
+
+std::vector<ReportPlantedCase> reportPlantedCases()
+{
+    std::vector<ReportPlantedCase> cases;
+    for (testenv::Plant p : testenv::AllPlants)
+        for (testenv::SharedFolder f : testenv::AllSharedFolders)
+            for (ReportPlantedAt at : {ReportPlantedAt::Before, ReportPlantedAt::WhileTheBrowserWrites, ReportPlantedAt::Renaming})
+                cases.push_back({p, f, at});
+    return cases;
+}
+
+std::string reportPlantedCaseName(const ::testing::TestParamInfo<ReportPlantedCase> &info)
+{
+    static const char *const at[] = {"Before", "WhileTheBrowserWrites", "Renaming"};
+    return std::string(testenv::plantName(info.param.What)) + "_" + testenv::sharedFolderName(info.param.Where) + "_"
+           + at[int(info.param.At)];
+}
+
+class DiagnosePlanted : public DiagnoseTest, public ::testing::WithParamInterface<ReportPlantedCase>
+{
+protected:
+    void TearDown() override
+    {
+        wholefile_test::OnTemporary({});
+        DiagnoseTest::TearDown();
+    }
+};
+
+TEST_P(DiagnosePlanted, TheReportNeverFollowsANameAnotherUserPlanted)
+{
+    const ReportPlantedCase &c = GetParam();
+    const std::string where = reportPlantedCaseName(::testing::TestParamInfo<ReportPlantedCase>(c, 0));
+    const testenv::ScopedUmask umask(077);
+    testenv::Scene scene(folder.file(QStringLiteral("scene")));
+    const QString shared = folder.file(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(shared, c.Where));
+    const QString target = shared + QStringLiteral("/家庭财务诊断报告.mht");
+    TDiagnoseFm::SaveFileDialog() = [&](QWidget *, const QString &) { return target; };
+    if (c.At == ReportPlantedAt::Before) {
+        ASSERT_NO_FATAL_FAILURE(scene.plant(target, c.What));
+    }
+    open();
+    std::optional<bool> saved;
+    page->OnSaved = [&](bool Ok) { saved = Ok; };
+    int swapped = 0;
+    // The browser's file is another user's to swap only in a folder they may write.
+    const QMetaObject::Connection browser = QObject::connect(
+        page->Web->page()->profile(), &QWebEngineProfile::downloadRequested, [&](QWebEngineDownloadRequest *Request) {
+            if (c.At != ReportPlantedAt::WhileTheBrowserWrites || QFileInfo(Request->downloadDirectory()).canonicalFilePath()
+                                                                     != QFileInfo(shared).canonicalFilePath())
+                return;
+            ++swapped;
+            scene.plant(QDir(Request->downloadDirectory()).filePath(Request->downloadFileName()), c.What);
+        });
+    if (c.At == ReportPlantedAt::Renaming)
+        wholefile_test::OnTemporary([&](const QString &Temporary, wholefile_test::TemporaryStep Step) {
+            if (Step != wholefile_test::TemporaryStep::Renaming || !Temporary.startsWith(shared + QLatin1Char('/')))
+                return;
+            ++swapped;
+            scene.plant(Temporary, c.What);
+        });
+    say(QStringLiteral("保存报告"));
+    ASSERT_TRUE(waitFor([&] { return saved.has_value(); }, 60000)) << where;
+    QObject::disconnect(browser);
+    wholefile_test::OnTemporary({});
+
+    scene.expectNothingReachedOthers(where);
+    if (c.At == ReportPlantedAt::Renaming) {
+        EXPECT_EQ(swapped, 1) << where << ": the finished archive was never swapped";
+        EXPECT_FALSE(*saved) << where;
+    }
+    if (*saved) {
+        EXPECT_EQ(boxes.back().text, TDiagnoseFm::SavedText()) << where;
+        testenv::Scene::expectUsersOwnFile(target, QByteArray(), where);
+        EXPECT_TRUE(testenv::readAll(target).contains("MIME")) << where;
+    } else {
+        ASSERT_FALSE(boxes.empty()) << where;
+        EXPECT_TRUE(boxes.back().text.contains(QStringLiteral("保存失败"))) << where << ": " << boxes.back().text.toStdString();
+    }
+    ::chmod(QFile::encodeName(shared).constData(), 0700);
+}
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, DiagnosePlanted, ::testing::ValuesIn(reportPlantedCases()), reportPlantedCaseName);
 
 // ------------------------------------------------------------------------------------------------
 // The questionnaires' reports on the navigation page
