@@ -21,6 +21,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -96,7 +97,10 @@ void onFault(int Signal, siginfo_t *, void *Context)
     n += putText(line + n, "\ntime=");
     n += putNumber(line + n, quint64(time(nullptr)), 10);
     n += putText(line + n, "\n");
-    const int fd = open(recordPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Always a new file of this user's: whatever has the name (a link, a pipe, a file of another
+    // user) goes first and is never opened; where it cannot go, no record is written.
+    unlink(recordPath);
+    const int fd = open(recordPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         ssize_t written = write(fd, line, size_t(n));
         (void)written;
@@ -194,13 +198,22 @@ bool ParseCrashRecord(const QByteArray &Text, TCrashRecord &Record)
 
 bool TakeCrashRecord(const QString &RecordFile, TCrashRecord &Record)
 {
-    QFile f(RecordFile);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a regular file of this user's is a record: a link is not followed and a pipe never
+    // waited on.
+    const int fd = open(QFile::encodeName(RecordFile).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QByteArray text = f.read(4096);
-    f.close();
+    struct stat info {};
+    QByteArray text;
+    const bool own = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid();
+    if (own) {
+        QFile f;
+        if (f.open(fd, QIODevice::ReadOnly))
+            text = f.read(4096);
+    }
+    close(fd);
     QFile::remove(RecordFile);
-    return ParseCrashRecord(text, Record);
+    return own && ParseCrashRecord(text, Record);
 }
 
 QStringList CrashReportLines(const TCrashRecord &Record, const QString &PageClass, const QString &PageTitle)

@@ -4,6 +4,7 @@
 #include "HtmlViewer.h"
 
 #include "Gbk.h"
+#include "PlantedNames.h"
 #include "tvUtils.h"
 
 #include <QApplication>
@@ -188,6 +189,89 @@ TEST(CrashReport, RecordsAFaultOfTheProgramAndEndsAsTheFaultWould)
     EXPECT_GT(r.Time, 0);
     EXPECT_FALSE(QFile::exists(record)) << "taken once";
 }
+
+// Another user in the folder of the record: what they put under its name before the fault never
+// receives the record (the fault is still recorded or, where their file cannot go, not), and the
+// next start never follows it nor waits on it.
+struct CrashPlantedCase
+{
+    testenv::Plant What;
+    testenv::SharedFolder Where;
+};
+
+std::vector<CrashPlantedCase> crashPlantedCases()
+{
+    std::vector<CrashPlantedCase> cases;
+    for (testenv::Plant p : testenv::AllPlants)
+        for (testenv::SharedFolder f : testenv::AllSharedFolders)
+            cases.push_back({p, f});
+    return cases;
+}
+
+class CrashRecordPlanted : public ::testing::TestWithParam<CrashPlantedCase>
+{
+};
+
+// Ends the child when it has not ended within a while (a record written into a pipe nobody reads).
+int waitOrKill(pid_t Child)
+{
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(Child, &status, WNOHANG) == Child)
+            return status;
+        usleep(50 * 1000);
+    }
+    kill(Child, SIGKILL);
+    waitpid(Child, &status, 0);
+    return status;
+}
+
+TEST_P(CrashRecordPlanted, TheRecordNeverFollowsANameAnotherUserPlanted)
+{
+    const CrashPlantedCase &c = GetParam();
+    const std::string where = std::string(testenv::plantName(c.What)) + " " + testenv::sharedFolderName(c.Where);
+    testenv::TempFolder root;
+    const testenv::ScopedUmask umask(077);
+    testenv::Scene scene(root.path());
+    const QString shared = root.file(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(shared, c.Where));
+    const QString record = shared + QStringLiteral("/crash-record.txt");
+    ASSERT_NO_FATAL_FAILURE(scene.plant(record, c.What));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstallCrashHandler(record);
+        volatile int *null = nullptr;
+        *null = 1;
+        _exit(0);
+    }
+    const int status = waitOrKill(child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << where << ": the fault ends the program as it would";
+    scene.expectNothingReachedOthers(where);
+    struct stat info {};
+    if (::lstat(QFile::encodeName(record).constData(), &info) == 0) {
+        testenv::Scene::expectUsersOwnFile(record, QByteArray("signal=11\n"), where);
+    }
+    TCrashRecord r;
+    EXPECT_TRUE(TakeCrashRecord(record, r)) << where;
+    EXPECT_EQ(r.Signal, SIGSEGV) << where;
+
+    // What is planted after the fault is no record, and the start reads through nothing.
+    ASSERT_NO_FATAL_FAILURE(scene.plant(record, c.What));
+    TCrashRecord none;
+    EXPECT_FALSE(TakeCrashRecord(record, none)) << where;
+    scene.expectNothingReachedOthers(where);
+    ::chmod(QFile::encodeName(shared).constData(), 0700);
+}
+
+std::string crashPlantedCaseName(const ::testing::TestParamInfo<CrashPlantedCase> &info)
+{
+    return std::string(testenv::plantName(info.param.What)) + "_" + testenv::sharedFolderName(info.param.Where);
+}
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, CrashRecordPlanted, ::testing::ValuesIn(crashPlantedCases()), crashPlantedCaseName);
 
 TEST(CrashReport, AddressesOfTheProgramImage)
 {
