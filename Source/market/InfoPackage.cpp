@@ -1,5 +1,7 @@
 #include "InfoPackage.h"
 
+#include "UserFolders.h"
+
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
@@ -71,8 +73,10 @@ bool unpack(const QString &ZipFile, const QString &Target)
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly))
             return false;
+        // Only a new file: a name that is there already (an entry twice, or anything else, a link
+        // that leads nowhere included) is never opened.
         QFile out(path);
-        if (out.exists() || !out.open(QIODevice::WriteOnly))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return false;
         char buffer[65536];
         for (;;) {
@@ -120,7 +124,7 @@ bool InstallInfoPackage(const QString &ZipFile, const QString &Folder)
     const QString target = QDir::cleanPath(Folder);
     const QFileInfo info(target);
     const QString parent = info.absolutePath();
-    if (!QDir().mkpath(parent) || (info.exists() && (!info.isDir() || info.isSymLink())))
+    if (!win::MakeOwnFolder(parent) || (info.exists() && (!info.isDir() || info.isSymLink())))
         return false;
     QTemporaryDir fresh(parent + QLatin1Char('/') + info.fileName() + QStringLiteral(".new-XXXXXX"));
     if (!fresh.isValid() || !unpack(ZipFile, fresh.path()))

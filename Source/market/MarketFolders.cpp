@@ -1,6 +1,7 @@
 #include "MarketFolders.h"
 
 #include "SettingUT.h"
+#include "TrustedPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,9 +44,11 @@ QString StockCacheFolder()
 
 QString InfoFolder()
 {
-    // The pages are swapped in whole beside the folder, so its parent must take files.
+    // The pages are swapped in whole beside the folder, so its parent must take files; and it must
+    // be one nobody else may write, or another user could swap the pages (or the old folder that is
+    // removed after the swap) for something of their own.
     const QString html = Settings ? stripSlash(Settings->GetHtmlPath()) : QString();
-    if (!html.isEmpty() && CanWriteInto(html)) {
+    if (!html.isEmpty() && CanWriteInto(html) && win::IsTrustedFolder(html)) {
         const QFileInfo info(html + QStringLiteral("/info"));
         if (!info.exists() || (info.isDir() && !info.isSymLink()))
             return info.filePath();

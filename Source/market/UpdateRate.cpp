@@ -12,6 +12,7 @@
 #include "MainCtrl.h"
 #include "SettingUT.h"
 #include "tvUtils.h"
+#include "UserFolders.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -279,7 +280,7 @@ void TUpdateRateFm::UpdateInfoPackage()
     const TFetched fetched = Fetch(ServiceAddress(TServiceRequest::InfoConfigure));
     ShowProgress(false);
     const QString folder = InfoFolder();
-    QDir().mkpath(folder);
+    win::MakeOwnFolder(folder);
     // A date from the future (an earlier descriptor's) holds no later package back.
     TDateTime stored = ini() ? ini()->ReadDate(UpdateSection, QStringLiteral("InfoMagazine"), 0) : 0;
     if (!IsPlausibleReplyDate(stored))

@@ -4,6 +4,9 @@
 
 #include "InfoPackage.h"
 #include "MarketFolders.h"
+#include "PlantedNames.h"
+#include "SettingUT.h"
+#include "TrustedPath.h"
 #include "UpdateRate.h"
 
 #include <quazip.h>
@@ -13,6 +16,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+
+#include <optional>
 
 namespace markettest {
 namespace {
@@ -406,6 +411,71 @@ TEST_F(InfoPackage, APackageIsTakenFromTheServicesOwnHostOnly)
     EXPECT_EQ(QDir(infoFolder).entryList(QDir::Files), QStringList{QStringLiteral("old.htm")});
     EXPECT_EQ(ini().ReadString(QStringLiteral("OnlineUpdate"), QStringLiteral("InfoMagazine"), QString()), QString());
 }
+
+// Another user who may write the installation's page folder: the weekly pages go to a folder of
+// the user's alone, whatever they put under the pages' name there first, and nothing of theirs or of
+// the user's elsewhere is written or removed through it.
+struct InfoPlantedCase
+{
+    std::optional<testenv::Plant> What; // none: the name is free
+    testenv::SharedFolder Where;
+};
+
+std::vector<InfoPlantedCase> infoPlantedCases()
+{
+    std::vector<InfoPlantedCase> cases;
+    for (testenv::SharedFolder f : testenv::AllSharedFolders) {
+        cases.push_back({std::nullopt, f});
+        for (testenv::Plant p : testenv::AllPlants)
+            cases.push_back({p, f});
+    }
+    return cases;
+}
+
+std::string infoPlantedCaseName(const ::testing::TestParamInfo<InfoPlantedCase> &info)
+{
+    return std::string(info.param.What ? testenv::plantName(*info.param.What) : "Nothing") + "_"
+           + testenv::sharedFolderName(info.param.Where);
+}
+
+class InfoPackagePlanted : public InfoPackage, public ::testing::WithParamInterface<InfoPlantedCase>
+{
+protected:
+    void TearDown() override
+    {
+        if (!html.isEmpty())
+            ::chmod(QFile::encodeName(html).constData(), 0755);
+        InfoPackage::TearDown();
+    }
+    QString html;
+};
+
+TEST_P(InfoPackagePlanted, TheWeeklyPagesGoWhereNobodyElseMayWrite)
+{
+    const InfoPlantedCase &c = GetParam();
+    const std::string where = infoPlantedCaseName(::testing::TestParamInfo<InfoPlantedCase>(c, 0));
+    const testenv::ScopedUmask umask(077);
+    testenv::Scene scene(folder.file(QStringLiteral("scene")));
+    html = QDir::cleanPath(Settings->GetHtmlPath());
+    ASSERT_TRUE(QDir().mkpath(html));
+    ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(html, c.Where));
+    const QString planted = html + QStringLiteral("/info");
+    if (c.What) {
+        QDir(planted).removeRecursively();
+        ASSERT_NO_FATAL_FAILURE(scene.plant(planted, *c.What));
+    }
+    offer(makeZip(folder.file(QStringLiteral("p.zip")), {{QStringLiteral("index.htm"), "<html>new</html>"}}));
+    run(*frame);
+
+    EXPECT_TRUE(logOf(*frame).contains(QStringLiteral("下载完毕"))) << where << ": " << logOf(*frame).toStdString();
+    scene.expectNothingReachedOthers(where);
+    const QString pages = market::InfoFolder();
+    QString why;
+    EXPECT_TRUE(win::IsTrustedFolder(pages, &why)) << where << ": " << pages.toStdString() << ": " << why.toStdString();
+    testenv::Scene::expectUsersOwnFile(pages + QStringLiteral("/index.htm"), "<html>new</html>", where);
+}
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, InfoPackagePlanted, ::testing::ValuesIn(infoPlantedCases()), infoPlantedCaseName);
 
 } // namespace
 } // namespace markettest
