@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char LogName[] = "Ls4Log.txt";
@@ -70,13 +74,22 @@ QByteArray makeRecord(const QString &message, const QString *className, const QS
 
 bool appendTo(const QString &fileName, const QByteArray &record)
 {
-    QFile file(fileName);
-    // The log quotes statements and paths of the user's books: a new log is the user's alone.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // The log quotes statements and paths of the user's books: a new log is the user's alone. And
+    // the program's folder may be one others can write: only a regular file of the user's, of one
+    // name, is appended to; a link (leading anywhere or nowhere) is never followed, a pipe never
+    // waited on, and anything else sends the record to the fallback log.
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
-    const bool written = file.write(record) == record.size();
+    struct stat info {};
+    const bool own = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
+    QFile file;
+    const bool written = own && file.open(fd, QIODevice::WriteOnly | QIODevice::Append)
+                         && file.write(record) == record.size() && file.flush();
     file.close();
-    return written && file.error() == QFileDevice::NoError;
+    ::close(fd);
+    return written;
 }
 
 void appendRecord(const QByteArray &record)

@@ -1,6 +1,7 @@
 #include "ErrProcess.h"
 
 #include "Gbk.h"
+#include "PlantedNames.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
@@ -169,6 +170,53 @@ TEST_F(ErrorLog, ANewLogIsReadableByItsOwnerOnly)
     EXPECT_EQ(QFileInfo(fallbackFile()).permissions(),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
+
+// Another user who may write the program's folder: what they put under the log's name first never
+// receives a record (it goes to the fallback log of the user's own folder), and nothing of theirs
+// lends its rights.
+struct LogPlantedCase
+{
+    testenv::Plant What;
+    testenv::SharedFolder Where;
+};
+
+class ErrorLogPlanted : public ErrorLog, public ::testing::WithParamInterface<LogPlantedCase>
+{
+};
+
+TEST_P(ErrorLogPlanted, NoRecordFollowsANameAnotherUserPlanted)
+{
+    const LogPlantedCase &c = GetParam();
+    const std::string where = std::string(testenv::plantName(c.What)) + " " + testenv::sharedFolderName(c.Where);
+    const testenv::ScopedUmask umask(077);
+    testenv::Scene scene(folder.file(QStringLiteral("scene")));
+    const QString program = QFileInfo(logFile()).absolutePath();
+    ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(program, c.Where));
+    ASSERT_NO_FATAL_FAILURE(scene.plant(logFile(), c.What));
+
+    EXPECT_NO_THROW(TErrProcess::WriteLog(QStringLiteral("记录")));
+
+    scene.expectNothingReachedOthers(where);
+    EXPECT_TRUE(gbk::decode(testenv::readAll(fallbackFile())).contains(QStringLiteral("错误信息：记录\r\n"))) << where;
+    testenv::Scene::expectUsersOwnFile(fallbackFile(), "\r\n", where);
+    ::chmod(QFile::encodeName(program).constData(), 0700);
+}
+
+std::vector<LogPlantedCase> logPlantedCases()
+{
+    std::vector<LogPlantedCase> cases;
+    for (testenv::Plant p : testenv::AllPlants)
+        for (testenv::SharedFolder f : testenv::AllSharedFolders)
+            cases.push_back({p, f});
+    return cases;
+}
+
+std::string logPlantedCaseName(const ::testing::TestParamInfo<LogPlantedCase> &info)
+{
+    return std::string(testenv::plantName(info.param.What)) + "_" + testenv::sharedFolderName(info.param.Where);
+}
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, ErrorLogPlanted, ::testing::ValuesIn(logPlantedCases()), logPlantedCaseName);
 
 TEST_F(ErrorLog, FallsBackToTheUserDataFolderWhenTheProgramFolderIsReadOnly)
 {
