@@ -5,8 +5,10 @@
 
 #include "ErrProcess.h"
 #include "LsChart.h"
+#include "WholeFile.h"
 
 #include <QAbstractAxis>
+#include <QBuffer>
 #include <QChart>
 #include <QCoreApplication>
 #include <QDate>
@@ -97,7 +99,11 @@ bool DrawRealtyChart(const THouseInvest &H, const QString &Path)
     QCoreApplication::processEvents();
     const QPixmap picture = chart->grab();
     chart->hide();
-    return picture.save(Path, "BMP");
+    // Saved through the one whole-file writer: the page folder may be one others can write, where
+    // the picture's name may be theirs.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "BMP") && WriteWholeFile(Path, bytes);
 }
 
 void InstallAdviceWriters()

@@ -7,6 +7,7 @@
 
 #include "ErrProcess.h"
 #include "Gbk.h"
+#include "PlantedNames.h"
 
 #include <QDate>
 #include <QImage>
@@ -430,6 +431,62 @@ TEST_F(AdviceReportTest, AReportTheInstallationCannotTakeGoesToTheUsersFolder)
     EXPECT_TRUE(QFile::exists(QFileInfo(house).absolutePath() + QStringLiteral("/RealtyChart.bmp")));
 }
 
+
+// Another user who may write the installation's page folder: the house report and its chart are
+// written there without following anything they put under those names first.
+struct AdvicePlantedCase
+{
+    const char *Name; // the file planted: the report or its chart
+    testenv::Plant What;
+    testenv::SharedFolder Where;
+};
+
+std::vector<AdvicePlantedCase> advicePlantedCases()
+{
+    std::vector<AdvicePlantedCase> cases;
+    for (const char *name : {"HouseReport.htm", "RealtyChart.bmp"})
+        for (testenv::Plant p : testenv::AllPlants)
+            for (testenv::SharedFolder f : testenv::AllSharedFolders)
+                cases.push_back({name, p, f});
+    return cases;
+}
+
+std::string advicePlantedCaseName(const ::testing::TestParamInfo<AdvicePlantedCase> &info)
+{
+    return std::string(QString::fromLatin1(info.param.Name).section(QLatin1Char('.'), 0, 0).toStdString()) + "_"
+           + testenv::plantName(info.param.What) + "_" + testenv::sharedFolderName(info.param.Where);
+}
+
+class AdviceReportPlanted : public AdviceReportTest, public ::testing::WithParamInterface<AdvicePlantedCase>
+{
+};
+
+TEST_P(AdviceReportPlanted, TheHouseReportNeverFollowsANameAnotherUserPlanted)
+{
+    const AdvicePlantedCase &c = GetParam();
+    const std::string where = advicePlantedCaseName(::testing::TestParamInfo<AdvicePlantedCase>(c, 0));
+    const testenv::ScopedUmask umask(077);
+    testenv::Scene scene(folder.file(QStringLiteral("scene")));
+    const QString pages = html + QStringLiteral("Plan/house");
+    ASSERT_NO_FATAL_FAILURE(testenv::Scene::setFolder(pages, c.Where));
+    ASSERT_NO_FATAL_FAILURE(scene.plant(pages + QLatin1Char('/') + QLatin1String(c.Name), c.What));
+    THouseInvest h;
+    h.AllPay = 100;
+    QString report;
+    try {
+        report = WriteHouseReport(h);
+    } catch (const ELsError &) {
+    }
+    scene.expectNothingReachedOthers(where);
+    if (!report.isEmpty()) {
+        const QString folderOfReport = QFileInfo(report).absolutePath();
+        testenv::Scene::expectUsersOwnFile(report, QByteArray(), where + " (the report)");
+        testenv::Scene::expectUsersOwnFile(folderOfReport + QStringLiteral("/RealtyChart.bmp"), "BM", where + " (the chart)");
+    }
+    ::chmod(QFile::encodeName(pages).constData(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(Everywhere, AdviceReportPlanted, ::testing::ValuesIn(advicePlantedCases()), advicePlantedCaseName);
 
 namespace advice_forms_test {
 
