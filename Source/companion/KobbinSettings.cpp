@@ -4,6 +4,8 @@
 #include "IniUnt.h"
 #include "WholeFile.h"
 
+#include "UserFolders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -154,7 +156,8 @@ bool TKobbinSettings::UpdateAutostart()
     // A link is replaced by a file of our own, never written through.
     if (info.isSymLink() && !QFile::remove(file))
         return false;
-    if (!QDir().mkpath(AutostartFolder()))
+    // A folder made here is the user's alone: an entry another user put in it would start as theirs.
+    if (!win::MakeOwnFolder(AutostartFolder()))
         return false;
     TWholeFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(entry) != entry.size() || !out.commit())

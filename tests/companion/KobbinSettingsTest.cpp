@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace kobbin_settings_test {
 namespace {
 
@@ -148,6 +150,24 @@ TEST_F(KobbinSettingsTest, TheAutostartEntryFollowsTheSettingAndAlwaysNamesThisP
     EXPECT_FALSE(QFileInfo(TKobbinSettings::AutostartFile()).isSymLink());
     EXPECT_EQ(testenv::readAll(target), QByteArray("kept"));
     EXPECT_TRUE(entry().split(QLatin1Char('\n')).contains(execLine(kobbin)));
+}
+
+// The folders the entry's writer makes are the user's alone under any umask: an entry another
+// member of a shared group put there would start as the user's at the next login.
+TEST_F(KobbinSettingsTest, TheFoldersTheAutostartEntryMakesAreTheUsersAlone)
+{
+    const QString autostart = TKobbinSettings::AutostartFolder();
+    const QString kobbin = QStringLiteral(KOBBIN_PROGRAM);
+    TKobbinSettings settings(iniFile, kobbin);
+    settings.SetAutoExce(false);
+    ASSERT_TRUE(QDir(autostart).removeRecursively());
+    const mode_t mask = ::umask(002);
+    settings.SetAutoExce(true);
+    ::umask(mask);
+    ASSERT_TRUE(QFileInfo::exists(TKobbinSettings::AutostartFile()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(autostart).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
 }
 
 TEST_F(KobbinSettingsTest, TheEntryOfOlderVersionsIsRemovedAndNoOther)
