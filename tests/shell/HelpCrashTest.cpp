@@ -166,20 +166,35 @@ TEST(CrashReport, DialogShowsInsideOnlyAndCopiesTheMemo)
     EXPECT_EQ(QApplication::clipboard()->text(), memoText);
 }
 
-TEST(CrashReport, RecordsAFaultOfTheProgramAndEndsAsTheFaultWould)
+// The wait status of a child that installs the handler with Record and faults. A child that has not
+// ended within a while (a record written into a pipe nobody reads) is ended.
+int faultingChild(const QString &Record)
 {
-    QTemporaryDir dir;
-    const QString record = dir.filePath(QStringLiteral("crash.txt"));
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        InstallCrashHandler(record);
+        InstallCrashHandler(Record);
         volatile int *null = nullptr;
         *null = 1;
         _exit(0);
     }
     int status = 0;
+    if (child < 0)
+        return status;
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        usleep(50 * 1000);
+    }
+    kill(child, SIGKILL);
     waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(CrashReport, RecordsAFaultOfTheProgramAndEndsAsTheFaultWould)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("crash.txt"));
+    const int status = faultingChild(record);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     TCrashRecord r;
@@ -212,20 +227,6 @@ class CrashRecordPlanted : public ::testing::TestWithParam<CrashPlantedCase>
 {
 };
 
-// Ends the child when it has not ended within a while (a record written into a pipe nobody reads).
-int waitOrKill(pid_t Child)
-{
-    int status = 0;
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(Child, &status, WNOHANG) == Child)
-            return status;
-        usleep(50 * 1000);
-    }
-    kill(Child, SIGKILL);
-    waitpid(Child, &status, 0);
-    return status;
-}
-
 TEST_P(CrashRecordPlanted, TheRecordNeverFollowsANameAnotherUserPlanted)
 {
     const CrashPlantedCase &c = GetParam();
@@ -239,15 +240,7 @@ TEST_P(CrashRecordPlanted, TheRecordNeverFollowsANameAnotherUserPlanted)
     const QString record = shared + QStringLiteral("/crash-record.txt");
     ASSERT_NO_FATAL_FAILURE(scene.plant(record, c.What));
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        InstallCrashHandler(record);
-        volatile int *null = nullptr;
-        *null = 1;
-        _exit(0);
-    }
-    const int status = waitOrKill(child);
+    const int status = faultingChild(record);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << where << ": the fault ends the program as it would";
     scene.expectNothingReachedOthers(where);
     struct stat info {};
