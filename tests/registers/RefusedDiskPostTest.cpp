@@ -59,6 +59,8 @@ struct Register
     int acct;
 };
 
+void PrintTo(const Register &r, std::ostream *os) { *os << r.name; }
+
 class RefusedDiskCashPostTest : public CashRegisterTest,
                                 public ::testing::WithParamInterface<std::tuple<Register, testenv::DiskRefusal>>
 {
@@ -67,25 +69,12 @@ class RefusedDiskCashPostTest : public CashRegisterTest,
 TEST_P(RefusedDiskCashPostTest, TheRegisterSaysWhyAndTheBookKeepsItsRows)
 {
     const auto &[kind, disk] = GetParam();
-    const QString before = bookState();
-    {
-        testenv::RefusingDisk refusing(conn, book);
+    postOnRefusingDisk(disk, [&] {
         openCash(kind.acct);
-        ASSERT_EQ(cash->Rows.State(), TDealRowState::Insert);
         cash->ChooseCategory(Meals);
         cash->Rows.SetText(QStringLiteral("Exp"), QStringLiteral("8"));
-        boxes.clear();
-        refusing.failNextWrite(disk.Errno);
-        EXPECT_FALSE(cash->Rows.Post());
-        refusing.failNothing();
-        EXPECT_NE(cash->Rows.State(), TDealRowState::Insert);
-        EXPECT_TRUE(cash->isVisible());
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + QString::fromUtf8(disk.reason));
-        EXPECT_EQ(bookState(), before);
-        delete cash.data();
-    }
-    EXPECT_EQ(bookState(), before);
+        return cash.data();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, RefusedDiskCashPostTest,
