@@ -234,6 +234,26 @@ TEST_P(WriteFailureBoxTest, ANewBookThatCannotBeMadeSaysSoAndTheDialogComesBack)
     EXPECT_TRUE(bookAsItWas());
 }
 
+// The book opened from the window while the first write into its folder fails (the shadow copy, the
+// book's own bookkeeping): the book opens or a box says why, and it is as it was.
+TEST_P(WriteFailureBoxTest, AnOpenOnARefusingDiskOpensTheBookOrSaysWhy)
+{
+    makeForm();
+    boxes.clear();
+    refuseIn(QFileInfo(home).path());
+    const bool opened = form->Ctrl()->OpenBook(home, false);
+    if (opened)
+        openBook().FinishShadowCopy();
+    refuseNothing();
+    noSuccessSaid();
+    if (opened)
+        EXPECT_TRUE(bookAsItWas()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    else
+        EXPECT_TRUE(lastBox().endsWith(QLatin1Char('\n') + reason())) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(marker(home), QStringLiteral("home"));
+    EXPECT_TRUE(form->Ctrl()->OpenBook(home, false)) << "the next open, on a disk that takes it, opens the book";
+}
+
 TEST_P(WriteFailureBoxTest, TheExitsBackupSaysWhyAndNoKeepsTheProgram)
 {
     openHome();
