@@ -28,6 +28,17 @@ constexpr int Interest = 52; // an income category without children
 
 class BudgetOnRefusingDisk : public PlanningTest, public ::testing::WithParamInterface<DiskRefusal>
 {
+protected:
+    // The budget page, shown and loaded.
+    static std::unique_ptr<TBudgetFM> openPage()
+    {
+        auto page = std::make_unique<TBudgetFM>();
+        page->resize(1000, 700);
+        page->show();
+        page->RefreshData();
+        pump();
+        return page;
+    }
 };
 
 TEST_P(BudgetOnRefusingDisk, TheBudgetPageSaysWhyAndKeepsTheTypedValue)
@@ -37,11 +48,7 @@ TEST_P(BudgetOnRefusingDisk, TheBudgetPageSaysWhyAndKeepsTheTypedValue)
     const QString budgets = QStringLiteral("SELECT * FROM TBBudgetItem ORDER BY ID");
     const QString before = testenv::rowsText(*conn.GetConnection(), budgets);
     testenv::RefusingDisk disk(conn, book);
-    auto page = std::make_unique<TBudgetFM>();
-    page->resize(1000, 700);
-    page->show();
-    page->RefreshData();
-    pump();
+    auto page = openPage();
     QTreeWidgetItem *row = page->CategoryRow(Interest);
     ASSERT_NE(row, nullptr);
     disk.failNextWrite(GetParam().Errno);
@@ -60,11 +67,7 @@ TEST_P(BudgetOnRefusingDisk, TheNewBudgetDialogSaysWhyAndKeepsTheName)
     const QString budgets = QStringLiteral("SELECT * FROM TBBudget ORDER BY ID");
     const QString before = testenv::rowsText(*conn.GetConnection(), budgets);
     testenv::RefusingDisk disk(conn, book);
-    auto page = std::make_unique<TBudgetFM>();
-    page->resize(1000, 700);
-    page->show();
-    page->RefreshData();
-    pump();
+    auto page = openPage();
     bool openAfter = false;
     QString nameAfter;
     whenModal<TAddBudgetFm>([&](TAddBudgetFm *d) {
