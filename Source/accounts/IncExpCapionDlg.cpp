@@ -8,6 +8,7 @@
 #include "MainCtrl.h"
 #include "MainUnit.h"
 
+#include "BusinessUT.h"
 #include "DicTable.h"
 #include "IncExpCaption.h"
 #include "LsDropDownList.h"
@@ -76,8 +77,11 @@ void TIncExpCapionDlgFm::btnSaveClick()
     if (m_id >= 0 && !AskYesNo(QStringLiteral("您是否真的要修改此说明？")))
         return;
     caption.Name = name;
-    if (!caption.Save())
+    // A refused save keeps the editor open with the name, and says why.
+    if (!caption.Save()) {
+        ShowMsgBox(SaveFailureText(QStringLiteral("保存失败！")));
         return;
+    }
     m_id = caption.ID;
     m_text = caption.Name;
     accept();

@@ -2,6 +2,7 @@
 
 #include "Book.h"
 #include "BookPassword.h"
+#include "BusinessUT.h"
 #include "DBAccess.h"
 #include "ErrProcess.h"
 #include "SettingUT.h"
@@ -138,12 +139,16 @@ int TKobbinBook::GetDefaultAcctID()
     }
 }
 
-void TKobbinBook::SetDefaultAcctID(int ID)
+bool TKobbinBook::SetDefaultAcctID(int ID)
 {
     jet::Connection *c = bookJetOf(m_connection);
     if (!c)
-        return;
+        return false;
+    // One unit, as every save: a disk that refuses it does so at the commit, with its own reason.
+    bool begun = false;
     try {
+        m_connection->BeginTrans();
+        begun = true;
         bool exists = false;
         {
             jet::Statement st = c->prepare(QStringLiteral("SELECT ID FROM TBSystem WHERE ID=5"));
@@ -153,7 +158,17 @@ void TKobbinBook::SetDefaultAcctID(int ID)
                                               : QStringLiteral("INSERT INTO TBSystem (ID, NameValue, SysValue) VALUES (5, ' ', ?1)"));
         st.bindText(1, QString::number(ID));
         st.run();
-    } catch (const jet::EOleException &e) {
-        TErrProcess::WriteExceptionLog(e.message(), e.className(), QStringLiteral("SetDefaultAcctID"));
+        m_connection->CommitTrans();
+        return true;
+    } catch (const std::exception &e) {
+        LogEntityError(e, QStringLiteral("SetDefaultAcctID"));
     }
+    if (begun) {
+        try {
+            m_connection->RollbackTrans();
+        } catch (const std::exception &e) {
+            TErrProcess::WriteExceptionLog(e, QStringLiteral("SetDefaultAcctID"));
+        }
+    }
+    return false;
 }

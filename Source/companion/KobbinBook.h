@@ -48,8 +48,9 @@ public:
     // card or cheque; not written off, hidden or finished); without any the stored value (0 for
     // none). 0 when the book is not open.
     int GetDefaultAcctID();
-    // Stores ID as row 5 (updated when the row exists, else made with NameValue " ").
-    void SetDefaultAcctID(int ID);
+    // Stores ID as row 5 (updated when the row exists, else made with NameValue " "). False when the
+    // book refused it (SaveFailureText says why).
+    bool SetDefaultAcctID(int ID);
 
     // Called before the book closes.
     std::function<void()> OnClose;

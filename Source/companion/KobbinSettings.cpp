@@ -48,6 +48,7 @@ TKobbinSettings::~TKobbinSettings() = default;
 void TKobbinSettings::Load()
 {
     const QString s = Section();
+    m_loading = true;
     SetRemindDays(readInRange(*m_ini, QStringLiteral("RemindDays"), 7, 1, MaxRemindDays));
     SetRemindType(readInRange(*m_ini, QStringLiteral("RemindType"), 0, 0, 2));
     SetDefTransDate(readInRange(*m_ini, QStringLiteral("DefTransDate"), 0, 0, 2));
@@ -62,56 +63,43 @@ void TKobbinSettings::Load()
     SetRunTimes(readInRange(*m_ini, QStringLiteral("RunTimes"), 1, 1, INT_MAX));
     SetLastRecTransDate(m_ini->ReadDate(s, QStringLiteral("LastRecTransDate"), jetdate::today()));
     m_homePage = m_ini->ReadString(s, QStringLiteral("HomePage"), DefaultKobbinHomePage()).trimmed();
+    m_loading = false;
     UpdateAutostart();
 }
 
-void TKobbinSettings::SetRemindDays(int Value)
+bool TKobbinSettings::SetRemindDays(int Value)
 {
-    if (Value == m_remindDays)
-        return;
-    m_remindDays = Value;
-    m_ini->WriteInteger(Section(), QStringLiteral("RemindDays"), Value);
+    return Value == m_remindDays || take(m_remindDays, Value, m_ini->WriteInteger(Section(), QStringLiteral("RemindDays"), Value));
 }
 
-void TKobbinSettings::SetRemindType(int Value)
+bool TKobbinSettings::SetRemindType(int Value)
 {
-    if (Value == m_remindType)
-        return;
-    m_remindType = Value;
-    m_ini->WriteInteger(Section(), QStringLiteral("RemindType"), Value);
+    return Value == m_remindType || take(m_remindType, Value, m_ini->WriteInteger(Section(), QStringLiteral("RemindType"), Value));
 }
 
-void TKobbinSettings::SetDefTransDate(int Value)
+bool TKobbinSettings::SetDefTransDate(int Value)
 {
-    if (Value == m_defTransDate)
-        return;
-    m_defTransDate = Value;
-    m_ini->WriteInteger(Section(), QStringLiteral("DefTransDate"), Value);
+    return Value == m_defTransDate || take(m_defTransDate, Value, m_ini->WriteInteger(Section(), QStringLiteral("DefTransDate"), Value));
 }
 
-void TKobbinSettings::SetAutoExce(bool Value)
+bool TKobbinSettings::SetAutoExce(bool Value)
 {
     if (Value == m_autoExce)
-        return;
-    m_autoExce = Value;
-    m_ini->WriteBool(Section(), QStringLiteral("AutoExce"), Value);
+        return true;
+    if (!take(m_autoExce, Value, m_ini->WriteBool(Section(), QStringLiteral("AutoExce"), Value)))
+        return false;
     UpdateAutostart();
+    return true;
 }
 
-void TKobbinSettings::SetRemindFrequency(int Value)
+bool TKobbinSettings::SetRemindFrequency(int Value)
 {
-    if (Value == m_remindFrequency)
-        return;
-    m_remindFrequency = Value;
-    m_ini->WriteInteger(Section(), QStringLiteral("RemindFrequency"), Value);
+    return Value == m_remindFrequency || take(m_remindFrequency, Value, m_ini->WriteInteger(Section(), QStringLiteral("RemindFrequency"), Value));
 }
 
-void TKobbinSettings::SetRemindMinutes(int Value)
+bool TKobbinSettings::SetRemindMinutes(int Value)
 {
-    if (Value == m_remindMinutes)
-        return;
-    m_remindMinutes = Value;
-    m_ini->WriteInteger(Section(), QStringLiteral("RemindMinutes"), Value);
+    return Value == m_remindMinutes || take(m_remindMinutes, Value, m_ini->WriteInteger(Section(), QStringLiteral("RemindMinutes"), Value));
 }
 
 void TKobbinSettings::SetRunTimes(int Value)

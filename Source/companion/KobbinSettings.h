@@ -56,12 +56,14 @@ public:
     // The maker's home page of the menu item "访问Tovrin网"; opened only when it is an https address.
     QString HomePage() const { return m_homePage; }
 
-    void SetRemindDays(int Value);
-    void SetRemindType(int Value);
-    void SetDefTransDate(int Value);
-    void SetAutoExce(bool Value); // and the autostart entry at once
-    void SetRemindFrequency(int Value);
-    void SetRemindMinutes(int Value);
+    // False when the file refused the value (LastWholeFileFailure says why): then the setting keeps
+    // its old value, so that the next save tries again. While loading, what was read is used either way.
+    bool SetRemindDays(int Value);
+    bool SetRemindType(int Value);
+    bool SetDefTransDate(int Value);
+    bool SetAutoExce(bool Value); // and the autostart entry at once
+    bool SetRemindFrequency(int Value);
+    bool SetRemindMinutes(int Value);
     void SetRunTimes(int Value);
     // Always written: the no-entry reminder counts from this day.
     void SetLastRecTransDate(TDateTime Date);
@@ -81,7 +83,16 @@ public:
     TLsIniFile *IniFile() const { return m_ini.get(); }
 
 private:
+    template <class T>
+    bool take(T &Field, T Value, bool Kept)
+    {
+        if (Kept || m_loading)
+            Field = Value;
+        return Kept;
+    }
+
     std::unique_ptr<TLsIniFile> m_ini;
+    bool m_loading = false;
     QString m_programFile;
     int m_remindDays = 0;
     int m_remindType = 0;

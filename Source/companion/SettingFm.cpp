@@ -12,6 +12,9 @@
 #include "UserMessages.h"
 #include "WindowMessages.h"
 
+#include "BusinessUT.h"
+#include "WholeFile.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -196,17 +199,27 @@ bool TSettingFm::btnSaveClick()
         }
         c.edit->setValue(value);
     }
-    m_settings.SetRemindDays(rseDays->value());
+    // A home or book that refuses a value: the window stays with what was chosen, says why, and the
+    // next press tries again (a refused setting was not taken up).
+    ClearWholeFileFailure();
+    ClearLastDiskFailure();
+    bool kept = m_settings.SetRemindDays(rseDays->value());
     if (const int type = rrgRemindType->ItemIndex(); type >= 0)
-        m_settings.SetRemindType(type);
+        kept = m_settings.SetRemindType(type) && kept;
     if (const int rule = rrgDefTransDate->ItemIndex(); rule >= 0)
-        m_settings.SetDefTransDate(rule);
+        kept = m_settings.SetDefTransDate(rule) && kept;
     const int account = ddlDefaultAcct->Key() > 0 ? ddlDefaultAcct->Key() : 1;
-    m_book.SetDefaultAcctID(account);
-    m_settings.SetAutoExce(cbAutoExce->isChecked());
+    const bool accountKept = m_book.SetDefaultAcctID(account);
+    kept = m_settings.SetAutoExce(cbAutoExce->isChecked()) && kept;
     if (const int frequency = rrgRemindFrequency->ItemIndex(); frequency >= 0)
-        m_settings.SetRemindFrequency(frequency);
-    m_settings.SetRemindMinutes(rseMinutes->value());
+        kept = m_settings.SetRemindFrequency(frequency) && kept;
+    kept = m_settings.SetRemindMinutes(rseMinutes->value()) && kept;
+    if (!kept || !accountKept) {
+        const QString message = QStringLiteral("设置没有保存。");
+        kobbin::ShowMsgBox(accountKept ? WithReason(message, LastWholeFileFailure()) : SaveFailureText(message), KobbinHintTitle(),
+                           MB_ICONWARNING);
+        return false;
+    }
     kobbin::ShowMsgBox(QStringLiteral("设置已经保存。"), KobbinHintTitle(), MB_ICONINFORMATION);
     // Saving the settings in the first run switches the reminders on.
     if (m_settings.RunTimes() < 2)

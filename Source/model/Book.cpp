@@ -702,7 +702,7 @@ int TBook::OpenBook(const QString &Name, const QString &Hash)
     } catch (const std::exception &e) {
         TErrProcess::WriteExceptionLog(e, QStringLiteral("OpenBook ") + Name);
         CloseBook();
-        const int recovered = RecoverBook(Name, ExceptionText(e));
+        const int recovered = RecoverBook(Name, ExceptionText(e), DiskFailureReason(e));
         if (recovered != 0)
             sidecars.RemoveCreated(); // a refused book keeps nothing new beside it
         return recovered;
@@ -737,7 +737,7 @@ void TBook::CloseBook()
     ReleaseBookLock();
 }
 
-int TBook::RecoverBook(const QString &Name, const QString &Why)
+int TBook::RecoverBook(const QString &Name, const QString &Why, const QString &Disk)
 {
     SetFileName(Name);
     // A restored copy that does not open either is not restored again.
@@ -754,8 +754,8 @@ int TBook::RecoverBook(const QString &Name, const QString &Why)
     if (state == FileState::Sound || state == FileState::Unknown) {
         TErrProcess::WriteLog(QStringLiteral("账簿未损坏，不从影子副本恢复：%1：%2").arg(Name, state == FileState::Sound ? Why : damage));
         FileName.clear();
-        ShowErrorBox(state == FileState::Sound ? MsgCannotOpen.arg(Why) : damage, QStringLiteral("E_01314"), QString(),
-                     MB_ICONERROR);
+        ShowErrorBox(state == FileState::Sound ? WithReason(MsgCannotOpen.arg(Why), Disk) : damage, QStringLiteral("E_01314"),
+                     QString(), MB_ICONERROR);
         return -1;
     }
     if (!QFileInfo(ShadowFileName).isFile()) {

@@ -283,9 +283,10 @@ private:
     int AskPassword(const QString &File, const QString &DisplayName, const QString &Stored, QString &Hash);
     // Ends an open that failed: closes the connection, drops what the open built, releases the lock.
     void AbandonOpen();
-    // The recovery from the shadow copy after an open failed (Why: the reason), for a book that is
-    // damaged or gone; a sound book is never replaced.
-    int RecoverBook(const QString &Name, const QString &Why);
+    // The recovery from the shadow copy after an open failed (Why: the reason; Disk: the disk's
+    // reason, when it refused a write), for a book that is damaged or gone; a sound book is never
+    // replaced.
+    int RecoverBook(const QString &Name, const QString &Why, const QString &Disk = QString());
     bool TakeBookLock(const QString &Name);
     void ReleaseBookLock();
 

@@ -22,6 +22,7 @@
 #include "ColorUnit.h"
 #include "ToolbarStrip.h"
 #include "ViewBarList.h"
+#include "DialogFiles.h"
 
 #include "Book.h"
 #include "BookPassword.h"
@@ -726,8 +727,9 @@ bool TMainForm::CloseQuery()
     if (compact && !file.isEmpty()) {
         try {
             book->CompactBook(file, QString());
-        } catch (const std::exception &) {
-            // The book is closed and whole; only its compaction did not happen.
+        } catch (const std::exception &e) {
+            // The book is closed and whole; only its compaction did not happen, and the user hears why.
+            ShowErrorBox(WithReason(QStringLiteral("账薄整理失败：") + ErrorText(e), book->FailureReason(e)), QStringLiteral("E_00503"));
         }
     }
     return true;

@@ -424,7 +424,9 @@ void TSettings::Load(const QString &DefaultInstallDir)
             try {
                 SetBackupPath(defaultBackup);
             } catch (const ELsError &e) {
+                // The backups moved: this run keeps them there even if the registry still names the old folder.
                 TErrProcess::WriteExceptionLog(e, TLsRegistry::ProductKey());
+                m_backupPath = defaultBackup;
             }
         }
         if (!QFileInfo(m_backupPath).isDir())
@@ -434,6 +436,7 @@ void TSettings::Load(const QString &DefaultInstallDir)
             SetBackupPath(defaultBackup);
         } catch (const ELsError &e) {
             TErrProcess::WriteExceptionLog(e, TLsRegistry::ProductKey());
+            m_backupPath = defaultBackup;
         }
     }
     if (!m_readOnly && !QFileInfo(m_backupPath).isDir())
@@ -562,9 +565,11 @@ void TSettings::SetBackupPath(const QString &Path)
 {
     if (Path == m_backupPath)
         return;
-    m_backupPath = Path;
+    // A folder the registry refused is not taken up: the run goes on backing up where the next
+    // start will, and the next try stores it again.
     if (!m_readOnly)
         WriteRegString(QStringLiteral("BackupPath"), Path);
+    m_backupPath = Path;
 }
 
 void TSettings::SetInstallDir(const QString &Dir)

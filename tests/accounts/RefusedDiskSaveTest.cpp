@@ -3,6 +3,8 @@
 // keeps what it had.
 #include "MoneyGuideFixture.h"
 
+#include "EditCategory.h"
+#include "IncExpCapionDlg.h"
 #include "PersonDlg.h"
 #include "UMoneyGuide.h"
 
@@ -11,6 +13,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +62,62 @@ TEST_P(PersonOnRefusingDisk, TheEditorSaysWhyAndStaysOpen)
     dlg.findChild<QPushButton *>(QStringLiteral("btnSaveExit"))->click();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(count(QStringLiteral("from TBPerson where Name=\"王五\"")), 1);
+}
+
+// The other editors that save one row, each as the user fills it: the same refusal says its reason,
+// the editor stays with what was typed, and the book keeps what it had.
+struct Editor
+{
+    const char *name;
+    std::function<std::unique_ptr<QDialog>()> open; // shown, with what the user typed
+    const char *field;                              // a line edit that keeps the typed text
+    const char *button;
+    const char *table;
+};
+
+const Editor Editors[] = {
+    {"Category",
+     [] {
+         auto editor = std::make_unique<TEditCategoryFm>();
+         editor->Prepare(0);
+         editor->show();
+         editor->findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(QStringLiteral("新项目"));
+         editor->findChild<QRadioButton *>(QStringLiteral("rbExpense"))->setChecked(true);
+         return std::unique_ptr<QDialog>(std::move(editor));
+     },
+     "edtName", "btnOK", "TBCategory"},
+    {"Description",
+     [] {
+         auto editor = std::make_unique<TIncExpCapionDlgFm>();
+         editor->Load(-1);
+         editor->show();
+         editor->edtCaption()->setText(QStringLiteral("买菜"));
+         return std::unique_ptr<QDialog>(std::move(editor));
+     },
+     "edtCaption", "btnSave", "TBMemoTemp"},
+};
+
+TEST_P(PersonOnRefusingDisk, EveryEditorSaysWhyAndStaysOpen)
+{
+    for (const Editor &row : Editors) {
+        SCOPED_TRACE(row.name);
+        const QString rowsOf = QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QString::fromLatin1(row.table));
+        const QString before = testenv::rowsText(*conn.GetConnection(), rowsOf);
+        testenv::RefusingDisk disk(conn, book);
+        std::unique_ptr<QDialog> editor = row.open();
+        auto *field = editor->findChild<QLineEdit *>(QString::fromLatin1(row.field));
+        ASSERT_NE(field, nullptr);
+        const QString typed = field->text();
+        boxes.clear();
+        disk.failNextWrite(GetParam().Errno);
+        editor->findChild<QPushButton *>(QString::fromLatin1(row.button))->click();
+        disk.failNothing();
+        EXPECT_TRUE(editor->isVisible());
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, failedWith("保存失败！", GetParam()));
+        EXPECT_EQ(field->text(), typed);
+        EXPECT_EQ(testenv::rowsText(*conn.GetConnection(), rowsOf), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, PersonOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals), caseName);

@@ -1,7 +1,8 @@
 #pragma once
 // A book whose disk refuses the next write, for the tests of what a refused save tells the user:
-// the errors of a full and of a read-only disk, each with the reason the program names after the
-// failure, and the book opened again on SQLite's failing file layer while an object lives.
+// the errors of a full disk, of one that turned read-only and of a broken one, each with the reason
+// the program names after the failure, and the book opened again on SQLite's failing file layer
+// while an object lives.
 #include "DBAccess.h"
 #include "FailingVfs.h"
 #include "WholeFile.h"
@@ -23,7 +24,8 @@ struct DiskRefusal
 
 inline void PrintTo(const DiskRefusal &r, std::ostream *os) { *os << r.name; }
 
-inline constexpr DiskRefusal DiskRefusals[] = {{"Full", ENOSPC, "磁盘空间不足"}, {"ReadOnly", EROFS, "文件系统只读"}};
+inline constexpr DiskRefusal DiskRefusals[] = {
+    {"Full", ENOSPC, "磁盘空间不足"}, {"ReadOnly", EROFS, "文件系统只读"}, {"Broken", EIO, "磁盘读写错误"}};
 
 // While it lives, Connection's book (Book) is open on the failing file layer; failNextWrite makes
 // the next write or sync of the book (or its journal) fail. Afterwards the book is open as before,

@@ -4,6 +4,11 @@
 
 #include "RefusingDisk.h"
 
+#include "SettingFm.h"
+
+#include <QFileInfo>
+#include <QSpinBox>
+
 namespace refused_disk_entry_test {
 namespace {
 
@@ -36,6 +41,58 @@ TEST_P(RefusedDiskEntryTest, TheWindowSaysWhyAndKeepsTheValues)
     EXPECT_EQ(form->edtMoney->text(), QStringLiteral("25.50"));
     EXPECT_EQ(form->edtDesc->text(), QStringLiteral("留着"));
     EXPECT_TRUE(form->isVisible());
+}
+
+// The settings window when the home refuses the settings file, then when the book refuses the
+// default account: each time it says why and stays with what was chosen, the older values stay
+// stored and in use, and the next press tries again.
+TEST_P(RefusedDiskEntryTest, TheSettingsWindowSaysWhyAndTriesAgain)
+{
+    mainForm->Start();
+    mainForm->RemindTimer()->SetEnabled(false);
+    mainForm->actOpenSetting->trigger();
+    pump();
+    kobbin::TSettingFm *form = mainForm->SettingForm();
+    ASSERT_TRUE(form && form->isVisible());
+    ASSERT_EQ(settings->DBConnect()->GetDatabase(), home);
+    const QString reason = QString::fromUtf8(GetParam().reason);
+    const int days = kobbinSettings->RemindDays();
+    ASSERT_NE(days, 3);
+    const QByteArray iniBefore = testenv::readAll(iniFile);
+    form->rseDays->setValue(3);
+
+    boxes.clear();
+    wholefile_test::FailCall(1, GetParam().Errno, QFileInfo(iniFile).absoluteFilePath());
+    form->btnSave->click();
+    wholefile_test::FailCall(0, 0);
+    pump();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("设置没有保存。\n") + reason});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->rseDays->value(), 3);
+    EXPECT_EQ(testenv::readAll(iniFile), iniBefore);
+    EXPECT_EQ(kobbinSettings->RemindDays(), days) << "a value the home refused is not used";
+
+    {
+        testenv::RefusingDisk disk(*settings->DBConnect(), home);
+        // No default stored meanwhile, so that the window's save changes the row.
+        ASSERT_TRUE(kbook->SetDefaultAcctID(0));
+        boxes.clear();
+        disk.failNextWrite(GetParam().Errno);
+        form->btnSave->click();
+        disk.failNothing();
+        pump();
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("设置没有保存。\n") + reason});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(cell(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=5")), QStringLiteral("0"));
+        EXPECT_EQ(kobbinSettings->RemindDays(), 3) << "what the home took stays taken";
+    }
+
+    boxes.clear();
+    form->btnSave->click();
+    pump();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("设置已经保存。")});
+    EXPECT_EQ(kobbinSettings->RemindDays(), 3);
+    EXPECT_EQ(cell(QStringLiteral("SELECT SysValue FROM TBSystem WHERE ID=5")), QString::number(form->ddlDefaultAcct->Key()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, RefusedDiskEntryTest, ::testing::ValuesIn(testenv::DiskRefusals),

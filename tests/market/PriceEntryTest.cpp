@@ -2,6 +2,7 @@
 // with its shared price table.
 #include "MarketFixture.h"
 #include "../common/PlainTextCheck.h"
+#include "RefusingDisk.h"
 
 #include "CleanPrice.h"
 #include "EditSecurityPrice.h"
@@ -152,6 +153,41 @@ TEST_F(PriceEntry, AZeroPriceIsSavedAndEditingKeepsTheDay)
     ASSERT_TRUE(security.Load(secuId));
     EXPECT_EQ(security.GetPrice(Day).raw, 123400);
 }
+
+// A price the disk refuses (full, turned read-only, broken), in the book or in the shared price
+// table: the dialog says why on the line after its failure text, stays with what was typed, and
+// neither table changes.
+class PriceOnRefusingDisk : public PriceEntry, public ::testing::WithParamInterface<testenv::DiskRefusal>
+{
+};
+
+TEST_P(PriceOnRefusingDisk, TheDialogSaysWhyAndKeepsThePrice)
+{
+    const auto prices = [this] {
+        return rows(QStringLiteral("SELECT * FROM TBSecuPrice ORDER BY ID")) + rows(QStringLiteral("SELECT * FROM TBStdPrice ORDER BY ID"));
+    };
+    const QString before = prices();
+    {
+        // Every file of the test's folder refuses: the book and the shared table alike.
+        testenv::RefusingDisk disk(*settings->DBConnect(), folder.path() + QLatin1Char('/'));
+        TEditSecurityPriceFm dialog(1, QStringLiteral("价格"));
+        dialog.Prepare(secuId, false, QStringLiteral("招商银行"), Day);
+        dialog.show();
+        dialog.RzEditPrice->setText(QStringLiteral("12.34"));
+        boxes.clear();
+        disk.failNextWrite(GetParam().Errno);
+        dialog.RzButtonOkClick();
+        disk.failNothing();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Result(), 0);
+        EXPECT_EQ(dialog.RzEditPrice->text(), QStringLiteral("12.34"));
+        EXPECT_EQ(texts(), QStringList{QStringLiteral("保存价格失败，请重试！\n") + QString::fromUtf8(GetParam().reason)});
+    }
+    EXPECT_EQ(prices(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, PriceOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals),
+                         [](const ::testing::TestParamInfo<testenv::DiskRefusal> &info) { return std::string(info.param.name); });
 
 TEST_F(PriceEntry, PickingAFundShowsItsPriceOfTheShownDay)
 {

@@ -13,9 +13,12 @@
 #include "TranslList.h"
 #include "tvInspector.h"
 
+#include "RefusingDisk.h"
+
 #include <QTreeWidget>
 
 #include <deque>
+#include <functional>
 #include <ostream>
 
 // Texts in the failure messages.
@@ -211,6 +214,29 @@ protected:
         return reg;
     }
     int bookCount() { return count(QStringLiteral("from TBTransaction")); }
+    // Opens a register and types a row (Open) on the book reopened on a disk that refuses the write
+    // as Disk does, then posts it: the register says why and drops the row, and the book keeps its
+    // rows. The register is closed before the book is reopened as it was.
+    void postOnRefusingDisk(const testenv::DiskRefusal &Disk, const std::function<registers::TDealFm *()> &Open)
+    {
+        const QString before = bookState();
+        {
+            testenv::RefusingDisk refusing(conn, book);
+            QPointer<registers::TDealFm> page = Open();
+            ASSERT_TRUE(page && page->Rows.State() == registers::TDealRowState::Insert);
+            boxes.clear();
+            refusing.failNextWrite(Disk.Errno);
+            EXPECT_FALSE(page->Rows.Post());
+            refusing.failNothing();
+            EXPECT_NE(page->Rows.State(), registers::TDealRowState::Insert) << "the refused row is dropped, as the book has it";
+            EXPECT_TRUE(page->isVisible());
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败\n") + QString::fromUtf8(Disk.reason));
+            EXPECT_EQ(bookState(), before);
+            delete page.data();
+        }
+        EXPECT_EQ(bookState(), before);
+    }
     QString iniValue(const QString &Key)
     {
         TLsIniFile ini;

@@ -191,6 +191,27 @@ TEST_F(DebtRegisterTest, APostedInstalmentIsNumberedFirst)
 
 // --- Register ----------------------------------------------------------------------------------
 
+class DebtOnRefusingDisk : public DebtRegisterTest, public ::testing::WithParamInterface<testenv::DiskRefusal>
+{
+};
+
+TEST_P(DebtOnRefusingDisk, TheRegisterSaysWhyAndTheBookKeepsItsRows)
+{
+    const int loan = makeLoan(false, dpmEqualPrincipal, QStringLiteral("房贷"));
+    postOnRefusingDisk(GetParam(), [&] {
+        openLoan(loan);
+        chooseKind(TTT_DebtPay);
+        page->Rows.SetText(QStringLiteral("Corpus"), QStringLiteral("100"));
+        page->Rows.SetText(QStringLiteral("Interest"), QStringLiteral("0"));
+        page->Rows.SetValue(QStringLiteral("XX"), CashAcct);
+        page->Rows.SetValue(QStringLiteral("CAcct"), CashAcct);
+        return page.data();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, DebtOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals),
+                         [](const auto &Info) { return std::string(Info.param.name); });
+
 TEST_F(DebtRegisterTest, RowsTypedIntoTheGridAreCheckedAndPosted)
 {
     const int loan = makeLoan(false, dpmEqualPrincipal, QStringLiteral("房贷"));

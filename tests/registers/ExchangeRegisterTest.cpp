@@ -310,6 +310,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExchangeRefusalTest,
                          ::testing::Values(RefusalCase{"RateZero", RMB, "0"}, RefusalCase{"NoBoughtCurrency", 0, "7.8"}),
                          [](const auto &Info) { return std::string(Info.param.name); });
 
+class ExchangeOnRefusingDisk : public ExchangeRegisterTest, public ::testing::WithParamInterface<testenv::DiskRefusal>
+{
+};
+
+TEST_P(ExchangeOnRefusingDisk, TheRegisterSaysWhyAndTheBookKeepsItsRows)
+{
+    postOnRefusingDisk(GetParam(), [&] {
+        openExchange();
+        dollarsForYuan();
+        type("Price", "7.8");
+        type("OutSum", "1000");
+        return exch.data();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ExchangeOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals),
+                         [](const auto &Info) { return std::string(Info.param.name); });
+
 TEST_F(ExchangeRegisterTest, OnlyCurrencyTradesAreTypedIntoTheGrid)
 {
     addTrans(ExchangeAcct, 500, day(2026, 12, 1)); // an income: kind 1

@@ -305,6 +305,25 @@ TEST_F(InsureRegisterTest, ThePremiumRowMovesToTheReceivedColumnThroughTheCellAc
     EXPECT_EQ(page->editsum->text(), QStringLiteral("0.00"));
 }
 
+class InsureOnRefusingDisk : public InsureRegisterTest, public ::testing::WithParamInterface<testenv::DiskRefusal>
+{
+};
+
+TEST_P(InsureOnRefusingDisk, TheRegisterSaysWhyAndTheBookKeepsItsRows)
+{
+    const int acct = addPolicy(0);
+    postOnRefusingDisk(GetParam(), [&] {
+        openPage(acct);
+        page->CellAction(cellAction(46));
+        page->Rows.SetText(QStringLiteral("Inc"), QStringLiteral("120"));
+        page->Rows.SetValue(QStringLiteral("CAcct"), CashAcct);
+        return page.data();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, InsureOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals),
+                         [](const auto &Info) { return std::string(Info.param.name); });
+
 TEST_F(InsureRegisterTest, ANewRowNeedsAKindAndAnAmountAndPostsAsAPremium)
 {
     const int acct = addPolicy(0);

@@ -221,6 +221,22 @@ TEST_F(NMarketDebtRegisterTest, ACouponIsTypedByHandAndNotRecomputed)
 
 // --- posting ------------------------------------------------------------------------------------------
 
+class BondOnRefusingDisk : public NMarketDebtRegisterTest, public ::testing::WithParamInterface<testenv::DiskRefusal>
+{
+};
+
+TEST_P(BondOnRefusingDisk, TheRegisterSaysWhyAndTheBookKeepsItsRows)
+{
+    postOnRefusingDisk(GetParam(), [&] {
+        openDebt();
+        typeRow(TTT_NMarketBondBuy, Bond3, "10000", "101.5", "1.2", "5");
+        return page.data();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, BondOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals),
+                         [](const auto &Info) { return std::string(Info.param.name); });
+
 TEST_F(NMarketDebtRegisterTest, ABuyRowSavesItsPricesAndPaysFromTheAccount)
 {
     openDebt();

@@ -225,6 +225,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RedeemCase{"FeeToCents", "0.5", "1234", "1", "1,227.83"}),
     [](const ::testing::TestParamInfo<RedeemCase> &Info) { return std::string(Info.param.name); });
 
+class FundOnRefusingDisk : public OpenFundsRegisterTest, public ::testing::WithParamInterface<testenv::DiskRefusal>
+{
+};
+
+TEST_P(FundOnRefusingDisk, TheRegisterSaysWhyAndTheBookKeepsItsRows)
+{
+    postOnRefusingDisk(GetParam(), [&] {
+        openFund();
+        typeRow(TTT_FundBuy, Growth, "1.5", "1000", "1.0");
+        type("AMT", QStringLiteral("1015"));
+        return fund.data();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FundOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals),
+                         [](const auto &Info) { return std::string(Info.param.name); });
+
 TEST_F(OpenFundsRegisterTest, TheFeeIsWhatSeparatesTheTypedAmountFromTheUnitsWorth)
 {
     buy(Growth, 2000, 1.0);

@@ -1,10 +1,12 @@
-// A row posted from the register grid onto a disk that refuses the write: the register says
-// "保存失败" and, on the next line, why; the row is not stored and the book keeps what it had.
-#include "DealFixture.h"
+// A row posted from a register grid onto a disk that refuses the write: the register says "保存失败"
+// and, on the next line, why; the row is not stored and the book keeps what it had.
+#include "CashRegisterFixture.h"
 
 #include "RefusingDisk.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace refused_disk_post_test {
 
@@ -48,6 +50,39 @@ TEST_P(RefusedDiskPostTest, TheGridSaysWhyAndTheBookKeepsItsRows)
 
 INSTANTIATE_TEST_SUITE_P(Disks, RefusedDiskPostTest, ::testing::ValuesIn(testenv::DiskRefusals),
                          [](const ::testing::TestParamInfo<testenv::DiskRefusal> &info) { return std::string(info.param.name); });
+
+// The cash register of each money account the template has, a row typed as the user types it: the
+// register says why, drops the refused row and the book keeps its rows.
+struct Register
+{
+    const char *name;
+    int acct;
+};
+
+void PrintTo(const Register &r, std::ostream *os) { *os << r.name; }
+
+class RefusedDiskCashPostTest : public CashRegisterTest,
+                                public ::testing::WithParamInterface<std::tuple<Register, testenv::DiskRefusal>>
+{
+};
+
+TEST_P(RefusedDiskCashPostTest, TheRegisterSaysWhyAndTheBookKeepsItsRows)
+{
+    const auto &[kind, disk] = GetParam();
+    postOnRefusingDisk(disk, [&] {
+        openCash(kind.acct);
+        cash->ChooseCategory(Meals);
+        cash->Rows.SetText(QStringLiteral("Exp"), QStringLiteral("8"));
+        return cash.data();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, RefusedDiskCashPostTest,
+                         ::testing::Combine(::testing::Values(Register{"Cash", CashAcct}, Register{"Current", BankAcct}),
+                                            ::testing::ValuesIn(testenv::DiskRefusals)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
 
 } // namespace
 } // namespace refused_disk_post_test

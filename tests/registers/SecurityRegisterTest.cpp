@@ -217,6 +217,22 @@ private:
 
 // --- the grid -------------------------------------------------------------------------------------
 
+class SecurityOnRefusingDisk : public SecurityRegisterTest, public ::testing::WithParamInterface<testenv::DiskRefusal>
+{
+};
+
+TEST_P(SecurityOnRefusingDisk, TheRegisterSaysWhyAndTheBookKeepsItsRows)
+{
+    postOnRefusingDisk(GetParam(), [&] {
+        openSecu();
+        typeRow(TTT_StockBuy, Pufa, "1000", "10");
+        return secu.data();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, SecurityOnRefusingDisk, ::testing::ValuesIn(testenv::DiskRefusals),
+                         [](const auto &Info) { return std::string(Info.param.name); });
+
 TEST_F(SecurityRegisterTest, ABuyTakesItsFeesFromTheScheduleAndPaysFromTheAccount)
 {
     openSecu();

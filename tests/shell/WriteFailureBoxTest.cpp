@@ -21,6 +21,7 @@
 
 #include "FailingVfs.h"
 #include "WholeFile.h"
+#include "WriteFailures.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -161,6 +162,30 @@ TEST_P(WriteFailureBoxTest, TheCompactionsBackupSaysWhyAndNothingIsCompacted)
     backupRefused(dialog, dialog.BtnOk());
 }
 
+// Without a backup first, the compacted copy is what the refusing folder gets: the book stays as
+// it was and open, nothing of the copy is left, and the dialog stays.
+TEST_P(WriteFailureBoxTest, TheCompactionWithoutBackupSaysWhyAndTheBookStays)
+{
+    openHome();
+    const QString books = QFileInfo(home).path();
+    TCompactBookFm dialog(openBook());
+    dialog.show();
+    dialog.chkBackup()->setChecked(false);
+    ASSERT_EQ(QFileInfo(dialog.edBookName()->text()).absoluteFilePath(), QFileInfo(home).absoluteFilePath());
+    const QStringList before = testenv::FolderEntries(books);
+    boxes.clear();
+    refuseIn(books);
+    dialog.BtnOk()->click();
+    refuseNothing();
+    EXPECT_TRUE(lastBox().startsWith(QStringLiteral("错误编号：00503\r\r账薄整理失败：")) && lastBox().endsWith(QLatin1Char('\n') + reason()))
+        << boxTexts().join(QLatin1Char('|')).toStdString();
+    noSuccessSaid();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.BtnOk()->isEnabled());
+    EXPECT_EQ(testenv::FolderEntries(books), before);
+    EXPECT_TRUE(bookAsItWas());
+}
+
 TEST_P(WriteFailureBoxTest, TheRestoreSaysWhyAndTheBookIsOpenAsItWas)
 {
     openHome();
@@ -209,6 +234,26 @@ TEST_P(WriteFailureBoxTest, ANewBookThatCannotBeMadeSaysSoAndTheDialogComesBack)
     EXPECT_TRUE(bookAsItWas());
 }
 
+// The book opened from the window while the first write into its folder fails (the shadow copy, the
+// book's own bookkeeping): the book opens or a box says why, and it is as it was.
+TEST_P(WriteFailureBoxTest, AnOpenOnARefusingDiskOpensTheBookOrSaysWhy)
+{
+    makeForm();
+    boxes.clear();
+    refuseIn(QFileInfo(home).path());
+    const bool opened = form->Ctrl()->OpenBook(home, false);
+    if (opened)
+        openBook().FinishShadowCopy();
+    refuseNothing();
+    noSuccessSaid();
+    if (opened)
+        EXPECT_TRUE(bookAsItWas()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    else
+        EXPECT_TRUE(lastBox().endsWith(QLatin1Char('\n') + reason())) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(marker(home), QStringLiteral("home"));
+    EXPECT_TRUE(form->Ctrl()->OpenBook(home, false)) << "the next open, on a disk that takes it, opens the book";
+}
+
 TEST_P(WriteFailureBoxTest, TheExitsBackupSaysWhyAndNoKeepsTheProgram)
 {
     openHome();
@@ -223,6 +268,25 @@ TEST_P(WriteFailureBoxTest, TheExitsBackupSaysWhyAndNoKeepsTheProgram)
     EXPECT_EQ(lastBox(), QStringLiteral("账簿备份失败，是否不备份直接退出？\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(testenv::readAll(older), before);
     EXPECT_TRUE(bookAsItWas()) << "the book is open again";
+}
+
+// Left without a backup, the book is compacted as it closes: the refusing folder keeps the book
+// whole and nothing of the copy, the program still ends, and the user hears why.
+TEST_P(WriteFailureBoxTest, TheExitWithoutBackupSaysWhyTheCompactionFailed)
+{
+    openHome();
+    const QString books = QFileInfo(home).path();
+    settings->SetExitKind(1); // compact the book without a backup
+    boxes.clear();
+    refuseIn(books);
+    EXPECT_TRUE(form->CloseQuery());
+    refuseNothing();
+    EXPECT_TRUE(lastBox().startsWith(QStringLiteral("错误编号：00503\r\r账薄整理失败：")) && lastBox().endsWith(QLatin1Char('\n') + reason()))
+        << boxTexts().join(QLatin1Char('|')).toStdString();
+    noSuccessSaid();
+    EXPECT_FALSE(openBook().IsOpen());
+    EXPECT_EQ(testenv::FolderEntries(books).filter(QStringLiteral(".compact")), QStringList());
+    EXPECT_EQ(marker(home), QStringLiteral("home"));
 }
 
 TEST_P(WriteFailureBoxTest, ThePdfPrintSaysWhyAndKeepsTheOlderFile)
@@ -269,7 +333,24 @@ TEST_P(WriteFailureBoxTest, TheBackupFolderSettingSaysWhyAndTheDialogStays)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(stored(), before) << "the folder is not kept";
     EXPECT_NE(before, chosen);
-    dialog.btnCancel()->click();
+    EXPECT_NE(settings->BackupPath(), chosen) << "nor used for the run";
+
+    // Pressed again on the same refusing disk: tried again, and said again.
+    boxes.clear();
+    refuseFile(registry);
+    dialog.btnOK()->click();
+    refuseNothing();
+    EXPECT_EQ(lastBox(), QStringLiteral("设置没有保存：备份目录\n") + reason()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(stored(), before);
+
+    // Once the home takes it, the folder is kept and the dialog closes.
+    boxes.clear();
+    dialog.btnOK()->click();
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(stored(), chosen);
+    EXPECT_EQ(settings->BackupPath(), chosen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, WriteFailureBoxTest, ::testing::ValuesIn(Refusals),
