@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QOpenGLContext>
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -51,17 +50,10 @@ TEST(SharedContextOnDesktop, MadeByTheFirstBrowserNotByTheStart)
         GTEST_SKIP() << "the run on the desktop itself";
     testenv::XDesktop desktop;
     ASSERT_TRUE(desktop.ok()) << desktop.error().toStdString();
-    QProcessEnvironment env = desktop.environment(QProcessEnvironment::systemEnvironment());
-    env.insert(QString::fromLatin1(ChildMark), QStringLiteral("1"));
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=SharedContextOnDesktopRun.*")});
-    ASSERT_TRUE(run.waitForFinished(180000));
-    const QString output = QString::fromUtf8(run.readAll());
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const testenv::XDesktop::Run run = desktop.runThisBinary(ChildMark, QStringLiteral("SharedContextOnDesktopRun.*"));
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
 }
 
 TEST(SharedContextOnDesktopRun, FirstBrowserAfterTheWindowsMakesItAndShowsItsPage)
