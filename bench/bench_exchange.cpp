@@ -3,8 +3,8 @@
 // TBStatement (floor and export one after the other in every iteration; the ratio is that of the
 // medians; goal: under 3). The import of that export into a new book, against the bare insert that
 // the import itself does of the same rows (goal: under 2; the processor times are printed beside, a
-// steadier figure on a busy machine; bench/callgrind_cases.sh bench_exchange:Import counts the
-// instructions of both).
+// steadier figure on a busy machine; LARKSPEND_BENCH_TRANSACTIONS=100000
+// bench/callgrind_cases.sh bench_exchange:Import counts the instructions of both).
 //
 // Both run on the books of 100,000 and of 1,000,000 transactions (the larger one is made once into
 // the build tree; making it takes some minutes); LARKSPEND_BENCH_TRANSACTIONS sets one size instead,
